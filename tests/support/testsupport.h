@@ -1,0 +1,31 @@
+// Helpers shared by the test programs.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <string>
+
+// Absolute path of a file under tests/data.
+std::string TestDataPath(const std::string& relative);
+
+// Whole contents of a file; empty when it cannot be read.
+std::string ReadTextFile(const std::string& path);
+
+// Writes text to a file, creating or truncating it.
+bool WriteTextFile(const std::string& path, const std::string& text);
+
+// A temporary folder that is also the current directory while it lives,
+// with the engine's log file pointed at "test.out" inside it.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    std::string Path(const std::string& name = std::string()) const;
+    // Text written to the log so far (the log is flushed first).
+    std::string LogText() const;
+
+private:
+    QTemporaryDir dir_;
+    QString oldCwd_;
+    std::string oldLogName_;
+};
