@@ -1,0 +1,157 @@
+// The tree of configured objects: every object of a system is a node.
+#pragma once
+
+#include "cstr.h"
+
+#include <cstdint>
+
+class Vector;
+
+// 32-bit kind word: attribute bits 27-31, family bits 20-26,
+// sub-kind bits 8-19, identity bits 0-7.
+using KindWord = uint32_t;
+
+namespace Kind {
+// Attribute bits.
+constexpr KindWord FromText = 0x40000000;    // made from configuration text
+constexpr KindWord KeywordRead = 0x20000000; // read from keyword text
+constexpr KindWord Positional = 0x10000000;  // read from positional data
+constexpr KindWord VarList = 0x08000000;     // list of variables
+constexpr KindWord AttrMask = 0xf8000000;
+// Family bits.
+constexpr KindWord FamilyMask = 0x07f00000;
+constexpr KindWord Root = 0x200000;
+constexpr KindWord Application = 0x300000;
+constexpr KindWord ProcessConnection = 0x400000;
+constexpr KindWord Model = 0x500000;
+constexpr KindWord StepElement = 0x600000;
+constexpr KindWord Variable = 0x700000;
+constexpr KindWord VariableLink = 0x800000;
+constexpr KindWord MessageBox = 0x900000;
+constexpr KindWord Event = 0xa00000;
+constexpr KindWord Tutor = 0xb00000;
+constexpr KindWord ExpressionNode = 0x1000000;
+// Variable sub-kinds.
+constexpr KindWord SubKindMask = 0x000fff00;
+constexpr KindWord Tvr = 0x100;
+constexpr KindWord Evr = 0x200;
+constexpr KindWord Mvr = 0x400;
+constexpr KindWord Cvr = 0x800;
+constexpr KindWord Dvr = 0x1000;
+constexpr KindWord SampleTvr = 0x2000; // always together with Tvr
+constexpr KindWord Svr = 0x4000;
+// Identity byte.
+constexpr KindWord IdentityMask = 0xff;
+} // namespace Kind
+
+// Calc flags.
+namespace CalcFlag {
+constexpr int Init = 0x1;
+constexpr int Reload = 0x4;
+constexpr int RestoreState = 0x10;
+constexpr int Step = 0x20;
+constexpr int WriteOutputs = 0x40;
+constexpr int ReadInputs = 0x80;
+constexpr int Measure = 0x400;
+constexpr int SaveState = 0x800;
+constexpr int MessagePass = 0x10000;
+constexpr int ColdStart = 0x80000;
+} // namespace CalcFlag
+
+// Draw types.
+namespace DrawType {
+constexpr int Schematic = 1;
+constexpr int HitTest = 2;
+constexpr int CollectPlotGroups = 16;
+constexpr int RegisterMenus = 32;
+} // namespace DrawType
+
+class node {
+public:
+    explicit node(const char* name = nullptr);
+    node(const node&) = delete;
+    node& operator=(const node&) = delete;
+
+    // Virtual operations in their fixed order.
+    virtual const char* Name();
+    virtual ~node();
+    virtual int Calc(int flags);
+    virtual int Draw(int type);
+    virtual int Doc(int level);
+    virtual int Keywords();
+    virtual int KeywordsTree();
+    virtual Vector* CurveX(int i);
+    virtual Vector* CurveY(int i);
+
+    // Tree operations.
+    void Append(node* child);
+    node* AddChild(node* child);
+    node* InsertAfter(node* other);
+    void Untie();
+    void DeleteChildren();
+    node* Parent() const { return parent; }
+    node* First() const { return first; }
+    node* Next() const { return next; }
+    node* IsWithin(const node* ancestor);
+    int Distance(const node* ancestor) const;
+
+    // Kind tests against a mask.
+    bool IsKind(KindWord m) const;
+    bool IsNotKind(KindWord m) const { return !IsKind(m); }
+    bool IsAnyKind(KindWord m) const;
+
+    // Paths and lookup; names compared exactly.
+    const char* Path(const node* root) const;
+    node* Child(const char* name);
+    node* Find(const char* path);
+
+    // The name as stored (null when the node has none).
+    const char* RawName() const { return name.Get(); }
+    void SetName(const char* text) { name.Set(text); }
+
+    node* parent = nullptr;
+    node* first = nullptr;
+    node* next = nullptr;
+    KindWord kind = 0;
+    cstr name;
+};
+
+// The node's name, or "0" for a null pointer.
+const char* NameOf(node* obj);
+
+// Shared trivial operations.
+void DoNothing();
+int StubReturnZero();
+void InitNullWord(void** word);
+
+// Plot-group mask and the draw list.
+class dobj : public node {
+public:
+    explicit dobj(const char* name = nullptr) : node(name) {}
+    int Draw(int type) override;
+    virtual void DrawLink();
+
+    uint32_t PlotGrp = 0;
+    int dobjAux = 0;
+};
+
+// Two free texts.
+class cell : public dobj {
+public:
+    explicit cell(const char* name = nullptr) : dobj(name) {}
+    const char* GetText1() const { return Text1.Text(); }
+    const char* GetText2() const { return Text2.Text(); }
+
+    cstr Text1;
+    cstr Text2;
+};
+
+// Plot scale.
+class grph : public cell {
+public:
+    explicit grph(const char* name = nullptr) : cell(name) {}
+
+    int grphInt = 0;
+    float PlotMax = 100.0f;
+    void* grphPtr = nullptr;
+};
