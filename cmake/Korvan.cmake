@@ -17,7 +17,7 @@ function(korvan_library target)
   if(NOT _src)
     # A subsystem folder that has no sources yet still yields a library.
     set(_stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
-    file(WRITE ${_stub} "")
+    file(WRITE ${_stub} "namespace {}\n")
     set(_src ${_stub})
   endif()
   add_library(${target} STATIC ${_src})
