@@ -106,7 +106,7 @@ void node::Untie()
     while (*link && *link != this)
         link = &(*link)->next;
     if (!*link) {
-        LogPrintf("ERROR untie for %s", Name());
+        LogPrintf("ERROR untie for %s\n", Name());
         return;
     }
     *link = next;
@@ -171,16 +171,16 @@ namespace {
 constexpr size_t PathBufSize = 100;
 char PathBuf[PathBufSize];
 
-// Appends "/" and text at *len; false (and nothing written) when it does not fit.
-bool AppendSegment(size_t* len, const char* text)
+const char* SegmentName(const node* p)
 {
-    size_t add = 1 + std::strlen(text);
-    if (*len + add >= PathBufSize)
-        return false;
-    PathBuf[*len] = '/';
-    std::memcpy(PathBuf + *len + 1, text, add);
-    *len += add;
-    return true;
+    return p->name.IsSet() ? p->name.Get() : "?";
+}
+
+// Whether the first len characters of text are exactly the node's name.
+bool NameIs(const node* p, const char* text, size_t len)
+{
+    const char* s = p->name.Get();
+    return s && std::strncmp(s, text, len) == 0 && s[len] == 0;
 }
 } // namespace
 
@@ -194,24 +194,34 @@ const char* node::Path(const node* root) const
         std::strcpy(PathBuf, "~");
         return PathBuf;
     }
-    // Collect the chain from just below the root (or the top) down to this node.
-    const node* chain[64];
-    int depth = 0;
-    for (const node* p = this; p && p != root && p->parent; p = p->parent) {
-        if (depth == 64)
-            break;
-        chain[depth++] = p;
+    // The path is "/" and the name of every node from this one up to, but
+    // not including, the root (or the top of the tree when the root is not
+    // an ancestor). Its length is measured first, then the text is filled in
+    // from the end, so that no depth limit and no second buffer is needed.
+    size_t total = 0;
+    for (const node* p = this; p != root && p->parent; p = p->parent)
+        total += 1 + std::strlen(SegmentName(p));
+
+    // A path that does not fit keeps its beginning and ends in "...", so that
+    // the text can never be taken for the path of one of its ancestors.
+    const bool cut = total >= PathBufSize;
+    const size_t keep = cut ? PathBufSize - 4 : total;
+    if (cut)
+        LogWrite("** ERROR cCurIds to small **\n");
+
+    size_t end = total;
+    for (const node* p = this; p != root && p->parent; p = p->parent) {
+        const char* s = SegmentName(p);
+        const size_t len = std::strlen(s);
+        const size_t start = end - len - 1;
+        for (size_t k = start; k < end && k < keep; ++k)
+            PathBuf[k] = k == start ? '/' : s[k - start - 1];
+        end = start;
     }
-    size_t len = 0;
-    PathBuf[0] = 0;
-    for (int i = depth - 1; i >= 0; --i) {
-        const node* p = chain[i];
-        const char* seg = p->name.IsSet() ? p->name.Get() : "?";
-        if (!AppendSegment(&len, seg)) {
-            LogWrite("** ERROR cCurIds to small **\n");
-            break;
-        }
-    }
+    if (cut)
+        std::memcpy(PathBuf + keep, "...", 4);
+    else
+        PathBuf[keep] = 0;
     return PathBuf;
 }
 
@@ -219,10 +229,15 @@ node* node::Child(const char* text)
 {
     if (!text)
         return nullptr;
-    if (std::strcmp(text, "~") == 0)
+    return ChildN(text, std::strlen(text));
+}
+
+node* node::ChildN(const char* text, size_t len)
+{
+    if (len == 1 && text[0] == '~')
         return this;
     for (node* c = first; c; c = c->next)
-        if (c->name.IsSet() && std::strcmp(c->name.Get(), text) == 0)
+        if (NameIs(c, text, len))
             return c;
     return nullptr;
 }
@@ -234,15 +249,10 @@ node* node::Find(const char* path)
     if (*path == '/')
         ++path;
     node* at = this;
-    char seg[256];
     while (at && *path) {
         const char* slash = std::strchr(path, '/');
-        size_t len = slash ? size_t(slash - path) : std::strlen(path);
-        if (len >= sizeof seg)
-            return nullptr;
-        std::memcpy(seg, path, len);
-        seg[len] = 0;
-        at = at->Child(seg);
+        const size_t len = slash ? size_t(slash - path) : std::strlen(path);
+        at = at->ChildN(path, len);
         path += len;
         if (*path == '/')
             ++path;

@@ -3,6 +3,7 @@
 
 #include "cstr.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class Vector;
@@ -101,6 +102,10 @@ public:
     bool IsAnyKind(KindWord m) const;
 
     // Paths and lookup; names compared exactly.
+    // Path relative to root ("" for the root, "~" for a node without parent,
+    // else "/a/b/name"). The text lives in one shared buffer of 100
+    // characters, valid until the next call; a longer path is logged and
+    // returned cut to 96 characters followed by "...".
     const char* Path(const node* root) const;
     node* Child(const char* name);
     node* Find(const char* path);
@@ -114,6 +119,10 @@ public:
     node* next = nullptr;
     KindWord kind = 0;
     cstr name;
+
+private:
+    // Child by the first len characters of text ("~" gives this node).
+    node* ChildN(const char* text, size_t len);
 };
 
 // The node's name, or "0" for a null pointer.
