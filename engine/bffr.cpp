@@ -1,0 +1,259 @@
+#include "bffr.h"
+
+#include "globals.h"
+#include "mssg.h"
+
+#include <climits>
+#include <cmath>
+#include <new>
+
+namespace {
+
+void Post(int level, const char* text)
+{
+    PostMsg(level, CurRoot(), text);
+}
+
+// Slot of step i in a ring of n; also for steps below 0.
+long long SlotIndex(long long i, int n)
+{
+    long long r = i % n;
+    return r < 0 ? r + n : r;
+}
+
+long long Clamp(long long i, int lo, int hi)
+{
+    return i < lo ? lo : (i > hi ? hi : i);
+}
+
+} // namespace
+
+// ---- bffr ----
+
+bffr::~bffr()
+{
+    delete[] data;
+}
+
+smpl& bffr::Slot(long long i)
+{
+    return data[SlotIndex(i, n)];
+}
+
+// A write past n2 makes it the newest step; the window never holds more than
+// n steps.
+void bffr::MoveEnd(int i)
+{
+    if (i > n2) {
+        n2 = i;
+        if (static_cast<long long>(i) - n >= n1)
+            n1 = i - n + 1;
+    }
+}
+
+void bffr::Init(int size, const smpl& s)
+{
+    delete[] data;
+    data = nullptr;
+    n = 0;
+    n1 = n2 = CurN();
+    if (size <= 0)
+        return;
+    data = new (std::nothrow) smpl[size]();
+    if (!data)
+        return;
+    n = size;
+    Slot(n2) = s;
+}
+
+smpl bffr::operator()(int i)
+{
+    if (!data) {
+        Post(1, "*** ERROR bffr(bfr=nb=0) ***");
+        return smpl();
+    }
+    smpl& s = Slot(Clamp(i, n1, n2));
+    if (s.value > HistValueMax)
+        s.value = HistValueMax;
+    else if (!(s.value >= -HistValueMax)) // below the bound, or NaN
+        s.value = -HistValueMax;
+    return s;
+}
+
+smpl bffr::Now()
+{
+    return (*this)(T <= 0 ? CurN() : n2);
+}
+
+double bffr::getdv(int i, int flag)
+{
+    if (!data) {
+        Post(1, "*** NO bffr constructed (getdv) ***");
+        return 0.0;
+    }
+    if (flag == 0 || static_cast<long long>(i) - 1 < n1 || i > n2)
+        return 0.0;
+    const smpl now = (*this)(i);
+    const smpl before = (*this)(i - 1);
+    if (now.Lacks(1) || before.Lacks(1))
+        return 0.0;
+    return now.value - before.value;
+}
+
+void bffr::put(int i, const smpl& s)
+{
+    if (!data) {
+        Post(1, "*** NO bffr constructed (put) ***");
+        return;
+    }
+    const long long step = i;
+    if (step <= static_cast<long long>(n2) - n || step < static_cast<long long>(n1) - 1) {
+        if (n1 == n2) {
+            n1 = n2 = i; // a window of one step restarts at i
+        } else {
+            Post(2, "*** ERROR bffr.put(N<n1) ***");
+            // A step older than the ring can hold shares its slot with a
+            // newer step and would have to move n2 back: the newer samples
+            // would drop out of the window. The sample is refused instead.
+            if (step <= static_cast<long long>(n2) - n)
+                return;
+        }
+    } else if (step > static_cast<long long>(n2) + 1) {
+        if (n1 == n2)
+            n1 = n2 = i;
+        else
+            Post(2, "*** ERROR bffr.put(N>n2) ***");
+    }
+    MoveEnd(i);
+    if (i < n1)
+        n1 = i;
+    Slot(i) = s;
+}
+
+void bffr::putt(const smpl& s)
+{
+    if (!data) {
+        Post(1, "*** NO bffr constructed (putt) ***");
+        return;
+    }
+    const int N = CurN();
+    if (N < n1) {
+        Post(2, "*** ERROR bffr.putt(N<n1) ***");
+        // As in put: a slot of a newer step is never overwritten.
+        if (static_cast<long long>(N) <= static_cast<long long>(n2) - n)
+            return;
+    }
+    const long long a = T < 0 ? -static_cast<long long>(T) : T;
+
+    // Hold the last value over skipped steps (at most one ring's worth).
+    if (static_cast<long long>(n2) < static_cast<long long>(N) - 1) {
+        const smpl last = (*this)(n2);
+        long long from = static_cast<long long>(N) - n + 1;
+        if (from < n2)
+            from = n2;
+        for (long long j = from; j < N; ++j)
+            Slot(j) = last;
+    }
+
+    long long i = N;
+    if (a != 0 && N > n1) {
+        const double atEnd = (*this)(n2).value;
+        if (s.value != atEnd) {
+            const smpl prev = (*this)(N - 1);
+            const bool filtered = (s.value < prev.value && T > 0) || (s.value > prev.value && T < 0);
+            const float u = filtered ? 1.0f - 1.0f / static_cast<float>(a) : 0.0f;
+            // The transition covers steps N .. N+5a-1; the new value lands
+            // at N+5a. Step numbers stay ints.
+            long long end = N + 5 * a;
+            if (end > INT_MAX)
+                end = INT_MAX;
+            // Steps more than one ring before the end would be overwritten
+            // by later ones: only the last n-1 are written. The value at the
+            // first written step follows from the lag in closed form, so an
+            // absurd T cannot turn into a long loop.
+            long long j = N;
+            double v = prev.value;
+            if (end - N > n - 1) {
+                j = end - (n - 1);
+                v = s.value + std::pow(double(u), double(j - N)) * (prev.value - s.value);
+            }
+            for (; j < end; ++j) {
+                v = s.value * (1.0 - u) + u * v;
+                smpl& slot = Slot(j);
+                slot.value = v;
+                slot.status = s.status;
+                slot.aux = prev.aux;
+            }
+            i = end;
+        } else if (n2 >= N) {
+            i = n2; // the running transition keeps its end
+        }
+    }
+    Slot(i) = s;
+    MoveEnd(static_cast<int>(i));
+}
+
+// ---- bddr ----
+
+bddr::~bddr()
+{
+    delete[] data;
+}
+
+double& bddr::Slot(long long i)
+{
+    return data[SlotIndex(i, n)];
+}
+
+void bddr::Init(int size, double value)
+{
+    if (data) {
+        Post(1, "*** ILLEGAL to resize bddr ***");
+        return;
+    }
+    n1 = n2 = CurN();
+    if (size <= 0)
+        return;
+    data = new (std::nothrow) double[size]();
+    if (!data)
+        return;
+    n = size;
+    Slot(n2) = value;
+}
+
+double bddr::operator()(int i)
+{
+    if (!data) {
+        Post(1, "*** ERROR bddr(bdr=nb=0) ***");
+        return 0.0;
+    }
+    return Slot(Clamp(i, n1, n2));
+}
+
+void bddr::put(int i, double value)
+{
+    if (!data) {
+        Post(1, "*** NO bddr constructed ***");
+        return;
+    }
+    const long long step = i;
+    if (step <= static_cast<long long>(n2) - n || step < static_cast<long long>(n1) - 1) {
+        Post(2, "*** ERROR bddr.put(N<n1) ***");
+        // Never moves n2 back over newer values (see bffr::put).
+        if (step <= static_cast<long long>(n2) - n)
+            return;
+    } else if (step > static_cast<long long>(n2) + 1) {
+        if (n1 == n2)
+            n1 = n2 = i;
+        else
+            Post(2, "*** ERROR bddr.put(N>n2) ***");
+    }
+    if (i > n2) {
+        n2 = i;
+        if (step - n >= n1)
+            n1 = i - n + 1;
+    }
+    if (i < n1)
+        n1 = i;
+    Slot(i) = value;
+}

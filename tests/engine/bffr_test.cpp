@@ -1,0 +1,378 @@
+#include "bffr.h"
+#include "globals.h"
+#include "node.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+smpl Good(double v, int aux = 0)
+{
+    smpl s;
+    s.Set(v, 1);
+    s.aux = aux;
+    return s;
+}
+
+// Log capture and a clean current step for every test.
+struct Buffers : ::testing::Test {
+    Buffers() { SetCurN(0); }
+    ~Buffers() override
+    {
+        SetCurN(0);
+        SetCurRoot(nullptr);
+    }
+    std::string Log() const { return dir.LogText(); }
+    ScratchDir dir;
+};
+
+// A ring of 10 written at steps 0 to 14.
+void Fill0To14(bffr& b)
+{
+    SetCurN(0);
+    b.Init(10, Good(0));
+    for (int i = 0; i <= 14; ++i)
+        b.put(i, Good(i));
+}
+
+} // namespace
+
+TEST(Sample, HasAndLacks)
+{
+    smpl s;
+    s.Set(1.0, 1 | 0x100);
+    s.aux = 7;
+    EXPECT_TRUE(s.Has(1));
+    EXPECT_TRUE(s.Has(0x101));
+    EXPECT_FALSE(s.Has(0x201));
+    EXPECT_FALSE(s.Has(0)); // mask 0: is it bad?
+    EXPECT_TRUE(s.Lacks(0)); // mask 0: is it good?
+    EXPECT_TRUE(s.Lacks(0x201));
+    EXPECT_FALSE(s.Lacks(0x100));
+    s.Clear();
+    EXPECT_EQ(s.value, 0.0);
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.aux, 7);
+    EXPECT_TRUE(s.Has(0));
+    EXPECT_FALSE(s.Lacks(0));
+}
+
+TEST_F(Buffers, RingWindowAndClampedReads)
+{
+    bffr b;
+    Fill0To14(b);
+    EXPECT_EQ(b.n1, 5);
+    EXPECT_EQ(b.n2, 14);
+    EXPECT_EQ(b(3).value, 5.0);
+    EXPECT_EQ(b(20).value, 14.0);
+    EXPECT_EQ(b(9).value, 9.0);
+    EXPECT_EQ(b(-1000).value, 5.0);
+
+    // Steps below zero use their own slots too.
+    bddr d;
+    SetCurN(-3);
+    d.Init(4, -3.0);
+    d.put(-2, -2.0);
+    d.put(-1, -1.0);
+    EXPECT_EQ(d(-3), -3.0);
+    EXPECT_EQ(d(-1), -1.0);
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(Buffers, ValuesAreHeldAtTheSinglePrecisionRange)
+{
+    bffr b;
+    b.Init(10, Good(0));
+    struct Case {
+        double stored;
+        double read;
+    } const cases[] = {
+        {1e300, HistValueMax},
+        {-1e300, -HistValueMax},
+        {std::numeric_limits<double>::quiet_NaN(), -HistValueMax},
+        {std::numeric_limits<double>::infinity(), HistValueMax},
+        {3e38, 3e38},
+        {-3e38, -3e38},
+    };
+    for (const Case& c : cases) {
+        b.put(0, Good(c.stored));
+        EXPECT_EQ(b(0).value, c.read) << c.stored;
+        EXPECT_EQ(b.data[0].value, c.read) << "the slot itself is corrected";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.8g", HistValueMax);
+    EXPECT_STREQ(text, "3.4028235e+38");
+    EXPECT_EQ(static_cast<float>(HistValueMax), std::numeric_limits<float>::max());
+}
+
+TEST_F(Buffers, WritesOutsideTheWindow)
+{
+    // Two steps past a window of one step: restart, no message.
+    bffr b;
+    SetCurN(100);
+    b.Init(10, Good(100));
+    b.put(102, Good(102));
+    EXPECT_EQ(b.n1, 102);
+    EXPECT_EQ(b.n2, 102);
+    // A stale step into a window of one step restarts it there too.
+    b.put(50, Good(50));
+    EXPECT_EQ(b.n1, 50);
+    EXPECT_EQ(b.n2, 50);
+    EXPECT_EQ(Log(), "");
+
+    // Two steps past a longer window: message, and the sample is stored.
+    b.put(51, Good(51));
+    b.put(53, Good(53));
+    EXPECT_EQ(Log(), "\n*** ERROR bffr.put(N>n2) ***");
+    EXPECT_EQ(b.n1, 50);
+    EXPECT_EQ(b.n2, 53);
+    EXPECT_EQ(b(53).value, 53.0);
+}
+
+TEST_F(Buffers, StaleWritesNeverDropNewerSamples)
+{
+    bffr b;
+    Fill0To14(b); // window 5..14 in 10 slots
+
+    // Step 4 shares its slot with step 14 and would move the newest step
+    // back: reported and refused.
+    b.put(4, Good(-4));
+    EXPECT_EQ(Log(), "\n*** ERROR bffr.put(N<n1) ***");
+    EXPECT_EQ(b.n1, 5);
+    EXPECT_EQ(b.n2, 14);
+    for (int i = 5; i <= 14; ++i)
+        EXPECT_EQ(b(i).value, i);
+
+    // A step just before the window extends it without a message.
+    bffr c;
+    SetCurN(50);
+    c.Init(10, Good(50));
+    c.put(51, Good(51));
+    c.put(49, Good(49));
+    EXPECT_EQ(c.n1, 49);
+    // A gap before a window that is not full: reported, stored, extended.
+    c.put(45, Good(45));
+    EXPECT_EQ(c.n1, 45);
+    EXPECT_EQ(c.n2, 51);
+    EXPECT_EQ(c(45).value, 45.0);
+
+    // The same for the plain ring, which never restarts on an old step.
+    bddr d;
+    SetCurN(100);
+    d.Init(10, 100.0);
+    d.put(50, 50.0);
+    EXPECT_EQ(d.n1, 100);
+    EXPECT_EQ(d.n2, 100);
+    EXPECT_EQ(d(100), 100.0);
+
+    // putt at a current step older than the ring can hold.
+    SetCurN(3);
+    b.putt(Good(-3));
+    EXPECT_EQ(b.n2, 14);
+    EXPECT_EQ(b(13).value, 13.0);
+
+    EXPECT_EQ(Log(), "\n*** ERROR bffr.put(N<n1) ***"
+                     "\n*** ERROR bffr.put(N<n1) ***"
+                     "\n*** ERROR bddr.put(N<n1) ***"
+                     "\n*** ERROR bffr.putt(N<n1) ***");
+}
+
+TEST_F(Buffers, FallWithPositiveTimeConstantIsFiltered)
+{
+    bffr b;
+    b.T = 4;
+    SetCurN(90);
+    b.Init(50, Good(10, 90));
+    for (int n = 91; n < 100; ++n) {
+        SetCurN(n);
+        b.putt(Good(10, n));
+    }
+    SetCurN(100);
+    smpl fall;
+    fall.Set(0.0, 1 | 0x80);
+    fall.aux = 555;
+    b.putt(fall);
+
+    EXPECT_EQ(b(100).value, 7.5);
+    EXPECT_EQ(b(101).value, 5.625);
+    for (int i = 100; i < 120; ++i) {
+        const smpl s = b(i);
+        EXPECT_DOUBLE_EQ(s.value, 10 * std::pow(0.75, i - 99)) << i;
+        EXPECT_EQ(s.status, 1 | 0x80) << i;
+        EXPECT_EQ(s.aux, 99) << "aux of the step before the transition";
+    }
+    EXPECT_EQ(b(120).value, 0.0);
+    EXPECT_EQ(b(120).aux, 555);
+    EXPECT_EQ(b.n2, 120);
+    EXPECT_EQ(b.Now().value, 0.0);
+    EXPECT_EQ(b.Now().aux, 555);
+
+    // The same value again while the transition runs: written at its end.
+    SetCurN(101);
+    smpl again = fall;
+    again.aux = 777;
+    b.putt(again);
+    EXPECT_EQ(b.n2, 120);
+    EXPECT_EQ(b(120).aux, 777);
+    EXPECT_EQ(b(101).value, 5.625);
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(Buffers, TransitionDirections)
+{
+    // T = 4: a rise is a step over the same range. T = -4: the rise is the
+    // filtered direction and a fall jumps.
+    struct Case {
+        int T;
+        double from, to;
+        double at100, at101;
+    } const cases[] = {
+        {4, 0, 10, 10, 10},
+        {-4, 0, 10, 2.5, 4.375},
+        {-4, 10, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.T);
+        bffr b;
+        b.T = c.T;
+        SetCurN(99);
+        b.Init(50, Good(c.from));
+        SetCurN(100);
+        b.putt(Good(c.to));
+        EXPECT_EQ(b(100).value, c.at100);
+        EXPECT_EQ(b(101).value, c.at101);
+        EXPECT_EQ(b(120).value, c.to);
+        EXPECT_EQ(b.n2, 120);
+        if (c.at100 == c.to) {
+            for (int i = 100; i <= 120; ++i)
+                EXPECT_EQ(b(i).value, c.to) << i;
+        }
+    }
+}
+
+TEST_F(Buffers, PuttHoldsOverSkippedStepsAndPlainStoreWithoutT)
+{
+    bffr b;
+    SetCurN(100);
+    b.Init(10, Good(5, 3));
+    SetCurN(104);
+    b.putt(Good(8));
+    for (int i = 100; i < 104; ++i) {
+        EXPECT_EQ(b(i).value, 5.0) << i;
+        EXPECT_EQ(b(i).aux, 3) << i;
+    }
+    EXPECT_EQ(b(104).value, 8.0);
+    EXPECT_EQ(b.n2, 104);
+    EXPECT_EQ(b.Now().value, 8.0);
+
+    // A jump of more than the ring: the window is the last n steps.
+    SetCurN(1000);
+    b.putt(Good(9));
+    EXPECT_EQ(b.n1, 991);
+    EXPECT_EQ(b.n2, 1000);
+    EXPECT_EQ(b(991).value, 8.0);
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(Buffers, TransitionLongerThanTheRing)
+{
+    // 5T = 100 steps ahead in a ring of 30: the last 29 steps of the lag
+    // are kept, with the values the step-by-step lag gives.
+    bffr b;
+    b.T = 20;
+    SetCurN(0);
+    b.Init(30, Good(10));
+    SetCurN(1);
+    b.putt(Good(0));
+    EXPECT_EQ(b.n2, 101);
+    EXPECT_EQ(b.n1, 72);
+    const double u = 1.0f - 1.0f / 20.0f;
+    double v = 10;
+    for (int i = 1; i < 101; ++i) {
+        v = u * v;
+        if (i >= 72) {
+            EXPECT_NEAR(b(i).value, v, 1e-12) << i;
+        }
+    }
+    EXPECT_EQ(b(101).value, 0.0);
+
+    // An absurd time constant ends at once.
+    bffr c;
+    c.T = 2000000000;
+    c.Init(30, Good(10));
+    SetCurN(2);
+    c.putt(Good(0));
+    EXPECT_EQ(c(c.n2).value, 0.0);
+}
+
+TEST_F(Buffers, Differences)
+{
+    bffr b;
+    SetCurN(0);
+    b.Init(10, Good(1));
+    b.put(1, Good(4));
+    smpl bad;
+    bad.Set(9, 0);
+    b.put(2, bad);
+    b.put(3, Good(10));
+    EXPECT_EQ(b.getdv(1, 1), 3.0);
+    EXPECT_EQ(b.getdv(1, 0), 0.0);
+    EXPECT_EQ(b.getdv(0, 1), 0.0); // step -1 is outside the window
+    EXPECT_EQ(b.getdv(4, 1), 0.0);
+    EXPECT_EQ(b.getdv(2, 1), 0.0); // bad sample
+    EXPECT_EQ(b.getdv(3, 1), 0.0);
+}
+
+TEST_F(Buffers, MissingStorageIsReported)
+{
+    node root("sys");
+    SetCurRoot(&root);
+    bffr b;
+    EXPECT_FALSE(b.HasData());
+    const smpl s = b(3);
+    EXPECT_EQ(s.value, 0.0);
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(b.getdv(3, 1), 0.0);
+    b.put(3, Good(1));
+    b.putt(Good(1));
+    b.Init(0, Good(1)); // no slots: still no storage
+    EXPECT_FALSE(b.HasData());
+
+    bddr d;
+    EXPECT_EQ(d(1), 0.0);
+    d.put(1, 1.0);
+    d.Init(5, 2.0);
+    d.Init(8, 3.0);
+    EXPECT_EQ(d.n, 5);
+    EXPECT_EQ(d(0), 2.0);
+
+    EXPECT_EQ(Log(), "\nsys: *** ERROR bffr(bfr=nb=0) ***"
+                     "\nsys: *** NO bffr constructed (getdv) ***"
+                     "\nsys: *** NO bffr constructed (put) ***"
+                     "\nsys: *** NO bffr constructed (putt) ***"
+                     "\nsys: *** ERROR bddr(bdr=nb=0) ***"
+                     "\nsys: *** NO bddr constructed ***"
+                     "\nsys: *** ILLEGAL to resize bddr ***");
+}
+
+TEST_F(Buffers, PlainRingWindow)
+{
+    bddr d;
+    SetCurN(0);
+    d.Init(10, 0.0);
+    for (int i = 1; i <= 14; ++i)
+        d.put(i, i);
+    EXPECT_EQ(d.n1, 5);
+    EXPECT_EQ(d.n2, 14);
+    EXPECT_EQ(d(3), 5.0);
+    EXPECT_EQ(d(20), 14.0);
+    d.put(16, 16.0);
+    EXPECT_EQ(d.n2, 16);
+    EXPECT_EQ(d(16), 16.0);
+    EXPECT_EQ(Log(), "\n*** ERROR bddr.put(N>n2) ***");
+}
