@@ -1,0 +1,46 @@
+// Parameter help of the designed forms: What's-this rich text that
+// documents one configuration keyword, headed by a link to the keyword's
+// anchor in the help set (for example "Xvr.html#High").
+//
+// The bodies live in one table by help page and key (the helptexts_*.cpp
+// files, one per page), so a help text that recurs in several forms is
+// written once. A form sets it with
+//     FormKit::setTips(highLE, tr("Høygrense"),
+//                      FormKit::helpText(staticMetaObject, "Xvr", "High"));
+// The whole text passes through the translation function with the form's
+// class name as context, like every other text of the form.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+class QMetaObject;
+
+namespace FormKit {
+
+// A link to a keyword's anchor: <a href="Xvr.html#High" >High</a>. With an
+// empty key the link points to the top of the page and needs a text.
+QString helpLink(const char* page, const char* key, const char* text = nullptr);
+
+// The level-4 heading of a help text: the link to the keyword's anchor,
+// optionally preceded by a text ("Samplingsteller, "); with `linked` false
+// the heading is the plain key.
+QString helpHeading(const char* page, const char* key, const char* prefix = nullptr,
+                    bool linked = true);
+
+// The untranslated help text of a keyword (heading and body); null when the
+// table has no such entry.
+QString helpSource(const char* page, const char* key);
+
+// The help text translated with the form's class name as context. A key
+// missing from the table gives the heading alone and a warning.
+QString helpText(const QMetaObject& form, const char* page, const char* key);
+
+struct HelpKey {
+    const char* page;
+    const char* key;
+};
+// Every entry of the table, page by page.
+std::vector<HelpKey> helpKeys();
+
+}  // namespace FormKit

@@ -1,0 +1,160 @@
+// Widgets of the designed forms whose Qt 3 behaviour Qt 5 lacks: the
+// container button group, the list view with per-column header flags and
+// its Return and context-menu signals, the table with labelled rows and
+// valueChanged(int,int), and the tab widget with currentChanged(QWidget*).
+// See formkit.h for how the form bases use them.
+#pragma once
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QSet>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+namespace FormKit {
+
+// A titled box that holds buttons and numbers them, like Qt 3's button
+// group: buttons made through make() are its children and get the ids 0,
+// 1, 2, ... in creation order. clicked(int) and released(int) carry the id.
+// Exclusivity is given at construction on purpose: Qt 5's QButtonGroup is
+// exclusive by default, Qt 3's was not.
+class ButtonGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    ButtonGroup(QWidget* parent, const char* name, bool exclusive);
+
+    // Creates a button as a child of the box and gives it the next id.
+    template <class B>
+    B* make(const char* name)
+    {
+        B* b = new B(this);
+        b->setObjectName(QString::fromLatin1(name));
+        insert(b);
+        return b;
+    }
+    // Gives an existing child button the next id; returns the id.
+    int insert(QAbstractButton* button);
+
+    // The Qt 5 group: button(id), checkedId(), buttons(), exclusivity.
+    QButtonGroup* group() const { return group_; }
+
+signals:
+    void clicked(int id);
+    void released(int id);
+
+private:
+    QButtonGroup* group_;
+    int nextId_ = 0;
+};
+
+// The header of a ListView: a section can be made not clickable on its
+// own (Qt 5 only knows clickable for the whole header).
+class ListHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit ListHeader(QWidget* parent);
+    void setSectionClickable(int section, bool on);
+    bool isSectionClickable(int section) const;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+
+private:
+    template <class F>
+    void withClickability(QMouseEvent* e, F&& f);
+    QSet<int> unclickable_;
+};
+
+// Qt 3's list view as a flat QTreeWidget: no root decoration, no
+// stretched last column, columns added one by one with automatic width.
+// returnPressed(item) fires on Return or Enter over a non-empty list with
+// the current item; contextMenuRequested(item, global position, column)
+// fires for the context menu over the rows: by mouse with the item under
+// the pointer (or null) and its column (-1 without item), by keyboard with
+// the current item and column -1.
+class ListView : public QTreeWidget {
+    Q_OBJECT
+public:
+    ListView(QWidget* parent, const char* name);
+
+    // Appends a column with automatic width; returns its index.
+    int addColumn(const QString& label);
+    void setColumnText(int column, const QString& label);
+    QString columnText(int column) const;
+    // Clicking a header section that is not clickable does nothing (no
+    // sorting, no sectionClicked).
+    void setColumnClickable(int column, bool on);
+    bool isColumnClickable(int column) const;
+    // A column that is not resizable cannot be dragged; it keeps the width
+    // of its contents.
+    void setColumnResizable(int column, bool on);
+    bool isColumnResizable(int column) const;
+
+    ListHeader* listHeader() const { return header_; }
+
+signals:
+    void returnPressed(QTreeWidgetItem* item);
+    void contextMenuRequested(QTreeWidgetItem* item, const QPoint& pos, int column);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QVector<int>& roles = QVector<int>()) override;
+
+private:
+    void growAutoColumns();
+    ListHeader* header_;
+};
+
+// Qt 3's table as a QTableWidget. Rows and columns can be added one at a
+// time with a header label (the other headers keep the default numbering
+// 1, 2, ...). valueChanged(row, column) fires when the user changes a cell:
+// an edit that was committed with a new value, or a check box toggled;
+// changes made by program do not fire it.
+class Table : public QTableWidget {
+    Q_OBJECT
+public:
+    Table(QWidget* parent, const char* name);
+
+    // Grows the row (column) count by one and labels the new last row
+    // (column) in the vertical (horizontal) header.
+    void addLabelledRow(const QString& label);
+    void addLabelledColumn(const QString& label);
+    void setRowLabel(int row, const QString& label);
+    void setColumnLabel(int column, const QString& label);
+    QString rowLabel(int row) const;
+    QString columnLabel(int column) const;
+
+    void setReadOnly(bool on);
+    bool isReadOnly() const;
+
+signals:
+    void valueChanged(int row, int column);
+
+protected slots:
+    void commitData(QWidget* editor) override;
+
+private:
+    friend class TableDelegate;
+    void userChanged(const QModelIndex& index);
+};
+
+// Qt 3's tab widget signal with the page instead of its index.
+class TabWidget : public QTabWidget {
+    Q_OBJECT
+public:
+    TabWidget(QWidget* parent, const char* name);
+
+signals:
+    void currentChanged(QWidget* page);
+};
+
+}  // namespace FormKit
