@@ -1,0 +1,38 @@
+// Designed base of the main window: a status bar, the caption, the size
+// and the file and help slots. Menus, tool bars, actions and the central
+// widget belong to the derived main window (see formkit.h on
+// setCentralWidget, which deletes the previous central widget).
+#pragma once
+
+#include <QMainWindow>
+
+class QAction;
+
+class mainFormBase : public QMainWindow {
+    Q_OBJECT
+public:
+    mainFormBase(QWidget* parent = nullptr, const char* name = nullptr,
+                 Qt::WindowFlags fl = Qt::WindowFlags());
+    ~mainFormBase() override;
+
+public slots:
+    virtual void fileExit();
+    virtual void fileNew();
+    virtual void fileOpen();
+    virtual void filePrint();
+    virtual void fileSave();
+    virtual void fileSaveAs();
+    virtual void helpAbout();
+    virtual void helpContents();
+    virtual void helpIndex();
+
+protected slots:
+    virtual void languageChange();
+    virtual void slotLogonChanged(QAction*);
+    virtual void slotRunChanged(QAction*);
+    virtual void slotEventsChanged(QAction*);
+    virtual void slotRunActivated();
+
+protected:
+    void changeEvent(QEvent* e) override;
+};
