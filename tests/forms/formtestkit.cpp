@@ -1,0 +1,222 @@
+#include "formtestkit.h"
+
+#include <QAbstractButton>
+#include <QDebug>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QMetaProperty>
+#include <QPoint>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QWidget>
+#include <cctype>
+
+// ------------------------------------------------------------- MessageCapture
+
+MessageCapture* MessageCapture::active_ = nullptr;
+
+MessageCapture::MessageCapture() : outer_(active_)
+{
+    active_ = this;
+    previous_ = qInstallMessageHandler(&MessageCapture::handler);
+}
+
+MessageCapture::~MessageCapture()
+{
+    qInstallMessageHandler(previous_);
+    active_ = outer_;
+}
+
+void MessageCapture::clear()
+{
+    warnings_.clear();
+    all_.clear();
+}
+
+void MessageCapture::handler(QtMsgType type, const QMessageLogContext&, const QString& msg)
+{
+    if (!active_)
+        return;
+    active_->all_ << msg;
+    if (type == QtWarningMsg)
+        active_->warnings_ << msg;
+}
+
+// --------------------------------------------------------------- slot access
+
+namespace {
+
+QByteArray slotName(const QString& signature)
+{
+    return signature.left(signature.indexOf(QLatin1Char('('))).toLatin1();
+}
+
+}  // namespace
+
+QString InvokeDesignedSlot(QObject* object, const QString& signature)
+{
+    const QMetaObject* mo = object->metaObject();
+    const QByteArray name = slotName(signature);
+    QMetaMethod found;
+    int matches = 0;
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+        const QMetaMethod m = mo->method(i);
+        if (m.methodType() == QMetaMethod::Slot && m.name() == name) {
+            found = m;
+            ++matches;
+        }
+    }
+    if (matches != 1)
+        return QStringLiteral("%1 slots named %2 in %3")
+            .arg(matches)
+            .arg(QString::fromLatin1(name), QString::fromLatin1(mo->className()));
+
+    // Zero or null arguments of the few parameter types the designs use.
+    const QList<QByteArray> types = found.parameterTypes();
+    if (types.size() > 3)
+        return QStringLiteral("too many parameters");
+    int ints[3] = {0, 0, 0};
+    bool bools[3] = {false, false, false};
+    QPoint points[3];
+    void* pointers[3] = {nullptr, nullptr, nullptr};
+    QGenericArgument args[3];
+    for (int i = 0; i < types.size(); ++i) {
+        const QByteArray& t = types[i];
+        if (t == "int")
+            args[i] = QGenericArgument("int", &ints[i]);
+        else if (t == "bool")
+            args[i] = QGenericArgument("bool", &bools[i]);
+        else if (t == "QPoint")
+            args[i] = QGenericArgument("QPoint", &points[i]);
+        else if (t.endsWith('*'))
+            args[i] = QGenericArgument(t.constData(), &pointers[i]);
+        else
+            return QStringLiteral("unsupported parameter type ") + QString::fromLatin1(t);
+    }
+    if (!found.invoke(object, Qt::DirectConnection, args[0], args[1], args[2]))
+        return QStringLiteral("invoke failed");
+    return QString();
+}
+
+QStringList OwnSlots(const QObject* object)
+{
+    QStringList out;
+    const QMetaObject* mo = object->metaObject();
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+        const QMetaMethod m = mo->method(i);
+        if (m.methodType() == QMetaMethod::Slot)
+            out << QStringLiteral("%1/%2").arg(QString::fromLatin1(m.name())).arg(m.parameterCount());
+    }
+    return out;
+}
+
+// ------------------------------------------------------------ state snapshots
+
+namespace {
+
+QString describe(const QObject* o)
+{
+    return QStringLiteral("%1(%2)").arg(QString::fromLatin1(o->metaObject()->className()),
+                                        o->objectName());
+}
+
+QString variantText(const QVariant& v)
+{
+    QString s;
+    QDebug(&s) << v;
+    return s;
+}
+
+}  // namespace
+
+QStringList Snapshot(const QWidget* form)
+{
+    QStringList out;
+    QList<const QObject*> objects{form};
+    for (const QObject* o : form->findChildren<QObject*>())
+        objects << o;
+    for (const QObject* o : objects) {
+        const QMetaObject* mo = o->metaObject();
+        for (int i = 0; i < mo->propertyCount(); ++i) {
+            const QMetaProperty p = mo->property(i);
+            if (p.isReadable())
+                out << describe(o) + QLatin1Char('.') + QString::fromLatin1(p.name()) + QLatin1Char('=')
+                           + variantText(p.read(o));
+        }
+        if (auto* table = qobject_cast<const QTableWidget*>(o))
+            for (int r = 0; r < table->rowCount(); ++r)
+                for (int c = 0; c < table->columnCount(); ++c)
+                    if (const QTableWidgetItem* item = table->item(r, c))
+                        out << describe(o) + QStringLiteral(".cell(%1,%2)=").arg(r).arg(c)
+                                   + variantText(item->data(Qt::DisplayRole))
+                                   + variantText(item->data(Qt::CheckStateRole));
+        if (auto* tree = qobject_cast<const QTreeWidget*>(o))
+            out << describe(o) + QStringLiteral(".items=%1").arg(tree->topLevelItemCount());
+    }
+    for (const auto& t : VisibleTextsOf(form))
+        out << t.first + QLatin1Char('=') + t.second;
+    return out;
+}
+
+std::vector<std::pair<QString, QString>> VisibleTextsOf(const QWidget* form)
+{
+    std::vector<std::pair<QString, QString>> out;
+    auto add = [&out](const QObject* o, const char* what, const QString& text) {
+        if (!text.isEmpty())
+            out.emplace_back(describe(o) + QLatin1Char('.') + QLatin1String(what), text);
+    };
+    add(form, "caption", form->windowTitle());
+    QList<const QWidget*> widgets{form};
+    for (const QWidget* w : form->findChildren<QWidget*>())
+        if (!w->objectName().startsWith(QLatin1String("qt_")))  // Qt's own parts
+            widgets << w;
+    for (const QWidget* w : widgets) {
+        if (auto* l = qobject_cast<const QLabel*>(w))
+            add(w, "text", l->text());
+        if (auto* b = qobject_cast<const QAbstractButton*>(w))
+            add(w, "text", b->text());
+        if (auto* e = qobject_cast<const QLineEdit*>(w))
+            add(w, "text", e->text());
+        if (auto* g = qobject_cast<const QGroupBox*>(w))
+            add(w, "title", g->title());
+        if (auto* t = qobject_cast<const QTabWidget*>(w))
+            for (int i = 0; i < t->count(); ++i)
+                add(w, "tab", t->tabText(i));
+        if (auto* tree = qobject_cast<const QTreeWidget*>(w))
+            for (int c = 0; c < tree->columnCount(); ++c)
+                add(w, "column", tree->headerItem()->text(c));
+        if (auto* table = qobject_cast<const QTableWidget*>(w)) {
+            for (int r = 0; r < table->rowCount(); ++r)
+                if (const QTableWidgetItem* h = table->verticalHeaderItem(r))
+                    add(w, "rowLabel", h->text());
+            for (int c = 0; c < table->columnCount(); ++c)
+                if (const QTableWidgetItem* h = table->horizontalHeaderItem(c))
+                    add(w, "columnLabel", h->text());
+        }
+        add(w, "toolTip", w->toolTip());
+        add(w, "whatsThis", w->whatsThis());
+    }
+    return out;
+}
+
+// ---------------------------------------------------------- MarkingTranslator
+
+QString MarkingTranslator::translate(const char* context, const char* sourceText,
+                                     const char*, int) const
+{
+    const QString marked = QString::fromLatin1(context) + QLatin1Char('|') + QString::fromUtf8(sourceText);
+    seen << marked;
+    return marked;
+}
+
+std::string TestName(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            out += c;
+    return out;
+}

@@ -1,0 +1,104 @@
+// Helpers of the form tests: warning capture, slot invocation by designed
+// signature, state snapshots, and the tables of form classes and default
+// slots that every form-base test runs over.
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTranslator>
+#include <QtGlobal>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <ostream>
+
+class QObject;
+class QWidget;
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+// Collects every message Qt writes while it lives (warnings, debug and
+// info lines) and restores the previous handler afterwards.
+class MessageCapture {
+public:
+    MessageCapture();
+    ~MessageCapture();
+    MessageCapture(const MessageCapture&) = delete;
+    MessageCapture& operator=(const MessageCapture&) = delete;
+
+    // Warning lines, in order.
+    QStringList warnings() const { return warnings_; }
+    // Every line, whatever its type.
+    QStringList all() const { return all_; }
+    void clear();
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg);
+    static MessageCapture* active_;
+    QtMessageHandler previous_;
+    MessageCapture* outer_;
+    QStringList warnings_;
+    QStringList all_;
+};
+
+// Invokes the slot named like `signature` (a designed signature such as
+// "slotcontextMenu(QListViewItem*,const QPoint&,int)") among the slots the
+// object's own class declares, with zero/null arguments. Returns an error
+// text, empty on success.
+QString InvokeDesignedSlot(QObject* object, const QString& signature);
+
+// Name and parameter count of each slot the object's own class declares,
+// in meta-object order ("slotOk/0").
+QStringList OwnSlots(const QObject* object);
+
+// Every property of the widget and of every object below it, as text; two
+// equal snapshots mean that nothing visible changed.
+QStringList Snapshot(const QWidget* form);
+
+// Every non-empty user-visible text of the form and its children, as
+// (where, text): caption, texts, titles, tab and header labels, tool tips
+// and What's-this help.
+std::vector<std::pair<QString, QString>> VisibleTextsOf(const QWidget* form);
+
+// A translator that returns "<context>|<source>" for every text, so tests
+// see which context each text was translated in.
+class MarkingTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText,
+                      const char* disambiguation = nullptr, int n = -1) const override;
+    mutable QStringList seen;  // "<context>|<source>" of every request
+};
+
+// A designed form base: how the tests construct it and what it promises.
+struct FormClass {
+    const char* name;
+    // Constructs the base with no parent, the given object name (may be
+    // null), not modal, default flags.
+    QWidget* (*create)(const char* objectName);
+    QSize designed;
+    // Position of languageChange() among the slots the class declares.
+    int languageChangeIndex;
+};
+const std::vector<FormClass>& FormClasses();
+const FormClass* FindFormClass(const char* name);
+
+// One default slot: the class and the signature its warning prints. Rows
+// of one class stand in declaration order.
+struct DefaultSlot {
+    const char* cls;
+    const char* signature;
+};
+const std::vector<DefaultSlot>& DefaultSlots();
+
+// The default slots that are public (all others are protected).
+const std::vector<DefaultSlot>& PublicSlots();
+
+// A test name made of letters and digits only.
+std::string TestName(const std::string& text);
