@@ -220,3 +220,69 @@ std::string TestName(const std::string& text)
             out += c;
     return out;
 }
+
+// ------------------------------------------------------ ScopedContentsSize
+
+#include <QApplication>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QTest>
+
+namespace {
+
+class FixedContentsStyle : public QProxyStyle {
+public:
+    FixedContentsStyle(const QString& base, int type, const QSize& size)
+        : QProxyStyle(QStyleFactory::create(base)), type_(type), size_(size)
+    {
+    }
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override
+    {
+        if (static_cast<int>(type) == type_)
+            return size_;
+        return QProxyStyle::sizeFromContents(type, option, contents, widget);
+    }
+
+private:
+    int type_;
+    QSize size_;
+};
+
+}  // namespace
+
+ScopedContentsSize::ScopedContentsSize(int contentsType, const QSize& size)
+    : previous_(QApplication::style()->objectName())
+{
+    QApplication::setStyle(new FixedContentsStyle(previous_, contentsType, size));
+}
+
+ScopedContentsSize::~ScopedContentsSize()
+{
+    QApplication::setStyle(QStyleFactory::create(previous_));
+}
+
+ScopedFontSize::ScopedFontSize(int pixelSize) : previous_(QApplication::font())
+{
+    QFont f(previous_);
+    f.setPixelSize(pixelSize);
+    QApplication::setFont(f);
+}
+
+ScopedFontSize::~ScopedFontSize()
+{
+    QApplication::setFont(previous_);
+}
+
+void ShowActive(QWidget* window)
+{
+    window->show();
+    QApplication::setActiveWindow(window);
+    (void)QTest::qWaitForWindowActive(window);
+}
+
+void PressAlt(QWidget* window, int key)
+{
+    QTest::keyClick(window, static_cast<Qt::Key>(key), Qt::AltModifier);
+    QTest::qWait(300);  // a shortcut clicks its button after 100 ms
+}

@@ -3,6 +3,7 @@
 // slots that every form-base test runs over.
 #pragma once
 
+#include <QFont>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -102,3 +103,37 @@ const std::vector<DefaultSlot>& PublicSlots();
 
 // A test name made of letters and digits only.
 std::string TestName(const std::string& text);
+
+// Makes the application style report a fixed size for one kind of
+// contents while it lives (to give forms a known minimum size hint), then
+// puts the previous style back.
+class ScopedContentsSize {
+public:
+    ScopedContentsSize(int contentsType, const QSize& size);
+    ~ScopedContentsSize();
+    ScopedContentsSize(const ScopedContentsSize&) = delete;
+    ScopedContentsSize& operator=(const ScopedContentsSize&) = delete;
+
+private:
+    QString previous_;
+};
+
+// Sets the application font's pixel size while it lives.
+class ScopedFontSize {
+public:
+    explicit ScopedFontSize(int pixelSize);
+    ~ScopedFontSize();
+    ScopedFontSize(const ScopedFontSize&) = delete;
+    ScopedFontSize& operator=(const ScopedFontSize&) = delete;
+
+private:
+    QFont previous_;
+};
+
+// Shows the window and makes it the active one, so that shortcuts, focus
+// and default buttons work as for an operator.
+void ShowActive(QWidget* window);
+
+// Presses Alt+key in the window and waits until a button it triggers has
+// finished its animated click.
+void PressAlt(QWidget* window, int key);
