@@ -88,8 +88,11 @@ void ListHeader::mouseMoveEvent(QMouseEvent* e)
 ListView::ListView(QWidget* parent, const char* name)
     : QTreeWidget(parent), header_(new ListHeader(this))
 {
+    qRegisterMetaType<QTreeWidgetItem*>();
     setObjectName(QString::fromLatin1(name));
     setHeader(header_);
+    // Qt 3's headers were clickable whether or not the list sorted.
+    header_->setSectionsClickable(true);
     header_->setStretchLastSection(false);
     setRootIsDecorated(false);
     setColumnCount(0);
@@ -235,6 +238,8 @@ Table::Table(QWidget* parent, const char* name) : QTableWidget(parent)
 {
     setObjectName(QString::fromLatin1(name));
     setItemDelegate(new TableDelegate(this));
+    // Like Qt 3's table, typing into a cell starts editing it.
+    setReadOnly(false);
 }
 
 void Table::addLabelledRow(const QString& label)

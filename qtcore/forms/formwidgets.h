@@ -158,3 +158,7 @@ signals:
 };
 
 }  // namespace FormKit
+
+// List items travel in the list view's signals, also through queued
+// connections and signal spies.
+Q_DECLARE_METATYPE(QTreeWidgetItem*)
