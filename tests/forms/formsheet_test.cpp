@@ -1,0 +1,77 @@
+// Renders every form base of FormClasses() into one picture sheet. Runs only
+// when KORVAN_FORM_SHEET names the PNG to write (scripts/form-sheet.sh runs
+// it under Xvfb); otherwise it is skipped.
+#include "formtestkit.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+TEST(FormSheet, RendersEveryFormBase)
+{
+    const QString path = qEnvironmentVariable("KORVAN_FORM_SHEET");
+    if (path.isEmpty())
+        GTEST_SKIP() << "set KORVAN_FORM_SHEET to the PNG file to write";
+
+    struct Shot {
+        QString title;
+        QImage image;
+    };
+    std::vector<Shot> shots;
+    for (const FormClass& fc : FormClasses()) {
+        std::unique_ptr<QWidget> form(fc.create(nullptr));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QCoreApplication::processEvents();
+        const QString title = QStringLiteral("%1\n\"%2\"  %3\u00d7%4")
+                                  .arg(QLatin1String(fc.name), form->windowTitle())
+                                  .arg(form->width())
+                                  .arg(form->height());
+        shots.push_back({title, form->grab().toImage()});
+    }
+
+    // Three columns; each cell is the form under its title line.
+    const int columns = 3, gap = 16, titleHeight = 40;
+    std::vector<int> colWidth(columns, 0);
+    std::vector<int> rowHeight((shots.size() + columns - 1) / columns, 0);
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        colWidth[i % columns] = std::max(colWidth[i % columns], shots[i].image.width());
+        rowHeight[i / columns] = std::max(rowHeight[i / columns], shots[i].image.height() + titleHeight);
+    }
+    int width = gap, height = gap;
+    for (int w : colWidth)
+        width += w + gap;
+    for (int h : rowHeight)
+        height += h + gap;
+
+    QImage sheet(width, height, QImage::Format_RGB32);
+    sheet.fill(QColor(120, 128, 136));
+    QPainter p(&sheet);
+    QFont f = QApplication::font();
+    f.setBold(true);
+    p.setFont(f);
+    int y = gap;
+    for (std::size_t r = 0; r < rowHeight.size(); ++r) {
+        int x = gap;
+        for (int c = 0; c < columns; ++c) {
+            const std::size_t i = r * columns + c;
+            if (i < shots.size()) {
+                p.setPen(Qt::white);
+                p.drawText(QRect(x, y, colWidth[c] + gap, titleHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                           shots[i].title);
+                p.drawImage(x, y + titleHeight, shots[i].image);
+            }
+            x += colWidth[c] + gap;
+        }
+        y += rowHeight[r] + gap;
+    }
+    p.end();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(sheet.save(path, "PNG", 9));
+}
