@@ -19,7 +19,8 @@ namespace FormKit {
 // group: buttons made through make() are its children and get the ids 0,
 // 1, 2, ... in creation order. clicked(int) and released(int) carry the id.
 // Exclusivity is given at construction on purpose: Qt 5's QButtonGroup is
-// exclusive by default, Qt 3's was not.
+// exclusive by default, Qt 3's was not. (clicked(int) hides QGroupBox's
+// clicked(bool), which only a checkable box emits.)
 class ButtonGroup : public QGroupBox {
     Q_OBJECT
 public:
