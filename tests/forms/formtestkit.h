@@ -88,6 +88,10 @@ struct FormClass {
     int languageChangeIndex;
 };
 const std::vector<FormClass>& FormClasses();
+inline void PrintTo(const FormClass& c, std::ostream* os)
+{
+    *os << c.name;
+}
 const FormClass* FindFormClass(const char* name);
 
 // One default slot: the class and the signature its warning prints. Rows
@@ -97,6 +101,10 @@ struct DefaultSlot {
     const char* signature;
 };
 const std::vector<DefaultSlot>& DefaultSlots();
+inline void PrintTo(const DefaultSlot& s, std::ostream* os)
+{
+    *os << s.cls << "::" << s.signature;
+}
 
 // The default slots that are public (all others are protected).
 const std::vector<DefaultSlot>& PublicSlots();
