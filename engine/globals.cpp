@@ -24,3 +24,20 @@ void SetCurRoot(node* root)
 {
     curRoot = root;
 }
+
+node* CurAppl = nullptr;
+node* CurModl = nullptr;
+
+namespace {
+int curLogOn = 0x88;
+} // namespace
+
+int CurLogOn()
+{
+    return curLogOn;
+}
+
+void SetCurLogOn(int level)
+{
+    curLogOn = level;
+}

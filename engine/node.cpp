@@ -1,6 +1,8 @@
 #include "node.h"
 
+#include "cnfg.h"
 #include "logfile.h"
+#include "parm.h"
 
 #include <cstring>
 
@@ -52,9 +54,14 @@ int node::Keywords()
 
 int node::KeywordsTree()
 {
+    // Each object may change the mode word (a skipped header clears the
+    // write bit); every child starts from the mode its parent was given.
+    const int mode = CnfgMode;
     Keywords();
-    for (node* c = first; c; c = c->next)
+    for (node* c = first; c; c = c->next) {
+        CnfgMode = mode;
         c->KeywordsTree();
+    }
     return 0;
 }
 
@@ -284,3 +291,17 @@ int dobj::Draw(int type)
 }
 
 void dobj::DrawLink() {}
+
+int cell::Keywords()
+{
+    ParmCount(0);
+    if ((kind & Kind::FromText) || (kind & Kind::FamilyMask) == Kind::StepElement) {
+        ParmCstr(ParmUse::ReadWrite, ParmAttr::State | ParmAttr::Relay, 0xcf, "Text1=", &Text1);
+        ParmCstr(ParmUse::ReadWrite, ParmAttr::State | ParmAttr::Relay, 0xcf, "Text2=", &Text2);
+    } else {
+        ParmCstr(ParmUse::ListOnly, 0, 0x0f, "Text1=", &Text1);
+        ParmCstr(ParmUse::ListOnly, 0, 0x0f, "Text2=", &Text2);
+    }
+    ParmCount(1);
+    return 0;
+}

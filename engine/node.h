@@ -5,8 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class Vector;
+class IVector;
+class FVector;
+class CMatrix;
+class bffr;
 
 // 32-bit kind word: attribute bits 27-31, family bits 20-26,
 // sub-kind bits 8-19, identity bits 0-7.
@@ -114,6 +120,61 @@ public:
     const char* RawName() const { return name.Get(); }
     void SetName(const char* text) { name.Set(text); }
 
+    // Parameter declarations, called in Keywords() (parm.h): use bits,
+    // attribute bits, access mask, keyword, address of the value, extras.
+    // Each returns the ParmResult it acted on; a null address does nothing.
+    int Parm(int use, int attr, int access, const char* key, void* value);
+    // The same dispatch for values the caller exchanges itself; never listed.
+    int ParmText(int use, int attr, int access, const char* key);
+    // Writes " C_N= n" in mode Cnfg::Counts.
+    void ParmCount(int n);
+    int ParmInt(int use, int attr, int access, const char* key, int* value);
+    int ParmFloat(int use, int attr, int access, const char* key, float* value);
+    int ParmDouble(int use, int attr, int access, const char* key, double* value);
+    // digits 0 or 1, bit digits-1 first (at most 32; bit 31 is never changed).
+    int ParmBits(int use, int attr, int access, const char* key, uint32_t* value, int digits);
+    int ParmBits(int use, int attr, int access, const char* key, int* value, int digits);
+    // A character array of length characters (texts cut to length-1).
+    int ParmChars(int use, int attr, int access, const char* key, char* text, int length);
+    // An owned text of up to 32000 characters.
+    int ParmCstr(int use, int attr, int access, const char* key, cstr* text);
+    // A growing text (never listed).
+    int ParmString(int use, int attr, int access, const char* key, std::string* text);
+    // An int named by words; a keyword with more than two names is declared
+    // in several calls, the first with use ParmUse::First, the last with
+    // ParmUse::Last. A name may be null.
+    int ParmEnum(int use, int attr, int access, const char* key, int* value, const char* name1,
+                 int value1, const char* name2, int value2);
+    // A history: the keywords are stem+suffix1 (status1) and stem+suffix2
+    // (status2); changeLimit (negative: none) bounds a member update.
+    int ParmHist(int use, int attr, int access, const char* stem, bffr* history, const char* suffix1,
+                 int status1, const char* suffix2, int status2, float changeLimit);
+    // An object reference, written as its path from root.
+    int ParmObj(int use, int attr, int access, const char* key, node** ref, node* root);
+    int ParmIntVec(int use, int attr, int access, const char* key, IVector* values);
+    int ParmFloatVec(int use, int attr, int access, const char* key, FVector* values);
+    int ParmDoubleVec(int use, int attr, int access, const char* key, Vector* values);
+    int ParmObjVec(int use, int attr, int access, const char* key, std::vector<node*>* refs, node* root);
+    // Texts of at most width-1 characters, one per matrix row.
+    int ParmTextVec(int use, int attr, int access, const char* key, CMatrix* texts, int width);
+    // Growing texts (never listed); widthLimit is kept for the callers, the
+    // texts are not cut; perLine texts per written line (5 when not positive).
+    int ParmStringVec(int use, int attr, int access, const char* key, std::vector<std::string>* texts,
+                      int widthLimit, int perLine);
+    // A plain list of ints (never listed).
+    int ParmIntVector(int use, int attr, int access, const char* key, std::vector<int>* values);
+
+    // Parameter access by keyword (key ends in "="), through a listing of
+    // the object (Cnfg::ListCounts). ParamLine: the listed line, its blanks
+    // after "=" reduced to one; ParamValue: the text after "= "; ParamPtr:
+    // the address of the value; ParamType: its ParmType bits. Null or 0 when
+    // the object lists no such keyword. The texts live in shared buffers,
+    // valid until the next call.
+    const char* ParamLine(const char* key);
+    const char* ParamValue(const char* key);
+    void* ParamPtr(const char* key);
+    int ParamType(const char* key);
+
     node* parent = nullptr;
     node* first = nullptr;
     node* next = nullptr;
@@ -148,6 +209,9 @@ public:
 class cell : public dobj {
 public:
     explicit cell(const char* name = nullptr) : dobj(name) {}
+    // "Text1=" and "Text2=": read and written for objects made from
+    // configuration text and for step elements, else listed only.
+    int Keywords() override;
     const char* GetText1() const { return Text1.Text(); }
     const char* GetText2() const { return Text2.Text(); }
 

@@ -1,0 +1,629 @@
+#include "cnfg.h"
+
+#include "globals.h"
+#include "logfile.h"
+#include "macro.h"
+#include "node.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <iomanip>
+#include <istream>
+#include <memory>
+#include <sstream>
+
+std::istream* CnfgIn = nullptr;
+std::ostream* CnfgOut = nullptr;
+int CnfgMode = 0;
+char CnfgTokenBuf[Cnfg::TokenSize];
+char CnfgScratch[Cnfg::TokenSize];
+node* Macros = nullptr;
+Macro* MacroStack = nullptr;
+CnfgRegistrar* CnfgFactories = nullptr;
+
+// ---------------------------------------------------------------------------
+// Tokens
+
+namespace {
+
+// Keeps the first capacity-1 characters in a character buffer.
+struct BufferSink {
+    char* buf;
+    int capacity;
+    int len = 0;
+    long long count = 0;
+    void Put(char c)
+    {
+        if (len < capacity - 1)
+            buf[len++] = c;
+        ++count;
+    }
+    void Finish()
+    {
+        if (capacity > 0)
+            buf[len] = 0;
+    }
+};
+
+// Appends everything to a growing text.
+struct StringSink {
+    std::string& text;
+    long long count = 0;
+    void Put(char c)
+    {
+        text.push_back(c);
+        ++count;
+    }
+    void Finish() {}
+};
+
+bool IsBlank(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+template <class Sink>
+int ReadToken(std::istream* in, Sink& sink)
+{
+    int c = EOF;
+    if (!in || in->fail()) {
+        sink.Finish();
+        return c;
+    }
+    int dq = 0;      // double quotes seen
+    int sq = 0;      // single quotes seen
+    int depth = 0;   // parenthesis depth
+    bool afterNewline = false; // inside double quotes, just after a newline
+    for (;;) {
+        if (dq >= 2)
+            break; // the character after a closing double quote starts the next token
+        c = in->get();
+        if (c == EOF) {
+            // A token ended by the end of the input counts when nothing is
+            // left open; with an open quote or parenthesis it swallowed the
+            // rest of the input, and the stream stays failed so that the
+            // caller reports it.
+            const bool open = dq == 1 || sq == 1 || depth != 0;
+            const bool any = sink.count > 0 || sq >= 2;
+            if (any && !open)
+                in->clear(in->rdstate() & ~std::ios::failbit);
+            break;
+        }
+        if (c == '\'') {
+            ++sq;
+            continue;
+        }
+        if (c == '"' && sq == 0) {
+            ++dq;
+            continue;
+        }
+        if (IsBlank(c)) {
+            const bool protectedBlank = dq == 1 || sq == 1 || depth != 0;
+            if (!protectedBlank) {
+                if (sink.count > 0)
+                    break; // the delimiter is consumed, not stored
+                continue;  // blanks before the token
+            }
+            if (dq == 1) {
+                if (c == '\n') {
+                    sink.Put(' ');
+                    afterNewline = true;
+                    continue;
+                }
+                if (c == ' ' && afterNewline)
+                    continue; // indentation of the next line
+            }
+        }
+        if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
+        sink.Put(char(c));
+        afterNewline = false;
+    }
+    sink.Finish();
+    return c;
+}
+
+} // namespace
+
+int CnfgToken(std::istream* in, char* buf, int capacity)
+{
+    BufferSink sink{buf, capacity};
+    return ReadToken(in, sink);
+}
+
+int CnfgTokenString(std::istream* in, std::string& text)
+{
+    StringSink sink{text};
+    return ReadToken(in, sink);
+}
+
+void CnfgSkipBlanks()
+{
+    while (CnfgIn && !CnfgIn->fail()) {
+        std::istream& in = *CnfgIn;
+        int c;
+        while ((c = in.peek()) == ' ' || c == '\n')
+            in.get();
+        if (c != '#')
+            return;
+        char call[Cnfg::TokenSize];
+        CnfgToken(&in, call, sizeof call);
+        Macro::Call(call); // may put a macro body in front of the input
+    }
+}
+
+int CnfgPeekChar(std::istream* in)
+{
+    if (!in)
+        return EOF;
+    const std::ios::iostate state = in->rdstate();
+    const int c = in->peek();
+    in->clear(state);
+    return c;
+}
+
+bool CnfgNumberFollows(std::istream* in)
+{
+    if (!in || in->fail())
+        return false;
+    int c;
+    while (IsBlank(c = CnfgPeekChar(in)))
+        in->get();
+    return std::isdigit(c) || c == '+' || c == '-' || c == '.';
+}
+
+bool CnfgReadCheck()
+{
+    bool bad = !CnfgIn || CnfgIn->fail();
+    if (!bad) {
+        const int c = CnfgPeekChar(CnfgIn);
+        bad = !(c == 0 || c == EOF || IsBlank(c));
+    }
+    if (bad)
+        CnfgMode |= Cnfg::Unreadable;
+    return (CnfgMode & Cnfg::Unreadable) != 0;
+}
+
+bool CnfgEndMacro()
+{
+    Macro* m = MacroStack;
+    if (!m)
+        return false;
+    CnfgIn = m->prevIn;
+    MacroStack = m->prevStack;
+    m->prevIn = nullptr;
+    m->prevStack = nullptr;
+    m->stream.reset();
+    return true;
+}
+
+namespace {
+
+// Reads one word; returns its full length (the buffer keeps capacity-1
+// characters), or -1 when there is none.
+long ReadWord(char* buf, int capacity)
+{
+    if (capacity > 0)
+        buf[0] = 0;
+    if (!CnfgIn || CnfgIn->fail())
+        return -1;
+    std::istream& in = *CnfgIn;
+    int c;
+    while ((c = in.peek()) != EOF && std::isspace(c))
+        in.get();
+    long len = 0;
+    while ((c = in.peek()) != EOF && !std::isspace(c)) {
+        in.get();
+        if (len < capacity - 1)
+            buf[len] = char(c);
+        ++len;
+    }
+    if (capacity > 0)
+        buf[len < capacity - 1 ? len : capacity - 1] = 0;
+    if (len == 0) {
+        in.setstate(std::ios::failbit);
+        return -1;
+    }
+    return len;
+}
+
+template <class T>
+bool ReadNumber(T& v)
+{
+    if (!CnfgIn)
+        return false;
+    std::istream& in = *CnfgIn;
+    T t{};
+    in >> t;
+    if (!in.fail()) {
+        v = t;
+        return true;
+    }
+    // The extraction gives 0 for a word that is no number and the largest
+    // value of the type for a number out of range; only the latter is read
+    // past, so that reading goes on with the next statement.
+    if (!in.bad() && t != T(0)) {
+        in.clear(in.rdstate() & ~std::ios::failbit);
+        CnfgMode |= Cnfg::Unreadable;
+    }
+    return false;
+}
+
+} // namespace
+
+bool CnfgReadWord(char* buf, int capacity)
+{
+    return ReadWord(buf, capacity) >= 0;
+}
+
+bool CnfgReadNumber(int& v)
+{
+    return ReadNumber(v);
+}
+
+bool CnfgReadNumber(float& v)
+{
+    return ReadNumber(v);
+}
+
+bool CnfgReadNumber(double& v)
+{
+    return ReadNumber(v);
+}
+
+// ---------------------------------------------------------------------------
+// Texts
+
+bool CnfgTextWritable(const char* text)
+{
+    if (!text)
+        return true; // written as ""
+    if (std::strchr(text, '\''))
+        return false; // a single quote is never read back
+    if (!std::strchr(text, '"'))
+        return true;
+    // Between single quotes the parentheses must balance, or the blank after
+    // the closing quote would not end the token.
+    int depth = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '(')
+            ++depth;
+        else if (*p == ')')
+            --depth;
+    }
+    return depth == 0;
+}
+
+void CnfgPutText(std::ostream& out, const char* text, const char* keyword)
+{
+    const char* t = text ? text : "";
+    if (!std::strchr(t, '"') && !std::strchr(t, '\'')) {
+        out << '"' << t << '"';
+        return;
+    }
+    if (CnfgTextWritable(t)) {
+        out << '\'' << t << '\'';
+        return;
+    }
+    out << '"';
+    for (const char* p = t; *p; ++p)
+        if (*p != '"' && *p != '\'')
+            out << *p;
+    out << '"';
+    // Reported where the text is saved or dumped; listings and link
+    // messages are repeated too often to log each time.
+    if ((CnfgMode & Cnfg::Write) && !(CnfgMode & Cnfg::Link))
+        LogPrintf("** Quote characters dropped from the text of %s **\n", keyword ? keyword : "?");
+}
+
+// ---------------------------------------------------------------------------
+// Registration and headers
+
+CnfgRegistrar::CnfgRegistrar(CnfgKeywordFn fn)
+    : next(CnfgFactories)
+    , keyword(fn)
+{
+    CnfgFactories = this;
+}
+
+namespace {
+
+// Marks an object made by a header and reads its name.
+void MarkAndName(node* obj, const char* keyword)
+{
+    obj->kind |= Kind::FromText | ((CnfgMode & Cnfg::Positional) ? Kind::Positional : Kind::KeywordRead);
+    CnfgSkipBlanks();
+    char name[Cnfg::TokenSize];
+    const long len = ReadWord(name, sizeof name);
+    if (len < 0)
+        return;
+    if (len >= long(sizeof name))
+        LogPrintf("** Name after %s longer than %d characters, cut to %s **\n", keyword,
+                  int(sizeof name) - 1, name);
+    obj->SetName(name);
+}
+
+// Writes the header line of obj in a dump, or marks it as skipped.
+void WriteHeader(node* obj, int flags, const char* keyword)
+{
+    std::ostream* out = CnfgOut;
+    bool skip;
+    if ((CnfgMode & Cnfg::SaveDump) && !(obj->kind & Kind::FromText)) {
+        skip = true;
+    } else if (CnfgMode & Cnfg::Positional) {
+        skip = !(flags & Cnfg::HeaderInPositional);
+        if (!skip && out)
+            *out << '\n' << keyword << ' ' << obj->Name() << '\n';
+    } else {
+        skip = !(flags & Cnfg::HeaderInKeywordDump);
+        if (!skip && out) {
+            out->setf(std::ios::left, std::ios::adjustfield);
+            *out << "\n  " << std::setw(13) << keyword << "  " << obj->Name() << '\n';
+            out->unsetf(std::ios::adjustfield);
+        }
+    }
+    if (skip)
+        CnfgMode &= ~Cnfg::Write; // none of its own lines either
+    CnfgMode &= ~(Cnfg::KeywordDump | Cnfg::SaveDump);
+}
+
+} // namespace
+
+node* CnfgHeader(node* obj, int flags, const char* keyword, node* owner, CnfgFactory factory)
+{
+    if ((CnfgMode & Cnfg::MatchHeader) && std::strcmp(CnfgTokenBuf, keyword) == 0) {
+        CnfgMode &= ~Cnfg::MatchHeader;
+        if (!owner) {
+            LogPrintf("** CNFG ERROR missing/wrong list for %s **\n", keyword);
+            return nullptr;
+        }
+        node* made = owner;
+        if (owner != CurRoot()) {
+            made = factory ? factory() : nullptr;
+            if (!made)
+                return nullptr;
+            owner->AddChild(made);
+        }
+        MarkAndName(made, keyword);
+        return made;
+    }
+    if ((CnfgMode & (Cnfg::KeywordDump | Cnfg::SaveDump)) && obj) {
+        WriteHeader(obj, flags, keyword);
+        return obj;
+    }
+    return nullptr;
+}
+
+node* CnfgLayoutHeader(node* obj, int flags, const char* keyword, CnfgFactory factory)
+{
+    if ((CnfgMode & Cnfg::MatchHeader) && std::strcmp(CnfgTokenBuf, keyword) == 0) {
+        node* made = factory ? factory() : nullptr;
+        if (made)
+            MarkAndName(made, keyword);
+        return made;
+    }
+    if ((CnfgMode & (Cnfg::KeywordDump | Cnfg::SaveDump)) && obj) {
+        WriteHeader(obj, flags, keyword);
+        return obj;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Scopes
+
+CnfgInputScope::CnfgInputScope(std::istream* in, Restore what)
+    : what_(what)
+    , in_(CnfgIn)
+    , stack_(MacroStack)
+    , mode_(CnfgMode)
+{
+    std::memcpy(token_, CnfgTokenBuf, sizeof token_);
+    CnfgIn = in;
+    MacroStack = nullptr; // expansions of the outer stream stay out of reach
+}
+
+CnfgInputScope::~CnfgInputScope()
+{
+    while (CnfgEndMacro()) {
+    }
+    CnfgIn = in_;
+    MacroStack = stack_;
+    if (what_ == RestoreAll) {
+        CnfgMode = mode_;
+        std::memcpy(CnfgTokenBuf, token_, sizeof token_);
+    }
+}
+
+CnfgOutputScope::CnfgOutputScope(std::ostream* out, int mode)
+    : out_(CnfgOut)
+    , mode_(CnfgMode)
+{
+    CnfgOut = out;
+    CnfgMode = mode;
+}
+
+CnfgOutputScope::~CnfgOutputScope()
+{
+    CnfgOut = out_;
+    CnfgMode = mode_;
+}
+
+// ---------------------------------------------------------------------------
+// The statement loop
+
+namespace {
+
+// Opens a configuration file as text: backslashes of Windows paths become
+// the native separator, and line ends are read as newlines whether they are
+// CR LF or LF.
+bool LoadTextFile(const char* name, std::string& text)
+{
+    std::string path(name);
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    std::string raw;
+    char chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        raw.append(chunk, got);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed)
+        return false;
+    text.clear();
+    text.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i)
+        if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
+            text.push_back(raw[i]);
+    return true;
+}
+
+// Drops the rest of a line (after a line comment).
+void SkipLine()
+{
+    if (!CnfgIn)
+        return;
+    int c;
+    while ((c = CnfgIn->get()) != EOF && c != '\n') {
+    }
+    if (c == EOF)
+        CnfgIn->clear(CnfgIn->rdstate() & ~std::ios::failbit);
+}
+
+bool InputFailed()
+{
+    return !CnfgIn || CnfgIn->fail();
+}
+
+void Header(const char* token, int mode, node*& current)
+{
+    CnfgMode = mode & (Cnfg::Positional | Cnfg::MatchHeader);
+    node* obj = nullptr;
+    for (CnfgRegistrar* r = CnfgFactories; r && !obj; r = r->next)
+        obj = r->keyword(nullptr);
+    obj = Macro::DefineArgs(obj);
+    if (!obj) {
+        LogPrintf("** ILLEGAL object type %s **\n", token);
+        ReadWord(CnfgScratch, sizeof CnfgScratch); // the name
+        current = nullptr;
+        return;
+    }
+    current = obj;
+    if (mode & Cnfg::Positional) {
+        CnfgMode = mode & (Cnfg::Positional | Cnfg::Read);
+        obj->Keywords();
+        if (InputFailed() || (CnfgMode & (Cnfg::Unreadable | Cnfg::UnknownWord)))
+            LogPrintf("** ILLEGAL %s value **\n", token);
+    }
+}
+
+void Keyword(const char* token, int mode, node* current)
+{
+    CnfgMode = mode & (Cnfg::Positional | Cnfg::Read);
+    current->Keywords();
+    const int result = CnfgMode;
+    if (result == Cnfg::UnknownWord) {
+        LogPrintf("** ILLEGAL %s %s **\n", token, CnfgScratch);
+    } else if (result != 0) {
+        LogPrintf("** ILLEGAL keyword <%s> **\n", token);
+        // Drop the value: the whole of it when no declaration took the
+        // keyword; what is left of it (trailing characters) when the value
+        // was read and refused.
+        char drop[Cnfg::TokenSize];
+        const int next = CnfgPeekChar(CnfgIn);
+        if (!(result & Cnfg::Unreadable) || !(next == EOF || next == 0 || IsBlank(next)))
+            CnfgToken(CnfgIn, drop, sizeof drop);
+    }
+    if (InputFailed())
+        LogPrintf("** ILLEGAL %s value **\n", token);
+}
+
+void RunStatements(int mode)
+{
+    node* current = nullptr;
+    int commentDepth = 0;
+    for (;;) {
+        while (!InputFailed()) {
+            CnfgSkipBlanks();
+            if (!CnfgIn)
+                break;
+            const int end = CnfgToken(CnfgIn, CnfgTokenBuf, sizeof CnfgTokenBuf);
+            char token[Cnfg::TokenSize];
+            std::memcpy(token, CnfgTokenBuf, sizeof token);
+            if (CnfgIn->fail()) {
+                // Only a token left open by a quote or parenthesis gets here
+                // with text: it swallowed the rest of the input.
+                if (token[0])
+                    LogPrintf("** ILLEGAL keyword [%s] **\n", token);
+                break;
+            }
+            const size_t len = std::strlen(token);
+            const char first = len ? token[0] : 0;
+            const char last = len ? token[len - 1] : 0;
+            if (last == '*' && first == '/')
+                ++commentDepth;
+            else if (last == '/' && first == '*')
+                --commentDepth;
+            else if (commentDepth != 0)
+                continue;
+            else if (last == ':')
+                Header(token, mode, current);
+            else if (last == '=' && current)
+                Keyword(token, mode, current);
+            else if (last == '/' || last == '\\') {
+                if (end != '\n')
+                    SkipLine();
+            } else if (len)
+                LogPrintf("** ILLEGAL keyword [%s] **\n", token);
+        }
+        // The input is exhausted: a macro body hands back to its caller's
+        // stream, the file itself ends the reading.
+        if (!CnfgEndMacro())
+            break;
+    }
+}
+
+} // namespace
+
+void ReadCnfg(const char* name, int mode)
+{
+    if (!name) {
+        LogPrintf("** ERROR no configuration **\n");
+        return;
+    }
+    std::unique_ptr<std::istringstream> file;
+    if (*name) {
+        std::string text;
+        if (!LoadTextFile(name, text)) {
+            LogPrintf("** Unable to open %s **\n", name);
+            return;
+        }
+        file = std::make_unique<std::istringstream>(std::move(text));
+    }
+    node* const savedAppl = CurAppl;
+    node* const savedModl = CurModl;
+    CurAppl = nullptr;
+    CurModl = nullptr;
+    {
+        CnfgInputScope input(file ? file.get() : CnfgIn, CnfgInputScope::KeepOutcome);
+        MacroSession macros;
+        RunStatements(mode);
+    }
+    CurAppl = savedAppl;
+    CurModl = savedModl;
+}
+
+void ReadCnfgText(const std::string& text, int mode)
+{
+    std::istringstream in(text);
+    CnfgInputScope input(&in, CnfgInputScope::KeepOutcome);
+    ReadCnfg("", mode);
+}

@@ -1,0 +1,188 @@
+// The configuration language: the reader's shared state, the token rules,
+// the statement loop, class registration, object headers and macros.
+//
+// Every configured class takes part through three small functions:
+//
+//   node* Foo::DefKeyword(node* obj)   // CnfgHeader(obj, flags, "Foo:", owner, &Foo::Create)
+//   node* Foo::Create()                // new Foo
+//   void  Foo::Register()              // static CnfgRegistrar r(&Foo::DefKeyword);
+//
+// and declares its parameters in Foo::Keywords (parm.h). Registration is an
+// explicit call: each library has one function that registers its classes
+// (RegisterEngineClasses for this one), and the program and the tests call
+// them before reading a configuration.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+class node;
+class Macro;
+
+// Bits of the mode word CnfgMode, and the combinations in use.
+namespace Cnfg {
+constexpr int MatchHeader = 0x1; // headers create objects
+constexpr int KeywordDump = 0x2; // write object headers
+constexpr int SaveDump = 0x4;    // write headers of objects made from text only
+constexpr int Read = 0x8;        // keywords read their values
+constexpr int Write = 0x10;      // declarations write their lines or values
+constexpr int List = 0x20;       // list into ParmTable and write the listed lines
+constexpr int Update = 0x40;     // apply one member update
+constexpr int Counts = 0x800;    // ParmCount writes its markers
+constexpr int CountsOnly = 0x1000; // vectors show their count only
+constexpr int Positional = 0x2000; // state values without keywords
+constexpr int Link = 0x4000;       // values exchanged with the peer
+// Results left in the mode word by the declarations.
+constexpr int UnknownWord = 0x80;
+constexpr int ChangeTooLarge = 0x100;
+constexpr int Unreadable = 0x200;
+
+constexpr int ReadFile = Read | MatchHeader;              // 9
+constexpr int ReadPositional = Positional | ReadFile;     // 0x2009
+constexpr int ReadObject = Read;                          // 8: one object's keywords
+constexpr int ApplyUpdate = Update;                       // 0x40
+constexpr int WriteObject = Write;                        // 0x10: no header
+constexpr int ChangeLogDump = Write | KeywordDump;        // 18
+constexpr int SaveStateDump = Write | SaveDump;           // 20
+constexpr int PositionalDump = Positional | SaveStateDump; // 0x2014
+constexpr int LinkWrite = Link | Write;                   // 0x4010
+constexpr int LinkRead = Link | Read;                     // 0x4008
+constexpr int ListCounts = CountsOnly | List;             // 0x1020
+constexpr int ListValues = List;                          // 0x20
+
+// Header flags of a class: where its header line is written.
+constexpr int HeaderInKeywordDump = 2;
+constexpr int HeaderInPositional = 4;
+
+constexpr int TokenSize = 256;     // statement tokens, names, skipped words
+constexpr int LongTextSize = 32000; // long texts
+} // namespace Cnfg
+
+// The shared state, one set for the process.
+extern std::istream* CnfgIn;  // the stream being read
+extern std::ostream* CnfgOut; // where declarations write
+extern int CnfgMode;          // the mode word (Cnfg bits)
+extern char CnfgTokenBuf[Cnfg::TokenSize]; // the last statement token
+extern char CnfgScratch[Cnfg::TokenSize];  // skipped words, enumeration words, paths
+extern node* Macros;          // macros of the file being read; null outside ReadCnfg
+extern Macro* MacroStack;     // innermost macro being expanded, null when none
+
+// Reads one token from in into buf (at most capacity-1 characters are kept,
+// the rest of the token is read and dropped); returns the last character
+// read (the delimiter or the closing double quote), EOF at the end. A token
+// cut short by the end of the input while a quote or parenthesis is still
+// open leaves the stream failed, so that it is reported and never taken
+// for a value.
+int CnfgToken(std::istream* in, char* buf, int capacity);
+// The same rules, appending the token to text with no length limit.
+int CnfgTokenString(std::istream* in, std::string& text);
+// Skips blanks and newlines on CnfgIn and expands macro calls found there.
+void CnfgSkipBlanks();
+// The next character of in without consuming it or changing its state.
+int CnfgPeekChar(std::istream* in);
+// Skips blanks, tabs and newlines; true when a digit, "+", "-" or "." follows.
+bool CnfgNumberFollows(std::istream* in);
+// After a value was read from CnfgIn: sets Cnfg::Unreadable when the stream
+// failed or the value is followed by anything other than the end, a blank,
+// a tab or a newline. Returns whether Cnfg::Unreadable is set.
+bool CnfgReadCheck();
+// Ends the innermost macro expansion; false when none is running.
+bool CnfgEndMacro();
+
+// Reads one blank-delimited word from CnfgIn (stream extraction; quotes are
+// part of it), keeping its first capacity-1 characters. False when there is
+// no word (the stream is then failed).
+bool CnfgReadWord(char* buf, int capacity = Cnfg::TokenSize);
+// Reads a number from CnfgIn by stream extraction. A number out of the
+// type's range is not stored: it sets Cnfg::Unreadable and leaves the stream
+// usable, so that reading goes on; a word that is no number at all leaves
+// the stream failed. Returns whether v was set.
+bool CnfgReadNumber(int& v);
+bool CnfgReadNumber(float& v);
+bool CnfgReadNumber(double& v);
+
+// Writes a text so that the token rules read it back unchanged: between
+// double quotes, or between single quotes when it holds a double quote. A
+// text that the rules cannot carry (it holds a single quote, or a double
+// quote together with unbalanced parentheses) is written between double
+// quotes without its quote characters, and this is logged with the keyword,
+// so that it can never change the meaning of the lines after it.
+void CnfgPutText(std::ostream& out, const char* text, const char* keyword);
+// Whether CnfgPutText writes the text exactly.
+bool CnfgTextWritable(const char* text);
+
+// Class registration. A keyword function takes an object (write modes) or
+// none (header matching) and returns the object, the created object or null.
+using CnfgKeywordFn = node* (*)(node* obj);
+using CnfgFactory = node* (*)();
+
+struct CnfgRegistrar {
+    // Puts the keyword function at the head of CnfgFactories.
+    explicit CnfgRegistrar(CnfgKeywordFn fn);
+    CnfgRegistrar(const CnfgRegistrar&) = delete;
+    CnfgRegistrar& operator=(const CnfgRegistrar&) = delete;
+    CnfgRegistrar* next;
+    CnfgKeywordFn keyword;
+};
+// Every registered class, the most recently registered first.
+extern CnfgRegistrar* CnfgFactories;
+
+// Registers the configuration classes of the engine library. Safe to call
+// more than once. Every other library has its own such function.
+void RegisterEngineClasses();
+
+// The header worker of every class. Header matching (Cnfg::MatchHeader and
+// CnfgTokenBuf equal to keyword): creates the object with factory, appends
+// it to owner (the system root itself is re-used, not created), marks it as
+// made from configuration text, reads its name and returns it. Dump modes
+// (Cnfg::KeywordDump, Cnfg::SaveDump) with an object: writes its header line
+// as flags ask (Cnfg::HeaderInKeywordDump, Cnfg::HeaderInPositional), or
+// clears Cnfg::Write so that none of its lines are written; returns obj.
+// Otherwise null.
+node* CnfgHeader(node* obj, int flags, const char* keyword, node* owner, CnfgFactory factory);
+// The same for display-layout items, which have no owner list: a match
+// creates the item and leaves Cnfg::MatchHeader set.
+node* CnfgLayoutHeader(node* obj, int flags, const char* keyword, CnfgFactory factory);
+
+// Reads statements until the input is exhausted. A non-empty name is a file
+// to open; an empty name reads the stream installed in CnfgIn; a null name
+// is an error. Modes: Cnfg::ReadFile (9) and Cnfg::ReadPositional (0x2009).
+void ReadCnfg(const char* name, int mode);
+// Reads a configuration held in a text (installed as CnfgIn for the call).
+void ReadCnfgText(const std::string& text, int mode);
+
+// Puts another input stream in front of the reader for the lifetime of the
+// scope, and gives the reader's shared state back at its end: CnfgIn and the
+// running macro expansions always; CnfgMode and CnfgTokenBuf too unless the
+// caller reads the outcome of its run from them afterwards (KeepOutcome,
+// as a member update does). Every caller that reads from another stream
+// goes through this scope.
+class CnfgInputScope {
+public:
+    enum Restore { RestoreAll, KeepOutcome };
+    explicit CnfgInputScope(std::istream* in, Restore what = RestoreAll);
+    ~CnfgInputScope();
+    CnfgInputScope(const CnfgInputScope&) = delete;
+    CnfgInputScope& operator=(const CnfgInputScope&) = delete;
+
+private:
+    Restore what_;
+    std::istream* in_;
+    Macro* stack_;
+    int mode_;
+    char token_[Cnfg::TokenSize];
+};
+
+// Installs an output stream as CnfgOut and the mode word for the lifetime of
+// the scope, and puts both back at its end.
+class CnfgOutputScope {
+public:
+    CnfgOutputScope(std::ostream* out, int mode);
+    ~CnfgOutputScope();
+    CnfgOutputScope(const CnfgOutputScope&) = delete;
+    CnfgOutputScope& operator=(const CnfgOutputScope&) = delete;
+
+private:
+    std::ostream* out_;
+    int mode_;
+};

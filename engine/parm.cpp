@@ -1,0 +1,626 @@
+#include "parm.h"
+
+#include "cnfg.h"
+#include "globals.h"
+#include "logfile.h"
+#include "mssg.h"
+#include "node.h"
+#include "parmio.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+#include <type_traits>
+
+ParmTableType ParmTable;
+int ParmLinkHold = 0;
+
+namespace {
+// Whether the running declaration's call of node::Parm added a ParmTable
+// entry (so that an optional line that is not written can take it back).
+bool lastListed = false;
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Shared pieces of the exchangers (parmio.h)
+
+void ParmBeginLine(const char* key)
+{
+    *CnfgOut << std::setw(15) << key << "  ";
+}
+
+void ParmEndLine()
+{
+    *CnfgOut << '\n';
+    CnfgOut->unsetf(std::ios::adjustfield);
+}
+
+void ParmNoLine()
+{
+    if (lastListed) {
+        --ParmTable.count;
+        lastListed = false;
+    }
+    if (CnfgOut)
+        CnfgOut->unsetf(std::ios::adjustfield);
+}
+
+void ParmSkipWord()
+{
+    CnfgReadWord(CnfgScratch, sizeof CnfgScratch);
+}
+
+void ParmSkipText()
+{
+    CnfgToken(CnfgIn, CnfgScratch, sizeof CnfgScratch);
+}
+
+bool ParmTextRead()
+{
+    return CnfgIn && !CnfgIn->fail();
+}
+
+double CnfgFinite(double v)
+{
+    if (std::isnan(v))
+        return -double(FLT_MAX);
+    if (std::isinf(v))
+        return v > 0 ? double(FLT_MAX) : -double(FLT_MAX);
+    return v;
+}
+
+double CnfgLimited(double v)
+{
+    v = CnfgFinite(v);
+    if (v > FLT_MAX)
+        return FLT_MAX;
+    if (v < -FLT_MAX)
+        return -FLT_MAX;
+    return v;
+}
+
+const char* ParmPath(node* obj, node* root)
+{
+    if (!obj)
+        return "0";
+    if (obj == root)
+        return "/"; // read back through node::Find as the root itself
+    return obj->Path(root);
+}
+
+bool ParmResolve(const char* word, node* root, node** found)
+{
+    node* n = root ? root->Find(word) : nullptr;
+    if (n || std::strcmp(word, "0") == 0) {
+        *found = n;
+        return true;
+    }
+    *found = nullptr;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Dispatch
+
+int ParmAccess(int access, int attr)
+{
+    int word = access;
+    const int level = access & CurLogOn() & 0xff;
+    if (level & 0x0f)
+        word |= ParmType::Visible;
+    if (level & 0xf0)
+        word |= ParmType::Changeable;
+    if (attr & ParmAttr::Send)
+        word |= ParmType::Sent;
+    if ((attr & (ParmAttr::State | ParmAttr::Relay)) == (ParmAttr::State | ParmAttr::Relay))
+        word |= ParmType::Relayed;
+    return word;
+}
+
+namespace {
+
+int Dispatch(int use, int attr, int access, const char* key, void* value, bool listing)
+{
+    lastListed = false;
+    const int mode = CnfgMode;
+    // A result left by an earlier declaration ends the pass.
+    if (mode & (Cnfg::UnknownWord | Cnfg::ChangeTooLarge | Cnfg::Unreadable))
+        return ParmNothing;
+    if (mode & Cnfg::Link) {
+        if (attr & (ParmAttr::Send | ParmAttr::Receive)) {
+            if ((mode & Cnfg::Write) && CnfgOut)
+                return ParmPutPositional;
+            if ((mode & Cnfg::Read) && CnfgIn)
+                return (ParmLinkHold && (attr & ParmAttr::Send)) ? ParmDropPositional : ParmGetPositional;
+        }
+        return ParmNothing;
+    }
+    if (mode & Cnfg::Positional) {
+        if (attr & ParmAttr::State) {
+            if ((mode & Cnfg::Read) && CnfgIn)
+                return ParmGetPositional;
+            if ((mode & Cnfg::Write) && CnfgOut)
+                return ParmPutPositional;
+        }
+        return ParmNothing;
+    }
+    if (((mode & Cnfg::Read) && (use & ParmUse::Read)) || (mode & Cnfg::Update)) {
+        if (!key || std::strcmp(CnfgTokenBuf, key) != 0 || !CnfgIn)
+            return ParmNothing;
+        ParmTable.entry[0].access = ParmAccess(access, attr);
+        CnfgSkipBlanks(); // a macro call may stand for the value
+        return ParmGetKeyword;
+    }
+    if (mode & Cnfg::Read) {
+        if (!key || std::strcmp(CnfgTokenBuf, key) != 0 || !CnfgIn)
+            return ParmNothing;
+        CnfgMode = 0;
+        return ParmSkipKeyword;
+    }
+    if (!CnfgOut)
+        return ParmNothing;
+    if ((mode & Cnfg::Write) && (use & ParmUse::Write)) {
+        CnfgOut->setf(std::ios::right, std::ios::adjustfield);
+        return ParmPutLine;
+    }
+    if (listing && (mode & Cnfg::List) && (access & 0x0f)) {
+        CnfgOut->setf(std::ios::right, std::ios::adjustfield);
+        if (ParmTable.count < ParmTableType::Capacity) {
+            ParmEntry& e = ParmTable.entry[ParmTable.count++];
+            e.keyword = key ? key : "";
+            e.access = ParmAccess(access, attr);
+            e.value = value;
+            lastListed = true;
+        } else {
+            PostMsg(1, CurRoot(), "** MAX_PARM OVERFLOW **");
+            LogPrintf("\n%d: ** MAX_PARM OVERFLOW **", CurN());
+        }
+        return ParmPutLine;
+    }
+    return ParmNothing;
+}
+
+} // namespace
+
+int node::Parm(int use, int attr, int access, const char* key, void* value)
+{
+    return Dispatch(use, attr, access, key, value, true);
+}
+
+int node::ParmText(int use, int attr, int access, const char* key)
+{
+    return Dispatch(use, attr, access, key, nullptr, false);
+}
+
+void node::ParmCount(int n)
+{
+    if ((CnfgMode & Cnfg::Counts) && CnfgOut)
+        *CnfgOut << " C_N= " << n << '\n';
+}
+
+// ---------------------------------------------------------------------------
+// Numbers
+
+namespace {
+
+template <class T>
+int ParmNumber(node* obj, int use, int attr, int access, const char* key, T* v, int type)
+{
+    if (!CnfgMode || !v)
+        return 0;
+    const int r = obj->Parm(use, attr, access | type, key, v);
+    constexpr bool real = std::is_floating_point<T>::value;
+    switch (r) {
+    case ParmPutPositional:
+        if (real) {
+            CnfgOut->precision(5);
+            *CnfgOut << ' ' << CnfgLimited(double(*v));
+        } else {
+            *CnfgOut << ' ' << *v;
+        }
+        break;
+    case ParmGetPositional: {
+        T t{};
+        if (CnfgReadNumber(t))
+            *v = t;
+        break;
+    }
+    case ParmDropPositional:
+    case ParmSkipKeyword:
+        ParmSkipWord();
+        break;
+    case ParmPutLine:
+        ParmBeginLine(key);
+        if (real) {
+            CnfgOut->precision(5);
+            *CnfgOut << CnfgFinite(double(*v));
+        } else {
+            *CnfgOut << *v;
+        }
+        ParmEndLine();
+        break;
+    case ParmGetKeyword: {
+        T t{};
+        const bool got = CnfgReadNumber(t);
+        if (!CnfgReadCheck() && got) {
+            *v = t;
+            CnfgMode = 0;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return r;
+}
+
+} // namespace
+
+int node::ParmInt(int use, int attr, int access, const char* key, int* value)
+{
+    return ParmNumber(this, use, attr, access, key, value, ParmType::Int);
+}
+
+int node::ParmFloat(int use, int attr, int access, const char* key, float* value)
+{
+    return ParmNumber(this, use, attr, access, key, value, ParmType::Float);
+}
+
+int node::ParmDouble(int use, int attr, int access, const char* key, double* value)
+{
+    return ParmNumber(this, use, attr, access, key, value, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Bit sets
+
+int node::ParmBits(int use, int attr, int access, const char* key, uint32_t* value, int digits)
+{
+    if (!CnfgMode || !value)
+        return 0;
+    const int n = digits < 1 ? 1 : (digits > 32 ? 32 : digits);
+    const int r = Parm(use, attr, access | ParmType::Int, key, value);
+    switch (r) {
+    case ParmPutPositional:
+        *CnfgOut << ' ' << int32_t(*value);
+        break;
+    case ParmGetPositional: {
+        int t = 0;
+        if (CnfgReadNumber(t))
+            *value = uint32_t(t);
+        break;
+    }
+    case ParmDropPositional:
+    case ParmSkipKeyword:
+        ParmSkipWord();
+        break;
+    case ParmPutLine: {
+        ParmBeginLine(key);
+        for (int i = n - 1; i >= 0; --i)
+            *CnfgOut << ((i < 31 && ((*value >> i) & 1u)) ? '1' : '0');
+        ParmEndLine();
+        break;
+    }
+    case ParmGetKeyword: {
+        char word[Cnfg::TokenSize];
+        if (!CnfgReadWord(word, sizeof word)) {
+            CnfgMode |= Cnfg::Unreadable;
+            break;
+        }
+        // From the right: the last character is bit 0. Bit 31 is kept.
+        uint32_t bits = *value & 0x80000000u;
+        const int len = int(std::strlen(word));
+        for (int k = 0; k < n && k < len && k < 31; ++k)
+            if (word[len - 1 - k] == '1')
+                bits |= 1u << k;
+        *value = bits;
+        CnfgMode = 0;
+        break;
+    }
+    default:
+        break;
+    }
+    return r;
+}
+
+int node::ParmBits(int use, int attr, int access, const char* key, int* value, int digits)
+{
+    return ParmBits(use, attr, access, key, reinterpret_cast<uint32_t*>(value), digits);
+}
+
+// ---------------------------------------------------------------------------
+// Texts
+
+namespace {
+
+// Carries out a text result; store takes a text that was read.
+template <class Store>
+void TextResult(int r, const char* key, const std::string& current, Store store)
+{
+    switch (r) {
+    case ParmPutPositional:
+        *CnfgOut << ' ';
+        CnfgPutText(*CnfgOut, current.c_str(), key);
+        break;
+    case ParmPutLine:
+        ParmBeginLine(key);
+        CnfgPutText(*CnfgOut, current.c_str(), key);
+        ParmEndLine();
+        break;
+    case ParmGetPositional:
+    case ParmGetKeyword: {
+        std::string text;
+        CnfgTokenString(CnfgIn, text);
+        if (!ParmTextRead()) {
+            CnfgMode |= Cnfg::Unreadable; // an open quote ran to the end of the input
+            break;
+        }
+        store(text);
+        if (r == ParmGetKeyword)
+            CnfgMode = 0;
+        break;
+    }
+    case ParmDropPositional:
+    case ParmSkipKeyword:
+        ParmSkipText(); // the whole text, also when quoted with blanks
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+int node::ParmChars(int use, int attr, int access, const char* key, char* text, int length)
+{
+    if (!CnfgMode || !text || length <= 0)
+        return 0;
+    const int r = Parm(use, attr, access, key, text);
+    const std::string current(text, strnlen(text, size_t(length)));
+    TextResult(r, key, current, [&](const std::string& t) {
+        const size_t keep = t.size() < size_t(length - 1) ? t.size() : size_t(length - 1);
+        std::memcpy(text, t.data(), keep);
+        text[keep] = 0;
+    });
+    return r;
+}
+
+int node::ParmCstr(int use, int attr, int access, const char* key, cstr* text)
+{
+    if (!CnfgMode || !text)
+        return 0;
+    const int r = Parm(use, attr, access, key, text);
+    TextResult(r, key, std::string(text->Text()), [&](const std::string& t) {
+        if (t.size() >= size_t(Cnfg::LongTextSize))
+            text->Set(t.substr(0, Cnfg::LongTextSize - 1).c_str());
+        else
+            text->Set(t.c_str());
+    });
+    return r;
+}
+
+int node::ParmString(int use, int attr, int access, const char* key, std::string* text)
+{
+    if (!CnfgMode || !text)
+        return 0;
+    const int r = ParmText(use, attr, access, key);
+    TextResult(r, key, *text, [&](const std::string& t) { *text = t; });
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Enumerations
+
+int node::ParmEnum(int use, int attr, int access, const char* key, int* value, const char* name1,
+                   int value1, const char* name2, int value2)
+{
+    if (!CnfgMode || !value)
+        return 0;
+    const int r = Parm(use, attr, access | ParmType::Int, key, value);
+    const bool last = (use & ParmUse::Last) != 0;
+    switch (r) {
+    case ParmPutPositional:
+        if (last)
+            *CnfgOut << ' ' << *value;
+        break;
+    case ParmGetPositional:
+        if (last) {
+            int t = 0;
+            if (CnfgReadNumber(t))
+                *value = t;
+        }
+        break;
+    case ParmDropPositional:
+        if (last)
+            ParmSkipWord();
+        break;
+    case ParmPutLine: {
+        const char* name = nullptr;
+        if (name1 && *value == value1)
+            name = name1;
+        if (name2 && *value == value2)
+            name = name2;
+        if (!name) {
+            ParmNoLine();
+            break;
+        }
+        ParmBeginLine(key);
+        *CnfgOut << name;
+        ParmEndLine();
+        break;
+    }
+    case ParmGetKeyword:
+        if (use & ParmUse::First) {
+            if (!CnfgReadWord(CnfgScratch, sizeof CnfgScratch)) {
+                CnfgMode |= Cnfg::Unreadable;
+                break;
+            }
+        }
+        if (name1 && std::strcmp(CnfgScratch, name1) == 0) {
+            *value = value1;
+            CnfgMode = 0;
+        } else if (name2 && std::strcmp(CnfgScratch, name2) == 0) {
+            *value = value2;
+            CnfgMode = 0;
+        } else if (last) {
+            CnfgMode = Cnfg::UnknownWord;
+        }
+        break;
+    case ParmSkipKeyword:
+        ParmSkipWord();
+        break;
+    default:
+        break;
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Object references
+
+int node::ParmObj(int use, int attr, int access, const char* key, node** ref, node* root)
+{
+    if (!CnfgMode || !ref)
+        return 0;
+    const int r = Parm(use, attr, access, key, ref);
+    switch (r) {
+    case ParmPutPositional:
+        *CnfgOut << ' ' << ParmPath(*ref, root);
+        break;
+    case ParmPutLine:
+        if (!*ref) {
+            ParmNoLine();
+            break;
+        }
+        ParmBeginLine(key);
+        *CnfgOut << ParmPath(*ref, root);
+        ParmEndLine();
+        break;
+    case ParmGetPositional:
+    case ParmGetKeyword: {
+        if (!CnfgReadWord(CnfgScratch, sizeof CnfgScratch)) {
+            CnfgMode |= Cnfg::Unreadable;
+            break;
+        }
+        node* found = nullptr;
+        const bool known = ParmResolve(CnfgScratch, root, &found);
+        *ref = found;
+        if (r == ParmGetKeyword) {
+            CnfgMode = known ? 0 : Cnfg::UnknownWord;
+        } else if (!known) {
+            // Positional data go on with the next value; the loss is logged.
+            LogPrintf("** ILLEGAL %s %s **\n", key ? key : "?", CnfgScratch);
+        }
+        break;
+    }
+    case ParmDropPositional:
+    case ParmSkipKeyword:
+        ParmSkipWord();
+        break;
+    default:
+        break;
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Whole systems and listings
+
+void WriteCnfg(std::ostream* out, int mode, node* root)
+{
+    CnfgOutputScope scope(out, CnfgMode);
+    if (!out || !out->good() || !root)
+        return;
+    CnfgMode = mode;
+    root->KeywordsTree();
+}
+
+void WriteCnfg(std::ostream* out, int mode)
+{
+    WriteCnfg(out, mode, CurRoot());
+}
+
+std::string ListParams(node* obj, int mode)
+{
+    std::ostringstream listing;
+    if (!obj)
+        return std::string();
+    CnfgOutputScope scope(&listing, mode);
+    ParmTable.count = 0;
+    obj->Keywords();
+    return listing.str();
+}
+
+namespace {
+constexpr size_t ParamLineSize = 20000;
+char ParamLineBuf[ParamLineSize];
+int ParamLineIndex = -1;
+} // namespace
+
+const char* node::ParamLine(const char* key)
+{
+    ParamLineIndex = -1;
+    if (!key || !*key)
+        return nullptr;
+    std::string listing = ListParams(this, Cnfg::ListCounts);
+    if (listing.size() >= ParamLineSize)
+        listing.resize(ParamLineSize - 1);
+    const size_t keyLen = std::strlen(key);
+    size_t pos = 0;
+    for (int index = 0; pos < listing.size(); ++index) {
+        size_t end = listing.find('\n', pos);
+        if (end == std::string::npos)
+            end = listing.size();
+        size_t start = pos;
+        while (start < end && listing[start] == ' ')
+            ++start;
+        if (end - start >= keyLen && listing.compare(start, keyLen, key) == 0) {
+            // The keyword up to its "=", one blank, then the value.
+            std::string line = listing.substr(start, end - start);
+            const size_t eq = line.find('=');
+            if (eq != std::string::npos) {
+                size_t value = eq + 1;
+                while (value < line.size() && line[value] == ' ')
+                    ++value;
+                line = line.substr(0, eq + 1) + " " + line.substr(value);
+            }
+            std::strncpy(ParamLineBuf, line.c_str(), ParamLineSize - 1);
+            ParamLineBuf[ParamLineSize - 1] = 0;
+            ParamLineIndex = index;
+            return ParamLineBuf;
+        }
+        pos = end + 1;
+    }
+    return nullptr;
+}
+
+const char* node::ParamValue(const char* key)
+{
+    const char* line = ParamLine(key);
+    if (!line)
+        return nullptr;
+    const char* eq = std::strchr(line, '=');
+    if (!eq)
+        return nullptr;
+    ++eq;
+    while (*eq == ' ')
+        ++eq;
+    return eq;
+}
+
+void* node::ParamPtr(const char* key)
+{
+    if (!ParamLine(key) || ParamLineIndex < 0 || ParamLineIndex >= ParmTable.count)
+        return nullptr;
+    return ParmTable.entry[ParamLineIndex].value;
+}
+
+int node::ParamType(const char* key)
+{
+    if (!ParamLine(key) || ParamLineIndex < 0 || ParamLineIndex >= ParmTable.count)
+        return 0;
+    return ParmTable.entry[ParamLineIndex].access & ParmType::Mask;
+}

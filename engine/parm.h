@@ -1,0 +1,115 @@
+// Parameter declarations: one declaration per parameter, run in every mode.
+//
+// A class declares each of its parameters once, in its Keywords(), as a
+// sequence of declaration calls (node::ParmInt, node::ParmEnum, ... in
+// node.h). The mode word CnfgMode (cnfg.h) decides what the declarations do
+// when Keywords() runs: match a keyword read from text and read its value,
+// write a keyword line, write or read positional state values, exchange
+// values with the peer, apply one member update, or list the parameter for
+// the operator interface (ParmTable).
+//
+//   int Pump::Keywords()
+//   {
+//       DefKeyword(this);     // header: CnfgHeader(...)
+//       cell::Keywords();     // the base classes' declarations
+//       ParmInt(ParmUse::ReadWrite, ParmAttr::State, 0x8c, "Nstep=", &Nstep);
+//       ParmEnum(ParmUse::ReadWrite, 0, 0x0c, "Auto=", &Auto, "ON", 1, "OFF", 0);
+//       ParmHist(ParmUse::ReadWrite, 0x500, 0xaf, "High", &High, "On=", 1, "Off=", 0, MaxChg);
+//       return 0;
+//   }
+//
+// Arguments of every declaration: use bits (ParmUse), attribute bits
+// (ParmAttr), access mask (low nibble: user levels that may see the value,
+// high nibble: levels that may change it; 0 in the low nibble: never
+// listed), the keyword (ending in "=", a stem for histories), the address of
+// the value, and the extras of the type.
+#pragma once
+
+#include <string>
+
+class node;
+
+// Use bits.
+namespace ParmUse {
+constexpr int Read = 0x1;   // matched when a file is read
+constexpr int Write = 0x4;  // written in keyword dumps
+constexpr int First = 0x10; // first call of an enumeration declared in several
+constexpr int Last = 0x20;  // last call of it
+constexpr int Both = First | Last; // any other declaration
+
+constexpr int ListOnly = Both;                 // 48: neither read nor written
+constexpr int ReadOnly = Both | Read;          // 49: read, not written
+constexpr int WriteOnly = Both | Write;        // 52: written, not read
+constexpr int ReadWrite = Both | Read | Write; // 53
+} // namespace ParmUse
+
+// Attribute bits.
+namespace ParmAttr {
+constexpr int State = 0x100;   // positional state value (saved state, initial data)
+constexpr int Relay = 0x200;   // with State: updates from a remote display go to the others
+constexpr int Send = 0x400;    // sent to the peer; skipped on reads while ParmLinkHold is set
+constexpr int Receive = 0x800; // received from the peer
+} // namespace ParmAttr
+
+// Value types carried in bits 8-15 of the access argument (set by the
+// exchangers themselves) and the marks that ParmAccess adds.
+namespace ParmType {
+constexpr int Int = 0x100;
+constexpr int Float = 0x200;
+constexpr int Buffer = 0x400;
+constexpr int Mask = 0x700;
+constexpr int Visible = 0x1000;   // the logged-on level may see it
+constexpr int Changeable = 0x2000; // the logged-on level may change it
+constexpr int Sent = 0x4000;      // sent to the peer
+constexpr int Relayed = 0xc000;   // a state value relayed to remote displays
+} // namespace ParmType
+
+// What node::Parm tells a declaration to do.
+enum ParmResult {
+    ParmNothing = 0,
+    ParmPutPositional = 1,  // write " value"
+    ParmGetPositional = 2,  // read the value
+    ParmDropPositional = 3, // read and drop it (link read while held)
+    ParmPutLine = 4,        // write the keyword line (or the listing line)
+    ParmGetKeyword = 5,     // the keyword matched: read and store the value
+    ParmSkipKeyword = 6,    // matched a declaration that is not readable: drop the value
+};
+
+// The listing of one object's parameters: entry i describes line i of the
+// listing.
+struct ParmEntry {
+    std::string keyword;
+    int access = 0; // ParmAccess word
+    void* value = nullptr;
+};
+struct ParmTableType {
+    static constexpr int Capacity = 499;
+    ParmEntry entry[Capacity];
+    int count = 0;
+};
+// The first entry's access word also receives the access word of the
+// declaration last matched in read or update mode.
+extern ParmTableType ParmTable;
+
+// Set by the link reader while a peer's values of attribute Send are to be
+// read and dropped.
+extern int ParmLinkHold;
+
+// The access word of a declaration for the logged-on level (CurLogOn).
+int ParmAccess(int access, int attr);
+
+// Writes the whole system in a dump mode (Cnfg::ChangeLogDump,
+// Cnfg::SaveStateDump, Cnfg::PositionalDump, ...) to out: the root's
+// KeywordsTree. CnfgOut is given back afterwards.
+void WriteCnfg(std::ostream* out, int mode, node* root);
+void WriteCnfg(std::ostream* out, int mode); // the current system's root
+
+// Runs obj's Keywords in a listing mode (Cnfg::ListCounts or
+// Cnfg::ListValues) with an empty ParmTable; returns the listing text.
+std::string ListParams(node* obj, int mode);
+
+// Writes real values as the configuration files hold them: values that are
+// not finite become plus or minus 3.4028235e38 (NaN the lower bound), the
+// way a history ring reads them, so that a dump stays readable.
+double CnfgFinite(double v);
+double CnfgLimited(double v); // also limited to plus or minus 3.4028235e38

@@ -1,0 +1,10 @@
+// Registration of the engine library's configuration classes. Each class
+// with an object keyword adds its Register() call here; the other libraries
+// keep their own such function.
+#include "cnfg.h"
+#include "macro.h"
+
+void RegisterEngineClasses()
+{
+    Macro::Register();
+}
