@@ -1,0 +1,205 @@
+// The statement loop of the configuration reader: what it creates and the
+// exact lines it writes to the log.
+#include "cnfg.h"
+#include "cnfg_testclasses.h"
+#include "globals.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+TestAll* All(TestSystem& sys, const char* name)
+{
+    return dynamic_cast<TestAll*>(sys.List("Procs")->Child(name));
+}
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    std::string log;
+    std::function<void(TestSystem&)> check;
+};
+
+class ReaderStatements : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReaderStatements, CreateReadAndReportExactly)
+{
+    const ReadCase& c = GetParam();
+    ScratchDir dir;
+    TestSystem sys;
+    ReadCnfgText(c.text, Cnfg::ReadFile);
+    EXPECT_EQ(dir.LogText(), c.log);
+    if (c.check)
+        c.check(sys);
+}
+
+const std::string k300(300, 'K');
+
+const ReadCase readCases[] = {
+    {"EmptyFileReadsNothing", "", "", [](TestSystem& s) { EXPECT_EQ(s.List("Procs")->First(), nullptr); }},
+    {"KeywordsReadValues", "TestAll: a\n  Int= 5  Float= 2.5\n  Text1= \"x y\"\n", "",
+     [](TestSystem& s) {
+         ASSERT_NE(All(s, "a"), nullptr);
+         EXPECT_EQ(All(s, "a")->Int, 5);
+         EXPECT_EQ(All(s, "a")->Float, 2.5f);
+         EXPECT_STREQ(All(s, "a")->GetText1(), "x y");
+         EXPECT_EQ(All(s, "a")->kind & 0xf0000000u, 0x60000000u);
+     }},
+    {"BlankBeforeEquals", "TestAll: a\nInt = 5\nFloat= 1\n",
+     "** ILLEGAL keyword [Int] **\n** ILLEGAL keyword <=> **\n",
+     [](TestSystem& s) {
+         EXPECT_EQ(All(s, "a")->Int, 0);
+         EXPECT_EQ(All(s, "a")->Float, 1.0f);
+     }},
+    {"KeywordOf300CharactersIsCutAndLosesItsEquals", "TestAll: a\n" + k300 + "= 5\n",
+     "** ILLEGAL keyword [" + std::string(255, 'K') + "] **\n** ILLEGAL keyword [5] **\n", nullptr},
+    {"UnknownHeaderThenParameterLines", "Nope: x\n  Int= 5\n  Float= 2\nTestAll: a\nInt= 1\n",
+     "** ILLEGAL object type Nope: **\n** ILLEGAL keyword [Int=] **\n** ILLEGAL keyword [5] **\n"
+     "** ILLEGAL keyword [Float=] **\n** ILLEGAL keyword [2] **\n",
+     [](TestSystem& s) { EXPECT_EQ(All(s, "a")->Int, 1); }},
+    {"UnknownKeywordDropsItsValue", "TestAll: a\nNope= 5\nInt= 3\n", "** ILLEGAL keyword <Nope=> **\n",
+     [](TestSystem& s) { EXPECT_EQ(All(s, "a")->Int, 3); }},
+    {"TrailingCharactersRefuseTheValueAndAreDropped", "TestAll: a\nInt= 10x\nFloat= 2\n",
+     "** ILLEGAL keyword <Int=> **\n",
+     [](TestSystem& s) {
+         EXPECT_EQ(All(s, "a")->Int, 0);
+         EXPECT_EQ(All(s, "a")->Float, 2.0f);
+     }},
+    {"NotANumberEndsTheFile", "TestAll: a\nInt= abc\nFloat= 2\n",
+     "** ILLEGAL keyword <Int=> **\n** ILLEGAL Int= value **\n",
+     [](TestSystem& s) { EXPECT_EQ(All(s, "a")->Float, 0.0f); }},
+    {"NumberOutOfRangeIsRefusedAndReadingGoesOn", "TestAll: a\nInt= 99999999999\nFloat= 2\n",
+     "** ILLEGAL keyword <Int=> **\n",
+     [](TestSystem& s) {
+         EXPECT_EQ(All(s, "a")->Int, 0);
+         EXPECT_EQ(All(s, "a")->Float, 2.0f);
+     }},
+    {"KeywordWithoutValueAtTheEnd", "TestAll: a\nInt=", "** ILLEGAL keyword <Int=> **\n** ILLEGAL Int= value **\n",
+     nullptr},
+    {"LastValueWithoutLineEnd", "TestAll: a\nInt= 7", "", [](TestSystem& s) { EXPECT_EQ(All(s, "a")->Int, 7); }},
+    {"EnumerationWordOfNoDeclaration", "TestAll: a\nAuto= MAYBE\nMode= ACTIVE\n", "** ILLEGAL Auto= MAYBE **\n",
+     [](TestSystem& s) {
+         EXPECT_EQ(All(s, "a")->Auto, 0);
+         EXPECT_EQ(All(s, "a")->Mode, 3); // matched by the second call
+     }},
+    {"KeywordWithoutCurrentObject", "Int= 5\n", "** ILLEGAL keyword [Int=] **\n** ILLEGAL keyword [5] **\n",
+     nullptr},
+    {"MissingOwnerList", "TestVar: v\nValue= 1\n",
+     "** CNFG ERROR missing/wrong list for TestVar: **\n** ILLEGAL object type TestVar: **\n"
+     "** ILLEGAL keyword [Value=] **\n** ILLEGAL keyword [1] **\n",
+     nullptr},
+    {"MembersGoToTheCurrentOwner", "TestAll: a\nTestVar: v\nValue= 1.5\n", "",
+     [](TestSystem& s) {
+         auto* v = dynamic_cast<TestVar*>(All(s, "a")->Child("v"));
+         ASSERT_NE(v, nullptr);
+         EXPECT_EQ(v->Value, 1.5);
+     }},
+    {"NestedBlockComments", "/* outer /* inner */ TestAll: x */\nTestAll: a\n", "",
+     [](TestSystem& s) {
+         EXPECT_EQ(All(s, "x"), nullptr);
+         EXPECT_NE(All(s, "a"), nullptr);
+     }},
+    {"StrayCommentCloserCommentsOutUntilAnOpener", "*/\nTestAll: x\n/*\nTestAll: a\n", "",
+     [](TestSystem& s) {
+         EXPECT_EQ(All(s, "x"), nullptr);
+         EXPECT_NE(All(s, "a"), nullptr);
+     }},
+    {"TokensEndingInSlashOrBackslashAreLineComments",
+     "TestAll: a\nInt= 1 // Int= 2\nnote/ Int= 3\nx\\ Int= 4\n//\nFloat= 5\n", "",
+     [](TestSystem& s) {
+         EXPECT_EQ(All(s, "a")->Int, 1);
+         EXPECT_EQ(All(s, "a")->Float, 5.0f);
+     }},
+    {"LongCommentLineIsSkippedWhole", "TestAll: a\n// " + std::string(30000, 'c') + "\nInt= 1\n", "",
+     [](TestSystem& s) { EXPECT_EQ(All(s, "a")->Int, 1); }},
+    {"NotReadableDeclarationSkipsItsValueSilently", "TestAll: a\nSpare= 6\nInt= 1\n", "",
+     [](TestSystem& s) {
+         EXPECT_EQ(All(s, "a")->Spare, 0);
+         EXPECT_EQ(All(s, "a")->Int, 1);
+     }},
+    {"OpenQuoteIsReportedAndStoresNothing", "TestAll: a\nCstr= \"abc\nInt= 5\n",
+     "** ILLEGAL keyword <Cstr=> **\n** ILLEGAL Cstr= value **\n",
+     [](TestSystem& s) {
+         EXPECT_FALSE(All(s, "a")->Cstr.IsSet());
+         EXPECT_EQ(All(s, "a")->Int, 0);
+     }},
+    {"StrayQuoteAsStatementIsReported", "TestAll: a\n\"oops\nInt= 5\n", "** ILLEGAL keyword [oops Int= 5 ] **\n",
+     nullptr},
+    {"SystemHeaderReopensTheRoot", "TestSystem: plant\nNsecs= 2\nTestSystem: plant2\n", "",
+     [](TestSystem& s) {
+         EXPECT_STREQ(s.root->Name(), "plant2");
+         EXPECT_EQ(s.root->Nsecs, 2.0f);
+         EXPECT_EQ(s.root->kind & 0x60000000u, 0x60000000u);
+     }},
+    {"LongNameIsCut", "TestAll: " + std::string(300, 'n') + "\n",
+     "** Name after TestAll: longer than 255 characters, cut to " + std::string(255, 'n') + " **\n",
+     [](TestSystem& s) { EXPECT_NE(All(s, std::string(255, 'n').c_str()), nullptr); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cnfg, ReaderStatements, ::testing::ValuesIn(readCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadCnfg, FileErrors)
+{
+    ScratchDir dir;
+    TestSystem sys;
+    ReadCnfg(nullptr, Cnfg::ReadFile);
+    ReadCnfg("no_such_file.cfg", Cnfg::ReadFile);
+    EXPECT_EQ(dir.LogText(), "** ERROR no configuration **\n** Unable to open no_such_file.cfg **\n");
+}
+
+TEST(ReadCnfg, WindowsPathsAndLineEndsOfAFile)
+{
+    ScratchDir dir;
+    TestSystem sys;
+    ASSERT_TRUE(WriteTextFile(dir.Path("plant.cfg"), "TestAll: a\r\n  Int= 4\r\n"));
+    ReadCnfg(".\\plant.cfg", Cnfg::ReadFile);
+    EXPECT_EQ(dir.LogText(), "");
+    ASSERT_NE(All(sys, "a"), nullptr);
+    EXPECT_EQ(All(sys, "a")->Int, 4);
+    EXPECT_EQ(CnfgIn, nullptr);
+}
+
+TEST(ReadCnfg, RestoresTheCurrentApplicationAndModel)
+{
+    ScratchDir dir;
+    TestSystem sys;
+    node appl("appl");
+    node modl("modl");
+    CurAppl = &appl;
+    CurModl = &modl;
+    ReadCnfgText("TestVar: v\n", Cnfg::ReadFile); // no owner while reading
+    EXPECT_EQ(CurAppl, &appl);
+    EXPECT_EQ(CurModl, &modl);
+    EXPECT_EQ(appl.First(), nullptr);
+}
+
+TEST(ReadCnfg, NewestRegistrationIsOfferedFirst)
+{
+    ScratchDir dir;
+    TestSystem sys;
+    static int calls = 0;
+    struct Twin {
+        static node* DefKeyword(node* obj)
+        {
+            if ((CnfgMode & Cnfg::MatchHeader) && std::string(CnfgTokenBuf) == "TestAll:")
+                ++calls;
+            return nullptr;
+        }
+    };
+    // A registrar of its own, outside the class list, taken off again.
+    CnfgRegistrar* saved = CnfgFactories;
+    {
+        CnfgRegistrar twin(&Twin::DefKeyword);
+        ReadCnfgText("TestAll: a\n", Cnfg::ReadFile);
+        CnfgFactories = saved;
+    }
+    EXPECT_EQ(calls, 1);                 // offered to the newest first,
+    EXPECT_NE(All(sys, "a"), nullptr);   // then to the older class
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+#include "cnfg_testclasses.h"
+
+#include "cnfg.h"
+#include "globals.h"
+#include "parm.h"
+
+#include <sstream>
+
+namespace {
+node* ProcsList()
+{
+    return CurRoot() ? CurRoot()->Child("Procs") : nullptr;
+}
+
+// Header of a class that takes members: the created object becomes the
+// current application.
+node* OwnerHeader(node* obj, int flags, const char* keyword, CnfgFactory factory)
+{
+    node* made = CnfgHeader(obj, flags, keyword, ProcsList(), factory);
+    if (made && !obj)
+        CurAppl = made;
+    return made;
+}
+} // namespace
+
+// ---- TestRoot ----
+
+TestRoot::TestRoot()
+    : grph("none")
+{
+    kind = 0x20200000;
+    for (const char* list : {"Procs", "Appls", "Evnts", "Xmsgs", "Draws", "Mssgs", "Fluid"})
+        Append(new node(list));
+}
+
+node* TestRoot::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "TestSystem:", CurRoot(),
+                      &TestRoot::Create);
+}
+
+node* TestRoot::Create()
+{
+    return nullptr; // the root is never created by its header
+}
+
+void TestRoot::Register()
+{
+    static CnfgRegistrar registrar(&TestRoot::DefKeyword);
+}
+
+int TestRoot::Keywords()
+{
+    DefKeyword(this);
+    cell::Keywords();
+    ParmEnum(0x30, 0, 0x0f, "LogOn=", &LogOn, "ROOT", 136, "MNGR", 68);
+    ParmInt(0x31, 0x100, 0x0c, "N=", &N);
+    ParmFloat(0x35, 0x300, 0x0c, "Nsecs=", &Nsecs);
+    return 0;
+}
+
+// ---- TestAll ----
+
+TestAll::TestAll()
+{
+    smpl s;
+    Meas.Init(20, s);
+    High.Init(20, s);
+}
+
+node* TestAll::DefKeyword(node* obj)
+{
+    return OwnerHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "TestAll:", &TestAll::Create);
+}
+
+node* TestAll::Create()
+{
+    return new TestAll;
+}
+
+void TestAll::Register()
+{
+    static CnfgRegistrar registrar(&TestAll::DefKeyword);
+}
+
+int TestAll::Keywords()
+{
+    DefKeyword(this);
+    cell::Keywords();
+    ParmInt(0x35, 0x100, 0xcf, "Int=", &Int);
+    ParmFloat(0x35, 0x100, 0xcf, "Float=", &Float);
+    ParmDouble(0x35, 0x100, 0x0f, "Double=", &Double);
+    ParmBits(0x35, 0x100, 0x0f, "Bits=", &Bits, 8);
+    ParmChars(0x35, 0x100, 0x0f, "Chars=", Chars, sizeof Chars);
+    ParmCstr(0x35, 0x100, 0x0f, "Cstr=", &Cstr);
+    ParmString(0x35, 0x100, 0x0f, "String=", &String);
+    ParmEnum(0x15, 0x100, 0x0f, "Mode=", &Mode, "STOPPED", 0, "TRACKING", 1);
+    ParmEnum(0x25, 0x100, 0x0f, "Mode=", &Mode, "ACTIVE", 3, nullptr, 0);
+    ParmEnum(0x35, 0x400, 0x0f, "Auto=", &Auto, "ON", 1, "OFF", 0);
+    ParmFloat(0x35, 0x400, 0xce, "MaxChg=", &MaxChg);
+    ParmHist(0x35, 0x900, 0x0f, "Meas", &Meas, "=", 1, "Bad=", 0, -1.0f);
+    ParmHist(0x37, 0x500, 0xaf, "High", &High, "On=", 1, "Off=", 0, MaxChg);
+    ParmObj(0x35, 0, 0x0f, "Ref=", &Ref, CurRoot());
+    ParmIntVec(0x35, 0x100, 0x0f, "Ids=", &Ids);
+    ParmFloatVec(0x35, 0x100, 0x0f, "Coef=", &Coef);
+    ParmDoubleVec(0x35, 0x100, 0x0f, "Gains=", &Gains);
+    ParmObjVec(0x35, 0x100, 0x0f, "Refs=", &Refs, CurRoot());
+    ParmTextVec(0x35, 0x100, 0x0f, "Tags=", &Tags, 9);
+    ParmStringVec(0x35, 0x100, 0x0f, "Names=", &Names, 0, 3);
+    ParmIntVector(0x35, 0x100, 0x0f, "List=", &List);
+    ParmInt(0x31, 0, 0, "Hidden=", &Hidden);
+    ParmInt(0x30, 0, 0, "Spare=", &Spare);
+    return 0;
+}
+
+// ---- TestVar ----
+
+TestVar::TestVar()
+{
+    kind = 0x700800;
+}
+
+node* TestVar::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "TestVar:", CurAppl,
+                      &TestVar::Create);
+}
+
+node* TestVar::Create()
+{
+    return new TestVar;
+}
+
+void TestVar::Register()
+{
+    static CnfgRegistrar registrar(&TestVar::DefKeyword);
+}
+
+int TestVar::Keywords()
+{
+    DefKeyword(this);
+    cell::Keywords();
+    ParmDouble(0x35, 0x100, 0x0f, "Value=", &Value);
+    return 0;
+}
+
+// ---- TestGroup ----
+
+node* TestGroup::DefKeyword(node* obj)
+{
+    return OwnerHeader(obj, 0, "TestGroup:", &TestGroup::Create);
+}
+
+node* TestGroup::Create()
+{
+    return new TestGroup;
+}
+
+void TestGroup::Register()
+{
+    static CnfgRegistrar registrar(&TestGroup::DefKeyword);
+}
+
+int TestGroup::Keywords()
+{
+    DefKeyword(this);
+    cell::Keywords();
+    ParmInt(0x35, 0x100, 0x0f, "Size=", &Size);
+    return 0;
+}
+
+// ---- helpers ----
+
+void RegisterTestClasses()
+{
+    RegisterEngineClasses();
+    TestRoot::Register();
+    TestAll::Register();
+    TestVar::Register();
+    TestGroup::Register();
+}
+
+TestSystem::TestSystem()
+    : root(new TestRoot)
+{
+    RegisterTestClasses();
+    SetCurRoot(root);
+    SetCurN(0);
+    SetCurLogOn(0x88);
+    CurAppl = nullptr;
+    CurModl = nullptr;
+}
+
+TestSystem::~TestSystem()
+{
+    SetCurRoot(nullptr);
+    CurAppl = nullptr;
+    CurModl = nullptr;
+    delete root;
+}
+
+std::string DumpSystem(int mode)
+{
+    std::ostringstream out;
+    WriteCnfg(&out, mode);
+    return out.str();
+}

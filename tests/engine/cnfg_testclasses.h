@@ -1,0 +1,99 @@
+// Configuration classes that exist only in the tests: a system root and an
+// object that declares one parameter of every exchanger type, so that the
+// configuration language is tested before the real classes exist.
+#pragma once
+
+#include "bffr.h"
+#include "node.h"
+#include "vector.h"
+
+#include <string>
+#include <vector>
+
+// The system root of the tests ("TestSystem:" re-opens it, as the system
+// header does): the lists of a system root as children.
+class TestRoot : public grph {
+public:
+    TestRoot();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    int N = 0;
+    float Nsecs = 10.0f;
+    int LogOn = 136;
+};
+
+// "TestAll:" in the root's "Procs": every exchanger once. It becomes the
+// current application, so that "TestVar:" objects after it go inside it.
+class TestAll : public cell {
+public:
+    TestAll();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    int Int = 0;
+    float Float = 0.0f;
+    double Double = 0.0;
+    uint32_t Bits = 0;
+    char Chars[9] = {0};
+    cstr Cstr;
+    std::string String;
+    int Mode = 0;   // STOPPED 0, TRACKING 1, ACTIVE 3 (two calls)
+    int Auto = 0;   // ON 1, OFF 0
+    float MaxChg = -1.0f;
+    bffr Meas;      // "Meas=" good, "MeasBad=" bad
+    bffr High;      // "HighOn=" good, "HighOff=" bad, limit MaxChg
+    node* Ref = nullptr;
+    IVector Ids;
+    FVector Coef;
+    Vector Gains;
+    std::vector<node*> Refs;
+    CMatrix Tags;   // texts of up to 8 characters
+    std::vector<std::string> Names;
+    std::vector<int> List;
+    int Hidden = 0; // read, never written or listed
+    int Spare = 0;  // placeholder: accepted and skipped
+};
+
+// "TestVar:": a small member of the current application.
+class TestVar : public cell {
+public:
+    TestVar();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    double Value = 0.0;
+};
+
+// "TestGroup:" in the root's "Procs": a class whose header is never
+// written; like TestAll it takes "TestVar:" members.
+class TestGroup : public cell {
+public:
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    int Size = 0;
+};
+
+// Registers the engine's classes and the test classes.
+void RegisterTestClasses();
+
+// A fresh TestRoot as the current system (step 0) for one test.
+class TestSystem {
+public:
+    TestSystem();
+    ~TestSystem();
+    TestRoot* root;
+    node* List(const char* name) { return root->Child(name); }
+};
+
+// The keyword dump (change-log mode) of the current system.
+std::string DumpSystem(int mode);
