@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <sstream>
+#include <vector>
 #include <string>
 
 namespace {
@@ -200,6 +204,66 @@ TEST(ReadCnfg, NewestRegistrationIsOfferedFirst)
     }
     EXPECT_EQ(calls, 1);                 // offered to the newest first,
     EXPECT_NE(All(sys, "a"), nullptr);   // then to the older class
+}
+
+} // namespace
+
+namespace {
+
+// A display-layout item: created by its header, owned by whoever takes it.
+struct LayoutItem : cell {
+    static std::vector<std::unique_ptr<LayoutItem>> taken;
+    static node* Create() { return new LayoutItem; }
+    static node* DefKeyword(node* obj)
+    {
+        node* made = CnfgLayoutHeader(obj, Cnfg::HeaderInKeywordDump, "Item:", &LayoutItem::Create);
+        if (made && !obj)
+            taken.emplace_back(static_cast<LayoutItem*>(made));
+        return made;
+    }
+    int Keywords() override
+    {
+        DefKeyword(this);
+        cell::Keywords();
+        return 0;
+    }
+};
+std::vector<std::unique_ptr<LayoutItem>> LayoutItem::taken;
+
+TEST(CnfgLayoutHeader, CreatesItemsWithoutAnOwnerList)
+{
+    ScratchDir dir;
+    TestSystem sys;
+    CnfgRegistrar* saved = CnfgFactories;
+    {
+        CnfgRegistrar item(&LayoutItem::DefKeyword);
+        ReadCnfgText("Item: i1\n  Text1= \"first\"\nTestAll: a\nItem: i2\n", Cnfg::ReadFile);
+        CnfgFactories = saved;
+    }
+    EXPECT_EQ(dir.LogText(), "");
+    ASSERT_EQ(LayoutItem::taken.size(), 2u);
+    LayoutItem* i1 = LayoutItem::taken[0].get();
+    EXPECT_STREQ(i1->Name(), "i1");
+    EXPECT_STREQ(i1->GetText1(), "first");
+    EXPECT_EQ(i1->kind & 0xf0000000u, 0x60000000u);
+    EXPECT_EQ(i1->Parent(), nullptr);
+    EXPECT_EQ(All(sys, "a")->First(), nullptr); // not appended anywhere
+
+    // The match leaves header matching on.
+    std::strcpy(CnfgTokenBuf, "Item:");
+    std::istringstream in("i3");
+    CnfgInputScope scope(&in);
+    CnfgMode = Cnfg::ReadFile;
+    node* made = CnfgLayoutHeader(nullptr, 0, "Item:", &LayoutItem::Create);
+    std::unique_ptr<node> owned(made);
+    EXPECT_TRUE(CnfgMode & Cnfg::MatchHeader);
+
+    // Its header line in a keyword dump.
+    std::ostringstream out;
+    CnfgOutputScope dump(&out, Cnfg::ChangeLogDump);
+    i1->Keywords();
+    EXPECT_EQ(out.str(), "\n  Item:          i1\n         Text1=  \"first\"\n         Text2=  \"\"\n");
+    LayoutItem::taken.clear();
 }
 
 } // namespace
