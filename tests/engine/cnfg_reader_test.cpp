@@ -53,6 +53,13 @@ const ReadCase readCases[] = {
          EXPECT_STREQ(All(s, "a")->GetText1(), "x y");
          EXPECT_EQ(All(s, "a")->kind & 0xf0000000u, 0x60000000u);
      }},
+    {"QuotedTextOverLinesAndSingleQuotes",
+     "TestAll: a\nText1= \"first line\n      second line\"\nCstr= 'it is \"x\"'\nInt= 2\n", "",
+     [](TestSystem& s) {
+         EXPECT_STREQ(All(s, "a")->GetText1(), "first line second line");
+         EXPECT_STREQ(All(s, "a")->Cstr.Get(), "it is \"x\"");
+         EXPECT_EQ(All(s, "a")->Int, 2);
+     }},
     {"BlankBeforeEquals", "TestAll: a\nInt = 5\nFloat= 1\n",
      "** ILLEGAL keyword [Int] **\n** ILLEGAL keyword <=> **\n",
      [](TestSystem& s) {
