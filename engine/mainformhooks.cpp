@@ -1,0 +1,3 @@
+#include "mainformhooks.h"
+
+MainFormHooks* CurMainForm = nullptr;

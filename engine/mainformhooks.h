@@ -1,0 +1,17 @@
+// What the engine calls of the main window. The GUI's main window implements
+// it and installs itself in CurMainForm; without a GUI (engine tests, a system
+// that is only stepped) CurMainForm is null and the calls are skipped.
+#pragma once
+
+class MainFormHooks {
+public:
+    virtual ~MainFormHooks() = default;
+    // Asks the window to rebuild its menus, display groups and geometry
+    // from the current system.
+    virtual void emitInitMenu() = 0;
+    // Inserts a menu item that opens the detail view of an object of the
+    // given dialog kind; returns 1 when inserted, else 0.
+    virtual int addMenuItem(int parentId, const char* text, int kind) = 0;
+};
+
+extern MainFormHooks* CurMainForm;
