@@ -86,6 +86,10 @@
 //                                 key sequence clears it
 //  QSpinBox::setLineStep          FormKit::setLineStep (setSingleStep)
 //  setColumnLayout(0, Vertical)   FormKit::groupLayout<Inner>()
+//  group box without layout       FormKit::fitToChildren: Qt 3 sized such a
+//  (children at fixed geometries) box to reach its children (at least
+//                                 100 x 50); Qt 5 sizes it by its title
+//                                 alone and would cut the children off
 //  QFont weight 75 / 50           FormKit::setFontWeight(w, QFont::Bold /
 //                                 QFont::Normal)
 //  numeric Qt 3 constants         never copied: frame styles, alignments,
@@ -240,6 +244,12 @@ void setSizePolicy(QWidget* w, QSizePolicy::Policy h, QSizePolicy::Policy v,
 // The widget's own font with the given weight (QFont::Bold is the designed
 // weight 75, QFont::Normal the weight 50).
 void setFontWeight(QWidget* w, int weight);
+
+// A container without layout whose children have fixed geometries: makes
+// its minimum size reach the children's right and bottom edges, at least
+// 100 x 50 (how Qt 3 sized a group box without layout). Call it after the
+// children are placed.
+void fitToChildren(QWidget* box);
 
 // Resizes a form to its designed size, enlarged in each dimension to the
 // form's minimum size hint where that is larger.

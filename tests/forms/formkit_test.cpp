@@ -5,8 +5,11 @@
 #include "statedialogbase.h"
 
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QWidget>
@@ -46,6 +49,32 @@ INSTANTIATE_TEST_SUITE_P(
                       ResizeCase{"HintLargerBoth", QSize(300, 400), QSize(300, 400)},
                       ResizeCase{"NoHint", QSize(-1, -1), QSize(257, 316)}),
     [](const ::testing::TestParamInfo<ResizeCase>& info) { return std::string(info.param.name); });
+
+// A group box without layout reaches its fixed-geometry children, and is at
+// least 100 x 50, inside a layout too.
+TEST(FitToChildren, ABoxWithoutLayoutHoldsItsPlacedChildren)
+{
+    QWidget form;
+    auto* layout = new QHBoxLayout(&form);
+    auto* box = new QGroupBox(QStringLiteral("PRBS"), &form);
+    auto* wide = new QWidget(box);
+    wide->setGeometry(QRect(47, 45, 90, 20));
+    auto* low = new QWidget(box);
+    low->setGeometry(QRect(11, 71, 30, 40));
+    FormKit::fitToChildren(box);
+    EXPECT_EQ(box->minimumSize(), QSize(137, 111));
+    layout->addWidget(box);
+    layout->addStretch();
+    form.resize(600, 50);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(box->rect().contains(wide->geometry()));
+    EXPECT_TRUE(box->rect().contains(low->geometry()));
+
+    QGroupBox empty;
+    FormKit::fitToChildren(&empty);
+    EXPECT_EQ(empty.minimumSize(), QSize(100, 50));
+}
 
 TEST(FormHelp, HeadingsLinkTheKeywordAnchor)
 {
