@@ -8,8 +8,41 @@ namespace FormKit {
 namespace {
 
 const HelpEntry kEntries[] = {
+    {"DoStdSolve", nullptr, true,
+     R"help(<p>Slår på stasjonær løsning av optimaliseringsproblemet, slik at prioritetshierarkiet
+kan brukes.</p>)help"},
+    {"EachParam", nullptr, true,
+     R"help(<p>Styrer om hver <a href="Mvr.html#" >Mvr</a>-parameter skal perturberes, eller bare den
+første. Når bare den første perturberes, lages modellen for de andre ved tidsforskyvning.</p>)help"},
+    {"FailMax", nullptr, true,
+     R"help(<p>Finner ikke applikasjonen optimum, er <a href="Application.html#FailMax" >FailMax</a>
+antall ganger den prøver på nytt før den gir opp.</p>)help"},
+    {"FeasTol", nullptr, true,
+     R"help(<p>Toleranse for begrensningene i optimaliseringen.</p>)help"},
+    {"IterOpt", nullptr, true,
+     R"help(<p>Iterasjonsmekanisme for applikasjon med ulineær modell.</p>)help"},
     {"Master", nullptr, true,
      R"help(<p>Hovedbryter som slår av all beregning i KORVAN: ingen data mottas, beregnes eller sendes.</p>)help"},
+    {"NewModl", nullptr, true,
+     R"help(<p>Forteller applikasjonen at den eksperimentelle modellen er endret, slik at matrisene
+må beregnes på nytt.</p>)help"},
+    {"Nhist", nullptr, true,
+     R"help(<p>Loggede (historiske) data lagres i et buffer. <a href="Application.html#Nhist" >Nhist</a>
+er antall samplinger som tas vare på i bufferet.</p>)help"},
+    {"Npred", nullptr, true,
+     R"help(<p>Antall samplinger i den predikerte horisonten. Hele horisonten i et plott er da
+<a href="Application.html#Nhist" >Nhist</a> + <a href="Application.html#Npred" >Npred</a>.</p>)help"},
+    {"Nstep", nullptr, true,
+     R"help(<p>Beregningsfrekvens angitt som antall beregninger per systemsample.
+1 = hvert systemsample.</p>)help"},
+    {"RelPert", nullptr, true,
+     R"help(<p>Størrelsen på perturbasjonen av en <a href="Mvr.html#" >Mvr</a> med ulineær modell.</p>)help"},
+    {"UnConstrnd", nullptr, true,
+     R"help(<p>Slår på ubegrenset løsning av optimaliseringsproblemet, det vil si at QP-løseren slås av.
+ON betyr at QP-løseren er deaktivert.</p>)help"},
+    {"UpdFilt", nullptr, true,
+     R"help(<p>Filtrering av oppdateringen av A-matrisen for fysikalske modeller.
+0 betyr ingen filtrering, 1 betyr ingen oppdatering.</p>)help"},
 };
 
 }  // namespace
