@@ -2,11 +2,17 @@
 // to FormClasses() and one row per default slot to DefaultSlots().
 #include "formtestkit.h"
 
+#include "applplotformbase.h"
+#include "applprioritytableformbase.h"
+#include "applpropertyformbase.h"
+#include "calcmodeltableformbase.h"
 #include "freecellbase.h"
 #include "mainformbase.h"
 #include "messageviewbase.h"
+#include "mpcapplpropertyformbase.h"
 #include "passworddialogbase.h"
 #include "statedialogbase.h"
+#include "systempropertyformbase.h"
 #include "vectordialogbase.h"
 
 #include <cstring>
@@ -36,6 +42,14 @@ const std::vector<FormClass>& FormClasses()
         {"freeCellBase", makeWidget<freeCellBase>, QSize(600, 483), 0},
         {"stateDialogBase", makeDialog<stateDialogBase>, QSize(196, 182), 0},
         {"vectorDialogBase", makeDialog<vectorDialogBase>, QSize(257, 316), 0},
+        // System, MPC and generic application property forms; application
+        // panel, priority table and calculation-model table.
+        {"systemPropertyFormBase", makeWidget<systemPropertyFormBase>, QSize(855, 601), 1},
+        {"mpcApplPropertyFormBase", makeWidget<mpcApplPropertyFormBase>, QSize(756, 290), 0},
+        {"applPropertyFormBase", makeWidget<applPropertyFormBase>, QSize(772, 348), 0},
+        {"applPlotFormBase", makeWidget<applPlotFormBase>, QSize(560, 206), 0},
+        {"applPriorityTableFormBase", makeWidget<applPriorityTableFormBase>, QSize(536, 383), 0},
+        {"calcModelTableFormBase", makeWidget<calcModelTableFormBase>, QSize(424, 309), 0},
     };
     return classes;
 }
@@ -66,6 +80,31 @@ const std::vector<DefaultSlot>& DefaultSlots()
         {"mainFormBase", "slotRunActivated()"},
         {"passwordDialogBase", "slotOk()"},
         {"vectorDialogBase", "slotSizeChanged(int)"},
+        // System, MPC and generic application property forms; application
+        // panel, priority table and calculation-model table.
+        {"systemPropertyFormBase", "slotAutoscale(bool)"},
+        {"systemPropertyFormBase", "slotValueChanged()"},
+        {"systemPropertyFormBase", "slotNModel()"},
+        {"systemPropertyFormBase", "slotNxUpdate(int)"},
+        {"systemPropertyFormBase", "slotPlotMax()"},
+        {"systemPropertyFormBase", "slotDebugLevel()"},
+        {"systemPropertyFormBase", "slotMasterDebugClicked()"},
+        {"systemPropertyFormBase", "slotRemoteDebugClicked()"},
+        {"systemPropertyFormBase", "slotGroupLockChanged(int,int)"},
+        {"systemPropertyFormBase", "slotHistSize(int)"},
+        {"mpcApplPropertyFormBase", "slotValueChanged()"},
+        {"mpcApplPropertyFormBase", "slotOpenFlagChanged()"},
+        {"applPropertyFormBase", "slotText1()"},
+        {"applPropertyFormBase", "slotText2()"},
+        {"applPropertyFormBase", "slotMasterSwitch()"},
+        {"applPropertyFormBase", "slotPrbsGen()"},
+        {"applPropertyFormBase", "slotPrbsTavg()"},
+        {"applPropertyFormBase", "slotPrbsN0()"},
+        {"applPlotFormBase", "slotChangeClicked()"},
+        {"applPriorityTableFormBase", "slotReturnPressed(QListViewItem*)"},
+        {"applPriorityTableFormBase", "slotcontextMenu(QListViewItem*,const QPoint&,int)"},
+        {"calcModelTableFormBase", "slotReturnPressed(QListViewItem*)"},
+        {"calcModelTableFormBase", "slotcontextMenu(QListViewItem*,const QPoint&,int)"},
     };
     return table;
 }
@@ -78,6 +117,8 @@ const std::vector<DefaultSlot>& PublicSlots()
         {"mainFormBase", "fileSave()"},     {"mainFormBase", "fileSaveAs()"},
         {"mainFormBase", "helpAbout()"},    {"mainFormBase", "helpContents()"},
         {"mainFormBase", "helpIndex()"},
+        // System property form.
+        {"systemPropertyFormBase", "slotAutoscale(bool)"},
     };
     return table;
 }
