@@ -1,6 +1,7 @@
-// Renders every form base of FormClasses() into one picture sheet. Runs only
-// when KORVAN_FORM_SHEET names the PNG to write (scripts/form-sheet.sh runs
-// it under Xvfb); otherwise it is skipped.
+// Renders the form bases of one picture sheet. Runs only when
+// KORVAN_FORM_SHEET names the PNG to write (scripts/form-sheet.sh runs it
+// under Xvfb); otherwise it is skipped. KORVAN_FORM_SHEET_NUMBER picks the
+// sheet (1 when not set).
 #include "formtestkit.h"
 
 #include <QApplication>
@@ -13,18 +14,61 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace {
+
+// The form bases of each sheet, in the order they are drawn.
+struct Sheet {
+    int number;
+    std::vector<const char*> forms;
+};
+
+const std::vector<Sheet>& Sheets()
+{
+    static const std::vector<Sheet> sheets = {
+        {1,
+         {"mainFormBase", "messageViewBase", "passwordDialogBase", "freeCellBase", "stateDialogBase",
+          "vectorDialogBase"}},
+        {5,
+         {"systemPropertyFormBase", "mpcApplPropertyFormBase", "applPropertyFormBase",
+          "applPlotFormBase", "applPriorityTableFormBase", "calcModelTableFormBase"}},
+    };
+    return sheets;
+}
+
+}  // namespace
+
+TEST(FormSheet, EverySheetNamesKnownFormBases)
+{
+    for (const Sheet& sheet : Sheets())
+        for (const char* name : sheet.forms)
+            EXPECT_NE(FindFormClass(name), nullptr) << "sheet " << sheet.number << ": " << name;
+}
+
 TEST(FormSheet, RendersEveryFormBase)
 {
     const QString path = qEnvironmentVariable("KORVAN_FORM_SHEET");
     if (path.isEmpty())
         GTEST_SKIP() << "set KORVAN_FORM_SHEET to the PNG file to write";
+    bool numbered = false;
+    const int number = qEnvironmentVariableIsSet("KORVAN_FORM_SHEET_NUMBER")
+                           ? qEnvironmentVariableIntValue("KORVAN_FORM_SHEET_NUMBER", &numbered)
+                           : (numbered = true, 1);
+    ASSERT_TRUE(numbered) << "KORVAN_FORM_SHEET_NUMBER is not a number";
+    const Sheet* chosen = nullptr;
+    for (const Sheet& s : Sheets())
+        if (s.number == number)
+            chosen = &s;
+    ASSERT_NE(chosen, nullptr) << "no sheet " << number;
 
     struct Shot {
         QString title;
         QImage image;
     };
     std::vector<Shot> shots;
-    for (const FormClass& fc : FormClasses()) {
+    for (const char* name : chosen->forms) {
+        const FormClass* found = FindFormClass(name);
+        ASSERT_NE(found, nullptr) << name;
+        const FormClass& fc = *found;
         std::unique_ptr<QWidget> form(fc.create(nullptr));
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
