@@ -9,9 +9,13 @@ case $sheet in
   ''|*[!0-9]*) echo "usage: $0 [sheet-number [output.png]]" >&2; exit 2 ;;
 esac
 out=${2:-docs/screenshots/forms-sheet-$sheet.png}
+case $out in
+  /*) ;;
+  *) out=$PWD/$out ;;
+esac
 cmake --build build-test -j3 --target test_forms
 xvfb-run -a -s "-screen 0 1920x1200x24" \
-  env QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 KORVAN_FORM_SHEET="$PWD/$out" \
+  env QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 KORVAN_FORM_SHEET="$out" \
   KORVAN_FORM_SHEET_NUMBER="$sheet" \
   build-test/tests/test_forms --gtest_filter='FormSheet.*'
 echo "wrote $out"
