@@ -79,8 +79,9 @@ TEST(MpcApplPropertyFormBase, HorizonFieldsAreDisabledAndConnectedToNothing)
     for (QWidget* w : form.findChildren<QWidget*>()) {
         const QString name = w->objectName();
         if (name.endsWith(QLatin1String("LE")) || name.endsWith(QLatin1String("CB"))
-            || name.endsWith(QLatin1String("RB")))
+            || name.endsWith(QLatin1String("RB"))) {
             EXPECT_EQ(w->isEnabled(), !disabled.contains(name)) << name.toStdString();
+        }
     }
 }
 
