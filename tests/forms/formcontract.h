@@ -27,7 +27,7 @@ struct Trigger {
 
 inline void PrintTo(const Trigger& t, std::ostream* os)
 {
-    *os << t.widget << (t.slot ? " -> " : " -> nothing ") << (t.slot ? t.slot : "");
+    *os << t.widget << " -> " << (t.slot ? t.slot : "nothing");
 }
 
 // Shows the tab page that holds the widget (if it sits in a tab widget),
