@@ -1,43 +1,22 @@
 #include "globals.h"
 
-namespace {
-int curN = 0;
-node* curRoot = nullptr;
-} // namespace
+#include "appl.h"
+
+Appl* CurSystem = nullptr;
+node* CurAppl = nullptr;
+node* CurModl = nullptr;
 
 int CurN()
 {
-    return curN;
+    return CurSystem ? CurSystem->N : 0;
 }
 
 node* CurRoot()
 {
-    return curRoot;
+    return CurSystem;
 }
-
-void SetCurN(int n)
-{
-    curN = n;
-}
-
-void SetCurRoot(node* root)
-{
-    curRoot = root;
-}
-
-node* CurAppl = nullptr;
-node* CurModl = nullptr;
-
-namespace {
-int curLogOn = 0x88;
-} // namespace
 
 int CurLogOn()
 {
-    return curLogOn;
-}
-
-void SetCurLogOn(int level)
-{
-    curLogOn = level;
+    return CurSystem ? CurSystem->LogOn : 0x88;
 }

@@ -2,19 +2,18 @@
 #pragma once
 
 class node;
+class Appl;
 
-// The step number N of the system being run. Histories read it through this
-// one function.
+// The root of the system being run; set before every engine call and read by
+// all engine code to reach its root. Null when no system is current.
+extern Appl* CurSystem;
+
+// The step number N of the current system (0 when none). Histories read it
+// through this one function.
 int CurN();
-// The root of the system being run (null when none is current); messages of
+// The current system root as a tree node (null when none); messages of
 // objects that belong to no other object are posted for it.
 node* CurRoot();
-
-// Stand-ins until the system root exists: the current step and root are
-// plain globals that the scheduler (and tests) set. Once the system table
-// holds the current system, CurN and CurRoot read it instead.
-void SetCurN(int n);
-void SetCurRoot(node* root);
 
 // The application and the model that configuration headers take as the
 // owners of the objects they create (null when none). Applications and
@@ -23,9 +22,9 @@ void SetCurRoot(node* root);
 extern node* CurAppl;
 extern node* CurModl;
 
-// The user level logged on at the system being run ("LogOn=" of its root:
-// USER 0x11, OPER 0x22, MNGR 0x44, ROOT 0x88), which decides which listed
-// parameters are marked as visible and changeable. Stand-in like CurN until
-// the system root holds it; ROOT until set.
+// The user level logged on at the current system ("LogOn=" of its root:
+// USER 0x11, OPER 0x22, MNGR 0x44, ROOT 0x88, 0 nobody), which decides which
+// listed parameters are marked as visible and changeable. Without a current
+// system nothing can be changed through a listing, and ROOT is given so that
+// a listing outside an engine call shows everything.
 int CurLogOn();
-void SetCurLogOn(int level);

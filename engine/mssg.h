@@ -1,13 +1,65 @@
-// Run-time messages: posted with a level for an object, and appended to.
+// Message boxes ("MsgBox:") and the posting of run-time messages.
+//
+// A message is posted with a level about an object. The nearest box anchored
+// at the object or one of its ancestors whose "MinLvl=" admits the level
+// decides: it takes the message when its "MaxLvl=" admits the level too,
+// else the message goes to the log file. A box keeps its last 10 lines.
 #pragma once
 
-class node;
+#include "node.h"
 
-// Posts text with a level (low nibble 1 to 4; 0x10 replaces an earlier line
-// with the same text) about obj.
+#include <QObject>
+
+// Level bits: the low nibble is the level 1 to 4; ReplaceBit asks to replace
+// an earlier line that begins with the same text.
+namespace MsgLevel {
+constexpr int ReplaceBit = 0x10;
+}
+
+class Mssg : public QObject, public cell {
+    Q_OBJECT
+public:
+    static constexpr int Lines = 10;
+    static constexpr int LineSize = 256; // 255 characters and the end
+    static constexpr int PrefixSize = 21; // time text in 20 and a blank
+
+    Mssg();
+    ~Mssg() override;
+    int Calc(int flags) override;
+    int Draw(int type) override;
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    // Line of ring slot i (0 to 9) and its level; "" and 0 when empty.
+    const char* Line(int i) const;
+    int LineLevel(int i) const;
+
+    // Puts a message into the box (the box was chosen by PostMsg): prefix and
+    // text, at most 255 characters; returns the slot used.
+    int Put(int level, const char* prefix, const char* text);
+    // Appends to the line of a slot, keeping it within 255 characters.
+    void Append(int slot, const char* piece);
+
+    int Ix = 0;              // lines posted so far; the next goes to slot Ix mod 10
+    node* anchor = nullptr;  // the object the box serves
+    int MaxLvl = 4;
+    int MinLvl = 1;
+    char lines[Lines][LineSize] = {};
+    int levels[Lines] = {};
+
+signals:
+    // Emitted with 0 after each line posted into the box.
+    void newMessage(int n);
+};
+
+// Posts text with a level (low nibble 1 to 4, MsgLevel::ReplaceBit) about
+// obj; a null obj posts nothing.
 void PostMsg(int level, node* obj, const char* text);
 // Append to the message just posted: a blank and the integer; a blank and
 // the number with six significant digits; the text unchanged (null: nothing).
+// Without a box they go to the log file.
 void PostMsgInt(int n);
 void PostMsgFloat(double x);
 void PostMsgText(const char* text);

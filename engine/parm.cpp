@@ -1,5 +1,6 @@
 #include "parm.h"
 
+#include "appl.h"
 #include "cnfg.h"
 #include "globals.h"
 #include "logfile.h"
@@ -536,6 +537,11 @@ void WriteCnfg(std::ostream* out, int mode, node* root)
         return;
     CnfgMode = mode;
     root->KeywordsTree();
+    // The display layout follows the tree.
+    if (auto* system = dynamic_cast<Appl*>(root)) {
+        CnfgMode = mode;
+        system->WriteDisplayGroups();
+    }
 }
 
 void WriteCnfg(std::ostream* out, int mode)

@@ -1,4 +1,5 @@
 #include "bffr.h"
+#include "engineharness.h"
 #include "globals.h"
 #include "node.h"
 #include "testsupport.h"
@@ -19,22 +20,25 @@ smpl Good(double v, int aux = 0)
     return s;
 }
 
-// Log capture and a clean current step for every test.
+// A current system at step 0 whose box takes the buffers' messages.
 struct Buffers : ::testing::Test {
-    Buffers() { SetCurN(0); }
-    ~Buffers() override
+    // The texts posted so far, each after a line end.
+    std::string Log() const
     {
-        SetCurN(0);
-        SetCurRoot(nullptr);
+        std::string text;
+        for (const std::string& m : sys.Messages())
+            text += "\n" + m;
+        return text;
     }
-    std::string Log() const { return dir.LogText(); }
+    void SetN(int n) { sys.SetN(n); }
     ScratchDir dir;
+    BareSystem sys;
 };
 
 // A ring of 10 written at steps 0 to 14.
 void Fill0To14(bffr& b)
 {
-    SetCurN(0);
+    CurSystem->N = 0;
     b.Init(10, Good(0));
     for (int i = 0; i <= 14; ++i)
         b.put(i, Good(i));
@@ -75,7 +79,7 @@ TEST_F(Buffers, RingWindowAndClampedReads)
 
     // Steps below zero use their own slots too.
     bddr d;
-    SetCurN(-3);
+    SetN(-3);
     d.Init(4, -3.0);
     d.put(-2, -2.0);
     d.put(-1, -1.0);
@@ -114,7 +118,7 @@ TEST_F(Buffers, WritesOutsideTheWindow)
 {
     // Two steps past a window of one step: restart, no message.
     bffr b;
-    SetCurN(100);
+    SetN(100);
     b.Init(10, Good(100));
     b.put(102, Good(102));
     EXPECT_EQ(b.n1, 102);
@@ -150,7 +154,7 @@ TEST_F(Buffers, StaleWritesNeverDropNewerSamples)
 
     // A step just before the window extends it without a message.
     bffr c;
-    SetCurN(50);
+    SetN(50);
     c.Init(10, Good(50));
     c.put(51, Good(51));
     c.put(49, Good(49));
@@ -163,7 +167,7 @@ TEST_F(Buffers, StaleWritesNeverDropNewerSamples)
 
     // The same for the plain ring, which never restarts on an old step.
     bddr d;
-    SetCurN(100);
+    SetN(100);
     d.Init(10, 100.0);
     d.put(50, 50.0);
     EXPECT_EQ(d.n1, 100);
@@ -171,7 +175,7 @@ TEST_F(Buffers, StaleWritesNeverDropNewerSamples)
     EXPECT_EQ(d(100), 100.0);
 
     // putt at a current step older than the ring can hold.
-    SetCurN(3);
+    SetN(3);
     b.putt(Good(-3));
     EXPECT_EQ(b.n2, 14);
     EXPECT_EQ(b(13).value, 13.0);
@@ -186,13 +190,13 @@ TEST_F(Buffers, FallWithPositiveTimeConstantIsFiltered)
 {
     bffr b;
     b.T = 4;
-    SetCurN(90);
+    SetN(90);
     b.Init(50, Good(10, 90));
     for (int n = 91; n < 100; ++n) {
-        SetCurN(n);
+        SetN(n);
         b.putt(Good(10, n));
     }
-    SetCurN(100);
+    SetN(100);
     smpl fall;
     fall.Set(0.0, 1 | 0x80);
     fall.aux = 555;
@@ -213,7 +217,7 @@ TEST_F(Buffers, FallWithPositiveTimeConstantIsFiltered)
     EXPECT_EQ(b.Now().aux, 555);
 
     // The same value again while the transition runs: written at its end.
-    SetCurN(101);
+    SetN(101);
     smpl again = fall;
     again.aux = 777;
     b.putt(again);
@@ -240,9 +244,9 @@ TEST_F(Buffers, TransitionDirections)
         SCOPED_TRACE(c.T);
         bffr b;
         b.T = c.T;
-        SetCurN(99);
+        SetN(99);
         b.Init(50, Good(c.from));
-        SetCurN(100);
+        SetN(100);
         b.putt(Good(c.to));
         EXPECT_EQ(b(100).value, c.at100);
         EXPECT_EQ(b(101).value, c.at101);
@@ -258,9 +262,9 @@ TEST_F(Buffers, TransitionDirections)
 TEST_F(Buffers, PuttHoldsOverSkippedStepsAndPlainStoreWithoutT)
 {
     bffr b;
-    SetCurN(100);
+    SetN(100);
     b.Init(10, Good(5, 3));
-    SetCurN(104);
+    SetN(104);
     b.putt(Good(8));
     for (int i = 100; i < 104; ++i) {
         EXPECT_EQ(b(i).value, 5.0) << i;
@@ -271,7 +275,7 @@ TEST_F(Buffers, PuttHoldsOverSkippedStepsAndPlainStoreWithoutT)
     EXPECT_EQ(b.Now().value, 8.0);
 
     // A jump of more than the ring: the window is the last n steps.
-    SetCurN(1000);
+    SetN(1000);
     b.putt(Good(9));
     EXPECT_EQ(b.n1, 991);
     EXPECT_EQ(b.n2, 1000);
@@ -285,9 +289,9 @@ TEST_F(Buffers, TransitionLongerThanTheRing)
     // are kept, with the values the step-by-step lag gives.
     bffr b;
     b.T = 20;
-    SetCurN(0);
+    SetN(0);
     b.Init(30, Good(10));
-    SetCurN(1);
+    SetN(1);
     b.putt(Good(0));
     EXPECT_EQ(b.n2, 101);
     EXPECT_EQ(b.n1, 72);
@@ -305,7 +309,7 @@ TEST_F(Buffers, TransitionLongerThanTheRing)
     bffr c;
     c.T = 2000000000;
     c.Init(30, Good(10));
-    SetCurN(2);
+    SetN(2);
     c.putt(Good(0));
     EXPECT_EQ(c(c.n2).value, 0.0);
 }
@@ -313,7 +317,7 @@ TEST_F(Buffers, TransitionLongerThanTheRing)
 TEST_F(Buffers, Differences)
 {
     bffr b;
-    SetCurN(0);
+    SetN(0);
     b.Init(10, Good(1));
     b.put(1, Good(4));
     smpl bad;
@@ -330,8 +334,6 @@ TEST_F(Buffers, Differences)
 
 TEST_F(Buffers, MissingStorageIsReported)
 {
-    node root("sys");
-    SetCurRoot(&root);
     bffr b;
     EXPECT_FALSE(b.HasData());
     const smpl s = b(3);
@@ -351,19 +353,19 @@ TEST_F(Buffers, MissingStorageIsReported)
     EXPECT_EQ(d.n, 5);
     EXPECT_EQ(d(0), 2.0);
 
-    EXPECT_EQ(Log(), "\nsys: *** ERROR bffr(bfr=nb=0) ***"
-                     "\nsys: *** NO bffr constructed (getdv) ***"
-                     "\nsys: *** NO bffr constructed (put) ***"
-                     "\nsys: *** NO bffr constructed (putt) ***"
-                     "\nsys: *** ERROR bddr(bdr=nb=0) ***"
-                     "\nsys: *** NO bddr constructed ***"
-                     "\nsys: *** ILLEGAL to resize bddr ***");
+    EXPECT_EQ(Log(), "\n*** ERROR bffr(bfr=nb=0) ***"
+                     "\n*** NO bffr constructed (getdv) ***"
+                     "\n*** NO bffr constructed (put) ***"
+                     "\n*** NO bffr constructed (putt) ***"
+                     "\n*** ERROR bddr(bdr=nb=0) ***"
+                     "\n*** NO bddr constructed ***"
+                     "\n*** ILLEGAL to resize bddr ***");
 }
 
 TEST_F(Buffers, PlainRingWindow)
 {
     bddr d;
-    SetCurN(0);
+    SetN(0);
     d.Init(10, 0.0);
     for (int i = 1; i <= 14; ++i)
         d.put(i, i);

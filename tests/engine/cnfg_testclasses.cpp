@@ -26,11 +26,8 @@ node* OwnerHeader(node* obj, int flags, const char* keyword, CnfgFactory factory
 // ---- TestRoot ----
 
 TestRoot::TestRoot()
-    : grph("none")
 {
-    kind = 0x20200000;
-    for (const char* list : {"Procs", "Appls", "Evnts", "Xmsgs", "Draws", "Mssgs", "Fluid"})
-        Append(new node(list));
+    LogOn = UserLevel::ROOT;
 }
 
 node* TestRoot::DefKeyword(node* obj)
@@ -184,16 +181,14 @@ TestSystem::TestSystem()
     : root(new TestRoot)
 {
     RegisterTestClasses();
-    SetCurRoot(root);
-    SetCurN(0);
-    SetCurLogOn(0x88);
+    CurSystem = root;
     CurAppl = nullptr;
     CurModl = nullptr;
 }
 
 TestSystem::~TestSystem()
 {
-    SetCurRoot(nullptr);
+    CurSystem = nullptr;
     CurAppl = nullptr;
     CurModl = nullptr;
     delete root;

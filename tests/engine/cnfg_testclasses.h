@@ -3,6 +3,7 @@
 // configuration language is tested before the real classes exist.
 #pragma once
 
+#include "appl.h"
 #include "bffr.h"
 #include "node.h"
 #include "vector.h"
@@ -10,19 +11,16 @@
 #include <string>
 #include <vector>
 
-// The system root of the tests ("TestSystem:" re-opens it, as the system
-// header does): the lists of a system root as children.
-class TestRoot : public grph {
+// The system root of the tests: a system root whose header is
+// "TestSystem:" and which declares only a few of its parameters, so that the
+// configuration language is tested apart from the system's own keywords.
+class TestRoot : public Appl {
 public:
     TestRoot();
     int Keywords() override;
     static node* DefKeyword(node* obj);
     static node* Create();
     static void Register();
-
-    int N = 0;
-    float Nsecs = 10.0f;
-    int LogOn = 136;
 };
 
 // "TestAll:" in the root's "Procs": every exchanger once. It becomes the
@@ -86,7 +84,8 @@ public:
 // Registers the engine's classes and the test classes.
 void RegisterTestClasses();
 
-// A fresh TestRoot as the current system (step 0) for one test.
+// A fresh TestRoot as the current system (step 0, logged on as ROOT) for
+// one test.
 class TestSystem {
 public:
     TestSystem();

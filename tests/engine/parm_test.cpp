@@ -224,7 +224,7 @@ TEST(ParmUpdate, NotReadableDeclarationsAreStillUpdated)
 TEST(ParmHistory, KeywordChosenByTheSampleStatus)
 {
     TestSystem sys;
-    SetCurN(5);
+    CurSystem->N = 5;
     TestAll a;
     a.High.Init(20, Sample(50, 1));
     EXPECT_EQ(Write(&a, Cnfg::WriteObject).find("HighOn=  50\n") != std::string::npos, true);
@@ -239,13 +239,13 @@ TEST(ParmHistory, KeywordChosenByTheSampleStatus)
     EXPECT_EQ(b->High(5).status & 1, 0);
     EXPECT_EQ(b->Meas(5).value, 3.0);
     EXPECT_EQ(b->Meas(5).status, 1);
-    SetCurN(0);
+    CurSystem->N = 0;
 }
 
 TEST(ParmHistory, MemberUpdateSchedulesAChange)
 {
     TestSystem sys;
-    SetCurN(10);
+    CurSystem->N = 10;
     TestAll a;
     a.High.Init(20, Sample(3, 1));
     ASSERT_EQ(Update(&a, "HighOn= 7 2 5"), 0);
@@ -265,7 +265,7 @@ TEST(ParmHistory, MemberUpdateSchedulesAChange)
     EXPECT_EQ(a.High(15).value, 8.0);
     EXPECT_EQ(a.High(15).status & 1, 0);
     EXPECT_EQ(a.High(10).value, 3.0);
-    SetCurN(0);
+    CurSystem->N = 0;
 }
 
 TEST(ParmHistory, ChangeLimitRefusesLargeUpdates)
@@ -316,14 +316,14 @@ TEST(ParmList, AccessWordsFollowTheLoggedOnLevel)
     ListParams(&a, Cnfg::ListCounts);
     ASSERT_EQ(ParmTable.entry[2].keyword, "Int=");
     EXPECT_EQ(ParmTable.entry[2].access, 0xcf | ParmType::Int | ParmType::Visible | ParmType::Changeable);
-    SetCurLogOn(0x11); // USER: may see the MaxChg value but not change it
+    CurSystem->LogOn = 0x11; // USER: may see the MaxChg value but not change it
     ListParams(&a, Cnfg::ListCounts);
     int maxChg = -1;
     for (int i = 0; i < ParmTable.count; ++i)
         if (ParmTable.entry[i].keyword == "MaxChg=")
             maxChg = ParmTable.entry[i].access;
     EXPECT_EQ(maxChg, 0xce | ParmType::Float | ParmType::Sent);
-    SetCurLogOn(0x88);
+    CurSystem->LogOn = 0x88;
 }
 
 // 502 listed parameters.
@@ -342,7 +342,7 @@ TEST(ParmList, MoreThan499ListedParametersOverflowOncePerParameter)
 {
     ScratchDir dir;
     TestSystem sys;
-    SetCurN(7);
+    CurSystem->N = 7;
     Crowded c;
     const std::string listing = ListParams(&c, Cnfg::ListValues);
     EXPECT_EQ(ParmTable.count, 499);
@@ -353,7 +353,7 @@ TEST(ParmList, MoreThan499ListedParametersOverflowOncePerParameter)
          at = log.find("\n7: ** MAX_PARM OVERFLOW **", at + 1))
         ++n;
     EXPECT_EQ(n, 3u);
-    SetCurN(0);
+    CurSystem->N = 0;
 }
 
 TEST(ParmLink, SentValuesAreSkippedWhileHeld)

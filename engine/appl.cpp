@@ -1,0 +1,834 @@
+#include "appl.h"
+
+#include "cnfg.h"
+#include "displaylayout.h"
+#include "globals.h"
+#include "logfile.h"
+#include "mainformhooks.h"
+#include "mmbrupdt.h"
+#include "mssg.h"
+#include "parm.h"
+#include "schematic.h"
+#include "systems.h"
+#include "tciplink.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Overwrites a buffer that held a secret; the volatile access keeps the
+// compiler from dropping the stores.
+void Wipe(void* p, size_t n)
+{
+    volatile unsigned char* v = static_cast<volatile unsigned char*>(p);
+    while (n--)
+        *v++ = 0;
+}
+
+bool IsLevel(int level)
+{
+    return level == 0 || level == UserLevel::USER || level == UserLevel::OPER || level == UserLevel::MNGR ||
+           level == UserLevel::ROOT;
+}
+
+void CalcList(node* list, int flags)
+{
+    if (list)
+        list->Calc(flags);
+}
+
+// Local calendar time of a time in seconds; false when the time cannot be
+// converted (out of range, not a number).
+bool LocalTime(double t, std::tm& out)
+{
+    if (!(t > -1e11 && t < 1e11))
+        return false;
+    const std::time_t tt = std::time_t(t);
+    return localtime_r(&tt, &out) != nullptr;
+}
+
+const char* const WeekDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+const char* WeekDay(const std::tm& t)
+{
+    return t.tm_wday >= 0 && t.tm_wday < 7 ? WeekDays[t.tm_wday] : "???";
+}
+
+const char* Month(const std::tm& t)
+{
+    return t.tm_mon >= 0 && t.tm_mon < 12 ? Months[t.tm_mon] : "???";
+}
+
+// The simulated clock starts at 1 January 1971, 00:00 in a zone one hour
+// east of Greenwich.
+constexpr double SimulatedEpoch = 31532400.0;
+
+char TimeBuf[64];
+
+// Longest member-update line a setter builds.
+constexpr size_t UpdateLineMax = 255;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and deletion
+
+Appl::Appl()
+    : grph("none")
+{
+    kind = Kind::KeywordRead | Kind::Root;
+    PlotMax = 10.0f;
+    procs = new node("Procs");
+    appls = new node("Appls");
+    evnts = new node("Evnts");
+    xmsgs = new node("Xmsgs");
+    draws = new node("Draws");
+    mssgs = new node("Mssgs");
+    fluid = new node("Fluid");
+    for (node* list : {procs, appls, evnts, xmsgs, draws, mssgs, fluid})
+        Append(list);
+    Append(new Probe);
+
+    secretSalt.resize(16);
+    QRandomGenerator::system()->generate(secretSalt.begin(), secretSalt.end());
+    ClearSecrets(true);
+}
+
+Appl::~Appl()
+{
+    // The objects' destructors reach their own root through CurSystem; the
+    // tree goes first, while every member of the root is still alive.
+    Appl* const previous = CurSystem;
+    CurSystem = this;
+    CloseChngLog();
+    chngLog.reset();
+    displayGroups.clear();
+    strayLayoutItems.clear();
+    DeleteChildren();
+    masterLink = nullptr;
+    remoteLink = nullptr;
+    Wipe(RootPwd, sizeof RootPwd);
+    Wipe(MngrPwd, sizeof MngrPwd);
+    Wipe(OperPwd, sizeof OperPwd);
+    Wipe(UserPwd, sizeof UserPwd);
+    CurSystem = previous == this ? nullptr : previous;
+}
+
+node* Appl::DefKeyword(node* obj)
+{
+    // The header re-opens the current root (the owner list is the root
+    // itself) and sets its name.
+    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "System:", CurRoot(),
+                      &Appl::Create);
+}
+
+node* Appl::Create()
+{
+    return nullptr; // the root is never created by its header
+}
+
+void Appl::Register()
+{
+    static CnfgRegistrar registrar(&Appl::DefKeyword);
+}
+
+// ---------------------------------------------------------------------------
+// The engine call
+
+int Appl::Calc(int flags)
+{
+    CurAppl = nullptr;
+    CurModl = nullptr;
+    const bool remote = remoteLink != nullptr;
+    if ((flags & CalcFlag::Reload) && remote) {
+        // The groups come again with the master's configuration.
+        displayGroups.clear();
+        strayLayoutItems.clear();
+    }
+    if (flags & (CalcFlag::Init | CalcFlag::Step)) {
+        StampTime();
+        callStartSec = stampSec;
+        callStartMsec = stampMsec;
+    }
+    if (flags & (CalcFlag::Init | CalcFlag::Reload))
+        Initialise(flags);
+    else if (flags & CalcFlag::Step) {
+        // A remote display never computes: its step number and state arrive
+        // in the master's messages.
+        if (remote)
+            MessagePass();
+        else
+            Step();
+    } else if (flags & CalcFlag::MessagePass)
+        MessagePass();
+    return 0;
+}
+
+void Appl::Initialise(int flags)
+{
+    const bool init = (flags & CalcFlag::Init) != 0;
+
+    // 1. Parameters that the configuration may set again.
+    Nsecs = 10.0f;
+    PlotMax = 10.0f;
+    if (init)
+        Nxupd = 1;
+    N = 0;
+    Nmax = 0;
+    Nmodl = 80;
+    if (init)
+        Xon = 1;
+    Xgroup = 1;
+    GrpLock = 0;
+    ClearSecrets(init);
+    DebugOn = 0;
+    DebugON = 0;
+    dataLogSwitch = 0;
+    DebugNR = 1000;
+    drawList.clear();
+    drawCount = 0;
+
+    // 2. Empty the lists; a reload keeps the objects of the local
+    // configuration and the links.
+    if (init) {
+        DeleteLists(false);
+        masterLink = nullptr;
+        remoteLink = nullptr;
+        strayLayoutItems.clear();
+        displayGroups.clear();
+    } else {
+        DeleteLists(true);
+    }
+
+    // 3. The configuration: the file named in the current slot, or the
+    // master's data installed as the input stream.
+    if (init)
+        ReadCnfg(CurSlot ? CurSlot->cnfgName : nullptr, Cnfg::ReadFile);
+    else
+        ReadCnfg("", Cnfg::ReadPositional);
+
+    // 4. Every system has a box for its own messages.
+    if (init) {
+        if (masterLink)
+            DebugON = DebugOn;
+        AddDefaultMessageBox();
+    }
+
+    // 5. Message boxes.
+    CalcList(mssgs, flags);
+
+    // 6. Events and tutors are off unless the configuration says otherwise;
+    // the applications raise the history and prediction lengths again.
+    if (init) {
+        for (node* c = evnts->First(); c; c = c->Next()) {
+            if (EventOn == -1)
+                EventOn = 0;
+            if (TutorOn == -1 && (c->kind & Kind::FamilyMask) == Kind::Tutor)
+                TutorOn = 0;
+        }
+        Nhist = 10;
+        Npred = 10;
+    }
+
+    // 7. Process connections are initialised on a reload too.
+    CalcList(procs, CalcFlag::Init);
+    CalcList(appls, flags);
+
+    // 8. Step-time history.
+    smpl cleared;
+    dT.Init(Nhist, cleared);
+
+    // 9. Drawings.
+    CalcList(draws, CalcFlag::Init);
+
+    // 10. Menus.
+    if (remoteLink) {
+        lastSignalled = -1;
+        if (CurMainForm)
+            CurMainForm->emitInitMenu();
+    } else if (init && CurMainForm) {
+        CurMainForm->emitInitMenu();
+    }
+
+    // 11. Data log.
+    ChooseDataLogSlot();
+
+    // 12. Links: the master listens, a remote display connects.
+    if (init)
+        CalcList(xmsgs, CalcFlag::Init);
+
+    // 13. Log-on level.
+    LogOn = InitialLogOn();
+
+    // 14. Change log.
+    if (ChngLogOn == 1)
+        StartChngLog();
+
+    // 15. The first step yields the configured N.
+    if (init) {
+        if (N > INT_MIN)
+            --N;
+        if (EventOn != 0 && eventCount > INT_MIN)
+            --eventCount;
+    }
+}
+
+void Appl::Step()
+{
+    if (!blockFlag) {
+        if (N < INT_MAX)
+            ++N;
+        else
+            PostMsg(1 | MsgLevel::ReplaceBit, this, "*** Step counter at its limit ***");
+    }
+    if (RunOn == 0)
+        CalcList(xmsgs, CalcFlag::MessagePass);
+    CalcList(procs, CalcFlag::ReadInputs);
+    if (RunOn == 1)
+        CalcList(xmsgs, CalcFlag::MessagePass);
+    if (EventOn == 1 && eventCount < INT_MAX)
+        ++eventCount;
+    CalcList(evnts, CalcFlag::Step);
+    CalcList(appls, CalcFlag::Step);
+    // A redraw interval below 1 redraws every step.
+    if (Nxupd <= 1 || N % Nxupd == 0)
+        redrawFlag = 1;
+    if (N > lastSignalled) {
+        lastSignalled = N;
+        emit signalStep(N);
+    }
+    CalcList(procs, CalcFlag::WriteOutputs);
+    CalcList(xmsgs, CalcFlag::Step);
+    if (masterLink)
+        DebugOn = DebugON;
+    DataLog();
+    StampTime();
+    Dsec = float(double(stampMsec - callStartMsec) * 0.001 + double(stampSec - callStartSec));
+    smpl s;
+    s.Set(Dsec, 1);
+    dT.putt(s);
+}
+
+void Appl::MessagePass()
+{
+    CalcList(xmsgs, CalcFlag::MessagePass);
+    CalcList(evnts, CalcFlag::MessagePass);
+    if (N > lastSignalled) {
+        lastSignalled = N;
+        emit signalStep(N);
+    }
+    QThread::msleep(10);
+}
+
+void Appl::DeleteLists(bool positionalOnly)
+{
+    for (node* list : {procs, appls, evnts, xmsgs, draws, mssgs, fluid}) {
+        if (positionalOnly && list == xmsgs)
+            continue;
+        for (node* c = list->First(); c;) {
+            node* next = c->Next();
+            if (!positionalOnly || (c->kind & Kind::Positional)) {
+                // A box that stays must not keep pointing into what goes.
+                for (node* m = mssgs->First(); m; m = m->Next()) {
+                    auto* box = dynamic_cast<Mssg*>(m);
+                    if (box && box != c && box->anchor && box->anchor->IsWithin(c))
+                        box->anchor = nullptr;
+                }
+                delete c;
+            }
+            c = next;
+        }
+    }
+}
+
+void Appl::AddDefaultMessageBox()
+{
+    for (node* c = mssgs->First(); c; c = c->Next()) {
+        auto* box = dynamic_cast<Mssg*>(c);
+        if (box && (!box->anchor || box->anchor == this))
+            return;
+    }
+    auto* box = new Mssg;
+    box->SetName(Name());
+    box->MaxLvl = 4;
+    box->MinLvl = 1;
+    box->kind |= Kind::FromText;
+    mssgs->Append(box);
+}
+
+std::string Appl::ChngLogName() const
+{
+    return std::string(name.Text()) + ".chg";
+}
+
+std::ostream* Appl::OpenChngLog(bool truncate)
+{
+    CloseChngLog();
+    const std::string file = ChngLogName();
+    // The name comes from the configuration, on a remote display from the
+    // master: it must not lead the file out of the working directory.
+    if (file.find_first_of("/\\") != std::string::npos) {
+        LogPrintf("** Change log %s not written: the system name holds a path **\n", file.c_str());
+        PostMsg(1 | MsgLevel::ReplaceBit, this, "*** Change log not written, system name holds a path: ");
+        PostMsgText(file.c_str());
+        return nullptr;
+    }
+    if (!chngLog)
+        chngLog = std::make_unique<std::ofstream>();
+    chngLog->clear();
+    chngLog->open(file, truncate ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app);
+    if (!chngLog->is_open()) {
+        LogPrintf("** Unable to open change log %s **\n", file.c_str());
+        PostMsg(1 | MsgLevel::ReplaceBit, this, "*** Unable to open change log: ");
+        PostMsgText(file.c_str());
+        return nullptr;
+    }
+    return chngLog.get();
+}
+
+void Appl::CloseChngLog()
+{
+    if (chngLog && chngLog->is_open())
+        chngLog->close();
+}
+
+void Appl::StartChngLog()
+{
+    std::ostream* out = OpenChngLog(RunOn != 0);
+    if (!out)
+        return;
+    *out << "\n\n// System " << Name() << " (re)started at " << TimeText(0) << "\n\n";
+    WriteCnfg(out, Cnfg::ChangeLogDump, this);
+    CloseChngLog();
+}
+
+void Appl::ChooseDataLogSlot() {}
+
+void Appl::DataLog() {}
+
+// ---------------------------------------------------------------------------
+// Parameters
+
+int Appl::Keywords()
+{
+    // The header takes the dump bits off the mode word: the parameters
+    // marked for whole-system saves look at the mode as it was given.
+    const int mode = CnfgMode;
+    DefKeyword(this);
+    cell::Keywords();
+    constexpr int R = ParmUse::ReadOnly;
+    constexpr int RW = ParmUse::ReadWrite;
+    constexpr int L = ParmUse::ListOnly;
+    constexpr int First = ParmUse::First;
+    constexpr int Last = ParmUse::Last;
+    const int save = ((mode & Cnfg::SaveDump) && !(kind & Kind::Positional)) ? RW : R;
+
+    ParmEnum(First, 0, 0x0f, "LogOn=", &LogOn, "ROOT", UserLevel::ROOT, "MNGR", UserLevel::MNGR);
+    ParmEnum(Last, 0, 0x0f, "LogOn=", &LogOn, "OPER", UserLevel::OPER, "USER", UserLevel::USER);
+    ParmInt(R, 0x100, 0x0c, "N=", &N);
+    ParmInt(R, 0x500, 0x8c, "Nmax=", &Nmax);
+    ParmFloat(RW, 0x300, 0x0c, "Nsecs=", &Nsecs);
+    ParmFloat(RW, 0x100, 0xff, "PlotMax=", &PlotMax);
+    ParmHist(L, 0x800, 0x0f, "dT", &dT, "=", 1, "Bad=", 0, -1.0f);
+    ParmInt(save, 0x100, 0x0f, "Nhist=", &Nhist);
+    ParmInt(save, 0x100, 0x0f, "Npred=", &Npred);
+    ParmInt(save, 0x100, 0x8e, "Nmodl=", &Nmodl);
+    ParmInt(RW, 0, 0x8c, "Nxupd=", &Nxupd);
+    ParmEnum(L, 0, 0x0c, "Xon=", &Xon, "ON", 1, "OFF", 0);
+    ParmEnum(First | ParmUse::Read, 0, 0x0c, "TutorOn=", &TutorOn, "ON", 1, "OFF", 0);
+    ParmEnum(Last | ParmUse::Read, 0, 0x0c, "TutorOn=", &TutorOn, "NONE", -1, nullptr, 0);
+    ParmEnum(First | ParmUse::Read, 0x500, 0x0c, "EventOn=", &EventOn, "ON", 1, "OFF", 0);
+    ParmEnum(Last | ParmUse::Read, 0x500, 0x0c, "EventOn=", &EventOn, "NONE", -1, nullptr, 0);
+    ParmEnum(RW, 0x100, 0xef, "ClipOn=", &ClipOn, "ON", 1, "OFF", 0);
+    ParmEnum(RW, 0x100, 0x0c, "ChngLogOn=", &ChngLogOn, "ON", 1, "OFF", 0);
+    ParmInt(RW, 0, 0x0c, "WdwDx=", &WdwDx);
+    ParmInt(RW, 0, 0x0c, "WdwDy=", &WdwDy);
+    ParmInt(RW, 0, 0x8c, "Xline=", &Xline);
+    ParmFloat(RW, 0, 0x0c, "Xback=", &Xback);
+    ParmGroupNames(save, "Grps=", &Grps);
+    ParmGroupNames(save, "XvrMnuIds=", &xvrMnuIds);
+    // One digit per display group when written; read from the right, so a
+    // set given before "Grps=" is not cut.
+    const int digits = (mode & (Cnfg::Write | Cnfg::List)) ? (Grps.empty() ? 1 : int(Grps.size())) : 16;
+    ParmBits(save, 0x100, 0x8c, "GrpLock=", &GrpLock, digits);
+    ParmBits(save, 0x100, 0x8c, "Xgroup=", &Xgroup, digits);
+    ParmEnum(First | RW, 0, 0x0f, "MaxLogon=", &MaxLogon, "ROOT", UserLevel::ROOT, "MNGR", UserLevel::MNGR);
+    ParmEnum(Last | RW, 0, 0x0f, "MaxLogon=", &MaxLogon, "OPER", UserLevel::OPER, "USER", UserLevel::USER);
+    ParmPassword(save, "RootPwd=", RootPwd);
+    ParmPassword(save, "MngrPwd=", MngrPwd);
+    ParmPassword(save, "OperPwd=", OperPwd);
+    ParmPassword(save, "UserPwd=", UserPwd);
+    ParmLogOnEntry("Root=", 0);
+    ParmLogOnEntry("Mngr=", 1);
+    ParmLogOnEntry("Oper=", 2);
+    ParmLogOnEntry("User=", 3);
+    ParmInt(RW, 0, 0xcc, "Terr=", &Terr);
+    ParmFloat(L, 0x400, 0, "Dsec=", &Dsec);
+    ParmInt(RW, 0x400, 0xcc, "DebugNR=", &DebugNR);
+    ParmBits(RW, 0, 0xce, "DebugOn=", &DebugOn, 4);
+    ParmBits(L, 0x400, 0, "DebugON=", &DebugON, 4);
+    ParmEnum(L, 0x100, 0, "RunOn=", &RunOn, "ON", 1, "OFF", 0);
+    ParmInt(RW, 0x400, 0xcc, "Zname=", &Zname);
+    ParmInt(RW, 0x400, 0xcc, "Zhilo=", &Zhilo);
+    ParmInt(RW, 0x400, 0xcc, "Zstate=", &Zstate);
+    ParmInt(RW, 0x400, 0xcc, "Zopen=", &Zopen);
+    ParmInt(RW, 0x400, 0xcc, "Zfont=", &Zfont);
+    ParmInt(RW, 0, 0xff, "Zline=", &Zline);
+    // A display keeps its own font size and first group when positional data
+    // arrive (on a system that is not a master).
+    const bool keepOwn = (mode & Cnfg::Positional) && (mode & Cnfg::Read) && !masterLink;
+    int dropped = 0;
+    ParmInt(RW, 0x100, 0, "FontSize=", keepOwn && FontSize > 0 ? &dropped : &FontSize);
+    ParmInt(RW, 0x100, 0, "InitialGroup=", keepOwn && InitialGroup > 0 ? &dropped : &InitialGroup);
+    ParmInt(RW, 0, 0, "MinXPos=", &MinXPos);
+    ParmInt(RW, 0, 0, "MinYPos=", &MinYPos);
+    ParmInt(RW, 0, 0, "MaxXPos=", &MaxXPos);
+    ParmInt(RW, 0, 0, "MaxYPos=", &MaxYPos);
+
+    // However the level or its limit was changed, the level stays within it.
+    if (mode & (Cnfg::Read | Cnfg::Update))
+        LogOn = ClampLevel(LogOn);
+    return 0;
+}
+
+void Appl::ParmGroupNames(int use, const char* key, std::vector<std::string>* names)
+{
+    const int r = ParmStringVec(use, 0x100, 0, key, names, 0, 5);
+    if ((r == ParmGetKeyword || r == ParmGetPositional) && names->size() > 16) {
+        LogPrintf("** %s holds %d names, only the first 16 are kept **\n", key, int(names->size()));
+        names->resize(16);
+    }
+}
+
+void Appl::ParmPassword(int use, const char* key, char* pwd)
+{
+    if (!(CnfgMode & (Cnfg::Read | Cnfg::Update))) {
+        ParmChars(use, 0x100, 0, key, pwd, PwdSize);
+        return;
+    }
+    // Read through a long buffer, so that a text that is too long is seen
+    // and reported (without the text) instead of silently cut.
+    char text[Cnfg::TokenSize];
+    std::memcpy(text, pwd, PwdSize);
+    const int r = ParmChars(use, 0x100, 0, key, text, sizeof text);
+    const bool got = (r == ParmGetKeyword && CnfgMode == 0) ||
+                     (r == ParmGetPositional && !(CnfgMode & Cnfg::Unreadable));
+    if (got) {
+        if (std::strlen(text) >= size_t(PwdSize))
+            LogPrintf("** %s longer than %d characters, cut **\n", key, PwdSize - 1);
+        Wipe(pwd, PwdSize);
+        std::strncpy(pwd, text, PwdSize - 1);
+    }
+    Wipe(text, sizeof text);
+}
+
+void Appl::ParmLogOnEntry(const char* key, int index)
+{
+    // Read only; the entry is needed for comparisons with the passwords and
+    // is kept as a digest.
+    char text[Cnfg::TokenSize] = {0};
+    const int r = ParmChars(ParmUse::ReadOnly, 0, 0, key, text, sizeof text);
+    if (r == ParmGetKeyword && CnfgMode == 0) {
+        if (std::strlen(text) >= size_t(PwdSize)) {
+            LogPrintf("** %s longer than %d characters, cut **\n", key, PwdSize - 1);
+            Wipe(text + PwdSize - 1, sizeof text - (PwdSize - 1));
+        }
+        entryDigest[index] = Digest(text);
+    }
+    Wipe(text, sizeof text);
+}
+
+QByteArray Appl::Digest(const char* text) const
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(secretSalt);
+    hash.addData(text, int(std::strlen(text)));
+    return hash.result();
+}
+
+void Appl::ClearSecrets(bool entriesToo)
+{
+    Wipe(RootPwd, sizeof RootPwd);
+    Wipe(MngrPwd, sizeof MngrPwd);
+    Wipe(OperPwd, sizeof OperPwd);
+    Wipe(UserPwd, sizeof UserPwd);
+    if (entriesToo)
+        for (QByteArray& d : entryDigest)
+            d = Digest("");
+}
+
+// ---------------------------------------------------------------------------
+// Finders
+
+namespace {
+node* ListMember(node* appl, const char* list, const char* name)
+{
+    node* l = appl->Child(list);
+    return l ? l->Child(name) : nullptr;
+}
+} // namespace
+
+node* Appl::FindAppl(const char* text)
+{
+    return text ? appls->Child(text) : nullptr;
+}
+
+node* Appl::FindMvr(const char* text)
+{
+    if (!text)
+        return nullptr;
+    for (node* a = appls->First(); a; a = a->Next())
+        if (node* v = ListMember(a, "Mvrs", text))
+            return v;
+    return nullptr;
+}
+
+node* Appl::FindCvr(const char* text)
+{
+    if (!text)
+        return nullptr;
+    for (node* a = appls->First(); a; a = a->Next())
+        if (node* v = ListMember(a, "Cvrs", text))
+            return v;
+    return nullptr;
+}
+
+node* Appl::FindDvr(const char* text)
+{
+    if (!text)
+        return nullptr;
+    for (node* a = appls->First(); a; a = a->Next())
+        if (node* v = ListMember(a, "Dvrs", text))
+            return v;
+    return nullptr;
+}
+
+node* Appl::FindXvr(const char* text)
+{
+    if (!text || !*text)
+        return nullptr;
+    for (node* a = appls->First(); a; a = a->Next())
+        if (node* v = ListMember(a, "Xvrs", text))
+            return v;
+    if (node* v = FindMvr(text))
+        return v;
+    if (node* v = FindCvr(text))
+        return v;
+    return FindDvr(text);
+}
+
+// ---------------------------------------------------------------------------
+// Display layout
+
+void Appl::AddDisplayGroup(DisplayGroup* group)
+{
+    if (group)
+        displayGroups.emplace_back(group);
+}
+
+bool Appl::KeepLayoutItem(LayoutItem* item, bool taken)
+{
+    if (item && !taken)
+        strayLayoutItems.emplace_back(item);
+    return taken;
+}
+
+void Appl::AddGroupItem(LayoutItem* item)
+{
+    if (!item)
+        return;
+    if (displayGroups.empty()) {
+        KeepLayoutItem(item, false);
+        return;
+    }
+    displayGroups.back()->AddItem(item);
+}
+
+void Appl::AddTableAppl(LayoutItem* item)
+{
+    KeepLayoutItem(item, !displayGroups.empty() && displayGroups.back()->AddToLastTable(item));
+}
+
+void Appl::AddPlotCurve(LayoutItem* item)
+{
+    KeepLayoutItem(item, !displayGroups.empty() && displayGroups.back()->AddToLastXYPlot(item));
+}
+
+void Appl::AddImageItem(LayoutItem* item)
+{
+    KeepLayoutItem(item, !displayGroups.empty() && displayGroups.back()->AddToLastImage(item));
+}
+
+void Appl::WriteDisplayGroups()
+{
+    const int mode = CnfgMode;
+    for (auto& group : displayGroups) {
+        CnfgMode = mode;
+        group->KeywordsTree();
+    }
+    CnfgMode = mode;
+}
+
+void Appl::RegisterMessageMenus()
+{
+    mssgs->Draw(DrawType::RegisterMenus);
+}
+
+// ---------------------------------------------------------------------------
+// Time
+
+void Appl::StampTime()
+{
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    stampSec = ms / 1000;
+    stampMsec = int(ms % 1000);
+}
+
+const char* Appl::TimeText(int mode)
+{
+    const double t = double(stampSec) + double(Terr);
+    const double simulated = double(Terr) + std::trunc(double(Nsecs)) * double(N) + SimulatedEpoch;
+    std::tm tm{};
+    bool ok = true;
+    if (mode <= 0) {
+        ok = LocalTime(t, tm);
+        if (ok)
+            std::snprintf(TimeBuf, sizeof TimeBuf, "%.3s %.3s%3d %02d:%02d:%02d %d", WeekDay(tm), Month(tm),
+                          tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_year + 1900);
+    } else if (mode == 1 && RunOn == 1) {
+        ok = LocalTime(simulated, tm);
+        if (ok)
+            std::snprintf(TimeBuf, sizeof TimeBuf, "%07d %02d:%02d:%02d", N, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    } else if (mode == 1 || mode == 2) {
+        ok = LocalTime(mode == 2 && RunOn == 1 ? simulated : t, tm);
+        if (ok)
+            std::snprintf(TimeBuf, sizeof TimeBuf, "%2d%.3s%02d %02d:%02d:%02d", tm.tm_mday, Month(tm),
+                          ((tm.tm_year + 1900) % 100 + 100) % 100, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    } else if (mode == 10) {
+        ok = LocalTime(t, tm);
+        if (ok)
+            std::snprintf(TimeBuf, sizeof TimeBuf, "%04d%.3s%02d_%02d.%02d", tm.tm_year + 1900, Month(tm),
+                          tm.tm_mday, tm.tm_hour, tm.tm_min);
+    } else {
+        ok = false;
+    }
+    if (!ok)
+        std::snprintf(TimeBuf, sizeof TimeBuf, "** time_error **");
+    return TimeBuf;
+}
+
+// ---------------------------------------------------------------------------
+// Log-on
+
+const char* Appl::Password(int level) const
+{
+    switch (level) {
+    case UserLevel::ROOT:
+        return RootPwd;
+    case UserLevel::MNGR:
+        return MngrPwd;
+    case UserLevel::OPER:
+        return OperPwd;
+    case UserLevel::USER:
+        return UserPwd;
+    default:
+        return "";
+    }
+}
+
+int Appl::ClampLevel(int level) const
+{
+    if (!IsLevel(level))
+        return 0;
+    return level > MaxLogon ? MaxLogon : level;
+}
+
+int Appl::InitialLogOn() const
+{
+    const char* const pwds[4] = {RootPwd, MngrPwd, OperPwd, UserPwd};
+    const int levels[4] = {UserLevel::ROOT, UserLevel::MNGR, UserLevel::OPER, UserLevel::USER};
+    for (int i = 0; i < 4; ++i)
+        if (!pwds[i][0] || Digest(pwds[i]) == entryDigest[i])
+            return ClampLevel(levels[i]);
+    return 0;
+}
+
+void Appl::SetLogOn(int level)
+{
+    LogOn = ClampLevel(level);
+}
+
+// ---------------------------------------------------------------------------
+// Setters by member update
+
+int Appl::GetNsecs() const
+{
+    const double s = std::trunc(double(Nsecs));
+    if (!(s > double(INT_MIN) && s < double(INT_MAX)))
+        return 0;
+    return int(s);
+}
+
+void Appl::SetTextByUpdate(const char* key, const char* text)
+{
+    // The line is cut to 255 characters by shortening the text, so that the
+    // quotes around it stay.
+    std::string value(text ? text : "");
+    std::string line;
+    for (;;) {
+        std::ostringstream out;
+        out << key << ' ';
+        CnfgPutText(out, value.c_str(), key);
+        line = out.str();
+        if (line.size() <= UpdateLineMax || value.empty())
+            break;
+        const size_t over = line.size() - UpdateLineMax;
+        value.resize(value.size() > over ? value.size() - over : 0);
+    }
+    std::vector<char> buf(line.begin(), line.end());
+    buf.push_back(0);
+    MmbrUpdt(buf.data(), this, MmbrFlag::Setter);
+}
+
+void Appl::SetText1(const char* text)
+{
+    SetTextByUpdate("Text1=", text);
+}
+
+void Appl::SetText2(const char* text)
+{
+    SetTextByUpdate("Text2=", text);
+}
+
+void Appl::SetDebugNR(int n)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "DebugNR= %d", n);
+    MmbrUpdt(line, this, MmbrFlag::Setter);
+}
+
+void Appl::SetDebugON(int bits)
+{
+    if (remoteLink) {
+        // The master sets its own value from the update.
+        char line[64];
+        std::snprintf(line, sizeof line, "DebugON= 0%d%d%d", (bits >> 2) & 1, (bits >> 1) & 1, bits & 1);
+        MmbrUpdt(line, this, MmbrFlag::Setter);
+        return;
+    }
+    DebugON = bits;
+    DebugOn = bits;
+}

@@ -1,0 +1,248 @@
+// The system root: the top of one configured system's object tree, owner of
+// its lists, its parameters ("System:") and the place where one engine call
+// (initialise, reload, step, message pass) runs in a fixed order.
+#pragma once
+
+#include "bffr.h"
+#include "node.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DisplayGroup;
+class LayoutItem;
+class TcipLink;
+
+// User levels: low nibble may see, high nibble may change.
+namespace UserLevel {
+constexpr int USER = 0x11;
+constexpr int OPER = 0x22;
+constexpr int MNGR = 0x44;
+constexpr int ROOT = 0x88;
+} // namespace UserLevel
+
+class Appl : public QObject, public grph {
+    Q_OBJECT
+public:
+    Appl();
+    ~Appl() override;
+
+    // ---- Engine call: 1 initialise, 4 reload, 0x20 step, 0x10000 message pass.
+    int Calc(int flags) override;
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    // ---- Finders: exact, case-sensitive names; the first match wins; null
+    // when nothing is found.
+    node* FindAppl(const char* name);
+    node* FindMvr(const char* name);
+    node* FindCvr(const char* name);
+    node* FindDvr(const char* name);
+    node* FindXvr(const char* name);
+
+    // ---- Display-layout hooks, called by the layout objects' headers while a
+    // configuration is read. The root takes every object it is given: an item
+    // that no group takes (none yet, or the last item is of another kind) is
+    // kept aside until the next initialisation, so that the keywords that
+    // follow its header still have a live object to go to.
+    void AddDisplayGroup(DisplayGroup* group);
+    void AddGroupItem(LayoutItem* item);
+    void AddTableAppl(LayoutItem* item);
+    void AddPlotCurve(LayoutItem* item);
+    void AddImageItem(LayoutItem* item);
+    const std::vector<std::unique_ptr<DisplayGroup>>& DisplayGroups() const { return displayGroups; }
+    // Runs the Keywords of every display group in order, the mode word set
+    // back before each; the configuration writer calls it after the tree.
+    void WriteDisplayGroups();
+
+    // ---- Other services.
+    const std::vector<std::string>& XvrMnuIds() const { return xvrMnuIds; }
+    std::string DocDir() const { return docDir; }
+    // Stores the wall-clock time in seconds and milliseconds.
+    void StampTime();
+    // A time text of the system (modes 0, 1, 2 and 10); the text lives in one
+    // shared buffer, valid until the next call.
+    const char* TimeText(int mode);
+    // The stored password of USER 17, OPER 34, MNGR 68 or ROOT 136; an empty
+    // text for any other value.
+    const char* Password(int level) const;
+    // The level the passwords and the log-on entries give (ROOT, MNGR, OPER,
+    // USER or 0), never above "MaxLogon=".
+    int InitialLogOn() const;
+    // Registers the message boxes with the main window (draw type 32 over
+    // "Mssgs"); the window calls it while it rebuilds its system menu.
+    void RegisterMessageMenus();
+
+    // ---- Change log: the system name followed by ".chg".
+    std::string ChngLogName() const;
+    // Whether the change-log stream has been created (at the first start of
+    // the change log).
+    bool HasChngLog() const { return chngLog != nullptr; }
+    // Opens the change log, truncated or for appending; null (reported in
+    // the log file and the system's messages) when it cannot be opened.
+    std::ostream* OpenChngLog(bool truncate);
+    void CloseChngLog();
+
+    // ---- Getters and setters of the operator interface.
+    // GetText1 and GetText2 are cell's.
+    void SetText1(const char* text); // member update
+    void SetText2(const char* text); // member update
+    float GetPlotMax() const { return PlotMax; }
+    void SetPlotMax(float v) { PlotMax = v; }
+    int GetNmodl() const { return Nmodl; }
+    void SetNmodl(int n) { Nmodl = n; }
+    int GetNhist() const { return Nhist; }
+    int GetNpred() const { return Npred; }
+    // "Nsecs=" in whole seconds, truncated toward zero (the float is Nsecs).
+    int GetNsecs() const;
+    int GetNxupd() const { return Nxupd; }
+    void SetNxupd(int n) { Nxupd = n; }
+    int GetMaxLogon() const { return MaxLogon; }
+    int GetLogOn() const { return LogOn; }
+    // Sets the level, never above "MaxLogon="; a value that is no level
+    // (USER, OPER, MNGR, ROOT or 0) logs nobody on.
+    void SetLogOn(int level);
+    int GetDebugNR() const { return DebugNR; }
+    void SetDebugNR(int n); // member update
+    int GetDebugOn() const { return DebugOn; }
+    void SetDebugOn(int bits) { DebugOn = bits; }
+    int GetDebugON() const { return DebugON; }
+    // On a remote display a member update that reaches the master; elsewhere
+    // "DebugON=" and "DebugOn=" are set directly.
+    void SetDebugON(int bits);
+    int GetN() const { return N; }
+    int GetTerr() const { return Terr; }
+    void SetTerr(int t) { Terr = t; }
+    int GetNgrps() const { return int(Grps.size()); }
+    int GetGrpLock() const { return GrpLock; }
+    void SetGrpLock(int bits) { GrpLock = bits; }
+    int GetFontSize() const { return FontSize; }
+    int GetInitialGroup() const { return InitialGroup; }
+    int GetMinXPos() const { return MinXPos; }
+    int GetMinYPos() const { return MinYPos; }
+    int GetMaxXPos() const { return MaxXPos; }
+    int GetMaxYPos() const { return MaxYPos; }
+    bool IsEventOn() const { return EventOn == 1; }
+    bool IsChngLogOn() const { return ChngLogOn == 1; }
+    bool IsRemoteDisplay() const { return remoteLink != nullptr; }
+
+    // Step hooks of the data log (written after the outputs of a step; the
+    // slot is chosen at initialisation). They do nothing until data logs are
+    // configured.
+    void ChooseDataLogSlot();
+    void DataLog();
+
+signals:
+    // The step number N, emitted once per step after the applications have
+    // computed and before the outputs are written.
+    void signalStep(int n);
+
+public:
+    // ---- The seven lists, children of the root in this order.
+    node* procs;  // "Procs": process connections
+    node* appls;  // "Appls": applications
+    node* evnts;  // "Evnts": events and tutors
+    node* xmsgs;  // "Xmsgs": link objects
+    node* draws;  // "Draws": legacy schematic objects
+    node* mssgs;  // "Mssgs": message boxes
+    node* fluid;  // "Fluid": kept empty
+
+    // ---- Parameters ("System:" keywords; PlotMax and the texts are in grph
+    // and cell).
+    int LogOn = 0;
+    int N = 0;
+    int Nmax = 0;
+    float Nsecs = 10.0f;
+    bffr dT; // history of Dsec
+    int Nhist = 10;
+    int Npred = 10;
+    int Nmodl = 80;
+    int Nxupd = 1;
+    int Xon = 1;
+    int TutorOn = -1; // ON 1, OFF 0, NONE -1
+    int EventOn = -1; // ON 1, OFF 0, NONE -1
+    int ClipOn = 0;
+    int ChngLogOn = 1;
+    int WdwDx = 600;
+    int WdwDy = 600;
+    int Xline = 0;
+    float Xback = 0.5f;
+    std::vector<std::string> Grps; // display group names, at most 16
+    std::vector<std::string> xvrMnuIds; // "XvrMnuIds=", at most 16
+    int GrpLock = 0;
+    int Xgroup = 1;
+    int MaxLogon = UserLevel::ROOT;
+    // Passwords: at most 8 characters; the save files write them, nothing
+    // else does (never listed, logged or sent).
+    static constexpr int PwdSize = 9;
+    char RootPwd[PwdSize] = {0};
+    char MngrPwd[PwdSize] = {0};
+    char OperPwd[PwdSize] = {0};
+    char UserPwd[PwdSize] = {0};
+    int Terr = 0;
+    float Dsec = 0.0f;
+    int DebugNR = 1000;
+    int DebugOn = 0;
+    int DebugON = 0;
+    int RunOn = 1;
+    int Zname = 225;
+    int Zhilo = 275;
+    int Zstate = 225;
+    int Zopen = 225;
+    int Zfont = 275;
+    int Zline = 275;
+    int FontSize = -1;
+    int InitialGroup = -1;
+    int MinXPos = 0;
+    int MinYPos = 0;
+    int MaxXPos = 0;
+    int MaxYPos = 0;
+
+    // ---- Run-time state.
+    TcipLink* masterLink = nullptr; // set by the TCP/IP master's constructor
+    TcipLink* remoteLink = nullptr; // set by the remote side; this is then a remote display
+    int blockFlag = 0;      // holds the step counter (set by a blocking application)
+    int redrawFlag = 1;     // forms redraw
+    int lastSignalled = -1; // last N announced by signalStep
+    long long stampSec = 0; // last wall-clock stamp
+    int stampMsec = 0;
+    int eventCount = 0;     // steps counted while "EventOn=" is ON
+    int dataLogSwitch = 0;  // the data log's remembered switch
+    std::string docDir;     // documentation directory (ends with a separator)
+    unsigned char VopcSchedBytes[3] = {0, 0, 0}; // active scheduler, paced by tag, run now
+    std::vector<node*> drawList; // objects of the shown plot groups
+    int drawCount = 0;
+
+private:
+    void Initialise(int flags);
+    void Step();
+    void MessagePass();
+    void StartChngLog();
+    void DeleteLists(bool positionalOnly);
+    void AddDefaultMessageBox();
+    int ClampLevel(int level) const;
+    void SetTextByUpdate(const char* key, const char* text);
+    bool KeepLayoutItem(LayoutItem* item, bool taken);
+    // Declarations of the secrets: read through scratch buffers that are
+    // wiped; the log-on entries are kept only as digests.
+    void ParmPassword(int use, const char* key, char* pwd);
+    void ParmLogOnEntry(const char* key, int index);
+    void ParmGroupNames(int use, const char* key, std::vector<std::string>* names);
+    QByteArray Digest(const char* text) const;
+    void ClearSecrets(bool entriesToo);
+
+    std::vector<std::unique_ptr<DisplayGroup>> displayGroups;
+    std::vector<std::unique_ptr<LayoutItem>> strayLayoutItems;
+    std::unique_ptr<std::ofstream> chngLog;
+    long long callStartSec = 0;
+    int callStartMsec = 0;
+    QByteArray secretSalt;
+    QByteArray entryDigest[4]; // "Root=", "Mngr=", "Oper=", "User="
+};

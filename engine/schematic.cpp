@@ -1,0 +1,6 @@
+#include "schematic.h"
+
+int Probe::Draw(int)
+{
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "systems.h"
+
+SystemSlot* CurSlot = nullptr;

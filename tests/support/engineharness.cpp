@@ -1,0 +1,199 @@
+#include "engineharness.h"
+
+#include "cnfg.h"
+#include "globals.h"
+#include "logfile.h"
+
+#include <cstdlib>
+#include <ctime>
+
+// ---- RecordingMainForm ----
+
+RecordingMainForm::RecordingMainForm()
+    : previous_(CurMainForm)
+{
+    CurMainForm = this;
+}
+
+RecordingMainForm::~RecordingMainForm()
+{
+    CurMainForm = previous_;
+}
+
+void RecordingMainForm::emitInitMenu()
+{
+    calls.push_back("emitInitMenu");
+    if (CurSystem)
+        CurSystem->RegisterMessageMenus();
+}
+
+int RecordingMainForm::addMenuItem(int parentId, const char* text, int kind)
+{
+    calls.push_back("addMenuItem " + std::to_string(parentId) + " " + (text ? text : "") + " " +
+                    std::to_string(kind));
+    return 1;
+}
+
+// ---- ScopedTimeZone ----
+
+ScopedTimeZone::ScopedTimeZone(const char* tz)
+{
+    const char* old = std::getenv("TZ");
+    had_ = old != nullptr;
+    if (old)
+        old_ = old;
+    setenv("TZ", tz, 1);
+    tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone()
+{
+    if (had_)
+        setenv("TZ", old_.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+// ---- BareSystem ----
+
+BareSystem::BareSystem(const char* name)
+    : root(new Appl)
+    , box(new Mssg)
+{
+    root->SetName(name);
+    CurSystem = root;
+    box->SetName(name);
+    box->anchor = root;
+    root->mssgs->Append(box);
+}
+
+BareSystem::~BareSystem()
+{
+    delete root;
+    CurSystem = nullptr;
+}
+
+std::vector<std::string> BareSystem::Messages() const
+{
+    return EngineHarness::Texts(box);
+}
+
+// ---- EngineHarness ----
+
+EngineHarness::EngineHarness()
+{
+    RegisterEngineClasses();
+    CurSystem = nullptr;
+    CurSlot = nullptr;
+    CurAppl = nullptr;
+    CurModl = nullptr;
+}
+
+EngineHarness::~EngineHarness()
+{
+    for (int k = 0; k < Entries; ++k)
+        Delete(k);
+    CurSystem = nullptr;
+    CurSlot = nullptr;
+    CurAppl = nullptr;
+    CurModl = nullptr;
+}
+
+std::string EngineHarness::WriteFile(const std::string& name, const std::string& text)
+{
+    WriteTextFile(dir.Path(name), text);
+    return name;
+}
+
+std::string EngineHarness::ReadFile(const std::string& name) const
+{
+    return ReadTextFile(dir.Path(name));
+}
+
+void EngineHarness::SetConfiguration(int k, const std::string& name)
+{
+    names_[k] = name;
+    slots_[k].cnfgName = names_[k].c_str();
+}
+
+Appl* EngineHarness::Start(const std::string& text, int k)
+{
+    SetConfiguration(k, WriteFile("system" + std::to_string(k) + ".cfg", text));
+    return Init(k);
+}
+
+Appl* EngineHarness::Init(int k)
+{
+    Run(k, CalcFlag::Init);
+    return slots_[k].root;
+}
+
+void EngineHarness::Step(int n, int k)
+{
+    for (int i = 0; i < n; ++i)
+        Run(k, CalcFlag::Step);
+}
+
+void EngineHarness::MessagePass(int k)
+{
+    Run(k, CalcFlag::MessagePass);
+}
+
+void EngineHarness::Run(int k, int command)
+{
+    SystemSlot& slot = slots_[k];
+    slot.command = command;
+    CurSlot = &slot;
+    CurSystem = slot.root;
+    // The scratch folder keeps the log open between calls, so that tests
+    // can also read what engine code reports outside a call.
+    LogOpen();
+    if (!slot.root) {
+        if (!(command & CalcFlag::Init)) {
+            LogPrintf("*** FATAL KORVAN ERROR ***\n");
+            return;
+        }
+        slot.root = new Appl;
+        CurSystem = slot.root;
+    }
+    slot.root->Calc(command);
+}
+
+void EngineHarness::Delete(int k)
+{
+    SystemSlot& slot = slots_[k];
+    if (!slot.root)
+        return;
+    delete slot.root;
+    slot.root = nullptr;
+    CurSystem = nullptr;
+}
+
+Mssg* EngineHarness::Box(const char* name, int k) const
+{
+    Appl* root = slots_[k].root;
+    return root ? dynamic_cast<Mssg*>(root->mssgs->Child(name)) : nullptr;
+}
+
+std::vector<std::string> EngineHarness::Lines(const Mssg* box)
+{
+    std::vector<std::string> lines;
+    if (!box)
+        return lines;
+    const int first = box->Ix > Mssg::Lines ? box->Ix % Mssg::Lines : 0;
+    for (int i = 0; i < Mssg::Lines; ++i) {
+        const char* line = box->Line((first + i) % Mssg::Lines);
+        if (*line)
+            lines.emplace_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> EngineHarness::Texts(const Mssg* box)
+{
+    std::vector<std::string> texts;
+    for (const std::string& line : Lines(box))
+        texts.push_back(line.size() > size_t(Mssg::PrefixSize) ? line.substr(Mssg::PrefixSize) : std::string());
+    return texts;
+}

@@ -1,0 +1,117 @@
+// Engine test harness: systems read from configurations written into a
+// temporary folder, run through the engine calls the scheduler makes, and
+// inspected afterwards (root, histories, message boxes, log file, change
+// log).
+//
+//   EngineHarness h;
+//   Appl* root = h.Start("System: plant\nN= 100\n");   // write, fill entry 0, initialise
+//   h.Step();                                          // one step of entry 0
+//   EXPECT_EQ(root->N, 100);
+//   EXPECT_EQ(EngineHarness::Texts(h.Box("plant")).back(), "...");
+//   EXPECT_NE(h.Log().find("** ILLEGAL"), std::string::npos);
+//
+// Classes of other libraries are registered by the test (their library's
+// registration function) before Start; the engine's own are registered by
+// the harness.
+#pragma once
+
+#include "appl.h"
+#include "mainformhooks.h"
+#include "mssg.h"
+#include "systems.h"
+#include "testsupport.h"
+
+#include <string>
+#include <vector>
+
+// Stand-in for the main window: records every call, and on emitInitMenu
+// registers the current system's message boxes as the window's menu
+// rebuild does. Installs itself in CurMainForm while it lives.
+class RecordingMainForm : public MainFormHooks {
+public:
+    RecordingMainForm();
+    ~RecordingMainForm() override;
+    void emitInitMenu() override;
+    int addMenuItem(int parentId, const char* text, int kind) override;
+
+    // "emitInitMenu", "addMenuItem <parent> <text> <kind>".
+    std::vector<std::string> calls;
+
+private:
+    MainFormHooks* previous_;
+};
+
+// Sets the time zone (TZ) for its lifetime; time texts depend on it.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* tz);
+    ~ScopedTimeZone();
+
+private:
+    bool had_;
+    std::string old_;
+};
+
+// A current system without configuration: a root named name, made current,
+// with one message box (levels 1 to 4) anchored at it. For tests of objects
+// that only need a current step and somewhere to post.
+class BareSystem {
+public:
+    explicit BareSystem(const char* name = "sys");
+    ~BareSystem();
+    void SetN(int n) { root->N = n; }
+    // Texts posted so far (without the time prefix), oldest first.
+    std::vector<std::string> Messages() const;
+
+    Appl* root;
+    Mssg* box;
+};
+
+class EngineHarness {
+public:
+    static constexpr int Entries = 10;
+
+    EngineHarness();
+    ~EngineHarness();
+    EngineHarness(const EngineHarness&) = delete;
+    EngineHarness& operator=(const EngineHarness&) = delete;
+
+    // Writes a file into the temporary folder (the current directory);
+    // returns its name.
+    std::string WriteFile(const std::string& name, const std::string& text);
+    std::string ReadFile(const std::string& name) const;
+    // Gives entry k of the system table a configuration name.
+    void SetConfiguration(int k, const std::string& name);
+    // Writes text as "system<k>.cfg", names it in entry k and initialises
+    // the system; returns its root.
+    Appl* Start(const std::string& text, int k = 0);
+    // Creates and initialises the system of entry k (command 1).
+    Appl* Init(int k = 0);
+    // n steps (command 0x20) of entry k.
+    void Step(int n = 1, int k = 0);
+    // One message pass (command 0x10000) of entry k.
+    void MessagePass(int k = 0);
+    // Runs one command on entry k the way the scheduler does: makes the
+    // entry current, creates its root for command 1, and calls Calc. Every
+    // engine call of the harness goes through here.
+    void Run(int k, int command);
+    // Deletes the system of entry k.
+    void Delete(int k = 0);
+
+    Appl* Root(int k = 0) const { return slots_[k].root; }
+    SystemSlot& Slot(int k = 0) { return slots_[k]; }
+    // The message box of entry k's root with this name, or null.
+    Mssg* Box(const char* name, int k = 0) const;
+    // A box's lines, oldest first, with their time prefix / without it.
+    static std::vector<std::string> Lines(const Mssg* box);
+    static std::vector<std::string> Texts(const Mssg* box);
+    // The log file's text so far.
+    std::string Log() const { return dir.LogText(); }
+
+    ScratchDir dir;
+    RecordingMainForm mainForm;
+
+private:
+    SystemSlot slots_[Entries];
+    std::string names_[Entries];
+};
