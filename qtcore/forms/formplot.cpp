@@ -1,0 +1,31 @@
+#include "formplot.h"
+
+#include "formkit.h"
+
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+
+namespace FormKit {
+
+QwtPlot* makePlot(QWidget* parent)
+{
+    auto* plot = make<QwtPlot>(parent, "plot");
+    setCanvasLineWidth(plot, 0);
+    clearTips(plot);
+    return plot;
+}
+
+void setCanvasLineWidth(QwtPlot* plot, int width)
+{
+    if (auto* canvas = qobject_cast<QwtPlotCanvas*>(plot->canvas()))
+        canvas->setLineWidth(width);
+}
+
+int canvasLineWidth(const QwtPlot* plot)
+{
+    if (auto* canvas = qobject_cast<const QwtPlotCanvas*>(plot->canvas()))
+        return canvas->lineWidth();
+    return -1;
+}
+
+}  // namespace FormKit
