@@ -14,6 +14,19 @@
 #include "statedialogbase.h"
 #include "systempropertyformbase.h"
 #include "vectordialogbase.h"
+// Plot forms, curve removal, display-group, change and model forms.
+#include "gridgroupdialogbase.h"
+#include "groupsettingsdialogbase.h"
+#include "modelmatrixdialogbase.h"
+#include "modelplotformbase.h"
+#include "modelpropertyformbase.h"
+#include "multixvrcurvedialogbase.h"
+#include "multixvrplotformbase.h"
+#include "pvrplotformbase.h"
+#include "systemplotformbase.h"
+#include "xvrchangedialogbase.h"
+#include "xvrplotformbase.h"
+#include "xyplotformbase.h"
 
 #include <cstring>
 
@@ -50,6 +63,19 @@ const std::vector<FormClass>& FormClasses()
         {"applPlotFormBase", makeWidget<applPlotFormBase>, QSize(560, 206), 0},
         {"applPriorityTableFormBase", makeWidget<applPriorityTableFormBase>, QSize(536, 383), 0},
         {"calcModelTableFormBase", makeWidget<calcModelTableFormBase>, QSize(424, 309), 0},
+        // Plot forms, curve removal, display-group, change and model forms.
+        {"xvrPlotFormBase", makeWidget<xvrPlotFormBase>, QSize(751, 593), 0},
+        {"multiXvrPlotFormBase", makeWidget<multiXvrPlotFormBase>, QSize(751, 596), 0},
+        {"modelPlotFormBase", makeWidget<modelPlotFormBase>, QSize(717, 543), 0},
+        {"pvrPlotFormBase", makeWidget<pvrPlotFormBase>, QSize(751, 612), 0},
+        {"xyPlotFormBase", makeWidget<xyPlotFormBase>, QSize(664, 463), 0},
+        {"systemPlotFormBase", makeWidget<systemPlotFormBase>, QSize(664, 460), 0},
+        {"multiXvrCurveDialogBase", makeDialog<multiXvrCurveDialogBase>, QSize(385, 239), 0},
+        {"groupSettingsDialogBase", makeDialog<groupSettingsDialogBase>, QSize(194, 299), 0},
+        {"gridGroupDialogBase", makeDialog<gridGroupDialogBase>, QSize(194, 133), 0},
+        {"xvrChangeDialogBase", makeDialog<xvrChangeDialogBase>, QSize(240, 187), 0},
+        {"modelMatrixDialogBase", makeDialog<modelMatrixDialogBase>, QSize(732, 823), 0},
+        {"modelPropertyFormBase", makeWidget<modelPropertyFormBase>, QSize(676, 567), 0},
     };
     return classes;
 }
@@ -105,6 +131,43 @@ const std::vector<DefaultSlot>& DefaultSlots()
         {"applPriorityTableFormBase", "slotcontextMenu(QListViewItem*,const QPoint&,int)"},
         {"calcModelTableFormBase", "slotReturnPressed(QListViewItem*)"},
         {"calcModelTableFormBase", "slotcontextMenu(QListViewItem*,const QPoint&,int)"},
+        // Plot forms, curve removal, display-group, change and model forms.
+        {"xvrPlotFormBase", "slotChangeClicked()"},
+        {"multiXvrPlotFormBase", "slotChangeClicked()"},
+        {"multiXvrCurveDialogBase", "slotOK()"},
+        {"groupSettingsDialogBase", "slotOk()"},
+        {"xvrChangeDialogBase", "slotOk()"},
+        {"xvrChangeDialogBase", "slotHigh()"},
+        {"xvrChangeDialogBase", "slotSpIv()"},
+        {"xvrChangeDialogBase", "slotLow()"},
+        {"xvrChangeDialogBase", "slotModeChanged()"},
+        {"xvrChangeDialogBase", "slotCancel()"},
+        {"modelMatrixDialogBase", "slotOk()"},
+        {"modelMatrixDialogBase", "slotSelectAllCv()"},
+        {"modelMatrixDialogBase", "slotClearAllCv()"},
+        {"modelMatrixDialogBase", "slotSelectAllMv()"},
+        {"modelMatrixDialogBase", "slotClearAllMv()"},
+        {"modelMatrixDialogBase", "slotSelectAllDv()"},
+        {"modelMatrixDialogBase", "slotClearAllDv()"},
+        {"modelMatrixDialogBase", "slotSelectCurrCv()"},
+        {"modelMatrixDialogBase", "slotClearCurrCv()"},
+        {"modelMatrixDialogBase", "slotClearCurrMv()"},
+        {"modelMatrixDialogBase", "slotClearCurrDv()"},
+        {"modelMatrixDialogBase", "slotSelectCurrMv()"},
+        {"modelMatrixDialogBase", "slotSelectCurrDv()"},
+        {"modelMatrixDialogBase", "slotCvUp()"},
+        {"modelMatrixDialogBase", "slotCvDown()"},
+        {"modelMatrixDialogBase", "slotMvUp()"},
+        {"modelMatrixDialogBase", "slotMvDown()"},
+        {"modelMatrixDialogBase", "slotDvUp()"},
+        {"modelMatrixDialogBase", "slotDvDown()"},
+        {"modelPropertyFormBase", "slotValueChanged()"},
+        {"modelPropertyFormBase", "slotLag1()"},
+        {"modelPropertyFormBase", "slotLag2()"},
+        {"modelPropertyFormBase", "slotLead1()"},
+        {"modelPropertyFormBase", "slotNmodl()"},
+        {"modelPropertyFormBase", "slotDelay()"},
+        {"modelPropertyFormBase", "slotAmpl()"},
     };
     return table;
 }
