@@ -286,3 +286,45 @@ void PressAlt(QWidget* window, int key)
     QTest::keyClick(window, static_cast<Qt::Key>(key), Qt::AltModifier);
     QTest::qWait(300);  // a shortcut clicks its button after 100 ms
 }
+
+// ------------------------------------------------------------ EmitEverySignal
+
+#include <QMetaMethod>
+
+void EmitEverySignal(QObject* root)
+{
+    QList<QObject*> objects{root};
+    objects << root->findChildren<QObject*>();
+    for (QObject* o : objects) {
+        const QMetaObject* mo = o->metaObject();
+        for (int i = 0; i < mo->methodCount(); ++i) {
+            const QMetaMethod m = mo->method(i);
+            if (m.methodType() != QMetaMethod::Signal || m.name() == "destroyed")
+                continue;
+            const QList<QByteArray> types = m.parameterTypes();
+            if (types.size() > 3)
+                continue;
+            int ints[3] = {0, 0, 0};
+            bool bools[3] = {false, false, false};
+            QString strings[3];
+            void* pointers[3] = {nullptr, nullptr, nullptr};
+            QGenericArgument args[3];
+            bool supported = true;
+            for (int a = 0; a < types.size(); ++a) {
+                const QByteArray& t = types[a];
+                if (t == "int")
+                    args[a] = QGenericArgument("int", &ints[a]);
+                else if (t == "bool")
+                    args[a] = QGenericArgument("bool", &bools[a]);
+                else if (t == "QString")
+                    args[a] = QGenericArgument("QString", &strings[a]);
+                else if (t.endsWith('*'))
+                    args[a] = QGenericArgument(t.constData(), &pointers[a]);
+                else
+                    supported = false;
+            }
+            if (supported)
+                m.invoke(o, Qt::DirectConnection, args[0], args[1], args[2]);
+        }
+    }
+}

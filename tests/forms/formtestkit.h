@@ -145,3 +145,11 @@ void ShowActive(QWidget* window);
 // Presses Alt+key in the window and waits until a button it triggers has
 // finished its animated click.
 void PressAlt(QWidget* window, int key);
+
+// Emits every signal of the root object and of every object below it whose
+// parameters are all int, bool, QString or pointers (with zero, false,
+// empty and null values), except destroyed(), which would mislead the
+// objects that track lifetimes. Proves which slots are reachable through
+// the form's connections at all: a slot that prints nothing here is
+// connected to nothing.
+void EmitEverySignal(QObject* root);
