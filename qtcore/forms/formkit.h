@@ -97,6 +97,10 @@
 //                                 with their symbolic Qt 5 names (Qt 3's
 //                                 numbers mean other things in Qt 5)
 //  WFlags / modal                 Qt::WindowFlags / QDialog::setModal
+//  QwtPlot::setCanvasLineWidth    FormKit::setCanvasLineWidth (formplot.h):
+//                                 Qwt 6.1 keeps the canvas frame on the
+//                                 QwtPlotCanvas; FormKit::makePlot makes
+//                                 the "plot" of the plot forms
 //  QMainWindow::setCentralWidget  Qt 5 DELETES the previous central widget.
 //                                 A main window that swaps central widgets
 //                                 and wants to keep the old one must call

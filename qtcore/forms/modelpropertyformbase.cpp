@@ -20,19 +20,6 @@ void makeNarrow(QLineEdit* edit)
     edit->setAlignment(Qt::AlignRight);
 }
 
-// Places a child of a group box without layout at its designed geometry
-// and keeps the box large enough to show it. Qt 3 sized such a box by the
-// bounding rectangle of its children, with as much room to the right and
-// below as to the left and above; Qt 5 gives it no size from its children,
-// so a layout could squeeze the box below its fields. That size is kept
-// here as the box's minimum.
-void placeFixed(QGroupBox* box, QWidget* child, const QRect& geometry)
-{
-    child->setGeometry(geometry);
-    const QSize room(geometry.right() + 1 + geometry.left(), geometry.bottom() + 1 + geometry.top());
-    box->setMinimumSize(box->minimumSize().expandedTo(room));
-}
-
 }  // namespace
 
 modelPropertyFormBase::modelPropertyFormBase(QWidget* parent, const char* name,
@@ -126,7 +113,8 @@ modelPropertyFormBase::modelPropertyFormBase(QWidget* parent, const char* name,
     layout6->addItem(FormKit::hSpacer(20, 20));
     modelPropertyFormBaseLayout->addLayout(layout6);
 
-    // Model data: no layout, every child at a fixed place in the box.
+    // Model data: no layout, every child at a fixed place in the box, which
+    // keeps the room to show them all.
     layout13 = FormKit::nestedHBox("layout13");
     modelDataGB = FormKit::make<QGroupBox>(this, "modelDataGB");
     struct Placed {
@@ -140,7 +128,7 @@ modelPropertyFormBase::modelPropertyFormBase(QWidget* parent, const char* name,
     };
     for (const Placed& f : fields) {
         f.edit = FormKit::make<QLineEdit>(modelDataGB, f.name);
-        placeFixed(modelDataGB, f.edit, QRect(50, f.y, 91, 20));
+        f.edit->setGeometry(50, f.y, 91, 20);
         f.edit->setAlignment(Qt::AlignRight);
     }
     struct PlacedLabel {
@@ -154,8 +142,9 @@ modelPropertyFormBase::modelPropertyFormBase(QWidget* parent, const char* name,
     };
     for (const PlacedLabel& l : labels) {
         l.label = FormKit::make<QLabel>(modelDataGB, l.name);
-        placeFixed(modelDataGB, l.label, QRect(11, l.y, 33, 20));
+        l.label->setGeometry(11, l.y, 33, 20);
     }
+    FormKit::fitToChildren(modelDataGB);
     layout13->addWidget(modelDataGB);
 
     // Identification settings.

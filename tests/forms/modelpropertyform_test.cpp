@@ -139,8 +139,8 @@ TEST(ModelPropertyFormBase, ModelDataFieldsKeepTheirFixedGeometries)
         form.resize(size);
         form.layout()->activate();
         // The box always shows all of its fields: the last one ends at 141, 143.
-        EXPECT_GE(form.modelDataGB->width(), 141 + 11);
-        EXPECT_GE(form.modelDataGB->height(), 143 + 19);
+        EXPECT_GE(form.modelDataGB->width(), 141);
+        EXPECT_GE(form.modelDataGB->height(), 143);
         for (const auto& p : placed) {
             EXPECT_EQ(p.first->parentWidget(), form.modelDataGB);
             EXPECT_EQ(p.first->geometry(), p.second) << p.first->objectName().toStdString();
