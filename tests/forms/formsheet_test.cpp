@@ -28,6 +28,11 @@ const std::vector<Sheet>& Sheets()
         {1,
          {"mainFormBase", "messageViewBase", "passwordDialogBase", "freeCellBase", "stateDialogBase",
           "vectorDialogBase"}},
+        // Plot forms, curve removal, display-group, change and model forms.
+        {2,
+         {"xvrPlotFormBase", "multiXvrPlotFormBase", "modelPlotFormBase", "pvrPlotFormBase",
+          "xyPlotFormBase", "systemPlotFormBase", "multiXvrCurveDialogBase", "groupSettingsDialogBase",
+          "gridGroupDialogBase", "xvrChangeDialogBase", "modelMatrixDialogBase", "modelPropertyFormBase"}},
         {5,
          {"systemPropertyFormBase", "mpcApplPropertyFormBase", "applPropertyFormBase",
           "applPlotFormBase", "applPriorityTableFormBase", "calcModelTableFormBase"}},
