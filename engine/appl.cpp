@@ -465,8 +465,9 @@ int Appl::Keywords()
     const int digits = (mode & (Cnfg::Write | Cnfg::List)) ? (Grps.empty() ? 1 : int(Grps.size())) : 16;
     ParmBits(save, 0x100, 0x8c, "GrpLock=", &GrpLock, digits);
     ParmBits(save, 0x100, 0x8c, "Xgroup=", &Xgroup, digits);
-    ParmEnum(First | RW, 0, 0x0f, "MaxLogon=", &MaxLogon, "ROOT", UserLevel::ROOT, "MNGR", UserLevel::MNGR);
-    ParmEnum(Last | RW, 0, 0x0f, "MaxLogon=", &MaxLogon, "OPER", UserLevel::OPER, "USER", UserLevel::USER);
+    constexpr int ReadWritten = ParmUse::Read | ParmUse::Write;
+    ParmEnum(First | ReadWritten, 0, 0x0f, "MaxLogon=", &MaxLogon, "ROOT", UserLevel::ROOT, "MNGR", UserLevel::MNGR);
+    ParmEnum(Last | ReadWritten, 0, 0x0f, "MaxLogon=", &MaxLogon, "OPER", UserLevel::OPER, "USER", UserLevel::USER);
     ParmPassword(save, "RootPwd=", RootPwd);
     ParmPassword(save, "MngrPwd=", MngrPwd);
     ParmPassword(save, "OperPwd=", OperPwd);
