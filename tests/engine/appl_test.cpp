@@ -1,0 +1,443 @@
+// The system root: initialisation, the step and its order, the message
+// pass, the change log and the log-on level.
+#include "appl.h"
+#include "cnfg.h"
+#include "enginefakes.h"
+#include "engineharness.h"
+#include "globals.h"
+#include "logfile.h"
+#include "mmbrupdt.h"
+#include "parm.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records signalStep as "signal:<N>" among the fakes' calls.
+void RecordSignals(Appl* root)
+{
+    QObject::connect(root, &Appl::signalStep, [](int n) { FakeCalls().push_back("signal:" + std::to_string(n)); });
+}
+
+std::vector<std::string> TakeCalls()
+{
+    std::vector<std::string> calls;
+    calls.swap(FakeCalls());
+    return calls;
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(ApplSteps, FirstAndSecondStepNumbers)
+{
+    struct Case {
+        const char* text;
+        int first;
+    } const cases[] = {
+        {"System: plant\nN= 100\n", 100},
+        {"System: plant\n", 0},
+        {"System: plant\nN= -5\n", -5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EngineHarness h;
+        Appl* root = h.Start(c.text);
+        ASSERT_NE(root, nullptr);
+        EXPECT_STREQ(root->Name(), "plant");
+        h.Step();
+        EXPECT_EQ(root->N, c.first);
+        h.Step();
+        EXPECT_EQ(root->N, c.first + 1);
+    }
+}
+
+TEST(ApplSteps, HistoryLengthsAreForcedTo10AndRaisedByApplications)
+{
+    struct Case {
+        const char* text;
+        int nhist, npred;
+    } const cases[] = {
+        {"System: plant\nNhist= 50\nNpred= 30\n", 10, 10},
+        {"System: plant\nNhist= 5\n", 10, 10},
+        {"System: plant\nNhist= 50\nRecAppl: a1\nNhist= 40\nNpred= 8\nRecAppl: a2\nNhist= 20\nNpred= 25\n", 40, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EngineHarness h;
+        RegisterEngineFakes();
+        Appl* root = h.Start(c.text);
+        EXPECT_EQ(root->Nhist, c.nhist);
+        EXPECT_EQ(root->Npred, c.npred);
+        EXPECT_EQ(root->dT.n, c.nhist); // the step-time history has that many samples
+        h.Step(3);
+        EXPECT_EQ(root->dT(root->N).status, 1);
+        EXPECT_GE(root->dT(root->N).value, 0.0);
+        EXPECT_EQ(root->dT(root->N).value, double(root->Dsec));
+    }
+}
+
+TEST(ApplSteps, CallsFollowTheStepOrder)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    Appl* root = h.Start("System: plant\nEventOn= ON\n"
+                         "RecProc: p\nRecAppl: a\nRecEvnt: e\nRecLink: l\nRole= MASTER\nRecDraw: d\n");
+    ASSERT_NE(root->masterLink, nullptr);
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"p:1", "a:1", "d:1", "l:1"}));
+    EXPECT_EQ(h.mainForm.calls, (std::vector<std::string>{"emitInitMenu", "addMenuItem 0 plant 10"}));
+    RecordSignals(root);
+
+    // Running on wall-clock time: the links are read after the inputs.
+    h.Step();
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"p:80", "l:10000", "e:20", "a:20", "signal:0", "p:40", "l:20"}));
+    EXPECT_EQ(root->eventCount, 0);
+
+    // Not on wall-clock time: before them.
+    root->RunOn = 0;
+    h.Step();
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"l:10000", "p:80", "e:20", "a:20", "signal:1", "p:40", "l:20"}));
+    EXPECT_EQ(root->eventCount, 1);
+
+    // On a master the debug bits exchanged with the link become its own.
+    root->DebugON = 5;
+    h.Step();
+    EXPECT_EQ(root->DebugOn, 5);
+}
+
+TEST(ApplSteps, HeldCounterStillStepsWithoutANewSignal)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    Appl* root = h.Start("System: plant\nN= 7\nRecProc: p\nRecAppl: a\nBlock= 1\n");
+    RecordSignals(root);
+    TakeCalls();
+    h.Step(); // the application holds the counter from its first step on
+    EXPECT_EQ(root->N, 7);
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"p:80", "a:20", "signal:7", "p:40"}));
+    h.Step(2);
+    EXPECT_EQ(root->N, 7);
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"p:80", "a:20", "p:40", "p:80", "a:20", "p:40"}));
+}
+
+TEST(ApplSteps, RedrawEveryNxupdSteps)
+{
+    EngineHarness h;
+    Appl* root = h.Start("System: plant\nNxupd= 3\n");
+    std::vector<int> redrawn;
+    for (int i = 0; i < 7; ++i) {
+        root->redrawFlag = 0;
+        h.Step();
+        if (root->redrawFlag)
+            redrawn.push_back(root->N);
+    }
+    EXPECT_EQ(redrawn, (std::vector<int>{0, 3, 6}));
+
+    root->Nxupd = 0; // no interval: every step
+    root->redrawFlag = 0;
+    h.Step();
+    EXPECT_EQ(root->redrawFlag, 1);
+}
+
+TEST(ApplSteps, RemoteDisplayOnlyPassesMessages)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    Appl* root = h.Start("System: display\nRecProc: p\nRecAppl: a\nRecEvnt: e\nRecLink: l\nRole= REMOTE\n");
+    ASSERT_TRUE(root->IsRemoteDisplay());
+    EXPECT_EQ(root->lastSignalled, -1);
+    RecordSignals(root);
+    TakeCalls();
+    const int n = root->N;
+    const float dsec = root->Dsec;
+
+    h.Step(); // a step is a message pass: no inputs, applications, outputs or step time
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"l:10000", "e:10000"}));
+    EXPECT_EQ(root->N, n);
+    EXPECT_EQ(root->Dsec, dsec);
+
+    root->N = 41; // what the master's messages bring
+    h.Step();
+    h.MessagePass();
+    root->N = 42;
+    h.MessagePass();
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"l:10000", "e:10000", "signal:41", "l:10000", "e:10000",
+                                                    "l:10000", "e:10000", "signal:42"}));
+}
+
+TEST(ApplSteps, ReloadKeepsTheLocalConfiguration)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    Appl* root = h.Start("System: display\nRecProc: local\nRecLink: l\nRole= REMOTE\n");
+    h.mainForm.calls.clear();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        TakeCalls();
+        std::istringstream data("RecProc: fromMaster\n");
+        {
+            CnfgInputScope input(&data);
+            h.Run(0, CalcFlag::Reload);
+        }
+        std::vector<std::string> procs;
+        for (node* p = root->procs->First(); p; p = p->Next())
+            procs.emplace_back(p->Name());
+        EXPECT_EQ(procs, (std::vector<std::string>{"local", "fromMaster"}));
+        EXPECT_NE(root->remoteLink, nullptr);
+        // Process connections are initialised again; the links keep running.
+        EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"local:1", "fromMaster:1"}));
+    }
+    EXPECT_EQ(h.mainForm.calls,
+              (std::vector<std::string>{"emitInitMenu", "addMenuItem 0 display 10", "emitInitMenu",
+                                        "addMenuItem 0 display 10"}));
+}
+
+TEST(ApplInit, DefaultMessageBox)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> boxes;
+    } const cases[] = {
+        {"System: plant\n", {"plant"}},
+        // A box that serves an application does not serve the system.
+        {"System: plant\nRecAppl: a1\nMsgBox: appbox\nObj= /Appls/a1\n", {"appbox", "plant"}},
+        {"System: plant\nRecAppl: a1\nMsgBox: appbox\nAppl= a1\n", {"appbox", "plant"}},
+        // An unanchored box or one at the root does.
+        {"System: plant\nMsgBox: own\n", {"own"}},
+        {"System: plant\nMsgBox: own\nObj= /\n", {"own"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EngineHarness h;
+        RegisterEngineFakes();
+        Appl* root = h.Start(c.text);
+        std::vector<std::string> boxes;
+        for (node* b = root->mssgs->First(); b; b = b->Next())
+            boxes.emplace_back(b->Name());
+        EXPECT_EQ(boxes, c.boxes);
+        Mssg* box = h.Box(c.boxes.back().c_str());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->anchor, root);
+        EXPECT_EQ(box->MinLvl, 1);
+        EXPECT_EQ(box->MaxLvl, 4);
+        EXPECT_TRUE(box->kind & Kind::FromText); // saved with the configuration
+        EXPECT_EQ(h.mainForm.calls.back(), "addMenuItem 0 " + c.boxes.back() + " 10");
+    }
+}
+
+TEST(ApplInit, EventsAndTutorsAreOffUnlessConfigured)
+{
+    struct Case {
+        const char* text;
+        int eventOn, tutorOn, eventCount;
+    } const cases[] = {
+        {"System: plant\n", -1, -1, -1},
+        {"System: plant\nRecEvnt: e\n", 0, -1, 0},
+        {"System: plant\nRecEvnt: e\nTutor= 1\n", 0, 0, 0},
+        {"System: plant\nEventOn= ON\nTutorOn= ON\nRecEvnt: e\nTutor= 1\n", 1, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EngineHarness h;
+        RegisterEngineFakes();
+        Appl* root = h.Start(c.text);
+        EXPECT_EQ(root->EventOn, c.eventOn);
+        EXPECT_EQ(root->TutorOn, c.tutorOn);
+        EXPECT_EQ(root->eventCount, c.eventCount);
+    }
+}
+
+TEST(ApplInit, InitialisationResetsWhatTheFileMaySetAgain)
+{
+    EngineHarness h;
+    Appl* root = h.Start("System: plant\nNsecs= 2\nNmax= 9\nXgroup= 110\nGrpLock= 1\nDebugOn= 0011\n"
+                         "RootPwd= \"r\"\nRoot= \"r\"\n");
+    EXPECT_EQ(root->Nsecs, 2.0f);
+    EXPECT_EQ(root->Xgroup, 6);
+    EXPECT_EQ(root->DebugOn, 3);
+    EXPECT_EQ(root->LogOn, UserLevel::ROOT);
+
+    // Started again from a file without them: the defaults come back.
+    h.WriteFile("system0.cfg", "System: plant\n");
+    h.Init();
+    EXPECT_EQ(root->Nsecs, 10.0f);
+    EXPECT_EQ(root->Nmax, 0);
+    EXPECT_EQ(root->Xgroup, 1);
+    EXPECT_EQ(root->GrpLock, 0);
+    EXPECT_EQ(root->DebugOn, 0);
+    EXPECT_STREQ(root->Password(UserLevel::ROOT), "");
+    EXPECT_EQ(root->N, -1); // the first step yields 0
+}
+
+TEST(ApplInit, UnreadableConfigurationIsReportedAndTheSystemStillRuns)
+{
+    EngineHarness h;
+    h.SetConfiguration(0, "missing.cfg");
+    Appl* root = h.Init();
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(h.Log().find("** Unable to open missing.cfg **"), std::string::npos);
+    EXPECT_NE(h.Box("none"), nullptr);
+    h.Step();
+    EXPECT_EQ(root->N, 0);
+
+    // A step for an entry without a system.
+    h.Step(1, 3);
+    EXPECT_NE(h.Log().find("*** FATAL KORVAN ERROR ***"), std::string::npos);
+}
+
+TEST(ApplInit, LogOnLevelFromThePasswords)
+{
+    struct Case {
+        const char* keywords;
+        int level;
+    } const cases[] = {
+        {"", UserLevel::ROOT},
+        {"RootPwd= \"r1\"\nMngrPwd= \"m1\"\nMngr= \"m1\"\n", UserLevel::MNGR},
+        {"RootPwd= \"r1\"\nRoot= \"R1\"\nMngrPwd= \"m1\"\nOperPwd= \"o1\"\nOper= \"o1\"\n", UserLevel::OPER},
+        {"RootPwd= \"r1\"\nMngrPwd= \"m1\"\nOperPwd= \"o1\"\nUserPwd= \"u1\"\n", 0},
+        {"RootPwd= \"r1\"\nMngrPwd= \"m1\"\nOperPwd= \"o1\"\n", UserLevel::USER},
+        {"RootPwd= \"r1\"\nRoot= \"r1\"\n", UserLevel::ROOT},
+        // The highest level a user may log on at is enforced.
+        {"MaxLogon= OPER\n", UserLevel::OPER},
+        {"MaxLogon= MNGR\nRootPwd= \"r1\"\nRoot= \"r1\"\n", UserLevel::MNGR},
+        {"MaxLogon= ROOT\nRootPwd= \"r1\"\nMngrPwd= \"m1\"\nOperPwd= \"o1\"\nUserPwd= \"u1\"\nUser= \"u1\"\n",
+         UserLevel::USER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keywords);
+        EngineHarness h;
+        Appl* root = h.Start(std::string("System: plant\n") + c.keywords);
+        EXPECT_EQ(root->LogOn, c.level);
+        EXPECT_EQ(root->InitialLogOn(), c.level);
+        EXPECT_EQ(CurLogOn(), c.level);
+    }
+}
+
+TEST(ApplInit, MaxLogonHoldsWhereverTheLevelIsSet)
+{
+    EngineHarness h;
+    Appl* root = h.Start("System: plant\nMaxLogon= OPER\n");
+    root->SetLogOn(UserLevel::ROOT);
+    EXPECT_EQ(root->GetLogOn(), UserLevel::OPER);
+    root->SetLogOn(UserLevel::USER);
+    EXPECT_EQ(root->GetLogOn(), UserLevel::USER);
+    root->SetLogOn(0xff); // no level
+    EXPECT_EQ(root->GetLogOn(), 0);
+
+    // A member update of the level, and one of the limit.
+    char up[] = "LogOn= ROOT";
+    MmbrUpdt(up, root, MmbrFlag::Apply);
+    EXPECT_EQ(root->GetLogOn(), UserLevel::OPER);
+    char lower[] = "MaxLogon= USER";
+    MmbrUpdt(lower, root, MmbrFlag::Apply);
+    EXPECT_EQ(root->GetLogOn(), UserLevel::USER);
+}
+
+TEST(ApplInit, PasswordsStayOutOfLogsListingsAndMemory)
+{
+    EngineHarness h;
+    const std::string text = "System: plant\nRootPwd= \"Pw9rootX\"\nMngrPwd= \"Pw9mngrX\"\nRoot= \"Pw9entry\"\n"
+                             "UserPwd= \"Pw9toolongtext\"\n";
+    Appl* root = h.Start(text);
+    EXPECT_EQ(root->LogOn, UserLevel::OPER); // wrong entry for ROOT, none for MNGR, no OPER password
+
+    // Stored for the writers, cut to 8 characters with a report that does
+    // not show it.
+    EXPECT_STREQ(root->Password(UserLevel::ROOT), "Pw9rootX");
+    EXPECT_STREQ(root->Password(UserLevel::USER), "Pw9toolo");
+    EXPECT_STREQ(root->Password(5), "");
+    EXPECT_NE(h.Log().find("** UserPwd= longer than 8 characters, cut **"), std::string::npos);
+
+    // Only the save files hold them.
+    std::ostringstream save;
+    WriteCnfg(&save, Cnfg::SaveStateDump, root);
+    EXPECT_NE(save.str().find("RootPwd=  \"Pw9rootX\""), std::string::npos) << save.str();
+    std::ostringstream dump;
+    WriteCnfg(&dump, Cnfg::ChangeLogDump, root);
+    const std::string listing = ListParams(root, Cnfg::ListValues);
+    for (const std::string& where : {h.Log(), h.ReadFile("plant.chg"), dump.str(), listing})
+        EXPECT_EQ(where.find("Pw9"), std::string::npos) << where;
+    for (const std::string& where : {h.ReadFile("plant.chg"), dump.str(), listing})
+        EXPECT_EQ(where.find("Pwd="), std::string::npos) << where;
+
+    // The log-on entry is not kept as text in the root.
+    const char* bytes = reinterpret_cast<const char*>(root);
+    const std::string object(bytes, sizeof(Appl));
+    EXPECT_EQ(object.find("Pw9entry"), std::string::npos);
+    EXPECT_NE(object.find("Pw9rootX"), std::string::npos); // the password itself is
+}
+
+TEST(ApplChangeLog, StartWritesAHeaderAndTheConfiguration)
+{
+    ScopedTimeZone tz("UTC0");
+    EngineHarness h;
+    Appl* root = h.Start("System: plant\nText1= \"Blending\"\n");
+    std::string log = h.ReadFile("plant.chg");
+    const std::string header = std::string("\n\n// System plant (re)started at ");
+    ASSERT_EQ(log.compare(0, header.size(), header), 0) << log;
+    EXPECT_EQ(log.substr(header.size() + 24, 2), "\n\n");
+    EXPECT_NE(log.find("\n  System:        plant\n         Text1=  \"Blending\"\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\n  MsgBox:        plant\n"), std::string::npos);
+    EXPECT_EQ(log.find("Nhist="), std::string::npos); // written in save files only
+
+    // On wall-clock time each start writes the file afresh; otherwise each
+    // start appends.
+    h.Init();
+    EXPECT_EQ(Count(h.ReadFile("plant.chg"), "(re)started"), 1u);
+    root->RunOn = 0;
+    h.Init();
+    h.Init();
+    EXPECT_EQ(Count(h.ReadFile("plant.chg"), "(re)started"), 3u);
+
+    // Switched off: left alone.
+    h.WriteFile("system0.cfg", "System: plant\nChngLogOn= OFF\n");
+    h.Init();
+    EXPECT_EQ(Count(h.ReadFile("plant.chg"), "(re)started"), 3u);
+}
+
+TEST(ApplChangeLog, AChangeLogThatCannotBeOpenedIsReported)
+{
+    EngineHarness h;
+    ASSERT_TRUE(QDir(QString::fromStdString(h.dir.Path())).mkdir("plant.chg"));
+    h.Start("System: plant\n");
+    EXPECT_NE(h.Log().find("** Unable to open change log plant.chg **"), std::string::npos);
+    EXPECT_EQ(EngineHarness::Texts(h.Box("plant")),
+              (std::vector<std::string>{"*** Unable to open change log: plant.chg"}));
+    h.Init(); // reported again in the same line
+    EXPECT_EQ(h.Box("plant")->Ix, 1);
+
+    // A system name that is a path is not used as a file name.
+    EngineHarness h2;
+    h2.Start("System: ../plant\n");
+    EXPECT_NE(h2.Log().find("** Change log ../plant.chg not written: the system name holds a path **"),
+              std::string::npos);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(h2.dir.Path("../plant.chg"))));
+}
+
+TEST(ApplLifetime, DeletionRunsTheObjectsWithTheirOwnRoot)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    Appl* other = h.Start("System: other\n", 1);
+    Appl* root = h.Start("System: plant\nRecLink: l\nRole= MASTER\n");
+    ASSERT_NE(root->masterLink, nullptr);
+    CurSystem = other;
+    h.Slot(0).root = nullptr;
+    delete root; // the link's destructor clears the master link of its own root
+    EXPECT_EQ(CurSystem, other);
+    EXPECT_EQ(other->masterLink, nullptr);
+}
