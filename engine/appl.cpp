@@ -102,6 +102,11 @@ Appl::Appl()
         Append(list);
     Append(new Probe);
 
+    // The step-time history exists from the start, so that its keywords are
+    // known (and skipped) in every configuration; initialisation sizes it.
+    smpl cleared;
+    dT.Init(Nhist, cleared);
+
     secretSalt.resize(16);
     QRandomGenerator::system()->generate(secretSalt.begin(), secretSalt.end());
     ClearSecrets(true);
