@@ -66,6 +66,23 @@ TEST(ApplSteps, FirstAndSecondStepNumbers)
     }
 }
 
+TEST(ApplSteps, EachPassCreatesNewSystemsAndStepsEveryOneOnce)
+{
+    EngineHarness h;
+    h.SetConfiguration(0, h.WriteFile("a.cfg", "System: a\nN= 10\n"));
+    h.SetConfiguration(2, h.WriteFile("c.cfg", "System: c\nN= 20\n"));
+    h.Pass();
+    ASSERT_NE(h.Root(0), nullptr);
+    EXPECT_EQ(h.Root(1), nullptr);
+    ASSERT_NE(h.Root(2), nullptr);
+    EXPECT_EQ(h.Root(0)->N, 10);
+    EXPECT_EQ(h.Root(2)->N, 20);
+    h.Pass();
+    EXPECT_EQ(h.Root(0)->N, 11);
+    EXPECT_EQ(h.Root(2)->N, 21);
+    EXPECT_STREQ(h.Root(2)->Name(), "c");
+}
+
 TEST(ApplSteps, HistoryLengthsAreForcedTo10AndRaisedByApplications)
 {
     struct Case {
@@ -85,6 +102,9 @@ TEST(ApplSteps, HistoryLengthsAreForcedTo10AndRaisedByApplications)
         EXPECT_EQ(root->Npred, c.npred);
         EXPECT_EQ(root->dT.n, c.nhist); // the step-time history has that many samples
         h.Step(3);
+        for (double dsec : EngineHarness::Values(root->dT, root->N - 2, root->N))
+            EXPECT_GE(dsec, 0.0);
+        EXPECT_EQ(root->dT.n2, root->N);
         EXPECT_EQ(root->dT(root->N).status, 1);
         EXPECT_GE(root->dT(root->N).value, 0.0);
         EXPECT_EQ(root->dT(root->N).value, double(root->Dsec));

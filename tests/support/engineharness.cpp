@@ -140,6 +140,16 @@ void EngineHarness::MessagePass(int k)
     Run(k, CalcFlag::MessagePass);
 }
 
+void EngineHarness::Pass()
+{
+    for (int k = 0; k < Entries; ++k) {
+        if (!slots_[k].root && slots_[k].cnfgName)
+            Run(k, CalcFlag::Init);
+        if (slots_[k].root && slots_[k].cnfgName)
+            Run(k, CalcFlag::Step);
+    }
+}
+
 void EngineHarness::Run(int k, int command)
 {
     SystemSlot& slot = slots_[k];
@@ -168,6 +178,14 @@ void EngineHarness::Delete(int k)
     delete slot.root;
     slot.root = nullptr;
     CurSystem = nullptr;
+}
+
+std::vector<double> EngineHarness::Values(bffr& history, int from, int to)
+{
+    std::vector<double> values;
+    for (int i = from; i <= to; ++i)
+        values.push_back(history(i).value);
+    return values;
 }
 
 Mssg* EngineHarness::Box(const char* name, int k) const

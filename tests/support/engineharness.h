@@ -91,6 +91,10 @@ public:
     void Step(int n = 1, int k = 0);
     // One message pass (command 0x10000) of entry k.
     void MessagePass(int k = 0);
+    // One scheduler pass over the table in order: an entry with a name and
+    // no system is created and initialised, then every entry with a system
+    // is stepped once.
+    void Pass();
     // Runs one command on entry k the way the scheduler does: makes the
     // entry current, creates its root for command 1, and calls Calc. Every
     // engine call of the harness goes through here.
@@ -105,6 +109,9 @@ public:
     // A box's lines, oldest first, with their time prefix / without it.
     static std::vector<std::string> Lines(const Mssg* box);
     static std::vector<std::string> Texts(const Mssg* box);
+    // Values of a history from step `from` to step `to` (reads clamp into
+    // the history's window).
+    static std::vector<double> Values(bffr& history, int from, int to);
     // The log file's text so far.
     std::string Log() const { return dir.LogText(); }
 
