@@ -53,8 +53,11 @@ QString helpSource(const char* page, const char* key)
     const HelpEntry* e = findEntry(page, key);
     if (!e)
         return QString();
-    return helpHeading(page, key, e->prefix, e->linked) + QLatin1Char('\n')
-           + QString::fromUtf8(e->body);
+    const QString heading = helpHeading(page, key, e->prefix, e->linked);
+    // An entry may be its heading alone.
+    if (!*e->body)
+        return heading;
+    return heading + QLatin1Char('\n') + QString::fromUtf8(e->body);
 }
 
 QString helpText(const QMetaObject& form, const char* page, const char* key)

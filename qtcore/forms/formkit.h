@@ -67,7 +67,12 @@
 //                                 column 0 by default; Qt 5 does not sort
 //                                 unless the derived form enables sorting.
 //  QTable / QTableItem            FormKit::Table (a QTableWidget) /
-//                                 QTableWidgetItem; labelled rows/columns
+//                                 QTableWidgetItem; labelled rows/columns;
+//                                 where a design limits a table's height,
+//                                 Table::fitSectionsToMaximumHeight() keeps
+//                                 all rows in sight as Qt 3's 20-pixel
+//                                 sections did
+//  32767 in a maximum size        QWIDGETSIZE_MAX (Qt 3's "unlimited")
 //  QButtonGroup (a container)     FormKit::ButtonGroup (a QGroupBox holding
 //                                 a QButtonGroup); exclusivity is always
 //                                 given explicitly, because Qt 5's

@@ -294,6 +294,16 @@ bool Table::isReadOnly() const
     return editTriggers() == QAbstractItemView::NoEditTriggers;
 }
 
+void Table::fitSectionsToMaximumHeight()
+{
+    const int section = qMax(1, (maximumHeight() - 2 * frameWidth()) / (rowCount() + 1));
+    verticalHeader()->setMinimumSectionSize(section);
+    verticalHeader()->setDefaultSectionSize(section);
+    for (int r = 0; r < rowCount(); ++r)
+        setRowHeight(r, section);
+    horizontalHeader()->setMaximumHeight(section);
+}
+
 void Table::commitData(QWidget* editor)
 {
     QModelIndex index = currentIndex();

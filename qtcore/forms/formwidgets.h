@@ -137,6 +137,13 @@ public:
     void setReadOnly(bool on);
     bool isReadOnly() const;
 
+    // Shares the maximum height (less the frame) evenly between the column
+    // header and the rows, as Qt 3's 20-pixel sections did within the
+    // designs' small height limits. Qt 5 sizes the sections from the font
+    // and would push the last rows out of sight. Call it after the maximum
+    // size and the row count are set.
+    void fitSectionsToMaximumHeight();
+
 signals:
     void valueChanged(int row, int column);
 

@@ -87,7 +87,8 @@ TEST(FormHelp, HeadingsLinkTheKeywordAnchor)
 }
 
 // Every entry of the table: unique, on a known page, headed by its own
-// keyword, with a body, and linking only to anchors of the help set.
+// keyword, with a body (but the one heading-only entry), and linking only
+// to anchors of the help set.
 TEST(FormHelp, EveryEntryIsWellFormed)
 {
     const QSet<QString> pages{"Xvr", "Cvr", "Mvr", "Application", "system", "cell", "Gui", "Calc"};
@@ -118,7 +119,11 @@ TEST(FormHelp, EveryEntryIsWellFormed)
         doc.setHtml(source);
         const QString heading = doc.firstBlock().text();
         EXPECT_TRUE(heading.endsWith(QLatin1String(k.key))) << heading.toStdString();
-        EXPECT_GT(doc.toPlainText().size(), heading.size() + 10) << "no body";
+        // One designed entry is its heading alone.
+        if (id == QLatin1String("Mvr.html#PrbsActive"))
+            EXPECT_EQ(doc.toPlainText().trimmed(), heading);
+        else
+            EXPECT_GT(doc.toPlainText().size(), heading.size() + 10) << "no body";
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -248,6 +249,34 @@ TEST(TableAdapter, ValueChangedReportsUserChangesOnly)
     QTest::keyClicks(&table, QStringLiteral("9"));
     EXPECT_EQ(table.item(2, 3)->text(), QStringLiteral("5"));
     EXPECT_EQ(changed.count(), 2);
+}
+
+TEST(TableAdapter, FittedSectionsShowEveryRowWithinTheMaximumHeight)
+{
+    // A large font makes Qt's own sections too tall for the limit.
+    ScopedFontSize largeFont(30);
+    for (int rows : {2, 3}) {
+        SCOPED_TRACE(rows);
+        Table table(nullptr, "groupTable");
+        table.setRowCount(rows);
+        table.setColumnCount(5);
+        table.setMaximumHeight(65);
+        table.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table.fitSectionsToMaximumHeight();
+        table.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+        const int section = (65 - 2 * table.frameWidth()) / (rows + 1);
+        EXPECT_LE(table.height(), 65);
+        EXPECT_LE(table.horizontalHeader()->height(), section);
+        for (int r = 0; r < rows; ++r)
+            EXPECT_EQ(table.rowHeight(r), section);
+        EXPECT_LE(table.rowViewportPosition(rows - 1) + table.rowHeight(rows - 1),
+                  table.viewport()->height());
+        // Rows added later get the same height.
+        table.setRowCount(rows + 1);
+        EXPECT_EQ(table.rowHeight(rows), section);
+    }
 }
 
 // ------------------------------------------------------------------ TabWidget
