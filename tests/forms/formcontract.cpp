@@ -4,11 +4,21 @@
 #include "formtestkit.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QMetaType>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 QStringList WarningsOfTrigger(QWidget* form, const Trigger& trigger)
 {
@@ -77,4 +87,240 @@ void ExpectTexts(QWidget* form, const QMetaObject& cls, const std::vector<TextRo
         else
             EXPECT_TRUE(w->whatsThis().isEmpty());
     }
+}
+
+// ------------------------------------------------------- designed widgets
+
+
+QMap<QString, QWidget*> DesignedWidgets(const QWidget* form)
+{
+    // Parts of Qt's compound widgets (the tab bar's scroll buttons, a spin
+    // box's line edit, a table's viewport and headers) are not designed.
+    auto internal = [form](const QWidget* w) {
+        const QString name = w->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
+            return true;
+        for (const QWidget* p = w->parentWidget(); p && p != form; p = p->parentWidget())
+            if (p->inherits("QTabBar") || p->inherits("QAbstractSpinBox")
+                || p->inherits("QAbstractScrollArea"))
+                return true;
+        return false;
+    };
+    QMap<QString, QWidget*> out;
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if (!internal(w))
+            out.insert(w->objectName(), w);
+    return out;
+}
+
+QString DesignedClass(const QWidget* w)
+{
+    // Most specific first: a spin box and a table are frames too.
+    static const std::pair<const char*, const char*> kinds[] = {
+        {"QTableWidget", "QTable"},    {"QTreeWidget", "QListView"},
+        {"QTabWidget", "QTabWidget"},  {"QSpinBox", "QSpinBox"},
+        {"QLineEdit", "QLineEdit"},    {"QCheckBox", "QCheckBox"},
+        {"QRadioButton", "QRadioButton"}, {"QPushButton", "QPushButton"},
+        {"QLabel", "QLabel"},          {"QGroupBox", "QGroupBox"},
+        {"QFrame", "QFrame"},
+    };
+    for (const auto& k : kinds)
+        if (w->inherits(k.first))
+            return QLatin1String(k.second);
+    return QString::fromLatin1(w->metaObject()->className());
+}
+
+QStringList SignalCensus(QWidget* form)
+{
+    static const char* const signatures[] = {
+        "returnPressed()",    "editingFinished()",     "textChanged(QString)",
+        "textEdited(QString)", "clicked(bool)",        "pressed()",
+        "released()",         "toggled(bool)",         "stateChanged(int)",
+        "valueChanged(int)",  "valueChanged(QString)", "currentChanged(int)",
+        "currentChanged(QWidget*)", "valueChanged(int,int)", "cellClicked(int,int)",
+        "cellChanged(int,int)", "currentCellChanged(int,int,int,int)",
+    };
+    QStringList out;
+    const QMap<QString, QWidget*> widgets = DesignedWidgets(form);
+    for (auto it = widgets.cbegin(); it != widgets.cend(); ++it) {
+        QWidget* w = it.value();
+        const QMetaObject* mo = w->metaObject();
+        for (const char* signature : signatures) {
+            const int index = mo->indexOfSignal(signature);
+            if (index < 0)
+                continue;
+            const QMetaMethod m = mo->method(index);
+            int ints[4] = {0, 0, 0, 0};
+            bool flag = false;
+            QString text;
+            QWidget* page = nullptr;
+            QGenericArgument args[4];
+            for (int i = 0; i < m.parameterCount(); ++i) {
+                const int type = m.parameterType(i);
+                if (type == QMetaType::Int)
+                    args[i] = Q_ARG(int, ints[i]);
+                else if (type == QMetaType::Bool)
+                    args[i] = Q_ARG(bool, flag);
+                else if (type == QMetaType::QString)
+                    args[i] = Q_ARG(QString, text);
+                else
+                    args[i] = Q_ARG(QWidget*, page);
+            }
+            MessageCapture capture;
+            m.invoke(w, Qt::DirectConnection, args[0], args[1], args[2], args[3]);
+            for (const QString& line : capture.all())
+                out << QStringLiteral("%1.%2 -> %3").arg(it.key(), QLatin1String(signature), line);
+        }
+    }
+    return out;
+}
+
+// -------------------------------------------------------------- text tables
+
+
+namespace {
+
+// The text of a designed widget that languageChange() may set; null for a
+// widget that has none.
+QString textOf(const QWidget* w)
+{
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text();
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(w))
+        return g->title();
+    return QString();
+}
+
+}  // namespace
+
+QStringList TextMismatches(const QWidget* form, const std::vector<TextRow>& rows,
+                           const QString& untouched)
+{
+    QStringList out;
+    const QMap<QString, QWidget*> widgets = DesignedWidgets(form);
+    auto differs = [&out](const QString& where, const QString& got, const QString& want) {
+        if (got != want)
+            out << QStringLiteral("%1: \"%2\" instead of \"%3\"").arg(where, got.left(60), want.left(60));
+    };
+    for (const TextRow& r : rows) {
+        const QString name = QString::fromLatin1(r.widget);
+        const QWidget* w = widgets.value(name);
+        if (!w) {
+            out << name + QStringLiteral(": no such widget");
+            continue;
+        }
+        if (r.text)
+            differs(name + QStringLiteral(".text"), textOf(w), QString::fromUtf8(r.text));
+        else if (qobject_cast<const QLineEdit*>(w))
+            differs(name + QStringLiteral(".text"), textOf(w), untouched);
+        const QString tip = r.toolTip ? QString::fromUtf8(r.toolTip) : untouched;
+        QString help = untouched;
+        if (r.toolTip)
+            help = r.helpKey ? FormKit::helpSource(r.helpPage, r.helpKey) : QString();
+        differs(name + QStringLiteral(".toolTip"), w->toolTip(), tip);
+        differs(name + QStringLiteral(".whatsThis"), w->whatsThis(), help);
+    }
+    return out;
+}
+
+void OverwriteTexts(QWidget* form, const QString& text)
+{
+    for (QWidget* w : DesignedWidgets(form)) {
+        if (auto* l = qobject_cast<QLabel*>(w))
+            l->setText(text);
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            b->setText(text);
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->setText(text);
+        if (auto* g = qobject_cast<QGroupBox*>(w))
+            g->setTitle(text);
+        if (auto* t = qobject_cast<QTabWidget*>(w))
+            for (int i = 0; i < t->count(); ++i)
+                t->setTabText(i, text);
+        if (auto* t = qobject_cast<QTableWidget*>(w)) {
+            for (int r = 0; r < t->rowCount(); ++r)
+                t->setVerticalHeaderItem(r, new QTableWidgetItem(text));
+        }
+        w->setToolTip(text);
+        w->setWhatsThis(text);
+    }
+}
+
+// --------------------------------------------------------------- placements
+
+
+QLayout* InnerLayout(const QWidget* box)
+{
+    QLayout* outer = box->layout();
+    return outer && outer->count() > 0 ? outer->itemAt(0)->layout() : nullptr;
+}
+
+QStringList PlacementMismatches(const QWidget* form, const std::vector<Placement>& rows,
+                                const QMap<QString, int>& counts)
+{
+    QStringList out;
+    const QMap<QString, QWidget*> widgets = DesignedWidgets(form);
+    QStringList names;
+    for (const Placement& p : rows) {
+        const QString name = QString::fromLatin1(p.name);
+        names << name;
+        auto fail = [&out, &name](const QString& what) { out << name + QStringLiteral(": ") + what; };
+        if (form->findChildren<QWidget*>(name).size() != 1) {
+            fail(QStringLiteral("not exactly one widget of this name"));
+            continue;
+        }
+        QWidget* w = widgets.value(name);
+        if (DesignedClass(w) != QLatin1String(p.cls))
+            fail(QStringLiteral("class ") + DesignedClass(w));
+        const QString flags = QString::fromLatin1(p.flags);
+        if (w->isEnabled() == flags.contains(QLatin1Char('D')))
+            fail(w->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+        if (auto* e = qobject_cast<const QLineEdit*>(w))
+            if (bool(e->alignment() & Qt::AlignRight) != flags.contains(QLatin1Char('R')))
+                fail(QStringLiteral("alignment %1").arg(int(e->alignment())));
+        if (auto* b = qobject_cast<const QAbstractButton*>(w))
+            if (b->isChecked() != flags.contains(QLatin1Char('X')))
+                fail(b->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked"));
+
+        const QWidget* parent = QLatin1String(p.parent) == form->metaObject()->className()
+                                    ? form
+                                    : widgets.value(QString::fromLatin1(p.parent));
+        if (!parent) {
+            fail(QStringLiteral("no parent ") + QLatin1String(p.parent));
+            continue;
+        }
+        if (auto* tabs = qobject_cast<const QTabWidget*>(parent)) {
+            if (tabs->indexOf(w) < 0)
+                fail(QStringLiteral("not a page of ") + parent->objectName());
+        } else if (w->parentWidget() != parent) {
+            fail(QStringLiteral("parent ") + w->parentWidget()->objectName());
+        }
+        if (p.row < 0)
+            continue;
+        auto* grid = qobject_cast<QGridLayout*>(InnerLayout(parent));
+        const int index = grid ? grid->indexOf(w) : -1;
+        if (index < 0) {
+            fail(QStringLiteral("not in the grid of ") + parent->objectName());
+            continue;
+        }
+        int row, column, rowSpan, columnSpan;
+        grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+        if (row != p.row || column != p.column || rowSpan != p.rowSpan || columnSpan != p.columnSpan)
+            fail(QStringLiteral("cell %1,%2 span %3x%4").arg(row).arg(column).arg(rowSpan).arg(columnSpan));
+    }
+    QStringList designed = widgets.keys();
+    std::sort(names.begin(), names.end());
+    if (designed != names)
+        out << QStringLiteral("designed names differ: ") + designed.join(QLatin1Char(' '));
+    QMap<QString, int> counted;
+    for (QWidget* w : widgets)
+        ++counted[DesignedClass(w)];
+    if (counted != counts)
+        for (auto it = counted.cbegin(); it != counted.cend(); ++it)
+            out << QStringLiteral("%1 %2 widgets").arg(it.value()).arg(it.key());
+    return out;
 }

@@ -1,14 +1,18 @@
 // Checks of a form base's contract by object name: operator actions and the
 // default-slot warnings they cause (a table of such triggers shows which
-// slot each widget reaches, or that it reaches none), texts with tool tips
-// and help anchors, and the keyboard focus chain.
+// slot each widget reaches, or that it reaches none), every connection of a
+// form at once (the signal census), texts with tool tips and help anchors
+// and what languageChange() resets, widgets in their places, and the
+// keyboard focus chain.
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <ostream>
 #include <vector>
 
+class QLayout;
 class QMetaObject;
 class QWidget;
 
@@ -55,3 +59,61 @@ struct TextRow {
 // must be the shared help text of the anchor, translated in the context of
 // `cls`.
 void ExpectTexts(QWidget* form, const QMetaObject& cls, const std::vector<TextRow>& rows);
+
+// Texts of a whole form as languageChange() sets them, with the rows above
+// read more widely: `text` is also a group-box title, and a line edit's
+// contents ("" for a field languageChange() empties; null for one it leaves
+// alone); a null `toolTip` means that languageChange() leaves tool tip and
+// help alone. Such untouched texts must read `untouched`. Returns one line
+// per difference (empty when all match).
+QStringList TextMismatches(const QWidget* form, const std::vector<TextRow>& rows,
+                           const QString& untouched);
+
+// Sets the text, title, tool tip and What's-this help of every designed
+// widget, the tab labels and the table row labels to `text`, as a derived
+// form may do; languageChange() then shows what it resets.
+void OverwriteTexts(QWidget* form, const QString& text);
+
+// The designed widgets of a form by object name: every widget below it
+// with a name of its own. Qt's internal parts (unnamed or named "qt_...",
+// and everything inside a tab bar, a spin box or a scroll area such as a
+// table) are left out.
+QMap<QString, QWidget*> DesignedWidgets(const QWidget* form);
+
+// The Qt 3 class a designed widget stands for ("QLineEdit", "QLabel",
+// "QCheckBox", "QPushButton", "QRadioButton", "QSpinBox", "QGroupBox",
+// "QTabWidget", "QTable", "QListView", "QFrame"; "QWidget" for a plain
+// widget such as a tab page).
+QString DesignedClass(const QWidget* w);
+
+// Emits, from every designed widget of the form, each signal that a
+// designed connection could use (returnPressed(), clicked(bool),
+// toggled(bool), valueChanged(int), currentChanged(QWidget*), ... and the
+// neighbours a wrong connection might pick, such as textChanged(QString) or
+// stateChanged(int)), with zero, false or null arguments, whatever the
+// widget's state, and records every line Qt writes meanwhile as
+// "<widget>.<signal> -> <line>". A connected default slot shows up with its
+// warning; an unconnected signal stays silent.
+QStringList SignalCensus(QWidget* form);
+
+// One designed widget: its Qt 3 class (as DesignedClass names it), the
+// name of its parent (a tab widget for a page; the form's class name for
+// the form), its cell in the grid of its group box (row -1: not in a grid)
+// and the flags it starts with: R right-aligned, D disabled, X checked.
+struct Placement {
+    const char* name;
+    const char* cls;
+    const char* parent;
+    int row, column, rowSpan, columnSpan;
+    const char* flags;
+};
+
+// Compares the designed widgets of the form with the rows (every name once
+// and no other, each of its class, in its parent and cell, with its flags)
+// and the number of designed widgets per class with `counts`. Returns one
+// line per difference (empty when all match).
+QStringList PlacementMismatches(const QWidget* form, const std::vector<Placement>& rows,
+                                const QMap<QString, int>& counts);
+
+// The inner layout of a group box: the one inside its column layout.
+QLayout* InnerLayout(const QWidget* box);

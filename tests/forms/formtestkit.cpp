@@ -142,7 +142,9 @@ QStringList Snapshot(const QWidget* form)
         const QMetaObject* mo = o->metaObject();
         for (int i = 0; i < mo->propertyCount(); ++i) {
             const QMetaProperty p = mo->property(i);
-            if (p.isReadable())
+            // Properties of unregistered types (a few Qt-internal enums)
+            // cannot be read.
+            if (p.isReadable() && p.userType() != QMetaType::UnknownType)
                 out << describe(o) + QLatin1Char('.') + QString::fromLatin1(p.name()) + QLatin1Char('=')
                            + variantText(p.read(o));
         }
