@@ -6,6 +6,7 @@
 #include "applprioritytableformbase.h"
 #include "applpropertyformbase.h"
 #include "calcmodeltableformbase.h"
+#include "cvrpropertyformbase.h"
 #include "freecellbase.h"
 #include "mainformbase.h"
 #include "messageviewbase.h"
@@ -76,6 +77,8 @@ const std::vector<FormClass>& FormClasses()
         {"xvrChangeDialogBase", makeDialog<xvrChangeDialogBase>, QSize(240, 187), 0},
         {"modelMatrixDialogBase", makeDialog<modelMatrixDialogBase>, QSize(732, 823), 0},
         {"modelPropertyFormBase", makeWidget<modelPropertyFormBase>, QSize(676, 567), 0},
+        // Controlled-variable property form.
+        {"cvrPropertyFormBase", makeWidget<cvrPropertyFormBase>, QSize(859, 891), 0},
     };
     return classes;
 }
@@ -168,6 +171,24 @@ const std::vector<DefaultSlot>& DefaultSlots()
         {"modelPropertyFormBase", "slotNmodl()"},
         {"modelPropertyFormBase", "slotDelay()"},
         {"modelPropertyFormBase", "slotAmpl()"},
+        // Controlled-variable property form.
+        {"cvrPropertyFormBase", "slotLowReturnPressed()"},
+        {"cvrPropertyFormBase", "slotLowClicked()"},
+        {"cvrPropertyFormBase", "slotSetpointClicked()"},
+        {"cvrPropertyFormBase", "slotHighReturnPressed()"},
+        {"cvrPropertyFormBase", "slotSetpointReturnPressed()"},
+        {"cvrPropertyFormBase", "slotHighClicked()"},
+        {"cvrPropertyFormBase", "slotTabPageChanged()"},
+        {"cvrPropertyFormBase", "slotPlotMin()"},
+        {"cvrPropertyFormBase", "slotPlotMax()"},
+        {"cvrPropertyFormBase", "slotAutoScale(bool)"},
+        {"cvrPropertyFormBase", "slotNfix(int)"},
+        {"cvrPropertyFormBase", "slotValueChanged()"},
+        {"cvrPropertyFormBase", "slotPropertyValueChanged()"},
+        {"cvrPropertyFormBase", "slotPlotSpan()"},
+        {"cvrPropertyFormBase", "slotRelxParamClicked()"},
+        {"cvrPropertyFormBase", "slotKeepTargetsClicked()"},
+        {"cvrPropertyFormBase", "slotEvalPntClicked()"},
     };
     return table;
 }
