@@ -11,6 +11,7 @@
 #include "mainformbase.h"
 #include "messageviewbase.h"
 #include "mpcapplpropertyformbase.h"
+#include "mvrpropertyformbase.h"
 #include "passworddialogbase.h"
 #include "statedialogbase.h"
 #include "systempropertyformbase.h"
@@ -77,8 +78,9 @@ const std::vector<FormClass>& FormClasses()
         {"xvrChangeDialogBase", makeDialog<xvrChangeDialogBase>, QSize(240, 187), 0},
         {"modelMatrixDialogBase", makeDialog<modelMatrixDialogBase>, QSize(732, 823), 0},
         {"modelPropertyFormBase", makeWidget<modelPropertyFormBase>, QSize(676, 567), 0},
-        // Controlled-variable property form.
+        // Controlled- and manipulated-variable property forms.
         {"cvrPropertyFormBase", makeWidget<cvrPropertyFormBase>, QSize(859, 891), 0},
+        {"mvrPropertyFormBase", makeWidget<mvrPropertyFormBase>, QSize(859, 888), 0},
     };
     return classes;
 }
@@ -171,7 +173,7 @@ const std::vector<DefaultSlot>& DefaultSlots()
         {"modelPropertyFormBase", "slotNmodl()"},
         {"modelPropertyFormBase", "slotDelay()"},
         {"modelPropertyFormBase", "slotAmpl()"},
-        // Controlled-variable property form.
+        // Controlled- and manipulated-variable property forms.
         {"cvrPropertyFormBase", "slotLowReturnPressed()"},
         {"cvrPropertyFormBase", "slotLowClicked()"},
         {"cvrPropertyFormBase", "slotSetpointClicked()"},
@@ -189,6 +191,23 @@ const std::vector<DefaultSlot>& DefaultSlots()
         {"cvrPropertyFormBase", "slotRelxParamClicked()"},
         {"cvrPropertyFormBase", "slotKeepTargetsClicked()"},
         {"cvrPropertyFormBase", "slotEvalPntClicked()"},
+        {"mvrPropertyFormBase", "slotLowReturnPressed()"},
+        {"mvrPropertyFormBase", "slotLowClicked()"},
+        {"mvrPropertyFormBase", "slotPlotMin()"},
+        {"mvrPropertyFormBase", "slotPlotMax()"},
+        {"mvrPropertyFormBase", "slotHighReturnPressed()"},
+        {"mvrPropertyFormBase", "slotIvReturnPressed()"},
+        {"mvrPropertyFormBase", "slotHighClicked()"},
+        {"mvrPropertyFormBase", "slotAutoScale(bool)"},
+        {"mvrPropertyFormBase", "slotTabPageChanged()"},
+        {"mvrPropertyFormBase", "slotNfix(int)"},
+        {"mvrPropertyFormBase", "slotValueChanged()"},
+        {"mvrPropertyFormBase", "slotIvClicked()"},
+        {"mvrPropertyFormBase", "slotDeasClicked()"},
+        {"mvrPropertyFormBase", "slotDeas()"},
+        {"mvrPropertyFormBase", "slotPlotSpan()"},
+        {"mvrPropertyFormBase", "slotPrbsActive()"},
+        {"mvrPropertyFormBase", "slotBlockingClicked()"},
     };
     return table;
 }
