@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QTabWidget>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -16,10 +17,13 @@
 
 namespace {
 
-// The form bases of each sheet, in the order they are drawn.
+// The form bases of each sheet, in the order they are drawn, side by side
+// in `columns`; with `pages` a form on tab pages is drawn once per page.
 struct Sheet {
     int number;
     std::vector<const char*> forms;
+    int columns = 3;
+    bool pages = false;
 };
 
 const std::vector<Sheet>& Sheets()
@@ -36,6 +40,9 @@ const std::vector<Sheet>& Sheets()
         {5,
          {"systemPropertyFormBase", "mpcApplPropertyFormBase", "applPropertyFormBase",
           "applPlotFormBase", "applPriorityTableFormBase", "calcModelTableFormBase"}},
+        // Controlled- and manipulated-variable property forms, each with
+        // its two pages side by side.
+        {3, {"cvrPropertyFormBase", "mvrPropertyFormBase"}, 2, true},
     };
     return sheets;
 }
@@ -82,11 +89,23 @@ TEST(FormSheet, RendersEveryFormBase)
                                   .arg(QLatin1String(fc.name), form->windowTitle())
                                   .arg(form->width())
                                   .arg(form->height());
-        shots.push_back({title, form->grab().toImage()});
+        auto* tabs = chosen->pages ? form->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly)
+                                   : nullptr;
+        if (!tabs) {
+            shots.push_back({title, form->grab().toImage()});
+            continue;
+        }
+        for (int page = 0; page < tabs->count(); ++page) {
+            MessageCapture quiet;  // a tab slot may warn
+            tabs->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            shots.push_back({title + QStringLiteral(", page \"%1\"").arg(tabs->tabText(page)),
+                             form->grab().toImage()});
+        }
     }
 
-    // Three columns; each cell is the form under its title line.
-    const int columns = 3, gap = 16, titleHeight = 40;
+    // Each cell is the form under its title line.
+    const int columns = chosen->columns, gap = 16, titleHeight = 40;
     std::vector<int> colWidth(columns, 0);
     std::vector<int> rowHeight((shots.size() + columns - 1) / columns, 0);
     for (std::size_t i = 0; i < shots.size(); ++i) {
