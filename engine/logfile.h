@@ -21,3 +21,19 @@ void LogClose();
 void LogPrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Writes text unchanged (no formatting).
 void LogWrite(const char* text);
+
+// Start of a program run.
+// The log's base name for a configuration argument: the file's own name
+// (the text after its last "/" or "\") cut before its first "."; empty for
+// no argument. "C:\cfg\plant.rev.cnfg" and "./plant.cfg" both give "plant".
+std::string LogBaseName(const char* arg);
+// The name an earlier log is kept under: base, "_", the local date and time
+// as yyyyMMdd_hhmm, ".out"; when a log was already kept under that name (an
+// earlier start in the same minute), "_2", "_3", ... is added before ".out"
+// so that no earlier log is overwritten.
+std::string LogDatedName(const std::string& base, long long msecsSinceEpoch);
+// Moves an existing log (base followed by ".out") to its dated name and
+// opens a new one (truncated), keeping its name in LogFileName. An old log
+// that cannot be moved is appended to rather than lost. Returns the stream
+// (null when it cannot be opened).
+FILE* LogStart(const std::string& base, long long msecsSinceEpoch);
