@@ -1,3 +1,118 @@
 #include "systems.h"
 
+#include "appl.h"
+#include "globals.h"
+#include "logfile.h"
+
+#include <new>
+
 SystemSlot* CurSlot = nullptr;
+SystemSlot Systems[MaxSystems];
+SharedSlotRecord SharedSlot;
+
+namespace {
+
+// The three words of an entry, into the shared record and back.
+void CopyWords(SystemSlot& to, const SystemSlot& from)
+{
+    to.root = from.root;
+    to.command = from.command;
+    to.cnfgName = from.cnfgName;
+}
+
+void Run(SystemSlot& entry, int command)
+{
+    entry.command = command;
+    CopyWords(SharedSlot, entry);
+    RunSystem(&SharedSlot);
+    CopyWords(entry, SharedSlot);
+}
+
+void DeleteRoot(SystemSlot& entry)
+{
+    // Whatever the objects of the system report while they go is logged.
+    const bool opened = !LogFile && LogOpen();
+    delete entry.root; // makes itself current while its objects go
+    entry.root = nullptr;
+    CurSystem = nullptr;
+    if (opened)
+        LogClose();
+}
+
+} // namespace
+
+void FillSystems(int count, char** names)
+{
+    for (int k = 0; k < MaxSystems; ++k) {
+        Systems[k].root = nullptr;
+        Systems[k].command = 0;
+        Systems[k].cnfgName = (names && k < count) ? names[k] : nullptr;
+    }
+    for (int i = 0; i < SharedSlotRecord::SharedValues; ++i) {
+        SharedSlot.values[i] = 0.0f;
+        SharedSlot.owners[i] = nullptr;
+    }
+}
+
+void RunSystems()
+{
+    for (SystemSlot& entry : Systems) {
+        if (!entry.root && entry.cnfgName)
+            Run(entry, CalcFlag::Init);
+        if (entry.root && !entry.cnfgName)
+            DeleteRoot(entry);
+        if (!entry.root || !entry.cnfgName)
+            continue;
+
+        // Stepping handed to an OPC schedule tag: step only when the tag's
+        // callback reported a new period; meanwhile only the link objects
+        // read their messages.
+        unsigned char* sched = entry.root->VopcSchedBytes;
+        if (sched[0] && sched[1]) {
+            if (!sched[2]) {
+                entry.command = CalcFlag::MessagePass;
+                CopyWords(SharedSlot, entry);
+                CurSlot = &SharedSlot;
+                CurSystem = entry.root;
+                const bool opened = !LogFile && LogOpen();
+                entry.root->xmsgs->Calc(CalcFlag::MessagePass);
+                if (opened)
+                    LogClose();
+                CopyWords(entry, SharedSlot);
+                continue;
+            }
+            sched[2] = 0;
+        }
+
+        Run(entry, CalcFlag::Step);
+    }
+}
+
+void RunSystem(SystemSlot* slot)
+{
+    if (!slot)
+        return;
+    CurSlot = slot;
+    CurSystem = slot->root;
+    LogOpen();
+    if (!slot->root) {
+        Appl* root = (slot->command & CalcFlag::Init) ? new (std::nothrow) Appl : nullptr;
+        if (!root) {
+            LogPrintf("*** FATAL KORVAN ERROR ***\n");
+            LogClose();
+            return;
+        }
+        slot->root = root;
+        CurSystem = root;
+    }
+    slot->root->Calc(slot->command);
+    LogClose();
+}
+
+void DeleteSystems()
+{
+    for (SystemSlot& entry : Systems) {
+        if (entry.root)
+            DeleteRoot(entry);
+    }
+}

@@ -1,8 +1,9 @@
 // The table of systems and the record through which every engine call
-// reaches one system.
+// reaches one system, and the scheduler that steps them.
 #pragma once
 
 class Appl;
+class node;
 
 // One entry of the system table and the argument of one engine call.
 struct SystemSlot {
@@ -16,6 +17,43 @@ struct SystemSlot {
     const char* cnfgName = nullptr;
 };
 
-// The record passed to the engine call that is running; a system root reads
-// its configuration name from it when it initialises. Null outside a call.
+// The record every call goes through: an entry of the table is copied in
+// before the call and back after it. The shared values and their owners
+// belong to no one system: the shared data table processes of all systems
+// of the process exchange values through them.
+struct SharedSlotRecord : SystemSlot {
+    static constexpr int SharedValues = 100;
+    float values[SharedValues] = {};
+    node* owners[SharedValues] = {};
+};
+
+// The system table: entry k runs the configuration named by argument k+1.
+constexpr int MaxSystems = 10;
+extern SystemSlot Systems[MaxSystems];
+extern SharedSlotRecord SharedSlot;
+
+// The record passed to the engine call that is running (SharedSlot when the
+// scheduler runs it); a system root reads its configuration name from it
+// when it initialises. Null outside a call.
 extern SystemSlot* CurSlot;
+
+// Fills the table from the configuration names (the first MaxSystems of
+// count; the rest of the table empty), with no system created yet, and
+// clears the shared values and owners.
+void FillSystems(int count, char** names);
+
+// One pass of the scheduler over the table, in table order: a named entry
+// without a system gets its system created and initialised, a system whose
+// name was cleared is deleted, and every system is stepped once (a system
+// paced by its OPC schedule tag only when the tag reported a new period;
+// otherwise only its link objects read their messages).
+void RunSystems();
+
+// Runs the slot's command on its system: makes it current, opens the log for
+// appending, creates the root for a create command, calls the root's Calc
+// and closes the log. A step without a system, or a root that cannot be
+// created, is logged as "*** FATAL KORVAN ERROR ***".
+void RunSystem(SystemSlot* slot);
+
+// Deletes every system of the table (at the end of the program).
+void DeleteSystems();
