@@ -1,27 +1,148 @@
-// Applying a member update. For now the line is applied to the given object
-// (or to the system root) and the root is marked for a redraw; the change
-// log and the forwarding over the link are added with them.
 #include "mmbrupdt.h"
 
 #include "appl.h"
 #include "cnfg.h"
 #include "globals.h"
+#include "mssg.h"
+#include "parm.h"
+#include "tciplink.h"
 
+#include <cstring>
+#include <iomanip>
 #include <sstream>
+#include <string>
 
-void MmbrUpdt(char* line, node* obj, int flags)
+namespace {
+
+// The system an object belongs to: the root at the top of its tree.
+Appl* SystemOf(node* obj)
+{
+    node* top = obj;
+    while (top && top->Parent())
+        top = top->Parent();
+    Appl* root = dynamic_cast<Appl*>(top);
+    return root ? root : CurSystem;
+}
+
+// Makes a system current for the lifetime of the scope.
+class CurrentSystem {
+public:
+    explicit CurrentSystem(Appl* root) : saved_(CurSystem) { CurSystem = root; }
+    ~CurrentSystem() { CurSystem = saved_; }
+    CurrentSystem(const CurrentSystem&) = delete;
+    CurrentSystem& operator=(const CurrentSystem&) = delete;
+
+private:
+    Appl* saved_;
+};
+
+void PostError(Appl* root, const char* what)
+{
+    PostMsg(3 | MsgLevel::ReplaceBit, root, "ERROR for MmbrUpdt: ");
+    PostMsgText(what);
+}
+
+// Appends one change-log record: an empty line, the time when the system
+// does not run simulated, and the change as an event of the system at the
+// current step.
+void LogChange(Appl* root, const std::string& command)
+{
+    std::ostream* out = root->OpenChngLog(false);
+    if (!out)
+        return;
+    *out << '\n';
+    if (root->RunOn == 0) {
+        root->StampTime();
+        *out << "// " << root->TimeText(0) << ":\n";
+    }
+    *out << "   Event: " << root->Name() << " N= " << root->N << " Cmd= ";
+    CnfgPutText(*out, command.c_str(), "Cmd=");
+    *out << '\n';
+    root->CloseChngLog();
+}
+
+} // namespace
+
+int MmbrUpdt(const char* line, node* obj, int flags)
 {
     CnfgMode = 0;
-    if (!line || !(flags & MmbrFlag::Apply))
-        return;
-    node* target = obj ? obj : CurRoot();
-    if (!target)
-        return;
-    std::istringstream in{std::string(line)};
-    CnfgInputScope scope(&in, CnfgInputScope::KeepOutcome);
-    CnfgReadWord(CnfgTokenBuf, sizeof CnfgTokenBuf);
-    CnfgMode = Cnfg::ApplyUpdate;
-    target->Keywords();
-    if (CurSystem)
-        CurSystem->redrawFlag = 1;
+    Appl* const root = SystemOf(obj);
+    if (!line || !root)
+        return CnfgMode;
+    CurrentSystem current(root);
+
+    // Path and keyword-value text: the last "." before the first "=",
+    // searched from the second character on; a line that begins with "."
+    // and has no other separator has an empty path (the root).
+    // Blanks before the line (a link message body begins with one) are no
+    // part of the path.
+    while (*line == ' ' || *line == '\t')
+        ++line;
+    const std::string text(line);
+    node* target = obj;
+    std::string kv = text;
+    if (!obj) {
+        const size_t eq = text.find('=');
+        const std::string head = text.substr(0, eq);
+        const size_t sep = head.find_last_of('.');
+        if (sep != std::string::npos && sep >= 1) {
+            const std::string path = text.substr(0, sep);
+            kv = text.substr(sep + 1);
+            target = root->Find(path.c_str());
+            if (!target) {
+                PostError(root, path.c_str());
+                CnfgMode = Cnfg::UnknownWord;
+                return CnfgMode;
+            }
+        } else {
+            if (!text.empty() && text[0] == '.')
+                kv = text.substr(1);
+            target = root;
+        }
+    }
+
+    char keyword[Cnfg::TokenSize] = {0};
+    if (flags & MmbrFlag::Apply) {
+        std::istringstream in(kv);
+        {
+            CnfgInputScope scope(&in, CnfgInputScope::KeepOutcome);
+            if (CnfgReadWord(CnfgTokenBuf, sizeof CnfgTokenBuf)) {
+                CnfgMode = Cnfg::ApplyUpdate;
+                target->Keywords();
+            } else {
+                CnfgTokenBuf[0] = 0;
+                CnfgMode = Cnfg::Unreadable;
+            }
+        }
+        std::strncpy(keyword, CnfgTokenBuf, sizeof keyword - 1);
+        root->redrawFlag = 1;
+        if (CnfgMode == 0 && root->ChngLogOn == 1 && root->HasChngLog())
+            LogChange(root, std::string(target->Path(root)) + "." + kv);
+    } else {
+        std::istringstream in(kv);
+        in >> std::setw(sizeof keyword) >> keyword;
+    }
+
+    const int outcome = CnfgMode;
+    if (outcome != 0) {
+        PostError(root, keyword);
+        return outcome;
+    }
+
+    if (flags & (MmbrFlag::ToMaster | MmbrFlag::ToRemotes)) {
+        std::ostream& out = TcipBeginMsg();
+        out << ' ' << target->Path(root) << '.' << kv << '\0';
+        const int len = int(out.tellp());
+        if (out.good() && len > 0) {
+            if ((flags & MmbrFlag::ToRemotes) && root->masterLink)
+                root->masterLink->Send("UPDT", TcipMsgBody(), len);
+            if ((flags & MmbrFlag::ToMaster) && root->remoteLink)
+                root->remoteLink->Send("UPDT", TcipMsgBody(), len);
+        }
+    }
+
+    PostMsg(4 | MsgLevel::ReplaceBit, root, "Member updated: ");
+    PostMsgText(keyword);
+    CnfgMode = outcome;
+    return outcome;
 }

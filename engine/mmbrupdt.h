@@ -2,6 +2,11 @@
 // preceded by the object's path and a ".") applied to an object through its
 // parameter declarations, logged to the change log and forwarded over the
 // peer link as the flags ask.
+//
+// Every change of a running system goes through MmbrUpdt: the operator's
+// setters, the link reader, model parameter blocks and replayed events. It
+// is the one place where an update enters a system, so whatever checks an
+// update from outside must pass belong here.
 #pragma once
 
 class node;
@@ -13,7 +18,18 @@ constexpr int ToRemotes = 0x8000; // send to the remote displays (this is a mast
 constexpr int Setter = Apply | ToMaster; // what the operator's setters use
 } // namespace MmbrFlag
 
-// Applies line to obj (null: the path in the line, resolved from the system
-// root, or the root itself). The line must be writable. The outcome is left
-// in CnfgMode (0: applied).
-void MmbrUpdt(char* line, node* obj, int flags);
+// Applies line to obj. Without an object the line may begin with a path
+// from the system root and a "." (the last "." before the first "="); an
+// empty path (a line beginning with ".", as the change log records changes
+// of the root) or no path at all means the root. With MmbrFlag::Apply the
+// line is applied and, when the root's change logging is on, recorded in
+// the change log; a line that was applied, or not to be applied, is then
+// forwarded as "UPDT" by ToMaster and ToRemotes. A line that names no
+// object, or that the object refuses, is posted as "ERROR for MmbrUpdt: "
+// and changes, logs and sends nothing.
+//
+// The system is the one obj belongs to (else the current one); it is
+// current for the duration of the call. Returns the outcome, also left in
+// CnfgMode: 0 applied (or forwarded only), else the refusal bits; the
+// matched declaration's access word is in ParmTable.entry[0].access.
+int MmbrUpdt(const char* line, node* obj, int flags);

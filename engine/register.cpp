@@ -3,6 +3,7 @@
 // keep their own such function.
 #include "appl.h"
 #include "cnfg.h"
+#include "event.h"
 #include "macro.h"
 #include "mssg.h"
 
@@ -11,4 +12,5 @@ void RegisterEngineClasses()
     Macro::Register();
     Appl::Register();
     Mssg::Register();
+    Event::Register();
 }

@@ -1,0 +1,70 @@
+#include "event.h"
+
+#include "appl.h"
+#include "cnfg.h"
+#include "globals.h"
+#include "logfile.h"
+#include "mmbrupdt.h"
+#include "parm.h"
+
+#include <cstring>
+#include <string>
+
+Event::Event()
+{
+    kind = Kind::Event;
+}
+
+node* Event::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump, "Event:", CurSystem ? CurSystem->evnts : nullptr,
+                      &Event::Create);
+}
+
+node* Event::Create()
+{
+    return new Event;
+}
+
+void Event::Register()
+{
+    static CnfgRegistrar registrar(&Event::DefKeyword);
+}
+
+int Event::Keywords()
+{
+    DefKeyword(this);
+    ParmInt(ParmUse::ReadWrite, 0, 0, "N=", &N);
+    ParmInt(ParmUse::ReadWrite, 0, 0, "Ncycle=", &Ncycle);
+    if (!(CnfgMode & (Cnfg::Read | Cnfg::Update))) {
+        ParmChars(ParmUse::ReadWrite, 0, 0, "Cmd=", Cmd, CmdSize);
+        return 0;
+    }
+    // Read through a text without limit, so that a command too long for the
+    // event is seen and reported rather than silently cut.
+    std::string text(Cmd);
+    const int r = ParmString(ParmUse::ReadWrite, 0, 0, "Cmd=", &text);
+    if (r == ParmGetKeyword && CnfgMode == 0) {
+        cmdCut = text.size() >= size_t(CmdSize);
+        if (cmdCut) {
+            LogPrintf("** Event %s N= %d: Cmd= longer than %d characters, cut; the event will not run **\n",
+                      Name(), N, CmdSize - 1);
+            text.resize(CmdSize - 1);
+        }
+        std::memcpy(Cmd, text.c_str(), text.size() + 1);
+    }
+    return 0;
+}
+
+int Event::Calc(int flags)
+{
+    Appl* root = CurSystem;
+    if (!(flags & CalcFlag::Step) || !root || root->EventOn != 1 || cmdCut)
+        return 0;
+    int count = root->eventCount;
+    if (Ncycle > 0)
+        count %= Ncycle;
+    if (count == N)
+        MmbrUpdt(Cmd, nullptr, MmbrFlag::Apply);
+    return 0;
+}

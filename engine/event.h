@@ -1,0 +1,28 @@
+// A recorded change replayed at a step: "Event:" objects hold one
+// member-update line (with the object's path) and the event count at which
+// it runs. The change log writes every applied change as such an event, so
+// that the log, read as a configuration, replays the changes.
+#pragma once
+
+#include "node.h"
+
+class Event : public node {
+public:
+    static constexpr int CmdSize = 256; // 255 characters and the end
+
+    Event();
+    // On a step, while the system's events are on: runs the command when the
+    // event count (modulo Ncycle when that is positive) equals N.
+    int Calc(int flags) override;
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    int N = 0;
+    int Ncycle = 0;
+    char Cmd[CmdSize] = {0};
+    // The command read was longer than Cmd holds; the cut command is never
+    // run (it could set a value other than the recorded one).
+    bool cmdCut = false;
+};
