@@ -3,6 +3,7 @@
 #include "appl.h"
 #include "cnfg.h"
 #include "globals.h"
+#include "logfile.h"
 #include "mssg.h"
 #include "parm.h"
 #include "tciplink.h"
@@ -55,9 +56,19 @@ void LogChange(Appl* root, const std::string& command)
         root->StampTime();
         *out << "// " << root->TimeText(0) << ":\n";
     }
-    *out << "   Event: " << root->Name() << " N= " << root->N << " Cmd= ";
-    CnfgPutText(*out, command.c_str(), "Cmd=");
-    *out << '\n';
+    if (CnfgTextWritable(command.c_str())) {
+        *out << "   Event: " << root->Name() << " N= " << root->N << " Cmd= ";
+        CnfgPutText(*out, command.c_str(), "Cmd=");
+        *out << '\n';
+    } else {
+        // A text value that holds double quotes is itself written between
+        // single quotes, and no quoting of the configuration language can
+        // carry both inside "Cmd=": the change is kept as a comment, so that
+        // a replay never applies a mangled value.
+        *out << "   // Event: " << root->Name() << " N= " << root->N << " Cmd= " << command << '\n';
+        LogPrintf("** Change %s recorded as a comment only: its text holds quote characters **\n",
+                  command.c_str());
+    }
     root->CloseChngLog();
 }
 

@@ -1,0 +1,308 @@
+// Member updates: targets by path and object, flags and forwarding, refused
+// updates, the change-log record, events and the replay of a change log.
+#include "appl.h"
+#include "cnfg.h"
+#include "engineharness.h"
+#include "enginefakes.h"
+#include "event.h"
+#include "mmbrupdt.h"
+#include "parm.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const PlantCfg = "System: plant\n"
+                             "RecAppl: a1\n"
+                             "RecAppl: a.b\n"
+                             "RecLink: up Role= REMOTE\n"
+                             "RecLink: down Role= MASTER\n";
+
+class MemberUpdate : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterEngineFakes();
+        root = h.Start(PlantCfg);
+        ASSERT_NE(root, nullptr);
+        a1 = dynamic_cast<RecAppl*>(root->appls->Child("a1"));
+        ab = dynamic_cast<RecAppl*>(root->appls->Child("a.b"));
+        up = dynamic_cast<RecLink*>(root->xmsgs->Child("up"));
+        down = dynamic_cast<RecLink*>(root->xmsgs->Child("down"));
+        ASSERT_TRUE(a1 && ab && up && down);
+    }
+    std::vector<std::string> Messages() { return EngineHarness::Texts(h.Box("plant")); }
+    std::string ChangeLog() { return h.ReadFile("plant.chg"); }
+    // The change-log records written after the start header and dump.
+    std::string Records()
+    {
+        const std::string log = ChangeLog();
+        const size_t at = log.find("   Event: ");
+        return at == std::string::npos ? std::string() : log.substr(at - 1);
+    }
+
+    EngineHarness h;
+    Appl* root = nullptr;
+    RecAppl* a1 = nullptr;
+    RecAppl* ab = nullptr;
+    RecLink* up = nullptr;
+    RecLink* down = nullptr;
+};
+
+std::string Sent(const std::string& body)
+{
+    return "UPDT " + body + std::string(1, '\0');
+}
+
+} // namespace
+
+TEST_F(MemberUpdate, TheTargetIsTheObjectThePathOrTheRoot)
+{
+    struct Case {
+        const char* line;
+        bool withObject;
+        int* value;
+    };
+    const Case cases[] = {
+        {"Nhist= 50", true, &a1->Nhist},
+        {"Appls/a1.Nhist= 51", false, &a1->Nhist},
+        {"/Appls/a1.Nhist= 52", false, &a1->Nhist},
+        {"Appls/a.b.Nhist= 53", false, &ab->Nhist}, // only the last "." separates
+        {"Nhist= 54", false, &root->Nhist},
+        {".Nhist= 55", false, &root->Nhist}, // the root's own path is empty
+        {" /Appls/a1.Nhist= 56", false, &a1->Nhist},
+    };
+    for (const Case& c : cases) {
+        const int before = *c.value;
+        const int outcome = MmbrUpdt(c.line, c.withObject ? a1 : nullptr, MmbrFlag::Apply);
+        EXPECT_EQ(outcome, 0) << c.line;
+        EXPECT_EQ(CnfgMode, 0) << c.line;
+        EXPECT_NE(*c.value, before) << c.line;
+        const std::string text(c.line);
+        EXPECT_EQ(*c.value, std::stoi(text.substr(text.find('=') + 1))) << c.line;
+        EXPECT_EQ(Messages().back(), "Member updated: Nhist=") << c.line;
+    }
+}
+
+TEST_F(MemberUpdate, EachFlagCombinationAppliesAndForwardsAsItSays)
+{
+    struct Case {
+        int flags;
+        bool applied;
+        bool toMaster;
+        bool toRemotes;
+    };
+    const Case cases[] = {
+        {0x2000, true, false, false}, {0x6000, true, true, false}, {0xa000, true, false, true},
+        {0xe000, true, true, true},   {0xc000, false, true, true}, {0x8000, false, false, true},
+        {0x4000, false, true, false},
+    };
+    int value = 100;
+    for (const Case& c : cases) {
+        up->sent.clear();
+        down->sent.clear();
+        a1->Nhist = 0;
+        const std::string line = "Nhist= " + std::to_string(++value);
+        EXPECT_EQ(MmbrUpdt(line.c_str(), a1, c.flags), 0) << std::hex << c.flags;
+        EXPECT_EQ(a1->Nhist, c.applied ? value : 0) << std::hex << c.flags;
+        const std::vector<std::string> expect{Sent(" /Appls/a1." + line)};
+        EXPECT_EQ(up->sent, c.toMaster ? expect : std::vector<std::string>()) << std::hex << c.flags;
+        EXPECT_EQ(down->sent, c.toRemotes ? expect : std::vector<std::string>()) << std::hex << c.flags;
+        EXPECT_EQ(Records().find(line) != std::string::npos, c.applied) << std::hex << c.flags;
+    }
+}
+
+TEST_F(MemberUpdate, ARootChangeIsForwardedWithItsEmptyPath)
+{
+    EXPECT_EQ(MmbrUpdt("Nsecs= 5", root, 0xe000), 0);
+    EXPECT_EQ(root->Nsecs, 5.0f);
+    EXPECT_EQ(down->sent, std::vector<std::string>{Sent(" .Nsecs= 5")});
+    // The receiving side hands the body on as it came.
+    root->Nsecs = 1.0f;
+    EXPECT_EQ(MmbrUpdt(" .Nsecs= 5", nullptr, MmbrFlag::Apply), 0);
+    EXPECT_EQ(root->Nsecs, 5.0f);
+}
+
+TEST_F(MemberUpdate, ARefusedUpdateChangesLogsAndSendsNothing)
+{
+    h.Step(2);
+    const char* const lines[] = {
+        "Appls/a1.Nope= 1",  // unknown keyword
+        "Appls/zz.Nhist= 1", // unknown path
+        "Appls/a1.Nhist= x", // no number
+        "Appls/a1.Nhist= 7q", // trailing characters
+        "Appls/a1.Nhist=",   // no value
+        "",                  // nothing at all
+    };
+    const std::string logBefore = ChangeLog();
+    for (const char* line : lines) {
+        a1->Nhist = 3;
+        const int outcome = MmbrUpdt(line, nullptr, 0xe000);
+        EXPECT_NE(outcome, 0) << line;
+        EXPECT_NE(CnfgMode, 0) << line;
+        EXPECT_EQ(a1->Nhist, 3) << line;
+        EXPECT_TRUE(up->sent.empty()) << line;
+        EXPECT_TRUE(down->sent.empty()) << line;
+        EXPECT_EQ(Messages().back().rfind("ERROR for MmbrUpdt: ", 0), 0u) << line;
+    }
+    EXPECT_EQ(ChangeLog(), logBefore);
+    EXPECT_EQ(Messages().back(), "ERROR for MmbrUpdt: ");
+    MmbrUpdt("Appls/a1.Nope= 1", nullptr, MmbrFlag::Apply);
+    EXPECT_EQ(Messages().back(), "ERROR for MmbrUpdt: Nope=");
+    MmbrUpdt("Appls/zz.Nhist= 1", nullptr, MmbrFlag::Apply);
+    EXPECT_EQ(Messages().back(), "ERROR for MmbrUpdt: Appls/zz") << "names the path that was not found";
+}
+
+TEST_F(MemberUpdate, EachAppliedChangeIsRecordedAsAnEventOfTheSystemAtItsStep)
+{
+    root->N = 3;
+    MmbrUpdt("Nhist= 50", a1, MmbrFlag::Setter);
+    MmbrUpdt("Nsecs= 2.5", root, MmbrFlag::Setter);
+    root->SetText1("Column A");
+    root->SetText2("Column \"A\"");
+    EXPECT_EQ(Records(), "\n"
+                         "   Event: plant N= 3 Cmd= \"/Appls/a1.Nhist= 50\"\n"
+                         "\n"
+                         "   Event: plant N= 3 Cmd= \".Nsecs= 2.5\"\n"
+                         "\n"
+                         "   Event: plant N= 3 Cmd= '.Text1= \"Column A\"'\n"
+                         "\n"
+                         "   // Event: plant N= 3 Cmd= .Text2= 'Column \"A\"'\n");
+    EXPECT_NE(h.Log().find("** Change .Text2= 'Column \"A\"' recorded as a comment only"), std::string::npos);
+
+    // Without "RunOn=" the time of the change comes first.
+    root->RunOn = 0;
+    MmbrUpdt("Npred= 7", a1, MmbrFlag::Apply);
+    const std::string log = ChangeLog();
+    const size_t last = log.rfind("\n\n// ");
+    ASSERT_NE(last, std::string::npos);
+    const std::string record = log.substr(last);
+    EXPECT_NE(record.find(":\n   Event: plant N= 3 Cmd= \"/Appls/a1.Npred= 7\"\n"), std::string::npos) << record;
+
+    // With change logging off nothing is recorded.
+    root->ChngLogOn = 0;
+    const std::string before = ChangeLog();
+    MmbrUpdt("Npred= 8", a1, MmbrFlag::Apply);
+    EXPECT_EQ(a1->Npred, 8);
+    EXPECT_EQ(ChangeLog(), before);
+}
+
+// ---- Events ----
+
+namespace {
+
+// Steps a system with one event and returns the event counts at which the
+// event's command ran.
+std::vector<int> RunsOfEvent(const std::string& eventOn, int n, int ncycle, int steps)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    Appl* root = h.Start("System: plant\n" + eventOn + "RecAppl: a1\n" + "Event: plant N= " + std::to_string(n) +
+                         " Ncycle= " + std::to_string(ncycle) + " Cmd= \"/Appls/a1.Nhist= 99\"\n");
+    auto* a1 = dynamic_cast<RecAppl*>(root->appls->Child("a1"));
+    std::vector<int> runs;
+    for (int i = 0; i < steps; ++i) {
+        a1->Nhist = 0;
+        h.Step();
+        if (a1->Nhist == 99)
+            runs.push_back(root->eventCount);
+    }
+    return runs;
+}
+
+} // namespace
+
+TEST(Events, RunAtTheirCountAndCycle)
+{
+    EXPECT_EQ(RunsOfEvent("EventOn= ON\n", 5, 0, 30), (std::vector<int>{5}));
+    EXPECT_EQ(RunsOfEvent("EventOn= ON\n", 5, 10, 30), (std::vector<int>{5, 15, 25}));
+    EXPECT_EQ(RunsOfEvent("EventOn= ON\n", 0, 0, 3), (std::vector<int>{0})) << "the first step is count 0";
+    EXPECT_TRUE(RunsOfEvent("EventOn= OFF\n", 5, 0, 30).empty());
+    EXPECT_TRUE(RunsOfEvent("EventOn= NONE\n", 5, 0, 30).empty());
+    EXPECT_TRUE(RunsOfEvent("", 5, 0, 30).empty()) << "events are off unless switched on";
+}
+
+TEST(Events, ACommandTooLongForTheEventIsCutReportedAndNeverRun)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    const std::string text(300, 'x');
+    Appl* root = h.Start("System: plant\nEventOn= ON\nRecAppl: a1\n"
+                         "Event: plant N= 0 Cmd= \"/Appls/a1.Text1= " +
+                         text + "\"\n");
+    auto* ev = dynamic_cast<Event*>(root->evnts->First());
+    ASSERT_NE(ev, nullptr);
+    EXPECT_EQ(std::string(ev->Cmd).size(), 255u);
+    EXPECT_NE(h.Log().find("Cmd= longer than 255 characters, cut"), std::string::npos);
+    h.Step(2);
+    EXPECT_STREQ(root->appls->Child("a1") ? static_cast<cell*>(root->appls->Child("a1"))->GetText1() : "?", "");
+}
+
+TEST(Events, AreWrittenInTheKeywordDumpAndReadBack)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    Appl* root = h.Start("System: plant\nEvent: plant N= 4 Ncycle= 6 Cmd= '.Text1= \"a b\"'\n");
+    std::ostringstream dump;
+    WriteCnfg(&dump, Cnfg::ChangeLogDump, root);
+    EXPECT_NE(dump.str().find("Event:"), std::string::npos) << dump.str();
+
+    Appl* again = h.Start(dump.str(), 1);
+    auto* ev = dynamic_cast<Event*>(again->evnts->First());
+    ASSERT_NE(ev, nullptr);
+    EXPECT_EQ(ev->N, 4);
+    EXPECT_EQ(ev->Ncycle, 6);
+    EXPECT_STREQ(ev->Cmd, ".Text1= \"a b\"");
+}
+
+// ---- Replay ----
+
+TEST(ChangeLogReplay, AReplayedChangeLogReproducesEveryChangeAtItsStep)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    Appl* root = h.Start("System: plant\nNsecs= 10\nRecAppl: a1\n");
+    auto* a1 = dynamic_cast<RecAppl*>(root->appls->Child("a1"));
+    h.Step(3); // N = 2
+    MmbrUpdt("Nhist= 50", a1, MmbrFlag::Setter);
+    MmbrUpdt("Nsecs= 5", root, MmbrFlag::Setter);  // a root change: empty path
+    root->SetText1("Column A top");                // a text (quoted in the record)
+    root->SetText2("Column \"B\"");                 // kept as a comment only
+    h.Step(2); // N = 4
+    MmbrUpdt("Appls/a1.Nhist= 60", nullptr, MmbrFlag::Apply);
+    const std::string changeLog = h.ReadFile("plant.chg");
+    h.Delete(0);
+
+    // Read back as a configuration, with events switched on.
+    Appl* replay = h.Start(changeLog + "\nSystem: plant EventOn= ON\n");
+    ASSERT_NE(replay, nullptr);
+    auto* r1 = dynamic_cast<RecAppl*>(replay->appls->Child("a1"));
+    ASSERT_NE(r1, nullptr);
+    EXPECT_EQ(h.Log().find("ERROR for MmbrUpdt"), std::string::npos) << h.Log();
+    struct Expect {
+        int nhist;
+        float nsecs;
+        const char* text1;
+    };
+    const Expect expect[] = {
+        {0, 10.0f, ""}, {0, 10.0f, ""}, {50, 5.0f, "Column A top"}, {50, 5.0f, "Column A top"},
+        {60, 5.0f, "Column A top"},
+    };
+    for (int step = 0; step < 5; ++step) {
+        h.Step();
+        EXPECT_EQ(replay->eventCount, step);
+        EXPECT_EQ(r1->Nhist, expect[step].nhist) << "step " << step;
+        EXPECT_EQ(replay->Nsecs, expect[step].nsecs) << "step " << step;
+        EXPECT_STREQ(replay->GetText1(), expect[step].text1) << "step " << step;
+        EXPECT_STREQ(replay->GetText2(), "") << "step " << step;
+    }
+    for (const std::string& m : EngineHarness::Texts(h.Box("plant")))
+        EXPECT_EQ(m.find("ERROR"), std::string::npos) << m;
+
+    // The replayed changes are recorded again.
+    const std::string again = h.ReadFile("plant.chg");
+    EXPECT_NE(again.find("   Event: plant N= 2 Cmd= \".Nsecs= 5\""), std::string::npos) << again;
+    EXPECT_NE(again.find("   Event: plant N= 4 Cmd= \"/Appls/a1.Nhist= 60\""), std::string::npos) << again;
+}
