@@ -1,0 +1,171 @@
+// The program as a black box: the built executable started in a temporary
+// folder (offscreen), its files inspected.
+#include "testsupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Configuration names are the single-instance id: each test has its own,
+// so that tests running side by side never meet.
+std::string Unique(const std::string& stem)
+{
+    return stem + std::to_string(QCoreApplication::applicationPid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
+class Program : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (auto& p : running) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+        }
+    }
+    std::string Path(const std::string& name) const { return (dir.path() + "/").toStdString() + name; }
+    QProcess* Start(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setWorkingDirectory(dir.path());
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QStringLiteral(KORVAN_EXECUTABLE), args);
+        EXPECT_TRUE(p->waitForStarted(10000));
+        running.push_back(std::move(p));
+        return running.back().get();
+    }
+    // Waits until what holds, or the time is up.
+    static bool WaitFor(const std::function<bool()>& what, int ms = 60000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!what()) {
+            if (t.elapsed() > ms)
+                return false;
+            QThread::msleep(50);
+        }
+        return true;
+    }
+    std::string Read(const std::string& name) const { return ReadTextFile(Path(name)); }
+    QStringList Files(const QString& pattern) const
+    {
+        return QDir(dir.path()).entryList({pattern}, QDir::Files, QDir::Name);
+    }
+
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<QProcess>> running;
+};
+
+} // namespace
+
+TEST_F(Program, VersionOptionWritesTheVersionFileAndEndsWithoutAWindowOrLog)
+{
+    // Without a display a window could not even be tried: the option must
+    // end before the toolkit starts.
+    QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+    noDisplay.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    noDisplay.remove(QStringLiteral("DISPLAY"));
+    for (const QStringList& args : {QStringList{"-v"}, QStringList{"-v", "plant.cfg", "other.cfg"}}) {
+        QFile::remove(dir.filePath(QStringLiteral("VOPC_CPP_VERSION.log")));
+        QProcess* p = Start(args, noDisplay);
+        ASSERT_TRUE(p->waitForFinished(30000)) << args.join(' ').toStdString();
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0);
+        EXPECT_EQ(Read("VOPC_CPP_VERSION.log"), "Version info for Vopc: \n$Revision: 133 $, $Date: 15-08-06 13:05 $");
+        EXPECT_TRUE(Files(QStringLiteral("*.out")).isEmpty()) << "no log";
+    }
+}
+
+TEST_F(Program, StartedOnAConfigurationItLogsItsChangesAndStepsTheSystem)
+{
+    const std::string cfg = Unique("column") + ".cfg";
+    WriteTextFile(Path(cfg), "System: column\n"
+                             "Nsecs= 60\n"
+                             "ChngLogOn= ON\n"
+                             "EventOn= ON\n"
+                             "Event: column N= 3 Ncycle= 5 Cmd= '.Text1= \"stepped\"'\n");
+    QProcess* p = Start({QString::fromStdString(cfg)});
+    // The event changes the system at counts 3, 8, 13, ...; each change is
+    // recorded with the step N at which it was made.
+    ASSERT_TRUE(WaitFor([&] { return Read("column.chg").find("N= 8 Cmd=") != std::string::npos; }))
+        << Read("column.chg");
+    EXPECT_EQ(p->state(), QProcess::Running);
+    const std::string chg = Read("column.chg");
+    EXPECT_EQ(chg.rfind("\n\n// System column (re)started at ", 0), 0u) << chg;
+    for (const char* line : {"System:", "Nsecs=", "ChngLogOn=", "Event:", "Ncycle="})
+        EXPECT_NE(chg.find(line), std::string::npos) << "the whole configuration: " << line << "\n" << chg;
+    EXPECT_NE(chg.find("   Event: column N= 3 Cmd= '.Text1= \"stepped\"'\n"), std::string::npos) << chg;
+    EXPECT_NE(chg.find("   Event: column N= 8 Cmd= '.Text1= \"stepped\"'\n"), std::string::npos) << chg;
+
+    // The log is named by the configuration's base name.
+    EXPECT_TRUE(QFile::exists(dir.filePath(QString::fromStdString(Unique("column") + ".out"))));
+}
+
+TEST_F(Program, ASecondStartWithTheSameConfigurationEndsAtOnce)
+{
+    const std::string cfg = Unique("plant") + ".cfg";
+    WriteTextFile(Path(cfg), "System: plant\nChngLogOn= ON\n");
+    QProcess* first = Start({QString::fromStdString(cfg)});
+    ASSERT_TRUE(WaitFor([&] { return !Read("plant.chg").empty(); }));
+    const QStringList logsBefore = Files(QStringLiteral("*.out"));
+
+    QProcess* second = Start({QString::fromStdString(cfg)});
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(Files(QStringLiteral("*.out")), logsBefore) << "the second start touches no log";
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    // Another configuration is another instance.
+    const std::string other = Unique("other") + ".cfg";
+    WriteTextFile(Path(other), "System: other\nChngLogOn= ON\n");
+    Start({QString::fromStdString(other)});
+    EXPECT_TRUE(WaitFor([&] { return !Read("other.chg").empty(); }));
+}
+
+TEST_F(Program, AnOldLogIsKeptUnderTheDatedNameAndNoEarlierLogIsLost)
+{
+    // Started as "./<name>.cfg": the log is still named by the file's own name.
+    const std::string base = Unique("plant");
+    WriteTextFile(Path(base + ".cfg"), "System: plant\nChngLogOn= ON\n");
+    WriteTextFile(Path(base + ".out"), "the run before\n");
+    const QStringList args{QString::fromStdString("./" + base + ".cfg")};
+
+    QProcess* a = Start(args);
+    ASSERT_TRUE(WaitFor([&] { return !Read("plant.chg").empty(); }));
+    a->kill();
+    a->waitForFinished(10000);
+    const QRegularExpression dated(QString::fromStdString("^" + base + "_\\d{8}_\\d{4}(_\\d+)?\\.out$"));
+    QStringList kept = Files(QString::fromStdString(base + "_*.out")).filter(dated);
+    ASSERT_EQ(kept.size(), 1) << Files("*").join(' ').toStdString();
+    EXPECT_EQ(Read(kept[0].toStdString()), "the run before\n");
+    EXPECT_TRUE(QFile::exists(dir.filePath(QString::fromStdString(base + ".out"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral(".out"))));
+
+    // A start right after (mostly within the same minute) keeps both.
+    WriteTextFile(Path(base + ".out"), "the first run\n");
+    QFile::remove(dir.filePath(QStringLiteral("plant.chg")));
+    QProcess* b = Start(args);
+    ASSERT_TRUE(WaitFor([&] { return !Read("plant.chg").empty(); }));
+    b->kill();
+    b->waitForFinished(10000);
+    kept = Files(QString::fromStdString(base + "_*.out")).filter(dated);
+    ASSERT_EQ(kept.size(), 2) << kept.join(' ').toStdString();
+    QStringList contents;
+    for (const QString& f : kept)
+        contents << QString::fromStdString(Read(f.toStdString()));
+    contents.sort();
+    EXPECT_EQ(contents, (QStringList{"the first run\n", "the run before\n"}));
+}
