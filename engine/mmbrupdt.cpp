@@ -76,10 +76,14 @@ void LogChange(Appl* root, const std::string& command)
 
 int MmbrUpdt(const char* line, node* obj, int flags)
 {
-    CnfgMode = 0;
     Appl* const root = SystemOf(obj);
-    if (!line || !root)
+    if (!line || !root) {
+        // No system to apply it to: nothing is changed, and the caller must
+        // not take it for applied.
+        CnfgMode = Cnfg::UnknownWord;
         return CnfgMode;
+    }
+    CnfgMode = 0;
     CurrentSystem current(root);
 
     // Path and keyword-value text: the last "." before the first "=",

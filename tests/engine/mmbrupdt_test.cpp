@@ -5,6 +5,7 @@
 #include "engineharness.h"
 #include "enginefakes.h"
 #include "event.h"
+#include "globals.h"
 #include "mmbrupdt.h"
 #include "parm.h"
 
@@ -153,6 +154,16 @@ TEST_F(MemberUpdate, ARefusedUpdateChangesLogsAndSendsNothing)
     EXPECT_EQ(Messages().back(), "ERROR for MmbrUpdt: Nope=");
     MmbrUpdt("Appls/zz.Nhist= 1", nullptr, MmbrFlag::Apply);
     EXPECT_EQ(Messages().back(), "ERROR for MmbrUpdt: Appls/zz") << "names the path that was not found";
+}
+
+TEST(MemberUpdateWithoutSystem, IsNeverTakenForApplied)
+{
+    CurSystem = nullptr;
+    EXPECT_NE(MmbrUpdt("Nhist= 5", nullptr, MmbrFlag::Apply), 0);
+    EXPECT_NE(CnfgMode, 0);
+    RecAppl loose;
+    EXPECT_NE(MmbrUpdt("Nhist= 5", &loose, MmbrFlag::Apply), 0);
+    EXPECT_EQ(loose.Nhist, 0);
 }
 
 TEST_F(MemberUpdate, EachAppliedChangeIsRecordedAsAnEventOfTheSystemAtItsStep)
