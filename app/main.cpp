@@ -33,7 +33,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // Qt 5 picks its colours itself (the colour specification of older
+    // Qt 5 picks its colours itself (the colour-mode setting of older
     // toolkits is gone); the Windows style gives the program its look.
     // The application takes the toolkit's own options (-platform, -style,
     // ...) off the argument list; what is left are configuration names.
