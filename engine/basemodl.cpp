@@ -1,0 +1,73 @@
+#include "basemodl.h"
+
+#include "globals.h"
+
+namespace {
+// Runs the subtree's keywords with obj as the current model.
+int TreeAsCurrentModel(node* obj)
+{
+    CurModl = obj;
+    return obj->node::KeywordsTree();
+}
+} // namespace
+
+// ---- BaseProc ----
+
+BaseProc::BaseProc()
+{
+    kind = Kind::ProcessConnection;
+    CurModl = this;
+}
+
+BaseProc::~BaseProc()
+{
+    if (CurModl == this)
+        CurModl = nullptr;
+}
+
+int BaseProc::Draw(int type)
+{
+    return cell::Draw(type);
+}
+
+int BaseProc::KeywordsTree()
+{
+    return TreeAsCurrentModel(this);
+}
+
+// ---- BaseModl ----
+
+BaseModl::BaseModl()
+{
+    kind = Kind::Model;
+    CurModl = this;
+}
+
+BaseModl::~BaseModl()
+{
+    if (CurModl == this)
+        CurModl = nullptr;
+}
+
+int BaseModl::Calc(int)
+{
+    return 0;
+}
+
+int BaseModl::KeywordsTree()
+{
+    return TreeAsCurrentModel(this);
+}
+
+void BaseModl::CtrlSetup(int) {}
+
+void BaseModl::CtrlHorizons() {}
+
+void BaseModl::CvrAmats() {}
+
+// ---- CtrlModl ----
+
+int CtrlModl::Draw(int type)
+{
+    return cell::Draw(type);
+}

@@ -1,0 +1,42 @@
+// The bases of process connections (BaseProc) and models (BaseModl, and
+// CtrlModl for the models that the controller differentiates numerically).
+//
+// Both kinds of object become the current model (CurModl) when they are
+// created and while their subtree is written, so that the variable links
+// declared after their header become their children.
+#pragma once
+
+#include "node.h"
+#include "paramset.h"
+
+class BaseProc : public cell {
+public:
+    BaseProc();
+    ~BaseProc() override;
+    int Draw(int type) override;
+    // Makes the connection current before its subtree is written or read.
+    int KeywordsTree() override;
+};
+
+class BaseModl : public cell, public ParamSet {
+public:
+    BaseModl();
+    ~BaseModl() override;
+    // Models do their work in the subclasses.
+    int Calc(int flags) override;
+    // Makes the model current before its subtree is written or read.
+    int KeywordsTree() override;
+
+    // Controller hooks, called by the MPC application on its model: the
+    // evaluation points of every controlled variable for a horizon of n
+    // steps, the horizons, and the sensitivity matrices. Models without
+    // controller support keep these empty ones.
+    virtual void CtrlSetup(int n);
+    virtual void CtrlHorizons();
+    virtual void CvrAmats();
+};
+
+class CtrlModl : public BaseModl {
+public:
+    int Draw(int type) override;
+};
