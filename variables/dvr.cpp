@@ -1,0 +1,72 @@
+#include "dvr.h"
+
+#include "appl.h"
+#include "cnfg.h"
+#include "globals.h"
+#include "mmbrupdt.h"
+#include "parm.h"
+#include "updtline.h"
+
+Dvr::Dvr()
+{
+    kind |= Kind::Dvr;
+    int nhist = 0;
+    int npred = 0;
+    CurLengths(nhist, npred);
+    const smpl none;
+    Deas.Init(HistLength(npred), none);
+}
+
+node* Dvr::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "Dvr:",
+                      CurApplList(&BaseAppl::Dvrs), &Dvr::Create);
+}
+
+node* Dvr::Create()
+{
+    return new Dvr;
+}
+
+void Dvr::Register()
+{
+    static CnfgRegistrar registrar(&Dvr::DefKeyword);
+}
+
+int Dvr::Keywords()
+{
+    DefKeyword(this);
+    Xvr::Keywords();
+    // Set by member updates only.
+    ParmHist(ParmUse::ListOnly, ParmAttr::Send, 0xcf, "Deas", &Deas, "On=", 1, "Off=", 0, -1.0f);
+    return 0;
+}
+
+void Dvr::StoreMeas(const smpl& s)
+{
+    Xvr::StoreMeas(s);
+    const int N = CurN();
+    const smpl manual = Deas(N);
+    const bool rootLoggedOn = CurSystem && (CurSystem->LogOn & 0x80);
+    if (manual.status & SmplBit::Good) {
+        if (rootLoggedOn && OwnedBy(ApplKind::Dmmy)) {
+            smpl m;
+            m.Set(manual.value, SmplBit::Manual | SmplBit::Good);
+            Meas.put(N, m);
+        }
+    } else {
+        smpl follow;
+        follow.Set(Meas(N).value, 0);
+        Deas.put(N, follow);
+    }
+}
+
+void Dvr::SetDeasOn(double v)
+{
+    UpdtLine("DeasOn=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void Dvr::SetDeasOff()
+{
+    UpdtLine("DeasOff=").Number(GetDeas()).Send(this, MmbrFlag::Setter);
+}

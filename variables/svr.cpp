@@ -1,0 +1,40 @@
+#include "svr.h"
+
+#include "cnfg.h"
+#include "parm.h"
+
+Svr::Svr()
+{
+    kind |= Kind::Svr;
+    int nhist = 0;
+    int npred = 0;
+    CurLengths(nhist, npred);
+    const smpl none;
+    ModelValue.Init(HistLength((long long)nhist + npred), none);
+}
+
+node* Svr::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "Svr:",
+                      CurApplList(&BaseAppl::Xvrs), &Svr::Create);
+}
+
+node* Svr::Create()
+{
+    return new Svr;
+}
+
+void Svr::Register()
+{
+    static CnfgRegistrar registrar(&Svr::DefKeyword);
+}
+
+int Svr::Keywords()
+{
+    DefKeyword(this);
+    Xvr::Keywords();
+    ParmHist(ParmUse::ReadWrite, ParmAttr::State | ParmAttr::Receive, 0x0f, "ModelValue", &ModelValue, "=", 1,
+             "Bad=", 0, -1.0f);
+    ParmInt(ParmUse::ListOnly, 0, 0x0f, "BadCount=", &BadCount);
+    return 0;
+}

@@ -1,0 +1,22 @@
+// A two-way variable ("Svr:" in the "Xvrs" list of an application): besides
+// its measurement it keeps a model value that a simulator or subroutine
+// model writes and that peers exchange.
+#pragma once
+
+#include "xvr.h"
+
+class Svr : public Xvr {
+public:
+    // Sizes ModelValue like the measurement history.
+    Svr();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    bffr ModelValue; // "ModelValue=" / "ModelValueBad="
+    int BadCount = 0;
+
+protected:
+    bffr* NomHistory() override { return &ModelValue; }
+};

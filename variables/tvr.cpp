@@ -1,0 +1,127 @@
+#include "tvr.h"
+
+#include "appl.h"
+#include "cnfg.h"
+#include "globals.h"
+#include "mmbrupdt.h"
+#include "parm.h"
+#include "updtline.h"
+
+namespace {
+constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+
+// Whether the system forwards member updates over a TCP/IP link.
+bool HasLink()
+{
+    return CurSystem && (CurSystem->masterLink || CurSystem->remoteLink);
+}
+} // namespace
+
+// ---- Tvr ----
+
+Tvr::Tvr()
+{
+    kind |= Kind::Tvr;
+}
+
+node* Tvr::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "Tvr:", CurApplList(&BaseAppl::Xvrs), &Tvr::Create);
+}
+
+node* Tvr::Create()
+{
+    return new Tvr;
+}
+
+void Tvr::Register()
+{
+    static CnfgRegistrar registrar(&Tvr::DefKeyword);
+}
+
+int Tvr::Keywords()
+{
+    DefKeyword(this);
+    Xvr::Keywords();
+    ParmColor();
+    return 0;
+}
+
+void Tvr::ParmColor()
+{
+    constexpr int RW = ParmUse::Read | ParmUse::Write;
+    ParmEnum(ParmUse::First | RW, ParmAttr::State, 0, "Color=", &Color, "BLUE", TvrColor::BLUE, "GREEN",
+             TvrColor::GREEN);
+    ParmEnum(RW, ParmAttr::State, 0, "Color=", &Color, "RED", TvrColor::RED, "YELLOW", TvrColor::YELLOW);
+    ParmEnum(ParmUse::Last | RW, ParmAttr::State, 0, "Color=", &Color, "MAGENTA", TvrColor::MAGENTA, nullptr, 0);
+}
+
+// ---- Evr ----
+
+Evr::Evr()
+{
+    kind = (kind & ~Kind::Tvr) | Kind::Evr;
+}
+
+node* Evr::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "Evr:", CurApplList(&BaseAppl::Xvrs), &Evr::Create);
+}
+
+node* Evr::Create()
+{
+    return new Evr;
+}
+
+void Evr::Register()
+{
+    static CnfgRegistrar registrar(&Evr::DefKeyword);
+}
+
+int Evr::Keywords()
+{
+    DefKeyword(this);
+    Xvr::Keywords();
+    if (OwnedBy(ApplKind::Dmmy)) {
+        constexpr int RW = ParmUse::ReadWrite;
+        ParmEnum(RW, ParmAttr::State, 0x8e, "UserInput=", &UserInput, "ON", 1, "OFF", 0);
+        ParmFloat(RW, ParmAttr::State | ParmAttr::Send, 0xce, "UserMeas=", &UserMeas);
+        ParmDouble(RW, ParmAttr::State | ParmAttr::Relay, 0, "MinInput=", &MinInput);
+        ParmDouble(RW, ParmAttr::State | ParmAttr::Relay, 0, "MaxInput=", &MaxInput);
+    } else {
+        // Accepted in configuration text without effect; member updates
+        // still apply them.
+        constexpr int L = ParmUse::ListOnly;
+        ParmEnum(L, 0, 0, "UserInput=", &UserInput, "ON", 1, "OFF", 0);
+        ParmFloat(L, 0, 0, "UserMeas=", &UserMeas);
+        ParmDouble(L, 0, 0, "MinInput=", &MinInput);
+        ParmDouble(L, 0, 0, "MaxInput=", &MaxInput);
+    }
+    ParmColor();
+    ParmEnum(ParmUse::ReadOnly, ParmAttr::State, 0, "BoolInput=", &BoolInput, "ON", 1, "OFF", 0);
+    return 0;
+}
+
+void Evr::SetUserInput(bool on)
+{
+    UpdtLine("UserInput=").Word(on ? "ON" : "OFF").Send(this, MmbrFlag::Setter);
+}
+
+void Evr::SetUserMeas(double v)
+{
+    UpdtLine("UserMeas=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void Evr::SetMinInput(double v)
+{
+    MinInput = v;
+    if (HasLink())
+        UpdtLine("MinInput=").Number(v).Send(this, MmbrFlag::ToMaster | MmbrFlag::ToRemotes);
+}
+
+void Evr::SetMaxInput(double v)
+{
+    MaxInput = v;
+    if (HasLink())
+        UpdtLine("MaxInput=").Number(v).Send(this, MmbrFlag::ToMaster | MmbrFlag::ToRemotes);
+}

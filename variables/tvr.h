@@ -1,0 +1,62 @@
+// Trend variables ("Tvr:") and estimated variables ("Evr:"), both in the
+// "Xvrs" list of an application. An estimated variable is a trend variable
+// whose value a dummy application can take from an operator entry.
+#pragma once
+
+#include "xvr.h"
+
+namespace TvrColor {
+constexpr int BLUE = 0;
+constexpr int GREEN = 1;
+constexpr int RED = 2;
+constexpr int YELLOW = 3;
+constexpr int MAGENTA = 4;
+} // namespace TvrColor
+
+class Tvr : public Xvr {
+public:
+    Tvr();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    int GetColor() const { return Color; }
+
+    int Color = TvrColor::BLUE; // "Color=": the plot colour
+
+protected:
+    // "Color=": read and written, not listed.
+    void ParmColor();
+};
+
+class Evr : public Tvr {
+public:
+    // An Evr does not carry the Tvr sub-kind.
+    Evr();
+    // "UserInput=", "UserMeas=", "MinInput=" and "MaxInput=" are read and
+    // written under a dummy application and placeholders elsewhere.
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    bool IsUserInput() const { return UserInput != 0; }
+    int GetBoolInput() const { return BoolInput & 0xff; }
+    double GetMinInput() const { return MinInput; }
+    double GetMaxInput() const { return MaxInput; }
+
+    // Member updates (apply, log, send to the master).
+    void SetUserInput(bool on);
+    void SetUserMeas(double v);
+    // Store the value here; with a TCP/IP link (master or remote display)
+    // the update is also forwarded, without being applied again.
+    void SetMinInput(double v);
+    void SetMaxInput(double v);
+
+    int UserInput = 0; // "UserInput=" ON 1 / OFF 0: the operator's value is the measurement
+    float UserMeas = 0.0f; // "UserMeas=": the operator's value
+    int BoolInput = 0; // "BoolInput=" ON 1 / OFF 0 (read, never written)
+    double MinInput = 0.0; // "MinInput=", "MaxInput=": range of the operator's value
+    double MaxInput = 0.0;
+};
