@@ -3,6 +3,7 @@
 #include "cnfg.h"
 #include "globals.h"
 #include "logfile.h"
+#include "register.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -84,6 +85,7 @@ std::vector<std::string> BareSystem::Messages() const
 EngineHarness::EngineHarness()
 {
     RegisterEngineClasses();
+    RegisterVariableClasses();
     CurSystem = nullptr;
     CurSlot = nullptr;
     CurAppl = nullptr;

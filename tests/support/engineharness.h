@@ -10,9 +10,9 @@
 //   EXPECT_EQ(EngineHarness::Texts(h.Box("plant")).back(), "...");
 //   EXPECT_NE(h.Log().find("** ILLEGAL"), std::string::npos);
 //
-// Classes of other libraries are registered by the test (their library's
-// registration function) before Start; the engine's own are registered by
-// the harness.
+// The harness registers the classes of the engine and of the variables
+// library; classes of other libraries are registered by the test (their
+// library's registration function) before Start.
 #pragma once
 
 #include "appl.h"
