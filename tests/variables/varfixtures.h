@@ -1,0 +1,58 @@
+// Test stand-ins around the variables: a process connection that feeds
+// values to variables by name, a model that records its calls, and a
+// variable of any kind with limit histories and a move plan.
+//
+//   Feed: plant        (in "Procs"; FeedProc::Values()["d1"] = 5 is put
+//                       into d1 on every input pass; outputs are recorded)
+//   TestModl: m1       (in "Modls" of the current application)
+#pragma once
+
+#include "basemodl.h"
+#include "pvr.h"
+#include "xvr.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Registers "Feed:" and "TestModl:" (the harness registers the rest) and
+// clears the feed and the record.
+void RegisterVariableFixtures();
+
+class FeedProc : public BaseProc {
+public:
+    int Calc(int flags) override;
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+
+    // The value put into each named variable on every input pass.
+    static std::map<std::string, float>& Values();
+    // The link each named variable gets its value through (none: null).
+    static std::map<std::string, Pvr*>& Links();
+    // What GetProcValue gave for each named variable on the last output pass.
+    static std::map<std::string, double>& Outputs();
+};
+
+class TestModl : public BaseModl {
+public:
+    int Calc(int flags) override;
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+
+    // "<name>:<flags in hex> <CalcWinStart>..<CalcWinEnd>" per call.
+    static std::vector<std::string>& Calls();
+};
+
+// A variable of a chosen sub-kind (Mvr, Cvr, a model variable, ...) with a
+// manual-move history, high and low limits and a plan value of 100 + k at
+// step k. Made directly, outside any configuration.
+class FakeVar : public Xvr {
+public:
+    explicit FakeVar(KindWord subKind, const char* name = "v");
+    double GetPlannedValue(int k) override { return 100.0 + k; }
+};
+
+// A sample of value and status.
+smpl Sample(double value, int status);
