@@ -142,7 +142,9 @@ int CnfgTokenString(std::istream* in, std::string& text)
 
 void CnfgSkipBlanks()
 {
-    while (CnfgIn && !CnfgIn->fail()) {
+    // At the end of the input there is nothing to skip; peeking there would
+    // fail the stream and turn a value just read into a bad one.
+    while (CnfgIn && !CnfgIn->fail() && !CnfgIn->eof()) {
         std::istream& in = *CnfgIn;
         int c;
         while ((c = in.peek()) == ' ' || c == '\n')

@@ -97,6 +97,8 @@ const ReadCase readCases[] = {
          EXPECT_EQ(All(s, "a")->Auto, 0);
          EXPECT_EQ(All(s, "a")->Mode, 3); // matched by the second call
      }},
+    {"EnumerationMatchedByALaterCallAtTheEndOfTheText", "TestAll: a\nMode= ACTIVE", "",
+     [](TestSystem& s) { EXPECT_EQ(All(s, "a")->Mode, 3); }},
     {"KeywordWithoutCurrentObject", "Int= 5\n", "** ILLEGAL keyword [Int=] **\n** ILLEGAL keyword [5] **\n",
      nullptr},
     {"MissingOwnerList", "TestVar: v\nValue= 1\n",
