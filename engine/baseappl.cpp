@@ -41,6 +41,11 @@ BaseAppl::BaseAppl()
     Modls = NewList("Modls", 0);
     for (node* list : {Cvrs, Mvrs, Dvrs, Xvrs, Modls})
         Append(list);
+    // DynIter exists from the start, so that its keywords are known (and
+    // skipped) in every configuration; initialisation sizes it again.
+    smpl first;
+    first.Set(0.0, 1);
+    DynIter.Init(Nhist, first);
     CurAppl = this;
 }
 
