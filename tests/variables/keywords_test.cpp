@@ -6,6 +6,7 @@
 #include "dvr.h"
 #include "engineharness.h"
 #include "globals.h"
+#include "parm.h"
 #include "svr.h"
 #include "testsupport.h"
 #include "tvr.h"
@@ -140,4 +141,39 @@ TEST(VariableKeywords, DirectStoresOfTheInputRange)
     quality->SetMaxInput(1.25);
     EXPECT_EQ(quality->GetMinInput(), 0.25);
     EXPECT_EQ(quality->GetMaxInput(), 1.25);
+}
+
+TEST(VariableKeywords, PositionalDataRestoresTheStateValues)
+{
+    std::string data;
+    {
+        EngineHarness h;
+        h.SetConfiguration(0, TestDataPath("variables/every_keyword.cfg"));
+        Appl* root = h.Init();
+        ASSERT_NE(root, nullptr);
+        Find<Tvr>(root, "temp")->Color = TvrColor::YELLOW;
+        Find<Evr>(root, "quality")->UserMeas = 0.5f;
+        std::ostringstream out;
+        WriteCnfg(&out, Cnfg::PositionalDump, root);
+        data = out.str();
+    }
+    EngineHarness h;
+    Appl* root = h.Start("System: plant\n");
+    std::istringstream in(data);
+    {
+        CnfgInputScope input(&in, CnfgInputScope::KeepOutcome);
+        ReadCnfg("", Cnfg::ReadPositional);
+    }
+    EXPECT_EQ(h.Log(), "");
+    auto* dmmy = dynamic_cast<BaseAppl*>(root->FindAppl("dmmy"));
+    ASSERT_NE(dmmy, nullptr);
+    EXPECT_EQ(dmmy->Nhist, 40);
+    EXPECT_EQ(dmmy->PlotMax, 50.0f);
+    EXPECT_EQ(Find<Tvr>(root, "temp")->GetColor(), TvrColor::YELLOW);
+    EXPECT_EQ(Find<Tvr>(root, "temp")->Meas(root->N).value, 180.25);
+    EXPECT_EQ(Find<Tvr>(root, "temp")->Meas(root->N).status, 0);
+    EXPECT_EQ(Find<Evr>(root, "quality")->UserMeas, 0.5f);
+    EXPECT_EQ(Find<Evr>(root, "quality")->GetBoolInput(), 1);
+    EXPECT_STREQ(Find<Dvr>(root, "feed")->Unit, "m3/h");
+    EXPECT_EQ(Find<Svr>(root, "level")->ModelValue(root->N).value, 3.25);
 }
