@@ -146,25 +146,6 @@ TEST_F(Applications, FirstStoredStepIsRaisedToTheOldestHeldMeasurement)
     EXPECT_EQ(a->FirstStoredStep(), 10);
 }
 
-TEST_F(Applications, SettersApplyTheirLines)
-{
-    h.Start("System: plant\nDmmyAppl: a\n");
-    BaseAppl* a = App("a");
-    a->SetDesMode(ApplMode::ADVISORY);
-    EXPECT_EQ(a->GetDesMode(), ApplMode::ADVISORY);
-    a->SetDesMode(4); // no such mode: nothing is sent
-    EXPECT_EQ(a->GetDesMode(), ApplMode::ADVISORY);
-    a->SetMasterOn(false);
-    EXPECT_FALSE(a->IsMasterOn());
-    a->SetMasterOn(true);
-    EXPECT_TRUE(a->IsMasterOn());
-    a->SetText1("Blend \"B\" (north)");
-    EXPECT_STREQ(a->GetText1(), "Blend \"B\" (north)");
-    a->SetText2("");
-    EXPECT_STREQ(a->GetText2(), "");
-    EXPECT_EQ(h.Log(), "");
-}
-
 // ---- The dummy application ----
 
 TEST_F(Applications, StatusesByModeAndMeasurementAndTheQualityWordsTheyGive)

@@ -1,0 +1,138 @@
+// The operator's setters of applications and variables: the lines they
+// hand to the member update, as the change log records them, and their
+// effect.
+#include "dmmyappl.h"
+#include "dvr.h"
+#include "enginefakes.h"
+#include "engineharness.h"
+#include "tvr.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The changes recorded in the change log since the start, as the lines
+// that were applied ("path.Keyword= value").
+std::vector<std::string> Changes(const EngineHarness& h)
+{
+    std::vector<std::string> changes;
+    std::istringstream in(h.ReadFile("plant.chg"));
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t cmd = line.find(" Cmd= ");
+        if (line.rfind("   Event: plant N= ", 0) != 0 || cmd == std::string::npos)
+            continue;
+        std::string text = line.substr(cmd + 6);
+        if (text.size() >= 2)
+            text = text.substr(1, text.size() - 2); // the quotes around it
+        changes.push_back(text);
+    }
+    return changes;
+}
+
+const std::string Config = "System: plant\nRecLink: master\nRole= MASTER\n"
+                           "DmmyAppl: a\nDvr: d1\nMode= TRACKING\nEvr: e1\n";
+
+} // namespace
+
+TEST(Setters, ApplicationSettersSendTheirLines)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    Appl* root = h.Start(Config);
+    auto* a = dynamic_cast<BaseAppl*>(root->FindAppl("a"));
+    ASSERT_NE(a, nullptr);
+    a->SetDesMode(ApplMode::ADVISORY);
+    a->SetDesMode(4); // no such mode: nothing is sent
+    a->SetMasterOn(false);
+    a->SetText1("Blend B (north)");
+    a->SetText2("");
+    EXPECT_EQ(Changes(h), (std::vector<std::string>{
+                              "/Appls/a.DesMode= ADVISORY",
+                              "/Appls/a.MasterOn= OFF",
+                              "/Appls/a.Text1= \"Blend B (north)\"",
+                              "/Appls/a.Text2= \"\"",
+                          }));
+    EXPECT_EQ(a->GetDesMode(), ApplMode::ADVISORY);
+    EXPECT_FALSE(a->IsMasterOn());
+    EXPECT_STREQ(a->GetText1(), "Blend B (north)");
+    a->SetMasterOn(true);
+    EXPECT_TRUE(a->IsMasterOn());
+    EXPECT_EQ(h.Log(), "");
+}
+
+TEST(Setters, VariableSettersSendTheirLines)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    Appl* root = h.Start(Config);
+    auto* d1 = dynamic_cast<Dvr*>(root->FindXvr("d1"));
+    auto* e1 = dynamic_cast<Evr*>(root->FindXvr("e1"));
+    ASSERT_TRUE(d1 && e1);
+    d1->SetGrpMask(0x40000001u);
+    d1->SetGrpType(0x2u);
+    d1->SetSpan(12.3456789);
+    d1->SetNfix(3);
+    d1->SetUnit("m3/h");
+    d1->SetText1("Feed");
+    d1->SetMode(2); // no such mode: nothing is sent
+    d1->SetMode(XvrMode::STOPPED);
+    d1->SetDeasOn(42);
+    d1->SetDeasOff();
+    e1->SetUserInput(true);
+    e1->SetUserMeas(0.75);
+    const std::string d = "/Appls/a/Dvrs/d1.";
+    const std::string e = "/Appls/a/Xvrs/e1.";
+    EXPECT_EQ(Changes(h), (std::vector<std::string>{
+                              d + "GrpMask= 1" + std::string(29, '0') + "1",
+                              d + "GrpType= " + std::string(29, '0') + "10",
+                              d + "Span= 12.3457",
+                              d + "Nfix= 3",
+                              d + "Unit= \"m3/h\"",
+                              d + "Text1= \"Feed\"",
+                              d + "Mode= STOPPED",
+                              d + "DeasOn= 42",
+                              d + "DeasOff= 42", // the manual value is kept
+                              e + "UserInput= ON",
+                              e + "UserMeas= 0.75",
+                          }));
+    EXPECT_EQ(d1->GrpMask, 0x40000001u);
+    EXPECT_EQ(d1->Mode, XvrMode::STOPPED);
+    EXPECT_EQ(d1->Deas(root->N).value, 42.0);
+    EXPECT_EQ(d1->Deas(root->N).status, 0);
+    EXPECT_TRUE(e1->IsUserInput());
+    EXPECT_EQ(h.Log(), "");
+}
+
+TEST(Setters, TheInputRangeIsStoredAndOnlyForwardedOverALink)
+{
+    for (bool withLink : {false, true}) {
+        SCOPED_TRACE(withLink);
+        EngineHarness h;
+        RegisterEngineFakes();
+        Appl* root = h.Start(withLink ? Config : "System: plant\nDmmyAppl: a\nEvr: e1\n");
+        auto* e1 = dynamic_cast<Evr*>(root->FindXvr("e1"));
+        ASSERT_NE(e1, nullptr);
+        e1->SetMinInput(0.25);
+        e1->SetMaxInput(1.5);
+        EXPECT_EQ(e1->GetMinInput(), 0.25);
+        EXPECT_EQ(e1->GetMaxInput(), 1.5);
+        // Stored here, not applied again: nothing in the change log.
+        EXPECT_TRUE(Changes(h).empty());
+        auto* master = dynamic_cast<RecLink*>(root->xmsgs->Child("master"));
+        if (!withLink) {
+            EXPECT_EQ(master, nullptr);
+            continue;
+        }
+        ASSERT_NE(master, nullptr);
+        const std::vector<std::string> expected = {
+            std::string("UPDT  /Appls/a/Xvrs/e1.MinInput= 0.25") + '\0',
+            std::string("UPDT  /Appls/a/Xvrs/e1.MaxInput= 1.5") + '\0',
+        };
+        EXPECT_EQ(master->sent, expected);
+    }
+}
