@@ -9,19 +9,19 @@
 TEST(ExampleConfiguration, TheDummyApplicationRunsItsVariables)
 {
     EngineHarness h;
-    h.SetConfiguration(0, TestDataPath("../../examples/dummy.cfg"));
+    h.SetConfiguration(0, TestDataPath("../../examples/column.cfg"));
     Appl* root = h.Init();
     ASSERT_NE(root, nullptr);
     h.Step(3);
     EXPECT_EQ(h.Log(), "");
     EXPECT_EQ(root->Nhist, 200);
-    auto* estimator = dynamic_cast<DmmyAppl*>(root->FindAppl("estimator"));
-    ASSERT_NE(estimator, nullptr);
-    EXPECT_EQ(estimator->Status, ApplMode::ACTIVE);
-    auto* quality = dynamic_cast<Evr*>(root->FindXvr("ProductQuality"));
-    ASSERT_NE(quality, nullptr);
-    EXPECT_FLOAT_EQ(float(quality->Meas(root->N).value), 0.82f);
-    EXPECT_EQ(quality->Meas(root->N).status, 1);
-    // Nothing feeds the disturbances yet: their measurements are bad.
+    auto* monitor = dynamic_cast<DmmyAppl*>(root->FindAppl("monitor"));
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(monitor->Status, ApplMode::ACTIVE);
+    auto* top = dynamic_cast<Evr*>(root->FindXvr("TopComposition"));
+    ASSERT_NE(top, nullptr);
+    EXPECT_FLOAT_EQ(float(top->Meas(root->N).value), 96.25f);
+    EXPECT_EQ(top->Meas(root->N).status, 1);
+    // Nothing feeds the disturbance yet: its measurement is bad.
     EXPECT_EQ(dynamic_cast<Xvr*>(root->FindXvr("FeedFlow"))->Status, XvrStatus::FAILED);
 }
