@@ -2,6 +2,7 @@
 // ...]" runs one system per configuration file (at most ten), stepped by the
 // main window's run timer, one running program per configuration.
 #include "cnfg.h"
+#include "registerall.h"
 #include "logfile.h"
 #include "mainform.h"
 #include "singleinstance.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv)
         return 0;
     instance.initialize(true);
 
-    RegisterEngineClasses();
+    RegisterAllClasses();
     FillSystems(argc - 1, argv + 1);
 
     if (!LogFile)

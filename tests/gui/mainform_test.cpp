@@ -1,5 +1,6 @@
 // The main window's core: its run timer, the pending-step count that lets
 // scheduler passes through, and the calls the engine makes of it.
+#include "registerall.h"
 #include "appl.h"
 #include "cnfg.h"
 #include "globals.h"
@@ -22,7 +23,7 @@ class RunControl : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterEngineClasses();
+        RegisterAllClasses();
         WriteTextFile(dir.Path("plant.cfg"), "System: plant\nChngLogOn= OFF\n");
         name = dir.Path("plant.cfg");
         args[0] = &name[0];

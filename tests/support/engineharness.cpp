@@ -3,7 +3,7 @@
 #include "cnfg.h"
 #include "globals.h"
 #include "logfile.h"
-#include "register.h"
+#include "registerall.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -84,8 +84,7 @@ std::vector<std::string> BareSystem::Messages() const
 
 EngineHarness::EngineHarness()
 {
-    RegisterEngineClasses();
-    RegisterVariableClasses();
+    RegisterAllClasses();
     CurSystem = nullptr;
     CurSlot = nullptr;
     CurAppl = nullptr;

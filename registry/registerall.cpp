@@ -1,0 +1,12 @@
+#include "registerall.h"
+
+#include "cnfg.h"
+#include "register.h"
+
+void RegisterAllClasses()
+{
+    // Order matters only for keywords that two classes share: the later
+    // registration wins.
+    RegisterEngineClasses();
+    RegisterVariableClasses();
+}
