@@ -1,0 +1,741 @@
+// Dual active-set solver for dense strictly convex QPs.
+//
+// Method: the dual method of Goldfarb and Idnani. With the objective matrix
+// factorised as H = L L', the solver keeps J = L^-T Q (Q orthogonal) and an
+// upper triangular R such that J' N_A = [R; 0] for the normals N_A of the
+// active constraints. It starts at the unconstrained minimum and adds one
+// violated constraint at a time; each step keeps the dual feasible and
+// raises the objective, dropping an active constraint whose multiplier would
+// turn negative. J and R are updated with Givens rotations, O(n^2) per step.
+//
+// Storage: everything lives in the caller's work arrays (see Layout); the
+// active set is kept in IWAR. Nothing is allocated.
+#include "ql0001.h"
+#include "ql0001_hooks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr double Inf = std::numeric_limits<double>::infinity();
+constexpr double MachEps = std::numeric_limits<double>::epsilon();
+
+// Relative size below which the part of a new normal outside the span of the
+// active normals counts as zero (the constraint is linearly dependent).
+constexpr double DependentTol = 1e-10;
+
+inline bool Finite(double v) { return std::fabs(v) <= std::numeric_limits<double>::max(); }
+
+// Views into WAR.
+struct Layout {
+    double* J;     // n x n, by columns, leading dimension n
+    double* R;     // upper triangle q x q, packed by columns
+    double* x;     // current iterate
+    double* dv;    // J' times the normal of the constraint being added
+    double* z;     // primal step direction
+    double* r;     // dual step direction (active part)
+    double* u;     // multipliers of the active set, plus the one being added
+    double* np;    // normal of the constraint being added
+    double* diag0; // diagonal of C as given
+    double* sgn;   // +1, or -1 for an equality added with its sign flipped
+    double* s;     // slacks of the rows
+    double* w;     // inverse norms of the rows (1 for an all-zero row)
+};
+
+struct Qp {
+    int m, me, n, lda, ldc;
+    double* c;
+    const double* d;
+    const double* a;
+    const double* b;
+    const double* xl;
+    const double* xu;
+    double eps;
+};
+
+// Packed column j of R starts here.
+inline int Rcol(int j) { return j * (j + 1) / 2; }
+
+// ---------------------------------------------------------------------------
+// Factorisation
+
+// In-place Cholesky of the lower triangle of C (column-major, leading
+// dimension ldc): C = L L'. Returns -1 on success, else the column whose
+// pivot was not safely positive; *pivot receives that pivot.
+int CholeskyLower(double* c, int n, int ldc, const double* diagScale, double shift,
+                  double* pivot)
+{
+    for (int j = 0; j < n; ++j) {
+        double* cj = c + j + static_cast<long>(j) * ldc;
+        const int len = n - j;
+        for (int k = 0; k < j; ++k) {
+            const double* ck = c + j + static_cast<long>(k) * ldc;
+            const double f = ck[0];
+            if (f != 0.0)
+                for (int i = 0; i < len; ++i)
+                    cj[i] -= f * ck[i];
+        }
+        const double p = cj[0];
+        // A pivot that lost all but a few digits to cancellation counts as
+        // zero: the matrix is singular to working accuracy.
+        if (!(p > 1e-12 * (std::fabs(diagScale[j]) + shift)) || !(p > 0.0)) {
+            *pivot = p;
+            return j;
+        }
+        const double l = std::sqrt(p);
+        cj[0] = l;
+        const double inv = 1.0 / l;
+        for (int i = 1; i < len; ++i)
+            cj[i] *= inv;
+    }
+    return -1;
+}
+
+// Factorises C, adding a multiple of the identity when C is not safely
+// positive definite. The strict upper triangle of C is left as given, so a
+// retry can rebuild the matrix from it. Returns 0, or 3 for non-finite data.
+int Factorise(const Qp& qp, double* diag0)
+{
+    const int n = qp.n, ldc = qp.ldc;
+    double* c = qp.c;
+    double scale = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double v = c[i + static_cast<long>(i) * ldc];
+        if (!Finite(v))
+            return 3;
+        diag0[i] = v;
+        scale = std::max(scale, std::fabs(v));
+    }
+    if (scale == 0.0)
+        scale = 1.0;
+    // The smallest shift used: large enough that the regularised matrix has
+    // a condition number the dual method handles comfortably, small enough
+    // to act only as a tie-break on directions without curvature.
+    const double minShift = std::sqrt(MachEps) * scale;
+    double shift = 0.0;
+    for (int attempt = 0;; ++attempt) {
+        if (attempt > 0) {
+            // Rebuild the lower triangle from the untouched upper one.
+            for (int j = 0; j < n; ++j) {
+                c[j + static_cast<long>(j) * ldc] = diag0[j] + shift;
+                for (int i = j + 1; i < n; ++i)
+                    c[i + static_cast<long>(j) * ldc] = c[j + static_cast<long>(i) * ldc];
+            }
+        }
+        double p = 0.0;
+        const int k = CholeskyLower(c, n, ldc, diag0, shift, &p);
+        if (k < 0)
+            return 0;
+        if (!Finite(p))
+            return 3;
+        if (attempt > 200)
+            return 3; // cannot happen with finite data; guards the loop
+        shift = std::max(shift + (minShift - p), 2.0 * shift);
+        shift = std::max(shift, minShift);
+    }
+}
+
+// J = L^-T for the factor L in the lower triangle of C (J upper triangular).
+void InverseTransposeOfLower(const Qp& qp, double* J)
+{
+    const int n = qp.n, ldc = qp.ldc;
+    const double* c = qp.c;
+    std::memset(J, 0, sizeof(double) * n * n);
+    for (int j = 0; j < n; ++j) {
+        double* y = J + static_cast<long>(j) * n;
+        y[j] = 1.0 / c[j + static_cast<long>(j) * ldc];
+        for (int i = j - 1; i >= 0; --i) {
+            const double* li = c + static_cast<long>(i) * ldc; // column i of L
+            double sum = 0.0;
+            for (int k = i + 1; k <= j; ++k)
+                sum += li[k] * y[k];
+            y[i] = -sum / li[i];
+        }
+    }
+}
+
+// J = R^-1 for an upper triangular R given in the upper triangle of C.
+// Returns 0, or 3 for a zero or non-finite element.
+int InverseOfUpper(const Qp& qp, double* J)
+{
+    const int n = qp.n, ldc = qp.ldc;
+    const double* c = qp.c;
+    for (int j = 0; j < n; ++j) {
+        const double* rj = c + static_cast<long>(j) * ldc;
+        for (int i = 0; i <= j; ++i)
+            if (!Finite(rj[i]))
+                return 3;
+        if (rj[j] == 0.0)
+            return 3;
+    }
+    std::memset(J, 0, sizeof(double) * n * n);
+    for (int j = 0; j < n; ++j) {
+        double* y = J + static_cast<long>(j) * n;
+        y[j] = 1.0;
+        for (int k = j; k >= 0; --k) {
+            const double* rk = c + static_cast<long>(k) * ldc;
+            y[k] /= rk[k];
+            const double f = y[k];
+            for (int i = 0; i < k; ++i)
+                y[i] -= f * rk[i];
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Constraint evaluation. Constraint ids count from 0 in the numbering of U:
+// rows 0..m-1, lower bounds m..m+n-1, upper bounds m+n..m+2n-1.
+
+// Slack of row i at x (strided access to row i of A).
+inline double RowSlack(const Qp& qp, int i, const double* x)
+{
+    const double* ai = qp.a + i;
+    double s = qp.b[i];
+    for (int k = 0; k < qp.n; ++k)
+        s += ai[static_cast<long>(k) * qp.lda] * x[k];
+    return s;
+}
+
+// Slacks and (on the first call) inverse norms of rows [me, m) at x.
+void Sweep(const Qp& qp, const double* x, double* s, double* w, bool withNorms)
+{
+    const int r0 = qp.me, r1 = qp.m;
+    if (r1 <= r0)
+        return;
+    const int len = r1 - r0;
+    double* sr = s + r0;
+    std::memcpy(sr, qp.b + r0, sizeof(double) * len);
+    if (withNorms)
+        std::memset(w + r0, 0, sizeof(double) * len);
+    for (int k = 0; k < qp.n; ++k) {
+        const double* ak = qp.a + r0 + static_cast<long>(k) * qp.lda;
+        const double xk = x[k];
+        for (int i = 0; i < len; ++i)
+            sr[i] += xk * ak[i];
+        if (withNorms) {
+            double* wr = w + r0;
+            for (int i = 0; i < len; ++i)
+                wr[i] += ak[i] * ak[i];
+        }
+    }
+    if (withNorms)
+        for (int i = r0; i < r1; ++i)
+            w[i] = w[i] > 0.0 ? 1.0 / std::sqrt(w[i]) : 1.0;
+}
+
+// ---------------------------------------------------------------------------
+// The solver proper.
+
+class Solver {
+public:
+    Solver(const Qp& qp, const Layout& ws, int* act, int maxIter)
+        : qp_(qp), ws_(ws), act_(act), maxIter_(maxIter)
+    {
+    }
+
+    // Returns IFAIL; iter is 1 + the iterations performed.
+    int Run(bool factorise, int* iter);
+
+    // Multipliers into U (all mnn places) in the numbering of U.
+    void StoreMultipliers(double* u, int mnn) const
+    {
+        std::memset(u, 0, sizeof(double) * mnn);
+        for (int j = 0; j < q_; ++j)
+            u[act_[j]] = ws_.sgn[j] * ws_.u[j];
+    }
+    // Active set indices counted from 1.
+    void NumberActiveFromOne()
+    {
+        for (int j = 0; j < q_; ++j)
+            ++act_[j];
+    }
+
+private:
+    bool IsActive(int id) const
+    {
+        for (int j = 0; j < q_; ++j)
+            if (act_[j] == id)
+                return true;
+        return false;
+    }
+
+    // Normal of constraint id times sign into np.
+    void GatherNormal(int id, double sign)
+    {
+        const int n = qp_.n;
+        double* np = ws_.np;
+        if (id < qp_.m) {
+            const double* ai = qp_.a + id;
+            for (int k = 0; k < n; ++k)
+                np[k] = sign * ai[static_cast<long>(k) * qp_.lda];
+        } else {
+            std::memset(np, 0, sizeof(double) * n);
+            np[(id - qp_.m) % n] = id < qp_.m + n ? sign : -sign;
+        }
+    }
+
+    enum class Step { Full, Partial, Infeasible };
+    Step TakeStep(double* sp);
+    void AddConstraint(int id, double sign);
+    void DropConstraint(int l);
+    void Refine();
+
+    // Largest distance of x from an equality row or an active constraint
+    // (all-zero rows excluded).
+    double ActiveResidual() const
+    {
+        double worst = 0.0;
+        for (int j = 0; j < qp_.me; ++j) {
+            const double nrm = RowNorm(j);
+            if (nrm > 0.0)
+                worst = std::max(worst, std::fabs(RowSlack(qp_, j, ws_.x)) / nrm);
+        }
+        for (int j = qe_; j < q_; ++j) {
+            const int id = act_[j];
+            const double nrm = id < qp_.m ? RowNorm(id) : 1.0;
+            worst = std::max(worst, std::fabs(Slack(id)) / nrm);
+        }
+        return worst;
+    }
+
+    double RowNorm(int i) const
+    {
+        const double* ai = qp_.a + i;
+        double nrm = 0.0;
+        for (int k = 0; k < qp_.n; ++k) {
+            const double v = ai[static_cast<long>(k) * qp_.lda];
+            nrm += v * v;
+        }
+        return std::sqrt(nrm);
+    }
+
+    double Slack(int id) const
+    {
+        const double* x = ws_.x;
+        if (id < qp_.m)
+            return RowSlack(qp_, id, x);
+        const int i = (id - qp_.m) % qp_.n;
+        return id < qp_.m + qp_.n ? x[i] - qp_.xl[i] : qp_.xu[i] - x[i];
+    }
+
+    const Qp& qp_;
+    Layout ws_;
+    int* act_;
+    int maxIter_;
+    int q_ = 0;   // active constraints
+    int qe_ = 0;  // of which equalities (always the first qe_)
+    int drop_ = -1;
+};
+
+// One step towards satisfying the constraint whose normal is in np and
+// whose slack is *sp (< 0 unless an equality). On a full step the caller
+// adds the constraint; on a partial step the active constraint drop_ is to
+// be removed.
+Solver::Step Solver::TakeStep(double* sp)
+{
+    const int n = qp_.n;
+    double* J = ws_.J;
+    double* dv = ws_.dv;
+    double* u = ws_.u;
+
+    // dv = J' np.
+    for (int j = 0; j < n; ++j) {
+        const double* col = J + static_cast<long>(j) * n;
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i)
+            sum += col[i] * ws_.np[i];
+        dv[j] = sum;
+    }
+    double dvNorm2 = 0.0;
+    for (int j = 0; j < n; ++j)
+        dvNorm2 += dv[j] * dv[j];
+
+    // Rotate dv[q..n-1] onto dv[q]; the same rotations act on the columns
+    // of J, which keeps J' N_A unchanged for the active normals.
+    for (int j = n - 1; j > q_; --j) {
+        const double bj = dv[j];
+        if (bj == 0.0)
+            continue;
+        const double aj = dv[j - 1];
+        const double h = std::sqrt(aj * aj + bj * bj);
+        const double cs = aj / h, sn = bj / h;
+        dv[j - 1] = h;
+        dv[j] = 0.0;
+        double* c0 = J + static_cast<long>(j - 1) * n;
+        double* c1 = J + static_cast<long>(j) * n;
+        for (int i = 0; i < n; ++i) {
+            const double t0 = c0[i], t1 = c1[i];
+            c0[i] = cs * t0 + sn * t1;
+            c1[i] = cs * t1 - sn * t0;
+        }
+    }
+    const double hq = q_ < n ? dv[q_] : 0.0;
+    const double hq2 = hq * hq;
+    const bool dependent = !(hq2 > DependentTol * DependentTol * dvNorm2);
+
+    // r = R^-1 dv[0..q-1].
+    double* r = ws_.r;
+    for (int j = q_ - 1; j >= 0; --j) {
+        double sum = dv[j];
+        for (int k = j + 1; k < q_; ++k)
+            sum -= ws_.R[Rcol(k) + j] * r[k];
+        r[j] = sum / ws_.R[Rcol(j) + j];
+    }
+
+    // Partial step: the largest step that keeps the multipliers of the
+    // active inequalities non-negative.
+    double t1 = Inf;
+    int l = -1;
+    for (int j = qe_; j < q_; ++j)
+        if (r[j] > 0.0) {
+            const double t = u[j] / r[j];
+            if (t < t1) {
+                t1 = t;
+                l = j;
+            }
+        }
+    // Full step: the constraint becomes active.
+    double t2 = Inf;
+    if (!dependent)
+        t2 = -*sp / hq2;
+
+    if (t1 == Inf && t2 == Inf)
+        return Step::Infeasible;
+
+    const bool full = t2 <= t1;
+    const double t = full ? t2 : t1;
+    if (!dependent) {
+        double* J_q = J + static_cast<long>(q_) * n;
+        for (int i = 0; i < n; ++i)
+            ws_.x[i] += t * hq * J_q[i];
+        *sp += t * hq2;
+    }
+    for (int j = 0; j < q_; ++j)
+        u[j] -= t * r[j];
+    u[q_] += t;
+    if (full)
+        return Step::Full;
+    drop_ = l;
+    return Step::Partial;
+}
+
+void Solver::AddConstraint(int id, double sign)
+{
+    // R gains the column dv[0..q] (dv[q] = hq after the rotations).
+    double* col = ws_.R + Rcol(q_);
+    for (int j = 0; j <= q_; ++j)
+        col[j] = ws_.dv[j];
+    act_[q_] = id;
+    ws_.sgn[q_] = sign;
+    ++q_;
+    if (id < qp_.me)
+        ++qe_;
+}
+
+// Removes active constraint l (an inequality) and restores R to triangular
+// form with rotations that also act on the columns of J.
+void Solver::DropConstraint(int l)
+{
+    const int n = qp_.n;
+    double* R = ws_.R;
+    double* J = ws_.J;
+    for (int j = l + 1; j < q_; ++j) {
+        double* cj = R + Rcol(j);
+        const double aj = cj[j - 1], bj = cj[j];
+        if (bj != 0.0) {
+            const double h = std::sqrt(aj * aj + bj * bj);
+            const double cs = aj / h, sn = bj / h;
+            cj[j - 1] = h;
+            for (int k = j + 1; k < q_; ++k) {
+                double* ck = R + Rcol(k);
+                const double t0 = ck[j - 1], t1 = ck[j];
+                ck[j - 1] = cs * t0 + sn * t1;
+                ck[j] = cs * t1 - sn * t0;
+            }
+            double* c0 = J + static_cast<long>(j - 1) * n;
+            double* c1 = J + static_cast<long>(j) * n;
+            for (int i = 0; i < n; ++i) {
+                const double t0 = c0[i], t1 = c1[i];
+                c0[i] = cs * t0 + sn * t1;
+                c1[i] = cs * t1 - sn * t0;
+            }
+        }
+        // Old column j, now zero in row j, moves one place to the left.
+        std::memmove(R + Rcol(j - 1), cj, sizeof(double) * j);
+        act_[j - 1] = act_[j];
+        ws_.sgn[j - 1] = ws_.sgn[j];
+        ws_.u[j - 1] = ws_.u[j];
+    }
+    // The multiplier of the constraint being added follows.
+    ws_.u[q_ - 1] = ws_.u[q_];
+    --q_;
+}
+
+// Moves x so that the active constraints hold exactly again, without
+// disturbing stationarity: with J'N_A = [R; 0], the step dx = J1 y with
+// R'y = -s_A gives N_A'dx = -s_A, and H dx = N_A du with du = R^-1 y.
+void Solver::Refine()
+{
+    const int n = qp_.n;
+    double* y = ws_.z;
+    for (int j = 0; j < q_; ++j) {
+        const double* rj = ws_.R + Rcol(j);
+        double sum = -ws_.sgn[j] * Slack(act_[j]);
+        for (int k = 0; k < j; ++k)
+            sum -= rj[k] * y[k];
+        y[j] = sum / rj[j];
+    }
+    for (int j = 0; j < q_; ++j) {
+        const double* col = ws_.J + static_cast<long>(j) * n;
+        for (int i = 0; i < n; ++i)
+            ws_.x[i] += y[j] * col[i];
+    }
+    for (int j = q_ - 1; j >= 0; --j) {
+        double sum = y[j];
+        for (int k = j + 1; k < q_; ++k)
+            sum -= ws_.R[Rcol(k) + j] * ws_.r[k];
+        ws_.r[j] = sum / ws_.R[Rcol(j) + j];
+    }
+    for (int j = 0; j < q_; ++j) {
+        ws_.u[j] += ws_.r[j];
+        if (j >= qe_ && ws_.u[j] < 0.0)
+            ws_.u[j] = 0.0;
+    }
+}
+
+int Solver::Run(bool factorise, int* iter)
+{
+    const int n = qp_.n, m = qp_.m;
+    double* x = ws_.x;
+    *iter = 1;
+
+    for (int i = 0; i < n; ++i)
+        if (!Finite(qp_.d[i]) || std::isnan(qp_.xl[i]) || std::isnan(qp_.xu[i])
+            || qp_.xl[i] == Inf || qp_.xu[i] == -Inf)
+            return 3;
+
+    if (factorise) {
+        if (Factorise(qp_, ws_.diag0) != 0)
+            return 3;
+        InverseTransposeOfLower(qp_, ws_.J);
+    } else if (InverseOfUpper(qp_, ws_.J) != 0) {
+        return 3;
+    }
+
+    // Unconstrained minimum x = -J J' d.
+    {
+        double* t = ws_.z;
+        for (int j = 0; j < n; ++j) {
+            const double* col = ws_.J + static_cast<long>(j) * n;
+            double sum = 0.0;
+            for (int i = 0; i <= j; ++i)
+                sum += col[i] * qp_.d[i];
+            t[j] = sum;
+        }
+        for (int i = 0; i < n; ++i)
+            x[i] = 0.0;
+        for (int j = 0; j < n; ++j) {
+            const double* col = ws_.J + static_cast<long>(j) * n;
+            const double f = -t[j];
+            for (int i = 0; i <= j; ++i)
+                x[i] += f * col[i];
+        }
+    }
+
+    auto xScale = [&]() {
+        double mx = 1.0;
+        for (int i = 0; i < n; ++i)
+            mx = std::max(mx, std::fabs(x[i]));
+        return mx;
+    };
+
+    // Equalities first, each made active; an equality satisfied at x gets
+    // the sign that makes its slack non-positive.
+    for (int j = 0; j < qp_.me; ++j) {
+        double s = RowSlack(qp_, j, x);
+        if (!Finite(s))
+            return 3;
+        GatherNormal(j, 1.0);
+        double nrm = 0.0;
+        for (int k = 0; k < n; ++k)
+            nrm += ws_.np[k] * ws_.np[k];
+        nrm = std::sqrt(nrm);
+        const double tol = qp_.eps * xScale() * (nrm > 0.0 ? nrm : 1.0);
+        if (nrm == 0.0) {
+            if (std::fabs(s) <= tol)
+                continue;
+            return 10 + j + 1;
+        }
+        const double sign = s > 0.0 ? -1.0 : 1.0;
+        if (sign < 0.0)
+            for (int k = 0; k < n; ++k)
+                ws_.np[k] = -ws_.np[k];
+        double sp = sign * s;
+        ws_.u[q_] = 0.0;
+        if (*iter > maxIter_)
+            return 1;
+        ++*iter;
+        const Step st = TakeStep(&sp);
+        if (st == Step::Infeasible) {
+            if (std::fabs(s) <= tol)
+                continue; // dependent on earlier equalities and consistent
+            return 10 + j + 1;
+        }
+        AddConstraint(j, sign);
+    }
+
+    // Inequalities and bounds.
+    bool first = true;
+    // Set once x has been corrected since the last constraint was added.
+    bool refined = false;
+    for (;;) {
+        Sweep(qp_, x, ws_.s, ws_.w, first);
+        const double tol = qp_.eps * xScale();
+        double best = -tol;
+        int p = -1;
+        if (first) {
+            for (int i = qp_.me; i < m; ++i)
+                if (!Finite(ws_.s[i]))
+                    return 3;
+            first = false;
+        }
+        for (int i = qp_.me; i < m; ++i) {
+            const double v = ws_.s[i] * ws_.w[i];
+            if (v < best) {
+                best = v;
+                p = i;
+            }
+        }
+        double sp = p >= 0 ? ws_.s[p] : 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double vl = x[i] - qp_.xl[i];
+            if (vl < best) {
+                best = vl;
+                p = m + i;
+                sp = vl;
+            }
+            const double vu = qp_.xu[i] - x[i];
+            if (vu < best) {
+                best = vu;
+                p = m + n + i;
+                sp = vu;
+            }
+        }
+        if (p < 0) {
+            // Rounding may have moved x off the equalities (not in the
+            // sweep) or off the active constraints.
+            if (ActiveResidual() <= tol)
+                return 0;
+            if (refined)
+                return 2;
+            refined = true;
+            Refine();
+            continue;
+        }
+        if (!Finite(sp))
+            return 10 + p + 1;
+        if (IsActive(p)) {
+            // Rounding has left an active constraint violated. Correct x
+            // once; when that does not help, the accuracy asked for is out
+            // of reach.
+            if (refined)
+                return 2;
+            refined = true;
+            Refine();
+            continue;
+        }
+
+        GatherNormal(p, 1.0);
+        ws_.u[q_] = 0.0;
+        for (;;) {
+            if (*iter > maxIter_)
+                return 1;
+            ++*iter;
+            const Step st = TakeStep(&sp);
+            if (st == Step::Infeasible) {
+                // A constraint through a degenerate vertex can look violated
+                // only because of rounding in x: correct x and look again
+                // before calling the constraints inconsistent.
+                if (refined)
+                    return 10 + p + 1;
+                refined = true;
+                Refine();
+                break;
+            }
+            if (st == Step::Full) {
+                AddConstraint(p, 1.0);
+                refined = false;
+                break;
+            }
+            DropConstraint(drop_);
+        }
+    }
+}
+
+} // namespace
+
+// See ql0001_hooks.h.
+int Ql0001IterLimitOverride = -1;
+
+int ql0001(const int* m, const int* me, const int* mmax, const int* n, const int* nmax,
+           const int* mnn, double* c, const double* d, const double* a, const double* b,
+           const double* xl, const double* xu, double* x, double* u, const int* /*iout*/,
+           int* ifail, const int* /*iprint*/, double* war, const int* lwar, int* iwar,
+           const int* liwar, const double* eps, int* iter)
+{
+    const int M = *m, ME = *me, MMAX = *mmax, N = *n, NMAX = *nmax;
+
+    // Dimensions that make the arrays unusable: nothing is touched.
+    if (N < 1 || M < 0 || ME < 0 || ME > M || MMAX < std::max(M, 1) || NMAX < N) {
+        *ifail = 5;
+        return 0;
+    }
+    // A zero last diagonal element becomes EPS (kept from the routine's
+    // published behaviour, which callers may rely on).
+    double& cLast = c[(static_cast<long>(NMAX) - 1) * NMAX + (NMAX - 1)];
+    if (cLast == 0.0)
+        cLast = *eps;
+
+    const long needWar = 3L * NMAX * NMAX / 2 + 10L * NMAX + M + MMAX + 1;
+    if (*lwar < needWar || *liwar < N || *mnn < M + 2 * N) {
+        *ifail = 5;
+        return 0;
+    }
+
+    Layout ws{};
+    double* p = war;
+    ws.J = p;     p += static_cast<long>(N) * N;
+    ws.R = p;     p += static_cast<long>(N) * (N + 1) / 2;
+    ws.x = p;     p += N;
+    ws.dv = p;    p += N;
+    ws.z = p;     p += N;
+    ws.r = p;     p += N;
+    ws.u = p;     p += N + 1;
+    ws.np = p;    p += N;
+    ws.diag0 = p; p += N;
+    ws.sgn = p;   p += N;
+    ws.s = p;     p += M;
+    ws.w = p;     p += MMAX;
+
+    Qp qp{M, ME, N, MMAX, NMAX, c, d, a, b, xl, xu, 0.0};
+    qp.eps = (*eps > 0.0 && Finite(*eps)) ? *eps : 0.0;
+
+    const int maxIter = Ql0001IterLimitOverride >= 0 ? Ql0001IterLimitOverride : 40 * (M + N);
+    const bool factorise = iwar[0] != 0;
+    Solver solver(qp, ws, iwar, maxIter);
+    int it = 1;
+    const int code = solver.Run(factorise, &it);
+    *iter = it;
+    *ifail = code;
+    if (code == 3)
+        return 0;
+    std::memcpy(x, ws.x, sizeof(double) * N);
+    if (code == 0)
+        solver.StoreMultipliers(u, *mnn);
+    solver.NumberActiveFromOne();
+    return 0;
+}

@@ -1,0 +1,64 @@
+// Dense convex quadratic programming solver used by both QPs of the
+// controller.
+//
+//   minimise   1/2 x'Cx + d'x          over x (N variables)
+//   subject to A(j,.) x + B(j)  = 0    j = 1 .. ME
+//              A(j,.) x + B(j) >= 0    j = ME+1 .. M
+//              XL <= x <= XU
+//
+// Fortran-style calling convention: every argument by address, matrices by
+// columns (C(i,j) = c[(i-1) + (j-1)*NMAX], A(j,k) = a[(j-1) + (k-1)*MMAX]),
+// indices in the results counted from 1.
+//
+// Arguments, in order:
+//   M, ME        number of constraint rows, of which the first ME are equalities
+//   MMAX         leading dimension of A (>= M, >= 1)
+//   N, NMAX      number of variables, leading dimension of C (>= N)
+//   MNN          length of U (>= M + 2N)
+//   C            NMAX x NMAX objective matrix; overwritten (work space). When
+//                its last diagonal element C(NMAX,NMAX) is exactly 0 it is
+//                set to EPS before anything else.
+//   D            linear term (N)
+//   A, B         constraint matrix (MMAX x N) and constants (M)
+//   XL, XU       bounds (N each); -inf / +inf mean no bound
+//   X            out: the solution; the last iterate when IFAIL is 1, 2 or
+//                10 + k; untouched when IFAIL is 3 or 5
+//   U            out, only when IFAIL is 0: multipliers, U(1..M) of the rows,
+//                U(M+1..M+N) of the lower bounds, U(M+N+1..M+2N) of the upper
+//                bounds, 0 for inactive ones (all MNN places written).
+//                Cx + d = sum U(j) A(j,.)' + U(lower) - U(upper);
+//                inequality and bound multipliers are >= 0.
+//   IOUT, IPRINT accepted and ignored (nothing is printed)
+//   IFAIL        out: 0 solved; 1 more than 40(M+N) iterations; 2 accuracy
+//                too low to make further progress (X usable with care);
+//                3 a non-finite number (NaN or infinity) in C, D, A, B, in a
+//                passed factor, or a bound of NaN, XL = +inf or XU = -inf;
+//                5 a dimension or work array too short (nothing touched
+//                apart from the EPS rule on C); 10 + k the constraints are
+//                inconsistent, k = index of the constraint that could not be
+//                satisfied in the numbering of U.
+//   WAR, LWAR    real work space, LWAR >= 3*NMAX*NMAX/2 + 10*NMAX + M + MMAX + 1
+//                (the halving in integer arithmetic)
+//   IWAR, LIWAR  integer work space, LIWAR >= N. On entry IWAR(1) = 1 makes
+//                the solver factorise C; IWAR(1) = 0 says C already holds the
+//                upper triangular Cholesky factor R of the objective matrix
+//                (objective matrix = R'R, R in the upper triangle of C by
+//                columns, the rest ignored). Any other value is taken as 1.
+//                On return IWAR(1..NACT) holds the indices of the active
+//                constraints in the numbering of U.
+//   EPS          accuracy: constraints violated by less than EPS (in distance
+//                to the constraint, relative to max(1, |x|)) count as met
+//   ITER         out: 1 + the number of iterations performed
+//
+// When C is not positive definite, a multiple of the identity is added to it
+// (the smallest that gives the factorisation a safe margin).
+//
+// The function keeps no state between calls and is re-entrant; it allocates
+// nothing. It always returns 0; the outcome is IFAIL.
+#pragma once
+
+int ql0001(const int* m, const int* me, const int* mmax, const int* n, const int* nmax,
+           const int* mnn, double* c, const double* d, const double* a, const double* b,
+           const double* xl, const double* xu, double* x, double* u, const int* iout,
+           int* ifail, const int* iprint, double* war, const int* lwar, int* iwar,
+           const int* liwar, const double* eps, int* iter);

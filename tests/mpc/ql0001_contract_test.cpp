@@ -1,0 +1,279 @@
+// QP solver calling contract: result codes, what is left untouched, the
+// iteration counter, the active-set output, the EPS rule on C and a
+// factorisation passed in through IWAR.
+#include "ql0001.h"
+#include "ql0001_hooks.h"
+#include "qp_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr double Sentinel = -777.0;
+
+// min 1/2|x|^2 with x1 + x2 - 2 >= 0 and 0 <= x <= 5: x = (1, 1).
+QpProblem OneRow()
+{
+    return QpProblem::FromRows(2, {1, 0, 0, 1}, {0, 0}, {1, 1}, {-2}, 0, {0, 0}, {5, 5});
+}
+
+// Three constraints end active, one added per iteration:
+// min 1/2|x - (4,4,0)|^2 with x1 <= 1, x2 <= 1, x1 + x2 + x3 <= 1.5 gives
+// x = (1, 1, -0.5), x - (4,4,0) = -(2.5 e1 + 2.5 e2 + 0.5 (1,1,1)).
+QpProblem ThreeActive()
+{
+    return QpProblem::FromRows(3, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {-4, -4, 0},
+                               {-1, 0, 0, 0, -1, 0, -1, -1, -1}, {1, 1, 1.5}, 0);
+}
+
+bool AllEqual(const std::vector<double>& v, double value)
+{
+    for (double e : v)
+        if (e != value)
+            return false;
+    return true;
+}
+
+TEST(Ql0001Contract, ShortWorkArraysGiveIfail5AndTouchNothing)
+{
+    struct Variant {
+        const char* what;
+        int lwar, liwar, mnn;
+    } variants[] = {{"LWAR one below the bound", -1, 0, 0},
+                    {"LIWAR below N", 0, -1, 0},
+                    {"MNN below M + 2N", 0, 0, -1}};
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.what);
+        QpCall call;
+        call.lwarDelta = v.lwar;
+        call.liwarDelta = v.liwar;
+        call.mnnDelta = v.mnn;
+        call.fillX = Sentinel;
+        call.fillU = Sentinel;
+        const QpResult r = SolveQp(OneRow(), call);
+        EXPECT_EQ(r.ifail, 5);
+        EXPECT_TRUE(AllEqual(r.x, Sentinel));
+        EXPECT_TRUE(AllEqual(r.u, Sentinel));
+    }
+    // Exactly the bound is enough.
+    EXPECT_EQ(SolveQp(OneRow()).ifail, 0);
+}
+
+TEST(Ql0001Contract, UnusableDimensionsGiveIfail5)
+{
+    // ME > M, MMAX < M, NMAX < N, N = 0: nothing may be read or written.
+    int m = 1, me = 0, mmax = 1, n = 2, nmax = 2, mnn = 5, lwar = 100, liwar = 2;
+    double c[4] = {1, 0, 0, 1}, d[2] = {0, 0}, a[2] = {1, 1}, b[1] = {-2};
+    double xl[2] = {0, 0}, xu[2] = {5, 5}, x[2] = {Sentinel, Sentinel}, u[5], war[100];
+    int iwar[2] = {1, 0}, iout = 0, iprint = 0, ifail = -1, iter = -1;
+    double eps = 1e-10;
+    auto call = [&]() {
+        ifail = -1;
+        ql0001(&m, &me, &mmax, &n, &nmax, &mnn, c, d, a, b, xl, xu, x, u, &iout, &ifail, &iprint,
+               war, &lwar, iwar, &liwar, &eps, &iter);
+        return ifail;
+    };
+    me = 2;
+    EXPECT_EQ(call(), 5);
+    me = 0;
+    m = 2;
+    EXPECT_EQ(call(), 5); // MMAX = 1 < M
+    m = 1;
+    nmax = 1;
+    EXPECT_EQ(call(), 5);
+    nmax = 2;
+    n = 0;
+    EXPECT_EQ(call(), 5);
+    n = 2;
+    EXPECT_EQ(x[0], Sentinel);
+    EXPECT_EQ(call(), 0);
+    EXPECT_NEAR(x[0], 1.0, 1e-12);
+}
+
+TEST(Ql0001Contract, IterationLimitGivesIfail1WithTheLastIterate)
+{
+    const QpProblem p = ThreeActive();
+    const QpResult full = SolveQp(p);
+    ASSERT_EQ(full.ifail, 0);
+    ASSERT_EQ(full.iter - 1, 3);
+    EXPECT_NEAR(full.x[2], -0.5, 1e-12);
+    EXPECT_NEAR(full.u[0], 2.5, 1e-12);
+    EXPECT_NEAR(full.u[2], 0.5, 1e-12);
+
+    Ql0001IterLimitOverride = 2;
+    QpCall call;
+    call.fillX = Sentinel;
+    call.fillU = Sentinel;
+    const QpResult r = SolveQp(p, call);
+    Ql0001IterLimitOverride = -1;
+    EXPECT_EQ(r.ifail, 1);
+    EXPECT_EQ(r.iter, 2 + 1); // limit + 1
+    EXPECT_TRUE(AllEqual(r.u, Sentinel));
+    // X is the iterate after two steps: on the sum row and on one of the
+    // bounds of x1, x2, short of the optimum.
+    EXPECT_NEAR(r.x[0] + r.x[1] + r.x[2], 1.5, 1e-12);
+    EXPECT_NEAR(std::min(r.x[0], r.x[1]), 1.0, 1e-12);
+    EXPECT_GT(std::max(r.x[0], r.x[1]), 1.0 + 1e-3);
+}
+
+TEST(Ql0001Contract, AccuracyOutOfReachGivesIfail2WithTheLastIterate)
+{
+    // min 1/2|x|^2 with x1 + 3 x2 - 1 >= 0: x = (0.1, 0.3), which no double
+    // represents exactly. EPS = 0 asks for exactness.
+    const QpProblem p =
+        QpProblem::FromRows(2, {1, 0, 0, 1}, {0, 0}, {1, 3}, {-1}, 0, {-5, -5}, {5, 5});
+    QpCall call;
+    call.eps = 0.0;
+    call.fillU = Sentinel;
+    const QpResult r = SolveQp(p, call);
+    EXPECT_EQ(r.ifail, 2);
+    EXPECT_TRUE(AllEqual(r.u, Sentinel));
+    EXPECT_NEAR(r.x[0], 0.1, 1e-15);
+    EXPECT_NEAR(r.x[1], 0.3, 1e-15);
+    // With a reachable accuracy the same problem is solved.
+    EXPECT_EQ(SolveQp(p).ifail, 0);
+}
+
+TEST(Ql0001Contract, NonFiniteDataGivesIfail3AndTouchesNothing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Variant {
+        const char* what;
+        void (*spoil)(QpProblem&, double, double);
+    } variants[] = {
+        {"NaN in D", [](QpProblem& p, double nan, double) { p.d[1] = nan; }},
+        {"NaN in C", [](QpProblem& p, double nan, double) { p.C[1] = p.C[2] = nan; }},
+        {"infinity in C", [](QpProblem& p, double, double inf) { p.C[0] = inf; }},
+        {"infinity in A", [](QpProblem& p, double, double inf) { p.a(0, 1) = inf; }},
+        {"NaN in B", [](QpProblem& p, double nan, double) { p.b[0] = nan; }},
+        {"NaN lower bound", [](QpProblem& p, double nan, double) { p.xl[0] = nan; }},
+        {"upper bound -inf", [](QpProblem& p, double, double inf) { p.xu[1] = -inf; }},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.what);
+        QpProblem p = OneRow();
+        v.spoil(p, nan, inf);
+        QpCall call;
+        call.fillX = Sentinel;
+        call.fillU = Sentinel;
+        const QpResult r = SolveQp(p, call);
+        EXPECT_EQ(r.ifail, 3);
+        EXPECT_TRUE(AllEqual(r.x, Sentinel));
+        EXPECT_TRUE(AllEqual(r.u, Sentinel));
+    }
+    // Infinite bounds on the open side mean no bound.
+    QpProblem p = OneRow();
+    p.xl = {-inf, -inf};
+    p.xu = {inf, inf};
+    const QpResult r = SolveQp(p);
+    EXPECT_EQ(r.ifail, 0);
+    EXPECT_NEAR(r.x[0], 1.0, 1e-12);
+}
+
+TEST(Ql0001Contract, InconsistentConstraintsLeaveUUntouched)
+{
+    const QpProblem p = QpProblem::FromRows(1, {1}, {0}, {1, -1}, {-1, 0}, 0);
+    QpCall call;
+    call.fillU = Sentinel;
+    const QpResult r = SolveQp(p, call);
+    EXPECT_EQ(r.ifail, 12);
+    EXPECT_TRUE(AllEqual(r.u, Sentinel));
+    EXPECT_NEAR(r.x[0], 1.0, 1e-12); // the last iterate, on the first row
+}
+
+TEST(Ql0001Contract, IterationCounterAndActiveSet)
+{
+    // Unconstrained minimum inside the bounds: no iteration.
+    const QpResult free = SolveQp(
+        QpProblem::FromRows(2, {2, 0, 0, 4}, {-2, -4}, {}, {}, 0, {-5, -5}, {5, 5}));
+    EXPECT_EQ(free.ifail, 0);
+    EXPECT_EQ(free.iter, 1);
+    // One row made active: one iteration; IWAR(1) names it in U's numbering.
+    const QpResult one = SolveQp(OneRow());
+    EXPECT_EQ(one.iter, 2);
+    EXPECT_EQ(one.iwar[0], 1);
+    // An upper bound: U index M + N + i.
+    const QpResult bound = SolveQp(
+        QpProblem::FromRows(2, {2, 0, 0, 4}, {-2, -4}, {}, {}, 0, {-5, -5}, {0.5, 5}));
+    EXPECT_EQ(bound.iter, 2);
+    EXPECT_EQ(bound.iwar[0], 3);
+    // Three active: the list holds exactly the three, in any order.
+    const QpResult three = SolveQp(ThreeActive());
+    std::vector<int> act(three.iwar.begin(), three.iwar.begin() + 3);
+    std::sort(act.begin(), act.end());
+    EXPECT_EQ(act, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(Ql0001Contract, ZeroLastDiagonalOfCBecomesEps)
+{
+    // NMAX > N: C(NMAX,NMAX) lies outside the N x N block and keeps EPS.
+    {
+        int m = 0, me = 0, mmax = 1, n = 1, nmax = 2, mnn = 2, liwar = 1;
+        int lwar = 3 * nmax * nmax / 2 + 10 * nmax + m + mmax + 1;
+        double c[4] = {2, 0, 0, 0}, d[1] = {-2}, a[1] = {0}, b[1] = {0}, xl[1] = {-5},
+               xu[1] = {5}, x[1], u[2], war[64];
+        int iwar[1] = {1}, iout = 0, iprint = 0, ifail = -1, iter = 0;
+        double eps = 0.125;
+        ql0001(&m, &me, &mmax, &n, &nmax, &mnn, c, d, a, b, xl, xu, x, u, &iout, &ifail,
+               &iprint, war, &lwar, iwar, &liwar, &eps, &iter);
+        EXPECT_EQ(ifail, 0);
+        EXPECT_EQ(c[3], 0.125);
+        EXPECT_NEAR(x[0], 1.0, 1e-12);
+    }
+    // NMAX = N: the last variable gets curvature EPS. C = diag(1, 0),
+    // d = (-1, -1), EPS = 0.25: x2 = 1/0.25 = 4 (bounds +-10).
+    {
+        const QpProblem p = QpProblem::FromRows(2, {1, 0, 0, 0}, {-1, -1}, {}, {}, 0,
+                                                {-10, -10}, {10, 10});
+        QpCall call;
+        call.eps = 0.25;
+        const QpResult r = SolveQp(p, call);
+        EXPECT_EQ(r.ifail, 0);
+        EXPECT_NEAR(r.x[0], 1.0, 1e-12);
+        EXPECT_NEAR(r.x[1], 4.0, 1e-12);
+    }
+    // Also when the call ends with IFAIL 5 (the rule comes first).
+    {
+        const QpProblem p = QpProblem::FromRows(1, {0}, {-1}, {}, {}, 0, {-10}, {10});
+        QpCall call;
+        call.eps = 0.5;
+        call.lwarDelta = -1;
+        const QpResult r = SolveQp(p, call);
+        EXPECT_EQ(r.ifail, 5);
+        EXPECT_EQ(r.cAfter[0], 0.5);
+    }
+}
+
+TEST(Ql0001Contract, FactorPassedThroughIwar)
+{
+    // C = [4 2; 2 5] = R'R with R = [2 1; 0 2]; d = (-8, -9); the row
+    // -x1 - x2 + 2 >= 0 is active at x = (1, 1) with U = 2.
+    const QpProblem p = QpProblem::FromRows(2, {4, 2, 2, 5}, {-8, -9}, {-1, -1}, {2}, 0);
+    const std::vector<double> R = {2, 999, 1, 2}; // by columns; below the diagonal ignored
+    QpCall call;
+    call.iwar1 = 0;
+    call.c = &R;
+    const QpResult r = SolveQp(p, call);
+    ASSERT_EQ(r.ifail, 0);
+    EXPECT_NEAR(r.x[0], 1.0, 1e-13);
+    EXPECT_NEAR(r.x[1], 1.0, 1e-13);
+    EXPECT_NEAR(r.u[0], 2.0, 1e-13);
+    // A factor with a zero on its diagonal is refused.
+    const std::vector<double> singular = {0, 0, 1, 2};
+    call.c = &singular;
+    call.fillX = Sentinel;
+    EXPECT_EQ(SolveQp(p, call).ifail, 3);
+    // Any flag other than 0 makes the solver factorise C itself.
+    QpCall other;
+    other.iwar1 = 7;
+    const QpResult f = SolveQp(p, other);
+    EXPECT_EQ(f.ifail, 0);
+    EXPECT_NEAR(f.x[0], 1.0, 1e-13);
+}
+
+} // namespace
