@@ -12,6 +12,7 @@
 // active set is kept in IWAR. Nothing is allocated.
 #include "ql0001.h"
 #include "ql0001_hooks.h"
+#include "qp_kernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,7 @@ struct Layout {
 };
 
 struct Qp {
+    const QpKernels& k;
     int m, me, n, lda, ldc;
     double* c;
     const double* d;
@@ -65,18 +67,16 @@ inline int Rcol(int j) { return j * (j + 1) / 2; }
 // In-place Cholesky of the lower triangle of C (column-major, leading
 // dimension ldc): C = L L'. Returns -1 on success, else the column whose
 // pivot was not safely positive; *pivot receives that pivot.
-int CholeskyLower(double* c, int n, int ldc, const double* diagScale, double shift,
-                  double* pivot)
+int CholeskyLower(const QpKernels& K, double* c, int n, int ldc, const double* diagScale,
+                  double shift, double* pivot)
 {
     for (int j = 0; j < n; ++j) {
         double* cj = c + j + static_cast<long>(j) * ldc;
         const int len = n - j;
         for (int k = 0; k < j; ++k) {
             const double* ck = c + j + static_cast<long>(k) * ldc;
-            const double f = ck[0];
-            if (f != 0.0)
-                for (int i = 0; i < len; ++i)
-                    cj[i] -= f * ck[i];
+            if (ck[0] != 0.0)
+                K.axpy(cj, -ck[0], ck, len);
         }
         const double p = cj[0];
         // A pivot that lost all but a few digits to cancellation counts as
@@ -126,7 +126,7 @@ int Factorise(const Qp& qp, double* diag0)
             }
         }
         double p = 0.0;
-        const int k = CholeskyLower(c, n, ldc, diag0, shift, &p);
+        const int k = CholeskyLower(qp.k, c, n, ldc, diag0, shift, &p);
         if (k < 0)
             return 0;
         if (!Finite(p))
@@ -138,22 +138,35 @@ int Factorise(const Qp& qp, double* diag0)
     }
 }
 
-// J = L^-T for the factor L in the lower triangle of C (J upper triangular).
+// J = L^-T for the factor L in the lower triangle of C (J upper
+// triangular). L is inverted in place, column by column from the last, with
+// contiguous column operations; J's column j is then row j of L^-1.
 void InverseTransposeOfLower(const Qp& qp, double* J)
 {
-    const int n = qp.n, ldc = qp.ldc;
-    const double* c = qp.c;
+    const int n = qp.n;
+    const long ldc = qp.ldc;
+    double* c = qp.c;
+    for (int j = n - 1; j >= 0; --j) {
+        double* cj = c + j + j * ldc;
+        cj[0] = 1.0 / cj[0];
+        // Column j below the diagonal: -X_jj * X(j+1:, j+1:) L(j+1:, j), with
+        // X = L^-1 already in place to the right.
+        double* v = cj + 1;
+        for (int k = n - 1; k > j; --k) {
+            const double* xk = c + k + k * ldc;
+            const double vk = v[k - j - 1];
+            qp.k.axpy(v + (k - j), vk, xk + 1, n - k - 1);
+            v[k - j - 1] = vk * xk[0];
+        }
+        const double f = -cj[0];
+        for (int i = 0; i < n - j - 1; ++i)
+            v[i] *= f;
+    }
     std::memset(J, 0, sizeof(double) * n * n);
     for (int j = 0; j < n; ++j) {
-        double* y = J + static_cast<long>(j) * n;
-        y[j] = 1.0 / c[j + static_cast<long>(j) * ldc];
-        for (int i = j - 1; i >= 0; --i) {
-            const double* li = c + static_cast<long>(i) * ldc; // column i of L
-            double sum = 0.0;
-            for (int k = i + 1; k <= j; ++k)
-                sum += li[k] * y[k];
-            y[i] = -sum / li[i];
-        }
+        double* col = J + static_cast<long>(j) * n;
+        for (int i = 0; i <= j; ++i)
+            col[i] = c[j + i * ldc];
     }
 }
 
@@ -178,9 +191,7 @@ int InverseOfUpper(const Qp& qp, double* J)
         for (int k = j; k >= 0; --k) {
             const double* rk = c + static_cast<long>(k) * ldc;
             y[k] /= rk[k];
-            const double f = y[k];
-            for (int i = 0; i < k; ++i)
-                y[i] -= f * rk[i];
+            qp.k.axpy(y, -y[k], rk, k);
         }
     }
     return 0;
@@ -200,31 +211,20 @@ inline double RowSlack(const Qp& qp, int i, const double* x)
     return s;
 }
 
-// Slacks and (on the first call) inverse norms of rows [me, m) at x.
-void Sweep(const Qp& qp, const double* x, double* s, double* w, bool withNorms)
+// Smallest s[i]*w[i] after the first sweep (which also computed w).
+int FirstSweepArgMin(const double* s, const double* w, int len, double* best)
 {
-    const int r0 = qp.me, r1 = qp.m;
-    if (r1 <= r0)
-        return;
-    const int len = r1 - r0;
-    double* sr = s + r0;
-    std::memcpy(sr, qp.b + r0, sizeof(double) * len);
-    if (withNorms)
-        std::memset(w + r0, 0, sizeof(double) * len);
-    for (int k = 0; k < qp.n; ++k) {
-        const double* ak = qp.a + r0 + static_cast<long>(k) * qp.lda;
-        const double xk = x[k];
-        for (int i = 0; i < len; ++i)
-            sr[i] += xk * ak[i];
-        if (withNorms) {
-            double* wr = w + r0;
-            for (int i = 0; i < len; ++i)
-                wr[i] += ak[i] * ak[i];
+    int at = -1;
+    double m = Inf;
+    for (int i = 0; i < len; ++i) {
+        const double v = s[i] * w[i];
+        if (v < m) {
+            m = v;
+            at = i;
         }
     }
-    if (withNorms)
-        for (int i = r0; i < r1; ++i)
-            w[i] = w[i] > 0.0 ? 1.0 / std::sqrt(w[i]) : 1.0;
+    *best = m;
+    return at;
 }
 
 // ---------------------------------------------------------------------------
@@ -283,6 +283,7 @@ private:
     void AddConstraint(int id, double sign);
     void DropConstraint(int l);
     void Refine();
+    bool FindViolated(double tol, int* p, double* sp);
 
     // Largest distance of x from an equality row or an active constraint
     // (all-zero rows excluded).
@@ -329,6 +330,8 @@ private:
     int q_ = 0;   // active constraints
     int qe_ = 0;  // of which equalities (always the first qe_)
     int drop_ = -1;
+    bool firstSweep_ = true;
+    bool paired_ = false; // second half of the inequality rows mirrors the first
 };
 
 // One step towards satisfying the constraint whose normal is in np and
@@ -343,36 +346,37 @@ Solver::Step Solver::TakeStep(double* sp)
     double* u = ws_.u;
 
     // dv = J' np.
-    for (int j = 0; j < n; ++j) {
-        const double* col = J + static_cast<long>(j) * n;
-        double sum = 0.0;
-        for (int i = 0; i < n; ++i)
-            sum += col[i] * ws_.np[i];
-        dv[j] = sum;
-    }
+    qp_.k.gemvT(J, n, n, n, ws_.np, dv);
     double dvNorm2 = 0.0;
     for (int j = 0; j < n; ++j)
         dvNorm2 += dv[j] * dv[j];
 
     // Rotate dv[q..n-1] onto dv[q]; the same rotations act on the columns
-    // of J, which keeps J' N_A unchanged for the active normals.
+    // of J, which keeps J' N_A unchanged for the active normals. The
+    // rotations are worked out first and applied to J in one pass.
+    double* cs = ws_.z;
+    double* sn = ws_.r;
+    int last = -1;
     for (int j = n - 1; j > q_; --j) {
         const double bj = dv[j];
-        if (bj == 0.0)
+        if (bj == 0.0 && last < 0)
+            continue; // nothing to rotate below the last non-zero
+        if (last < 0)
+            last = j;
+        if (bj == 0.0) {
+            cs[j] = 1.0;
+            sn[j] = 0.0;
             continue;
+        }
         const double aj = dv[j - 1];
         const double h = std::sqrt(aj * aj + bj * bj);
-        const double cs = aj / h, sn = bj / h;
+        cs[j] = aj / h;
+        sn[j] = bj / h;
         dv[j - 1] = h;
         dv[j] = 0.0;
-        double* c0 = J + static_cast<long>(j - 1) * n;
-        double* c1 = J + static_cast<long>(j) * n;
-        for (int i = 0; i < n; ++i) {
-            const double t0 = c0[i], t1 = c1[i];
-            c0[i] = cs * t0 + sn * t1;
-            c1[i] = cs * t1 - sn * t0;
-        }
     }
+    if (last > q_)
+        qp_.k.rotateChain(J, n, n, q_, last, cs, sn);
     const double hq = q_ < n ? dv[q_] : 0.0;
     const double hq2 = hq * hq;
     const bool dependent = !(hq2 > DependentTol * DependentTol * dvNorm2);
@@ -409,9 +413,7 @@ Solver::Step Solver::TakeStep(double* sp)
     const bool full = t2 <= t1;
     const double t = full ? t2 : t1;
     if (!dependent) {
-        double* J_q = J + static_cast<long>(q_) * n;
-        for (int i = 0; i < n; ++i)
-            ws_.x[i] += t * hq * J_q[i];
+        qp_.k.axpy(ws_.x, t * hq, J + static_cast<long>(q_) * n, n);
         *sp += t * hq2;
     }
     for (int j = 0; j < q_; ++j)
@@ -456,13 +458,7 @@ void Solver::DropConstraint(int l)
                 ck[j - 1] = cs * t0 + sn * t1;
                 ck[j] = cs * t1 - sn * t0;
             }
-            double* c0 = J + static_cast<long>(j - 1) * n;
-            double* c1 = J + static_cast<long>(j) * n;
-            for (int i = 0; i < n; ++i) {
-                const double t0 = c0[i], t1 = c1[i];
-                c0[i] = cs * t0 + sn * t1;
-                c1[i] = cs * t1 - sn * t0;
-            }
+            qp_.k.rotate(J + static_cast<long>(j - 1) * n, J + static_cast<long>(j) * n, cs, sn, n);
         }
         // Old column j, now zero in row j, moves one place to the left.
         std::memmove(R + Rcol(j - 1), cj, sizeof(double) * j);
@@ -473,6 +469,70 @@ void Solver::DropConstraint(int l)
     // The multiplier of the constraint being added follows.
     ws_.u[q_ - 1] = ws_.u[q_];
     --q_;
+}
+
+// The most violated inequality row or bound at x, measured as the distance
+// to the constraint (rows scaled by their norms): *p = -1 when none is
+// violated by more than tol; *sp its slack. The first call computes the row
+// norms and finds out whether the second half of the inequality rows is the
+// first half negated (low and high limits of the same forms, as the
+// controller lays them out); then only the first half is multiplied out.
+// Returns false when the data give a non-finite slack.
+bool Solver::FindViolated(double tol, int* p, double* sp)
+{
+    const int n = qp_.n, r0 = qp_.me, nin = qp_.m - qp_.me, h = nin / 2;
+    const double* a = qp_.a + r0;
+    const double* b = qp_.b + r0;
+    const double* x = ws_.x;
+    double* s = ws_.s + r0;
+    double* w = ws_.w + r0;
+    const bool sweptNow = firstSweep_;
+    if (firstSweep_) {
+        firstSweep_ = false;
+        paired_ = nin >= 2 && nin % 2 == 0
+                  && qp_.k.sweepPairsFirst(a, qp_.lda, h, n, x, b, b + h, s, s + h, w);
+        if (paired_) {
+            qp_.k.inverseNorms(w, w, h);
+            std::memcpy(w + h, w, sizeof(double) * h);
+        } else {
+            qp_.k.sweepWithSquares(a, qp_.lda, nin, n, x, b, s, w);
+            qp_.k.inverseNorms(w, w, nin);
+        }
+        for (int i = 0; i < nin; ++i)
+            if (!Finite(s[i]))
+                return false;
+    }
+    double best = 0.0;
+    int at;
+    if (!sweptNow && paired_)
+        at = qp_.k.sweepPairsArgMin(a, qp_.lda, h, n, x, b, b + h, w, s, s + h, &best);
+    else if (!sweptNow)
+        at = qp_.k.sweepArgMin(a, qp_.lda, nin, n, x, b, w, s, &best);
+    else
+        at = FirstSweepArgMin(s, w, nin, &best);
+    *p = -1;
+    if (at >= 0 && best < -tol) {
+        *p = r0 + at;
+        *sp = s[at];
+    } else {
+        best = -tol;
+    }
+    const int m = qp_.m;
+    for (int i = 0; i < n; ++i) {
+        const double vl = x[i] - qp_.xl[i];
+        if (vl < best) {
+            best = vl;
+            *p = m + i;
+            *sp = vl;
+        }
+        const double vu = qp_.xu[i] - x[i];
+        if (vu < best) {
+            best = vu;
+            *p = m + n + i;
+            *sp = vu;
+        }
+    }
+    return true;
 }
 
 // Moves x so that the active constraints hold exactly again, without
@@ -509,7 +569,7 @@ void Solver::Refine()
 
 int Solver::Run(bool factorise, int* iter)
 {
-    const int n = qp_.n, m = qp_.m;
+    const int n = qp_.n;
     double* x = ws_.x;
     *iter = 1;
 
@@ -589,42 +649,14 @@ int Solver::Run(bool factorise, int* iter)
     }
 
     // Inequalities and bounds.
-    bool first = true;
     // Set once x has been corrected since the last constraint was added.
     bool refined = false;
     for (;;) {
-        Sweep(qp_, x, ws_.s, ws_.w, first);
         const double tol = qp_.eps * xScale();
-        double best = -tol;
         int p = -1;
-        if (first) {
-            for (int i = qp_.me; i < m; ++i)
-                if (!Finite(ws_.s[i]))
-                    return 3;
-            first = false;
-        }
-        for (int i = qp_.me; i < m; ++i) {
-            const double v = ws_.s[i] * ws_.w[i];
-            if (v < best) {
-                best = v;
-                p = i;
-            }
-        }
-        double sp = p >= 0 ? ws_.s[p] : 0.0;
-        for (int i = 0; i < n; ++i) {
-            const double vl = x[i] - qp_.xl[i];
-            if (vl < best) {
-                best = vl;
-                p = m + i;
-                sp = vl;
-            }
-            const double vu = qp_.xu[i] - x[i];
-            if (vu < best) {
-                best = vu;
-                p = m + n + i;
-                sp = vu;
-            }
-        }
+        double sp = 0.0;
+        if (!FindViolated(tol, &p, &sp))
+            return 3;
         if (p < 0) {
             // Rounding may have moved x off the equalities (not in the
             // sweep) or off the active constraints.
@@ -721,7 +753,7 @@ int ql0001(const int* m, const int* me, const int* mmax, const int* n, const int
     ws.s = p;     p += M;
     ws.w = p;     p += MMAX;
 
-    Qp qp{M, ME, N, MMAX, NMAX, c, d, a, b, xl, xu, 0.0};
+    Qp qp{QpKernelsForCpu(), M, ME, N, MMAX, NMAX, c, d, a, b, xl, xu, 0.0};
     qp.eps = (*eps > 0.0 && Finite(*eps)) ? *eps : 0.0;
 
     const int maxIter = Ql0001IterLimitOverride >= 0 ? Ql0001IterLimitOverride : 40 * (M + N);

@@ -1,0 +1,56 @@
+#include "qp_kernels.h"
+
+#include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <emmintrin.h>
+#define QPK_X86 1
+#endif
+
+#define QPK_NS qpk_base
+#define QPK_W 2
+#include "qp_kernels_impl.h"
+#undef QPK_NS
+#undef QPK_W
+
+#if QPK_X86
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#define QPK_NS qpk_avx2
+#define QPK_W 4
+#include "qp_kernels_impl.h"
+#undef QPK_NS
+#undef QPK_W
+#pragma GCC pop_options
+#endif
+
+namespace {
+
+#define QPK_TABLE(ns, label)                                                                    \
+    QpKernels{label,          ns::Sweep,           ns::SweepWithSquares, ns::SweepArgMin,     \
+              ns::SweepPairsArgMin, ns::SweepPairsFirst, ns::Dot, ns::GemvT, ns::Axpy,        \
+              ns::RotateChain, ns::Rotate, ns::InverseNorms}
+
+const QpKernels Baseline = QPK_TABLE(qpk_base, "sse2");
+#if QPK_X86
+const QpKernels Avx2 = QPK_TABLE(qpk_avx2, "avx2");
+#endif
+
+} // namespace
+
+const QpKernels& QpKernelsBaseline() { return Baseline; }
+
+const QpKernels* QpKernelsAvx2()
+{
+#if QPK_X86
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return &Avx2;
+#endif
+    return nullptr;
+}
+
+const QpKernels& QpKernelsForCpu()
+{
+    static const QpKernels* const chosen = QpKernelsAvx2() ? QpKernelsAvx2() : &Baseline;
+    return *chosen;
+}

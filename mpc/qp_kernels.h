@@ -1,0 +1,52 @@
+// Dense vector kernels of the QP solver: row sweeps of a column-major
+// matrix (slacks of many constraints at once), transposed matrix-vector
+// products, axpy, dot products and plane rotations.
+//
+// Two builds of the same source (qp_kernels_impl.h): the x86-64 baseline
+// (SSE2) and AVX2, chosen once at run time from the CPU. Sums are formed in
+// the same order in both, so results do not depend on the CPU.
+#pragma once
+
+struct QpKernels {
+    const char* name;
+    // s[i] = b[i] + sum_k a[i + k*lda] x[k], i in [0, rows).
+    void (*sweep)(const double* a, long lda, int rows, int n, const double* x, const double* b,
+                  double* s);
+    // As sweep, and q[i] = sum_k a[i + k*lda]^2.
+    void (*sweepWithSquares)(const double* a, long lda, int rows, int n, const double* x,
+                             const double* b, double* s, double* q);
+    // As sweep, then the first index of the smallest s[i]*w[i] (NaN
+    // skipped; -1 when there is none) with that value in *best.
+    int (*sweepArgMin)(const double* a, long lda, int rows, int n, const double* x,
+                       const double* b, const double* w, double* s, double* best);
+    // Rows [h, 2h) are rows [0, h) negated: v = A[0,h) x, slo = blo + v,
+    // shi = bhi - v; then as sweepArgMin over [0, 2h) with w[h+i] = w[i]
+    // (only w[0, h) is read).
+    int (*sweepPairsArgMin)(const double* a, long lda, int h, int n, const double* x,
+                            const double* blo, const double* bhi, const double* w, double* slo,
+                            double* shi, double* best);
+    // As sweepPairs with q[i] = sum_k a[i + k*lda]^2 (i < h), checking that
+    // the rows are mirrored; false (outputs incomplete) when they are not.
+    bool (*sweepPairsFirst)(const double* a, long lda, int h, int n, const double* x,
+                            const double* blo, const double* bhi, double* slo, double* shi,
+                            double* q);
+    double (*dot)(const double* x, const double* y, int len);
+    // y[j] = sum_i a[i + j*lda] x[i], j in [0, cols).
+    void (*gemvT)(const double* a, long lda, int rows, int cols, const double* x, double* y);
+    // y += f x (no overlap).
+    void (*axpy)(double* y, double f, const double* x, int len);
+    // For c = last down to first+1: columns (c-1, c) of a :=
+    // (cs[c] a_c-1 + sn[c] a_c, cs[c] a_c - sn[c] a_c-1).
+    void (*rotateChain)(double* a, long lda, int rows, int first, int last, const double* cs,
+                        const double* sn);
+    // (c0, c1) := (cs c0 + sn c1, cs c1 - sn c0) (no overlap).
+    void (*rotate)(double* c0, double* c1, double cs, double sn, int len);
+    // w[i] = 1/sqrt(q[i]) where q[i] > 0, else 1 (w may be q).
+    void (*inverseNorms)(const double* q, double* w, int len);
+};
+
+// The kernels for this CPU (chosen on the first call).
+const QpKernels& QpKernelsForCpu();
+// The baseline build, and the AVX2 build or null when the CPU lacks AVX2.
+const QpKernels& QpKernelsBaseline();
+const QpKernels* QpKernelsAvx2();

@@ -1,0 +1,185 @@
+// Vector kernels of the QP solver: each build against plain loops, and the
+// AVX2 build bitwise equal to the baseline (results must not depend on the
+// CPU). Sizes cover full blocks, vector tails and scalar tails.
+#include "qp_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::vector<double> Random(size_t len, std::mt19937_64& rng)
+{
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<double> v(len);
+    for (double& e : v)
+        e = u(rng);
+    return v;
+}
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+std::vector<const QpKernels*> Builds()
+{
+    std::vector<const QpKernels*> b{&QpKernelsBaseline()};
+    if (QpKernelsAvx2())
+        b.push_back(QpKernelsAvx2());
+    return b;
+}
+
+TEST(QpKernels, SweepsMatchPlainLoopsAndEachOther)
+{
+    std::mt19937_64 rng(7);
+    for (int rows : {0, 1, 3, 4, 15, 16, 17, 33, 70}) {
+        for (int n : {1, 2, 5, 13}) {
+            SCOPED_TRACE("rows " + std::to_string(rows) + " n " + std::to_string(n));
+            const long lda = 2 * rows + 3;
+            std::vector<double> a = Random(lda * n, rng), x = Random(n, rng);
+            std::vector<double> b = Random(2 * rows + 1, rng), w = Random(2 * rows + 1, rng);
+            for (double& e : w)
+                e = std::fabs(e) + 0.1;
+            // Second half of the first 2*rows rows mirrors the first.
+            for (int k = 0; k < n; ++k)
+                for (int i = 0; i < rows; ++i)
+                    a[rows + i + k * lda] = -a[i + k * lda];
+            std::vector<double> ref(2 * rows), sq(rows);
+            for (int i = 0; i < 2 * rows; ++i) {
+                double s = b[i];
+                for (int k = 0; k < n; ++k)
+                    s += a[i + k * lda] * x[k];
+                ref[i] = s;
+            }
+            for (int i = 0; i < rows; ++i)
+                for (int k = 0; k < n; ++k)
+                    sq[i] += a[i + k * lda] * a[i + k * lda];
+            int refAt = -1;
+            double refBest = INFINITY;
+            for (int i = 0; i < 2 * rows; ++i)
+                if (ref[i] * w[i % (rows ? rows : 1)] < refBest) {
+                    refBest = ref[i] * w[i % rows];
+                    refAt = i;
+                }
+
+            std::vector<std::vector<double>> outs;
+            for (const QpKernels* k : Builds()) {
+                SCOPED_TRACE(k->name);
+                std::vector<double> s(2 * rows + 1, NAN), q(2 * rows + 1, NAN), s2(2 * rows + 1, NAN);
+                k->sweep(a.data(), lda, 2 * rows, n, x.data(), b.data(), s.data());
+                k->sweepWithSquares(a.data(), lda, rows, n, x.data(), b.data(), s2.data(), q.data());
+                for (int i = 0; i < 2 * rows; ++i)
+                    EXPECT_NEAR(s[i], ref[i], 1e-13);
+                for (int i = 0; i < rows; ++i)
+                    EXPECT_NEAR(q[i], sq[i], 1e-13);
+                std::vector<double> sp(2 * rows + 1, NAN), qp(rows + 1, NAN);
+                ASSERT_TRUE(k->sweepPairsFirst(a.data(), lda, rows, n, x.data(), b.data(),
+                                               b.data() + rows, sp.data(), sp.data() + rows,
+                                               qp.data()));
+                for (int i = 0; i < 2 * rows; ++i)
+                    EXPECT_NEAR(sp[i], ref[i], 1e-13);
+                double best = 0.0;
+                const int at = k->sweepPairsArgMin(a.data(), lda, rows, n, x.data(), b.data(),
+                                                   b.data() + rows, w.data(), sp.data(),
+                                                   sp.data() + rows, &best);
+                EXPECT_EQ(at, refAt);
+                if (rows > 0) {
+                    EXPECT_NEAR(best, refBest, 1e-13);
+                }
+                std::vector<double> wFull(2 * rows);
+                for (int i = 0; i < 2 * rows; ++i)
+                    wFull[i] = w[i % rows];
+                std::vector<double> su(2 * rows + 1, NAN);
+                EXPECT_EQ(k->sweepArgMin(a.data(), lda, 2 * rows, n, x.data(), b.data(),
+                                         wFull.data(), su.data(), &best),
+                          refAt);
+                // A single differing element breaks the mirror.
+                if (rows > 0) {
+                    std::vector<double> bent = a;
+                    double& e = bent[rows + (rows - 1) + (n - 1) * lda];
+                    e = std::nextafter(e, INFINITY); // one unit in the last place
+                    EXPECT_FALSE(k->sweepPairsFirst(bent.data(), lda, rows, n, x.data(), b.data(),
+                                                    b.data() + rows, sp.data(), sp.data() + rows,
+                                                    qp.data()));
+                }
+                s.insert(s.end(), s2.begin(), s2.end());
+                s.insert(s.end(), q.begin(), q.end());
+                s.insert(s.end(), su.begin(), su.end());
+                outs.push_back(s);
+            }
+            // NaN placeholders compare equal bit for bit as well.
+            if (outs.size() == 2) {
+                EXPECT_TRUE(SameBits(outs[0], outs[1]));
+            }
+        }
+    }
+}
+
+TEST(QpKernels, DenseOperationsMatchPlainLoopsAndEachOther)
+{
+    std::mt19937_64 rng(11);
+    for (int n : {1, 2, 3, 4, 5, 8, 13, 17, 30}) {
+        SCOPED_TRACE("n " + std::to_string(n));
+        const std::vector<double> J0 = Random(n * n, rng), v = Random(n, rng);
+        std::vector<double> cs(n), sn(n);
+        for (int j = 0; j < n; ++j) {
+            const double t = 0.3 + j;
+            cs[j] = std::cos(t);
+            sn[j] = std::sin(t);
+        }
+        std::vector<std::vector<double>> outs;
+        for (const QpKernels* k : Builds()) {
+            SCOPED_TRACE(k->name);
+            std::vector<double> out;
+            // J' v
+            std::vector<double> y(n);
+            k->gemvT(J0.data(), n, n, n, v.data(), y.data());
+            for (int j = 0; j < n; ++j) {
+                double r = 0.0;
+                for (int i = 0; i < n; ++i)
+                    r += J0[i + j * n] * v[i];
+                EXPECT_NEAR(y[j], r, 1e-13);
+            }
+            out.insert(out.end(), y.begin(), y.end());
+            out.push_back(k->dot(J0.data(), v.data(), n));
+            // Rotation chain against one rotation at a time.
+            for (int first : {0, n / 2}) {
+                std::vector<double> J = J0, R = J0;
+                k->rotateChain(J.data(), n, n, first, n - 1, cs.data(), sn.data());
+                for (int c = n - 1; c > first; --c)
+                    for (int i = 0; i < n; ++i) {
+                        const double t0 = R[i + (c - 1) * n], t1 = R[i + c * n];
+                        R[i + (c - 1) * n] = cs[c] * t0 + sn[c] * t1;
+                        R[i + c * n] = cs[c] * t1 - sn[c] * t0;
+                    }
+                for (int i = 0; i < n * n; ++i)
+                    EXPECT_NEAR(J[i], R[i], 1e-13);
+                out.insert(out.end(), J.begin(), J.end());
+            }
+            std::vector<double> ya = v;
+            k->axpy(ya.data(), 0.7, J0.data(), n);
+            std::vector<double> c0(J0.begin(), J0.begin() + n), c1 = v;
+            k->rotate(c0.data(), c1.data(), 0.6, 0.8, n);
+            std::vector<double> q = J0, wq(n * n);
+            q[0] = 0.0;
+            k->inverseNorms(q.data(), wq.data(), n * n);
+            EXPECT_EQ(wq[0], 1.0);
+            for (int i = 1; i < n * n; ++i)
+                EXPECT_EQ(wq[i], q[i] > 0.0 ? 1.0 / std::sqrt(q[i]) : 1.0);
+            out.insert(out.end(), ya.begin(), ya.end());
+            out.insert(out.end(), c0.begin(), c0.end());
+            out.insert(out.end(), c1.begin(), c1.end());
+            outs.push_back(out);
+        }
+        if (outs.size() == 2) {
+            EXPECT_TRUE(SameBits(outs[0], outs[1]));
+        }
+    }
+}
+
+} // namespace
