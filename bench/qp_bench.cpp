@@ -1,0 +1,333 @@
+// Benchmark of ql0001 on the condensed MPC instances of bench/data against
+// CLP and against the floor of any active-set method, all timed in one run.
+//
+// Per instance it times (cold start every call, one thread):
+//   ours     copy C into the work matrix + ql0001 (IWAR(1) = 1: factorise)
+//   factor   copy the precomputed Cholesky factor into C + ql0001 with
+//            IWAR(1) = 0 (a factorisation passed in)
+//   CLP      load the problem (A, one triangle of C) into a fresh CLP model
+//            + primal simplex for QP
+//   floor    copy C + one Cholesky of C + one solve for the unconstrained
+//            minimum + one sweep of all rows at it
+// and prints a table: median and worst time of ours and of CLP, the ratio,
+// the iterations, the ratio to the floor, and the largest relative
+// deviation from the stored reference optimum.
+//
+// Single instances: median and worst over all timed calls. The closed-loop
+// sequence: each QP's median over its calls, then the median and the worst
+// over the QPs of the stream.
+#include "clp_qp.h"
+#include "ql0001.h"
+#include "qp_kernels.h"
+#include "qp_instance.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Micros(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::micro>(b - a).count();
+}
+
+// Work arrays of one ql0001 call, sized once per instance family.
+struct OurSolver {
+    int n = 0, m = 0, me = 0, mmax = 0, mnn = 0, lwar = 0, liwar = 0;
+    std::vector<double> c, war, x, u;
+    std::vector<int> iwar;
+
+    explicit OurSolver(const QpInstance& q)
+        : n(q.n), m(q.m), me(q.me), mmax(std::max(q.m, 1)), mnn(q.m + 2 * q.n),
+          lwar(3 * q.n * q.n / 2 + 10 * q.n + q.m + std::max(q.m, 1) + 1), liwar(q.n),
+          c(size_t(q.n) * q.n), war(lwar), x(q.n), u(mnn), iwar(q.n)
+    {
+    }
+
+    // source: C itself (factorise) or its Cholesky factor (passed in).
+    int Solve(const QpInstance& q, const std::vector<double>& source, bool factorPassed, int* iter)
+    {
+        std::memcpy(c.data(), source.data(), sizeof(double) * c.size());
+        iwar[0] = factorPassed ? 0 : 1;
+        int iout = 0, iprint = 0, ifail = -1, nmax = n;
+        double eps = 1e-10; // the controller's default accuracy ("FeasTol=")
+        ql0001(&m, &me, &mmax, &n, &nmax, &mnn, c.data(), q.d.data(), q.A.data(), q.b.data(),
+               q.xl.data(), q.xu.data(), x.data(), u.data(), &iout, &ifail, &iprint, war.data(),
+               &lwar, iwar.data(), &liwar, &eps, iter);
+        return ifail;
+    }
+};
+
+// Upper triangular R with R'R = C.
+std::vector<double> CholeskyFactor(const std::vector<double>& C, int n)
+{
+    std::vector<double> R(size_t(n) * n, 0.0);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i <= j; ++i) {
+            double s = C[i + size_t(j) * n];
+            for (int k = 0; k < i; ++k)
+                s -= R[k + size_t(i) * n] * R[k + size_t(j) * n];
+            R[i + size_t(j) * n] = i == j ? std::sqrt(s) : s / R[i + size_t(i) * n];
+        }
+    return R;
+}
+
+// The floor: what every active-set method does at least once, written
+// with the solver's own vector kernels so that both sides are equally
+// tuned: copy C, Cholesky C = L L' (left-looking, by columns), the
+// unconstrained minimum x = -C^-1 d by two triangular solves, and one sweep
+// of every row at x (slacks and their minimum).
+struct Floor {
+    const QpKernels& k = QpKernelsForCpu();
+    std::vector<double> c, x, s;
+    explicit Floor(const QpInstance& q) : c(size_t(q.n) * q.n), x(q.n), s(q.m) {}
+
+    double Run(const QpInstance& q)
+    {
+        const int n = q.n, m = q.m;
+        std::memcpy(c.data(), q.C.data(), sizeof(double) * c.size());
+        for (int j = 0; j < n; ++j) {
+            double* cj = &c[j + size_t(j) * n];
+            const int len = n - j;
+            for (int i = 0; i < j; ++i) {
+                const double* ci = &c[j + size_t(i) * n];
+                k.axpy(cj, -ci[0], ci, len);
+            }
+            const double l = std::sqrt(cj[0]);
+            cj[0] = l;
+            const double inv = 1.0 / l;
+            for (int i = 1; i < len; ++i)
+                cj[i] *= inv;
+        }
+        for (int i = 0; i < n; ++i)
+            x[i] = -q.d[i];
+        for (int j = 0; j < n; ++j) { // L y = -d
+            const double* lj = &c[size_t(j) * n];
+            x[j] /= lj[j];
+            k.axpy(&x[j + 1], -x[j], lj + j + 1, n - j - 1);
+        }
+        for (int j = n - 1; j >= 0; --j) { // L' x = y
+            const double* lj = &c[size_t(j) * n];
+            x[j] = (x[j] - k.dot(lj + j + 1, &x[j + 1], n - j - 1)) / lj[j];
+        }
+        k.sweep(q.A.data(), m, m, n, x.data(), q.b.data(), s.data());
+        double worst = 0.0;
+        for (int i = 0; i < m; ++i)
+            worst = std::min(worst, s[i]);
+        return worst;
+    }
+};
+
+enum Method { Ours, OursFactor, Clp, FloorM, MethodCount };
+const char* MethodName[MethodCount] = {"ours", "ours_factor_in_IWAR", "clp", "floor"};
+
+struct Case {
+    std::string label;
+    std::vector<QpInstance> qps;
+    std::vector<double> R; // Cholesky factor of C (shared by the stream)
+    bool sameC = true;
+    std::vector<std::unique_ptr<ClpQp>> clp;
+    // Per method, per QP: timed calls in microseconds.
+    std::vector<std::vector<double>> times[MethodCount];
+    std::vector<int> iters[MethodCount];   // per QP, last call
+    double errX[MethodCount] = {0, 0, 0, 0};
+    double errF[MethodCount] = {0, 0, 0, 0};
+    int failures[MethodCount] = {0, 0, 0, 0};
+};
+
+std::vector<std::unique_ptr<Case>> cases;
+
+void Record(Case& cs, Method meth, size_t k, const std::vector<double>& x)
+{
+    const QpInstance& q = cs.qps[k];
+    cs.errX[meth] = std::max(cs.errX[meth], RelativeErrorX(q, x));
+    cs.errF[meth] = std::max(cs.errF[meth],
+                             std::fabs(q.Objective(x) - q.fref) / std::max(1.0, std::fabs(q.fref)));
+}
+
+void RunMethod(benchmark::State& state, Case* cs, Method meth)
+{
+    const size_t count = cs->qps.size();
+    OurSolver ours(cs->qps[0]);
+    Floor floor(cs->qps[0]);
+    size_t k = 0;
+    bool checked = false;
+    std::vector<double> x;
+    for (auto _ : state) {
+        const QpInstance& q = cs->qps[k];
+        int iter = 0, code = 0;
+        const auto t0 = Clock::now();
+        switch (meth) {
+        case Ours:
+            code = ours.Solve(q, q.C, false, &iter);
+            break;
+        case OursFactor:
+            code = ours.Solve(q, cs->R, true, &iter);
+            break;
+        case Clp:
+            code = cs->clp[k]->Solve(x, &iter);
+            break;
+        case FloorM:
+            benchmark::DoNotOptimize(floor.Run(q));
+            break;
+        default:
+            break;
+        }
+        const auto t1 = Clock::now();
+        cs->times[meth][k].push_back(Micros(t0, t1));
+        if (!checked) { // accuracy of every QP, once
+            if (code != 0)
+                ++cs->failures[meth];
+            if (meth == Ours || meth == OursFactor) {
+                cs->iters[meth][k] = iter - 1;
+                Record(*cs, meth, k, ours.x);
+            } else if (meth == Clp) {
+                cs->iters[meth][k] = iter;
+                Record(*cs, meth, k, x);
+            }
+        }
+        if (++k == count) {
+            k = 0;
+            checked = true;
+        }
+    }
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t h = v.size() / 2;
+    return v.size() % 2 ? v[h] : 0.5 * (v[h - 1] + v[h]);
+}
+
+// Median and worst as defined in the header comment.
+void Summary(const Case& cs, Method meth, double* med, double* worst)
+{
+    if (cs.qps.size() == 1) {
+        const std::vector<double>& t = cs.times[meth][0];
+        *med = Median(t);
+        *worst = t.empty() ? 0.0 : *std::max_element(t.begin(), t.end());
+        return;
+    }
+    std::vector<double> perQp;
+    for (const std::vector<double>& t : cs.times[meth])
+        perQp.push_back(Median(t));
+    *med = Median(perQp);
+    *worst = *std::max_element(perQp.begin(), perQp.end());
+}
+
+std::string IterText(const Case& cs, Method meth)
+{
+    const std::vector<int>& it = cs.iters[meth];
+    if (it.size() == 1)
+        return std::to_string(it[0]);
+    std::vector<double> v(it.begin(), it.end());
+    const int mx = *std::max_element(it.begin(), it.end());
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g/%d", Median(v), mx);
+    return buf;
+}
+
+void PrintTable()
+{
+    std::printf("\nql0001 against CLP (%s) and the floor; times in microseconds, cold start, one thread,\n"
+                "vector kernels: %s.\n",
+                "primal simplex for QP", QpKernelsForCpu().name);
+    std::printf("Single instances: median and worst of all calls; the closed loop: per-QP medians,\n"
+                "then their median and worst over the stream. iter: ours (ITER-1) / CLP (median/max).\n"
+                "err: largest relative deviation of x from the reference optimum.\n\n");
+    std::printf("%-22s %9s %9s | %9s %9s | %9s | %9s %7s | %8s %8s | %9s %9s\n", "instance",
+                "ours med", "worst", "CLP med", "worst", "ours/CLP", "iter", "CLP it", "floor",
+                "ours/fl", "err ours", "err CLP");
+    bool targetsMet = true;
+    for (const auto& csp : cases) {
+        const Case& cs = *csp;
+        double om, ow, cm, cw, fm, fw, km, kw;
+        Summary(cs, Ours, &om, &ow);
+        Summary(cs, Clp, &cm, &cw);
+        Summary(cs, FloorM, &fm, &fw);
+        Summary(cs, OursFactor, &km, &kw);
+        std::printf("%-22s %9.2f %9.2f | %9.1f %9.1f | %9.5f | %9s %7s | %8.2f %8.2f | %9.1e %9.1e\n",
+                    cs.label.c_str(), om, ow, cm, cw, om / cm, IterText(cs, Ours).c_str(),
+                    IterText(cs, Clp).c_str(), fm, om / fm, cs.errX[Ours], cs.errX[Clp]);
+        std::printf("%-22s %9.2f %9.2f | %9s %9s | %9.5f | %9s %7s | %8s %8.2f | %9.1e %9s\n",
+                    (cs.label + " factor in").c_str(), km, kw, "", "", km / cm,
+                    IterText(cs, OursFactor).c_str(), "", "", km / fm, cs.errX[OursFactor], "");
+        const int fails = cs.failures[Ours] + cs.failures[OursFactor];
+        if (fails || cs.failures[Clp])
+            std::printf("   IFAIL != 0 in %d of our solves, CLP status != 0 in %d\n", fails,
+                        cs.failures[Clp]);
+        targetsMet = targetsMet && om * 100.0 <= cm && cs.errX[Ours] <= 1e-8 && fails == 0;
+        if (cs.label == "SH30")
+            targetsMet = targetsMet && om <= 4.0 * fm;
+    }
+    std::printf("\nobjective deviation from the reference (relative):");
+    for (const auto& csp : cases)
+        std::printf("  %s %.1e", csp->label.c_str(), csp->errF[Ours]);
+    std::printf("\ntargets (SH30 within 4x of the floor, 100x faster than CLP everywhere, "
+                "error <= 1e-8): %s\n",
+                targetsMet ? "met" : "NOT met");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    struct Source {
+        const char* file;
+        const char* label;
+        int oursCalls, clpCalls;
+    } sources[] = {{"wb20.qp", "WB20", 4000, 200},
+                   {"sh30.qp", "SH30", 4000, 100},
+                   {"sh60.qp", "SH60", 2000, 20},
+                   {"sh30_closed_loop.qp", "SH30 closed loop", 240 * 20, 240 * 2}};
+    for (const Source& s : sources) {
+        auto cs = std::make_unique<Case>();
+        cs->label = s.label;
+        std::string err;
+        if (!ReadQpFile(std::string(KORVAN_BENCH_DATA_DIR) + "/" + s.file, cs->qps, err)) {
+            std::fprintf(stderr, "%s\n", err.c_str());
+            return 1;
+        }
+        const size_t count = cs->qps.size();
+        for (const QpInstance& q : cs->qps)
+            cs->sameC = cs->sameC && q.C == cs->qps[0].C;
+        if (!cs->sameC) {
+            std::fprintf(stderr, "%s: C differs within the file\n", s.file);
+            return 1;
+        }
+        cs->R = CholeskyFactor(cs->qps[0].C, cs->qps[0].n);
+        for (const QpInstance& q : cs->qps)
+            cs->clp.push_back(std::make_unique<ClpQp>(q));
+        for (auto& t : cs->times)
+            t.assign(count, {});
+        for (auto& it : cs->iters)
+            it.assign(count, 0);
+        Case* raw = cs.get();
+        const int calls[MethodCount] = {s.oursCalls, s.oursCalls, s.clpCalls, s.oursCalls};
+        for (int meth = 0; meth < MethodCount; ++meth)
+            benchmark::RegisterBenchmark(
+                (std::string(s.label) + "/" + MethodName[meth]).c_str(),
+                [raw, meth](benchmark::State& st) { RunMethod(st, raw, Method(meth)); })
+                ->Iterations(calls[meth])
+                ->Unit(benchmark::kMicrosecond);
+        cases.push_back(std::move(cs));
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintTable();
+    return 0;
+}
