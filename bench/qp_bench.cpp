@@ -252,8 +252,15 @@ void PrintTable()
                 "ours med", "worst", "CLP med", "worst", "ours/CLP", "iter", "CLP it", "floor",
                 "ours/fl", "err ours", "err CLP");
     bool targetsMet = true;
+    int shown = 0;
     for (const auto& csp : cases) {
         const Case& cs = *csp;
+        bool complete = true; // every method timed (not left out by a filter)
+        for (const auto& t : cs.times)
+            complete = complete && !t[0].empty();
+        if (!complete)
+            continue;
+        ++shown;
         double om, ow, cm, cw, fm, fw, km, kw;
         Summary(cs, Ours, &om, &ow);
         Summary(cs, Clp, &cm, &cw);
@@ -275,10 +282,13 @@ void PrintTable()
     }
     std::printf("\nobjective deviation from the reference (relative):");
     for (const auto& csp : cases)
-        std::printf("  %s %.1e", csp->label.c_str(), csp->errF[Ours]);
+        if (!csp->times[Ours][0].empty())
+            std::printf("  %s %.1e", csp->label.c_str(), csp->errF[Ours]);
     std::printf("\ntargets (SH30 within 4x of the floor, 100x faster than CLP everywhere, "
                 "error <= 1e-8): %s\n",
-                targetsMet ? "met" : "NOT met");
+                shown < static_cast<int>(cases.size()) ? "not evaluated (instances left out)"
+                : targetsMet                           ? "met"
+                                                       : "NOT met");
 }
 
 } // namespace
