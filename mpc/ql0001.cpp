@@ -286,7 +286,8 @@ private:
     bool FindViolated(double tol, int* p, double* sp);
 
     // Largest distance of x from an equality row or an active constraint
-    // (all-zero rows excluded).
+    // (all-zero rows excluded). Called right after a sweep at x, whose
+    // slacks it uses for the inequality rows.
     double ActiveResidual() const
     {
         double worst = 0.0;
@@ -297,8 +298,8 @@ private:
         }
         for (int j = qe_; j < q_; ++j) {
             const int id = act_[j];
-            const double nrm = id < qp_.m ? RowNorm(id) : 1.0;
-            worst = std::max(worst, std::fabs(Slack(id)) / nrm);
+            const double r = id < qp_.m ? ws_.s[id] * ws_.w[id] : Slack(id);
+            worst = std::max(worst, std::fabs(r));
         }
         return worst;
     }
@@ -352,31 +353,38 @@ Solver::Step Solver::TakeStep(double* sp)
         dvNorm2 += dv[j] * dv[j];
 
     // Rotate dv[q..n-1] onto dv[q]; the same rotations act on the columns
-    // of J, which keeps J' N_A unchanged for the active normals. The
-    // rotations are worked out first and applied to J in one pass.
+    // of J, which keeps J' N_A unchanged for the active normals. Rotation c
+    // (c = last down to q+1) turns (dv[c-1], |dv[c..last]|) into
+    // (|dv[c-1..last]|, 0); with the suffix sums of squares S_c the
+    // rotations do not wait on one another. They are then applied to J in
+    // one pass.
     double* cs = ws_.z;
-    double* sn = ws_.r;
-    int last = -1;
-    for (int j = n - 1; j > q_; --j) {
-        const double bj = dv[j];
-        if (bj == 0.0 && last < 0)
-            continue; // nothing to rotate below the last non-zero
-        if (last < 0)
-            last = j;
-        if (bj == 0.0) {
-            cs[j] = 1.0;
-            sn[j] = 0.0;
-            continue;
+    double* sn = ws_.r; // first S_c, then the sines
+    int last = n - 1;
+    while (last > q_ && dv[last] == 0.0)
+        --last;
+    if (last > q_) {
+        double acc = 0.0;
+        for (int c = last; c >= q_; --c) {
+            acc += dv[c] * dv[c];
+            sn[c] = acc;
         }
-        const double aj = dv[j - 1];
-        const double h = std::sqrt(aj * aj + bj * bj);
-        cs[j] = aj / h;
-        sn[j] = bj / h;
-        dv[j - 1] = h;
-        dv[j] = 0.0;
-    }
-    if (last > q_)
+        for (int c = last; c > q_; --c) {
+            const double h = std::sqrt(sn[c - 1]);
+            const double bc = c == last ? dv[last] : std::sqrt(sn[c]);
+            if (h > 0.0) {
+                cs[c] = dv[c - 1] / h;
+                sn[c] = bc / h;
+            } else {
+                cs[c] = 1.0;
+                sn[c] = 0.0;
+            }
+        }
+        dv[q_] = std::sqrt(sn[q_]);
+        for (int c = q_ + 1; c <= last; ++c)
+            dv[c] = 0.0;
         qp_.k.rotateChain(J, n, n, q_, last, cs, sn);
+    }
     const double hq = q_ < n ? dv[q_] : 0.0;
     const double hq2 = hq * hq;
     const bool dependent = !(hq2 > DependentTol * DependentTol * dvNorm2);

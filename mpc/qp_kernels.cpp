@@ -21,6 +21,15 @@
 #undef QPK_NS
 #undef QPK_W
 #pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512dq,avx512vl")
+#define QPK_NS qpk_avx512
+#define QPK_W 8
+#include "qp_kernels_impl.h"
+#undef QPK_NS
+#undef QPK_W
+#pragma GCC pop_options
 #endif
 
 namespace {
@@ -33,6 +42,7 @@ namespace {
 const QpKernels Baseline = QPK_TABLE(qpk_base, "sse2");
 #if QPK_X86
 const QpKernels Avx2 = QPK_TABLE(qpk_avx2, "avx2");
+const QpKernels Avx512 = QPK_TABLE(qpk_avx512, "avx512");
 #endif
 
 } // namespace
@@ -49,8 +59,21 @@ const QpKernels* QpKernelsAvx2()
     return nullptr;
 }
 
+const QpKernels* QpKernelsAvx512()
+{
+#if QPK_X86
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")
+        && __builtin_cpu_supports("avx512vl"))
+        return &Avx512;
+#endif
+    return nullptr;
+}
+
 const QpKernels& QpKernelsForCpu()
 {
-    static const QpKernels* const chosen = QpKernelsAvx2() ? QpKernelsAvx2() : &Baseline;
+    static const QpKernels* const chosen = QpKernelsAvx512() ? QpKernelsAvx512()
+                                           : QpKernelsAvx2() ? QpKernelsAvx2()
+                                                             : &Baseline;
     return *chosen;
 }

@@ -2,9 +2,10 @@
 // matrix (slacks of many constraints at once), transposed matrix-vector
 // products, axpy, dot products and plane rotations.
 //
-// Two builds of the same source (qp_kernels_impl.h): the x86-64 baseline
-// (SSE2) and AVX2, chosen once at run time from the CPU. Sums are formed in
-// the same order in both, so results do not depend on the CPU.
+// Three builds of the same source (qp_kernels_impl.h): the x86-64 baseline
+// (SSE2), AVX2 and AVX-512, chosen once at run time from the CPU. Sums are
+// formed in the same order in all of them, so results do not depend on the
+// CPU.
 #pragma once
 
 struct QpKernels {
@@ -47,6 +48,8 @@ struct QpKernels {
 
 // The kernels for this CPU (chosen on the first call).
 const QpKernels& QpKernelsForCpu();
-// The baseline build, and the AVX2 build or null when the CPU lacks AVX2.
+// The baseline build, and the AVX2 and AVX-512 builds or null when the CPU
+// lacks them.
 const QpKernels& QpKernelsBaseline();
 const QpKernels* QpKernelsAvx2();
+const QpKernels* QpKernelsAvx512();

@@ -1,16 +1,19 @@
 // Kernel bodies of qp_kernels.h, compiled once per instruction set by
-// qp_kernels.cpp with QPK_NS (namespace) and QPK_W (doubles per vector, 2
-// or 4) defined. No include guard on purpose.
+// qp_kernels.cpp with QPK_NS (namespace) and QPK_W (doubles per vector, 2,
+// 4 or 8) defined. No include guard on purpose.
 //
 // Reductions (dot products) always keep four partial sums, lane i mod 4,
 // and add them as (s0 + s2) + (s1 + s3); sweeps sum each row over the
-// columns in order. So both builds give bitwise identical results.
+// columns in order. So every build gives bitwise identical results.
 
 namespace QPK_NS {
 
 constexpr int W = QPK_W;
 typedef double V __attribute__((vector_size(W * sizeof(double))));
 typedef long long I __attribute__((vector_size(W * sizeof(double))));
+// Reductions use at most four lanes.
+constexpr int RW = W < 4 ? W : 4;
+typedef double VR __attribute__((vector_size(RW * sizeof(double))));
 
 inline V Load(const double* p)
 {
@@ -26,20 +29,27 @@ inline V Splat(double a)
         v[l] = a;
     return v;
 }
+inline VR LoadR(const double* p)
+{
+    VR v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 
 // Four partial sums held in 4/W vectors, added in the fixed order.
 struct Sum4 {
-    V v[4 / W];
+    VR v[4 / RW];
     Sum4()
     {
-        for (int j = 0; j < 4 / W; ++j)
-            v[j] = Splat(0.0);
+        for (int j = 0; j < 4 / RW; ++j)
+            for (int l = 0; l < RW; ++l)
+                v[j][l] = 0.0;
     }
     // Adds x[i..i+4) * y[i..i+4).
     void AddProducts(const double* x, const double* y)
     {
-        for (int j = 0; j < 4 / W; ++j)
-            v[j] += Load(x + j * W) * Load(y + j * W);
+        for (int j = 0; j < 4 / RW; ++j)
+            v[j] += LoadR(x + j * RW) * LoadR(y + j * RW);
     }
     double Total() const
     {
@@ -144,34 +154,41 @@ int SweepArgMin(const double* a, long lda, int rows, int n, const double* x, con
     return at;
 }
 
+template <int NV>
+inline void SquaresBlock(const double* a, long lda, int n, const double* x, const double* b,
+                         double* s, double* q)
+{
+    V acc[NV], sq[NV];
+#pragma GCC unroll 4
+    for (int j = 0; j < NV; ++j) {
+        acc[j] = Load(b + j * W);
+        sq[j] = Splat(0.0);
+    }
+    const double* p = a;
+    for (int k = 0; k < n; ++k, p += lda) {
+        const V xk = Splat(x[k]);
+#pragma GCC unroll 4
+        for (int j = 0; j < NV; ++j) {
+            const V aj = Load(p + j * W);
+            acc[j] += xk * aj;
+            sq[j] += aj * aj;
+        }
+    }
+#pragma GCC unroll 4
+    for (int j = 0; j < NV; ++j) {
+        Store(s + j * W, acc[j]);
+        Store(q + j * W, sq[j]);
+    }
+}
+
 void SweepWithSquares(const double* a, long lda, int rows, int n, const double* x,
                       const double* b, double* s, double* q)
 {
-    constexpr int NV = 8 / W;
     int i = 0;
-    for (; i + 8 <= rows; i += 8) {
-        V acc[NV], sq[NV];
-#pragma GCC unroll 4
-        for (int j = 0; j < NV; ++j) {
-            acc[j] = Load(b + i + j * W);
-            sq[j] = Splat(0.0);
-        }
-        const double* p = a + i;
-        for (int k = 0; k < n; ++k, p += lda) {
-            const V xk = Splat(x[k]);
-#pragma GCC unroll 4
-            for (int j = 0; j < NV; ++j) {
-                const V aj = Load(p + j * W);
-                acc[j] += xk * aj;
-                sq[j] += aj * aj;
-            }
-        }
-#pragma GCC unroll 4
-        for (int j = 0; j < NV; ++j) {
-            Store(s + i + j * W, acc[j]);
-            Store(q + i + j * W, sq[j]);
-        }
-    }
+    for (; i + 8 <= rows; i += 8)
+        SquaresBlock<8 / W>(a + i, lda, n, x, b + i, s + i, q + i);
+    for (; i + W <= rows; i += W)
+        SquaresBlock<1>(a + i, lda, n, x, b + i, s + i, q + i);
     for (; i < rows; ++i) {
         double s0 = b[i], q0 = 0.0;
         const double* p = a + i;
@@ -267,41 +284,56 @@ int SweepPairsArgMin(const double* a, long lda, int h, int n, const double* x, c
     return bm < __builtin_inf() ? at : -1;
 }
 
+// Rows [i, i + NV*W) of the first sweep over candidate pairs; false when a
+// mirrored row differs (NaN included).
+template <int NV>
+inline bool PairFirstBlock(const double* a, long lda, int h, int n, const double* x,
+                           const double* blo, const double* bhi, double* slo, double* shi,
+                           double* q)
+{
+    const V zero = Splat(0.0);
+    V acc[NV], sq[NV];
+    I bad;
+    for (int l = 0; l < W; ++l)
+        bad[l] = 0;
+#pragma GCC unroll 4
+    for (int j = 0; j < NV; ++j)
+        acc[j] = sq[j] = zero;
+    const double* p = a;
+    for (int k = 0; k < n; ++k, p += lda) {
+        const V xk = Splat(x[k]);
+#pragma GCC unroll 4
+        for (int j = 0; j < NV; ++j) {
+            const V aj = Load(p + j * W);
+            bad |= (I)((aj + Load(p + h + j * W)) != zero);
+            acc[j] += xk * aj;
+            sq[j] += aj * aj;
+        }
+    }
+    long long any = 0;
+    for (int l = 0; l < W; ++l)
+        any |= bad[l];
+    if (any)
+        return false;
+#pragma GCC unroll 4
+    for (int j = 0; j < NV; ++j) {
+        Store(slo + j * W, Load(blo + j * W) + acc[j]);
+        Store(shi + j * W, Load(bhi + j * W) - acc[j]);
+        Store(q + j * W, sq[j]);
+    }
+    return true;
+}
+
 bool SweepPairsFirst(const double* a, long lda, int h, int n, const double* x, const double* blo,
                      const double* bhi, double* slo, double* shi, double* q)
 {
-    constexpr int NV = 4 / W;
-    const V zero = Splat(0.0);
     int i = 0;
-    for (; i + 4 <= h; i += 4) {
-        V acc[NV], sq[NV];
-        I bad;
-        for (int l = 0; l < W; ++l)
-            bad[l] = 0;
-        for (int j = 0; j < NV; ++j)
-            acc[j] = sq[j] = zero;
-        const double* p = a + i;
-        for (int k = 0; k < n; ++k, p += lda) {
-            const V xk = Splat(x[k]);
-            for (int j = 0; j < NV; ++j) {
-                const V aj = Load(p + j * W);
-                // Lanes set where the mirrored row differs (NaN included).
-                bad |= (I)((aj + Load(p + h + j * W)) != zero);
-                acc[j] += xk * aj;
-                sq[j] += aj * aj;
-            }
-        }
-        long long any = 0;
-        for (int l = 0; l < W; ++l)
-            any |= bad[l];
-        if (any)
+    for (; i + 8 <= h; i += 8)
+        if (!PairFirstBlock<8 / W>(a + i, lda, h, n, x, blo + i, bhi + i, slo + i, shi + i, q + i))
             return false;
-        for (int j = 0; j < NV; ++j) {
-            Store(slo + i + j * W, Load(blo + i + j * W) + acc[j]);
-            Store(shi + i + j * W, Load(bhi + i + j * W) - acc[j]);
-            Store(q + i + j * W, sq[j]);
-        }
-    }
+    for (; i + W <= h; i += W)
+        if (!PairFirstBlock<1>(a + i, lda, h, n, x, blo + i, bhi + i, slo + i, shi + i, q + i))
+            return false;
     for (; i < h; ++i) {
         double v = 0.0, q0 = 0.0;
         const double* p = a + i;

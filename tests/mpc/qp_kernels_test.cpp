@@ -1,6 +1,6 @@
 // Vector kernels of the QP solver: each build against plain loops, and the
-// AVX2 build bitwise equal to the baseline (results must not depend on the
-// CPU). Sizes cover full blocks, vector tails and scalar tails.
+// AVX2 and AVX-512 builds bitwise equal to the baseline (results must not
+// depend on the CPU). Sizes cover full blocks, vector tails and scalar tails.
 #include "qp_kernels.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +31,8 @@ std::vector<const QpKernels*> Builds()
     std::vector<const QpKernels*> b{&QpKernelsBaseline()};
     if (QpKernelsAvx2())
         b.push_back(QpKernelsAvx2());
+    if (QpKernelsAvx512())
+        b.push_back(QpKernelsAvx512());
     return b;
 }
 
@@ -113,9 +115,8 @@ TEST(QpKernels, SweepsMatchPlainLoopsAndEachOther)
                 outs.push_back(s);
             }
             // NaN placeholders compare equal bit for bit as well.
-            if (outs.size() == 2) {
-                EXPECT_TRUE(SameBits(outs[0], outs[1]));
-            }
+            for (size_t o = 1; o < outs.size(); ++o)
+                EXPECT_TRUE(SameBits(outs[0], outs[o])) << "build " << o;
         }
     }
 }
@@ -176,9 +177,8 @@ TEST(QpKernels, DenseOperationsMatchPlainLoopsAndEachOther)
             out.insert(out.end(), c1.begin(), c1.end());
             outs.push_back(out);
         }
-        if (outs.size() == 2) {
-            EXPECT_TRUE(SameBits(outs[0], outs[1]));
-        }
+        for (size_t o = 1; o < outs.size(); ++o)
+            EXPECT_TRUE(SameBits(outs[0], outs[o])) << "build " << o;
     }
 }
 
