@@ -699,8 +699,10 @@ int Solver::Run(bool factorise, int* iter)
             if (st == Step::Infeasible) {
                 // A constraint through a degenerate vertex can look violated
                 // only because of rounding in x: correct x and look again
-                // before calling the constraints inconsistent.
-                if (refined)
+                // before calling the constraints inconsistent. Only when no
+                // partial step has given p a multiplier yet: dropping that
+                // multiplier would break stationarity.
+                if (refined || ws_.u[q_] != 0.0)
                     return 10 + p + 1;
                 refined = true;
                 Refine();
@@ -734,8 +736,8 @@ int ql0001(const int* m, const int* me, const int* mmax, const int* n, const int
         *ifail = 5;
         return 0;
     }
-    // A zero last diagonal element becomes EPS (kept from the routine's
-    // published behaviour, which callers may rely on).
+    // A zero last diagonal element of C becomes EPS before anything else,
+    // as the calling convention promises.
     double& cLast = c[(static_cast<long>(NMAX) - 1) * NMAX + (NMAX - 1)];
     if (cLast == 0.0)
         cLast = *eps;
