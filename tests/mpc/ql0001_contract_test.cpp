@@ -104,12 +104,18 @@ TEST(Ql0001Contract, IterationLimitGivesIfail1WithTheLastIterate)
     EXPECT_NEAR(full.u[0], 2.5, 1e-12);
     EXPECT_NEAR(full.u[2], 0.5, 1e-12);
 
-    Ql0001IterLimitOverride = 2;
+    struct LimitGuard { // restores the limit whatever happens
+        LimitGuard() { Ql0001IterLimitOverride = 2; }
+        ~LimitGuard() { Ql0001IterLimitOverride = -1; }
+    };
     QpCall call;
     call.fillX = Sentinel;
     call.fillU = Sentinel;
-    const QpResult r = SolveQp(p, call);
-    Ql0001IterLimitOverride = -1;
+    QpResult r;
+    {
+        LimitGuard guard;
+        r = SolveQp(p, call);
+    }
     EXPECT_EQ(r.ifail, 1);
     EXPECT_EQ(r.iter, 2 + 1); // limit + 1
     EXPECT_TRUE(AllEqual(r.u, Sentinel));

@@ -72,7 +72,7 @@ QpProblem RandomProblem(const RandomFamily& f, unsigned seed)
     p.n = nDist(rng);
     const int n = p.n;
     const int pairs = std::uniform_int_distribution<int>(0, 2 * n)(rng);
-    p.me = f.pairedRows ? 0 : std::uniform_int_distribution<int>(0, n / 2)(rng);
+    p.me = std::uniform_int_distribution<int>(0, n / 2)(rng);
     p.m = p.me + (f.pairedRows ? 2 * pairs : pairs + n / 2);
     p.C = RandomSpd(n, f.condition, f.scale, rng);
     std::vector<double> xf(n);
