@@ -84,31 +84,21 @@ std::vector<double> CholeskyFactor(const std::vector<double>& C, int n)
 
 // The floor: what every active-set method does at least once, written
 // with the solver's own vector kernels so that both sides are equally
-// tuned: copy C, Cholesky C = L L' (left-looking, by columns), the
+// tuned: copy C, Cholesky C = L L' (the solver's factorisation), the
 // unconstrained minimum x = -C^-1 d by two triangular solves, and one sweep
 // of every row at x (slacks and their minimum).
 struct Floor {
     const QpKernels& k = QpKernelsForCpu();
-    std::vector<double> c, x, s;
-    explicit Floor(const QpInstance& q) : c(size_t(q.n) * q.n), x(q.n), s(q.m) {}
+    std::vector<double> c, x, s, zeros;
+    explicit Floor(const QpInstance& q) : c(size_t(q.n) * q.n), x(q.n), s(q.m), zeros(q.n, 0.0) {}
 
     double Run(const QpInstance& q)
     {
         const int n = q.n, m = q.m;
         std::memcpy(c.data(), q.C.data(), sizeof(double) * c.size());
-        for (int j = 0; j < n; ++j) {
-            double* cj = &c[j + size_t(j) * n];
-            const int len = n - j;
-            for (int i = 0; i < j; ++i) {
-                const double* ci = &c[j + size_t(i) * n];
-                k.axpy(cj, -ci[0], ci, len);
-            }
-            const double l = std::sqrt(cj[0]);
-            cj[0] = l;
-            const double inv = 1.0 / l;
-            for (int i = 1; i < len; ++i)
-                cj[i] *= inv;
-        }
+        double pivot = 0.0;
+        if (k.choleskyLower(c.data(), n, n, zeros.data(), 0.0, &pivot) >= 0)
+            return -1.0; // not positive definite (not the case for the instances)
         for (int i = 0; i < n; ++i)
             x[i] = -q.d[i];
         for (int j = 0; j < n; ++j) { // L y = -d

@@ -64,36 +64,6 @@ inline int Rcol(int j) { return j * (j + 1) / 2; }
 // ---------------------------------------------------------------------------
 // Factorisation
 
-// In-place Cholesky of the lower triangle of C (column-major, leading
-// dimension ldc): C = L L'. Returns -1 on success, else the column whose
-// pivot was not safely positive; *pivot receives that pivot.
-int CholeskyLower(const QpKernels& K, double* c, int n, int ldc, const double* diagScale,
-                  double shift, double* pivot)
-{
-    for (int j = 0; j < n; ++j) {
-        double* cj = c + j + static_cast<long>(j) * ldc;
-        const int len = n - j;
-        for (int k = 0; k < j; ++k) {
-            const double* ck = c + j + static_cast<long>(k) * ldc;
-            if (ck[0] != 0.0)
-                K.axpy(cj, -ck[0], ck, len);
-        }
-        const double p = cj[0];
-        // A pivot that lost all but a few digits to cancellation counts as
-        // zero: the matrix is singular to working accuracy.
-        if (!(p > 1e-12 * (std::fabs(diagScale[j]) + shift)) || !(p > 0.0)) {
-            *pivot = p;
-            return j;
-        }
-        const double l = std::sqrt(p);
-        cj[0] = l;
-        const double inv = 1.0 / l;
-        for (int i = 1; i < len; ++i)
-            cj[i] *= inv;
-    }
-    return -1;
-}
-
 // Factorises C, adding a multiple of the identity when C is not safely
 // positive definite. The strict upper triangle of C is left as given, so a
 // retry can rebuild the matrix from it. Returns 0, or 3 for non-finite data.
@@ -126,7 +96,7 @@ int Factorise(const Qp& qp, double* diag0)
             }
         }
         double p = 0.0;
-        const int k = CholeskyLower(qp.k, c, n, ldc, diag0, shift, &p);
+        const int k = qp.k.choleskyLower(c, ldc, n, diag0, shift, &p);
         if (k < 0)
             return 0;
         if (!Finite(p))
@@ -139,29 +109,13 @@ int Factorise(const Qp& qp, double* diag0)
 }
 
 // J = L^-T for the factor L in the lower triangle of C (J upper
-// triangular). L is inverted in place, column by column from the last, with
-// contiguous column operations; J's column j is then row j of L^-1.
+// triangular): L is inverted in place, and J's column j is row j of L^-1.
 void InverseTransposeOfLower(const Qp& qp, double* J)
 {
     const int n = qp.n;
     const long ldc = qp.ldc;
     double* c = qp.c;
-    for (int j = n - 1; j >= 0; --j) {
-        double* cj = c + j + j * ldc;
-        cj[0] = 1.0 / cj[0];
-        // Column j below the diagonal: -X_jj * X(j+1:, j+1:) L(j+1:, j), with
-        // X = L^-1 already in place to the right.
-        double* v = cj + 1;
-        for (int k = n - 1; k > j; --k) {
-            const double* xk = c + k + k * ldc;
-            const double vk = v[k - j - 1];
-            qp.k.axpy(v + (k - j), vk, xk + 1, n - k - 1);
-            v[k - j - 1] = vk * xk[0];
-        }
-        const double f = -cj[0];
-        for (int i = 0; i < n - j - 1; ++i)
-            v[i] *= f;
-    }
+    qp.k.invertLower(c, ldc, n);
     std::memset(J, 0, sizeof(double) * n * n);
     for (int j = 0; j < n; ++j) {
         double* col = J + static_cast<long>(j) * n;

@@ -37,7 +37,8 @@ namespace {
 #define QPK_TABLE(ns, label)                                                                    \
     QpKernels{label,          ns::Sweep,           ns::SweepWithSquares, ns::SweepArgMin,     \
               ns::SweepPairsArgMin, ns::SweepPairsFirst, ns::Dot, ns::GemvT, ns::Axpy,        \
-              ns::RotateChain, ns::Rotate, ns::InverseNorms}
+              ns::RotateChain, ns::Rotate, ns::InverseNorms, ns::CholeskyLower,                \
+              ns::InvertLower}
 
 const QpKernels Baseline = QPK_TABLE(qpk_base, "sse2");
 #if QPK_X86

@@ -1,6 +1,7 @@
 // Dense vector kernels of the QP solver: row sweeps of a column-major
 // matrix (slacks of many constraints at once), transposed matrix-vector
-// products, axpy, dot products and plane rotations.
+// products, axpy, dot products, plane rotations, Cholesky factorisation and
+// triangular inversion.
 //
 // Three builds of the same source (qp_kernels_impl.h): the x86-64 baseline
 // (SSE2), AVX2 and AVX-512, chosen once at run time from the CPU. Sums are
@@ -44,6 +45,13 @@ struct QpKernels {
     void (*rotate)(double* c0, double* c1, double cs, double sn, int len);
     // w[i] = 1/sqrt(q[i]) where q[i] > 0, else 1 (w may be q).
     void (*inverseNorms)(const double* q, double* w, int len);
+    // In-place Cholesky C = L L' of the lower triangle (column-major):
+    // -1, or the first column whose pivot is not above
+    // 1e-12 (|diagScale[j]| + shift) and 0 (the pivot goes to *pivot).
+    int (*choleskyLower)(double* c, long ldc, int n, const double* diagScale, double shift,
+                         double* pivot);
+    // In-place inverse of the lower triangular L (column-major).
+    void (*invertLower)(double* c, long ldc, int n);
 };
 
 // The kernels for this CPU (chosen on the first call).

@@ -467,4 +467,62 @@ void InverseNorms(const double* q, double* w, int len)
         w[i] = q[i] > 0.0 ? 1.0 / __builtin_sqrt(q[i]) : 1.0;
 }
 
+// Inline axpy for the factorisations below.
+inline void AxpyInline(double* __restrict y, double f, const double* __restrict x, int len)
+{
+    const V fv = Splat(f);
+    int i = 0;
+    for (; i + W <= len; i += W)
+        Store(y + i, Load(y + i) + fv * Load(x + i));
+    for (; i < len; ++i)
+        y[i] += f * x[i];
+}
+
+int CholeskyLower(double* c, long ldc, int n, const double* diagScale, double shift,
+                  double* pivot)
+{
+    for (int j = 0; j < n; ++j) {
+        double* cj = c + j + j * ldc;
+        const int len = n - j;
+        for (int k = 0; k < j; ++k) {
+            const double* ck = c + j + k * ldc;
+            if (ck[0] != 0.0)
+                AxpyInline(cj, -ck[0], ck, len);
+        }
+        const double p = cj[0];
+        // A pivot that lost all but a few digits to cancellation counts as
+        // zero: the matrix is singular to working accuracy.
+        if (!(p > 1e-12 * (__builtin_fabs(diagScale[j]) + shift)) || !(p > 0.0)) {
+            *pivot = p;
+            return j;
+        }
+        const double l = __builtin_sqrt(p);
+        cj[0] = l;
+        const double inv = 1.0 / l;
+        for (int i = 1; i < len; ++i)
+            cj[i] *= inv;
+    }
+    return -1;
+}
+
+void InvertLower(double* c, long ldc, int n)
+{
+    for (int j = n - 1; j >= 0; --j) {
+        double* cj = c + j + j * ldc;
+        cj[0] = 1.0 / cj[0];
+        // Column j below the diagonal: -X_jj * X(j+1:, j+1:) L(j+1:, j), with
+        // X = L^-1 already in place to the right.
+        double* v = cj + 1;
+        for (int k = n - 1; k > j; --k) {
+            const double* xk = c + k + k * ldc;
+            const double vk = v[k - j - 1];
+            AxpyInline(v + (k - j), vk, xk + 1, n - k - 1);
+            v[k - j - 1] = vk * xk[0];
+        }
+        const double f = -cj[0];
+        for (int i = 0; i < n - j - 1; ++i)
+            v[i] *= f;
+    }
+}
+
 } // namespace QPK_NS

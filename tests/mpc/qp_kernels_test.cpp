@@ -175,6 +175,42 @@ TEST(QpKernels, DenseOperationsMatchPlainLoopsAndEachOther)
             out.insert(out.end(), ya.begin(), ya.end());
             out.insert(out.end(), c0.begin(), c0.end());
             out.insert(out.end(), c1.begin(), c1.end());
+            // Cholesky of M = B'B + I, then L^-1: L L' = M and L^-1 L = I.
+            std::vector<double> M(n * n, 0.0), zeros(n, 0.0);
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) {
+                    for (int t = 0; t < n; ++t)
+                        M[i + j * n] += J0[t + i * n] * J0[t + j * n];
+                    M[i + j * n] += i == j ? 1.0 : 0.0;
+                }
+            std::vector<double> L = M;
+            double pivot = 0.0;
+            ASSERT_EQ(k->choleskyLower(L.data(), n, n, zeros.data(), 0.0, &pivot), -1);
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j <= i; ++j) {
+                    double v = 0.0;
+                    for (int t = 0; t <= j; ++t)
+                        v += L[i + t * n] * L[j + t * n];
+                    EXPECT_NEAR(v, M[i + j * n], 1e-12 * n);
+                }
+            std::vector<double> X = L;
+            k->invertLower(X.data(), n, n);
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j <= i; ++j) {
+                    double v = 0.0;
+                    for (int t = j; t <= i; ++t)
+                        v += X[i + t * n] * L[t + j * n];
+                    EXPECT_NEAR(v, i == j ? 1.0 : 0.0, 1e-12 * n);
+                }
+            // A singular matrix stops at its first non-positive pivot.
+            std::vector<double> S(n * n, 0.0);
+            if (n > 1) {
+                S[0] = 1.0;
+                EXPECT_EQ(k->choleskyLower(S.data(), n, n, zeros.data(), 0.0, &pivot), 1);
+                EXPECT_EQ(pivot, 0.0);
+            }
+            out.insert(out.end(), L.begin(), L.end());
+            out.insert(out.end(), X.begin(), X.end());
             outs.push_back(out);
         }
         for (size_t o = 1; o < outs.size(); ++o)
