@@ -108,46 +108,43 @@ int Factorise(const Qp& qp, double* diag0)
     }
 }
 
-// J = L^-T for the factor L in the lower triangle of C (J upper
-// triangular): L is inverted in place, and J's column j is row j of L^-1.
+// J = L^-T = (L')^-1 for the factor L in the lower triangle of C: L' is
+// copied into J's upper triangle (zeros below) and inverted in place.
 void InverseTransposeOfLower(const Qp& qp, double* J)
 {
     const int n = qp.n;
     const long ldc = qp.ldc;
-    double* c = qp.c;
-    qp.k.invertLower(c, ldc, n);
-    std::memset(J, 0, sizeof(double) * n * n);
+    const double* c = qp.c;
     for (int j = 0; j < n; ++j) {
         double* col = J + static_cast<long>(j) * n;
         for (int i = 0; i <= j; ++i)
             col[i] = c[j + i * ldc];
+        for (int i = j + 1; i < n; ++i)
+            col[i] = 0.0;
     }
+    qp.k.invertUpper(J, n, n);
 }
 
 // J = R^-1 for an upper triangular R given in the upper triangle of C.
 // Returns 0, or 3 for a zero or non-finite element.
 int InverseOfUpper(const Qp& qp, double* J)
 {
-    const int n = qp.n, ldc = qp.ldc;
-    const double* c = qp.c;
+    const int n = qp.n;
+    const long ldc = qp.ldc;
     for (int j = 0; j < n; ++j) {
-        const double* rj = c + static_cast<long>(j) * ldc;
-        for (int i = 0; i <= j; ++i)
+        const double* rj = qp.c + j * ldc;
+        double* col = J + static_cast<long>(j) * n;
+        for (int i = 0; i <= j; ++i) {
             if (!Finite(rj[i]))
                 return 3;
+            col[i] = rj[i];
+        }
         if (rj[j] == 0.0)
             return 3;
+        for (int i = j + 1; i < n; ++i)
+            col[i] = 0.0;
     }
-    std::memset(J, 0, sizeof(double) * n * n);
-    for (int j = 0; j < n; ++j) {
-        double* y = J + static_cast<long>(j) * n;
-        y[j] = 1.0;
-        for (int k = j; k >= 0; --k) {
-            const double* rk = c + static_cast<long>(k) * ldc;
-            y[k] /= rk[k];
-            qp.k.axpy(y, -y[k], rk, k);
-        }
-    }
+    qp.k.invertUpper(J, n, n);
     return 0;
 }
 

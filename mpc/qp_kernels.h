@@ -50,8 +50,9 @@ struct QpKernels {
     // 1e-12 (|diagScale[j]| + shift) and 0 (the pivot goes to *pivot).
     int (*choleskyLower)(double* c, long ldc, int n, const double* diagScale, double shift,
                          double* pivot);
-    // In-place inverse of the lower triangular L (column-major).
-    void (*invertLower)(double* c, long ldc, int n);
+    // In-place inverse of the upper triangle (column-major); the part
+    // below the diagonal is neither read nor written.
+    void (*invertUpper)(double* a, long lda, int n);
 };
 
 // The kernels for this CPU (chosen on the first call).

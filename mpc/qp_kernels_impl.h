@@ -4,52 +4,95 @@
 //
 // Reductions (dot products) always keep four partial sums, lane i mod 4,
 // and add them as (s0 + s2) + (s1 + s3); sweeps sum each row over the
-// columns in order. So every build gives bitwise identical results.
+// columns in order; the other kernels work element by element. So every
+// build gives bitwise identical results, whatever vector widths it uses for
+// the main part and the tails.
 
 namespace QPK_NS {
 
 constexpr int W = QPK_W;
-typedef double V __attribute__((vector_size(W * sizeof(double))));
-typedef long long I __attribute__((vector_size(W * sizeof(double))));
-// Reductions use at most four lanes.
-constexpr int RW = W < 4 ? W : 4;
-typedef double VR __attribute__((vector_size(RW * sizeof(double))));
 
-inline V Load(const double* p)
+// Vectors of L doubles (L = 2, 4 or 8, at most W).
+typedef double D2 __attribute__((vector_size(16)));
+typedef double D4 __attribute__((vector_size(32)));
+typedef double D8 __attribute__((vector_size(64)));
+typedef long long M2 __attribute__((vector_size(16)));
+typedef long long M4 __attribute__((vector_size(32)));
+typedef long long M8 __attribute__((vector_size(64)));
+template <int L>
+struct VecOf;
+template <>
+struct VecOf<2> {
+    typedef D2 T;
+    typedef M2 Mask;
+};
+template <>
+struct VecOf<4> {
+    typedef D4 T;
+    typedef M4 Mask;
+};
+template <>
+struct VecOf<8> {
+    typedef D8 T;
+    typedef M8 Mask;
+};
+
+template <int L>
+struct Lanes {
+    typedef typename VecOf<L>::T T;
+    typedef typename VecOf<L>::Mask Mask;
+    static T Load(const double* p)
+    {
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static void Store(double* p, T v) { std::memcpy(p, &v, sizeof v); }
+    static T Splat(double a)
+    {
+        T v;
+        for (int l = 0; l < L; ++l)
+            v[l] = a;
+        return v;
+    }
+    static double Min(T v)
+    {
+        double m = v[0];
+        for (int l = 1; l < L; ++l)
+            m = v[l] < m ? v[l] : m;
+        return m;
+    }
+};
+
+// Runs f.template Block<L>(i) over [i, end) with one vector of L lanes per
+// call, for L = Top, Top/2, ..., 2 in turn; returns where the scalar rest
+// starts.
+template <int Top, class F>
+inline int Tails(int i, int end, F& f)
 {
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void Store(double* p, V v) { std::memcpy(p, &v, sizeof v); }
-inline V Splat(double a)
-{
-    V v;
-    for (int l = 0; l < W; ++l)
-        v[l] = a;
-    return v;
-}
-inline VR LoadR(const double* p)
-{
-    VR v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    if constexpr (Top >= 2) {
+        for (; i + Top <= end; i += Top)
+            f.template Block<Top>(i);
+        return Tails<Top / 2>(i, end, f);
+    } else {
+        return i;
+    }
 }
 
-// Four partial sums held in 4/W vectors, added in the fixed order.
+// Four partial sums, added in the fixed order.
 struct Sum4 {
-    VR v[4 / RW];
+    static constexpr int RW = W < 4 ? W : 4;
+    typename Lanes<RW>::T v[4 / RW];
     Sum4()
     {
         for (int j = 0; j < 4 / RW; ++j)
-            for (int l = 0; l < RW; ++l)
-                v[j][l] = 0.0;
+            v[j] = Lanes<RW>::Splat(0.0);
     }
     // Adds x[i..i+4) * y[i..i+4).
     void AddProducts(const double* x, const double* y)
     {
         for (int j = 0; j < 4 / RW; ++j)
-            v[j] += LoadR(x + j * RW) * LoadR(y + j * RW);
+            v[j] += Lanes<RW>::Load(x + j * RW) * Lanes<RW>::Load(y + j * RW);
     }
     double Total() const
     {
@@ -59,41 +102,63 @@ struct Sum4 {
     }
 };
 
-// Rows [i, i + NV*W): s = b + A x, kept in registers over the columns.
-template <int NV>
-inline void SweepBlock(const double* a, long lda, int n, const double* x, const double* b,
-                       double* s)
+// ---------------------------------------------------------------------------
+// Sweeps: rows of a column-major matrix times x.
+
+// Rows [0, NV*L) from a: acc = base + A x (base from b, or 0 when b is
+// null), kept in registers over the columns.
+template <int L, int NV>
+inline void RowsTimesX(const double* a, long lda, int n, const double* x, const double* b,
+                       typename Lanes<L>::T* acc)
 {
-    V acc[NV];
+    typedef Lanes<L> VL;
 #pragma GCC unroll 8
     for (int j = 0; j < NV; ++j)
-        acc[j] = Load(b + j * W);
+        acc[j] = b ? VL::Load(b + j * L) : VL::Splat(0.0);
     const double* p = a;
     for (int k = 0; k < n; ++k, p += lda) {
-        const V xk = Splat(x[k]);
+        const typename VL::T xk = VL::Splat(x[k]);
 #pragma GCC unroll 8
         for (int j = 0; j < NV; ++j)
-            acc[j] += xk * Load(p + j * W);
+            acc[j] += xk * VL::Load(p + j * L);
     }
-#pragma GCC unroll 8
-    for (int j = 0; j < NV; ++j)
-        Store(s + j * W, acc[j]);
 }
+
+inline double RowTimesX(const double* a, long lda, int n, const double* x, double base)
+{
+    for (int k = 0; k < n; ++k, a += lda)
+        base += x[k] * *a;
+    return base;
+}
+
+struct SweepTail {
+    const double *a, *x, *b;
+    long lda;
+    int n;
+    double* s;
+    template <int L>
+    void Block(int i)
+    {
+        typename Lanes<L>::T acc[1];
+        RowsTimesX<L, 1>(a + i, lda, n, x, b + i, acc);
+        Lanes<L>::Store(s + i, acc[0]);
+    }
+};
 
 void Sweep(const double* a, long lda, int rows, int n, const double* x, const double* b, double* s)
 {
+    constexpr int NV = 16 / W;
     int i = 0;
-    for (; i + 16 <= rows; i += 16)
-        SweepBlock<16 / W>(a + i, lda, n, x, b + i, s + i);
-    for (; i + W <= rows; i += W)
-        SweepBlock<1>(a + i, lda, n, x, b + i, s + i);
-    for (; i < rows; ++i) {
-        double s0 = b[i];
-        const double* p = a + i;
-        for (int k = 0; k < n; ++k, p += lda)
-            s0 += x[k] * *p;
-        s[i] = s0;
+    for (; i + 16 <= rows; i += 16) {
+        typename Lanes<W>::T acc[NV];
+        RowsTimesX<W, NV>(a + i, lda, n, x, b + i, acc);
+#pragma GCC unroll 8
+        for (int j = 0; j < NV; ++j)
+            Lanes<W>::Store(s + i + j * W, acc[j]);
     }
+    SweepTail tail{a, x, b, lda, n, s};
+    for (i = Tails<W>(i, rows, tail); i < rows; ++i)
+        s[i] = RowTimesX(a + i, lda, n, x, b[i]);
 }
 
 // Smallest s[i]*w[i] over [i0, i1) and where (first on ties); NaN skipped.
@@ -108,27 +173,29 @@ inline void ScanMin(const double* s, const double* w, int i0, int i1, double* be
     }
 }
 
-// Sweep, then the first index of the smallest s[i]*w[i] (-1 if none below
-// +inf). The minimum is tracked per block of 16 rows while the slacks are
-// still in cache; only the winning block is searched for the index.
+// Sweep, then the first index of the smallest s[i]*w[i]. The minimum is
+// tracked per block of 16 rows while the slacks are still at hand; only the
+// winning block is searched for the index.
 int SweepArgMin(const double* a, long lda, int rows, int n, const double* x, const double* b,
                 const double* w, double* s, double* best)
 {
+    typedef Lanes<W> VL;
     constexpr int NV = 16 / W;
     double m = __builtin_inf();
     int block = -1;
     int i = 0;
     for (; i + 16 <= rows; i += 16) {
-        SweepBlock<NV>(a + i, lda, n, x, b + i, s + i);
-        V mv = Load(s + i) * Load(w + i);
+        typename VL::T acc[NV];
+        RowsTimesX<W, NV>(a + i, lda, n, x, b + i, acc);
+        typename VL::T mv = acc[0] * VL::Load(w + i);
+        VL::Store(s + i, acc[0]);
 #pragma GCC unroll 8
         for (int j = 1; j < NV; ++j) {
-            const V pr = Load(s + i + j * W) * Load(w + i + j * W);
+            VL::Store(s + i + j * W, acc[j]);
+            const typename VL::T pr = acc[j] * VL::Load(w + i + j * W);
             mv = pr < mv ? pr : mv;
         }
-        double bm = mv[0];
-        for (int l = 1; l < W; ++l)
-            bm = mv[l] < bm ? mv[l] : bm;
+        const double bm = VL::Min(mv);
         if (bm < m) {
             m = bm;
             block = i;
@@ -140,56 +207,66 @@ int SweepArgMin(const double* a, long lda, int rows, int n, const double* x, con
         ScanMin(s, w, block, block + 16, &bm, &at);
     }
     const int tail = i;
-    for (; i + W <= rows; i += W)
-        SweepBlock<1>(a + i, lda, n, x, b + i, s + i);
-    for (; i < rows; ++i) {
-        double s0 = b[i];
-        const double* p = a + i;
-        for (int k = 0; k < n; ++k, p += lda)
-            s0 += x[k] * *p;
-        s[i] = s0;
-    }
+    SweepTail t{a, x, b, lda, n, s};
+    for (i = Tails<W>(i, rows, t); i < rows; ++i)
+        s[i] = RowTimesX(a + i, lda, n, x, b[i]);
     ScanMin(s, w, tail, rows, &m, &at);
     *best = m;
     return at;
 }
 
-template <int NV>
-inline void SquaresBlock(const double* a, long lda, int n, const double* x, const double* b,
-                         double* s, double* q)
-{
-    V acc[NV], sq[NV];
-#pragma GCC unroll 4
-    for (int j = 0; j < NV; ++j) {
-        acc[j] = Load(b + j * W);
-        sq[j] = Splat(0.0);
-    }
-    const double* p = a;
-    for (int k = 0; k < n; ++k, p += lda) {
-        const V xk = Splat(x[k]);
-#pragma GCC unroll 4
-        for (int j = 0; j < NV; ++j) {
-            const V aj = Load(p + j * W);
-            acc[j] += xk * aj;
-            sq[j] += aj * aj;
+struct SquaresTail {
+    const double *a, *x, *b;
+    long lda;
+    int n;
+    double *s, *q;
+    template <int L>
+    void Block(int i)
+    {
+        typedef Lanes<L> VL;
+        typename VL::T acc = VL::Load(b + i), sq = VL::Splat(0.0);
+        const double* p = a + i;
+        for (int k = 0; k < n; ++k, p += lda) {
+            const typename VL::T ak = VL::Load(p);
+            acc += VL::Splat(x[k]) * ak;
+            sq += ak * ak;
         }
+        VL::Store(s + i, acc);
+        VL::Store(q + i, sq);
     }
-#pragma GCC unroll 4
-    for (int j = 0; j < NV; ++j) {
-        Store(s + j * W, acc[j]);
-        Store(q + j * W, sq[j]);
-    }
-}
+};
 
 void SweepWithSquares(const double* a, long lda, int rows, int n, const double* x,
                       const double* b, double* s, double* q)
 {
+    typedef Lanes<W> VL;
+    constexpr int NV = 8 / W;
     int i = 0;
-    for (; i + 8 <= rows; i += 8)
-        SquaresBlock<8 / W>(a + i, lda, n, x, b + i, s + i, q + i);
-    for (; i + W <= rows; i += W)
-        SquaresBlock<1>(a + i, lda, n, x, b + i, s + i, q + i);
-    for (; i < rows; ++i) {
+    for (; i + 8 <= rows; i += 8) {
+        typename VL::T acc[NV], sq[NV];
+#pragma GCC unroll 4
+        for (int j = 0; j < NV; ++j) {
+            acc[j] = VL::Load(b + i + j * W);
+            sq[j] = VL::Splat(0.0);
+        }
+        const double* p = a + i;
+        for (int k = 0; k < n; ++k, p += lda) {
+            const typename VL::T xk = VL::Splat(x[k]);
+#pragma GCC unroll 4
+            for (int j = 0; j < NV; ++j) {
+                const typename VL::T aj = VL::Load(p + j * W);
+                acc[j] += xk * aj;
+                sq[j] += aj * aj;
+            }
+        }
+#pragma GCC unroll 4
+        for (int j = 0; j < NV; ++j) {
+            VL::Store(s + i + j * W, acc[j]);
+            VL::Store(q + i + j * W, sq[j]);
+        }
+    }
+    SquaresTail t{a, x, b, lda, n, s, q};
+    for (i = Tails<W>(i, rows, t); i < rows; ++i) {
         double s0 = b[i], q0 = 0.0;
         const double* p = a + i;
         for (int k = 0; k < n; ++k, p += lda) {
@@ -201,81 +278,69 @@ void SweepWithSquares(const double* a, long lda, int rows, int n, const double* 
     }
 }
 
-// Rows [i, i + NV*W) of the first half: v = A x from zero; slo = blo + v,
-// shi = bhi - v.
-template <int NV>
-inline void PairBlock(const double* a, long lda, int n, const double* x, const double* blo,
-                      const double* bhi, double* slo, double* shi)
-{
-    V acc[NV];
-#pragma GCC unroll 8
-    for (int j = 0; j < NV; ++j)
-        acc[j] = Splat(0.0);
-    const double* p = a;
-    for (int k = 0; k < n; ++k, p += lda) {
-        const V xk = Splat(x[k]);
-#pragma GCC unroll 8
-        for (int j = 0; j < NV; ++j)
-            acc[j] += xk * Load(p + j * W);
+struct PairsTail {
+    const double *a, *x, *blo, *bhi;
+    long lda;
+    int n;
+    double *slo, *shi;
+    template <int L>
+    void Block(int i)
+    {
+        typedef Lanes<L> VL;
+        typename VL::T acc[1];
+        RowsTimesX<L, 1>(a + i, lda, n, x, nullptr, acc);
+        VL::Store(slo + i, VL::Load(blo + i) + acc[0]);
+        VL::Store(shi + i, VL::Load(bhi + i) - acc[0]);
     }
-#pragma GCC unroll 8
-    for (int j = 0; j < NV; ++j) {
-        Store(slo + j * W, Load(blo + j * W) + acc[j]);
-        Store(shi + j * W, Load(bhi + j * W) - acc[j]);
-    }
-}
+};
 
 // Paired sweep (see qp_kernels.h), then the first index in [0, 2h) of the
 // smallest s[i]*w[i], with w[h + i] = w[i].
 int SweepPairsArgMin(const double* a, long lda, int h, int n, const double* x, const double* blo,
                      const double* bhi, const double* w, double* slo, double* shi, double* best)
 {
+    typedef Lanes<W> VL;
     constexpr int NV = 16 / W;
     double m = __builtin_inf();
     int block = -1;
     int i = 0;
     for (; i + 16 <= h; i += 16) {
-        PairBlock<NV>(a + i, lda, n, x, blo + i, bhi + i, slo + i, shi + i);
-        V mlo = Load(slo + i) * Load(w + i), mhi = Load(shi + i) * Load(w + i);
+        typename VL::T acc[NV];
+        RowsTimesX<W, NV>(a + i, lda, n, x, nullptr, acc);
+        typename VL::T mv = VL::Splat(__builtin_inf());
 #pragma GCC unroll 8
-        for (int j = 1; j < NV; ++j) {
-            const V wj = Load(w + i + j * W);
-            const V plo = Load(slo + i + j * W) * wj, phi = Load(shi + i + j * W) * wj;
-            mlo = plo < mlo ? plo : mlo;
-            mhi = phi < mhi ? phi : mhi;
+        for (int j = 0; j < NV; ++j) {
+            const typename VL::T lo = VL::Load(blo + i + j * W) + acc[j];
+            const typename VL::T hi = VL::Load(bhi + i + j * W) - acc[j];
+            VL::Store(slo + i + j * W, lo);
+            VL::Store(shi + i + j * W, hi);
+            const typename VL::T wj = VL::Load(w + i + j * W);
+            const typename VL::T plo = lo * wj, phi = hi * wj;
+            mv = plo < mv ? plo : mv;
+            mv = phi < mv ? phi : mv;
         }
-        mlo = mhi < mlo ? mhi : mlo;
-        double bm = mlo[0];
-        for (int l = 1; l < W; ++l)
-            bm = mlo[l] < bm ? mlo[l] : bm;
+        const double bm = VL::Min(mv);
         if (bm < m) {
             m = bm;
             block = i;
         }
     }
     const int tail = i;
-    for (; i + W <= h; i += W)
-        PairBlock<1>(a + i, lda, n, x, blo + i, bhi + i, slo + i, shi + i);
-    for (; i < h; ++i) {
-        double v = 0.0;
-        const double* p = a + i;
-        for (int k = 0; k < n; ++k, p += lda)
-            v += x[k] * *p;
+    PairsTail t{a, x, blo, bhi, lda, n, slo, shi};
+    for (i = Tails<W>(i, h, t); i < h; ++i) {
+        const double v = RowTimesX(a + i, lda, n, x, 0.0);
         slo[i] = blo[i] + v;
         shi[i] = bhi[i] - v;
     }
-    // Index order: the whole first half before the second.
-    int at = -1;
-    double bm = __builtin_inf();
-    if (block >= 0)
+    // Index order: the first half before the second.
+    int at = -1, atHi = -1;
+    double bm = __builtin_inf(), bmHi = __builtin_inf();
+    if (block >= 0) {
         ScanMin(slo, w, block, block + 16, &bm, &at);
-    ScanMin(slo, w, tail, h, &bm, &at);
-    int atHi = -1;
-    double bmHi = __builtin_inf();
-    if (block >= 0)
         ScanMin(shi, w, block, block + 16, &bmHi, &atHi);
+    }
+    ScanMin(slo, w, tail, h, &bm, &at);
     ScanMin(shi, w, tail, h, &bmHi, &atHi);
-    // The winning block holds the overall minimum unless a tail row beats it.
     if (bmHi < bm) {
         bm = bmHi;
         at = h + atHi;
@@ -284,56 +349,73 @@ int SweepPairsArgMin(const double* a, long lda, int h, int n, const double* x, c
     return bm < __builtin_inf() ? at : -1;
 }
 
-// Rows [i, i + NV*W) of the first sweep over candidate pairs; false when a
+// Rows [0, NV*L) of the first sweep over candidate pairs; false when a
 // mirrored row differs (NaN included).
-template <int NV>
+template <int L, int NV>
 inline bool PairFirstBlock(const double* a, long lda, int h, int n, const double* x,
                            const double* blo, const double* bhi, double* slo, double* shi,
                            double* q)
 {
-    const V zero = Splat(0.0);
-    V acc[NV], sq[NV];
-    I bad;
-    for (int l = 0; l < W; ++l)
+    typedef Lanes<L> VL;
+    const typename VL::T zero = VL::Splat(0.0);
+    typename VL::T acc[NV], sq[NV];
+    typename VL::Mask bad;
+    for (int l = 0; l < L; ++l)
         bad[l] = 0;
 #pragma GCC unroll 4
     for (int j = 0; j < NV; ++j)
         acc[j] = sq[j] = zero;
     const double* p = a;
     for (int k = 0; k < n; ++k, p += lda) {
-        const V xk = Splat(x[k]);
+        const typename VL::T xk = VL::Splat(x[k]);
 #pragma GCC unroll 4
         for (int j = 0; j < NV; ++j) {
-            const V aj = Load(p + j * W);
-            bad |= (I)((aj + Load(p + h + j * W)) != zero);
+            const typename VL::T aj = VL::Load(p + j * L);
+            bad |= (typename VL::Mask)((aj + VL::Load(p + h + j * L)) != zero);
             acc[j] += xk * aj;
             sq[j] += aj * aj;
         }
     }
     long long any = 0;
-    for (int l = 0; l < W; ++l)
+    for (int l = 0; l < L; ++l)
         any |= bad[l];
     if (any)
         return false;
 #pragma GCC unroll 4
     for (int j = 0; j < NV; ++j) {
-        Store(slo + j * W, Load(blo + j * W) + acc[j]);
-        Store(shi + j * W, Load(bhi + j * W) - acc[j]);
-        Store(q + j * W, sq[j]);
+        VL::Store(slo + j * L, VL::Load(blo + j * L) + acc[j]);
+        VL::Store(shi + j * L, VL::Load(bhi + j * L) - acc[j]);
+        VL::Store(q + j * L, sq[j]);
     }
     return true;
 }
+
+struct PairFirstTail {
+    const double *a, *x, *blo, *bhi;
+    long lda;
+    int h, n;
+    double *slo, *shi, *q;
+    bool ok = true;
+    template <int L>
+    void Block(int i)
+    {
+        ok = ok && PairFirstBlock<L, 1>(a + i, lda, h, n, x, blo + i, bhi + i, slo + i, shi + i,
+                                        q + i);
+    }
+};
 
 bool SweepPairsFirst(const double* a, long lda, int h, int n, const double* x, const double* blo,
                      const double* bhi, double* slo, double* shi, double* q)
 {
     int i = 0;
     for (; i + 8 <= h; i += 8)
-        if (!PairFirstBlock<8 / W>(a + i, lda, h, n, x, blo + i, bhi + i, slo + i, shi + i, q + i))
+        if (!PairFirstBlock<W, 8 / W>(a + i, lda, h, n, x, blo + i, bhi + i, slo + i, shi + i,
+                                      q + i))
             return false;
-    for (; i + W <= h; i += W)
-        if (!PairFirstBlock<1>(a + i, lda, h, n, x, blo + i, bhi + i, slo + i, shi + i, q + i))
-            return false;
+    PairFirstTail t{a, x, blo, bhi, lda, h, n, slo, shi, q};
+    i = Tails<W>(i, h, t);
+    if (!t.ok)
+        return false;
     for (; i < h; ++i) {
         double v = 0.0, q0 = 0.0;
         const double* p = a + i;
@@ -349,6 +431,9 @@ bool SweepPairsFirst(const double* a, long lda, int h, int n, const double* x, c
     }
     return true;
 }
+
+// ---------------------------------------------------------------------------
+// Dense n x n operations.
 
 double Dot(const double* x, const double* y, int len)
 {
@@ -383,68 +468,103 @@ void GemvT(const double* a, long lda, int rows, int cols, const double* x, doubl
         y[j] = Dot(a + j * lda, x, rows);
 }
 
-void Axpy(double* __restrict y, double f, const double* __restrict x, int len)
+struct AxpyTail {
+    double* y;
+    double f;
+    const double* x;
+    template <int L>
+    void Block(int i)
+    {
+        typedef Lanes<L> VL;
+        VL::Store(y + i, VL::Load(y + i) + VL::Splat(f) * VL::Load(x + i));
+    }
+};
+
+inline void AxpyInline(double* __restrict y, double f, const double* __restrict x, int len)
 {
-    const V fv = Splat(f);
-    int i = 0;
-    for (; i + W <= len; i += W)
-        Store(y + i, Load(y + i) + fv * Load(x + i));
-    for (; i < len; ++i)
+    AxpyTail t{y, f, x};
+    for (int i = Tails<W>(0, len, t); i < len; ++i)
         y[i] += f * x[i];
 }
 
-template <int NV>
+void Axpy(double* __restrict y, double f, const double* __restrict x, int len)
+{
+    AxpyInline(y, f, x, len);
+}
+
+// Rows [i, i + NV*L) of the rotation chain.
+template <int L, int NV>
 inline void RotateChainBlock(double* a, long lda, int first, int last, const double* cs,
                              const double* sn)
 {
-    V v[NV];
+    typedef Lanes<L> VL;
+    typename VL::T v[NV];
 #pragma GCC unroll 8
     for (int j = 0; j < NV; ++j)
-        v[j] = Load(a + j * W + last * lda);
+        v[j] = VL::Load(a + j * L + last * lda);
     for (int c = last; c > first; --c) {
         double* pj = a + (c - 1) * lda;
-        const V cv = Splat(cs[c]), sv = Splat(sn[c]);
+        const typename VL::T cv = VL::Splat(cs[c]), sv = VL::Splat(sn[c]);
 #pragma GCC unroll 8
         for (int j = 0; j < NV; ++j) {
-            const V t = Load(pj + j * W);
-            Store(pj + lda + j * W, cv * v[j] - sv * t);
+            const typename VL::T t = VL::Load(pj + j * L);
+            VL::Store(pj + lda + j * L, cv * v[j] - sv * t);
             v[j] = cv * t + sv * v[j];
         }
     }
 #pragma GCC unroll 8
     for (int j = 0; j < NV; ++j)
-        Store(a + j * W + first * lda, v[j]);
+        VL::Store(a + j * L + first * lda, v[j]);
 }
+
+struct RotateChainTail {
+    double* a;
+    long lda;
+    int first, last;
+    const double *cs, *sn;
+    template <int L>
+    void Block(int i)
+    {
+        RotateChainBlock<L, 1>(a + i, lda, first, last, cs, sn);
+    }
+};
 
 void RotateChain(double* a, long lda, int rows, int first, int last, const double* cs,
                  const double* sn)
 {
     int i = 0;
     for (; i + 16 <= rows; i += 16)
-        RotateChainBlock<16 / W>(a + i, lda, first, last, cs, sn);
-    for (; i + W <= rows; i += W)
-        RotateChainBlock<1>(a + i, lda, first, last, cs, sn);
-    for (; i < rows; ++i) {
+        RotateChainBlock<W, 16 / W>(a + i, lda, first, last, cs, sn);
+    RotateChainTail t{a, lda, first, last, cs, sn};
+    for (i = Tails<W>(i, rows, t); i < rows; ++i) {
         double v = a[i + last * lda];
         for (int c = last; c > first; --c) {
-            const double t = a[i + (c - 1) * lda];
-            a[i + c * lda] = cs[c] * v - sn[c] * t;
-            v = cs[c] * t + sn[c] * v;
+            const double s = a[i + (c - 1) * lda];
+            a[i + c * lda] = cs[c] * v - sn[c] * s;
+            v = cs[c] * s + sn[c] * v;
         }
         a[i + first * lda] = v;
     }
 }
 
+struct RotateTail {
+    double *c0, *c1;
+    double cs, sn;
+    template <int L>
+    void Block(int i)
+    {
+        typedef Lanes<L> VL;
+        const typename VL::T t0 = VL::Load(c0 + i), t1 = VL::Load(c1 + i);
+        const typename VL::T c = VL::Splat(cs), s = VL::Splat(sn);
+        VL::Store(c0 + i, c * t0 + s * t1);
+        VL::Store(c1 + i, c * t1 - s * t0);
+    }
+};
+
 void Rotate(double* __restrict c0, double* __restrict c1, double cs, double sn, int len)
 {
-    const V c = Splat(cs), s = Splat(sn);
-    int i = 0;
-    for (; i + W <= len; i += W) {
-        const V t0 = Load(c0 + i), t1 = Load(c1 + i);
-        Store(c0 + i, c * t0 + s * t1);
-        Store(c1 + i, c * t1 - s * t0);
-    }
-    for (; i < len; ++i) {
+    RotateTail t{c0, c1, cs, sn};
+    for (int i = Tails<W>(0, len, t); i < len; ++i) {
         const double t0 = c0[i], t1 = c1[i];
         c0[i] = cs * t0 + sn * t1;
         c1[i] = cs * t1 - sn * t0;
@@ -467,28 +587,14 @@ void InverseNorms(const double* q, double* w, int len)
         w[i] = q[i] > 0.0 ? 1.0 / __builtin_sqrt(q[i]) : 1.0;
 }
 
-// Inline axpy for the factorisations below.
-inline void AxpyInline(double* __restrict y, double f, const double* __restrict x, int len)
-{
-    const V fv = Splat(f);
-    int i = 0;
-    for (; i + W <= len; i += W)
-        Store(y + i, Load(y + i) + fv * Load(x + i));
-    for (; i < len; ++i)
-        y[i] += f * x[i];
-}
-
+// Right-looking: after each pivot the trailing columns are updated, each
+// independently of the others (no chain of dependent updates).
 int CholeskyLower(double* c, long ldc, int n, const double* diagScale, double shift,
                   double* pivot)
 {
     for (int j = 0; j < n; ++j) {
         double* cj = c + j + j * ldc;
         const int len = n - j;
-        for (int k = 0; k < j; ++k) {
-            const double* ck = c + j + k * ldc;
-            if (ck[0] != 0.0)
-                AxpyInline(cj, -ck[0], ck, len);
-        }
         const double p = cj[0];
         // A pivot that lost all but a few digits to cancellation counts as
         // zero: the matrix is singular to working accuracy.
@@ -501,27 +607,32 @@ int CholeskyLower(double* c, long ldc, int n, const double* diagScale, double sh
         const double inv = 1.0 / l;
         for (int i = 1; i < len; ++i)
             cj[i] *= inv;
+        for (int k = j + 1; k < n; ++k) {
+            const double f = c[k + j * ldc];
+            if (f != 0.0)
+                AxpyInline(c + k + k * ldc, -f, c + k + j * ldc, n - k);
+        }
     }
     return -1;
 }
 
-void InvertLower(double* c, long ldc, int n)
+// In-place inverse of the upper triangle (U X = I, rows from the last):
+// after row k of X is known, the columns to its right are updated
+// independently of one another.
+void InvertUpper(double* a, long lda, int n)
 {
-    for (int j = n - 1; j >= 0; --j) {
-        double* cj = c + j + j * ldc;
-        cj[0] = 1.0 / cj[0];
-        // Column j below the diagonal: -X_jj * X(j+1:, j+1:) L(j+1:, j), with
-        // X = L^-1 already in place to the right.
-        double* v = cj + 1;
-        for (int k = n - 1; k > j; --k) {
-            const double* xk = c + k + k * ldc;
-            const double vk = v[k - j - 1];
-            AxpyInline(v + (k - j), vk, xk + 1, n - k - 1);
-            v[k - j - 1] = vk * xk[0];
+    for (int k = n - 1; k >= 0; --k) {
+        double* ak = a + k * lda; // column k
+        const double xkk = 1.0 / ak[k];
+        for (int c = k + 1; c < n; ++c) {
+            double* col = a + c * lda;
+            col[k] *= xkk;
+            if (col[k] != 0.0)
+                AxpyInline(col, -col[k], ak, k);
         }
-        const double f = -cj[0];
-        for (int i = 0; i < n - j - 1; ++i)
-            v[i] *= f;
+        ak[k] = xkk;
+        for (int i = 0; i < k; ++i)
+            ak[i] *= -xkk;
     }
 }
 

@@ -193,15 +193,22 @@ TEST(QpKernels, DenseOperationsMatchPlainLoopsAndEachOther)
                         v += L[i + t * n] * L[j + t * n];
                     EXPECT_NEAR(v, M[i + j * n], 1e-12 * n);
                 }
-            std::vector<double> X = L;
-            k->invertLower(X.data(), n, n);
+            // U = L' inverted in place; the part below the diagonal is kept.
+            std::vector<double> X(n * n, 7.0);
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i <= j; ++i)
+                    X[i + j * n] = L[j + i * n];
+            k->invertUpper(X.data(), n, n);
             for (int i = 0; i < n; ++i)
-                for (int j = 0; j <= i; ++j) {
-                    double v = 0.0;
-                    for (int t = j; t <= i; ++t)
-                        v += X[i + t * n] * L[t + j * n];
+                for (int j = i; j < n; ++j) {
+                    double v = 0.0; // (U^-1 U)(i, j)
+                    for (int t = i; t <= j; ++t)
+                        v += X[i + t * n] * L[j + t * n];
                     EXPECT_NEAR(v, i == j ? 1.0 : 0.0, 1e-12 * n);
                 }
+            for (int j = 0; j < n; ++j)
+                for (int i = j + 1; i < n; ++i)
+                    EXPECT_EQ(X[i + j * n], 7.0);
             // A singular matrix stops at its first non-positive pivot.
             std::vector<double> S(n * n, 0.0);
             if (n > 1) {
