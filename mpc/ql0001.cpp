@@ -44,6 +44,7 @@ struct Layout {
     double* sgn;   // +1, or -1 for an equality added with its sign flipped
     double* s;     // slacks of the rows
     double* w;     // inverse norms of the rows (1 for an all-zero row)
+    double* t;     // reciprocal lengths of the rotations of a step
 };
 
 struct Qp {
@@ -160,22 +161,6 @@ inline double RowSlack(const Qp& qp, int i, const double* x)
     for (int k = 0; k < qp.n; ++k)
         s += ai[static_cast<long>(k) * qp.lda] * x[k];
     return s;
-}
-
-// Smallest s[i]*w[i] after the first sweep (which also computed w).
-int FirstSweepArgMin(const double* s, const double* w, int len, double* best)
-{
-    int at = -1;
-    double m = Inf;
-    for (int i = 0; i < len; ++i) {
-        const double v = s[i] * w[i];
-        if (v < m) {
-            m = v;
-            at = i;
-        }
-    }
-    *best = m;
-    return at;
 }
 
 // ---------------------------------------------------------------------------
@@ -311,6 +296,7 @@ Solver::Step Solver::TakeStep(double* sp)
     // one pass.
     double* cs = ws_.z;
     double* sn = ws_.r; // first S_c, then the sines
+    double* inv = ws_.t; // inv[c] = 1 / |dv[c-1..last]|
     int last = n - 1;
     while (last > q_ && dv[last] == 0.0)
         --last;
@@ -320,18 +306,19 @@ Solver::Step Solver::TakeStep(double* sp)
             acc += dv[c] * dv[c];
             sn[c] = acc;
         }
+        qp_.k.inverseNorms(sn + q_, inv + q_ + 1, last - q_);
         for (int c = last; c > q_; --c) {
-            const double h = std::sqrt(sn[c - 1]);
-            const double bc = c == last ? dv[last] : std::sqrt(sn[c]);
-            if (h > 0.0) {
-                cs[c] = dv[c - 1] / h;
-                sn[c] = bc / h;
-            } else {
+            if (sn[c - 1] > 0.0) {
+                // |dv[c..last]| = S_c / |dv[c..last]| = S_c * inv[c+1].
+                const double bc = c == last ? dv[last] : sn[c] * inv[c + 1];
+                cs[c] = dv[c - 1] * inv[c];
+                sn[c] = bc * inv[c];
+            } else { // underflow: leave the pair alone
                 cs[c] = 1.0;
                 sn[c] = 0.0;
             }
         }
-        dv[q_] = std::sqrt(sn[q_]);
+        dv[q_] = sn[q_] > 0.0 ? sn[q_] * inv[q_ + 1] : 0.0;
         for (int c = q_ + 1; c <= last; ++c)
             dv[c] = 0.0;
         qp_.k.rotateChain(J, n, n, q_, last, cs, sn);
@@ -457,18 +444,19 @@ bool Solver::FindViolated(double tol, int* p, double* sp)
             qp_.k.sweepWithSquares(a, qp_.lda, nin, n, x, b, s, w);
             qp_.k.inverseNorms(w, w, nin);
         }
-        for (int i = 0; i < nin; ++i)
-            if (!Finite(s[i]))
-                return false;
     }
     double best = 0.0;
     int at;
-    if (!sweptNow && paired_)
+    if (sweptNow) {
+        bool finite = true;
+        at = qp_.k.argMinScaledChecked(s, w, nin, &best, &finite);
+        if (!finite)
+            return false;
+    } else if (paired_) {
         at = qp_.k.sweepPairsArgMin(a, qp_.lda, h, n, x, b, b + h, w, s, s + h, &best);
-    else if (!sweptNow)
+    } else {
         at = qp_.k.sweepArgMin(a, qp_.lda, nin, n, x, b, w, s, &best);
-    else
-        at = FirstSweepArgMin(s, w, nin, &best);
+    }
     *p = -1;
     if (at >= 0 && best < -tol) {
         *p = r0 + at;
@@ -476,20 +464,11 @@ bool Solver::FindViolated(double tol, int* p, double* sp)
     } else {
         best = -tol;
     }
-    const int m = qp_.m;
-    for (int i = 0; i < n; ++i) {
-        const double vl = x[i] - qp_.xl[i];
-        if (vl < best) {
-            best = vl;
-            *p = m + i;
-            *sp = vl;
-        }
-        const double vu = qp_.xu[i] - x[i];
-        if (vu < best) {
-            best = vu;
-            *p = m + n + i;
-            *sp = vu;
-        }
+    double bestBound = 0.0;
+    const int bound = qp_.k.boundsArgMin(x, qp_.xl, qp_.xu, n, &bestBound);
+    if (bound >= 0 && bestBound < best) {
+        *p = qp_.m + bound; // lower bounds m.., upper bounds m+n..
+        *sp = bestBound;
     }
     return true;
 }
@@ -545,24 +524,14 @@ int Solver::Run(bool factorise, int* iter)
         return 3;
     }
 
-    // Unconstrained minimum x = -J J' d.
+    // Unconstrained minimum x = -J J' d (J upper triangular here).
     {
         double* t = ws_.z;
-        for (int j = 0; j < n; ++j) {
-            const double* col = ws_.J + static_cast<long>(j) * n;
-            double sum = 0.0;
-            for (int i = 0; i <= j; ++i)
-                sum += col[i] * qp_.d[i];
-            t[j] = sum;
-        }
+        qp_.k.gemvT(ws_.J, n, n, n, qp_.d, t);
         for (int i = 0; i < n; ++i)
             x[i] = 0.0;
-        for (int j = 0; j < n; ++j) {
-            const double* col = ws_.J + static_cast<long>(j) * n;
-            const double f = -t[j];
-            for (int i = 0; i <= j; ++i)
-                x[i] += f * col[i];
-        }
+        for (int j = 0; j < n; ++j)
+            qp_.k.axpy(x, -t[j], ws_.J + static_cast<long>(j) * n, j + 1);
     }
 
     auto xScale = [&]() {
@@ -711,6 +680,7 @@ int ql0001(const int* m, const int* me, const int* mmax, const int* n, const int
     ws.np = p;    p += N;
     ws.diag0 = p; p += N;
     ws.sgn = p;   p += N;
+    ws.t = p;     p += N;
     ws.s = p;     p += M;
     ws.w = p;     p += MMAX;
 

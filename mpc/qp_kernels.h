@@ -50,6 +50,14 @@ struct QpKernels {
     // 1e-12 (|diagScale[j]| + shift) and 0 (the pivot goes to *pivot).
     int (*choleskyLower)(double* c, long ldc, int n, const double* diagScale, double shift,
                          double* pivot);
+    // Smallest s[i]*w[i] (first index, NaN skipped, -1 when none) and
+    // whether every s[i] is finite.
+    int (*argMinScaledChecked)(const double* s, const double* w, int len, double* best,
+                               bool* finite);
+    // Smallest bound slack x[i] - xl[i] (index i) or xu[i] - x[i] (n + i);
+    // -1 when none is below +inf.
+    int (*boundsArgMin)(const double* x, const double* xl, const double* xu, int n,
+                        double* best);
     // In-place inverse of the upper triangle (column-major); the part
     // below the diagonal is neither read nor written.
     void (*invertUpper)(double* a, long lda, int n);

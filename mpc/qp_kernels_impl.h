@@ -636,4 +636,79 @@ void InvertUpper(double* a, long lda, int n)
     }
 }
 
+// Smallest s[i]*w[i] (first index on ties, NaN skipped) and whether every
+// s[i] is finite.
+int ArgMinScaledChecked(const double* s, const double* w, int len, double* best, bool* finite)
+{
+    typedef Lanes<W> VL;
+    const typename VL::T zero = VL::Splat(0.0);
+    typename VL::Mask bad;
+    for (int l = 0; l < W; ++l)
+        bad[l] = 0;
+    double m = __builtin_inf();
+    int chunk = -1;
+    int i = 0;
+    for (; i + 16 <= len; i += 16) {
+        typename VL::T mv = VL::Splat(__builtin_inf());
+#pragma GCC unroll 8
+        for (int j = 0; j < 16 / W; ++j) {
+            const typename VL::T sv = VL::Load(s + i + j * W);
+            bad |= (typename VL::Mask)((sv - sv) != zero);
+            const typename VL::T pr = sv * VL::Load(w + i + j * W);
+            mv = pr < mv ? pr : mv;
+        }
+        const double cm = VL::Min(mv);
+        if (cm < m) {
+            m = cm;
+            chunk = i;
+        }
+    }
+    long long any = 0;
+    for (int l = 0; l < W; ++l)
+        any |= bad[l];
+    int at = -1;
+    if (chunk >= 0) {
+        double cm = __builtin_inf();
+        ScanMin(s, w, chunk, chunk + 16, &cm, &at);
+    }
+    for (int t = i; t < len; ++t)
+        any |= !(s[t] - s[t] == 0.0);
+    ScanMin(s, w, i, len, &m, &at);
+    *finite = any == 0;
+    *best = m;
+    return at;
+}
+
+// The smallest bound slack: x[i] - xl[i] (index i) or xu[i] - x[i] (index
+// n + i), the lower one first on ties and earlier i first; -1 when none is
+// below +inf.
+int BoundsArgMin(const double* x, const double* xl, const double* xu, int n, double* best)
+{
+    typedef Lanes<W> VL;
+    typename VL::T mv = VL::Splat(__builtin_inf());
+    int i = 0;
+    for (; i + W <= n; i += W) {
+        const typename VL::T xv = VL::Load(x + i);
+        const typename VL::T lo = xv - VL::Load(xl + i), hi = VL::Load(xu + i) - xv;
+        mv = lo < mv ? lo : mv;
+        mv = hi < mv ? hi : mv;
+    }
+    double m = VL::Min(mv);
+    for (int t = i; t < n; ++t) {
+        const double lo = x[t] - xl[t], hi = xu[t] - x[t];
+        m = lo < m ? lo : m;
+        m = hi < m ? hi : m;
+    }
+    int at = -1;
+    if (m < __builtin_inf())
+        for (int t = 0; t < n && at < 0; ++t) {
+            if (x[t] - xl[t] == m)
+                at = t;
+            else if (xu[t] - x[t] == m)
+                at = n + t;
+        }
+    *best = m;
+    return at;
+}
+
 } // namespace QPK_NS

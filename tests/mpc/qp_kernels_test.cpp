@@ -100,6 +100,31 @@ TEST(QpKernels, SweepsMatchPlainLoopsAndEachOther)
                 EXPECT_EQ(k->sweepArgMin(a.data(), lda, 2 * rows, n, x.data(), b.data(),
                                          wFull.data(), su.data(), &best),
                           refAt);
+                bool finite = false;
+                EXPECT_EQ(k->argMinScaledChecked(ref.data(), wFull.data(), 2 * rows, &best,
+                                                 &finite),
+                          refAt);
+                EXPECT_TRUE(finite);
+                if (rows > 0) {
+                    std::vector<double> spoilt = ref;
+                    spoilt[2 * rows - 1] = INFINITY;
+                    k->argMinScaledChecked(spoilt.data(), wFull.data(), 2 * rows, &best, &finite);
+                    EXPECT_FALSE(finite);
+                }
+                // Bounds: x against xl (index i) and xu (index rows + i).
+                if (rows > 0) {
+                    std::vector<double> xl(rows), xu(rows), xb = Random(rows, rng);
+                    for (int i = 0; i < rows; ++i) {
+                        xl[i] = xb[i] - 0.5 - 0.01 * i;
+                        xu[i] = xb[i] + 0.5 + 0.01 * i;
+                    }
+                    const int worst = rows / 2;
+                    xu[worst] = xb[worst] - 0.25; // the one violated bound
+                    double bb = 0.0;
+                    EXPECT_EQ(k->boundsArgMin(xb.data(), xl.data(), xu.data(), rows, &bb),
+                              rows + worst);
+                    EXPECT_DOUBLE_EQ(bb, xu[worst] - xb[worst]);
+                }
                 // A single differing element breaks the mirror.
                 if (rows > 0) {
                     std::vector<double> bent = a;
