@@ -1,7 +1,8 @@
 // Benchmark of ql0001 on the condensed MPC instances of bench/data against
 // CLP and against the floor of any active-set method, all timed in one run.
 //
-// Per instance it times (cold start every call, one thread):
+// Per instance it times (cold start every call, one thread; ours, factor
+// and floor interleaved call by call, CLP in its own run):
 //   ours     copy C into the work matrix + ql0001 (IWAR(1) = 1: factorise)
 //   factor   copy the precomputed Cholesky factor into C + ql0001 with
 //            IWAR(1) = 0 (a factorisation passed in)
@@ -15,7 +16,8 @@
 //
 // Single instances: median and worst over all timed calls. The closed-loop
 // sequence: each QP's median over its calls, then the median and the worst
-// over the QPs of the stream.
+// over the QPs of the stream. The data of each QP are read (untimed) before
+// every call of ours and of the floor, so all start with them in cache.
 #include "clp_qp.h"
 #include "ql0001.h"
 #include "qp_kernels.h"
@@ -119,7 +121,6 @@ struct Floor {
 };
 
 enum Method { Ours, OursFactor, Clp, FloorM, MethodCount };
-const char* MethodName[MethodCount] = {"ours", "ours_factor_in_IWAR", "clp", "floor"};
 
 struct Case {
     std::string label;
@@ -145,17 +146,32 @@ void Record(Case& cs, Method meth, size_t k, const std::vector<double>& x)
                              std::fabs(q.Objective(x) - q.fref) / std::max(1.0, std::fabs(q.fref)));
 }
 
-void RunMethod(benchmark::State& state, Case* cs, Method meth)
-{
-    const size_t count = cs->qps.size();
-    OurSolver ours(cs->qps[0]);
-    Floor floor(cs->qps[0]);
-    size_t k = 0;
-    bool checked = false;
+// One timed call of a method on QP k; the first pass over the QPs also
+// records iterations, failures and the deviation from the reference.
+struct Runner {
+    Case* cs;
+    OurSolver ours;
+    Floor floor;
     std::vector<double> x;
-    for (auto _ : state) {
+    Runner(Case* c) : cs(c), ours(c->qps[0]), floor(c->qps[0]) {}
+
+    // Reads the QP's data (untimed), so that every timed call starts with it
+    // in cache, as a controller's freshly built QP would be.
+    static void Warm(const QpInstance& q)
+    {
+        double sum = 0.0;
+        for (const std::vector<double>* v : {&q.C, &q.A, &q.b, &q.d, &q.xl, &q.xu})
+            for (double e : *v)
+                sum += e;
+        benchmark::DoNotOptimize(sum);
+    }
+
+    void Call(Method meth, size_t k, bool check)
+    {
         const QpInstance& q = cs->qps[k];
         int iter = 0, code = 0;
+        if (meth != Clp)
+            Warm(q);
         const auto t0 = Clock::now();
         switch (meth) {
         case Ours:
@@ -175,20 +191,49 @@ void RunMethod(benchmark::State& state, Case* cs, Method meth)
         }
         const auto t1 = Clock::now();
         cs->times[meth][k].push_back(Micros(t0, t1));
-        if (!checked) { // accuracy of every QP, once
-            if (code != 0)
-                ++cs->failures[meth];
-            if (meth == Ours || meth == OursFactor) {
-                cs->iters[meth][k] = iter - 1;
-                Record(*cs, meth, k, ours.x);
-            } else if (meth == Clp) {
-                cs->iters[meth][k] = iter;
-                Record(*cs, meth, k, x);
-            }
+        if (!check)
+            return;
+        if (code != 0)
+            ++cs->failures[meth];
+        if (meth == Ours || meth == OursFactor) {
+            cs->iters[meth][k] = iter - 1;
+            Record(*cs, meth, k, ours.x);
+        } else if (meth == Clp) {
+            cs->iters[meth][k] = iter;
+            Record(*cs, meth, k, x);
         }
-        if (++k == count) {
+    }
+};
+
+// Ours, ours with the factor passed in and the floor, interleaved call by
+// call, so that all three meet the same machine conditions (their ratios
+// are what matters); the time Google Benchmark reports is their sum.
+void RunOurs(benchmark::State& state, Case* cs)
+{
+    Runner run(cs);
+    size_t k = 0;
+    bool first = true;
+    for (auto _ : state) {
+        run.Call(Ours, k, first);
+        run.Call(OursFactor, k, first);
+        run.Call(FloorM, k, first);
+        if (++k == cs->qps.size()) {
             k = 0;
-            checked = true;
+            first = false;
+        }
+    }
+}
+
+void RunClp(benchmark::State& state, Case* cs)
+{
+    Runner run(cs);
+    size_t k = 0;
+    bool first = true;
+    for (auto _ : state) {
+        run.Call(Clp, k, first);
+        if (++k == cs->qps.size()) {
+            k = 0;
+            first = false;
         }
     }
 }
@@ -316,13 +361,14 @@ int main(int argc, char** argv)
         for (auto& it : cs->iters)
             it.assign(count, 0);
         Case* raw = cs.get();
-        const int calls[MethodCount] = {s.oursCalls, s.oursCalls, s.clpCalls, s.oursCalls};
-        for (int meth = 0; meth < MethodCount; ++meth)
-            benchmark::RegisterBenchmark(
-                (std::string(s.label) + "/" + MethodName[meth]).c_str(),
-                [raw, meth](benchmark::State& st) { RunMethod(st, raw, Method(meth)); })
-                ->Iterations(calls[meth])
-                ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string(s.label) + "/ours+factor_in_IWAR+floor").c_str(),
+                                     [raw](benchmark::State& st) { RunOurs(st, raw); })
+            ->Iterations(s.oursCalls)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string(s.label) + "/clp").c_str(),
+                                     [raw](benchmark::State& st) { RunClp(st, raw); })
+            ->Iterations(s.clpCalls)
+            ->Unit(benchmark::kMicrosecond);
         cases.push_back(std::move(cs));
     }
     benchmark::Initialize(&argc, argv);

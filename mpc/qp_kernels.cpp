@@ -2,8 +2,10 @@
 
 #include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define QPK_X86 1
+#else
+#define QPK_X86 0
 #endif
 
 #define QPK_NS qpk_base

@@ -447,23 +447,32 @@ double Dot(const double* x, const double* y, int len)
     return s;
 }
 
+// y[j] for C columns at a time: C independent accumulations (each in the
+// fixed order of Dot), sharing the loads of x.
+template <int C>
+inline void GemvTColumns(const double* a, long lda, int rows, const double* x, double* y)
+{
+    Sum4 acc[C];
+    int i = 0;
+    for (; i + 4 <= rows; i += 4)
+#pragma GCC unroll 8
+        for (int c = 0; c < C; ++c)
+            acc[c].AddProducts(a + c * lda + i, x + i);
+    for (int c = 0; c < C; ++c) {
+        double r = acc[c].Total();
+        for (int t = i; t < rows; ++t)
+            r += a[c * lda + t] * x[t];
+        y[c] = r;
+    }
+}
+
 void GemvT(const double* a, long lda, int rows, int cols, const double* x, double* y)
 {
     int j = 0;
-    for (; j + 4 <= cols; j += 4) {
-        const double* c0 = a + j * lda;
-        Sum4 acc[4];
-        int i = 0;
-        for (; i + 4 <= rows; i += 4)
-            for (int c = 0; c < 4; ++c)
-                acc[c].AddProducts(c0 + c * lda + i, x + i);
-        for (int c = 0; c < 4; ++c) {
-            double r = acc[c].Total();
-            for (int t = i; t < rows; ++t)
-                r += c0[c * lda + t] * x[t];
-            y[j + c] = r;
-        }
-    }
+    for (; j + 8 <= cols; j += 8)
+        GemvTColumns<8>(a + j * lda, lda, rows, x, y + j);
+    for (; j + 4 <= cols; j += 4)
+        GemvTColumns<4>(a + j * lda, lda, rows, x, y + j);
     for (; j < cols; ++j)
         y[j] = Dot(a + j * lda, x, rows);
 }
@@ -492,58 +501,120 @@ void Axpy(double* __restrict y, double f, const double* __restrict x, int len)
     AxpyInline(y, f, x, len);
 }
 
-// Rows [i, i + NV*L) of the rotation chain.
-template <int L, int NV>
-inline void RotateChainBlock(double* a, long lda, int first, int last, const double* cs,
+// Rows [0, FV*W + T4 + T2 + T1) of the rotation chain in one pass over the
+// rotations: FV full vectors, then tails of 4 and 2 lanes and one scalar
+// row (T4, T2, T1 are 0 or 4, 2, 1). All the chains advance together, so
+// their latencies overlap.
+template <int FV, int T4, int T2, int T1>
+inline void RotateChainGroup(double* a, long lda, int first, int last, const double* cs,
                              const double* sn)
 {
-    typedef Lanes<L> VL;
-    typename VL::T v[NV];
+    typedef Lanes<W> VL;
+    constexpr int L4 = T4 ? 4 : 2, L2 = 2; // lane counts (unused when the tail is absent)
+    typedef Lanes<L4> V4;
+    typedef Lanes<L2> V2;
+    constexpr int o4 = FV * W, o2 = o4 + T4, o1 = o2 + T2;
+    typename VL::T v[FV > 0 ? FV : 1];
+    typename V4::T v4;
+    typename V2::T v2;
+    double v1 = 0.0;
+    const double* pl = a + last * lda;
 #pragma GCC unroll 8
-    for (int j = 0; j < NV; ++j)
-        v[j] = VL::Load(a + j * L + last * lda);
+    for (int j = 0; j < FV; ++j)
+        v[j] = VL::Load(pl + j * W);
+    if constexpr (T4 != 0)
+        v4 = V4::Load(pl + o4);
+    if constexpr (T2 != 0)
+        v2 = V2::Load(pl + o2);
+    if constexpr (T1 != 0)
+        v1 = pl[o1];
     for (int c = last; c > first; --c) {
         double* pj = a + (c - 1) * lda;
-        const typename VL::T cv = VL::Splat(cs[c]), sv = VL::Splat(sn[c]);
+        const double cc = cs[c], ss = sn[c];
+        const typename VL::T cv = VL::Splat(cc), sv = VL::Splat(ss);
 #pragma GCC unroll 8
-        for (int j = 0; j < NV; ++j) {
-            const typename VL::T t = VL::Load(pj + j * L);
-            VL::Store(pj + lda + j * L, cv * v[j] - sv * t);
+        for (int j = 0; j < FV; ++j) {
+            const typename VL::T t = VL::Load(pj + j * W);
+            VL::Store(pj + lda + j * W, cv * v[j] - sv * t);
             v[j] = cv * t + sv * v[j];
         }
+        if constexpr (T4 != 0) {
+            const typename V4::T t = V4::Load(pj + o4);
+            V4::Store(pj + lda + o4, V4::Splat(cc) * v4 - V4::Splat(ss) * t);
+            v4 = V4::Splat(cc) * t + V4::Splat(ss) * v4;
+        }
+        if constexpr (T2 != 0) {
+            const typename V2::T t = V2::Load(pj + o2);
+            V2::Store(pj + lda + o2, V2::Splat(cc) * v2 - V2::Splat(ss) * t);
+            v2 = V2::Splat(cc) * t + V2::Splat(ss) * v2;
+        }
+        if constexpr (T1 != 0) {
+            const double t = pj[o1];
+            pj[lda + o1] = cc * v1 - ss * t;
+            v1 = cc * t + ss * v1;
+        }
     }
+    double* pf = a + first * lda;
 #pragma GCC unroll 8
-    for (int j = 0; j < NV; ++j)
-        VL::Store(a + j * L + first * lda, v[j]);
+    for (int j = 0; j < FV; ++j)
+        VL::Store(pf + j * W, v[j]);
+    if constexpr (T4 != 0)
+        V4::Store(pf + o4, v4);
+    if constexpr (T2 != 0)
+        V2::Store(pf + o2, v2);
+    if constexpr (T1 != 0)
+        pf[o1] = v1;
 }
 
-struct RotateChainTail {
-    double* a;
-    long lda;
-    int first, last;
-    const double *cs, *sn;
-    template <int L>
-    void Block(int i)
-    {
-        RotateChainBlock<L, 1>(a + i, lda, first, last, cs, sn);
+// A group of r rows (r <= 16): FV full vectors and the tails.
+template <int FV>
+inline void RotateChainRest(double* a, long lda, int rest, int first, int last, const double* cs,
+                            const double* sn)
+{
+    // rest < W: split into 4, 2, 1 (only the parts that fit below W exist).
+    const bool t4 = W > 4 && (rest & 4), t2 = W > 2 && (rest & 2), t1 = rest & 1;
+    if constexpr (W > 4) {
+        if (t4 && t2 && t1)
+            return RotateChainGroup<FV, 4, 2, 1>(a, lda, first, last, cs, sn);
+        if (t4 && t2)
+            return RotateChainGroup<FV, 4, 2, 0>(a, lda, first, last, cs, sn);
+        if (t4 && t1)
+            return RotateChainGroup<FV, 4, 0, 1>(a, lda, first, last, cs, sn);
+        if (t4)
+            return RotateChainGroup<FV, 4, 0, 0>(a, lda, first, last, cs, sn);
     }
-};
+    if constexpr (W > 2) {
+        if (t2 && t1)
+            return RotateChainGroup<FV, 0, 2, 1>(a, lda, first, last, cs, sn);
+        if (t2)
+            return RotateChainGroup<FV, 0, 2, 0>(a, lda, first, last, cs, sn);
+    }
+    if (t1)
+        return RotateChainGroup<FV, 0, 0, 1>(a, lda, first, last, cs, sn);
+    if constexpr (FV > 0)
+        RotateChainGroup<FV, 0, 0, 0>(a, lda, first, last, cs, sn);
+}
 
 void RotateChain(double* a, long lda, int rows, int first, int last, const double* cs,
                  const double* sn)
 {
+    constexpr int G = 16; // rows per group
     int i = 0;
-    for (; i + 16 <= rows; i += 16)
-        RotateChainBlock<W, 16 / W>(a + i, lda, first, last, cs, sn);
-    RotateChainTail t{a, lda, first, last, cs, sn};
-    for (i = Tails<W>(i, rows, t); i < rows; ++i) {
-        double v = a[i + last * lda];
-        for (int c = last; c > first; --c) {
-            const double s = a[i + (c - 1) * lda];
-            a[i + c * lda] = cs[c] * v - sn[c] * s;
-            v = cs[c] * s + sn[c] * v;
-        }
-        a[i + first * lda] = v;
+    for (; i + G <= rows; i += G)
+        RotateChainGroup<G / W, 0, 0, 0>(a + i, lda, first, last, cs, sn);
+    const int r = rows - i;
+    if (r == 0)
+        return;
+    const int fv = r / W, rest = r % W;
+    switch (fv) { // fv < G / W <= 8
+    case 0: return RotateChainRest<0>(a + i, lda, rest, first, last, cs, sn);
+    case 1: return RotateChainRest<1>(a + i, lda, rest, first, last, cs, sn);
+    case 2: return RotateChainRest<(G / W > 2 ? 2 : 1)>(a + i, lda, rest, first, last, cs, sn);
+    case 3: return RotateChainRest<(G / W > 3 ? 3 : 1)>(a + i, lda, rest, first, last, cs, sn);
+    case 4: return RotateChainRest<(G / W > 4 ? 4 : 1)>(a + i, lda, rest, first, last, cs, sn);
+    case 5: return RotateChainRest<(G / W > 5 ? 5 : 1)>(a + i, lda, rest, first, last, cs, sn);
+    case 6: return RotateChainRest<(G / W > 6 ? 6 : 1)>(a + i, lda, rest, first, last, cs, sn);
+    default: return RotateChainRest<(G / W > 7 ? 7 : 1)>(a + i, lda, rest, first, last, cs, sn);
     }
 }
 
@@ -574,7 +645,26 @@ void Rotate(double* __restrict c0, double* __restrict c1, double cs, double sn, 
 void InverseNorms(const double* q, double* w, int len)
 {
     int i = 0;
-#if defined(__SSE2__)
+#if QPK_X86
+    // Square root and division are correctly rounded in every width.
+#if QPK_W == 8
+    const __m512d zero8 = _mm512_setzero_pd(), one8 = _mm512_set1_pd(1.0);
+    for (; i + 8 <= len; i += 8) {
+        const __m512d qv = _mm512_loadu_pd(q + i);
+        const __mmask8 pos = _mm512_cmp_pd_mask(qv, zero8, _CMP_GT_OQ);
+        // sqrt where positive, 1 elsewhere
+        const __m512d root = _mm512_mask_sqrt_pd(one8, pos, qv);
+        _mm512_storeu_pd(w + i, _mm512_div_pd(one8, root));
+    }
+#elif QPK_W == 4
+    const __m256d zero4 = _mm256_setzero_pd(), one4 = _mm256_set1_pd(1.0);
+    for (; i + 4 <= len; i += 4) {
+        const __m256d qv = _mm256_loadu_pd(q + i);
+        const __m256d pos = _mm256_cmp_pd(qv, zero4, _CMP_GT_OQ);
+        const __m256d safe = _mm256_blendv_pd(one4, qv, pos);
+        _mm256_storeu_pd(w + i, _mm256_div_pd(one4, _mm256_sqrt_pd(safe)));
+    }
+#endif
     const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
     for (; i + 2 <= len; i += 2) {
         const __m128d qv = _mm_loadu_pd(q + i);
