@@ -17,13 +17,14 @@ struct QpKernels {
     // As sweep, and q[i] = sum_k a[i + k*lda]^2.
     void (*sweepWithSquares)(const double* a, long lda, int rows, int n, const double* x,
                              const double* b, double* s, double* q);
-    // As sweep, then the first index of the smallest s[i]*w[i] (NaN
-    // skipped; -1 when there is none) with that value in *best.
+    // As sweep, then the index of the smallest s[i]*w[i] (NaN skipped; -1
+    // when there is none; among equals the first) with that value in *best.
     int (*sweepArgMin)(const double* a, long lda, int rows, int n, const double* x,
                        const double* b, const double* w, double* s, double* best);
     // Rows [h, 2h) are rows [0, h) negated: v = A[0,h) x, slo = blo + v,
     // shi = bhi - v; then as sweepArgMin over [0, 2h) with w[h+i] = w[i]
-    // (only w[0, h) is read).
+    // (only w[0, h) is read); among equals in different blocks of rows the
+    // earlier block wins, within a block the first half.
     int (*sweepPairsArgMin)(const double* a, long lda, int h, int n, const double* x,
                             const double* blo, const double* bhi, const double* w, double* slo,
                             double* shi, double* best);

@@ -11,6 +11,11 @@
 namespace QPK_NS {
 
 constexpr int W = QPK_W;
+// Rows per block of the sweeps: eight vectors, enough independent sums to
+// hide the latency of the additions.
+constexpr int SB = 8 * W;
+// Rows per block of the sweeps that also square (two sums per vector).
+constexpr int QB = 4 * W;
 
 // Vectors of L doubles (L = 2, 4 or 8, at most W).
 typedef double D2 __attribute__((vector_size(16)));
@@ -147,9 +152,9 @@ struct SweepTail {
 
 void Sweep(const double* a, long lda, int rows, int n, const double* x, const double* b, double* s)
 {
-    constexpr int NV = 16 / W;
+    constexpr int NV = SB / W;
     int i = 0;
-    for (; i + 16 <= rows; i += 16) {
+    for (; i + SB <= rows; i += SB) {
         typename Lanes<W>::T acc[NV];
         RowsTimesX<W, NV>(a + i, lda, n, x, b + i, acc);
 #pragma GCC unroll 8
@@ -174,17 +179,17 @@ inline void ScanMin(const double* s, const double* w, int i0, int i1, double* be
 }
 
 // Sweep, then the first index of the smallest s[i]*w[i]. The minimum is
-// tracked per block of 16 rows while the slacks are still at hand; only the
+// tracked per block of rows while the slacks are still at hand; only the
 // winning block is searched for the index.
 int SweepArgMin(const double* a, long lda, int rows, int n, const double* x, const double* b,
                 const double* w, double* s, double* best)
 {
     typedef Lanes<W> VL;
-    constexpr int NV = 16 / W;
+    constexpr int NV = SB / W;
     double m = __builtin_inf();
     int block = -1;
     int i = 0;
-    for (; i + 16 <= rows; i += 16) {
+    for (; i + SB <= rows; i += SB) {
         typename VL::T acc[NV];
         RowsTimesX<W, NV>(a + i, lda, n, x, b + i, acc);
         typename VL::T mv = acc[0] * VL::Load(w + i);
@@ -204,7 +209,7 @@ int SweepArgMin(const double* a, long lda, int rows, int n, const double* x, con
     int at = -1;
     if (block >= 0) {
         double bm = __builtin_inf();
-        ScanMin(s, w, block, block + 16, &bm, &at);
+        ScanMin(s, w, block, block + SB, &bm, &at);
     }
     const int tail = i;
     SweepTail t{a, x, b, lda, n, s};
@@ -240,9 +245,9 @@ void SweepWithSquares(const double* a, long lda, int rows, int n, const double* 
                       const double* b, double* s, double* q)
 {
     typedef Lanes<W> VL;
-    constexpr int NV = 8 / W;
+    constexpr int NV = QB / W;
     int i = 0;
-    for (; i + 8 <= rows; i += 8) {
+    for (; i + QB <= rows; i += QB) {
         typename VL::T acc[NV], sq[NV];
 #pragma GCC unroll 4
         for (int j = 0; j < NV; ++j) {
@@ -300,11 +305,11 @@ int SweepPairsArgMin(const double* a, long lda, int h, int n, const double* x, c
                      const double* bhi, const double* w, double* slo, double* shi, double* best)
 {
     typedef Lanes<W> VL;
-    constexpr int NV = 16 / W;
+    constexpr int NV = SB / W;
     double m = __builtin_inf();
     int block = -1;
     int i = 0;
-    for (; i + 16 <= h; i += 16) {
+    for (; i + SB <= h; i += SB) {
         typename VL::T acc[NV];
         RowsTimesX<W, NV>(a + i, lda, n, x, nullptr, acc);
         typename VL::T mv = VL::Splat(__builtin_inf());
@@ -336,8 +341,8 @@ int SweepPairsArgMin(const double* a, long lda, int h, int n, const double* x, c
     int at = -1, atHi = -1;
     double bm = __builtin_inf(), bmHi = __builtin_inf();
     if (block >= 0) {
-        ScanMin(slo, w, block, block + 16, &bm, &at);
-        ScanMin(shi, w, block, block + 16, &bmHi, &atHi);
+        ScanMin(slo, w, block, block + SB, &bm, &at);
+        ScanMin(shi, w, block, block + SB, &bmHi, &atHi);
     }
     ScanMin(slo, w, tail, h, &bm, &at);
     ScanMin(shi, w, tail, h, &bmHi, &atHi);
@@ -408,8 +413,8 @@ bool SweepPairsFirst(const double* a, long lda, int h, int n, const double* x, c
                      const double* bhi, double* slo, double* shi, double* q)
 {
     int i = 0;
-    for (; i + 8 <= h; i += 8)
-        if (!PairFirstBlock<W, 8 / W>(a + i, lda, h, n, x, blo + i, bhi + i, slo + i, shi + i,
+    for (; i + QB <= h; i += QB)
+        if (!PairFirstBlock<W, QB / W>(a + i, lda, h, n, x, blo + i, bhi + i, slo + i, shi + i,
                                       q + i))
             return false;
     PairFirstTail t{a, x, blo, bhi, lda, h, n, slo, shi, q};
