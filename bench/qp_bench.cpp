@@ -311,7 +311,8 @@ void PrintTable()
         if (fails || cs.failures[Clp])
             std::printf("   IFAIL != 0 in %d of our solves, CLP status != 0 in %d\n", fails,
                         cs.failures[Clp]);
-        targetsMet = targetsMet && om * 100.0 <= cm && cs.errX[Ours] <= 1e-8 && fails == 0;
+        targetsMet = targetsMet && om * 100.0 <= cm && km * 100.0 <= cm && cs.errX[Ours] <= 1e-8
+                     && cs.errX[OursFactor] <= 1e-8 && fails == 0;
         if (cs.label == "SH30")
             targetsMet = targetsMet && om <= 4.0 * fm;
     }
