@@ -2,11 +2,26 @@
 // The entries come with the forms that show them.
 #include "formhelp_p.h"
 
+#include <iterator>
+
 namespace FormKit {
+
+namespace {
+
+const HelpEntry kEntries[] = {
+    // The quality of a calculated value; the calculation language has its
+    // own page.
+    {"Quality", nullptr, true,
+     R"help(<p>Kvaliteten på verdien. Brukes for OPC og for beregninger
+(<a href="Calc.html#" >Calc</a>). BAD betyr algoritmefeil, eller feil i en variabel
+som algoritmen bruker.</p>)help"},
+};
+
+}  // namespace
 
 HelpPageTable guiHelpTable()
 {
-    return {"Gui", nullptr, 0};
+    return {"Gui", kEntries, std::size(kEntries)};
 }
 
 }  // namespace FormKit

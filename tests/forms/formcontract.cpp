@@ -279,9 +279,12 @@ QStringList PlacementMismatches(const QWidget* form, const std::vector<Placement
         const QString flags = QString::fromLatin1(p.flags);
         if (w->isEnabled() == flags.contains(QLatin1Char('D')))
             fail(w->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
-        if (auto* e = qobject_cast<const QLineEdit*>(w))
+        if (auto* e = qobject_cast<const QLineEdit*>(w)) {
             if (bool(e->alignment() & Qt::AlignRight) != flags.contains(QLatin1Char('R')))
                 fail(QStringLiteral("alignment %1").arg(int(e->alignment())));
+            if (e->isReadOnly() != flags.contains(QLatin1Char('O')))
+                fail(e->isReadOnly() ? QStringLiteral("read-only") : QStringLiteral("editable"));
+        }
         if (auto* b = qobject_cast<const QAbstractButton*>(w))
             if (b->isChecked() != flags.contains(QLatin1Char('X')))
                 fail(b->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked"));

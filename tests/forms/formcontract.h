@@ -99,7 +99,8 @@ QStringList SignalCensus(QWidget* form);
 // One designed widget: its Qt 3 class (as DesignedClass names it), the
 // name of its parent (a tab widget for a page; the form's class name for
 // the form), its cell in the grid of its group box (row -1: not in a grid)
-// and the flags it starts with: R right-aligned, D disabled, X checked.
+// and the flags it starts with: R right-aligned, D disabled, O read-only
+// (a line edit), X checked.
 struct Placement {
     const char* name;
     const char* cls;
