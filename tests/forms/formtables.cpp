@@ -29,6 +29,9 @@
 #include "xvrchangedialogbase.h"
 #include "xvrplotformbase.h"
 #include "xyplotformbase.h"
+// Disturbance, estimated, lab-sample, two-way, trend and calculated-variable
+// property forms.
+#include "dvrpropertyformbase.h"
 
 #include <cstring>
 
@@ -81,6 +84,9 @@ const std::vector<FormClass>& FormClasses()
         // Controlled- and manipulated-variable property forms.
         {"cvrPropertyFormBase", makeWidget<cvrPropertyFormBase>, QSize(859, 891), 0},
         {"mvrPropertyFormBase", makeWidget<mvrPropertyFormBase>, QSize(859, 888), 0},
+        // Disturbance, estimated, lab-sample, two-way, trend and
+        // calculated-variable property forms.
+        {"dvrPropertyFormBase", makeWidget<dvrPropertyFormBase>, QSize(797, 457), 0},
     };
     return classes;
 }
@@ -208,6 +214,16 @@ const std::vector<DefaultSlot>& DefaultSlots()
         {"mvrPropertyFormBase", "slotPlotSpan()"},
         {"mvrPropertyFormBase", "slotPrbsActive()"},
         {"mvrPropertyFormBase", "slotBlockingClicked()"},
+        // Disturbance, estimated, lab-sample, two-way, trend and
+        // calculated-variable property forms.
+        {"dvrPropertyFormBase", "slotPlotMin()"},
+        {"dvrPropertyFormBase", "slotNfix(int)"},
+        {"dvrPropertyFormBase", "slotAutoscale(bool)"},
+        {"dvrPropertyFormBase", "slotDeas()"},
+        {"dvrPropertyFormBase", "slotValueChanged()"},
+        {"dvrPropertyFormBase", "slotPlotMax()"},
+        {"dvrPropertyFormBase", "slotDeasClicked()"},
+        {"dvrPropertyFormBase", "slotPlotSpan()"},
     };
     return table;
 }
