@@ -32,6 +32,7 @@
 // Disturbance, estimated, lab-sample, two-way, trend and calculated-variable
 // property forms.
 #include "dvrpropertyformbase.h"
+#include "evrpropertyformbase.h"
 
 #include <cstring>
 
@@ -87,6 +88,7 @@ const std::vector<FormClass>& FormClasses()
         // Disturbance, estimated, lab-sample, two-way, trend and
         // calculated-variable property forms.
         {"dvrPropertyFormBase", makeWidget<dvrPropertyFormBase>, QSize(797, 457), 0},
+        {"evrPropertyFormBase", makeWidget<evrPropertyFormBase>, QSize(797, 418), 0},
     };
     return classes;
 }
@@ -224,6 +226,18 @@ const std::vector<DefaultSlot>& DefaultSlots()
         {"dvrPropertyFormBase", "slotPlotMax()"},
         {"dvrPropertyFormBase", "slotDeasClicked()"},
         {"dvrPropertyFormBase", "slotPlotSpan()"},
+        {"evrPropertyFormBase", "slotText1()"},
+        {"evrPropertyFormBase", "slotText2()"},
+        {"evrPropertyFormBase", "slotUnit()"},
+        {"evrPropertyFormBase", "slotPlotMin()"},
+        {"evrPropertyFormBase", "slotPlotMax()"},
+        {"evrPropertyFormBase", "slotNfix(int)"},
+        {"evrPropertyFormBase", "slotAutoscale(bool)"},
+        {"evrPropertyFormBase", "slotUserInput()"},
+        {"evrPropertyFormBase", "slotUserMeas()"},
+        {"evrPropertyFormBase", "slotPlotSpan()"},
+        {"evrPropertyFormBase", "slotMinInput()"},
+        {"evrPropertyFormBase", "slotMaxInput()"},
     };
     return table;
 }
