@@ -33,6 +33,7 @@
 // property forms.
 #include "dvrpropertyformbase.h"
 #include "evrpropertyformbase.h"
+#include "sampletvrpropertyformbase.h"
 
 #include <cstring>
 
@@ -89,6 +90,7 @@ const std::vector<FormClass>& FormClasses()
         // calculated-variable property forms.
         {"dvrPropertyFormBase", makeWidget<dvrPropertyFormBase>, QSize(797, 457), 0},
         {"evrPropertyFormBase", makeWidget<evrPropertyFormBase>, QSize(797, 418), 0},
+        {"sampleTvrPropertyFormBase", makeWidget<sampleTvrPropertyFormBase>, QSize(797, 424), 0},
     };
     return classes;
 }
@@ -238,6 +240,16 @@ const std::vector<DefaultSlot>& DefaultSlots()
         {"evrPropertyFormBase", "slotPlotSpan()"},
         {"evrPropertyFormBase", "slotMinInput()"},
         {"evrPropertyFormBase", "slotMaxInput()"},
+        {"sampleTvrPropertyFormBase", "slotText1()"},
+        {"sampleTvrPropertyFormBase", "slotText2()"},
+        {"sampleTvrPropertyFormBase", "slotUnit()"},
+        {"sampleTvrPropertyFormBase", "slotPlotMin()"},
+        {"sampleTvrPropertyFormBase", "slotPlotMax()"},
+        {"sampleTvrPropertyFormBase", "slotNfix(int)"},
+        {"sampleTvrPropertyFormBase", "slotAutoscale(bool)"},
+        {"sampleTvrPropertyFormBase", "slotPlotSpan()"},
+        {"sampleTvrPropertyFormBase", "slotManualSample()"},
+        {"sampleTvrPropertyFormBase", "slotValueChanged()"},
     };
     return table;
 }
