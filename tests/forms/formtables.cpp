@@ -34,6 +34,8 @@
 #include "dvrpropertyformbase.h"
 #include "evrpropertyformbase.h"
 #include "sampletvrpropertyformbase.h"
+#include "svrpropertyformbase.h"
+#include "tvrpropertyformbase.h"
 
 #include <cstring>
 
@@ -91,6 +93,8 @@ const std::vector<FormClass>& FormClasses()
         {"dvrPropertyFormBase", makeWidget<dvrPropertyFormBase>, QSize(797, 457), 0},
         {"evrPropertyFormBase", makeWidget<evrPropertyFormBase>, QSize(797, 418), 0},
         {"sampleTvrPropertyFormBase", makeWidget<sampleTvrPropertyFormBase>, QSize(797, 424), 0},
+        {"svrPropertyFormBase", makeWidget<svrPropertyFormBase>, QSize(797, 412), 0},
+        {"tvrPropertyFormBase", makeWidget<tvrPropertyFormBase>, QSize(797, 409), 0},
     };
     return classes;
 }
@@ -250,6 +254,22 @@ const std::vector<DefaultSlot>& DefaultSlots()
         {"sampleTvrPropertyFormBase", "slotPlotSpan()"},
         {"sampleTvrPropertyFormBase", "slotManualSample()"},
         {"sampleTvrPropertyFormBase", "slotValueChanged()"},
+        {"svrPropertyFormBase", "slotText1()"},
+        {"svrPropertyFormBase", "slotText2()"},
+        {"svrPropertyFormBase", "slotUnit()"},
+        {"svrPropertyFormBase", "slotPlotMin()"},
+        {"svrPropertyFormBase", "slotPlotMax()"},
+        {"svrPropertyFormBase", "slotNfix(int)"},
+        {"svrPropertyFormBase", "slotAutoscale(bool)"},
+        {"svrPropertyFormBase", "slotPlotSpan()"},
+        {"tvrPropertyFormBase", "slotText1()"},
+        {"tvrPropertyFormBase", "slotText2()"},
+        {"tvrPropertyFormBase", "slotUnit()"},
+        {"tvrPropertyFormBase", "slotPlotMin()"},
+        {"tvrPropertyFormBase", "slotPlotMax()"},
+        {"tvrPropertyFormBase", "slotNfix(int)"},
+        {"tvrPropertyFormBase", "slotAutoscale(bool)"},
+        {"tvrPropertyFormBase", "slotPlotSpan()"},
     };
     return table;
 }
