@@ -31,6 +31,7 @@
 #include "xyplotformbase.h"
 // Disturbance, estimated, lab-sample, two-way, trend and calculated-variable
 // property forms.
+#include "calcpvrpropertyformbase.h"
 #include "dvrpropertyformbase.h"
 #include "evrpropertyformbase.h"
 #include "sampletvrpropertyformbase.h"
@@ -95,6 +96,7 @@ const std::vector<FormClass>& FormClasses()
         {"sampleTvrPropertyFormBase", makeWidget<sampleTvrPropertyFormBase>, QSize(797, 424), 0},
         {"svrPropertyFormBase", makeWidget<svrPropertyFormBase>, QSize(797, 412), 0},
         {"tvrPropertyFormBase", makeWidget<tvrPropertyFormBase>, QSize(797, 409), 0},
+        {"calcpvrPropertyFormBase", makeWidget<calcpvrPropertyFormBase>, QSize(797, 403), 0},
     };
     return classes;
 }
@@ -270,6 +272,9 @@ const std::vector<DefaultSlot>& DefaultSlots()
         {"tvrPropertyFormBase", "slotNfix(int)"},
         {"tvrPropertyFormBase", "slotAutoscale(bool)"},
         {"tvrPropertyFormBase", "slotPlotSpan()"},
+        {"calcpvrPropertyFormBase", "slotText1()"},
+        {"calcpvrPropertyFormBase", "slotText2()"},
+        {"calcpvrPropertyFormBase", "slotAlg()"},
     };
     return table;
 }
