@@ -125,7 +125,11 @@ dvrPropertyFormBase::dvrPropertyFormBase(QWidget* parent, const char* name, Qt::
 
     // Group membership: one column per display group, rows "Member" and
     // "Critical"; the derived form fills and reads the cells.
+    // The box keeps the table's full designed height: at the designed form
+    // size Qt 5's larger metrics leave the page a little short, and the
+    // spacer below is to give way, not the table's second row.
     groupMembershipGB = FormKit::make<QGroupBox>(tab, "groupMembershipGB");
+    FormKit::setSizePolicy(groupMembershipGB, QSizePolicy::Preferred, QSizePolicy::Minimum);
     groupMembershipGBLayout = FormKit::groupLayout<QVBoxLayout>(groupMembershipGB);
     groupTable = new FormKit::Table(groupMembershipGB, "groupTable");
     groupTable->addLabelledRow(tr("Member"));
