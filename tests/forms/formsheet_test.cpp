@@ -43,6 +43,14 @@ const std::vector<Sheet>& Sheets()
         // Controlled- and manipulated-variable property forms, each with
         // its two pages side by side.
         {3, {"cvrPropertyFormBase", "mvrPropertyFormBase"}, 2, true},
+        // Disturbance, estimated, lab-sample, two-way, trend and
+        // calculated-variable property forms; the disturbance form with
+        // both of its pages.
+        {4,
+         {"dvrPropertyFormBase", "evrPropertyFormBase", "sampleTvrPropertyFormBase",
+          "svrPropertyFormBase", "tvrPropertyFormBase", "calcpvrPropertyFormBase"},
+         2,
+         true},
     };
     return sheets;
 }
