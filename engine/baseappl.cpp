@@ -10,6 +10,7 @@
 
 int CalcWinStart = 0;
 int CalcWinEnd = 0;
+int MvrHoldFlag = 0;
 
 int StepAfter(int n, long long k)
 {

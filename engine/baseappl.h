@@ -14,6 +14,10 @@ class BaseModl;
 // the models and the variables).
 extern int CalcWinStart;
 extern int CalcWinEnd;
+// Set while the running pass holds the manipulated variables at their
+// stored values: a planned value of a future step is then the stored one,
+// not the measurement plus the planned moves.
+extern int MvrHoldFlag;
 
 // The step k steps after n, held within the range of int (a bad "Nstep=" or
 // "Npred=" must not overflow a step number).

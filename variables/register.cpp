@@ -2,8 +2,10 @@
 // call here.
 #include "register.h"
 
+#include "cvr.h"
 #include "dmmyappl.h"
 #include "dvr.h"
+#include "mvr.h"
 #include "svr.h"
 #include "tvr.h"
 
@@ -11,6 +13,8 @@ void RegisterVariableClasses()
 {
     DmmyAppl::Register();
     BlckAppl::Register();
+    Mvr::Register();
+    Cvr::Register();
     Dvr::Register();
     Tvr::Register();
     Svr::Register();

@@ -248,10 +248,10 @@ double Xvr::GetProcValue(float value, Pvr* link)
     const bool mvr = IsKind(XvrKind::Mvr);
     if (mvr && link && link->Slct != 0 && Status == XvrStatus::ACTIVE) {
         const int npred = CurSystem ? CurSystem->Npred : 0;
-        return GetPlannedValue(StepAfter(N, (long long)npred - 2));
+        return GetPlannedValue(StepAfter(N, (long long)npred - 2)).value;
     }
     if (mvr && Status == XvrStatus::ACTIVE)
-        return GetPlannedValue(StepAfter(N, 1));
+        return GetPlannedValue(StepAfter(N, 1)).value;
     if (mvrOrDvr && Status <= XvrStatus::TRACKING)
         return Meas(StepAfter(N, 1)).value;
     if (IsKind(XvrKind::Evr))
@@ -266,7 +266,7 @@ void Xvr::GetValueAt(double& out, int k)
             int at = k;
             if (CurAppl && CurAppl->IsKind(ApplKind::Btch))
                 at = StepAfter(k, (long long)CurN() - CalcWinStart);
-            out = GetPlannedValue(at);
+            out = GetPlannedValue(at).value;
         } else if (IsKind(XvrKind::Dvr)) {
             out = Meas(k).value;
         }
@@ -293,9 +293,9 @@ void Xvr::PutSimValue(double value, int k)
     }
 }
 
-double Xvr::GetPlannedValue(int k)
+smpl Xvr::GetPlannedValue(int k)
 {
-    return Meas(k).value;
+    return Meas(k);
 }
 
 void Xvr::GetNomVal(double& out)

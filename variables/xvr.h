@@ -106,8 +106,9 @@ public:
     // The application that owns the variable's list, or null.
     BaseAppl* GetAppl() const;
 
-    // The planned value of an Mvr at step k (the base gives the measurement).
-    virtual double GetPlannedValue(int k);
+    // The value at step k, stored or planned: an Mvr adds its planned moves
+    // to the measurement; the base gives the stored measurement.
+    virtual smpl GetPlannedValue(int k);
 
     bffr& MeasHistory() override { return Meas; }
 

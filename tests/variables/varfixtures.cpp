@@ -2,7 +2,9 @@
 
 #include "appl.h"
 #include "cnfg.h"
+#include "cvr.h"
 #include "globals.h"
+#include "mvr.h"
 
 #include <cstdio>
 
@@ -21,6 +23,10 @@ void RegisterVariableFixtures()
 {
     static CnfgRegistrar feed(&FeedProc::DefKeyword);
     static CnfgRegistrar modl(&TestModl::DefKeyword);
+    static CnfgRegistrar vmpc(&KindAppl::DefVmpc);
+    static CnfgRegistrar btch(&KindAppl::DefBtch);
+    static CnfgRegistrar prbs(&KindAppl::DefPrbs);
+    static CnfgRegistrar kind7(&KindAppl::DefKind7);
     FeedProc::Values().clear();
     FeedProc::Links().clear();
     FeedProc::Outputs().clear();
@@ -126,4 +132,72 @@ FakeVar::FakeVar(KindWord subKind, const char* text)
     Deas.Init(1, none);
     High.Init(10, none);
     Low.Init(10, none);
+}
+
+// ---- KindAppl ----
+
+KindAppl::KindAppl(KindWord applKind)
+{
+    kind |= applKind & (Kind::SubKindMask | Kind::IdentityMask);
+}
+
+int KindAppl::Calc(int flags)
+{
+    BaseAppl::Calc(flags);
+    if (flags & CalcFlag::Step) {
+        for (node* c = Mvrs->First(); c; c = c->Next())
+            if (auto* m = dynamic_cast<Mvr*>(c))
+                m->Validate();
+        for (node* c = Cvrs->First(); c; c = c->Next())
+            if (auto* cv = dynamic_cast<Cvr*>(c))
+                cv->Validate();
+    }
+    return 0;
+}
+
+int KindAppl::Keywords()
+{
+    switch (kind & (Kind::FamilyMask | Kind::SubKindMask | Kind::IdentityMask)) {
+    case ApplKind::Mpc:
+        DefVmpc(this);
+        break;
+    case ApplKind::Btch:
+        DefBtch(this);
+        break;
+    case ApplKind::Prbs:
+        DefPrbs(this);
+        break;
+    default:
+        DefKind7(this);
+        break;
+    }
+    return BaseAppl::Keywords();
+}
+
+namespace {
+node* Appls()
+{
+    return CurSystem ? CurSystem->appls : nullptr;
+}
+} // namespace
+
+node* KindAppl::DefVmpc(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "TestVmpc:", Appls(), [] { return (node*)new KindAppl(ApplKind::Mpc); });
+}
+
+node* KindAppl::DefBtch(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "TestBtch:", Appls(), [] { return (node*)new KindAppl(ApplKind::Btch); });
+}
+
+node* KindAppl::DefPrbs(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "TestPrbs:", Appls(), [] { return (node*)new KindAppl(ApplKind::Prbs); });
+}
+
+node* KindAppl::DefKind7(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "TestKind7:", Appls(),
+                      [] { return (node*)new KindAppl(ApplKind::Other); });
 }

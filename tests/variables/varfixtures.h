@@ -5,6 +5,8 @@
 //   Feed: plant        (in "Procs"; FeedProc::Values()["d1"] = 5 is put
 //                       into d1 on every input pass; outputs are recorded)
 //   TestModl: m1       (in "Modls" of the current application)
+//   TestVmpc: a        (an application of the MPC kind 0x300101; also
+//   TestBtch:, TestPrbs:, TestKind7: for 0x300102, 0x300004, 0x300007)
 #pragma once
 
 #include "basemodl.h"
@@ -15,8 +17,8 @@
 #include <string>
 #include <vector>
 
-// Registers "Feed:" and "TestModl:" (the harness registers the rest) and
-// clears the feed and the record.
+// Registers "Feed:", "TestModl:" and the kind applications (the harness
+// registers the rest) and clears the feed and the record.
 void RegisterVariableFixtures();
 
 class FeedProc : public BaseProc {
@@ -45,14 +47,28 @@ public:
     static std::vector<std::string>& Calls();
 };
 
+// An application of a chosen kind, so that the variables see the keywords
+// of that kind. Each step it runs the per-pass checks of its Mvrs and Cvrs,
+// as the controller applications do before they use them.
+class KindAppl : public BaseAppl {
+public:
+    explicit KindAppl(KindWord applKind);
+    int Calc(int flags) override;
+    int Keywords() override;
+    static node* DefVmpc(node* obj);
+    static node* DefBtch(node* obj);
+    static node* DefPrbs(node* obj);
+    static node* DefKind7(node* obj);
+};
+
+// A sample of value and status.
+smpl Sample(double value, int status);
+
 // A variable of a chosen sub-kind (Mvr, Cvr, a model variable, ...) with a
 // manual-move history, high and low limits and a plan value of 100 + k at
 // step k. Made directly, outside any configuration.
 class FakeVar : public Xvr {
 public:
     explicit FakeVar(KindWord subKind, const char* name = "v");
-    double GetPlannedValue(int k) override { return 100.0 + k; }
+    smpl GetPlannedValue(int k) override { return Sample(100.0 + k, 1); }
 };
-
-// A sample of value and status.
-smpl Sample(double value, int status);

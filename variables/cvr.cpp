@@ -1,0 +1,529 @@
+#include "cvr.h"
+
+#include "appl.h"
+#include "cnfg.h"
+#include "globals.h"
+#include "mmbrupdt.h"
+#include "mssg.h"
+#include "parm.h"
+#include "updtline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr int HeaderFlags = 7;
+constexpr int RW = 0x37;          // read and written
+constexpr int Placeholder = 0x30; // accepted, skipped, applied by member updates
+
+smpl Sample(double value, int status)
+{
+    smpl s;
+    s.Set(value, status);
+    return s;
+}
+
+// The system root an object belongs to (else the current system).
+Appl* SystemOf(node* obj)
+{
+    node* top = obj;
+    while (top && top->Parent())
+        top = top->Parent();
+    Appl* root = dynamic_cast<Appl*>(top);
+    return root ? root : CurSystem;
+}
+
+std::vector<int> Entries(const IVector& v)
+{
+    const int* data = v.Data();
+    return data ? std::vector<int>(data, data + v.Size()) : std::vector<int>();
+}
+
+} // namespace
+
+Cvr::Cvr()
+{
+    kind |= Kind::Cvr;
+    int nhist = 0;
+    int npred = 0;
+    CurLengths(nhist, npred);
+    const int hist = HistLength(nhist);
+    const int horizon = HistLength((long long)nhist + npred);
+    High.Init(horizon, Sample(100.0, 0));
+    Low.Init(horizon, Sample(0.0, 0));
+    SetPnt.Init(horizon, Sample(0.0, 0));
+    SetPntFilt.Init(horizon, Sample(0.0, 1));
+    Bias.Init(horizon, Sample(0.0, 1));
+    NomVal.Init(hist, Sample(0.0, 0));
+    CalcSetPnt.Init(hist, Sample(0.0, 1));
+    CalcHigh.Init(hist, Sample(0.0, 1));
+    CalcLow.Init(hist, Sample(0.0, 1));
+    PredSeries.Init(horizon, 0.0);
+    ModelSeries.Init(horizon, 0.0);
+}
+
+Cvr::~Cvr() = default;
+
+node* Cvr::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "Cvr:", CurApplList(&BaseAppl::Cvrs), &Cvr::Create);
+}
+
+node* Cvr::Create()
+{
+    return new Cvr;
+}
+
+void Cvr::Register()
+{
+    static CnfgRegistrar registrar(&Cvr::DefKeyword);
+}
+
+// ---------------------------------------------------------------------------
+// Keywords
+
+int Cvr::Keywords()
+{
+    // The header takes the keyword-dump bit out of the mode word; the
+    // evaluation points are written in keyword dumps only.
+    const bool keywordDump = (CnfgMode & Cnfg::KeywordDump) != 0;
+    DefKeyword(this);
+    Xvr::Keywords();
+
+    const bool V = OwnedBy(ApplKind::Mpc);
+    const bool B = OwnedBy(ApplKind::Btch);
+    const bool P = OwnedBy(ApplKind::Prbs);
+    const bool S = OwnedBy(ApplKind::Other);
+    const bool vs = V || S;
+    const bool vbs = V || B || S;
+    const bool vbps = V || B || P || S;
+    const bool vp = V || P;
+    const int State = ParmAttr::State;
+    const int Send = ParmAttr::Send;
+    const int Receive = ParmAttr::Receive;
+
+    ParmHist(Placeholder, State | Receive, 0x0c, "NomVal", &NomVal, "=", 1, "Bad=", 0, -1.0f);
+    if (vs)
+        ParmHist(RW, State | Send, 0xaf, "SetPnt", &SetPnt, "On=", 1, "Off=", 0, MaxChg);
+    else
+        ParmHist(Placeholder, 0, 0, "SetPnt", &SetPnt, "On=", 1, "Off=", 0, -1.0f);
+    ParmHist(RW, State | Send, 0xaf, "High", &High, "On=", 1, "Off=", 0, MaxChg);
+    ParmHist(RW, State | Send, 0xaf, "Low", &Low, "On=", 1, "Off=", 0, MaxChg);
+
+    ParmInt(V ? 0x35 : Placeholder, V ? Send : 0, V ? 0xce : 0, "SetPntPrio=", &SetPntPrio);
+    ParmInt(V ? 0x35 : Placeholder, V ? Send : 0, V ? 0xce : 0, "HighPrio=", &HighPrio);
+    ParmInt(V ? 0x35 : Placeholder, V ? Send : 0, V ? 0xce : 0, "LowPrio=", &LowPrio);
+    ParmFloat(V ? 0x35 : Placeholder, V ? Send : 0, V ? 0x8c : 0, "FulfReScale=", &FulfReScale);
+    ParmFloat(vbs ? RW : Placeholder, vbs ? Send : 0, vbs ? 0xce : 0, "Fulf=", &Fulf);
+    ParmFloat(vbs ? 0x31 : Placeholder, 0, 0, "RelxPnlty=", &RelxPnlty);
+    ParmFloat(vbs ? 0x31 : Placeholder, 0, 0, "RelxLimit=", &RelxLimit);
+    ParmFloat(vbs ? RW : Placeholder, vbs ? Send : 0, vbs ? 0xce : 0, "HighPnlty=", &HighPnlty);
+    ParmFloat(vbs ? RW : Placeholder, vbs ? Send : 0, vbs ? 0xce : 0, "LowPnlty=", &LowPnlty);
+    ParmFloat(vbs ? RW : Placeholder, vbs ? Send : 0, vbs ? 0x8c : 0, "HighLimit=", &HighLimit);
+    ParmFloat(vbs ? RW : Placeholder, vbs ? Send : 0, vbs ? 0x8c : 0, "LowLimit=", &LowLimit);
+    ParmIntVec(vbs ? 0x35 : Placeholder, vbs ? State : 0, 0, "RelxParam=", &RelxParam);
+    ParmFloat(vs ? RW : Placeholder, vs ? Send : 0, vs ? 0xce : 0, "SetpTref=", &SetpTref);
+    ParmHist(Placeholder, vs ? State | Send : 0, vs ? 0x0c : 0, "SetPntFilt", &SetPntFilt, "=", 1, "Off=", 0,
+             -1.0f);
+    ParmFloat(vs ? RW : Placeholder, vs ? Send : 0, vs ? 0xcc : 0, "BiasTfilt=", &BiasTfilt);
+    ParmFloat(vs ? RW : Placeholder, vs ? Send : 0, vs ? 0xcc : 0, "BiasTpred=", &BiasTpred);
+    ParmFloat(vs ? RW : Placeholder, vs ? Send : 0, vs ? 0xcc : 0, "ConsTfilt=", &ConsTfilt);
+    ParmInt(vbps ? 0x35 : Placeholder, vbps ? State : 0, vbps ? 0x0c : 0, "Integ=", &Integ);
+    ParmEnum(vp ? 0x35 : Placeholder, vp ? State : 0, vp ? 0x0c : 0, "TransformType=", &TransformType, "NOTRANS",
+             CvrTransform::NOTRANS, "DISTLN", CvrTransform::DISTLN);
+    ParmInt(Placeholder, vbs ? State : 0, vbs ? 0x0c : 0, "Nhorz=", &Nhorz);
+    ParmInt(vs ? RW : Placeholder, vs ? Send : 0, vs ? 0x8c : 0, "BadCntLim=", &BadCntLim);
+    ParmInt(vs ? 0x35 : Placeholder, vs ? State : 0, vs ? 0x08 : 0, "DesHorz=", &DesHorz);
+    ParmInt(vs ? 0x35 : Placeholder, vs ? State : 0, vs ? 0x08 : 0, "Neval=", &Neval);
+    // Filled by the model; written in keyword dumps, never read back.
+    ParmIntVec(vs && keywordDump ? Placeholder | ParmUse::Write : Placeholder, State, vs ? 0x0c : 0, "Eval=",
+               &Eval);
+    ParmInt(vs ? 0x35 : Placeholder, vs ? State : 0, vs ? 0x0c : 0, "EvalDT=", &EvalDT);
+    ParmEnum(V ? RW : Placeholder, V ? Send : 0, V ? 0xcf : 0, "KeepTargets=", &KeepTargets, "ON", 1, "OFF", 0);
+
+    // The steady-state targets are listed while the controller trace is on
+    // (bit value 2 of "DebugOn="), the variable is above TRACKING and its
+    // own set point or limit is on.
+    const int N = CurN();
+    const bool trace = V && CurSystem && (CurSystem->DebugOn & 2) && Status > XvrStatus::TRACKING;
+    const auto listed = [&](bffr& h) { return trace && (h(N).status & SmplBit::Good) ? 0x0c : 0; };
+    ParmHist(Placeholder, Send, listed(SetPnt), "CalcSetPnt", &CalcSetPnt, "=", 1, "Off=", 0, -1.0f);
+    ParmHist(Placeholder, Send, listed(High), "CalcHigh", &CalcHigh, "=", 1, "Off=", 0, -1.0f);
+    ParmHist(Placeholder, Send, listed(Low), "CalcLow", &CalcLow, "=", 1, "Off=", 0, -1.0f);
+    ParmFloat(Placeholder, V ? Send : 0, V ? 0x08 : 0, "HighFilt=", &HighFilt);
+    ParmFloat(Placeholder, V ? Send : 0, V ? 0x08 : 0, "LowFilt=", &LowFilt);
+    return 0;
+}
+
+int Cvr::Doc(int level)
+{
+    return node::Doc(level);
+}
+
+// ---------------------------------------------------------------------------
+// The per-pass preparation
+
+float Cvr::FilterFactor(float T, float nsecs)
+{
+    // The bilinear discretisation of a first-order lag; 0 when T is at most
+    // half a step.
+    const float Tm = std::max(T, nsecs / 120);
+    const float f = 120 * Tm / nsecs;
+    return (f - 1) / (f + 1);
+}
+
+void Cvr::Validate()
+{
+    if (Span <= 0)
+        Span = 10.0f;
+
+    // Limits that are both on stay at least a tenth of the span apart.
+    const smpl highNow = High.Now();
+    const smpl lowNow = Low.Now();
+    const float hi = float(highNow.value);
+    const float lo = float(lowNow.value);
+    if (highNow.status == 1 && lowNow.status == 1 && lo + 0.1 * Span > hi) {
+        const int N = CurN();
+        const smpl high = High(N);
+        const smpl low = Low(N);
+        const float m = (hi + lo) / 2;
+        High.putt(Sample(m + 0.05 * Span, high.status));
+        Low.putt(Sample(m - 0.05 * Span, low.status));
+    }
+
+    // A factor outside 0..1 (also one that is not a number) comes only
+    // from a step length that is not positive.
+    const float nsecs = CurSystem ? CurSystem->Nsecs : 0.0f;
+    const auto inRange = [](float f) { return f >= 0 && f <= 1; };
+    if (BiasTfilt <= 0)
+        BiasTfilt = 0.0f;
+    BiasFiltFactor = FilterFactor(BiasTfilt, nsecs);
+    if (!inRange(BiasFiltFactor))
+        BiasFiltFactor = 0.0f;
+    if (BiasTpred <= 0)
+        BiasTpred = 0.0f;
+    BiasPredFactor = FilterFactor(BiasTpred, nsecs);
+    if (!inRange(BiasPredFactor))
+        BiasPredFactor = 0.0f;
+    ConsFiltFactor = ConsTfilt <= 0 ? 0.0f : FilterFactor(ConsTfilt, nsecs);
+    if (!inRange(ConsFiltFactor))
+        ConsFiltFactor = 0.8f;
+    if (SetpTref <= 0)
+        SetpTref = 0.0f;
+    SetpFiltFactor = FilterFactor(SetpTref, nsecs);
+    if (!inRange(SetpFiltFactor))
+        SetpFiltFactor = 0.0f;
+
+    for (int* prio : {&SetPntPrio, &HighPrio, &LowPrio})
+        if (*prio <= 0 || *prio >= 100)
+            *prio = 1;
+    if (LowPnlty < 0)
+        LowPnlty = RelxPnlty;
+    if (HighPnlty < 0)
+        HighPnlty = RelxPnlty;
+    if (RelxLimit <= 0)
+        RelxLimit = 0.0f;
+    if (LowLimit < 0)
+        LowLimit = RelxLimit;
+    if (HighLimit < 0)
+        HighLimit = RelxLimit;
+    if (FulfReScale <= 0)
+        FulfReScale = 0.0f;
+    else if (FulfReScale > 1)
+        FulfReScale = 1.0f;
+    if (DesHorz < 0)
+        DesHorz = 0;
+}
+
+void Cvr::CalcEvalRelx()
+{
+    const int nEval = Eval.Size();
+    // Without evaluation points nothing caps the relaxation points.
+    const bool capped = nEval > 0;
+    const int last = capped ? Eval[nEval - 1] : 0;
+    std::vector<int> taken;
+    for (int i = 0; i < RelxParam.Size(); ++i) {
+        const int c = capped ? std::min(RelxParam[i], last) : RelxParam[i];
+        if (c > (taken.empty() ? -1 : taken.back()))
+            taken.push_back(c);
+    }
+    if (taken.size() <= 1)
+        taken.assign(1, 1);
+    RelxPoints.Resize(int(taken.size()));
+    for (int j = 0; j < RelxPoints.Size(); ++j)
+        RelxPoints[j] = taken[size_t(j)];
+
+    const int nRelx = RelxPoints.Size();
+    EvalRelx.Resize(nEval, nRelx, "EvalRelx");
+    for (int i = 0; i < nEval; ++i) {
+        const int e = Eval[i];
+        int f = -1;
+        for (int j = 0; j < nRelx; ++j)
+            if (e >= RelxPoints[j])
+                f = j;
+        Vector& row = EvalRelx.Row(i);
+        if (f < 0) {
+            row[0] = 1.0;
+        } else if (f == nRelx - 1) {
+            row[f] = 1.0;
+        } else {
+            const double a = RelxPoints[f];
+            const double b = RelxPoints[f + 1];
+            const double w = 1.0 - (e - a) / (b - a);
+            row[f] = w;
+            row[f + 1] = 1.0 - w;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Scale and weights
+
+double Cvr::Transform(double x) const
+{
+    if (TransformType != CvrTransform::DISTLN)
+        return x;
+    double p = x;
+    if (x <= 0.05)
+        p = 0.05;
+    else if (x >= 99.9)
+        p = 99.9;
+    return std::log((0.01 * p) / (1.0 - 0.01 * p));
+}
+
+double Cvr::InvTransform(double y) const
+{
+    if (TransformType != CvrTransform::DISTLN)
+        return y;
+    const double e = std::exp(y);
+    // Far up the log-odds scale exp overflows; the percentage is then 100.
+    if (std::isinf(e))
+        return 100.0;
+    return 100.0 * e / (e + 1.0);
+}
+
+double Cvr::GetFulfWeight()
+{
+    if (TransformType != CvrTransform::DISTLN)
+        return Fulf;
+    float s = float(SetPnt(CurN()).value);
+    if (s <= 0.05f)
+        s = 0.05f;
+    return Fulf * s;
+}
+
+double Cvr::GetHighPnltyWeight()
+{
+    if (TransformType != CvrTransform::DISTLN)
+        return HighPnlty;
+    return HighPnlty * std::max(High(CurN()).value, 0.05);
+}
+
+double Cvr::GetLowPnltyWeight()
+{
+    if (TransformType != CvrTransform::DISTLN)
+        return LowPnlty;
+    return LowPnlty * std::max(Low(CurN()).value, 0.05);
+}
+
+// ---------------------------------------------------------------------------
+// Model values
+
+void Cvr::UpdBias(float model, float measured)
+{
+    const int N = CurN();
+    const float f = BiasFiltFactor;
+    const float p = BiasPredFactor;
+    const double b = Bias(StepAfter(N, -1)).value;
+    const double now = b + (1 - f) * ((measured - model) - b);
+    Bias.put(N, Sample(now, 1));
+
+    int npred = 0;
+    if (const BaseAppl* appl = GetAppl())
+        npred = appl->Npred;
+    else if (CurSystem)
+        npred = CurSystem->Npred;
+    // Steps beyond one ring would overwrite the newer ones.
+    npred = std::min(npred, Bias.n - 1);
+    double prev2 = b;
+    double prev1 = now;
+    for (int i = 1; i <= npred; ++i) {
+        const double v = (1 + p) * prev1 - p * prev2;
+        Bias.put(StepAfter(N, i), Sample(v, 1));
+        prev2 = prev1;
+        prev1 = v;
+    }
+}
+
+void Cvr::PutNomVal(double value)
+{
+    const float v = float(value);
+    const int N = CurN();
+    const smpl meas = Meas(N);
+    if (meas.status & SmplBit::Good)
+        UpdBias(v, float(meas.value));
+    float stored = v;
+    if (Integ != 0)
+        stored = N < 2 ? 0.0f : v - PrevModelValue;
+    PrevModelValue = v;
+    NomVal.put(N, Sample(stored, 1));
+}
+
+void Cvr::PutModelSeries(int k, double value)
+{
+    ModelSeries.put(k, value + Bias(k).value);
+}
+
+// ---------------------------------------------------------------------------
+// Operator interface
+
+double Cvr::GetSetPnt()
+{
+    return SetPnt.Now().value;
+}
+
+double Cvr::GetSetPntFilt()
+{
+    return SetPntFilt.Now().value;
+}
+
+double Cvr::GetNomVal()
+{
+    return NomVal.Now().value;
+}
+
+std::vector<int> Cvr::GetRelxParam() const
+{
+    return Entries(RelxParam);
+}
+
+std::vector<int> Cvr::GetEval() const
+{
+    return Entries(Eval);
+}
+
+const char* Cvr::GetTransformTypeName() const
+{
+    switch (TransformType) {
+    case CvrTransform::NOTRANS:
+        return "NOTRANS";
+    case CvrTransform::DISTLN:
+        return "DISTLN";
+    default:
+        return "UNKNOWN";
+    }
+}
+
+void Cvr::SetFulf(double v)
+{
+    UpdtLine("Fulf=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+namespace {
+// A set point goes from a remote display to its master, and from a master
+// to its remote displays.
+int SetPointFlags(node* obj)
+{
+    const Appl* root = SystemOf(obj);
+    return root && root->IsRemoteDisplay() ? MmbrFlag::Setter : MmbrFlag::Apply | MmbrFlag::ToRemotes;
+}
+} // namespace
+
+void Cvr::SetSetPntOn(double v)
+{
+    UpdtLine("SetPntOn=").Number(v).Send(this, SetPointFlags(this));
+}
+
+void Cvr::SetSetPntOff(double v)
+{
+    UpdtLine("SetPntOff=").Number(v).Send(this, SetPointFlags(this));
+}
+
+void Cvr::SetSetpTref(double v)
+{
+    UpdtLine("SetpTref=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void Cvr::SetSetPntPrio(int prio)
+{
+    UpdtLine("SetPntPrio=").Int(prio).Send(this, MmbrFlag::Setter);
+}
+
+void Cvr::SetHighPrio(int prio)
+{
+    UpdtLine("HighPrio=").Int(prio).Send(this, MmbrFlag::Setter);
+}
+
+void Cvr::SetLowPrio(int prio)
+{
+    UpdtLine("LowPrio=").Int(prio).Send(this, MmbrFlag::Setter);
+}
+
+void Cvr::SetHighPnlty(double v)
+{
+    UpdtLine("HighPnlty=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void Cvr::SetLowPnlty(double v)
+{
+    UpdtLine("LowPnlty=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void Cvr::SetHighLimit(double v)
+{
+    UpdtLine("HighLimit=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void Cvr::SetLowLimit(double v)
+{
+    UpdtLine("LowLimit=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void Cvr::SetBiasTfilt(double v)
+{
+    UpdtLine("BiasTfilt=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void Cvr::SetBiasTpred(double v)
+{
+    UpdtLine("BiasTpred=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void Cvr::SetConsTfilt(double v)
+{
+    UpdtLine("ConsTfilt=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void Cvr::SetBadCntLim(int n)
+{
+    UpdtLine("BadCntLim=").Int(n).Send(this, MmbrFlag::Setter);
+}
+
+void Cvr::SetFulfReScale(double v)
+{
+    UpdtLine("FulfReScale=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void Cvr::SetRelxParam(const std::vector<int>& points)
+{
+    std::string value = std::to_string(points.size());
+    for (int p : points)
+        value += ' ' + std::to_string(p);
+    // A list cut short would not match its count: refuse it whole.
+    const size_t room = size_t(UpdtLine::Size - 1) - std::char_traits<char>::length("RelxParam= ");
+    if (value.size() > room) {
+        Appl* root = SystemOf(this);
+        PostMsg(3 | MsgLevel::ReplaceBit, root, "ERROR for MmbrUpdt: ");
+        PostMsgText("RelxParam=");
+        return;
+    }
+    UpdtLine("RelxParam=").Word(value.c_str()).Send(this, MmbrFlag::Apply | MmbrFlag::ToMaster |
+                                                               MmbrFlag::ToRemotes);
+}
+
+void Cvr::SetKeepTargets(int on)
+{
+    UpdtLine("KeepTargets=").Word(on ? "ON" : "OFF").Send(this, MmbrFlag::Setter);
+}

@@ -1,0 +1,194 @@
+// A controlled variable ("Cvr:" in the "Cvrs" list of an application): a
+// plant output that the controller keeps at its set point or within its
+// limits. Besides the histories of every variable it keeps the set point and
+// its reference filter, the priorities, penalties and relaxation settings of
+// its targets and limits, the prediction bias and its filters, the scale
+// the controller works in (Transform), the evaluation points of the horizon
+// and the model's prediction and nominal-value histories.
+#pragma once
+
+#include "vector.h"
+#include "xvr.h"
+
+#include <string>
+#include <vector>
+
+class Mvr;
+
+// The scales of "TransformType=".
+namespace CvrTransform {
+constexpr int NOTRANS = 0;
+constexpr int DISTLN = 1; // percent onto the log-odds scale
+} // namespace CvrTransform
+
+class Cvr : public Xvr {
+public:
+    // Sizes the histories from the current application: limits Nhist +
+    // Npred samples (high 100, low 0, both off), the set point, bias and
+    // model series likewise, the nominal and calculated values Nhist.
+    Cvr();
+    ~Cvr() override;
+
+    int Keywords() override;
+    // Documentation page: filled in by the page writer; for now the
+    // children's pages only.
+    int Doc(int level) override;
+
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    // The per-pass preparation, run by the applications before they use the
+    // variable: repairs the span and limits closer than a tenth of the span,
+    // turns the time constants into discrete filter factors and puts
+    // priorities, penalties, relaxation limits and rescaling into range.
+    // Nothing is logged.
+    void Validate();
+    // RelxPoints from RelxParam (ascending, capped at the last evaluation
+    // point) and EvalRelx, the interpolation weights of every evaluation
+    // point between the relaxation points around it.
+    void CalcEvalRelx();
+
+    // The controller's scale: the value itself, or with DISTLN the log-odds
+    // of a percentage (held to 0.05 .. 99.9).
+    double Transform(double x) const;
+    double InvTransform(double y) const;
+    // Weights of the set point and of relaxing the limits; with DISTLN
+    // scaled by the set point or limit at N (at least 0.05).
+    double GetFulfWeight();
+    double GetHighPnltyWeight();
+    double GetLowPnltyWeight();
+
+    // The model value of step N: updates the bias from it when the
+    // measurement is good and stores it (an integrating variable its
+    // increment) as the nominal value.
+    void PutNomVal(double value) override;
+    // The bias update of one step from a model value and the measured value:
+    // the bias at N follows measured - model through the bias filter and is
+    // extrapolated over the application's prediction steps, its increment
+    // decaying by BiasPredFactor per step.
+    void UpdBias(float model, float measured);
+
+    // ---- Getters of the operator interface.
+    using Xvr::GetNomVal;
+    float GetFulf() const { return Fulf; }
+    float GetFulfReScale() const { return FulfReScale; }
+    double GetSetPnt();     // the current set-point sample's value
+    double GetSetPntFilt(); // the current filtered set point
+    double GetNomVal();     // the current nominal value
+    float GetSetpTref() const { return SetpTref; }
+    int GetSetPntPrio() const { return SetPntPrio; }
+    float GetHighPnlty() const { return HighPnlty; }
+    float GetLowPnlty() const { return LowPnlty; }
+    float GetHighLimit() const { return HighLimit; }
+    float GetLowLimit() const { return LowLimit; }
+    float GetBiasTfilt() const { return BiasTfilt; }
+    float GetBiasTpred() const { return BiasTpred; }
+    float GetConsTfilt() const { return ConsTfilt; }
+    int GetDesHorz() const { return DesHorz; }
+    int GetEvalDT() const { return EvalDT; }
+    int GetNeval() const { return Neval; }
+    int GetNhorz() const { return Nhorz; }
+    float GetHighFilt() const { return HighFilt; }
+    float GetLowFilt() const { return LowFilt; }
+    int NumRelxParam() const { return RelxParam.Size(); }
+    int NumEval() const { return Eval.Size(); }
+    std::vector<int> GetRelxParam() const;
+    std::vector<int> GetEval() const;
+    // "NOTRANS", "DISTLN", or "UNKNOWN".
+    const char* GetTransformTypeName() const;
+    int IsInteg() const { return Integ != 0 ? 1 : 0; }
+    int IsKeepTargets() const { return KeepTargets == 1 ? 1 : 0; }
+
+    // ---- Setters: one member update each. The set point also goes to the
+    // remote displays (to the master from a remote display); the relaxation
+    // points go both ways; the rest apply, log and go to the master.
+    void SetFulf(double v);
+    void SetSetPntOn(double v);
+    void SetSetPntOff(double v);
+    void SetSetpTref(double v);
+    void SetSetPntPrio(int prio);
+    void SetHighPrio(int prio);
+    void SetLowPrio(int prio);
+    void SetHighPnlty(double v);
+    void SetLowPnlty(double v);
+    void SetHighLimit(double v);
+    void SetLowLimit(double v);
+    void SetBiasTfilt(double v);
+    void SetBiasTpred(double v);
+    void SetConsTfilt(double v);
+    void SetBadCntLim(int n);
+    void SetFulfReScale(double v);
+    // A list that does not fit into one update line is refused with
+    // "ERROR for MmbrUpdt: RelxParam=" and nothing changes.
+    void SetRelxParam(const std::vector<int>& points);
+    void SetKeepTargets(int on);
+
+    // ---- Fields.
+    bffr SetPnt;                 // set point; status bit 0 = on
+    float SetpTref = 0.0f;       // time constant of the reference trajectory, minutes
+    float SetpFiltFactor = 0.0f; // its discrete factor
+    bffr SetPntFilt;             // filtered set point (kept by the controller)
+    float HighFilt = 0.0f;       // filtered limits (kept by the controller)
+    float LowFilt = 0.0f;
+    float Fulf = 1.0f;           // weight of the set point
+    float FulfReScale = 0.001f;  // rescaling of Fulf, 0..1
+    int BadCntLim = 0;           // consecutive bad measurements tolerated
+    int BadCount = 0;            // consecutive bad measurements counted
+    int SetPntPrio = 1;          // priorities 1..99 of set point and limits
+    int HighPrio = 1;
+    int LowPrio = 1;
+    float RelxPnlty = 1.0f;      // default penalty of a relaxed limit
+    float HighPnlty = -1.0f;     // negative: RelxPnlty
+    float LowPnlty = -1.0f;
+    float RelxLimit = 1000.0f;   // default largest relaxation
+    float HighLimit = -1.0f;     // negative: RelxLimit
+    float LowLimit = -1.0f;
+    IVector RelxParam;           // steps ahead of the relaxation variables
+    IVector RelxPoints;          // RelxParam cleaned by CalcEvalRelx
+    Matrix EvalRelx;             // weights: evaluation point x relaxation point
+    float BiasFiltFactor = 0.0f; // discrete factor of BiasTfilt
+    float BiasTfilt = 0.0f;      // bias filter time constant, minutes
+    float BiasPredFactor = 0.0f; // discrete factor of BiasTpred
+    float BiasTpred = 0.0f;      // bias prediction time constant, minutes
+    float ConsFiltFactor = 0.0f; // discrete factor of ConsTfilt
+    float ConsTfilt = -1.0f;     // limit filter time constant, minutes; <= 0: none
+    bffr Bias;                   // prediction bias (measured minus model)
+    int Integ = 0;               // non-zero: integrating (nominal values as increments)
+    int TransformType = CvrTransform::NOTRANS;
+    int KeepTargets = 0;         // ON 1
+    int Nhorz = 60;              // horizon, steps
+    int DesHorz = 0;             // desired horizon, steps
+    int Neval = 5;               // number of evaluation points wanted
+    int EvalDT = 0;              // offset of the first evaluation point
+    IVector Eval;                // evaluation points, steps ahead
+    Matrix Amat;                 // step-response rows: evaluation point x parameter
+    // Working storage of the controller: the parameter list (per column of
+    // Amat the Mvr and its block), its count, the display marks of the
+    // columns, the linear prediction per evaluation point and the
+    // parameter changes.
+    int ParCount = 0;
+    std::vector<Mvr*> ParListMvr;
+    IVector ParListBlock;
+    IVector AColMask;
+    FVector LinPred;
+    Vector ParChange;
+    bffr NomVal;                 // nominal model value
+    float PrevModelValue = 0.0f; // model value of the previous PutNomVal
+    bffr CalcSetPnt;             // set point and limits from the steady-state optimisation
+    bffr CalcHigh;
+    bffr CalcLow;
+    bddr PredSeries;             // model prediction
+    bddr ModelSeries;            // model value plus bias
+
+    // Type text of the documentation page.
+    static constexpr const char* DocTypeText = "Kontrollert variabel ";
+
+protected:
+    bffr* NomHistory() override { return &NomVal; }
+    void PutModelSeries(int k, double value) override;
+
+private:
+    // The discrete factor of a time constant of T minutes.
+    static float FilterFactor(float T, float nsecs);
+};

@@ -1,0 +1,316 @@
+#include "mvr.h"
+
+#include "appl.h"
+#include "cnfg.h"
+#include "globals.h"
+#include "logfile.h"
+#include "mmbrupdt.h"
+#include "parm.h"
+#include "updtline.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int HeaderFlags = 7;
+constexpr int RW = 0x37;          // read and written
+constexpr int Placeholder = 0x30; // accepted, skipped, applied by member updates
+
+smpl Sample(double value, int status)
+{
+    smpl s;
+    s.Set(value, status);
+    return s;
+}
+
+} // namespace
+
+Mvr::Mvr()
+{
+    kind |= Kind::Mvr;
+    int nhist = 0;
+    int npred = 0;
+    CurLengths(nhist, npred);
+    const int hist = HistLength(nhist);
+    const int horizon = HistLength((long long)nhist + npred);
+    Deas.Init(1, Sample(0.0, 0));
+    High.Init(hist, Sample(1e10, 0));
+    Low.Init(hist, Sample(-1e10, 0));
+    ProcessValue.Init(hist, Sample(0.0, 0));
+    Iv.Init(horizon, Sample(0.0, 0));
+    IvFilt.Init(horizon, Sample(0.0, 1));
+    IvCalc.Init(hist, Sample(0.0, 1));
+}
+
+Mvr::~Mvr() = default;
+
+node* Mvr::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "Mvr:", CurApplList(&BaseAppl::Mvrs), &Mvr::Create);
+}
+
+node* Mvr::Create()
+{
+    return new Mvr;
+}
+
+void Mvr::Register()
+{
+    static CnfgRegistrar registrar(&Mvr::DefKeyword);
+}
+
+// ---------------------------------------------------------------------------
+// Keywords
+
+int Mvr::Keywords()
+{
+    DefKeyword(this);
+    Xvr::Keywords();
+
+    // Owning application: VMPC, BTCH, PRBS or the kind 0x300007.
+    const bool V = OwnedBy(ApplKind::Mpc);
+    const bool B = OwnedBy(ApplKind::Btch);
+    const bool P = OwnedBy(ApplKind::Prbs);
+    const bool S = OwnedBy(ApplKind::Other);
+    const int State = ParmAttr::State;
+    const int Send = ParmAttr::Send;
+    const int Receive = ParmAttr::Receive;
+
+    ParmHist(Placeholder, Send, 0xcf, "Deas", &Deas, "On=", 1, "Off=", 0, -1.0f);
+    ParmHist(RW, State | Send, 0xaf, "High", &High, "On=", 1, "Off=", 0, MaxChg);
+    ParmHist(RW, State | Send, 0xaf, "Low", &Low, "On=", 1, "Off=", 0, MaxChg);
+    ParmHist(0x35, State | Receive, 0x0f, "ProcessValue", &ProcessValue, "=", 1, "BAD=", 0, -1.0f);
+    ParmInt(Placeholder, State, 0x0f, "HasProcessValue=", &HasProcessValue);
+
+    if (V || B || P || S)
+        ParmHist(RW, State | Send, 0xaf, "Iv", &Iv, "On=", 1, "Off=", 0, MaxChg);
+    else
+        ParmHist(Placeholder, 0, 0, "Iv", &Iv, "On=", 1, "Off=", 0, -1.0f);
+
+    const bool vbps = V || B || P || S;
+    ParmFloat(vbps ? RW : Placeholder, vbps ? Send : 0, vbps ? 0xce : 0, "MaxUp=", &MaxUp);
+    ParmFloat(vbps ? RW : Placeholder, vbps ? Send : 0, vbps ? 0xce : 0, "MaxDn=", &MaxDn);
+
+    const bool vbs = V || B || S;
+    ParmFloat(vbs ? RW : Placeholder, vbs ? Send : 0, vbs ? 0xce : 0, "MovePnlty=", &MovePnlty);
+
+    const bool vs = V || S;
+    ParmEnum(Placeholder, vs ? Receive : 0, vs ? 0x0e : 0, "WUpHi=", &WUpHi, "ON", 1, "OFF", 0);
+    ParmEnum(Placeholder, vs ? Receive : 0, vs ? 0x0e : 0, "WUpLo=", &WUpLo, "ON", 1, "OFF", 0);
+    ParmInt(Placeholder, Receive, 0x0c, "LimitStat=", &LimitStat);
+    ParmHist(Placeholder, vs ? State | Send : 0, vs ? 0x0c : 0, "IvFilt", &IvFilt, "=", 1, "Off=", 0, -1.0f);
+    ParmFloat(vs ? RW : Placeholder, vs ? Send : 0, vs ? 0xce : 0, "IvRoc=", &IvRoc);
+    ParmInt(V ? 0x35 : Placeholder, V ? Send : 0, V ? 0xcc : 0, "IvPrio=", &IvPrio);
+    ParmFloat(vbs ? RW : Placeholder, vbs ? Send : 0, vbs ? 0xce : 0, "Fulf=", &Fulf);
+    ParmFloat(V ? 0x35 : Placeholder, V ? Send : 0, V ? 0x8c : 0, "FulfReScale=", &FulfReScale);
+    ParmFloat(vs ? RW : Placeholder, vs ? Send : 0, vs ? 0xce : 0, "Price=", &Price);
+    const bool vps = V || P || S;
+    ParmEnum(Placeholder, vps ? Send : 0, vps ? 0x0e : 0, "CtrlExtrnl=", &CtrlExtrnl, "ON", 1, "OFF", 0);
+    ParmIntVec(vbs ? 0x35 : Placeholder, vbs ? State : 0, vbs ? 0x0c : 0, "Blocking=", &Blocking);
+    ParmIntVec(Placeholder, State, 0, "ParSamp=", &ParSamp);
+    ParmFloatVec(Placeholder, State, 0, "ParVal=", &ParVal);
+    ParmInt(P ? RW : Placeholder, P ? Send : 0, P ? 0x8c : 0, "PrbsTavg=", &PrbsTavg);
+    ParmInt(Placeholder, P ? Send : 0, P ? 0x0c : 0, "PrbsNsw=", &PrbsNsw);
+    ParmEnum(Placeholder, P ? Send : 0, P ? 0x8c : 0, "PrbsActive=", &PrbsActive, "ON", 1, "OFF", 0);
+
+    // The steady-state ideal value is listed while the controller trace is
+    // on (bit value 2 of "DebugOn=") and the ideal value is on.
+    const bool debug = CurSystem && (CurSystem->DebugOn & 2);
+    const bool listed = V && debug && (Iv(CurN()).status & SmplBit::Good);
+    ParmHist(Placeholder, Send, listed ? 0x0c : 0, "CalcIv", &IvCalc, "=", 1, "Off=", 0, -1.0f);
+    return 0;
+}
+
+int Mvr::Doc(int level)
+{
+    return node::Doc(level);
+}
+
+// ---------------------------------------------------------------------------
+// Measurements and the plan
+
+void Mvr::StoreMeas(const smpl& s)
+{
+    smpl q = QualityBits(s);
+    if (Status >= XvrStatus::ADVISORY && LimitStat != 0)
+        q.status |= SmplBit::Limited;
+    Meas.put(CurN(), q);
+}
+
+smpl Mvr::GetPlannedValue(int k)
+{
+    if (MvrHoldFlag || !Meas.HasData() || k <= Meas.n2)
+        return Meas(k);
+    const long long N = CurN();
+    // A plan read from saved state may be shorter than the blocking: only
+    // the blocks that have both a start and a move count.
+    int n = Blocking.Size();
+    if (ParVal.Size() < n)
+        n = ParVal.Size();
+    if (ParSamp.Size() < n)
+        n = ParSamp.Size();
+    float s = 0.0f;
+    if (PassStep > ParStep) {
+        // The plan is older than the last pass: its offsets count from N.
+        for (int i = 0; i < n; ++i) {
+            if (k <= ParSamp[i] + N)
+                break;
+            s += ParVal[i];
+        }
+    } else {
+        // Made in the last pass or later: its offsets count from ParStep,
+        // and the moves that started before N are in the measurement.
+        for (int i = 0; i < n; ++i) {
+            const long long t = (long long)ParSamp[i] + ParStep;
+            if (t < N)
+                continue;
+            if (k <= t)
+                break;
+            s += ParVal[i];
+        }
+    }
+    return Sample(Meas(int(N)).value + s, 1);
+}
+
+double Mvr::GetMove(int k)
+{
+    if (Status <= XvrStatus::STOPPED)
+        return 0.0;
+    const smpl now = GetPlannedValue(k);
+    const smpl before = GetPlannedValue(StepAfter(k, -1));
+    if (!(now.status & SmplBit::Good) || !(before.status & SmplBit::Good))
+        return 0.0;
+    return now.value - before.value;
+}
+
+double Mvr::MoveWeight(int b)
+{
+    int len = 1;
+    if (b > 0 && b <= Blocking.Size()) {
+        len = Blocking[b - 1];
+        if (len <= 1)
+            len = 1;
+        else if (len > 15)
+            len = 15;
+    }
+    return MovePnlty / (std::sqrt(double(len)) * Span);
+}
+
+// ---------------------------------------------------------------------------
+// The per-pass check
+
+void Mvr::Validate()
+{
+    if (Span <= 0) {
+        LogPrintf("VALIDATION WARNING: Span = %g", double(Span));
+        Span = 10.0f;
+        LogPrintf("  FORCED to Span = %g\n", double(Span));
+    }
+    const int N = CurN();
+    const smpl high = High(N);
+    const smpl low = Low(N);
+    const float hi = float(high.value);
+    const float lo = float(low.value);
+    if (hi < lo) {
+        const float m = (hi + lo) / 2;
+        LogPrintf("VALIDATION WARNING: Low = %g High = %g\n", double(lo), double(hi));
+        LogPrintf("FORCED to Low = %g High = %g\n", double(m), double(m));
+        High.putt(Sample(m, high.status));
+        Low.putt(Sample(m, low.status));
+    }
+    if (MaxUp < 0) {
+        LogPrintf("VALIDATION WARNING: %s.MaxUp = %g ----> %g\n", Name(), double(MaxUp), double(-MaxUp));
+        MaxUp = -MaxUp;
+    }
+    if (MaxDn > 0) {
+        LogPrintf("VALIDATION WARNING: %s.MaxDn = %g ----> %g\n", Name(), double(MaxDn), double(-MaxDn));
+        MaxDn = -MaxDn;
+    }
+    if (IvRoc <= 0)
+        IvRoc = -1.0f;
+    if (FulfReScale <= 0)
+        FulfReScale = 0.0f;
+    else if (FulfReScale > 1)
+        FulfReScale = 1.0f;
+    if (IvPrio < 1 || IvPrio > 99)
+        IvPrio = 99;
+}
+
+// ---------------------------------------------------------------------------
+// Operator interface
+
+double Mvr::GetIvFilt()
+{
+    return IvFilt.HasData() ? IvFilt.Now().value : 0.0;
+}
+
+std::vector<int> Mvr::GetBlocking() const
+{
+    const int* data = Blocking.Data();
+    return data ? std::vector<int>(data, data + Blocking.Size()) : std::vector<int>();
+}
+
+void Mvr::SetIvOn(double v)
+{
+    UpdtLine("IvOn=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void Mvr::SetIvOff(double v)
+{
+    UpdtLine("IvOff=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void Mvr::SetMaxUp(double v)
+{
+    UpdtLine("MaxUp=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void Mvr::SetMaxDn(double v)
+{
+    UpdtLine("MaxDn=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void Mvr::SetFulf(double v)
+{
+    UpdtLine("Fulf=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void Mvr::SetMovePnlty(double v)
+{
+    UpdtLine("MovePnlty=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void Mvr::SetIvRoc(double v)
+{
+    UpdtLine("IvRoc=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void Mvr::SetIvPrio(int prio)
+{
+    UpdtLine("IvPrio=").Int(prio).Send(this, MmbrFlag::Setter);
+}
+
+void Mvr::SetDeasOn(double v)
+{
+    UpdtLine("DeasOn=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void Mvr::SetDeasOff()
+{
+    UpdtLine("DeasOff=").Number(GetDeas()).Send(this, MmbrFlag::Setter);
+}
+
+void Mvr::SetFulfReScale(double v)
+{
+    UpdtLine("FulfReScale=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void Mvr::SetPrbsTavg(int steps)
+{
+    UpdtLine("PrbsTavg=").Int(steps).Send(this, MmbrFlag::Setter);
+}
+
+void Mvr::SetPrbsActive(int on)
+{
+    UpdtLine("PrbsActive=").Word(on ? "ON" : "OFF").Send(this, MmbrFlag::Setter);
+}
