@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -248,7 +249,7 @@ TEST(MvrCvrSetters, TheChangeLogRecordAndTheValuesLeft)
     EXPECT_EQ(m.IvPrio, 7);
 }
 
-TEST(MvrCvrSetters, AChangeBeyondMaxChgIsRefusedAndGoesNowhere)
+TEST(MvrCvrSetters, RefusedChangesGoNowhere)
 {
     LinkedSystem s(true);
     ASSERT_TRUE(s.root && s.m1 && s.c1);
@@ -265,6 +266,27 @@ TEST(MvrCvrSetters, AChangeBeyondMaxChgIsRefusedAndGoesNowhere)
     const auto o = s.Run([&] { s.c1->SetSetPntOn(98); }); // exactly the limit
     EXPECT_EQ(o.flags, MmbrFlag::Setter);
     EXPECT_EQ(s.c1->GetSetPnt(), 98.0);
+
+    // A value that is no number is refused the same way.
+    const auto nan = s.Run([&] { s.c1->SetFulf(std::nan("")); });
+    EXPECT_EQ(nan.flags, 0);
+    EXPECT_EQ(s.c1->GetFulf(), 1.0f);
+    EXPECT_EQ(EngineHarness::Texts(s.h.Box("plant")).back(), "ERROR for MmbrUpdt: Fulf=");
+}
+
+TEST(MvrCvrSetters, PlotSettingsAreStoredDirectly)
+{
+    LinkedSystem s(true);
+    ASSERT_TRUE(s.root && s.m1 && s.c1);
+    const auto o = s.Run([&] {
+        s.m1->SetPlotMax(80.25);
+        s.m1->SetPlotMin(-1.5);
+        s.c1->SetAuto(1);
+    });
+    EXPECT_EQ(o.flags, 0); // not logged, not seen by the master or the displays
+    EXPECT_EQ(s.m1->GetPlotMax(), 80.25f);
+    EXPECT_EQ(s.m1->GetPlotMin(), -1.5f);
+    EXPECT_EQ(s.c1->IsAuto(), 1);
 }
 
 TEST(MvrCvrSetters, LongLinesAreCutCleanlyOrRefusedWhole)
