@@ -22,6 +22,9 @@ class BaseModl : public cell, public ParamSet {
 public:
     BaseModl();
     ~BaseModl() override;
+    // The node's name and the parameter set's block name.
+    using cell::SetName;
+    using ParamSet::SetName;
     // Models do their work in the subclasses.
     int Calc(int flags) override;
     // Makes the model current before its subtree is written or read.
