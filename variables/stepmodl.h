@@ -1,0 +1,133 @@
+// A single-input, single-output step-response model element: the response
+// of one controlled variable to a unit step of one input variable, sampled
+// at the system's step time. Three versions are kept side by side: A, the
+// active model used by predictions and the controller; B, a backup; C, a
+// candidate from identification or from transfer-function parameters.
+//
+// Coefficient k of A, B or C is the response at time (k + 1) * Nsecs after
+// a unit step of the input at time 0 (the response at time 0 is 0).
+//
+// Model files hold A and B of one element: "models//" + name + ".mdf", or
+// ".pdf" for the elements of a simulated process (below the root's
+// "Procs"), which fall back to ".mdf". The file is the element's keyword
+// lines after a "//        File=  " comment line:
+//
+//   //        File=  models//T1_U1.mdf
+//            Text1=  ""
+//            Text2=  ""
+//            Atext=  "lag1=5"
+//            Nsecs=  60
+//            Amodl=  3
+//        0.16667       0.30556       0.42130
+//
+// A file read on a system with another step time is resampled to it.
+// StepModl has no object keyword; ExprIvr is its concrete class.
+#pragma once
+
+#include "node.h"
+#include "vector.h"
+
+#include <iosfwd>
+#include <string>
+
+class Xvr;
+
+class StepModl : public grph {
+public:
+    StepModl();
+    ~StepModl() override;
+
+    // The grph drawing; nothing of its own.
+    int Draw(int type) override;
+    // "Text1=", "Text2=", "Atext=", "Btext=", "Ctext=", "Nsecs=", "Amodl=",
+    // "Bmodl=", "Cmodl=", "Nmodl=" (the system's model length). C and its
+    // text are never read from or written to files.
+    int Keywords() override;
+    // Called when the candidate was replaced by a copy, deleted or applied.
+    virtual void ModelChanged();
+
+    // ---- Copies between the versions (the model forms' buttons).
+    void BackupAmodl();  // B := A
+    void EditAmodl();    // C := A
+    void EditBmodl();    // C := B
+    void BackupCmodl();  // B := the first CLength coefficients of C
+    void DeleteBmodl();
+    void DeleteCmodl();
+
+    // ---- Model files.
+    // Reads the element's model file; returns 1 when a file was read
+    // without error, 0 when none was found, -1 when the name was refused or
+    // the file was bad (reported; the element keeps its previous model).
+    int ReadModelFile();
+    // Writes the element's model file (the system's step time as Nsecs);
+    // returns 1 when written, else 0 (reported in the log file).
+    int WriteModelFile();
+    // Reads model-file text from a stream (a file or a "MODL" message): the
+    // keyword lines in any order, comments after a word ending in "/" or
+    // "\". A value that cannot be read, a vector cut short or an impossible
+    // step time is reported and the element keeps its previous model.
+    // Returns 0 when the text was read cleanly.
+    int ReadModl(std::istream& in);
+    // The plot range from C, A and B (0 to 0 without coefficients).
+    void CalcPlotRange();
+    // Writes the element's image line for documentation pages.
+    void HtmlImage(std::ostream& out);
+
+    // Number of leading coefficients up to the point from which a step
+    // response stays settled to its end (its count when it never settles).
+    static int SettleLength(const FVector& v);
+    // Fills every coefficient of target (already sized) from source by
+    // linear interpolation on the source's time grid (0 at time 0, the last
+    // value held beyond the end); steps in seconds, single precision.
+    static void Resample(const FVector& source, float sourceStep, FVector& target, float targetStep);
+
+    // ---- Getters.
+    float GetPlotMax() const { return PlotMax; }
+    float GetPlotMin() const { return PlotMin; }
+    const char* GetFileExt() const { return FileExt; }
+    const char* GetAtext() const { return Atext.Text(); }
+    const char* GetBtext() const { return Btext.Text(); }
+    const char* GetCtext() const { return Ctext.Text(); }
+    int GetCLength() const { return CLength; }
+    int GetInUse() const { return InUse; }
+
+    // ---- Fields (PlotMax of grph is the upper plot bound).
+    Xvr* Ivr = nullptr;   // input variable (Mvr or Dvr), set by the owning model
+    float Nsecs = 0.0f;   // "Nsecs=": sample time of the coefficients, seconds
+    char FileExt[8] = {0}; // ".mdf" or ".pdf" of the file last read or written
+    FVector A;            // "Amodl=": active model
+    FVector B;            // "Bmodl=": backup
+    FVector C;            // "Cmodl=": candidate
+    cstr Atext;           // "Atext=", "Btext=", "Ctext=": descriptions
+    cstr Btext;
+    cstr Ctext;
+    int CLength = 0;      // usable length of C
+    int InUse = 0;        // 1 once A took part in a prediction step
+    float FiltFactor = 0.0f; // identification settings (declared by ExprIvr)
+    float FIRsmooth = 0.1f;
+    int ArxNu = 5;
+    int ArxNy = 5;
+    int ArxNd = 0;
+    float PlotMin = 0.0f; // lower plot bound
+
+protected:
+    // Whether the element lies below the root's "Procs" (a simulated
+    // process): its model file is then ".pdf", falling back to ".mdf".
+    bool BelowProcs() const;
+    // Refuses (and reports) a name that cannot name a model file.
+    bool NameRefused() const;
+    // Told the candidate's coefficient of largest magnitude whenever the
+    // plot range is recomputed (ExprIvr takes it as its gain).
+    virtual void CandidatePeak(float peak);
+    // Posts "UNKNOWN model file key " with the token (the first ones only).
+    void UnknownKey(const char* token, int& count);
+};
+
+// ---- Model-file names.
+// Whether an element name can name a model file: not empty and without
+// "..", "/" or "\", so that the file stays inside the "models" folder.
+bool ModelFileNameSafe(const char* name);
+// The model file of an element as the system names it ("models//" + name +
+// ext) and the path it is opened under on this platform ("models/" ...).
+std::string ModelFileName(const char* name, const char* ext);
+std::string NativeModelPath(const char* name, const char* ext);
