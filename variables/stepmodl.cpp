@@ -76,7 +76,8 @@ Load LoadModelFile(const std::string& path, std::string& text)
         return Load::Missing;
     if (f.size() > MaxModelFileSize)
         return Load::TooLarge;
-    const QByteArray raw = f.read(MaxModelFileSize + 1);
+    // One byte more than the file holds shows a file that grew meanwhile.
+    const QByteArray raw = f.read(f.size() + 1);
     if (raw.size() > MaxModelFileSize)
         return Load::TooLarge;
     text.clear();

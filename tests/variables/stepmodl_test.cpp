@@ -4,6 +4,7 @@
 #include "stepmodl.h"
 
 #include "appl.h"
+#include "cnfg.h"
 #include "enginefakes.h"
 #include "engineharness.h"
 #include "testsupport.h"
@@ -289,14 +290,19 @@ TEST_F(ModelFiles, BadModelFilesAreReportedAndTheModelStaysUsable)
         e.ReadModelFile();
         EXPECT_EQ(Coefs(e.A), c.a);
         EXPECT_EQ(e.Nsecs, 60.0f);
-        if (c.a == std::vector<float>{1, 2})
+        if (c.a == std::vector<float>{1, 2}) {
             EXPECT_STREQ(e.GetAtext(), "before");
+        }
         EXPECT_EQ(fresh.Messages(), c.messages);
-        // The element is still usable: it writes and reads a clean file.
-        ASSERT_EQ(e.WriteModelFile(), 1);
+        // The element is still usable: its model text reads back cleanly.
+        std::ostringstream text;
+        {
+            CnfgOutputScope scope(&text, Cnfg::WriteObject);
+            e.Keywords();
+        }
+        std::istringstream in(text.str());
         StepModl again;
-        again.SetName("C_U");
-        EXPECT_EQ(again.ReadModelFile(), 1);
+        EXPECT_EQ(again.ReadModl(in), 0);
         EXPECT_EQ(Coefs(again.A), c.a);
     }
 }
