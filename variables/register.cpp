@@ -5,6 +5,7 @@
 #include "cvr.h"
 #include "dmmyappl.h"
 #include "dvr.h"
+#include "exprmodl.h"
 #include "mvr.h"
 #include "svr.h"
 #include "tvr.h"
@@ -19,4 +20,8 @@ void RegisterVariableClasses()
     Tvr::Register();
     Svr::Register();
     Evr::Register();
+    ExprModl::Register();
+    ExprProc::Register();
+    ExprCvr::Register();
+    ExprIvr::Register();
 }

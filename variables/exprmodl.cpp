@@ -1,0 +1,660 @@
+#include "exprmodl.h"
+
+#include "appl.h"
+#include "baseappl.h"
+#include "cnfg.h"
+#include "cvr.h"
+#include "globals.h"
+#include "mmbrupdt.h"
+#include "mssg.h"
+#include "mvr.h"
+#include "parm.h"
+#include "updtline.h"
+#include "xvr.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+constexpr KindWord KindBits = Kind::FamilyMask | Kind::SubKindMask | Kind::IdentityMask;
+
+smpl Good(double value)
+{
+    smpl s;
+    s.Set(value, SmplBit::Good);
+    return s;
+}
+
+// The step k steps after n as a long long (loops over windows never
+// overflow).
+long long After(long long n, long long k)
+{
+    return n + k;
+}
+
+// The elements under a link, in order.
+template <class F>
+void EachElement(node* link, F f)
+{
+    for (node* c = link->First(); c; c = c->Next())
+        if (auto* e = dynamic_cast<ExprIvr*>(c))
+            f(*e);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The step response of a transfer function
+
+bool TransferStepResp(float ampl, float lag1, float lag2, float lead1, float delay, float dt, int n, FVector& out)
+{
+    if (!(dt > 0.0f) || !std::isfinite(dt))
+        return false;
+    const float L = lag1 / dt;
+    const float M = lag2 / dt;
+    const float D = lead1 / dt;
+    const float q = delay / dt;
+    if (!std::isfinite(q))
+        return false;
+    // The delay in whole steps; a delay beyond the response leaves it 0.
+    const int d = q >= float(n) ? n : (q <= 0.0f ? 0 : int(q));
+    const float o = 1.0f / ((1.0f + L) * (1.0f + M));
+    const float r = (2.0f * L * M + L + M) * o;
+    const float u = -L * M * o;
+    const float t = ampl * (1.0f + D) * o;
+    const float w = -ampl * D * o;
+    if (!std::isfinite(o) || !std::isfinite(r) || !std::isfinite(u) || !std::isfinite(t) || !std::isfinite(w))
+        return false;
+    FVector y(n);
+    if (y.Size() != (n > 0 ? n : 0))
+        return false;
+    float y1 = 0.0f; // y[i - 1]
+    float y2 = 0.0f; // y[i - 2]
+    for (int i = 0; i < n; ++i) {
+        const float s = i >= d ? 1.0f : 0.0f;
+        const float sPrev = (i >= 1 && i - 1 >= d) ? 1.0f : 0.0f;
+        const float yi = t * s + w * sPrev + r * y1 + u * y2;
+        if (!std::isfinite(yi))
+            return false;
+        y[i] = yi;
+        y2 = y1;
+        y1 = yi;
+    }
+    out.Swap(y);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// ExprModl
+
+ExprModl::ExprModl()
+{
+    kind |= 0x100;
+}
+
+node* ExprModl::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "ExprModl:", CurApplList(&BaseAppl::Modls), &ExprModl::Create);
+}
+
+node* ExprModl::Create()
+{
+    return new ExprModl;
+}
+
+void ExprModl::Register()
+{
+    static CnfgRegistrar registrar(&ExprModl::DefKeyword);
+}
+
+int ExprModl::Keywords()
+{
+    DefKeyword(this);
+    cell::Keywords();
+    return 0;
+}
+
+int ExprModl::Calc(int flags)
+{
+    if (flags & (CalcFlag::Init | CalcFlag::Reload))
+        Build(flags);
+    else
+        node::Calc(flags);
+    return 0;
+}
+
+int ExprModl::Draw(int type)
+{
+    if (type == DrawType::CollectPlotGroups)
+        return node::Draw(type);
+    return 0;
+}
+
+void ExprModl::Build(int flags)
+{
+    auto* appl = dynamic_cast<BaseAppl*>(CurAppl);
+    if (!appl)
+        return;
+    // A structure built before (a process connection is initialised again
+    // on every reload) is replaced, so that each Cvr has one link.
+    for (node* c = First(); c;) {
+        node* next = c->Next();
+        if (dynamic_cast<ExprCvr*>(c))
+            delete c;
+        c = next;
+    }
+    for (node* c = appl->Cvrs->First(); c; c = c->Next()) {
+        auto* cvr = dynamic_cast<Cvr*>(c);
+        if (!cvr)
+            continue;
+        auto* link = new ExprCvr;
+        link->SetName(cvr->RawName());
+        link->xvr = cvr;
+        Append(link);
+        for (node* list : {appl->Mvrs, appl->Dvrs}) {
+            for (node* v = list->First(); v; v = v->Next()) {
+                auto* input = dynamic_cast<Xvr*>(v);
+                if (!input)
+                    continue;
+                char name[Cnfg::TokenSize];
+                std::snprintf(name, sizeof name, "%s_%s", cvr->Name(), input->Name());
+                auto* element = new ExprIvr;
+                element->SetName(name);
+                element->Ivr = input;
+                link->Append(element);
+            }
+        }
+        if (flags & CalcFlag::Init)
+            link->Calc(CalcFlag::Init);
+    }
+}
+
+ExprCvr* ExprModl::FindCvr(const char* name)
+{
+    return name ? dynamic_cast<ExprCvr*>(Child(name)) : nullptr;
+}
+
+ExprIvr* ExprModl::FindElement(const char* cvr, const char* input)
+{
+    ExprCvr* link = FindCvr(cvr);
+    if (!link || !input)
+        return nullptr;
+    const std::string name = std::string(cvr) + "_" + input;
+    return dynamic_cast<ExprIvr*>(link->Child(name.c_str()));
+}
+
+// ---------------------------------------------------------------------------
+// ExprProc
+
+ExprProc::ExprProc()
+{
+    kind |= 0x400100;
+}
+
+node* ExprProc::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "ExprProc:", CurSystem ? CurSystem->procs : nullptr, &ExprProc::Create);
+}
+
+node* ExprProc::Create()
+{
+    return new ExprProc;
+}
+
+void ExprProc::Register()
+{
+    static CnfgRegistrar registrar(&ExprProc::DefKeyword);
+}
+
+int ExprProc::Keywords()
+{
+    DefKeyword(this);
+    cell::Keywords();
+    return 0;
+}
+
+int ExprProc::Calc(int flags)
+{
+    if (!(flags & CalcFlag::Init))
+        return node::Calc(flags);
+    node* const saved = CurAppl;
+    Appl* root = CurSystem;
+    node* appl = root && RawName() ? root->FindAppl(RawName()) : nullptr;
+    if (appl) {
+        CurAppl = appl;
+        ExprModl::Calc(CalcFlag::Init);
+    } else {
+        PostMsg(1, this, "** NO APPL for ExprProc **");
+    }
+    CurAppl = saved;
+    return 0;
+}
+
+int ExprProc::Draw(int type)
+{
+    if (type == DrawType::CollectPlotGroups)
+        return cell::Draw(type);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// ExprCvr
+
+ExprCvr::ExprCvr()
+{
+    kind |= 0x801;
+}
+
+node* ExprCvr::DefKeyword(node* obj)
+{
+    // Built by the models only: met in configuration text it is refused
+    // ("missing/wrong list"), and it is never written.
+    return CnfgHeader(obj, 0, "ExprCvr:", nullptr, &ExprCvr::Create);
+}
+
+node* ExprCvr::Create()
+{
+    return new ExprCvr;
+}
+
+void ExprCvr::Register()
+{
+    static CnfgRegistrar registrar(&ExprCvr::DefKeyword);
+}
+
+int ExprCvr::Keywords()
+{
+    DefKeyword(this);
+    Pvr::Keywords();
+    return 0;
+}
+
+int ExprCvr::Draw(int type)
+{
+    if (type == DrawType::CollectPlotGroups)
+        return grph::Draw(type);
+    return 0;
+}
+
+Cvr* ExprCvr::GetCvr() const
+{
+    return dynamic_cast<Cvr*>(xvr);
+}
+
+void ExprCvr::ResizeHorizon()
+{
+    int h = 0;
+    EachElement(this, [&h](ExprIvr& e) { h = std::max(h, e.A.Size()); });
+    if (h == Horizon && Pred.Size() == h && PredSaved.Size() == h)
+        return;
+    for (FVector* v : {&Pred, &PredSaved}) {
+        FVector old;
+        old.Swap(*v);
+        v->Resize(h);
+        for (int k = 0; k < h && k < old.Size(); ++k)
+            (*v)[k] = old[k];
+    }
+    Horizon = Pred.Size();
+}
+
+double ExprCvr::InputChange(ExprIvr* e, int i, bool measured)
+{
+    Xvr* input = e->Ivr;
+    if (!input)
+        return 0.0;
+    if (!measured && input->IsKind(XvrKind::Mvr))
+        if (auto* mvr = dynamic_cast<Mvr*>(input))
+            return mvr->GetMove(i);
+    return input->Meas.getdv(i, input->Status);
+}
+
+void ExprCvr::ModelStep(int i, bool measured)
+{
+    if (Horizon <= 0)
+        return;
+    std::vector<std::pair<ExprIvr*, double>> moves;
+    EachElement(this, [&](ExprIvr& e) {
+        if (e.A.Size() > 0)
+            moves.emplace_back(&e, InputChange(&e, i, measured));
+    });
+    double S = 0.0;
+    for (const auto& [e, du] : moves)
+        S += du * e->StepCoef(0);
+    const Cvr* cvr = GetCvr();
+    if (cvr && cvr->Integ != 0) {
+        Integral = float(Integral + S + Pred[0]);
+        ModelVal = ModelVal + Integral;
+    } else {
+        ModelVal = float(ModelVal + Pred[0] + S);
+    }
+    for (int k = 0; k + 1 < Horizon; ++k) {
+        double next = Pred[k + 1];
+        for (const auto& [e, du] : moves)
+            next += du * e->StepIncr(k + 1);
+        Pred[k] = float(next);
+    }
+    Pred[Horizon - 1] = 0.0f;
+}
+
+void ExprCvr::StorePrediction(Cvr* cvr, int i)
+{
+    if (!cvr->PredSeries.HasData())
+        return;
+    const double bias = cvr->Bias(i).value;
+    const double value = cvr->Integ != 0 ? double(After(i, -(long long)CalcWinStart)) * bias + ModelVal
+                                         : cvr->InvTransform(double(ModelVal) + bias);
+    cvr->PredSeries.put(i, value);
+}
+
+void ExprCvr::ForwardRun(Cvr* cvr)
+{
+    const int N = CurN();
+    // The last step with an input move: the end of the move plan.
+    long long E = N;
+    if (!MvrHoldFlag)
+        EachElement(this, [&E, N](ExprIvr& e) {
+            if (e.A.Size() > 0 && e.Ivr && e.Ivr->IsKind(XvrKind::Mvr))
+                if (auto* mvr = dynamic_cast<Mvr*>(e.Ivr))
+                    E = std::max(E, After(After(mvr->lastpert, N), 1));
+        });
+    E = std::min(E, (long long)CalcWinEnd);
+    if (CurAppl && (CurAppl->kind & KindBits) == ApplKind::Prbs)
+        E = CalcWinEnd;
+    const bool integ = cvr->Integ != 0;
+    for (long long i = After(CalcWinStart, 1); i <= E; ++i) {
+        EachElement(this, [](ExprIvr& e) {
+            if (e.A.Size() > 0)
+                e.InUse = 1;
+        });
+        ModelStep(int(i), false);
+        StorePrediction(cvr, int(i));
+    }
+    // Beyond the last move only the free response remains.
+    for (long long j = std::max(After(E, 1), After(CalcWinStart, 1)); j <= CalcWinEnd; ++j) {
+        const long long k = j - E - 1;
+        const float inc = k < Horizon - 1 ? Pred[int(k)] : 0.0f;
+        if (integ) {
+            Integral += inc;
+            ModelVal += Integral;
+        } else {
+            ModelVal += inc;
+        }
+        StorePrediction(cvr, int(j));
+    }
+}
+
+int ExprCvr::Calc(int flags)
+{
+    Cvr* cvr = GetCvr();
+    if (!cvr)
+        return 0;
+    const int N = CurN();
+    const bool integ = cvr->Integ != 0;
+
+    if (flags & CalcFlag::Init) {
+        EachElement(this, [](ExprIvr& e) { e.ReadModelFile(); });
+        ResizeHorizon();
+        ModelVal = ModelValSaved = float(cvr->Transform(cvr->Meas(N).value));
+    }
+    if (Horizon == 0)
+        return 0;
+
+    if (flags & CalcFlag::ColdStart) {
+        InitPending = 1;
+        Integral = IntegralSaved = 0.0f;
+        Pred.Fill(0.0f);
+        PredSaved.Fill(0.0f);
+        if (N >= 1)
+            cvr->Bias.put(N - 1, Good(0.0));
+        cvr->Bias.put(N, Good(0.0));
+    }
+
+    if (flags & (CalcFlag::WriteOutputs | CalcFlag::RestoreState)) {
+        ResizeHorizon();
+        if (Horizon == 0)
+            return 0;
+    }
+
+    if (flags & CalcFlag::ReadInputs) {
+        cvr->PutProcValue(float(cvr->InvTransform(ModelVal)), this);
+        // The inputs are stored again, with the quality of their status.
+        EachElement(this, [N](ExprIvr& e) {
+            if (e.Ivr)
+                e.Ivr->PutProcValue(float(e.Ivr->Meas(N).value), nullptr);
+        });
+    }
+
+    if (flags & CalcFlag::WriteOutputs) {
+        // A manual move of an input that is not under control is its next
+        // measurement.
+        EachElement(this, [N](ExprIvr& e) {
+            Xvr* input = e.Ivr;
+            if (!input || input->Mode > XvrMode::TRACKING || !input->Deas.HasData())
+                return;
+            const smpl manual = input->Deas(N);
+            if (manual.status & SmplBit::Good)
+                input->Meas.put(StepAfter(N, 1), Good(manual.value));
+        });
+        ModelStep(StepAfter(N, 1), true);
+    }
+
+    if (flags & CalcFlag::RestoreState) {
+        if (InitPending) {
+            const auto* appl = dynamic_cast<BaseAppl*>(CurAppl);
+            const int nstep = appl ? appl->Nstep : 1;
+            const smpl start = cvr->Meas(StepAfter(CalcWinStart, -(long long)nstep));
+            if (start.status & SmplBit::Good) {
+                ModelVal = ModelValSaved = float(cvr->Transform(start.value));
+                InitPending = 0;
+            }
+        } else {
+            ModelVal = ModelValSaved;
+            if (integ)
+                Integral = IntegralSaved;
+            Pred.Assign(PredSaved);
+        }
+    }
+
+    if ((flags & CalcFlag::Step) && !InitPending)
+        ForwardRun(cvr);
+
+    if (flags & CalcFlag::Measure) {
+        const smpl meas = cvr->Meas(N);
+        if (meas.status & SmplBit::Good) {
+            if (!integ) {
+                cvr->UpdBias(ModelVal, float(cvr->Transform(meas.value)));
+            } else {
+                ModelVal = float(meas.value);
+                cvr->UpdBias(Integral, float(meas.value - cvr->Meas(StepAfter(N, -1)).value));
+            }
+        }
+        cvr->NomVal.put(N, Good(integ ? Integral : ModelVal));
+    }
+
+    if (flags & CalcFlag::SaveState) {
+        ModelValSaved = ModelVal;
+        if (integ)
+            IntegralSaved = Integral;
+        Pred.Swap(PredSaved);
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// ExprIvr
+
+ExprIvr::ExprIvr()
+{
+    kind |= 0x1401;
+}
+
+node* ExprIvr::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, 0, "ExprIvr:", nullptr, &ExprIvr::Create);
+}
+
+node* ExprIvr::Create()
+{
+    return new ExprIvr;
+}
+
+void ExprIvr::Register()
+{
+    static CnfgRegistrar registrar(&ExprIvr::DefKeyword);
+}
+
+int ExprIvr::Keywords()
+{
+    DefKeyword(this);
+    ParmCount(0);
+    // The structure is fixed by the model: these references are shown only.
+    auto* link = dynamic_cast<ExprCvr*>(parent);
+    node* cvr = link ? link->xvr : nullptr;
+    node* input = Ivr;
+    ParmObj(ParmUse::ListOnly, 0, 0x0c, "Cvr=", &cvr, CurRoot());
+    ParmObj(ParmUse::ListOnly, 0, 0x0c, "Ivr=", &input, CurRoot());
+    ParmCount(1);
+    StepModl::Keywords();
+    ParmFloat(ParmUse::ListOnly, ParmAttr::State, 0x0c, "Scale=", &Scale);
+    ParmFloat(ParmUse::ListOnly, 0, 0x8c, "ampl=", &ampl);
+    ParmFloat(ParmUse::ListOnly, 0, 0x8c, "lag1=", &lag1);
+    ParmFloat(ParmUse::ListOnly, 0, 0x8c, "lag2=", &lag2);
+    ParmFloat(ParmUse::ListOnly, 0, 0x8c, "lead1=", &lead1);
+    ParmFloat(ParmUse::ListOnly, 0, 0x8c, "delay=", &delay);
+    ParmFloat(ParmUse::ListOnly, 0, 0x8c, "FiltFactor=", &FiltFactor);
+    ParmFloat(ParmUse::ListOnly, 0, 0x8c, "FIRsmooth=", &FIRsmooth);
+    ParmInt(ParmUse::ListOnly, 0, 0x8c, "ArxNu=", &ArxNu);
+    ParmInt(ParmUse::ListOnly, 0, 0x8c, "ArxNy=", &ArxNy);
+    ParmInt(ParmUse::ListOnly, 0, 0x8c, "ArxNd=", &ArxNd);
+    return 0;
+}
+
+int ExprIvr::Draw(int type)
+{
+    if (type == DrawType::CollectPlotGroups)
+        return StepModl::Draw(type);
+    return 0;
+}
+
+void ExprIvr::ModelChanged()
+{
+    ampl = lag1 = lag2 = lead1 = delay = 0.0f;
+}
+
+void ExprIvr::CandidatePeak(float peak)
+{
+    ampl = peak;
+}
+
+float ExprIvr::StepCoef(int i) const
+{
+    const int n = A.Size();
+    if (n == 0 || i < 0)
+        return 0.0f;
+    return A[std::min(i, n - 1)] * Scale;
+}
+
+float ExprIvr::StepIncr(int i) const
+{
+    const int n = A.Size();
+    if (n == 0 || i < 0 || i >= n)
+        return 0.0f;
+    if (i == 0)
+        return A[0] * Scale;
+    return (A[i] - A[i - 1]) * Scale;
+}
+
+float ExprIvr::StepSum(int n) const
+{
+    const int count = A.Size();
+    if (count == 0 || n < 0)
+        return 0.0f;
+    float sum = A[0];
+    for (int i = 1; i < n; ++i)
+        sum += A[std::min(i, count - 1)];
+    return sum * Scale;
+}
+
+void ExprIvr::Transfer(float a, float l1, float l2, float ld, float dl)
+{
+    Appl* root = CurSystem;
+    const int n = root ? root->Nmodl : C.Size();
+    if (Nsecs == 0.0f && root)
+        Nsecs = root->Nsecs;
+    FVector response;
+    if (!TransferStepResp(a, l1, l2, ld, dl, Nsecs / 60.0f, n, response)) {
+        std::string text = std::string("No step response from the transfer function of ") + Name();
+        PostMsg(3, this, text.c_str());
+        return;
+    }
+    C.Swap(response);
+    CLength = SettleLength(C);
+    char text[Cnfg::TokenSize];
+    std::snprintf(text, sizeof text, " lag1=%g lag2=%g lead1=%g delay=%g", double(lag1), double(lag2),
+                  double(lead1), double(delay));
+    Ctext.Set(text);
+}
+
+void ExprIvr::CalcStepResp()
+{
+    if (lag1 <= 0.0f)
+        return;
+    Transfer(ampl, lag1, lag2, lead1, delay);
+}
+
+void ExprIvr::SetTransfer(float a, float l1, float l2, float ld, float dl, int apply)
+{
+    if (apply != 1 || l1 <= 0.0f)
+        return;
+    Transfer(a, l1, l2, ld, dl);
+}
+
+void ExprIvr::RescaleGain(float oldGain, float newGain)
+{
+    if (!(std::fabs(oldGain) > 9e-10f) || !(std::fabs(newGain) > 9e-10f))
+        return;
+    const float f = newGain / oldGain;
+    for (int i = 0; i < C.Size(); ++i)
+        C[i] *= f;
+}
+
+void ExprIvr::SetAmpl(double v)
+{
+    UpdtLine("ampl=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void ExprIvr::SetLag1(double v)
+{
+    UpdtLine("lag1=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void ExprIvr::SetLag2(double v)
+{
+    UpdtLine("lag2=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void ExprIvr::SetLead1(double v)
+{
+    UpdtLine("lead1=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+void ExprIvr::SetDelay(double v)
+{
+    UpdtLine("delay=").Number(v).Send(this, MmbrFlag::Setter);
+}
+
+const char* ExprIvr::IvrName() const
+{
+    return Ivr ? Ivr->Name() : "";
+}
+
+const char* ExprIvr::CvrName() const
+{
+    auto* link = dynamic_cast<ExprCvr*>(parent);
+    return link && link->xvr ? link->xvr->Name() : "";
+}

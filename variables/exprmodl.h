@@ -1,0 +1,174 @@
+// Transfer-function models: a linear model of an application built from one
+// step-response element per pair of controlled variable and input variable,
+// and the same structure standing in for the plant.
+//
+//   ExprModl  "ExprModl:" in an application's "Modls": the application's
+//             model; predicts its controlled variables.
+//   ExprProc  "ExprProc: <application>" in the root's "Procs": simulates the
+//             plant of the application of that name from ".pdf" files.
+//   ExprCvr   one per controlled variable (a link bound to its Cvr): model
+//             value, free-response prediction and the calculation phases.
+//   ExprIvr   one per (Cvr, input) pair (a step-response element named
+//             "<Cvr>_<input>"), with its transfer-function parameters.
+//
+// ExprCvr and ExprIvr are built at initialisation from the application's
+// variables (Cvrs in order, under each the Mvrs and then the Dvrs); they are
+// never read from or written to configuration text.
+//
+// A plant simulated by an ExprProc is stepped by the root's passes: the
+// read pass (0x80) hands every Cvr its model value and stores the inputs'
+// measurements again; the write pass (0x40) applies manual moves of the
+// inputs to their next measurement and advances the model by one step on
+// the inputs' measurement changes at N + 1.
+#pragma once
+
+#include "basemodl.h"
+#include "pvr.h"
+#include "stepmodl.h"
+#include "vector.h"
+
+class Cvr;
+class ExprCvr;
+class ExprIvr;
+
+// The step response of ampl (lead1 p + 1) / ((lag1 p + 1)(lag2 p + 1)) with
+// the step delayed by the whole steps of delay, by backward differences at
+// the sample time dt (all times in minutes); coefficient i of out (n
+// coefficients, resized) is the response at the end of step i. Every
+// constant and value is single precision. Returns false, leaving out
+// untouched, when dt is not positive or the parameters give no finite
+// response.
+bool TransferStepResp(float ampl, float lag1, float lag2, float lead1, float delay, float dt, int n, FVector& out);
+
+class ExprModl : public BaseModl {
+public:
+    ExprModl();
+    // Initialise (0x1) or reload (0x4): builds one ExprCvr per Cvr of the
+    // current application with one ExprIvr per input under it; with 0x1 each
+    // is initialised at once (model files read). Other calls go to the
+    // children.
+    int Calc(int flags) override;
+    int Draw(int type) override;
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    // The link of the Cvr of this name, or null.
+    ExprCvr* FindCvr(const char* name);
+    // The element "<cvr>_<input>", or null.
+    ExprIvr* FindElement(const char* cvr, const char* input);
+
+protected:
+    // Builds the structure for the current application.
+    void Build(int flags);
+};
+
+class ExprProc : public ExprModl {
+public:
+    ExprProc();
+    // Initialise (0x1): builds the structure of the application named like
+    // this object ("** NO APPL for ExprProc **" when there is none). Other
+    // calls (the root's read and write passes) go to the children.
+    int Calc(int flags) override;
+    int Draw(int type) override;
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+};
+
+class ExprCvr : public Pvr {
+public:
+    ExprCvr();
+    // The calculation phases, in this order when several flags come
+    // together: 0x1 initialise (model files, horizon, model value from the
+    // measurement), 0x80000 reset, 0x40 or 0x10 horizon, 0x80 read pass,
+    // 0x40 write pass, 0x10 restore, 0x20 forward run, 0x400 measurement
+    // update, 0x800 save. Nothing happens after 0x1 while the horizon is 0
+    // or the link is unbound.
+    int Calc(int flags) override;
+    int Draw(int type) override;
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    // The bound controlled variable.
+    Cvr* GetCvr() const;
+    // H := the largest coefficient count of the elements; Pred and
+    // PredSaved keep their first entries and are zero-filled.
+    void ResizeHorizon();
+    // One model step with the inputs at step i: their measurement changes
+    // (measured, the read and write passes) or, for Mvr inputs, their
+    // planned moves (the forward run).
+    void ModelStep(int i, bool measured);
+
+    int InitPending = 1;       // 1 until initialised from a valid measurement
+    float ModelVal = 0.0f;     // model value, in the Cvr's transformed scale
+    float ModelValSaved = 0.0f;
+    float Integral = 0.0f;     // integrated increment ("Integ=" set)
+    float IntegralSaved = 0.0f;
+    int Horizon = 0;           // H
+    FVector PredSaved;
+    FVector Pred;              // Pred[k]: change of y from N + k to N + k + 1
+
+private:
+    // The change of an element's input at step i.
+    double InputChange(ExprIvr* e, int i, bool measured);
+    void StorePrediction(Cvr* cvr, int i);
+    void ForwardRun(Cvr* cvr);
+};
+
+class ExprIvr : public StepModl {
+public:
+    ExprIvr();
+    int Draw(int type) override;
+    int Keywords() override;
+    // Clears the transfer-function parameters (C was replaced).
+    void ModelChanged() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    // Active coefficients as the model uses them (times Scale).
+    float StepCoef(int i) const;
+    float StepIncr(int i) const;
+    float StepSum(int n) const;
+    // The candidate C from the element's transfer-function parameters
+    // (nothing when lag1 <= 0).
+    void CalcStepResp();
+    // The candidate C from the given parameters when apply is 1.
+    void SetTransfer(float ampl, float lag1, float lag2, float lead1, float delay, int apply);
+    // Scales C by newGain / oldGain (both beyond 9e-10 in magnitude).
+    void RescaleGain(float oldGain, float newGain);
+
+    float GetScale() const { return Scale; }
+    float GetAmpl() const { return ampl; }
+    float GetLag1() const { return lag1; }
+    float GetLag2() const { return lag2; }
+    float GetLead1() const { return lead1; }
+    float GetDelay() const { return delay; }
+    // Member updates of the parameters (apply, log, send to the master).
+    void SetAmpl(double v);
+    void SetLag1(double v);
+    void SetLag2(double v);
+    void SetLead1(double v);
+    void SetDelay(double v);
+    const char* IvrName() const;
+    const char* CvrName() const;
+
+    float Scale = 1.0f;  // "Scale=": factor of every active coefficient
+    float ampl = 0.0f;   // "ampl=": gain
+    float lag1 = 0.0f;   // "lag1=": first time constant, minutes
+    float lag2 = 0.0f;   // "lag2=": second time constant, minutes
+    float lead1 = 0.0f;  // "lead1=": lead time constant, minutes
+    float delay = 0.0f;  // "delay=": dead time, minutes
+
+protected:
+    void CandidatePeak(float peak) override;
+
+private:
+    // C from the given parameters; Ctext from the element's own.
+    void Transfer(float a, float l1, float l2, float ld, float dl);
+};
