@@ -14,6 +14,7 @@
 #include "mvr.h"
 #include "parm.h"
 #include "testplants.h"
+#include "tciplink.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,23 @@ TEST(ExprModels, OneElementPerControlledAndInputVariableInListOrder)
     EXPECT_NE(dump.str().find("ExprModl:"), std::string::npos);
     EXPECT_EQ(dump.str().find("C1_U1"), std::string::npos) << dump.str();
     EXPECT_EQ(dump.str().find("Amodl"), std::string::npos);
+}
+
+TEST(ExprModels, AnElementsModelMessageBodyIsItsModelFileText)
+{
+    EngineHarness h;
+    WriteModelText("Y_U", ".mdf", "Atext= \"lag\"\nAmodl= 2\n 0.5 0.75\n");
+    Appl* root = h.Start("System: plant\nNsecs= 60\nDmmyAppl: a\nCvr: Y\nMvr: U\nExprModl: m\n");
+    ExprIvr* e = ModelOf(root, "a")->FindElement("Y", "U");
+    ASSERT_NE(e, nullptr);
+    e->Scale = 3.0f;
+    e->lag1 = 5.0f;
+    ASSERT_EQ(e->WriteModelFile(), 1);
+    std::string file = h.ReadFile("models/Y_U.mdf");
+    file.erase(0, file.find('\n') + 1); // the "File=" comment line
+    std::ostringstream body;
+    TcipPutModl(body, e);
+    EXPECT_EQ(body.str(), " Y_U\n" + file + '\0');
 }
 
 TEST(ExprModels, AProcessWithoutItsApplicationBuildsNothing)
