@@ -25,6 +25,7 @@ public:
             delete[] data;
         owns = 0;
         n = 0;
+        cap = 0;
         data = nullptr;
     }
     VectorOf(const VectorOf&) = delete;
@@ -38,6 +39,7 @@ public:
             delete[] data;
         owns = 1;
         n = 0;
+        cap = 0;
         data = nullptr;
         if (size <= 0)
             return;
@@ -47,6 +49,19 @@ public:
             return;
         }
         n = size;
+        cap = size;
+    }
+    // Sets the number of elements in use to k, keeping the array and its
+    // contents: a vector sized once for its largest use can then hold a
+    // shorter list without a new allocation. k must lie within the array
+    // (0 .. Capacity()); any other k is reported and nothing changes.
+    void SetLength(int k)
+    {
+        if (k < 0 || k > cap) {
+            VectorIndexError();
+            return;
+        }
+        n = k;
     }
     // Copies other; resizes first only when the lengths differ (so a view,
     // for example a matrix row, is copied into in place).
@@ -63,6 +78,7 @@ public:
     {
         std::swap(owns, other.owns);
         std::swap(n, other.n);
+        std::swap(cap, other.cap);
         std::swap(data, other.data);
     }
     void Fill(T x)
@@ -83,6 +99,8 @@ public:
         return data[i];
     }
     int Size() const { return n; }
+    // The number of elements the array holds (Size() or more).
+    int Capacity() const { return cap; }
     T* Data() const { return data; }
     bool Owns() const { return owns != 0; }
 
@@ -97,6 +115,7 @@ private:
             delete[] data;
         owns = 0;
         n = p ? size : 0;
+        cap = n;
         data = p;
     }
     static T& Spare()
@@ -109,6 +128,7 @@ private:
 
     int owns = 0;
     int n = 0;
+    int cap = 0; // elements of the array; n of them are in use
     T* data = nullptr;
 };
 

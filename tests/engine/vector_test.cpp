@@ -118,6 +118,44 @@ TEST(Vectors, BadIndicesAreReportedAndTouchNothing)
     EXPECT_EQ(fv[0], 6.0f);
 }
 
+TEST(Vectors, LengthInUseWithinTheArray)
+{
+    // A vector sized for its largest use holds a shorter list in place; the
+    // guard follows the length in use, and the array is kept for growing
+    // back up to its size.
+    IVector v(5);
+    for (int i = 0; i < 5; ++i)
+        v[i] = 10 + i;
+    int* kept = v.Data();
+    v.SetLength(2);
+    EXPECT_EQ(v.Size(), 2);
+    EXPECT_EQ(v.Capacity(), 5);
+    EXPECT_EQ(v.Data(), kept);
+    CaptureStdout();
+    EXPECT_EQ(v[2], 0); // beyond the length in use
+    v.SetLength(6);     // beyond the array: refused
+    v.SetLength(-1);
+    EXPECT_EQ(GetCapturedStdout(), "** VECTOR ERROR **\n** VECTOR ERROR **\n** VECTOR ERROR **\n");
+    EXPECT_EQ(v.Size(), 2);
+    v.SetLength(5);
+    EXPECT_EQ(v[4], 14);
+
+    // Swap carries the array's size along; a resize starts over.
+    IVector w(1);
+    v.SetLength(3);
+    v.Swap(w);
+    EXPECT_EQ(w.Size(), 3);
+    EXPECT_EQ(w.Capacity(), 5);
+    EXPECT_EQ(v.Capacity(), 1);
+    w.Resize(2);
+    EXPECT_EQ(w.Capacity(), 2);
+    // A matrix row view holds exactly its row.
+    Matrix m;
+    m.Resize(2, 3, "m");
+    Vector& row = m.Row(0);
+    EXPECT_EQ(row.Capacity(), 3);
+}
+
 TEST(Matrices, RowsAndTheirGuard)
 {
     Matrix m;
