@@ -161,14 +161,19 @@ public:
     int DesHorz = 0;             // desired horizon, steps
     int Neval = 5;               // number of evaluation points wanted
     int EvalDT = 0;              // offset of the first evaluation point
-    IVector Eval;                // evaluation points, steps ahead
+    // Evaluation points, steps ahead, ascending. The MPC application
+    // allocates room for its whole horizon; the model's set-up then sets the
+    // length to the points in use (SetLength), so Size() is their count.
+    IVector Eval;
     Matrix Amat;                 // step-response rows: evaluation point x parameter
-    // Working storage of the controller: the parameter list (per column of
-    // Amat the Mvr and its block), its count, the display marks of the
+    // Working storage of the controller, sized by the MPC application at its
+    // initialisation for every move parameter of the application: the
+    // parameter list (per column of Amat the Mvr and its block; entries are
+    // written in place, never appended), its count, the display marks of the
     // columns, the linear prediction per evaluation point and the
     // parameter changes.
     int ParCount = 0;
-    std::vector<Mvr*> ParListMvr;
+    VectorOf<Mvr*> ParListMvr;
     IVector ParListBlock;
     IVector AColMask;
     FVector LinPred;
