@@ -1,0 +1,261 @@
+#include "mpcappl.h"
+
+#include "appl.h"
+#include "cvr.h"
+#include "globals.h"
+#include "logfile.h"
+#include "mvr.h"
+#include "parm.h"
+
+#include <climits>
+
+namespace {
+
+// Runs f on every child of list that is a T, in list order.
+template <class T, class F>
+void Each(node* list, F f)
+{
+    for (node* c = list ? list->First() : nullptr; c; c = c->Next())
+        if (auto* v = dynamic_cast<T*>(c))
+            f(*v);
+}
+
+// The largest element count a container may have.
+constexpr long long MaxElements = INT_MAX;
+
+} // namespace
+
+MpcAppl::MpcAppl()
+{
+    kind |= 0x300100;
+}
+
+MpcAppl::~MpcAppl() = default;
+
+int MpcAppl::Keywords()
+{
+    BaseAppl::Keywords();
+    ParmInt(ParmUse::ReadWrite, ParmAttr::State, 0x0c, "Nhorz=", &Nhorz);
+    ParmInt(ParmUse::ReadWrite, ParmAttr::State, 0x8c, "Nstart=", &Nstart);
+    return 0;
+}
+
+int MpcAppl::Calc(int flags)
+{
+    BaseAppl::Calc(flags);
+    if (flags & CalcFlag::Init)
+        SizeController();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Sizing
+
+void MpcAppl::LayOutMvr(Mvr& m)
+{
+    if (m.Blocking.Size() == 0) {
+        m.Blocking.Resize(DefaultBlockCount);
+        for (int i = 0; i < DefaultBlockCount; ++i)
+            m.Blocking[i] = DefaultBlocking[i];
+    }
+    const int len = m.Blocking.Size();
+    // A block shorter than one step would start where the one before it
+    // starts (or before it); the plan needs ascending block starts.
+    for (int i = 0; i < len; ++i) {
+        if (m.Blocking[i] < 1) {
+            LogPrintf("VALIDATION WARNING: %s.Blocking[%d] = %d ----> 1\n", m.Name(), i + 1, m.Blocking[i]);
+            m.Blocking[i] = 1;
+        }
+    }
+    m.ParVal.Resize(len);
+    m.ParValOld.Resize(len);
+    m.ParSamp.Resize(len);
+    // Block starts, steps after the step of the plan. Held well inside int,
+    // so that a start plus a step number cannot overflow.
+    long long start = 0;
+    for (int i = 0; i < len; ++i) {
+        m.ParSamp[i] = int(start);
+        start += m.Blocking[i];
+        if (start > INT_MAX / 2)
+            start = INT_MAX / 2;
+    }
+    m.lastpert = m.ParSamp[len - 1];
+}
+
+void MpcAppl::LayOutCvr(Cvr& c)
+{
+    c.Eval.Resize(nhorz);
+    c.Amat.Resize(nhorz, npar, "Amat");
+    c.ParCount = 0;
+    c.ParListMvr.Resize(npar); // every entry null
+    c.ParListBlock.Resize(npar);
+    c.AColMask.Resize(npar);
+    c.LinPred.Resize(nhorz);
+    c.ParChange.Resize(npar);
+}
+
+void MpcAppl::SizeController()
+{
+    nM1 = nC1 = npar = nhorz = nrow = ncol = nrelx = nvar = ncon = 0;
+
+    if (Nhorz < 1) {
+        LogPrintf("VALIDATION WARNING: %s.Nhorz = %d ----> 1\n", Name(), Nhorz);
+        Nhorz = 1;
+    }
+    const long long horizon = Nhorz;
+
+    long long mvrs = 1;
+    long long params = 1;
+    Each<Mvr>(Mvrs, [&](Mvr& m) {
+        LayOutMvr(m);
+        ++mvrs;
+        params += m.Blocking.Size();
+    });
+    long long cvrs = 1;
+    long long relx = 0;
+    Each<Cvr>(Cvrs, [&](Cvr& c) {
+        if (c.RelxParam.Size() == 0) {
+            c.RelxParam.Resize(1);
+            c.RelxParam[0] = 1;
+        }
+        ++cvrs;
+        relx += 2LL * c.RelxParam.Size();
+    });
+
+    const long long rows = horizon * cvrs;
+    const long long vars = params + relx;
+    const long long cons = 2 * (vars + rows);
+    // The largest containers: the constraint matrix of the solver, its real
+    // workspace, the objective matrix, AtQ and each Cvr's Amat; every other
+    // container is smaller than one of these.
+    const long long largest[] = {cons * vars, 2 * (vars * (vars + 8) + 3 * rows), vars * vars,
+                                 params * (rows + mvrs), horizon * params};
+    bool fits = true;
+    for (long long count : largest)
+        fits = fits && count <= MaxElements;
+    if (fits) {
+        nM1 = int(mvrs);
+        nC1 = int(cvrs);
+        npar = int(params);
+        nhorz = int(horizon);
+        nrow = int(rows);
+        ncol = npar;
+        nrelx = int(relx);
+        nvar = int(vars);
+    } else {
+        // Every size stays 0: the containers are emptied and the controller
+        // finds nothing to work on.
+        LogPrintf("** %s: controller too large to size: %lld move parameters, %lld rows, %lld QP variables **\n",
+                  Name(), params, rows, vars);
+    }
+
+    Each<Cvr>(Cvrs, [&](Cvr& c) { LayOutCvr(c); });
+    SizeContainers(nM1 - 1, nC1 - 1);
+}
+
+void MpcAppl::SizeContainers(int nM, int nC)
+{
+    FreeMvrs.Resize(nM1);
+    ParMvr.Resize(npar);
+    ParBlock.Resize(npar);
+    ParIndex.Resize(npar);
+    ParOpt.Resize(npar);
+    ParCur.Resize(npar);
+    ParDelta.Resize(npar);
+    ParUpper.Resize(npar);
+    ParLower.Resize(npar);
+
+    Asetp.Resize(nrow, npar, "Asetp");
+    SetpRowCvr.Resize(nrow);
+    SetpRowEval.Resize(nrow);
+    SetpDev.Resize(nrow);
+    SetpWeight.Resize(nrow);
+
+    ConsCvrs.Resize(nC1);
+    Acons.Resize(nrow, npar, "Acons");
+    ConsRowCvr.Resize(nrow);
+    ConsRowEval.Resize(nrow);
+    AconsCvrRelx.Resize(nrow, nrelx, "AconsCvrRelx");
+    RelxColCvr.Resize(nrelx);
+    RelxColPoint.Resize(nrelx);
+    ConsLowDev.Resize(nrow);
+    ConsHighDev.Resize(nrow);
+
+    Aiv.Resize(npar, npar, "Aiv");
+    AivRowMvr.Resize(npar);
+    IvDev.Resize(npar);
+    IvWeight.Resize(npar);
+    MvrCons.Resize(npar, npar, "MvrCons");
+    MvHighDev.Resize(npar);
+    MvLowDev.Resize(npar);
+
+    Hess.Resize(npar * npar);
+    AtQ.Resize(npar, nrow + nM + 1, "AtQ");
+    const int multipliers = 2 * (nrow + 2 * nvar) + 1;
+    QpXl.Resize(multipliers);
+    QpXu.Resize(multipliers);
+    QpD.Resize(nvar);
+    QpX.Resize(nvar);
+
+    StdAsetp.Resize(nC + 1, nM + 1, "asetp");
+    StdAcons.Resize(nC + 1, nM + 1, "acons");
+    StdAtq.Resize(nvar, nM + 1 + nC + 1, "atq");
+    StdAiv.Resize(nM + 1, nM + 1, "aiv");
+    for (Vector& v : StdCvrWork)
+        v.Resize(nC1);
+    for (Vector& v : StdMvrWork)
+        v.Resize(nM1);
+    for (IVector& v : StdCvrInt)
+        v.Resize(nC1);
+    for (IVector& v : StdMvrInt)
+        v.Resize(nM1);
+
+    ncon = 2 * (nvar + nrow);
+    QpA.Resize(ncon * nvar);
+    QpC.Resize(nvar * nvar);
+    QpCwork.Resize(nvar * nvar);
+    QpB.Resize(ncon);
+    QpWar.Resize(2 * (nvar * (nvar + 8) + 3 * nrow));
+    QpIwar.Resize(nvar);
+    QpU.Resize(multipliers);
+
+    FreeMvrCount = FreeParCount = SetpRowCount = ConsRowCount = ConsCvrCount = 0;
+    RelxColCount = AivRowCount = AtQRowCount = AtQColCount = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+int MpcAppl::Draw(int type)
+{
+    const int result = BaseAppl::Draw(type);
+    if (type == DrawType::CollectPlotGroups)
+        CountColumnMasks();
+    return result;
+}
+
+void MpcAppl::CountColumnMasks()
+{
+    Appl* root = CurSystem;
+    if (!root || root->IsRemoteDisplay() || root->MaxLogon != UserLevel::ROOT)
+        return;
+    const uint32_t shown = uint32_t(root->Xgroup);
+    // The root keeps no second group word of hidden groups; only bit 31 is
+    // cleared, and only while the shown groups do not include it.
+    const uint32_t hidden = (shown & 0x80000000u) ? 0u : 0x80000000u;
+    const int before = root->drawCount;
+    int column = 0; // column of the Mvr's first move parameter
+    Each<Mvr>(Mvrs, [&](Mvr& m) {
+        Each<Cvr>(Cvrs, [&](Cvr& c) {
+            if (column >= c.AColMask.Size())
+                return; // not laid out for this column (yet)
+            uint32_t mask = uint32_t(c.AColMask[column]) & ~hidden;
+            c.AColMask[column] = int(mask);
+            if (mask & shown)
+                ++root->drawCount;
+        });
+        column += m.Blocking.Size();
+    });
+    if (root->drawCount > before && !(PlotGrp & shown))
+        DrawLink();
+}
