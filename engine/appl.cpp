@@ -120,6 +120,7 @@ Appl::~Appl()
     CurSystem = this;
     CloseChngLog();
     chngLog.reset();
+    CloseDataLog();
     displayGroups.clear();
     strayLayoutItems.clear();
     DeleteChildren();
@@ -201,7 +202,7 @@ void Appl::Initialise(int flags)
     ClearSecrets(init);
     DebugOn = 0;
     DebugON = 0;
-    dataLogSwitch = 0;
+    lastDebugOn = 0;
     DebugNR = 1000;
     drawList.clear();
     drawCount = 0;
@@ -419,10 +420,6 @@ void Appl::StartChngLog()
     WriteCnfg(out, Cnfg::ChangeLogDump, this);
     CloseChngLog();
 }
-
-void Appl::ChooseDataLogSlot() {}
-
-void Appl::DataLog() {}
 
 // ---------------------------------------------------------------------------
 // Parameters
@@ -678,14 +675,18 @@ void Appl::AddImageItem(LayoutItem* item)
     KeepLayoutItem(item, !displayGroups.empty() && displayGroups.back()->AddToLastImage(item));
 }
 
-void Appl::WriteDisplayGroups()
+void Appl::KeywordsDisplayGroups(int mode)
 {
-    const int mode = CnfgMode;
     for (auto& group : displayGroups) {
         CnfgMode = mode;
         group->KeywordsTree();
     }
     CnfgMode = mode;
+}
+
+void Appl::WriteDisplayGroups()
+{
+    KeywordsDisplayGroups(CnfgMode);
 }
 
 void Appl::RegisterMessageMenus()

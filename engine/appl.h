@@ -58,8 +58,11 @@ public:
     void AddPlotCurve(LayoutItem* item);
     void AddImageItem(LayoutItem* item);
     const std::vector<std::unique_ptr<DisplayGroup>>& DisplayGroups() const { return displayGroups; }
-    // Runs the Keywords of every display group in order, the mode word set
-    // back before each; the configuration writer calls it after the tree.
+    // Runs the Keywords of every display group in order with the given mode
+    // (set again before each); the configuration writer calls it after the
+    // tree, so every written configuration ends with the display layout.
+    void KeywordsDisplayGroups(int mode);
+    // The same with the mode word as it stands.
     void WriteDisplayGroups();
 
     // ---- Other services.
@@ -133,11 +136,48 @@ public:
     bool IsChngLogOn() const { return ChngLogOn == 1; }
     bool IsRemoteDisplay() const { return remoteLink != nullptr; }
 
-    // Step hooks of the data log (written after the outputs of a step; the
-    // slot is chosen at initialisation). They do nothing until data logs are
-    // configured.
+    // ---- Saved state and data logs (applsave.cpp). Files are written in
+    // the working directory, named after the system: name + "_s.cfg" and
+    // "_s.dta" for the saved state, name + "_" + digit + ".cfg" and ".dta"
+    // for the rotating data logs. A configuration file is readable by its
+    // owner only while the system has a password (it holds them in clear).
+    //
+    // Writes the saved pair: the whole configuration in save mode, and the
+    // table with one row for every step from FirstSavedStep() to N.
+    void SaveState();
+    // The first step of the saved table: the latest first stored step of
+    // the applications, 0 when there is none.
+    int FirstSavedStep();
+    // Lines 1 to 5 of a table: the time line, the column lines, an empty line.
+    void DataLogHeader(std::ostream& out);
+    // The row of the current step N.
+    void DataLogRow(std::ostream& out);
+    // At initialisation and reload: the first digit without a ".dta" file,
+    // else the digit of the oldest one, is the next to be opened.
     void ChooseDataLogSlot();
-    void DataLog();
+    // Once per step (and on a remote display after each step message):
+    // opens, writes, closes and rotates the data-log pair as "DebugOn=" bit
+    // 0 and "DebugNR=" say; returns the new remembered "DebugOn=".
+    int DataLog();
+    // The file names of a data-log pair (digit 0 to 9).
+    std::string DataLogName(int digit, const char* extension) const;
+
+    // ---- Run control and system commands (applcommand.cpp). On a remote
+    // display both send the code to the master as "CMND" instead.
+    // 16 run, 32 stop, 48/64/80 one, ten, a hundred steps more, 96 stop and
+    // run the applications once, 112 tutors on, 128 events on, 144 both off.
+    void RunControl(int code);
+    // 1 save the state, 2 write the documentation, 4/5/6/8 switch on debug
+    // bits 4, 2, 1, 8, 7 clear the highest of 4, 2, 1, 9 close the system;
+    // bit 0x1000 makes a remote display carry it out itself.
+    void SysCommand(int code);
+
+    // ---- HTML documentation (htmldoc.cpp).
+    // Stores the directory (ending with a separator, or empty for the
+    // working directory) and writes every page under its "adoc" folder.
+    void WriteDocTo(const char* dir);
+    // The system page, then the pages of the tree.
+    int Doc(int level) override;
 
 signals:
     // The step number N, emitted once per step after the applications have
@@ -214,7 +254,14 @@ public:
     long long stampSec = 0; // last wall-clock stamp
     int stampMsec = 0;
     int eventCount = 0;     // steps counted while "EventOn=" is ON
-    int dataLogSwitch = 0;  // the data log's remembered switch
+    // Data log: the digit last opened (the next pair takes the one after),
+    // rows written into the open pair, its streams, and "DebugOn=" as the
+    // previous step left it (bit 0 cleared when the pair is full).
+    int logSlot = 0;
+    int logRows = 0;
+    std::unique_ptr<std::ofstream> dtaLog;
+    std::unique_ptr<std::ofstream> cfgLog;
+    int lastDebugOn = 0;
     std::string docDir;     // documentation directory (ends with a separator)
     unsigned char VopcSchedBytes[3] = {0, 0, 0}; // active scheduler, paced by tag, run now
     std::vector<node*> drawList; // objects of the shown plot groups
@@ -225,6 +272,9 @@ private:
     void Step();
     void MessagePass();
     void StartChngLog();
+    void CloseDataLog();
+    bool DataLogHealthy();
+    bool HasPassword() const;
     void DeleteLists(bool positionalOnly);
     void AddDefaultMessageBox();
     int ClampLevel(int level) const;
@@ -241,6 +291,9 @@ private:
     std::vector<std::unique_ptr<DisplayGroup>> displayGroups;
     std::vector<std::unique_ptr<LayoutItem>> strayLayoutItems;
     std::unique_ptr<std::ofstream> chngLog;
+    std::string dtaLogName;     // names of the open data-log pair
+    std::string cfgLogName;
+    bool dataLogFault = false;  // a write error of the open pair was reported
     long long callStartSec = 0;
     int callStartMsec = 0;
     QByteArray secretSalt;

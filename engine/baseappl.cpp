@@ -2,11 +2,13 @@
 
 #include "appl.h"
 #include "globals.h"
+#include "htmldoc.h"
 #include "mmbrupdt.h"
 #include "parm.h"
 #include "updtline.h"
 
 #include <climits>
+#include <fstream>
 
 int CalcWinStart = 0;
 int CalcWinEnd = 0;
@@ -86,6 +88,24 @@ int BaseAppl::Calc(int flags)
 int BaseAppl::Draw(int type)
 {
     return grph::Draw(type);
+}
+
+int BaseAppl::Doc(int level)
+{
+    std::ofstream out;
+    if (DocHead(out, "Applikasjon")) {
+        const std::string name = HtmlLatin1(Name());
+        out << "<b>Utfyllende dokumentasjon: <a href=" << name << "_GenDok.html#_top_>" << name
+            << "_GenDok</a><br><br>\n";
+        DocMembers(Mvrs, out, "manipulerte variable");
+        DocMembers(Cvrs, out, "kontrollerte variable");
+        DocMembers(Dvrs, out, "m&aring;lte forstyrrelser");
+        DocMembers(Xvrs, out, "trend-variable");
+        DocParams(out);
+        DocTail(out);
+        out.close();
+    }
+    return node::Doc(level);
 }
 
 int BaseAppl::Keywords()

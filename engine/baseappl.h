@@ -66,6 +66,9 @@ public:
     // step's DynIter sample. Subclasses do their work after it.
     int Calc(int flags) override;
     int Draw(int type) override;
+    // The application's documentation page (member tables of its variable
+    // lists, parameters), then the pages of its variables and models.
+    int Doc(int level) override;
     // The keywords common to all applications; subclasses write their
     // header before calling it and add their own keywords after it.
     int Keywords() override;

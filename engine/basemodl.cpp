@@ -65,6 +65,8 @@ void BaseModl::CtrlHorizons() {}
 
 void BaseModl::CvrAmats() {}
 
+void BaseModl::DocModelRows(node*, std::vector<DocModelRow>&) {}
+
 // ---- CtrlModl ----
 
 int CtrlModl::Draw(int type)

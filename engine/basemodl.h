@@ -9,6 +9,15 @@
 #include "node.h"
 #include "paramset.h"
 
+#include <vector>
+
+// One row of the model table on a variable's documentation page: a
+// step-response element and the variable on its other side.
+struct DocModelRow {
+    node* partner; // the controlled variable of an input's element, the input of a controlled variable's
+    node* element;
+};
+
 class BaseProc : public cell {
 public:
     BaseProc();
@@ -37,6 +46,13 @@ public:
     virtual void CtrlSetup(int n);
     virtual void CtrlHorizons();
     virtual void CvrAmats();
+
+    // The rows of var's model table on its documentation page, in model
+    // order: for an input variable the elements from it to each controlled
+    // variable, for a controlled variable the elements from each of its
+    // inputs; only elements whose active model has coefficients. Models
+    // without step-response elements keep this empty one.
+    virtual void DocModelRows(node* var, std::vector<DocModelRow>& rows);
 };
 
 class CtrlModl : public BaseModl {

@@ -28,3 +28,17 @@ extern node* CurModl;
 // system nothing can be changed through a listing, and ROOT is given so that
 // a listing outside an engine call shows everything.
 int CurLogOn();
+
+// Makes a system current for the lifetime of the scope and gives the
+// previous one back at its end; for work on a system that may be asked for
+// outside an engine call (saving, documentation).
+class CurSystemScope {
+public:
+    explicit CurSystemScope(Appl* root) : saved_(CurSystem) { CurSystem = root; }
+    ~CurSystemScope() { CurSystem = saved_; }
+    CurSystemScope(const CurSystemScope&) = delete;
+    CurSystemScope& operator=(const CurSystemScope&) = delete;
+
+private:
+    Appl* saved_;
+};

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,31 @@ public:
     const char* ParamValue(const char* key);
     void* ParamPtr(const char* key);
     int ParamType(const char* key);
+
+    // HTML documentation pieces (htmldoc.cpp), used by the classes that
+    // write a page in Doc(): DocHead, their own tables, DocParams, DocTail,
+    // then node::Doc for the children.
+    // The page file name: the path from the current system root with its
+    // leading "/" dropped and every "/" (and "\") as "_", then ".html"; the
+    // root's own name for the root. One shared buffer, valid until the
+    // next call.
+    const char* DocFile();
+    // Opens the object's page under the documentation directory's "adoc"
+    // folder (created when missing), replacing an old one, and writes the
+    // page head with the heading text and the object's name and free
+    // texts. False, with nothing written, when the page cannot be opened.
+    bool DocHead(std::ofstream& out, const char* heading);
+    // "<hr size=5>" and "</body>".
+    static void DocTail(std::ostream& out);
+    // The member table of a list (each member linked to its page, with its
+    // first free text); nothing for an empty list.
+    static void DocMembers(node* list, std::ostream& out, const char* heading);
+    // The table of the object's parameters that ROOT may see, each linked to
+    // the parameter reference page.
+    void DocParams(std::ostream& out);
+    // A table of the list's members against the parameters named in columns
+    // (blank-separated, at most 256 characters).
+    static void DocMemberParams(node* list, std::ostream& out, const char* columns);
 
     node* parent = nullptr;
     node* first = nullptr;

@@ -538,10 +538,8 @@ void WriteCnfg(std::ostream* out, int mode, node* root)
     CnfgMode = mode;
     root->KeywordsTree();
     // The display layout follows the tree.
-    if (auto* system = dynamic_cast<Appl*>(root)) {
-        CnfgMode = mode;
-        system->WriteDisplayGroups();
-    }
+    if (auto* system = dynamic_cast<Appl*>(root))
+        system->KeywordsDisplayGroups(mode);
 }
 
 void WriteCnfg(std::ostream* out, int mode)

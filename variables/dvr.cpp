@@ -61,6 +61,25 @@ void Dvr::StoreMeas(const smpl& s)
     }
 }
 
+int Dvr::Doc(int level)
+{
+    // The closing tag of the title stands as the pages have always had it.
+    return DocPage(level, "M&aring;lt forstyrrelse ",
+                   "<b>Denne variabelen har aktive eksperimentelle "
+                   "modeller mot f&oslash;lgende regulerte variable:<b><br>");
+}
+
+int Dvr::DataLogColumns(const DataLogColumn** columns) const
+{
+    static const DataLogColumn table[] = {
+        {".STATE", "State", 5},
+        {".MODE", "Mode", 4},
+        {".FS", "FinalStatus", 11},
+    };
+    *columns = table;
+    return 3;
+}
+
 void Dvr::SetDeasOn(double v)
 {
     UpdtLine("DeasOn=").Number(v).Send(this, MmbrFlag::Setter);

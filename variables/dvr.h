@@ -11,6 +11,11 @@ public:
     // (at least one sample), every sample 0 and bad.
     Dvr();
     int Keywords() override;
+    // Page with the type "M&aring;lt forstyrrelse " and the elements from
+    // this input to the controlled variables.
+    int Doc(int level) override;
+    // ".STATE", ".MODE" and ".FS" after the value column.
+    int DataLogColumns(const DataLogColumn** columns) const override;
     static node* DefKeyword(node* obj);
     static node* Create();
     static void Register();

@@ -29,6 +29,18 @@ void Svr::Register()
     static CnfgRegistrar registrar(&Svr::DefKeyword);
 }
 
+int Svr::Doc(int level)
+{
+    return DocPage(level, "To-veis variabel ", nullptr);
+}
+
+int Svr::DataLogColumns(const DataLogColumn** columns) const
+{
+    static const DataLogColumn table[] = {{".ModelValue", "ModelValue", 10}};
+    *columns = table;
+    return 1;
+}
+
 int Svr::Keywords()
 {
     DefKeyword(this);

@@ -10,6 +10,10 @@ public:
     // Sizes ModelValue like the measurement history.
     Svr();
     int Keywords() override;
+    // Page with the type "To-veis variabel ".
+    int Doc(int level) override;
+    // ".ModelValue" after the value column.
+    int DataLogColumns(const DataLogColumn** columns) const override;
     static node* DefKeyword(node* obj);
     static node* Create();
     static void Register();

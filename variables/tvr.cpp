@@ -47,6 +47,11 @@ int Tvr::Keywords()
     return 0;
 }
 
+int Tvr::Doc(int level)
+{
+    return DocPage(level, "Trendet variabel ", nullptr);
+}
+
 void Tvr::ParmColor()
 {
     constexpr int RW = ParmUse::Read | ParmUse::Write;
@@ -76,6 +81,11 @@ node* Evr::Create()
 void Evr::Register()
 {
     static CnfgRegistrar registrar(&Evr::DefKeyword);
+}
+
+int Evr::Doc(int level)
+{
+    return DocPage(level, "Estimert variabel ", nullptr);
 }
 
 int Evr::Keywords()

@@ -17,6 +17,8 @@ class Tvr : public Xvr {
 public:
     Tvr();
     int Keywords() override;
+    // Page with the type "Trendet variabel ".
+    int Doc(int level) override;
     static node* DefKeyword(node* obj);
     static node* Create();
     static void Register();
@@ -37,6 +39,8 @@ public:
     // "UserInput=", "UserMeas=", "MinInput=" and "MaxInput=" are read and
     // written under a dummy application and placeholders elsewhere.
     int Keywords() override;
+    // Page with the type "Estimert variabel ".
+    int Doc(int level) override;
     static node* DefKeyword(node* obj);
     static node* Create();
     static void Register();

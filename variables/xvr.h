@@ -10,7 +10,10 @@
 
 #include "baseappl.h"
 #include "bffr.h"
+#include "datalog.h"
 #include "node.h"
+
+#include <iosfwd>
 
 class Pvr;
 
@@ -58,7 +61,7 @@ constexpr int Limited = 0x200; // an Mvr in ADVISORY or ACTIVE was limited in th
 constexpr int Manual = 0x400;  // a manual value of a Dvr
 } // namespace SmplBit
 
-class Xvr : public grph, public MeasHolder {
+class Xvr : public grph, public MeasHolder, public DataLogVariable {
 public:
     // Sizes the histories from the current application (its Nhist and
     // Npred; without one, the system's).
@@ -111,6 +114,13 @@ public:
     virtual smpl GetPlannedValue(int k);
 
     bffr& MeasHistory() override { return Meas; }
+
+    // Data-log columns: the value column is the measurement at step k; the
+    // extra columns a class declares (DataLogColumns) are read by their tag
+    // word: "State" the status word of that measurement, "Mode" and
+    // "FinalStatus" the current Mode and Status, any other tag the value at
+    // k of the history DataLogHistory gives for it.
+    void DataLogValue(std::ostream& out, int i, int k) override;
 
     // ---- Getters of the operator interface.
     int GetNfix() const { return Nfix; }
@@ -174,6 +184,16 @@ public:
 protected:
     // The nominal history: Cvr NomVal, Svr ModelValue; null for other kinds.
     virtual bffr* NomHistory() { return nullptr; }
+    // The history of a data-log tag word: "High", "Low", and the nominal
+    // history for "NomVal" and "ModelValue"; classes with further histories
+    // ("SetPnt", "Iv") add theirs. Null when the variable has none (the
+    // column then reads 0).
+    virtual bffr* DataLogHistory(const char* tag);
+    // A variable's documentation page: the page head with its type text,
+    // the model table under modelsTitle when the owning application is an
+    // MPC application running a transfer-function model (no table for a
+    // null title), the parameter table and the tail; then the children.
+    int DocPage(int level, const char* typeText, const char* modelsTitle);
     // A model result for step k of a Cvr (its model series with the bias).
     virtual void PutModelSeries(int k, double value) {}
     // Whether the application that owns the variable's list is of this

@@ -1,0 +1,163 @@
+// Run control and system commands of the system root. The main window and
+// the link's "CMND" messages from remote displays call them; a remote
+// display sends the code on to its master instead of acting itself.
+#include "appl.h"
+
+#include "globals.h"
+#include "logfile.h"
+#include "systems.h"
+#include "tciplink.h"
+
+#include <climits>
+#include <ostream>
+
+namespace {
+
+// Nmax= for a run without end.
+constexpr int RunWithoutEnd = 0x70000000;
+
+// A system command code with this bit is carried out where it is given,
+// also on a remote display.
+constexpr int ActHere = 0x1000;
+
+// Sends " <code>" as "CMND" through the link to the master.
+void ForwardToMaster(TcipLink* link, int code)
+{
+    std::ostream& out = TcipBeginMsg();
+    out << ' ' << code << '\0';
+    const int len = int(out.tellp());
+    if (link && out.good() && len > 0)
+        link->Send("CMND", TcipMsgBody(), len);
+}
+
+int StepsOn(int n, int k)
+{
+    const long long v = (long long)n + k;
+    return v > INT_MAX ? INT_MAX : int(v);
+}
+
+} // namespace
+
+void Appl::RunControl(int code)
+{
+    if (remoteLink) {
+        ForwardToMaster(remoteLink, code);
+        return;
+    }
+    CurSystemScope current(this);
+    if (Nmax < N)
+        Nmax = N;
+    switch (code) {
+    case 16:
+        Nmax = RunWithoutEnd;
+        break;
+    case 32:
+        Nmax = N;
+        break;
+    case 48:
+        Nmax = StepsOn(Nmax, 1);
+        break;
+    case 64:
+        Nmax = StepsOn(Nmax, 10);
+        break;
+    case 80:
+        Nmax = StepsOn(Nmax, 100);
+        break;
+    case 96: {
+        // Stop, and let the applications compute once more at this step.
+        Nmax = N;
+        node* const appl = CurAppl;
+        appls->Calc(CalcFlag::Step);
+        CurAppl = appl;
+        redrawFlag = 1;
+        break;
+    }
+    case 112:
+        TutorOn = 1;
+        redrawFlag = 1;
+        break;
+    case 128:
+        EventOn = 1;
+        redrawFlag = 1;
+        break;
+    case 144:
+        TutorOn = 0;
+        EventOn = 0;
+        redrawFlag = 1;
+        break;
+    default:
+        break;
+    }
+    // A stop is announced to the remote displays as a member update.
+    if (Nmax == N && masterLink) {
+        std::ostream& out = TcipBeginMsg();
+        out << " Nmax= " << Nmax << '\0';
+        const int len = int(out.tellp());
+        if (out.good() && len > 0)
+            masterLink->Send("UPDT", TcipMsgBody(), len);
+    }
+}
+
+void Appl::SysCommand(int code)
+{
+    if (remoteLink && !(code & ActHere)) {
+        ForwardToMaster(remoteLink, code);
+        return;
+    }
+    CurSystemScope current(this);
+    const bool opened = !LogFile && LogOpen();
+    const int command = code & ~ActHere;
+    switch (command) {
+    case 1:
+        SaveState();
+        break;
+    case 2:
+        Doc(1);
+        break;
+    case 3:
+        break;
+    case 4:
+        DebugOn |= 4;
+        break;
+    case 5:
+        DebugOn |= 2;
+        break;
+    case 6:
+        DebugOn |= 1;
+        break;
+    case 7:
+        if (DebugOn & 4)
+            DebugOn &= ~4;
+        else if (DebugOn & 2)
+            DebugOn &= ~2;
+        else if (DebugOn & 1)
+            DebugOn &= ~1;
+        else
+            DebugOn = 0;
+        break;
+    case 8:
+        DebugOn |= 8;
+        break;
+    case 9: {
+        // The scheduler deletes a system whose name is cleared on its next
+        // pass. The record of the running call is copied back into the
+        // table afterwards; outside a call the table entry itself is cleared.
+        if (CurSlot && CurSlot->root == this)
+            CurSlot->cnfgName = nullptr;
+        for (SystemSlot& entry : Systems)
+            if (entry.root == this)
+                entry.cnfgName = nullptr;
+        Nmax = StepsOn(N, 1);
+        break;
+    }
+    default:
+        LogPrintf("HELLO\n");
+        break;
+    }
+    if (command >= 4 && command <= 8 && !remoteLink)
+        DebugON = DebugOn; // the master's own step copies it back
+    if (command >= 4 && command <= 7)
+        redrawFlag = 1;
+    if (opened)
+        LogClose();
+}

@@ -1,0 +1,349 @@
+// Saved state and the rotating data logs of the system root.
+//
+// Both write a configuration file (the whole system in save mode) beside a
+// table of the variables' histories. The table is also the input of the
+// data-file playback, which reads its header by this layout:
+//
+//   // <time text>  <seconds since 1970>
+//      Col_1= N.sample                    // Nsample = 1;                    % Sample no
+//      Col_2= Dsec.time                   // Dsectime = 2;                   % Delta time (sec)
+//      Col_3= FI101                       // TagFI101 = 3;                      % Feed flow
+//      Col_4= FI101.STATE                 // TagFI101State = 4;                 % Feed flow
+//   ...
+//   <empty line>
+//   <N> <Dsec> <one number per column from 3 on>
+#include "appl.h"
+
+#include "baseappl.h"
+#include "cnfg.h"
+#include "datalog.h"
+#include "globals.h"
+#include "logfile.h"
+#include "mssg.h"
+#include "outfile.h"
+#include "parm.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QString>
+
+#include <cstring>
+#include <fstream>
+#include <ostream>
+#include <string>
+
+namespace {
+
+// The variable lists of an application: list attribute, variable family and
+// any variable sub-kind.
+constexpr KindWord VariableLists = Kind::VarList | Kind::Variable | 0xfff00;
+
+// Data-log messages update their line in place.
+constexpr int DataLogLevel = 4 | MsgLevel::ReplaceBit;
+
+// Width of the name field of column n; name and padding of the comment field
+// together take the same width.
+int ColumnWidth(int n)
+{
+    return n < 10 ? 28 : (n < 100 ? 27 : 26);
+}
+
+// Text left-justified in width characters (longer text is not cut).
+void Left(std::ostream& out, const char* text, int width)
+{
+    out << text;
+    for (int k = int(std::strlen(text)); k < width; ++k)
+        out << ' ';
+}
+
+// A free text on one header line: a line break in it would end the header
+// for a reader, so breaks become blanks.
+std::string OneLine(const char* text)
+{
+    std::string line(text ? text : "");
+    for (char& c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return line;
+}
+
+// Every logged variable of every variable list of every application, in
+// order: f(variable node, its data-log side).
+template <class F>
+void EachLoggedVariable(node* appls, F f)
+{
+    for (node* a = appls->First(); a; a = a->Next())
+        for (node* list = a->First(); list; list = list->Next()) {
+            if (!list->IsAnyKind(VariableLists))
+                continue;
+            for (node* v = list->First(); v; v = v->Next())
+                if (auto* logged = dynamic_cast<DataLogVariable*>(v))
+                    f(v, logged);
+        }
+}
+
+void PostPair(node* on, const char* text, const char* piece)
+{
+    PostMsg(DataLogLevel, on, text);
+    PostMsgText(piece);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Table
+
+void Appl::DataLogHeader(std::ostream& out)
+{
+    CurSystemScope current(this);
+    out.precision(6);
+    out << "// " << TimeText(0) << "  " << stampSec << '\n';
+    out << "   Col_1= ";
+    Left(out, "N.sample", ColumnWidth(1));
+    out << "// Nsample = 1";
+    Left(out, ";", 21);
+    out << "% Sample no \n";
+    out << "   Col_2= ";
+    Left(out, "Dsec.time", ColumnWidth(2));
+    out << "// Dsectime = 2";
+    Left(out, ";", 20);
+    out << "% Delta time (sec) \n";
+
+    int n = 3;
+    EachLoggedVariable(appls, [&](node* var, DataLogVariable* logged) {
+        const char* name = var->Name();
+        const int len = int(std::strlen(name));
+        auto* texts = dynamic_cast<cell*>(var);
+        const std::string text = OneLine(texts ? texts->GetText1() : "");
+
+        out << "   Col_" << n << "= ";
+        Left(out, name, ColumnWidth(n));
+        out << "// Tag" << name << " = " << n;
+        Left(out, ";", ColumnWidth(n) - len);
+        out << "% " << text << '\n';
+        ++n;
+
+        const DataLogColumn* columns = nullptr;
+        const int extra = logged->DataLogColumns(&columns);
+        // Name and suffix fill the name field of the first extra column.
+        const int w = ColumnWidth(n) - len;
+        for (int i = 0; i < extra && columns; ++i, ++n) {
+            const DataLogColumn& c = columns[i];
+            out << "   Col_" << n << "= " << name;
+            Left(out, c.suffix, w);
+            out << "// Tag" << name << c.tag << " = " << n;
+            Left(out, ";", w - c.tagWidth);
+            out << "% " << text << '\n';
+        }
+    });
+    out << '\n';
+}
+
+void Appl::DataLogRow(std::ostream& out)
+{
+    CurSystemScope current(this);
+    out << N << ' ' << Dsec;
+    const int k = N;
+    EachLoggedVariable(appls, [&](node*, DataLogVariable* logged) {
+        const DataLogColumn* columns = nullptr;
+        const int extra = logged->DataLogColumns(&columns);
+        for (int i = 0; i <= extra; ++i) {
+            out << ' ';
+            logged->DataLogValue(out, i, k);
+        }
+    });
+    out << '\n';
+}
+
+// ---------------------------------------------------------------------------
+// Saved state
+
+bool Appl::HasPassword() const
+{
+    return RootPwd[0] || MngrPwd[0] || OperPwd[0] || UserPwd[0];
+}
+
+int Appl::FirstSavedStep()
+{
+    CurSystemScope current(this);
+    bool any = false;
+    int first = 0;
+    for (node* a = appls->First(); a; a = a->Next()) {
+        auto* appl = dynamic_cast<BaseAppl*>(a);
+        if (!appl)
+            continue;
+        const int s = appl->FirstStoredStep();
+        if (!any || s > first)
+            first = s;
+        any = true;
+    }
+    return any ? first : 0;
+}
+
+void Appl::SaveState()
+{
+    CurSystemScope current(this);
+    const bool opened = !LogFile && LogOpen();
+    const std::string stem(Name());
+    const bool plain = IsPlainFileStem(stem);
+
+    auto cannotOpen = [&](const std::string& file) {
+        PostMsg(2, this, "Cannot open save file: ");
+        PostMsgText(file.c_str());
+        LogPrintf("** Cannot open save file: %s **\n", file.c_str());
+    };
+    auto cannotWrite = [&](const std::string& file) {
+        PostMsg(2, this, "Cannot write save file: ");
+        PostMsgText(file.c_str());
+        LogPrintf("** Cannot write save file: %s **\n", file.c_str());
+    };
+
+    const std::string cfgName = stem + "_s.cfg";
+    std::ofstream cfg;
+    if (plain && OpenOutputFile(cfg, cfgName, HasPassword())) {
+        WriteCnfg(&cfg, Cnfg::SaveStateDump, this);
+        cfg.close();
+        if (cfg.fail())
+            cannotWrite(cfgName);
+    } else {
+        cannotOpen(cfgName);
+    }
+
+    const std::string dtaName = stem + "_s.dta";
+    std::ofstream dta;
+    if (!plain || !OpenOutputFile(dta, dtaName, false)) {
+        cannotOpen(dtaName);
+    } else {
+        DataLogHeader(dta);
+        // Each row reads the histories at its own step.
+        const int first = FirstSavedStep();
+        const int last = N;
+        for (long long k = first; k <= last && dta.good(); ++k) {
+            N = int(k);
+            DataLogRow(dta);
+        }
+        N = last;
+        dta.close();
+        if (dta.fail())
+            cannotWrite(dtaName);
+    }
+    if (opened)
+        LogClose();
+}
+
+// ---------------------------------------------------------------------------
+// Data logs
+
+std::string Appl::DataLogName(int digit, const char* extension) const
+{
+    return std::string(name.Text()) + "_" + std::to_string(digit) + extension;
+}
+
+void Appl::ChooseDataLogSlot()
+{
+    // The first digit 1, 2, ..., 9, 0 without a table; else the oldest table
+    // (the first of equal times).
+    int chosen = 1;
+    if (IsPlainFileStem(name.Text())) {
+        QDateTime oldest;
+        for (int i = 1; i <= 10; ++i) {
+            const int digit = i % 10;
+            const QFileInfo info(QString::fromLocal8Bit(DataLogName(digit, ".dta").c_str()));
+            if (!info.exists()) {
+                chosen = digit;
+                break;
+            }
+            const QDateTime t = info.lastModified();
+            if (i == 1 || t < oldest) {
+                oldest = t;
+                chosen = digit;
+            }
+        }
+    }
+    // The next opening advances to the chosen digit.
+    logSlot = (chosen + 9) % 10;
+}
+
+void Appl::CloseDataLog()
+{
+    if (dtaLog)
+        dtaLog->close();
+    if (cfgLog)
+        cfgLog->close();
+    dtaLog.reset();
+    cfgLog.reset();
+}
+
+bool Appl::DataLogHealthy()
+{
+    if (!dtaLog || !cfgLog || !dtaLog->is_open() || !cfgLog->is_open())
+        return false;
+    if (dtaLog->good() && cfgLog->good())
+        return true;
+    // The rows stop; say so once for this pair.
+    if (!dataLogFault) {
+        dataLogFault = true;
+        const std::string& file = dtaLog->good() ? cfgLogName : dtaLogName;
+        PostMsg(2, this, "Data log write ERROR: ");
+        PostMsgText(file.c_str());
+        LogPrintf("** Data log write ERROR on %s, logging stopped **\n", file.c_str());
+    }
+    return false;
+}
+
+int Appl::DataLog()
+{
+    CurSystemScope current(this);
+    node* const on = CurAppl ? CurAppl : this;
+
+    if ((DebugOn ^ lastDebugOn) & 1) {
+        if (!(DebugOn & 1) || dtaLog || cfgLog) {
+            PostPair(on, "Current dta log file: ", "Closed");
+            PostPair(on, "Current cfg log file: ", "Closed");
+            CloseDataLog();
+        }
+        if (DebugOn & 1) {
+            logRows = 0;
+            logSlot = ((logSlot % 10 + 10) % 10 + 1) % 10;
+            dtaLogName = DataLogName(logSlot, ".dta");
+            cfgLogName = DataLogName(logSlot, ".cfg");
+            PostPair(on, "Current dta log file: ", dtaLogName.c_str());
+            PostPair(on, "Current cfg log file: ", cfgLogName.c_str());
+            dtaLog = std::make_unique<std::ofstream>();
+            cfgLog = std::make_unique<std::ofstream>();
+            const bool ok = IsPlainFileStem(name.Text()) && OpenOutputFile(*dtaLog, dtaLogName, false) &&
+                            OpenOutputFile(*cfgLog, cfgLogName, HasPassword());
+            if (!ok) {
+                PostPair(on, "Current dta log file: ", "Open ERROR");
+                PostPair(on, "Current cfg log file: ", "Open ERROR");
+                CloseDataLog();
+                // Logging stops; a master would take the bit back from its
+                // link copy at the next step and retry every step.
+                DebugOn &= ~1;
+                if (masterLink)
+                    DebugON &= ~1;
+            } else {
+                dataLogFault = false;
+                WriteCnfg(cfgLog.get(), Cnfg::SaveStateDump, this);
+                cfgLog->flush();
+                DataLogHeader(*dtaLog);
+                dtaLog->flush();
+            }
+        }
+    }
+
+    if ((DebugOn & 1) && DataLogHealthy()) {
+        ++logRows;
+        DataLogRow(*dtaLog);
+        // Written through, so that a reader sees whole rows and a write
+        // error shows at once.
+        dtaLog->flush();
+        if (DataLogHealthy())
+            PostPair(on, "Data logging in progress: ", std::to_string(logRows).c_str());
+    }
+
+    lastDebugOn = DebugOn;
+    if (logRows >= DebugNR)
+        lastDebugOn &= ~1; // the next step closes this pair and opens the next
+    return lastDebugOn;
+}
