@@ -1,0 +1,139 @@
+// The documentation of a configured system: the example configuration's
+// pages, their names, titles and headings, and every link between them.
+#include "engineharness.h"
+#include "testsupport.h"
+#include "xvr.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every page of the "adoc" folder by file name.
+std::map<std::string, std::string> Pages(const std::string& folder)
+{
+    std::map<std::string, std::string> pages;
+    const QStringList files = QDir(QString::fromStdString(folder)).entryList({"*.html"}, QDir::Files);
+    for (const QString& f : files)
+        pages[f.toStdString()] = ReadTextFile(folder + "/" + f.toStdString());
+    return pages;
+}
+
+// The targets of a page's links, without their anchors.
+std::vector<std::string> Links(const std::string& page)
+{
+    std::vector<std::string> links;
+    for (size_t at = page.find("href="); at != std::string::npos; at = page.find("href=", at + 1)) {
+        size_t start = at + 5;
+        if (page[start] == '"')
+            ++start;
+        const size_t end = page.find_first_of("#\">", start);
+        links.push_back(page.substr(start, end - start));
+    }
+    return links;
+}
+
+// The pages the engine leaves to be supplied beside its own.
+bool Supplied(const std::string& link)
+{
+    const std::string gen = "_GenDok.html";
+    return link == "KorvanParams.html" ||
+           (link.size() > gen.size() && link.compare(link.size() - gen.size(), gen.size(), gen) == 0);
+}
+
+} // namespace
+
+TEST(DocumentationPages, TheExampleSystemIsDocumentedWithLinksThatResolve)
+{
+    EngineHarness h;
+    h.SetConfiguration(0, TestDataPath("../../examples/column.cfg"));
+    Appl* root = h.Init();
+    ASSERT_NE(root, nullptr);
+    h.Step(2);
+    root->WriteDocTo("");
+
+    const std::map<std::string, std::string> pages = Pages(h.dir.Path("adoc"));
+    // One page for the system, the application and each variable, with the
+    // type word each class gives its heading.
+    const std::map<std::string, std::string> headings = {
+        {"column.html", "Korvan system column"},
+        {"Appls_monitor.html", "Applikasjon monitor"},
+        {"Appls_monitor_Dvrs_FeedFlow.html", "M&aring;lt forstyrrelse  FeedFlow"},
+        {"Appls_monitor_Xvrs_TrayTemp.html", "Trendet variabel  TrayTemp"},
+        {"Appls_monitor_Xvrs_RefluxDrum.html", "To-veis variabel  RefluxDrum"},
+        {"Appls_monitor_Xvrs_TopComposition.html", "Estimert variabel  TopComposition"},
+    };
+    std::set<std::string> names;
+    for (const auto& p : pages)
+        names.insert(p.first);
+    std::set<std::string> expected;
+    for (const auto& hd : headings)
+        expected.insert(hd.first);
+    EXPECT_EQ(names, expected);
+
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.first);
+        const std::string stem = p.first.substr(0, p.first.find('.'));
+        const std::string& page = p.second;
+        EXPECT_EQ(page.find("<html>\n<head>\n<title>\n KorvanDoc " + stem + "\n</title>\n"), 0u);
+        EXPECT_NE(page.find("<h1>\n" + headings.at(p.first) + "\n</h1>\n"), std::string::npos);
+        EXPECT_NE(page.find("<p align=right>System: <a href=column.html#_top_>column</a></p>"), std::string::npos);
+        const std::string tail = "<hr size=5>\n</body>\n";
+        EXPECT_EQ(page.substr(page.size() - tail.size()), tail);
+        for (const std::string& link : Links(page)) {
+            if (Supplied(link))
+                continue;
+            EXPECT_EQ(pages.count(link), 1u) << "link to " << link;
+        }
+    }
+
+    // The system page lists the application; the application page its
+    // disturbance and trend variables, and no tables for lists it has not.
+    EXPECT_NE(pages.at("column.html").find("<a href=Appls_monitor.html#_top_>monitor</a> </td><td width=70%>Column monitor"),
+              std::string::npos);
+    const std::string& appl = pages.at("Appls_monitor.html");
+    EXPECT_NE(appl.find("<b>Utfyllende dokumentasjon: <a href=monitor_GenDok.html#_top_>monitor_GenDok</a><br><br>\n"),
+              std::string::npos);
+    EXPECT_NE(appl.find("m&aring;lte forstyrrelser<br>"), std::string::npos);
+    EXPECT_NE(appl.find("trend-variable<br>"), std::string::npos);
+    EXPECT_EQ(appl.find("manipulerte variable"), std::string::npos);
+    EXPECT_EQ(appl.find("kontrollerte variable"), std::string::npos);
+    EXPECT_NE(appl.find("<a href=\"KorvanParams.html#Nhist\">Nhist</a></td><td width=70%>200</td>"), std::string::npos);
+    // A variable page shows its texts and its parameters.
+    const std::string& temp = pages.at("Appls_monitor_Xvrs_TrayTemp.html");
+    EXPECT_NE(temp.find("\nTemperature of tray 4\n<br>\nTI-104\n<hr size=5>\n"), std::string::npos);
+    EXPECT_NE(temp.find("<a href=\"KorvanParams.html#Unit\">Unit</a></td><td width=70%>&quot;degF&quot;</td>"),
+              std::string::npos);
+    EXPECT_EQ(h.Log(), "");
+}
+
+TEST(DocumentationPages, PasswordsAndOperatorMarkupNeverReachThePages)
+{
+    EngineHarness h;
+    Appl* root = h.Start("System: plant\nRootPwd= \"pw4root\"\nRoot= \"pw4root\"\nOperPwd= \"pw4oper\"\n"
+                         "DmmyAppl: a1\nTvr: T1\n");
+    ASSERT_NE(root, nullptr);
+    auto* t1 = dynamic_cast<Xvr*>(root->FindXvr("T1"));
+    ASSERT_NE(t1, nullptr);
+    t1->SetText1("<script>alert(1)</script> & <b>");
+    root->SysCommand(2);
+    const std::map<std::string, std::string> pages = Pages(h.dir.Path("adoc"));
+    ASSERT_EQ(pages.size(), 3u);
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.first);
+        EXPECT_EQ(p.second.find("pw4"), std::string::npos);
+        EXPECT_EQ(p.second.find("Pwd"), std::string::npos);
+        EXPECT_EQ(p.second.find("<script>"), std::string::npos);
+    }
+    EXPECT_NE(pages.at("Appls_a1_Xvrs_T1.html").find("\n&lt;script&gt;alert(1)&lt;/script&gt; &amp; &lt;b&gt;\n<br>"),
+              std::string::npos);
+    EXPECT_EQ(h.Log().find("pw4"), std::string::npos);
+}
