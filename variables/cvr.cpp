@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -159,7 +160,27 @@ int Cvr::Keywords()
 
 int Cvr::Doc(int level)
 {
-    return node::Doc(level);
+    return DocPage(level, DocTypeText,
+                   "<b>Denne variabelen p&aring;virkes av f&oslash;lgende "
+                   " aktive eksperimentelle modeller:</b><br>");
+}
+
+int Cvr::DataLogColumns(const DataLogColumn** columns) const
+{
+    // The file format counts the "State" tag as six characters here.
+    static const DataLogColumn table[] = {
+        {".STATE", "State", 6}, {".NV", "NomVal", 6}, {".SP", "SetPnt", 6},     {".HI", "High", 4},
+        {".LO", "Low", 3},      {".MODE", "Mode", 4}, {".FS", "FinalStatus", 11},
+    };
+    *columns = table;
+    return 7;
+}
+
+bffr* Cvr::DataLogHistory(const char* tag)
+{
+    if (std::strcmp(tag, "SetPnt") == 0)
+        return &SetPnt;
+    return Xvr::DataLogHistory(tag);
 }
 
 // ---------------------------------------------------------------------------

@@ -30,9 +30,12 @@ public:
     ~Cvr() override;
 
     int Keywords() override;
-    // Documentation page: filled in by the page writer; for now the
-    // children's pages only.
+    // Documentation page: the type text, the elements from each input of a
+    // transfer-function model to this variable, parameters.
     int Doc(int level) override;
+    // ".STATE", ".NV", ".SP", ".HI", ".LO", ".MODE" and ".FS" after the value
+    // column.
+    int DataLogColumns(const DataLogColumn** columns) const override;
 
     static node* DefKeyword(node* obj);
     static node* Create();
@@ -191,6 +194,8 @@ public:
 
 protected:
     bffr* NomHistory() override { return &NomVal; }
+    // "SetPnt" besides the base's.
+    bffr* DataLogHistory(const char* tag) override;
     void PutModelSeries(int k, double value) override;
 
 private:

@@ -9,6 +9,7 @@
 #include "updtline.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -123,7 +124,27 @@ int Mvr::Keywords()
 
 int Mvr::Doc(int level)
 {
-    return node::Doc(level);
+    return DocPage(level, DocTypeText,
+                   "<b>Denne variabelen har aktive eksperimentelle "
+                   "modeller mot f&oslash;lgende regulerte variable:</b><br>");
+}
+
+int Mvr::DataLogColumns(const DataLogColumn** columns) const
+{
+    // The file format counts the "State" tag as six characters here.
+    static const DataLogColumn table[] = {
+        {".STATE", "State", 6}, {".IV", "Iv", 2},   {".HI", "High", 4},
+        {".LO", "Low", 3},      {".MODE", "Mode", 4}, {".FS", "FinalStatus", 11},
+    };
+    *columns = table;
+    return 6;
+}
+
+bffr* Mvr::DataLogHistory(const char* tag)
+{
+    if (std::strcmp(tag, "Iv") == 0)
+        return &Iv;
+    return Xvr::DataLogHistory(tag);
 }
 
 // ---------------------------------------------------------------------------

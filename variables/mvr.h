@@ -24,9 +24,11 @@ public:
     // The keywords of every variable, then the Mvr's; which of them apply
     // depends on the kind of the owning application.
     int Keywords() override;
-    // Documentation page: filled in by the page writer; for now the
-    // children's pages only.
+    // Documentation page: the type text, the elements from this input to
+    // the controlled variables of a transfer-function model, parameters.
     int Doc(int level) override;
+    // ".STATE", ".IV", ".HI", ".LO", ".MODE" and ".FS" after the value column.
+    int DataLogColumns(const DataLogColumn** columns) const override;
     // As the base; a move limited in this step while ADVISORY or ACTIVE is
     // marked with SmplBit::Limited.
     void StoreMeas(const smpl& s) override;
@@ -118,4 +120,8 @@ public:
 
     // Type text of the documentation page.
     static constexpr const char* DocTypeText = "Manipulert variabel ";
+
+protected:
+    // "Iv" besides the base's.
+    bffr* DataLogHistory(const char* tag) override;
 };
