@@ -45,6 +45,7 @@ void Appl::RunControl(int code)
         return;
     }
     CurSystemScope current(this);
+    const bool opened = !LogFile && LogOpen();
     if (Nmax < N)
         Nmax = N;
     switch (code) {
@@ -96,6 +97,8 @@ void Appl::RunControl(int code)
         if (out.good() && len > 0)
             masterLink->Send("UPDT", TcipMsgBody(), len);
     }
+    if (opened)
+        LogClose();
 }
 
 void Appl::SysCommand(int code)

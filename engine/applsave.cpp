@@ -2,16 +2,22 @@
 //
 // Both write a configuration file (the whole system in save mode) beside a
 // table of the variables' histories. The table is also the input of the
-// data-file playback, which reads its header by this layout:
+// data-file playback, which relies on its header layout: a time line, one
+// line per column (number, name as the first word after "=", a comment with
+// the tag, the free text), an empty line, then one row of numbers per step:
 //
-//   // <time text>  <seconds since 1970>
+//   // Mon Dec 14 16:18:40 2026  1797265120
 //      Col_1= N.sample                    // Nsample = 1;                    % Sample no
 //      Col_2= Dsec.time                   // Dsectime = 2;                   % Delta time (sec)
 //      Col_3= FI101                       // TagFI101 = 3;                      % Feed flow
 //      Col_4= FI101.STATE                 // TagFI101State = 4;                 % Feed flow
 //   ...
-//   <empty line>
-//   <N> <Dsec> <one number per column from 3 on>
+//
+//   0 0.012 10.5 1 ...
+//
+// The name field is 28 characters wide for columns 1 to 9, 27 for 10 to 99
+// and 26 from 100 on; a variable's extra columns share the field width of
+// its first extra column.
 #include "appl.h"
 
 #include "baseappl.h"

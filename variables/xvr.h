@@ -122,6 +122,12 @@ public:
     // k of the history DataLogHistory gives for it.
     void DataLogValue(std::ostream& out, int i, int k) override;
 
+    // The sub-application rows of an application's documentation page: per
+    // variable of the list a link to its page and 31 cells, "kritisk" where
+    // it is critical for sub-application i+1, "medlem" where it is only a
+    // member.
+    static void HtmlRow(std::ostream& out, node* list);
+
     // ---- Getters of the operator interface.
     int GetNfix() const { return Nfix; }
     int GetMode() const { return Mode; }

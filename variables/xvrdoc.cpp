@@ -80,6 +80,28 @@ void Xvr::DataLogValue(std::ostream& out, int i, int k)
 // ---------------------------------------------------------------------------
 // Documentation page
 
+void Xvr::HtmlRow(std::ostream& out, node* list)
+{
+    for (node* v = list ? list->First() : nullptr; v; v = v->Next()) {
+        auto* x = dynamic_cast<Xvr*>(v);
+        if (!x)
+            continue;
+        const std::string file = x->DocFile();
+        out << "<tr><td size=20%><a href=" << HtmlLatin1(file.c_str()) << "#_top_>" << HtmlLatin1(x->Name())
+            << "</a></td>";
+        for (int i = 0; i <= 30; ++i) {
+            const uint32_t bit = 1u << i;
+            out << "<td size=10%>";
+            if ((x->GrpMask & bit) && (x->GrpType & bit))
+                out << "kritisk";
+            else if (x->GrpMask & bit)
+                out << "medlem";
+            out << "</td>";
+        }
+        out << "</tr>\n";
+    }
+}
+
 int Xvr::DocPage(int level, const char* typeText, const char* modelsTitle)
 {
     std::ofstream out;

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <map>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -136,4 +137,34 @@ TEST(DocumentationPages, PasswordsAndOperatorMarkupNeverReachThePages)
     EXPECT_NE(pages.at("Appls_a1_Xvrs_T1.html").find("\n&lt;script&gt;alert(1)&lt;/script&gt; &amp; &lt;b&gt;\n<br>"),
               std::string::npos);
     EXPECT_EQ(h.Log().find("pw4"), std::string::npos);
+}
+
+TEST(DocumentationPages, SubApplicationRowsMarkMembersAndCriticalVariables)
+{
+    EngineHarness h;
+    Appl* root = h.Start("System: plant\nDmmyAppl: a1\nTvr: T1\nTvr: T2\n");
+    ASSERT_NE(root, nullptr);
+    auto* t1 = dynamic_cast<Xvr*>(root->FindXvr("T1"));
+    auto* t2 = dynamic_cast<Xvr*>(root->FindXvr("T2"));
+    ASSERT_NE(t1, nullptr);
+    ASSERT_NE(t2, nullptr);
+    t1->GrpMask = 0x40000005; // sub-applications 1, 3 and 31
+    t1->GrpType = 0x40000004; // critical for 3 and 31
+    t2->GrpMask = 0;
+    t2->GrpType = 0x2; // critical without membership counts for nothing
+    std::ostringstream out;
+    Xvr::HtmlRow(out, t1->Parent());
+    auto cells = [](const std::vector<std::string>& marks) {
+        std::string row;
+        for (const std::string& m : marks)
+            row += "<td size=10%>" + m + "</td>";
+        return row;
+    };
+    std::vector<std::string> first(31), second(31);
+    first[0] = "medlem";
+    first[2] = "kritisk";
+    first[30] = "kritisk";
+    EXPECT_EQ(out.str(), "<tr><td size=20%><a href=Appls_a1_Xvrs_T1.html#_top_>T1</a></td>" + cells(first) +
+                             "</tr>\n<tr><td size=20%><a href=Appls_a1_Xvrs_T2.html#_top_>T2</a></td>" +
+                             cells(second) + "</tr>\n");
 }
