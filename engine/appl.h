@@ -167,9 +167,11 @@ public:
     // 16 run, 32 stop, 48/64/80 one, ten, a hundred steps more, 96 stop and
     // run the applications once, 112 tutors on, 128 events on, 144 both off.
     void RunControl(int code);
-    // 1 save the state, 2 write the documentation, 4/5/6/8 switch on debug
-    // bits 4, 2, 1, 8, 7 clear the highest of 4, 2, 1, 9 close the system;
-    // bit 0x1000 makes a remote display carry it out itself.
+    // 1 save the state; 2 write the documentation; 4, 5, 6 and 8 set the
+    // "DebugOn=" bits 4, 2, 1 and 8; 7 clears the highest set of 4, 2 and 1
+    // (all bits when none is set); 9 closes the system at the scheduler's
+    // next pass; other codes log "HELLO". Bit 0x1000 makes a remote display
+    // carry the command out itself.
     void SysCommand(int code);
 
     // ---- HTML documentation (htmldoc.cpp).
