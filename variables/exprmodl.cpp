@@ -188,6 +188,25 @@ ExprIvr* ExprModl::FindElement(const char* cvr, const char* input)
     return dynamic_cast<ExprIvr*>(link->Child(name.c_str()));
 }
 
+void ExprModl::DocModelRows(node* var, std::vector<DocModelRow>& rows)
+{
+    for (node* c = First(); c; c = c->Next()) {
+        auto* link = dynamic_cast<ExprCvr*>(c);
+        if (!link)
+            continue;
+        node* cvr = link->GetCvr();
+        for (node* e = link->First(); e; e = e->Next()) {
+            auto* element = dynamic_cast<ExprIvr*>(e);
+            if (!element || element->A.Size() <= 0 || !element->Ivr)
+                continue;
+            if (var == cvr)
+                rows.push_back({element->Ivr, element});
+            else if (var == element->Ivr && cvr)
+                rows.push_back({cvr, element});
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // ExprProc
 

@@ -58,6 +58,10 @@ public:
     ExprCvr* FindCvr(const char* name);
     // The element "<cvr>_<input>", or null.
     ExprIvr* FindElement(const char* cvr, const char* input);
+    // The model table of a variable's page: for a Cvr its elements from
+    // each input, for an input its elements into each Cvr; elements with
+    // an active model only.
+    void DocModelRows(node* var, std::vector<DocModelRow>& rows) override;
 
 protected:
     // Builds the structure for the current application.

@@ -3,6 +3,7 @@
 #include "appl.h"
 #include "cnfg.h"
 #include "globals.h"
+#include "htmldoc.h"
 #include "logfile.h"
 #include "mssg.h"
 #include "parm.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -420,7 +422,19 @@ void StepModl::CalcPlotRange()
 
 void StepModl::HtmlImage(std::ostream& out)
 {
-    out << "<img src=" << Name() << ".png width=120 height=70></a>" << '\n';
+    ::HtmlImage(out, this);
+}
+
+int StepModl::Doc(int level)
+{
+    std::ofstream out;
+    if (DocHead(out, "Sprangresponsmodell")) {
+        HtmlImage(out);
+        DocParams(out);
+        DocTail(out);
+        out.close();
+    }
+    return node::Doc(level);
 }
 
 int StepModl::SettleLength(const FVector& v)

@@ -39,6 +39,9 @@ public:
 
     // The grph drawing; nothing of its own.
     int Draw(int type) override;
+    // Documentation page: type "Sprangresponsmodell", the image line, the
+    // parameter table.
+    int Doc(int level) override;
     // "Text1=", "Text2=", "Atext=", "Btext=", "Ctext=", "Nsecs=", "Amodl=",
     // "Bmodl=", "Cmodl=", "Nmodl=" (the system's model length). C and its
     // text are never read from or written to files.
