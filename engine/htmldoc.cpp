@@ -358,5 +358,15 @@ int Appl::Doc(int level)
         DocTail(out);
         out.close();
     }
+    // The process connections write no pages of their own, and the system
+    // page links them: each gets a page with its texts and parameters (a
+    // class that documents itself rewrites it in the walk below).
+    for (node* p = procs->First(); p; p = p->Next()) {
+        std::ofstream page;
+        if (p->DocHead(page, "Prosesskobling")) {
+            p->DocParams(page);
+            DocTail(page);
+        }
+    }
     return node::Doc(level);
 }
