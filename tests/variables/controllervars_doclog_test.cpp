@@ -6,6 +6,8 @@
 #include "cvr.h"
 #include "dvr.h"
 #include "engineharness.h"
+#include "exprmodl.h"
+#include "globals.h"
 #include "mvr.h"
 #include "testsupport.h"
 #include "varfixtures.h"
@@ -85,11 +87,13 @@ public:
     node* fromDvr;
 };
 
+// A row of a model table; the element's page lies under the model m, or
+// under its link in the model (the prefix path).
 std::string Row(const std::string& label, const std::string& file, const std::string& name, const std::string& text,
-                const std::string& element)
+                const std::string& element, const std::string& path = "Appls_a_Modls_m_")
 {
     return "<tr>\n<td width=50%>" + label + "<a href=" + file + "#_top_>" + name + "</a> <br>" + text +
-           "<br><br>Modell: <a href=Appls_a_Modls_m_" + element + ".html#_top_>" + element +
+           "<br><br>Modell: <a href=" + path + element + ".html#_top_>" + element +
            "</a> </td><td width=50%><img src=" + element + ".png width=120 height=70></a>\n</td></tr>\n";
 }
 
@@ -221,4 +225,47 @@ TEST(ControllerVariables, NoModelTableWithoutATransferFunctionModel)
         EXPECT_EQ(text.find("Denne variabelen"), std::string::npos);
         EXPECT_EQ(text.find("border=2>\n<tr>\n<td width=50%>"), std::string::npos);
     }
+}
+
+TEST(ControllerVariables, TheTransferFunctionModelListsItsActiveElements)
+{
+    RegisterVariableFixtures();
+    EngineHarness h;
+    Appl* root = h.Start("System: plant\nTestVmpc: a\nCvr: C1\nMvr: M1\nMvr: M2\nDvr: D1\nExprModl: m\n");
+    ASSERT_NE(root, nullptr);
+    auto* appl = dynamic_cast<BaseAppl*>(root->FindAppl("a"));
+    ASSERT_NE(appl, nullptr);
+    auto* model = dynamic_cast<ExprModl*>(appl->Modls->Child("m"));
+    ASSERT_NE(model, nullptr);
+    // The structure as the model builds it for its application.
+    CurAppl = appl;
+    model->Calc(CalcFlag::Reload);
+    appl->model = model;
+    for (const char* input : {"M1", "D1"}) {
+        ExprIvr* e = model->FindElement("C1", input);
+        ASSERT_NE(e, nullptr) << input;
+        e->A.Resize(3);
+    }
+    ASSERT_NE(model->FindElement("C1", "M2"), nullptr);
+    ASSERT_EQ(model->FindElement("C1", "M2")->A.Size(), 0);
+
+    root->WriteDocTo("");
+    const std::string Under = "Appls_a_Modls_m_C1_";
+    const std::string cvrPage = h.ReadFile("adoc/Appls_a_Cvrs_C1.html");
+    EXPECT_NE(cvrPage.find(Row("Mvr: ", "Appls_a_Mvrs_M1.html", "M1", "", "C1_M1", Under) +
+                           Row("Dvr: ", "Appls_a_Dvrs_D1.html", "D1", "", "C1_D1", Under) + "</table></center>\n"),
+              std::string::npos)
+        << cvrPage;
+    EXPECT_NE(h.ReadFile("adoc/Appls_a_Mvrs_M1.html")
+                  .find(Row("Cvr: ", "Appls_a_Cvrs_C1.html", "C1", "", "C1_M1", Under) + "</table></center>\n"),
+              std::string::npos);
+    // An input whose element has no active model: the table stays empty.
+    EXPECT_NE(h.ReadFile("adoc/Appls_a_Mvrs_M2.html").find("<center><table width=90% border=2>\n</table></center>\n"),
+              std::string::npos);
+    EXPECT_NE(h.ReadFile("adoc/Appls_a_Dvrs_D1.html")
+                  .find(Row("Cvr: ", "Appls_a_Cvrs_C1.html", "C1", "", "C1_D1", Under) + "</table></center>\n"),
+              std::string::npos);
+    // The elements' own pages exist under the model.
+    EXPECT_NE(h.ReadFile("adoc/Appls_a_Modls_m_C1_C1_M1.html").find("<h1>\nSprangresponsmodell C1_M1\n</h1>"),
+              std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -50,11 +51,21 @@ bool Supplied(const std::string& link)
            (link.size() > gen.size() && link.compare(link.size() - gen.size(), gen.size(), gen) == 0);
 }
 
+// The example's model files, copied beside the harness's configuration.
+void CopyExampleModels()
+{
+    QDir().mkpath("models");
+    const QDir examples(QString::fromStdString(TestDataPath("../../examples/models")));
+    for (const QString& f : examples.entryList({"*.pdf"}, QDir::Files))
+        QFile::copy(examples.filePath(f), "models/" + f);
+}
+
 } // namespace
 
 TEST(DocumentationPages, TheExampleSystemIsDocumentedWithLinksThatResolve)
 {
     EngineHarness h;
+    CopyExampleModels();
     h.SetConfiguration(0, TestDataPath("../../examples/column.cfg"));
     Appl* root = h.Init();
     ASSERT_NE(root, nullptr);
@@ -62,16 +73,27 @@ TEST(DocumentationPages, TheExampleSystemIsDocumentedWithLinksThatResolve)
     root->WriteDocTo("");
 
     const std::map<std::string, std::string> pages = Pages(h.dir.Path("adoc"));
-    // One page for the system, the application and each variable, with the
-    // type word each class gives its heading.
-    const std::map<std::string, std::string> headings = {
+    // One page for the system, the application, each variable, the
+    // simulating process connection and each of its step-response elements,
+    // with the type word each class gives its heading.
+    std::map<std::string, std::string> headings = {
         {"column.html", "Korvan system column"},
         {"Appls_monitor.html", "Applikasjon monitor"},
+        {"Appls_monitor_Mvrs_Reflux.html", "Manipulert variabel  Reflux"},
+        {"Appls_monitor_Mvrs_Steam.html", "Manipulert variabel  Steam"},
+        {"Appls_monitor_Cvrs_TopComp.html", "Kontrollert variabel  TopComp"},
+        {"Appls_monitor_Cvrs_BottomComp.html", "Kontrollert variabel  BottomComp"},
         {"Appls_monitor_Dvrs_FeedFlow.html", "M&aring;lt forstyrrelse  FeedFlow"},
         {"Appls_monitor_Xvrs_TrayTemp.html", "Trendet variabel  TrayTemp"},
         {"Appls_monitor_Xvrs_RefluxDrum.html", "To-veis variabel  RefluxDrum"},
         {"Appls_monitor_Xvrs_TopComposition.html", "Estimert variabel  TopComposition"},
+        {"Procs_monitor.html", "Prosesskobling monitor"},
     };
+    for (const char* cvr : {"TopComp", "BottomComp"})
+        for (const char* input : {"Reflux", "Steam", "FeedFlow"}) {
+            const std::string element = std::string(cvr) + "_" + input;
+            headings["Procs_monitor_" + std::string(cvr) + "_" + element + ".html"] = "Sprangresponsmodell " + element;
+        }
     std::set<std::string> names;
     for (const auto& p : pages)
         names.insert(p.first);
@@ -96,17 +118,26 @@ TEST(DocumentationPages, TheExampleSystemIsDocumentedWithLinksThatResolve)
         }
     }
 
-    // The system page lists the application; the application page its
-    // disturbance and trend variables, and no tables for lists it has not.
-    EXPECT_NE(pages.at("column.html").find("<a href=Appls_monitor.html#_top_>monitor</a> </td><td width=70%>Column monitor"),
+    // The system page lists the application and the process connection;
+    // the application page its four lists of variables.
+    const std::string& system = pages.at("column.html");
+    EXPECT_NE(system.find("<a href=Appls_monitor.html#_top_>monitor</a> </td><td width=70%>Column monitor"),
+              std::string::npos);
+    EXPECT_NE(system.find("Prosesskoblinger:<br>"), std::string::npos);
+    EXPECT_NE(system.find("<a href=Procs_monitor.html#_top_>monitor</a> </td><td width=70%>Wood-Berry column model"),
               std::string::npos);
     const std::string& appl = pages.at("Appls_monitor.html");
     EXPECT_NE(appl.find("<b>Utfyllende dokumentasjon: <a href=monitor_GenDok.html#_top_>monitor_GenDok</a><br><br>\n"),
               std::string::npos);
-    EXPECT_NE(appl.find("m&aring;lte forstyrrelser<br>"), std::string::npos);
-    EXPECT_NE(appl.find("trend-variable<br>"), std::string::npos);
-    EXPECT_EQ(appl.find("manipulerte variable"), std::string::npos);
-    EXPECT_EQ(appl.find("kontrollerte variable"), std::string::npos);
+    for (const char* list : {"manipulerte variable<br>", "kontrollerte variable<br>", "m&aring;lte forstyrrelser<br>",
+                             "trend-variable<br>"})
+        EXPECT_NE(appl.find(list), std::string::npos) << list;
+    // A dummy application shows no model tables on its variables' pages.
+    EXPECT_EQ(pages.at("Appls_monitor_Cvrs_TopComp.html").find("Denne variabelen"), std::string::npos);
+    // A step-response element's page shows its image.
+    EXPECT_NE(pages.at("Procs_monitor_TopComp_TopComp_Reflux.html")
+                  .find("<hr size=5>\n<img src=TopComp_Reflux.png width=120 height=70></a>\n<br><hr>\n"),
+              std::string::npos);
     EXPECT_NE(appl.find("<a href=\"KorvanParams.html#Nhist\">Nhist</a></td><td width=70%>200</td>"), std::string::npos);
     // A variable page shows its texts and its parameters.
     const std::string& temp = pages.at("Appls_monitor_Xvrs_TrayTemp.html");
