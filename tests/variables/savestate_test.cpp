@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sstream>
@@ -227,4 +228,31 @@ TEST(SaveState, ASystemNameWithAPathWritesNothingOutsideTheWorkingDirectory)
     h.Step();
     EXPECT_FALSE(Exists("sub/plant_1.dta"));
     EXPECT_EQ(root->DebugOn & 1, 0);
+}
+
+TEST(SaveState, TheExampleSystemSurvivesARoundTrip)
+{
+    EngineHarness h;
+    QDir().mkpath("models");
+    const QDir examples(QString::fromStdString(TestDataPath("../../examples/models")));
+    for (const QString& f : examples.entryList({"*.pdf"}, QDir::Files))
+        QFile::copy(examples.filePath(f), "models/" + f);
+    h.SetConfiguration(0, TestDataPath("../../examples/column.cfg"));
+    Appl* first = h.Init(0);
+    ASSERT_NE(first, nullptr);
+    h.Step(40, 0);
+    first->SaveState();
+    const std::string saved = h.ReadFile("column_s.cfg");
+    const std::vector<std::string> rows = Rows(h.ReadFile("column_s.dta"));
+    EXPECT_EQ(rows.size(), 40u); // steps 0 to 39, all within the histories
+
+    Appl* second = h.Start(saved, 1);
+    ASSERT_NE(second, nullptr);
+    second->SaveState();
+    const std::string again = h.ReadFile("column_s.cfg");
+    Appl* third = h.Start(again, 2);
+    ASSERT_NE(third, nullptr);
+    third->SaveState();
+    EXPECT_EQ(h.ReadFile("column_s.cfg"), again);
+    EXPECT_EQ(Without(again, " Ix= "), Without(saved, " Ix= "));
 }
