@@ -7,6 +7,7 @@
 #include "dvr.h"
 #include "exprmodl.h"
 #include "mvr.h"
+#include "subrmodl.h"
 #include "svr.h"
 #include "tvr.h"
 
@@ -24,4 +25,7 @@ void RegisterVariableClasses()
     ExprProc::Register();
     ExprCvr::Register();
     ExprIvr::Register();
+    SubrModl::Register();
+    SubrProc::Register();
+    SubrXvr::Register();
 }
