@@ -73,3 +73,38 @@ int CtrlModl::Draw(int type)
 {
     return cell::Draw(type);
 }
+
+void CtrlModl::CtrlSetup(int n)
+{
+    if (CtrlHooks* hooks = InstalledCtrlHooks(CtrlFamily::Perturbed))
+        hooks->Setup(*this, n);
+}
+
+void CtrlModl::CtrlHorizons()
+{
+    if (CtrlHooks* hooks = InstalledCtrlHooks(CtrlFamily::Perturbed))
+        hooks->Horizons(*this);
+}
+
+void CtrlModl::CvrAmats()
+{
+    if (CtrlHooks* hooks = InstalledCtrlHooks(CtrlFamily::Perturbed))
+        hooks->Amats(*this);
+}
+
+// ---- The installed controller hooks ----
+
+namespace {
+CtrlHooks* installedHooks[CtrlFamily::Count] = {};
+} // namespace
+
+void InstallCtrlHooks(int family, CtrlHooks* hooks)
+{
+    if (family >= 0 && family < CtrlFamily::Count)
+        installedHooks[family] = hooks;
+}
+
+CtrlHooks* InstalledCtrlHooks(int family)
+{
+    return family >= 0 && family < CtrlFamily::Count ? installedHooks[family] : nullptr;
+}

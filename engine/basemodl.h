@@ -55,7 +55,39 @@ public:
     virtual void DocModelRows(node* var, std::vector<DocModelRow>& rows);
 };
 
+// The models the controller differentiates numerically (subroutine,
+// calculated, simulator and site models). Their controller hooks are the
+// controller's perturbation hooks (CtrlHooks, family Perturbed).
 class CtrlModl : public BaseModl {
 public:
     int Draw(int type) override;
+    void CtrlSetup(int n) override;
+    void CtrlHorizons() override;
+    void CvrAmats() override;
 };
+
+// The controller's side of the model hooks. How a model family answers
+// CtrlHorizons, CtrlSetup and CvrAmats depends on the variables and on the
+// MPC application, which live in libraries above the engine; the controller
+// library installs one implementation per family when it registers its
+// classes. A family without an installed implementation keeps empty hooks.
+class CtrlHooks {
+public:
+    virtual void Horizons(BaseModl& model) = 0;
+    virtual void Setup(BaseModl& model, int n) = 0;
+    virtual void Amats(BaseModl& model) = 0;
+
+protected:
+    ~CtrlHooks() = default;
+};
+
+namespace CtrlFamily {
+constexpr int Perturbed = 0;    // CtrlModl: sensitivities by perturbation
+constexpr int StepResponse = 1; // transfer-function models: from the step responses
+constexpr int Count = 2;
+} // namespace CtrlFamily
+
+// Installs (null: removes) the hooks of a family; the installed hooks of a
+// family, or null.
+void InstallCtrlHooks(int family, CtrlHooks* hooks);
+CtrlHooks* InstalledCtrlHooks(int family);

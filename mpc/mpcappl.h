@@ -75,6 +75,12 @@ public:
     int PriceOn = 1;             // "PriceOn=": Mvr prices enter the QPs
     float PriceScale = 1.0f;     // "PriceScale="
     float LinError = 0.0f;       // last linearisation error
+    // Sensitivities of a model differentiated numerically (the perturbation
+    // hooks of the models built on CtrlModl).
+    int EachParam = 0;      // "EachParam=": one model run per move parameter (else per Mvr)
+    float RelPert = 0.05f;  // "RelPert=": perturbation as a share of the Mvr's span
+    float UpdFilt = 0.0f;   // "UpdFilt=": share of the previous matrix kept in a new one
+    int FirstPertDone = 0;  // set by the first perturbation run, never cleared
 
     // ---- Sizes, fixed at initialisation (see the top of this file).
     int nM1 = 0;
@@ -169,6 +175,26 @@ public:
     // tell a solution from a last iterate (IFAIL 1 or 2) or a failure.
     QldOutcome StdQld;
     QldOutcome DynQld;
+
+    // ---- The controller step's data of the two programmes.
+    // Chooses the free move parameters (the Mvrs in ADVISORY or ACTIVE, in
+    // the order of the first Cvr's parameter list) and stacks the Cvrs'
+    // Amat rows into Asetp (set-point Cvrs), Acons and AconsCvrRelx
+    // (constrained Cvrs), and the cumulative moves into Aiv and MvrCons.
+    // 0 when some parameter is free and some row exists; 1 when there is
+    // nothing to control (the QPs are then skipped).
+    int CalcAmats();
+    // The right-hand sides and weights of those rows: set-point and limit
+    // deviations from the base prediction, move bounds per block, Mvr
+    // limits with wind-up and widened for reachability, ideal values; runs
+    // the set-point and ideal-value filters over the prediction steps and,
+    // with DoStdSolve, the steady-state optimiser, after which the
+    // set-point and ideal-value deviations follow the filtered targets.
+    // The steady-state result, else 0.
+    int CalcCtrlVecs();
+    // The steady-state optimiser (priority passes). Its result is what
+    // CalcCtrlVecs returns.
+    virtual int StdSolve();
 
 protected:
     // The layout of every Mvr and Cvr and the containers, in that order.

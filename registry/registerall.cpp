@@ -1,6 +1,7 @@
 #include "registerall.h"
 
 #include "cnfg.h"
+#include "mpcregister.h"
 #include "register.h"
 
 void RegisterAllClasses()
@@ -9,4 +10,5 @@ void RegisterAllClasses()
     // registration wins.
     RegisterEngineClasses();
     RegisterVariableClasses();
+    RegisterMpcClasses();
 }

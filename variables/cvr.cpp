@@ -5,6 +5,7 @@
 #include "globals.h"
 #include "mmbrupdt.h"
 #include "mssg.h"
+#include "mvr.h"
 #include "parm.h"
 #include "updtline.h"
 
@@ -390,6 +391,81 @@ void Cvr::PutNomVal(double value)
         stored = N < 2 ? 0.0f : v - PrevModelValue;
     PrevModelValue = v;
     NomVal.put(N, Sample(stored, 1));
+}
+
+// ---------------------------------------------------------------------------
+// Linear predictions
+
+double Cvr::MoveContribution(int e)
+{
+    if (e < 0 || e >= Amat.Rows())
+        return 0.0;
+    const Vector& row = Amat.Row(e);
+    double sum = 0.0;
+    const int count = std::min({ParCount, ParListMvr.Size(), ParListBlock.Size(), row.Size()});
+    for (int c = 0; c < count; ++c) {
+        Mvr* m = ParListMvr[c];
+        if (!m || m->Status < XvrStatus::ADVISORY)
+            continue;
+        const int b = ParListBlock[c];
+        if (b < 0 || b >= m->ParVal.Size() || b >= m->ParValOld.Size())
+            continue;
+        const float change = m->ParVal[b] - m->ParValOld[b];
+        sum += row[c] * change;
+    }
+    return sum;
+}
+
+void Cvr::CalcLinPred()
+{
+    const long long N = CurN();
+    for (int e = 0; e < Eval.Size(); ++e) {
+        const double y = Transform(PredSeries(StepAfter(int(N), Eval[e]))) + MoveContribution(e);
+        LinPred[e] = float(InvTransform(y));
+    }
+}
+
+double Cvr::CalcPredEnd()
+{
+    const int N = CurN();
+    const int last = Eval.Size() - 1;
+    if (last < 0)
+        return PredSeries(N);
+    const double y = Transform(PredSeries(StepAfter(N, Eval[last]))) + MoveContribution(last);
+    return InvTransform(y);
+}
+
+double Cvr::CalcPredAt(int k)
+{
+    const int N = CurN();
+    const int n = Eval.Size();
+    const int last = n > 0 ? Eval[n - 1] : 0;
+    int a = k;
+    if (k <= 0 || last <= 0)
+        a = 1;
+    else if (k > last)
+        a = last;
+    const double c = Transform(PredSeries(StepAfter(N, a)));
+    double contribution = 0.0;
+    if (n > 0) {
+        int i = 0;
+        while (i < n && Eval[i] < a)
+            ++i;
+        if (i == n) {
+            contribution = MoveContribution(n - 1);
+        } else if (i == 0) {
+            // Before the first point the contribution rises linearly from 0
+            // at step 0.
+            contribution = Eval[0] > 0 ? MoveContribution(0) * a / Eval[0] : MoveContribution(0);
+        } else {
+            const int d = i - 1;
+            const double sd = MoveContribution(d);
+            const double si = MoveContribution(i);
+            const int span = Eval[i] - Eval[d];
+            contribution = span > 0 ? sd + double(a - Eval[d]) * (si - sd) / span : si;
+        }
+    }
+    return InvTransform(c + contribution);
 }
 
 void Cvr::PutModelSeries(int k, double value)

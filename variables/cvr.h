@@ -72,6 +72,20 @@ public:
     // decaying by BiasPredFactor per step.
     void UpdBias(float model, float measured);
 
+    // Linear predictions from the base prediction (PredSeries) and the
+    // sensitivities (Amat) times the changes of the move parameters since
+    // the base prediction (ParVal - ParValOld) of the Mvrs in ADVISORY or
+    // ACTIVE, in the controller's scale and back:
+    // at every evaluation point into LinPred;
+    void CalcLinPred();
+    // at the last evaluation point, returned (nothing stored; the base
+    // prediction at N when there are no points);
+    double CalcPredEnd();
+    // k steps ahead, held to 1 .. the last evaluation point, the move
+    // contribution interpolated linearly between the evaluation points
+    // (from 0 at step 0 before the first).
+    double CalcPredAt(int k);
+
     // ---- Getters of the operator interface.
     using Xvr::GetNomVal;
     float GetFulf() const { return Fulf; }
@@ -199,6 +213,8 @@ protected:
     void PutModelSeries(int k, double value) override;
 
 private:
+    // The move contribution at evaluation point e (index into Eval).
+    double MoveContribution(int e);
     // The discrete factor of a time constant of T minutes.
     static float FilterFactor(float T, float nsecs);
 };

@@ -207,6 +207,24 @@ void ExprModl::DocModelRows(node* var, std::vector<DocModelRow>& rows)
     }
 }
 
+void ExprModl::CtrlSetup(int n)
+{
+    if (CtrlHooks* hooks = InstalledCtrlHooks(CtrlFamily::StepResponse))
+        hooks->Setup(*this, n);
+}
+
+void ExprModl::CtrlHorizons()
+{
+    if (CtrlHooks* hooks = InstalledCtrlHooks(CtrlFamily::StepResponse))
+        hooks->Horizons(*this);
+}
+
+void ExprModl::CvrAmats()
+{
+    if (CtrlHooks* hooks = InstalledCtrlHooks(CtrlFamily::StepResponse))
+        hooks->Amats(*this);
+}
+
 // ---------------------------------------------------------------------------
 // ExprProc
 

@@ -63,6 +63,12 @@ public:
     // an active model only.
     void DocModelRows(node* var, std::vector<DocModelRow>& rows) override;
 
+    // Controller hooks: the controller's step-response hooks (CtrlHooks,
+    // family StepResponse).
+    void CtrlSetup(int n) override;
+    void CtrlHorizons() override;
+    void CvrAmats() override;
+
 protected:
     // Builds the structure for the current application.
     void Build(int flags);

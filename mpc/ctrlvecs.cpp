@@ -1,0 +1,362 @@
+// The data of the steady-state and dynamic programmes, filled once per
+// controller step from the Cvrs' sensitivities and the variables' histories
+// (MpcAppl::CalcAmats, MpcAppl::CalcCtrlVecs).
+#include "mpcappl.h"
+
+#include "appl.h"
+#include "cvr.h"
+#include "globals.h"
+#include "mvr.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+template <class T, class F>
+void Each(node* list, F f)
+{
+    for (node* c = list ? list->First() : nullptr; c; c = c->Next())
+        if (auto* v = dynamic_cast<T*>(c))
+            f(*v);
+}
+
+bool Good(const smpl& s)
+{
+    return (s.status & 1) != 0;
+}
+
+bool Controlling(int status)
+{
+    return status >= XvrStatus::ADVISORY;
+}
+
+// The limit filter factor of a Cvr: from "ConsTfilt=" when it is set, else
+// from a fifth of its horizon.
+double ConsFilter(const Cvr& c)
+{
+    if (c.ConsTfilt > 0)
+        return c.ConsFiltFactor;
+    const int m = c.Nhorz / 5;
+    return m == 0 ? 0.0 : 1.0 - 1.0 / m;
+}
+
+// A limit filtered from its previous filtered value along the limit history
+// over the steps N+1 .. N+ev.
+double FilteredLimit(bffr& limit, double start, double f, int N, int ev)
+{
+    double h = start;
+    for (int t = 0; t < ev; ++t)
+        h = (1.0 - f) * limit(StepAfter(N, t + 1)).value + f * h;
+    return h;
+}
+
+// The filtered set point of a Cvr over the prediction steps, towards the
+// set point (target null) or towards a constant target.
+void FilterSetPoint(Cvr& c, int N, int Np, const double* target)
+{
+    const smpl now = c.SetPnt(N);
+    if (!Good(now))
+        return;
+    const double held = c.SetPntFilt(StepAfter(N, -1)).value;
+    smpl s;
+    s.Set(held, now.status);
+    const double a = c.SetpFiltFactor;
+    for (int i = 0; i < Np; ++i) {
+        if (Controlling(c.Status))
+            s.value = (1.0 - a) * (target ? *target : c.SetPnt(StepAfter(N, i)).value) + a * s.value;
+        else
+            s.value = held;
+        c.SetPntFilt.put(StepAfter(N, i), s);
+    }
+}
+
+// The filtered ideal value of an Mvr over the prediction steps towards a
+// target, at most IvRoc per step when IvRoc is set.
+void FilterIdealValue(Mvr& m, int N, int Np, double target)
+{
+    const smpl now = m.Iv(N);
+    if (!Good(now))
+        return;
+    smpl s;
+    s.Set(m.IvFilt(StepAfter(N, -1)).value, now.status);
+    for (int i = 0; i < Np; ++i) {
+        if (m.IvRoc > 0 && Controlling(m.Status))
+            s.value += std::max(-double(m.IvRoc), std::min(double(m.IvRoc), target - s.value));
+        else
+            s.value = target;
+        m.IvFilt.put(StepAfter(N, i), s);
+    }
+}
+
+} // namespace
+
+int MpcAppl::CalcAmats()
+{
+    FreeMvrCount = 0;
+    FreeParCount = 0;
+    SetpRowCount = 0;
+    ConsRowCount = 0;
+    ConsCvrCount = 0;
+    RelxColCount = 0;
+    AivRowCount = 0;
+
+    // 1. The free parameters, in the order of the first filled parameter list.
+    Cvr* order = nullptr;
+    Each<Cvr>(Cvrs, [&order](Cvr& c) {
+        if (!order && c.ParCount > 0 && c.ParListMvr.Size() > 0 && c.ParListMvr[0])
+            order = &c;
+    });
+    if (order) {
+        Mvr* prev = nullptr;
+        int block = 0;
+        const int count = std::min(order->ParCount, order->ParListMvr.Size());
+        for (int p = 0; p < count; ++p) {
+            Mvr* m = order->ParListMvr[p];
+            if (m != prev) {
+                block = 0;
+                prev = m;
+            } else {
+                ++block;
+            }
+            if (!m || !Controlling(m->Status))
+                continue;
+            if (FreeParCount >= ParMvr.Size())
+                break;
+            if (block == 0 || FreeMvrCount == 0 || FreeMvrs[FreeMvrCount - 1] != m)
+                FreeMvrs[FreeMvrCount++] = m;
+            ParMvr[FreeParCount] = m;
+            ParBlock[FreeParCount] = block;
+            ParIndex[FreeParCount] = p;
+            ++FreeParCount;
+        }
+    }
+    // 2. Nothing free: nothing to control.
+    if (FreeMvrCount == 0) {
+        FreeParCount = 0;
+        return 1;
+    }
+
+    // 3. The rows of every Cvr in ADVISORY or ACTIVE with a set point or a limit.
+    const int N = CurN();
+    AconsCvrRelx.Fill(0.0);
+    int rs = 0;
+    int rc = 0;
+    int rx = 0;
+    Each<Cvr>(Cvrs, [&](Cvr& c) {
+        const bool setp = Good(c.SetPnt(N)) && c.GetFulfWeight() > 0;
+        const bool cons = Good(c.High(N)) || Good(c.Low(N));
+        if (!Controlling(c.Status) || (!setp && !cons))
+            return;
+        if (cons && ConsCvrCount < ConsCvrs.Size())
+            ConsCvrs[ConsCvrCount++] = &c;
+        const int ne = c.Eval.Size();
+        const int nr = std::min(c.RelxPoints.Size(), c.EvalRelx.Cols());
+        for (int j = 0; j < FreeParCount; ++j) {
+            const int p = ParIndex[j];
+            for (int e = 0; e < ne; ++e) {
+                const double a = c.Amat.Row(e)[p];
+                if (setp) {
+                    Asetp.Row(rs + e)[j] = a;
+                    if (j == 0) {
+                        SetpRowCvr[rs + e] = &c;
+                        SetpRowEval[rs + e] = c.Eval[e];
+                    }
+                }
+                if (cons) {
+                    Acons.Row(rc + e)[j] = a;
+                    if (j == 0) {
+                        ConsRowCvr[rc + e] = &c;
+                        ConsRowEval[rc + e] = c.Eval[e];
+                        for (int r = 0; r < nr; ++r) {
+                            RelxColCvr[rx + r] = &c;
+                            RelxColPoint[rx + r] = r;
+                            const double w = c.EvalRelx.Row(e)[r];
+                            AconsCvrRelx.Row(rc + e)[rx + r] = w;
+                        }
+                    }
+                }
+            }
+        }
+        if (setp)
+            rs += ne;
+        if (cons) {
+            rc += ne;
+            rx += nr;
+        }
+    });
+    // 4. The parts in use.
+    SetpRowCount = rs;
+    ConsRowCount = rc;
+    RelxColCount = rx;
+
+    // 5. Cumulative moves: row b of an Mvr sums its moves up to block b.
+    for (int i = 0; i < FreeParCount; ++i)
+        for (int j = 0; j < FreeParCount; ++j) {
+            Aiv.Row(i)[j] = 0.0;
+            MvrCons.Row(i)[j] = 0.0;
+        }
+    int row = 0;
+    for (int f = 0; f < FreeMvrCount; ++f) {
+        Mvr* m = FreeMvrs[f];
+        int c0 = -1;
+        int blocks = 0;
+        for (int j = 0; j < FreeParCount; ++j)
+            if (ParMvr[j] == m) {
+                if (c0 < 0)
+                    c0 = j;
+                ++blocks;
+            }
+        for (int b = 0; b < blocks && row < FreeParCount; ++b, ++row) {
+            for (int j = c0; j <= c0 + b; ++j) {
+                Aiv.Row(row)[j] = 1.0;
+                MvrCons.Row(row)[j] = 1.0;
+            }
+            AivRowMvr[row] = m;
+        }
+    }
+    AivRowCount = row;
+
+    // 6.
+    return FreeParCount > 0 && (SetpRowCount || ConsRowCount || AivRowCount) ? 0 : 1;
+}
+
+int MpcAppl::CalcCtrlVecs()
+{
+    const int N = CurN();
+    const int Np = CurSystem ? CurSystem->Npred : Npred;
+
+    // 1. Set-point rows.
+    for (int r = 0; r < SetpRowCount; ++r) {
+        Cvr* c = SetpRowCvr[r];
+        if (!c)
+            continue;
+        const int k = StepAfter(N, SetpRowEval[r]);
+        SetpDev[r] = c->Transform(c->SetPnt(k).value) - c->Transform(c->PredSeries(k));
+        const float w = float(c->GetFulfWeight()) / c->Span;
+        SetpWeight[r] = w * w;
+    }
+
+    // 2. Constraint rows, the limits filtered along the evaluation point.
+    for (int r = 0; r < ConsRowCount; ++r) {
+        Cvr* c = ConsRowCvr[r];
+        if (!c)
+            continue;
+        const int ev = ConsRowEval[r];
+        const int k = StepAfter(N, ev);
+        const double f = ConsFilter(*c);
+        const double pred = c->Transform(c->PredSeries(k));
+        // Limits apply only beyond a good newest measurement.
+        const bool measured = k > c->Meas.n2 && Good(c->Meas(c->Meas.n2));
+        ConsHighDev[r] = 1e10;
+        ConsLowDev[r] = -1e10;
+        if (measured && Good(c->High(N)))
+            ConsHighDev[r] = c->Transform(FilteredLimit(c->High, c->HighFilt, f, N, ev)) - pred;
+        if (measured && Good(c->Low(N)))
+            ConsLowDev[r] = c->Transform(FilteredLimit(c->Low, c->LowFilt, f, N, ev)) - pred;
+    }
+
+    // 3. Parameters: the move at the start of a block may change by at most
+    // the rate limit times the steps since the previous move.
+    for (int j = 0; j < FreeParCount; ++j) {
+        Mvr* m = ParMvr[j];
+        const int b = ParBlock[j];
+        const double v = m->ParVal[b];
+        ParCur[j] = v;
+        m->ParValOld[b] = m->ParVal[b];
+        const int len = b == 0 ? 1 : m->Blocking[b - 1];
+        ParUpper[j] = double(m->MaxUp) * len - v;
+        ParLower[j] = double(m->MaxDn) * len - v;
+    }
+
+    // 4. Mvr limits per block, held at the measurement while the loop below
+    // is wound up.
+    for (int j = 0; j < FreeParCount; ++j) {
+        Mvr* m = ParMvr[j];
+        double H = m->High(N).value;
+        double L = m->Low(N).value;
+        const double meas = m->Meas(N).value;
+        if (m->WUpHi == 1) {
+            H = std::min(H, meas);
+            L = std::min(L, meas);
+        }
+        if (m->WUpLo == 1) {
+            L = std::max(L, meas);
+            H = std::max(H, meas);
+        }
+        const double P = m->GetPlannedValue(StepAfter(N, (long long)m->ParSamp[ParBlock[j]] + 1)).value;
+        MvHighDev[j] = H - P;
+        MvLowDev[j] = L - P;
+    }
+
+    // 5. Reachability: a band the rate limits cannot reach is widened to
+    // what they can reach.
+    for (int i = 0; i < FreeParCount; ++i) {
+        double cumLow = 0.0;
+        double cumHigh = 0.0;
+        for (int j = 0; j < FreeParCount; ++j) {
+            const double w = MvrCons.Row(i)[j];
+            cumLow += w * ParLower[j];
+            cumHigh += w * ParUpper[j];
+        }
+        const double tol = 0.0001 * std::max(1.0, std::fabs(cumLow));
+        MvHighDev[i] = std::max(MvHighDev[i], cumLow + tol);
+        MvLowDev[i] = std::min(MvLowDev[i], cumHigh - tol);
+    }
+
+    // 6. Ideal values (Aiv row i belongs to free parameter i).
+    for (int i = 0; i < AivRowCount; ++i) {
+        Mvr* m = AivRowMvr[i];
+        if (!m)
+            continue;
+        const int t = StepAfter(N, (long long)m->ParSamp[ParBlock[i]] + 1);
+        const smpl iv = m->Iv(N);
+        const float w = m->Fulf / m->Span;
+        IvWeight[i] = Good(iv) ? w * w : 0.0f;
+        IvDev[i] = iv.value - m->GetPlannedValue(t).value;
+    }
+
+    // 7. Set-point filter towards the set points.
+    Each<Cvr>(Cvrs, [N, Np](Cvr& c) { FilterSetPoint(c, N, Np, nullptr); });
+    // 8. Ideal-value filter towards the ideal values.
+    Each<Mvr>(Mvrs, [N, Np](Mvr& m) {
+        const double target =
+            Controlling(m.Status) ? m.Iv(StepAfter(N, Np)).value : m.IvFilt(StepAfter(N, -1)).value;
+        FilterIdealValue(m, N, Np, target);
+    });
+
+    // 9. The steady-state targets, then the filters towards them.
+    int result = 0;
+    if (DoStdSolve) {
+        result = StdSolve();
+        for (int r = 0; r < SetpRowCount; ++r) {
+            Cvr* c = SetpRowCvr[r];
+            if (!c || (r > 0 && SetpRowCvr[r - 1] == c))
+                continue;
+            const double target =
+                Controlling(c->Status) ? c->CalcSetPnt(StepAfter(N, Np)).value : c->SetPntFilt(StepAfter(N, -1)).value;
+            FilterSetPoint(*c, N, Np, &target);
+        }
+        Each<Mvr>(Mvrs, [N, Np](Mvr& m) {
+            if (Good(m.Iv(N)) && Controlling(m.Status))
+                FilterIdealValue(m, N, Np, m.IvCalc(StepAfter(N, Np)).value);
+        });
+    }
+
+    // 10. The dynamic programme follows the filtered targets.
+    for (int r = 0; r < SetpRowCount; ++r) {
+        Cvr* c = SetpRowCvr[r];
+        if (!c)
+            continue;
+        const int k = StepAfter(N, SetpRowEval[r]);
+        SetpDev[r] = c->Transform(c->SetPntFilt(k).value) - c->Transform(c->PredSeries(k));
+    }
+    for (int i = 0; i < AivRowCount; ++i) {
+        Mvr* m = AivRowMvr[i];
+        if (!m)
+            continue;
+        const int t = StepAfter(N, (long long)m->ParSamp[ParBlock[i]] + 1);
+        IvDev[i] = m->IvFilt(t).value - m->GetPlannedValue(t).value;
+    }
+    return result;
+}

@@ -1,0 +1,8 @@
+#include "mpcregister.h"
+
+#include "ctrlhooks.h"
+
+void RegisterMpcClasses()
+{
+    InstallControllerHooks();
+}
