@@ -8,8 +8,10 @@
 #include "parm.h"
 #include "updtline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -334,4 +336,62 @@ void Mvr::SetPrbsTavg(int steps)
 void Mvr::SetPrbsActive(int on)
 {
     UpdtLine("PrbsActive=").Word(on ? "ON" : "OFF").Send(this, MmbrFlag::Setter);
+}
+
+// ---------------------------------------------------------------------------
+// Carrying the plan to the next controller step
+
+void Mvr::ShiftPar()
+{
+    const int N = CurN();
+    const int n = std::min(ParVal.Size(), ParSamp.Size());
+    const BaseAppl* appl = GetAppl();
+    const int nstep = appl ? appl->Nstep : 1;
+    if (Status <= XvrStatus::TRACKING || ParStep < 1 || ParStep < StepAfter(N, -(long long)nstep)) {
+        ParVal.Fill(0.0f);
+        return;
+    }
+    const long long s = ParStep;
+    const double base = ParBaseValue;
+    // The old plan: its value after the move of block j, at step s + ParSamp[j].
+    auto start = [&](int j) { return s + ParSamp[j]; };
+    auto reached = [&](int j) {
+        double v = base;
+        for (int i = 0; i <= j; ++i)
+            v += ParVal[i];
+        return v;
+    };
+    static thread_local std::vector<double> planned;
+    if (int(planned.size()) < n)
+        planned.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const long long e = (long long)N + ParSamp[i];
+        int c = -1; // the last old block starting at or before e
+        while (c + 1 < n && start(c + 1) <= e)
+            ++c;
+        const double vc = c >= 0 ? reached(c) : base;
+        if (c + 1 < n) {
+            const long long cs = c >= 0 ? start(c) : s;
+            const long long b = start(c + 1);
+            planned[size_t(i)] = b == cs ? vc : vc + (reached(c + 1) - vc) * double(e - cs) / double(b - cs);
+        } else {
+            planned[size_t(i)] = vc;
+        }
+    }
+    const bool trace = CurSystem && (CurSystem->DebugOn & 4);
+    if (trace) {
+        LogPrintf("ShiftPar for MVR %s\nOld params:", Name());
+        for (int i = 0; i < n; ++i)
+            LogPrintf(" %g", double(ParVal[i]));
+        LogPrintf("\n");
+    }
+    const double meas = Meas(N).value;
+    for (int i = 0; i < n; ++i)
+        ParVal[i] = float(planned[size_t(i)] - (i == 0 ? meas : planned[size_t(i - 1)]));
+    if (trace) {
+        LogPrintf("New params:");
+        for (int i = 0; i < n; ++i)
+            LogPrintf(" %g", double(ParVal[i]));
+        LogPrintf("\n\n");
+    }
 }

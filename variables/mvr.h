@@ -48,6 +48,14 @@ public:
     // of one step): MovePnlty / (sqrt(length) * Span), the block length held
     // to 1..15.
     double MoveWeight(int b);
+    // At the start of a controller step: the previous move plan (made at
+    // ParStep from ParBaseValue) re-expressed from the current step. The old
+    // plan is read as a piecewise linear curve through the values reached at
+    // its block starts; each new block's move takes the curve from the
+    // measurement at N (block 0) or from the previous block's value. All
+    // moves become 0 while the Mvr is TRACKING or below, before the first
+    // plan and for a plan older than the application's previous pass.
+    void ShiftPar();
     // The per-pass check of the settings, run by the applications before
     // they use the variable: repairs a non-positive span, crossed limits,
     // move limits of the wrong sign, and ideal-value settings out of range;

@@ -409,3 +409,33 @@ TEST_F(CtrlHooksTest, LinearPredictionsInterpolateBetweenTheEvaluationPoints)
     for (const auto& [k, expected] : at)
         EXPECT_NEAR(y->CalcPredAt(k), expected, 1e-12) << "k " << k;
 }
+
+TEST_F(CtrlHooksTest, ShiftParCarriesThePlanToTheNextStep)
+{
+    TestCtl* a = Start("System: plant\nTestCtl: ctl\nNhorz= 30\nNpred= 30\nNstep= 1\n"
+                       "Cvr: Y\nMvr: U\nBlocking= 2 2 4\n");
+    ASSERT_TRUE(a);
+    Mvr* u = M("U");
+    h.Step(2);
+    const int N = CurN();
+    ASSERT_GE(N, 2);
+    auto plan = [&](int status, int parStep) {
+        u->Status = status;
+        u->ParStep = parStep;
+        u->ParBaseValue = 50.0f;
+        u->ParVal[0] = 2.0f;
+        u->ParVal[1] = 4.0f;
+        u->Meas.put(N, smpl{51.0, 1, 0});
+        u->ShiftPar();
+        return std::vector<float>{u->ParVal[0], u->ParVal[1]};
+    };
+    // The plan of the previous step reached 52 at N - 1 and 56 at N + 1:
+    // at N it stands at 54 (halfway), at N + 2 at its end. The first move
+    // absorbs the difference between that and the measurement 51.
+    EXPECT_EQ(plan(XvrStatus::ACTIVE, N - 1), (std::vector<float>{3.0f, 2.0f}));
+    // An Mvr that just became active, one without a plan, and a plan older
+    // than the previous pass start from nothing.
+    EXPECT_EQ(plan(XvrStatus::TRACKING, N - 1), (std::vector<float>{0.0f, 0.0f}));
+    EXPECT_EQ(plan(XvrStatus::ACTIVE, 0), (std::vector<float>{0.0f, 0.0f}));
+    EXPECT_EQ(plan(XvrStatus::ACTIVE, N - 2), (std::vector<float>{0.0f, 0.0f}));
+}
