@@ -1,0 +1,114 @@
+#include "calcfunctions.h"
+
+#include "calcbuiltins.h"
+
+#include <cstring>
+
+namespace {
+
+template <class T>
+CalcNode* Make(const char* name, const char* args)
+{
+    return new T(name, args);
+}
+
+CalcNode* MakeNeg(const char*, const char* args)
+{
+    return new NegNode(args);
+}
+
+// The matching order is part of the language: a name is looked up from the
+// top and the first equal entry wins.
+CalcFunction Functions[CalcFunctionCount] = {
+    {"neg", &MakeNeg},
+    {"log10", &Make<CalcLog10>},
+    {"ln", &Make<CalcLn>},
+    {"exp", &Make<CalcExp>},
+    {"max", &Make<CalcMax>},
+    {"min", &Make<CalcMin>},
+    {"abs", &Make<CalcAbs>},
+    {"sqrt", &Make<CalcSqrt>},
+    {"pow", &Make<CalcPow>},
+    {"ok", &Make<CalcOk>},
+    {"getappln", &Make<CalcGetAppln>},
+    {"if", &Make<CalcIf>},
+    {"setbad", &Make<CalcSetBad>},
+    {"setgood", &Make<CalcSetGood>},
+    {"filt", &Make<CalcFilt>},
+    {"filtkeep", &Make<CalcFiltKeep>},
+    {"filtopti", &Make<CalcFiltOpti>},
+    {"hliq", &PendingFunction},
+    {"hvap", &PendingFunction},
+    {"pfmw", &PendingFunction},
+    {"hvapw", &PendingFunction},
+    {"good", &Make<CalcGood>},
+    {"isgood", &Make<CalcIsGood>},
+    {"moveavg", &Make<CalcMoveAvg>},
+    {"movestd", &Make<CalcMoveStd>},
+    {"gethist", &Make<CalcGetHist>},
+    {"act", &Make<CalcAct>},
+    {"trk", &Make<CalcTrk>},
+    {"cvpo", &PendingFunction},
+    {"cvpred", &PendingFunction},
+    {"getssval", &Make<CalcGetSSval>},
+    {"setfulf", &PendingFunction},
+    {"spivon", &PendingFunction},
+    {"highon", &Make<CalcLimitOn>},
+    {"lowon", &Make<CalcLimitOn>},
+    {"mvmget", &Make<CalcMvmGet>},
+    {"getmode", &Make<CalcGetMode>},
+    {"getfinalstatus", &Make<CalcGetFinalStatus>},
+    {"setmode", &Make<CalcSetMode>},
+    {"windup", &PendingFunction},
+    {"mean", &Make<CalcMean>},
+    {"modechk", &Make<CalcModeChk>},
+    {"delta", &Make<CalcDelta>},
+    {"picon", &Make<CalcPicon>},
+    {"modget", &PendingFunction},
+    {"modset", &PendingFunction},
+    {"modgain", &PendingFunction},
+    {"modsched", &PendingFunction},
+    {"lpopt", &PendingFunction},
+    {"actchk", &Make<CalcActChk>},
+    {"datadebug", &Make<CalcDataDebug>},
+    {"setdeas", &Make<CalcSetDeas>},
+    {"distmix", &PendingFunction},
+    {"linmix", &PendingFunction},
+    {"flashmix", &PendingFunction},
+    {"viscmix", &PendingFunction},
+    {"cloudmix", &PendingFunction},
+    {"labupdt", &PendingFunction},
+    {"subrmpcgain", &PendingFunction},
+};
+
+} // namespace
+
+const CalcFunction* CalcFunctionTable()
+{
+    return Functions;
+}
+
+const CalcFunction* FindCalcFunction(const char* name)
+{
+    if (!name)
+        return nullptr;
+    for (const CalcFunction& f : Functions)
+        if (std::strcmp(f.name, name) == 0)
+            return &f;
+    return nullptr;
+}
+
+bool SetCalcFunction(const char* name, CalcFactory make)
+{
+    for (CalcFunction& f : Functions)
+        if (name && std::strcmp(f.name, name) == 0 && make) {
+            f.make = make;
+            return true;
+        }
+    return false;
+}
+
+CalcNode* PendingFunction(const char* name, const char* args)
+{
+    return new CalcPending(name, args);
+}

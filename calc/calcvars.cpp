@@ -1,0 +1,254 @@
+// Built-ins that act on a variable: queries, history statistics and
+// settings.
+#include "appl.h"
+#include "calcbuiltins.h"
+#include "globals.h"
+#include "xvr.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr KindWord CvrOrMvr = Kind::Variable | Kind::Cvr | Kind::Mvr;
+constexpr KindWord CvrMvrOrDvr = Kind::Variable | Kind::Cvr | Kind::Mvr | Kind::Dvr;
+
+// A step number from a computed one, held within the range of int (the
+// history read then clamps it into its window).
+int StepOf(double k)
+{
+    if (!(k > double(INT_MIN)))
+        return INT_MIN;
+    if (k > double(INT_MAX))
+        return INT_MAX;
+    return int(k);
+}
+
+// Calls f(sample, count) for the steps from .. to, each read clamped into
+// the history's window: the steps before the window all read its oldest
+// sample and those after it its newest, so they are taken at once and an
+// absurd count of steps costs no more than the window.
+template <class F>
+void ForSteps(bffr& h, double from, double to, F f)
+{
+    if (!(from <= to))
+        return;
+    const double n1 = h.n1;
+    const double n2 = h.n2;
+    const double belowEnd = std::min(to, n1 - 1.0);
+    if (belowEnd >= from)
+        f(h(h.n1), belowEnd - from + 1.0);
+    const double aboveStart = std::max(from, n2 + 1.0);
+    if (to >= aboveStart)
+        f(h(h.n2), to - aboveStart + 1.0);
+    const long long a = (long long)std::max(from, n1);
+    const long long b = (long long)std::min(to, n2);
+    for (long long k = a; k <= b; ++k)
+        f(h(int(k)), 1.0);
+}
+
+// The sum of the values at N, N-1, ..., N-count+1.
+double SumBack(bffr& h, double count)
+{
+    const double N = CurN();
+    double sum = 0.0;
+    ForSteps(h, N - count + 1.0, N, [&](const smpl& s, double times) { sum += times * s.value; });
+    return sum;
+}
+
+// Switches a limit or set-point history on or off at N: the sample at N
+// keeps its value and its further word and gets status 1 or 0.
+void SwitchHistory(bffr& h, bool on)
+{
+    smpl s = h(CurN());
+    s.status = on ? 1 : 0;
+    h.putt(s);
+}
+
+} // namespace
+
+// ---- Queries ----
+
+void CalcAct::Eval(int flags)
+{
+    SetBad();
+    Xvr* v = Variable();
+    if (!v || !v->IsAnyKind(CvrOrMvr) || !v->Meas.HasData())
+        return;
+    const smpl s = v->Meas(CurN());
+    Set(s.value, v->Status >= XvrStatus::ADVISORY && (s.status & SmplBit::Good));
+}
+
+void CalcTrk::Eval(int flags)
+{
+    SetBad();
+    Xvr* v = Variable();
+    if (!v || !v->IsAnyKind(CvrMvrOrDvr) || !v->Meas.HasData())
+        return;
+    Set(v->Meas(CurN()).value, v->Status == XvrStatus::TRACKING);
+}
+
+void CalcGetSSval::Eval(int flags)
+{
+    SetBad();
+    Xvr* v = Variable();
+    if (v && v->IsAnyKind(CvrOrMvr))
+        Set(v->SSval, true);
+}
+
+void CalcMvmGet::Eval(int flags)
+{
+    SetBad();
+    Xvr* v = Variable();
+    if (!v || !v->IsKind(XvrKind::Mvr))
+        return;
+    const int N = CurN();
+    if (v->Mode == XvrMode::ACTIVE)
+        Set(v->GetPlannedValue(N == INT_MAX ? N : N + 1), true);
+    else if (v->Meas.HasData())
+        Set(v->Meas(N).value, true);
+}
+
+void CalcGetMode::Eval(int flags)
+{
+    SetBad();
+    if (Xvr* v = Variable())
+        Set(v->Mode, true);
+}
+
+void CalcGetFinalStatus::Eval(int flags)
+{
+    SetBad();
+    if (Xvr* v = Variable())
+        Set(v->Status, true);
+}
+
+// ---- History statistics ----
+
+void CalcMoveAvg::Eval(int flags)
+{
+    EvalArgsIfBound(flags);
+    SetBad();
+    bffr* h = History();
+    CalcNode* n = Arg(0);
+    if (!h || !n)
+        return;
+    // Divided by n as given, not by the number of values summed.
+    Set(SumBack(*h, std::trunc(n->Value)) / n->Value, true);
+}
+
+void CalcMoveStd::Eval(int flags)
+{
+    EvalArgsIfBound(flags);
+    SetBad();
+    bffr* h = History();
+    CalcNode* n = Arg(0);
+    if (!h || !n)
+        return;
+    const double count = std::trunc(n->Value);
+    const double mean = SumBack(*h, count) / n->Value;
+    const double N = CurN();
+    double squares = 0.0;
+    ForSteps(*h, N - count + 1.0, N, [&](const smpl& s, double times) {
+        const double d = s.value - mean;
+        squares += times * d * d;
+    });
+    Set(std::sqrt(squares / n->Value), true);
+}
+
+void CalcDelta::Eval(int flags)
+{
+    EvalArgsIfBound(flags);
+    SetBad();
+    bffr* h = History();
+    if (!h)
+        return;
+    CalcNode* k = Arg(0);
+    const double at = double(CurN()) - (k ? std::trunc(k->Value) : 0.0);
+    Set((*h)(StepOf(at)).value - (*h)(StepOf(at - 1.0)).value, true);
+}
+
+void CalcGetHist::Eval(int flags)
+{
+    EvalArgsIfBound(flags);
+    SetBad();
+    bffr* h = History();
+    CalcNode* k = Arg(0);
+    if (!h || !k)
+        return;
+    CalcNode* count = Arg(1);
+    const double n = count ? std::trunc(count->Value) : 1.0;
+    // A mean of no values means nothing.
+    if (!(n >= 1.0))
+        return;
+    const double last = double(CurN()) - std::trunc(k->Value);
+    double sum = 0.0;
+    bool good = true;
+    ForSteps(*h, last - n + 1.0, last, [&](const smpl& s, double times) {
+        sum += times * s.value;
+        good = good && (s.status & SmplBit::Good);
+    });
+    Set(sum / n, good);
+}
+
+// ---- Settings ----
+
+void CalcSetMode::Eval(int flags)
+{
+    EvalArgsIfBound(flags);
+    SetBad();
+    Xvr* v = Variable();
+    CalcNode* mArg = Arg(0);
+    if (!v || !mArg || !mArg->IsGood() || !std::isfinite(mArg->Value))
+        return;
+    const double m = mArg->Value;
+    int mode;
+    if (v->IsAnyKind(CvrOrMvr)) {
+        // Controller variables: 0 STOPPED, 1 TRACKING, 3 ACTIVE.
+        mode = m <= 0.0 ? 0 : (m > 3.0 ? 3 : int(m));
+        if (mode > 1)
+            mode = XvrMode::ACTIVE;
+    } else {
+        mode = m <= 0.0 ? 0 : (m <= 1.0 ? int(m) : 1);
+    }
+    CalcTrace("calc setmode() %s Mode= %d (was %d)", v->Name(), mode, v->Mode);
+    v->Mode = mode;
+    Set(mode, true);
+}
+
+void CalcLimitOn::Eval(int flags)
+{
+    EvalArgs(flags);
+    SetBad();
+    Xvr* v = Variable();
+    CalcNode* on = Arg(0);
+    if (!v || !on || !v->IsAnyKind(CvrOrMvr))
+        return;
+    const bool high = std::strcmp(Name(), "highon()") == 0;
+    bffr& h = high ? v->High : v->Low;
+    if (!h.HasData() || (on->Value != 1.0 && on->Value != 0.0))
+        return;
+    const bool switchOn = on->Value == 1.0;
+    CalcTrace("calc %s %s %s %s", Name(), v->Name(), high ? "High" : "Low", switchOn ? "ON" : "OFF");
+    SwitchHistory(h, switchOn);
+    Set(switchOn ? 1.0 : 0.0, true);
+}
+
+void CalcSetDeas::Eval(int flags)
+{
+    EvalArgsIfBound(flags);
+    SetBad();
+    Xvr* v = Variable();
+    CalcNode* x = Arg(0);
+    if (!v || !v->IsKind(XvrKind::Dvr) || !x || !x->IsGood() || !v->Deas.HasData())
+        return;
+    CalcNode* on = Arg(1);
+    const int status = on && on->IsGood() && on->Value == 1.0 ? 1 : 0;
+    smpl s;
+    s.Set(x->Value, status);
+    CalcTrace("calc setdeas() %s Deas= %g status %d", v->Name(), x->Value, status);
+    v->Deas.put(CurN(), s);
+    Set(x->Value, status == 1);
+}
