@@ -26,7 +26,7 @@ int CalcNode::Calc(int flags)
     Eval(flags);
     // An overflow or an undefined operation gives no usable number.
     if (!std::isfinite(Value))
-        Good = 0;
+        SetBad();
     return 0;
 }
 

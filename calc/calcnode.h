@@ -45,7 +45,8 @@ public:
     explicit CalcNode(const char* label);
 
     // Evaluates with the step flag (0x20); other flags do nothing. A result
-    // that is not a finite number is BAD whatever the node computed.
+    // that is not a finite number (an overflow, an undefined operation)
+    // becomes 0.0 and BAD whatever the node computed.
     int Calc(int flags) final;
 
     double Value = 0.0;

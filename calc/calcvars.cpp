@@ -43,9 +43,11 @@ void ForSteps(bffr& h, double from, double to, F f)
     const double aboveStart = std::max(from, n2 + 1.0);
     if (to >= aboveStart)
         f(h(h.n2), to - aboveStart + 1.0);
-    const long long a = (long long)std::max(from, n1);
-    const long long b = (long long)std::min(to, n2);
-    for (long long k = a; k <= b; ++k)
+    const double a = std::max(from, n1);
+    const double b = std::min(to, n2);
+    if (a > b)
+        return;
+    for (long long k = (long long)a; k <= (long long)b; ++k)
         f(h(int(k)), 1.0);
 }
 

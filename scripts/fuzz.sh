@@ -1,21 +1,35 @@
 #!/usr/bin/env bash
-# Builds the configuration reader's fuzz target with clang (libFuzzer with
-# AddressSanitizer and UndefinedBehaviorSanitizer) and runs it for a bounded
-# time. Usage: scripts/fuzz.sh [seconds [libFuzzer options...]]
-# (default 120 seconds).
-# The corpus grows in build-fuzz/fuzz/corpus; an input that makes the
-# reader fail is written to build-fuzz/fuzz/artifacts/: keep it under
-# tests/data/cnfg/fuzz/ (named after the fault) so that the tests replay it.
+# Builds a fuzz target with clang (libFuzzer with AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs it for a bounded time.
+# Usage: scripts/fuzz.sh [cnfg|calc] [seconds [libFuzzer options...]]
+# (default: the configuration reader "cnfg", 120 seconds).
+#   cnfg: the configuration reader; seeds fuzz/seeds, findings kept under
+#         tests/data/cnfg/fuzz/
+#   calc: the expression parser and evaluator; seeds fuzz/calc_seeds,
+#         findings kept under tests/data/calc/fuzz/
+# The corpus grows in build-fuzz/fuzz/<target>/corpus; an input that makes
+# the target fail is written to build-fuzz/fuzz/<target>/artifacts/: keep it
+# under the target's findings folder (named after the fault) so that the
+# tests replay it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+target=cnfg
+case "${1:-}" in
+  cnfg|calc) target="$1"; shift ;;
+esac
 seconds="${1:-120}"
 shift || true
+case "$target" in
+  cnfg) seeds=fuzz/seeds; findings=tests/data/cnfg/fuzz ;;
+  calc) seeds=fuzz/calc_seeds; findings=tests/data/calc/fuzz ;;
+esac
 bash scripts/setup.sh
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DKORVAN_FUZZ=ON -DKORVAN_SANITIZE=ON -DKORVAN_TESTS=OFF -DKORVAN_GUI=OFF >/dev/null
-cmake --build build-fuzz -j3 --target fuzz_cnfg
-mkdir -p build-fuzz/fuzz/corpus build-fuzz/fuzz/artifacts
-./build-fuzz/fuzz/fuzz_cnfg build-fuzz/fuzz/corpus fuzz/seeds tests/data/cnfg/fuzz \
+cmake --build build-fuzz -j3 --target "fuzz_$target"
+work="build-fuzz/fuzz/$target"
+mkdir -p "$work/corpus" "$work/artifacts"
+"./build-fuzz/fuzz/fuzz_$target" "$work/corpus" "$seeds" "$findings" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix=build-fuzz/fuzz/artifacts/ -print_final_stats=1 "$@"
+    -artifact_prefix="$work/artifacts/" -print_final_stats=1 "$@"

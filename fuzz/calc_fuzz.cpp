@@ -1,0 +1,22 @@
+// libFuzzer target for the calculation language: every input is parsed as
+// an expression and evaluated over a few steps (ExerciseExpression). A
+// fault found here is kept under tests/data/calc/fuzz/, where a normal test
+// replays every such input.
+#include "calcexercise.h"
+#include "logfile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool ready = [] {
+        LogFileName = "/dev/null";
+        LogOpen();
+        return true;
+    }();
+    (void)ready;
+    ExerciseExpression(std::string(reinterpret_cast<const char*>(data), size));
+    return 0;
+}

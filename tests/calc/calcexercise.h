@@ -1,0 +1,10 @@
+// The work of the expression fuzz target, shared with the test that replays
+// the inputs it once failed on (tests/data/calc/fuzz/): the input is parsed
+// as an expression in a small system of its own (variables of every kind
+// named a, b, d, e, m, c and s) and evaluated over a few steps, with the
+// settings traced.
+#pragma once
+
+#include <string>
+
+void ExerciseExpression(const std::string& input);
