@@ -26,37 +26,37 @@ int StepOf(double k)
     return int(k);
 }
 
-// Calls f(sample, count) for the steps from .. to, each read clamped into
-// the history's window: the steps before the window all read its oldest
-// sample and those after it its newest, so they are taken at once and an
-// absurd count of steps costs no more than the window.
+// Calls f(sample, times) for the count steps last, last-1, ..., each read
+// clamped into the history's window: the steps after the window all read
+// its newest sample and those before it its oldest, so they are taken at
+// once, and an absurd count or step costs no more than the window.
 template <class F>
-void ForSteps(bffr& h, double from, double to, F f)
+void ForSteps(bffr& h, double last, double count, F f)
 {
-    if (!(from <= to))
+    if (!(count > 0.0))
         return;
     const double n1 = h.n1;
     const double n2 = h.n2;
-    const double belowEnd = std::min(to, n1 - 1.0);
-    if (belowEnd >= from)
-        f(h(h.n1), belowEnd - from + 1.0);
-    const double aboveStart = std::max(from, n2 + 1.0);
-    if (to >= aboveStart)
-        f(h(h.n2), to - aboveStart + 1.0);
-    const double a = std::max(from, n1);
-    const double b = std::min(to, n2);
-    if (a > b)
+    auto held = [count](double x) { return x < 0.0 ? 0.0 : (x > count ? count : x); };
+    const double after = held(last - n2);
+    const double before = count - held(last - n1 + 1.0);
+    if (after > 0.0)
+        f(h(h.n2), after);
+    if (before > 0.0)
+        f(h(h.n1), before);
+    const double inside = count - after - before;
+    if (!(inside > 0.0))
         return;
-    for (long long k = (long long)a; k <= (long long)b; ++k)
+    const long long top = (long long)std::min(last, n2);
+    for (long long k = top; k > top - (long long)inside; --k)
         f(h(int(k)), 1.0);
 }
 
 // The sum of the values at N, N-1, ..., N-count+1.
 double SumBack(bffr& h, double count)
 {
-    const double N = CurN();
     double sum = 0.0;
-    ForSteps(h, N - count + 1.0, N, [&](const smpl& s, double times) { sum += times * s.value; });
+    ForSteps(h, CurN(), count, [&](const smpl& s, double times) { sum += times * s.value; });
     return sum;
 }
 
@@ -151,9 +151,8 @@ void CalcMoveStd::Eval(int flags)
         return;
     const double count = std::trunc(n->Value);
     const double mean = SumBack(*h, count) / n->Value;
-    const double N = CurN();
     double squares = 0.0;
-    ForSteps(*h, N - count + 1.0, N, [&](const smpl& s, double times) {
+    ForSteps(*h, CurN(), count, [&](const smpl& s, double times) {
         const double d = s.value - mean;
         squares += times * d * d;
     });
@@ -188,7 +187,7 @@ void CalcGetHist::Eval(int flags)
     const double last = double(CurN()) - std::trunc(k->Value);
     double sum = 0.0;
     bool good = true;
-    ForSteps(*h, last - n + 1.0, last, [&](const smpl& s, double times) {
+    ForSteps(*h, last, n, [&](const smpl& s, double times) {
         sum += times * s.value;
         good = good && (s.status & SmplBit::Good);
     });
