@@ -19,6 +19,12 @@
 
 class Xvr;
 
+// Kind tests of the models the built-ins tell apart.
+namespace ModlKind {
+constexpr KindWord Transfer = 0x500100; // transfer-function models (ExprModl)
+constexpr KindWord CtrlModl = 0x500200; // models built on CtrlModl
+} // namespace ModlKind
+
 // Functions whose arguments are all parsed into children (at most
 // maxPieces; negative: all).
 class CalcFunctionNode : public CalcNode {
@@ -356,6 +362,43 @@ protected:
 class CalcSetDeas : public CalcVarFunction {
 public:
     CalcSetDeas(const char* n, const char* a) : CalcVarFunction(n, a, VariableAndMore) {}
+
+protected:
+    void Eval(int flags) override;
+};
+
+class CalcSetFulf : public CalcVarFunction {
+public:
+    CalcSetFulf(const char* n, const char* a) : CalcVarFunction(n, a, VariableAndMore) {}
+
+protected:
+    void Eval(int flags) override;
+};
+
+// The set point of a Cvr or the ideal value of an Mvr switched at N.
+class CalcSpivOn : public CalcVarFunction {
+public:
+    CalcSpivOn(const char* n, const char* a) : CalcVarFunction(n, a, VariableAndMore) {}
+
+protected:
+    void Eval(int flags) override;
+};
+
+class CalcWindup : public CalcVarFunction {
+public:
+    CalcWindup(const char* n, const char* a) : CalcVarFunction(n, a, VariableOnly) {}
+
+protected:
+    void Eval(int flags) override;
+};
+
+// ---- Gains of a controller model
+
+// The sensitivity of a Cvr's last evaluation point to an Mvr, from the
+// matrix a model built on CtrlModl left for the controller.
+class CalcSubrMpcGain : public CalcFunctionNode {
+public:
+    CalcSubrMpcGain(const char* n, const char* a) : CalcFunctionNode(n, a, -1) {}
 
 protected:
     void Eval(int flags) override;

@@ -51,15 +51,15 @@ CalcFunction Functions[CalcFunctionCount] = {
     {"cvpo", &PendingFunction},
     {"cvpred", &PendingFunction},
     {"getssval", &Make<CalcGetSSval>},
-    {"setfulf", &PendingFunction},
-    {"spivon", &PendingFunction},
+    {"setfulf", &Make<CalcSetFulf>},
+    {"spivon", &Make<CalcSpivOn>},
     {"highon", &Make<CalcLimitOn>},
     {"lowon", &Make<CalcLimitOn>},
     {"mvmget", &Make<CalcMvmGet>},
     {"getmode", &Make<CalcGetMode>},
     {"getfinalstatus", &Make<CalcGetFinalStatus>},
     {"setmode", &Make<CalcSetMode>},
-    {"windup", &PendingFunction},
+    {"windup", &Make<CalcWindup>},
     {"mean", &Make<CalcMean>},
     {"modechk", &Make<CalcModeChk>},
     {"delta", &Make<CalcDelta>},
@@ -78,7 +78,7 @@ CalcFunction Functions[CalcFunctionCount] = {
     {"viscmix", &PendingFunction},
     {"cloudmix", &PendingFunction},
     {"labupdt", &PendingFunction},
-    {"subrmpcgain", &PendingFunction},
+    {"subrmpcgain", &Make<CalcSubrMpcGain>},
 };
 
 } // namespace

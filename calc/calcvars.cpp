@@ -1,8 +1,11 @@
 // Built-ins that act on a variable: queries, history statistics and
 // settings.
 #include "appl.h"
+#include "basemodl.h"
 #include "calcbuiltins.h"
+#include "cvr.h"
 #include "globals.h"
+#include "mvr.h"
 #include "xvr.h"
 
 #include <algorithm>
@@ -108,7 +111,7 @@ void CalcMvmGet::Eval(int flags)
         return;
     const int N = CurN();
     if (v->Mode == XvrMode::ACTIVE)
-        Set(v->GetPlannedValue(N == INT_MAX ? N : N + 1), true);
+        Set(v->GetPlannedValue(N == INT_MAX ? N : N + 1).value, true);
     else if (v->Meas.HasData())
         Set(v->Meas(N).value, true);
 }
@@ -252,4 +255,90 @@ void CalcSetDeas::Eval(int flags)
     CalcTrace("calc setdeas() %s Deas= %g status %d", v->Name(), x->Value, status);
     v->Deas.put(CurN(), s);
     Set(x->Value, status == 1);
+}
+
+void CalcSetFulf::Eval(int flags)
+{
+    EvalArgs(flags);
+    SetBad();
+    Xvr* v = Variable();
+    CalcNode* x = Arg(0);
+    if (!v || !x)
+        return;
+    const float fulf = float(std::max(x->Value, 0.0));
+    if (auto* m = dynamic_cast<Mvr*>(v); m && v->IsKind(XvrKind::Mvr)) {
+        CalcTrace("calc setfulf() %s Fulf= %g (was %g)", v->Name(), fulf, m->Fulf);
+        m->Fulf = fulf;
+    } else if (auto* c = dynamic_cast<Cvr*>(v); c && v->IsKind(XvrKind::Cvr)) {
+        CalcTrace("calc setfulf() %s Fulf= %g (was %g)", v->Name(), fulf, c->Fulf);
+        c->Fulf = fulf;
+    } else {
+        return;
+    }
+    Set(std::max(x->Value, 0.0), true);
+}
+
+void CalcSpivOn::Eval(int flags)
+{
+    EvalArgs(flags);
+    SetBad();
+    Xvr* v = Variable();
+    CalcNode* on = Arg(0);
+    if (!v || !on)
+        return;
+    bffr* h = nullptr;
+    const char* which = "";
+    if (auto* c = dynamic_cast<Cvr*>(v); c && v->IsKind(XvrKind::Cvr)) {
+        h = &c->SetPnt;
+        which = "SetPnt";
+    } else if (auto* m = dynamic_cast<Mvr*>(v); m && v->IsKind(XvrKind::Mvr)) {
+        h = &m->Iv;
+        which = "Iv";
+    }
+    if (!h || !h->HasData() || (on->Value != 1.0 && on->Value != 0.0))
+        return;
+    const bool switchOn = on->Value == 1.0;
+    CalcTrace("calc spivon() %s %s %s", v->Name(), which, switchOn ? "ON" : "OFF");
+    SwitchHistory(*h, switchOn);
+    Set(switchOn ? 1.0 : 0.0, true);
+}
+
+void CalcWindup::Eval(int flags)
+{
+    SetBad();
+    auto* m = dynamic_cast<Mvr*>(Variable());
+    if (!m || !m->IsKind(XvrKind::Mvr))
+        return;
+    const int value = (m->WUpLo == 1 ? 1 : 0) + (m->WUpHi == 1 ? 2 : 0);
+    // Saturated both ways: the variable can no longer be moved.
+    if (value == 3 && m->Mode >= XvrMode::TRACKING) {
+        CalcTrace("calc windup() %s Mode= %d (was %d)", m->Name(), XvrMode::TRACKING, m->Mode);
+        m->Mode = XvrMode::TRACKING;
+    }
+    Set(value, true);
+}
+
+// ---- Gains of a controller model ----
+
+void CalcSubrMpcGain::Eval(int flags)
+{
+    EvalArgs(flags);
+    SetBad();
+    auto* c = dynamic_cast<Cvr*>(CalcVariableOf(Arg(0)));
+    auto* u = dynamic_cast<Mvr*>(CalcVariableOf(Arg(1)));
+    if (!c || !u || !c->IsKind(XvrKind::Cvr) || !u->IsKind(XvrKind::Mvr))
+        return;
+    BaseAppl* appl = c->GetAppl();
+    if (!appl || appl != u->GetAppl() || !appl->IsKind(ApplKind::Mpc) || !appl->model ||
+        !appl->model->IsKind(ModlKind::CtrlModl))
+        return;
+    const int row = c->NumEval() - 1;
+    if (row < 0 || row >= c->Amat.Rows())
+        return;
+    const int cols = std::min({c->ParCount, int(c->ParListMvr.size()), c->Amat.Cols()});
+    for (int j = 0; j < cols; ++j)
+        if (c->ParListMvr[j] == u) {
+            Set(c->Amat.Row(row)[j], true);
+            return;
+        }
 }

@@ -1,8 +1,11 @@
 // The built-in functions, one test per family, against values computed by
 // hand from the formulas (not by the nodes themselves).
 #include "appl.h"
+#include "basemodl.h"
 #include "calcbench.h"
+#include "cvr.h"
 #include "globals.h"
+#include "mvr.h"
 
 #include <gtest/gtest.h>
 
@@ -342,4 +345,98 @@ TEST(Builtins, DataDebugSwitch)
     ExpectCases(b, {{"datadebug(2)", -1.0, 1}, {"datadebug(setbad(1))", -1.0, 0}, {"datadebug()", 0.0, 0}});
     EXPECT_EQ(root->DebugOn, 6);
     EXPECT_NE(b.Log().find("10: calc datadebug() DebugOn= 7 (was 6)\n"), std::string::npos) << b.Log();
+}
+
+TEST(Builtins, SettingsOfControllerVariables)
+{
+    CalcBench b;
+    b.sys.root->DebugOn = 4;
+    Mvr* m = b.AddMvr("m", 1.0);
+    Cvr* c = b.AddCvr("c", 2.0);
+    b.AddTvr("t", 3.0);
+    ExpectCases(b, {{"setfulf(m,2.5)", 2.5, 1}, {"setfulf(c,0-1)", 0.0, 1}, {"setfulf(t,1)", 0.0, 0}, {"setfulf(m)", 0.0, 0}});
+    EXPECT_EQ(m->Fulf, 2.5f);
+    EXPECT_EQ(c->Fulf, 0.0f);
+
+    // spivon: the Cvr's set point, the Mvr's ideal value.
+    c->SetPnt.put(10, Sample(50.0, 0));
+    m->Iv.put(10, Sample(4.0, 1));
+    ExpectCases(b, {{"spivon(c,1)", 1.0, 1}, {"spivon(m,0)", 0.0, 1}, {"spivon(m,0.5)", 0.0, 0}, {"spivon(t,1)", 0.0, 0}});
+    EXPECT_EQ(c->SetPnt(10).status, 1);
+    EXPECT_EQ(c->SetPnt(10).value, 50.0);
+    EXPECT_EQ(m->Iv(10).status, 0);
+    EXPECT_EQ(m->Iv(10).value, 4.0);
+
+    // windup: 1 saturated down, 2 up; both: the Mvr goes to tracking.
+    m->Mode = XvrMode::ACTIVE;
+    m->WUpHi = 1;
+    ExpectCases(b, {{"windup(m)", 2.0, 1}});
+    EXPECT_EQ(m->Mode, XvrMode::ACTIVE);
+    m->WUpLo = 1;
+    ExpectCases(b, {{"windup(m)", 3.0, 1}, {"windup(c)", 0.0, 0}});
+    EXPECT_EQ(m->Mode, XvrMode::TRACKING);
+
+    const std::string log = b.Log();
+    for (const char* line : {"10: calc setfulf() m Fulf= 2.5 (was 1)\n", "10: calc spivon() c SetPnt ON\n",
+                             "10: calc spivon() m Iv OFF\n", "10: calc windup() m Mode= 1 (was 3)\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+namespace {
+// An application of the MPC kind and a model built on CtrlModl, enough for
+// the gain built-ins to find their application's model.
+class MpcKindAppl : public BaseAppl {
+public:
+    MpcKindAppl() { kind |= ApplKind::Mpc; }
+};
+class CtrlKindModl : public CtrlModl {
+public:
+    CtrlKindModl() { kind |= 0x208; }
+};
+} // namespace
+
+TEST(Builtins, SensitivityOfAControllerModel)
+{
+    CalcBench b;
+    auto* appl = new MpcKindAppl;
+    appl->SetName("mpc");
+    b.sys.root->appls->Append(appl);
+    auto* model = new CtrlKindModl;
+    appl->Modls->Append(model);
+    appl->model = model;
+    CurAppl = appl;
+    auto* c = new Cvr;
+    c->SetName("c");
+    appl->Cvrs->Append(c);
+    auto* m1 = new Mvr;
+    m1->SetName("m1");
+    appl->Mvrs->Append(m1);
+    auto* m2 = new Mvr;
+    m2->SetName("m2");
+    appl->Mvrs->Append(m2);
+    b.AddMvr("elsewhere");
+    CurAppl = appl;
+
+    // Two evaluation points; columns: m2 block 0, m1 block 0, m1 block 1.
+    c->Eval.Resize(2);
+    c->Amat.Resize(2, 3, "Amat");
+    c->ParCount = 3;
+    c->ParListMvr = {m2, m1, m1};
+    c->Amat.Row(0)[1] = 1.0;
+    c->Amat.Row(1)[0] = 5.0;
+    c->Amat.Row(1)[1] = 7.0;
+    c->Amat.Row(1)[2] = 9.0;
+    ExpectCases(b, {{"subrmpcgain(c,m1)", 7.0, 1},
+                    {"subrmpcgain(c,m2)", 5.0, 1},
+                    {"subrmpcgain(c,elsewhere)", 0.0, 0},
+                    {"subrmpcgain(m1,c)", 0.0, 0},
+                    {"subrmpcgain(c)", 0.0, 0}});
+    c->ParCount = 0;
+    ExpectCases(b, {{"subrmpcgain(c,m1)", 0.0, 0}});
+    c->ParCount = 3;
+    model->kind = Kind::Model | 0x100;
+    ExpectCases(b, {{"subrmpcgain(c,m1)", 0.0, 0}});
+    model->kind = Kind::Model | 0x208;
+    appl->kind = ApplKind::Dmmy;
+    ExpectCases(b, {{"subrmpcgain(c,m1)", 0.0, 0}});
 }

@@ -1,9 +1,11 @@
 #include "calcbench.h"
 
 #include "calcparse.h"
+#include "cvr.h"
 #include "dmmyappl.h"
 #include "dvr.h"
 #include "globals.h"
+#include "mvr.h"
 #include "tvr.h"
 
 smpl Sample(double value, int status)
@@ -66,6 +68,26 @@ Xvr* CalcBench::AddVar(KindWord subKind, const char* name, double value, bool go
         list = appl->Dvrs;
     list->Append(v);
     v->Meas.put(CurN(), Sample(value, good ? 1 : 0));
+    return v;
+}
+
+Mvr* CalcBench::AddMvr(const char* name, double value)
+{
+    CurAppl = appl;
+    auto* v = new Mvr;
+    v->SetName(name);
+    appl->Mvrs->Append(v);
+    v->Meas.put(CurN(), Sample(value, 1));
+    return v;
+}
+
+Cvr* CalcBench::AddCvr(const char* name, double value)
+{
+    CurAppl = appl;
+    auto* v = new Cvr;
+    v->SetName(name);
+    appl->Cvrs->Append(v);
+    v->Meas.put(CurN(), Sample(value, 1));
     return v;
 }
 

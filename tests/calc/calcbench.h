@@ -17,13 +17,18 @@
 #include <string>
 
 class BaseAppl;
+class Cvr;
+class Mvr;
 
-// A variable of any sub-kind (Mvr, Cvr, ...) with limit and manual-move
-// histories and a planned value of 100 + k at step k.
+smpl Sample(double value, int status);
+
+
+// A variable of any sub-kind with limit and manual-move histories and a
+// planned value of 100 + k at step k.
 class KindVar : public Xvr {
 public:
     KindVar(KindWord subKind, const char* name);
-    double GetPlannedValue(int k) override { return 100.0 + k; }
+    smpl GetPlannedValue(int k) override { return Sample(100.0 + k, 1); }
 };
 
 class CalcBench {
@@ -33,8 +38,12 @@ public:
 
     // A trend variable of the application with this measurement at N.
     Xvr* AddTvr(const char* name, double value, bool good = true);
-    // A variable of a sub-kind in the list of its kind (Xvrs for others).
+    // A variable of a sub-kind in the list of its kind (Xvrs for others):
+    // a KindVar, or a Dvr.
     Xvr* AddVar(KindWord subKind, const char* name, double value = 0.0, bool good = true);
+    // A real Mvr or Cvr of the application.
+    Mvr* AddMvr(const char* name, double value = 0.0);
+    Cvr* AddCvr(const char* name, double value = 0.0);
     // A second application, appended after "main" (not current).
     BaseAppl* AddAppl(const char* name);
 
@@ -55,4 +64,3 @@ public:
     node holder;
 };
 
-smpl Sample(double value, int status);

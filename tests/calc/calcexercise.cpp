@@ -3,9 +3,11 @@
 #include "appl.h"
 #include "calcnode.h"
 #include "calcparse.h"
+#include "cvr.h"
 #include "dmmyappl.h"
 #include "dvr.h"
 #include "globals.h"
+#include "mvr.h"
 #include "svr.h"
 #include "tvr.h"
 #include "xvr.h"
@@ -19,18 +21,6 @@ smpl Good(double v)
     return s;
 }
 
-// A controller variable of a sub-kind with limit histories.
-class ExerciseVar : public Xvr {
-public:
-    explicit ExerciseVar(KindWord subKind)
-    {
-        kind = Kind::Variable | subKind;
-        Deas.Init(20, smpl());
-        High.Init(20, Good(10.0));
-        Low.Init(20, Good(-10.0));
-    }
-};
-
 template <class T>
 T* Add(node* list, const char* name, double value)
 {
@@ -38,17 +28,6 @@ T* Add(node* list, const char* name, double value)
     v->SetName(name);
     list->Append(v);
     v->Status = XvrStatus::TRACKING;
-    v->Meas.put(CurN(), Good(value));
-    return v;
-}
-
-ExerciseVar* AddKind(node* list, KindWord subKind, const char* name, double value)
-{
-    auto* v = new ExerciseVar(subKind);
-    v->SetName(name);
-    list->Append(v);
-    v->Status = XvrStatus::ACTIVE;
-    v->Mode = XvrMode::ACTIVE;
     v->Meas.put(CurN(), Good(value));
     return v;
 }
@@ -73,8 +52,8 @@ void ExerciseExpression(const std::string& input)
     Add<Dvr>(appl->Dvrs, "d", 1.5);
     Add<Evr>(appl->Xvrs, "e", 0.0);
     Add<Svr>(appl->Xvrs, "s", 7.0);
-    AddKind(appl->Mvrs, Kind::Mvr, "m", 4.0);
-    AddKind(appl->Cvrs, Kind::Cvr, "c", 5.0);
+    Add<Mvr>(appl->Mvrs, "m", 4.0)->Mode = XvrMode::ACTIVE;
+    Add<Cvr>(appl->Cvrs, "c", 5.0)->Mode = XvrMode::ACTIVE;
 
     {
         node holder;
