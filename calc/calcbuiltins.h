@@ -17,6 +17,7 @@
 
 #include "calcnode.h"
 
+class ExprIvr;
 class Xvr;
 
 // Kind tests of the models the built-ins tell apart.
@@ -403,6 +404,52 @@ public:
 protected:
     void Eval(int flags) override;
 };
+
+// modget(c, u), modset(c, u, g, on), modgain(c, u, g, on): the gain of the
+// element from input u to Cvr c in the transfer-function model of their MPC
+// application, and settings of its "Scale=".
+class CalcModGet : public CalcFunctionNode {
+public:
+    CalcModGet(const char* n, const char* a) : CalcFunctionNode(n, a, -1) {}
+
+protected:
+    void Eval(int flags) override;
+};
+
+class CalcModSet : public CalcFunctionNode {
+public:
+    CalcModSet(const char* n, const char* a) : CalcFunctionNode(n, a, -1) {}
+
+protected:
+    void Eval(int flags) override;
+};
+
+class CalcModGain : public CalcFunctionNode {
+public:
+    CalcModGain(const char* n, const char* a) : CalcFunctionNode(n, a, -1) {}
+
+protected:
+    void Eval(int flags) override;
+};
+
+// modsched(c, u, ampl, lag1, lag2, lead1, delay, apply): with apply 1 a new
+// response from the transfer parameters, applied once for every change of
+// the parameters (not at every evaluation).
+class CalcModSched : public CalcFunctionNode {
+public:
+    CalcModSched(const char* n, const char* a) : CalcFunctionNode(n, a, -1) {}
+
+protected:
+    void Eval(int flags) override;
+
+private:
+    ExprIvr* element = nullptr; // the element last applied to
+    float applied[5] = {};      // its parameters
+    bool appliedOnce = false;
+};
+
+// Makes the new candidate of an element its active model (modsched()).
+void ApplyCandidate(ExprIvr* element);
 
 // Stand-in of a function provided by another library (PendingFunction).
 class CalcPending : public CalcFunctionNode {

@@ -1,5 +1,6 @@
 #include "registerall.h"
 
+#include "calcregister.h"
 #include "cnfg.h"
 #include "mpcregister.h"
 #include "register.h"
@@ -11,4 +12,5 @@ void RegisterAllClasses()
     RegisterEngineClasses();
     RegisterVariableClasses();
     RegisterMpcClasses();
+    RegisterCalcClasses();
 }
