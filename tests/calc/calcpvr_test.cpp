@@ -11,9 +11,11 @@
 #include "globals.h"
 #include "parm.h"
 #include "tvr.h"
+#include "xvr.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 namespace {
@@ -170,4 +172,135 @@ TEST(CalcPvr, WritesMembersOnlyWhenGood)
     EXPECT_EQ(c->SetPntPrio, 7);
     EXPECT_EQ(c->SetPnt(root->N).value, root->N);
     EXPECT_EQ(t->Meas(root->N).value, 3.0 * root->N);
+}
+
+// The tree is rebuilt at the first step after a change of "Alg=" (its
+// memory starts fresh); the same text again keeps it. The setter sends one
+// quoted update line; a text that would not fit unchanged is refused.
+TEST(CalcPvr, RebuildsOnAChangedExpressionOnly)
+{
+    RegisterFixtures();
+    EngineHarness h;
+    Appl* root = h.Start("System: plant\nChngLogOn= ON\n"
+                         "DmmyAppl: a\nNhist= 50\n"
+                         "Tvr: y\n"
+                         "CalcModl: calc\n"
+                         "CalcPvr: y Alg= \"filt(getappln(),5)\"\n");
+    ASSERT_NE(root, nullptr);
+    auto* p = Find<CalcPvr>(root, "/Appls/a/Modls/calc/y");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->First(), nullptr) << "built at the first step";
+    h.Step();
+    node* tree = p->First();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_STREQ(tree->Name(), "filt()");
+
+    CurSystem = root;
+    p->SetAlg("filt(getappln(),5)");
+    h.Step();
+    EXPECT_EQ(p->First(), tree) << "the same text keeps the tree";
+
+    CurSystem = root;
+    p->SetAlg("getappln() * 3");
+    EXPECT_STREQ(p->GetAlg(), "getappln() * 3");
+    EXPECT_EQ(p->First(), tree) << "takes effect at the next step";
+    h.Step();
+    EXPECT_STREQ(p->First()->Name(), "*");
+    EXPECT_EQ(p->GetVal(), 3.0 * root->N);
+    EXPECT_NE(h.ReadFile("plant.chg").find("Alg= \"getappln() * 3\""), std::string::npos) << h.ReadFile("plant.chg");
+
+    // An expression the update line cannot carry whole.
+    const std::string longText = "1+" + std::string(260, '2');
+    CurSystem = root;
+    p->SetAlg(longText.c_str());
+    EXPECT_STREQ(p->GetAlg(), "getappln() * 3");
+    EXPECT_NE(h.Log().find("ERROR for MmbrUpdt: Alg= of y too long (269 characters), not changed"), std::string::npos)
+        << h.Log();
+    EXPECT_EQ(h.ReadFile("plant.chg").find("2222"), std::string::npos);
+}
+
+namespace {
+// A model that is not a calculated model; it passes its calls on to its
+// children.
+class PlainModl : public BaseModl {
+public:
+    int Calc(int flags) override { return node::Calc(flags); }
+    int Keywords() override
+    {
+        DefKeyword(this);
+        return cell::Keywords();
+    }
+    static node* DefKeyword(node* obj)
+    {
+        return CnfgHeader(obj, Cnfg::HeaderInKeywordDump, "PlainModl:", CurApplList(&BaseAppl::Modls), &Create);
+    }
+    static node* Create() { return new PlainModl; }
+};
+} // namespace
+
+// Binding: the model's own application first, then every application in
+// order; under another kind of model nothing is bound and the log says so.
+TEST(CalcPvr, BindsInItsApplicationFirst)
+{
+    RegisterFixtures();
+    static CnfgRegistrar plain(&PlainModl::DefKeyword);
+    EngineHarness h;
+    Appl* root = h.Start("System: plant\n"
+                         "DmmyAppl: a\nTvr: v\nTvr: onlyA\n"
+                         "DmmyAppl: b\nTvr: v\n"
+                         "CalcModl: calc\n"
+                         "CalcPvr: v Alg= \"1\"\n"
+                         "CalcPvr: onlyA Alg= \"2\"\n"
+                         "CalcPvr: nowhere Alg= \"3\"\n"
+                         "PlainModl: other\n"
+                         "CalcPvr: v Alg= \"4\"\n");
+    ASSERT_NE(root, nullptr);
+    auto* pv = Find<CalcPvr>(root, "/Appls/b/Modls/calc/v");
+    auto* pa = Find<CalcPvr>(root, "/Appls/b/Modls/calc/onlyA");
+    auto* pn = Find<CalcPvr>(root, "/Appls/b/Modls/calc/nowhere");
+    auto* po = Find<CalcPvr>(root, "/Appls/b/Modls/other/v");
+    ASSERT_TRUE(pv && pa && pn && po);
+    EXPECT_EQ(pv->Variable(), root->Find("/Appls/b/Xvrs/v"));
+    EXPECT_EQ(pa->Variable(), root->Find("/Appls/a/Xvrs/onlyA"));
+    EXPECT_EQ(pn->Variable(), nullptr);
+    EXPECT_EQ(po->Variable(), nullptr);
+    const std::string log = h.Log();
+    EXPECT_NE(log.find("** MISSING CalcModl for CalcPvr v **\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("nowhere"), std::string::npos) << "no message for an unknown name";
+    h.Step();
+    EXPECT_EQ(pn->GetVal(), 3.0) << "an unbound variable still evaluates";
+}
+
+// The model update flag alone hands the result to a Cvr as its nominal
+// value; keywords: the expression is read and written, Val and Qal only
+// listed.
+TEST(CalcPvr, NominalValueAndKeywords)
+{
+    RegisterFixtures();
+    EngineHarness h;
+    Appl* root = h.Start("System: plant\n"
+                         "CalcTestAppl: mpc\nNhist= 30\nNpred= 0\n"
+                         "Cvr: c\n"
+                         "CalcModl: model\nText1= \"derived values\"\n"
+                         "CalcPvr: c Alg= \"2.5\"\n");
+    ASSERT_NE(root, nullptr);
+    auto* c = Find<Cvr>(root, "/Appls/mpc/Cvrs/c");
+    auto* p = Find<CalcPvr>(root, "/Appls/mpc/Modls/model/c");
+    ASSERT_TRUE(c && p);
+    h.Step();
+    CurSystem = root;
+    p->Calc(CalcFlag::Measure);
+    EXPECT_EQ(c->NomVal(root->N).value, 2.5);
+
+    std::ostringstream out;
+    WriteCnfg(&out, Cnfg::ChangeLogDump, root);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("CalcModl:      model"), std::string::npos) << text;
+    EXPECT_NE(text.find("Text1=  \"derived values\""), std::string::npos) << text;
+    EXPECT_NE(text.find("CalcPvr:       c"), std::string::npos) << text;
+    EXPECT_NE(text.find("Alg=  \"2.5\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("Val="), std::string::npos) << text;
+    const std::string listing = ListParams(p, Cnfg::ListValues);
+    EXPECT_NE(listing.find("Val="), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Qal=  GOOD"), std::string::npos) << listing;
 }
