@@ -1,10 +1,11 @@
 #include "calcexercise.h"
 
 #include "appl.h"
+#include "baseappl.h"
+#include "calcmodl.h"
 #include "calcnode.h"
 #include "calcparse.h"
 #include "cvr.h"
-#include "dmmyappl.h"
 #include "dvr.h"
 #include "globals.h"
 #include "mvr.h"
@@ -43,7 +44,10 @@ void ExerciseExpression(const std::string& input)
     root->DebugOn = 4; // settings traced
     CurSystem = root;
     root->N = 5;
-    auto* appl = new DmmyAppl;
+    // An application of the MPC kind, so that the controller keywords of
+    // its variables are members an expression can name.
+    auto* appl = new BaseAppl;
+    appl->kind |= ApplKind::Mpc & (Kind::SubKindMask | Kind::IdentityMask);
     appl->SetName("main");
     root->appls->Append(appl);
     CurAppl = appl;
@@ -64,6 +68,25 @@ void ExerciseExpression(const std::string& input)
         }
         holder.Calc(CalcFlag::Init | CalcFlag::Measure);
     }
+
+    // The same text as the expression of calculated variables writing a
+    // measurement, a Cvr's model series and members of every type, over a
+    // window of steps.
+    auto* model = new CalcModl;
+    model->SetName("calc");
+    appl->Modls->Append(model);
+    for (const char* target : {"a", "c", "c.SetpTref", "c.SetPntPrio", "c.SetPnt", "m.Nfix", "nowhere"}) {
+        auto* p = new CalcPvr;
+        p->SetName(target);
+        model->Append(p);
+        p->Alg.Set(input.c_str());
+    }
+    root->N = 9;
+    model->Calc(CalcFlag::Init);
+    CalcWinStart = 8;
+    CalcWinEnd = 12;
+    model->Calc(CalcFlag::Step | CalcFlag::SaveState);
+    model->Calc(CalcFlag::Measure);
     delete root;
     CurSystem = savedSystem;
     CurAppl = savedAppl;
