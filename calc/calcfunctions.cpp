@@ -19,7 +19,7 @@ CalcNode* MakeNeg(const char*, const char* args)
 
 // The matching order is part of the language: a name is looked up from the
 // top and the first equal entry wins.
-CalcFunction Functions[CalcFunctionCount] = {
+const CalcFunction Functions[CalcFunctionCount] = {
     {"neg", &MakeNeg},
     {"log10", &Make<CalcLog10>},
     {"ln", &Make<CalcLn>},
@@ -96,16 +96,6 @@ const CalcFunction* FindCalcFunction(const char* name)
         if (std::strcmp(f.name, name) == 0)
             return &f;
     return nullptr;
-}
-
-bool SetCalcFunction(const char* name, CalcFactory make)
-{
-    for (CalcFunction& f : Functions)
-        if (name && std::strcmp(f.name, name) == 0 && make) {
-            f.make = make;
-            return true;
-        }
-    return false;
 }
 
 CalcNode* PendingFunction(const char* name, const char* args)

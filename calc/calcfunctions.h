@@ -7,10 +7,11 @@
 // on a variable, the first argument taken as the node's own variable
 // reference.
 //
-// Process-engineering functions that are not part of this library yet have
-// PendingFunction as their factory: their node parses its arguments, logs
-// one line per parse and evaluates to 0.0 and BAD. A library that provides
-// one replaces its factory with SetCalcFunction, keeping the table order.
+// Functions whose node class is not built yet have PendingFunction as their
+// factory: their node parses its arguments, logs one line per parse
+// (beginning with the step N) and evaluates to 0.0 and BAD. Providing one
+// means putting its factory into its entry (Make<NodeClass>); the order of
+// the table stays as it is.
 #pragma once
 
 class CalcNode;
@@ -29,10 +30,6 @@ const CalcFunction* CalcFunctionTable();
 
 // The entry with exactly this name, or null.
 const CalcFunction* FindCalcFunction(const char* name);
-
-// Replaces the factory of an existing entry; false when there is none of
-// that name. Registration time only (before any expression is parsed).
-bool SetCalcFunction(const char* name, CalcFactory make);
 
 // The stand-in factory of the functions not provided yet.
 CalcNode* PendingFunction(const char* name, const char* args);

@@ -93,6 +93,10 @@ const ExprCase Cases[] = {
     // A zero divisor: the quotient times 9.99e10, and BAD.
     {"a/0", "/(a,0)", 7.0 * 9.99e10, 0},
     {"a/(b-3)/2", "/(/(a,-(b,3)),2)", 7.0 * 9.99e10 / 2.0, 0},
+    // Domain errors of the built-ins.
+    {"log10(0)+1", "+(log10()(0),1)", 1.0 - 9.99e10, 0},
+    {"sqrt(b-4)", "sqrt()(-(b,4))", 0.0, 0},
+    {"sqrt(b+1)", "sqrt()(+(b,1))", 2.0, 1},
     // An unknown function drops out of the operator.
     {"nofunc(a)+1", "+(1)", 1.0, 1},
     {"nofunc(a)", "<none>", 0.0, 0},
