@@ -17,6 +17,7 @@
 
 #include "calcnode.h"
 
+class Cvr;
 class ExprIvr;
 class Xvr;
 
@@ -276,6 +277,32 @@ public:
 protected:
     void Eval(int flags) override;
 };
+
+// cvpo(c): the linear prediction of Cvr c at its last evaluation point;
+// cvpred(c, k): the one trunc(k) steps ahead. Both need at least one
+// evaluation point; their value is the Cvr's own prediction
+// (CalcCvrPrediction).
+class CalcCvpo : public CalcVarFunction {
+public:
+    CalcCvpo(const char* n, const char* a);
+
+protected:
+    void Eval(int flags) override;
+};
+
+class CalcCvpred : public CalcVarFunction {
+public:
+    CalcCvpred(const char* n, const char* a);
+
+protected:
+    void Eval(int flags) override;
+};
+
+// The linear prediction of a Cvr k steps ahead (atEnd: at its last
+// evaluation point instead). False when no prediction can be given.
+bool CalcCvrPrediction(Cvr& c, int k, bool atEnd, double& out);
+// Whether the Cvr predictions are available to the language.
+bool CalcCvrPredictionAvailable();
 
 class CalcGetSSval : public CalcVarFunction {
 public:

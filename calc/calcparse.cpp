@@ -67,7 +67,7 @@ void ParseCall(char* text, node* parent)
         return;
     const CalcFunction* f = FindCalcFunction(name);
     if (!f) {
-        LogPrintf("UNKNOWN CALC FUNCTION WITH NAME %s\n", name);
+        LogPrintf("%d: UNKNOWN CALC FUNCTION WITH NAME %s\n", CurN(), name);
         return;
     }
     if (CalcNode* made = f->make(f->name, args ? args : ""))

@@ -5,6 +5,7 @@
 #include "calcbuiltins.h"
 #include "cvr.h"
 #include "globals.h"
+#include "logfile.h"
 #include "mvr.h"
 #include "xvr.h"
 
@@ -101,6 +102,66 @@ void CalcGetSSval::Eval(int flags)
     Xvr* v = Variable();
     if (v && v->IsAnyKind(CvrOrMvr))
         Set(v->SSval, true);
+}
+
+// ---- Predictions of a Cvr ----
+
+// The predictions are the Cvr's own operations (the linear prediction of
+// the controller's plan at the last evaluation point and k steps ahead),
+// which the Cvr does not offer yet: until it does, no prediction is given,
+// and each parse of cvpo() or cvpred() says so once.
+bool CalcCvrPredictionAvailable()
+{
+    return false;
+}
+
+bool CalcCvrPrediction(Cvr&, int, bool, double&)
+{
+    return false;
+}
+
+namespace {
+
+void NotePredictionMissing(const char* label)
+{
+    if (!CalcCvrPredictionAvailable())
+        LogPrintf("%d: CALC FUNCTION %s IS NOT AVAILABLE, its value is BAD\n", CurN(), label);
+}
+
+} // namespace
+
+CalcCvpo::CalcCvpo(const char* n, const char* a) : CalcVarFunction(n, a, VariableOnly)
+{
+    NotePredictionMissing(Name());
+}
+
+void CalcCvpo::Eval(int flags)
+{
+    SetBad();
+    auto* c = dynamic_cast<Cvr*>(Variable());
+    if (!c || !c->IsKind(XvrKind::Cvr) || c->NumEval() < 1)
+        return;
+    double v = 0.0;
+    if (CalcCvrPrediction(*c, 0, true, v))
+        Set(v, true);
+}
+
+CalcCvpred::CalcCvpred(const char* n, const char* a) : CalcVarFunction(n, a, VariableAndOne)
+{
+    NotePredictionMissing(Name());
+}
+
+void CalcCvpred::Eval(int flags)
+{
+    EvalArgsIfBound(flags);
+    SetBad();
+    auto* c = dynamic_cast<Cvr*>(Variable());
+    CalcNode* k = Arg(0);
+    if (!c || !c->IsKind(XvrKind::Cvr) || !k || !k->IsGood() || c->NumEval() < 1)
+        return;
+    double v = 0.0;
+    if (CalcCvrPrediction(*c, StepOf(std::trunc(k->Value)), false, v))
+        Set(v, true);
 }
 
 void CalcMvmGet::Eval(int flags)

@@ -225,6 +225,29 @@ TEST(Builtins, VariableQueries)
     ExpectCases(b, {{"act(m)", 1.0, 0}});
 }
 
+TEST(Builtins, CvrPredictionsTakeTheirArgumentFormsAndAreBadWithoutAPrediction)
+{
+    CalcBench b;
+    Cvr* c = b.AddCvr("c", 2.0);
+    b.AddVar(Kind::Mvr, "m", 1.0);
+    // The reference is the whole text (cvpo) or the first piece (cvpred);
+    // cvpred takes one more piece, and only that one.
+    EXPECT_EQ(b.Parse("cvpo(c)")->ArgCount(), 0);
+    EXPECT_EQ(b.Parse("cvpred(c)")->ArgCount(), 0);
+    EXPECT_EQ(b.Parse("cvpred(c,2,3)")->ArgCount(), 1);
+    EXPECT_EQ(static_cast<VarNode*>(b.Parse("cvpo(c,2)"))->Var, nullptr);
+    EXPECT_EQ(static_cast<VarNode*>(b.Parse("cvpred(c,2)"))->Var, c);
+    ExpectCases(b, {
+                       {"cvpo(c)", 0.0, 0},
+                       {"cvpred(c,3)", 0.0, 0},
+                       {"cvpo(m)", 0.0, 0},
+                       {"cvpred(m,3)", 0.0, 0},
+                       {"cvpred(c)", 0.0, 0},
+                   });
+    EXPECT_NE(b.Log().find("10: CALC FUNCTION cvpo() IS NOT AVAILABLE, its value is BAD\n"), std::string::npos)
+        << b.Log();
+}
+
 TEST(Builtins, HistoryStatistics)
 {
     CalcBench b;

@@ -214,7 +214,7 @@ TEST(Parser, UnknownFunctionIsLoggedOncePerParse)
     b.Eval("nofunc(1)+1");
     b.Eval();
     const std::string log = b.Log();
-    const std::string line = "UNKNOWN CALC FUNCTION WITH NAME nofunc\n";
+    const std::string line = "10: UNKNOWN CALC FUNCTION WITH NAME nofunc\n";
     ASSERT_NE(log.find(line), std::string::npos) << log;
     EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos);
 }
