@@ -396,7 +396,7 @@ void CalcSubrMpcGain::Eval(int flags)
     const int row = c->NumEval() - 1;
     if (row < 0 || row >= c->Amat.Rows())
         return;
-    const int cols = std::min({c->ParCount, int(c->ParListMvr.size()), c->Amat.Cols()});
+    const int cols = std::min({c->ParCount, c->ParListMvr.Size(), c->Amat.Cols()});
     for (int j = 0; j < cols; ++j)
         if (c->ParListMvr[j] == u) {
             Set(c->Amat.Row(row)[j], true);

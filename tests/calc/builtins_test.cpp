@@ -444,7 +444,10 @@ TEST(Builtins, SensitivityOfAControllerModel)
     c->Eval.Resize(2);
     c->Amat.Resize(2, 3, "Amat");
     c->ParCount = 3;
-    c->ParListMvr = {m2, m1, m1};
+    c->ParListMvr.Resize(3);
+    c->ParListMvr[0] = m2;
+    c->ParListMvr[1] = m1;
+    c->ParListMvr[2] = m1;
     c->Amat.Row(0)[1] = 1.0;
     c->Amat.Row(1)[0] = 5.0;
     c->Amat.Row(1)[1] = 7.0;
