@@ -85,6 +85,7 @@ TEST(DocumentationPages, TheExampleSystemIsDocumentedWithLinksThatResolve)
         {"Appls_monitor_Cvrs_BottomComp.html", "Kontrollert variabel  BottomComp"},
         {"Appls_monitor_Dvrs_FeedFlow.html", "M&aring;lt forstyrrelse  FeedFlow"},
         {"Appls_monitor_Xvrs_TrayTemp.html", "Trendet variabel  TrayTemp"},
+        {"Appls_monitor_Xvrs_Separation.html", "Trendet variabel  Separation"},
         {"Appls_monitor_Xvrs_RefluxDrum.html", "To-veis variabel  RefluxDrum"},
         {"Appls_monitor_Xvrs_TopComposition.html", "Estimert variabel  TopComposition"},
         {"Procs_monitor.html", "Prosesskobling monitor"},
