@@ -301,8 +301,6 @@ protected:
 // The linear prediction of a Cvr k steps ahead (atEnd: at its last
 // evaluation point instead). False when no prediction can be given.
 bool CalcCvrPrediction(Cvr& c, int k, bool atEnd, double& out);
-// Whether the Cvr predictions are available to the language.
-bool CalcCvrPredictionAvailable();
 
 class CalcGetSSval : public CalcVarFunction {
 public:

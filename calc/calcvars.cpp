@@ -106,34 +106,15 @@ void CalcGetSSval::Eval(int flags)
 
 // ---- Predictions of a Cvr ----
 
-// The predictions are the Cvr's own operations (the linear prediction of
-// the controller's plan at the last evaluation point and k steps ahead),
-// which the Cvr does not offer yet: until it does, no prediction is given,
-// and each parse of cvpo() or cvpred() says so once.
-bool CalcCvrPredictionAvailable()
+// The Cvr's own linear predictions of the controller's plan: at its last
+// evaluation point, or k steps ahead.
+bool CalcCvrPrediction(Cvr& c, int k, bool atEnd, double& out)
 {
-    return false;
+    out = atEnd ? c.CalcPredEnd() : c.CalcPredAt(k);
+    return std::isfinite(out);
 }
 
-bool CalcCvrPrediction(Cvr&, int, bool, double&)
-{
-    return false;
-}
-
-namespace {
-
-void NotePredictionMissing(const char* label)
-{
-    if (!CalcCvrPredictionAvailable())
-        LogPrintf("%d: CALC FUNCTION %s IS NOT AVAILABLE, its value is BAD\n", CurN(), label);
-}
-
-} // namespace
-
-CalcCvpo::CalcCvpo(const char* n, const char* a) : CalcVarFunction(n, a, VariableOnly)
-{
-    NotePredictionMissing(Name());
-}
+CalcCvpo::CalcCvpo(const char* n, const char* a) : CalcVarFunction(n, a, VariableOnly) {}
 
 void CalcCvpo::Eval(int flags)
 {
@@ -146,10 +127,7 @@ void CalcCvpo::Eval(int flags)
         Set(v, true);
 }
 
-CalcCvpred::CalcCvpred(const char* n, const char* a) : CalcVarFunction(n, a, VariableAndOne)
-{
-    NotePredictionMissing(Name());
-}
+CalcCvpred::CalcCvpred(const char* n, const char* a) : CalcVarFunction(n, a, VariableAndOne) {}
 
 void CalcCvpred::Eval(int flags)
 {

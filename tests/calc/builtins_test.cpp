@@ -225,7 +225,7 @@ TEST(Builtins, VariableQueries)
     ExpectCases(b, {{"act(m)", 1.0, 0}});
 }
 
-TEST(Builtins, CvrPredictionsTakeTheirArgumentFormsAndAreBadWithoutAPrediction)
+TEST(Builtins, CvrPredictionsTakeTheirArgumentFormsAndReadTheCvrsPredictions)
 {
     CalcBench b;
     Cvr* c = b.AddCvr("c", 2.0);
@@ -244,8 +244,25 @@ TEST(Builtins, CvrPredictionsTakeTheirArgumentFormsAndAreBadWithoutAPrediction)
                        {"cvpred(m,3)", 0.0, 0},
                        {"cvpred(c)", 0.0, 0},
                    });
-    EXPECT_NE(b.Log().find("10: CALC FUNCTION cvpo() IS NOT AVAILABLE, its value is BAD\n"), std::string::npos)
-        << b.Log();
+    // With evaluation points and no free moves the predictions are the
+    // Cvr's base prediction: at the last point, and k steps ahead held to
+    // 1 .. the last point.
+    const int N = CurN();
+    c->PredSeries.Init(40, 0.0);
+    for (int k = 0; k <= 30; ++k)
+        c->PredSeries.put(N + k, 100.0 + k);
+    c->Eval.Resize(2);
+    c->Eval[0] = 6;
+    c->Eval[1] = 12;
+    ExpectCases(b, {
+                       {"cvpo(c)", 112.0, 1},
+                       {"cvpred(c,3.7)", 103.0, 1},
+                       {"cvpred(c,0)", 101.0, 1},
+                       {"cvpred(c,30)", 112.0, 1},
+                       {"cvpred(c,setbad(3))", 0.0, 0},
+                       {"cvpred(c)", 0.0, 0},
+                   });
+    EXPECT_EQ(b.Log(), "");
 }
 
 TEST(Builtins, HistoryStatistics)
