@@ -7,6 +7,7 @@
 #include "dvr.h"
 #include "exprmodl.h"
 #include "mvr.h"
+#include "sampletvr.h"
 #include "subrmodl.h"
 #include "svr.h"
 #include "tvr.h"
@@ -21,6 +22,7 @@ void RegisterVariableClasses()
     Tvr::Register();
     Svr::Register();
     Evr::Register();
+    SampleTvr::Register();
     ExprModl::Register();
     ExprProc::Register();
     ExprCvr::Register();

@@ -1,0 +1,163 @@
+#include "sampletvr.h"
+
+#include "appl.h"
+#include "cnfg.h"
+#include "globals.h"
+#include "mmbrupdt.h"
+#include "parm.h"
+#include "parmio.h"
+#include "updtline.h"
+
+namespace {
+constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+
+const char* const InfoTexts[] = {"",         "No history", "Manual",     "HIGH",     "LOW",
+                                 "DIFFERENCE", "VARIATION", "BAD SAMPLE", "BAD MODEL"};
+} // namespace
+
+const char* SampleInfo::Text(int code)
+{
+    return code >= 0 && code <= BadModel ? InfoTexts[code] : "";
+}
+
+bool SampleInfo::IsAlarm(int code)
+{
+    return !(code == Accepted || code == NoHistory || code == Manual || code == BadModel);
+}
+
+SampleTvr::SampleTvr()
+{
+    kind |= Kind::SampleTvr;
+}
+
+node* SampleTvr::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "SampleTvr:", CurApplList(&BaseAppl::Xvrs), &SampleTvr::Create);
+}
+
+node* SampleTvr::Create()
+{
+    return new SampleTvr;
+}
+
+void SampleTvr::Register()
+{
+    static CnfgRegistrar registrar(&SampleTvr::DefKeyword);
+}
+
+int SampleTvr::Doc(int level)
+{
+    return Tvr::Doc(level);
+}
+
+int SampleTvr::Keywords()
+{
+    DefKeyword(this);
+    Xvr::Keywords();
+    ParmColor();
+    constexpr int RW = ParmUse::ReadWrite;
+    constexpr int L = ParmUse::ListOnly;
+    constexpr int Settings = ParmAttr::State | ParmAttr::Relay;
+    ParmDouble(RW, Settings, 0, "HighLimit=", &HighLimit);
+    ParmDouble(RW, Settings, 0, "LowLimit=", &LowLimit);
+    ParmDouble(RW, Settings, 0, "MaxDiff=", &MaxDiff);
+    ParmDouble(RW, Settings, 0, "MaxSdev=", &MaxSdev);
+    ParmDouble(RW, Settings, 0, "SdevTime=", &SdevTime);
+    ParmDouble(RW, Settings, 0, "UpdateFrac=", &UpdateFrac);
+    ParmDouble(RW, Settings, 0, "RampTime=", &RampTime);
+    // Set by member updates and the link only; configuration text that
+    // holds them is accepted without effect.
+    ParmInt(L, ParmAttr::Send, 0, "RecievedTime=", &RecievedTime);
+    ParmInt(L, ParmAttr::Send, 0x0f, "SampleTime=", &SampleTime);
+    ParmInt(L, ParmAttr::Send, 0, "InfoCode=", &InfoCode);
+    ParmInt(L, ParmAttr::Send, 0, "HasModel=", &HasModelFlag);
+    ParmDouble(L, ParmAttr::Send, 0, "ModelVal=", &ModelVal);
+    ParmManualSample();
+    return 0;
+}
+
+void SampleTvr::ParmManualSample()
+{
+    if (!CnfgMode)
+        return;
+    const int r = ParmText(ParmUse::ListOnly, 0, 0x0f, "ManualSample=");
+    if (r == ParmSkipKeyword) {
+        // Not a configuration keyword: its values are dropped.
+        for (int i = 0; i < 3 && CnfgNumberFollows(CnfgIn); ++i)
+            ParmSkipWord();
+        return;
+    }
+    if (r != ParmGetKeyword)
+        return;
+    int received = 0;
+    int sampled = 0;
+    double v = 0.0;
+    const bool got = CnfgReadNumber(received) && CnfgReadNumber(sampled) && CnfgReadNumber(v);
+    if (CnfgReadCheck() || !got)
+        return; // refused: the update reports the unreadable value
+    ApplyManualSample(received, sampled, v);
+    CnfgMode = 0;
+}
+
+void SampleTvr::ApplyManualSample(int received, int sampled, double v)
+{
+    RecievedTime = received;
+    SampleTime = sampled;
+    smpl s;
+    s.Set(v, SmplBit::Good);
+    if (Meas.HasData())
+        Meas.putt(s);
+    InfoCode = SampleInfo::Manual;
+    ManualStep = received;
+}
+
+bool SampleTvr::IsReceivedNow() const
+{
+    return RecievedTime == CurN();
+}
+
+void SampleTvr::SetManualSample(double v, int age)
+{
+    const int N = CurN();
+    ApplyManualSample(N + 1, N - age, v);
+    if (CurSystem && CurSystem->IsRemoteDisplay())
+        UpdtLine("ManualSample=")
+            .Int(RecievedTime)
+            .Word(" ")
+            .Int(SampleTime)
+            .Word(" ")
+            .Number(v)
+            .Send(this, MmbrFlag::ToMaster);
+}
+
+void SampleTvr::SetLimit(double* field, const char* key, double v)
+{
+    *field = v;
+    if (CurSystem && (CurSystem->masterLink || CurSystem->remoteLink))
+        UpdtLine(key).Number(v).Send(this, MmbrFlag::ToMaster | MmbrFlag::ToRemotes);
+}
+
+void SampleTvr::SetHighLimit(double v)
+{
+    SetLimit(&HighLimit, "HighLimit=", v);
+}
+
+void SampleTvr::SetLowLimit(double v)
+{
+    SetLimit(&LowLimit, "LowLimit=", v);
+}
+
+void SampleTvr::SetMaxDiff(double v)
+{
+    SetLimit(&MaxDiff, "MaxDiff=", v);
+}
+
+void SampleTvr::SetRampTime(double v)
+{
+    SetLimit(&RampTime, "RampTime=", v);
+}
+
+void SampleTvr::SetUpdateFrac(double v)
+{
+    SetLimit(&UpdateFrac, "UpdateFrac=", v);
+}
