@@ -1,6 +1,7 @@
 #include "calcfunctions.h"
 
 #include "calcbuiltins.h"
+#include "calcprocess.h"
 
 #include <cstring>
 
@@ -37,10 +38,10 @@ const CalcFunction Functions[CalcFunctionCount] = {
     {"filt", &Make<CalcFilt>},
     {"filtkeep", &Make<CalcFiltKeep>},
     {"filtopti", &Make<CalcFiltOpti>},
-    {"hliq", &PendingFunction},
-    {"hvap", &PendingFunction},
-    {"pfmw", &PendingFunction},
-    {"hvapw", &PendingFunction},
+    {"hliq", &Make<CalcHliq>},
+    {"hvap", &Make<CalcHvap>},
+    {"pfmw", &Make<CalcPfmw>},
+    {"hvapw", &Make<CalcHvapw>},
     {"good", &Make<CalcGood>},
     {"isgood", &Make<CalcIsGood>},
     {"moveavg", &Make<CalcMoveAvg>},
@@ -68,16 +69,16 @@ const CalcFunction Functions[CalcFunctionCount] = {
     {"modset", &Make<CalcModSet>},
     {"modgain", &Make<CalcModGain>},
     {"modsched", &Make<CalcModSched>},
-    {"lpopt", &PendingFunction},
+    {"lpopt", &Make<CalcLpOpt>},
     {"actchk", &Make<CalcActChk>},
     {"datadebug", &Make<CalcDataDebug>},
     {"setdeas", &Make<CalcSetDeas>},
-    {"distmix", &PendingFunction},
-    {"linmix", &PendingFunction},
-    {"flashmix", &PendingFunction},
-    {"viscmix", &PendingFunction},
-    {"cloudmix", &PendingFunction},
-    {"labupdt", &PendingFunction},
+    {"distmix", &Make<CalcDistMix>},
+    {"linmix", &Make<CalcMixRule>},
+    {"flashmix", &Make<CalcMixRule>},
+    {"viscmix", &Make<CalcMixRule>},
+    {"cloudmix", &Make<CalcMixRule>},
+    {"labupdt", &Make<CalcLabUpdt>},
     {"subrmpcgain", &Make<CalcSubrMpcGain>},
 };
 
