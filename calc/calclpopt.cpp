@@ -86,6 +86,8 @@ void PutResult(Xvr* res, int N, double value, bool good)
 int Count(double v)
 {
     const double t = std::trunc(v);
+    if (std::isnan(t))
+        return 0;
     return t > 1e6 ? 1000000 : (t < -1e6 ? -1000000 : int(t));
 }
 

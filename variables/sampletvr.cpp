@@ -8,6 +8,9 @@
 #include "parmio.h"
 #include "updtline.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
 
@@ -118,8 +121,10 @@ bool SampleTvr::IsReceivedNow() const
 
 void SampleTvr::SetManualSample(double v, int age)
 {
-    const int N = CurN();
-    ApplyManualSample(N + 1, N - age, v);
+    // Steps held within the range of int, whatever the age entered.
+    auto step = [](long long k) { return int(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, k))); };
+    const long long N = CurN();
+    ApplyManualSample(step(N + 1), step(N - age), v);
     if (CurSystem && CurSystem->IsRemoteDisplay())
         UpdtLine("ManualSample=")
             .Int(RecievedTime)
