@@ -50,7 +50,7 @@ void SampleTvr::Register()
 
 int SampleTvr::Doc(int level)
 {
-    return Tvr::Doc(level);
+    return DocPage(level, "Sample variabel ", nullptr);
 }
 
 int SampleTvr::Keywords()

@@ -6,6 +6,7 @@
 #include "mmbrupdt.h"
 #include "parm.h"
 #include "sampletvr.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -173,4 +174,18 @@ TEST(SampleTvr, SettersStoreAndForwardOnlyOverALink)
         };
         EXPECT_EQ(master->sent, expected);
     }
+}
+
+// The documentation page: the type word, then the parameter table.
+TEST(SampleTvr, DocumentationPage)
+{
+    EngineHarness h;
+    Appl* root = h.Start("System: plant\nDmmyAppl: a\nSampleTvr: lab\nText1= \"Naphtha 95 % point\"\n");
+    ASSERT_NE(root, nullptr);
+    root->WriteDocTo("");
+    const std::string page = ReadTextFile(h.dir.Path("adoc") + "/Appls_a_Xvrs_lab.html");
+    EXPECT_NE(page.find("Sample variabel  lab"), std::string::npos) << page;
+    EXPECT_NE(page.find("Naphtha 95 % point"), std::string::npos);
+    EXPECT_NE(page.find(">SampleTime</a></td><td width=70%>-1"), std::string::npos) << "the listed sample step";
+    EXPECT_EQ(page.find("RecievedTime"), std::string::npos);
 }
