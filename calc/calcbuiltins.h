@@ -476,11 +476,3 @@ private:
 // Makes the new candidate of an element its active model (modsched()).
 void ApplyCandidate(ExprIvr* element);
 
-// Stand-in of a function provided by another library (PendingFunction).
-class CalcPending : public CalcFunctionNode {
-public:
-    CalcPending(const char* n, const char* a);
-
-protected:
-    void Eval(int flags) override;
-};

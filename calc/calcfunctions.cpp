@@ -99,7 +99,3 @@ const CalcFunction* FindCalcFunction(const char* name)
     return nullptr;
 }
 
-CalcNode* PendingFunction(const char* name, const char* args)
-{
-    return new CalcPending(name, args);
-}

@@ -404,16 +404,3 @@ void CalcActChk::Eval(int flags)
     else
         SetBad();
 }
-
-// ---- Functions of other libraries ----
-
-CalcPending::CalcPending(const char* n, const char* a) : CalcFunctionNode(n, a, -1)
-{
-    LogPrintf("%d: CALC FUNCTION %s IS NOT AVAILABLE, its value is BAD\n", CurN(), Name());
-}
-
-void CalcPending::Eval(int flags)
-{
-    EvalArgs(flags);
-    SetBad();
-}

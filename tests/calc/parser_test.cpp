@@ -387,20 +387,9 @@ TEST(Parser, FunctionTableOrderAndStandIns)
     }
     EXPECT_EQ(FindCalcFunction("Max"), nullptr) << "names are case-sensitive";
 
-    // A function not provided yet parses its arguments and is BAD.
-    const CalcFunction* pending = nullptr;
-    for (int i = 0; i < CalcFunctionCount && !pending; ++i)
-        if (t[i].make == &PendingFunction)
-            pending = &t[i];
-    if (!pending)
-        return;
-    CalcBench b;
-    CalcNode* r = b.Eval((std::string(pending->name) + "(1,2)+1").c_str());
-    EXPECT_EQ(r->Value, 1.0);
-    EXPECT_EQ(r->Good, 0);
-    EXPECT_NE(b.Log().find("10: CALC FUNCTION " + std::string(pending->name) + "() IS NOT AVAILABLE, its value is BAD\n"),
-              std::string::npos)
-        << b.Log();
+    // Every name has its node class.
+    for (int i = 0; i < CalcFunctionCount; ++i)
+        EXPECT_NE(t[i].make, nullptr) << t[i].name;
 }
 
 } // namespace
