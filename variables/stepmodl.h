@@ -84,6 +84,57 @@ public:
     // value held beyond the end); steps in seconds, single precision.
     static void Resample(const FVector& source, float sourceStep, FVector& target, float targetStep);
 
+    // ---- The candidate made active (the model property form's apply).
+    // C, cut to its settling length, becomes A and the old A the new
+    // candidate, so that applying twice restores both. The new model is
+    // announced: on a remote display it goes to the master as "MODL";
+    // elsewhere the owning MPC application is told to rebuild its model
+    // matrices, the model goes as "MODL" to the remote displays and peer
+    // engines, and the model file is rewritten. An empty candidate is
+    // refused with a message. Returns 1 when applied, else 0.
+    int ApplyCmodl();
+    // A candidate from the most recent step of the input in the recorded
+    // history: the output's response after the step divided by the step.
+    // No step (or a zero one) is reported and C kept. Returns 1 when C was
+    // replaced, else 0.
+    int MakeLastStepModel();
+
+    // ---- Identification from captured plant data. Each operation also
+    // writes a MATLAB script into the "modeldoc" folder.
+    // Captures the histories of the input and the controlled variable.
+    void WriteCaptureData();
+    // Appends the samples since the last capture (a capture when empty).
+    void WriteExtendData();
+    // Marks, filtered output and the windows that each begin with an input
+    // move (the output taken lead steps later); returns the number of
+    // windows, 0 when there is none.
+    int WriteWindowData(int lead);
+    // Least-squares FIR and ARX fits over all windows into C.
+    void IdentFir();
+    void IdentArx();
+    // Simulates C over the captured data into Ysim (empty without C).
+    void WriteCmodlSim();
+
+    // ---- Operator interface.
+    void SetText1(const char* text);
+    void SetText2(const char* text);
+    void SetAtext(const char* text);
+    void SetBtext(const char* text);
+    void SetCtext(const char* text);
+    bool IsChanged() const { return InUse != 0; }
+    // The steady-state gain: the last coefficient of A (0 without A).
+    double GetGain() const { return A.Size() > 0 ? double(A[A.Size() - 1]) : 0.0; }
+    double GetFiltFactor() const { return FiltFactor; }
+    void SetFiltFactor(double v);
+    double GetFIRsmooth() const { return FIRsmooth; }
+    void SetFIRsmooth(double v);
+    double GetArxNu() const { return ArxNu; }
+    void SetArxNu(double v);
+    double GetArxNy() const { return ArxNy; }
+    void SetArxNy(double v);
+    double GetArxNd() const { return ArxNd; }
+    void SetArxNd(double v);
+
     // ---- Getters.
     float GetPlotMax() const { return PlotMax; }
     float GetPlotMin() const { return PlotMin; }
@@ -113,6 +164,31 @@ public:
     int ArxNd = 0;
     float PlotMin = 0.0f; // lower plot bound
 
+    // ---- Identification data: one entry per captured step, oldest first
+    // (kept in memory only, replaced by the next capture).
+    IVector Nraw;       // step number of the sample
+    Vector Uraw;        // input value
+    Vector Yraw;        // output value in the controller's scale
+    Vector Yder;        // integrating output only: increment of Yraw
+    IVector DPraw;      // data period: +1 after each gap
+    IVector DSraw;      // selection: 1 use, 0 discard (set by the identification form)
+    IVector DWraw;      // kept beside DPraw; written to the scripts only
+    IVector DataWindow; // DPraw * DSraw: 0 discarded, else the period
+    Vector Yfilt;       // filtered output (or its increments)
+    IVector ResWindow;  // window number of each sample (1 the first, 0 none)
+    // One entry per window: first and last sample, input before it and
+    // filtered output at its start, sample count (the first one plus 1).
+    IVector WndwStart;
+    IVector WndwEnd;
+    Vector U0;
+    Vector Y0;
+    IVector WndwLen;
+    // The identification rows laid end to end (one more at the front).
+    Vector PlotU;
+    Vector PlotY;
+    Vector PlotYmod;
+    Vector Ysim;        // C simulated over the data
+
 protected:
     // Whether the element lies below the root's "Procs" (a simulated
     // process): its model file is then ".pdf", falling back to ".mdf".
@@ -124,6 +200,11 @@ protected:
     virtual void CandidatePeak(float peak);
     // Posts "UNKNOWN model file key " with the token (the first ones only).
     void UnknownKey(const char* token, int& count);
+
+private:
+    // Set while a capture runs, so that the window detection it calls does
+    // not capture again when the capture found no sample.
+    bool capturing_ = false;
 };
 
 // ---- Model-file names.
