@@ -622,3 +622,99 @@ TEST_F(Ident, SettersSendOneMemberUpdateEach)
     EXPECT_NE(log.find("ArxNu= 7"), std::string::npos) << log;
     EXPECT_EQ(log.find("ArxNu= 7."), std::string::npos) << log;
 }
+
+// ---- Scripts ----
+
+namespace {
+
+std::string Golden(const std::string& name)
+{
+    return ReadTextFile(TestDataPath("variables/ident/" + name));
+}
+
+} // namespace
+
+// Six samples at steps 10 to 15 with one input move at 12; the expected
+// files were worked out by hand: Yfilt 0 0 0.5 1.75 2.875 3.4375 (factor
+// 0.5), the FIR model 0.5 1.75 2.875 (the window's three rows solved
+// exactly), the ARX model a = 121/234, b = 157/234 from the 2 x 2 normal
+// equations.
+TEST_F(Ident, EachScriptHasItsLayout)
+{
+    Start(3, 5);
+    Record({0, 0, 1, 1, 1, 1}, {0, 0, 1, 3, 4, 4}, 10);
+    e->FiltFactor = 0.5f;
+    e->FIRsmooth = 0.0f;
+    e->ArxNy = 1;
+    e->ArxNu = 1;
+    e->ArxNd = 0;
+
+    e->WriteCaptureData();
+    EXPECT_EQ(h.ReadFile("modeldoc/CaptureData_Y_U_15.m"), Golden("CaptureData_Y_U_15.m"));
+    EXPECT_EQ(h.ReadFile("modeldoc/WindowData_Y_U_15.m"), Golden("WindowData_Y_U_15.m"));
+    EXPECT_FALSE(QFileInfo("modeldoc/CMODLSIM_Y_U_15.m").exists()); // no candidate yet
+    e->WriteExtendData(); // nothing new at the same step
+    EXPECT_EQ(h.ReadFile("modeldoc/ExtendData_Y_U_15.m"), Golden("ExtendData_Y_U_15.m"));
+
+    e->IdentFir();
+    ASSERT_EQ(e->C.Size(), 3);
+    EXPECT_NEAR(e->C[0], 0.5, 1e-6);
+    EXPECT_NEAR(e->C[2], 2.875, 1e-6);
+    EXPECT_EQ(h.ReadFile("modeldoc/FIR_Y_U_15.m"), Golden("FIR_Y_U_15.m"));
+    EXPECT_EQ(h.ReadFile("modeldoc/CMODLSIM_Y_U_15.m"), Golden("CMODLSIM_Y_U_15.m"));
+    ASSERT_EQ(e->PlotU.Size(), 4);
+    EXPECT_NEAR(e->PlotYmod[3], 2.875, 1e-9);
+    ASSERT_EQ(e->WndwLen.Size(), 1);
+    EXPECT_EQ(e->WndwLen[0], 4);
+
+    e->IdentArx();
+    EXPECT_EQ(h.ReadFile("modeldoc/ARX_Y_U_15.m"), Golden("ARX_Y_U_15.m"));
+    // The plot form's model view shows the open-loop output.
+    EXPECT_NEAR(e->PlotYmod[3], 1.197279477, 1e-8);
+}
+
+TEST_F(Ident, AnIntegratingOutputAddsItsIncrementsToEveryScript)
+{
+    Start(3, 5);
+    y->Integ = 1;
+    Record({0, 0, 1, 1, 1, 1}, {5, 5, 5, 7, 10, 13}, 10);
+    e->FIRsmooth = 0.0f;
+    e->IdentFir();
+    const std::string capture = h.ReadFile("modeldoc/CaptureData_Y_U_15.m");
+    EXPECT_NE(capture.find("\n13  1  7  2  ;  ...\n"), std::string::npos) << capture;
+    const std::string window = h.ReadFile("modeldoc/WindowData_Y_U_15.m");
+    EXPECT_NE(window.find("\n3  13  1  7  1  1  1  1  2  1  2  ;  ...\n"), std::string::npos) << window;
+    e->WriteExtendData();
+    const std::string extend = h.ReadFile("modeldoc/ExtendData_Y_U_15.m");
+    EXPECT_NE(extend.find("\n15  1  13  1  1  1  3  ;  ...\n"), std::string::npos) << extend;
+    const std::string sim = h.ReadFile("modeldoc/CMODLSIM_Y_U_15.m");
+    EXPECT_NE(sim.find("Data = [ ...\n0  0  0  0  ; ...\n"), std::string::npos) << sim;
+    EXPECT_NE(sim.find("\n1  3  3  "), std::string::npos) << sim; // the increments, not the output
+    const std::string fir = h.ReadFile("modeldoc/FIR_Y_U_15.m");
+    EXPECT_NE(fir.find("\nFIR_Y_U_yder = [0 0 0 2 3 3 ]';\n"), std::string::npos) << fir;
+    EXPECT_NE(fir.find("figure(1)\nsubplot(3,1,1)\n"), std::string::npos);
+    EXPECT_NE(fir.find("subplot(3,1,3)\nplot([FIR_Y_U_yder FIR_Y_U_yfilt])\ngrid\n"
+                       "xlabel('Y derivative, raw and filtered');\n"),
+              std::string::npos);
+}
+
+TEST_F(Ident, TwoWindowsGiveTwoWindowFigures)
+{
+    Start(3, 20);
+    Record({0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2}, {0, 0, 0, 1, 2, 2, 2, 2, 2, 3, 4, 4}, 10);
+    e->ArxNy = 1;
+    e->ArxNu = 1;
+    e->IdentArx();
+    ASSERT_EQ(e->WndwStart.Size(), 2);
+    const std::string arx = h.ReadFile("modeldoc/ARX_Y_U_21.m");
+    for (const char* text : {"\nARX_Y_U_u_wndw0 = [", "\nARX_Y_U_ymodopen_wndw1 = [",
+                             "\nfigure(3)\nsubplot(3,1,1)\nplot(ARX_Y_U_u_wndw0)\n",
+                             "title('Data window #1: Modeling Y from steps in U');\n",
+                             "\nfigure(4)\nsubplot(3,1,1)\nplot(ARX_Y_U_u_wndw1)\n",
+                             "title('Data window #2: Modeling Y from steps in U');\n"})
+        EXPECT_NE(arx.find(text), std::string::npos) << text;
+    EXPECT_EQ(arx.find("figure(5)"), std::string::npos);
+    // Windows of equal length: each plot series row after the first point.
+    EXPECT_EQ(e->WndwLen[0], 4);
+    EXPECT_EQ(e->WndwLen[1], 3);
+}
