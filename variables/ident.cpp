@@ -325,9 +325,9 @@ void StepModl::WriteExtendData()
     const long long start = std::max(a, b);
     const long long d = (long long)s.N - start + 1;
     const int gap = start != b ? 1 : 0;
+    if (s.integ)
+        EnsureYder(*this);
     if (d >= 1) {
-        if (s.integ)
-            EnsureYder(*this);
         const int size = int(std::min<long long>(d + n, 0x7fffffff));
         Grow(Nraw, size, 0);
         Grow(Uraw, size, 0.0);
@@ -673,8 +673,10 @@ void StepModl::WriteCmodlSim()
     if (!FindIdentSetup(*this, s))
         return;
     const int n = Nraw.Size();
-    if (Uraw.Size() != n || DataWindow.Size() != n || Yfilt.Size() != n)
+    if (Uraw.Size() != n || Yraw.Size() != n || DataWindow.Size() != n || Yfilt.Size() != n)
         return;
+    if (s.integ)
+        EnsureYder(*this);
 
     // Input changes within each section of equal marks.
     std::vector<double> du(size_t(n), 0.0);
