@@ -613,6 +613,11 @@ TEST_F(Ident, SettersSendOneMemberUpdateEach)
     Fill(e->A, {1});
     e->SetAtext("active text");
     EXPECT_STREQ(e->GetAtext(), "active text");
+    Fill(e->C, {1});
+    e->SetCtext("candidate text");
+    EXPECT_STREQ(e->GetCtext(), "candidate text");
+    e->SetBtext("backup text");
+    EXPECT_STREQ(e->GetBtext(), "backup text");
     EXPECT_FALSE(e->IsChanged());
     e->InUse = 1;
     EXPECT_TRUE(e->IsChanged());
