@@ -143,11 +143,7 @@ void CalcModSched::Eval(int flags)
 
 void ApplyCandidate(ExprIvr* element)
 {
-    // Applying a candidate (the swap with the active model, the
-    // application's NewModl=, the "MODL" message and the model file) is the
-    // step-response element's own operation, which it does not offer yet:
-    // the new response stays its candidate, and the log says so once per
-    // change.
-    LogPrintf("%d: modsched() %s: new response left as candidate, applying candidates is not available\n", CurN(),
-              element->Name());
+    // The element's own apply: the swap with the active model, the
+    // application's NewModl=, the "MODL" message and the model file.
+    element->ApplyCmodl();
 }

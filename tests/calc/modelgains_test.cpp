@@ -10,6 +10,7 @@
 #include "exprmodl.h"
 #include "globals.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -140,40 +141,42 @@ TEST_F(ModelGains, ScheduleAppliesOncePerChange)
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->Value, 1.0);
     EXPECT_EQ(r->Good, 1);
-    // First order, gain 2, 3 minutes, step time 1 minute: 2 (1 - (3/4)^(k+1)).
-    ASSERT_GT(element->C.Size(), 10);
-    EXPECT_NEAR(element->C[0], 2.0 * (1.0 - 0.75), 1e-5);
-    EXPECT_NEAR(element->C[9], 2.0 * (1.0 - std::pow(0.75, 10)), 1e-5);
-    auto count = [&](const std::string& text) {
-        const std::string log = h.Log();
-        size_t n = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-            ++n;
-        return n;
+    // First order, gain 2, 3 minutes, step time 1 minute: 2 (1 - (3/4)^(k+1)),
+    // now the element's active model.
+    ASSERT_GT(element->A.Size(), 10);
+    EXPECT_NEAR(element->A[0], 2.0 * (1.0 - 0.75), 1e-5);
+    EXPECT_NEAR(element->A[9], 2.0 * (1.0 - std::pow(0.75, 10)), 1e-5);
+    EXPECT_TRUE(QFile::exists("models/c_u.mdf")) << "the applied model is written to its file";
+    // Each application raises the application's NewModl=.
+    size_t applications = 0;
+    auto applied = [&] {
+        if (appl->NewModl == 1)
+            ++applications;
+        appl->NewModl = 0;
+        return applications;
     };
-    const std::string applied = "modsched() c_u: new response left as candidate";
-    EXPECT_EQ(count(applied), 1u);
+    EXPECT_EQ(applied(), 1u);
     for (int i = 0; i < 3; ++i)
         holder.Calc(CalcFlag::Step);
-    EXPECT_EQ(count(applied), 1u) << "the same parameters are applied once";
+    EXPECT_EQ(applied(), 1u) << "the same parameters are applied once";
 
     // A changed parameter in the same node applies again.
     holder.DeleteChildren();
     ParseExpr("modsched(c,u,2,if(getappln()>5,4,3),0,0,0,1)", &holder);
     holder.Calc(CalcFlag::Step);
-    EXPECT_EQ(count(applied), 2u) << "a new node applies its parameters";
+    EXPECT_EQ(applied(), 2u) << "a new node applies its parameters";
     holder.Calc(CalcFlag::Step);
-    EXPECT_EQ(count(applied), 2u);
+    EXPECT_EQ(applied(), 2u);
     root->N = 6;
     holder.Calc(CalcFlag::Step);
-    EXPECT_EQ(count(applied), 3u);
+    EXPECT_EQ(applied(), 3u);
     EXPECT_NE(h.Log().find("6: calc modsched() c_u ampl= 2 lag1= 4 lag2= 0 lead1= 0 delay= 0"), std::string::npos);
 
     // Off, bad parameters or no time constant: nothing is applied.
     for (const char* text : {"modsched(c,u,2,5,0,0,0,0)", "modsched(c,u,setbad(2),5,0,0,0,1)",
                              "modsched(c,u,2,0,0,0,0,1)", "modsched(c,u,2,5,0,0,0)"})
         Eval(text);
-    EXPECT_EQ(count(applied), 3u);
+    EXPECT_EQ(applied(), 3u);
     Expect("modsched(c,u,2,5,0,0,0,0)", 0.0, 1);
     Expect("modsched(c,u,2,5,0,0,0)", 0.0, 0);
 }
