@@ -190,7 +190,10 @@ void MpcAppl::SizeContainers(int nM, int nC)
     MvLowDev.Resize(npar);
 
     Hess.Resize(npar * npar);
-    AtQ.Resize(npar, nrow + nM + 1, "AtQ");
+    // One column per set-point row and per ideal-value row; there is one
+    // ideal-value row per free move parameter, which may be more than the
+    // number of Mvrs + 1.
+    AtQ.Resize(npar, nrow + npar, "AtQ");
     const int multipliers = 2 * (nrow + 2 * nvar) + 1;
     QpXl.Resize(multipliers);
     QpXu.Resize(multipliers);
@@ -209,6 +212,14 @@ void MpcAppl::SizeContainers(int nM, int nC)
         v.Resize(nC1);
     for (IVector& v : StdMvrInt)
         v.Resize(nM1);
+    // The steady-state items: at most one set-point row and one constraint
+    // row per Cvr, one item per Mvr.
+    stdSetp.clear();
+    stdCons.clear();
+    stdMvrs.clear();
+    stdSetp.reserve(size_t(nC1));
+    stdCons.reserve(size_t(nC1));
+    stdMvrs.reserve(size_t(nM1));
 
     ncon = 2 * (nvar + nrow);
     QpA.Resize(ncon * nvar);

@@ -23,9 +23,29 @@
 #include "vector.h"
 
 #include <cstdint>
+#include <vector>
 
 class Mvr;
 class Cvr;
+
+// Result codes of the controller's QP operations (StdSolve, BuildDynQp,
+// DynSolve). Only Solved may be applied; every other code is a failure of
+// the step, after which the previous plan is kept.
+namespace QpCode {
+constexpr int Solved = 0;
+constexpr int Inaccurate = 2; // solver IFAIL 2: stopped short of the requested accuracy
+constexpr int Infeasible = 3; // solver IFAIL 10 + k: the constraints are inconsistent
+constexpr int MaxIter = 4;    // solver IFAIL 1: iteration limit reached
+constexpr int WorkArray = 5;  // solver IFAIL 5, or a problem larger than the arrays
+constexpr int Singular = 6;   // unconstrained solution: the Hessian cannot be inverted
+constexpr int Unknown = -3;   // any other solver failure (IFAIL 3: non-finite data)
+} // namespace QpCode
+
+// The QP solver's calling convention (ql0001.h).
+using QldFunction = int (*)(const int*, const int*, const int*, const int*, const int*, const int*,
+                            double*, const double*, const double*, const double*, const double*,
+                            const double*, double*, double*, const int*, int*, const int*, double*,
+                            const int*, int*, const int*, const double*, int*);
 
 // The result of one call of the QP solver (ql0001) as the solver gave it.
 // IFAIL 0 is a solution; 1 (iteration limit) and 2 (accuracy too low to go
@@ -175,6 +195,40 @@ public:
     // tell a solution from a last iterate (IFAIL 1 or 2) or a failure.
     QldOutcome StdQld;
     QldOutcome DynQld;
+    // The solver both programmes call; null: ql0001. Tests may wrap it.
+    QldFunction Qld = nullptr;
+
+    // ---- The controller step's QP operations, run after CalcAmats and
+    // CalcCtrlVecs have filled the containers above.
+
+    // StdSolve (below, with CalcCtrlVecs, which runs it).
+    // AtQ and the Hessian of the move part; ParDelta 0. With unconstrained 1
+    // also the unconstrained optimum into ParOpt and ParDelta. Returns
+    // QpCode::Solved, or QpCode::Singular when the Hessian cannot be inverted
+    // (then ParOpt = ParCur and ParDelta = 0: nothing to apply), or
+    // QpCode::WorkArray when the counts in use exceed the containers.
+    int BuildDynQp(int unconstrained);
+    // The dynamic programme over the horizon (after BuildDynQp in the same
+    // step); the optimum into ParOpt and the iterations into DynIter.
+    // Returns QpCode::Solved, or Inaccurate, Infeasible, MaxIter, WorkArray,
+    // Unknown; after a failure ParOpt = ParCur (the plan stays as it is).
+    int DynSolve();
+    // Writes the right-hand sides of the dynamic programme to the log.
+    void PrintDev();
+    // Moves every free parameter from ParCur towards ParOpt by the factor
+    // alfa, within its rate limits, and stamps the free Mvrs' plans with N.
+    virtual void PutParOpt(float alfa);
+    // LinError = the squared, span-scaled distance of the latest model run
+    // from the linear prediction at every evaluation point of the ADVISORY
+    // and ACTIVE Cvrs; 1 when it is above "LinErrorLim=", else 0.
+    int CalcLinError();
+    // Writes every Mvr's value for N + 1 (an ACTIVE Mvr planned at N: the
+    // measurement plus its first move; any other: the measurement), with the
+    // Mvr's status bit and the limited-move bit.
+    void PutNewMvs();
+
+    // The number of priority passes of the last StdSolve.
+    int StdNpass = 0;
 
     // ---- The controller step's data of the two programmes.
     // Chooses the free move parameters (the Mvrs in ADVISORY or ACTIVE, in
@@ -192,7 +246,12 @@ public:
     // set-point and ideal-value deviations follow the filtered targets.
     // The steady-state result, else 0.
     int CalcCtrlVecs();
-    // The steady-state optimiser (priority passes). Its result is what
+    // The steady-state optimisation with its priority passes: the steady-state
+    // value of every free Mvr and constrained Cvr, the calculated set points,
+    // limits and ideal values, and the rescaled weights and widened limit
+    // rows for the dynamic programme. Returns QpCode::Solved, or the outcome
+    // of the last pass (Inaccurate, Infeasible, MaxIter, WorkArray, Unknown);
+    // after a failure no steady-state result is stored. Its result is what
     // CalcCtrlVecs returns.
     virtual int StdSolve();
 
@@ -201,6 +260,57 @@ protected:
     void SizeController();
 
 private:
+    // Working items of the steady-state programme, rebuilt by every
+    // StdSolve (capacity reserved at initialisation). Gain rows live in
+    // StdAsetp (set-point rows) and StdAcons (constraint rows), one column
+    // per free Mvr.
+    struct StdSetpRow {
+        Cvr* cvr = nullptr;
+        int row = 0;          // its Asetp row
+        double target = 0.0;  // r, updated by the passes
+        double target0 = 0.0; // r as set up
+        int prio = 1000;
+        int pass = 1;
+    };
+    struct StdConsRow {
+        Cvr* cvr = nullptr;
+        int setp = -1;        // its set-point row, or -1
+        double high = 1e10, low = -1e10, y = 0.0;
+        int highPrio = 1000, lowPrio = 1000;
+        int highPass = 1, lowPass = 1;
+    };
+    struct StdMvrItem {
+        Mvr* mvr = nullptr;
+        double lower = 0.0, upper = 0.0; // bounds of the steady-state change
+        double riv = 0.0;                // ideal-value target
+        double u = 0.0;                  // steady-state change reached
+        bool ivActive = false;
+        int prio = 1000;
+        int pass = 1;
+    };
+    std::vector<StdSetpRow> stdSetp;
+    std::vector<StdConsRow> stdCons; // the first stdRelx rows have relaxation variables
+    std::vector<StdMvrItem> stdMvrs;
+    int stdRelx = 0;
+
+    bool CountsFit() const;
+    bool StdSetUp(int N);
+    void StdPriorities();
+    void StdTracePriorities(int N);
+    int StdRunPass(int N, int k, bool trace, int& iter);
+    void StdUpdatePass(int N, int k, bool trace);
+    void StdStoreResults(int N, bool trace);
+    void StdFailureReport(int N, int k, int ifail, int iter, int nx, int m, const char* accuracy);
+    // Fills nothing; calls the solver on the QLD arrays as filled (m rows,
+    // n variables), after the dump of kind (0 steady state, 1 dynamic)
+    // when LinErrorLim asks for one. Returns IFAIL; 5 without a call when
+    // the problem does not fit the arrays.
+    int CallQld(int m, int n, int dumpKind, int N, int pass, int& iter);
+    // Move-penalty weight of free parameter j, and its linear term in the
+    // dynamic programme.
+    double DynMoveWeight(int j);
+    double DynGradient(int j);
+
     void LayOutMvr(Mvr& m);
     void LayOutCvr(Cvr& c);
     void SizeContainers(int nM, int nC);

@@ -1,9 +1,756 @@
-// The steady-state optimiser of the MPC application base.
+// The steady-state optimisation of the MPC application: where the plant
+// should settle. One small QP per distinct priority level (the priority
+// passes) over the steady-state change of every free Mvr and the
+// relaxations of the Cvr limits at their last evaluation point.
+//
+// An item (a set point, an ideal value, a low or a high limit) has the pass
+// number of its priority's rank among the distinct priorities 1..999. A set
+// point or ideal value is weighted from its own pass on and fixed at the
+// value reached after it; a limit may relax for free within its allowance
+// before its own pass, relaxes at its penalty in it, and becomes a hard
+// bound (moved to the value reached when that lies beyond it) after it.
 #include "mpcappl.h"
 
-// Until the priority passes are built the steady state sets no targets:
-// the filters keep following the operator's set points and ideal values.
+#include "cvr.h"
+#include "logfile.h"
+#include "mvr.h"
+#include "ql0001.h"
+#include "qpdump.h"
+#include "qpstep_util.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace QpStep;
+
+namespace {
+
+constexpr int PrioOff = 1000;  // priority of an item that is off
+constexpr double Band = 0.00001; // half width of a fixed set-point row
+constexpr double NoLimit = 1e10;
+
+double Sq(double x)
+{
+    return x * x;
+}
+
+// Element (r, c) of a matrix stored by rows; the caller has checked r and c.
+double& At(Matrix& m, int r, int c)
+{
+    return m.Data()[static_cast<long long>(r) * m.Cols() + c];
+}
+
+smpl Sample(double value, int status)
+{
+    smpl s;
+    s.Set(value, status);
+    return s;
+}
+
+int LastEval(Cvr& c)
+{
+    return c.Eval.Size() > 0 ? c.Eval[c.Eval.Size() - 1] : -1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Checks shared with the dynamic programme
+
+bool MpcAppl::CountsFit() const
+{
+    auto in = [](int count, int size) { return count >= 0 && count <= size; };
+    const int nP = FreeParCount;
+    const long long nPSquare = static_cast<long long>(nP) * nP;
+    return in(FreeMvrCount, FreeMvrs.Size()) && in(nP, ParMvr.Size()) && in(nP, ParBlock.Size()) &&
+           in(nP, ParCur.Size()) && in(nP, ParOpt.Size()) && in(nP, ParDelta.Size()) &&
+           in(nP, ParUpper.Size()) && in(nP, ParLower.Size()) && in(nP, MvHighDev.Size()) &&
+           in(nP, MvLowDev.Size()) && in(nP, Asetp.Cols()) && in(nP, Acons.Cols()) && in(nP, Aiv.Cols()) &&
+           in(nP, MvrCons.Cols()) && in(nP, MvrCons.Rows()) && in(SetpRowCount, Asetp.Rows()) &&
+           in(SetpRowCount, SetpRowCvr.Size()) && in(SetpRowCount, SetpRowEval.Size()) &&
+           in(SetpRowCount, SetpDev.Size()) && in(SetpRowCount, SetpWeight.Size()) &&
+           in(ConsRowCount, Acons.Rows()) && in(ConsRowCount, AconsCvrRelx.Rows()) &&
+           in(ConsRowCount, ConsRowCvr.Size()) && in(ConsRowCount, ConsRowEval.Size()) &&
+           in(ConsRowCount, ConsLowDev.Size()) && in(ConsRowCount, ConsHighDev.Size()) &&
+           in(RelxColCount, AconsCvrRelx.Cols()) && in(RelxColCount, RelxColCvr.Size()) &&
+           in(AivRowCount, Aiv.Rows()) && in(AivRowCount, AivRowMvr.Size()) && in(AivRowCount, IvDev.Size()) &&
+           in(AivRowCount, IvWeight.Size()) && in(ConsCvrCount, ConsCvrs.Size()) && nPSquare <= Hess.Size() &&
+           in(nP, AtQ.Rows()) && in(SetpRowCount + AivRowCount, AtQ.Cols());
+}
+
+int MpcAppl::CallQld(int m, int n, int dumpKind, int N, int pass, int& iter)
+{
+    iter = 0;
+    const int mmax = m > 0 ? m : 1;
+    const int mnn = m + 2 * n;
+    const long long nn = static_cast<long long>(n) * n;
+    const long long an = static_cast<long long>(mmax) * n;
+    const bool fits = n > 0 && m >= 0 && nn <= QpC.Size() && an <= QpA.Size() && m <= QpB.Size() &&
+                      n <= QpD.Size() && n <= QpX.Size() && n <= QpXl.Size() && n <= QpXu.Size() &&
+                      mnn <= QpU.Size() && QpIwar.Size() >= 1 && QpWar.Size() >= 1;
+    if (!fits)
+        return 5;
+    const int me = 0, iout = 0, iprint = 0;
+    const int lwar = QpWar.Size();
+    const int liwar = QpIwar.Size();
+    const double eps = FeasTol;
+    int ifail = 0;
+    QpIwar[0] = 1; // the solver factorises C itself
+    const QpDumpKind kind = dumpKind == 0 ? QpDumpKind::Steady : QpDumpKind::Dynamic;
+    if (FILE* f = BeginQpDump(LinErrorLim, kind, N, pass)) {
+        WriteQpMatlab(f, m, me, mmax, n, n, mnn, QpC.Data(), QpD.Data(), QpA.Data(), QpB.Data(), QpXl.Data(),
+                      QpXu.Data(), QpX.Data(), QpU.Data(), iout, ifail, iprint, QpWar.Data(), lwar, QpIwar.Data(),
+                      liwar);
+        std::fclose(f);
+    }
+    QldFunction solve = Qld ? Qld : &ql0001;
+    solve(&m, &me, &mmax, &n, &n, &mnn, QpC.Data(), QpD.Data(), QpA.Data(), QpB.Data(), QpXl.Data(), QpXu.Data(),
+          QpX.Data(), QpU.Data(), &iout, &ifail, &iprint, QpWar.Data(), &lwar, QpIwar.Data(), &liwar, &eps, &iter);
+    return ifail;
+}
+
+// ---------------------------------------------------------------------------
+// Set-up
+
+bool MpcAppl::StdSetUp(int N)
+{
+    stdSetp.clear();
+    stdCons.clear();
+    stdMvrs.clear();
+    stdRelx = 0;
+    const int nF = FreeMvrCount;
+    const int nP = FreeParCount;
+    IVector& col0 = StdMvrInt[0]; // per free Mvr: its block-0 parameter
+    if (nF > StdAsetp.Cols() || nF > StdAcons.Cols() || nF > col0.Size())
+        return false;
+
+    for (int i = 0; i < nF; ++i) {
+        StdMvrItem it;
+        it.mvr = FreeMvrs[i];
+        Mvr* m = it.mvr;
+        if (!m)
+            return false;
+        double sumLower = 0.0, sumUpper = 0.0;
+        int last = -1, lastBlock = -1;
+        col0[i] = -1;
+        for (int j = 0; j < nP; ++j) {
+            if (ParMvr[j] != m)
+                continue;
+            sumLower += ParLower[j];
+            sumUpper += ParUpper[j];
+            if (ParBlock[j] == 0)
+                col0[i] = j;
+            if (ParBlock[j] > lastBlock) {
+                lastBlock = ParBlock[j];
+                last = j;
+            }
+        }
+        it.lower = last >= 0 ? std::max(sumLower, MvLowDev[last]) : 0.0;
+        it.upper = last >= 0 ? std::min(sumUpper, MvHighDev[last]) : 0.0;
+        it.riv = m->Iv(N).value - m->Meas(StepAfter(N, Npred)).value;
+        it.ivActive = ValidAt(m->Iv, N) && m->Fulf > 0;
+        it.prio = it.ivActive ? m->IvPrio : PrioOff;
+        stdMvrs.push_back(it);
+    }
+
+    auto gains = [&](Matrix& src, int r, Matrix& dst, int s) {
+        for (int i = 0; i < nF; ++i)
+            At(dst, s, i) = col0[i] >= 0 ? At(src, r, col0[i]) : 0.0;
+    };
+
+    // Set-point rows: each set-point Cvr's row at its last evaluation point.
+    for (int r = 0; r < SetpRowCount; ++r) {
+        Cvr* c = SetpRowCvr[r];
+        if (!c || c->Eval.Size() == 0 || SetpRowEval[r] != LastEval(*c))
+            continue;
+        if (int(stdSetp.size()) >= StdAsetp.Rows())
+            return false;
+        StdSetpRow s;
+        s.cvr = c;
+        s.row = r;
+        s.target = SetpDev[r];
+        s.prio = c->SetPntPrio;
+        gains(Asetp, r, StdAsetp, int(stdSetp.size()));
+        stdSetp.push_back(s);
+    }
+    auto setpOf = [&](Cvr* c) {
+        for (size_t s = 0; s < stdSetp.size(); ++s)
+            if (stdSetp[s].cvr == c)
+                return int(s);
+        return -1;
+    };
+
+    // Constraint rows: the limited Cvrs' rows at their last evaluation point
+    // (these have relaxation variables), then a row without limits for every
+    // set-point Cvr without one.
+    for (int r = 0; r < ConsRowCount; ++r) {
+        Cvr* c = ConsRowCvr[r];
+        if (!c || c->Eval.Size() == 0 || ConsRowEval[r] != LastEval(*c))
+            continue;
+        if (int(stdCons.size()) >= StdAcons.Rows())
+            return false;
+        StdConsRow cr;
+        cr.cvr = c;
+        cr.setp = setpOf(c);
+        cr.high = ConsHighDev[r];
+        cr.low = ConsLowDev[r];
+        cr.highPrio = ValidAt(c->High, N) ? c->HighPrio : PrioOff;
+        cr.lowPrio = ValidAt(c->Low, N) ? c->LowPrio : PrioOff;
+        gains(Acons, r, StdAcons, int(stdCons.size()));
+        stdCons.push_back(cr);
+    }
+    stdRelx = int(stdCons.size());
+    for (size_t s = 0; s < stdSetp.size(); ++s) {
+        bool has = false;
+        for (int j = 0; j < stdRelx; ++j)
+            has = has || stdCons[j].cvr == stdSetp[s].cvr;
+        if (has)
+            continue;
+        if (int(stdCons.size()) >= StdAcons.Rows())
+            return false;
+        StdConsRow cr;
+        cr.cvr = stdSetp[s].cvr;
+        cr.setp = int(s);
+        const int row = int(stdCons.size());
+        for (int i = 0; i < nF; ++i)
+            At(StdAcons, row, i) = At(StdAsetp, int(s), i);
+        stdCons.push_back(cr);
+    }
+
+    // An integrating Cvr cannot settle outside its limits: its target is
+    // held inside them.
+    for (StdConsRow& cr : stdCons) {
+        if (cr.setp < 0 || !cr.cvr->Integ)
+            continue;
+        double& t = stdSetp[cr.setp].target;
+        t = std::min(t, cr.high);
+        t = std::max(t, cr.low);
+    }
+    for (StdSetpRow& s : stdSetp)
+        s.target0 = s.target;
+    return true;
+}
+
+void MpcAppl::StdPriorities()
+{
+    int level = 0;
+    int k = 0;
+    for (;;) {
+        int b = PrioOff;
+        auto consider = [&](int p) {
+            if (p > level && p < b)
+                b = p;
+        };
+        for (const StdConsRow& cr : stdCons) {
+            consider(cr.lowPrio);
+            consider(cr.highPrio);
+        }
+        for (const StdSetpRow& s : stdSetp)
+            consider(s.prio);
+        for (const StdMvrItem& it : stdMvrs)
+            consider(it.prio);
+        if (b >= PrioOff)
+            break;
+        ++k;
+        for (StdConsRow& cr : stdCons) {
+            if (cr.lowPrio >= b)
+                cr.lowPass = k;
+            if (cr.highPrio >= b)
+                cr.highPass = k;
+        }
+        for (StdSetpRow& s : stdSetp)
+            if (s.prio >= b)
+                s.pass = k;
+        for (StdMvrItem& it : stdMvrs)
+            if (it.prio >= b)
+                it.pass = k;
+        level = b;
+    }
+    StdNpass = std::max(k, 1);
+}
+
+void MpcAppl::StdTracePriorities(int N)
+{
+    const int nF = int(stdMvrs.size());
+    LogPrintf("%d: DEBUG: Steady state solution.\n", N);
+    LogPrintf("asetp matrix:\n");
+    for (size_t s = 0; s < stdSetp.size(); ++s) {
+        for (int i = 0; i < nF; ++i)
+            LogPrintf("%12g", At(StdAsetp, int(s), i));
+        LogPrintf("\n");
+    }
+    LogPrintf("acons matrix:\n");
+    for (size_t j = 0; j < stdCons.size(); ++j) {
+        for (int i = 0; i < nF; ++i)
+            LogPrintf("%12g", At(StdAcons, int(j), i));
+        LogPrintf("\n");
+    }
+    LogPrintf("%d : STEADY STATE PRIORITY SEQUENCE: \n", N);
+    LogPrintf("Total number of passes needed = %d\n", StdNpass);
+    for (int k = 1; k <= StdNpass; ++k) {
+        LogPrintf("Pass number: %d\n", k);
+        for (const StdConsRow& cr : stdCons) {
+            if (cr.lowPass == k)
+                LogPrintf("%15s.Low: Priority = %d\n", cr.cvr->Name(), cr.lowPrio);
+            if (cr.highPass == k)
+                LogPrintf("%15s.High: Priority = %d\n", cr.cvr->Name(), cr.highPrio);
+        }
+        for (const StdSetpRow& s : stdSetp)
+            if (s.pass == k)
+                LogPrintf("%15s.SetPnt: Priority = %d\n", s.cvr->Name(), s.prio);
+        for (const StdMvrItem& it : stdMvrs)
+            if (it.pass == k)
+                LogPrintf("%15s.Iv: Priority = %d\n", it.mvr->Name(), it.prio);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// One priority pass
+
+int MpcAppl::StdRunPass(int N, int k, bool trace, int& iter)
+{
+    const int nF = int(stdMvrs.size());
+    const int P = stdRelx;
+    const int nC = int(stdCons.size());
+    const int nx = nF + 2 * P;
+    const int m = 2 * nC;
+    const int ld = m > 0 ? m : 1;
+    const long long nn = static_cast<long long>(nx) * nx;
+    if (nx <= 0 || nn > QpC.Size() || static_cast<long long>(ld) * nx > QpA.Size() || m > QpB.Size() ||
+        nx > QpD.Size() || nx > QpX.Size() || nx > QpXl.Size() || nx > QpXu.Size()) {
+        iter = 0;
+        StdQld.ifail = 5;
+        StdQld.iter = 0;
+        return QpCode::WorkArray;
+    }
+    double* C = QpC.Data();
+    double* d = QpD.Data();
+    double* A = QpA.Data();
+    double* b = QpB.Data();
+    double* xl = QpXl.Data();
+    double* xu = QpXu.Data();
+    double* x = QpX.Data();
+    std::fill(C, C + nn, 0.0);
+    std::fill(d, d + nx, 0.0);
+    std::fill(A, A + static_cast<long long>(ld) * nx, 0.0);
+    std::fill(x, x + nx, 0.0);
+
+    if (trace)
+        LogPrintf("PassNbr = %d\n", k);
+
+    // Set points and ideal values weighted from their own pass on.
+    for (size_t s = 0; s < stdSetp.size(); ++s) {
+        const StdSetpRow& row = stdSetp[s];
+        if (row.pass > k)
+            continue;
+        const double w = Sq(row.cvr->GetFulfWeight() / row.cvr->Span);
+        for (int a = 0; a < nF; ++a) {
+            const double ga = At(StdAsetp, int(s), a);
+            d[a] -= w * row.target * ga;
+            for (int c = 0; c < nF; ++c)
+                C[a + c * nx] += w * ga * At(StdAsetp, int(s), c);
+        }
+    }
+    for (int i = 0; i < nF; ++i) {
+        const StdMvrItem& it = stdMvrs[i];
+        Mvr* mv = it.mvr;
+        if (it.ivActive && it.pass <= k) {
+            const double w = Sq(mv->Fulf / mv->Span);
+            C[i + i * nx] += w;
+            d[i] -= w * it.riv;
+        }
+        if (k == StdNpass && PriceOn)
+            d[i] += double(mv->Price) * PriceScale;
+        xl[i] = it.lower;
+        xu[i] = it.upper;
+    }
+
+    // Relaxations of the limited rows.
+    for (int j = 0; j < P; ++j) {
+        const StdConsRow& cr = stdCons[j];
+        Cvr* c = cr.cvr;
+        const int setpPass = cr.setp >= 0 ? stdSetp[cr.setp].pass : PrioOff;
+        const int eL = nF + j;
+        const int eH = nF + P + j;
+        xl[eL] = xu[eL] = 0.0;
+        xl[eH] = xu[eH] = 0.0;
+        if (k <= cr.lowPass && k <= setpPass && c->LowLimit > 0) {
+            xl[eL] = -double(c->LowLimit);
+            if (trace)
+                LogPrintf("CVR: %15s.Low: Allows relaxation\n", c->Name());
+        }
+        if (k <= cr.highPass && k <= setpPass && c->HighLimit > 0) {
+            xu[eH] = double(c->HighLimit);
+            if (trace)
+                LogPrintf("CVR: %15s.High: Allows relaxation\n", c->Name());
+        }
+        if (k >= cr.lowPass)
+            C[eL + eL * nx] = Sq(c->GetLowPnltyWeight() / c->Span);
+        if (k >= cr.highPass)
+            C[eH + eH * nx] = Sq(c->GetHighPnltyWeight() / c->Span);
+    }
+
+    // Rows: a u - eL - low >= 0 and -a u + eH + high >= 0.
+    for (int j = 0; j < nC; ++j) {
+        const StdConsRow& cr = stdCons[j];
+        for (int i = 0; i < nF; ++i) {
+            const double a = At(StdAcons, j, i);
+            A[j + i * ld] = a;
+            A[nC + j + i * ld] = -a;
+        }
+        if (j < P) {
+            A[j + (nF + j) * ld] = -1.0;
+            A[nC + j + (nF + P + j) * ld] = 1.0;
+        }
+        b[j] = -cr.low;
+        b[nC + j] = cr.high;
+    }
+
+    const int ifail = CallQld(m, nx, 0, N, k, iter);
+    StdQld.ifail = ifail;
+    StdQld.iter = iter;
+    const int iters = std::max(iter - 1, 0);
+
+    int result;
+    if (ifail == 0) {
+        result = k < StdNpass ? 1 : QpCode::Solved;
+    } else if (ifail == 2) {
+        // The last iterate is not a verified optimum: the pass failed.
+        result = QpCode::Inaccurate;
+    } else if (ifail == 1) {
+        if (trace)
+            LogPrintf("Steady-State solver: Too many iterations\n");
+        PostMsg(4, this, "Steady-State: Too many iterations");
+        result = QpCode::MaxIter;
+    } else if (ifail == 5) {
+        result = QpCode::WorkArray;
+    } else if (ifail >= 10) {
+        result = QpCode::Infeasible;
+    } else {
+        result = QpCode::Unknown;
+    }
+    if (ifail != 0)
+        StdFailureReport(N, k, ifail, iters, nx, m, ifail == 2 ? " IFAIL = 2, not sufficient accuracy" : "");
+    if (ifail != 0 && trace) {
+        LogPrintf("*** AFTER QLD SteadyState ***\n");
+        LogPrintf("***QLD: IFAIL = %d ITER = %d\n", ifail, iters);
+    }
+
+    // Every constraint row's Cvr: its steady-state value reached in this pass.
+    for (int i = 0; i < nF; ++i)
+        stdMvrs[i].u = x[i];
+    for (int j = 0; j < nC; ++j) {
+        StdConsRow& cr = stdCons[j];
+        double y = 0.0;
+        for (int i = 0; i < nF; ++i)
+            y += At(StdAcons, j, i) * x[i];
+        cr.y = y;
+        Cvr* c = cr.cvr;
+        const double base = c->Transform(c->PredSeries(StepAfter(N, LastEval(*c))));
+        c->SSval = c->InvTransform(base + y);
+        c->CalcSetPnt.putt(Sample(c->SSval, 0));
+    }
+    return result;
+}
+
+void MpcAppl::StdUpdatePass(int N, int k, bool trace)
+{
+    if (trace)
+        LogPrintf("PassNbr = %d Npass = %d\n", k, StdNpass);
+    for (StdConsRow& cr : stdCons) {
+        Cvr* c = cr.cvr;
+        const bool setpnton = ValidAt(c->SetPnt, N) && c->GetFulfWeight() > 0;
+        const int setpPass = setpnton && cr.setp >= 0 ? stdSetp[cr.setp].pass : PrioOff;
+        if (trace)
+            LogPrintf("CVR: %15s setpnton = %d setppass = %d\n", c->Name(), setpnton ? 1 : 0, setpPass);
+        if (k >= setpPass) {
+            // The set point has had its pass: the row stays where it is.
+            cr.high = cr.y + Band;
+            cr.low = cr.y - Band;
+            stdSetp[cr.setp].target = cr.y;
+            if (trace)
+                LogPrintf("PassNbr >= setppass ----> ctrlhigh,ctrllow,ctrlsetp = %13g  %13g  %13g\n", cr.high,
+                          cr.low, cr.y);
+            continue;
+        }
+        if (trace) {
+            LogPrintf("PassNbr < setppass\n");
+            if (setpnton)
+                LogPrintf("setpnton --> ysetpdelta_zeroweight = %13g\n", cr.y);
+        }
+        // A limit after its pass: a hard bound, moved to the value reached
+        // when that lies beyond it.
+        if (k >= cr.highPass && ValidAt(c->High, N)) {
+            cr.high = std::max(cr.high, cr.y);
+            if (trace)
+                LogPrintf("PassNbr >= cvhighpass ---> ctrlhigh = %13g\n", cr.high);
+        }
+        if (k >= cr.lowPass && ValidAt(c->Low, N)) {
+            cr.low = std::min(cr.low, cr.y);
+            if (trace)
+                LogPrintf("PassNbr >= cvlowpass ---> ctrllow = %13g\n", cr.low);
+        }
+    }
+    for (StdMvrItem& it : stdMvrs) {
+        if (!it.ivActive || k < it.pass)
+            continue;
+        it.lower = it.upper = it.u;
+        if (trace)
+            LogPrintf("MVR: %15s PassNbr >= mvivpass = %d Value set to : %13g\n", it.mvr->Name(), it.pass, it.u);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Results
+
+void MpcAppl::StdStoreResults(int N, bool trace)
+{
+    const int nF = int(stdMvrs.size());
+    const int Nsp = StepAfter(N, Npred);
+
+    if (trace)
+        LogPrintf("CALCULATED MVs:\n");
+    for (StdMvrItem& it : stdMvrs) {
+        Mvr* m = it.mvr;
+        const double meas = m->Meas(N).value;
+        m->SSval = meas + it.u;
+        const float iv = float(m->Iv(N).value);
+        const float high = float(m->High(N).value);
+        const float low = float(m->Low(N).value);
+        const float span = m->Span;
+        double t = it.u;
+        double newIv = m->SSval;
+        if (it.ivActive) {
+            if (std::fabs(it.riv - t) < 0.01 * span)
+                t = it.riv;
+            const double s = iv + t - it.riv;
+            double shift = 0.0;
+            // An ideal value beyond a limit that the steady state runs into
+            // is kept a span beyond it, so that the filtered ideal value
+            // keeps pushing towards the limit.
+            if (s > high - 0.1 * span && iv > high)
+                shift = span;
+            else if (s < low + 0.1 * span && iv < low)
+                shift = -span;
+            newIv = s + shift;
+            m->IvCalc.putt(Sample(newIv, 1));
+            t = newIv - iv + it.riv;
+        } else {
+            m->IvCalc.putt(Sample(m->SSval, 0));
+        }
+        const double factor = it.riv * t > 1e-8 ? 1.0 : double(m->FulfReScale);
+        const float weight = float(Sq(factor * m->Fulf / m->Span));
+        for (int r = 0; r < AivRowCount; ++r)
+            if (AivRowMvr[r] == m)
+                IvWeight[r] = it.ivActive ? weight : 0.0f;
+        if (trace) {
+            LogPrintf("%15s:  MV = %13g  NewMV = %13g  Delta = %13g\n", m->Name(), meas, m->SSval, it.u);
+            LogPrintf("%15s:  IV = %13g  NewIV = %13g  Delta = %13g\n", m->Name(), double(iv), newIv, t);
+        }
+    }
+
+    // Set points: the part of the set-point change that the steady state
+    // cannot reach moves the calculated set point; where that set point does
+    // not lie between the prediction and the operator's set point, the
+    // weights near the start of the horizon shrink towards FulfReScale.
+    if (trace)
+        LogPrintf("CALCULATED CVs:\n");
+    for (int r = 0; r < SetpRowCount; ++r) {
+        Cvr* c = SetpRowCvr[r];
+        if (!c || (r > 0 && SetpRowCvr[r - 1] == c))
+            continue;
+        int s = -1;
+        for (size_t i = 0; i < stdSetp.size(); ++i)
+            if (stdSetp[i].cvr == c)
+                s = int(i);
+        if (s < 0)
+            continue;
+        double gu = 0.0;
+        for (int i = 0; i < nF; ++i)
+            gu += At(StdAsetp, s, i) * stdMvrs[i].u;
+        const double Q = stdSetp[s].target0 - gu;
+        const double SP = c->SetPnt(Nsp).value;
+        const double pred = c->PredSeries(N);
+        const double newSP = c->InvTransform(c->Transform(SP) - Q);
+        double factor = 1.0;
+        if (c->KeepTargets == 1) {
+            c->CalcSetPnt.putt(Sample(SP, 1));
+        } else {
+            c->CalcSetPnt.putt(Sample(newSP, 1));
+            if (!(std::fabs(newSP - SP) <= 0.0001 || (SP - newSP) * (newSP - pred) > 0))
+                factor = c->FulfReScale;
+        }
+        const int e0 = c->Eval.Size() > 0 ? c->Eval[0] : 0;
+        const int e1 = LastEval(*c);
+        for (int rr = r; rr < SetpRowCount && SetpRowCvr[rr] == c; ++rr) {
+            const double a = e1 == e0 ? 1.0 : double(SetpRowEval[rr] - e0) / double(e1 - e0);
+            SetpWeight[rr] = float(SetpWeight[rr] * (factor + (1.0 - factor) * a * a));
+        }
+        if (trace)
+            LogPrintf("%15s: Value = %13g:  SP = %13g  NewSP = %13g  SSval   = %13g\n", c->Name(), c->Meas(N).value, SP,
+                      newSP, c->SSval);
+    }
+
+    // Limits the steady state cannot meet are widened by what it misses.
+    for (int r = 0; r < ConsRowCount; ++r) {
+        Cvr* c = ConsRowCvr[r];
+        if (!c || (r > 0 && ConsRowCvr[r - 1] == c))
+            continue;
+        const bool keep = c->KeepTargets == 1;
+        double extH = 0.0, extL = 0.0;
+        if (ValidAt(c->High, N)) {
+            const double H = c->High(Nsp).value;
+            const double ext = c->SSval - H;
+            if (ext > 0 && !keep)
+                extH = ext;
+            c->CalcHigh.putt(Sample(H + extH, 1));
+            if (trace)
+                LogPrintf("%15s: Value = %13g:  High = %13g  NewHigh = %13g  SSval   = %13g\n", c->Name(),
+                          c->Meas(N).value, H, H + extH, c->SSval);
+        }
+        if (ValidAt(c->Low, N)) {
+            const double L = c->Low(Nsp).value;
+            const double ext = c->SSval - L;
+            if (ext <= 0 && !keep)
+                extL = ext;
+            c->CalcLow.putt(Sample(L + extL, 1));
+            if (trace)
+                LogPrintf("%15s: Value = %13g:  Low  = %13g  NewLow =  %13g  SSval  =  %13g\n", c->Name(),
+                          c->Meas(N).value, L, L + extL, c->SSval);
+        }
+        // A row without extension is left as it is: a limit that does not
+        // apply keeps its 1e10 mark, which a transformation would not.
+        for (int rr = r; rr < ConsRowCount && ConsRowCvr[rr] == c; ++rr) {
+            if (extH != 0.0)
+                ConsHighDev[rr] = c->Transform(c->InvTransform(ConsHighDev[rr]) + extH);
+            if (extL != 0.0)
+                ConsLowDev[rr] = c->Transform(c->InvTransform(ConsLowDev[rr]) + extL);
+        }
+    }
+}
+
+void MpcAppl::StdFailureReport(int N, int k, int ifail, int iter, int nx, int m, const char* accuracy)
+{
+    const int nF = int(stdMvrs.size());
+    const int nC = int(stdCons.size());
+    LogPrintf("\n\n%d: STDSOLVE PASS NUMBER %d OF TOTAL %d%s\n", N, k, StdNpass, accuracy);
+    LogPrintf("***QLD: IFAIL = %d ITER = %d\n", ifail, iter);
+    for (const StdMvrItem& it : stdMvrs) {
+        Mvr* mv = it.mvr;
+        LogPrintf("%15s:  MV = %13g  High = %13g   Low = %13g    Iv = %13g\n", mv->Name(), mv->Meas(N).value,
+                  mv->High(N).value, mv->Low(N).value, mv->Iv(N).value);
+    }
+    for (const StdConsRow& cr : stdCons) {
+        Cvr* c = cr.cvr;
+        LogPrintf("%15s:  CV = %13g  High = %13g   Low = %13g    Sp = %13g\n", c->Name(), c->Meas(N).value,
+                  c->High(N).value, c->Low(N).value, c->SetPnt(N).value);
+    }
+    LogPrintf("\nAcons: original constraint equations:\n");
+    for (int j = 0; j < nC; ++j) {
+        LogPrintf("%13g <= ", stdCons[j].low);
+        for (int i = 0; i < nF; ++i) {
+            const double a = At(StdAcons, j, i);
+            if (a != 0.0)
+                LogPrintf("%13g*X%d\t", a, i + 1);
+        }
+        LogPrintf(" <= %13g\n", stdCons[j].high);
+    }
+    LogPrintf("At return from QLD: \n");
+    LogPrintf("Parameters and bounds:\n");
+    const double* x = QpX.Data();
+    const double* A = QpA.Data();
+    const double* b = QpB.Data();
+    const int ld = m > 0 ? m : 1;
+    for (int i = 0; i < nx && i < QpX.Size(); ++i)
+        LogPrintf("X%d\t%13g <= %13g <= %13g\n", i + 1, QpXl[i], x[i], QpXu[i]);
+    if (static_cast<long long>(ld) * nx > QpA.Size() || m > QpB.Size() || nx > QpX.Size())
+        return;
+    LogPrintf("Constraint equations:\n");
+    for (int j = 0; j < m; ++j) {
+        LogPrintf("C%d  ", j + 1);
+        for (int i = 0; i < nx; ++i)
+            LogPrintf("%13g*X%d ", A[j + i * ld], i + 1);
+        LogPrintf("%13g >= 0\n", b[j]);
+    }
+    LogPrintf("Constraint values:\n");
+    for (int j = 0; j < m; ++j) {
+        double v = b[j];
+        for (int i = 0; i < nx; ++i)
+            v += A[j + i * ld] * x[i];
+        LogPrintf("C%d  %13g\n", j + 1, v);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
 int MpcAppl::StdSolve()
 {
-    return 0;
+    const int N = CurN();
+    const bool trace = TraceOn();
+    if (N == 1)
+        PostMsg(4, this, "** QP-solver: QLD **");
+
+    int result = QpCode::Solved;
+    int iter = 0;
+    StdNpass = 1;
+    StdQld = QldOutcome();
+    if (!CountsFit() || !StdSetUp(N)) {
+        LogPrintf("%d: StdSolve: the rows in use exceed the controller's containers\n", N);
+        result = QpCode::WorkArray;
+    } else if (stdMvrs.empty()) {
+        result = QpCode::Solved; // no free Mvr: nothing moves
+    } else {
+        StdPriorities();
+        if (trace)
+            StdTracePriorities(N);
+        for (int k = 1; k <= StdNpass; ++k) {
+            result = StdRunPass(N, k, trace, iter);
+            // Only a solved pass moves the targets and bounds of the next;
+            // after a failed one the next pass runs on them unchanged.
+            if (result == 0 || result == 1)
+                StdUpdatePass(N, k, trace);
+        }
+        if (result == 1)
+            result = QpCode::Solved;
+    }
+
+    if (result == QpCode::Solved) {
+        StdStoreResults(N, trace);
+    } else {
+        switch (result) {
+        case QpCode::Infeasible:
+            PostMsg(MsgError, this, "StdSolve: INFEASIBLE CONSTRAINTS");
+            break;
+        case QpCode::WorkArray:
+            PostMsg(MsgError, this, "StdSolve: WORK ARRAY TOO SHORT");
+            break;
+        case QpCode::MaxIter:
+            PostMsg(MsgError, this, "StdSolve: MAX ITERATIONS REACHED");
+            break;
+        case QpCode::Inaccurate:
+            PostMsg(MsgError, this, "StdSolve: NOT SUFFICIENT ACCURACY");
+            break;
+        default:
+            PostMsg(MsgError, this, "StdSolve: UNKNOWN ERROR, inform = ");
+            PostMsgInt(result);
+            break;
+        }
+    }
+
+    const int iters = std::max(iter - 1, 0);
+    PostMsg(MsgInfo, this, "     StdIter   = ");
+    PostMsgInt(iters);
+    PostMsg(MsgInfo, this, "     StdInform = ");
+    PostMsgInt(result);
+    PostMsg(MsgInfo, this, "     StdNpass  = ");
+    PostMsgInt(StdNpass);
+    PostMsg(MsgInfo, this, "***Steady state QP info***");
+    if (trace) {
+        LogPrintf("QP StdSolve information: \n");
+        LogPrintf("Inform      =   %d\n", result);
+        LogPrintf("Iter        =   %d\n", iters);
+        if (result != 0)
+            LogPrintf("QP WARNING  =   %d\n", result);
+    }
+    return result;
 }

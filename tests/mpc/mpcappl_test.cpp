@@ -191,7 +191,7 @@ TEST_F(MpcSizing, TwoMvrsThreeCvrsSizeEveryContainer)
     const Mat matrices[] = {
         {&a->Asetp, "Asetp", {320, 13}},       {&a->Acons, "Acons", {320, 13}},
         {&a->AconsCvrRelx, "AconsCvrRelx", {320, 10}}, {&a->Aiv, "Aiv", {13, 13}},
-        {&a->MvrCons, "MvrCons", {13, 13}},    {&a->AtQ, "AtQ", {13, 323}},
+        {&a->MvrCons, "MvrCons", {13, 13}},    {&a->AtQ, "AtQ", {13, 333}},
         {&a->StdAsetp, "asetp", {4, 3}},       {&a->StdAcons, "acons", {4, 3}},
         {&a->StdAtq, "atq", {23, 7}},          {&a->StdAiv, "aiv", {3, 3}},
     };

@@ -1,0 +1,332 @@
+// The dynamic programme of the MPC application: the moves over the horizon.
+//
+// Variables: the changes of the free move parameters, then the low and the
+// high relaxation of every relaxation column. Rows (A x + b >= 0): the Cvr
+// low limits at the evaluation points, the Mvr low limits per block, the
+// Cvr high limits, the Mvr high limits. Objective: the weighted set-point
+// and ideal-value deviations, the move penalties on the new move sizes, the
+// prices and the relaxation penalties.
+#include "mpcappl.h"
+
+#include "cvr.h"
+#include "logfile.h"
+#include "mvr.h"
+#include "qpstep_util.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace QpStep;
+
+namespace {
+
+double Sq(double x)
+{
+    return x * x;
+}
+
+// Element (r, c) of a matrix stored by rows; the caller has checked r and c.
+double& At(Matrix& m, int r, int c)
+{
+    return m.Data()[static_cast<long long>(r) * m.Cols() + c];
+}
+
+smpl Sample(double value, int status)
+{
+    smpl s;
+    s.Set(value, status);
+    return s;
+}
+
+template <class T>
+const char* Label(T* n)
+{
+    return n ? n->Name() : "?";
+}
+
+} // namespace
+
+double MpcAppl::DynMoveWeight(int j)
+{
+    Mvr* m = ParMvr[j];
+    return m ? m->MoveWeight(ParBlock[j]) : 0.0;
+}
+
+double MpcAppl::DynGradient(int j)
+{
+    const int nS = SetpRowCount;
+    double g = 0.0;
+    for (int k = 0; k < nS; ++k)
+        g -= At(AtQ, j, k) * SetpDev[k];
+    for (int k = 0; k < AivRowCount; ++k)
+        g -= At(AtQ, j, nS + k) * IvDev[k];
+    g += Sq(DynMoveWeight(j)) * ParCur[j];
+    Mvr* m = ParMvr[j];
+    if (PriceOn && m)
+        g += double(m->Price) * PriceScale;
+    return g;
+}
+
+int MpcAppl::BuildDynQp(int unconstrained)
+{
+    if (!CountsFit()) {
+        LogPrintf("%d: BuildDynQp: the rows in use exceed the controller's containers\n", CurN());
+        AtQRowCount = AtQColCount = 0;
+        return QpCode::WorkArray;
+    }
+    const int nP = FreeParCount;
+    const int nS = SetpRowCount;
+    const int nI = AivRowCount;
+
+    for (int j = 0; j < nP; ++j) {
+        for (int k = 0; k < nS; ++k)
+            At(AtQ, j, k) = double(SetpWeight[k]) * At(Asetp, k, j);
+        for (int k = 0; k < nI; ++k)
+            At(AtQ, j, nS + k) = double(IvWeight[k]) * At(Aiv, k, j);
+    }
+    AtQRowCount = nP;
+    AtQColCount = nS + nI;
+
+    for (int i = 0; i < nP; ++i) {
+        for (int j = 0; j < nP; ++j) {
+            double h = 0.0;
+            for (int k = 0; k < nS; ++k)
+                h += At(AtQ, i, k) * At(Asetp, k, j);
+            for (int k = 0; k < nI; ++k)
+                h += At(AtQ, i, nS + k) * At(Aiv, k, j);
+            if (i == j)
+                h += Sq(DynMoveWeight(i));
+            Hess[i * nP + j] = h;
+        }
+    }
+    for (int j = 0; j < nP; ++j)
+        ParDelta[j] = 0.0;
+    if (unconstrained != 1 || nP == 0)
+        return QpCode::Solved;
+
+    // The unconstrained optimum: H z = g, new parameters ParCur - z. A
+    // singular H (a free Mvr without move penalty and without any weighted
+    // row) has no unique optimum: nothing is applied.
+    Matrix h;
+    h.Resize(nP, nP, "Hess");
+    Vector g(nP), z(nP);
+    for (int i = 0; i < nP; ++i) {
+        g[i] = DynGradient(i);
+        for (int j = 0; j < nP; ++j)
+            At(h, i, j) = Hess[i * nP + j];
+    }
+    bool singular = h.Rows() != nP || LuDecompose(h, g, z, nP, 0) != 0;
+    for (int j = 0; j < nP && !singular; ++j)
+        singular = !std::isfinite(z[j]);
+    if (singular) {
+        PostMsg(MsgError, this, "BuildDynQp: SINGULAR HESSIAN, no unconstrained solution");
+        LogPrintf("%d: BuildDynQp: singular Hessian, no unconstrained solution\n", CurN());
+        for (int j = 0; j < nP; ++j)
+            ParOpt[j] = ParCur[j];
+        return QpCode::Singular;
+    }
+    for (int j = 0; j < nP; ++j) {
+        ParOpt[j] = ParCur[j] - z[j];
+        ParDelta[j] = ParOpt[j] - ParCur[j];
+    }
+    return QpCode::Solved;
+}
+
+int MpcAppl::DynSolve()
+{
+    const int N = CurN();
+    const bool trace = TraceOn();
+    DynQld = QldOutcome();
+    if (!CountsFit()) {
+        LogPrintf("%d: DynSolve: the rows in use exceed the controller's containers\n", N);
+        PostMsg(MsgError, this, "DynSolve: WORK ARRAY TOO SHORT");
+        return QpCode::WorkArray;
+    }
+    const int nP = FreeParCount;
+    const int nX = RelxColCount;
+    const int nR = ConsRowCount;
+    const int Nd = nP + 2 * nX;
+    const int M = 2 * (nR + nP);
+    const int ld = M > 0 ? M : 1;
+    if (nP == 0)
+        return QpCode::Solved; // nothing to move
+
+    int ifail = 5;
+    int iter = 0;
+    const long long nn = static_cast<long long>(Nd) * Nd;
+    const bool fits = nn <= QpC.Size() && static_cast<long long>(ld) * Nd <= QpA.Size() && M <= QpB.Size() &&
+                      Nd <= QpD.Size() && Nd <= QpX.Size() && Nd <= QpXl.Size() && Nd <= QpXu.Size();
+    if (fits) {
+        double* C = QpC.Data();
+        double* d = QpD.Data();
+        double* A = QpA.Data();
+        double* b = QpB.Data();
+        double* xl = QpXl.Data();
+        double* xu = QpXu.Data();
+        double* x = QpX.Data();
+        std::fill(C, C + nn, 0.0);
+        std::fill(A, A + static_cast<long long>(ld) * Nd, 0.0);
+        const int Np = StepAfter(N, Npred);
+
+        for (int j = 0; j < nP; ++j) {
+            xl[j] = ParLower[j];
+            xu[j] = ParUpper[j];
+            x[j] = ParDelta[j];
+            d[j] = DynGradient(j);
+            for (int i = 0; i < nP; ++i)
+                C[i + j * Nd] = Hess[i * nP + j];
+            for (int r = 0; r < nR; ++r) {
+                A[r + j * ld] = At(Acons, r, j);
+                A[nR + nP + r + j * ld] = -At(Acons, r, j);
+            }
+            for (int i = 0; i < nP; ++i) {
+                A[nR + i + j * ld] = At(MvrCons, i, j);
+                A[2 * nR + nP + i + j * ld] = -At(MvrCons, i, j);
+            }
+        }
+        for (int c = 0; c < nX; ++c) {
+            Cvr* cv = RelxColCvr[c];
+            const int eL = nP + c;
+            const int eH = nP + nX + c;
+            double FL = 0.0, FH = 0.0, wl = 0.0, wh = 0.0;
+            if (cv) {
+                FL = cv->LowLimit > 0 ? -double(cv->LowLimit) : 0.0;
+                FH = cv->HighLimit > 0 ? double(cv->HighLimit) : 0.0;
+                if (DoStdSolve) {
+                    // The steady-state extension of a limit widens the low
+                    // allowance and narrows the high one. An extension
+                    // beyond the allowance leaves none (never a negative
+                    // range, which no relaxation could meet).
+                    FL -= cv->Low(Np).value - cv->CalcLow(Np).value;
+                    FH -= cv->CalcHigh(Np).value - cv->High(Np).value;
+                    FL = std::min(FL, 0.0);
+                    FH = std::max(FH, 0.0);
+                }
+                wl = Sq(cv->GetLowPnltyWeight() / cv->Span);
+                wh = Sq(cv->GetHighPnltyWeight() / cv->Span);
+            }
+            xl[eL] = FL;
+            xu[eL] = 0.0;
+            xl[eH] = 0.0;
+            xu[eH] = FH;
+            x[eL] = x[eH] = 0.0;
+            d[eL] = d[eH] = 0.0;
+            C[eL + eL * Nd] = wl;
+            C[eH + eH * Nd] = wh;
+            for (int r = 0; r < nR; ++r) {
+                const double e = At(AconsCvrRelx, r, c);
+                A[r + eL * ld] = -e;
+                A[nR + nP + r + eH * ld] = e;
+            }
+        }
+        for (int r = 0; r < nR; ++r) {
+            b[r] = -ConsLowDev[r];
+            b[nR + nP + r] = ConsHighDev[r];
+        }
+        for (int i = 0; i < nP; ++i) {
+            b[nR + i] = -MvLowDev[i];
+            b[2 * nR + nP + i] = MvHighDev[i];
+        }
+        ifail = CallQld(M, Nd, 1, N, 0, iter);
+    }
+    DynQld.ifail = ifail;
+    DynQld.iter = iter;
+    const int iters = std::max(iter - 1, 0);
+
+    // Only a solution counts: a last iterate (iteration limit, accuracy too
+    // low) is a failure like the others.
+    int code;
+    if (ifail == 0) {
+        code = QpCode::Solved;
+    } else if (ifail == 2) {
+        PostMsg(MsgError, this, "DynSolve: NOT SUFFICIENT ACCURACY");
+        code = QpCode::Inaccurate;
+    } else if (ifail == 1) {
+        PostMsg(MsgError, this, "DynSolve: MAX ITERATIONS REACHED");
+        code = QpCode::MaxIter;
+    } else if (ifail == 5) {
+        PostMsg(MsgError, this, "DynSolve: WORK ARRAY TOO SHORT");
+        code = QpCode::WorkArray;
+    } else if (ifail >= 10) {
+        PostMsg(MsgError, this, "DynSolve: INFEASIBLE CONSTRAINTS");
+        code = QpCode::Infeasible;
+    } else {
+        PostMsg(MsgError, this, "DynSolve: UNKNOWN ERROR ifail = ");
+        PostMsgInt(ifail);
+        code = QpCode::Unknown;
+    }
+
+    double* x = QpX.Data();
+    if (fits) {
+        for (int c = 0; c < nX; ++c) {
+            Cvr* cv = RelxColCvr[c];
+            const double tiny = cv ? 1e-6 * cv->Span : 0.0;
+            for (int v : {nP + c, nP + nX + c})
+                if (std::fabs(x[v]) < tiny)
+                    x[v] = 0.0;
+        }
+    }
+
+    PostMsg(MsgInfo, this, "     DynIter   = ");
+    PostMsgInt(iters);
+    PostMsg(MsgInfo, this, "     DynInform = ");
+    PostMsgInt(code);
+    PostMsg(MsgInfo, this, "***Dynamic QP info***");
+
+    if (trace) {
+        LogPrintf("QP DynSolve information: \n");
+        LogPrintf("Inform      =   %d\n", code);
+        LogPrintf("Iter        =   %d\n", iters);
+        if (code != 0)
+            LogPrintf("QP WARNING  =   %d\n", code);
+        for (int c = 0; fits && c < nX; ++c) {
+            const double lo = x[nP + c];
+            const double hi = x[nP + nX + c];
+            if (std::fabs(lo) > 0.0001)
+                LogPrintf("Low constraint relaxation %15s: %13g\n", Label(RelxColCvr[c]), lo);
+            if (std::fabs(hi) > 0.0001)
+                LogPrintf("High constraint relaxation %15s: %13g\n", Label(RelxColCvr[c]), hi);
+        }
+        LogPrintf("\n");
+    }
+    if (code > 1 || (code < 0 && trace)) {
+        LogPrintf("DynSolve ERROR: %d\n", code);
+        PrintDev();
+    }
+
+    // A failed programme leaves the plan as it is: nothing to apply.
+    for (int j = 0; j < nP; ++j)
+        ParOpt[j] = code == QpCode::Solved && fits ? ParCur[j] + x[j] : ParCur[j];
+
+    for (int a = 1; a <= Nstep && a <= DynIter.n; ++a)
+        DynIter.put(StepAfter(N, a - 1), Sample(a == 1 ? iters : 0, code == QpCode::Solved ? 1 : 0));
+    return code;
+}
+
+void MpcAppl::PrintDev()
+{
+    const int N = CurN();
+    const int nS = std::min({SetpRowCount, SetpRowCvr.Size(), SetpDev.Size(), SetpWeight.Size()});
+    const int nR = std::min({ConsRowCount, ConsRowCvr.Size(), ConsLowDev.Size(), ConsHighDev.Size()});
+    const int nP = std::min({FreeParCount, ParMvr.Size(), ParLower.Size(), ParUpper.Size(), ParCur.Size(),
+                             MvLowDev.Size(), MvHighDev.Size()});
+    const int nI = std::min({AivRowCount, AivRowMvr.Size(), IvDev.Size(), IvWeight.Size()});
+    LogPrintf("\nCVR SETPOINT DEVIATION: \n");
+    for (int r = 0; r < nS; ++r)
+        LogPrintf("%15s.SPdev: %13g  Weight:%13g\n", Label(SetpRowCvr[r]), SetpDev[r], double(SetpWeight[r]));
+    LogPrintf("\nCVR LOW/HIGH DEV LIMITS:\n");
+    for (int r = 0; r < nR; ++r)
+        LogPrintf("%15s: %13g  %13g\n", Label(ConsRowCvr[r]), ConsLowDev[r], ConsHighDev[r]);
+    LogPrintf("\nMVR PARAM LIMITS:\n");
+    for (int j = 0; j < nP; ++j)
+        LogPrintf("%15s: %13g  %13g\n", Label(ParMvr[j]), ParLower[j], ParUpper[j]);
+    LogPrintf("\nMVR LOW/HIGH LIMITS:\n");
+    for (int j = 0; j < nP; ++j)
+        LogPrintf("%15s: %13g <= %13g <= %13g\n", Label(ParMvr[j]), MvLowDev[j], ParCur[j], MvHighDev[j]);
+    LogPrintf("\nMVR IDEAL VALUES:\n");
+    for (int r = 0; r < nI; ++r) {
+        Mvr* m = AivRowMvr[r];
+        if (m && ValidAt(m->Iv, N))
+            LogPrintf("%15s.IV = %13g Weight = %13g\n", m->Name(), IvDev[r], double(IvWeight[r]));
+    }
+}

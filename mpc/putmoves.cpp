@@ -1,0 +1,123 @@
+// The end of a controller step: the optimum applied to the Mvrs' plans, the
+// linearisation error of the latest model run, and each Mvr's value for the
+// next step.
+#include "mpcappl.h"
+
+#include "cvr.h"
+#include "logfile.h"
+#include "mvr.h"
+#include "qpstep_util.h"
+
+#include <algorithm>
+
+using namespace QpStep;
+
+namespace {
+
+smpl Sample(double value, int status)
+{
+    smpl s;
+    s.Set(value, status);
+    return s;
+}
+
+// The sample bit of a variable's Status.
+int StatusBit(int status)
+{
+    switch (status) {
+    case XvrStatus::FAILED:
+        return SmplBit::Failed;
+    case XvrStatus::STOPPED:
+        return SmplBit::Stopped;
+    case XvrStatus::TRACKING:
+        return SmplBit::Tracking;
+    case XvrStatus::ADVISORY:
+        return SmplBit::Advisory;
+    case XvrStatus::ACTIVE:
+        return SmplBit::Active;
+    default:
+        return 0;
+    }
+}
+
+template <class T, class F>
+void Each(node* list, F f)
+{
+    for (node* c = list ? list->First() : nullptr; c; c = c->Next())
+        if (auto* v = dynamic_cast<T*>(c))
+            f(*v);
+}
+
+} // namespace
+
+void MpcAppl::PutParOpt(float alfa)
+{
+    const int N = CurN();
+    const bool trace = TraceOn();
+    const int nP = std::min({FreeParCount, ParMvr.Size(), ParBlock.Size(), ParOpt.Size(), ParCur.Size(),
+                             ParUpper.Size(), ParLower.Size()});
+    for (int j = 0; j < nP; ++j) {
+        Mvr* m = ParMvr[j];
+        if (!m)
+            continue;
+        const double s = double(alfa) * (ParOpt[j] - ParCur[j]);
+        const double step = std::max(ParLower[j], std::min(s, ParUpper[j]));
+        m->ParVal[ParBlock[j]] = float(ParCur[j] + step);
+    }
+    const int nF = std::min(FreeMvrCount, FreeMvrs.Size());
+    for (int i = 0; i < nF; ++i) {
+        Mvr* m = FreeMvrs[i];
+        if (!m)
+            continue;
+        m->ParStep = N;
+        m->ParBaseValue = float(m->Meas(N).value);
+    }
+    Noptm = N;
+
+    if (trace) {
+        LogPrintf("Putting ParOpt back to Mvrs:");
+        Mvr* current = nullptr;
+        for (int j = 0; j < nP; ++j) {
+            if (ParMvr[j] != current) {
+                current = ParMvr[j];
+                LogPrintf("\n%15s.P: ", current ? current->Name() : "?");
+            }
+            LogPrintf("%g ", ParOpt[j]);
+        }
+        LogPrintf("\n");
+    }
+}
+
+int MpcAppl::CalcLinError()
+{
+    const int N = CurN();
+    LinError = 0.0f;
+    Each<Cvr>(Cvrs, [&](Cvr& c) {
+        if (c.Status != XvrStatus::ADVISORY && c.Status != XvrStatus::ACTIVE)
+            return;
+        for (int i = 0; i < c.Eval.Size() && i < c.LinPred.Size(); ++i) {
+            const float e = float((c.ModelSeries(StepAfter(N, c.Eval[i])) - double(c.LinPred[i])) / c.Span);
+            LinError += e * e;
+        }
+    });
+    return LinError > LinErrorLim ? 1 : 0;
+}
+
+void MpcAppl::PutNewMvs()
+{
+    const int N = CurN();
+    Each<Mvr>(Mvrs, [&](Mvr& m) {
+        const smpl now = m.Meas(N);
+        const float v = float(now.value);
+        int w = (now.status & ~SmplBit::StatusBits) | StatusBit(m.Status);
+        if (m.Status >= XvrStatus::ADVISORY && m.LimitStat != 0)
+            w |= SmplBit::Limited;
+        // The first step carries the status bits too.
+        if (N == 1)
+            m.Meas.put(N, Sample(v, w));
+        float next = v;
+        if (m.ParStep == N && m.Status == XvrStatus::ACTIVE && m.ParVal.Size() > 0)
+            next = v + m.ParVal[0];
+        m.Meas.put(StepAfter(N, 1), Sample(next, w));
+    });
+}
