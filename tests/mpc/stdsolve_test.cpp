@@ -1,0 +1,212 @@
+// The steady-state optimisation with priority passes, on hand-built
+// controller containers whose optimum per pass is worked out by hand.
+#include "qpstep_fixture.h"
+
+#include <cmath>
+
+namespace {
+
+class StdSolveTest : public QpStepTest {
+protected:
+    // Two Mvrs (A, B) and three Cvrs with the steady-state gains
+    //   Y1 = uA, Y2 = uB, Y3 = uA + uB
+    // Y3's high limit (priority 3) holds Y3 <= 1; the set points of Y1 and
+    // Y2 (priority 7 both) ask for 2 each, with weights 1 and 4; the ideal
+    // value of A (priority 20) asks for uA = 1 with weight (1/10)^2.
+    void ThreePriorities()
+    {
+        FreeMvrs({A, B});
+        SetEval(*Y1, {2, 5});
+        SetEval(*Y2, {5});
+        SetEval(*Y3, {5});
+        Put(Y1->SetPnt, N, N + Npred, 12.0, 1);
+        Put(Y2->SetPnt, N, N + Npred, 12.0, 1);
+        Y1->Fulf = 1.0f;
+        Y2->Fulf = 2.0f;
+        Y1->SetPntPrio = Y2->SetPntPrio = 7;
+        Y1->FulfReScale = Y2->FulfReScale = 0.25f;
+        Put(Y3->High, N, N + Npred, 11.0, 1);
+        Y3->HighPrio = 3;
+        Y3->HighLimit = 0.5f;
+        Put(A->Iv, N, N + Npred, 1.0, 1);
+        A->IvPrio = 20;
+        A->Fulf = 1.0f;
+        A->FulfReScale = 0.5f;
+        SetpRow(Y1, 2, {0.5, 0.0}, 1.0, 1.0f);
+        SetpRow(Y1, 5, {1.0, 0.0}, 2.0, 1.0f);
+        SetpRow(Y2, 5, {0.0, 1.0}, 2.0, 4.0f);
+        ConsRow(Y3, 5, {1.0, 1.0}, -1e10, 1.0);
+        RelxCol(Y3, {0});
+    }
+    int Solve()
+    {
+        return Logged([&] { return a->StdSolve(); });
+    }
+};
+
+} // namespace
+
+TEST_F(StdSolveTest, PrioritiesThreeSevenSevenTwentyGiveThreePassesSolvedInTurn)
+{
+    ASSERT_TRUE(Y3);
+    ThreePriorities();
+    a->LinErrorLim = 2002.0f; // one dump per pass
+    EXPECT_EQ(Solve(), QpCode::Solved);
+    EXPECT_EQ(a->StdNpass, 3);
+    ASSERT_EQ(QldRecorder::calls.size(), 3u);
+    for (const QldCall& c : QldRecorder::calls) {
+        // uA, uB, Y3's low and high relaxation; rows: Y3 and the two
+        // set-point Cvrs without limits, each low and high.
+        EXPECT_EQ(c.n, 4);
+        EXPECT_EQ(c.m, 6);
+        EXPECT_EQ(c.ifail, 0);
+    }
+    const QldCall& p1 = QldRecorder::calls[0];
+    const QldCall& p2 = QldRecorder::calls[1];
+    const QldCall& p3 = QldRecorder::calls[2];
+
+    // Pass 1, the limit's own pass: nothing weighted yet; Y3's high limit
+    // may relax by its allowance at its penalty; the rows of Y1 and Y2 are
+    // open (+-1e10).
+    EXPECT_EQ(p1.xu[3], 0.5);
+    EXPECT_EQ(p1.xl[2], 0.0); // low limit off: no low relaxation
+    EXPECT_EQ(p1.C[3 + 3 * 4], 1.0);
+    EXPECT_EQ(p1.b[1], 1e10);
+    EXPECT_EQ(p1.b[3 + 1], 1e10);
+    EXPECT_NEAR(p1.x[0], 0.0, 1e-9);
+    EXPECT_NEAR(p1.x[1], 0.0, 1e-9);
+
+    // Pass 2: the set points weighted against the hard limit uA + uB <= 1:
+    // min (uA - 2)^2 + 4 (uB - 2)^2 on uA + uB = 1 gives uA = -0.4, uB = 1.4.
+    EXPECT_EQ(p2.xu[3], 0.0);
+    EXPECT_NEAR(p2.x[0], -0.4, 1e-7);
+    EXPECT_NEAR(p2.x[1], 1.4, 1e-7);
+
+    // Pass 3: the set-point rows are fixed at the values reached (+-1e-5);
+    // the ideal value of A can only pull uA to the top of its band.
+    EXPECT_NEAR(p3.b[1], 0.4 + 1e-5, 1e-6);      // Y1 row: uA >= -0.4 - 1e-5
+    EXPECT_NEAR(p3.b[3 + 1], -0.4 + 1e-5, 1e-6); // Y1 row: uA <= -0.4 + 1e-5
+    // d over uA: -w1 * (Y1's target, now -0.4) - wv * 1.
+    EXPECT_NEAR(p3.d[0], 0.4 - 0.01, 1e-6);
+    EXPECT_NEAR(p3.x[0], -0.4 + 1e-5, 1e-6);
+    EXPECT_NEAR(p3.x[1], 1.4 - 1e-5, 1e-6);
+
+    // Results of the last pass.
+    EXPECT_NEAR(A->SSval, -0.4, 2e-5);
+    EXPECT_NEAR(B->SSval, 1.4, 2e-5);
+    EXPECT_NEAR(Y1->SSval, 9.6, 2e-5);
+    EXPECT_NEAR(Y3->SSval, 11.0, 1e-6);
+    // Ideal value of A: the steady state lands at -0.4, so IvCalc -0.4; the
+    // ideal value is not reached in its direction: weight rescaled by 0.5.
+    EXPECT_NEAR(A->IvCalc(N).value, -0.4, 2e-5);
+    EXPECT_EQ(A->IvCalc(N).status, 1);
+    EXPECT_FLOAT_EQ(a->IvWeight[0], 0.0025f);
+    EXPECT_FLOAT_EQ(a->IvWeight[1], 0.0f); // B's ideal value is off
+    // Set points: Y1 misses 2.4 of its change: calculated set point 9.6,
+    // which is not between the prediction (10) and the set point (12), so
+    // the weight at its first evaluation point shrinks to FulfReScale.
+    EXPECT_NEAR(Y1->CalcSetPnt(N).value, 9.6, 2e-5);
+    EXPECT_EQ(Y1->CalcSetPnt(N).status, 1);
+    EXPECT_FLOAT_EQ(a->SetpWeight[0], 0.25f);
+    EXPECT_FLOAT_EQ(a->SetpWeight[1], 1.0f);
+    // Y2 misses 0.6: 11.4 lies between 10 and 12, the weight stays.
+    EXPECT_NEAR(Y2->CalcSetPnt(N).value, 11.4, 2e-5);
+    EXPECT_FLOAT_EQ(a->SetpWeight[2], 4.0f);
+    // Y3 ends at its high limit: no extension.
+    EXPECT_NEAR(Y3->CalcHigh(N).value, 11.0, 1e-6);
+    EXPECT_NEAR(a->ConsHighDev[0], 1.0, 1e-6);
+
+    EXPECT_TRUE(Posted("     StdNpass  =  3"));
+    EXPECT_TRUE(Posted("     StdInform =  0"));
+    EXPECT_TRUE(Posted("***Steady state QP info***"));
+    const std::string dump = h.ReadFile("steadyqld.dbg");
+    size_t count = 0;
+    for (size_t at = dump.find("QLD CALL DEBUG PRINT (MATLAB). Steady Pass nbr:"); at != std::string::npos;
+         at = dump.find("QLD CALL DEBUG PRINT (MATLAB). Steady Pass nbr:", at + 1))
+        ++count;
+    EXPECT_EQ(count, 3u);
+}
+
+TEST_F(StdSolveTest, InfeasibleMiddlePassLeavesBoundsAndTheLastPassDecides)
+{
+    ASSERT_TRUE(Y3);
+    ThreePriorities();
+    QldRecorder::failCall = 1;
+    QldRecorder::failIfail = 11;
+    CurSystem->DebugOn = 4; // with the trace
+    EXPECT_EQ(Solve(), QpCode::Solved);
+    ASSERT_EQ(QldRecorder::calls.size(), 3u);
+    const QldCall& p3 = QldRecorder::calls[2];
+    // The set-point rows were not fixed: pass 3 weighs both set points and
+    // the ideal value of A on uA + uB <= 1 (active):
+    // uA = (2 w1 + wv - w2) / (w1 + w2 + wv).
+    EXPECT_EQ(p3.b[1], 1e10);
+    const double w1 = 1.0, w2 = 4.0, wv = 0.01;
+    const double uA = (2 * w1 + wv - w2) / (w1 + w2 + wv);
+    EXPECT_NEAR(p3.x[0], uA, 1e-7);
+    EXPECT_NEAR(p3.x[1], 1.0 - uA, 1e-7);
+    EXPECT_NEAR(A->SSval, uA, 1e-7);
+    EXPECT_NE(h.Log().find("10: STDSOLVE PASS NUMBER 2 OF TOTAL 3\n***QLD: IFAIL = 11"), std::string::npos)
+        << h.Log();
+    EXPECT_FALSE(Posted("StdSolve: INFEASIBLE CONSTRAINTS"));
+    const std::string log = h.Log();
+    for (const char* line : {"Total number of passes needed = 3\nPass number: 1\n             Y3.High: Priority = 3\n"
+                             "Pass number: 2\n             Y1.SetPnt: Priority = 7\n             Y2.SetPnt: Priority = 7\n"
+                             "Pass number: 3\n",
+                             "              A.Iv: Priority = 20\n",
+                             "CVR:              Y3.High: Allows relaxation\n", "Inform      =   0\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+TEST_F(StdSolveTest, FailedLastPassStoresNoSteadyStateResult)
+{
+    ASSERT_TRUE(Y3);
+    ThreePriorities();
+    struct Case {
+        int ifail, result;
+        const char* message;
+    };
+    const Case cases[] = {
+        // Neither a last iterate nor an inaccurate one passes as a solution.
+        {1, QpCode::MaxIter, "StdSolve: MAX ITERATIONS REACHED"},
+        {2, QpCode::Inaccurate, "StdSolve: NOT SUFFICIENT ACCURACY"},
+        {5, QpCode::WorkArray, "StdSolve: WORK ARRAY TOO SHORT"},
+        {13, QpCode::Infeasible, "StdSolve: INFEASIBLE CONSTRAINTS"},
+        {3, QpCode::Unknown, "StdSolve: UNKNOWN ERROR, inform =  -3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ifail);
+        QldRecorder::Reset();
+        QldRecorder::failCall = 2;
+        QldRecorder::failIfail = c.ifail;
+        A->SSval = 123.0;
+        a->IvWeight[0] = 7.0f;
+        a->SetpWeight[0] = 1.0f;
+        EXPECT_EQ(Solve(), c.result);
+        EXPECT_EQ(A->SSval, 123.0);
+        EXPECT_EQ(a->IvWeight[0], 7.0f);
+        EXPECT_EQ(a->SetpWeight[0], 1.0f);
+        EXPECT_TRUE(Posted(c.message)) << ::testing::PrintToString(Messages());
+        std::string inform = "     StdInform =  " + std::to_string(c.result);
+        EXPECT_TRUE(Posted(inform));
+    }
+    EXPECT_TRUE(Posted("Steady-State: Too many iterations"));
+    EXPECT_NE(h.Log().find("IFAIL = 2, not sufficient accuracy"), std::string::npos);
+}
+
+TEST_F(StdSolveTest, IdealValueBeyondTheLimitIsShiftedBySpan)
+{
+    ASSERT_TRUE(A);
+    // One free Mvr, no Cvr rows: its ideal value 15 lies above its high
+    // limit 5, which the steady state reaches (u <= 5).
+    FreeMvrs({A});
+    a->MvHighDev[0] = 5.0;
+    Put(A->Iv, N, N + Npred, 15.0, 1);
+    Put(A->High, N, N + Npred, 5.0, 1);
+    A->IvPrio = 20;
+    EXPECT_EQ(Solve(), QpCode::Solved);
+    EXPECT_EQ(a->StdNpass, 1);
+    EXPECT_NEAR(A->SSval, 5.0, 1e-7);
+    EXPECT_NEAR(A->IvCalc(N).value, 15.0, 1e-6); // 5 + Span 10
+    EXPECT_FLOAT_EQ(a->IvWeight[0], 0.01f);       // (Fulf / Span)^2, not rescaled
+}
