@@ -150,32 +150,37 @@ void CalcPow::Eval(int flags)
         SetBad();
 }
 
+namespace {
+
+// The extreme of all children by pick(a, b); GOOD when there is one and
+// every child is GOOD.
+template <class Pick>
+void Extreme(CalcFunctionNode& node, Pick pick)
+{
+    bool any = false;
+    bool good = true;
+    for (int i = 0; CalcNode* x = node.Arg(i); ++i) {
+        node.Value = any ? pick(node.Value, x->Value) : x->Value;
+        any = true;
+        good = good && x->IsGood();
+    }
+    node.Good = any && good ? 1 : 0;
+}
+
+} // namespace
+
 void CalcMax::Eval(int flags)
 {
     EvalArgs(flags);
     SetBad();
-    bool any = false;
-    bool good = true;
-    for (int i = 0; CalcNode* x = Arg(i); ++i) {
-        Value = any ? std::max(Value, x->Value) : x->Value;
-        any = true;
-        good = good && x->IsGood();
-    }
-    Good = any && good ? 1 : 0;
+    Extreme(*this, [](double a, double b) { return std::max(a, b); });
 }
 
 void CalcMin::Eval(int flags)
 {
     EvalArgs(flags);
     SetBad();
-    bool any = false;
-    bool good = true;
-    for (int i = 0; CalcNode* x = Arg(i); ++i) {
-        Value = any ? std::min(Value, x->Value) : x->Value;
-        any = true;
-        good = good && x->IsGood();
-    }
-    Good = any && good ? 1 : 0;
+    Extreme(*this, [](double a, double b) { return std::min(a, b); });
 }
 
 void CalcMean::Eval(int flags)
