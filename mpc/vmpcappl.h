@@ -1,0 +1,126 @@
+// The model-predictive control application ("VmpcAppl:"): the manipulated,
+// controlled and disturbance variables of one controller and its one model.
+//
+// Every "Nstep=" steps a controller step runs: the status of the
+// application and of each variable, the model over the steps since the last
+// pass (history pass) and over the prediction horizon (prediction pass), the
+// sensitivities, the prioritised steady-state and the dynamic QP, optional
+// nonlinear iterations with a line search, and finally the next value of
+// every manipulated variable with its limit state.
+//
+// A configuration without a model keeps the application off: it reports
+// the missing model at initialisation and then only keeps the statuses
+// (all STOPPED) while the rest of the system runs on.
+#pragma once
+
+#include "mpcappl.h"
+
+// "OpenFlag=": the open-loop prediction of a step.
+namespace OpenMode {
+constexpr int CONSTMVR = 1; // the Mvrs held at their values
+constexpr int OPTMVR = 2;   // the previous plan, shifted to the step
+} // namespace OpenMode
+
+class VmpcAppl : public MpcAppl {
+public:
+    // Kind word 0x300101, the defaults of the keywords.
+    VmpcAppl();
+    // Initialise (0x1), reload (0x4), controller step (0x20, when due and
+    // not blocked); other bits are ignored.
+    int Calc(int flags) override;
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    // Holds the tuning to its ranges; run at the start of every due step.
+    void CheckParams();
+
+    // ---- Operator interface: getters, and setters that send one member
+    // update each (apply, log, send to the master).
+    int GetIterQpMax() const { return IterQpMax; }
+    int GetIterLineMax() const { return IterLineMax; }
+    int GetOpenFlag() const { return OpenFlag; }
+    double GetRelPert() const { return RelPert; }
+    double GetLinErrorLim() const { return LinErrorLim; }
+    int GetFailMax() const { return FailMax; }
+    double GetUpdFilt() const { return UpdFilt; }
+    double GetFeasTol() const { return FeasTol; }
+    bool GetIterNewSens() const { return IterNewSens == 1; }
+    bool GetSimOptimal() const { return SimOptimal == 1; }
+    bool GetColdStart() const { return ColdStart == 1; }
+    bool GetIterOpt() const { return IterOpt == 1; }
+    bool GetDoStdSolve() const { return DoStdSolve != 0; }
+    bool GetUnConstrnd() const { return UnConstrnd != 0; }
+    bool GetEachParam() const { return EachParam != 0; }
+    bool GetNewModl() const { return NewModl != 0; }
+    void SetIterQpMax(int n);
+    void SetIterLineMax(int n);
+    // 1 sends "CONSTMVR", any other value "OPTMVR".
+    void SetOpenFlag(int flag);
+    void SetRelPert(double v);
+    void SetLinErrorLim(double v);
+    void SetFailMax(int n);
+    void SetUpdFilt(double v);
+    void SetFeasTol(double v);
+    void SetIterNewSens(bool on);
+    void SetSimOptimal(bool on);
+    void SetColdStart(bool on);
+    void SetIterOpt(bool on);
+    void SetDoStdSolve(bool on);
+    void SetUnConstrnd(bool on);
+    void SetEachParam(bool on);
+    void SetNewModl(bool on);
+
+    // ---- Tuning (FeasTol, LinErrorLim, DoStdSolve, PriceOn, PriceScale
+    // and LinError are the base's).
+    int FailMax = 0;        // "FailMax=": failed steps tolerated while ACTIVE
+    int IterOpt = 0;        // "IterOpt=": nonlinear iterations
+    int IterNewSens = 0;    // "IterNewSens=": new sensitivities in the iterations
+    int IterQpMax = 0;      // "IterQpMax=": most outer iterations per step
+    int IterLineMax = 0;    // "IterLineMax=": line-search bound per iteration
+    int UnConstrnd = 0;     // "UnConstrnd=": the unconstrained move is applied
+    int OpenFlag = OpenMode::CONSTMVR; // "OpenFlag="
+    float UpdFilt = 0.0f;   // "UpdFilt=": filter on new sensitivity matrices
+    float RelPert = 0.05f;  // "RelPert=": relative perturbation for sensitivities
+    int EachParam = 0;      // "EachParam=": perturb each move parameter separately
+    int ColdStart = 0;      // "ColdStart=": cold start of the model on becoming ACTIVE
+    int SimOptimal = 0;     // "SimOptimal=": a last simulation with the final moves
+
+    // ---- State.
+    int FailCount = 0;      // consecutive failed controller steps
+    int IterCount = 0;      // outer nonlinear iterations of this step
+
+private:
+    // Initialisation; false when no model was found.
+    bool Initialise(int flags);
+    // The last model of Modls; with report, each further model after the
+    // first is reported.
+    void ChooseModel(bool report);
+    void Step(int N);
+    void StepStatus(int N);
+    void FilterReferences(int N);
+    void OpenLoopPlan();
+    void Predict(int N);
+    void Failure();
+    void Iterate(int N);
+    void SetLimitStates(int N);
+    bool ModelIsPerturbed() const; // sub-kind 0x200: sensitivities by perturbation
+    bool ModelIsExpr() const;      // transfer-function model
+    bool Trace() const;            // "DebugOn=" bit value 4
+
+    // The controller's operations of the base and of the Cvrs, in the order
+    // the step calls them.
+    int StepCalcAmats();
+    int StepCalcCtrlVecs();
+    int StepBuildDynQp(int unconstrained);
+    int StepDynSolve();
+    void StepPutParOpt(float alfa);
+    int StepCalcLinError();
+    void StepPutNewMvs();
+    void StepPrintDev();
+    void StepLinPred();
+    void StepShiftPar(Mvr& m);
+
+    int unconstrained = 0; // "UnConstrnd=" as taken at the start of the step
+};
