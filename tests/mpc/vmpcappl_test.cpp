@@ -1,0 +1,351 @@
+// The MPC application: its keywords, the model choice at initialisation
+// (several models, none), the statuses of the application and of its
+// variables at each step, the waiting and gate messages, and the clamping
+// of the tuning.
+#include "vmpcappl.h"
+
+#include "appl.h"
+#include "basemodl.h"
+#include "cnfg.h"
+#include "cvr.h"
+#include "dvr.h"
+#include "engineharness.h"
+#include "globals.h"
+#include "mmbrupdt.h"
+#include "mvr.h"
+#include "parm.h"
+#include "testplants.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+smpl Good(double v)
+{
+    smpl s;
+    s.Set(v, 1);
+    return s;
+}
+
+smpl Bad()
+{
+    smpl s;
+    s.Set(0.0, 0);
+    return s;
+}
+
+// A one-by-one controller: Y from U by first order with dead time, the
+// model files written for both the controller's model (.mdf) and the
+// simulated plant (.pdf).
+std::string Controller(const std::string& applKeys, const std::string& vars, int models = 1, int start = 100)
+{
+    std::string text = "System: plant\nN= " + std::to_string(start) + "\nNsecs= 60\nMsgBox: plant\nMinLvl= 1\nMaxLvl= 4\n"
+                       "VmpcAppl: ctrl\nNhist= 60\nNpred= 60\nNhorz= 60\n" +
+                       applKeys + vars;
+    for (int i = 0; i < models; ++i)
+        text += "ExprModl: m" + std::to_string(i + 1) + "\n";
+    return text;
+}
+
+const char* const OneByOne = "Mvr: U\nMode= ACTIVE\nMeas= 0\nSpan= 10\n"
+                             "Cvr: Y\nMode= ACTIVE\nMeas= 0\nSetPntOn= 0\nSpan= 10\n";
+
+class Vmpc : public ::testing::Test {
+protected:
+    Vmpc()
+    {
+        WritePlantModel("Y_U", ".mdf", Fopdt{2.0, 5.0, 2.0}, 60, 60);
+        WritePlantModel("Y_U", ".pdf", Fopdt{2.0, 5.0, 2.0}, 60, 60);
+    }
+    ~Vmpc() override { CurSystem = nullptr; }
+    VmpcAppl* Start(const std::string& text)
+    {
+        Appl* root = h.Start(text);
+        return root ? dynamic_cast<VmpcAppl*>(root->appls->First()) : nullptr;
+    }
+    Mvr* M(const char* name) { return dynamic_cast<Mvr*>(h.Root()->FindXvr(name)); }
+    Cvr* C(const char* name) { return dynamic_cast<Cvr*>(h.Root()->FindXvr(name)); }
+    Dvr* D(const char* name) { return dynamic_cast<Dvr*>(h.Root()->FindXvr(name)); }
+    std::vector<std::string> Messages() { return EngineHarness::Texts(h.Box("plant")); }
+    bool Posted(const std::string& text)
+    {
+        const std::vector<std::string> m = Messages();
+        return std::find(m.begin(), m.end(), text) != m.end();
+    }
+    EngineHarness h;
+};
+
+} // namespace
+
+TEST_F(Vmpc, KeywordsAreReadAndWrittenBackWithTheirDefaults)
+{
+    VmpcAppl* a = Start(Controller("FailMax= 3\nOpenFlag= OPTMVR\nRelPert= 0.1\nUnConstrnd= ON\nColdStart= ON\n"
+                                   "LinErrorLim= 2.5\nDoStdSolve= OFF\nNewModl= ON\n",
+                                   OneByOne));
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->IsKind(ApplKind::Mpc));
+    EXPECT_EQ(a->GetFailMax(), 3);
+    EXPECT_EQ(a->GetOpenFlag(), OpenMode::OPTMVR);
+    EXPECT_DOUBLE_EQ(a->GetRelPert(), 0.1f);
+    EXPECT_TRUE(a->GetUnConstrnd());
+    EXPECT_TRUE(a->GetColdStart());
+    EXPECT_FALSE(a->GetDoStdSolve());
+    EXPECT_DOUBLE_EQ(a->GetLinErrorLim(), 2.5);
+    // "NewModl=" is only set by a member update, never by the file.
+    EXPECT_FALSE(a->GetNewModl());
+    EXPECT_EQ(a->IsMasterOn(), true);
+    EXPECT_EQ(a->DesMode, ApplMode::ACTIVE);
+
+    std::ostringstream out;
+    WriteCnfg(&out, Cnfg::ChangeLogDump, h.Root());
+    std::string dump;
+    for (char ch : out.str())
+        if (!(ch == ' ' && !dump.empty() && dump.back() == ' '))
+            dump += ch;
+    for (const char* key : {"VmpcAppl: ctrl", "FailMax= 3", "OpenFlag= OPTMVR", "PriceOn= ON", "IterOpt= OFF",
+                            "UnConstrnd= ON", "ColdStart= ON", "SimOptimal= OFF", "EachParam= OFF"})
+        EXPECT_NE(dump.find(key), std::string::npos) << key;
+    EXPECT_EQ(dump.find("NewModl="), std::string::npos);
+
+    // The setters send member updates; the getters see the applied values.
+    a->SetFailMax(5);
+    a->SetOpenFlag(7);
+    a->SetIterOpt(true);
+    a->SetNewModl(true);
+    a->SetFeasTol(1e-6);
+    EXPECT_EQ(a->GetFailMax(), 5);
+    EXPECT_EQ(a->GetOpenFlag(), OpenMode::OPTMVR);
+    EXPECT_TRUE(a->GetIterOpt());
+    EXPECT_TRUE(a->GetNewModl());
+    EXPECT_NEAR(a->GetFeasTol(), 1e-6, 1e-12);
+}
+
+TEST_F(Vmpc, TheHorizonIsLoweredToThePredictionAndTheModelSetUp)
+{
+    VmpcAppl* a = Start("System: plant\nN= 100\nNsecs= 60\nVmpcAppl: ctrl\nNhist= 60\nNpred= 30\nNhorz= 80\n" +
+                        std::string(OneByOne) + "ExprModl: m1\n");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetNhorz(), 30);
+    EXPECT_EQ(a->nhorz, 30);
+    EXPECT_STREQ(NameOf(a->model), "m1");
+    Cvr* y = C("Y");
+    EXPECT_GT(y->Eval.Size(), 0);
+    EXPECT_EQ(y->RelxPoints.Size() > 0, true);
+}
+
+TEST_F(Vmpc, SeveralModelsAreReportedAndTheLastIsUsed)
+{
+    VmpcAppl* a = Start(Controller("", OneByOne, 3));
+    ASSERT_NE(a, nullptr);
+    EXPECT_STREQ(NameOf(a->model), "m3");
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"** MULTIPLE models for VmpcAppl **",
+                                                    "** MULTIPLE models for VmpcAppl **"}));
+    const std::string log = h.Log();
+    EXPECT_NE(log.find("** WARNING: MULTIPLE models for VmpcAppl ** Chosen model will be: m2"), std::string::npos);
+    EXPECT_NE(log.find("** WARNING: MULTIPLE models for VmpcAppl ** Chosen model will be: m3"), std::string::npos);
+}
+
+TEST_F(Vmpc, WithoutAModelTheApplicationStaysOffAndTheSystemGoesOn)
+{
+    const std::string dmmy = "DmmyAppl: other\nDvr: F\nMode= TRACKING\nMeas= 1\n";
+    VmpcAppl* a = Start(Controller("", OneByOne, 0) + dmmy);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->model, nullptr);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"** MISSING model for VmpcAppl **"});
+    EXPECT_NE(h.Log().find("** FATAL ERROR, program will terminate: Missing model for VmpcAppl **"),
+              std::string::npos);
+    h.Step(3);
+    EXPECT_EQ(h.Root()->N, 102);
+    EXPECT_EQ(a->Status, ApplMode::STOPPED);
+    EXPECT_EQ(M("U")->Status, XvrStatus::STOPPED);
+    EXPECT_EQ(M("U")->ActiveFlag, 0);
+    EXPECT_EQ(C("Y")->Status, XvrStatus::STOPPED);
+    // The other application runs on.
+    EXPECT_EQ(D("F")->Status, XvrStatus::TRACKING);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"** MISSING model for VmpcAppl **"});
+}
+
+TEST_F(Vmpc, MvrStatusFollowsModeExternalControlAndTheApplicationsMode)
+{
+    // "CtrlExtrnl=" OFF keeps an ACTIVE Mvr TRACKING under "DesMode=" ACTIVE;
+    // under ADVISORY it becomes ACTIVE and is lowered to ADVISORY.
+    VmpcAppl* a = Start(Controller("", OneByOne));
+    ASSERT_NE(a, nullptr);
+    Mvr* u = M("U");
+    u->CtrlExtrnl = 0;
+    h.Step();
+    EXPECT_EQ(a->Status, ApplMode::ACTIVE);
+    EXPECT_EQ(u->Status, XvrStatus::TRACKING);
+    EXPECT_EQ(u->ActiveFlag, 0);
+    a->SetDesMode(ApplMode::ADVISORY);
+    h.Step();
+    EXPECT_EQ(a->Status, ApplMode::ADVISORY);
+    EXPECT_EQ(u->Status, XvrStatus::ADVISORY);
+    u->CtrlExtrnl = 1;
+    a->SetDesMode(ApplMode::ACTIVE);
+    h.Step();
+    EXPECT_EQ(u->Status, XvrStatus::ACTIVE);
+    EXPECT_EQ(u->ActiveFlag, 1);
+    EXPECT_EQ(u->PassStep, h.Root()->N);
+    // "MasterOn=" OFF stops everything.
+    a->SetMasterOn(false);
+    h.Step();
+    EXPECT_EQ(a->Status, ApplMode::STOPPED);
+    EXPECT_EQ(u->Status, XvrStatus::STOPPED);
+    EXPECT_EQ(C("Y")->Status, XvrStatus::STOPPED);
+}
+
+TEST_F(Vmpc, ACvrFailsAfterMoreThanBadCntLimBadSamples)
+{
+    struct Case {
+        int limit;
+        int badSamples;
+        int status;
+    };
+    // A tolerated bad measurement leaves the Cvr in the controller (its set
+    // point is on, so it is ACTIVE).
+    const Case cases[] = {{0, 1, XvrStatus::FAILED}, {2, 2, XvrStatus::ACTIVE}, {2, 3, XvrStatus::FAILED},
+                          {-1, 1, XvrStatus::ACTIVE}, {-1, 5, XvrStatus::ACTIVE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "BadCntLim " << c.limit << ", " << c.badSamples << " bad");
+        EngineHarness local;
+        WritePlantModel("Y_U", ".mdf", Fopdt{2.0, 5.0, 2.0}, 60, 60);
+        Appl* root = local.Start(Controller("", std::string(OneByOne) + "BadCntLim= " + std::to_string(c.limit) + "\n"));
+        auto* y = dynamic_cast<Cvr*>(root->FindXvr("Y"));
+        for (int i = 0; i < 2; ++i) {
+            y->Meas.put(root->N + 1, Good(1.0));
+            local.Step();
+        }
+        for (int i = 0; i < c.badSamples; ++i) {
+            y->Meas.put(root->N + 1, Bad());
+            local.Step();
+        }
+        EXPECT_EQ(y->Status, c.status);
+        EXPECT_EQ(y->Mode, c.status == XvrStatus::FAILED ? XvrMode::TRACKING : XvrMode::ACTIVE);
+        if (c.limit >= 0)
+            EXPECT_EQ(y->BadCount, std::min(c.badSamples, c.limit + 1));
+    }
+}
+
+TEST_F(Vmpc, ACvrWithoutSetPointAndLimitsStaysTracking)
+{
+    VmpcAppl* a = Start(Controller("", "Mvr: U\nMode= ACTIVE\nMeas= 0\nCvr: Y\nMode= ACTIVE\nMeas= 0\n"));
+    ASSERT_NE(a, nullptr);
+    h.Step();
+    EXPECT_EQ(C("Y")->Status, XvrStatus::TRACKING);
+    MmbrUpdt("HighOn= 5", C("Y"), MmbrFlag::Apply);
+    h.Step();
+    EXPECT_EQ(C("Y")->Status, XvrStatus::ACTIVE);
+}
+
+TEST_F(Vmpc, NoSubApplicationLeftForcesTheControllerOff)
+{
+    // Y is critical for sub-application 1, its only one: a bad Y
+    // disqualifies it and the controller goes to TRACKING.
+    VmpcAppl* a = Start(Controller("", "Mvr: U\nMode= ACTIVE\nMeas= 0\n"
+                                       "Cvr: Y\nMode= ACTIVE\nMeas= 0\nSetPntOn= 0\nBadCntLim= 0\n"
+                                       "GrpType= 0000000000000000000000000000001\n"));
+    ASSERT_NE(a, nullptr);
+    h.Step();
+    EXPECT_EQ(a->Status, ApplMode::ACTIVE);
+    C("Y")->Meas.put(h.Root()->N + 1, Bad());
+    h.Step();
+    EXPECT_EQ(a->Status, ApplMode::TRACKING);
+    EXPECT_EQ(a->ForcedOff, 1);
+    EXPECT_TRUE(Posted("No sub-application possible"));
+    EXPECT_TRUE(Posted(" *** MPC forced OFF ***"));
+    EXPECT_LE(M("U")->Status, XvrStatus::TRACKING);
+}
+
+TEST_F(Vmpc, BeforeNstartTheControllerWaits)
+{
+    VmpcAppl* a = Start(Controller("Nstart= 103\n", OneByOne));
+    ASSERT_NE(a, nullptr);
+    h.Step();
+    EXPECT_TRUE(Posted("VmpcAppl: N < Nstart, calculations waiting"));
+    EXPECT_EQ(a->Status, ApplMode::ACTIVE);
+    EXPECT_EQ(M("U")->Status, XvrStatus::ACTIVE);
+}
+
+TEST_F(Vmpc, BelowAdvisoryTheStepEndsAtTheGate)
+{
+    VmpcAppl* a = Start(Controller("DesMode= TRACKING\n", OneByOne));
+    ASSERT_NE(a, nullptr);
+    h.Step();
+    EXPECT_TRUE(Posted("Application status < ADVISORY"));
+    EXPECT_EQ(a->FailCount, 0);
+}
+
+TEST_F(Vmpc, NothingFreeToMoveWaits)
+{
+    VmpcAppl* a = Start(Controller("", "Mvr: U\nMode= TRACKING\nMeas= 0\nCvr: Y\nMode= ACTIVE\nMeas= 0\n"
+                                       "SetPntOn= 0\n"));
+    ASSERT_NE(a, nullptr);
+    h.Step();
+    EXPECT_TRUE(Posted("No Mvrs to optimize, calculations waiting"));
+}
+
+TEST_F(Vmpc, TheTuningIsHeldToItsRangesAtEachStep)
+{
+    VmpcAppl* a = Start(Controller("", OneByOne));
+    ASSERT_NE(a, nullptr);
+    struct Case {
+        float feasTol, updFilt, relPert;
+        int eachParam;
+        float wantFeasTol, wantUpdFilt, wantRelPert;
+        int wantEachParam;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {{1e-13f, -1.0f, 0.0f, 2, 1e-12f, 0.0f, 1e-5f, 0},
+                          {0.5f, 3.0f, 0.2f, 1, 0.01f, 1.0f, 0.2f, 1},
+                          {nan, nan, nan, -1, 1e-12f, 0.0f, 1e-5f, 0},
+                          {1e-6f, 0.5f, 0.05f, 0, 1e-6f, 0.5f, 0.05f, 0}};
+    for (const Case& c : cases) {
+        a->FeasTol = c.feasTol;
+        a->UpdFilt = c.updFilt;
+        a->RelPert = c.relPert;
+        a->EachParam = c.eachParam;
+        h.Step();
+        EXPECT_FLOAT_EQ(a->FeasTol, c.wantFeasTol);
+        EXPECT_FLOAT_EQ(a->UpdFilt, c.wantUpdFilt);
+        EXPECT_FLOAT_EQ(a->RelPert, c.wantRelPert);
+        EXPECT_EQ(a->EachParam, c.wantEachParam);
+    }
+}
+
+TEST_F(Vmpc, TighteningLimitsAreFilteredByTheCvrHorizon)
+{
+    // "Nhorz=" 4 gives no filtering; 60 gives f = 1 - 1/12.
+    struct Case {
+        int nhorz;
+        double f;
+    };
+    for (const Case& c : {Case{4, 0.0}, Case{60, 1.0 - 1.0 / 12.0}}) {
+        SCOPED_TRACE(c.nhorz);
+        EngineHarness local;
+        WritePlantModel("Y_U", ".mdf", Fopdt{2.0, 5.0, 2.0}, 60, 60);
+        Appl* root = local.Start(Controller("", "Mvr: U\nMode= ACTIVE\nMeas= 0\nCvr: Y\nMode= ACTIVE\nMeas= 0\n"
+                                                "HighOn= 10\n",
+                                            1, 0));
+        auto* y = dynamic_cast<Cvr*>(root->FindXvr("Y"));
+        y->Nhorz = c.nhorz; // as the model's horizon set-up leaves it
+        local.Step(2);
+        EXPECT_FLOAT_EQ(y->HighFilt, 10.0f);
+        MmbrUpdt("HighOn= 6", y, MmbrFlag::Apply); // at N; seen as new at N + 1
+        local.Step();
+        // One filtered step from 10 towards 6, then a second.
+        const double once = (1 - c.f) * 6.0 + c.f * 10.0;
+        EXPECT_NEAR(y->HighFilt, once, 1e-4);
+        local.Step();
+        EXPECT_NEAR(y->HighFilt, (1 - c.f) * 6.0 + c.f * once, 1e-4);
+        MmbrUpdt("HighOn= 12", y, MmbrFlag::Apply);
+        local.Step();
+        EXPECT_FLOAT_EQ(y->HighFilt, 12.0f); // a widening limit at once
+    }
+}
