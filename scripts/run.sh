@@ -7,7 +7,7 @@ cd "$root"
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVAN_TESTS=OFF >/dev/null
 cmake --build build -j "$(nproc)"
-cfg="${1:-examples/column.cfg}"
+cfg="${1:-examples/mpc_column.cfg}"
 cfg="$(cd "$(dirname "$cfg")" && pwd)/$(basename "$cfg")"
 cd "$(dirname "$cfg")"
 if [ -z "${DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
