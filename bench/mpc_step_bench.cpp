@@ -12,6 +12,7 @@
 // wrapped by a timer.
 #include "appl.h"
 #include "globals.h"
+#include "logfile.h"
 #include "mmbrupdt.h"
 #include "mpcappl.h"
 #include "ql0001.h"
@@ -124,6 +125,7 @@ void BM_ControllerStep(benchmark::State& state)
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
     RegisterAllClasses();
+    LogFileName = "bench.out"; // the engine's log stays in the temporary folder
     WriteModels();
     {
         std::ofstream out("bench.cfg");
@@ -182,6 +184,8 @@ void BM_ControllerStep(benchmark::State& state)
     CurSystem = root;
     delete root;
     CurSystem = nullptr;
+    LogClose();
+    LogFileName.clear();
     QDir::setCurrent(previous);
 }
 
