@@ -29,6 +29,11 @@ public:
     // not blocked); other bits are ignored.
     int Calc(int flags) override;
     int Keywords() override;
+    // The application's documentation page: its variables, the tuning
+    // tables of the Mvrs and Cvrs, the step responses of a transfer-function
+    // model, the sub-application table and the parameters; then the
+    // children's pages.
+    int Doc(int level) override;
     static node* DefKeyword(node* obj);
     static node* Create();
     static void Register();

@@ -349,3 +349,43 @@ TEST_F(Vmpc, TighteningLimitsAreFilteredByTheCvrHorizon)
         EXPECT_FLOAT_EQ(y->HighFilt, 12.0f); // a widening limit at once
     }
 }
+
+TEST_F(Vmpc, TheDocumentationPageShowsVariablesTuningModelsAndGroups)
+{
+    WritePlantModel("Y_D", ".mdf", Fopdt{1.0, 4.0, 1.0}, 60, 0); // an element without a model
+    VmpcAppl* a = Start(Controller("Text1= \"Kolonne <1>\"\n", std::string(OneByOne) + "Dvr: D\nMode= TRACKING\nMeas= 0\n"));
+    ASSERT_NE(a, nullptr);
+    h.Root()->WriteDocTo("");
+    const std::string page = h.ReadFile("adoc/Appls_ctrl.html");
+    ASSERT_FALSE(page.empty());
+    const std::vector<std::string> pieces = {
+        "MPC-applikasjon",
+        "Kolonne &lt;1&gt;",
+        "<b>Utfyllende dokumentasjon: <a href=ctrl_GenDok.html#_top_>ctrl_GenDok</a><br><br>\n",
+        "<b>ctrl inkluderer f&oslash;lgende variable:</b><br><br>\n",
+        "Manipulerte variable:<br>",
+        "Kontrollerte variable:<br>",
+        "M&aring;lte forstyrrelser:<br>",
+        "<hr>\n<b>Viktige tuningsparametre i applikasjonen:</b><br><br>\n",
+        "MovePnlty",
+        "SetPntPrio",
+        "<br><hr>\n<b>ctrl benytter f&oslash;lgende eksperimentelle modeller:</b><br>\n<br>\n"
+        "<center><table width=90% border=2>\n<tr>\n<td></td>\n"
+        "<td><a href=Appls_ctrl_Mvrs_U.html#_top_>U</a></td> <td><a href=Appls_ctrl_Dvrs_D.html#_top_>D</a></td> \n"
+        "</tr>\n<tr>\n<td><a href=Appls_ctrl_Cvrs_Y.html#_top_>Y</a></td> \n<td><img src=Y_U.png",
+        "</td>\n<td></td>\n</tr>\n</table></center>\n",
+        "<br><hr>\n<b>Gruppe-inndeling av variable:</b><br><br>\n<center><table width=90% border=2>\n",
+        "ctrl har f&oslash;lgende parameterverdier:",
+        "KorvanParams.html#FailMax\">FailMax</a>",
+        "<hr size=5>",
+    };
+    size_t at = 0;
+    for (const std::string& piece : pieces) {
+        const size_t found = page.find(piece, at);
+        EXPECT_NE(found, std::string::npos) << piece << "\n" << page;
+        if (found != std::string::npos)
+            at = found + piece.size();
+    }
+    // The children's pages follow.
+    EXPECT_FALSE(h.ReadFile("adoc/Appls_ctrl_Cvrs_Y.html").empty());
+}
