@@ -77,8 +77,8 @@ public:
     void SetEachParam(bool on);
     void SetNewModl(bool on);
 
-    // ---- Tuning (FeasTol, LinErrorLim, DoStdSolve, PriceOn, PriceScale
-    // and LinError are the base's).
+    // ---- Tuning (FeasTol, LinErrorLim, DoStdSolve, PriceOn, PriceScale,
+    // EachParam, RelPert, UpdFilt and LinError are the base's).
     int FailMax = 0;        // "FailMax=": failed steps tolerated while ACTIVE
     int IterOpt = 0;        // "IterOpt=": nonlinear iterations
     int IterNewSens = 0;    // "IterNewSens=": new sensitivities in the iterations
@@ -86,9 +86,6 @@ public:
     int IterLineMax = 0;    // "IterLineMax=": line-search bound per iteration
     int UnConstrnd = 0;     // "UnConstrnd=": the unconstrained move is applied
     int OpenFlag = OpenMode::CONSTMVR; // "OpenFlag="
-    float UpdFilt = 0.0f;   // "UpdFilt=": filter on new sensitivity matrices
-    float RelPert = 0.05f;  // "RelPert=": relative perturbation for sensitivities
-    int EachParam = 0;      // "EachParam=": perturb each move parameter separately
     int ColdStart = 0;      // "ColdStart=": cold start of the model on becoming ACTIVE
     int SimOptimal = 0;     // "SimOptimal=": a last simulation with the final moves
 

@@ -7,12 +7,12 @@
 
 int VmpcAppl::StepCalcAmats()
 {
-    return 1;
+    return CalcAmats();
 }
 
 int VmpcAppl::StepCalcCtrlVecs()
 {
-    return 0;
+    return CalcCtrlVecs();
 }
 
 int VmpcAppl::StepBuildDynQp(int)
@@ -36,9 +36,14 @@ void VmpcAppl::StepPutNewMvs() {}
 
 void VmpcAppl::StepPrintDev() {}
 
-void VmpcAppl::StepLinPred() {}
+void VmpcAppl::StepLinPred()
+{
+    for (node* c = Cvrs->First(); c; c = c->Next())
+        if (auto* cvr = dynamic_cast<Cvr*>(c))
+            cvr->CalcLinPred();
+}
 
 void VmpcAppl::StepShiftPar(Mvr& m)
 {
-    (void)m;
+    m.ShiftPar();
 }
