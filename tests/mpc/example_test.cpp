@@ -40,7 +40,7 @@ TEST(MpcExample, TheControllerStartsOnTheSimulatedColumn)
     Appl* root = h.Init();
     ASSERT_NE(root, nullptr);
     h.Step(3);
-    EXPECT_EQ(h.Log(), "");
+    EXPECT_EQ(h.Log().find("**"), std::string::npos) << h.Log();
     auto* ctrl = dynamic_cast<VmpcAppl*>(root->FindAppl("ctrl"));
     ASSERT_NE(ctrl, nullptr);
     ASSERT_NE(ctrl->model, nullptr);

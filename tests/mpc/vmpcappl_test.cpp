@@ -248,7 +248,7 @@ TEST_F(Vmpc, NoSubApplicationLeftForcesTheControllerOff)
 {
     // Y is critical for sub-application 1, its only one: a bad Y
     // disqualifies it and the controller goes to TRACKING.
-    VmpcAppl* a = Start(Controller("", "Mvr: U\nMode= ACTIVE\nMeas= 0\n"
+    VmpcAppl* a = Start(Controller("FailMax= 100\n", "Mvr: U\nMode= ACTIVE\nMeas= 0\n"
                                        "Cvr: Y\nMode= ACTIVE\nMeas= 0\nSetPntOn= 0\nBadCntLim= 0\n"
                                        "GrpType= 0000000000000000000000000000001\n"));
     ASSERT_NE(a, nullptr);
