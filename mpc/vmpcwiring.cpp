@@ -5,6 +5,16 @@
 #include "cvr.h"
 #include "mvr.h"
 
+namespace {
+template <class T, class F>
+void Each(node* list, F f)
+{
+    for (node* c = list ? list->First() : nullptr; c; c = c->Next())
+        if (auto* v = dynamic_cast<T*>(c))
+            f(*v);
+}
+} // namespace
+
 int VmpcAppl::StepCalcAmats()
 {
     return CalcAmats();
@@ -15,32 +25,39 @@ int VmpcAppl::StepCalcCtrlVecs()
     return CalcCtrlVecs();
 }
 
-int VmpcAppl::StepBuildDynQp(int)
+int VmpcAppl::StepBuildDynQp(int unconstrained)
 {
-    return 0;
+    return BuildDynQp(unconstrained);
 }
 
 int VmpcAppl::StepDynSolve()
 {
-    return 1;
+    return DynSolve();
 }
 
-void VmpcAppl::StepPutParOpt(float) {}
+void VmpcAppl::StepPutParOpt(float alfa)
+{
+    PutParOpt(alfa);
+}
 
 int VmpcAppl::StepCalcLinError()
 {
-    return 0;
+    return CalcLinError();
 }
 
-void VmpcAppl::StepPutNewMvs() {}
+void VmpcAppl::StepPutNewMvs()
+{
+    PutNewMvs();
+}
 
-void VmpcAppl::StepPrintDev() {}
+void VmpcAppl::StepPrintDev()
+{
+    PrintDev();
+}
 
 void VmpcAppl::StepLinPred()
 {
-    for (node* c = Cvrs->First(); c; c = c->Next())
-        if (auto* cvr = dynamic_cast<Cvr*>(c))
-            cvr->CalcLinPred();
+    Each<Cvr>(Cvrs, [](Cvr& c) { c.CalcLinPred(); });
 }
 
 void VmpcAppl::StepShiftPar(Mvr& m)
