@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -48,4 +49,54 @@ TEST(MpcExample, TheControllerStartsOnTheSimulatedColumn)
     for (const char* name : {"Reflux", "Steam", "TopComp", "BottomComp"})
         EXPECT_EQ(dynamic_cast<Xvr*>(root->FindXvr(name))->Status, XvrStatus::ACTIVE) << name;
     EXPECT_EQ(dynamic_cast<Xvr*>(root->FindXvr("FeedFlow"))->Status, XvrStatus::TRACKING);
+}
+
+TEST(MpcExample, TheControllerFollowsTheSetPointRejectsTheFeedAndKeepsTheSteamLimit)
+{
+    EngineHarness h;
+    CopyExampleModels();
+    h.SetConfiguration(0, TestDataPath("../../examples/mpc_column.cfg"));
+    Appl* root = h.Init();
+    ASSERT_NE(root, nullptr);
+    auto* ctrl = dynamic_cast<VmpcAppl*>(root->FindAppl("ctrl"));
+    ASSERT_NE(ctrl, nullptr);
+    auto value = [root](const char* name) { return dynamic_cast<Xvr*>(root->FindXvr(name))->Meas(root->N).value; };
+    double reflux = value("Reflux"), steam = value("Steam");
+    auto run = [&](int until) {
+        while (root->N < until) {
+            h.Step();
+            const double r = value("Reflux"), s = value("Steam");
+            ASSERT_LE(r, 2.4 + 1e-9);
+            ASSERT_GE(r, 1.5 - 1e-9);
+            // The steam comes down to its new limit at its rate limit.
+            ASSERT_LE(s, root->N > 303 ? 1.8 + 1e-6 : 2.2 + 1e-9) << root->N;
+            ASSERT_GE(s, 1.3 - 1e-9);
+            ASSERT_LE(std::fabs(r - reflux), 0.02 + 1e-6) << root->N;
+            ASSERT_LE(std::fabs(s - steam), 0.02 + 1e-6) << root->N;
+            reflux = r;
+            steam = s;
+        }
+    };
+    // The set point of the top goes to 97 at step 30; the bottom stays.
+    run(140);
+    ASSERT_EQ(root->N, 140);
+    EXPECT_NEAR(value("TopComp"), 97.0, 2e-3);
+    EXPECT_NEAR(value("BottomComp"), 0.5, 2e-3);
+    // The feed rises at step 150; both compositions come back.
+    run(290);
+    ASSERT_EQ(root->N, 290);
+    EXPECT_NEAR(value("FeedFlow"), 2.75, 1e-6);
+    EXPECT_NEAR(value("TopComp"), 97.0, 2e-3);
+    EXPECT_NEAR(value("BottomComp"), 0.5, 2e-3);
+    // The steam's high limit drops to 1.8 at step 300: the steam stays
+    // there, the bottom (priority 1) keeps its set point and the top gives
+    // way.
+    run(450);
+    ASSERT_EQ(root->N, 450);
+    EXPECT_NEAR(value("Steam"), 1.8, 1e-4);
+    EXPECT_NEAR(value("BottomComp"), 0.5, 2e-3);
+    EXPECT_LT(value("TopComp"), 96.5);
+    EXPECT_EQ(ctrl->FailCount, 0);
+    EXPECT_EQ(ctrl->Status, ApplMode::ACTIVE);
+    EXPECT_EQ(h.Log().find("**"), std::string::npos) << h.Log();
 }

@@ -1,0 +1,278 @@
+// The MPC application in closed loop with a plant simulated by transfer
+// functions: a set-point step reached without offset (the plant's gain
+// differs from the model's, so only the bias update removes the offset)
+// within the Mvr's limits and move limits; a measured disturbance rejected;
+// a Cvr whose measurement goes bad dropping out by "BadCntLim=" while the
+// controller goes on; failures counted against "FailMax="; and the
+// unconstrained move of "UnConstrnd=". The steady states are checked
+// against the plant's gains.
+#include "appl.h"
+#include "cvr.h"
+#include "dvr.h"
+#include "engineharness.h"
+#include "exprmodl.h"
+#include "globals.h"
+#include "mmbrupdt.h"
+#include "mvr.h"
+#include "ql0001.h"
+#include "testplants.h"
+#include "vmpcappl.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The plant: Y from U by 2.4 e^(-2s)/(5s + 1), from the measured
+// disturbance D by 1 e^(-s)/(4s + 1); the controller's model has the gain
+// 2 from U. Z, a second output (limits only), 0.5 e^(-s)/(3s + 1) from U.
+const Fopdt PlantYU{2.4, 5.0, 2.0};
+const Fopdt ModelYU{2.0, 5.0, 2.0};
+const Fopdt YD{1.0, 4.0, 1.0};
+const Fopdt ZU{0.5, 3.0, 1.0};
+const Fopdt ZD{0.0, 3.0, 0.0};
+
+// Writes the plant's (.pdf) and the model's (.mdf) files in the current
+// folder.
+void WriteModels()
+{
+    WritePlantModel("Y_U", ".pdf", PlantYU, 60, 60);
+    WritePlantModel("Y_U", ".mdf", ModelYU, 60, 60);
+    for (const char* ext : {".pdf", ".mdf"}) {
+        WritePlantModel("Y_D", ext, YD, 60, 60);
+        WritePlantModel("Z_U", ext, ZU, 60, 60);
+        WritePlantModel("Z_D", ext, ZD, 60, 60);
+    }
+}
+
+// Solver stand-in: fails while failing is set (IFAIL 11: inconsistent
+// constraints), else the real solver.
+bool failing = false;
+int FailingQld(const int* m, const int* me, const int* mmax, const int* n, const int* nmax, const int* mnn,
+               double* c, const double* d, const double* a, const double* b, const double* xl, const double* xu,
+               double* x, double* u, const int* iout, int* ifail, const int* iprint, double* war, const int* lwar,
+               int* iwar, const int* liwar, const double* eps, int* iter)
+{
+    if (failing) {
+        *ifail = 11;
+        *iter = 1;
+        return 0;
+    }
+    return ql0001(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, iout, ifail, iprint, war, lwar, iwar, liwar,
+                  eps, iter);
+}
+
+class ClosedLoop : public ::testing::Test {
+protected:
+    ClosedLoop()
+    {
+        failing = false;
+        WriteModels();
+    }
+    ~ClosedLoop() override
+    {
+        failing = false;
+        CurSystem = nullptr;
+    }
+
+    VmpcAppl* Start(const std::string& applKeys, const std::string& extraVars = "")
+    {
+        const std::string text = "System: plant\nNsecs= 60\nMsgBox: plant\nMinLvl= 1\nMaxLvl= 4\n"
+                                 "VmpcAppl: ctrl\nNhist= 300\nNpred= 60\nNhorz= 60\n" +
+                                 applKeys +
+                                 "Dvr: D\nMode= TRACKING\nMeas= 0\nSpan= 1\n"
+                                 "Mvr: U\nMode= ACTIVE\nMeas= 0\nSpan= 10\nHighOn= 4\nLowOn= -4\nMaxUp= 0.3\n"
+                                 "MaxDn= -0.3\n"
+                                 "Cvr: Y\nMode= ACTIVE\nMeas= 0\nSpan= 10\nSetPntOn= 0\n" +
+                                 extraVars + "ExprModl: m\nExprProc: ctrl\n";
+        Appl* root = H().Start(text);
+        a = root ? dynamic_cast<VmpcAppl*>(root->FindAppl("ctrl")) : nullptr;
+        if (a)
+            a->Qld = &FailingQld;
+        return a;
+    }
+    Xvr* X(const char* name) { return dynamic_cast<Xvr*>(H().Root()->FindXvr(name)); }
+    double Now(const char* name) { return X(name)->Meas(H().Root()->N).value; }
+    int N() { return H().Root()->N; }
+    void Update(const char* name, const char* line) { MmbrUpdt(line, X(name), MmbrFlag::Apply); }
+    std::vector<std::string> Messages() { return EngineHarness::Texts(H().Box("plant")); }
+    int Count(const std::string& text)
+    {
+        const std::vector<std::string> m = Messages();
+        return int(std::count(m.begin(), m.end(), text));
+    }
+    // Steps n times, checking that U stays within its limits and moves by
+    // at most its move limits.
+    void StepWithinLimits(int n, double high = 4.0, double low = -4.0, double maxMove = 0.3)
+    {
+        for (int i = 0; i < n; ++i) {
+            const double before = Now("U");
+            H().Step();
+            const double u = Now("U");
+            ASSERT_LE(u, high + 1e-9) << N();
+            ASSERT_GE(u, low - 1e-9) << N();
+            ASSERT_LE(std::fabs(u - before), maxMove + 1e-6) << N();
+        }
+    }
+
+    EngineHarness& H() { return harness ? *harness : base; }
+
+    EngineHarness base;
+    std::unique_ptr<EngineHarness> harness; // replaces base when set
+    VmpcAppl* a = nullptr;
+};
+
+} // namespace
+
+TEST_F(ClosedLoop, ASetPointStepIsReachedWithoutOffsetWithinTheMoveLimits)
+{
+    ASSERT_NE(Start(""), nullptr);
+    StepWithinLimits(10);
+    EXPECT_NEAR(Now("Y"), 0.0, 1e-9);
+    Update("Y", "SetPntOn= 4");
+    StepWithinLimits(2);
+    // The first moves are as large as "MaxUp=" allows.
+    EXPECT_EQ(dynamic_cast<Mvr*>(X("U"))->LimitStat, 1);
+    StepWithinLimits(150);
+    // The plant's gain is 2.4: U settles at 4 / 2.4, Y at its set point.
+    EXPECT_NEAR(Now("Y"), 4.0, 2e-3);
+    EXPECT_NEAR(Now("U"), 4.0 / 2.4, 2e-3);
+    EXPECT_EQ(a->FailCount, 0);
+    EXPECT_EQ(a->Status, ApplMode::ACTIVE);
+    EXPECT_EQ(Count(" *** MPC ACTIVE ***"), 1);
+    EXPECT_EQ(Count(" *** MPC forced OFF ***"), 0);
+}
+
+TEST_F(ClosedLoop, AnUnreachableSetPointStopsTheMvrAtItsLimit)
+{
+    ASSERT_NE(Start(""), nullptr);
+    StepWithinLimits(5);
+    Update("Y", "SetPntOn= 12"); // needs U = 5, above its high limit 4
+    StepWithinLimits(150);
+    EXPECT_NEAR(Now("U"), 4.0, 1e-6);
+    EXPECT_NEAR(Now("Y"), 4.0 * 2.4, 2e-3);
+    EXPECT_EQ(dynamic_cast<Mvr*>(X("U"))->LimitStat, 3);
+    EXPECT_EQ(a->FailCount, 0);
+}
+
+TEST_F(ClosedLoop, AMeasuredDisturbanceIsRejected)
+{
+    ASSERT_NE(Start(""), nullptr);
+    StepWithinLimits(10);
+    Update("D", "DeasOn= 1"); // the feed steps by 1 at the next step
+    double worst = 0.0;
+    for (int i = 0; i < 150; ++i) {
+        StepWithinLimits(1);
+        worst = std::max(worst, std::fabs(Now("Y")));
+    }
+    EXPECT_NEAR(Now("D"), 1.0, 1e-12);
+    EXPECT_NEAR(Now("Y"), 0.0, 2e-3);
+    EXPECT_NEAR(Now("U"), -1.0 / 2.4, 2e-3);
+    // The model sees the disturbance coming: the deviation stays well below
+    // the open-loop one (the disturbance's full gain, 1).
+    EXPECT_LT(worst, 0.5);
+    EXPECT_EQ(a->FailCount, 0);
+}
+
+TEST_F(ClosedLoop, ACvrThatGoesBadDropsOutAndTheControllerGoesOn)
+{
+    ASSERT_NE(Start("", "Cvr: Z\nMode= ACTIVE\nMeas= 0\nSpan= 10\nHighOn= 5\nLowOn= -5\nBadCntLim= 2\n"), nullptr);
+    StepWithinLimits(5);
+    Cvr* z = dynamic_cast<Cvr*>(X("Z"));
+    ASSERT_EQ(z->Status, XvrStatus::ACTIVE);
+    // Z's analyser fails: every value it reports is refused from now on.
+    auto* proc = dynamic_cast<ExprModl*>(H().Root()->procs->First());
+    ASSERT_NE(proc, nullptr);
+    Pvr* link = proc->FindCvr("Z");
+    ASSERT_NE(link, nullptr);
+    link->SgnlVldt = 1;
+    link->SgnlHigh = -1e9f;
+    StepWithinLimits(2);
+    EXPECT_EQ(z->Status, XvrStatus::ACTIVE); // two bad samples tolerated
+    StepWithinLimits(1);
+    EXPECT_EQ(z->Status, XvrStatus::FAILED);
+    EXPECT_EQ(z->Mode, XvrMode::TRACKING);
+    // The controller goes on with Y alone.
+    Update("Y", "SetPntOn= 2");
+    StepWithinLimits(150);
+    EXPECT_EQ(z->Status, XvrStatus::FAILED);
+    EXPECT_EQ(a->Status, ApplMode::ACTIVE);
+    EXPECT_EQ(a->FailCount, 0);
+    EXPECT_NEAR(Now("Y"), 2.0, 2e-3);
+}
+
+TEST_F(ClosedLoop, FailedStepsForceTheControllerOffBeyondFailMax)
+{
+    struct Case {
+        int failMax;
+        int failuresBeforeForcedOff;
+    };
+    for (const Case& c : {Case{0, 1}, Case{2, 3}}) {
+        SCOPED_TRACE(c.failMax);
+        if (c.failMax != 0) {
+            // A fresh system in a fresh folder.
+            harness = std::make_unique<EngineHarness>();
+            WriteModels();
+        }
+        ASSERT_NE(Start("FailMax= " + std::to_string(c.failMax) + "\n"), nullptr);
+        StepWithinLimits(5);
+        Update("Y", "SetPntOn= 3");
+        StepWithinLimits(3);
+        failing = true;
+        for (int i = 1; i <= c.failuresBeforeForcedOff; ++i) {
+            H().Step();
+            EXPECT_EQ(a->FailCount, i);
+            // A failed step writes no next value of U.
+            EXPECT_EQ(X("U")->Meas.n2, N());
+            EXPECT_EQ(a->Status, i > c.failMax ? ApplMode::TRACKING : ApplMode::ACTIVE) << i;
+            EXPECT_EQ(a->ForcedOff, i > c.failMax ? 1 : 0);
+        }
+        EXPECT_EQ(Messages().back(), " *** MPC forced OFF ***");
+        EXPECT_EQ(Count(" *** MPC forced OFF ***"), 1);
+        // The next step starts from "DesMode=" again and, solving, resets the count.
+        failing = false;
+        H().Step();
+        EXPECT_EQ(a->FailCount, 0);
+        EXPECT_EQ(a->Status, ApplMode::ACTIVE);
+        EXPECT_EQ(X("U")->Meas.n2, N() + 1);
+        EXPECT_EQ(Messages().back(), " *** MPC ACTIVE ***");
+        const std::string log = H().Log();
+        EXPECT_NE(log.find("StdSolve ERROR: ssierr = "), std::string::npos);
+    }
+}
+
+TEST_F(ClosedLoop, TheUnconstrainedMoveIsAppliedEvenWhenTheSteadyStateFails)
+{
+    ASSERT_NE(Start("UnConstrnd= ON\n"), nullptr);
+    StepWithinLimits(5);
+    Update("Y", "SetPntOn= 4");
+    H().Step();
+    const double u0 = Now("U");
+    H().Step();
+    // Unconstrained: a first move beyond "MaxUp=" 0.3.
+    EXPECT_GT(Now("U") - u0, 0.3);
+    // The steady state fails from now on: the dynamic programme keeps the
+    // targets it last had, its solution is applied and no failure counts.
+    failing = true;
+    for (int i = 0; i < 10; ++i) {
+        const double before = Now("U");
+        H().Step();
+        EXPECT_EQ(X("U")->Meas.n2, N() + 1); // the next value was written
+        EXPECT_NE(Now("U"), before);
+    }
+    EXPECT_EQ(a->FailCount, 0);
+    EXPECT_EQ(a->Status, ApplMode::ACTIVE);
+    EXPECT_EQ(Count("Steady state: INFEASIBLE CONSTRAINTS"), 1);
+    for (const std::string& m : Messages()) {
+        EXPECT_EQ(m.find("Failure Counter"), std::string::npos);
+        EXPECT_EQ(m.find("MPC ACTIVE"), std::string::npos);
+    }
+    failing = false;
+    H().Step(150);
+    EXPECT_NEAR(Now("Y"), 4.0, 2e-3);
+}
