@@ -309,18 +309,18 @@ void VmpcAppl::Step(int N)
     }
 
     // 19. The QPs.
-    if (StepCalcAmats() == 1) {
+    if (CalcAmats() == 1) {
         PostMsg(Level19, this, "VmpcAppl: Unknown ERROR from CalcAmats");
         return;
     }
-    const int ssierr = StepCalcCtrlVecs();
+    const int ssierr = CalcCtrlVecs();
     if (ssierr != 0) {
         if (Trace())
-            StepPrintDev();
+            PrintDev();
         PostMsg(Level19, this, "Steady state: INFEASIBLE CONSTRAINTS");
         LogPrintf("N = %d StdSolve ERROR: ssierr = %d\n", N, ssierr);
     }
-    const int built = StepBuildDynQp(unconstrained);
+    const int built = BuildDynQp(unconstrained);
     if (unconstrained) {
         // A Hessian that cannot be inverted leaves nothing to apply: that is
         // a failure, not an unconstrained solution.
@@ -328,7 +328,7 @@ void VmpcAppl::Step(int N)
             Failure();
             return;
         }
-        StepPutParOpt(1.0f);
+        PutParOpt(1.0f);
         if (Trace())
             LogWrite("****UNCONSTRAINED solution applied****\n");
     } else {
@@ -336,13 +336,13 @@ void VmpcAppl::Step(int N)
             Failure();
             return;
         }
-        const int ierr = StepDynSolve();
+        const int ierr = DynSolve();
         if (ierr != 0) {
             LogPrintf("N = %d DynSolve ERROR: ierr = %d\n", N, ierr);
             Failure();
             return;
         }
-        StepPutParOpt(1.0f);
+        PutParOpt(1.0f);
         FailCount = 0;
         if (Status == ApplMode::ACTIVE)
             PostMsg(Level19, this, " *** MPC ACTIVE ***");
@@ -351,7 +351,7 @@ void VmpcAppl::Step(int N)
     }
 
     // 21. Linear predictions of the solution.
-    StepLinPred();
+    LinPred();
     if (ModelIsExpr())
         IterOpt = 0;
 
@@ -368,7 +368,7 @@ void VmpcAppl::Step(int N)
     }
 
     // 24. The Mvrs' next values.
-    StepPutNewMvs();
+    PutNewMvs();
     MvrHoldFlag = 0;
 
     // 25. Limit states.
@@ -531,7 +531,7 @@ void VmpcAppl::OpenLoopPlan()
                 ClearMoves(m);
         });
         if (flag != OpenMode::CONSTMVR)
-            Each<Mvr>(Mvrs, [this](Mvr& m) { StepShiftPar(m); });
+            Each<Mvr>(Mvrs, [](Mvr& m) { m.ShiftPar(); });
     } else if (ModelIsExpr()) {
         MvrHoldFlag = 1;
         Each<Mvr>(Mvrs, [](Mvr& m) { ClearMoves(m); });
@@ -591,7 +591,7 @@ void VmpcAppl::Iterate(int N)
     };
 
     simulate();
-    int r = StepCalcLinError();
+    int r = CalcLinError();
     PostMsg(Level20, this, "First linearization error = ");
     PostMsgFloat(LinError);
     IterCount = 0;
@@ -611,10 +611,10 @@ void VmpcAppl::Iterate(int N)
             alfa /= 2.0;
             ++k;
             ++evaluations;
-            StepPutParOpt(float(alfa));
-            StepLinPred();
+            PutParOpt(float(alfa));
+            LinPred();
             simulate();
-            StepCalcLinError();
+            CalcLinError();
             if (Trace())
                 LogPrintf("Line search: alfa = %g LinError = %g\n", alfa, double(LinError));
         }
@@ -627,15 +627,15 @@ void VmpcAppl::Iterate(int N)
         });
         if (ModelIsPerturbed() && IterNewSens == 1 && (IterCount == 1 || G > 0.8 * E0)) {
             model->CvrAmats();
-            StepCalcAmats();
+            CalcAmats();
         }
-        StepCalcCtrlVecs();
-        const int built = StepBuildDynQp(unconstrained);
-        if ((unconstrained && built == 0) || (!unconstrained && StepDynSolve() == 0)) {
-            StepPutParOpt(1.0f);
-            StepLinPred();
+        CalcCtrlVecs();
+        const int built = BuildDynQp(unconstrained);
+        if ((unconstrained && built == 0) || (!unconstrained && DynSolve() == 0)) {
+            PutParOpt(1.0f);
+            LinPred();
             simulate();
-            r = StepCalcLinError();
+            r = CalcLinError();
             G = LinError;
         }
     }
@@ -650,6 +650,11 @@ void VmpcAppl::Iterate(int N)
     PostMsgInt(IterCount);
     if (Trace())
         LogPrintf("N = %d Final Linearization Error: %g Limit = %g\n", N, double(LinError), double(LinErrorLim));
+}
+
+void VmpcAppl::LinPred()
+{
+    Each<Cvr>(Cvrs, [](Cvr& c) { c.CalcLinPred(); });
 }
 
 void VmpcAppl::SetLimitStates(int N)

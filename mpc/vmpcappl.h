@@ -111,18 +111,8 @@ private:
     bool ModelIsExpr() const;      // transfer-function model
     bool Trace() const;            // "DebugOn=" bit value 4
 
-    // The controller's operations of the base and of the Cvrs, in the order
-    // the step calls them.
-    int StepCalcAmats();
-    int StepCalcCtrlVecs();
-    int StepBuildDynQp(int unconstrained);
-    int StepDynSolve();
-    void StepPutParOpt(float alfa);
-    int StepCalcLinError();
-    void StepPutNewMvs();
-    void StepPrintDev();
-    void StepLinPred();
-    void StepShiftPar(Mvr& m);
+    // Cvr::CalcLinPred on every Cvr.
+    void LinPred();
 
     int unconstrained = 0; // "UnConstrnd=" as taken at the start of the step
 };

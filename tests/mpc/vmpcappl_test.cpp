@@ -228,8 +228,9 @@ TEST_F(Vmpc, ACvrFailsAfterMoreThanBadCntLimBadSamples)
         }
         EXPECT_EQ(y->Status, c.status);
         EXPECT_EQ(y->Mode, c.status == XvrStatus::FAILED ? XvrMode::TRACKING : XvrMode::ACTIVE);
-        if (c.limit >= 0)
+        if (c.limit >= 0) {
             EXPECT_EQ(y->BadCount, std::min(c.badSamples, c.limit + 1));
+        }
     }
 }
 
