@@ -9,20 +9,15 @@
 #include "mpcappl.h"
 #include "mssg.h"
 #include "mvr.h"
+#include "mpcutil.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-namespace {
+using MpcUtil::Each;
 
-template <class T, class F>
-void Each(node* list, F f)
-{
-    for (node* c = list ? list->First() : nullptr; c; c = c->Next())
-        if (auto* v = dynamic_cast<T*>(c))
-            f(*v);
-}
+namespace {
 
 bool ControllerTrace()
 {

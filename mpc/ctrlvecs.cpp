@@ -7,19 +7,14 @@
 #include "cvr.h"
 #include "globals.h"
 #include "mvr.h"
+#include "mpcutil.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace {
+using MpcUtil::Each;
 
-template <class T, class F>
-void Each(node* list, F f)
-{
-    for (node* c = list ? list->First() : nullptr; c; c = c->Next())
-        if (auto* v = dynamic_cast<T*>(c))
-            f(*v);
-}
+namespace {
 
 bool Good(const smpl& s)
 {

@@ -12,31 +12,18 @@
 #include "logfile.h"
 #include "mvr.h"
 #include "qpstep_util.h"
+#include "mpcutil.h"
 
 #include <algorithm>
 #include <cmath>
 
+using MpcUtil::Sq;
+using MpcUtil::At;
+using MpcUtil::Sample;
+
 using namespace QpStep;
 
 namespace {
-
-double Sq(double x)
-{
-    return x * x;
-}
-
-// Element (r, c) of a matrix stored by rows; the caller has checked r and c.
-double& At(Matrix& m, int r, int c)
-{
-    return m.Data()[static_cast<long long>(r) * m.Cols() + c];
-}
-
-smpl Sample(double value, int status)
-{
-    smpl s;
-    s.Set(value, status);
-    return s;
-}
 
 template <class T>
 const char* Label(T* n)

@@ -6,19 +6,13 @@
 #include "logfile.h"
 #include "mvr.h"
 #include "parm.h"
+#include "mpcutil.h"
 
 #include <climits>
 
-namespace {
+using MpcUtil::Each;
 
-// Runs f on every child of list that is a T, in list order.
-template <class T, class F>
-void Each(node* list, F f)
-{
-    for (node* c = list ? list->First() : nullptr; c; c = c->Next())
-        if (auto* v = dynamic_cast<T*>(c))
-            f(*v);
-}
+namespace {
 
 // The largest element count a container may have.
 constexpr long long MaxElements = INT_MAX;

@@ -11,28 +11,16 @@
 #include "mvr.h"
 #include "parm.h"
 #include "updtline.h"
+#include "mpcutil.h"
 
 #include <cmath>
+
+using MpcUtil::Each;
+using MpcUtil::Sample;
 
 namespace {
 
 constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
-
-// Runs f on every child of list that is a T, in list order.
-template <class T, class F>
-void Each(node* list, F f)
-{
-    for (node* c = list ? list->First() : nullptr; c; c = c->Next())
-        if (auto* v = dynamic_cast<T*>(c))
-            f(*v);
-}
-
-smpl Sample(double value, int status)
-{
-    smpl s;
-    s.Set(value, status);
-    return s;
-}
 
 bool Good(const smpl& s)
 {

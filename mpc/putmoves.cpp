@@ -7,19 +7,16 @@
 #include "logfile.h"
 #include "mvr.h"
 #include "qpstep_util.h"
+#include "mpcutil.h"
 
 #include <algorithm>
+
+using MpcUtil::Each;
+using MpcUtil::Sample;
 
 using namespace QpStep;
 
 namespace {
-
-smpl Sample(double value, int status)
-{
-    smpl s;
-    s.Set(value, status);
-    return s;
-}
 
 // The sample bit of a variable's Status.
 int StatusBit(int status)
@@ -38,14 +35,6 @@ int StatusBit(int status)
     default:
         return 0;
     }
-}
-
-template <class T, class F>
-void Each(node* list, F f)
-{
-    for (node* c = list ? list->First() : nullptr; c; c = c->Next())
-        if (auto* v = dynamic_cast<T*>(c))
-            f(*v);
 }
 
 } // namespace

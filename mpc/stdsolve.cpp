@@ -17,9 +17,14 @@
 #include "ql0001.h"
 #include "qpdump.h"
 #include "qpstep_util.h"
+#include "mpcutil.h"
 
 #include <algorithm>
 #include <cmath>
+
+using MpcUtil::Sq;
+using MpcUtil::At;
+using MpcUtil::Sample;
 
 using namespace QpStep;
 
@@ -28,24 +33,6 @@ namespace {
 constexpr int PrioOff = 1000;  // priority of an item that is off
 constexpr double Band = 0.00001; // half width of a fixed set-point row
 constexpr double NoLimit = 1e10;
-
-double Sq(double x)
-{
-    return x * x;
-}
-
-// Element (r, c) of a matrix stored by rows; the caller has checked r and c.
-double& At(Matrix& m, int r, int c)
-{
-    return m.Data()[static_cast<long long>(r) * m.Cols() + c];
-}
-
-smpl Sample(double value, int status)
-{
-    smpl s;
-    s.Set(value, status);
-    return s;
-}
 
 int LastEval(Cvr& c)
 {

@@ -12,10 +12,14 @@
 #include "mvr.h"
 #include "parm.h"
 #include "updtline.h"
+#include "mpcutil.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+
+using MpcUtil::Each;
+using MpcUtil::Sample;
 
 namespace {
 
@@ -28,21 +32,6 @@ constexpr int Level20 = 4 | MsgLevel::ReplaceBit;
 // Model kinds the controller tells apart.
 constexpr KindWord PerturbedModel = Kind::Model | 0x200; // built on CtrlModl
 constexpr KindWord ExprModel = Kind::Model | 0x100;      // transfer-function model
-
-template <class T, class F>
-void Each(node* list, F f)
-{
-    for (node* c = list ? list->First() : nullptr; c; c = c->Next())
-        if (auto* v = dynamic_cast<T*>(c))
-            f(*v);
-}
-
-smpl Sample(double value, int status)
-{
-    smpl s;
-    s.Set(value, status);
-    return s;
-}
 
 bool Good(const smpl& s)
 {

@@ -1,0 +1,38 @@
+// Small helpers shared by the controller's operations.
+#pragma once
+
+#include "bffr.h"
+#include "node.h"
+#include "vector.h"
+
+namespace MpcUtil {
+
+// Calls f on every child of list that is a T.
+template <class T, class F>
+void Each(node* list, F f)
+{
+    for (node* c = list ? list->First() : nullptr; c; c = c->Next())
+        if (auto* v = dynamic_cast<T*>(c))
+            f(*v);
+}
+
+inline double Sq(double x)
+{
+    return x * x;
+}
+
+// Element (r, c) of a matrix stored by rows; the caller has checked r and c.
+inline double& At(Matrix& m, int r, int c)
+{
+    return m.Data()[static_cast<long long>(r) * m.Cols() + c];
+}
+
+// A history sample with its value and status.
+inline smpl Sample(double value, int status)
+{
+    smpl s;
+    s.Set(value, status);
+    return s;
+}
+
+} // namespace MpcUtil
