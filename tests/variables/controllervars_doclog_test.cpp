@@ -11,6 +11,7 @@
 #include "mvr.h"
 #include "testsupport.h"
 #include "varfixtures.h"
+#include "tablelines.h"
 
 #include <gtest/gtest.h>
 
@@ -36,24 +37,6 @@ const char* const ControllerText = "System: plant\n"
 std::string Pad(int n)
 {
     return std::string(size_t(n), ' ');
-}
-
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> Words(const std::string& line)
-{
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    for (std::string w; in >> w;)
-        words.push_back(w);
-    return words;
 }
 
 // A transfer-function model in miniature: two step-response elements into

@@ -10,6 +10,7 @@
 #include "testsupport.h"
 #include "tvr.h"
 #include "varfixtures.h"
+#include "tablelines.h"
 
 #include <gtest/gtest.h>
 
@@ -46,40 +47,6 @@ const char* const PlantText = "System: plant\n"
 std::string Pad(int n)
 {
     return std::string(size_t(n), ' ');
-}
-
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> Words(const std::string& line)
-{
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    for (std::string w; in >> w;)
-        words.push_back(w);
-    return words;
-}
-
-// The rows of a table: the lines after the empty line that ends the header.
-std::vector<std::string> Rows(const std::string& table)
-{
-    const std::vector<std::string> lines = SplitLines(table);
-    std::vector<std::string> rows;
-    bool header = true;
-    for (const std::string& l : lines) {
-        if (header) {
-            header = !l.empty();
-            continue;
-        }
-        rows.push_back(l);
-    }
-    return rows;
 }
 
 bool Exists(const std::string& file)

@@ -5,6 +5,7 @@
 #include "testsupport.h"
 #include "tvr.h"
 #include "varfixtures.h"
+#include "tablelines.h"
 
 #include <gtest/gtest.h>
 
@@ -41,38 +42,6 @@ const char* const PlantText = "System: plant\n"
                               "MsgBox: alarms\n"
                               "MinLvl= 1\n"
                               "MaxLvl= 2\n";
-
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> Rows(const std::string& table)
-{
-    std::vector<std::string> rows;
-    bool header = true;
-    for (const std::string& l : SplitLines(table)) {
-        if (header) {
-            header = !l.empty();
-            continue;
-        }
-        rows.push_back(l);
-    }
-    return rows;
-}
-
-std::vector<std::string> Words(const std::string& line)
-{
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    for (std::string w; in >> w;)
-        words.push_back(w);
-    return words;
-}
 
 // The text without the lines of one keyword.
 std::string Without(const std::string& text, const std::string& keyword)
