@@ -11,6 +11,7 @@
 #include "exprmodl.h"
 #include "globals.h"
 #include "mvr.h"
+#include "modeltestappl.h"
 
 #include <gtest/gtest.h>
 
@@ -18,31 +19,6 @@
 #include <string>
 
 namespace {
-
-// An application of the MPC kind that initialises its models and runs
-// nothing else.
-class LpTestAppl : public BaseAppl {
-public:
-    LpTestAppl() { kind |= ApplKind::Mpc & (Kind::SubKindMask | Kind::IdentityMask); }
-    int Calc(int flags) override
-    {
-        BaseAppl::Calc(flags);
-        if (flags & CalcFlag::Init)
-            Modls->Calc(CalcFlag::Init | CalcFlag::SaveState);
-        return 0;
-    }
-    int Keywords() override
-    {
-        DefKeyword(this);
-        return BaseAppl::Keywords();
-    }
-    static node* DefKeyword(node* obj)
-    {
-        return CnfgHeader(obj, Cnfg::HeaderInKeywordDump, "LpTestAppl:", CurSystem ? CurSystem->appls : nullptr,
-                          &Create);
-    }
-    static node* Create() { return new LpTestAppl; }
-};
 
 smpl S(double v, int status = 1)
 {
@@ -61,9 +37,9 @@ class LpOpt : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static CnfgRegistrar registrar(&LpTestAppl::DefKeyword);
+        ModelTestAppl::Register();
         root = h.Start("System: plant\nNsecs= 60\n"
-                       "LpTestAppl: mpc\nNhist= 20\nNpred= 0\n"
+                       "ModelTestAppl: mpc\nNhist= 20\nNpred= 0\n"
                        "Cvr: c\nCvr: c2\nMvr: u\nMvr: u2\nDvr: d\n"
                        "Tvr: cRES\nTvr: c2RES\nTvr: uRES\nTvr: u2RES\nTvr: dRES\nTvr: uLPHI\nTvr: opt\n"
                        "ExprModl: lin\nCalcModl: calc\nCalcPvr: opt\nAlg= \"0\"\n"

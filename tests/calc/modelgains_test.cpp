@@ -9,6 +9,7 @@
 #include "engineharness.h"
 #include "exprmodl.h"
 #include "globals.h"
+#include "modeltestappl.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -18,38 +19,14 @@
 
 namespace {
 
-// An application of the MPC kind that runs nothing itself.
-class GainTestAppl : public BaseAppl {
-public:
-    GainTestAppl() { kind |= ApplKind::Mpc & (Kind::SubKindMask | Kind::IdentityMask); }
-    int Calc(int flags) override
-    {
-        BaseAppl::Calc(flags);
-        if (flags & CalcFlag::Init)
-            Modls->Calc(CalcFlag::Init | CalcFlag::SaveState);
-        return 0;
-    }
-    int Keywords() override
-    {
-        DefKeyword(this);
-        return BaseAppl::Keywords();
-    }
-    static node* DefKeyword(node* obj)
-    {
-        return CnfgHeader(obj, Cnfg::HeaderInKeywordDump, "GainTestAppl:", CurSystem ? CurSystem->appls : nullptr,
-                          &Create);
-    }
-    static node* Create() { return new GainTestAppl; }
-};
-
 class ModelGains : public ::testing::Test {
 protected:
     void SetUp() override
     {
         RegisterCalcClasses();
-        static CnfgRegistrar registrar(&GainTestAppl::DefKeyword);
+        ModelTestAppl::Register();
         root = h.Start("System: plant\nNsecs= 60\n"
-                       "GainTestAppl: mpc\nNhist= 20\nNpred= 0\n"
+                       "ModelTestAppl: mpc\nNhist= 20\nNpred= 0\n"
                        "Cvr: c\nMvr: u\nDvr: d\n"
                        "ExprModl: lin\n"
                        "DmmyAppl: other\nMvr: w\n");
