@@ -14,33 +14,9 @@
 #include <QTabWidget>
 #include <iterator>
 
-namespace {
-
-QLineEdit* lineEdit(QWidget* parent, const char* name, Qt::Alignment align = Qt::AlignLeft)
-{
-    auto* e = FormKit::make<QLineEdit>(parent, name);
-    if (align != Qt::AlignLeft)
-        e->setAlignment(align);
-    return e;
-}
-
-QLabel* label(QWidget* parent, const char* name, int margin = -1)
-{
-    auto* l = FormKit::make<QLabel>(parent, name);
-    if (margin >= 0)
-        l->setMargin(margin);
-    return l;
-}
-
-QCheckBox* checkBox(QWidget* parent, const char* name, bool enabled, bool checked)
-{
-    auto* b = FormKit::make<QCheckBox>(parent, name);
-    b->setEnabled(enabled);
-    b->setChecked(checked);
-    return b;
-}
-
-}  // namespace
+using FormKit::lineEdit;
+using FormKit::label;
+using FormKit::checkBox;
 
 cvrPropertyFormBase::cvrPropertyFormBase(QWidget* parent, const char* name, Qt::WindowFlags fl)
     : QWidget(parent, fl)
@@ -210,20 +186,7 @@ cvrPropertyFormBase::cvrPropertyFormBase(QWidget* parent, const char* name, Qt::
     // "Critical"; the derived form fills and reads the cells.
     groupBox7 = FormKit::make<QGroupBox>(advansedPage, "groupBox7");
     groupBox7Layout = FormKit::groupLayout<QHBoxLayout>(groupBox7);
-    groupTable = new FormKit::Table(groupBox7, "groupTable");
-    groupTable->addLabelledRow(tr("Member"));
-    groupTable->addLabelledRow(tr("Critical"));
-    FormKit::setSizePolicy(groupTable, QSizePolicy::Fixed, QSizePolicy::Fixed);
-    groupTable->setMinimumSize(250, 60);
-    groupTable->setMaximumSize(1000, 65);
-    groupTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    groupTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    groupTable->setRowCount(2);
-    groupTable->setColumnCount(31);
-    groupTable->setShowGrid(false);
-    groupTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    // The header and both rows within the designed 65 pixels, as in Qt 3.
-    groupTable->fitSectionsToMaximumHeight();
+    groupTable = FormKit::groupMembershipTable(groupBox7, tr("Member"), tr("Critical"));
     groupBox7Layout->addWidget(groupTable);
     advansedPageLayout->addWidget(groupBox7);
 

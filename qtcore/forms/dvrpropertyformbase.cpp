@@ -13,25 +13,8 @@
 #include <QTabWidget>
 #include <iterator>
 
-namespace {
-
-QLineEdit* lineEdit(QWidget* parent, const char* name, Qt::Alignment align = Qt::AlignLeft)
-{
-    auto* e = FormKit::make<QLineEdit>(parent, name);
-    if (align != Qt::AlignLeft)
-        e->setAlignment(align);
-    return e;
-}
-
-QLabel* label(QWidget* parent, const char* name, int margin = -1)
-{
-    auto* l = FormKit::make<QLabel>(parent, name);
-    if (margin >= 0)
-        l->setMargin(margin);
-    return l;
-}
-
-}  // namespace
+using FormKit::lineEdit;
+using FormKit::label;
 
 dvrPropertyFormBase::dvrPropertyFormBase(QWidget* parent, const char* name, Qt::WindowFlags fl)
     : QWidget(parent, fl)
@@ -131,20 +114,7 @@ dvrPropertyFormBase::dvrPropertyFormBase(QWidget* parent, const char* name, Qt::
     groupMembershipGB = FormKit::make<QGroupBox>(tab, "groupMembershipGB");
     FormKit::setSizePolicy(groupMembershipGB, QSizePolicy::Preferred, QSizePolicy::Minimum);
     groupMembershipGBLayout = FormKit::groupLayout<QVBoxLayout>(groupMembershipGB);
-    groupTable = new FormKit::Table(groupMembershipGB, "groupTable");
-    groupTable->addLabelledRow(tr("Member"));
-    groupTable->addLabelledRow(tr("Critical"));
-    FormKit::setSizePolicy(groupTable, QSizePolicy::Fixed, QSizePolicy::Fixed);
-    groupTable->setMinimumSize(250, 60);
-    groupTable->setMaximumSize(1000, 65);
-    groupTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    groupTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    groupTable->setRowCount(2);
-    groupTable->setColumnCount(31);
-    groupTable->setShowGrid(false);
-    groupTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    // The header and both rows within the designed 65 pixels, as in Qt 3.
-    groupTable->fitSectionsToMaximumHeight();
+    groupTable = FormKit::groupMembershipTable(groupMembershipGB, tr("Member"), tr("Critical"));
     groupMembershipGBLayout->addWidget(groupTable);
     layout23->addWidget(groupMembershipGB);
 

@@ -12,25 +12,8 @@
 #include <QTabWidget>
 #include <iterator>
 
-namespace {
-
-QLineEdit* lineEdit(QWidget* parent, const char* name, Qt::Alignment align = Qt::AlignLeft)
-{
-    auto* e = FormKit::make<QLineEdit>(parent, name);
-    if (align != Qt::AlignLeft)
-        e->setAlignment(align);
-    return e;
-}
-
-QLabel* label(QWidget* parent, const char* name, int margin = -1)
-{
-    auto* l = FormKit::make<QLabel>(parent, name);
-    if (margin >= 0)
-        l->setMargin(margin);
-    return l;
-}
-
-}  // namespace
+using FormKit::lineEdit;
+using FormKit::label;
 
 evrPropertyFormBase::evrPropertyFormBase(QWidget* parent, const char* name, Qt::WindowFlags fl)
     : QWidget(parent, fl)

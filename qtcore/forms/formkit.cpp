@@ -1,6 +1,8 @@
 #include "formkit.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QSpacerItem>
@@ -140,6 +142,30 @@ void setTabLabel(QTabWidget* tabs, QWidget* page, const QString& label)
 void setLineStep(QSpinBox* spin, int step)
 {
     spin->setSingleStep(step);
+}
+
+QLineEdit* lineEdit(QWidget* parent, const char* name, Qt::Alignment align)
+{
+    auto* e = make<QLineEdit>(parent, name);
+    if (align != Qt::AlignLeft)
+        e->setAlignment(align);
+    return e;
+}
+
+QLabel* label(QWidget* parent, const char* name, int margin)
+{
+    auto* l = make<QLabel>(parent, name);
+    if (margin >= 0)
+        l->setMargin(margin);
+    return l;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, bool enabled, bool checked)
+{
+    auto* b = make<QCheckBox>(parent, name);
+    b->setEnabled(enabled);
+    b->setChecked(checked);
+    return b;
 }
 
 QFrame::Shape qtFrameShape(FrameShape shape)

@@ -182,6 +182,8 @@
 #include <QString>
 
 class QAbstractButton;
+class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QMetaObject;
 class QSpacerItem;
@@ -277,6 +279,13 @@ void setTabLabel(QTabWidget* tabs, QWidget* page, const QString& label);
 
 // Spin-box arrow step (Qt 3 line step).
 void setLineStep(QSpinBox* spin, int step);
+
+// Common fields of the property forms: a line edit (aligned as given), a
+// label (with its margin when one is given, >= 0) and a check box in its
+// starting states.
+QLineEdit* lineEdit(QWidget* parent, const char* name, Qt::Alignment align = Qt::AlignLeft);
+QLabel* label(QWidget* parent, const char* name, int margin = -1);
+QCheckBox* checkBox(QWidget* parent, const char* name, bool enabled, bool checked);
 
 // The frame shapes of the designs, by their Qt 3 names.
 enum class FrameShape {

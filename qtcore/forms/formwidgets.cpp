@@ -1,5 +1,7 @@
 #include "formwidgets.h"
 
+#include "formkit.h"
+
 #include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -332,6 +334,25 @@ TabWidget::TabWidget(QWidget* parent, const char* name) : QTabWidget(parent)
     setObjectName(QString::fromLatin1(name));
     connect(this, QOverload<int>::of(&QTabWidget::currentChanged), this,
             [this](int index) { emit currentChanged(widget(index)); });
+}
+
+Table* groupMembershipTable(QWidget* parent, const QString& member, const QString& critical)
+{
+    auto* table = new Table(parent, "groupTable");
+    table->addLabelledRow(member);
+    table->addLabelledRow(critical);
+    setSizePolicy(table, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    table->setMinimumSize(250, 60);
+    table->setMaximumSize(1000, 65);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setRowCount(2);
+    table->setColumnCount(31);
+    table->setShowGrid(false);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The header and both rows within the designed 65 pixels, as in Qt 3.
+    table->fitSectionsToMaximumHeight();
+    return table;
 }
 
 }  // namespace FormKit

@@ -165,6 +165,12 @@ signals:
     void currentChanged(QWidget* page);
 };
 
+// The group-membership table of the variable property forms, named
+// "groupTable": the rows `member` and `critical`, one column per display
+// group (31), no grid lines or scroll bars, fixed within 250 x 60 to
+// 1000 x 65 pixels.
+Table* groupMembershipTable(QWidget* parent, const QString& member, const QString& critical);
+
 }  // namespace FormKit
 
 // List items travel in the list view's signals, also through queued
