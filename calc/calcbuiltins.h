@@ -473,6 +473,4 @@ private:
     bool appliedOnce = false;
 };
 
-// Makes the new candidate of an element its active model (modsched()).
-void ApplyCandidate(ExprIvr* element);
 

@@ -138,12 +138,5 @@ void CalcModSched::Eval(int flags)
     CalcTrace("calc modsched() %s ampl= %g lag1= %g lag2= %g lead1= %g delay= %g", e->Name(), p[0], p[1], p[2],
               p[3], p[4]);
     e->SetTransfer(p[0], p[1], p[2], p[3], p[4], 1);
-    ApplyCandidate(e);
-}
-
-void ApplyCandidate(ExprIvr* element)
-{
-    // The element's own apply: the swap with the active model, the
-    // application's NewModl=, the "MODL" message and the model file.
-    element->ApplyCmodl();
+    e->ApplyCmodl();
 }

@@ -13,13 +13,9 @@
 #include <cmath>
 
 using MpcUtil::Each;
+using MpcUtil::Good;
 
 namespace {
-
-bool Good(const smpl& s)
-{
-    return (s.status & 1) != 0;
-}
 
 bool Controlling(int status)
 {

@@ -27,6 +27,12 @@ inline double& At(Matrix& m, int r, int c)
     return m.Data()[static_cast<long long>(r) * m.Cols() + c];
 }
 
+// Status bit 0 of a history sample: the value is good.
+inline bool Good(const smpl& s)
+{
+    return (s.status & 1) != 0;
+}
+
 // A history sample with its value and status.
 inline smpl Sample(double value, int status)
 {

@@ -16,16 +16,12 @@
 #include <cmath>
 
 using MpcUtil::Each;
+using MpcUtil::Good;
 using MpcUtil::Sample;
 
 namespace {
 
 constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
-
-bool Good(const smpl& s)
-{
-    return (s.status & SmplBit::Good) != 0;
-}
 
 } // namespace
 

@@ -19,6 +19,7 @@
 #include <cmath>
 
 using MpcUtil::Each;
+using MpcUtil::Good;
 using MpcUtil::Sample;
 
 namespace {
@@ -32,11 +33,6 @@ constexpr int Level20 = 4 | MsgLevel::ReplaceBit;
 // Model kinds the controller tells apart.
 constexpr KindWord PerturbedModel = Kind::Model | 0x200; // built on CtrlModl
 constexpr KindWord ExprModel = Kind::Model | 0x100;      // transfer-function model
-
-bool Good(const smpl& s)
-{
-    return (s.status & SmplBit::Good) != 0;
-}
 
 void ClearMoves(Mvr& m)
 {
