@@ -1,0 +1,421 @@
+// The main group "KORVAN" of an OPC connection: adding items, the one
+// group read per step and the values taken from it, the values collected
+// for writing and the one group write per step (item by item at BREKKVIK,
+// in batches at VELMAR_CP).
+#include "vopcitems.h"
+
+#include "appl.h"
+#include "cnfg.h"
+#include "globals.h"
+#include "logfile.h"
+#include "vopcproc.h"
+#include "vopctext.h"
+
+#include <cfloat>
+#include <cmath>
+
+const char* VopcTimeText() { return CurSystem ? CurSystem->TimeText(2) : ""; }
+
+NumberFrom VopcNumberOf(const VARIANT& v, VARTYPE changeTo, double* out)
+{
+    *out = 0.0;
+    switch (v.vt) {
+    case VT_I2: *out = v.iVal; break;
+    case VT_I4: *out = v.lVal; break;
+    case VT_R4: *out = v.fltVal; break;
+    case VT_R8: *out = v.dblVal; break;
+    case VT_BOOL: *out = v.boolVal ? 1.0 : 0.0; break;
+    case VT_BSTR: return NumberFrom::Text;
+    case VT_ERROR: return NumberFrom::Error;
+    default: {
+        VARIANT r;
+        VariantInit(&r);
+        if (FAILED(VariantChangeType(&r, &v, 0, changeTo)))
+            return NumberFrom::Unconverted;
+        *out = changeTo == VT_R4 ? double(r.fltVal) : r.dblVal;
+        break;
+    }
+    }
+    if (!std::isfinite(*out)) {
+        *out = 0.0;
+        return NumberFrom::NotFinite;
+    }
+    return NumberFrom::Number;
+}
+
+// ---------------------------------------------------------------------------
+// Adding items
+
+std::string VopcProc::MainItemId(const char* name) const
+{
+    switch (Site) {
+    case VINTERBERG_IP21: return std::string("\"") + name + "\"";
+    case BREKKVIK_IP21: return std::string("IP_AnalogDef.") + name + ".1 IP_TREND_VALUE";
+    default: return name;
+    }
+}
+
+bool VopcProc::AddItem(const char* name, int write, int* index, int optional)
+{
+    if (!name)
+        name = "";
+    const std::string id = MainItemId(name);
+    if ((write ? WriteCount : ReadCount) >= MaxItems) {
+        // The tables are full: the item is refused, as a failed add.
+        Report("\nERROR adding Item: " + id + " (the group holds at most " + std::to_string(MaxItems) +
+               (write ? " write" : " read") + " items)\n");
+        LogPrintf("** OPC item %s not added: more than %d %s items **\n", id.c_str(), MaxItems,
+                  write ? "write" : "read");
+        ExitOnFailedAdd(optional);
+        return false;
+    }
+    LPWSTR itemId = NarrowToWide(id.c_str(), Malloc);
+    LPWSTR accessPath = NarrowToWide("", Malloc);
+    const OPCHANDLE client = OPCHANDLE(SyncClientHandles++);
+    OPCITEMDEF def{accessPath, itemId, TRUE, client, 0, nullptr, VT_EMPTY, 0};
+    OPCITEMRESULT* results = nullptr;
+    HRESULT* errors = nullptr;
+    const HRESULT hr = ItemMgt && itemId && accessPath ? ItemMgt->AddItems(1, &def, &results, &errors) : E_FAIL;
+    const bool added = hr == S_OK && results && errors;
+    if (added) {
+        const OPCHANDLE handle = results[0].hServer;
+        if (write) {
+            *index = WriteCount;
+            WriteHandles.push_back(handle);
+            VARIANT entry;
+            VariantInit(&entry);
+            entry.vt = results[0].vtCanonicalDataType;
+            WriteValues.push_back(entry);
+            WriteNames.push_back(name);
+            ++WriteCount;
+        } else {
+            *index = ReadCount;
+            ReadHandles.push_back(handle);
+            ReadNames.push_back(name);
+            ++ReadCount;
+        }
+        Report("\t " + id + "\t Datatype=" + ItemTypeText(results[0].vtCanonicalDataType) + "\n");
+    } else {
+        --SyncClientHandles;
+        Report("\nERROR adding Item: " + id + "\n");
+    }
+    if (results)
+        FreeCom(results[0].pBlob);
+    FreeCom(results);
+    FreeCom(errors);
+    FreeComText(itemId, Malloc);
+    FreeComText(accessPath, Malloc);
+    if (!added)
+        ExitOnFailedAdd(optional);
+    return added;
+}
+
+// ---------------------------------------------------------------------------
+// The group read
+
+HRESULT VopcProc::GroupRead()
+{
+    if (ReadCount < 1)
+        return LastReadResult;
+    ReleaseRead();
+    OPCITEMSTATE* states = nullptr;
+    HRESULT* errors = nullptr;
+    LastReadResult = SyncIO ? SyncIO->Read(OPC_DS_CACHE, DWORD(ReadCount), ReadHandles.data(), &states, &errors)
+                            : E_NOINTERFACE;
+    ReadStates = states;
+    ReadErrors = errors;
+    readResultCount_ = SUCCEEDED(LastReadResult) && states && errors ? ReadCount : 0;
+    return LastReadResult;
+}
+
+void VopcProc::ReleaseRead()
+{
+    if (ReadStates)
+        for (int i = 0; i < readResultCount_; ++i)
+            VariantClear(&ReadStates[i].vDataValue);
+    FreeCom(ReadStates);
+    FreeCom(ReadErrors);
+    ReadStates = nullptr;
+    ReadErrors = nullptr;
+    readResultCount_ = 0;
+}
+
+namespace {
+
+// The checks GrpRead and GrpReadText share before they look at a value:
+// the item exists, the read succeeded and returned it, the item's own
+// result is no failure. Each failure is logged.
+bool ReadResultFor(const VopcProc& proc, int index, int readResults, const char* caller)
+{
+    const int n = CurN();
+    if (index < 0 || index >= proc.ReadCount) {
+        LogPrintf("%d %s(%d): no such read item\n", n, caller, index);
+        return false;
+    }
+    if (proc.LastReadResult < 0) {
+        LogPrintf("%d Read operation failed, no tags avilable, GrpRead(%s)\n", n,
+                  HresultText(proc.LastReadResult).c_str());
+        return false;
+    }
+    if (index >= readResults) {
+        LogPrintf("%d Item: %s, no group read result to take\n", n, proc.ReadNames[size_t(index)].c_str());
+        return false;
+    }
+    const HRESULT err = proc.ReadErrors[index];
+    if (err < 0) {
+        LogPrintf("%d - %s: %s : OPC Read failed, %s\n", n, VopcTimeText(), proc.ReadNames[size_t(index)].c_str(),
+                  QualityText(unsigned(err) & 0xFFFF).c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool VopcProc::GrpRead(int index, double* value, int* quality)
+{
+    *quality = 0;
+    if (!ReadResultFor(*this, index, readResultCount_, "GrpRead"))
+        return false;
+    const int n = CurN();
+    const OPCITEMSTATE& state = ReadStates[index];
+    const char* name = ReadNames[size_t(index)].c_str();
+    *quality = (state.wQuality & OPC_QUALITY_MASK) == OPC_QUALITY_GOOD ? 1 : 0;
+    double v = 0.0;
+    if (*quality == 1 || Site != VINTERBERG) {
+        switch (VopcNumberOf(state.vDataValue, VT_R8, &v)) {
+        case NumberFrom::Number:
+            break;
+        case NumberFrom::Text:
+            LogPrintf("%d Item: %d, is String, expected numerical. Value set to 0, and Quality BAD\n", n, index);
+            *quality = 0;
+            break;
+        case NumberFrom::Error:
+            LogPrintf("%d Item: %d, VT_ERROR, value set to 0, and Quality BAD\n", n, index);
+            *quality = 0;
+            break;
+        case NumberFrom::Unconverted:
+            LogPrintf("%d Item: %s, unknown datatype, failed to convert\n", n, name);
+            break;
+        case NumberFrom::NotFinite:
+            LogPrintf("%d Item: %s, is not a finite number. Value set to 0, and Quality BAD\n", n, name);
+            *quality = 0;
+            break;
+        }
+    }
+    *value = v;
+    if (*quality == 0)
+        LogPrintf("%d - %s: %s: OPC %s, value= %g\n", n, VopcTimeText(), name, QualityText(state.wQuality).c_str(), v);
+    return true;
+}
+
+bool VopcProc::GrpReadText(int index, std::string* text, int* quality)
+{
+    text->clear();
+    *quality = 0;
+    if (!ReadResultFor(*this, index, readResultCount_, "GrpReadText"))
+        return false;
+    const int n = CurN();
+    const OPCITEMSTATE& state = ReadStates[index];
+    const char* name = ReadNames[size_t(index)].c_str();
+    bool taken = false;
+    if (state.vDataValue.vt == VT_BSTR) {
+        *text = NarrowText(state.vDataValue.bstrVal);
+        taken = true;
+    } else {
+        LogPrintf("%d Item: %s, expected string, failed read!\n", n, name);
+    }
+    if ((state.wQuality & OPC_QUALITY_MASK) == OPC_QUALITY_GOOD)
+        *quality = 1;
+    else
+        LogPrintf("%d: %s: OPC %s\n", n, name, QualityText(state.wQuality).c_str());
+    return taken;
+}
+
+// ---------------------------------------------------------------------------
+// Values to write
+
+bool VopcProc::StoreNumber(VARIANT& entry, VARTYPE vt, double value, const std::string& what)
+{
+    auto refuse = [&](const char* why) {
+        LogPrintf("ERROR: %g not written to %s: %s %s\n", value, what.c_str(), why, VarTypeName(vt).c_str());
+        return false;
+    };
+    if (!std::isfinite(value))
+        return refuse("not a finite number for");
+    switch (vt) {
+    case VT_I2: {
+        const double t = std::trunc(value);
+        if (t < -32768.0 || t > 32767.0)
+            return refuse("out of range for");
+        entry.iVal = SHORT(t);
+        break;
+    }
+    case VT_I4: {
+        const double t = std::trunc(value);
+        if (t < -2147483648.0 || t > 2147483647.0)
+            return refuse("out of range for");
+        entry.lVal = LONG(t);
+        break;
+    }
+    case VT_R4:
+        if (std::fabs(value) > double(FLT_MAX))
+            return refuse("out of range for");
+        entry.fltVal = float(value);
+        break;
+    case VT_R8:
+        entry.dblVal = value;
+        break;
+    case VT_BOOL:
+        entry.boolVal = value != 0.0 ? VARIANT_TRUE : VARIANT_FALSE;
+        break;
+    default: {
+        // Every other type that holds a number takes it through the type
+        // change; a type that holds a text or an object takes none.
+        VARIANT number, converted;
+        VariantInit(&number);
+        VariantInit(&converted);
+        number.vt = VT_R8;
+        number.dblVal = value;
+        const HRESULT hr = VariantChangeType(&converted, &number, 0, vt);
+        if (hr == DISP_E_OVERFLOW)
+            return refuse("out of range for");
+        if (FAILED(hr))
+            return refuse("no number can be written to an item of type");
+        entry = converted;
+        break;
+    }
+    }
+    entry.vt = vt;
+    return true;
+}
+
+bool VopcProc::SingleWriteNow(int index)
+{
+    HRESULT* errors = nullptr;
+    const HRESULT hr = SyncIO ? SyncIO->Write(1, &WriteHandles[size_t(index)], &WriteValues[size_t(index)], &errors)
+                              : E_NOINTERFACE;
+    bool written = true;
+    if (FAILED(hr)) {
+        LogPrintf("Error from ServWrite(%s)\n", HresultText(hr).c_str());
+        written = false;
+    } else if (errors && FAILED(errors[0])) {
+        // The call went through but the server did not write the item.
+        LogPrintf("\tWrite error for item; %s: %s\n", WriteNames[size_t(index)].c_str(),
+                  WriteItemText(errors[0], WriteValues[size_t(index)], true).c_str());
+        written = false;
+    }
+    FreeCom(errors);
+    return written;
+}
+
+bool VopcProc::ServWrite(int index, double value)
+{
+    if (index < 0 || index >= WriteCount) {
+        LogPrintf("%d ServWrite(%d): no such write item\n", CurN(), index);
+        return false;
+    }
+    VARIANT& entry = WriteValues[size_t(index)];
+    if (!StoreNumber(entry, entry.vt, value, "item " + WriteNames[size_t(index)]))
+        return false;
+    if (SingleWrite != 1 || StartupBlock)
+        return true;
+    return SingleWriteNow(index);
+}
+
+bool VopcProc::ServWriteBool(int index, int flag)
+{
+    if (index < 0 || index >= WriteCount) {
+        LogPrintf("%d ServWriteBool(%d): no such write item\n", CurN(), index);
+        return false;
+    }
+    VARIANT& entry = WriteValues[size_t(index)];
+    switch (entry.vt) {
+    case VT_BOOL:
+        entry.boolVal = flag ? VARIANT_TRUE : VARIANT_FALSE;
+        break;
+    case VT_R4:
+        entry.fltVal = flag ? 1.0f : 0.0f;
+        break;
+    case VT_R8:
+        entry.dblVal = flag ? 1.0 : 0.0;
+        break;
+    case VT_I2:
+        entry.iVal = flag ? 1 : 0;
+        break;
+    case VT_I1: case VT_UI1: case VT_UI2: case VT_I4: case VT_UI4: case VT_I8: case VT_UI8: case VT_INT:
+    case VT_UINT:
+        // An integer flag item takes 1 or 0.
+        StoreNumber(entry, entry.vt, flag ? 1.0 : 0.0, "item " + WriteNames[size_t(index)]);
+        break;
+    default:
+        LogPrintf("UNKNOWN type for boolean, vt= %d\n", int(entry.vt));
+        return false;
+    }
+    if (SingleWrite == 0 || StartupBlock)
+        return true;
+    return SingleWriteNow(index);
+}
+
+// ---------------------------------------------------------------------------
+// The group write
+
+void VopcProc::GroupWrite()
+{
+    if (SingleWrite == 1 || WriteCount < 1 || StartupBlock)
+        return;
+    if (Site == VELMAR_CP) {
+        WriteBatches();
+        return;
+    }
+    HRESULT* errors = nullptr;
+    const HRESULT hr = SyncIO ? SyncIO->Write(DWORD(WriteCount), WriteHandles.data(), WriteValues.data(), &errors)
+                              : E_NOINTERFACE;
+    WriteErrors = errors;
+    if (hr != S_OK) {
+        // The items the server did not write, from the first one that is
+        // neither written nor passed over by the plant server; a call that
+        // failed as a whole returned none.
+        bool headed = false;
+        for (int i = 0; errors && i < WriteCount; ++i) {
+            const HRESULT e = errors[i];
+            if (e == S_OK || e == OPC_HCI_S_NOTWRITTEN)
+                continue;
+            if (!headed) {
+                LogPrintf("%s: Write error, one or more tags not written: %s\n", VopcTimeText(),
+                          WriteCallText(hr, false).c_str());
+                headed = true;
+            }
+            LogPrintf("\tWrite error for item; %s: %s\n", WriteNames[size_t(i)].c_str(),
+                      WriteItemText(e, WriteValues[size_t(i)], true).c_str());
+        }
+        if (!errors)
+            LogPrintf("%s: Write error, one or more tags not written: %s\n", VopcTimeText(),
+                      WriteCallText(hr, false).c_str());
+    }
+    CoTaskMemFree(WriteErrors);
+    WriteErrors = nullptr;
+}
+
+void VopcProc::WriteBatches()
+{
+    constexpr int Batch = 10;
+    constexpr DWORD PauseMs = 2000;
+    for (int start = 0; start < WriteCount; start += Batch) {
+        const int n = std::min(Batch, WriteCount - start);
+        HRESULT* errors = nullptr;
+        const HRESULT hr = SyncIO ? SyncIO->Write(DWORD(n), &WriteHandles[size_t(start)],
+                                                  &WriteValues[size_t(start)], &errors)
+                                  : E_NOINTERFACE;
+        if (hr != S_OK) {
+            LogPrintf("%s: Write error, one or more tags not written: %s\n", VopcTimeText(),
+                      WriteCallText(hr, true).c_str());
+            for (int i = 0; errors && i < n; ++i)
+                if (errors[i] != S_OK)
+                    LogPrintf("\tWrite error for item: %s: %s\n", WriteNames[size_t(start + i)].c_str(),
+                              WriteItemText(errors[i], WriteValues[size_t(start + i)], false).c_str());
+        }
+        FreeCom(errors);
+        Sleep(PauseMs);
+    }
+}

@@ -1,0 +1,20 @@
+// Helpers the OPC connection's reads share.
+#pragma once
+
+#include "opcda.h"
+
+// The system's wall-clock time text (mode 2), "" outside a system.
+const char* VopcTimeText();
+
+// How a read value became a number.
+enum class NumberFrom {
+    Number,      // a number type, a boolean (1 or 0) or a type change
+    Text,        // VT_BSTR: no number
+    Error,       // VT_ERROR: no number
+    Unconverted, // another type the type change refused
+    NotFinite,   // a number that is not finite
+};
+// The value of a read by its type: VT_I2, VT_I4, VT_R4 and VT_R8 as
+// numbers, VT_BOOL 1 or 0, any other type through the type change to
+// changeTo (VT_R8 or VT_R4). out is 0 unless the answer is Number.
+NumberFrom VopcNumberOf(const VARIANT& v, VARTYPE changeTo, double* out);

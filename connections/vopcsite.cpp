@@ -1,0 +1,23 @@
+#include "vopcsite.h"
+
+const VopcSiteName VopcSiteNames[12] = {
+    {"FJELLHAV", FJELLHAV}, {"HALVUM", HALVUM},         {"BREKKVIK", BREKKVIK},
+    {"BREKKVIK_IP21", BREKKVIK_IP21}, {"VELMAR", VELMAR}, {"VELMAR_CP", VELMAR_CP},
+    {"GRAVLEK", GRAVLEK},   {"VINTERBERG", VINTERBERG}, {"VINTERBERG_IP21", VINTERBERG_IP21},
+    {"VUR", VUR},           {"OPCSIMUL", OPCSIMUL},     {"SITENONE", SITENONE},
+};
+
+const char* VopcSiteText(int site)
+{
+    switch (site) {
+    case 0: return "";
+    case BREKKVIK: return "BREKKVIK, also used at Fjellhav. SingleWrite ON";
+    case OPCSIMUL: return "OPCSIMUL - Simulation";
+    case SITENONE: return "SITENONE - Simulation";
+    default:
+        for (const VopcSiteName& s : VopcSiteNames)
+            if (s.value == site)
+                return s.name;
+        return "ERROR - Undefined";
+    }
+}
