@@ -507,6 +507,8 @@ HRESULT SimServer::QueryInterface(REFIID riid, void** ppv)
     if (!ppv)
         return E_POINTER;
     *ppv = nullptr;
+    if (!sim || sim->disconnected)
+        return RPC_E_DISCONNECTED;
     if (riid == IID_IUnknown || riid == IID_IOPCServer)
         *ppv = static_cast<IOPCServer*>(this);
     else if (riid == IID_IOPCItemProperties && Has(ItemProperties))
@@ -799,6 +801,8 @@ HRESULT SimGroup::QueryInterface(REFIID riid, void** ppv)
     if (!ppv)
         return E_POINTER;
     *ppv = nullptr;
+    if (Gone() == RPC_E_DISCONNECTED)
+        return RPC_E_DISCONNECTED;
     if (riid == IID_IUnknown)
         *ppv = static_cast<IOPCItemMgt*>(this);
     else if (riid == IID_IOPCItemMgt && Has(ItemMgt))

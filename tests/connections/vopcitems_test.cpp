@@ -372,3 +372,27 @@ TEST(OpcMainGroup, EveryBlockTheServerHandsOutIsGivenBack)
     EXPECT_EQ(ComStandIn::LiveStrings(), strings);
     EXPECT_EQ(ComStandIn::ForeignFrees(), 0);
 }
+
+TEST(OpcTexts, NarrowAndWideTextsAreLatin1WithOrWithoutTheTaskAllocator)
+{
+    IMalloc* malloc = nullptr;
+    ASSERT_EQ(CoGetMalloc(MEMCTX_TASK, &malloc), S_OK);
+    const int before = ComStandIn::LiveAllocations();
+    const char* text = "Tank \xC5-3 \xB0" "C";
+    for (IMalloc* allocator : {malloc, static_cast<IMalloc*>(nullptr)}) {
+        LPWSTR wide = NarrowToWide(text, allocator);
+        ASSERT_NE(wide, nullptr);
+        EXPECT_EQ(std::u16string(wide), u"Tank \u00C5-3 \u00B0C");
+        EXPECT_EQ(ComStandIn::LiveAllocations(), before + (allocator ? 1 : 0));
+        char* back = WideToNarrow(wide, allocator);
+        EXPECT_STREQ(back, text);
+        FreeComText(back, allocator);
+        FreeComText(wide, allocator);
+    }
+    char* beyond = WideToNarrow(u"\u20AC 5");
+    EXPECT_STREQ(beyond, "? 5");
+    FreeComText(beyond);
+    EXPECT_EQ(NarrowToWide(nullptr), nullptr);
+    EXPECT_EQ(ComStandIn::LiveAllocations(), before);
+    malloc->Release();
+}
