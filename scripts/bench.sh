@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in an optimised build (-O2, no sanitizers),
 # installing CLP and Google Benchmark when missing, and runs one: the QP
-# solver benchmark, or with "step" as the first argument the controller-step
-# benchmark. Further arguments go to the benchmark program (e.g.
-# --benchmark_filter=SH30).
+# solver benchmark, with "step" as the first argument the controller-step
+# benchmark, with "opc" the OPC read and write benchmark. Further arguments
+# go to the benchmark program (e.g. --benchmark_filter=SH30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 KORVAN_BENCH_PACKAGES=1 bash scripts/setup.sh
 cmake -S . -B build-bench -G Ninja -DKORVAN_BENCHMARKS=ON -DKORVAN_TESTS=OFF \
       -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
-cmake --build build-bench -j "${JOBS:-$(nproc)}" --target qp_bench mpc_step_bench
+cmake --build build-bench -j "${JOBS:-$(nproc)}" --target qp_bench mpc_step_bench opc_bench
 # One thread everywhere (CLP's linear algebra included).
 export OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1
 if [ "${1:-}" = step ]; then
   shift
   exec build-bench/bench/mpc_step_bench "$@"
+fi
+if [ "${1:-}" = opc ]; then
+  shift
+  exec build-bench/bench/opc_bench "$@"
 fi
 exec build-bench/bench/qp_bench "$@"
