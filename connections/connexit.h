@@ -7,7 +7,7 @@
 // Tests install a hook that records the code and leaves by throwing, so the
 // exit is seen without ending the test program:
 //
-//   ConnectionsExitScope scope;       // tests/support
+//   ConnectionsExitScope scope;       // tests/connections/opcfixture.h
 //   EXPECT_THROW(tag.Add(1, 0), ConnectionsExitScope::Exited);
 //   EXPECT_EQ(scope.code, 0);
 #pragma once
