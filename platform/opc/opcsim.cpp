@@ -515,9 +515,12 @@ HRESULT SimServer::QueryInterface(REFIID riid, void** ppv)
         *ppv = static_cast<IOPCItemProperties*>(this);
     else if (riid == IID_IConnectionPointContainer && Has(ServerConnectionPoints))
         *ppv = static_cast<IConnectionPointContainer*>(this);
-    else if (riid == IID_IHciAttributes && Has(Vendor))
+    else if (riid == IID_IHciAttributes && Has(Vendor)) {
+        const HRESULT fault = sim->Enter(Call::QueryVendor, std::string());
+        if (FAILED(fault))
+            return fault;
         *ppv = static_cast<IHciAttributes*>(this);
-    else
+    } else
         return E_NOINTERFACE;
     AddRef();
     return S_OK;

@@ -93,6 +93,7 @@ enum class Call {
     GetItemProperties,
     VendorSet,
     VendorGet,
+    QueryVendor, // QueryInterface for IHciAttributes (when the interface is on)
     Count
 };
 

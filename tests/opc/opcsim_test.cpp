@@ -231,6 +231,12 @@ TEST(OpcSimContract, EveryResultTheClientBranchesOnIsReachable)
          E_FAIL},
         // Vendor interface.
         {"no vendor interface", {none, [](Probe& p) { return SetAccessLevel(p, "AccessLevel"); }}, E_NOINTERFACE},
+        {"vendor interface refused", {[](Simulation& s) {
+              s.SetInterfaces(OpcSim::Standard | OpcSim::Vendor);
+              s.FailCall(Call::QueryVendor, E_ACCESSDENIED);
+          },
+          [](Probe& p) { return SetAccessLevel(p, "AccessLevel"); }},
+         E_ACCESSDENIED},
         {"access level set", attribute(S_OK), S_OK},
         {"access denied", attribute(E_ACCESSDENIED), E_ACCESSDENIED},
         {"attribute not implemented", attribute(E_NOTIMPL), E_NOTIMPL},
@@ -653,4 +659,38 @@ TEST(OpcSimContract, TheQtLoopCanPump)
     sim.StopPumping();
     ASSERT_FALSE(sink.changes.empty());
     EXPECT_EQ(sink.changes[0].values, std::vector<double>{3.0});
+}
+
+TEST(OpcSimContract, TheVendorInterfaceSetsAndReadsTheAccessLevel)
+{
+    ComStandIn::Reset();
+    Simulation sim;
+    sim.SetInterfaces(OpcSim::Standard | OpcSim::Vendor);
+    Probe p(sim);
+    IHciAttributes* hci = nullptr;
+    ASSERT_EQ(p.server->QueryInterface(IID_IHciAttributes, reinterpret_cast<void**>(&hci)), S_OK);
+    auto read = [&](const char16_t* name, std::string* value) {
+        LPCWSTR names[] = {name};
+        VARIANT* values = nullptr;
+        HRESULT* errors = nullptr;
+        HRESULT hr = hci->GetAttributes(1, names, &values, &errors);
+        if (SUCCEEDED(hr)) {
+            hr = errors[0];
+            if (values[0].vt == VT_BSTR)
+                *value = ComStandIn::Narrow(values[0].bstrVal);
+            VariantClear(&values[0]);
+        }
+        CoTaskMemFree(values);
+        CoTaskMemFree(errors);
+        return hr;
+    };
+    std::string level;
+    EXPECT_EQ(read(u"AccessLevel", &level), S_OK);
+    EXPECT_EQ(level, "VIEW");
+    EXPECT_EQ(SetAccessLevel(p, "AccessLevel"), S_OK);
+    EXPECT_EQ(read(u"AccessLevel", &level), S_OK);
+    EXPECT_EQ(level, "OPERATOR");
+    EXPECT_EQ(sim.Attribute("AccessLevel"), "OPERATOR");
+    EXPECT_EQ(read(u"Colour", &level), E_NOTIMPL);
+    hci->Release();
 }
