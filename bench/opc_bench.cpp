@@ -58,6 +58,13 @@ public:
         proc.reset();
         sim.reset();
     }
+    // False, with the benchmark marked, when the connection failed.
+    bool Ready(benchmark::State& state)
+    {
+        if (!ok)
+            state.SkipWithError("the plant did not connect");
+        return ok;
+    }
 
     std::unique_ptr<OpcSim::Simulation> sim;
     std::unique_ptr<VopcProc> proc;
@@ -66,8 +73,8 @@ public:
 
 void SetCounters(benchmark::State& state, int n)
 {
-    state.counters["per100"] =
-        benchmark::Counter(double(n) / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per100"] = benchmark::Counter(
+        double(n) / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -75,10 +82,8 @@ void BM_GroupRead(benchmark::State& state)
 {
     const int n = int(state.range(0));
     Plant plant(n);
-    if (!plant.ok) {
-        state.SkipWithError("the plant did not connect");
+    if (!plant.Ready(state))
         return;
-    }
     VopcProc& proc = *plant.proc;
     double sum = 0.0;
     for (auto _ : state) {
@@ -99,10 +104,8 @@ void BM_GroupWrite(benchmark::State& state)
 {
     const int n = int(state.range(0));
     Plant plant(n);
-    if (!plant.ok) {
-        state.SkipWithError("the plant did not connect");
+    if (!plant.Ready(state))
         return;
-    }
     VopcProc& proc = *plant.proc;
     double x = 0.0;
     for (auto _ : state) {

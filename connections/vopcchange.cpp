@@ -13,28 +13,15 @@ bool VopcProc::AddChangeItem(const char* name, OPCHANDLE* handle)
 {
     if (!name)
         name = "";
-    LPWSTR itemId = NarrowToWide(name, Malloc);
-    LPWSTR accessPath = NarrowToWide("", Malloc);
-    OPCITEMDEF def{accessPath, itemId, TRUE, 42, 0, nullptr, VT_EMPTY, 0};
-    OPCITEMRESULT* results = nullptr;
-    HRESULT* errors = nullptr;
-    const HRESULT hr = ItemMgt && itemId && accessPath ? ItemMgt->AddItems(1, &def, &results, &errors) : E_FAIL;
-    const bool added = hr == S_OK && results && errors;
+    VARTYPE canonical = VT_EMPTY;
+    const bool added = AddToGroup(ItemMgt, name, 42, handle, &canonical);
     if (added) {
-        *handle = results[0].hServer;
-        ChangeItemTypes[results[0].hServer] = results[0].vtCanonicalDataType;
-        Report(std::string("\t ") + name + "\t Datatype=" + ItemTypeText(results[0].vtCanonicalDataType) + "\n");
+        ChangeItemTypes[*handle] = canonical;
+        Report(std::string("\t ") + name + "\t Datatype=" + ItemTypeText(canonical) + "\n");
     } else {
         Report(std::string("\nERROR adding Item: ") + name + "\n");
-    }
-    if (results)
-        FreeCom(results[0].pBlob);
-    FreeCom(results);
-    FreeCom(errors);
-    FreeComText(itemId, Malloc);
-    FreeComText(accessPath, Malloc);
-    if (!added)
         ExitOnFailedAdd(0);
+    }
     return added;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 const char* VopcTimeText() { return CurSystem ? CurSystem->TimeText(2) : ""; }
 
@@ -69,22 +70,17 @@ bool VopcProc::AddItem(const char* name, int write, int* index, int optional)
         ExitOnFailedAdd(optional);
         return false;
     }
-    LPWSTR itemId = NarrowToWide(id.c_str(), Malloc);
-    LPWSTR accessPath = NarrowToWide("", Malloc);
     const OPCHANDLE client = OPCHANDLE(SyncClientHandles++);
-    OPCITEMDEF def{accessPath, itemId, TRUE, client, 0, nullptr, VT_EMPTY, 0};
-    OPCITEMRESULT* results = nullptr;
-    HRESULT* errors = nullptr;
-    const HRESULT hr = ItemMgt && itemId && accessPath ? ItemMgt->AddItems(1, &def, &results, &errors) : E_FAIL;
-    const bool added = hr == S_OK && results && errors;
+    OPCHANDLE handle = 0;
+    VARTYPE canonical = VT_EMPTY;
+    const bool added = AddToGroup(ItemMgt, id, client, &handle, &canonical);
     if (added) {
-        const OPCHANDLE handle = results[0].hServer;
         if (write) {
             *index = WriteCount;
             WriteHandles.push_back(handle);
             VARIANT entry;
             VariantInit(&entry);
-            entry.vt = results[0].vtCanonicalDataType;
+            entry.vt = canonical;
             WriteValues.push_back(entry);
             WriteNames.push_back(name);
             ++WriteCount;
@@ -94,10 +90,28 @@ bool VopcProc::AddItem(const char* name, int write, int* index, int optional)
             ReadNames.push_back(name);
             ++ReadCount;
         }
-        Report("\t " + id + "\t Datatype=" + ItemTypeText(results[0].vtCanonicalDataType) + "\n");
+        Report("\t " + id + "\t Datatype=" + ItemTypeText(canonical) + "\n");
     } else {
         --SyncClientHandles;
         Report("\nERROR adding Item: " + id + "\n");
+        ExitOnFailedAdd(optional);
+    }
+    return added;
+}
+
+bool VopcProc::AddToGroup(IOPCItemMgt* group, const std::string& id, OPCHANDLE client, OPCHANDLE* server,
+                          VARTYPE* canonical)
+{
+    LPWSTR itemId = NarrowToWide(id.c_str(), Malloc);
+    LPWSTR accessPath = NarrowToWide("", Malloc);
+    OPCITEMDEF def{accessPath, itemId, TRUE, client, 0, nullptr, VT_EMPTY, 0};
+    OPCITEMRESULT* results = nullptr;
+    HRESULT* errors = nullptr;
+    const HRESULT hr = group && itemId && accessPath ? group->AddItems(1, &def, &results, &errors) : E_FAIL;
+    const bool added = hr == S_OK && results && errors;
+    if (added) {
+        *server = results[0].hServer;
+        *canonical = results[0].vtCanonicalDataType;
     }
     if (results)
         FreeCom(results[0].pBlob);
@@ -105,8 +119,6 @@ bool VopcProc::AddItem(const char* name, int write, int* index, int optional)
     FreeCom(errors);
     FreeComText(itemId, Malloc);
     FreeComText(accessPath, Malloc);
-    if (!added)
-        ExitOnFailedAdd(optional);
     return added;
 }
 
@@ -235,6 +247,19 @@ bool VopcProc::GrpReadText(int index, std::string* text, int* quality)
 // ---------------------------------------------------------------------------
 // Values to write
 
+namespace {
+// The value truncated toward zero, when it fits the integer type.
+template <typename T>
+bool Truncated(double value, T& out)
+{
+    const double t = std::trunc(value);
+    if (!(t >= double(std::numeric_limits<T>::min()) && t <= double(std::numeric_limits<T>::max())))
+        return false;
+    out = T(t);
+    return true;
+}
+} // namespace
+
 bool VopcProc::StoreNumber(VARIANT& entry, VARTYPE vt, double value, const std::string& what)
 {
     auto refuse = [&](const char* why) {
@@ -244,20 +269,14 @@ bool VopcProc::StoreNumber(VARIANT& entry, VARTYPE vt, double value, const std::
     if (!std::isfinite(value))
         return refuse("not a finite number for");
     switch (vt) {
-    case VT_I2: {
-        const double t = std::trunc(value);
-        if (t < -32768.0 || t > 32767.0)
+    case VT_I2:
+        if (!Truncated(value, entry.iVal))
             return refuse("out of range for");
-        entry.iVal = SHORT(t);
         break;
-    }
-    case VT_I4: {
-        const double t = std::trunc(value);
-        if (t < -2147483648.0 || t > 2147483647.0)
+    case VT_I4:
+        if (!Truncated(value, entry.lVal))
             return refuse("out of range for");
-        entry.lVal = LONG(t);
         break;
-    }
     case VT_R4:
         if (std::fabs(value) > double(FLT_MAX))
             return refuse("out of range for");

@@ -194,6 +194,12 @@ private:
     static void Report(const std::string& text);
     // The end of a failed mandatory add at the sites where it ends the program.
     void ExitOnFailedAdd(int optional);
+    // Adds one item to a group (empty access path, active, the server's
+    // canonical type asked for); true when the call answered S_OK, with the
+    // item's server handle and canonical type. What the call returned is
+    // given back.
+    bool AddToGroup(IOPCItemMgt* group, const std::string& id, OPCHANDLE client, OPCHANDLE* server,
+                    VARTYPE* canonical);
     // Stores a number into a VARIANT of the given type; false (logged with
     // what) when the type holds no number or the value does not fit it.
     static bool StoreNumber(VARIANT& entry, VARTYPE vt, double value, const std::string& what);

@@ -72,6 +72,10 @@ void Reset();
 std::u16string Wide(const std::string& latin1);
 std::string Narrow(const OLECHAR* wide);
 
+// Whether a type holds a number that the type change converts: the
+// integers, VT_R4, VT_R8, VT_BOOL, VT_DATE and VT_CY.
+bool IsNumberType(VARTYPE vt);
+
 // An OLE date for a calendar time in UTC (milliseconds since 1970).
 DATE DateFromMsecs(long long msecsSinceEpoch);
 long long MsecsFromDate(DATE date);

@@ -98,17 +98,6 @@ bool NumberOf(const VARIANT& v, long double& x)
     }
 }
 
-bool IsNumberType(VARTYPE vt)
-{
-    switch (vt) {
-    case VT_I1: case VT_UI1: case VT_I2: case VT_UI2: case VT_I4: case VT_UI4: case VT_INT: case VT_UINT:
-    case VT_I8: case VT_UI8: case VT_R4: case VT_R8: case VT_DATE: case VT_BOOL: case VT_CY:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Rounds to the nearest integer (halves to even) and checks the range.
 template <typename T>
 bool ToInteger(long double x, T& out)
@@ -136,7 +125,7 @@ HRESULT VariantChangeType(VARIANT* pvargDest, const VARIANT* pvarSrc, WORD, VART
     if (pvarSrc->vt == vt)
         return VariantCopy(pvargDest, pvarSrc);
     long double x = 0;
-    if (!IsNumberType(vt) || !NumberOf(*pvarSrc, x))
+    if (!ComStandIn::IsNumberType(vt) || !NumberOf(*pvarSrc, x))
         return DISP_E_TYPEMISMATCH;
     VARIANT out;
     VariantInit(&out);
@@ -311,6 +300,17 @@ void GetSystemTimeAsFileTime(FILETIME* lpFileTime)
 }
 
 namespace ComStandIn {
+
+bool IsNumberType(VARTYPE vt)
+{
+    switch (vt) {
+    case VT_I1: case VT_UI1: case VT_I2: case VT_UI2: case VT_I4: case VT_UI4: case VT_INT: case VT_UINT:
+    case VT_I8: case VT_UI8: case VT_R4: case VT_R8: case VT_DATE: case VT_BOOL: case VT_CY:
+        return true;
+    default:
+        return false;
+    }
+}
 
 DATE DateFromMsecs(long long ms)
 {

@@ -23,6 +23,15 @@ class SimGroup;
 
 constexpr HRESULT CONNECT_E_ADVISELIMIT = MakeHresult(0x80040201);
 
+// The answer of the methods the server does not offer: every result
+// pointer given is set to none.
+template <typename... Out>
+HRESULT NotImplemented(Out**... out)
+{
+    ((out ? (*out = nullptr, 0) : 0), ...);
+    return E_NOTIMPL;
+}
+
 template <typename T>
 T* AllocArray(DWORD n)
 {
@@ -56,21 +65,10 @@ std::string TextOf(const VARIANT& v)
     return v.vt == VT_BSTR ? ComStandIn::Narrow(v.bstrVal) : std::string();
 }
 
-bool IsNumberType(VARTYPE vt)
-{
-    switch (vt) {
-    case VT_I1: case VT_UI1: case VT_I2: case VT_UI2: case VT_I4: case VT_UI4: case VT_INT: case VT_UINT:
-    case VT_I8: case VT_UI8: case VT_R4: case VT_R8: case VT_DATE: case VT_BOOL: case VT_CY:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Whether values of one type can be handed out as another.
 bool Convertible(VARTYPE from, VARTYPE to)
 {
-    return to == VT_EMPTY || from == to || (IsNumberType(from) && IsNumberType(to));
+    return to == VT_EMPTY || from == to || (ComStandIn::IsNumberType(from) && ComStandIn::IsNumberType(to));
 }
 
 // A connection point held inside its container: references count on the
@@ -136,12 +134,7 @@ public:
         }
         return CONNECT_E_NOCONNECTION;
     }
-    HRESULT EnumConnections(IUnknown** ppEnum) override
-    {
-        if (ppEnum)
-            *ppEnum = nullptr;
-        return E_NOTIMPL;
-    }
+    HRESULT EnumConnections(IUnknown** ppEnum) override { return NotImplemented(ppEnum); }
 
     std::vector<I*> Sinks() const
     {
@@ -271,12 +264,7 @@ public:
     HRESULT GetGroupByName(LPCWSTR szName, REFIID riid, IUnknown** ppUnk) override;
     HRESULT GetStatus(OPCSERVERSTATUS** ppServerStatus) override;
     HRESULT RemoveGroup(OPCHANDLE hServerGroup, BOOL bForce) override;
-    HRESULT CreateGroupEnumerator(OPCENUMSCOPE, REFIID, IUnknown** ppUnk) override
-    {
-        if (ppUnk)
-            *ppUnk = nullptr;
-        return E_NOTIMPL;
-    }
+    HRESULT CreateGroupEnumerator(OPCENUMSCOPE, REFIID, IUnknown** ppUnk) override { return NotImplemented(ppUnk); }
 
     // IOPCItemProperties
     HRESULT QueryAvailableProperties(LPWSTR szItemID, DWORD* pdwCount, DWORD** ppPropertyIDs,
@@ -285,20 +273,11 @@ public:
                               HRESULT** ppErrors) override;
     HRESULT LookupItemIDs(LPWSTR, DWORD, DWORD*, LPWSTR** ppszNewItemIDs, HRESULT** ppErrors) override
     {
-        if (ppszNewItemIDs)
-            *ppszNewItemIDs = nullptr;
-        if (ppErrors)
-            *ppErrors = nullptr;
-        return E_NOTIMPL;
+        return NotImplemented(ppszNewItemIDs, ppErrors);
     }
 
     // IConnectionPointContainer
-    HRESULT EnumConnectionPoints(IUnknown** ppEnum) override
-    {
-        if (ppEnum)
-            *ppEnum = nullptr;
-        return E_NOTIMPL;
-    }
+    HRESULT EnumConnectionPoints(IUnknown** ppEnum) override { return NotImplemented(ppEnum); }
     HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override;
 
     // IHciAttributes
@@ -370,32 +349,16 @@ public:
                      HRESULT** ppErrors) override;
     HRESULT ValidateItems(DWORD, OPCITEMDEF*, BOOL, OPCITEMRESULT** ppResults, HRESULT** ppErrors) override
     {
-        if (ppResults)
-            *ppResults = nullptr;
-        if (ppErrors)
-            *ppErrors = nullptr;
-        return E_NOTIMPL;
+        return NotImplemented(ppResults, ppErrors);
     }
     HRESULT RemoveItems(DWORD dwCount, OPCHANDLE* phServer, HRESULT** ppErrors) override;
     HRESULT SetActiveState(DWORD dwCount, OPCHANDLE* phServer, BOOL bActive, HRESULT** ppErrors) override;
     HRESULT SetClientHandles(DWORD, OPCHANDLE*, OPCHANDLE*, HRESULT** ppErrors) override
     {
-        if (ppErrors)
-            *ppErrors = nullptr;
-        return E_NOTIMPL;
+        return NotImplemented(ppErrors);
     }
-    HRESULT SetDatatypes(DWORD, OPCHANDLE*, VARTYPE*, HRESULT** ppErrors) override
-    {
-        if (ppErrors)
-            *ppErrors = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT CreateEnumerator(REFIID, IUnknown** ppUnk) override
-    {
-        if (ppUnk)
-            *ppUnk = nullptr;
-        return E_NOTIMPL;
-    }
+    HRESULT SetDatatypes(DWORD, OPCHANDLE*, VARTYPE*, HRESULT** ppErrors) override { return NotImplemented(ppErrors); }
+    HRESULT CreateEnumerator(REFIID, IUnknown** ppUnk) override { return NotImplemented(ppUnk); }
 
     // IOPCSyncIO (the first Read and Write) and IOPCAsyncIO2 (the second
     // pair): methods of the same names with different arguments.
@@ -417,20 +380,10 @@ public:
     HRESULT SetState(DWORD* pRequestedUpdateRate, DWORD* pRevisedUpdateRate, BOOL* pActive, LONG* pTimeBias,
                      FLOAT* pPercentDeadband, DWORD* pLCID, OPCHANDLE* phClientGroup) override;
     HRESULT SetName(LPCWSTR) override { return E_NOTIMPL; }
-    HRESULT CloneGroup(LPCWSTR, REFIID, IUnknown** ppUnk) override
-    {
-        if (ppUnk)
-            *ppUnk = nullptr;
-        return E_NOTIMPL;
-    }
+    HRESULT CloneGroup(LPCWSTR, REFIID, IUnknown** ppUnk) override { return NotImplemented(ppUnk); }
 
     // IConnectionPointContainer
-    HRESULT EnumConnectionPoints(IUnknown** ppEnum) override
-    {
-        if (ppEnum)
-            *ppEnum = nullptr;
-        return E_NOTIMPL;
-    }
+    HRESULT EnumConnectionPoints(IUnknown** ppEnum) override { return NotImplemented(ppEnum); }
     HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override;
 
     // The simulation, or null when the group was removed or the server is gone.

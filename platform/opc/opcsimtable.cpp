@@ -166,7 +166,8 @@ bool Simulation::LoadItemTable(const std::string& path, std::string* error)
             if (w.size() > 5 && !ParseNumber(w[5], lag.bias))
                 return fail(number, "'" + w[5] + "' is no number");
             for (const std::string* id : {&lag.read, &lag.written}) {
-                const bool known = declared.count(*id) ? declared[*id] != VT_BSTR : (HasItem(*id) && ValueType(*id) != VT_BSTR);
+                const bool known =
+                    declared.count(*id) ? declared[*id] != VT_BSTR : HasItem(*id) && ValueType(*id) != VT_BSTR;
                 if (!known)
                     return fail(number, "'" + *id + "' is no number item declared before");
             }

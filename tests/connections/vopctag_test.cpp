@@ -254,7 +254,8 @@ TEST(OpcTag, DerivedNamesAndNamesTooLongToHold)
         } else {
             EXPECT_EQ(tooLong.Add(1, 0), 0);
         }
-        EXPECT_TRUE(Has(client.Listing(), "\nERROR adding Item: " + prefix + ".ABCDEFG (longer than 127 characters)\n"));
+        EXPECT_TRUE(
+            Has(client.Listing(), "\nERROR adding Item: " + prefix + ".ABCDEFG (longer than 127 characters)\n"));
         EXPECT_TRUE(Has(client.Log(), "** OPC item name longer than 127 characters not taken: " + prefix));
         EXPECT_EQ(client.proc->WriteCount, 0);
         EXPECT_TRUE(WriteItemNames.empty());

@@ -126,7 +126,8 @@ HRESULT Probe::Read(OPCDATASOURCE source, std::vector<OPCHANDLE> handles, std::v
                     std::vector<WORD>* qualities, std::vector<HRESULT>* errors)
 {
     IOPCSyncIO* io = nullptr;
-    const HRESULT asked = itemMgt ? itemMgt->QueryInterface(IID_IOPCSyncIO, reinterpret_cast<void**>(&io)) : E_NOINTERFACE;
+    const HRESULT asked =
+        itemMgt ? itemMgt->QueryInterface(IID_IOPCSyncIO, reinterpret_cast<void**>(&io)) : E_NOINTERFACE;
     if (FAILED(asked))
         return asked;
     OPCITEMSTATE* states = nullptr;
@@ -150,7 +151,8 @@ HRESULT Probe::Read(OPCDATASOURCE source, std::vector<OPCHANDLE> handles, std::v
 HRESULT Probe::Write(std::vector<OPCHANDLE> handles, const std::vector<double>& values, std::vector<HRESULT>* errors)
 {
     IOPCSyncIO* io = nullptr;
-    const HRESULT asked = itemMgt ? itemMgt->QueryInterface(IID_IOPCSyncIO, reinterpret_cast<void**>(&io)) : E_NOINTERFACE;
+    const HRESULT asked =
+        itemMgt ? itemMgt->QueryInterface(IID_IOPCSyncIO, reinterpret_cast<void**>(&io)) : E_NOINTERFACE;
     if (FAILED(asked))
         return asked;
     std::vector<VARIANT> v(values.size());
