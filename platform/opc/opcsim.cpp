@@ -23,6 +23,18 @@ class SimGroup;
 
 constexpr HRESULT CONNECT_E_ADVISELIMIT = MakeHresult(0x80040201);
 
+// The start of a method: E_INVALIDARG when a result pointer is missing,
+// else the result pointers set to none and the call counted (with the
+// fault it is given, if any).
+template <typename Owner, typename... Out>
+HRESULT Begin(Owner& owner, Call call, Out**... out)
+{
+    if (((out == nullptr) || ...))
+        return E_INVALIDARG;
+    ((*out = nullptr), ...);
+    return owner.Enter(call);
+}
+
 // The answer of the methods the server does not offer: every result
 // pointer given is set to none.
 template <typename... Out>
@@ -549,10 +561,7 @@ HRESULT SimServer::GetGroupByName(LPCWSTR szName, REFIID riid, IUnknown** ppUnk)
 
 HRESULT SimServer::GetStatus(OPCSERVERSTATUS** ppServerStatus)
 {
-    if (!ppServerStatus)
-        return E_INVALIDARG;
-    *ppServerStatus = nullptr;
-    const HRESULT entered = Enter(Call::GetStatus);
+    const HRESULT entered = Begin(*this, Call::GetStatus, ppServerStatus);
     if (FAILED(entered))
         return entered;
     auto* st = AllocArray<OPCSERVERSTATUS>(1);
@@ -588,13 +597,10 @@ HRESULT SimServer::RemoveGroup(OPCHANDLE hServerGroup, BOOL bForce)
 HRESULT SimServer::QueryAvailableProperties(LPWSTR szItemID, DWORD* pdwCount, DWORD** ppPropertyIDs,
                                             LPWSTR** ppDescriptions, VARTYPE** ppvtDataTypes)
 {
-    if (!pdwCount || !ppPropertyIDs || !ppDescriptions || !ppvtDataTypes)
+    if (!pdwCount)
         return E_INVALIDARG;
     *pdwCount = 0;
-    *ppPropertyIDs = nullptr;
-    *ppDescriptions = nullptr;
-    *ppvtDataTypes = nullptr;
-    const HRESULT entered = Enter(Call::GetItemProperties);
+    const HRESULT entered = Begin(*this, Call::GetItemProperties, ppPropertyIDs, ppDescriptions, ppvtDataTypes);
     if (FAILED(entered))
         return entered;
     const std::string id = ComStandIn::Narrow(szItemID);
@@ -625,11 +631,7 @@ HRESULT SimServer::QueryAvailableProperties(LPWSTR szItemID, DWORD* pdwCount, DW
 HRESULT SimServer::GetItemProperties(LPWSTR szItemID, DWORD dwCount, DWORD* pdwPropertyIDs, VARIANT** ppvData,
                                      HRESULT** ppErrors)
 {
-    if (!ppvData || !ppErrors)
-        return E_INVALIDARG;
-    *ppvData = nullptr;
-    *ppErrors = nullptr;
-    const HRESULT entered = Enter(Call::GetItemProperties);
+    const HRESULT entered = Begin(*this, Call::GetItemProperties, ppvData, ppErrors);
     if (FAILED(entered))
         return entered;
     if (dwCount == 0 || !pdwPropertyIDs)
@@ -687,10 +689,7 @@ HRESULT SimServer::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP)
 
 HRESULT SimServer::SetAttributes(DWORD dwCount, LPCWSTR* pszNames, VARIANT* pValues, HRESULT** ppErrors)
 {
-    if (!ppErrors)
-        return E_INVALIDARG;
-    *ppErrors = nullptr;
-    const HRESULT entered = Enter(Call::VendorSet);
+    const HRESULT entered = Begin(*this, Call::VendorSet, ppErrors);
     if (FAILED(entered))
         return entered;
     if (dwCount == 0 || !pszNames || !pValues)
@@ -718,11 +717,7 @@ HRESULT SimServer::SetAttributes(DWORD dwCount, LPCWSTR* pszNames, VARIANT* pVal
 
 HRESULT SimServer::GetAttributes(DWORD dwCount, LPCWSTR* pszNames, VARIANT** ppValues, HRESULT** ppErrors)
 {
-    if (!ppValues || !ppErrors)
-        return E_INVALIDARG;
-    *ppValues = nullptr;
-    *ppErrors = nullptr;
-    const HRESULT entered = Enter(Call::VendorGet);
+    const HRESULT entered = Begin(*this, Call::VendorGet, ppValues, ppErrors);
     if (FAILED(entered))
         return entered;
     if (dwCount == 0 || !pszNames)
@@ -838,11 +833,7 @@ HRESULT SimGroup::ValueOf(const Member& m, bool cache, VARIANT* value, WORD* qua
 
 HRESULT SimGroup::AddItems(DWORD dwCount, OPCITEMDEF* pItemArray, OPCITEMRESULT** ppAddResults, HRESULT** ppErrors)
 {
-    if (!ppAddResults || !ppErrors)
-        return E_INVALIDARG;
-    *ppAddResults = nullptr;
-    *ppErrors = nullptr;
-    const HRESULT entered = Enter(Call::AddItems);
+    const HRESULT entered = Begin(*this, Call::AddItems, ppAddResults, ppErrors);
     if (FAILED(entered))
         return entered;
     if (dwCount == 0 || !pItemArray)
@@ -891,10 +882,7 @@ HRESULT SimGroup::AddItems(DWORD dwCount, OPCITEMDEF* pItemArray, OPCITEMRESULT*
 
 HRESULT SimGroup::RemoveItems(DWORD dwCount, OPCHANDLE* phServer, HRESULT** ppErrors)
 {
-    if (!ppErrors)
-        return E_INVALIDARG;
-    *ppErrors = nullptr;
-    const HRESULT entered = Enter(Call::RemoveItems);
+    const HRESULT entered = Begin(*this, Call::RemoveItems, ppErrors);
     if (FAILED(entered))
         return entered;
     if (dwCount == 0 || !phServer)
@@ -953,11 +941,7 @@ HRESULT SimGroup::SetActiveState(DWORD dwCount, OPCHANDLE* phServer, BOOL bActiv
 HRESULT SimGroup::Read(OPCDATASOURCE dwSource, DWORD dwCount, OPCHANDLE* phServer, OPCITEMSTATE** ppItemValues,
                        HRESULT** ppErrors)
 {
-    if (!ppItemValues || !ppErrors)
-        return E_INVALIDARG;
-    *ppItemValues = nullptr;
-    *ppErrors = nullptr;
-    const HRESULT entered = Enter(Call::SyncRead);
+    const HRESULT entered = Begin(*this, Call::SyncRead, ppItemValues, ppErrors);
     if (FAILED(entered))
         return entered;
     if (dwCount == 0 || !phServer || (dwSource != OPC_DS_CACHE && dwSource != OPC_DS_DEVICE))
