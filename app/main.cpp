@@ -10,8 +10,12 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QStyleFactory>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <cstring>
 
 namespace {
@@ -27,7 +31,22 @@ void WriteVersionFile()
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+// The single-instance id: "QtKorvan " and, for one configuration, the
+// file's canonical absolute path, so that one file started under two names
+// is one instance and two files of one name in two folders are two.
+QString InstanceId(int argc, char** argv)
+{
+    QString id = QStringLiteral("QtKorvan ");
+    if (argc != 2 || !*argv[1])
+        return id;
+    const QFileInfo file(QString::fromLocal8Bit(argv[1]));
+    const QString canonical = file.canonicalFilePath();
+    return id + (canonical.isEmpty() ? QDir::cleanPath(file.absoluteFilePath()) : canonical);
+}
+
+int Run(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "-v") == 0) {
         WriteVersionFile();
@@ -44,11 +63,7 @@ int main(int argc, char** argv)
 
     // One running program per configuration; with several configurations
     // the id is the same for every such start.
-    QString id = QStringLiteral("QtKorvan ");
-    if (argc == 2)
-        id += QString::fromLocal8Bit(argv[1]);
-
-    SingleInstance instance(id);
+    SingleInstance instance(InstanceId(argc, argv));
     if (instance.sendMessage(QStringLiteral("test"), 5000))
         return 0;
     instance.initialize(true);
@@ -66,8 +81,32 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &SingleInstance::messageReceived, &mainForm, &MainForm::slotApplMessage);
 
     LogClose();
-    app.exec();
+    // Non-zero when the engine ended the loop on a fatal error.
+    const int status = app.exec();
     DeleteSystems();
     LogClose();
-    return 0;
+    return status;
+}
+
+// Whatever escapes the program is logged, and the process ends with a
+// failure status instead of an abort.
+int Fatal(const char* what)
+{
+    LogOpen();
+    LogPrintf("\n*** FATAL KORVAN ERROR: %s ***\n", what);
+    LogClose();
+    return EXIT_FAILURE;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        return Fatal(e.what());
+    } catch (...) {
+        return Fatal("unknown exception");
+    }
 }

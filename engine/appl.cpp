@@ -7,6 +7,7 @@
 #include "mainformhooks.h"
 #include "mmbrupdt.h"
 #include "mssg.h"
+#include "outfile.h"
 #include "parm.h"
 #include "schematic.h"
 #include "systems.h"
@@ -14,9 +15,12 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -86,9 +90,19 @@ constexpr size_t UpdateLineMax = 255;
 // ---------------------------------------------------------------------------
 // Construction and deletion
 
+namespace {
+// Every system root of the process, for the name check of initialisation.
+std::vector<Appl*>& LiveSystems()
+{
+    static std::vector<Appl*> live;
+    return live;
+}
+} // namespace
+
 Appl::Appl()
     : grph("none")
 {
+    LiveSystems().push_back(this);
     kind = Kind::KeywordRead | Kind::Root;
     PlotMax = 10.0f;
     procs = new node("Procs");
@@ -116,6 +130,8 @@ Appl::~Appl()
 {
     // The objects' destructors reach their own root through CurSystem; the
     // tree goes first, while every member of the root is still alive.
+    auto& live = LiveSystems();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     Appl* const previous = CurSystem;
     CurSystem = this;
     CloseChngLog();
@@ -206,6 +222,7 @@ void Appl::Initialise(int flags)
     DebugNR = 1000;
     drawList.clear();
     drawCount = 0;
+    hiddenGroups = 0;
 
     // 2. Empty the lists; a reload keeps the objects of the local
     // configuration and the links.
@@ -220,11 +237,23 @@ void Appl::Initialise(int flags)
     }
 
     // 3. The configuration: the file named in the current slot, or the
-    // master's data installed as the input stream.
-    if (init)
-        ReadCnfg(CurSlot ? CurSlot->cnfgName : nullptr, Cnfg::ReadFile);
-    else
-        ReadCnfg("", Cnfg::ReadPositional);
+    // master's data installed as the input stream. What kept it from being
+    // read whole is posted once the message boxes exist.
+    std::vector<std::string> problems;
+    const char* const cnfgName = CurSlot ? CurSlot->cnfgName : nullptr;
+    if (init && cnfgName && !*cnfgName) {
+        LogPrintf("** ERROR empty configuration name, no configuration read **\n");
+        problems.push_back("Empty configuration name, no configuration read");
+    } else {
+        ReadCnfg(init ? cnfgName : "", init ? Cnfg::ReadFile : Cnfg::ReadPositional);
+        if (!CnfgReadProblem.empty())
+            problems.push_back(CnfgReadProblem);
+    }
+    // Its files are named after the system: no two systems of the program
+    // may share a name.
+    const std::string renamed = TakeUniqueName();
+    if (!renamed.empty())
+        problems.push_back(renamed);
 
     // 4. Every system has a box for its own messages.
     if (init) {
@@ -235,6 +264,8 @@ void Appl::Initialise(int flags)
 
     // 5. Message boxes.
     CalcList(mssgs, flags);
+    for (const std::string& problem : problems)
+        PostMsg(1, this, ("*** " + problem + " ***").c_str());
 
     // 6. Events and tutors are off unless the configuration says otherwise;
     // the applications raise the history and prediction lengths again.
@@ -339,6 +370,29 @@ void Appl::MessagePass()
     QThread::msleep(10);
 }
 
+std::string Appl::TakeUniqueName()
+{
+    initialised = true;
+    auto used = [this](const std::string& text) {
+        for (Appl* other : LiveSystems())
+            if (other != this && other->initialised && text == other->Name())
+                return true;
+        return false;
+    };
+    const std::string own = Name();
+    if (!used(own))
+        return std::string();
+    // The second system of a name gets a name (and so files) of its own,
+    // rather than a second writer on the first one's change log and saves.
+    std::string unique;
+    for (int k = 2; unique.empty() || used(unique); ++k)
+        unique = own + "_" + std::to_string(k);
+    SetName(unique.c_str());
+    LogPrintf("** System name %s is used by another system of this program: this one runs as %s **\n",
+              own.c_str(), unique.c_str());
+    return "System name " + own + " used twice, this system runs as " + unique;
+}
+
 void Appl::DeleteLists(bool positionalOnly)
 {
     for (node* list : {procs, appls, evnts, xmsgs, draws, mssgs, fluid}) {
@@ -392,11 +446,13 @@ std::ostream* Appl::OpenChngLog(bool truncate)
         PostMsgText(file.c_str());
         return nullptr;
     }
+    if (truncate)
+        KeepOldChngLog(file);
     if (!chngLog)
         chngLog = std::make_unique<std::ofstream>();
-    chngLog->clear();
-    chngLog->open(file, truncate ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app);
-    if (!chngLog->is_open()) {
+    // Like the save files, the file is its owner's only while the system
+    // has a password.
+    if (!OpenOutputFile(*chngLog, file, HasPassword(), !truncate)) {
         LogPrintf("** Unable to open change log %s **\n", file.c_str());
         PostMsg(1 | MsgLevel::ReplaceBit, this, "*** Unable to open change log: ");
         PostMsgText(file.c_str());
@@ -405,14 +461,43 @@ std::ostream* Appl::OpenChngLog(bool truncate)
     return chngLog.get();
 }
 
-void Appl::CloseChngLog()
+void Appl::KeepOldChngLog(const std::string& file)
 {
-    if (chngLog && chngLog->is_open())
-        chngLog->close();
+    // The record of the run before is kept under a dated name, as the log
+    // file is, instead of being written over.
+    const QFileInfo old(QString::fromLocal8Bit(file.c_str()));
+    if (!old.isFile() || old.size() == 0)
+        return;
+    const std::string stem = file.substr(0, file.size() - 4); // without ".chg"
+    const std::string dated = DatedFileName(stem, ".chg", QDateTime::currentMSecsSinceEpoch());
+    if (!QFile::rename(old.filePath(), QString::fromLocal8Bit(dated.c_str()))) {
+        // Better appended to than lost.
+        LogPrintf("** Change log %s could not be kept as %s, appended to **\n", file.c_str(), dated.c_str());
+    }
+}
+
+bool Appl::CloseChngLog()
+{
+    if (!chngLog || !chngLog->is_open())
+        return true;
+    chngLog->close();
+    const bool ok = !chngLog->fail();
+    if (!ok && !chngLogFault) {
+        // Said once until a record is written again.
+        chngLogFault = true;
+        const std::string file = ChngLogName();
+        LogPrintf("** Change log write ERROR on %s, changes not recorded **\n", file.c_str());
+        PostMsg(2, this, "Change log write ERROR: ");
+        PostMsgText(file.c_str());
+    } else if (ok) {
+        chngLogFault = false;
+    }
+    return ok;
 }
 
 void Appl::StartChngLog()
 {
+    // Without "RunOn=" each start appends; with it the file starts afresh.
     std::ostream* out = OpenChngLog(RunOn != 0);
     if (!out)
         return;
@@ -518,15 +603,16 @@ void Appl::ParmGroupNames(int use, const char* key, std::vector<std::string>* na
 
 void Appl::ParmPassword(int use, const char* key, char* pwd)
 {
+    constexpr int attr = ParmAttr::State | ParmAttr::Secret;
     if (!(CnfgMode & (Cnfg::Read | Cnfg::Update))) {
-        ParmChars(use, 0x100, 0, key, pwd, PwdSize);
+        ParmChars(use, attr, 0, key, pwd, PwdSize);
         return;
     }
     // Read through a long buffer, so that a text that is too long is seen
     // and reported (without the text) instead of silently cut.
     char text[Cnfg::TokenSize];
     std::memcpy(text, pwd, PwdSize);
-    const int r = ParmChars(use, 0x100, 0, key, text, sizeof text);
+    const int r = ParmChars(use, attr, 0, key, text, sizeof text);
     const bool got = (r == ParmGetKeyword && CnfgMode == 0) ||
                      (r == ParmGetPositional && !(CnfgMode & Cnfg::Unreadable));
     if (got) {
@@ -543,7 +629,7 @@ void Appl::ParmLogOnEntry(const char* key, int index)
     // Read only; the entry is needed for comparisons with the passwords and
     // is kept as a digest.
     char text[Cnfg::TokenSize] = {0};
-    const int r = ParmChars(ParmUse::ReadOnly, 0, 0, key, text, sizeof text);
+    const int r = ParmChars(ParmUse::ReadOnly, ParmAttr::Secret, 0, key, text, sizeof text);
     if (r == ParmGetKeyword && CnfgMode == 0) {
         if (std::strlen(text) >= size_t(PwdSize)) {
             LogPrintf("** %s longer than %d characters, cut **\n", key, PwdSize - 1);
@@ -692,6 +778,23 @@ void Appl::WriteDisplayGroups()
 void Appl::RegisterMessageMenus()
 {
     mssgs->Draw(DrawType::RegisterMenus);
+}
+
+void Appl::BuildDrawList()
+{
+    CurSystemScope current(this);
+    drawList.clear();
+    drawCount = 0;
+    Draw(DrawType::CollectPlotGroups);
+    // The grid: 1 column up to 3 objects, 2 up to 8, 3 up to 15, 4 up to
+    // 28, 5 up to 45, and one column for more.
+    int n = (uint32_t(Xgroup) & 0x80000000u) ? 2 : drawCount;
+    if (n < 1)
+        n = 1;
+    const int columns = n <= 3 ? 1 : n <= 8 ? 2 : n <= 15 ? 3 : n <= 28 ? 4 : n <= 45 ? 5 : 1;
+    drawColumns = columns;
+    drawRows = (n + columns - 1) / columns;
+    redrawFlag = 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -82,16 +82,23 @@ public:
     // Registers the message boxes with the main window (draw type 32 over
     // "Mssgs"); the window calls it while it rebuilds its system menu.
     void RegisterMessageMenus();
+    // Collects the objects of the shown plot groups (draw type 16 over the
+    // tree) into the draw list and lays them out in a grid of drawColumns
+    // by drawRows; sets the redraw flag. Run when the shown group changes.
+    void BuildDrawList();
 
     // ---- Change log: the system name followed by ".chg".
     std::string ChngLogName() const;
     // Whether the change-log stream has been created (at the first start of
     // the change log).
     bool HasChngLog() const { return chngLog != nullptr; }
-    // Opens the change log, truncated or for appending; null (reported in
-    // the log file and the system's messages) when it cannot be opened.
+    // Opens the change log, afresh (the file of the run before is kept
+    // under a dated name) or for appending; null (reported in the log file
+    // and the system's messages) when it cannot be opened.
     std::ostream* OpenChngLog(bool truncate);
-    void CloseChngLog();
+    // Closes it; false when what was written did not reach the file (the
+    // first such failure is reported in the log file and as a message).
+    bool CloseChngLog();
 
     // ---- Getters and setters of the operator interface.
     // GetText1 and GetText2 are cell's.
@@ -267,18 +274,26 @@ public:
     std::string docDir;     // documentation directory (ends with a separator)
     unsigned char VopcSchedBytes[3] = {0, 0, 0}; // active scheduler, paced by tag, run now
     std::vector<node*> drawList; // objects of the shown plot groups
-    int drawCount = 0;
+    int drawCount = 0;           // shown objects counted by the collection
+    uint32_t hiddenGroups = 0;   // plot groups cleared from every mask by the collection
+    int drawColumns = 1;         // grid of the collected objects
+    int drawRows = 1;
 
 private:
     void Initialise(int flags);
     void Step();
     void MessagePass();
     void StartChngLog();
+    void KeepOldChngLog(const std::string& file);
     void CloseDataLog();
     bool DataLogHealthy();
     bool HasPassword() const;
     void DeleteLists(bool positionalOnly);
     void AddDefaultMessageBox();
+    // Gives the system a name no other initialised system of the process
+    // has (the name with "_2", "_3", ...); the text to post when it had to,
+    // else empty.
+    std::string TakeUniqueName();
     int ClampLevel(int level) const;
     void SetTextByUpdate(const char* key, const char* text);
     bool KeepLayoutItem(LayoutItem* item, bool taken);
@@ -293,6 +308,8 @@ private:
     std::vector<std::unique_ptr<DisplayGroup>> displayGroups;
     std::vector<std::unique_ptr<LayoutItem>> strayLayoutItems;
     std::unique_ptr<std::ofstream> chngLog;
+    bool chngLogFault = false;  // a change-log write error was reported
+    bool initialised = false;   // read a configuration (its name counts as taken)
     std::string dtaLogName;     // names of the open data-log pair
     std::string cfgLogName;
     bool dataLogFault = false;  // a write error of the open pair was reported

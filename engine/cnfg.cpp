@@ -5,6 +5,7 @@
 #include "macro.h"
 #include "node.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include <istream>
 #include <memory>
 #include <sstream>
+
+#include <sys/stat.h>
 
 std::istream* CnfgIn = nullptr;
 std::ostream* CnfgOut = nullptr;
@@ -21,6 +24,7 @@ char CnfgScratch[Cnfg::TokenSize];
 node* Macros = nullptr;
 Macro* MacroStack = nullptr;
 CnfgRegistrar* CnfgFactories = nullptr;
+std::string CnfgReadProblem;
 
 // ---------------------------------------------------------------------------
 // Tokens
@@ -261,6 +265,24 @@ bool CnfgReadWord(char* buf, int capacity)
     return ReadWord(buf, capacity) >= 0;
 }
 
+bool CnfgReadWord(std::string& word)
+{
+    word.clear();
+    if (!CnfgIn || CnfgIn->fail())
+        return false;
+    std::istream& in = *CnfgIn;
+    int c;
+    while ((c = in.peek()) != EOF && std::isspace(c))
+        in.get();
+    while ((c = in.peek()) != EOF && !std::isspace(c))
+        word.push_back(char(in.get()));
+    if (word.empty()) {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    return true;
+}
+
 bool CnfgReadNumber(int& v)
 {
     return ReadNumber(v);
@@ -348,6 +370,24 @@ void MarkAndName(node* obj, const char* keyword)
     obj->SetName(name);
 }
 
+// A second object of one name in a list is kept (the reading rule), but
+// every lookup by path (events, replayed changes, updates from peers)
+// reaches the first one only: that is said. Events all carry the system's
+// name and are never looked up; macros may be defined anew.
+void ReportDuplicate(node* made, node* owner, const char* keyword)
+{
+    const char* name = made->RawName();
+    if (!name || owner == Macros || (made->kind & Kind::FamilyMask) == Kind::Event)
+        return; // a macro of the same name replaces the earlier one for later calls
+    for (node* c = owner->First(); c && c != made; c = c->Next()) {
+        if (c->RawName() && std::strcmp(c->RawName(), name) == 0) {
+            LogPrintf("** %s %s: the name is already used in %s; changes by path reach the first one only **\n",
+                      keyword, name, owner->Name());
+            return;
+        }
+    }
+}
+
 // Writes the header line of obj in a dump, or marks it as skipped.
 void WriteHeader(node* obj, int flags, const char* keyword)
 {
@@ -390,6 +430,8 @@ node* CnfgHeader(node* obj, int flags, const char* keyword, node* owner, CnfgFac
             owner->AddChild(made);
         }
         MarkAndName(made, keyword);
+        if (made != owner)
+            ReportDuplicate(made, owner, keyword);
         return made;
     }
     if ((CnfgMode & (Cnfg::KeywordDump | Cnfg::SaveDump)) && obj) {
@@ -459,10 +501,13 @@ CnfgOutputScope::~CnfgOutputScope()
 
 namespace {
 
+enum class Load { Ok, Missing, TooLarge };
+
 // Opens a configuration file as text: backslashes of Windows paths become
 // the native separator, and line ends are read as newlines whether they are
-// CR LF or LF.
-bool LoadTextFile(const char* name, std::string& text)
+// CR LF or LF. A file larger than Cnfg::MaxFileBytes is refused whole (what
+// is not a regular file, a device or a pipe, is read up to the limit).
+Load LoadTextFile(const char* name, std::string& text)
 {
     std::string path(name);
     for (char& c : path)
@@ -470,22 +515,66 @@ bool LoadTextFile(const char* name, std::string& text)
             c = '/';
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
-        return false;
+        return Load::Missing;
+    struct stat info;
+    if (::fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > Cnfg::MaxFileBytes) {
+        std::fclose(f);
+        return Load::TooLarge;
+    }
     std::string raw;
     char chunk[65536];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+    bool tooLarge = false;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        if ((long long)(raw.size() + got) > Cnfg::MaxFileBytes) {
+            tooLarge = true;
+            break;
+        }
         raw.append(chunk, got);
-    const bool failed = std::ferror(f) != 0;
+    }
+    const bool failed = !tooLarge && std::ferror(f) != 0;
     std::fclose(f);
+    if (tooLarge)
+        return Load::TooLarge;
     if (failed)
-        return false;
+        return Load::Missing;
     text.clear();
     text.reserve(raw.size());
     for (size_t i = 0; i < raw.size(); ++i)
         if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
             text.push_back(raw[i]);
-    return true;
+    return Load::Ok;
+}
+
+// Where reading stopped before the end of its input: the statement and its
+// line (0 when the line is not known), and why.
+struct Stop {
+    bool stopped = false;
+    std::string keyword;
+    long line = 0;
+    bool openQuote = false;
+};
+
+// The line (from 1) of a position of the stream that ReadCnfg reads, when
+// the stream holds a text; 0 otherwise.
+long LineAt(std::istream* base, std::streampos pos)
+{
+    auto* text = dynamic_cast<std::istringstream*>(base);
+    if (!text || pos < 0)
+        return 0;
+    const std::string all = text->str();
+    const size_t end = std::min(all.size(), size_t(pos));
+    return 1 + long(std::count(all.begin(), all.begin() + long(end), '\n'));
+}
+
+// The stream position without changing the stream's state.
+std::streampos PositionOf(std::istream* in)
+{
+    const std::ios::iostate state = in->rdstate();
+    in->clear();
+    const std::streampos pos = in->tellg();
+    in->clear(state);
+    return pos;
 }
 
 // Drops the rest of a line (after a line comment).
@@ -503,6 +592,25 @@ void SkipLine()
 bool InputFailed()
 {
     return !CnfgIn || CnfgIn->fail();
+}
+
+// Whether a statement that began at pos of base left the input failed
+// with more of it unread: a value that is no number (the input is not at
+// its end), or a quote or parenthesis opened in the value that swallowed
+// the lines after it (at the end, but the statement's line was not the
+// last one with text).
+bool StoppedEarly(std::istream* base, std::streampos pos)
+{
+    if (!InputFailed())
+        return false;
+    if (!base->eof())
+        return true;
+    auto* text = dynamic_cast<std::istringstream*>(base);
+    if (!text || pos < 0)
+        return false;
+    const std::string all = text->str();
+    const size_t eol = all.find('\n', size_t(pos));
+    return eol != std::string::npos && all.find_first_not_of(" \t\n", eol) != std::string::npos;
 }
 
 void Header(const char* token, int mode, node*& current)
@@ -548,8 +656,13 @@ void Keyword(const char* token, int mode, node* current)
         LogPrintf("** ILLEGAL %s value **\n", token);
 }
 
-void RunStatements(int mode)
+// Reads the statements of base (CnfgIn at the start) and of the macro
+// bodies it calls; returns where the reading stopped early, if it did.
+Stop RunStatements(int mode)
 {
+    std::istream* const base = CnfgIn;
+    Stop stop;
+    std::streampos statement = 0; // start of the statement being read, in base
     node* current = nullptr;
     int commentDepth = 0;
     for (;;) {
@@ -557,14 +670,21 @@ void RunStatements(int mode)
             CnfgSkipBlanks();
             if (!CnfgIn)
                 break;
+            if (CnfgIn == base)
+                statement = PositionOf(base);
             const int end = CnfgToken(CnfgIn, CnfgTokenBuf, sizeof CnfgTokenBuf);
             char token[Cnfg::TokenSize];
             std::memcpy(token, CnfgTokenBuf, sizeof token);
             if (CnfgIn->fail()) {
                 // Only a token left open by a quote or parenthesis gets here
                 // with text: it swallowed the rest of the input.
-                if (token[0])
+                if (token[0]) {
                     LogPrintf("** ILLEGAL keyword [%s] **\n", token);
+                    if (CnfgIn == base) {
+                        stop.stopped = true;
+                        stop.openQuote = true;
+                    }
+                }
                 break;
             }
             const size_t len = std::strlen(token);
@@ -576,36 +696,81 @@ void RunStatements(int mode)
                 --commentDepth;
             else if (commentDepth != 0)
                 continue;
-            else if (last == ':')
-                Header(token, mode, current);
-            else if (last == '=' && current)
-                Keyword(token, mode, current);
+            else if (last == ':' || (last == '=' && current)) {
+                if (last == ':')
+                    Header(token, mode, current);
+                else
+                    Keyword(token, mode, current);
+                // A value that is no number leaves the input failed: the
+                // file is read no further (a macro body hands back to the
+                // file instead).
+                if (CnfgIn == base && StoppedEarly(base, statement)) {
+                    stop.stopped = true;
+                    stop.openQuote = base->eof();
+                    stop.keyword = token;
+                }
+            }
             else if (last == '/' || last == '\\') {
                 if (end != '\n')
                     SkipLine();
             } else if (len)
                 LogPrintf("** ILLEGAL keyword [%s] **\n", token);
         }
+        if (stop.stopped)
+            break;
         // The input is exhausted: a macro body hands back to its caller's
         // stream, the file itself ends the reading.
         if (!CnfgEndMacro())
             break;
     }
+    if (stop.stopped)
+        stop.line = LineAt(base, statement);
+    return stop;
+}
+
+// Says where and why the reading of a configuration stopped early: in the
+// log, and in CnfgReadProblem for the system's messages.
+void ReportStop(const char* name, const Stop& stop)
+{
+    const std::string file = name && *name ? std::string(name) + " " : std::string();
+    std::string where = "Configuration " + file + "read only";
+    if (stop.line > 0)
+        where += " up to line " + std::to_string(stop.line);
+    const std::string on = stop.line > 0 ? " on line " + std::to_string(stop.line) : std::string();
+    std::string why;
+    if (stop.keyword.empty())
+        why = "a quote or parenthesis opened" + on + " is never closed";
+    else if (stop.openQuote)
+        why = "the value of " + stop.keyword + " opens a quote or parenthesis that is never closed";
+    else
+        why = "the value of " + stop.keyword + " is not a number";
+    LogPrintf("** %s: %s; the rest is not read **\n", where.c_str(), why.c_str());
+    CnfgReadProblem = where + ": " + (stop.keyword.empty() ? std::string("open quote") : stop.keyword);
 }
 
 } // namespace
 
 void ReadCnfg(const char* name, int mode)
 {
+    CnfgReadProblem.clear();
     if (!name) {
         LogPrintf("** ERROR no configuration **\n");
+        CnfgReadProblem = "No configuration";
         return;
     }
     std::unique_ptr<std::istringstream> file;
     if (*name) {
         std::string text;
-        if (!LoadTextFile(name, text)) {
+        const Load got = LoadTextFile(name, text);
+        if (got == Load::Missing) {
             LogPrintf("** Unable to open %s **\n", name);
+            CnfgReadProblem = std::string("Unable to open configuration ") + name;
+            return;
+        }
+        if (got == Load::TooLarge) {
+            LogPrintf("** Configuration %s not read: larger than %lld MB **\n", name,
+                      Cnfg::MaxFileBytes / (1024 * 1024));
+            CnfgReadProblem = std::string("Configuration ") + name + " not read: too large";
             return;
         }
         file = std::make_unique<std::istringstream>(std::move(text));
@@ -614,13 +779,16 @@ void ReadCnfg(const char* name, int mode)
     node* const savedModl = CurModl;
     CurAppl = nullptr;
     CurModl = nullptr;
+    Stop stop;
     {
         CnfgInputScope input(file ? file.get() : CnfgIn, CnfgInputScope::KeepOutcome);
         MacroSession macros;
-        RunStatements(mode);
+        stop = RunStatements(mode);
     }
     CurAppl = savedAppl;
     CurModl = savedModl;
+    if (stop.stopped)
+        ReportStop(name, stop);
 }
 
 void ReadCnfgText(const std::string& text, int mode)

@@ -56,6 +56,9 @@ constexpr int HeaderInPositional = 4;
 
 constexpr int TokenSize = 256;     // statement tokens, names, skipped words
 constexpr int LongTextSize = 32000; // long texts
+// Largest configuration file read (64 MB, as for model files); a larger one
+// is refused whole.
+constexpr long long MaxFileBytes = 64LL * 1024 * 1024;
 } // namespace Cnfg
 
 // The shared state, one set for the process.
@@ -93,6 +96,8 @@ bool CnfgEndMacro();
 // part of it), keeping its first capacity-1 characters. False when there is
 // no word (the stream is then failed).
 bool CnfgReadWord(char* buf, int capacity = Cnfg::TokenSize);
+// The same keeping the whole word (object paths have no length limit).
+bool CnfgReadWord(std::string& word);
 // Reads a number from CnfgIn by stream extraction. A number out of the
 // type's range is not stored: it sets Cnfg::Unreadable and leaves the stream
 // usable, so that reading goes on; a word that is no number at all leaves
@@ -147,7 +152,15 @@ node* CnfgLayoutHeader(node* obj, int flags, const char* keyword, CnfgFactory fa
 // Reads statements until the input is exhausted. A non-empty name is a file
 // to open; an empty name reads the stream installed in CnfgIn; a null name
 // is an error. Modes: Cnfg::ReadFile (9) and Cnfg::ReadPositional (0x2009).
+// A file that cannot be opened or is larger than Cnfg::MaxFileBytes is
+// not read; a value that is no number, or a quote or parenthesis left open,
+// ends the reading before the end of the input. Each is logged, and left in
+// CnfgReadProblem for the system to post once its message boxes exist.
 void ReadCnfg(const char* name, int mode);
+// What kept the last ReadCnfg from reading its whole input ("" when
+// nothing did), for example "Configuration plant.cfg read only up to line
+// 12: Nhist=".
+extern std::string CnfgReadProblem;
 // Reads a configuration held in a text (installed as CnfgIn for the call).
 void ReadCnfgText(const std::string& text, int mode);
 

@@ -7,7 +7,6 @@
 #include "mmbrupdt.h"
 #include "parm.h"
 
-#include <cstring>
 #include <string>
 
 Event::Event()
@@ -37,7 +36,7 @@ int Event::Keywords()
     ParmInt(ParmUse::ReadWrite, 0, 0, "N=", &N);
     ParmInt(ParmUse::ReadWrite, 0, 0, "Ncycle=", &Ncycle);
     if (!(CnfgMode & (Cnfg::Read | Cnfg::Update))) {
-        ParmChars(ParmUse::ReadWrite, 0, 0, "Cmd=", Cmd, CmdSize);
+        ParmString(ParmUse::ReadWrite, 0, 0, "Cmd=", &Cmd);
         return 0;
     }
     // Read through a text without limit, so that a command too long for the
@@ -45,13 +44,13 @@ int Event::Keywords()
     std::string text(Cmd);
     const int r = ParmString(ParmUse::ReadWrite, 0, 0, "Cmd=", &text);
     if (r == ParmGetKeyword && CnfgMode == 0) {
-        cmdCut = text.size() >= size_t(CmdSize);
+        cmdCut = text.size() > CmdMax;
         if (cmdCut) {
             LogPrintf("** Event %s N= %d: Cmd= longer than %d characters, cut; the event will not run **\n",
-                      Name(), N, CmdSize - 1);
-            text.resize(CmdSize - 1);
+                      Name(), N, int(CmdMax));
+            text.resize(CmdMax);
         }
-        std::memcpy(Cmd, text.c_str(), text.size() + 1);
+        Cmd = std::move(text);
     }
     return 0;
 }
@@ -65,6 +64,6 @@ int Event::Calc(int flags)
     if (Ncycle > 0)
         count %= Ncycle;
     if (count == N)
-        MmbrUpdt(Cmd, nullptr, MmbrFlag::Apply);
+        MmbrUpdt(Cmd.c_str(), nullptr, MmbrFlag::Apply);
     return 0;
 }

@@ -6,9 +6,14 @@
 
 #include "node.h"
 
+#include <cstddef>
+#include <string>
+
 class Event : public node {
 public:
-    static constexpr int CmdSize = 256; // 255 characters and the end
+    // Longest command an event runs. The change log records no longer
+    // change as an event (MmbrUpdt), so that every recorded event replays.
+    static constexpr size_t CmdMax = 65535;
 
     Event();
     // On a step, while the system's events are on: runs the command when the
@@ -21,8 +26,9 @@ public:
 
     int N = 0;
     int Ncycle = 0;
-    char Cmd[CmdSize] = {0};
-    // The command read was longer than Cmd holds; the cut command is never
+    // The member-update line with the object's path from the system root.
+    std::string Cmd;
+    // The command read was longer than CmdMax; the cut command is never
     // run (it could set a value other than the recorded one).
     bool cmdCut = false;
 };

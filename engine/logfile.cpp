@@ -51,14 +51,19 @@ std::string LogBaseName(const char* arg)
     return name;
 }
 
-std::string LogDatedName(const std::string& base, long long msecsSinceEpoch)
+std::string DatedFileName(const std::string& base, const std::string& ext, long long msecsSinceEpoch)
 {
     const QString stamp = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch).toString(QStringLiteral("_yyyyMMdd_hhmm"));
     const std::string stem = base + stamp.toStdString();
-    std::string name = stem + ".out";
+    std::string name = stem + ext;
     for (int k = 2; QFileInfo::exists(QString::fromLocal8Bit(name.c_str())); ++k)
-        name = stem + "_" + std::to_string(k) + ".out";
+        name = stem + "_" + std::to_string(k) + ext;
     return name;
+}
+
+std::string LogDatedName(const std::string& base, long long msecsSinceEpoch)
+{
+    return DatedFileName(base, ".out", msecsSinceEpoch);
 }
 
 FILE* LogStart(const std::string& base, long long msecsSinceEpoch)

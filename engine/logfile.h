@@ -32,6 +32,9 @@ std::string LogBaseName(const char* arg);
 // earlier start in the same minute), "_2", "_3", ... is added before ".out"
 // so that no earlier log is overwritten.
 std::string LogDatedName(const std::string& base, long long msecsSinceEpoch);
+// The same for a file of another extension (ext with its "."), as the
+// change log keeps the one of the run before.
+std::string DatedFileName(const std::string& base, const std::string& ext, long long msecsSinceEpoch);
 // Moves an existing log (base followed by ".out") to its dated name and
 // opens a new one (truncated), keeping its name in LogFileName. An old log
 // that cannot be moved is appended to rather than lost. Returns the stream

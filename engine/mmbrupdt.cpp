@@ -2,6 +2,7 @@
 
 #include "appl.h"
 #include "cnfg.h"
+#include "event.h"
 #include "globals.h"
 #include "logfile.h"
 #include "mssg.h"
@@ -45,8 +46,9 @@ void PostError(Appl* root, const char* what)
 
 // Appends one change-log record: an empty line, the time when the system
 // does not run simulated, and the change as an event of the system at the
-// current step.
-void LogChange(Appl* root, const std::string& command)
+// current step. path is the object's path from the root, kv the applied
+// keyword-value text and keyword its keyword.
+void LogChange(Appl* root, const std::string& path, const std::string& kv, const char* keyword, bool secret)
 {
     std::ostream* out = root->OpenChngLog(false);
     if (!out)
@@ -56,7 +58,19 @@ void LogChange(Appl* root, const std::string& command)
         root->StampTime();
         *out << "// " << root->TimeText(0) << ":\n";
     }
-    if (CnfgTextWritable(command.c_str())) {
+    const std::string command = path + "." + kv;
+    if (secret) {
+        // A password or log-on entry: that it changed is recorded, never its
+        // text; a replay leaves it as it is.
+        *out << "   // Event: " << root->Name() << " N= " << root->N << " " << path << "." << keyword
+             << " changed, its value is not recorded\n";
+    } else if (command.size() > Event::CmdMax) {
+        // An event could not hold it: kept as a comment, so that every
+        // event of the change log replays.
+        *out << "   // Event: " << root->Name() << " N= " << root->N << " Cmd= " << command << '\n';
+        LogPrintf("** Change %s%s recorded as a comment only: longer than %d characters **\n", path.c_str(),
+                  ("." + std::string(keyword)).c_str(), int(Event::CmdMax));
+    } else if (CnfgTextWritable(command.c_str())) {
         *out << "   Event: " << root->Name() << " N= " << root->N << " Cmd= ";
         CnfgPutText(*out, command.c_str(), "Cmd=");
         *out << '\n';
@@ -123,6 +137,7 @@ int MmbrUpdt(const char* line, node* obj, int flags)
             CnfgInputScope scope(&in, CnfgInputScope::KeepOutcome);
             if (CnfgReadWord(CnfgTokenBuf, sizeof CnfgTokenBuf)) {
                 CnfgMode = Cnfg::ApplyUpdate;
+                ParmTable.entry[0].access = 0;
                 target->Keywords();
             } else {
                 CnfgTokenBuf[0] = 0;
@@ -131,8 +146,9 @@ int MmbrUpdt(const char* line, node* obj, int flags)
         }
         std::strncpy(keyword, CnfgTokenBuf, sizeof keyword - 1);
         root->redrawFlag = 1;
+        const bool secret = (ParmTable.entry[0].access & ParmType::Secret) != 0;
         if (CnfgMode == 0 && root->ChngLogOn == 1 && root->HasChngLog())
-            LogChange(root, std::string(target->Path(root)) + "." + kv);
+            LogChange(root, target->Path(root), kv, keyword, secret);
     } else {
         std::istringstream in(kv);
         in >> std::setw(sizeof keyword) >> keyword;

@@ -1,10 +1,13 @@
 #include "node.h"
 
+#include "appl.h"
 #include "cnfg.h"
+#include "globals.h"
 #include "logfile.h"
 #include "parm.h"
 
 #include <cstring>
+#include <string>
 
 node::node(const char* text)
 {
@@ -175,8 +178,8 @@ bool node::IsAnyKind(KindWord m) const
 }
 
 namespace {
-constexpr size_t PathBufSize = 100;
-char PathBuf[PathBufSize];
+// The text of the last node::Path; it grows with the longest path asked for.
+std::string PathBuf;
 
 const char* SegmentName(const node* p)
 {
@@ -193,43 +196,31 @@ bool NameIs(const node* p, const char* text, size_t len)
 
 const char* node::Path(const node* root) const
 {
-    if (this == root) {
-        PathBuf[0] = 0;
-        return PathBuf;
-    }
+    PathBuf.clear();
+    if (this == root)
+        return PathBuf.c_str();
     if (!parent) {
-        std::strcpy(PathBuf, "~");
-        return PathBuf;
+        PathBuf = "~";
+        return PathBuf.c_str();
     }
     // The path is "/" and the name of every node from this one up to, but
     // not including, the root (or the top of the tree when the root is not
     // an ancestor). Its length is measured first, then the text is filled in
-    // from the end, so that no depth limit and no second buffer is needed.
+    // from the end. The path is always whole: it is recorded in the change
+    // log and sent to peers, and only the whole path finds the object again.
     size_t total = 0;
     for (const node* p = this; p != root && p->parent; p = p->parent)
         total += 1 + std::strlen(SegmentName(p));
-
-    // A path that does not fit keeps its beginning and ends in "...", so that
-    // the text can never be taken for the path of one of its ancestors.
-    const bool cut = total >= PathBufSize;
-    const size_t keep = cut ? PathBufSize - 4 : total;
-    if (cut)
-        LogWrite("** ERROR cCurIds to small **\n");
-
+    PathBuf.assign(total, '/');
     size_t end = total;
     for (const node* p = this; p != root && p->parent; p = p->parent) {
         const char* s = SegmentName(p);
         const size_t len = std::strlen(s);
-        const size_t start = end - len - 1;
-        for (size_t k = start; k < end && k < keep; ++k)
-            PathBuf[k] = k == start ? '/' : s[k - start - 1];
-        end = start;
+        end -= len;
+        PathBuf.replace(end, len, s, len);
+        --end; // the "/" before the name is already there
     }
-    if (cut)
-        std::memcpy(PathBuf + keep, "...", 4);
-    else
-        PathBuf[keep] = 0;
-    return PathBuf;
+    return PathBuf.c_str();
 }
 
 node* node::Child(const char* text)
@@ -284,13 +275,52 @@ void InitNullWord(void** word)
     *word = nullptr;
 }
 
+dobj::~dobj()
+{
+    // An object that goes must not stay behind in the list of shown ones.
+    if (Appl* root = CurSystem) {
+        auto& list = root->drawList;
+        for (size_t i = list.size(); i-- > 0;)
+            if (list[i] == this)
+                list.erase(list.begin() + long(i));
+    }
+}
+
+bool dobj::CollectShown()
+{
+    Appl* root = CurSystem;
+    if (!root)
+        return false;
+    const uint32_t shown = uint32_t(root->Xgroup);
+    PlotGrp &= ~root->hiddenGroups;
+    if (!(shown & 0x80000000u))
+        PlotGrp &= ~0x80000000u;
+    if (!(PlotGrp & shown))
+        return false;
+    DrawLink();
+    return true;
+}
+
 int dobj::Draw(int type)
 {
-    // Plot-group collection needs the system root; it is done there.
+    if (type == DrawType::CollectPlotGroups)
+        CollectShown();
     return node::Draw(type);
 }
 
-void dobj::DrawLink() {}
+void dobj::DrawLink()
+{
+    if (Appl* root = CurSystem)
+        root->drawList.push_back(this);
+}
+
+int cell::Draw(int type)
+{
+    if (type == DrawType::CollectPlotGroups && CollectShown())
+        if (Appl* root = CurSystem)
+            ++root->drawCount;
+    return node::Draw(type);
+}
 
 int cell::Keywords()
 {

@@ -110,9 +110,8 @@ public:
 
     // Paths and lookup; names compared exactly.
     // Path relative to root ("" for the root, "~" for a node without parent,
-    // else "/a/b/name"). The text lives in one shared buffer of 100
-    // characters, valid until the next call; a longer path is logged and
-    // returned cut to 96 characters followed by "...".
+    // else "/a/b/name"), whole whatever its length. The text lives in one
+    // shared buffer, valid until the next call.
     const char* Path(const node* root) const;
     node* Child(const char* name);
     node* Find(const char* path);
@@ -224,17 +223,31 @@ void InitNullWord(void** word);
 class dobj : public node {
 public:
     explicit dobj(const char* name = nullptr) : node(name) {}
+    // Leaves the current system's draw list.
+    ~dobj() override;
+    // Type 16 (collect the shown plot groups, Appl::BuildDrawList): the
+    // mask is cleared of the root's hidden groups and, unless "Xgroup="
+    // has it, of bit 31; when what is left shares a bit with "Xgroup=" the
+    // object links itself into the draw list. Then the children, as every
+    // type does.
     int Draw(int type) override;
+    // Appends the object to the current system's draw list.
     virtual void DrawLink();
 
     uint32_t PlotGrp = 0;
     int dobjAux = 0;
+
+protected:
+    // The type 16 work on this object alone; true when it was linked.
+    bool CollectShown();
 };
 
 // Two free texts.
 class cell : public dobj {
 public:
     explicit cell(const char* name = nullptr) : dobj(name) {}
+    // As dobj, and a linked object is counted in the system's draw count.
+    int Draw(int type) override;
     // "Text1=" and "Text2=": read and written for objects made from
     // configuration text and for step elements, else listed only.
     int Keywords() override;

@@ -8,6 +8,11 @@
 
 bool OpenOutputFile(std::ofstream& out, const std::string& name, bool ownerOnly)
 {
+    return OpenOutputFile(out, name, ownerOnly, false);
+}
+
+bool OpenOutputFile(std::ofstream& out, const std::string& name, bool ownerOnly, bool append)
+{
     if (out.is_open())
         out.close();
     out.clear();
@@ -17,7 +22,8 @@ bool OpenOutputFile(std::ofstream& out, const std::string& name, bool ownerOnly)
     if (ownerOnly) {
         // Create (or empty) the file with owner-only permissions first; an
         // existing file keeps its mode on open, so it is set explicitly.
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+        const int fd = ::open(name.c_str(), flags, S_IRUSR | S_IWUSR);
         if (fd < 0)
             return false;
         const bool restricted = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
@@ -28,7 +34,7 @@ bool OpenOutputFile(std::ofstream& out, const std::string& name, bool ownerOnly)
 #else
     (void)ownerOnly;
 #endif
-    out.open(name, std::ios::out | std::ios::trunc);
+    out.open(name, append ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
     return out.is_open();
 }
 

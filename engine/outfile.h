@@ -10,6 +10,9 @@
 // written into it (also when it existed with wider permissions), for files
 // that hold secrets. False when the file cannot be opened.
 bool OpenOutputFile(std::ofstream& out, const std::string& name, bool ownerOnly);
+// The same for a file that is written on: with append the file is kept and
+// written at its end, else replaced. ownerOnly as above.
+bool OpenOutputFile(std::ofstream& out, const std::string& name, bool ownerOnly, bool append);
 
 // Whether a system name can be used as the stem of a file name in the
 // working directory: not empty and without a path separator (the name comes

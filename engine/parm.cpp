@@ -10,6 +10,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iomanip>
 #include <ostream>
@@ -118,6 +119,8 @@ int ParmAccess(int access, int attr)
         word |= ParmType::Sent;
     if ((attr & (ParmAttr::State | ParmAttr::Relay)) == (ParmAttr::State | ParmAttr::Relay))
         word |= ParmType::Relayed;
+    if (attr & ParmAttr::Secret)
+        word |= ParmType::Secret;
     return word;
 }
 
@@ -502,12 +505,15 @@ int node::ParmObj(int use, int attr, int access, const char* key, node** ref, no
         break;
     case ParmGetPositional:
     case ParmGetKeyword: {
-        if (!CnfgReadWord(CnfgScratch, sizeof CnfgScratch)) {
+        std::string path;
+        if (!CnfgReadWord(path)) {
             CnfgMode |= Cnfg::Unreadable;
             break;
         }
+        // The reader's message shows the word from the scratch text.
+        std::snprintf(CnfgScratch, sizeof CnfgScratch, "%s", path.c_str());
         node* found = nullptr;
-        const bool known = ParmResolve(CnfgScratch, root, &found);
+        const bool known = ParmResolve(path.c_str(), root, &found);
         *ref = found;
         if (r == ParmGetKeyword) {
             CnfgMode = known ? 0 : Cnfg::UnknownWord;

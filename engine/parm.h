@@ -49,6 +49,7 @@ constexpr int State = 0x100;   // positional state value (saved state, initial d
 constexpr int Relay = 0x200;   // with State: updates from a remote display go to the others
 constexpr int Send = 0x400;    // sent to the peer; skipped on reads while ParmLinkHold is set
 constexpr int Receive = 0x800; // received from the peer
+constexpr int Secret = 0x1000; // a password or log-on entry: its value is never logged
 } // namespace ParmAttr
 
 // Value types carried in bits 8-15 of the access argument (set by the
@@ -62,6 +63,7 @@ constexpr int Visible = 0x1000;   // the logged-on level may see it
 constexpr int Changeable = 0x2000; // the logged-on level may change it
 constexpr int Sent = 0x4000;      // sent to the peer
 constexpr int Relayed = 0xc000;   // a state value relayed to remote displays
+constexpr int Secret = 0x10000;   // the value is a secret (ParmAttr::Secret)
 } // namespace ParmType
 
 // What node::Parm tells a declaration to do.

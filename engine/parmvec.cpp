@@ -379,13 +379,13 @@ int node::ParmObjVec(int use, int attr, int access, const char* key, std::vector
         bool complete = ReadCount(count);
         if (complete && !(CnfgMode & Cnfg::CountsOnly)) {
             for (int i = 0; i < count; ++i) {
-                char word[Cnfg::TokenSize];
-                if (!CnfgReadWord(word, sizeof word)) {
+                std::string word;
+                if (!CnfgReadWord(word)) {
                     complete = false;
                     break;
                 }
                 node* found = nullptr;
-                ParmResolve(word, root, &found); // unknown paths become none
+                ParmResolve(word.c_str(), root, &found); // unknown paths become none
                 items.push_back(found);
             }
         }

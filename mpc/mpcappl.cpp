@@ -245,9 +245,9 @@ void MpcAppl::CountColumnMasks()
     if (!root || root->IsRemoteDisplay() || root->MaxLogon != UserLevel::ROOT)
         return;
     const uint32_t shown = uint32_t(root->Xgroup);
-    // The root keeps no second group word of hidden groups; only bit 31 is
-    // cleared, and only while the shown groups do not include it.
-    const uint32_t hidden = (shown & 0x80000000u) ? 0u : 0x80000000u;
+    // Cleared like a plot-group word: the root's hidden groups, and bit 31
+    // while the shown groups do not include it.
+    const uint32_t hidden = root->hiddenGroups | ((shown & 0x80000000u) ? 0u : 0x80000000u);
     const int before = root->drawCount;
     int column = 0; // column of the Mvr's first move parameter
     Each<Mvr>(Mvrs, [&](Mvr& m) {

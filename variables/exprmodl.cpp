@@ -5,6 +5,7 @@
 #include "cnfg.h"
 #include "cvr.h"
 #include "globals.h"
+#include "logfile.h"
 #include "mmbrupdt.h"
 #include "mssg.h"
 #include "mvr.h"
@@ -434,7 +435,19 @@ int ExprCvr::Calc(int flags)
     const bool integ = cvr->Integ != 0;
 
     if (flags & CalcFlag::Init) {
-        EachElement(this, [](ExprIvr& e) { e.ReadModelFile(); });
+        EachElement(this, [cvr](ExprIvr& e) {
+            // A pair without a response would leave the model (and the
+            // controller) without that input's effect: say so, one line each.
+            const int got = e.ReadModelFile();
+            if (got == 0 || (got > 0 && e.A.Size() == 0)) {
+                const bool proc = e.BelowProcs();
+                const std::string file = got > 0 ? ModelFileName(e.Name(), e.GetFileExt())
+                                                 : ModelFileName(e.Name(), proc ? ".pdf" : ".mdf") +
+                                                       (proc ? " (or .mdf)" : "");
+                LogPrintf("** Model file %s %s: no response of %s to %s **\n", file.c_str(),
+                          got == 0 ? "missing" : "holds no coefficients", cvr->Name(), e.Ivr ? e.Ivr->Name() : "?");
+            }
+        });
         ResizeHorizon();
         ModelVal = ModelValSaved = float(cvr->Transform(cvr->Meas(N).value));
     }

@@ -139,6 +139,9 @@ public:
     float GetPlotMax() const { return PlotMax; }
     float GetPlotMin() const { return PlotMin; }
     const char* GetFileExt() const { return FileExt; }
+    // Whether the element lies below the root's "Procs" (a simulated
+    // process): its model file is then ".pdf", falling back to ".mdf".
+    bool BelowProcs() const;
     const char* GetAtext() const { return Atext.Text(); }
     const char* GetBtext() const { return Btext.Text(); }
     const char* GetCtext() const { return Ctext.Text(); }
@@ -190,9 +193,6 @@ public:
     Vector Ysim;        // C simulated over the data
 
 protected:
-    // Whether the element lies below the root's "Procs" (a simulated
-    // process): its model file is then ".pdf", falling back to ".mdf".
-    bool BelowProcs() const;
     // Refuses (and reports) a name that cannot name a model file.
     bool NameRefused() const;
     // Told the candidate's coefficient of largest magnitude whenever the

@@ -1,10 +1,19 @@
 #include "mainform.h"
 
+#include "appl.h"
+#include "globals.h"
+#include "logfile.h"
 #include "systems.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStyleFactory>
 #include <QTimer>
+
+#include <cstdlib>
+#include <exception>
 
 MainForm::MainForm()
     : mainFormBase(nullptr, nullptr, Qt::WindowFlags())
@@ -47,7 +56,27 @@ void MainForm::run()
         return;
     if (pendingSteps > 0)
         --pendingSteps;
-    RunSystems();
+    // The engine reports its errors and goes on; whatever it throws all the
+    // same (an allocation that failed) ends the program with a log line
+    // rather than an abort, and never passes through the event loop.
+    try {
+        RunSystems();
+    } catch (const std::exception& e) {
+        stopOnFatalError(e.what());
+    } catch (...) {
+        stopOnFatalError("unknown exception");
+    }
+}
+
+void MainForm::stopOnFatalError(const char* what)
+{
+    if (runTimer)
+        runTimer->stop();
+    pendingSteps = 0;
+    LogOpen(); // it may still be open in the engine call that threw
+    LogPrintf("\n*** FATAL KORVAN ERROR: %s ***\n", what);
+    LogClose();
+    QCoreApplication::exit(EXIT_FAILURE);
 }
 
 void MainForm::slotApplMessage(const QString&)
@@ -66,15 +95,39 @@ void MainForm::emitInitMenu()
 
 void MainForm::slotInitMenus()
 {
+    menuEntries.clear();
+    buildSystemMenu();
     showMaximized();
+}
+
+void MainForm::buildSystemMenu()
+{
+    delete systemMenu; // its submenu and items with it
+    systemMenu = new QMenu(tr("&System"), this);
+    menuBar()->addMenu(systemMenu);
+    messagesMenu = systemMenu->addMenu(tr("Messages"));
+    if (CurSystem)
+        CurSystem->RegisterMessageMenus();
 }
 
 int MainForm::addMenuItem(int parentId, const char* text, int kind)
 {
-    // The entry is remembered with an id of its own, so that choosing the
-    // item can open the object's detail view once the menus show them.
-    (void)parentId;
-    const int id = int(menuEntries.size()) + 1;
-    menuEntries.push_back({id, QString::fromLatin1(text ? text : ""), kind});
+    QMenu* parent = nullptr;
+    if (kind == MessageBoxDialogKind) {
+        parent = messagesMenu;
+    } else {
+        // The menu item with that id that opens a submenu.
+        for (QAction* a : menuBar()->findChildren<QAction*>())
+            if (a->menu() && a->data().toInt() == parentId && parentId != 0)
+                parent = a->menu();
+    }
+    if (!parent)
+        return 0;
+    // Engine texts are Latin-1.
+    const QString name = QString::fromLatin1(text ? text : "");
+    QAction* item = parent->addAction(name);
+    const int id = ++lastMenuId;
+    item->setData(id);
+    menuEntries.push_back({id, name, kind});
     return 1;
 }

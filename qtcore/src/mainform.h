@@ -10,6 +10,7 @@
 #include <QString>
 #include <vector>
 
+class QMenu;
 class QTimer;
 
 class MainForm : public mainFormBase, public MainFormHooks {
@@ -40,8 +41,17 @@ public:
 
     // MainFormHooks.
     void emitInitMenu() override;
+    // Kind 10 (a message box) goes into the "Messages" submenu whatever the
+    // parent id; any other kind under the menu item with that id. Returns 1
+    // when the item was made and recorded, 0 when its parent does not exist.
     int addMenuItem(int parentId, const char* text, int kind) override;
     const std::vector<MenuEntry>& menuEntryList() const { return menuEntries; }
+
+    // Rebuilds the "&System" menu with its "Messages" submenu and has the
+    // current system register its message boxes there.
+    void buildSystemMenu();
+    QMenu* systemMenuObject() const { return systemMenu; }
+    QMenu* messagesMenuObject() const { return messagesMenu; }
 
 signals:
     void initMenu();
@@ -54,12 +64,20 @@ public slots:
     // text is not used.
     void slotApplMessage(const QString& text);
     // Rebuilds the window from the current system after a configuration
-    // load; for now it shows the window maximised.
+    // load: the menus (entries of the previous configuration are dropped),
+    // then the window is shown maximised.
     void slotInitMenus();
 
 private:
+    // Stops the run timer, logs the error and ends the event loop with a
+    // failure status.
+    void stopOnFatalError(const char* what);
+
     int pendingSteps = -1;
     QTimer* runTimer = nullptr;
     int runInterval = 0;
     std::vector<MenuEntry> menuEntries;
+    int lastMenuId = 0;
+    QMenu* systemMenu = nullptr;
+    QMenu* messagesMenu = nullptr;
 };

@@ -36,10 +36,11 @@ protected:
         }
     }
     std::string Path(const std::string& name) const { return (dir.path() + "/").toStdString() + name; }
-    QProcess* Start(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+    QProcess* Start(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                    const QString& folder = QString())
     {
         auto p = std::make_unique<QProcess>();
-        p->setWorkingDirectory(dir.path());
+        p->setWorkingDirectory(folder.isEmpty() ? dir.path() : folder);
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QStringLiteral(KORVAN_EXECUTABLE), args);
@@ -168,4 +169,38 @@ TEST_F(Program, AnOldLogIsKeptUnderTheDatedNameAndNoEarlierLogIsLost)
         contents << QString::fromStdString(Read(f.toStdString()));
     contents.sort();
     EXPECT_EQ(contents, (QStringList{"the first run\n", "the run before\n"}));
+}
+
+TEST_F(Program, OneInstancePerConfigurationFileWhateverItsNameOrFolder)
+{
+    // Two files of one name in two folders run side by side; one file
+    // named another way is the running one.
+    const QString a = dir.filePath(QStringLiteral("a"));
+    const QString b = dir.filePath(QStringLiteral("b"));
+    ASSERT_TRUE(QDir().mkpath(a) && QDir().mkpath(b));
+    WriteTextFile((a + "/plant.cfg").toStdString(), "System: pa\nChngLogOn= ON\n");
+    WriteTextFile((b + "/plant.cfg").toStdString(), "System: pb\nChngLogOn= ON\n");
+    const auto env = QProcessEnvironment::systemEnvironment();
+    QProcess* first = Start({QStringLiteral("plant.cfg")}, env, a);
+    QProcess* second = Start({QStringLiteral("plant.cfg")}, env, b);
+    ASSERT_TRUE(WaitFor([&] { return !Read("a/pa.chg").empty() && !Read("b/pb.chg").empty(); }))
+        << "both run";
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(second->state(), QProcess::Running);
+
+    for (const QString& other : {QStringLiteral("a/plant.cfg"), QStringLiteral("./b/../a/plant.cfg"), a + "/plant.cfg"}) {
+        QProcess* again = Start({other});
+        ASSERT_TRUE(again->waitForFinished(20000)) << other.toStdString();
+        EXPECT_EQ(again->exitCode(), 0);
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("plant.out")))) << "no later start opened a log";
+}
+
+TEST_F(Program, AnEmptyConfigurationNameIsReportedInTheLog)
+{
+    // The log of an empty name is ".out"; the folder is the test's own.
+    QProcess* p = Start({QString()});
+    ASSERT_TRUE(WaitFor([&] { return Read(".out").find("** ERROR empty configuration name") != std::string::npos; }))
+        << Read(".out");
+    EXPECT_EQ(p->state(), QProcess::Running);
 }

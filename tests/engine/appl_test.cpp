@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -460,4 +463,198 @@ TEST(ApplLifetime, DeletionRunsTheObjectsWithTheirOwnRoot)
     delete root; // the link's destructor clears the master link of its own root
     EXPECT_EQ(CurSystem, other);
     EXPECT_EQ(other->masterLink, nullptr);
+}
+
+TEST(ApplChangeLog, TheChangeLogOfTheRunBeforeIsKeptUnderADatedName)
+{
+    EngineHarness h;
+    Appl* root = h.Start("System: plant\n");
+    MmbrUpdt("Nsecs= 7", root, MmbrFlag::Apply);
+    const std::string first = h.ReadFile("plant.chg");
+    ASSERT_NE(first.find("Cmd= \".Nsecs= 7\""), std::string::npos);
+    h.Init(); // a restart starts the file afresh
+    h.Init();
+    const QStringList kept = QDir(QString::fromStdString(h.dir.Path()))
+                                 .entryList({QStringLiteral("plant_*.chg")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(kept.size(), 2) << kept.join(' ').toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^plant_\\d{8}_\\d{4}(_\\d+)?\\.chg$")).match(kept[0]).hasMatch())
+        << kept[0].toStdString();
+    std::vector<std::string> contents;
+    for (const QString& f : kept)
+        contents.push_back(h.ReadFile(f.toStdString()));
+    EXPECT_TRUE(contents[0] == first || contents[1] == first) << "the record of the first run is kept whole";
+    EXPECT_EQ(Count(h.ReadFile("plant.chg"), "(re)started"), 1u);
+}
+
+TEST(ApplChangeLog, AWriteErrorIsReportedOnceInTheLogAndAsAMessage)
+{
+    EngineHarness h;
+    Appl* root = h.Start("System: plant\nMsgBox: box\n");
+    const QString file = QString::fromStdString(h.dir.Path("plant.chg"));
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), file)); // a full disk
+    MmbrUpdt("Nsecs= 7", root, MmbrFlag::Apply);
+    MmbrUpdt("Nsecs= 8", root, MmbrFlag::Apply);
+    EXPECT_EQ(root->Nsecs, 8.0f) << "applied all the same";
+    EXPECT_EQ(Count(h.Log(), "** Change log write ERROR on plant.chg, changes not recorded **\n"), 1u) << h.Log();
+    const std::vector<std::string> messages = EngineHarness::Texts(h.Box("box"));
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "Change log write ERROR: plant.chg"), 1);
+
+    // Once records reach the file again, a new failure is said again.
+    ASSERT_TRUE(QFile::remove(file));
+    MmbrUpdt("Nsecs= 9", root, MmbrFlag::Apply);
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), file));
+    MmbrUpdt("Nsecs= 10", root, MmbrFlag::Apply);
+    EXPECT_EQ(Count(h.Log(), "** Change log write ERROR"), 2u);
+}
+
+TEST(ApplChangeLog, OwnerOnlyWhileTheSystemHasPasswords)
+{
+    for (const bool password : {false, true}) {
+        EngineHarness h;
+        h.Start(std::string("System: plant\n") + (password ? "OperPwd= \"x1\"\n" : ""));
+        const QFile::Permissions p = QFile::permissions(QString::fromStdString(h.dir.Path("plant.chg")));
+        EXPECT_TRUE(p & QFile::ReadOwner);
+        EXPECT_EQ((p & (QFile::ReadGroup | QFile::ReadOther)) == 0, password) << std::hex << p;
+    }
+}
+
+TEST(ApplInit, WhatKeepsTheConfigurationFromBeingReadWholeIsLoggedAndPosted)
+{
+    struct Case {
+        std::string text;
+        std::string log;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"System: plant\nNsecs= 60\n\nNhist= nan\nRecAppl: a1\n",
+         "** Configuration system0.cfg read only up to line 4: the value of Nhist= is not a number; the rest is "
+         "not read **\n",
+         "*** Configuration system0.cfg read only up to line 4: Nhist= ***"},
+        {"System: plant\n/* the pump's limits */\nRecAppl: a1\n",
+         "** Configuration system0.cfg read only up to line 2: a quote or parenthesis opened on line 2 is never "
+         "closed; the rest is not read **\n",
+         "*** Configuration system0.cfg read only up to line 2: open quote ***"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EngineHarness h;
+        RegisterEngineFakes();
+        Appl* root = h.Start(c.text);
+        EXPECT_EQ(root->appls->First(), nullptr) << "the rule stands: nothing after it is read";
+        EXPECT_NE(h.Log().find(c.log), std::string::npos) << h.Log();
+        EXPECT_EQ(EngineHarness::Texts(h.Box("plant")), std::vector<std::string>{c.message});
+    }
+
+    // An empty name and a file beyond the size limit are not read either.
+    EngineHarness h;
+    h.SetConfiguration(0, "");
+    h.Init();
+    EXPECT_NE(h.Log().find("** ERROR empty configuration name, no configuration read **"), std::string::npos);
+    EXPECT_EQ(EngineHarness::Texts(h.Box("none")),
+              std::vector<std::string>{"*** Empty configuration name, no configuration read ***"});
+    {
+        QFile big(QString::fromStdString(h.dir.Path("big.cfg")));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.write("System: big\n") > 0);
+        ASSERT_TRUE(big.resize(Cnfg::MaxFileBytes + 1)); // sparse: quick to make
+    }
+    for (const char* name : {"big.cfg", "/dev/zero"}) {
+        h.SetConfiguration(0, name);
+        h.Init();
+        EXPECT_NE(h.Log().find(std::string("** Configuration ") + name + " not read: larger than 64 MB **"),
+                  std::string::npos)
+            << h.Log();
+        EXPECT_STREQ(h.Root()->Name(), "none");
+    }
+}
+
+TEST(ApplInit, TwoSystemsOfOneNameNeverShareTheirFiles)
+{
+    EngineHarness h;
+    Appl* first = h.Start("System: plant\nText1= \"first\"\n", 0);
+    Appl* second = h.Start("System: plant\nText1= \"second\"\n", 1);
+    EXPECT_STREQ(first->Name(), "plant");
+    EXPECT_STREQ(second->Name(), "plant_2");
+    EXPECT_NE(h.Log().find("** System name plant is used by another system of this program: this one runs as "
+                           "plant_2 **"),
+              std::string::npos);
+    EXPECT_EQ(EngineHarness::Texts(h.Box("plant_2", 1)),
+              std::vector<std::string>{"*** System name plant used twice, this system runs as plant_2 ***"});
+    MmbrUpdt("Nsecs= 7", first, MmbrFlag::Apply);
+    MmbrUpdt("Nsecs= 8", second, MmbrFlag::Apply);
+    const std::string one = h.ReadFile("plant.chg");
+    const std::string two = h.ReadFile("plant_2.chg");
+    EXPECT_NE(one.find("\"first\""), std::string::npos) << one;
+    EXPECT_EQ(one.find("second"), std::string::npos) << one;
+    EXPECT_NE(two.find("Cmd= \".Nsecs= 8\""), std::string::npos) << two;
+    EXPECT_EQ(two.find("first"), std::string::npos) << two;
+
+    // The name is free again once the first system is gone; a restart of
+    // the first keeps its own.
+    h.Init(0);
+    EXPECT_STREQ(h.Root(0)->Name(), "plant");
+}
+
+TEST(ApplDrawList, CollectsTheObjectsOfTheShownGroups)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    Appl* root = h.Start("System: plant\nXgroup= 0110\nMsgBox: m1 PlotGrp= 0010\nMsgBox: m2 PlotGrp= 0001\n"
+                         "MsgBox: m3 PlotGrp= 0100\nMsgBox: m4 PlotGrp= 0110\nRecDraw: d\n");
+    ASSERT_EQ(root->Xgroup, 6);
+    node* d = root->draws->Child("d");
+    auto* m1 = h.Box("m1");
+    auto* m3 = h.Box("m3");
+    auto* m4 = h.Box("m4");
+    static_cast<dobj*>(d)->PlotGrp = 2; // a plain drawing object: linked, not counted
+    m1->PlotGrp |= 0x80000000u;
+    root->redrawFlag = 0;
+
+    root->BuildDrawList();
+    EXPECT_EQ(root->drawList, (std::vector<node*>{d, m1, m3, m4}));
+    EXPECT_EQ(root->drawCount, 3);
+    EXPECT_EQ(m1->PlotGrp, 2u) << "bit 31 goes unless the shown groups hold it";
+    EXPECT_EQ(root->redrawFlag, 1);
+
+    // The hidden groups are cleared from every mask; a deleted object leaves
+    // the list.
+    root->hiddenGroups = 4;
+    root->BuildDrawList();
+    EXPECT_EQ(root->drawList, (std::vector<node*>{d, m1, m4}));
+    EXPECT_EQ(m3->PlotGrp, 0u);
+    EXPECT_EQ(m4->PlotGrp, 2u);
+    CurSystem = root;
+    delete m4;
+    EXPECT_EQ(root->drawList, (std::vector<node*>{d, m1}));
+}
+
+TEST(ApplDrawList, LaysTheCollectedObjectsOutInAGrid)
+{
+    struct Case {
+        int shown;
+        int columns;
+        int rows;
+    };
+    const Case cases[] = {{0, 1, 1},  {1, 1, 1},  {3, 1, 3},  {4, 2, 2},  {8, 2, 4},   {9, 3, 3},
+                          {15, 3, 5}, {16, 4, 4}, {28, 4, 7}, {29, 5, 6}, {45, 5, 9}, {46, 1, 46}};
+    for (const Case& c : cases) {
+        EngineHarness h;
+        std::string text = "System: plant\n";
+        for (int i = 0; i < c.shown + 1; ++i) // one box in no shown group
+            text += "MsgBox: m" + std::to_string(i) + " PlotGrp= " + (i < c.shown ? "1" : "10") + "\n";
+        Appl* root = h.Start(text);
+        root->BuildDrawList();
+        EXPECT_EQ(root->drawCount, c.shown);
+        EXPECT_EQ(root->drawColumns, c.columns) << c.shown;
+        EXPECT_EQ(root->drawRows, c.rows) << c.shown;
+    }
+    // With bit 31 shown the grid is that of two objects.
+    EngineHarness h;
+    Appl* root = h.Start("System: plant\n");
+    root->Xgroup = int(0x80000001u);
+    root->BuildDrawList();
+    EXPECT_EQ(root->drawColumns, 1);
+    EXPECT_EQ(root->drawRows, 2);
 }

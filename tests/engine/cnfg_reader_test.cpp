@@ -80,8 +80,9 @@ const ReadCase readCases[] = {
          EXPECT_EQ(All(s, "a")->Int, 0);
          EXPECT_EQ(All(s, "a")->Float, 2.0f);
      }},
-    {"NotANumberEndsTheFile", "TestAll: a\nInt= abc\nFloat= 2\n",
-     "** ILLEGAL keyword <Int=> **\n** ILLEGAL Int= value **\n",
+    {"NotANumberEndsTheFileAndSaysWhere", "TestAll: a\n\nInt= abc\nFloat= 2\n",
+     "** ILLEGAL keyword <Int=> **\n** ILLEGAL Int= value **\n"
+     "** Configuration read only up to line 3: the value of Int= is not a number; the rest is not read **\n",
      [](TestSystem& s) { EXPECT_EQ(All(s, "a")->Float, 0.0f); }},
     {"NumberOutOfRangeIsRefusedAndReadingGoesOn", "TestAll: a\nInt= 99999999999\nFloat= 2\n",
      "** ILLEGAL keyword <Int=> **\n",
@@ -135,13 +136,35 @@ const ReadCase readCases[] = {
          EXPECT_EQ(All(s, "a")->Int, 1);
      }},
     {"OpenQuoteIsReportedAndStoresNothing", "TestAll: a\nCstr= \"abc\nInt= 5\n",
-     "** ILLEGAL keyword <Cstr=> **\n** ILLEGAL Cstr= value **\n",
+     "** ILLEGAL keyword <Cstr=> **\n** ILLEGAL Cstr= value **\n"
+     "** Configuration read only up to line 2: the value of Cstr= opens a quote or parenthesis that is never "
+     "closed; the rest is not read **\n",
      [](TestSystem& s) {
          EXPECT_FALSE(All(s, "a")->Cstr.IsSet());
          EXPECT_EQ(All(s, "a")->Int, 0);
      }},
-    {"StrayQuoteAsStatementIsReported", "TestAll: a\n\"oops\nInt= 5\n", "** ILLEGAL keyword [oops Int= 5 ] **\n",
+    {"StrayQuoteAsStatementIsReported", "TestAll: a\n\"oops\nInt= 5\n",
+     "** ILLEGAL keyword [oops Int= 5 ] **\n"
+     "** Configuration read only up to line 2: a quote or parenthesis opened on line 2 is never closed; the rest "
+     "is not read **\n",
      nullptr},
+    {"ApostropheInABlockCommentSaysWhereTheQuoteOpened",
+     "TestAll: a\nInt= 1\n/* the pump's\n   limits */\nTestAll: b\n",
+     "** ILLEGAL keyword [pumps\n   limits */\nTestAll: b\n] **\n"
+     "** Configuration read only up to line 3: a quote or parenthesis opened on line 3 is never closed; the rest "
+     "is not read **\n",
+     [](TestSystem& s) {
+         EXPECT_EQ(All(s, "a")->Int, 1);
+         EXPECT_EQ(All(s, "b"), nullptr);
+     }},
+    {"ValueAtTheEndIsNoStop", "TestAll: a\nInt=\n\n", "** ILLEGAL keyword <Int=> **\n** ILLEGAL Int= value **\n",
+     nullptr},
+    {"DuplicateNameIsKeptAndReported", "TestAll: a\nInt= 1\nTestAll: b\nTestAll: a\nInt= 2\n",
+     "** TestAll: a: the name is already used in Procs; changes by path reach the first one only **\n",
+     [](TestSystem& s) {
+         EXPECT_EQ(All(s, "a")->Int, 1) << "lookup by name reaches the first";
+         EXPECT_EQ(All(s, "b")->Next()->Name(), std::string("a"));
+     }},
     {"SystemHeaderReopensTheRoot", "TestSystem: plant\nNsecs= 2\nTestSystem: plant2\n", "",
      [](TestSystem& s) {
          EXPECT_STREQ(s.root->Name(), "plant2");

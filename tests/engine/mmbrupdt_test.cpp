@@ -9,6 +9,7 @@
 #include "mmbrupdt.h"
 #include "parm.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -235,20 +236,28 @@ TEST(Events, RunAtTheirCountAndCycle)
     EXPECT_TRUE(RunsOfEvent("", 5, 0, 30).empty()) << "events are off unless switched on";
 }
 
-TEST(Events, ACommandTooLongForTheEventIsCutReportedAndNeverRun)
+TEST(Events, ALongCommandRunsAndOneTooLongForTheEventIsCutReportedAndNeverRun)
 {
-    EngineHarness h;
-    RegisterEngineFakes();
-    const std::string text(300, 'x');
-    Appl* root = h.Start("System: plant\nEventOn= ON\nRecAppl: a1\n"
-                         "Event: plant N= 0 Cmd= \"/Appls/a1.Text1= " +
-                         text + "\"\n");
-    auto* ev = dynamic_cast<Event*>(root->evnts->First());
-    ASSERT_NE(ev, nullptr);
-    EXPECT_EQ(std::string(ev->Cmd).size(), 255u);
-    EXPECT_NE(h.Log().find("Cmd= longer than 255 characters, cut"), std::string::npos);
-    h.Step(2);
-    EXPECT_STREQ(root->appls->Child("a1") ? static_cast<cell*>(root->appls->Child("a1"))->GetText1() : "?", "");
+    struct Case {
+        size_t textSize;
+        bool runs;
+    };
+    const Case cases[] = {{300, true}, {Event::CmdMax, false}};
+    for (const Case& c : cases) {
+        EngineHarness h;
+        RegisterEngineFakes();
+        const std::string text(c.textSize, 'x');
+        Appl* root = h.Start("System: plant\nEventOn= ON\nRecAppl: a1\n"
+                             "Event: plant N= 0 Cmd= '/Appls/a1.Text1= \"" +
+                             text + "\"'\n");
+        auto* ev = dynamic_cast<Event*>(root->evnts->First());
+        ASSERT_NE(ev, nullptr);
+        EXPECT_EQ(ev->Cmd.size(), c.runs ? text.size() + 19 : Event::CmdMax) << c.textSize;
+        EXPECT_EQ(h.Log().find("Cmd= longer than 65535 characters, cut") == std::string::npos, c.runs) << c.textSize;
+        h.Step(2);
+        EXPECT_EQ(static_cast<cell*>(root->appls->Child("a1"))->GetText1(), c.runs ? text : std::string())
+            << c.textSize;
+    }
 }
 
 TEST(Events, AreWrittenInTheKeywordDumpAndReadBack)
@@ -265,7 +274,7 @@ TEST(Events, AreWrittenInTheKeywordDumpAndReadBack)
     ASSERT_NE(ev, nullptr);
     EXPECT_EQ(ev->N, 4);
     EXPECT_EQ(ev->Ncycle, 6);
-    EXPECT_STREQ(ev->Cmd, ".Text1= \"a b\"");
+    EXPECT_EQ(ev->Cmd, ".Text1= \"a b\"");
 }
 
 // ---- Replay ----
@@ -316,4 +325,61 @@ TEST(ChangeLogReplay, AReplayedChangeLogReproducesEveryChangeAtItsStep)
     const std::string again = h.ReadFile("plant.chg");
     EXPECT_NE(again.find("   Event: plant N= 2 Cmd= \".Nsecs= 5\""), std::string::npos) << again;
     EXPECT_NE(again.find("   Event: plant N= 4 Cmd= \"/Appls/a1.Nhist= 60\""), std::string::npos) << again;
+}
+
+TEST(ChangeLogReplay, LongPathsLongTextsAndPasswordChangesReplayWithoutASecret)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    // A box of 120 characters has a path of 127, a text of 300 characters
+    // is cut by the setter to a line of 255, and the record holds the path
+    // in front of it.
+    const std::string box(120, 'b');
+    const std::string boxPath = "/Mssgs/" + box;
+    Appl* root = h.Start("System: plant\nRootPwd= \"Old9pw\"\nRoot= \"Old9pw\"\nRecAppl: a1\n"
+                         "RecLink: down Role= MASTER\nMsgBox: " +
+                         box + " MinLvl= 1 MaxLvl= 4\n");
+    auto* down = dynamic_cast<RecLink*>(root->xmsgs->Child("down"));
+    ASSERT_NE(down, nullptr);
+    h.Step(2); // N = 1
+    root->SetText1(std::string(300, 't').c_str());
+    const std::string kept = root->GetText1();
+    EXPECT_EQ(kept, std::string(246, 't'));
+    EXPECT_EQ(MmbrUpdt((boxPath + ".MaxLvl= 3").c_str(), nullptr, MmbrFlag::Apply | MmbrFlag::ToRemotes), 0);
+    EXPECT_EQ(down->sent, std::vector<std::string>{Sent(" " + boxPath + ".MaxLvl= 3")}) << "sent whole";
+    EXPECT_EQ(MmbrUpdt(".MngrPwd= \"Sec9ret\"", nullptr, MmbrFlag::Apply), 0);
+    EXPECT_EQ(MmbrUpdt(".Mngr= \"Sec9ret\"", nullptr, MmbrFlag::Apply), 0);
+    EXPECT_STREQ(root->Password(UserLevel::MNGR), "Sec9ret");
+    h.Step(); // N = 2
+    const std::string longText(250, 'u');
+    EXPECT_EQ(MmbrUpdt(("/Appls/a1.Text2= \"" + longText + "\"").c_str(), nullptr, MmbrFlag::Apply), 0);
+
+    // No secret in the change log or the log; that it changed is recorded.
+    const std::string changeLog = h.ReadFile("plant.chg");
+    for (const std::string& where : {changeLog, h.Log()}) {
+        EXPECT_EQ(where.find("Sec9ret"), std::string::npos) << where;
+        EXPECT_EQ(where.find("Old9pw"), std::string::npos) << where;
+    }
+    EXPECT_NE(changeLog.find("   // Event: plant N= 1 .MngrPwd= changed, its value is not recorded\n"), std::string::npos)
+        << changeLog;
+    EXPECT_NE(changeLog.find("   // Event: plant N= 1 .Mngr= changed, its value is not recorded\n"), std::string::npos);
+    EXPECT_NE(changeLog.find(boxPath + ".MaxLvl= 3\""), std::string::npos) << "recorded whole";
+    // Like the save files, owner only while the system has passwords.
+    EXPECT_EQ(QFile::permissions(QString::fromStdString(h.dir.Path("plant.chg"))) & 0x0077, 0) << std::hex
+        << QFile::permissions(QString::fromStdString(h.dir.Path("plant.chg")));
+    h.Delete(0);
+
+    // Replayed, every recorded change runs at its step.
+    Appl* replay = h.Start(changeLog + "\nSystem: plant EventOn= ON\n");
+    ASSERT_NE(replay, nullptr);
+    Mssg* replayBox = h.Box(box.c_str());
+    ASSERT_NE(replayBox, nullptr);
+    h.Step(3); // counts 0, 1, 2
+    EXPECT_EQ(replay->GetText1(), kept);
+    EXPECT_EQ(replayBox->MaxLvl, 3);
+    EXPECT_EQ(static_cast<cell*>(replay->appls->Child("a1"))->GetText2(), longText);
+    EXPECT_STREQ(replay->Password(UserLevel::MNGR), "") << "a password is not replayed";
+    const std::string log = h.Log();
+    for (const char* fault : {"ERROR for MmbrUpdt", "longer than", "comment only", "Sec9ret"})
+        EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
 }

@@ -154,39 +154,42 @@ TEST_F(SmallTree, NamesPathsAndLookup)
     EXPECT_EQ(root.Find(nullptr), nullptr);
 }
 
-TEST(NodePath, LongPathsNeverPassTheBuffer)
+TEST(NodePath, LongPathsAreWholeAndFindTheirObject)
 {
     ScratchDir dir;
     node top("top");
     // 9 levels of "/" and 9 characters make a path of 90; one more level
-    // with a name of 8 gives 99 (fits), of 9 gives 100 (does not).
+    // with a name of 9 gives 100, and 200 levels more go far beyond any
+    // fixed buffer.
     node* at = &top;
     for (int i = 0; i < 9; ++i)
         at = Add(at, ("level_00" + std::to_string(i)).c_str());
-    node* fits = Add(at, "12345678");
     node* over = Add(at, "123456789");
     node* deep = over;
     for (int i = 0; i < 200; ++i)
         deep = Add(deep, "a_rather_long_name_of_a_node");
+    const std::string longName(250, 'n');
+    node* wide = Add(&top, longName.c_str());
 
-    std::string expectFits;
+    std::string expectOver;
     for (int i = 0; i < 9; ++i)
-        expectFits += "/level_00" + std::to_string(i);
-    expectFits += "/12345678";
-    ASSERT_EQ(expectFits.size(), 99u);
-    EXPECT_EQ(fits->Path(&top), expectFits);
-    EXPECT_EQ(dir.LogText(), "");
+        expectOver += "/level_00" + std::to_string(i);
+    expectOver += "/123456789";
+    ASSERT_EQ(expectOver.size(), 100u);
+    std::string expectDeep = expectOver;
+    for (int i = 0; i < 200; ++i)
+        expectDeep += "/a_rather_long_name_of_a_node";
 
-    const std::string cut = over->Path(&top);
-    EXPECT_EQ(cut.size(), 99u);
-    EXPECT_EQ(cut, expectFits.substr(0, 96) + "...");
-    EXPECT_EQ(top.Find(cut.c_str()), nullptr);
-    EXPECT_EQ(dir.LogText(), "** ERROR cCurIds to small **\n");
-
-    const std::string deepCut = deep->Path(&top);
-    EXPECT_EQ(deepCut.size(), 99u);
-    EXPECT_EQ(deepCut.substr(0, 10), "/level_000");
-    EXPECT_EQ(deepCut.substr(96), "...");
+    const struct {
+        node* obj;
+        std::string path;
+    } cases[] = {{over, expectOver}, {deep, expectDeep}, {wide, "/" + longName}};
+    for (const auto& c : cases) {
+        const std::string path = c.obj->Path(&top);
+        EXPECT_EQ(path, c.path);
+        EXPECT_EQ(top.Find(path.c_str()), c.obj) << path.size();
+    }
+    EXPECT_EQ(dir.LogText(), "") << "a long path is no error";
 }
 
 TEST(NodeTree, AppendInsertAfterAndUntie)

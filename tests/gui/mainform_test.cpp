@@ -8,14 +8,44 @@
 #include "systems.h"
 #include "testsupport.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <new>
 #include <string>
 
 namespace {
+
+// An application whose step throws, as an allocation that fails would.
+class ThrowAppl : public node {
+public:
+    int Calc(int flags) override
+    {
+        if (flags & CalcFlag::Step)
+            throw std::bad_alloc();
+        return 0;
+    }
+    int Keywords() override
+    {
+        DefKeyword(this);
+        return 0;
+    }
+    static node* DefKeyword(node* obj)
+    {
+        return CnfgHeader(obj, Cnfg::HeaderInKeywordDump, "ThrowAppl:", CurSystem ? CurSystem->appls : nullptr,
+                          [] { return static_cast<node*>(new ThrowAppl); });
+    }
+};
+
+void RegisterThrowAppl()
+{
+    static CnfgRegistrar registrar(&ThrowAppl::DefKeyword);
+}
 
 // One configured system in the table; each scheduler pass steps it once, so
 // its N counts the passes (-1 before the first).
@@ -24,6 +54,7 @@ protected:
     void SetUp() override
     {
         RegisterAllClasses();
+        RegisterThrowAppl();
         WriteTextFile(dir.Path("plant.cfg"), "System: plant\nChngLogOn= OFF\n");
         name = dir.Path("plant.cfg");
         args[0] = &name[0];
@@ -119,14 +150,62 @@ TEST(MainForm, IsShownWhenTheSystemHasBeenReadAndRaisedByALaterStart)
     EXPECT_FALSE(form.windowState() & Qt::WindowMinimized);
 }
 
-TEST(MainForm, RemembersTheMenuItemsTheEngineRegisters)
+TEST(MainForm, PutsMessageBoxItemsIntoTheMessagesMenuWhateverTheParent)
 {
     MainForm form;
+    EXPECT_EQ(CurMainForm->addMenuItem(0, "plant", 10), 0) << "no menu to take it yet";
+    form.buildSystemMenu();
+    ASSERT_NE(form.messagesMenuObject(), nullptr);
+    EXPECT_EQ(CurMainForm->addMenuItem(7, "A\xe6r", 10), 1);
     EXPECT_EQ(CurMainForm->addMenuItem(0, "plant", 10), 1);
-    EXPECT_EQ(CurMainForm->addMenuItem(3, "A\xe6r", 4), 1);
+    EXPECT_EQ(CurMainForm->addMenuItem(3, "FIC101", 4), 0) << "no menu item 3 to hang it under";
     ASSERT_EQ(form.menuEntryList().size(), 2u);
-    EXPECT_EQ(form.menuEntryList()[0].text, QStringLiteral("plant"));
+    EXPECT_EQ(form.menuEntryList()[0].text, QString::fromUtf8("A\xc3\xa6r")) << "texts are Latin-1";
     EXPECT_EQ(form.menuEntryList()[0].kind, 10);
-    EXPECT_EQ(form.menuEntryList()[1].text, QString::fromUtf8("A\xc3\xa6r")) << "texts are Latin-1";
     EXPECT_NE(form.menuEntryList()[0].id, form.menuEntryList()[1].id);
+    QStringList items;
+    for (QAction* a : form.messagesMenuObject()->actions())
+        items << a->text();
+    EXPECT_EQ(items, (QStringList{QString::fromUtf8("A\xc3\xa6r"), QStringLiteral("plant")}));
+}
+
+TEST_F(RunControl, TheSystemMenuListsTheMessageBoxesOfTheConfigurationRead)
+{
+    WriteTextFile(dir.Path("plant.cfg"), "System: plant\nChngLogOn= OFF\nMsgBox: alarms\nMsgBox: ops\n");
+    MainForm form;
+    form.run(); // the first pass reads the configuration
+    ASSERT_NE(form.systemMenuObject(), nullptr);
+    QStringList bar;
+    for (QAction* a : form.menuBar()->actions())
+        bar << a->text();
+    EXPECT_EQ(bar, QStringList{QStringLiteral("&System")});
+    QStringList boxes;
+    for (QAction* a : form.messagesMenuObject()->actions())
+        boxes << a->text();
+    EXPECT_EQ(boxes, (QStringList{QStringLiteral("alarms"), QStringLiteral("ops")}));
+
+    // After another configuration is read the menu lists its boxes only.
+    WriteTextFile(dir.Path("plant.cfg"), "System: plant\nChngLogOn= OFF\n");
+    Systems[0].root->SysCommand(9);
+    form.run(); // the system goes
+    Systems[0].cnfgName = args[0];
+    form.run(); // and comes again
+    boxes.clear();
+    for (QAction* a : form.messagesMenuObject()->actions())
+        boxes << a->text();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("plant")}) << "the default box";
+    ASSERT_EQ(form.menuEntryList().size(), 1u);
+    EXPECT_EQ(form.menuBar()->actions().size(), 1);
+}
+
+TEST_F(RunControl, AnExceptionOfTheEngineEndsTheRunWithALogLine)
+{
+    MainForm form;
+    form.startRunTimer();
+    WriteTextFile(dir.Path("plant.cfg"), "System: plant\nChngLogOn= OFF\nThrowAppl: t\n");
+    form.run();
+    EXPECT_FALSE(form.runTimerObject()->isActive());
+    EXPECT_EQ(form.pendingStepCount(), 0);
+    EXPECT_NE(dir.LogText().find("*** FATAL KORVAN ERROR: std::bad_alloc ***"), std::string::npos)
+        << dir.LogText();
 }

@@ -174,6 +174,30 @@ TEST(ExprModels, AnElementsModelMessageBodyIsItsModelFileText)
     EXPECT_EQ(body.str(), " Y_U\n" + file + '\0');
 }
 
+TEST(ExprModels, EachPairWithoutAResponseIsLoggedAtLoad)
+{
+    EngineHarness h;
+    WriteModelText("Y_U1", ".mdf", "Amodl= 2\n 0.5 0.75\n");
+    WriteModelText("Y_U2", ".mdf", "// nothing but a comment\n");
+    WriteModelText("Y_D", ".pdf", "Amodl= 1\n 1\n");
+    Appl* root = h.Start("System: plant\nNsecs= 60\nDmmyAppl: a\nCvr: Y\nMvr: U1\nMvr: U2\nMvr: U3\nDvr: D\n"
+                         "ExprModl: m\nExprProc: a\n");
+    ASSERT_NE(ModelOf(root, "a"), nullptr);
+    const std::string log = h.Log();
+    // The model reads ".mdf"; the simulated process ".pdf", else ".mdf".
+    const std::string expect[] = {
+        "** Model file models//Y_U2.mdf holds no coefficients: no response of Y to U2 **\n"
+        "** Model file models//Y_U3.mdf missing: no response of Y to U3 **\n"
+        "** Model file models//Y_D.mdf missing: no response of Y to D **\n",
+        "** Model file models//Y_U2.mdf holds no coefficients: no response of Y to U2 **\n"
+        "** Model file models//Y_U3.pdf (or .mdf) missing: no response of Y to U3 **\n",
+    };
+    for (const std::string& lines : expect)
+        EXPECT_NE(log.find(lines), std::string::npos) << lines << log;
+    EXPECT_EQ(log.find("Y_U1"), std::string::npos) << "read by both";
+    EXPECT_EQ(log.find("Y_D.pdf"), std::string::npos);
+}
+
 TEST(ExprModels, AProcessWithoutItsApplicationBuildsNothing)
 {
     EngineHarness h;
