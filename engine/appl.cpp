@@ -446,8 +446,10 @@ std::ostream* Appl::OpenChngLog(bool truncate)
         PostMsgText(file.c_str());
         return nullptr;
     }
-    if (truncate)
-        KeepOldChngLog(file);
+    // A file of the run before that cannot be kept is appended to rather
+    // than lost.
+    if (truncate && !KeepOldChngLog(file))
+        truncate = false;
     if (!chngLog)
         chngLog = std::make_unique<std::ofstream>();
     // Like the save files, the file is its owner's only while the system
@@ -461,19 +463,19 @@ std::ostream* Appl::OpenChngLog(bool truncate)
     return chngLog.get();
 }
 
-void Appl::KeepOldChngLog(const std::string& file)
+bool Appl::KeepOldChngLog(const std::string& file)
 {
     // The record of the run before is kept under a dated name, as the log
     // file is, instead of being written over.
     const QFileInfo old(QString::fromLocal8Bit(file.c_str()));
     if (!old.isFile() || old.size() == 0)
-        return;
+        return true;
     const std::string stem = file.substr(0, file.size() - 4); // without ".chg"
     const std::string dated = DatedFileName(stem, ".chg", QDateTime::currentMSecsSinceEpoch());
-    if (!QFile::rename(old.filePath(), QString::fromLocal8Bit(dated.c_str()))) {
-        // Better appended to than lost.
-        LogPrintf("** Change log %s could not be kept as %s, appended to **\n", file.c_str(), dated.c_str());
-    }
+    if (QFile::rename(old.filePath(), QString::fromLocal8Bit(dated.c_str())))
+        return true;
+    LogPrintf("** Change log %s could not be kept as %s, appended to **\n", file.c_str(), dated.c_str());
+    return false;
 }
 
 bool Appl::CloseChngLog()

@@ -284,7 +284,9 @@ private:
     void Step();
     void MessagePass();
     void StartChngLog();
-    void KeepOldChngLog(const std::string& file);
+    // Moves the change log of the run before to its dated name; false when
+    // it is there and cannot be moved.
+    bool KeepOldChngLog(const std::string& file);
     void CloseDataLog();
     bool DataLogHealthy();
     bool HasPassword() const;

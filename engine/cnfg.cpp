@@ -372,8 +372,9 @@ void MarkAndName(node* obj, const char* keyword)
 
 // A second object of one name in a list is kept (the reading rule), but
 // every lookup by path (events, replayed changes, updates from peers)
-// reaches the first one only: that is said. Events all carry the system's
-// name and are never looked up; macros may be defined anew.
+// reaches the first one only: that is said of configuration text (the
+// positional data of a master are its own objects again). Events all carry
+// the system's name and are never looked up; macros may be defined anew.
 void ReportDuplicate(node* made, node* owner, const char* keyword)
 {
     const char* name = made->RawName();
@@ -430,7 +431,7 @@ node* CnfgHeader(node* obj, int flags, const char* keyword, node* owner, CnfgFac
             owner->AddChild(made);
         }
         MarkAndName(made, keyword);
-        if (made != owner)
+        if (made != owner && !(CnfgMode & Cnfg::Positional))
             ReportDuplicate(made, owner, keyword);
         return made;
     }
@@ -709,8 +710,7 @@ Stop RunStatements(int mode)
                     stop.openQuote = base->eof();
                     stop.keyword = token;
                 }
-            }
-            else if (last == '/' || last == '\\') {
+            } else if (last == '/' || last == '\\') {
                 if (end != '\n')
                     SkipLine();
             } else if (len)

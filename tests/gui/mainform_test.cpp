@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QTest>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTimer>
@@ -208,4 +210,33 @@ TEST_F(RunControl, AnExceptionOfTheEngineEndsTheRunWithALogLine)
     EXPECT_EQ(form.pendingStepCount(), 0);
     EXPECT_NE(dir.LogText().find("*** FATAL KORVAN ERROR: std::bad_alloc ***"), std::string::npos)
         << dir.LogText();
+}
+
+// Renders the window with its "&System" menu and "Messages" submenu open.
+// Runs only when KORVAN_MAINFORM_SHOT names the PNG to write (under Xvfb:
+// xvfb-run -a env QT_QPA_PLATFORM=xcb KORVAN_MAINFORM_SHOT=... test_gui).
+TEST_F(RunControl, RendersTheSystemMenu)
+{
+    const QString path = qEnvironmentVariable("KORVAN_MAINFORM_SHOT");
+    if (path.isEmpty())
+        GTEST_SKIP() << "set KORVAN_MAINFORM_SHOT to the PNG file to write";
+    WriteTextFile(dir.Path("plant.cfg"), "System: plant\nChngLogOn= OFF\nMsgBox: alarms\nMsgBox: operators\n");
+    MainForm form;
+    form.setWindowTitle(QStringLiteral("QT Korvan"));
+    form.run();
+    form.showNormal();
+    form.resize(640, 300);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QMenu* system = form.systemMenuObject();
+    QMenu* messages = form.messagesMenuObject();
+    system->popup(form.mapToGlobal(form.menuBar()->geometry().bottomLeft()));
+    messages->popup(system->geometry().topRight() + QPoint(0, system->actionGeometry(messages->menuAction()).top()));
+    QCoreApplication::processEvents();
+    QImage shot = form.grab().toImage();
+    QPainter painter(&shot);
+    const QPoint origin = form.mapToGlobal(QPoint(0, 0));
+    painter.drawPixmap(system->geometry().topLeft() - origin, system->grab());
+    painter.drawPixmap(messages->geometry().topLeft() - origin, messages->grab());
+    painter.end();
+    ASSERT_TRUE(shot.save(path));
 }

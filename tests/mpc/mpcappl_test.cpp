@@ -353,7 +353,8 @@ TEST_F(MpcSizing, ColumnMasksCountTowardsTheShownPlotGroups)
     const Case cases[] = {
         {"bit 31 hidden unless shown", 0x1, 0, UserLevel::ROOT, 2, 1, 0x1},
         {"bit 31 shown", bit31 | 0x1, 0, UserLevel::ROOT, 3, 1, bit31 | 0x1},
-        {"the application already shown", 0x1, 0x1, UserLevel::ROOT, 2, 0, 0x1},
+        // Its own group word links and counts it once; the masks do not link it again.
+        {"the application already shown", 0x1, 0x1, UserLevel::ROOT, 3, 1, 0x1},
         {"nothing shown", 0x4, 0, UserLevel::ROOT, 0, 0, 0x1},
         {"below ROOT nothing is counted", 0x1, 0, UserLevel::MNGR, 0, 0, bit31 | 0x1},
     };

@@ -233,7 +233,7 @@ TEST_F(MvrCvrKeywords, EvaluationPointsAreWrittenInKeywordDumpsButNeverRead)
 
     EngineHarness again;
     RegisterVariableFixtures();
-    Appl* copy = again.Start("System: plant\n" + dump);
+    Appl* copy = again.Start("System: copy\n" + dump);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(again.Log(), "");
     EXPECT_EQ(Find<Cvr>(copy, "top")->NumEval(), 0);
@@ -260,7 +260,7 @@ TEST_F(MvrCvrKeywords, PositionalDataRestoresThePlanAndTheStateValues)
 
     EngineHarness again;
     RegisterVariableFixtures();
-    Appl* copy = again.Start("System: plant\n");
+    Appl* copy = again.Start("System: copy\n"); // the data name it plant
     ASSERT_NE(copy, nullptr);
     std::istringstream in(out.str());
     {

@@ -71,11 +71,19 @@ TEST(SaveState, TheSavedConfigurationReadsBackAsTheSameSystem)
     ASSERT_FALSE(saved.empty());
     EXPECT_EQ(h.Log(), "");
 
-    // Read it as a configuration, save again, read that and save again.
+    // Read it as a configuration, save again, read that and save again
+    // (each system of the name in its turn: two at once would not share
+    // their files).
+    h.Delete(0);
     Appl* second = h.Start(saved, 1);
     ASSERT_NE(second, nullptr);
     second->SaveState();
     const std::string again = h.ReadFile("plant_s.cfg");
+    EXPECT_STREQ(second->Password(UserLevel::MNGR), "m4nager");
+    auto* tvr = dynamic_cast<Tvr*>(second->FindXvr("TI104"));
+    ASSERT_NE(tvr, nullptr);
+    EXPECT_EQ(tvr->Color, TvrColor::RED);
+    h.Delete(1);
     Appl* third = h.Start(again, 2);
     ASSERT_NE(third, nullptr);
     third->SaveState();
@@ -86,10 +94,6 @@ TEST(SaveState, TheSavedConfigurationReadsBackAsTheSameSystem)
     EXPECT_EQ(Without(again, " Ix= "), Without(saved, " Ix= "));
     EXPECT_NE(saved.find("  Dvr:           FI101\n"), std::string::npos);
     EXPECT_NE(saved.find("  MsgBox:        alarms\n"), std::string::npos);
-    EXPECT_STREQ(second->Password(UserLevel::MNGR), "m4nager");
-    auto* tvr = dynamic_cast<Tvr*>(second->FindXvr("TI104"));
-    ASSERT_NE(tvr, nullptr);
-    EXPECT_EQ(tvr->Color, TvrColor::RED);
 }
 
 TEST(SaveState, TheTableHasOneRowPerStoredStepReadAtThatStep)
