@@ -50,6 +50,9 @@ applPlotFormBase::applPlotFormBase(QWidget* parent, const char* name, Qt::Window
     groupTable->setColumnCount(8);
     groupTable->setReadOnly(true);
     groupTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Both rows and all eight groups in sight: the table cannot scroll.
+    groupTable->fitSectionsToMaximumHeight();
+    groupTable->fitSectionsToMaximumWidth();
     groupTableFrameLayout->addWidget(groupTable);
     layout6->addWidget(groupTableFrame);
     plotFrameLayout->addLayout(layout6);

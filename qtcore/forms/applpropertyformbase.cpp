@@ -77,7 +77,6 @@ applPropertyFormBase::applPropertyFormBase(QWidget* parent, const char* name, Qt
     prbsN0LE = FormKit::make<QLineEdit>(prbsGB, "prbsN0LE");
     prbsN0LE->setGeometry(QRect(47, 71, 42, 20));
     prbsN0LE->setAlignment(Qt::AlignRight);
-    FormKit::fitToChildren(prbsGB);
     layout7->addWidget(prbsGB);
     layout7->addItem(FormKit::hSpacer(130, 20));
     frame12Layout->addLayout(layout7);

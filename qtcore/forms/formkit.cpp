@@ -1,5 +1,7 @@
 #include "formkit.h"
 
+#include "formfit.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
@@ -102,19 +104,9 @@ void setFontWeight(QWidget* w, int weight)
     w->setFont(f);
 }
 
-void fitToChildren(QWidget* box)
-{
-    QRect reach;
-    for (QWidget* child : box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        reach |= child->geometry();
-    QSize needed(100, 50);
-    if (reach.isValid())
-        needed = needed.expandedTo(QSize(reach.right() + 1, reach.bottom() + 1));
-    box->setMinimumSize(box->minimumSize().expandedTo(needed));
-}
-
 void resizeToDesign(QWidget* form, const QSize& designed)
 {
+    fitToTexts(form);
     form->resize(designed.expandedTo(form->minimumSizeHint()));
 }
 

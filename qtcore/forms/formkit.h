@@ -43,7 +43,9 @@
 //   5. Widgets in design order, each with its parent and object name, their
 //      properties, and the layouts and spacers between them.
 //   6. languageChange().
-//   7. FormKit::resizeToDesign(this, QSize(w, h)).
+//   7. FormKit::resizeToDesign(this, QSize(w, h)): first fits the designed
+//      size limits to the texts at the running font and style (formfit.h),
+//      then resizes.
 //   8. The connections, in the designed order.
 //   9. The tab order, if the design gives one.
 // The base overrides changeEvent() to call languageChange() again on
@@ -91,10 +93,16 @@
 //                                 key sequence clears it
 //  QSpinBox::setLineStep          FormKit::setLineStep (setSingleStep)
 //  setColumnLayout(0, Vertical)   FormKit::groupLayout<Inner>()
-//  group box without layout       FormKit::fitToChildren: Qt 3 sized such a
-//  (children at fixed geometries) box to reach its children (at least
+//  group box without layout       FormKit::fitPlacedChildren (formfit.h,
+//  (children at fixed geometries) run by resizeToDesign): Qt 3 sized such a
+//                                 box to reach its children (at least
 //                                 100 x 50); Qt 5 sizes it by its title
-//                                 alone and would cut the children off
+//                                 alone and would cut the children off,
+//                                 and draws a taller title, which the
+//                                 first row would overlap
+//  fixed sizes of the designs     drawn for Qt 3's smaller fonts: widened by
+//                                 FormKit::fitToTexts (formfit.h, run by
+//                                 resizeToDesign) where a text needs more
 //  QFont weight 75 / 50           FormKit::setFontWeight(w, QFont::Bold /
 //                                 QFont::Normal)
 //  numeric Qt 3 constants         never copied: frame styles, alignments,
@@ -256,14 +264,9 @@ void setSizePolicy(QWidget* w, QSizePolicy::Policy h, QSizePolicy::Policy v,
 // weight 75, QFont::Normal the weight 50).
 void setFontWeight(QWidget* w, int weight);
 
-// A container without layout whose children have fixed geometries: makes
-// its minimum size reach the children's right and bottom edges, at least
-// 100 x 50 (how Qt 3 sized a group box without layout). Call it after the
-// children are placed.
-void fitToChildren(QWidget* box);
-
-// Resizes a form to its designed size, enlarged in each dimension to the
-// form's minimum size hint where that is larger.
+// Fits the form's size limits to its texts (FormKit::fitToTexts,
+// formfit.h), then resizes the form to its designed size, enlarged in each
+// dimension to the form's minimum size hint where that is larger.
 void resizeToDesign(QWidget* form, const QSize& designed);
 
 // Tool tip and What's-this help; a null or empty text shows nothing.

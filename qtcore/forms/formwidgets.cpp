@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
 namespace FormKit {
@@ -172,11 +173,10 @@ void ListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
 void ListView::keyPressEvent(QKeyEvent* e)
 {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (enter && state() != EditingState && topLevelItemCount() > 0) {
+    if (enter && state() != EditingState && topLevelItemCount() > 0)
         emit returnPressed(currentItem());
-        e->accept();
-        return;
-    }
+    // The list has no action of its own for Return: the item view leaves
+    // the key to the window, so that a dialog's default button takes it.
     QTreeWidget::keyPressEvent(e);
 }
 
@@ -298,12 +298,40 @@ bool Table::isReadOnly() const
 
 void Table::fitSectionsToMaximumHeight()
 {
-    const int section = qMax(1, (maximumHeight() - 2 * frameWidth()) / (rowCount() + 1));
+    const int line = fontMetrics().height();
+    const int sections = rowCount() + 1;
+    if (line * sections + 2 * frameWidth() > maximumHeight())
+        setMaximumHeight(line * sections + 2 * frameWidth());
+    const int section = qMax(line, (maximumHeight() - 2 * frameWidth()) / sections);
     verticalHeader()->setMinimumSectionSize(section);
     verticalHeader()->setDefaultSectionSize(section);
     for (int r = 0; r < rowCount(); ++r)
         setRowHeight(r, section);
     horizontalHeader()->setMaximumHeight(section);
+}
+
+void Table::fitSectionsToMaximumWidth()
+{
+    if (columnCount() == 0)
+        return;
+    QHeaderView* top = horizontalHeader();
+    int label = 0;  // the widest header label with the header's own margins
+    for (int c = 0; c < columnCount(); ++c) {
+        QStyleOptionHeader opt;
+        opt.initFrom(top);
+        opt.section = c;
+        opt.text = model()->headerData(c, Qt::Horizontal).toString();
+        label = qMax(label, top->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), top).width());
+    }
+    const int rows = verticalHeader()->isHidden() ? 0 : verticalHeader()->sizeHint().width();
+    const int frame = 2 * frameWidth();
+    if (label * columnCount() + rows + frame > maximumWidth())
+        setMaximumWidth(label * columnCount() + rows + frame);
+    const int section = qMax(label, (maximumWidth() - rows - frame) / columnCount());
+    top->setMinimumSectionSize(qMin(top->minimumSectionSize(), section));
+    top->setDefaultSectionSize(section);
+    for (int c = 0; c < columnCount(); ++c)
+        setColumnWidth(c, section);
 }
 
 void Table::commitData(QWidget* editor)

@@ -74,7 +74,8 @@ private:
 // Qt 3's list view as a flat QTreeWidget: no root decoration, no
 // stretched last column, columns added one by one with automatic width.
 // returnPressed(item) fires on Return or Enter over a non-empty list with
-// the current item; contextMenuRequested(item, global position, column)
+// the current item, and the key then goes on to the window (a dialog's
+// default button), as in Qt 3; contextMenuRequested(item, global position, column)
 // fires for the context menu over the rows: by mouse with the item under
 // the pointer (or null) and its column (-1 without item), by keyboard with
 // the current item and column -1.
@@ -140,9 +141,18 @@ public:
     // Shares the maximum height (less the frame) evenly between the column
     // header and the rows, as Qt 3's 20-pixel sections did within the
     // designs' small height limits. Qt 5 sizes the sections from the font
-    // and would push the last rows out of sight. Call it after the maximum
-    // size and the row count are set.
+    // and would push the last rows out of sight. A section is never lower
+    // than a line of text: where the maximum height leaves less, it grows
+    // to hold the sections. Call it after the maximum size and the row
+    // count are set.
     void fitSectionsToMaximumHeight();
+    // Shares the maximum width (less the frame and the row labels) evenly
+    // between the columns, so that a table without scroll bars shows all
+    // of them; a column is never narrower than its header label needs,
+    // and where the maximum width leaves less, it grows to hold the
+    // columns. Call it after the maximum size, the row labels and the
+    // column count are set.
+    void fitSectionsToMaximumWidth();
 
 signals:
     void valueChanged(int row, int column);

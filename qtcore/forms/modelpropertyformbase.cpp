@@ -144,7 +144,6 @@ modelPropertyFormBase::modelPropertyFormBase(QWidget* parent, const char* name,
         l.label = FormKit::make<QLabel>(modelDataGB, l.name);
         l.label->setGeometry(11, l.y, 33, 20);
     }
-    FormKit::fitToChildren(modelDataGB);
     layout13->addWidget(modelDataGB);
 
     // Identification settings.

@@ -29,9 +29,14 @@ multiXvrCurveDialogBase::multiXvrCurveDialogBase(QWidget* parent, const char* na
     multiXvrCurveDialogBaseLayout->addWidget(curveList);
 
     layout6 = FormKit::nestedHBox("layout6");
+    // Neither button is the default, also not when it has the focus (Qt
+    // makes every button of a dialog an automatic default): Return picks
+    // no curves.
     okPB = FormKit::make<QPushButton>(this, "okPB");
+    okPB->setAutoDefault(false);
     layout6->addWidget(okPB);
     pushButton10 = FormKit::make<QPushButton>(this, "pushButton10");
+    pushButton10->setAutoDefault(false);
     layout6->addWidget(pushButton10);
     multiXvrCurveDialogBaseLayout->addLayout(layout6);
 

@@ -230,7 +230,6 @@ mvrPropertyFormBase::mvrPropertyFormBase(QWidget* parent, const char* name, Qt::
     ctrlExternCB->setGeometry(11, 72, 108, 19);
     deasCB = FormKit::make<QCheckBox>(calcStatusGB, "deasCB");
     deasCB->setGeometry(11, 173, 48, 19);
-    FormKit::fitToChildren(calcStatusGB);
     layout12->addWidget(calcStatusGB);
 
     // Configuration: precision, deviation-penalty weighting, price and the

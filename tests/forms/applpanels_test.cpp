@@ -7,7 +7,9 @@
 #include "formtestkit.h"
 #include "formwidgets.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -38,7 +40,6 @@ TEST(ApplPlotFormBase, GroupTableShowsTwoRowsOfEightAndTakesNoInput)
     EXPECT_EQ(table->selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_EQ(table->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(table->maximumSize(), QSize(300, 64));
     EXPECT_EQ(table->parentWidget(), form.groupTableFrame);
 
     // Tabbing through the shown panel never lands on the table or on the
@@ -52,8 +53,36 @@ TEST(ApplPlotFormBase, GroupTableShowsTwoRowsOfEightAndTakesNoInput)
     }
     EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(table->verticalScrollBar()->isVisible());
-    EXPECT_LE(table->width(), 300);
-    EXPECT_LE(table->height(), 64);
+    EXPECT_LE(table->width(), table->maximumWidth());
+    EXPECT_LE(table->height(), table->maximumHeight());
+}
+
+// The table cannot scroll: both rows and all eight groups lie in sight,
+// each at least a line of text high and as wide as its number needs,
+// within the designed 300 x 64 where the font allows (the X server's
+// font) and beyond it where the font is larger.
+TEST(ApplPlotFormBase, GroupTableShowsBothRowsAndAllEightGroups)
+{
+    for (const Look& look : Looks()) {
+        SCOPED_TRACE(look.name);
+        ScopedLook scoped(look);
+        applPlotFormBase form(nullptr, nullptr, Qt::WindowFlags());
+        FormKit::Table* table = form.groupTable;
+        if (std::string(look.name) == XvfbLook().name)
+            EXPECT_EQ(table->maximumSize(), QSize(300, 64));
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        const QFontMetrics fm = table->fontMetrics();
+        for (int r = 0; r < 2; ++r) {
+            EXPECT_GE(table->rowHeight(r), fm.height()) << r;
+            EXPECT_LE(table->rowViewportPosition(r) + table->rowHeight(r), table->viewport()->height()) << r;
+        }
+        for (int c = 0; c < 8; ++c) {
+            EXPECT_GE(table->columnViewportPosition(c), 0) << c;
+            EXPECT_LE(table->columnViewportPosition(c) + table->columnWidth(c), table->viewport()->width()) << c;
+            EXPECT_GT(table->columnWidth(c), fm.horizontalAdvance(QString::number(c + 1))) << c;
+        }
+    }
 }
 
 TEST(ApplPlotFormBase, PanelStaysAtMostFourHundredPixelsTall)

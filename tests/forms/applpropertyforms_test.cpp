@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,8 +92,10 @@ TEST(MpcApplPropertyFormBase, GroupBoxesStayWithinTheirWidthLimits)
     EXPECT_EQ(form.infoTL->minimumWidth(), 400);
     EXPECT_EQ(form.infoTL->maximumWidth(), 600);
     EXPECT_EQ(form.physicalModelGB->minimumWidth(), 220);
-    EXPECT_EQ(form.physicalModelGB->maximumWidth(), 300);
-    EXPECT_EQ(form.openFlagBG->maximumWidth(), 100);
+    // The designed limits, or what the choices' texts need where more.
+    EXPECT_EQ(form.physicalModelGB->maximumWidth(),
+              std::max(300, form.physicalModelGB->minimumSizeHint().width()));
+    EXPECT_EQ(form.openFlagBG->maximumWidth(), std::max(100, form.openFlagBG->minimumSizeHint().width()));
     EXPECT_EQ(form.tabWidget->minimumWidth(), 200);
     EXPECT_EQ(form.divGB->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     ShowActive(&form);
@@ -106,8 +109,8 @@ TEST(MpcApplPropertyFormBase, GroupBoxesStayWithinTheirWidthLimits)
         form.tabWidget->setCurrentWidget(form.physicalTab);
         QCoreApplication::processEvents();
         EXPECT_GE(form.physicalModelGB->width(), 220);
-        EXPECT_LE(form.physicalModelGB->width(), 300);
-        EXPECT_LE(form.openFlagBG->width(), 100);
+        EXPECT_LE(form.physicalModelGB->width(), form.physicalModelGB->maximumWidth());
+        EXPECT_LE(form.openFlagBG->width(), form.openFlagBG->maximumWidth());
     }
 }
 
@@ -265,22 +268,28 @@ TEST(ApplPropertyFormBase, PrbsWidgetsKeepTheirPlacesWhenTheFormIsResized)
 {
     applPropertyFormBase form(nullptr, nullptr, Qt::WindowFlags());
     EXPECT_EQ(form.prbsGB->layout(), nullptr);
-    EXPECT_EQ(form.prbsGB->maximumWidth(), 100);
-    const std::vector<std::pair<QWidget*, QRect>> placed{
+    // At most 100 wide, or as wide as its fitted children need.
+    EXPECT_EQ(form.prbsGB->maximumWidth(), std::max(100, form.prbsGB->minimumWidth()));
+    const std::vector<std::pair<QWidget*, QRect>> designed{
         {form.prbsGenCB, QRect(11, 20, 78, 19)},  {form.prbsTavgTL, QRect(11, 45, 30, 20)},
         {form.prbsN0TL, QRect(11, 71, 30, 20)},   {form.prbsTavgLE, QRect(47, 45, 42, 20)},
         {form.prbsN0LE, QRect(47, 71, 42, 20)},
     };
+    EXPECT_EQ(PlacementDrift(designed), QStringList());
+    std::vector<QRect> fitted;
+    for (const auto& p : designed)
+        fitted.push_back(p.first->geometry());
     ShowActive(&form);
     for (QSize size : {QSize(772, 348), QSize(1600, 900), QSize(300, 100)}) {
         form.resize(size);
         QCoreApplication::processEvents();
-        for (const auto& p : placed) {
-            SCOPED_TRACE(p.first->objectName().toStdString());
-            EXPECT_EQ(p.first->parentWidget(), form.prbsGB);
-            EXPECT_EQ(p.first->geometry(), p.second);
-            // The box is large enough to show each of them whole.
-            EXPECT_TRUE(form.prbsGB->rect().contains(p.second));
+        for (std::size_t i = 0; i < designed.size(); ++i) {
+            QWidget* w = designed[i].first;
+            SCOPED_TRACE(w->objectName().toStdString());
+            EXPECT_EQ(w->parentWidget(), form.prbsGB);
+            EXPECT_EQ(w->geometry(), fitted[i]);
+            // Below the title, inside the frame.
+            EXPECT_TRUE(form.prbsGB->contentsRect().contains(fitted[i]));
         }
     }
 }

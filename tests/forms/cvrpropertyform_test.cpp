@@ -315,15 +315,19 @@ TEST(CvrPropertyFormBase, LayoutsSpacingAndSizeLimitsAreAsDesigned)
         EXPECT_EQ(b->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
         EXPECT_EQ(b->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
     }
-    EXPECT_EQ(form->GroupBox1->maximumWidth(), 140);
-    EXPECT_EQ(form->groupBox13->minimumWidth(), 280);
-    EXPECT_EQ(form->groupBox13->maximumWidth(), 280);
-    EXPECT_EQ(form->groupBox7_2->minimumWidth(), 140);
-    EXPECT_EQ(form->groupBox7_2->maximumWidth(), 140);
+    // The designed limits, or what the texts need at the running font where
+    // that is more; a fixed width stays fixed.
+    auto fitted = [](QWidget* w, int designed) { return std::max(designed, w->minimumSizeHint().width()); };
+    EXPECT_EQ(form->GroupBox1->maximumWidth(), fitted(form->GroupBox1, 140));
+    EXPECT_EQ(form->groupBox13->minimumWidth(), fitted(form->groupBox13, 280));
+    EXPECT_EQ(form->groupBox13->maximumWidth(), form->groupBox13->minimumWidth());
+    EXPECT_EQ(form->groupBox7_2->minimumWidth(), fitted(form->groupBox7_2, 140));
+    EXPECT_EQ(form->groupBox7_2->maximumWidth(), form->groupBox7_2->minimumWidth());
     EXPECT_EQ(form->relxParamLE->maximumSize(), QSize(200, QWIDGETSIZE_MAX));
     for (QPushButton* b : {form->relxParamPB, form->evalPntPB}) {
-        EXPECT_EQ(b->minimumSize(), QSize(15, 20));
-        EXPECT_EQ(b->maximumSize(), QSize(15, 20));
+        EXPECT_GE(b->minimumWidth(), 15);
+        EXPECT_EQ(b->minimumSize(), QSize(b->minimumWidth(), 20));
+        EXPECT_EQ(b->maximumSize(), b->minimumSize());
     }
     for (QLabel* l : {form->text1TL, form->text2TL, form->unitTL, form->measTL, form->plotMaxTL,
                       form->plotMinTL, form->plotSpanTL})

@@ -1,4 +1,5 @@
 // The form kit: the resize rule and the shared help-text table.
+#include "formfit.h"
 #include "formhelp.h"
 #include "formkit.h"
 #include "formtestkit.h"
@@ -7,6 +8,8 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -50,9 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ResizeCase{"NoHint", QSize(-1, -1), QSize(257, 316)}),
     [](const ::testing::TestParamInfo<ResizeCase>& info) { return std::string(info.param.name); });
 
-// A group box without layout reaches its fixed-geometry children, and is at
+// A group box without layout holds its fixed-geometry children below its
+// title with margins, however tall the style draws the title, and is at
 // least 100 x 50, inside a layout too.
-TEST(FitToChildren, ABoxWithoutLayoutHoldsItsPlacedChildren)
+TEST(FitPlacedChildren, ABoxWithoutLayoutHoldsItsPlacedChildrenBelowTheTitle)
 {
     QWidget form;
     auto* layout = new QHBoxLayout(&form);
@@ -61,19 +65,58 @@ TEST(FitToChildren, ABoxWithoutLayoutHoldsItsPlacedChildren)
     wide->setGeometry(QRect(47, 45, 90, 20));
     auto* low = new QWidget(box);
     low->setGeometry(QRect(11, 71, 30, 40));
-    FormKit::fitToChildren(box);
-    EXPECT_EQ(box->minimumSize(), QSize(137, 111));
+    auto* first = new QWidget(box);
+    first->setGeometry(QRect(11, 2, 30, 20));  // drawn over the title
+    FormKit::fitPlacedChildren(box);
+    const QMargins frame = box->contentsMargins();
+    const int down = frame.top() + 6 - 2;  // the first row 6 px below the title
+    ASSERT_GT(down, 0);
+    EXPECT_EQ(first->geometry(), QRect(11, 2 + down, 30, 20));
+    EXPECT_EQ(wide->geometry(), QRect(47, 45 + down, 90, 20));
+    EXPECT_EQ(low->geometry(), QRect(11, 71 + down, 30, 40));
+    // As much room right of the children as left of them, 6 px below.
+    EXPECT_EQ(box->minimumSize(),
+              QSize(137 + (11 - frame.left()) + frame.right(), 111 + down + 6 + frame.bottom()));
+    const QSize fitted = box->minimumSize();
+    FormKit::fitPlacedChildren(box);  // nothing left to do
+    EXPECT_EQ(box->minimumSize(), fitted);
+    EXPECT_EQ(wide->geometry(), QRect(47, 45 + down, 90, 20));
+
     layout->addWidget(box);
     layout->addStretch();
     form.resize(600, 50);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_TRUE(box->rect().contains(wide->geometry()));
-    EXPECT_TRUE(box->rect().contains(low->geometry()));
+    for (QWidget* child : {wide, low, first})
+        EXPECT_TRUE(box->contentsRect().contains(child->geometry()));
 
     QGroupBox empty;
-    FormKit::fitToChildren(&empty);
+    FormKit::fitPlacedChildren(&empty);
     EXPECT_EQ(empty.minimumSize(), QSize(100, 50));
+}
+
+// A label whose text is cut grows to its size hint, and what lies right of
+// it or below it moves along by as much: columns and rows stay aligned,
+// the designed gaps stay.
+TEST(FitPlacedChildren, ACutTextGrowsAndPushesWhatFollows)
+{
+    QGroupBox box(QStringLiteral("Model data"));
+    auto* label = new QLabel(QStringLiteral("Lead1 and more"), &box);
+    label->setGeometry(QRect(11, 40, 20, 20));
+    auto* field = new QLineEdit(&box);
+    field->setGeometry(QRect(40, 40, 50, 20));
+    auto* nextRow = new QLineEdit(&box);
+    nextRow->setGeometry(QRect(40, 66, 50, 20));
+    auto* above = new QLabel(QStringLiteral("x"), &box);
+    above->setGeometry(QRect(11, 14, 20, 20));
+    FormKit::fitPlacedChildren(&box);
+    const QSize hint = label->sizeHint();
+    const int grewW = hint.width() - 20, grewH = std::max(0, hint.height() - 20);
+    const int down = above->y() - 14;
+    EXPECT_EQ(label->geometry(), QRect(11, 40 + down, hint.width(), 20 + grewH));
+    EXPECT_EQ(field->geometry(), QRect(40 + grewW, 40 + down, 50, 20));
+    EXPECT_EQ(nextRow->geometry(), QRect(40 + grewW, 66 + down + grewH, 50, 20));
+    EXPECT_EQ(above->size(), QSize(20, 20));
 }
 
 TEST(FormHelp, HeadingsLinkTheKeywordAnchor)

@@ -276,6 +276,63 @@ ScopedFontSize::~ScopedFontSize()
     QApplication::setFont(previous_);
 }
 
+QStringList PlacementDrift(const std::vector<std::pair<QWidget*, QRect>>& designed)
+{
+    QStringList drift;
+    auto name = [](const QWidget* w) { return w->objectName(); };
+    for (const auto& [w, d] : designed)
+        if (w->width() < d.width() || w->height() < d.height())
+            drift << QStringLiteral("%1 is %2 x %3, designed %4 x %5")
+                         .arg(name(w))
+                         .arg(w->width())
+                         .arg(w->height())
+                         .arg(d.width())
+                         .arg(d.height());
+    for (const auto& [a, da] : designed)
+        for (const auto& [b, db] : designed) {
+            const QRect ga = a->geometry(), gb = b->geometry();
+            if (da.right() < db.left() && gb.left() - ga.right() < db.left() - da.right())
+                drift << QStringLiteral("%1 no longer left of %2 by %3 px").arg(name(a), name(b)).arg(db.left() - da.right());
+            if (da.bottom() < db.top() && gb.top() - ga.bottom() < db.top() - da.bottom())
+                drift << QStringLiteral("%1 no longer above %2 by %3 px").arg(name(a), name(b)).arg(db.top() - da.bottom());
+            if (a != b && da.left() == db.left() && ga.left() != gb.left())
+                drift << QStringLiteral("%1 and %2 no longer share a left edge").arg(name(a), name(b));
+            if (a != b && da.top() == db.top() && ga.top() != gb.top())
+                drift << QStringLiteral("%1 and %2 no longer share a top edge").arg(name(a), name(b));
+        }
+    return drift;
+}
+
+const std::vector<Look>& Looks()
+{
+    static const std::vector<Look> looks = {
+        {"OffscreenFont", nullptr, nullptr, 0},
+        {"XvfbFont", nullptr, "Sans Serif", 9},
+        {"ProgramLook", "Windows", "Sans Serif", 10},
+    };
+    return looks;
+}
+
+const Look& XvfbLook()
+{
+    return Looks()[1];
+}
+
+ScopedLook::ScopedLook(const Look& look)
+    : style_(QApplication::style()->objectName()), font_(QApplication::font())
+{
+    if (look.style)
+        QApplication::setStyle(QStyleFactory::create(QLatin1String(look.style)));
+    if (look.family)
+        QApplication::setFont(QFont(QLatin1String(look.family), look.pointSize));
+}
+
+ScopedLook::~ScopedLook()
+{
+    QApplication::setFont(font_);
+    QApplication::setStyle(QStyleFactory::create(style_));
+}
+
 void ShowActive(QWidget* window)
 {
     window->show();

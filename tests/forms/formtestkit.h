@@ -138,6 +138,45 @@ private:
     QFont previous_;
 };
 
+// A style and an application font the forms are shown in.
+struct Look {
+    const char* name;
+    const char* style;   // null: the platform's default style
+    const char* family;  // null: the platform's default font
+    int pointSize;
+};
+inline void PrintTo(const Look& look, std::ostream* os)
+{
+    *os << look.name;
+}
+// The offscreen platform's own font (what the test runs show), the font the
+// X server of the picture sheets gives (Xvfb: "Sans Serif" at 9 points),
+// and the program's look (the Windows style at 10 points, set by the main
+// window).
+const std::vector<Look>& Looks();
+const Look& XvfbLook();
+
+// Puts a look in place while it lives, then the previous style and font.
+class ScopedLook {
+public:
+    explicit ScopedLook(const Look& look);
+    ~ScopedLook();
+    ScopedLook(const ScopedLook&) = delete;
+    ScopedLook& operator=(const ScopedLook&) = delete;
+
+private:
+    QString style_;
+    QFont font_;
+};
+
+// Children a design places at fixed geometries, as the form shows them
+// after their texts were fitted (they grow and move, never shrink): what
+// keeps each from its designed place. Each must be at least its designed
+// size; what lay wholly left of (above) another still does, at least the
+// designed gap away; children that shared a left (top) edge still do.
+// Empty when the design is kept.
+QStringList PlacementDrift(const std::vector<std::pair<QWidget*, QRect>>& designed);
+
 // Shows the window and makes it the active one, so that shortcuts, focus
 // and default buttons work as for an operator.
 void ShowActive(QWidget* window);

@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using FormKit::ButtonGroup;
@@ -98,7 +99,9 @@ struct ListDialog {
 
 }  // namespace
 
-TEST(ListViewAdapter, ReturnReportsTheCurrentItemAndStaysInTheList)
+// A list has no action of its own for Return: it reports the key with the
+// current item, and the key goes on to the dialog's default button.
+TEST(ListViewAdapter, ReturnReportsTheCurrentItemAndReachesTheDialog)
 {
     ListDialog d;
     d.addRows();
@@ -110,7 +113,7 @@ TEST(ListViewAdapter, ReturnReportsTheCurrentItemAndStaysInTheList)
     QTest::keyClick(d.list, Qt::Key_Enter);
     ASSERT_EQ(returned.count(), 2);
     EXPECT_EQ(returned.at(0).at(0).value<QTreeWidgetItem*>(), d.list->topLevelItem(1));
-    EXPECT_EQ(d.okClicks, 0);  // the dialog's default button is not pressed
+    EXPECT_EQ(d.okClicks, 2);
 }
 
 TEST(ListViewAdapter, ReturnOnAnEmptyListGoesToTheDialog)
@@ -251,31 +254,69 @@ TEST(TableAdapter, ValueChangedReportsUserChangesOnly)
     EXPECT_EQ(changed.count(), 2);
 }
 
+// The header and the rows share the maximum height; with a font too large
+// for it, each section keeps a line of text and the table grows to hold
+// them all.
 TEST(TableAdapter, FittedSectionsShowEveryRowWithinTheMaximumHeight)
 {
-    // A large font makes Qt's own sections too tall for the limit.
-    ScopedFontSize largeFont(30);
-    for (int rows : {2, 3}) {
-        SCOPED_TRACE(rows);
+    for (int pixels : {12, 30}) {
+        ScopedFontSize font(pixels);
+        for (int rows : {2, 3}) {
+            SCOPED_TRACE(testing::Message() << pixels << " px, " << rows << " rows");
+            Table table(nullptr, "groupTable");
+            table.setRowCount(rows);
+            table.setColumnCount(5);
+            table.setMaximumHeight(65);
+            table.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            table.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            table.fitSectionsToMaximumHeight();
+            table.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+            const int line = table.fontMetrics().height();
+            const int shared = (65 - 2 * table.frameWidth()) / (rows + 1);
+            const int section = std::max(line, shared);
+            EXPECT_EQ(table.maximumHeight(), std::max(65, (rows + 1) * line + 2 * table.frameWidth()));
+            EXPECT_LE(table.height(), table.maximumHeight());
+            EXPECT_LE(table.horizontalHeader()->height(), section);
+            for (int r = 0; r < rows; ++r)
+                EXPECT_EQ(table.rowHeight(r), section);
+            EXPECT_LE(table.rowViewportPosition(rows - 1) + table.rowHeight(rows - 1),
+                      table.viewport()->height());
+            // Rows added later get the same height.
+            table.setRowCount(rows + 1);
+            EXPECT_EQ(table.rowHeight(rows), section);
+        }
+    }
+}
+
+// The columns share the maximum width beside the row labels, so that a
+// table without scroll bars shows them all; with a font too large for it,
+// each keeps room for its label and the table grows to hold them.
+TEST(TableAdapter, FittedColumnsShowEveryColumnWithinTheMaximumWidth)
+{
+    for (int pixels : {12, 40}) {
+        SCOPED_TRACE(pixels);
+        ScopedFontSize font(pixels);
         Table table(nullptr, "groupTable");
-        table.setRowCount(rows);
-        table.setColumnCount(5);
-        table.setMaximumHeight(65);
+        table.addLabelledRow(QStringLiteral("Desired"));
+        table.setColumnCount(8);
+        table.setMaximumWidth(300);
         table.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         table.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        table.fitSectionsToMaximumHeight();
+        table.fitSectionsToMaximumWidth();
+        table.resize(table.maximumWidth(), 100);
         table.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
-        const int section = (65 - 2 * table.frameWidth()) / (rows + 1);
-        EXPECT_LE(table.height(), 65);
-        EXPECT_LE(table.horizontalHeader()->height(), section);
-        for (int r = 0; r < rows; ++r)
-            EXPECT_EQ(table.rowHeight(r), section);
-        EXPECT_LE(table.rowViewportPosition(rows - 1) + table.rowHeight(rows - 1),
-                  table.viewport()->height());
-        // Rows added later get the same height.
-        table.setRowCount(rows + 1);
-        EXPECT_EQ(table.rowHeight(rows), section);
+        const int label = table.fontMetrics().horizontalAdvance(QStringLiteral("8"));
+        if (pixels == 12)
+            EXPECT_EQ(table.maximumWidth(), 300);
+        else
+            EXPECT_GT(table.maximumWidth(), 300);
+        for (int c = 0; c < 8; ++c) {
+            EXPECT_GT(table.columnWidth(c), label) << c;
+            EXPECT_EQ(table.columnWidth(c), table.columnWidth(0)) << c;
+        }
+        EXPECT_LE(table.columnViewportPosition(7) + table.columnWidth(7), table.viewport()->width());
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,6 +90,31 @@ TEST(MultiXvrCurveDialogBase, OkWarnsOnceAndStaysOpenCancelAndEscapeReject)
     EXPECT_EQ(finished.count(), 2);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_TRUE(capture.all().isEmpty());
+}
+
+// Neither button is the dialog's default, also not the one with the focus:
+// Return picks no curves, wherever the focus is, and the dialog stays open.
+TEST(MultiXvrCurveDialogBase, HasNoDefaultButtonSoReturnCallsNoSlot)
+{
+    multiXvrCurveDialogBase dlg(nullptr, nullptr, false, Qt::WindowFlags());
+    new QTreeWidgetItem(dlg.curveList, QStringList{QStringLiteral("TI101"), QStringLiteral("Feed temperature")});
+    dlg.curveList->setCurrentItem(dlg.curveList->topLevelItem(0));
+    ShowActive(&dlg);
+    QSignalSpy finished(&dlg, &QDialog::finished);
+    MessageCapture capture;
+    for (QWidget* focus : std::initializer_list<QWidget*>{dlg.curveList, dlg.okPB, dlg.pushButton10}) {
+        SCOPED_TRACE(focus->objectName().toStdString());
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Return);
+        QTest::keyClick(focus, Qt::Key_Enter);
+        EXPECT_FALSE(dlg.okPB->isDefault());
+        EXPECT_FALSE(dlg.pushButton10->isDefault());
+    }
+    EXPECT_FALSE(dlg.okPB->autoDefault());
+    EXPECT_FALSE(dlg.pushButton10->autoDefault());
+    EXPECT_TRUE(capture.all().isEmpty()) << capture.all().join('\n').toStdString();
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(dlg.isVisible());
 }
 
 // ---------------------------------------------------------- group settings

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 #include <set>
 #include <tuple>
@@ -225,6 +226,18 @@ TEST(ModelMatrixDialogBase, ReturnReachesSlotOkAndEscapeRejectsWithoutSlot)
         QTest::keyClick(list, Qt::Key_Return);
     }
     EXPECT_EQ(capture.all(), (QStringList{warning("slotOk()"), warning("slotOk()"), warning("slotOk()")}));
+    EXPECT_EQ(finished.count(), 0);
+
+    // Also from lists that hold variables, with one of them current: a list
+    // has no action of its own for Return.
+    capture.clear();
+    for (FormKit::ListView* list : {dlg.cvList, dlg.mvSelectedList}) {
+        new QTreeWidgetItem(list, QStringList{QStringLiteral("TI101"), QStringLiteral("Top temperature")});
+        list->setCurrentItem(list->topLevelItem(0));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+    }
+    EXPECT_EQ(capture.all(), (QStringList{warning("slotOk()"), warning("slotOk()")}));
     EXPECT_EQ(finished.count(), 0);
 
     // Neither button has an accelerator.

@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,7 +98,8 @@ TEST(ModelPropertyFormBase, BoxesStopGrowingAtTheirMaximumWidths)
     modelPropertyFormBase form(nullptr, nullptr, Qt::WindowFlags());
     EXPECT_EQ(form.infoGB->maximumWidth(), 600);
     EXPECT_EQ(form.groupBox7->maximumWidth(), 600);
-    EXPECT_EQ(form.generationParamsGB->maximumWidth(), 180);
+    EXPECT_EQ(form.generationParamsGB->maximumWidth(),
+              std::max(180, form.generationParamsGB->minimumSizeHint().width()));
     EXPECT_EQ(form.infoGB->sizePolicy().verticalStretch(), 1);
     EXPECT_EQ(form.groupBox7->sizePolicy().verticalStretch(), 1);
     for (QLineEdit* e : {form.nModlLE, form.scaleLE, form.aSizeLE, form.bSizeLE, form.cSizeLE}) {
@@ -117,7 +119,7 @@ TEST(ModelPropertyFormBase, BoxesStopGrowingAtTheirMaximumWidths)
         form.layout()->activate();
         EXPECT_LE(form.infoGB->width(), 600);
         EXPECT_LE(form.groupBox7->width(), 600);
-        EXPECT_LE(form.generationParamsGB->width(), 180);
+        EXPECT_LE(form.generationParamsGB->width(), form.generationParamsGB->maximumWidth());
         EXPECT_LE(form.nModlLE->width(), 50);
     }
 }
@@ -125,7 +127,7 @@ TEST(ModelPropertyFormBase, BoxesStopGrowingAtTheirMaximumWidths)
 TEST(ModelPropertyFormBase, ModelDataFieldsKeepTheirFixedGeometries)
 {
     modelPropertyFormBase form(nullptr, nullptr, Qt::WindowFlags());
-    const std::pair<QWidget*, QRect> placed[] = {
+    const std::vector<std::pair<QWidget*, QRect>> designed = {
         {form.amplLE, {50, 19, 91, 20}},  {form.lag1LE, {50, 45, 91, 20}},
         {form.lag2LE, {50, 71, 91, 20}},  {form.lead1LE, {50, 97, 91, 20}},
         {form.delayLE, {50, 123, 91, 20}}, {form.amplTL, {11, 19, 33, 20}},
@@ -133,17 +135,22 @@ TEST(ModelPropertyFormBase, ModelDataFieldsKeepTheirFixedGeometries)
         {form.lead1TL, {11, 97, 33, 20}}, {form.delayTL, {11, 123, 33, 20}},
     };
     EXPECT_EQ(form.modelDataGB->layout(), nullptr);
+    EXPECT_EQ(PlacementDrift(designed), QStringList());
+    std::vector<QRect> fitted;
+    for (const auto& p : designed)
+        fitted.push_back(p.first->geometry());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     for (const QSize size : {QSize(676, 567), QSize(1500, 1000), form.minimumSizeHint()}) {
         form.resize(size);
         form.layout()->activate();
-        // The box always shows all of its fields: the last one ends at 141, 143.
-        EXPECT_GE(form.modelDataGB->width(), 141);
-        EXPECT_GE(form.modelDataGB->height(), 143);
-        for (const auto& p : placed) {
-            EXPECT_EQ(p.first->parentWidget(), form.modelDataGB);
-            EXPECT_EQ(p.first->geometry(), p.second) << p.first->objectName().toStdString();
+        for (std::size_t i = 0; i < designed.size(); ++i) {
+            QWidget* w = designed[i].first;
+            EXPECT_EQ(w->parentWidget(), form.modelDataGB);
+            EXPECT_EQ(w->geometry(), fitted[i]) << w->objectName().toStdString();
+            // The box always shows all of its fields: below the title,
+            // inside the frame.
+            EXPECT_TRUE(form.modelDataGB->contentsRect().contains(fitted[i])) << w->objectName().toStdString();
         }
     }
     EXPECT_EQ(form.amplTL->text(), QStringLiteral("Ampl"));

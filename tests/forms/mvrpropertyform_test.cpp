@@ -282,11 +282,15 @@ TEST(MvrPropertyFormBase, LayoutsSpacingAndSizeLimitsAreAsDesigned)
         EXPECT_EQ(b->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
         EXPECT_EQ(b->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
     }
-    EXPECT_EQ(form->prbsGB->maximumWidth(), 200);
-    EXPECT_EQ(form->plotInfoGB->maximumWidth(), 140);
-    EXPECT_EQ(form->configurationGB->maximumWidth(), 150);
-    EXPECT_EQ(form->blockingPB->minimumSize(), QSize(15, 20));
-    EXPECT_EQ(form->blockingPB->maximumSize(), QSize(15, 20));
+    // The designed limits, or what the texts need at the running font where
+    // that is more.
+    auto fitted = [](QWidget* w, int designed) { return std::max(designed, w->minimumSizeHint().width()); };
+    EXPECT_EQ(form->prbsGB->maximumWidth(), fitted(form->prbsGB, 200));
+    EXPECT_EQ(form->plotInfoGB->maximumWidth(), fitted(form->plotInfoGB, 140));
+    EXPECT_EQ(form->configurationGB->maximumWidth(), fitted(form->configurationGB, 150));
+    EXPECT_GE(form->blockingPB->minimumWidth(), 15);
+    EXPECT_EQ(form->blockingPB->minimumSize(), QSize(form->blockingPB->minimumWidth(), 20));
+    EXPECT_EQ(form->blockingPB->maximumSize(), form->blockingPB->minimumSize());
 
     FormKit::Table* table = form->groupTable;
     EXPECT_EQ(table->rowCount(), 2);
@@ -306,7 +310,7 @@ TEST(MvrPropertyFormBase, LayoutsSpacingAndSizeLimitsAreAsDesigned)
 TEST(MvrPropertyFormBase, StatusWidgetsKeepTheirPlacesInABoxAtMost130Wide)
 {
     auto form = makeForm();
-    const std::vector<std::pair<QWidget*, QRect>> places = {
+    const std::vector<std::pair<QWidget*, QRect>> designed = {
         {form->ivFiltLE, {65, 20, 54, 20}},      {form->ivFiltCB, {11, 20, 48, 19}},
         {form->deasLE, {65, 173, 54, 20}},       {form->measTM, {11, 147, 48, 20}},
         {form->limitStatTL, {11, 46, 48, 20}},   {form->meas2LE, {65, 147, 54, 20}},
@@ -318,17 +322,25 @@ TEST(MvrPropertyFormBase, StatusWidgetsKeepTheirPlacesInABoxAtMost130Wide)
         MessageCapture quiet;  // the default slotTabPageChanged() warns
         form->mvrTW->setCurrentWidget(form->advansedPage);
     }
+    EXPECT_EQ(form->calcStatusGB->layout(), nullptr);
+    EXPECT_EQ(PlacementDrift(designed), QStringList());
+    std::vector<QRect> fitted;
+    for (const auto& p : designed)
+        fitted.push_back(p.first->geometry());
+    // At most 130 wide, or as wide as its fitted children need.
+    const int widest = std::max(130, form->calcStatusGB->minimumWidth());
+    EXPECT_EQ(form->calcStatusGB->maximumWidth(), widest);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     for (const QSize& size : {form->size(), QSize(1400, 1100)}) {
         form->resize(size);
         QCoreApplication::processEvents();
-        EXPECT_LE(form->calcStatusGB->width(), 130);
-        for (const auto& p : places) {
-            EXPECT_EQ(p.first->geometry(), p.second) << p.first->objectName().toStdString();
-            // Nothing of the status is cut off.
-            EXPECT_TRUE(form->calcStatusGB->rect().contains(p.first->geometry()))
-                << p.first->objectName().toStdString();
+        EXPECT_LE(form->calcStatusGB->width(), widest);
+        for (std::size_t i = 0; i < designed.size(); ++i) {
+            QWidget* w = designed[i].first;
+            EXPECT_EQ(w->geometry(), fitted[i]) << w->objectName().toStdString();
+            // Nothing of the status is cut off: below the title, inside the frame.
+            EXPECT_TRUE(form->calcStatusGB->contentsRect().contains(w->geometry())) << w->objectName().toStdString();
         }
     }
     // The header and both rows of the group table show within its height.

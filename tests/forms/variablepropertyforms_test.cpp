@@ -722,7 +722,10 @@ TEST_P(VariableFormTest, LayoutsAndSizeLimitsAreAsDesigned)
         SCOPED_TRACE(l.widget);
         auto* w = form->findChild<QWidget*>(QLatin1String(l.widget));
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->maximumWidth(), l.maxWidth < 0 ? QWIDGETSIZE_MAX : l.maxWidth);
+        // The designed limit, or what the texts need at the running font
+        // where that is more.
+        EXPECT_EQ(w->maximumWidth(),
+                  l.maxWidth < 0 ? QWIDGETSIZE_MAX : std::max(l.maxWidth, w->minimumSizeHint().width()));
         EXPECT_EQ(w->sizePolicy().horizontalPolicy() == QSizePolicy::Fixed, l.fixed);
         if (l.fixed) {
             EXPECT_EQ(w->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);

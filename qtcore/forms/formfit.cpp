@@ -1,0 +1,561 @@
+#include "formfit.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPicture>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QStyleOptionGroupBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextDocument>
+#include <QtMath>
+#include <algorithm>
+#include <vector>
+
+namespace FormKit {
+
+namespace {
+
+// The style options each widget paints with. initStyleOption() is
+// protected; a pointer to the member, taken through a class that makes it
+// public, reaches it on the widget itself.
+struct PushAccess : QPushButton {
+    using QPushButton::initStyleOption;
+};
+struct CheckAccess : QCheckBox {
+    using QCheckBox::initStyleOption;
+};
+struct RadioAccess : QRadioButton {
+    using QRadioButton::initStyleOption;
+};
+struct EditAccess : QLineEdit {
+    using QLineEdit::initStyleOption;
+};
+struct BoxAccess : QGroupBox {
+    using QGroupBox::initStyleOption;
+};
+
+template <class Access, class Option, class Widget>
+Option optionOf(const Widget* w)
+{
+    Option opt;
+    (w->*(&Access::initStyleOption))(&opt);
+    return opt;
+}
+
+QStyleOptionGroupBox boxOption(const QGroupBox* g)
+{
+    return optionOf<BoxAccess, QStyleOptionGroupBox>(g);
+}
+
+// The width of a text as drawn, rounded up (the whole pixels it covers;
+// QFontMetrics::horizontalAdvance rounds to the nearest).
+int textWidth(const QWidget* w, const QString& text)
+{
+    return qCeil(QFontMetricsF(w->font()).horizontalAdvance(text));
+}
+
+// QLineEdit keeps this margin between its contents rectangle and its text
+// on either side, and one pixel beside the text for the cursor.
+constexpr int kEditSideMargin = 2;
+constexpr int kCursorWidth = 1;
+
+// Rows of children at fixed places start this far below a group box's
+// title and end this far above its bottom: the designs' row spacing.
+constexpr int kPlacedRowGap = 6;
+
+// The margins between a rectangle of the widget's present size and one
+// inside it, applied to a widget of `size`.
+QRect sameMargins(const QWidget* w, const QRect& inside, const QSize& size)
+{
+    const QMargins m(inside.left(), inside.top(), w->width() - 1 - inside.right(),
+                     w->height() - 1 - inside.bottom());
+    return QRect(QPoint(), size).marginsRemoved(m);
+}
+
+QRect editTextRoom(const QLineEdit* edit, const QSize& size)
+{
+    auto opt = optionOf<EditAccess, QStyleOptionFrame>(edit);
+    opt.rect = QRect(QPoint(), size);
+    QRect r = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit);
+    r = r.marginsRemoved(edit->textMargins());
+    return r.adjusted(kEditSideMargin, 0, -kEditSideMargin, 0);
+}
+
+// A button text as drawn: "&&" is one "&", a single "&" marks the mnemonic.
+QString withoutMnemonics(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+// Where and how a widget draws its one text.
+struct ShownText {
+    QString text;          // as drawn
+    QRect room;            // the rectangle the style places the text in
+    Qt::Alignment align;   // its alignment there
+    QRect clip;            // where its glyphs must lie to be seen
+    QSize size;            // the widget's size all this is for
+    int extra = 0;         // room taken beside the text (an icon)
+    bool byHint = false;   // a size hint that fits is enough
+    bool oneLine = true;
+};
+
+// For the widget at `size`.
+bool shownText(const QWidget* w, const QSize& size, ShownText* s)
+{
+    s->size = size;
+    s->clip = QRect(QPoint(), size);
+    if (auto* l = qobject_cast<const QLabel*>(w)) {
+        if (!l->pixmap(Qt::ReturnByValue).isNull() || l->movie() || !l->picture(Qt::ReturnByValue).isNull())
+            return false;
+        s->text = l->buddy() ? withoutMnemonics(l->text()) : l->text();
+        s->byHint = true;
+        s->oneLine = !l->wordWrap() && !s->text.contains(QLatin1Char('\n'))
+                     && (l->textFormat() == Qt::PlainText || !Qt::mightBeRichText(s->text));
+        const int m = l->margin();
+        s->room = sameMargins(l, l->contentsRect(), size).adjusted(m, m, -m, -m);
+        s->align = QStyle::visualAlignment(l->layoutDirection(), l->alignment());
+        int indent = l->indent();
+        if (indent < 0 && l->frameWidth() > 0)
+            indent = l->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+        if (indent > 0) {
+            if (s->align & Qt::AlignLeft)
+                s->room.setLeft(s->room.left() + indent);
+            if (s->align & Qt::AlignRight)
+                s->room.setRight(s->room.right() - indent);
+        }
+    } else if (auto* b = qobject_cast<const QPushButton*>(w)) {
+        auto opt = optionOf<PushAccess, QStyleOptionButton>(b);
+        opt.rect = s->clip;
+        s->text = withoutMnemonics(b->text());
+        s->room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+        s->align = Qt::AlignCenter;
+        s->clip = s->room;
+        if (!b->icon().isNull())
+            s->extra = b->iconSize().width() + 4;
+    } else if (auto* c = qobject_cast<const QCheckBox*>(w)) {
+        auto opt = optionOf<CheckAccess, QStyleOptionButton>(c);
+        opt.rect = s->clip;
+        s->text = withoutMnemonics(c->text());
+        s->room = c->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, c);
+        s->byHint = true;
+    } else if (auto* r = qobject_cast<const QRadioButton*>(w)) {
+        auto opt = optionOf<RadioAccess, QStyleOptionButton>(r);
+        opt.rect = s->clip;
+        s->text = withoutMnemonics(r->text());
+        s->room = r->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, r);
+        s->byHint = true;
+    } else if (auto* e = qobject_cast<const QLineEdit*>(w)) {
+        s->text = e->displayText();
+        s->room = editTextRoom(e, size).adjusted(0, 0, -kCursorWidth, 0);
+        s->align = QStyle::visualAlignment(e->layoutDirection(), e->alignment());
+        s->clip = s->room;
+    } else {
+        return false;
+    }
+    if (qobject_cast<const QAbstractButton*>(w)) {
+        s->align = s->align ? s->align : QStyle::visualAlignment(w->layoutDirection(), Qt::AlignLeft);
+        auto* ab = static_cast<const QAbstractButton*>(w);
+        if (!qobject_cast<const QPushButton*>(w) && !ab->icon().isNull())
+            s->extra = ab->iconSize().width() + 4;
+    }
+    if (!(s->align & Qt::AlignVertical_Mask))
+        s->align |= Qt::AlignVCenter;
+    return !s->text.isEmpty();
+}
+
+bool hintFits(const QWidget* w, const QSize& size)
+{
+    QSize need = w->sizeHint();
+    if (w->hasHeightForWidth())
+        need.setHeight(w->heightForWidth(size.width()));
+    return need.width() <= size.width() && need.height() <= size.height();
+}
+
+// The text needs no eliding in its room and its glyphs lie inside the clip.
+bool roomFits(const QWidget* w, const ShownText& s)
+{
+    if (!s.oneLine)
+        return false;
+    // Whether it would have to be elided (QFontMetrics::elidedText keeps
+    // texts of a few characters whole whatever the room, so it is not
+    // asked).
+    const int width = textWidth(w, s.text);
+    if (width + s.extra > s.room.width())
+        return false;
+    const QFontMetrics fm = w->fontMetrics();
+    const QRect line = QStyle::alignedRect(w->layoutDirection(), s.align, QSize(width, fm.height()), s.room);
+    const QRect ink = fm.tightBoundingRect(s.text).translated(0, line.top() + fm.ascent());
+    return ink.top() >= s.clip.top() && ink.bottom() <= s.clip.bottom();
+}
+
+bool textFits(const QWidget* w, const QSize& size, const ShownText& s)
+{
+    return (s.byHint && hintFits(w, size)) || roomFits(w, s);
+}
+
+// The size that shows the widget's text whole (for a push button the room
+// for its text plus the button's own frame, at its present height).
+QSize neededFor(const QWidget* w, const ShownText& s)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return lineEditSizeFor(e, e->displayText());
+    if (qobject_cast<const QPushButton*>(w)) {
+        const int width = textWidth(w, s.text) + s.extra;
+        return QSize(width + s.size.width() - s.room.width(), s.size.height());
+    }
+    return w->sizeHint();
+}
+
+QString quoted(const QString& text)
+{
+    QString one = text;
+    one.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QLatin1Char('"') + one + QLatin1Char('"');
+}
+
+QString sizeText(const QSize& s)
+{
+    return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height());
+}
+
+// Qt's own parts (a spin box's line edit, a tab bar's scroll buttons)
+// and everything inside them; the page stack of a tab widget and the
+// viewport of a scroll area are Qt's too, but hold the form's widgets.
+bool isQtPart(const QWidget* w, const QWidget* root)
+{
+    for (const QWidget* p = w; p && p != root; p = p->parentWidget()) {
+        const QString name = p->objectName();
+        if (name.startsWith(QLatin1String("qt_")) && name != QLatin1String("qt_tabwidget_stackedwidget")
+            && name != QLatin1String("qt_scrollarea_viewport"))
+            return true;
+    }
+    return false;
+}
+
+QList<QWidget*> placedChildren(const QWidget* box)
+{
+    QList<QWidget*> out;
+    for (QWidget* c : box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!c->isWindow() && !c->isHidden() && !isQtPart(c, box))
+            out << c;
+    return out;
+}
+
+class Finder {
+public:
+    explicit Finder(const QWidget* root) : root_(root) {}
+
+    QStringList run()
+    {
+        QList<const QWidget*> widgets{root_};
+        for (const QWidget* w : root_->findChildren<QWidget*>())
+            widgets << w;
+        for (const QWidget* w : widgets) {
+            if (!w->isVisible() || isQtPart(w, root_))
+                continue;
+            ShownText s;
+            if (shownText(w, w->size(), &s) && !textFits(w, w->size(), s))
+                textCut(w, s);
+            if (auto* g = qobject_cast<const QGroupBox*>(w))
+                groupBox(g);
+            if (auto* t = qobject_cast<const QTableWidget*>(w))
+                table(t);
+        }
+        return found_;
+    }
+
+private:
+    void report(const QWidget* w, const QString& text, const QString& what)
+    {
+        found_ << QStringLiteral("%1: %2 %3 %4").arg(root_->objectName(), w->objectName(), quoted(text), what);
+    }
+
+    void textCut(const QWidget* w, const ShownText& s)
+    {
+        if (s.byHint) {
+            report(w, s.text, QStringLiteral("needs %1, has %2").arg(sizeText(w->sizeHint()), sizeText(w->size())));
+            return;
+        }
+        const int width = textWidth(w, s.text) + s.extra;
+        report(w, s.text, QStringLiteral("needs %1 px for its text, has %2")
+                              .arg(width)
+                              .arg(sizeText(s.room.size())));
+    }
+
+    void groupBox(const QGroupBox* g)
+    {
+        if (!g->title().isEmpty()) {
+            const QStyleOptionGroupBox opt = boxOption(g);
+            const QRect title =
+                g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+            if (!g->rect().contains(title))
+                report(g, g->title(), QStringLiteral("title needs %1 px, the box is %2 wide")
+                                          .arg(title.right() + 1)
+                                          .arg(g->width()));
+        }
+        const QRect inside = g->contentsRect();
+        for (const QWidget* c : placedChildren(g)) {
+            if (!inside.contains(c->geometry()))
+                found_ << QStringLiteral("%1: %2 lies at %3,%4 %5, outside the contents %6,%7 %8 of %9 %10")
+                              .arg(root_->objectName(), c->objectName())
+                              .arg(c->x())
+                              .arg(c->y())
+                              .arg(sizeText(c->size()))
+                              .arg(inside.x())
+                              .arg(inside.y())
+                              .arg(sizeText(inside.size()), g->objectName(), quoted(g->title()));
+        }
+    }
+
+    void table(const QTableWidget* t)
+    {
+        const int line = t->fontMetrics().height();
+        const bool unreachable = t->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+        for (int r = 0; r < t->rowCount(); ++r) {
+            if (t->isRowHidden(r))
+                continue;
+            const QTableWidgetItem* header = t->verticalHeaderItem(r);
+            const QString name = header ? header->text() : QString::number(r + 1);
+            const int top = t->rowViewportPosition(r), height = t->rowHeight(r);
+            if (height < line)
+                report(t, name, QStringLiteral("row %1 is %2 px high, a line of text needs %3")
+                                    .arg(r)
+                                    .arg(height)
+                                    .arg(line));
+            else if ((header || unreachable) && (top < 0 || top + height > t->viewport()->height()))
+                report(t, name, QStringLiteral("row %1 shows %2 of %3 px")
+                                    .arg(r)
+                                    .arg(qBound(0, t->viewport()->height() - top, height))
+                                    .arg(height));
+        }
+    }
+
+    const QWidget* root_;
+    QStringList found_;
+};
+
+// Lays out what changed visibility or size (a page just shown) before the
+// next look at the geometries: the layouts, and what item views lay out
+// later (their sections and scroll bars).
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void appendNew(QStringList& to, const QStringList& more)
+{
+    for (const QString& s : more)
+        if (!to.contains(s))
+            to << s;
+}
+
+// Every page of every tab widget under `scope` that is shown now; a page's
+// own tab widgets are swept while the page is shown.
+void sweepPages(QWidget* root, QWidget* scope, QStringList& found)
+{
+    for (QTabWidget* tabs : scope->findChildren<QTabWidget*>()) {
+        if (!tabs->isVisible())
+            continue;  // on a page not shown: swept with that page
+        bool nested = false;  // inside a page of a tab widget below `scope`
+        for (QWidget* p = tabs->parentWidget(); p && p != scope; p = p->parentWidget())
+            nested = nested || qobject_cast<QTabWidget*>(p);
+        if (nested)
+            continue;
+        const int shown = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            settle();
+            appendNew(found, unfitTexts(root));
+            sweepPages(root, tabs->widget(i), found);
+        }
+        tabs->setCurrentIndex(shown);
+        settle();
+    }
+}
+
+// A group box, a plain frame or widget, or the form itself, holding
+// children at fixed places.
+bool holdsPlacedChildren(const QWidget* w, const QWidget* form)
+{
+    if (w->layout())
+        return false;
+    const QMetaObject* mo = w->metaObject();
+    const bool container = w == form || qobject_cast<const QGroupBox*>(w) || mo == &QWidget::staticMetaObject
+                           || mo == &QFrame::staticMetaObject;
+    return container && !placedChildren(w).isEmpty();
+}
+
+void invalidateAll(QLayout* layout)
+{
+    layout->invalidate();
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* inner = layout->itemAt(i)->layout())
+            invalidateAll(inner);
+}
+
+// Raises the maximum (and a fixed minimum with it) to `need`.
+void widenLimits(QWidget* w, const QSize& need)
+{
+    if (need.width() > w->maximumWidth()) {
+        if (w->minimumWidth() == w->maximumWidth())
+            w->setMinimumWidth(need.width());
+        w->setMaximumWidth(need.width());
+    }
+    if (need.height() > w->maximumHeight()) {
+        if (w->minimumHeight() == w->maximumHeight())
+            w->setMinimumHeight(need.height());
+        w->setMaximumHeight(need.height());
+    }
+}
+
+}  // namespace
+
+QSize lineEditSizeFor(const QLineEdit* edit, const QString& text)
+{
+    // The room for text grows one for one with the edit's width.
+    const int overhead = edit->width() - editTextRoom(edit, edit->size()).width() + kCursorWidth;
+    return QSize(textWidth(edit, text) + overhead, edit->sizeHint().height());
+}
+
+void fitPlacedChildren(QWidget* box)
+{
+    const QList<QWidget*> children = placedChildren(box);
+    QRect inside = box->contentsRect();
+    if (auto* g = qobject_cast<QGroupBox*>(box)) {
+        // Where the contents start once a title is shown, also before the
+        // title is set.
+        QStyleOptionGroupBox opt = boxOption(g);
+        if (opt.text.isEmpty())
+            opt.text = QStringLiteral("Xg");
+        opt.subControls |= QStyle::SC_GroupBoxLabel;
+        inside = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxContents, g);
+    }
+    const QMargins frame(inside.left(), inside.top(), box->width() - 1 - inside.right(),
+                         box->height() - 1 - inside.bottom());
+    QSize needed(100, 50);
+    if (!children.isEmpty()) {
+        const int n = children.size();
+        std::vector<QRect> placed(n);
+        std::vector<QSize> grow(n, QSize(0, 0));
+        int left = QWIDGETSIZE_MAX, top = QWIDGETSIZE_MAX;
+        for (int i = 0; i < n; ++i) {
+            QWidget* c = children[i];
+            placed[i] = c->geometry();
+            left = std::min(left, placed[i].left());
+            top = std::min(top, placed[i].top());
+            ShownText s;
+            if (shownText(c, c->size(), &s) && !textFits(c, c->size(), s))
+                grow[i] = (neededFor(c, s) - c->size()).expandedTo(QSize(0, 0));
+        }
+        // Each child moves by as much as the children wholly before it
+        // (left of it, above it) moved and grew: in order of position, so
+        // those are known when it comes.
+        auto shifts = [&](auto start, auto end, auto growth, int base) {
+            std::vector<int> order(n), shift(n, base);
+            for (int i = 0; i < n; ++i)
+                order[i] = i;
+            std::sort(order.begin(), order.end(),
+                      [&](int a, int b) { return start(placed[a]) < start(placed[b]); });
+            for (int i : order)
+                for (int j : order)
+                    if (end(placed[j]) < start(placed[i]))
+                        shift[i] = std::max(shift[i], shift[j] + growth(grow[j]));
+            return shift;
+        };
+        const int titleShift = qobject_cast<QGroupBox*>(box)
+                                   ? std::max(0, inside.top() + kPlacedRowGap - top)
+                                   : 0;
+        const std::vector<int> dx = shifts([](const QRect& r) { return r.left(); },
+                                           [](const QRect& r) { return r.right(); },
+                                           [](const QSize& s) { return s.width(); }, 0);
+        const std::vector<int> dy = shifts([](const QRect& r) { return r.top(); },
+                                           [](const QRect& r) { return r.bottom(); },
+                                           [](const QSize& s) { return s.height(); }, titleShift);
+        QRect reach;
+        for (int i = 0; i < n; ++i) {
+            const QRect r(placed[i].topLeft() + QPoint(dx[i], dy[i]), placed[i].size() + grow[i]);
+            if (r != placed[i])
+                children[i]->setGeometry(r);
+            reach |= r;
+        }
+        // As much room right of the children as left of them.
+        const int rightMargin = std::max(0, left - inside.left());
+        needed = needed.expandedTo(QSize(reach.right() + 1 + rightMargin + frame.right(),
+                                         reach.bottom() + 1 + kPlacedRowGap + frame.bottom()));
+    }
+    box->setMinimumSize(box->minimumSize().expandedTo(needed));
+}
+
+void fitToTexts(QWidget* form)
+{
+    // Deepest first: a container's needs follow from its children's.
+    QList<QWidget*> widgets = form->findChildren<QWidget*>();
+    std::reverse(widgets.begin(), widgets.end());
+    widgets << form;
+    for (QWidget* w : widgets) {
+        if ((w != form && w->isWindow()) || isQtPart(w, form))
+            continue;
+        if (holdsPlacedChildren(w, form))
+            fitPlacedChildren(w);
+        if (w == form)
+            continue;
+        ShownText s;
+        if (shownText(w, w->size(), &s)) {
+            // At the largest size its limits allow (up to what it asks
+            // for), would the text be cut?
+            const QSize wanted = neededFor(w, s);
+            const QSize allowed = wanted.boundedTo(w->maximumSize()).expandedTo(w->minimumSize());
+            ShownText at;
+            shownText(w, allowed, &at);
+            if (!textFits(w, allowed, at))
+                widenLimits(w, wanted);
+            // A line edit's own minimum does not count its text.
+            if (qobject_cast<QLineEdit*>(w) && w->minimumWidth() < wanted.width())
+                w->setMinimumWidth(wanted.width());
+        } else if (w->layout()) {
+            // Nested layouts keep what they worked out before the texts
+            // were set until the window is first laid out.
+            invalidateAll(w->layout());
+            widenLimits(w, w->minimumSizeHint());
+        } else if (holdsPlacedChildren(w, form)) {
+            widenLimits(w, w->minimumSize());
+        }
+    }
+}
+
+QStringList unfitTexts(const QWidget* root)
+{
+    return Finder(root).run();
+}
+
+QStringList unfitTextsOnEveryPage(QWidget* root)
+{
+    settle();
+    QStringList found = unfitTexts(root);
+    sweepPages(root, root, found);
+    return found;
+}
+
+}  // namespace FormKit

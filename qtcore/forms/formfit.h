@@ -1,0 +1,80 @@
+// Fit of the designed forms at the running font and style.
+//
+// The designs were drawn for small fonts and flat group-box titles; Qt 5's
+// fonts and titles are larger, so a fixed size that held a text in the
+// design cuts it into another word ("StartN" shown as "Start"), and a child
+// placed at a fixed position sits on a group box's title. Two tools keep
+// every designed text whole:
+//  - fitToTexts() widens the designed size limits where a text needs more
+//    at the running font and style, and moves the children of containers
+//    without layout below the real title; FormKit::resizeToDesign() runs
+//    it, so every form base is fitted when it is built;
+//  - unfitTexts() is the check: it finds what a shown widget tree cannot
+//    show whole. The form tests run it over every form base and every
+//    derived form, each tab page in turn; each finding names the form, the
+//    widget and the text.
+// Sizes that depend on a text come from the widget's own font metrics and
+// style, never from pixel numbers.
+#pragma once
+
+#include <QSize>
+#include <QStringList>
+
+class QLineEdit;
+class QWidget;
+
+namespace FormKit {
+
+// A widget shows its text whole when its size hint fits its size, or when
+// the text, as the widget's style places it in the room it gives text,
+// needs no eliding and its glyphs lie inside the widget (inside the text
+// room for a line edit, which clips there). Push buttons and line edits
+// are judged by the room alone: their size hints do not depend on the text.
+//
+// What the tree under `root` (which must be shown) cannot show whole, one
+// line per finding, each starting with the form (`root`'s object name), the
+// widget and its text:
+//  - a label, check box, radio button or push button whose text is cut;
+//  - a line edit whose text is cut (checked only while it holds a text);
+//  - a group-box title that runs past the box;
+//  - a child of a group box outside the box's contents rectangle (below
+//    the title, inside the frame);
+//  - a table row lower than a line of text, or out of sight when it is a
+//    labelled row or the table cannot scroll to it.
+// Widgets hidden at the moment (on other tab pages, hidden by the form) and
+// Qt's own parts ("qt_" names) are left out. Empty when all fits.
+QStringList unfitTexts(const QWidget* root);
+
+// unfitTexts() with each page of every tab widget shown in turn (nested
+// tab widgets too); the pages shown before are shown again at the end.
+// Changing pages emits the tab widgets' signals as an operator's click
+// does. Findings that repeat on several pages are listed once.
+QStringList unfitTextsOnEveryPage(QWidget* root);
+
+// Fits the size limits of the tree under `form` to its texts at the
+// running font and style, widening only; call it once the texts are set.
+// Deepest widgets first:
+//  - a container without layout gets fitPlacedChildren();
+//  - a line edit holding a text gets at least the width that text needs;
+//  - a widget whose maximum size is below what it needs (its minimum size
+//    hint; for a label, check box or radio button its size hint; for a
+//    push button the room for its text) gets that maximum, and a fixed
+//    size (minimum equal to maximum) moves with it.
+// Running it again changes nothing.
+void fitToTexts(QWidget* form);
+
+// A container whose children have fixed geometries (no layout): a child
+// whose text is cut grows to what the text needs, and the children after
+// it (to its right, below it) move along by as much, so that columns and
+// rows stay aligned and the designed gaps stay; in a group box the rows
+// start at least 6 px below the real title. The container's minimum size
+// then reaches every child with a margin as wide as the children's left
+// margin to the right and 6 px below, and is at least 100 x 50 (Qt 3's
+// size for a group box without layout). Running it again changes nothing.
+void fitPlacedChildren(QWidget* box);
+
+// The size a line edit needs to show `text` whole at its font and style
+// (the height of its size hint).
+QSize lineEditSizeFor(const QLineEdit* edit, const QString& text);
+
+}  // namespace FormKit
