@@ -153,17 +153,18 @@ bool shownText(const QWidget* w, const QSize& size, ShownText* s)
         s->clip = s->room;
         if (!b->icon().isNull())
             s->extra = b->iconSize().width() + 4;
-    } else if (auto* c = qobject_cast<const QCheckBox*>(w)) {
-        auto opt = optionOf<CheckAccess, QStyleOptionButton>(c);
+    } else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
+        auto* c = static_cast<const QAbstractButton*>(w);
+        const bool check = qobject_cast<const QCheckBox*>(w);
+        auto opt = check ? optionOf<CheckAccess, QStyleOptionButton>(static_cast<const QCheckBox*>(w))
+                         : optionOf<RadioAccess, QStyleOptionButton>(static_cast<const QRadioButton*>(w));
         opt.rect = s->clip;
         s->text = withoutMnemonics(c->text());
-        s->room = c->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, c);
-        s->byHint = true;
-    } else if (auto* r = qobject_cast<const QRadioButton*>(w)) {
-        auto opt = optionOf<RadioAccess, QStyleOptionButton>(r);
-        opt.rect = s->clip;
-        s->text = withoutMnemonics(r->text());
-        s->room = r->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, r);
+        s->room = c->style()->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents,
+                                             &opt, c);
+        s->align = QStyle::visualAlignment(c->layoutDirection(), Qt::AlignLeft);
+        if (!c->icon().isNull())
+            s->extra = c->iconSize().width() + 4;
         s->byHint = true;
     } else if (auto* e = qobject_cast<const QLineEdit*>(w)) {
         s->text = e->displayText();
@@ -172,12 +173,6 @@ bool shownText(const QWidget* w, const QSize& size, ShownText* s)
         s->clip = s->room;
     } else {
         return false;
-    }
-    if (qobject_cast<const QAbstractButton*>(w)) {
-        s->align = s->align ? s->align : QStyle::visualAlignment(w->layoutDirection(), Qt::AlignLeft);
-        auto* ab = static_cast<const QAbstractButton*>(w);
-        if (!qobject_cast<const QPushButton*>(w) && !ab->icon().isNull())
-            s->extra = ab->iconSize().width() + 4;
     }
     if (!(s->align & Qt::AlignVertical_Mask))
         s->align |= Qt::AlignVCenter;
@@ -197,9 +192,9 @@ bool roomFits(const QWidget* w, const ShownText& s)
 {
     if (!s.oneLine)
         return false;
-    // Whether it would have to be elided (QFontMetrics::elidedText keeps
-    // texts of a few characters whole whatever the room, so it is not
-    // asked).
+    // Whether it would have to be elided, by width: QFontMetrics::elidedText
+    // leaves some short texts as they are however narrow the room ("..."
+    // stays "...").
     const int width = textWidth(w, s.text);
     if (width + s.extra > s.room.width())
         return false;

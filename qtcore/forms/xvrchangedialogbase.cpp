@@ -1,5 +1,6 @@
 #include "xvrchangedialogbase.h"
 
+#include "formfit.h"
 #include "formhelp.h"
 #include "formkit.h"
 #include "formwidgets.h"
@@ -59,6 +60,11 @@ xvrChangeDialogBase::xvrChangeDialogBase(QWidget* parent, const char* name, bool
     controlTargetsGBLayout->addWidget(lowLE, 2, 1);
     lowTL = FormKit::make<QLabel>(controlTargetsGB, "lowTL");
     controlTargetsGBLayout->addWidget(lowTL, 2, 0);
+    // The limits and the set point are typed here: each field is at least
+    // as wide as a signed five-digit value with one decimal needs at the
+    // running font (the layout would squeeze the fields to a few digits).
+    for (QLineEdit* edit : {highLE, spIvLE, lowLE})
+        edit->setMinimumWidth(FormKit::lineEditSizeFor(edit, QStringLiteral("-10000.0")).width());
     layout4->addWidget(controlTargetsGB);
 
     // One state at a time: the radio buttons get the ids 0, 1, 2 and the

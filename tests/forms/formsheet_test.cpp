@@ -18,12 +18,11 @@
 namespace {
 
 // The form bases of each sheet, in the order they are drawn, side by side
-// in `columns`; with `pages` a form on tab pages is drawn once per page.
+// in `columns`; a form on tab pages is drawn once per page.
 struct Sheet {
     int number;
     std::vector<const char*> forms;
     int columns = 3;
-    bool pages = false;
 };
 
 const std::vector<Sheet>& Sheets()
@@ -42,15 +41,13 @@ const std::vector<Sheet>& Sheets()
           "applPlotFormBase", "applPriorityTableFormBase", "calcModelTableFormBase"}},
         // Controlled- and manipulated-variable property forms, each with
         // its two pages side by side.
-        {3, {"cvrPropertyFormBase", "mvrPropertyFormBase"}, 2, true},
+        {3, {"cvrPropertyFormBase", "mvrPropertyFormBase"}, 2},
         // Disturbance, estimated, lab-sample, two-way, trend and
-        // calculated-variable property forms; the disturbance form with
-        // both of its pages.
+        // calculated-variable property forms, each page of each.
         {4,
          {"dvrPropertyFormBase", "evrPropertyFormBase", "sampleTvrPropertyFormBase",
           "svrPropertyFormBase", "tvrPropertyFormBase", "calcpvrPropertyFormBase"},
-         2,
-         true},
+         2},
     };
     return sheets;
 }
@@ -97,8 +94,7 @@ TEST(FormSheet, RendersEveryFormBase)
                                   .arg(QLatin1String(fc.name), form->windowTitle())
                                   .arg(form->width())
                                   .arg(form->height());
-        auto* tabs = chosen->pages ? form->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly)
-                                   : nullptr;
+        auto* tabs = form->findChild<QTabWidget*>();
         if (!tabs) {
             shots.push_back({title, form->grab().toImage()});
             continue;

@@ -1,6 +1,7 @@
 // The variable change dialog base: read-only measurement fields, value
 // fields whose Return reaches only their own slot, three exclusive states,
 // and a Cancel that rejects without slotCancel().
+#include "formfit.h"
 #include "formhelp.h"
 #include "formtestkit.h"
 #include "formwidgets.h"
@@ -54,6 +55,28 @@ TEST(XvrChangeDialogBase, MeasurementFieldsAreDisabledAndNoButtonIsDefault)
     ShowActive(&dlg);
     EXPECT_FALSE(dlg.okButton->isDefault());
     EXPECT_FALSE(dlg.cancelButton->isDefault());
+}
+
+// The value fields show a signed five-digit value with one decimal whole in
+// every look, at the size the dialog opens with.
+TEST(XvrChangeDialogBase, ValueFieldsShowAFiveDigitValueWhole)
+{
+    for (const Look& look : Looks()) {
+        SCOPED_TRACE(look.name);
+        ScopedLook scoped(look);
+        xvrChangeDialogBase dlg(nullptr, nullptr, false, Qt::WindowFlags());
+        for (QLineEdit* e : {dlg.highLE, dlg.spIvLE, dlg.lowLE})
+            e->setText(QStringLiteral("-10000.0"));
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        EXPECT_EQ(FormKit::unfitTexts(&dlg), QStringList());
+        // A value of seven digits is cut, and the check says so.
+        dlg.highLE->setText(QStringLiteral("-1000000.0"));
+        const QStringList cut = FormKit::unfitTexts(&dlg);
+        ASSERT_EQ(cut.size(), 1);
+        EXPECT_TRUE(cut[0].startsWith(QStringLiteral("xvrChangeDialogBase: highLE \"-1000000.0\" needs")))
+            << cut[0].toStdString();
+    }
 }
 
 TEST(XvrChangeDialogBase, StatesHaveIdsZeroToTwoAndNoneIsOn)
