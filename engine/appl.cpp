@@ -232,6 +232,7 @@ void Appl::Initialise(int flags)
         remoteLink = nullptr;
         strayLayoutItems.clear();
         displayGroups.clear();
+        RunSystemInitHooks();
     } else {
         DeleteLists(true);
     }

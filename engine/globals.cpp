@@ -2,6 +2,8 @@
 
 #include "appl.h"
 
+#include <vector>
+
 Appl* CurSystem = nullptr;
 node* CurAppl = nullptr;
 node* CurModl = nullptr;
@@ -19,4 +21,28 @@ node* CurRoot()
 int CurLogOn()
 {
     return CurSystem ? CurSystem->LogOn : 0x88;
+}
+
+namespace {
+std::vector<SystemInitHook>& InitHooks()
+{
+    static std::vector<SystemInitHook> hooks;
+    return hooks;
+}
+} // namespace
+
+void AddSystemInitHook(SystemInitHook hook)
+{
+    if (!hook)
+        return;
+    for (SystemInitHook h : InitHooks())
+        if (h == hook)
+            return;
+    InitHooks().push_back(hook);
+}
+
+void RunSystemInitHooks()
+{
+    for (SystemInitHook h : InitHooks())
+        h();
 }

@@ -29,6 +29,15 @@ extern node* CurModl;
 // a listing outside an engine call shows everything.
 int CurLogOn();
 
+// Work that libraries above the engine do whenever a system is initialised
+// (command 1), after its old objects are deleted and before its
+// configuration is read: each resets there the process-wide settings that a
+// configuration sets, so that a new configuration starts from the defaults.
+// A hook added twice runs once; hooks run in the order they were added.
+using SystemInitHook = void (*)();
+void AddSystemInitHook(SystemInitHook hook);
+void RunSystemInitHooks();
+
 // Makes a system current for the lifetime of the scope and gives the
 // previous one back at its end; for work on a system that may be asked for
 // outside an engine call (saving, documentation).

@@ -4,6 +4,7 @@
 #include "cnfg.h"
 #include "mpcregister.h"
 #include "register.h"
+#include "simregister.h"
 
 void RegisterAllClasses()
 {
@@ -13,4 +14,5 @@ void RegisterAllClasses()
     RegisterVariableClasses();
     RegisterMpcClasses();
     RegisterCalcClasses();
+    RegisterSimulatorClasses();
 }

@@ -1,0 +1,350 @@
+#include "vsimmodl.h"
+
+#include "appl.h"
+#include "baseappl.h"
+#include "cnfg.h"
+#include "compdef.h"
+#include "cvr.h"
+#include "globals.h"
+#include "logfile.h"
+#include "parm.h"
+#include "vsimsettings.h"
+#include "vsimunit.h"
+#include "vsimxvr.h"
+#include "xvr.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr KindWord ModlKind = 0x500220;
+constexpr KindWord ProcKind = 0x400220;
+constexpr int TypeNameWidth = 16;
+
+// Calls f on every unit of a list, in order.
+template <class F>
+void EachUnit(node* list, F f)
+{
+    for (node* c = list ? list->First() : nullptr; c; c = c->Next())
+        if (auto* unit = dynamic_cast<VsimUnit*>(c))
+            f(*unit);
+}
+
+} // namespace
+
+VsimModl* CurVsim()
+{
+    return dynamic_cast<VsimModl*>(CurModl);
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+VsimModl::VsimModl()
+{
+    kind = ModlKind;
+    if (!CompDef::List) {
+        CompDef::List = new node("CompDef");
+        AddChild(CompDef::List);
+    }
+    PModels = new node("PModel");
+    WModels = new node("WModel");
+    CModels = new node("CModel");
+    VsimXvrs = new node("VsimXvrs");
+    VsimPlots = new node("VsimPlots");
+    for (node* list : {PModels, WModels, CModels, VsimXvrs, VsimPlots})
+        AddChild(list);
+    solver = new VsimSolver;
+    VsimUnitTypes.Resize(VsimType::Count, TypeNameWidth, "VsimUnitTypes");
+    for (int i = 0; i < VsimType::Count; ++i)
+        std::strncpy(VsimUnitTypes.Row(i).Data(), VsimUnitTypeName(i), TypeNameWidth - 1);
+}
+
+VsimModl::~VsimModl()
+{
+    if (CurVsimSolver == solver)
+        CurVsimSolver = nullptr;
+    // Links and controllers point into the units, flow elements into the
+    // nodes: each goes before what it points into.
+    for (node* list : {VsimXvrs, VsimPlots, CModels, WModels, PModels})
+        delete list;
+    if (CompDef::List && CompDef::List->Parent() == this) {
+        delete CompDef::List; // its components leave the table
+        CompDef::List = nullptr;
+    }
+    delete netSolver;
+    delete solver;
+}
+
+node* VsimModl::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, VsimUnit::HeaderFlags, "VsimModl:", CurApplList(&BaseAppl::Modls), &VsimModl::Create);
+}
+
+node* VsimModl::Create()
+{
+    return new VsimModl;
+}
+
+void VsimModl::Register()
+{
+    static CnfgRegistrar registrar(&VsimModl::DefKeyword);
+}
+
+int VsimModl::Keywords()
+{
+    DefKeyword(this);
+    SimKeywords();
+    return 0;
+}
+
+void VsimModl::SimKeywords()
+{
+    cell::Keywords();
+    constexpr int RW = ParmUse::ReadWrite;
+    constexpr int Names = ParmUse::Read | ParmUse::Write;
+    ParmDouble(RW, 0, 0x0f, "Nsecs=", &Nsecs);
+    ParmDouble(RW, 0, 0x8f, "dT=", &solver->dT);
+    ParmInt(ParmUse::ListOnly, 0, 0x0f, "Nstates=", &solver->nstates);
+    ParmInt(RW, 0, 0x0f, "updateJ=", &solver->updateJ);
+    ParmInt(RW, 0, 0x0f, "leftband=", &solver->leftband);
+    ParmInt(RW, 0, 0x0f, "rightband=", &solver->rightband);
+    ParmDouble(RW, 0, 0x0f, "dTscaleIEuler=", &solver->dTscaleIEuler);
+    int& method = solver->method;
+    ParmEnum(ParmUse::First | Names, 0, 0x0f, "method=", &method, "EULER", VsimMethod::EULER, "IEULER",
+             VsimMethod::IEULER);
+    ParmEnum(Names, 0, 0x0f, "method=", &method, "RK4", VsimMethod::RK4, "DOPRI", VsimMethod::DOPRI);
+    ParmEnum(Names, 0, 0x0f, "method=", &method, "DOPRI5", VsimMethod::DOPRI5, "CVODE", VsimMethod::CVODE);
+    ParmEnum(ParmUse::Last | Names, 0, 0x0f, "method=", &method, "NONE", VsimMethod::NONE, nullptr, 0);
+    ParmEnum(ParmUse::First | Names, 0, 0x0f, "pvt=", &Vsim.pvt, "Idealgas", VsimPvt::Idealgas, "Liquid",
+             VsimPvt::Liquid);
+    ParmEnum(Names, 0, 0x0f, "pvt=", &Vsim.pvt, "Vapour", VsimPvt::Vapour, "CLiquid", VsimPvt::CLiquid);
+    ParmEnum(ParmUse::Last | Names, 0, 0x0f, "pvt=", &Vsim.pvt, "3phase", VsimPvt::ThreePhase, nullptr, 0);
+    ParmEnum(RW, 0, 0xcf, "debug=", &debug, "FALSE", 0, "TRUE", 1);
+    ParmEnum(RW, 0, 0x0f, "doMolbal=", &Vsim.doMolbal, "FALSE", 0, "TRUE", 1);
+    ParmEnum(RW, 0, 0x0f, "XvrRelAddr=", &Vsim.XvrRelAddr, "FALSE", 0, "TRUE", 1);
+    ParmEnum(RW, 0, 0x0f, "netSolverOn=", &Vsim.netSolverOn, "ON", 1, "OFF", 0);
+}
+
+int VsimModl::Draw(int type)
+{
+    if (type == DrawType::RegisterMenus)
+        return 0;
+    return CtrlModl::Draw(type);
+}
+
+// ---------------------------------------------------------------------------
+// Phases
+
+bool VsimModl::ModelTime(double step, double& t) const
+{
+    if (!(Nsecs > 0) || !std::isfinite(Nsecs))
+        return false;
+    const double rootNsecs = CurSystem ? double(CurSystem->Nsecs) : 0.0;
+    t = step * rootNsecs / Nsecs;
+    return true;
+}
+
+template <class F>
+void VsimModl::EachLink(F f)
+{
+    for (node* c = VsimXvrs->First(); c; c = c->Next())
+        if (auto* link = dynamic_cast<VsimXvr*>(c))
+            if (link->xvr && link->Data)
+                f(*link, *link->xvr, *link->Data);
+}
+
+void VsimModl::CalcDeriv()
+{
+    EachUnit(PModels, [](VsimUnit& u) { u.Calc_A(); });
+    EachUnit(CModels, [](VsimUnit& u) { u.Calc_A(); });
+    EachUnit(WModels, [](VsimUnit& u) { u.Calc_A(); });
+    EachUnit(PModels, [](VsimUnit& u) { u.Calc_D(); });
+    EachUnit(WModels, [](VsimUnit& u) { u.Calc_D(); });
+    EachUnit(CModels, [](VsimUnit& u) { u.Calc_D(); });
+}
+
+void VsimModl::Enter(int flags)
+{
+    CurVsimSolver = solver;
+    if (Vsim.netSolverOn && (flags & CalcFlag::Init) && !netSolver) {
+        netSolver = new VsimSolver;
+        netSolver->method = VsimMethod::IEULER;
+        netSolver->dT = solver->dT;
+    }
+}
+
+void VsimModl::Build(bool proc)
+{
+    LogPrintf("\n\n>>> %s %s\n", proc ? "VsimProc" : "VsimModl", Name());
+    if (proc && CurSystem)
+        CurSystem->RunOn = 1; // the TCP/IP master waits for lagging peers
+    // A second build (a reload) registers every state again.
+    solver->Reset();
+    if (netSolver)
+        netSolver->Reset();
+    PvtResetMessages();
+    if (!ModelTime(CurSystem ? CurSystem->N : 0, time))
+        LogPrintf("** %s: Nsecs= %g is not a positive number: the model does not move **\n", Name(), Nsecs);
+
+    for (node* c = CompDef::List ? CompDef::List->First() : nullptr; c; c = c->Next())
+        if (auto* comp = dynamic_cast<CompDef*>(c)) {
+            comp->ReadCdf();
+            comp->CheckValues();
+        }
+    for (node* c = CompDef::List ? CompDef::List->First() : nullptr; c; c = c->Next())
+        if (auto* comp = dynamic_cast<CompDef*>(c))
+            comp->Print();
+    LogPrintf(">>> Total number of components = %d\n", CompDef::Ncomp);
+    if (!proc && Vsim.doMolbal && CompDef::Ncomp != 1) {
+        LogPrintf(">>> Molar balance allowed only if CompDef::Ncomp == 1\n");
+        Vsim.doMolbal = 0;
+    }
+
+    EachUnit(PModels, [](VsimUnit& u) { u.Calc_PreInit(); });
+    EachUnit(WModels, [](VsimUnit& u) { u.Calc_PreInit(); });
+    EachUnit(PModels, [](VsimUnit& u) { u.Calc_Init(); });
+    EachUnit(WModels, [](VsimUnit& u) { u.Calc_Init(); });
+    EachUnit(CModels, [](VsimUnit& u) { u.Calc_Init(); });
+
+    Pvr::InitLinks(VsimXvrs, CalcFlag::Init);
+
+    solver->Init();
+    LogPrintf(">>> Total number of dynamic states = %d\n", solver->Nstates());
+    if (netSolver) {
+        netSolver->Init();
+        LogPrintf(">>> Total number of dynamic netsolver states = %d\n", netSolver->Nstates());
+    }
+    solver->CheckSettings();
+
+    VsimPlots->Calc(CalcFlag::Init);
+    savedTime = time;
+
+    if (proc && debug) {
+        LogPrintf("\n--- Vsim %s debug config ---\n", Name());
+        Listing();
+    }
+}
+
+void VsimModl::Advance(double target)
+{
+    if (netSolver) {
+        double t = time; // the network solver does not move the model time
+        netSolver->Step(t, target, this);
+    }
+    solver->Step(time, target, this);
+    EachUnit(PModels, [](VsimUnit& u) { u.Calc_Post(); });
+    EachUnit(WModels, [](VsimUnit& u) { u.Calc_Post(); });
+    EachUnit(CModels, [](VsimUnit& u) { u.Calc_Post(); });
+}
+
+void VsimModl::Listing()
+{
+    EachUnit(PModels, [](VsimUnit& u) { u.Print(); });
+    EachUnit(WModels, [](VsimUnit& u) { u.Print(); });
+    EachUnit(CModels, [](VsimUnit& u) { u.Print(); });
+    debug = 0;
+}
+
+int VsimModl::Calc(int flags)
+{
+    Enter(flags);
+    if (flags & CalcFlag::Init)
+        Build(false);
+
+    if (flags & CalcFlag::RestoreState) {
+        time = savedTime;
+        solver->RestoreState();
+        if (netSolver)
+            netSolver->RestoreState();
+        EachUnit(PModels, [](VsimUnit& u) { u.Calc_Restore(); });
+        EachUnit(WModels, [](VsimUnit& u) { u.Calc_Restore(); });
+        EachUnit(CModels, [](VsimUnit& u) { u.Calc_Restore(); });
+    }
+
+    if (flags & CalcFlag::Step) {
+        for (long long k = (long long)CalcWinStart + 1; k <= CalcWinEnd; ++k) {
+            const int step = int(k);
+            EachLink([step](VsimXvr&, Xvr& v, double& value) { v.GetValueAt(value, step); });
+            double target = 0.0;
+            if (ModelTime(double(k) + 1, target))
+                Advance(target);
+            EachLink([step](VsimXvr&, Xvr& v, double& value) { v.PutSimValue(value, step); });
+        }
+    }
+
+    if (flags & CalcFlag::Measure) {
+        // Only the controlled variables take a nominal value.
+        EachLink([](VsimXvr&, Xvr& v, double& value) {
+            if (auto* cvr = dynamic_cast<Cvr*>(&v))
+                cvr->PutNomVal(float(value));
+        });
+    }
+
+    if (flags & CalcFlag::SaveState) {
+        savedTime = time;
+        solver->SaveState();
+        if (netSolver)
+            netSolver->SaveState();
+        EachUnit(PModels, [](VsimUnit& u) { u.Calc_Save(); });
+        EachUnit(WModels, [](VsimUnit& u) { u.Calc_Save(); });
+        EachUnit(CModels, [](VsimUnit& u) { u.Calc_Save(); });
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// VsimProc
+
+VsimProc::VsimProc()
+{
+    kind = ProcKind;
+}
+
+node* VsimProc::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, VsimUnit::HeaderFlags, "VsimProc:", CurSystem ? CurSystem->procs : nullptr,
+                      &VsimProc::Create);
+}
+
+node* VsimProc::Create()
+{
+    return new VsimProc;
+}
+
+void VsimProc::Register()
+{
+    static CnfgRegistrar registrar(&VsimProc::DefKeyword);
+}
+
+int VsimProc::Keywords()
+{
+    DefKeyword(this);
+    SimKeywords();
+    return 0;
+}
+
+int VsimProc::Calc(int flags)
+{
+    Enter(flags);
+    if (flags & CalcFlag::Init)
+        Build(true);
+
+    if (flags & CalcFlag::ReadInputs)
+        EachLink([](VsimXvr& link, Xvr& v, double& value) { v.PutProcValue(float(value), &link); });
+
+    if (flags & CalcFlag::WriteOutputs) {
+        // The unit value goes out as a float and comes back as the
+        // controller's move or the variable's own value.
+        EachLink([](VsimXvr& link, Xvr& v, double& value) { value = v.GetProcValue(float(value), &link); });
+        double target = 0.0;
+        if (ModelTime(double(CurSystem ? CurSystem->N : 0) + 1, target))
+            Advance(target);
+        if (debug) {
+            LogPrintf("\n--- Vsim %s debug menue ---\n", Name());
+            Listing();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,118 @@
+// The simulator objects: a first-principles dynamic model of a plant
+// section built from units joined by ports (vsimunit.h), integrated by its
+// own solvers (vsimsolver.h).
+//
+//   VsimModl  "VsimModl:" in an application's "Modls": the application's
+//             model, built at initialisation and then, every step,
+//             restored, run over the calculation window with the
+//             variables' values as inputs, and saved.
+//   VsimProc  "VsimProc:" in the root's "Procs": the simulated plant; each
+//             engine step its linked unit values become the variables'
+//             measurements, the controller's moves become unit inputs, and
+//             the model advances one step.
+//
+// Both own, in this order, the process-wide "CompDef" list (the first
+// simulator made while none exists), "PModel", "WModel", "CModel",
+// "VsimXvrs" and "VsimPlots"; a configuration fills them below the
+// simulator's header:
+//
+//   VsimProc: plant  Nsecs= 60  dT= 0.1  method= RK4
+//     CompDef: water  Mw= 18
+//     Tank: T1  ...                       (units, by family)
+//     VsimXvr: LEVEL  Obj= /Procs/plant/PModel/T1  Data= level
+//
+// Model time t is the system's step N times the root's "Nsecs=" over the
+// simulator's "Nsecs=" (seconds of plant time per model time unit); engine
+// step k integrates to (k + 1) * root Nsecs / Nsecs.
+#pragma once
+
+#include "basemodl.h"
+#include "vector.h"
+#include "vsimsolver.h"
+
+class VsimUnit;
+
+class VsimModl : public CtrlModl, public VsimDerivs {
+public:
+    // Kind word 0x500220; makes the child lists, the main solver and the
+    // unit-type table, and the "CompDef" list when none exists.
+    VsimModl();
+    // Deletes the links, plot entries, units and (when it owns it) the
+    // component list, then the solvers and the table.
+    ~VsimModl() override;
+
+    // Makes the main solver current, then, as the flags ask: 0x1 build,
+    // 0x10 restore, 0x20 run the calculation window, 0x400 nominal values
+    // of the controlled variables, 0x800 save.
+    int Calc(int flags) override;
+    // No menu entries (type 32); otherwise as a model.
+    int Draw(int type) override;
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    // The derivative evaluation of the solvers: every PModel unit's
+    // Calc_A, every CModel unit's, every WModel unit's, then Calc_D of
+    // every PModel, WModel and CModel unit, each list in its order.
+    void CalcDeriv() override;
+
+    // Model time of step k: (k + 1) * root Nsecs / Nsecs is the target of
+    // engine step k. False (nothing moves) while "Nsecs=" is no positive
+    // number.
+    bool ModelTime(double step, double& t) const;
+    double Time() const { return time; }
+    VsimSolver* Solver() const { return solver; }
+
+    // The child lists ("PModel", "WModel", "CModel", "VsimXvrs",
+    // "VsimPlots").
+    node* VsimXvrs;
+    node* VsimPlots;
+    node* PModels;
+    node* WModels;
+    node* CModels;
+    VsimSolver* solver;              // the main solver
+    VsimSolver* netSolver = nullptr; // made at the build when "netSolverOn=" is ON
+    double time = 0.0;               // model time t
+    double savedTime = 0.0;          // t at the last save
+    double Nsecs = 1.0;              // "Nsecs=": plant seconds per model time unit
+    int debug = 0;                   // "debug=": one-shot request for the structure listing
+    CMatrix VsimUnitTypes;           // 47 rows of 16 characters: the unit-type names
+
+protected:
+    // The keywords after the class keyword (shared with VsimProc).
+    void SimKeywords();
+    // The build: components, units, links, solvers, plot entries. proc
+    // names the object "VsimProc" in the log and leaves out the molar-
+    // balance check.
+    void Build(bool proc);
+    // The main solver current, and the network solver made when asked for.
+    void Enter(int flags);
+    // Network solver from a copy of t, main solver from t, to target; then
+    // every unit's Calc_Post.
+    void Advance(double target);
+    // Print of every PModel, WModel and CModel unit; debug back to FALSE.
+    void Listing();
+    // Calls f on every link that is bound to a variable and has a unit value.
+    template <class F>
+    void EachLink(F f);
+};
+
+class VsimProc : public VsimModl {
+public:
+    // Kind word 0x400220.
+    VsimProc();
+    // Makes the main solver current, then: 0x1 build (as VsimModl, and the
+    // root waits for lagging peers), 0x80 unit values to the variables as
+    // measurements, 0x40 the variables' values to the units and one engine
+    // step.
+    int Calc(int flags) override;
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+};
+
+// The simulator that takes units, links, plot entries and components now:
+// the current model when it is a simulator, else null.
+VsimModl* CurVsim();

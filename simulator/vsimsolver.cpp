@@ -1,0 +1,302 @@
+#include "vsimsolver.h"
+
+#include "logfile.h"
+
+#include <algorithm>
+#include <cmath>
+
+VsimSolver* CurVsimSolver = nullptr;
+
+namespace {
+
+// Internal steps end when time is within this fraction of dT below the
+// target: the sum of many dT carries rounding, which must not add a whole
+// step of overshoot.
+constexpr double TimeSlack = 1e-6;
+
+const char* MethodName(int method)
+{
+    switch (method) {
+    case VsimMethod::NONE:
+        return "NONE";
+    case VsimMethod::EULER:
+        return "EULER";
+    case VsimMethod::IEULER:
+        return "IEULER";
+    case VsimMethod::RK4:
+        return "RK4";
+    case VsimMethod::DOPRI:
+        return "DOPRI";
+    case VsimMethod::DOPRI5:
+        return "DOPRI5";
+    case VsimMethod::CVODE:
+        return "CVODE";
+    default:
+        return "?";
+    }
+}
+
+bool Stepping(int method)
+{
+    return method == VsimMethod::EULER || method == VsimMethod::IEULER || method == VsimMethod::RK4;
+}
+
+void LogBadStep(double dT, int method)
+{
+    LogPrintf("** dT= %g is not positive: method= %s integrates nothing **\n", dT, MethodName(method));
+}
+
+} // namespace
+
+void AddState(double* x, double* dx)
+{
+    if (!CurVsimSolver) {
+        LogPrintf("ERROR: AddState without a simulator: state not registered\n");
+        return;
+    }
+    CurVsimSolver->Add(x, dx);
+}
+
+VsimSolver::VsimSolver() = default;
+
+VsimSolver::~VsimSolver()
+{
+    if (out)
+        std::fclose(out);
+    out = nullptr;
+    if (CurVsimSolver == this)
+        CurVsimSolver = nullptr;
+}
+
+void VsimSolver::Add(double* x, double* dx)
+{
+    if (nstates >= MAXSTATES) {
+        LogPrintf("ERROR: To many dynamic states.( MAXSTATES = %d )\n", MAXSTATES);
+        return;
+    }
+    if (!x || !dx) {
+        LogPrintf("ERROR: AddState without a state or derivative: state not registered\n");
+        return;
+    }
+    state[nstates] = x;
+    deriv[nstates] = dx;
+    ++nstates;
+}
+
+void VsimSolver::Reset()
+{
+    nstates = 0;
+    reuse = 0;
+    refusalLogged = false;
+}
+
+void VsimSolver::Init()
+{
+    if (method == VsimMethod::IEULER)
+        jacobian.Resize(nstates, nstates, "Jacobian");
+    const char* file = method == VsimMethod::DOPRI5 ? "dopri5_out" : method == VsimMethod::CVODE ? "cvode_out" : nullptr;
+    if (file) {
+        if (out)
+            std::fclose(out);
+        out = std::fopen(file, "w");
+        if (!out)
+            LogPrintf("Cannot open file %s\n", file);
+    }
+    for (int i = 0; i < nstates; ++i)
+        saved[i] = *state[i];
+    reuse = 0;
+    refusalLogged = false;
+}
+
+bool VsimSolver::Integrates() const
+{
+    return Stepping(method) && dT > 0 && std::isfinite(dT);
+}
+
+bool VsimSolver::CheckSettings()
+{
+    if (!Stepping(method)) {
+        if (method != VsimMethod::NONE)
+            LogPrintf(">>> method= %s integrates nothing: the states keep their values\n", MethodName(method));
+        return false;
+    }
+    if (!Integrates()) {
+        LogBadStep(dT, method);
+        return false;
+    }
+    return true;
+}
+
+void VsimSolver::SaveState()
+{
+    for (int i = 0; i < nstates; ++i)
+        saved[i] = *state[i];
+}
+
+void VsimSolver::RestoreState()
+{
+    for (int i = 0; i < nstates; ++i)
+        *state[i] = saved[i];
+    reuse = 0;
+}
+
+bool VsimSolver::MayStep(double time, double target)
+{
+    if (!Integrates()) {
+        if (!refusalLogged)
+            LogBadStep(dT, method);
+        refusalLogged = true;
+        return false;
+    }
+    const double steps = (target - time) / dT;
+    if (!(steps <= MaxInternalSteps)) {
+        if (!refusalLogged)
+            LogPrintf("** %.0f internal steps of dT= %g to reach model time %g: nothing integrated **\n", steps, dT,
+                      target);
+        refusalLogged = true;
+        return false;
+    }
+    refusalLogged = false;
+    return true;
+}
+
+void VsimSolver::Step(double& time, double target, VsimDerivs* m)
+{
+    model = m;
+    if (!model)
+        return;
+    if (method == VsimMethod::NONE) {
+        model->CalcDeriv();
+        return;
+    }
+    if (!Stepping(method) || !(time < target))
+        return;
+    if (!MayStep(time, target)) {
+        // The states stay; time follows the plant, so that a corrected
+        // setting integrates from the present on.
+        time = target;
+        return;
+    }
+    const double end = target - TimeSlack * dT;
+    while (time < end) {
+        if (method == VsimMethod::EULER)
+            Euler();
+        else if (method == VsimMethod::IEULER)
+            IEuler();
+        else
+            RK4();
+        time += dT;
+    }
+}
+
+void VsimSolver::Euler()
+{
+    model->CalcDeriv();
+    for (int i = 0; i < nstates; ++i)
+        *state[i] += dT * *deriv[i];
+}
+
+void VsimSolver::RK4()
+{
+    const int n = nstates;
+    for (int i = 0; i < n; ++i)
+        start[i] = *state[i];
+    // k1, k2, k3 each move the states to the next evaluation point.
+    const double toNext[3] = {0.5, 0.5, 1.0};
+    for (int s = 0; s < 3; ++s) {
+        model->CalcDeriv();
+        for (int i = 0; i < n; ++i) {
+            k[s][i] = dT * *deriv[i];
+            *state[i] = start[i] + k[s][i] * toNext[s];
+        }
+    }
+    model->CalcDeriv();
+    for (int i = 0; i < n; ++i) {
+        k[3][i] = dT * *deriv[i];
+        *state[i] = start[i] + (k[0][i] + 2 * k[1][i] + 2 * k[2][i] + k[3][i]) * 0.16666666666666666;
+    }
+}
+
+void VsimSolver::Jacobian()
+{
+    const int n = nstates;
+    if (jacobian.Rows() != n || jacobian.Cols() != n)
+        jacobian.Resize(n, n, "Jacobian");
+    // x0 and f0 are IEuler's: the state at the start of the step and its
+    // derivatives, evaluated again here.
+    Vector base;
+    base.Resize(n);
+    for (int i = 0; i < n; ++i)
+        x0[i] = *state[i];
+    model->CalcDeriv();
+    for (int i = 0; i < n; ++i)
+        base[i] = *deriv[i];
+    double* J = jacobian.Data();
+    for (int i = 0; i < n; ++i) {
+        double d = x0[i] * 1e-10;
+        if (std::fabs(d) < 1e-10)
+            d = 1e-10;
+        *state[i] = x0[i] + d;
+        model->CalcDeriv();
+        for (int j = 0; j < n; ++j)
+            J[size_t(j) * size_t(n) + size_t(i)] = (*deriv[j] - base[j]) / d;
+        *state[i] -= d;
+    }
+    for (int i = 0; i < n; ++i)
+        *state[i] = x0[i];
+}
+
+void VsimSolver::IEuler()
+{
+    const int n = nstates;
+    const double h = dTscaleIEuler * dT;
+    if (x0.Size() != n) {
+        x0.Resize(n);
+        f0.Resize(n);
+        rhs.Resize(n);
+        sol.Resize(n);
+    }
+    for (int i = 0; i < n; ++i) {
+        x0[i] = *state[i];
+        sol[i] = x0[i];
+    }
+    model->CalcDeriv();
+    for (int i = 0; i < n; ++i)
+        f0[i] = *deriv[i];
+
+    if (updateJ > 1 && reuse != 0 && jacobian.Rows() == n) {
+        --reuse;
+    } else {
+        Jacobian();
+        reuse = updateJ - 1;
+    }
+    if (n == 0)
+        return;
+
+    // Row i uses the columns lo..hi-1; a band always holds the diagonal.
+    const bool band = leftband != 0 || rightband != 0;
+    const int L = band ? std::max(leftband, 1) : n;
+    const int U = band ? std::max(rightband, 1) : n;
+    M.Resize(n, n, "IEuler"); // zeroed: entries outside the band stay 0
+    double* m = M.Data();
+    const double* J = jacobian.Data();
+    for (int i = 0; i < n; ++i) {
+        const int lo = band ? std::max(0, i - L + 1) : 0;
+        const int hi = band ? int(std::min<long long>(n, (long long)i + U)) : n;
+        double r = f0[i] * h + x0[i];
+        for (int j = lo; j < hi; ++j) {
+            const double a = J[size_t(i) * size_t(n) + size_t(j)];
+            m[size_t(i) * size_t(n) + size_t(j)] = -(a * dTscaleIEuler * dT);
+            r -= a * x0[j] * h;
+        }
+        m[size_t(i) * size_t(n) + size_t(i)] += 1.0;
+        rhs[i] = r;
+    }
+    const int failed = band ? LuDecomposeBand(M, rhs, sol, n, 0, L, U) : LuDecompose(M, rhs, sol, n, 0);
+    if (failed) {
+        LogPrintf("Routine IEuler: Error gausss  i= %d\n", failed);
+        return; // the states stay at x0
+    }
+    for (int i = 0; i < n; ++i)
+        *state[i] = sol[i];
+}

@@ -1,0 +1,129 @@
+// The fixed-step integrator of the process simulator.
+//
+// A solver sees a list of pairs (address of a state value, address of its
+// time derivative), all doubles owned by the simulator's units, and one
+// callback that evaluates every derivative from the current state values.
+// The units register their states while the simulator builds them:
+//
+//   void Tank::Calc_Init() { AddState(&m, &dm); }   // with the current main solver
+//   void Tank::Calc_D()    { dm = port->SumW(); }    // run by CalcDeriv
+//
+// and the simulator then advances them together:
+//
+//   solver.Step(t, target, sim);   // whole dT steps while t is below target
+//
+// Methods: NONE evaluates the derivatives once and moves nothing; EULER
+// explicit Euler; IEULER linearly implicit Euler, (I - hJ) x1 = x0 + h f(x0)
+// - h J x0, with a forward-difference Jacobian J reused over "updateJ="
+// steps and optionally limited to a band; RK4 the classic fourth-order
+// Runge-Kutta method; DOPRI, DOPRI5 and CVODE integrate nothing.
+#pragma once
+
+#include "vector.h"
+
+#include <cstdio>
+
+// The derivative evaluation the solvers call back: reads the current state
+// values and writes every registered derivative.
+class VsimDerivs {
+public:
+    virtual void CalcDeriv() = 0;
+
+protected:
+    ~VsimDerivs() = default;
+};
+
+// Values of "method=".
+namespace VsimMethod {
+constexpr int NONE = 0;
+constexpr int EULER = 1;
+constexpr int IEULER = 2;
+constexpr int RK4 = 3;
+constexpr int DOPRI = 4;
+constexpr int DOPRI5 = 5;
+constexpr int CVODE = 6;
+} // namespace VsimMethod
+
+class VsimSolver {
+public:
+    static constexpr int MAXSTATES = 400;
+    // A Step that would need more internal steps than this is refused: the
+    // states stay, time goes on to the target (a dT far too small for the
+    // time to cover would otherwise hold the engine step for minutes).
+    static constexpr double MaxInternalSteps = 1e6;
+
+    VsimSolver();
+    // Closes the output file of DOPRI5 or CVODE.
+    ~VsimSolver();
+    VsimSolver(const VsimSolver&) = delete;
+    VsimSolver& operator=(const VsimSolver&) = delete;
+
+    // Appends a pair; with MAXSTATES pairs registered it logs the limit and
+    // registers nothing. Null addresses are refused with a log line.
+    void Add(double* x, double* dx);
+    // Forgets every registered pair (a simulator that is built again
+    // registers its states again).
+    void Reset();
+    // Once after the units registered their states: sizes the Jacobian
+    // (IEULER), opens "dopri5_out" (DOPRI5) or "cvode_out" (CVODE), and
+    // takes the state values as the saved state, so that a restore before
+    // the first save starts from them.
+    void Init();
+    // Logs what keeps the settings from integrating: a dT that is not
+    // positive with EULER, IEULER or RK4, or a method that integrates
+    // nothing. True when the solver integrates.
+    bool CheckSettings();
+    // Advances time (the caller's model time) to target, see the methods;
+    // model receives every derivative evaluation.
+    void Step(double& time, double target, VsimDerivs* model);
+    // Copies the state values into saved, and back; a restore makes the
+    // next IEULER step compute a fresh Jacobian.
+    void SaveState();
+    void RestoreState();
+
+    int Nstates() const { return nstates; }
+    // Whether method and dT let Step integrate.
+    bool Integrates() const;
+
+    VsimDerivs* model = nullptr;     // the callback of the running Step
+    int method = VsimMethod::EULER;  // "method="
+    double dT = 1.0;                 // "dT=": internal step in model time units
+    int nstates = 0;                 // registered pairs ("Nstates=")
+    double* state[MAXSTATES] = {};
+    double* deriv[MAXSTATES] = {};
+    double saved[MAXSTATES] = {};
+    double start[MAXSTATES] = {};    // state values at the start of an RK4 step
+    Matrix jacobian;                 // nstates x nstates, IEULER only
+    int updateJ = 0;                 // "updateJ=": IEULER steps per Jacobian
+    int reuse = 0;                   // IEULER steps left before the next Jacobian
+    double dTscaleIEuler = 1.0;      // "dTscaleIEuler="
+    int leftband = 0;                // "leftband=": 0 with rightband 0 is the full matrix
+    int rightband = 0;               // "rightband="
+    FILE* out = nullptr;             // "dopri5_out" or "cvode_out"
+
+private:
+    void Euler();
+    void IEuler();
+    void RK4();
+    void Jacobian();
+    // Whether the internal steps from time to target may run; logs a
+    // refusal once until a Step runs again.
+    bool MayStep(double time, double target);
+
+    // Work storage of RK4 and IEULER, kept between steps.
+    double k[4][MAXSTATES] = {};
+    Vector x0;
+    Vector f0;
+    Vector rhs;
+    Vector sol;
+    Matrix M;
+    bool refusalLogged = false;
+};
+
+// The current main solver (process-wide): a simulator makes its own main
+// solver current at the start of each of its calculations; null outside.
+extern VsimSolver* CurVsimSolver;
+
+// Registers a state and its derivative with the current main solver; logs
+// and registers nothing when no solver is current.
+void AddState(double* x, double* dx);

@@ -1,0 +1,528 @@
+#include "vsimunit.h"
+
+#include "cnfg.h"
+#include "logfile.h"
+#include "parm.h"
+#include "vsimmodl.h"
+
+#include <cstdio>
+
+namespace {
+
+const char* const unitTypeNames[VsimType::Count] = {
+    "PModel",    "WModel",     "CModel",    "PType1",   "PType2",    "WType1",     "WType2",   "Tank",
+    "Tank2",     "Tank4",      "TankLiq",   "LcapTank", "LcapFlow2", "LcapFlow1",  "LcapSplt", "LcapSource",
+    "MphaseTank", "Flashtank", "Separator", "Cyclone",  "Column",    "ColA",       "Cokedrum", "Reformer",
+    "Scrubber",  "Scrubber2",  "Scrubber3", "Scrubber4", "Node",     "NodeLNG",    "Valve",    "Valve2",
+    "ValveLNG",  "Pump",       "Heatex",    "HheatexI", "Source",    "Source2",    "SourceLNG", "Compress",
+    "Turbine",   "Coil",       "Pipeline",  "Vorpex",   "PidCon",    "SurgeCon",   "CalcCon"};
+
+// Sums f over a chain of attached ports; ports without a flow count 0.
+template <class F>
+double SumOver(const Wport* w, F f)
+{
+    double sum = 0.0;
+    for (; w; w = w->next)
+        if (w->W)
+            sum += f(*w);
+    return sum;
+}
+
+// Whether id names a place of a composition vector; logged when not.
+bool ComponentIndex(int id)
+{
+    if (id >= 0 && id <= 7)
+        return true;
+    LogPrintf(">>> ERROR: Wport::Z(id)  - id of of range\n");
+    return false;
+}
+
+} // namespace
+
+const char* VsimUnitTypeName(int code)
+{
+    return code >= 0 && code < VsimType::Count ? unitTypeNames[code] : "";
+}
+
+node* CurVsimList(node* VsimModl::*list)
+{
+    VsimModl* sim = CurVsim();
+    return sim ? sim->*list : nullptr;
+}
+
+int ParmUnitRef(node* decl, int use, int attr, int access, const char* key, node** ref, node* root)
+{
+    node* named = *ref;
+    const int r = decl->ParmObj(use, attr, access, key, &named, root);
+    if (r == ParmGetKeyword && !(CnfgMode & Cnfg::UnknownWord)) {
+        if (named && !dynamic_cast<VsimUnit*>(named))
+            CnfgMode = Cnfg::UnknownWord;
+        else
+            *ref = named;
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Ports
+
+double Wport::Z(int id) const
+{
+    if (!ComponentIndex(id))
+        return 0.0;
+    return SumOver(this, [id](const Wport& w) { return w.zz ? (*w.zz)[id] * *w.W : 0.0; });
+}
+
+double Pport::SumW() const
+{
+    return SumOver(first, [](const Wport& w) { return *w.W; });
+}
+
+double Pport::SumWin() const
+{
+    return SumOver(first, [](const Wport& w) { return *w.W > 0 ? *w.W : 0.0; });
+}
+
+double Pport::SumHW() const
+{
+    return SumOver(first, [](const Wport& w) { return w.h ? *w.h * *w.W : 0.0; });
+}
+
+double Pport::SumMolW() const
+{
+    return SumOver(first, [](const Wport& w) { return *w.W / w.Mw * 1000.0; });
+}
+
+double Pport::Z(int id) const
+{
+    if (first)
+        return first->Z(id);
+    ComponentIndex(id); // the range is reported without ports too
+    return 0.0;
+}
+
+void Pport::PrintPortList() const
+{
+    for (const Wport* w = first; w; w = w->next)
+        LogPrintf("             === %s (W=%g)\n", w->owner ? w->owner->Name() : "?", w->W ? *w->W : 0.0);
+    LogPrintf("             (Sum W=%g)\n", SumW());
+}
+
+// ---------------------------------------------------------------------------
+// Reference keywords
+
+VsimRef::VsimRef(node* decl, int use, int attr, int access, const char* key, double** place, int* mark)
+    : decl_(decl)
+    , use_(use & (ParmUse::Read | ParmUse::Write))
+    , attr_(attr)
+    , access_(access)
+    , key_(key)
+    , place_(place)
+    , mark_(mark)
+{
+}
+
+void VsimRef::Open()
+{
+    decl_->ParmEnum(ParmUse::First | use_, attr_, access_, key_, mark_, nullptr, 0, nullptr, 0);
+}
+
+void VsimRef::Name(const char* name, double* address)
+{
+    if (!name || !address)
+        return;
+    // The enumeration writes and lists the name whose value the mark
+    // holds; a name read is told by the declaration clearing the mode.
+    *mark_ = *place_ == address ? 1 : 0;
+    const int r = decl_->ParmEnum(use_, attr_, access_, key_, mark_, name, 1, nullptr, 0);
+    if (r == ParmGetKeyword && CnfgMode == 0)
+        *place_ = address;
+}
+
+void VsimRef::Close()
+{
+    decl_->ParmEnum(ParmUse::Last | use_, attr_, access_, key_, mark_, nullptr, 0, nullptr, 0);
+}
+
+// ---------------------------------------------------------------------------
+// VsimUnit
+
+VsimUnit::VsimUnit(KindWord family, int typeCode)
+    : type(typeCode)
+{
+    kind = family;
+    SetOwner(this);
+}
+
+VsimUnit::~VsimUnit() = default;
+
+int VsimUnit::Draw(int type)
+{
+    if (type == DrawType::RegisterMenus)
+        return 0;
+    return cell::Draw(type);
+}
+
+VsimModl* VsimUnit::Sim() const
+{
+    return parent ? dynamic_cast<VsimModl*>(parent->Parent()) : nullptr;
+}
+
+void VsimUnit::Placeholder(const char* base, const char* operation)
+{
+    LogPrintf("--- %s::%s()  %s\n", base, operation, Name());
+}
+
+// ---------------------------------------------------------------------------
+// PModel
+
+PModel::PModel(int typeCode)
+    : VsimUnit(VsimKind::P, typeCode)
+{
+}
+
+PModel::~PModel()
+{
+    for (Pport*& p : pport) {
+        if (!p)
+            continue;
+        for (Wport* w = p->first; w;) {
+            Wport* next = w->next;
+            w->next = nullptr;
+            w->pport = nullptr;
+            w->connected = 0;
+            if (w->pnode == this)
+                w->pnode = nullptr;
+            w = next;
+        }
+        delete p;
+        p = nullptr;
+    }
+}
+
+node* PModel::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "PModel:", CurVsimList(&VsimModl::PModels), &PModel::Create);
+}
+
+node* PModel::Create()
+{
+    return new PModel;
+}
+
+void PModel::Register()
+{
+    static CnfgRegistrar registrar(&PModel::DefKeyword);
+}
+
+int PModel::Keywords()
+{
+    DefKeyword(this);
+    cell::Keywords();
+    return 0;
+}
+
+Pport* PModel::MakePport(int i, double* P, double* h, double* rho, Vector* zz)
+{
+    if (i < 0 || i >= Ports)
+        return nullptr;
+    if (!pport[i])
+        pport[i] = new Pport;
+    Pport* p = pport[i];
+    p->P = P;
+    p->h = h;
+    p->rho = rho;
+    p->zz = zz;
+    p->owner = this;
+    return p;
+}
+
+void PModel::Attach(Pport* p, Wport* w)
+{
+    if (!p || !w)
+        return;
+    if (w->pport == p && w->connected)
+        return;
+    Detach(w);
+    Wport** end = &p->first;
+    while (*end && *end != w)
+        end = &(*end)->next;
+    if (!*end)
+        *end = w;
+    w->next = nullptr;
+    w->pport = p;
+    w->connected = 1;
+}
+
+void PModel::Detach(Wport* w)
+{
+    if (!w)
+        return;
+    if (Pport* p = w->pport) {
+        for (Wport** link = &p->first; *link; link = &(*link)->next) {
+            if (*link == w) {
+                *link = w->next;
+                break;
+            }
+        }
+    }
+    w->next = nullptr;
+    w->pport = nullptr;
+    w->connected = 0;
+}
+
+void PModel::PrintPort(int i, const char* label)
+{
+    const Pport* p = i >= 0 && i < Ports ? pport[i] : nullptr;
+    if (p && p->first) {
+        LogPrintf("       PORT%d%s\n", i, label ? label : "");
+        p->PrintPortList();
+    } else {
+        LogPrintf("       PORT%d NOT connected\n", i);
+    }
+}
+
+void PModel::PortCnfg(Wport*)
+{
+    Placeholder("PModel", "PortCnfg");
+}
+
+void PModel::DefXvrs(VsimRef&)
+{
+    Placeholder("PModel", "DefXvrs");
+}
+
+void PModel::DefConY(VsimRef&)
+{
+    Placeholder("PModel", "DefConY");
+}
+
+void PModel::DefConU(VsimRef&)
+{
+    Placeholder("PModel", "DefConU");
+}
+
+void PModel::DefConIO(VsimRef&)
+{
+    Placeholder("PModel", "DefConIO");
+}
+
+void PModel::Print()
+{
+    Placeholder("PModel", "Print");
+}
+
+void PModel::Calc_Init()
+{
+    Placeholder("PModel", "Calc_Init");
+}
+
+// ---------------------------------------------------------------------------
+// WModel
+
+WModel::WModel(int typeCode)
+    : VsimUnit(VsimKind::W, typeCode)
+{
+}
+
+WModel::~WModel()
+{
+    for (Wport*& w : wport) {
+        PModel::Detach(w);
+        delete w;
+        w = nullptr;
+    }
+}
+
+node* WModel::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "WModel:", CurVsimList(&VsimModl::WModels), &WModel::Create);
+}
+
+node* WModel::Create()
+{
+    return new WModel;
+}
+
+void WModel::Register()
+{
+    static CnfgRegistrar registrar(&WModel::DefKeyword);
+}
+
+int WModel::Keywords()
+{
+    DefKeyword(this);
+    cell::Keywords();
+    DeclarePorts();
+    return 0;
+}
+
+Wport* WModel::MakeWport(int i, double* W, double* h, double* rho, Vector* zz)
+{
+    if (i < 0 || i >= Ports)
+        return nullptr;
+    if (!wport[i])
+        wport[i] = new Wport;
+    Wport* w = wport[i];
+    w->W = W;
+    w->h = h;
+    w->rho = rho;
+    w->zz = zz;
+    w->owner = this;
+    return w;
+}
+
+void WModel::DeclarePorts()
+{
+    VsimModl* sim = Sim();
+    node* nodes = sim ? sim->PModels : nullptr;
+    for (int i = 0; i < Ports; ++i) {
+        Wport* w = wport[i];
+        if (!w)
+            continue;
+        char key[24];
+        std::snprintf(key, sizeof key, "PortP%d=", i);
+        node* named = w->pnode;
+        const int r = ParmUnitRef(this, ParmUse::ReadWrite, 0, 0x0f, key, &named, nodes);
+        if (r == ParmGetKeyword && !(CnfgMode & Cnfg::UnknownWord)) {
+            auto* target = dynamic_cast<PModel*>(named);
+            if (named && !target) {
+                CnfgMode = Cnfg::UnknownWord; // a unit that is no node
+            } else {
+                if (target != w->pnode)
+                    PModel::Detach(w);
+                w->pnode = target;
+                curPort = i;
+            }
+        } else if (r == ParmPutLine) {
+            curPort = i;
+        }
+        if (w->pnode && i == curPort)
+            w->pnode->PortCnfg(w);
+    }
+}
+
+void WModel::PrintPort(int i)
+{
+    const Wport* w = i >= 0 && i < Ports ? wport[i] : nullptr;
+    if (w && w->connected && w->pport && w->pport->owner)
+        LogPrintf("       PORT%d === %s\n", i, w->pport->owner->Name());
+    else
+        LogPrintf("       PORT%d NOT connected\n", i);
+}
+
+void WModel::DefXvrs(VsimRef&)
+{
+    Placeholder("WModel", "DefXvrs");
+}
+
+void WModel::DefConY(VsimRef&)
+{
+    Placeholder("WModel", "DefConY");
+}
+
+void WModel::DefConU(VsimRef&)
+{
+    Placeholder("WModel", "DefConU");
+}
+
+void WModel::DefConIO(VsimRef&)
+{
+    Placeholder("WModel", "DefConIO");
+}
+
+void WModel::SetPortvar(double, double, double, double, double, double, const Vector&)
+{
+    Placeholder("WModel", "SetPortvar");
+}
+
+void WModel::externFlow(double, double, double, const Vector&)
+{
+    Placeholder("WModel", "externFlow");
+}
+
+void WModel::Print()
+{
+    Placeholder("WModel", "Print");
+}
+
+void WModel::Calc_Init()
+{
+    Placeholder("WModel", "Calc_Init");
+}
+
+void WModel::Calc_A()
+{
+    Placeholder("WModel", "Calc_A");
+}
+
+void WModel::Calc_D()
+{
+    Placeholder("WModel", "Calc_D");
+}
+
+// ---------------------------------------------------------------------------
+// CModel
+
+CModel::CModel(int typeCode)
+    : VsimUnit(VsimKind::C, typeCode)
+{
+}
+
+node* CModel::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "CModel:", CurVsimList(&VsimModl::CModels), &CModel::Create);
+}
+
+node* CModel::Create()
+{
+    return new CModel;
+}
+
+void CModel::Register()
+{
+    static CnfgRegistrar registrar(&CModel::DefKeyword);
+}
+
+int CModel::Keywords()
+{
+    DefKeyword(this);
+    cell::Keywords();
+    return 0;
+}
+
+void CModel::DefXvrs(VsimRef&)
+{
+    Placeholder("CModel", "DefXvrs");
+}
+
+// Controllers and nodes share one body of DefConIO, named after the node.
+void CModel::DefConIO(VsimRef&)
+{
+    Placeholder("PModel", "DefConIO");
+}
+
+void CModel::DefConRef(VsimRef&)
+{
+    Placeholder("CModel", "DefConRef");
+}
+
+void CModel::Print()
+{
+    Placeholder("CModel", "Print");
+}
+
+void CModel::Calc_Init()
+{
+    Placeholder("CModel", "Calc_Init");
+}
+
+void CModel::Calc_A()
+{
+    Placeholder("CModel", "Calc_A");
+}
+
+void CModel::Calc_D()
+{
+    Placeholder("CModel", "Calc_D");
+}

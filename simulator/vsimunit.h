@@ -1,0 +1,295 @@
+// The unit framework of the simulator: the three unit bases, the ports that
+// join flow elements to nodes, and the reference keywords through which
+// links and controllers choose a unit's variable by name.
+//
+//   PModel  pressure nodes (boundary nodes, tanks): own up to 4 Pport
+//   WModel  flow elements (sources, valves, pumps, ...): own up to 8 Wport
+//   CModel  controllers acting on unit variables
+//
+// A concrete unit derives one base, passes its row of the unit-type table
+// to it, makes its ports in its constructor and overrides what it computes:
+//
+//   class Tank : public PModel {
+//   public:
+//       Tank() : PModel(VsimType::Tank) { MakePport(0, &P, &h, &rho, &zz); }
+//       static node* DefKeyword(node* obj)   // owner: the simulator's "PModel" list
+//       {
+//           return CnfgHeader(obj, VsimUnit::HeaderFlags, "Tank:", CurVsimList(&VsimModl::PModels), &Create);
+//       }
+//       void PortCnfg(Wport* w) override { Attach(pport[0], w); }
+//       void DefXvrs(VsimRef& ref) override { ref.Name("P", &P); ref.Name("T", &T); }
+//       void Calc_Init() override { AddState(&m, &dm); }
+//       void Calc_D() override { dm = pport[0]->SumW(); }
+//   };
+//
+// The simulator runs the units in the order of its lists: the build
+// (Calc_PreInit, Calc_Init), every derivative evaluation (P Calc_A, C
+// Calc_A, W Calc_A, P Calc_D, W Calc_D, C Calc_D), Calc_Post after each
+// engine step's integration, Calc_Restore and Calc_Save with the model's
+// restore and save phases. Units report their structure with Print; the
+// bases' placeholders write "--- <base>::<operation>()  <name>".
+#pragma once
+
+#include "compdef.h"
+#include "node.h"
+#include "paramset.h"
+#include "vector.h"
+
+class PModel;
+class WModel;
+class VsimModl;
+struct Pport;
+
+// Rows of the unit-type table (VsimUnitTypes) that units of this system
+// use as their type codes.
+namespace VsimType {
+constexpr int PModel = 0;
+constexpr int WModel = 1;
+constexpr int CModel = 2;
+constexpr int PType1 = 3;
+constexpr int PType2 = 4;
+constexpr int WType1 = 5;
+constexpr int WType2 = 6;
+constexpr int Tank = 7;
+constexpr int Tank2 = 8;
+constexpr int TankLiq = 10;
+constexpr int Valve = 30;
+constexpr int Pump = 33;
+constexpr int Heatex = 34;
+constexpr int Source = 36;
+constexpr int Source2 = 37;
+constexpr int PidCon = 44;
+constexpr int CalcCon = 46;
+constexpr int Count = 47;
+} // namespace VsimType
+
+// The name of row code of the unit-type table; "" outside 0..46.
+const char* VsimUnitTypeName(int code);
+
+// Kind words of the three families (sub-kind bits 8, 9 and 10).
+namespace VsimKind {
+constexpr KindWord P = 0x100;
+constexpr KindWord W = 0x200;
+constexpr KindWord C = 0x400;
+} // namespace VsimKind
+
+// A flow element's port: what it carries to the node port it is attached to.
+struct Wport {
+    int connected = 0;      // 1 while attached to a node port
+    double* W = nullptr;    // the owner's flow through the port, positive into the node
+    double* h = nullptr;    // enthalpy of the flow
+    double* rho = nullptr;  // density of the flow
+    Vector* zz = nullptr;   // composition (mass fractions) of the flow
+    double Mw = 100.0;      // molar mass of the flow
+    double reserved[4] = {};
+    WModel* owner = nullptr;
+    Wport* next = nullptr;  // next port attached to the same node port
+    int unused = 0;
+    PModel* pnode = nullptr; // the node named by the port's PortP keyword
+    Pport* pport = nullptr; // the node port it is attached to
+
+    // Sum of zz[id] times W over this port and the ports after it (the
+    // inflow of component id); an id outside 0..7 is logged and gives 0.
+    double Z(int id) const;
+};
+
+// A node's port: the node's state seen by the flow elements attached to it.
+struct Pport {
+    double* P = nullptr;    // pressure, bar
+    double* h = nullptr;
+    double* rho = nullptr;
+    Vector* zz = nullptr;
+    double Mw = 100.0;
+    double unused = 0.0;
+    PModel* owner = nullptr;
+    Wport* first = nullptr; // first attached flow-element port
+
+    // Sums over the attached ports (0 with none): W, the positive W
+    // (inflows), h times W, W / Mw * 1000 (molar flow), and the inflow of
+    // component id (Wport::Z).
+    double SumW() const;
+    double SumWin() const;
+    double SumHW() const;
+    double SumMolW() const;
+    double Z(int id) const;
+    // Logs each attached port's unit and flow, then the sum.
+    void PrintPortList() const;
+};
+
+// One reference keyword being declared ("Data=" of a link, "y=", "u=",
+// "refslave=", "yff=" of a controller): its names are supplied by the
+// referenced unit, each standing for the address of one of its doubles.
+// Built on the enumeration declaration: reading a name stores its address
+// in the place, writing gives back the name whose address is stored, and
+// a name the unit does not declare is a bad enumeration value.
+//
+//   VsimRef ref(this, ParmUse::ReadWrite, 0, 0x0f, "Data=", &Data, &dataMark);
+//   ref.Open();
+//   if (unit) unit->DefXvrs(ref);   // ref.Name("P", &P); ...
+//   ref.Close();
+class VsimRef {
+public:
+    // decl: the declaring object; mark: an int the declaration may list
+    // (it reads 1 for the chosen name).
+    VsimRef(node* decl, int use, int attr, int access, const char* key, double** place, int* mark);
+    void Open();
+    void Name(const char* name, double* address);
+    void Close();
+    const char* Key() const { return key_; }
+
+private:
+    node* decl_;
+    int use_;
+    int attr_;
+    int access_;
+    const char* key_;
+    double** place_;
+    int* mark_;
+};
+
+// What the three unit bases share.
+class VsimUnit : public cell, public ParamSet {
+public:
+    // Header flags of every simulator class keyword.
+    static constexpr int HeaderFlags = 6;
+
+    VsimUnit(KindWord family, int typeCode);
+    ~VsimUnit() override;
+    using cell::SetName;
+    using ParamSet::SetName;
+
+    // Units register no menu entries (draw type 32).
+    int Draw(int type) override;
+
+    virtual void DefXvrs(VsimRef& ref) = 0;
+    virtual void DefConIO(VsimRef& ref) = 0;
+    virtual void Print() = 0;
+    virtual void Calc_PreInit() {}
+    virtual void Calc_Init() = 0;
+    virtual void Calc_A() {}
+    virtual void Calc_D() {}
+    virtual void Calc_Post() {}
+    virtual void Calc_Restore() {}
+    virtual void Calc_Save() {}
+
+    // The simulator whose list holds the unit (null outside one).
+    VsimModl* Sim() const;
+    // The row of the unit-type table.
+    int TypeCode() const { return type; }
+
+protected:
+    // The placeholder line of a base operation: "--- <base>::<operation>()  <name>".
+    void Placeholder(const char* base, const char* operation);
+
+    int type;
+};
+
+class PModel : public VsimUnit {
+public:
+    static constexpr int Ports = 4;
+
+    explicit PModel(int typeCode = VsimType::PModel);
+    // Detaches every flow-element port from its ports and frees them.
+    ~PModel() override;
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    // Accepts a flow element's port: a node chooses one of its ports and
+    // attaches the Wport there with Attach. Runs inside the flow element's
+    // keyword declarations, so a node may declare its own choice keyword.
+    virtual void PortCnfg(Wport* w);
+    void DefXvrs(VsimRef& ref) override;
+    virtual void DefConY(VsimRef& ref);
+    virtual void DefConU(VsimRef& ref);
+    void DefConIO(VsimRef& ref) override;
+    void Print() override;
+    void Calc_Init() override;
+
+    // Attaches w at the end of p's chain; a Wport attached elsewhere moves
+    // (it leaves its old chain first); the same port twice is attached once.
+    static void Attach(Pport* p, Wport* w);
+    // Takes w out of the chain it is attached to.
+    static void Detach(Wport* w);
+    // The structure report of port i: "       PORT<i>" and label followed
+    // by the port list when a flow element is attached, else
+    // "       PORT<i> NOT connected".
+    void PrintPort(int i, const char* label);
+
+    PvtState pvt;
+    Pport* pport[Ports] = {};
+
+protected:
+    // Makes port i (owned by the unit) seeing the given values.
+    Pport* MakePport(int i, double* P, double* h, double* rho, Vector* zz);
+};
+
+class WModel : public VsimUnit {
+public:
+    static constexpr int Ports = 8;
+
+    explicit WModel(int typeCode = VsimType::WModel);
+    // Detaches its ports and frees them.
+    ~WModel() override;
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    void DefXvrs(VsimRef& ref) override;
+    virtual void DefConY(VsimRef& ref);
+    virtual void DefConU(VsimRef& ref);
+    void DefConIO(VsimRef& ref) override;
+    // Sets the composition, or the flow, enthalpy, density and composition,
+    // from outside.
+    virtual void SetPortvar(double W, double h, double rho, double Mw, double P, double T, const Vector& zz);
+    virtual void externFlow(double W, double h, double rho, const Vector& zz);
+    void Print() override;
+    void Calc_Init() override;
+    void Calc_A() override;
+    void Calc_D() override;
+
+    PvtState pvt;
+    Wport* wport[Ports] = {};
+    int curPort = 0; // index of the port whose PortP keyword matched last
+
+protected:
+    Wport* MakeWport(int i, double* W, double* h, double* rho, Vector* zz);
+    // The structure report of port i: "       PORT<i> === <node>" when it
+    // is attached, else "       PORT<i> NOT connected".
+    void PrintPort(int i);
+    // "PortP0=" .. "PortP7=" for the ports the unit has (paths from the
+    // simulator's "PModel" list), each followed by the node's PortCnfg
+    // while it is the current port.
+    void DeclarePorts();
+};
+
+class CModel : public VsimUnit {
+public:
+    explicit CModel(int typeCode = VsimType::CModel);
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    void DefXvrs(VsimRef& ref) override;
+    void DefConIO(VsimRef& ref) override;
+    virtual void DefConRef(VsimRef& ref);
+    void Print() override;
+    void Calc_Init() override;
+    void Calc_A() override;
+    void Calc_D() override;
+
+    double* con[4] = {};          // connections of a controller
+    VsimUnit* conUnit[4] = {};    // the units they belong to
+};
+
+// An object-reference keyword that must name a unit (or "0" for none): a
+// path to anything else, or to nothing, is a bad value and leaves the
+// reference as it was. Returns the declaration's result.
+int ParmUnitRef(node* decl, int use, int attr, int access, const char* key, node** ref, node* root);
+
+// The list of the current simulator that a unit, link or plot header
+// appends to (null outside a simulator).
+node* CurVsimList(node* VsimModl::*list);
