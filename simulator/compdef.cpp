@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 node* CompDef::List = nullptr;
@@ -96,9 +98,18 @@ void CompDef::ReadCdf()
         return;
     }
     const std::string file = std::string(name) + ".cdf";
-    std::ifstream in(file);
-    if (!in)
+    std::ifstream raw(file, std::ios::binary);
+    if (!raw)
         return; // no file: the configured values stay
+    // Lines may end in CR LF: the values are read as the configuration
+    // reader reads them, with LF ends.
+    std::string text((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+    std::string lines;
+    lines.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            lines.push_back(text[i]);
+    std::istringstream in(lines);
     CnfgInputScope scope(&in);
     char word[Cnfg::TokenSize];
     while (CnfgReadWord(word, sizeof word)) {

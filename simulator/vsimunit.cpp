@@ -376,6 +376,10 @@ void WModel::DeclarePorts()
 {
     VsimModl* sim = Sim();
     node* nodes = sim ? sim->PModels : nullptr;
+    // A written or listed port is current for its own node's lines only:
+    // what a later member update of a node's port choice reaches stays the
+    // port named last when the configuration was read.
+    int current = curPort;
     for (int i = 0; i < Ports; ++i) {
         Wport* w = wport[i];
         if (!w)
@@ -392,12 +396,12 @@ void WModel::DeclarePorts()
                 if (target != w->pnode)
                     PModel::Detach(w);
                 w->pnode = target;
-                curPort = i;
+                curPort = current = i;
             }
         } else if (r == ParmPutLine) {
-            curPort = i;
+            current = i;
         }
-        if (w->pnode && i == curPort)
+        if (w->pnode && i == current)
             w->pnode->PortCnfg(w);
     }
 }

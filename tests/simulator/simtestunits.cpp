@@ -157,6 +157,11 @@ void FlowLink::Calc_A()
     minusW = -W;
 }
 
+void FlowLink::Calc_D()
+{
+    Record(this, ".D");
+}
+
 // ---- TraceCon ----
 
 TraceCon::TraceCon()

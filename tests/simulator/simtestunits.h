@@ -59,7 +59,7 @@ public:
     void Print() override;
     void Calc_Init() override {}
     void Calc_A() override;
-    void Calc_D() override {}
+    void Calc_D() override;
 
     double W = 0.0;
     double minusW = 0.0;
