@@ -22,13 +22,19 @@ constexpr KindWord ModlKind = 0x500220;
 constexpr KindWord ProcKind = 0x400220;
 constexpr int TypeNameWidth = 16;
 
-// Calls f on every unit of a list, in order.
-template <class F>
-void EachUnit(node* list, F f)
+// The units of a list, in order.
+void Collect(node* list, std::vector<VsimUnit*>& units)
 {
+    units.clear();
     for (node* c = list ? list->First() : nullptr; c; c = c->Next())
         if (auto* unit = dynamic_cast<VsimUnit*>(c))
-            f(*unit);
+            units.push_back(unit);
+}
+
+void Run(const std::vector<VsimUnit*>& units, void (VsimUnit::*operation)())
+{
+    for (VsimUnit* unit : units)
+        (unit->*operation)();
 }
 
 } // namespace
@@ -146,6 +152,12 @@ bool VsimModl::ModelTime(double step, double& t) const
     return true;
 }
 
+void VsimModl::EachUnit(void (VsimUnit::*operation)())
+{
+    for (const std::vector<VsimUnit*>* family : {&pUnits, &wUnits, &cUnits})
+        Run(*family, operation);
+}
+
 template <class F>
 void VsimModl::EachLink(F f)
 {
@@ -157,12 +169,12 @@ void VsimModl::EachLink(F f)
 
 void VsimModl::CalcDeriv()
 {
-    EachUnit(PModels, [](VsimUnit& u) { u.Calc_A(); });
-    EachUnit(CModels, [](VsimUnit& u) { u.Calc_A(); });
-    EachUnit(WModels, [](VsimUnit& u) { u.Calc_A(); });
-    EachUnit(PModels, [](VsimUnit& u) { u.Calc_D(); });
-    EachUnit(WModels, [](VsimUnit& u) { u.Calc_D(); });
-    EachUnit(CModels, [](VsimUnit& u) { u.Calc_D(); });
+    Run(pUnits, &VsimUnit::Calc_A);
+    Run(cUnits, &VsimUnit::Calc_A);
+    Run(wUnits, &VsimUnit::Calc_A);
+    Run(pUnits, &VsimUnit::Calc_D);
+    Run(wUnits, &VsimUnit::Calc_D);
+    Run(cUnits, &VsimUnit::Calc_D);
 }
 
 void VsimModl::Enter(int flags)
@@ -202,11 +214,12 @@ void VsimModl::Build(bool proc)
         Vsim.doMolbal = 0;
     }
 
-    EachUnit(PModels, [](VsimUnit& u) { u.Calc_PreInit(); });
-    EachUnit(WModels, [](VsimUnit& u) { u.Calc_PreInit(); });
-    EachUnit(PModels, [](VsimUnit& u) { u.Calc_Init(); });
-    EachUnit(WModels, [](VsimUnit& u) { u.Calc_Init(); });
-    EachUnit(CModels, [](VsimUnit& u) { u.Calc_Init(); });
+    Collect(PModels, pUnits);
+    Collect(WModels, wUnits);
+    Collect(CModels, cUnits);
+    Run(pUnits, &VsimUnit::Calc_PreInit);
+    Run(wUnits, &VsimUnit::Calc_PreInit);
+    EachUnit(&VsimUnit::Calc_Init);
 
     Pvr::InitLinks(VsimXvrs, CalcFlag::Init);
 
@@ -234,16 +247,12 @@ void VsimModl::Advance(double target)
         netSolver->Step(t, target, this);
     }
     solver->Step(time, target, this);
-    EachUnit(PModels, [](VsimUnit& u) { u.Calc_Post(); });
-    EachUnit(WModels, [](VsimUnit& u) { u.Calc_Post(); });
-    EachUnit(CModels, [](VsimUnit& u) { u.Calc_Post(); });
+    EachUnit(&VsimUnit::Calc_Post);
 }
 
 void VsimModl::Listing()
 {
-    EachUnit(PModels, [](VsimUnit& u) { u.Print(); });
-    EachUnit(WModels, [](VsimUnit& u) { u.Print(); });
-    EachUnit(CModels, [](VsimUnit& u) { u.Print(); });
+    EachUnit(&VsimUnit::Print);
     debug = 0;
 }
 
@@ -258,9 +267,7 @@ int VsimModl::Calc(int flags)
         solver->RestoreState();
         if (netSolver)
             netSolver->RestoreState();
-        EachUnit(PModels, [](VsimUnit& u) { u.Calc_Restore(); });
-        EachUnit(WModels, [](VsimUnit& u) { u.Calc_Restore(); });
-        EachUnit(CModels, [](VsimUnit& u) { u.Calc_Restore(); });
+        EachUnit(&VsimUnit::Calc_Restore);
     }
 
     if (flags & CalcFlag::Step) {
@@ -287,9 +294,7 @@ int VsimModl::Calc(int flags)
         solver->SaveState();
         if (netSolver)
             netSolver->SaveState();
-        EachUnit(PModels, [](VsimUnit& u) { u.Calc_Save(); });
-        EachUnit(WModels, [](VsimUnit& u) { u.Calc_Save(); });
-        EachUnit(CModels, [](VsimUnit& u) { u.Calc_Save(); });
+        EachUnit(&VsimUnit::Calc_Save);
     }
     return 0;
 }

@@ -30,6 +30,8 @@
 #include "vector.h"
 #include "vsimsolver.h"
 
+#include <vector>
+
 class VsimUnit;
 
 class VsimModl : public CtrlModl, public VsimDerivs {
@@ -96,6 +98,17 @@ protected:
     // Calls f on every link that is bound to a variable and has a unit value.
     template <class F>
     void EachLink(F f);
+
+private:
+    // Runs an operation of every unit the last build initialised: the
+    // PModel units, then the WModel and the CModel units, each in list
+    // order.
+    void EachUnit(void (VsimUnit::*operation)());
+    // The units the last build initialised, per family, in list order:
+    // the ones every later phase runs.
+    std::vector<VsimUnit*> pUnits;
+    std::vector<VsimUnit*> wUnits;
+    std::vector<VsimUnit*> cUnits;
 };
 
 class VsimProc : public VsimModl {

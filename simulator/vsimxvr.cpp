@@ -31,9 +31,13 @@ int VsimXvr::Keywords()
 {
     DefKeyword(this);
     Pvr::Keywords();
-    // The unit's path starts at the simulator (the link's grandparent)
-    // with "XvrRelAddr=" TRUE, else at the system root.
+    // The simulator is the link's grandparent; the simulated plant's
+    // measurements are validated like those of any process connection.
     node* sim = parent ? parent->Parent() : nullptr;
+    if (dynamic_cast<VsimProc*>(sim))
+        SignalKeywords();
+    // The unit's path starts at the simulator with "XvrRelAddr=" TRUE, else
+    // at the system root.
     node* root = Vsim.XvrRelAddr ? sim : CurRoot();
     node* const before = Obj;
     ParmUnitRef(this, ParmUse::ReadWrite, 0, 0x0f, "Obj=", &Obj, root);

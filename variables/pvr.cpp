@@ -78,12 +78,16 @@ int Pvr::Keywords()
     if (bound != xvr)
         xvr = dynamic_cast<Xvr*>(bound); // a member update may name another variable
     ParmEnum(ParmUse::ReadWrite, 0, 0x0c, "Slct=", &Slct, "MVRLAST", MVRLAST, nullptr, 0);
-    if (parent && (parent->kind & Kind::FamilyMask) == Kind::ProcessConnection) {
-        ParmEnum(ParmUse::ReadWrite, 0, 0xcc, "SgnlVldt=", &SgnlVldt, "ON", 1, "OFF", 0);
-        ParmFloat(ParmUse::ReadWrite, 0, 0xcc, "SgnlHigh=", &SgnlHigh);
-        ParmFloat(ParmUse::ReadWrite, 0, 0xcc, "SgnlLow=", &SgnlLow);
-    }
+    if (parent && (parent->kind & Kind::FamilyMask) == Kind::ProcessConnection)
+        SignalKeywords();
     return 0;
+}
+
+void Pvr::SignalKeywords()
+{
+    ParmEnum(ParmUse::ReadWrite, 0, 0xcc, "SgnlVldt=", &SgnlVldt, "ON", 1, "OFF", 0);
+    ParmFloat(ParmUse::ReadWrite, 0, 0xcc, "SgnlHigh=", &SgnlHigh);
+    ParmFloat(ParmUse::ReadWrite, 0, 0xcc, "SgnlLow=", &SgnlLow);
 }
 
 Pvr* Pvr::Clone()

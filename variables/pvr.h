@@ -68,6 +68,10 @@ public:
     float SgnlLow = -1e10f; // "SgnlLow=": lower bound of a valid value
 
 protected:
+    // "SgnlVldt=", "SgnlHigh=", "SgnlLow=": the signal validation of a link
+    // whose values come from a process connection (Keywords declares them
+    // for links that are the connection's own children).
+    void SignalKeywords();
     // Binds the link by its name (the duplicate handling included).
     void Bind();
     // Copies the name and texts into a new link of a derived class.

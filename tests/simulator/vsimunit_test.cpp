@@ -310,3 +310,38 @@ TEST_F(Units, TheBasesWritePlaceholderLines)
                            "--- CModel::DefXvrs()  c\n--- PModel::DefConIO()  c\n--- CModel::DefConRef()  c\n"),
               std::string::npos);
 }
+
+TEST_F(Units, AWrittenSimulatorReadsBackToTheSameText)
+{
+    ASSERT_TRUE(Start("Nsecs= 60\ndT= 0.5\nmethod= RK4\nupdateJ= 3\nleftband= 2\nrightband= 1\n"
+                      "dTscaleIEuler= 1.5\npvt= CLiquid\ndoMolbal= TRUE\nnetSolverOn= ON\n"
+                      "CompDef: water\nMw= 18\nhvCoeffs= 2 1 2\n"
+                      "LagNode: N1\ntau= 3\nLagNode: N2\n"
+                      "FlowLink: F1\nPortP0= N1\nLagNodePort= Port1\nPortP1= N2\nW= 2\n"
+                      "VsimXvr: X\nSgnlVldt= ON\nObj= /Procs/sim/PModel/N1\nData= x\n"
+                      "VsimPlot: P\nUnitModl= /Procs/sim/WModel/F1\n"));
+    std::ostringstream first;
+    WriteCnfg(&first, Cnfg::ChangeLogDump, root);
+    const std::string text = first.str();
+    for (const char* line : {"  VsimProc:      sim\n", "         Nsecs=  60\n", "        method=  RK4\n",
+                             "           pvt=  CLiquid\n", "   netSolverOn=  ON\n", "  CompDef:       water\n",
+                             "            Mw=  18\n", "        PortP0=  /N1\n", "  LagNodePort=  Port1\n",
+                             "        PortP1=  /N2\n", "      SgnlVldt=  ON\n", "          Data=  x\n",
+                             "      UnitModl=  /Procs/sim/WModel/F1\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    EXPECT_EQ(text.find("Nstates="), std::string::npos);
+
+    h.Delete();
+    Appl* again = h.Start(text);
+    ASSERT_TRUE(again);
+    std::ostringstream second;
+    WriteCnfg(&second, Cnfg::ChangeLogDump, again);
+    EXPECT_EQ(second.str(), text);
+    auto* copy = dynamic_cast<VsimProc*>(again->procs->First());
+    ASSERT_TRUE(copy);
+    auto* n1 = dynamic_cast<LagNode*>(copy->PModels->Child("N1"));
+    auto* f1 = dynamic_cast<FlowLink*>(copy->WModels->Child("F1"));
+    ASSERT_TRUE(n1 && f1);
+    EXPECT_EQ(n1->pport[1]->first, f1->wport[0]);
+    EXPECT_EQ(copy->Solver()->updateJ, 3);
+}
