@@ -355,3 +355,23 @@ TEST_F(Frame, ANewConfigurationStartsFromTheDefaultSettingsAndItsOwnComponents)
     EXPECT_EQ(CompDef::List, nullptr);
     EXPECT_EQ(CurVsimSolver, nullptr);
 }
+
+TEST_F(Frame, ALinkToANameOfTwoApplicationsServesBoth)
+{
+    ASSERT_TRUE(Start("System: s\nNsecs= 10\nDmmyAppl: a\nCvr: X1\nMode= TRACKING\nDmmyAppl: b\nCvr: X1\n"
+                      "Mode= TRACKING\nVsimProc: sim\nNsecs= 60\nLagNode: N1\nx= 2.5\n"
+                      "VsimXvr: X1\nObj= /Procs/sim/PModel/N1\nData= x\n"));
+    std::vector<VsimXvr*> links;
+    for (node* c = sim->VsimXvrs->First(); c; c = c->Next())
+        links.push_back(dynamic_cast<VsimXvr*>(c));
+    ASSERT_EQ(links.size(), 2u);
+    h.Step();
+    std::vector<Xvr*> bound;
+    for (VsimXvr* link : links) {
+        ASSERT_TRUE(link && link->xvr);
+        EXPECT_EQ(link->Data, &Node("N1")->x);
+        EXPECT_EQ(link->xvr->Meas(root->N).value, 2.5);
+        bound.push_back(link->xvr);
+    }
+    EXPECT_NE(bound[0], bound[1]);
+}
