@@ -5,6 +5,7 @@
 // eight components.
 #include "compdef.h"
 
+#include "simtestunits.h"
 #include "testsupport.h"
 #include "vsimsettings.h"
 
@@ -47,14 +48,7 @@ protected:
         c->den = den;
         return c;
     }
-    size_t Count(const std::string& part) const
-    {
-        const std::string log = dir.LogText();
-        size_t n = 0;
-        for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1))
-            ++n;
-        return n;
-    }
+    size_t Count(const std::string& part) const { return Occurrences(dir.LogText(), part); }
 
     ScratchDir dir;
     std::vector<std::unique_ptr<CompDef>> made;
@@ -233,11 +227,7 @@ TEST_F(Components, TheComponentFileSetsItsKeys)
         EXPECT_EQ(comp->hlv, c.hlv);
         EXPECT_EQ(comp->hvCoeffs.Size(), c.hvCount);
         const std::string log = local.LogText();
-        size_t unknown = 0;
-        for (size_t at = log.find("CompDef: NKNOWN component file key water\n"); at != std::string::npos;
-             at = log.find("CompDef: NKNOWN", at + 1))
-            ++unknown;
-        EXPECT_EQ(unknown, size_t(c.unknown)) << log;
+        EXPECT_EQ(Occurrences(log, "CompDef: NKNOWN component file key water\n"), size_t(c.unknown)) << log;
         if (c.other) {
             EXPECT_NE(log.find(c.other), std::string::npos) << log;
         }

@@ -23,6 +23,14 @@ void Record(node* unit, const char* what)
 }
 } // namespace
 
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); !part.empty() && at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 void RegisterSimTestUnits()
 {
     LagNode::Register();

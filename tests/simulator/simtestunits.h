@@ -19,6 +19,8 @@
 #include <vector>
 
 void RegisterSimTestUnits();
+// How often part stands in text (the log lines a test expects once).
+size_t Occurrences(const std::string& text, const std::string& part);
 std::vector<std::string>& Trace();
 extern bool Tracing;
 // Derivative evaluations seen by LagNode units (Calc_D calls).

@@ -71,14 +71,7 @@ protected:
         return root;
     }
     LagNode* Node(const char* name) const { return dynamic_cast<LagNode*>(sim->PModels->Child(name)); }
-    size_t Count(const std::string& text) const
-    {
-        const std::string log = h.Log();
-        size_t n = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-            ++n;
-        return n;
-    }
+    size_t Count(const std::string& text) const { return Occurrences(h.Log(), text); }
 
     EngineHarness h;
     Appl* root = nullptr;
@@ -225,11 +218,8 @@ TEST_F(Frame, AModelAllowsTheMolarBalanceWithOneComponentOnly)
         SCOPED_TRACE(c.name);
         EngineHarness run;
         run.Start(std::string("System: s\n") + c.head + "doMolbal= TRUE\n" + c.comps);
-        const std::string log = run.Log();
-        const std::string line = ">>> Molar balance allowed only if CompDef::Ncomp == 1\n";
-        const size_t at = log.find(line);
-        EXPECT_EQ(at != std::string::npos, c.refused);
-        EXPECT_EQ(log.find(line, at == std::string::npos ? 0 : at + 1), std::string::npos) << "once";
+        EXPECT_EQ(Occurrences(run.Log(), ">>> Molar balance allowed only if CompDef::Ncomp == 1\n"),
+                  c.refused ? 1u : 0u);
         EXPECT_EQ(Vsim.doMolbal, c.refused ? 0 : 1);
     }
 }

@@ -5,6 +5,7 @@
 // the settings that integrate nothing.
 #include "vsimsolver.h"
 
+#include "simtestunits.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -352,10 +353,7 @@ TEST(VsimSolver, AStepThatCannotReachItsTargetIntegratesNothing)
         EXPECT_EQ(lag.evaluations, 0);
         EXPECT_EQ(lag.x[0], 0.25);
         EXPECT_EQ(t, 2.0);
-        const std::string log = dir.LogText();
-        const size_t at = log.find(c.line);
-        ASSERT_NE(at, std::string::npos) << log;
-        EXPECT_EQ(log.find(c.line, at + 1), std::string::npos) << "logged once";
+        EXPECT_EQ(Occurrences(dir.LogText(), c.line), 1u) << dir.LogText();
 
         // A usable dT integrates from the present on.
         solver.dT = 0.5;

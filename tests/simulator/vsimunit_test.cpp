@@ -151,12 +151,7 @@ TEST(UnitPorts, SumsOverTheAttachedPorts)
         EXPECT_EQ(p.Z(id), 0.0) << id;
         EXPECT_EQ(Pport().Z(id), 0.0) << id;
     }
-    const std::string log = dir.LogText();
-    size_t lines = 0;
-    for (size_t at = log.find(">>> ERROR: Wport::Z(id)  - id of of range\n"); at != std::string::npos;
-         at = log.find(">>> ERROR", at + 1))
-        ++lines;
-    EXPECT_EQ(lines, 4u);
+    EXPECT_EQ(Occurrences(dir.LogText(), ">>> ERROR: Wport::Z(id)  - id of of range\n"), 4u);
 
     p.PrintPortList();
     EXPECT_NE(dir.LogText().find("             === F0 (W=2)\n"
