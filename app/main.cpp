@@ -5,6 +5,7 @@
 #include "registerall.h"
 #include "logfile.h"
 #include "mainform.h"
+#include "opcsim.h"
 #include "singleinstance.h"
 #include "systems.h"
 
@@ -70,6 +71,12 @@ int Run(int argc, char** argv)
 
     RegisterAllClasses();
     FillSystems(argc - 1, argv + 1);
+
+    // The simulated OPC server, reachable by "ServName=" as
+    // OpcSim::DefaultProgId; its data changes are delivered from the event
+    // loop. It outlives the systems, which are deleted before it.
+    OpcSim::Simulation opcServer(OpcSim::DefaultProgId);
+    opcServer.StartPumping(100);
 
     if (!LogFile)
         LogStart(LogBaseName(argc > 1 ? argv[1] : nullptr), QDateTime::currentMSecsSinceEpoch());

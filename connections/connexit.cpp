@@ -1,8 +1,10 @@
 #include "connexit.h"
 
+#include "cnfg.h"
 #include "logfile.h"
 
 #include <cstdlib>
+#include <ostream>
 #include <utility>
 
 namespace {
@@ -22,6 +24,10 @@ void ConnectionsExit(int code)
 {
     if (Hook())
         Hook()(code);
+    // The connection listing being written is the report stream: what it
+    // holds so far (the reason for the exit among it) reaches the file.
+    if (CnfgOut)
+        CnfgOut->flush();
     LogClose();
     std::exit(code);
 }

@@ -21,6 +21,6 @@ using ConnectionsExitHook = std::function<void(int code)>;
 // Installs a hook (an empty one removes it); returns the one before.
 ConnectionsExitHook SetConnectionsExitHook(ConnectionsExitHook hook);
 
-// Runs the hook, closes the log (so nothing written is lost) and ends the
-// process with the code.
+// Runs the hook, flushes the report stream and closes the log (so nothing
+// written is lost) and ends the process with the code.
 [[noreturn]] void ConnectionsExit(int code);

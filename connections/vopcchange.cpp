@@ -14,7 +14,9 @@ bool VopcProc::AddChangeItem(const char* name, OPCHANDLE* handle)
     if (!name)
         name = "";
     VARTYPE canonical = VT_EMPTY;
-    const bool added = AddToGroup(ItemMgt, name, 42, handle, &canonical);
+    if (!ItemMgt || !SyncIO)
+        LogPrintf("** OPC change item %s not added: the main group of %s is missing **\n", name, Name());
+    const bool added = ItemMgt && SyncIO && AddToGroup(ItemMgt, name, 42, handle, &canonical);
     if (added) {
         ChangeItemTypes[*handle] = canonical;
         Report(std::string("\t ") + name + "\t Datatype=" + ItemTypeText(canonical) + "\n");

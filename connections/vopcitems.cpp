@@ -61,6 +61,14 @@ bool VopcProc::AddItem(const char* name, int write, int* index, int optional)
     if (!name)
         name = "";
     const std::string id = MainItemId(name);
+    if (!ItemMgt || !SyncIO) {
+        // Without the main group (or its reads and writes) no item can be
+        // served: each is refused rather than half added.
+        Report("\nERROR adding Item: " + id + "\n");
+        LogPrintf("** OPC item %s not added: the main group of %s is missing **\n", id.c_str(), Name());
+        ExitOnFailedAdd(optional);
+        return false;
+    }
     if ((write ? WriteCount : ReadCount) >= MaxItems) {
         // The tables are full: the item is refused, as a failed add.
         Report("\nERROR adding Item: " + id + " (the group holds at most " + std::to_string(MaxItems) +

@@ -1,4 +1,4 @@
-// Helpers the OPC connection's reads share.
+// Helpers the OPC connection's parts share.
 #pragma once
 
 #include "opcda.h"
@@ -18,3 +18,13 @@ enum class NumberFrom {
 // numbers, VT_BOOL 1 or 0, any other type through the type change to
 // changeTo (VT_R8 or VT_R4). out is 0 unless the answer is Number.
 NumberFrom VopcNumberOf(const VARIANT& v, VARTYPE changeTo, double* out);
+
+// Releases an interface when held and forgets it.
+template <typename T>
+void ReleaseItf(T*& itf)
+{
+    if (itf) {
+        itf->Release();
+        itf = nullptr;
+    }
+}

@@ -1,7 +1,13 @@
 #include "vopcproc.h"
 
+#include "appl.h"
 #include "cnfg.h"
 #include "connexit.h"
+#include "globals.h"
+#include "logfile.h"
+#include "parm.h"
+#include "vopcitems.h"
+#include "vopcsinks.h"
 
 #include <cstring>
 #include <ostream>
@@ -34,6 +40,88 @@ VopcProc::~VopcProc()
         CurrentVopcProc = nullptr;
 }
 
+node* VopcProc::DefKeyword(node* obj)
+{
+    // Connections belong to the system: after an application's header the
+    // reader has no list for them.
+    node* const owner = CurAppl ? nullptr : (CurSystem ? CurSystem->procs : nullptr);
+    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "VopcProc:", owner,
+                      &VopcProc::Create);
+}
+
+node* VopcProc::Create() { return new VopcProc; }
+
+void VopcProc::Register() { static CnfgRegistrar registrar(&VopcProc::DefKeyword); }
+
+namespace {
+// An item name keyword: read as a text of any length and handed to the tag,
+// which refuses (with a log line) a name it cannot hold.
+void ParmTagName(node& owner, const char* key, VopcTag& tag)
+{
+    std::string text = tag.name;
+    const int r = owner.ParmString(ParmUse::ReadWrite, 0, 0, key, &text);
+    if (r == ParmGetKeyword && text != tag.name)
+        tag.SetName(text.c_str());
+}
+} // namespace
+
+int VopcProc::Keywords()
+{
+    DefKeyword(this);
+    cell::Keywords();
+    constexpr int RW = ParmUse::Read | ParmUse::Write;
+    ParmEnum(ParmUse::First | RW, ParmAttr::State, 0x0F, "Site=", &Site, "FJELLHAV", FJELLHAV, "HALVUM", HALVUM);
+    ParmEnum(RW, ParmAttr::State, 0x0F, "Site=", &Site, "BREKKVIK", BREKKVIK, "BREKKVIK_IP21", BREKKVIK_IP21);
+    ParmEnum(RW, ParmAttr::State, 0x0F, "Site=", &Site, "VELMAR", VELMAR, "VELMAR_CP", VELMAR_CP);
+    ParmEnum(RW, ParmAttr::State, 0x0F, "Site=", &Site, "GRAVLEK", GRAVLEK, "VINTERBERG", VINTERBERG);
+    ParmEnum(RW, ParmAttr::State, 0x0F, "Site=", &Site, "VINTERBERG_IP21", VINTERBERG_IP21, "VUR", VUR);
+    // The last pair reports a word that names no site.
+    ParmEnum(ParmUse::Last | RW, ParmAttr::State, 0x0F, "Site=", &Site, "OPCSIMUL", OPCSIMUL, "SITENONE", SITENONE);
+    ParmChars(ParmUse::ReadWrite, ParmAttr::Send, 0x0F, "ServName=", ServName, ServNameSize);
+    ParmChars(ParmUse::ReadWrite, ParmAttr::Send, 0x0F, "ServNode=", ServNode, ServNodeSize);
+    ParmFloat(ParmUse::ReadWrite, ParmAttr::State | ParmAttr::Relay, 0x8F, "RealTimeFac=", &RealTimeFac);
+    ParmTagName(*this, "ProcTag=", ProcTag);
+    ParmTagName(*this, "AllowActiveTag=", AllowActiveTag);
+    ParmTagName(*this, "StatusTag=", StatusTag);
+    ParmTagName(*this, "PulsTag=", PulsTag);
+    ParmTagName(*this, "ServFactorTag=", ServFactorTag);
+    ParmTagName(*this, "CPUTimeTag=", CPUTimeTag);
+    ParmString(ParmUse::ReadWrite, 0, 0, "IdTag=", &IdTag);
+    ParmTagName(*this, "ScheduleTag=", ScheduleTag);
+    ParmInt(ParmUse::ReadWrite, 0, 0, "RunSec=", &RunSec);
+    ParmInt(ParmUse::ReadWrite, 0, 0, "BadCountLimit=", &BadCountLimit);
+    return 0;
+}
+
+int VopcProc::Calc(int flags)
+{
+    CurrentVopcProc = this;
+    if (flags & (CalcFlag::RestoreState | CalcFlag::Step | CalcFlag::SaveState))
+        LogPrintf("** Vopc used as model not possible **\n");
+    if (flags & CalcFlag::Init)
+        Connect();
+    if (flags & CalcFlag::ReadInputs)
+        ReadPhase();
+    if (flags & CalcFlag::WriteOutputs)
+        WritePhase();
+    return 0;
+}
+
+bool VopcProc::StoreAsyncData(OPCHANDLE client, const VARIANT& value, const FILETIME& stamp, WORD quality)
+{
+    auto it = AsyncTags.find(client);
+    if (it == AsyncTags.end())
+        return false;
+    VopcAsyncTag& tag = *it->second;
+    // A later report before the link takes it replaces the earlier one.
+    if (FAILED(VariantCopy(&tag.data, &value)))
+        return false;
+    tag.timeStamp = stamp;
+    tag.quality = quality;
+    tag.pending = 1;
+    return true;
+}
+
 void VopcProc::FreeCom(void* p)
 {
     if (!p)
@@ -59,15 +147,6 @@ void VopcProc::ExitOnFailedAdd(int optional)
 }
 
 namespace {
-template <typename T>
-void ReleaseItf(T*& itf)
-{
-    if (itf) {
-        itf->Release();
-        itf = nullptr;
-    }
-}
-
 void ReleasePoint(IConnectionPoint*& point, DWORD& cookie)
 {
     if (point) {
@@ -95,10 +174,16 @@ void VopcProc::Disconnect()
     ReleaseItf(AsyncItemMgt);
     ReleaseItf(AsyncGroupState);
     ReleasePoint(AsyncPoint, AsyncCookie);
+    delete AsyncSink;
+    AsyncSink = nullptr;
     ReleaseItf(SchedAsyncIO);
     ReleaseItf(SchedItemMgt);
     ReleasePoint(SchedPoint, SchedCookie);
+    delete SchedSink;
+    SchedSink = nullptr;
     ReleasePoint(ShutdownPoint, ShutdownCookie);
+    delete ShutdownSink;
+    ShutdownSink = nullptr;
     ReleaseItf(ItemProps);
     ReleaseItf(Malloc);
     ReleaseItf(Server);

@@ -4,10 +4,23 @@
 // it reads the main group once at the start of a step and writes it once
 // at the end.
 //
-// Here: the connection's state, the main group's items with their read and
-// write (AddItem, the group read and its release, GrpRead, GrpReadText,
-// ServWrite, ServWriteBool, the group write), change items with single
-// reads and item time stamps, and the release of the server.
+// "VopcProc:" blocks stand before the first application of a configuration
+// file. Calc(0x1) connects (vopcconnect.cpp): COM, the server by its ProgID
+// on this machine or on a node, the groups "KORVAN" (every synchronous
+// item), "KORVAN_SCHED" (the clock that paces the system, vopcsched.cpp),
+// "KORVAN_ASYNC" (data-change items) and "KORVAN_ID" (identity items, gone
+// again at the end of the connection), the process-level items and the
+// links' items, all recorded in the connection listing (the name cut before
+// its first "." followed by ".cnc"). Calc(0x80) reads the main group and
+// runs the allow-active hand-shake, Calc(0x40) writes the application's
+// status, pulse, service factor and step time and the links' values
+// (vopcphases.cpp). Errors it cannot go on from end the program through
+// ConnectionsExit (connexit.h).
+//
+// The main group's items with their read and write (AddItem, the group
+// read and its release, GrpRead, GrpReadText, ServWrite, ServWriteBool, the
+// group write) are in vopcitems.cpp, change items with single reads and
+// item time stamps in vopcchange.cpp.
 #pragma once
 
 #include "basemodl.h"
@@ -19,6 +32,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class VopcDataCallback;
+class VopcSchedCallback;
+class VopcShutdownSink;
 
 // The newest data-change report of one asynchronous item, waiting for its
 // link.
@@ -50,6 +67,20 @@ public:
     explicit VopcProc(const char* name = nullptr);
     // Disconnects, then frees the tables.
     ~VopcProc() override;
+
+    // 0x1 connect, 0x80 read, 0x40 write, in that order when several are
+    // set; a model's flags (0x10, 0x20, 0x800) are refused with a log line.
+    int Calc(int flags) override;
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    // The connection listing's file name for a connection name: the name
+    // (at most 256 characters, leading dots passed over) cut before its
+    // first "." followed by ".cnc". Empty for a name that is no file name:
+    // one with a path separator or "..", or without a base name.
+    static std::string ListingName(const char* name);
 
     // ---- What the variable links read.
     int GetSite() const { return Site; }
@@ -100,9 +131,36 @@ public:
     // 0) when it cannot be read.
     double ReadTimestamp(const char* itemName, int* ok);
 
-    // Releases every interface of the server and its groups and
-    // uninitialises COM when this connection initialised it.
+    // ---- Server connection and groups (vopcconnect.cpp).
+    // COM for this connection: apartment-threaded initialisation, process
+    // security (a second connection's call is refused quietly), the task
+    // allocator. Without an allocator the program ends (code 1).
+    void LocalInit();
+    // The server by its ProgID, created on this machine or on a node (an
+    // empty node: this machine's local-server context); null when none.
+    IOPCServer* ConnectLocal(LPCWSTR progId);
+    IOPCServer* ConnectRemote(LPCWSTR progId, const char* serverNode);
+    // The identity group "KORVAN_ID", its one-item adds and the text read
+    // from the device. AddIdItem creates the group on first use; a failed
+    // add ends the program at VINTERBERG and VINTERBERG_IP21.
+    bool AddIdGroup();
+    bool AddIdItem(const char* name, OPCHANDLE* handle);
+    bool ReadIdText(OPCHANDLE handle, std::string* text, int* quality);
+    // The asynchronous group "KORVAN_ASYNC" (inactive until the end of the
+    // connection) with its data-change sink.
+    bool AddAsyncGroup();
+    // Stores a data change of a sampled asynchronous item (the newest
+    // report waits for its link); false for an unknown client handle.
+    bool StoreAsyncData(OPCHANDLE client, const VARIANT& value, const FILETIME& stamp, WORD quality);
+
+    // Releases every interface of the server and its groups, deletes the
+    // sinks after their unadvise and uninitialises COM when this connection
+    // initialised it.
     void Disconnect();
+
+    // Writes to the report stream (the connection listing while the
+    // connection is made) when it is good.
+    static void Report(const std::string& text);
 
     // ---- Fields (the links read several directly).
     node* Application = nullptr;
@@ -112,6 +170,7 @@ public:
     unsigned char ScheduledByTag = 0;
     int RunSec = -1;
     unsigned char IsScheduler = 0;
+    bool Connected = false; // Calc(0x1) ran; there is no second connection
     int Site = 0;
     char ServName[ServNameSize];
     char ServNode[ServNodeSize];
@@ -166,32 +225,71 @@ public:
     bool ComInitialized = false; // this connection called CoInitializeEx
     IMalloc* Malloc = nullptr;
     IOPCServer* Server = nullptr;
+    VopcShutdownSink* ShutdownSink = nullptr;
     IConnectionPoint* ShutdownPoint = nullptr;
     DWORD ShutdownCookie = 0;
     IOPCSyncIO* SyncIO = nullptr;
     IOPCItemMgt* ItemMgt = nullptr;
     IOPCItemProperties* ItemProps = nullptr;
     OPCHANDLE GroupHandle = 0;
+    bool IdGroupAdded = false;
     IOPCSyncIO* IdSyncIO = nullptr;
     IOPCItemMgt* IdItemMgt = nullptr;
     OPCHANDLE IdGroupHandle = 0;
     IOPCAsyncIO2* SchedAsyncIO = nullptr;
     IOPCItemMgt* SchedItemMgt = nullptr;
     OPCHANDLE SchedGroupHandle = 0;
+    VopcSchedCallback* SchedSink = nullptr;
     IConnectionPoint* SchedPoint = nullptr;
     DWORD SchedCookie = 0;
+    bool AsyncGroupAdded = false;
     IOPCAsyncIO2* AsyncIO = nullptr;
     IOPCItemMgt* AsyncItemMgt = nullptr;
     IOPCGroupStateMgt* AsyncGroupState = nullptr;
     OPCHANDLE AsyncGroupHandle = 0;
+    VopcDataCallback* AsyncSink = nullptr;
     IConnectionPoint* AsyncPoint = nullptr;
     DWORD AsyncCookie = 0;
 
 private:
+    // ---- The phases.
+    void Connect();
+    void ReadPhase();
+    void WritePhase();
+    // Connection steps: the scheduler election, the site's process-level
+    // items, the identity check, the schedule group, the access level of
+    // VINTERBERG, the groups "KORVAN" and "KORVAN_ID", the summary.
+    void ElectScheduler();
+    void ConnectServer();
+    void AddMainGroup();
+    void SetAccessLevel();
+    void AddScheduleGroup();
+    void ScheduleFallback(const char* why);
+    void AddProcessItems(const std::string& prefix);
+    void CheckIdentity(const std::string& prefix, const VopcSuffixes& suffixes);
+    void ConnectLinks();
+    void Summary();
+    void RemoveIdGroup();
+    // The application steered through the process-level items: an MPC,
+    // PRBS or kind-0x300006 application; only MPC or PRBS (whose links'
+    // outputs need the allow-active item).
+    bool SteersApplication() const;
+    bool MpcOrPrbs() const;
+    void AllowActiveLogic();
+    void ReportSubApplications();
+    // Advises a sink on an object's connection point for iid; the point
+    // and the cookie when it worked (each failure logged).
+    void AdviseSink(IUnknown* container, REFIID iid, IUnknown* sink, IConnectionPoint** point, DWORD* cookie,
+                    const char* missingPoint);
+    // The run timer at one step per sample time.
+    void RunByTimer();
+    // The step in whole seconds (trunc of "Nsecs="), at least 0.
+    int StepSeconds() const;
+    // Ends the program after disconnecting.
+    [[noreturn]] void DisconnectAndExit(int code);
+
     // Frees server memory through the task allocator.
     void FreeCom(void* p);
-    // Writes to the connection listing while it is open and good.
-    static void Report(const std::string& text);
     // The end of a failed mandatory add at the sites where it ends the program.
     void ExitOnFailedAdd(int optional);
     // Adds one item to a group (empty access path, active, the server's

@@ -21,3 +21,23 @@ const char* VopcSiteText(int site)
         return "ERROR - Undefined";
     }
 }
+
+const char* const VopcNotUsed = ".NotUsed";
+
+const VopcSuffixes& VopcDefaultSuffixes(int site)
+{
+    static const VopcSuffixes fjellhav{"ALLOW.OUT/SIG", "ACTIVE.OUT/SIG", "PULS.OUT/SIG", VopcNotUsed, VopcNotUsed,
+                                       VopcNotUsed};
+    static const VopcSuffixes brekkvik{".AllowActive", ".FinalStatus", ".Puls", ".ServiceFactor", VopcNotUsed,
+                                       VopcNotUsed};
+    static const VopcSuffixes vinterberg{".PV", ".MPCFS", ".MPCPULS", VopcNotUsed, ".CPUTIME", ".KORVANID"};
+    static const VopcSuffixes bare{"", "", "", VopcNotUsed, VopcNotUsed, VopcNotUsed};
+    static const VopcSuffixes others{".AllowActive", ".Status", ".Puls", VopcNotUsed, VopcNotUsed, VopcNotUsed};
+    switch (site) {
+    case FJELLHAV: return fjellhav;
+    case BREKKVIK: return brekkvik;
+    case VINTERBERG: return vinterberg;
+    case HALVUM: case VELMAR: case VELMAR_CP: case GRAVLEK: case VUR: return bare;
+    default: return others;
+    }
+}

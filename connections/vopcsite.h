@@ -30,3 +30,18 @@ extern const VopcSiteName VopcSiteNames[12];
 // Simulation", "SITENONE - Simulation", and "ERROR - Undefined" for any
 // other non-zero value ("" for 0, not configured).
 const char* VopcSiteText(int site);
+
+// The item-name suffixes a site gives the process-level items of a
+// connection whose item keywords are not configured (the name is then the
+// prefix followed by the suffix). NotUsed marks an item the site does not
+// have.
+struct VopcSuffixes {
+    const char* allowActive;
+    const char* status;
+    const char* puls;
+    const char* servFactor;
+    const char* cpuTime;
+    const char* id;
+};
+extern const char* const VopcNotUsed; // ".NotUsed"
+const VopcSuffixes& VopcDefaultSuffixes(int site);

@@ -1,6 +1,5 @@
 #include "vopctag.h"
 
-#include "cnfg.h"
 #include "connexit.h"
 #include "globals.h"
 #include "logfile.h"
@@ -8,19 +7,12 @@
 
 #include <climits>
 #include <cstring>
-#include <ostream>
 
 std::set<std::string> WriteItemNames;
 
 namespace {
 
 constexpr const char* Unconfigured = "DUMMY_TAG";
-
-void Report(const std::string& text)
-{
-    if (CnfgOut && CnfgOut->good())
-        *CnfgOut << text;
-}
 
 std::string Upper(const char* text)
 {
@@ -53,7 +45,9 @@ bool VopcTag::IsConfigured() const { return std::strcmp(name, Unconfigured) != 0
 
 void MakeTagName(const char* prefix, VopcTag& tag, const char* suffix)
 {
-    if (tag.IsConfigured())
+    // A configured name that was refused stays refused: the item is then
+    // reported as not added rather than replaced by a derived one.
+    if (tag.IsConfigured() || !tag.refusedName_.empty())
         return;
     const std::string full = std::string(prefix ? prefix : "") + (suffix ? suffix : "");
     tag.SetName(full.c_str());
@@ -69,7 +63,7 @@ int VopcTag::Add(int write, int optional)
     const bool endsProgram = proc->Site == VINTERBERG || proc->Site == VINTERBERG_IP21;
     if (!refusedName_.empty()) {
         // A derived name that did not fit: the item cannot be added.
-        Report("\nERROR adding Item: " + refusedName_ + " (longer than 127 characters)\n");
+        VopcProc::Report("\nERROR adding Item: " + refusedName_ + " (longer than 127 characters)\n");
         if (endsProgram && !optional) {
             proc->Disconnect();
             ConnectionsExit(0);
@@ -79,7 +73,7 @@ int VopcTag::Add(int write, int optional)
     if (write) {
         const std::string upper = Upper(name);
         if (WriteItemNames.count(upper)) {
-            Report(std::string("ERROR: The OPCItem is already used as a 'write'-item: ") + name + "\n");
+            VopcProc::Report(std::string("ERROR: The OPCItem is already used as a 'write'-item: ") + name + "\n");
             if (endsProgram) {
                 proc->Disconnect();
                 ConnectionsExit(0);

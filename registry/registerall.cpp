@@ -2,6 +2,7 @@
 
 #include "calcregister.h"
 #include "cnfg.h"
+#include "connregister.h"
 #include "mpcregister.h"
 #include "register.h"
 #include "simregister.h"
@@ -14,5 +15,6 @@ void RegisterAllClasses()
     RegisterVariableClasses();
     RegisterMpcClasses();
     RegisterCalcClasses();
+    RegisterConnectionClasses();
     RegisterSimulatorClasses();
 }

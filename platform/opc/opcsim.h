@@ -60,6 +60,10 @@
 
 namespace OpcSim {
 
+// The ProgID under which the program registers its simulated server, for a
+// configuration's "ServName=".
+constexpr const char* DefaultProgId = "Korvan.OpcSim.1";
+
 // Optional interfaces of the server and of its groups.
 enum Interface : unsigned {
     ServerConnectionPoints = 0x1, // the server's IConnectionPointContainer
@@ -132,7 +136,7 @@ struct GroupInfo {
 class Simulation {
 public:
     // Registers the server under progId (a class id of its own).
-    explicit Simulation(const std::string& progId = "Korvan.OpcSim.1");
+    explicit Simulation(const std::string& progId = DefaultProgId);
     ~Simulation();
     Simulation(const Simulation&) = delete;
     Simulation& operator=(const Simulation&) = delete;

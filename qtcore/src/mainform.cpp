@@ -50,6 +50,12 @@ void MainForm::setRunInterval(int ms)
         runTimer->setInterval(ms);
 }
 
+void MainForm::stopStepping()
+{
+    if (pendingSteps > 0)
+        pendingSteps = 0;
+}
+
 void MainForm::run()
 {
     if (pendingSteps == 0)

@@ -7,6 +7,7 @@
 #include "mainformbase.h"
 #include "mainformhooks.h"
 
+#include <QDateTime>
 #include <QString>
 #include <vector>
 
@@ -29,8 +30,6 @@ public:
 
     // Creates the run timer, connects it to run() and starts it at 100 ms.
     void startRunTimer();
-    // Changes the run timer's interval (0: every pass of the event loop).
-    void setRunInterval(int ms);
     int runTimerInterval() const { return runInterval; }
     QTimer* runTimerObject() const { return runTimer; }
 
@@ -46,6 +45,23 @@ public:
     // when the item was made and recorded, 0 when its parent does not exist.
     int addMenuItem(int parentId, const char* text, int kind) override;
     const std::vector<MenuEntry>& menuEntryList() const { return menuEntries; }
+    // Changes the run timer's interval (0: every pass of the event loop).
+    void setRunInterval(int ms) override;
+    void setOpcTimed(bool on) override { opcTimed = on; }
+    bool isOpcTimed() const { return opcTimed; }
+    void stopStepping() override;
+    void stopRun() override { pendingSteps = 0; }
+    // The link state, the time of the master's last data, the history
+    // progress and the view-only state are kept for the window's link
+    // display and watchdog.
+    void setConnectStatus(int status) override { connectStatus = status; }
+    int connectStatusValue() const { return connectStatus; }
+    void setLastUpdate() override { lastUpdate = QDateTime::currentDateTime(); }
+    QDateTime lastUpdateTime() const { return lastUpdate; }
+    void setRemoteHistCount(int count) override { remoteHistCount = count; }
+    int remoteHistCountValue() const { return remoteHistCount; }
+    void setViewOnly(bool on) override { viewOnly = on; }
+    bool isViewOnly() const { return viewOnly; }
 
     // Rebuilds the "&System" menu with its "Messages" submenu and has the
     // current system register its message boxes there.
@@ -76,6 +92,11 @@ private:
     int pendingSteps = -1;
     QTimer* runTimer = nullptr;
     int runInterval = 0;
+    bool opcTimed = false;
+    int connectStatus = ConnectStatus::Loaded;
+    QDateTime lastUpdate;
+    int remoteHistCount = -1;
+    bool viewOnly = false;
     std::vector<MenuEntry> menuEntries;
     int lastMenuId = 0;
     QMenu* systemMenu = nullptr;

@@ -1,5 +1,12 @@
 #include "opcfixture.h"
 
+#include "appl.h"
+#include "globals.h"
+#include "parm.h"
+#include "registerall.h"
+
+#include <regex>
+
 ConnectionsExitScope::ConnectionsExitScope()
     : previous_(SetConnectionsExitHook([this](int code) {
           codes.push_back(code);
@@ -83,4 +90,122 @@ void OpcClient::Step(int n)
 {
     sys.SetN(n);
     proc->GroupRead();
+}
+
+// ---- OpcTestAppl ----
+
+std::function<void(OpcTestAppl&)> OpcTestAppl::Between;
+
+OpcTestAppl::OpcTestAppl() : applKind(int(ApplKind::Mpc))
+{
+    kind |= ApplKind::Mpc;
+    MasterOn = 1;
+    DesMode = ApplMode::ACTIVE;
+    Npred = 0;
+}
+
+node* OpcTestAppl::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump, "OpcTestAppl:", CurSystem ? CurSystem->appls : nullptr,
+                      &OpcTestAppl::Create);
+}
+
+node* OpcTestAppl::Create() { return new OpcTestAppl; }
+
+void OpcTestAppl::Register() { static CnfgRegistrar registrar(&OpcTestAppl::DefKeyword); }
+
+int OpcTestAppl::Keywords()
+{
+    DefKeyword(this);
+    BaseAppl::Keywords();
+    ParmEnum(ParmUse::First | ParmUse::Read | ParmUse::Write, 0, 0, "Kind=", &applKind, "MPC", int(ApplKind::Mpc),
+             "PRBS", int(ApplKind::Prbs));
+    ParmEnum(ParmUse::Last | ParmUse::Read | ParmUse::Write, 0, 0, "Kind=", &applKind, "SRTO", int(ApplKind::Srto),
+             "DMMY", int(ApplKind::Dmmy));
+    kind = (kind & Kind::AttrMask) | KindWord(applKind);
+    ParmEnum(0x37, 0, 0xcf, "MasterOn=", &MasterOn, "ON", 1, "OFF", 0);
+    ParmEnum(0x17, 0, 0x8c, "DesMode=", &DesMode, "STOPPED", ApplMode::STOPPED, "TRACKING", ApplMode::TRACKING);
+    ParmEnum(0x27, 0, 0x8c, "DesMode=", &DesMode, "ADVISORY", ApplMode::ADVISORY, "ACTIVE", ApplMode::ACTIVE);
+    return 0;
+}
+
+int OpcTestAppl::Calc(int flags)
+{
+    BaseAppl::Calc(flags);
+    if (flags & CalcFlag::Step) {
+        Status = MasterOn == 1 ? DesMode : ApplMode::STOPPED;
+        if (Between)
+            Between(*this);
+    }
+    return 0;
+}
+
+// ---- OpcPlant ----
+
+OpcPlant::FreshRuntime::FreshRuntime() { ComStandIn::Reset(); }
+
+OpcPlant::OpcPlant()
+    : sim(OpcSim::DefaultProgId)
+{
+    RegisterAllClasses();
+    OpcTestAppl::Register();
+    WriteItemNames.clear();
+}
+
+OpcPlant::~OpcPlant()
+{
+    // The systems (and their connections) go first, while the server lives.
+    for (int k = 0; k < EngineHarness::Entries; ++k)
+        h.Delete(k);
+    CurrentVopcProc = nullptr;
+    OpcTestAppl::Between = nullptr;
+}
+
+std::string OpcPlant::Config(int site, const std::string& procKeywords, const std::string& rest, int nsecs)
+{
+    std::string text = "System: plant\nNsecs= " + std::to_string(nsecs) + "\nVopcProc: plant\n";
+    for (const VopcSiteName& s : VopcSiteNames)
+        if (s.value == site)
+            text += std::string("Site= ") + s.name + "\n";
+    text += std::string("ServName= \"") + OpcSim::DefaultProgId + "\"\n";
+    return text + procKeywords + rest;
+}
+
+Appl* OpcPlant::Start(const std::string& config) { return h.Start(config); }
+
+VopcProc* OpcPlant::Proc(int k) const
+{
+    Appl* root = h.Root();
+    node* c = root ? root->procs->First() : nullptr;
+    for (; c && k > 0; c = c->Next())
+        --k;
+    return dynamic_cast<VopcProc*>(c);
+}
+
+BaseAppl* OpcPlant::Application(const char* name) const
+{
+    Appl* root = h.Root();
+    return root ? dynamic_cast<BaseAppl*>(root->appls->Child(name)) : nullptr;
+}
+
+std::string OpcPlant::Listing(const std::string& file) const
+{
+    static const std::regex time("[ 0-9][0-9][A-Z][a-z][a-z][0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]");
+    return std::regex_replace(h.ReadFile(file), time, "<time>");
+}
+
+std::vector<std::string> OpcPlant::Messages() const
+{
+    return EngineHarness::Texts(h.Box(h.Root() ? h.Root()->Name() : ""));
+}
+
+void OpcPlant::ClearMessages()
+{
+    if (Mssg* box = h.Box(h.Root() ? h.Root()->Name() : "")) {
+        for (int i = 0; i < Mssg::Lines; ++i) {
+            box->lines[i][0] = 0;
+            box->levels[i] = 0;
+        }
+        box->Ix = 0;
+    }
 }

@@ -9,14 +9,25 @@
 //   c.Connect();
 //   int index = -1;
 //   ASSERT_TRUE(c.proc->AddItem("FIC101", 0, &index, 0));
+//
+// OpcPlant runs whole configurations with "VopcProc:" blocks on the
+// simulated server through the engine harness:
+//
+//   OpcPlant p;
+//   p.sim.AddItem("plant.PV", VT_BOOL, 1);
+//   p.Start(OpcPlant::Config(VINTERBERG, "...", "PrbsAppl: plant\n"));
+//   p.h.Step();
+//   EXPECT_EQ(p.Listing("plant.cnc"), "...");
 #pragma once
 
+#include "baseappl.h"
 #include "cnfg.h"
 #include "connexit.h"
 #include "engineharness.h"
 #include "opcsim.h"
 #include "vopcproc.h"
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +48,67 @@ public:
 
 private:
     ConnectionsExitHook previous_;
+};
+
+// An application that the tests steer: its kind by "Kind=" (MPC, PRBS,
+// SRTO, DMMY; MPC when not given), "MasterOn=" and "DesMode=" as every
+// application's; each step its status follows its desired mode (STOPPED
+// while it is off), and then Between runs, so that a test can change what
+// the write phase of the OPC connection finds after the read phase.
+//
+//   OpcTestAppl: plant
+//   Kind= PRBS
+class OpcTestAppl : public BaseAppl {
+public:
+    OpcTestAppl();
+    int Calc(int flags) override;
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    int applKind;
+    static std::function<void(OpcTestAppl&)> Between;
+};
+
+// Whole systems with OPC connections: a fresh COM runtime, the simulated
+// server registered under its ProgID, an engine harness with every class
+// registered, and the connections' exits caught. The systems go before the
+// server does.
+class OpcPlant {
+public:
+    OpcPlant();
+    ~OpcPlant();
+    OpcPlant(const OpcPlant&) = delete;
+    OpcPlant& operator=(const OpcPlant&) = delete;
+
+    // "System: plant" with "Nsecs= <nsecs>", one "VopcProc: plant" at the
+    // site (0: no "Site=") on the simulated server with the extra keywords,
+    // then the rest (the applications and anything else).
+    static std::string Config(int site, const std::string& procKeywords, const std::string& rest,
+                              int nsecs = 20);
+    Appl* Start(const std::string& config);
+    // The k-th connection of entry 0's system.
+    VopcProc* Proc(int k = 0) const;
+    // The application of that name in entry 0's system.
+    BaseAppl* Application(const char* name = "plant") const;
+    // A listing file with each wall-clock time text as "<time>".
+    std::string Listing(const std::string& file) const;
+    // Texts posted to the system's default box, oldest first (since the
+    // last ClearMessages, which empties the box).
+    std::vector<std::string> Messages() const;
+    void ClearMessages();
+    std::string Log() const { return h.Log(); }
+
+private:
+    struct FreshRuntime {
+        FreshRuntime();
+    } fresh_;
+
+public:
+    OpcSim::Simulation sim;
+    EngineHarness h;
+    ConnectionsExitScope exits;
 };
 
 class OpcClient {

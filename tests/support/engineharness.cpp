@@ -35,6 +35,18 @@ int RecordingMainForm::addMenuItem(int parentId, const char* text, int kind)
     return 1;
 }
 
+void RecordingMainForm::setRunInterval(int ms) { calls.push_back("setRunInterval " + std::to_string(ms)); }
+void RecordingMainForm::setOpcTimed(bool on) { calls.push_back(std::string("setOpcTimed ") + (on ? "1" : "0")); }
+void RecordingMainForm::stopStepping() { calls.push_back("stopStepping"); }
+void RecordingMainForm::stopRun() { calls.push_back("stopRun"); }
+void RecordingMainForm::setConnectStatus(int status) { calls.push_back("setConnectStatus " + std::to_string(status)); }
+void RecordingMainForm::setLastUpdate() { calls.push_back("setLastUpdate"); }
+void RecordingMainForm::setRemoteHistCount(int count)
+{
+    calls.push_back("setRemoteHistCount " + std::to_string(count));
+}
+void RecordingMainForm::setViewOnly(bool on) { calls.push_back(std::string("setViewOnly ") + (on ? "1" : "0")); }
+
 // ---- ScopedTimeZone ----
 
 ScopedTimeZone::ScopedTimeZone(const char* tz)

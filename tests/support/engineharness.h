@@ -33,8 +33,19 @@ public:
     ~RecordingMainForm() override;
     void emitInitMenu() override;
     int addMenuItem(int parentId, const char* text, int kind) override;
+    void setRunInterval(int ms) override;
+    void setOpcTimed(bool on) override;
+    void stopStepping() override;
+    void stopRun() override;
+    void setConnectStatus(int status) override;
+    void setLastUpdate() override;
+    void setRemoteHistCount(int count) override;
+    void setViewOnly(bool on) override;
 
-    // "emitInitMenu", "addMenuItem <parent> <text> <kind>".
+    // "emitInitMenu", "addMenuItem <parent> <text> <kind>", and each other
+    // hook by its name with its argument: "setRunInterval 10000",
+    // "setOpcTimed 1", "stopStepping", "stopRun", "setConnectStatus 2",
+    // "setLastUpdate", "setRemoteHistCount 7", "setViewOnly 0".
     std::vector<std::string> calls;
 
 private:

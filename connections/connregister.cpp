@@ -1,0 +1,10 @@
+// Each class of this library with an object keyword adds its Register()
+// call here.
+#include "connregister.h"
+
+#include "vopcproc.h"
+
+void RegisterConnectionClasses()
+{
+    VopcProc::Register();
+}
