@@ -132,8 +132,15 @@ void VopcProc::Connect()
     }
     Connected = true;
 
-    const double perMinute = 60.0 / double(root->Nsecs);
-    StepsPerMinute = perMinute >= 1.0 ? int(std::min(perMinute, double(INT_MAX))) : 1;
+    if (root->Nsecs > 0.0f) {
+        const double perMinute = 60.0 / double(root->Nsecs);
+        StepsPerMinute = perMinute >= 1.0 ? int(std::min(perMinute, double(INT_MAX))) : 1;
+    } else {
+        // Without a step time the first minute is one step.
+        LogPrintf("** VopcProc %s: Nsecs= %g is no step time, writes wait for one step **\n", Name(),
+                  double(root->Nsecs));
+        StepsPerMinute = 1;
+    }
 
     Application = root->appls ? root->appls->Child(Name()) : nullptr;
     if (!Application) {

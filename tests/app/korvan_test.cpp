@@ -204,3 +204,25 @@ TEST_F(Program, AnEmptyConfigurationNameIsReportedInTheLog)
         << Read(".out");
     EXPECT_EQ(p->state(), QProcess::Running);
 }
+
+TEST_F(Program, AConfigurationReachesTheSimulatedOpcServerByItsProgId)
+{
+    const std::string cfg = Unique("opc") + ".cfg";
+    WriteTextFile(Path(cfg), "System: opcplant\nVopcProc: opcplant\nSite= OPCSIMUL\n"
+                             "ServName= \"Korvan.OpcSim.1\"\nDmmyAppl: opcplant\n");
+    QProcess* p = Start({QString::fromStdString(cfg)});
+    ASSERT_TRUE(WaitFor([&] { return Read("opcplant.cnc").find("All OPC Items connected") != std::string::npos; }))
+        << Read("opcplant.cnc");
+    EXPECT_NE(Read("opcplant.cnc").find("\nAdded group KORVAN, datarate = 100 ms\n"), std::string::npos);
+    EXPECT_EQ(p->state(), QProcess::Running);
+
+    // A server that is not there ends the program with -1.
+    const std::string bad = Unique("noserver") + ".cfg";
+    WriteTextFile(Path(bad), "System: noserver\nVopcProc: noserver\nSite= OPCSIMUL\n"
+                             "ServName= \"No.Such.1\"\nDmmyAppl: noserver\n");
+    QProcess* q = Start({QString::fromStdString(bad)});
+    ASSERT_TRUE(q->waitForFinished(60000));
+    EXPECT_EQ(q->exitCode(), 255);
+    EXPECT_NE(Read("noserver.cnc").find("\nUNABLE to connect to server No.Such.1\n"), std::string::npos)
+        << Read("noserver.cnc");
+}

@@ -240,3 +240,53 @@ TEST_F(RunControl, RendersTheSystemMenu)
     painter.end();
     ASSERT_TRUE(shot.save(path));
 }
+
+TEST_F(RunControl, AStopEndsACountedRunOrAnyRun)
+{
+    const struct {
+        int pending;
+        bool any; // stopRun, else stopStepping
+        int after;
+    } cases[] = {
+        {7, false, 0}, {-1, false, -1}, {0, false, 0}, // a counted run ends; continuous stepping goes on
+        {7, true, 0},  {-1, true, 0},   {0, true, 0},  // any run ends
+    };
+    for (const auto& c : cases) {
+        MainForm form;
+        form.setPendingSteps(c.pending);
+        MainFormHooks* hooks = &form;
+        if (c.any)
+            hooks->stopRun();
+        else
+            hooks->stopStepping();
+        EXPECT_EQ(form.pendingStepCount(), c.after) << c.pending << (c.any ? " stopRun" : " stopStepping");
+        const int before = Passes();
+        form.run();
+        EXPECT_EQ(Passes() - before, c.after == 0 ? 0 : 1);
+    }
+}
+
+TEST(MainForm, KeepsWhatTheConnectionsReport)
+{
+    MainForm form;
+    form.startRunTimer();
+    MainFormHooks* hooks = CurMainForm;
+    hooks->setRunInterval(10000);
+    EXPECT_EQ(form.runTimerObject()->interval(), 10000);
+    EXPECT_TRUE(form.runTimerObject()->isActive());
+    EXPECT_FALSE(form.isOpcTimed());
+    hooks->setOpcTimed(true);
+    EXPECT_TRUE(form.isOpcTimed());
+
+    EXPECT_EQ(form.connectStatusValue(), ConnectStatus::Loaded);
+    hooks->setConnectStatus(ConnectStatus::Broken);
+    EXPECT_EQ(form.connectStatusValue(), ConnectStatus::Broken);
+    EXPECT_FALSE(form.lastUpdateTime().isValid());
+    const QDateTime before = QDateTime::currentDateTime();
+    hooks->setLastUpdate();
+    EXPECT_GE(form.lastUpdateTime(), before);
+    hooks->setRemoteHistCount(42);
+    EXPECT_EQ(form.remoteHistCountValue(), 42);
+    hooks->setViewOnly(true);
+    EXPECT_TRUE(form.isViewOnly());
+}
