@@ -350,21 +350,31 @@ void VopcProc::AdviseSink(IUnknown* container, REFIID iid, IUnknown* sink, IConn
 // ---------------------------------------------------------------------------
 // Groups
 
-void VopcProc::AddMainGroup()
+bool VopcProc::AddOpcGroup(const char* name, bool active, DWORD rate, OPCHANDLE client, OPCHANDLE* handle,
+                           IOPCItemMgt** itemMgt)
 {
     DWORD revised = 0;
     float deadband = 0.0f;
-    const HRESULT hr =
-        Server->AddGroup(u"KORVAN", TRUE, GroupRate(Site, CurSystem->Nsecs), 0, nullptr, &deadband, 0, &GroupHandle,
-                         &revised, IID_IOPCItemMgt, reinterpret_cast<IUnknown**>(&ItemMgt));
+    LPWSTR wide = NarrowToWide(name, Malloc);
+    const HRESULT hr = Server && wide ? Server->AddGroup(wide, active ? TRUE : FALSE, rate, client, nullptr,
+                                                         &deadband, 0, handle, &revised, IID_IOPCItemMgt,
+                                                         reinterpret_cast<IUnknown**>(itemMgt))
+                                      : E_FAIL;
+    FreeComText(wide, Malloc);
     if (FAILED(hr)) {
-        ReleaseItf(ItemMgt);
-        Report("\nError from AddGroup (KORVAN) " + HresultText(hr) + "\n");
-        return;
+        ReleaseItf(*itemMgt);
+        Report(std::string("\nError from AddGroup (") + name + ") " + HresultText(hr) + "\n");
+        return false;
     }
-    Report("\nAdded group KORVAN, datarate = " + std::to_string(revised) + " ms\n");
-    if (!ItemMgt)
+    Report(std::string("\nAdded group ") + name + ", datarate = " + std::to_string(revised) + " ms\n");
+    if (!*itemMgt)
         LogPrintf("Non-compliant server, OPCItemMgt not supported!\n");
+    return true;
+}
+
+void VopcProc::AddMainGroup()
+{
+    AddOpcGroup("KORVAN", true, GroupRate(Site, CurSystem->Nsecs), 0, &GroupHandle, &ItemMgt);
 }
 
 void VopcProc::SetAccessLevel()
@@ -415,21 +425,9 @@ void VopcProc::SetAccessLevel()
 
 bool VopcProc::AddIdGroup()
 {
-    DWORD revised = 0;
-    float deadband = 0.0f;
-    const HRESULT hr = Server ? Server->AddGroup(u"KORVAN_ID", FALSE, Site == VINTERBERG ? 60000 : 0, 0, nullptr,
-                                                 &deadband, 0, &IdGroupHandle, &revised, IID_IOPCItemMgt,
-                                                 reinterpret_cast<IUnknown**>(&IdItemMgt))
-                              : E_FAIL;
-    if (FAILED(hr)) {
-        ReleaseItf(IdItemMgt);
-        Report("\nError from AddGroup (KORVAN_ID) " + HresultText(hr) + "\n");
+    if (!AddOpcGroup("KORVAN_ID", false, Site == VINTERBERG ? 60000 : 0, 0, &IdGroupHandle, &IdItemMgt))
         return false;
-    }
     IdGroupAdded = true;
-    Report("\nAdded group KORVAN_ID, datarate = " + std::to_string(revised) + " ms\n");
-    if (!IdItemMgt)
-        LogPrintf("Non-compliant server, OPCItemMgt not supported!\n");
     if (!IdItemMgt || FAILED(IdItemMgt->QueryInterface(IID_IOPCSyncIO, reinterpret_cast<void**>(&IdSyncIO))) ||
         !IdSyncIO) {
         IdSyncIO = nullptr;
@@ -488,23 +486,12 @@ bool VopcProc::ReadIdText(OPCHANDLE handle, std::string* text, int* quality)
 
 bool VopcProc::AddAsyncGroup()
 {
-    DWORD revised = 0;
-    float deadband = 0.0f;
-    const HRESULT hr = Server ? Server->AddGroup(u"KORVAN_ASYNC", FALSE, GroupRate(Site, CurSystem->Nsecs), 0,
-                                                 nullptr, &deadband, 0, &AsyncGroupHandle, &revised, IID_IOPCItemMgt,
-                                                 reinterpret_cast<IUnknown**>(&AsyncItemMgt))
-                              : E_FAIL;
-    if (FAILED(hr)) {
-        ReleaseItf(AsyncItemMgt);
-        Report("\nError from AddGroup (KORVAN_ASYNC) " + HresultText(hr) + "\n");
+    if (!AddOpcGroup("KORVAN_ASYNC", false, GroupRate(Site, CurSystem->Nsecs), 0, &AsyncGroupHandle,
+                     &AsyncItemMgt))
         return false;
-    }
     AsyncGroupAdded = true;
-    Report("\nAdded group KORVAN_ASYNC, datarate = " + std::to_string(revised) + " ms\n");
-    if (!AsyncItemMgt) {
-        LogPrintf("Non-compliant server, OPCItemMgt not supported!\n");
+    if (!AsyncItemMgt)
         return false;
-    }
     if (FAILED(AsyncItemMgt->QueryInterface(IID_IOPCAsyncIO2, reinterpret_cast<void**>(&AsyncIO))) || !AsyncIO) {
         AsyncIO = nullptr;
         LogPrintf("Non-compliant server, AsyncIO2 not supported!\n");

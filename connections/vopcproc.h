@@ -261,6 +261,11 @@ private:
     // VINTERBERG, the groups "KORVAN" and "KORVAN_ID", the summary.
     void ElectScheduler();
     void ConnectServer();
+    // Adds a group (no time bias, dead band 0 %, locale 0) with its item
+    // management; the listing gets the granted rate or the error, a group
+    // without item management a line in the log. False when not added.
+    bool AddOpcGroup(const char* name, bool active, DWORD rate, OPCHANDLE client, OPCHANDLE* handle,
+                     IOPCItemMgt** itemMgt);
     void AddMainGroup();
     void SetAccessLevel();
     void AddScheduleGroup();

@@ -11,7 +11,6 @@
 #include "vopcitems.h"
 #include "vopcproc.h"
 #include "vopcsinks.h"
-#include "vopctext.h"
 
 namespace {
 
@@ -55,19 +54,11 @@ void VopcProc::ElectScheduler()
 void VopcProc::AddScheduleGroup()
 {
     SchedSink = new VopcSchedCallback(StepSeconds(), RunSec, CurSystem);
-    DWORD revised = 0;
-    float deadband = 0.0f;
-    const HRESULT hr = Server->AddGroup(u"KORVAN_SCHED", TRUE, 0, 1, nullptr, &deadband, 0, &SchedGroupHandle,
-                                        &revised, IID_IOPCItemMgt, reinterpret_cast<IUnknown**>(&SchedItemMgt));
-    if (FAILED(hr)) {
-        ReleaseItf(SchedItemMgt);
-        Report("\nError from AddGroup (KORVAN_SCHED) " + HresultText(hr) + "\n");
+    if (!AddOpcGroup("KORVAN_SCHED", true, 0, 1, &SchedGroupHandle, &SchedItemMgt)) {
         ScheduleFallback("group KORVAN_SCHED not added");
         return;
     }
-    Report("\nAdded group KORVAN_SCHED, datarate = " + std::to_string(revised) + " ms\n");
     if (!SchedItemMgt) {
-        LogPrintf("Non-compliant server, OPCItemMgt not supported!\n");
         ScheduleFallback("no item management in group KORVAN_SCHED");
         return;
     }

@@ -5,7 +5,16 @@
 #include "parm.h"
 #include "registerall.h"
 
-#include <regex>
+#include <QRegularExpression>
+#include <QString>
+
+int Count(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
 
 ConnectionsExitScope::ConnectionsExitScope()
     : previous_(SetConnectionsExitHook([this](int code) {
@@ -190,8 +199,9 @@ BaseAppl* OpcPlant::Application(const char* name) const
 
 std::string OpcPlant::Listing(const std::string& file) const
 {
-    static const std::regex time("[ 0-9][0-9][A-Z][a-z][a-z][0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]");
-    return std::regex_replace(h.ReadFile(file), time, "<time>");
+    static const QRegularExpression time(
+        QStringLiteral("[ 0-9][0-9][A-Z][a-z][a-z][0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]"));
+    return QString::fromStdString(h.ReadFile(file)).replace(time, QStringLiteral("<time>")).toStdString();
 }
 
 std::vector<std::string> OpcPlant::Messages() const

@@ -32,6 +32,10 @@
 #include <string>
 #include <vector>
 
+// Whether text holds part, and how often.
+inline bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+int Count(const std::string& text, const std::string& part);
+
 // Catches ConnectionsExit for its lifetime: the code is kept and the call
 // leaves by throwing Exited.
 class ConnectionsExitScope {

@@ -4,12 +4,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-} // namespace
-
 TEST(OpcChangeItems, AddedUnderTheirNameWithTheirType)
 {
     OpcClient client(VINTERBERG_IP21);

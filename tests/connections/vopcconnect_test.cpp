@@ -11,8 +11,6 @@
 
 namespace {
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 // The process-level items of VINTERBERG for a connection named plant.
 void AddVinterbergItems(OpcSim::Simulation& sim)
 {
@@ -303,8 +301,10 @@ TEST(OpcConnect, ANonCompliantServerIsReportedAndNoMissingInterfaceIsUsed)
         int index = -1;
         const bool ready = proc->ItemMgt && proc->SyncIO;
         EXPECT_EQ(proc->AddItem("FIC101", 0, &index, 1), ready);
-        if (!ready)
-            EXPECT_TRUE(Has(p.Log(), "** OPC item FIC101 not added: the main group of plant is missing **")) << p.Log();
+        if (!ready) {
+            EXPECT_TRUE(Has(p.Log(), "** OPC item FIC101 not added: the main group of plant is missing **"))
+                << p.Log();
+        }
         p.h.Step(2);
         EXPECT_FALSE(Has(p.Log(), "Group Read failed")) << p.Log();
     }

@@ -12,8 +12,6 @@
 
 namespace {
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 VARIANT Bstr(const char16_t* text)
 {
     VARIANT v;

@@ -13,8 +13,6 @@
 
 namespace {
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 // One report of the clock item.
 struct Tick {
     VARTYPE vt;

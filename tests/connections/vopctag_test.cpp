@@ -7,12 +7,6 @@
 
 #include <cstring>
 
-namespace {
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-} // namespace
-
 TEST(OpcTag, AWriteItemIsWrittenByOneTagOnlyWhateverTheCase)
 {
     const struct {

@@ -10,16 +10,6 @@
 
 namespace {
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-int Count(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 // The items of the last write call as (ID, value) pairs.
 std::vector<std::pair<std::string, double>> LastCall(const OpcSim::Simulation& sim)
 {
