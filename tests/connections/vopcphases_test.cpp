@@ -75,8 +75,9 @@ TEST(OpcStep, NothingIsWrittenInTheFirstMinuteAndThenTheProcessItemsEachStep)
         EXPECT_EQ(call.items[1].value, k % 2 == 0 ? -1.0 : 0.0) << "the pulse toggles every step";
         EXPECT_EQ(call.items[2].itemId, "plant.CPUTIME");
         EXPECT_GE(call.items[2].value, 0.0);
-        if (k == 0)
+        if (k == 0) {
             EXPECT_EQ(call.items[2].value, 0.25) << "the step time of the step before";
+        }
     }
     EXPECT_EQ(p.Proc()->IsStartupBlocked(), 0);
     EXPECT_EQ(Count(p.Log(), "OPC write operation blocked on startup\n"), 4);
@@ -148,8 +149,9 @@ TEST(OpcStep, TheAllowActiveSwitchLimitsOrRaisesTheDesiredModePerSite)
             p.ClearMessages();
             p.h.Step();
             EXPECT_EQ(p.Application()->DesMode, s.desMode);
-            if (*s.text)
+            if (*s.text) {
                 EXPECT_TRUE(Posted(p, s.text)) << s.text;
+            }
         }
     }
 }
