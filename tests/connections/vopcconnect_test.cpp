@@ -70,6 +70,10 @@ TEST(OpcConnect, TheListingRecordsEveryStepOfTheConnectionInItsOrder)
     EXPECT_EQ(p.sim.Groups()[0].items, (std::vector<std::string>{"plant.PV", "plant.MPCFS", "plant.MPCPULS",
                                                                  "plant.CPUTIME"}));
     EXPECT_EQ(p.sim.DeviceReads(), 1) << "the identity is read from the device";
+    // The shutdown notice is taken and changes nothing.
+    EXPECT_EQ(p.sim.ShutdownSinks(), 1);
+    EXPECT_EQ(p.sim.Shutdown("maintenance"), 1);
+    EXPECT_NE(proc->Server, nullptr);
 
     // Released in full: the allocator's blocks and texts, the server, COM.
     p.h.Delete();
