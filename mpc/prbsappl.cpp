@@ -10,6 +10,7 @@
 #include "mssg.h"
 #include "mvr.h"
 #include "parm.h"
+#include "random15.h"
 #include "updtline.h"
 #include "mpcutil.h"
 
@@ -232,14 +233,15 @@ void PrbsAppl::Generate(int N, bool fresh)
     }
     const int length = Npred > 0 ? 2 * Npred : 0;
     int k = 0;
-    PrbsRandom random;
+    // The process-wide generator, reseeded for every Mvr.
+    Random15& random = ProcessRandom();
     Each<Mvr>(Mvrs, [&](Mvr& m) {
         ++k;
         random.Seed(Seed(N, k));
         if (m.PrbsTavg == 0)
             m.PrbsTavg = PrbsTavg;
         const int T = m.PrbsTavg;
-        const double threshold = (1.0 - 1.2 / T) * PrbsRandom::Max;
+        const double threshold = (1.0 - 1.2 / T) * Random15::Max;
         const long long longest = 5LL * T;
         int start = 1;
         // A sequence continues only when it exists for this horizon; any

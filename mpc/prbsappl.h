@@ -11,25 +11,6 @@
 
 #include "baseappl.h"
 
-// A seedable pseudo-random generator giving 0 to 32767: a 32-bit linear
-// congruential generator (multiplier 214013, increment 2531011) returning
-// bits 16 to 30 of its state. Seeded with the same number it gives the
-// same numbers on every platform.
-class PrbsRandom {
-public:
-    static constexpr int Max = 32767;
-    explicit PrbsRandom(unsigned seed = 1) : state_(seed) {}
-    void Seed(unsigned seed) { state_ = seed; }
-    int Next()
-    {
-        state_ = state_ * 214013u + 2531011u;
-        return int((state_ >> 16) & 0x7fffu);
-    }
-
-private:
-    unsigned state_;
-};
-
 class PrbsAppl : public BaseAppl {
 public:
     // MasterOn ON, DesMode ACTIVE.

@@ -4,6 +4,7 @@
 // future measurements, the continuation of a used-up sequence, and the
 // application without a model.
 #include "prbsappl.h"
+#include "random15.h"
 
 #include "appl.h"
 #include "basemodl.h"
@@ -71,11 +72,11 @@ std::vector<int> RunLengths(const std::vector<int>& s)
 
 } // namespace
 
-TEST(PrbsRandom, GivesTheKnownSeriesOfItsLinearCongruence)
+TEST(Random15, GivesTheKnownSeriesOfItsLinearCongruence)
 {
     // The first values of the generator x' = 214013 x + 2531011 (bits 16-30)
     // from seed 1, as published for this congruence.
-    PrbsRandom r(1);
+    Random15 r(1);
     const std::vector<int> expected = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
     std::vector<int> got;
     for (size_t i = 0; i < expected.size(); ++i)
@@ -84,7 +85,7 @@ TEST(PrbsRandom, GivesTheKnownSeriesOfItsLinearCongruence)
     r.Seed(1);
     EXPECT_EQ(r.Next(), 41);
     // Its range is 0 .. 32767.
-    int lo = PrbsRandom::Max, hi = 0;
+    int lo = Random15::Max, hi = 0;
     for (int i = 0; i < 100000; ++i) {
         const int x = r.Next();
         lo = std::min(lo, x);
