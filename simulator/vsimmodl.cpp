@@ -22,13 +22,20 @@ constexpr KindWord ModlKind = 0x500220;
 constexpr KindWord ProcKind = 0x400220;
 constexpr int TypeNameWidth = 16;
 
-// The units of a list, in order.
+// The units of a list, in order, that can take part in the build (each
+// unit that cannot says why and is left out).
 void Collect(node* list, std::vector<VsimUnit*>& units)
 {
     units.clear();
     for (node* c = list ? list->First() : nullptr; c; c = c->Next())
         if (auto* unit = dynamic_cast<VsimUnit*>(c))
-            units.push_back(unit);
+            unit->StartBuild();
+    for (node* c = list ? list->First() : nullptr; c; c = c->Next())
+        if (auto* unit = dynamic_cast<VsimUnit*>(c)) {
+            unit->refused = !unit->Buildable();
+            if (!unit->refused)
+                units.push_back(unit);
+        }
 }
 
 void Run(const std::vector<VsimUnit*>& units, void (VsimUnit::*operation)())
@@ -219,7 +226,7 @@ void VsimModl::Build(bool proc)
     Collect(CModels, cUnits);
     Run(pUnits, &VsimUnit::Calc_PreInit);
     Run(wUnits, &VsimUnit::Calc_PreInit);
-    EachUnit(&VsimUnit::Calc_Init);
+    EachUnit(&VsimUnit::Init);
 
     Pvr::InitLinks(VsimXvrs, CalcFlag::Init);
 

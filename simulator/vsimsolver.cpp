@@ -179,6 +179,7 @@ void VsimSolver::Step(double& time, double target, VsimDerivs* m)
     }
     const double end = target - TimeSlack * dT;
     while (time < end) {
+        ++steps;
         if (method == VsimMethod::EULER)
             Euler();
         else if (method == VsimMethod::IEULER)

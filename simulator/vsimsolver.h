@@ -100,6 +100,10 @@ public:
     int leftband = 0;                // "leftband=": 0 with rightband 0 is the full matrix
     int rightband = 0;               // "rightband="
     FILE* out = nullptr;             // "dopri5_out" or "cvode_out"
+    // Internal steps taken so far (EULER, IEULER, RK4), counted at the start
+    // of each: units that act once per internal step (delay lines) tell the
+    // evaluations of one step from those of the next by it.
+    long long steps = 0;
 
 private:
     void Euler();

@@ -4,7 +4,9 @@
 #include "logfile.h"
 #include "parm.h"
 #include "vsimmodl.h"
+#include "vsimsolver.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace {
@@ -17,13 +19,14 @@ const char* const unitTypeNames[VsimType::Count] = {
     "ValveLNG",  "Pump",       "Heatex",    "HheatexI", "Source",    "Source2",    "SourceLNG", "Compress",
     "Turbine",   "Coil",       "Pipeline",  "Vorpex",   "PidCon",    "SurgeCon",   "CalcCon"};
 
-// Sums f over a chain of attached ports; ports without a flow count 0.
+// Sums f over a chain of attached ports; ports without a flow, and the
+// ports of a unit left out of the build, count 0.
 template <class F>
 double SumOver(const Wport* w, F f)
 {
     double sum = 0.0;
     for (; w; w = w->next)
-        if (w->W)
+        if (w->W && !(w->owner && w->owner->refused))
             sum += f(*w);
     return sum;
 }
@@ -48,6 +51,34 @@ node* CurVsimList(node* VsimModl::*list)
 {
     VsimModl* sim = CurVsim();
     return sim ? sim->*list : nullptr;
+}
+
+int ParmComposition(node* decl, int use, int attr, int access, const char* key, Vector* zz)
+{
+    const int r = decl->ParmDoubleVec(use, attr, access, key, zz);
+    if (zz->Size() != CompDef::MaxComps) {
+        double kept[CompDef::MaxComps] = {};
+        for (int i = 0; i < CompDef::MaxComps && i < zz->Size(); ++i)
+            kept[i] = (*zz)[i];
+        zz->Resize(CompDef::MaxComps);
+        for (int i = 0; i < CompDef::MaxComps; ++i)
+            (*zz)[i] = kept[i];
+    }
+    return r;
+}
+
+void InitComposition(Vector& zz)
+{
+    zz.Resize(CompDef::MaxComps);
+    zz[0] = 1.0;
+}
+
+void CopyComposition(Vector& to, const Vector* from)
+{
+    if (!from)
+        return;
+    for (int i = 0; i < CompDef::Ncomp && i < to.Size() && i < from->Size(); ++i)
+        to[i] = (*from)[i];
 }
 
 int ParmUnitRef(node* decl, int use, int attr, int access, const char* key, node** ref, node* root)
@@ -149,12 +180,67 @@ void VsimRef::Close()
 
 VsimUnit::VsimUnit(KindWord family, int typeCode)
     : type(typeCode)
+    , className(family == VsimKind::P ? "PModel" : family == VsimKind::W ? "WModel" : "CModel")
 {
     kind = family;
     SetOwner(this);
 }
 
-VsimUnit::~VsimUnit() = default;
+VsimUnit::~VsimUnit()
+{
+    qDeleteAll(params);
+    params.clear();
+}
+
+QString VsimUnit::Title() const
+{
+    return QString::fromLatin1(RawName() ? RawName() : "");
+}
+
+void VsimUnit::Init()
+{
+    if (initialised)
+        return;
+    initialised = true;
+    Calc_Init();
+}
+
+void VsimUnit::StartBuild()
+{
+    initialised = false;
+    faults = 0;
+    refused = false;
+}
+
+bool VsimUnit::Refuse(const char* why)
+{
+    LogPrintf(">>> ERROR: %s %s: %s: left out of the simulation\n", className, Name(), why);
+    return false;
+}
+
+bool VsimUnit::Fault(unsigned bit, bool bad, const char* format, ...)
+{
+    if (!bad) {
+        faults &= ~bit;
+        return false;
+    }
+    if (!(faults & bit)) {
+        faults |= bit;
+        char text[512];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        LogPrintf(">>> ERROR: %s %s: %s\n", className, Name(), text);
+    }
+    return true;
+}
+
+VsimSolver* VsimUnit::MainSolver() const
+{
+    VsimModl* sim = Sim();
+    return sim ? sim->Solver() : nullptr;
+}
 
 int VsimUnit::Draw(int type)
 {
@@ -370,6 +456,24 @@ Wport* WModel::MakeWport(int i, double* W, double* h, double* rho, Vector* zz)
     w->zz = zz;
     w->owner = this;
     return w;
+}
+
+Pport* WModel::NodePort(int i) const
+{
+    const Wport* w = i >= 0 && i < Ports ? wport[i] : nullptr;
+    return w && w->connected ? w->pport : nullptr;
+}
+
+bool WModel::PortsAttached(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (NodePort(i))
+            continue;
+        char why[40];
+        std::snprintf(why, sizeof why, "PORT%d NOT connected", i);
+        return Refuse(why);
+    }
+    return true;
 }
 
 void WModel::DeclarePorts()

@@ -38,6 +38,7 @@
 class PModel;
 class WModel;
 class VsimModl;
+class VsimSolver;
 struct Pport;
 
 // Rows of the unit-type table (VsimUnitTypes) that units of this system
@@ -154,12 +155,28 @@ public:
     static constexpr int HeaderFlags = 6;
 
     VsimUnit(KindWord family, int typeCode);
+    // Frees the parameter descriptors the unit made.
     ~VsimUnit() override;
     using cell::SetName;
     using ParamSet::SetName;
 
     // Units register no menu entries (draw type 32).
     int Draw(int type) override;
+
+    // Whether the unit can take part in the build: a flow element whose
+    // node port is not attached, a controller without its connections or a
+    // unit that needs components where none are defined says why (with
+    // Refuse) and is left out of the build and of every phase; its flows
+    // then reach no node.
+    virtual bool Buildable() { return true; }
+    // Calc_Init once per build (a controller may initialise another first).
+    void Init();
+    // The build starts: faults may be logged again, Init runs again.
+    void StartBuild();
+    // The name of the unit's class in its messages ("Tank", "Valve", ...).
+    const char* ClassName() const { return className; }
+    // The title of the unit's parameter set: its name.
+    QString Title() const override;
 
     virtual void DefXvrs(VsimRef& ref) = 0;
     virtual void DefConIO(VsimRef& ref) = 0;
@@ -177,11 +194,36 @@ public:
     // The row of the unit-type table.
     int TypeCode() const { return type; }
 
+    // Left out of the last build (Buildable said no).
+    bool refused = false;
+
 protected:
     // The placeholder line of a base operation: "--- <base>::<operation>()  <name>".
     void Placeholder(const char* base, const char* operation);
+    // Logs ">>> ERROR: <class> <name>: <why>: left out of the simulation"
+    // and gives false.
+    bool Refuse(const char* why);
+    // A fault of the unit's equations (a division the state leaves
+    // undefined): while bad, the caller holds its previous values; the
+    // first evaluation of each spell logs ">>> ERROR: <class> <name>:
+    // <text>" (printf-style), later ones are silent until the fault has
+    // cleared. Gives bad.
+    bool Fault(unsigned bit, bool bad, const char* format, ...)
+#if defined(__GNUC__)
+        __attribute__((format(printf, 4, 5)))
+#endif
+        ;
+    // Takes ownership of a parameter descriptor for the GUI's editors.
+    void AddParam(ModelParam* param) { params << param; }
+    // The main solver of the owning simulator (null outside one).
+    VsimSolver* MainSolver() const;
 
     int type;
+    const char* className;
+
+private:
+    unsigned faults = 0;
+    bool initialised = false;
 };
 
 class PModel : public VsimUnit {
@@ -254,8 +296,14 @@ public:
     Wport* wport[Ports] = {};
     int curPort = 0; // index of the port whose PortP keyword matched last
 
+    // The node port that port i is attached to (null when it is not).
+    Pport* NodePort(int i) const;
+
 protected:
     Wport* MakeWport(int i, double* W, double* h, double* rho, Vector* zz);
+    // Refuses the unit (Refuse) when one of its ports 0 .. count-1 is not
+    // attached to a node.
+    bool PortsAttached(int count);
     // The structure report of port i: "       PORT<i> === <node>" when it
     // is attached, else "       PORT<i> NOT connected".
     void PrintPort(int i);
@@ -284,6 +332,15 @@ public:
     double* con[4] = {};          // connections of a controller
     VsimUnit* conUnit[4] = {};    // the units they belong to
 };
+
+// The composition keyword ("zz=", mass fractions): a vector of doubles
+// that keeps its 8 places whatever count the text gives (missing places
+// read as 0, extra ones are dropped).
+int ParmComposition(node* decl, int use, int attr, int access, const char* key, Vector* zz);
+// An 8-place composition with the first component 1.
+void InitComposition(Vector& zz);
+// Copies the first Ncomp entries of a node's composition.
+void CopyComposition(Vector& to, const Vector* from);
 
 // An object-reference keyword that must name a unit (or "0" for none): a
 // path to anything else, or to nothing, is a bad value and leaves the

@@ -1,0 +1,644 @@
+#include "vsimcontrol.h"
+
+#include "appl.h"
+#include "cnfg.h"
+#include "globals.h"
+#include "logfile.h"
+#include "parm.h"
+#include "vsimmodl.h"
+#include "vsimsettings.h"
+#include "vsimsolver.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int RW = ParmUse::ReadWrite;
+constexpr int Shown = ParmUse::ListOnly;
+constexpr int Alias = ParmUse::ReadOnly; // a second spelling: read, not written
+constexpr int Tuning = 0xcf;             // Manager and Root may change
+
+enum : unsigned { FaultTi = 1, FaultOutput = 2 };
+
+// Where "Obj=" paths of controllers and addends start: the simulator with
+// "XvrRelAddr=" TRUE, else the system root.
+node* PathRoot(node* sim)
+{
+    return Vsim.XvrRelAddr ? sim : CurRoot();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// PIDCon
+
+double PIDCon::Hysteresis::Apply(double x)
+{
+    if (x >= low && x <= high)
+        return held;
+    held = x;
+    high = x + size;
+    low = x - size;
+    return x;
+}
+
+bool PIDCon::Lookup(const Vector& X, const Vector& G, double x, double& out)
+{
+    const int n = std::min(X.Size(), G.Size());
+    if (n == 0)
+        return false;
+    if (x <= X[0]) {
+        out = G[0];
+        return true;
+    }
+    int c = 1;
+    while (c < n && !(x <= X[c]))
+        ++c;
+    if (c >= n)
+        out = G[n - 1];
+    else if (X[c] == X[c - 1])
+        out = G[c - 1];
+    else
+        out = (x - X[c - 1]) * (G[c] - G[c - 1]) / (X[c] - X[c - 1]) + G[c - 1];
+    return true;
+}
+
+PIDCon::PIDCon()
+    : CModel(VsimType::PidCon)
+{
+    className = "PIDCon";
+    GainVec.Resize(100);
+    InputVec.Resize(100);
+    TiVec.Resize(10);
+    TiInputVec.Resize(10);
+    AddParam(new RealParam("ymeas", "Measurement"));
+    AddParam(new RealParam("ref", "Setpoint"));
+    AddParam(new RealParam("uout", "Output"));
+    AddParam(new PlainParam("g1-unused", ""));
+    AddParam(new RealParam("Kp", "Gain"));
+    AddParam(new RealParam("Ti", "Integration time"));
+    QMap<QString, int> statuses;
+    statuses.insert(QStringLiteral("AUTOMATIC"), AUTOMATIC);
+    statuses.insert(QStringLiteral("MANUAL"), MANUAL);
+    statuses.insert(QStringLiteral("NOCONTROL"), NOCONTROL);
+    AddParam(new ChoiceParam("Status", "Controller status", statuses));
+    auto* bumpless = new BoolParam("BumplessOn", "Bumpless");
+    bumpless->onText = QStringLiteral("ON");
+    AddParam(bumpless);
+}
+
+node* PIDCon::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "PIDCon:", CurVsimList(&VsimModl::CModels), &PIDCon::Create);
+}
+
+node* PIDCon::Create()
+{
+    return new PIDCon;
+}
+
+void PIDCon::Register()
+{
+    static CnfgRegistrar registrar(&PIDCon::DefKeyword);
+}
+
+void PIDCon::Connection(int k, const char* objKey, const char* key, node* root)
+{
+    node* named = conUnit[k];
+    ParmUnitRef(this, RW, 0, 0x0f, objKey, &named, root);
+    if (named != conUnit[k]) {
+        conUnit[k] = dynamic_cast<VsimUnit*>(named);
+        con[k] = nullptr; // the value belonged to the unit named before
+    }
+    VsimRef ref(this, RW, 0, 0x0f, key, &con[k], &marks[k]);
+    ref.Open();
+    VsimUnit* unit = conUnit[k];
+    auto* p = dynamic_cast<PModel*>(unit);
+    auto* w = dynamic_cast<WModel*>(unit);
+    switch (k) {
+    case ConY:
+        if (p)
+            p->DefConY(ref);
+        else if (w)
+            w->DefConY(ref);
+        break;
+    case ConU:
+        if (p)
+            p->DefConU(ref);
+        else if (w)
+            w->DefConU(ref);
+        break;
+    case ConRef:
+        if (auto* c = dynamic_cast<CModel*>(unit))
+            c->DefConRef(ref);
+        break;
+    default:
+        if (unit)
+            unit->DefConIO(ref);
+        break;
+    }
+    ref.Close();
+}
+
+void PIDCon::Cascade()
+{
+    auto* m = dynamic_cast<PIDCon*>(conUnit[ConRef]);
+    if (!m || m == this || con[ConRef] != &m->u)
+        return;
+    slave = 1;
+    m->master = 1;
+    m->conUnit[ConU] = this;
+    m->con[ConU] = &ref;
+}
+
+PIDCon* PIDCon::Master() const
+{
+    return slave ? dynamic_cast<PIDCon*>(conUnit[ConRef]) : nullptr;
+}
+
+PIDCon* PIDCon::Slave() const
+{
+    auto* s = master ? dynamic_cast<PIDCon*>(conUnit[ConU]) : nullptr;
+    return s && s->slave && s->conUnit[ConRef] == this ? s : nullptr;
+}
+
+int PIDCon::Keywords()
+{
+    DefKeyword(this);
+    cell::Keywords();
+    node* root = PathRoot(parent ? parent->Parent() : nullptr);
+    Connection(ConY, "ObjY=", "y=", root);
+    Connection(ConU, "ObjU=", "u=", root);
+    Connection(ConRef, "ObjRef=", "refslave=", root);
+    Connection(ConYff, "ObjYFF=", "yff=", root);
+    Cascade();
+    ParmEnum(Alias, 0, Tuning, "AutoOn=", &Status, "ON", AUTOMATIC, "OFF", NOCONTROL);
+    ParmEnum(ParmUse::First | ParmUse::Read | ParmUse::Write, 0, Tuning, "Status=", &Status, "AUTOMATIC", AUTOMATIC,
+             "MANUAL", MANUAL);
+    ParmEnum(ParmUse::Last | ParmUse::Read | ParmUse::Write, 0, Tuning, "Status=", &Status, "NOCONTROL", NOCONTROL,
+             nullptr, 0);
+    ParmEnum(RW, 0, 0x0f, "DescrOn=", &DescrOn, "OFF", 0, "ON", 1);
+    ParmDouble(Shown, 0, 0x0f, "yin=", &yin);
+    ParmDouble(RW, 0, Tuning, "ref=", &ref);
+    ParmDouble(Shown, 0, Tuning, "uout=", &uout);
+    ParmDouble(RW, 0, Tuning, "Kp=", &Kp);
+    ParmDouble(RW, 0, Tuning, "Ti=", &Ti);
+    ParmDouble(RW, 0, Tuning, "Td=", &Td);
+    ParmDouble(RW, 0, 0x0f, "Tdf=", &Tdf);
+    ParmDouble(RW, 0, 0x0f, "b=", &b);
+    ParmDouble(RW, 0, 0x0f, "Taw=", &Taw);
+    ParmDouble(RW, 0, 0x0f, "ymin=", &ymin);
+    ParmDouble(RW, 0, 0x0f, "ymax=", &ymax);
+    ParmDouble(RW, 0, 0x0f, "umin=", &umin);
+    ParmDouble(RW, 0, 0x0f, "umax=", &umax);
+    ParmDouble(RW, 0, 0x0f, "Iledd=", &I);
+    ParmDouble(RW, 0, 0x0f, "Tmeas=", &Tmeas);
+    ParmDouble(RW, 0, Tuning, "ymeas=", &ymeas);
+    ParmDouble(RW, 0, 0x0f, "KpFF=", &KpFF);
+    ParmDouble(RW, 0, 0x0f, "tauFF=", &tauFF);
+    ParmDouble(Shown, 0, 0x0f, "yFFin=", &yFFin);
+    ParmDouble(Shown, 0, 0x0f, "yFFf=", &yFFf);
+    ParmDouble(RW, 0, 0x0f, "ydf=", &ydf);
+    ParmDouble(RW, 0, 0x0f, "dT=", &dT);
+    ParmEnum(RW, 0, Tuning, "BumplessOn=", &BumplessOn, "OFF", 0, "ON", 1);
+    ParmEnum(RW, 0, 0x0f, "Hyst=", &hyst.on, "ON", 1, "OFF", 0);
+    ParmDouble(RW, 0, 0x0f, "Hystsize=", &hyst.size);
+    ParmEnum(RW, 0, 0x0f, "Wite=", &noise.Wite, "ON", 1, "OFF", 0);
+    ParmFloat(RW, 0, 0x0f, "WiteMaxA=", &noise.WiteMaxA);
+    ParmEnum(RW, 0, 0x0f, "Delay=", &delayOn, "ON", 1, "OFF", 0);
+    ParmDouble(RW, 0, 0x0f, "Delaysize=", &delaySize);
+    ParmEnum(RW, 0, 0x0f, "GainScheduleON=", &GainScheduleOn, "OFF", 0, "ON", 1);
+    ParmEnum(Alias, 0, 0x0f, "GainScheduleOn=", &GainScheduleOn, "OFF", 0, "ON", 1);
+    ParmDoubleVec(RW, 0, 0x0f, "GainVec=", &GainVec);
+    ParmDoubleVec(RW, 0, 0x0f, "InputVec=", &InputVec);
+    ParmEnum(RW, 0, 0x0f, "TiScheduleOn=", &TiScheduleOn, "OFF", 0, "ON", 1);
+    ParmDoubleVec(RW, 0, 0x0f, "TiVec=", &TiVec);
+    ParmDoubleVec(RW, 0, 0x0f, "TiInputVec=", &TiInputVec);
+    if (GainScheduleOn)
+        ScheduleGain();
+    if (TiScheduleOn)
+        ScheduleTi();
+    return 0;
+}
+
+bool PIDCon::Buildable()
+{
+    if (!con[ConY] || !conUnit[ConY])
+        return Refuse("y NOT connected (ObjY= and y=)");
+    if (!con[ConU] || !conUnit[ConU])
+        return Refuse("u NOT connected (ObjU= and u=)");
+    if (GainScheduleOn && GainVec.Size() != InputVec.Size())
+        LogPrintf(">>> ERROR: PIDCon %s: GainVec= holds %d values and InputVec= %d: the first %d are used\n", Name(),
+                  GainVec.Size(), InputVec.Size(), std::min(GainVec.Size(), InputVec.Size()));
+    if (TiScheduleOn && TiVec.Size() != TiInputVec.Size())
+        LogPrintf(">>> ERROR: PIDCon %s: TiVec= holds %d values and TiInputVec= %d: the first %d are used\n", Name(),
+                  TiVec.Size(), TiInputVec.Size(), std::min(TiVec.Size(), TiInputVec.Size()));
+    return true;
+}
+
+void PIDCon::DefXvrs(VsimRef& r)
+{
+    r.Name("yin", &yin);
+    r.Name("ymeas", &ydel);
+    r.Name("ydf", &ydf);
+    r.Name("yd", &yd);
+    r.Name("y", &y);
+    r.Name("uout", &uout);
+    r.Name("ref", &ref);
+    r.Name("u", &u);
+    r.Name("yFFin", &yFFin);
+    r.Name("yFFout", &yFFf);
+    r.Name("Kp", &Kp);
+    r.Name("Ti", &Ti);
+}
+
+void PIDCon::DefConRef(VsimRef& r)
+{
+    r.Name("u", &u);
+}
+
+double PIDCon::GetDouble(const QString& name, bool* ok) const
+{
+    const struct {
+        const char* name;
+        const double* value;
+    } values[] = {{"ymeas", &ymeas}, {"ref", &ref}, {"uout", &uout}, {"Kp", &Kp}, {"Ti", &Ti}};
+    for (const auto& v : values)
+        if (name == QLatin1String(v.name)) {
+            if (ok)
+                *ok = true;
+            return *v.value;
+        }
+    if (ok)
+        *ok = false;
+    return 0.0;
+}
+
+int PIDCon::GetInt(const QString& name, bool* ok) const
+{
+    const bool known = name == QLatin1String("Status");
+    if (ok)
+        *ok = known;
+    return known ? Status : 0;
+}
+
+bool PIDCon::GetBool(const QString& name, bool* ok) const
+{
+    const bool known = name == QLatin1String("BumplessOn");
+    if (ok)
+        *ok = known;
+    return known && BumplessOn != 0;
+}
+
+void PIDCon::Print()
+{
+    LogPrintf("\n>>> PIDCon model %s\n", Name());
+    if (slave)
+        LogPrintf("       Slave \n");
+    if (master)
+        LogPrintf("       Master\n");
+    if (con[ConY] && conUnit[ConY])
+        LogPrintf("       y     === %s (y= %g )\n", conUnit[ConY]->Name(), *con[ConY]);
+    else
+        LogPrintf("       y     ===  NOT connected\n");
+    if (con[ConU] && conUnit[ConU])
+        LogPrintf("       u     === %s (u= %g )\n", conUnit[ConU]->Name(), *con[ConU]);
+    else
+        LogPrintf("       u     ===  NOT connected\n");
+    if (con[ConRef] && conUnit[ConRef])
+        LogPrintf("       ref   === %s (ref= %g )\n", conUnit[ConRef]->Name(), *con[ConRef]);
+    if (con[ConYff] && conUnit[ConYff])
+        LogPrintf("       yff   === %s (yff= %g )\n", conUnit[ConYff]->Name(), *con[ConYff]);
+    else
+        LogPrintf("       yff   ===  NOT connected\n");
+    if (GainScheduleOn) {
+        for (int i = 0; i < std::min(InputVec.Size(), GainVec.Size()); ++i)
+            LogPrintf(" Input = %g => Gain = %g\n", InputVec[i], GainVec[i]);
+    } else {
+        LogPrintf("       No gainscheduling\n");
+    }
+    if (TiScheduleOn) {
+        for (int i = 0; i < std::min(TiInputVec.Size(), TiVec.Size()); ++i)
+            LogPrintf(" TiInput = %g => Ti = %g\n", TiInputVec[i], TiVec[i]);
+    } else {
+        LogPrintf("       No integral time scheduling\n");
+    }
+}
+
+void PIDCon::ScheduleGain()
+{
+    double k = Kp;
+    if (Lookup(InputVec, GainVec, yd, k) && std::isfinite(k))
+        Kp = k;
+}
+
+void PIDCon::ScheduleTi()
+{
+    double t = Ti;
+    if (!Lookup(TiInputVec, TiVec, ref - yd, t))
+        return;
+    // The integral divides by Ti: a table value at or below the integral's
+    // threshold is not taken.
+    if (Fault(FaultTi, !(t > 0.0001) || !std::isfinite(t), "the Ti table gives Ti= %g at e= %g: Ti= %g held", t,
+              ref - yd, Ti))
+        return;
+    Ti = t;
+}
+
+double PIDCon::Delay(double x)
+{
+    if (!delayLine.On())
+        return x;
+    if (gate.NewStep(MainSolver()))
+        return delayLine.Push(x);
+    return delayLine.value;
+}
+
+void PIDCon::Calc_Init()
+{
+    if (PIDCon* s = Slave())
+        s->Init();
+    integralOn = Ti > 0.0001;
+    derivativeOn = Tdf > 0.0001;
+    yin = *con[ConY];
+    uout = *con[ConU];
+    if (con[ConYff])
+        yFFin = *con[ConYff];
+    yFFf = yFFin;
+    if (BumplessOn) {
+        ymeas = yin;
+        if (slave)
+            ref = yin;
+    }
+    ydel = ymeas;
+    const VsimSolver* solver = MainSolver();
+    double length = delayOn ? delaySize : 0.0;
+    delayLine.Start(ymeas, length, solver ? solver->dT : 0.0);
+    if (delayOn)
+        delaySize = length;
+    gate.Reset(solver);
+    y = Clamp(ydel, ymin, ymax);
+    u = Clamp(uout, umin, umax);
+    hyst.low = hyst.high = hyst.held = u;
+    if (GainScheduleOn)
+        ScheduleGain();
+    if (TiScheduleOn)
+        ScheduleTi();
+    if (BumplessOn) {
+        BumplessOn = 0;
+        ydf = yd = y;
+        I = Tracking(u);
+    }
+    // A sampled controller updates its integral and feedforward filter at
+    // the samples; only a continuous one integrates them.
+    if (Tmeas > 0.0001)
+        AddState(&ymeas, &dymeas);
+    if (integralOn && !Discrete())
+        AddState(&I, &dI);
+    if (derivativeOn)
+        AddState(&ydf, &dydf);
+    if (tauFF > 0.0001 && !Discrete())
+        AddState(&yFFf, &dyFFf);
+    // The last sample was one period before the start.
+    if (Discrete()) {
+        VsimModl* sim = Sim();
+        next = (sim ? sim->Time() : 0.0) - dT;
+    }
+    savedNext = next;
+    savedHyst = hyst;
+}
+
+void PIDCon::Calc_A()
+{
+    if (Discrete()) {
+        VsimModl* sim = Sim();
+        const double time = sim ? sim->Time() : 0.0;
+        if (time <= next + dT - 1e-12) {
+            if (Tmeas <= 0.0001)
+                ymeas = yin;
+            ydel = Delay(ymeas);
+            return;
+        }
+        next += dT;
+    }
+    integralOn = Ti > 0.0001;
+    derivativeOn = Tdf > 0.0001;
+    yin = *con[ConY];
+    if (con[ConYff])
+        yFFin = *con[ConYff];
+    if (Tmeas <= 0.0001)
+        ymeas = yin;
+    ydel = Delay(ymeas);
+    ydel += noise.Calc(CurN());
+    y = Clamp(ydel, ymin, ymax);
+
+    // The derivative filter follows the measurement in every status, so
+    // that its state does not run on while the controller is not in
+    // AUTOMATIC and the switch back is bumpless.
+    if (derivativeOn) {
+        dydf = (ydel - ydf) / Tdf;
+        yd = ydf + dydf * Td;
+    } else {
+        ydf = yd = y;
+    }
+
+    if (Status == AUTOMATIC) {
+        if (GainScheduleOn)
+            ScheduleGain();
+        e = ref - yd;
+        if (TiScheduleOn)
+            ScheduleTi();
+        integralOn = Ti > 0.0001;
+        if (Discrete() && integralOn)
+            I = dT * Kp / Ti * e + I;
+        if (tauFF > 0.0001 && Discrete())
+            yFFf = yFFf + (yFFin - yFFf) * dT / tauFF;
+        else if (tauFF <= 0.0001)
+            yFFf = yFFin;
+        const double v = (b * ref - yd) * Kp + KpFF * yFFf + I;
+        if (!Fault(FaultOutput, !std::isfinite(v), "no output from e= %g, I= %g: output held", e, I)) {
+            u = v;
+            uout = hyst.on ? hyst.Apply(Clamp(u, umin, umax)) : Clamp(u, umin, umax);
+        }
+        *con[ConU] = uout;
+    } else if (Status == MANUAL) {
+        *con[ConU] = uout;
+        u = uout;
+    } else {
+        u = *con[ConU];
+        uout = Clamp(u, umin, umax);
+    }
+
+    const bool outside = u < umin || u > umax;
+    if (Status == AUTOMATIC && integralOn) {
+        const double slope = Taw > 0 ? (uout - u) / Taw : 0.0;
+        dI = Discrete() ? 0.0 : slope + Kp / Ti * e;
+        if (outside) {
+            dI = 0.0;
+            u = Clamp(u, umin, umax);
+            I = Tracking(u);
+        }
+    } else if (Status == AUTOMATIC) {
+        dI = 0.0;
+    } else {
+        dI = 0.0;
+        I = Tracking(u);
+    }
+    // A saturated slave holds its master's integral back.
+    if (PIDCon* m = Master(); m && outside && m->Taw > 0)
+        m->dI -= e / m->Taw;
+}
+
+void PIDCon::Calc_D()
+{
+    dymeas = Tmeas > 0.0001 ? (*con[ConY] - ymeas) / Tmeas : 0.0;
+    if (Discrete()) {
+        dyFFf = 0.0;
+        dI = 0.0;
+    } else {
+        dyFFf = tauFF > 0.0001 ? (yFFin - yFFf) / tauFF : 0.0;
+    }
+}
+
+void PIDCon::Calc_Save()
+{
+    savedNext = next;
+    savedHyst = hyst;
+    delayLine.Save();
+}
+
+void PIDCon::Calc_Restore()
+{
+    next = savedNext;
+    hyst = savedHyst;
+    delayLine.Restore();
+}
+
+// ---------------------------------------------------------------------------
+// SumCon
+
+SumCon* SumCon::Current = nullptr;
+
+SumCon::SumCon()
+    : CModel(VsimType::CalcCon)
+{
+    className = "SumCon";
+    Addends = new node("Addends");
+    AddChild(Addends);
+    Current = this;
+}
+
+SumCon::~SumCon()
+{
+    if (Current == this)
+        Current = nullptr;
+}
+
+node* SumCon::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "SumCon:", CurVsimList(&VsimModl::CModels), &SumCon::Create);
+}
+
+node* SumCon::Create()
+{
+    return new SumCon;
+}
+
+void SumCon::Register()
+{
+    static CnfgRegistrar registrar(&SumCon::DefKeyword);
+}
+
+int SumCon::Keywords()
+{
+    DefKeyword(this);
+    cell::Keywords();
+    ParmDouble(Shown, 0, 0x0f, "Sum=", &Sum);
+    return 0;
+}
+
+void SumCon::DefXvrs(VsimRef& ref)
+{
+    ref.Name("u", &Sum);
+}
+
+void SumCon::DefConIO(VsimRef& ref)
+{
+    ref.Name("u", &Sum);
+}
+
+void SumCon::Print()
+{
+    LogPrintf("\n>>> SumCon model %s\n", Name());
+    LogPrintf("       Sum= %g\n", Sum);
+    for (node* c = Addends->First(); c; c = c->Next()) {
+        auto* a = dynamic_cast<Addend*>(c);
+        if (a && a->Obj && a->Data)
+            LogPrintf("       %s connected to %s (y= %g) (s= %g)\n", a->Name(), a->Obj->Name(), *a->Data, a->Scale);
+        else
+            LogPrintf("       %s NOT connected\n", c->Name());
+    }
+}
+
+void SumCon::Add()
+{
+    double sum = 0.0;
+    for (node* c = Addends->First(); c; c = c->Next())
+        if (auto* a = dynamic_cast<Addend*>(c); a && a->Data)
+            sum += a->Scale * *a->Data;
+    Sum = sum;
+}
+
+void SumCon::Calc_Init()
+{
+    Add();
+}
+
+void SumCon::Calc_D()
+{
+    Add();
+}
+
+// ---------------------------------------------------------------------------
+// Addend
+
+node* Addend::DefKeyword(node* obj)
+{
+    // The current sum takes addends while it belongs to the simulator
+    // being read.
+    SumCon* sum = SumCon::Current;
+    node* list = sum && CurVsim() && sum->Sim() == CurVsim() ? sum->Addends : nullptr;
+    return CnfgHeader(obj, VsimUnit::HeaderFlags, "Addend:", list, &Addend::Create);
+}
+
+node* Addend::Create()
+{
+    return new Addend;
+}
+
+void Addend::Register()
+{
+    static CnfgRegistrar registrar(&Addend::DefKeyword);
+}
+
+int Addend::Keywords()
+{
+    DefKeyword(this);
+    // Addend -> "Addends" -> SumCon -> "CModel" -> the simulator.
+    node* sum = parent ? parent->Parent() : nullptr;
+    node* list = sum ? sum->Parent() : nullptr;
+    node* const before = Obj;
+    ParmUnitRef(this, RW, 0, 0x0f, "Obj=", &Obj, PathRoot(list ? list->Parent() : nullptr));
+    if (Obj != before)
+        Data = nullptr;
+    VsimRef ref(this, RW, 0, 0x0f, "Data=", &Data, &dataMark);
+    ref.Open();
+    if (auto* p = dynamic_cast<PModel*>(Obj))
+        p->DefConIO(ref);
+    else if (auto* w = dynamic_cast<WModel*>(Obj))
+        w->DefConIO(ref);
+    ref.Close();
+    ParmDouble(RW, 0, 0x0f, "Scale=", &Scale);
+    return 0;
+}

@@ -1,0 +1,187 @@
+// The controllers of the simulator ("CModel" list):
+//
+//   PIDCon  a PID controller acting on unit variables: the measurement
+//           "y=" of the unit "ObjY=", the manipulated variable "u=" of
+//           "ObjU=", an optional feedforward "yff=" of "ObjYFF=", and in a
+//           cascade the master named by "ObjRef=" with "refslave= u";
+//           with a measurement filter, delay and noise, derivative and
+//           feedforward filters, anti-windup, bumpless start, output
+//           hysteresis, sampled operation ("DescrOn="), and gain and
+//           integral-time tables
+//   SumCon  a weighted sum of unit variables, one "Addend:" per term
+//
+//   PIDCon: LC1  ObjY= /Procs/plant/PModel/T1  y= level
+//                ObjU= /Procs/plant/WModel/V1  u= hin
+//                ref= 1.5  Kp= -20  Ti= 100  umin= 0  umax= 100
+//   SumCon: S1
+//   Addend: a1  Obj= /Procs/plant/WModel/V1  Data= W  Scale= 2
+//
+// The names after "y=", "u=", "refslave=", "yff=" and "Data=" are the
+// ones the referenced unit declares for them. A controller without its y
+// or u connection is left out of the build.
+#pragma once
+
+#include "delayline.h"
+#include "noisgen.h"
+#include "vsimunit.h"
+
+class PIDCon : public CModel {
+public:
+    // Values of "Status=" ("AutoOn=" ON and OFF are AUTOMATIC and NOCONTROL).
+    enum { NOCONTROL = 0, AUTOMATIC = 1, MANUAL = 2 };
+    // Connections (places in con and conUnit).
+    enum { ConY = 0, ConU = 1, ConRef = 2, ConYff = 3 };
+
+    PIDCon();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+    bool Buildable() override;
+    void DefXvrs(VsimRef& ref) override;
+    void DefConRef(VsimRef& ref) override;
+    void Print() override;
+    void Calc_Init() override;
+    void Calc_A() override;
+    void Calc_D() override;
+    // The sample time, the hysteresis band and the delay line travel with
+    // the model's saved state.
+    void Calc_Save() override;
+    void Calc_Restore() override;
+
+    // For the GUI's parameter editors.
+    double GetDouble(const QString& name, bool* ok) const override;
+    int GetInt(const QString& name, bool* ok) const override;
+    bool GetBool(const QString& name, bool* ok) const override;
+
+    // The output dead band: a value within low..high gives the held value;
+    // any other is held and centres a new band of half-width size.
+    struct Hysteresis {
+        int on = 0;
+        double size = 0.0;
+        double low = 0.0;
+        double high = 0.0;
+        double held = 0.0;
+        double Apply(double x);
+    };
+
+    // Kp (gain table, by yd) or Ti (Ti table, by the control error) from
+    // breakpoints X and values G: G[0] up to X[0], the last value beyond
+    // the last breakpoint, linear in between; two equal breakpoints give
+    // the value at the first of them. False without a table.
+    static bool Lookup(const Vector& X, const Vector& G, double x, double& out);
+
+    int Status = AUTOMATIC;
+    int DescrOn = 0;
+    int slave = 0;
+    int master = 0;
+    bool integralOn = false;
+    bool derivativeOn = false;
+    int BumplessOn = 0;
+    double yin = 0.0;
+    double ymeas = 0.0;
+    double ydel = 0.0;
+    double Tmeas = 0.0;
+    double dymeas = 0.0;
+    double y = 0.0;
+    double ymin = -1e12;
+    double ymax = 1e12;
+    double yFFin = 0.0;
+    double yFFf = 0.0;
+    double dyFFf = 0.0;
+    double u = 0.0;
+    double uout = 0.0;
+    double umin = -1e12;
+    double umax = 1e12;
+    double ref = 0.0;
+    double Kp = 0.0;
+    double KpFF = 0.0;
+    double tauFF = 1.0;
+    double Ti = 1e12;
+    double Td = 0.0;
+    double Tdf = 0.0;
+    double b = 1.0;
+    double Taw = 1e12;
+    double I = 0.0;
+    double dI = 0.0;
+    double ydf = 0.0;
+    double dydf = 0.0;
+    double yd = 0.0;
+    double e = 0.0;
+    double dT = 1.0;
+    double next = 0.0;
+    Hysteresis hyst;
+    NoisWite noise;
+    int delayOn = 0;
+    double delaySize = 0.0;
+    int GainScheduleOn = 0;
+    Vector GainVec;
+    Vector InputVec;
+    int TiScheduleOn = 0;
+    Vector TiVec;
+    Vector TiInputVec;
+
+private:
+    // "ObjY=" and "y=", ... : the unit reference and the name of one of
+    // its variables.
+    void Connection(int k, const char* objKey, const char* key, node* root);
+    // A cascade: "refslave=" naming the u of the controller of "ObjRef=".
+    void Cascade();
+    PIDCon* Master() const;
+    PIDCon* Slave() const;
+    // ymeas through the delay line, one push per internal step.
+    double Delay(double x);
+    void ScheduleGain();
+    void ScheduleTi();
+    double Clamp(double v, double lo, double hi) const { return v < lo ? lo : v > hi ? hi : v; }
+    // I such that u equals the given output.
+    double Tracking(double output) const { return output - (b * ref - yd) * Kp - KpFF * yFFf; }
+    bool Discrete() const { return DescrOn != 0; }
+
+    int marks[4] = {};
+    DelayLine delayLine;
+    StepGate gate;
+    double savedNext = 0.0;
+    Hysteresis savedHyst;
+};
+
+class Addend;
+
+class SumCon : public CModel {
+public:
+    // Becomes the current sum, which the next "Addend:" joins.
+    SumCon();
+    ~SumCon() override;
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+    void DefXvrs(VsimRef& ref) override;
+    void DefConIO(VsimRef& ref) override;
+    void Print() override;
+    void Calc_Init() override;
+    void Calc_D() override;
+    void Calc_A() override {}
+
+    // The sum constructed last, while it lives.
+    static SumCon* Current;
+
+    double Sum = 0.0;
+    node* Addends; // the "Addends" list
+
+private:
+    void Add();
+};
+
+class Addend : public node {
+public:
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    node* Obj = nullptr;    // "Obj=": a node or flow element
+    double* Data = nullptr; // "Data=": one of the unit's input/output values
+    double Scale = 1.0;     // "Scale="
+    int dataMark = 0;
+};

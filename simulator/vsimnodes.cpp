@@ -1,0 +1,725 @@
+#include "vsimnodes.h"
+
+#include "cnfg.h"
+#include "logfile.h"
+#include "parm.h"
+#include "vsimmodl.h"
+#include "vsimsettings.h"
+#include "vsimsolver.h"
+
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+
+namespace {
+
+constexpr int RW = ParmUse::ReadWrite;
+constexpr int Shown = ParmUse::ListOnly;
+// Tank values sent to peers as state values.
+constexpr int StateAttr = ParmAttr::State | ParmAttr::Send;
+// Pa per bar times g (9.806 m/s2): the pressure of a liquid column, bar per
+// metre and kg/m3.
+constexpr double BarPerMetreRho = 0.00009806;
+// pi as the tank geometry takes it, and 3 / pi.
+constexpr double Pi = 3.14159;
+constexpr double ThreeOverPi = 0.9549304651466297;
+
+// Faults of the node equations (VsimUnit::Fault bits).
+enum : unsigned {
+    FaultEmpty = 1,
+    FaultProps = 2,
+    FaultMoles = 4,
+    FaultGasCap = 8,
+    FaultDensity = 16,
+    FaultVolume = 32,
+};
+
+bool AllFinite(std::initializer_list<double> values)
+{
+    for (double v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+// The sum of the first Ncomp component masses.
+double TotalMass(const double* mi)
+{
+    double m = 0.0;
+    for (int i = 0; i < CompDef::Ncomp; ++i)
+        m += mi[i];
+    return m;
+}
+
+// A tank parameter the equations divide by: logged and put back to its
+// default when it is no positive number.
+void Positive(VsimUnit& unit, const char* key, double& value, double standard)
+{
+    if (value > 0 && std::isfinite(value))
+        return;
+    LogPrintf(">>> ERROR: %s %s: %s %g is not a positive number, %g used\n", unit.ClassName(), unit.Name(), key, value,
+              standard);
+    value = standard;
+}
+
+// The two-port choice keyword of a node ("PType2Port=", "Tank2Port="):
+// the element's port goes to Port0 or Port1 of the node.
+void ChoosePort(PModel* node, const char* key, Wport* w)
+{
+    int choice = w->pport && w->pport == node->pport[1] ? 1 : 0;
+    node->ParmEnum(RW, 0, 0x0f, key, &choice, "Port0", 0, "Port1", 1);
+    PModel::Attach(node->pport[choice], w);
+}
+
+void NameComponents(VsimRef& ref, const char* stem, double* values)
+{
+    for (int i = 0; i < CompDef::Ncomp; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%s%d", stem, i);
+        ref.Name(name, &values[i]);
+    }
+}
+
+} // namespace
+
+void ParmTankPvt(node* decl, PvtState& pvt, bool threePhase)
+{
+    constexpr int Names = ParmUse::Read | ParmUse::Write;
+    decl->ParmEnum(ParmUse::First | Names, StateAttr, 0x0f, "pvt=", &pvt.pvt, "Idealgas", VsimPvt::Idealgas, "Liquid",
+                   VsimPvt::Liquid);
+    if (threePhase) {
+        decl->ParmEnum(Names, StateAttr, 0x0f, "pvt=", &pvt.pvt, "CLiquid", VsimPvt::CLiquid, nullptr, 0);
+        decl->ParmEnum(ParmUse::Last | Names, StateAttr, 0x0f, "pvt=", &pvt.pvt, "3phase", VsimPvt::ThreePhase,
+                       nullptr, 0);
+    } else {
+        decl->ParmEnum(ParmUse::Last | Names, StateAttr, 0x0f, "pvt=", &pvt.pvt, "CLiquid", VsimPvt::CLiquid, nullptr,
+                       0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// PType1, PType2
+
+PType1::PType1()
+    : PType1(VsimType::PType1, "PType1")
+{
+}
+
+PType1::PType1(int typeCode, const char* keyword)
+    : PModel(typeCode)
+{
+    className = keyword;
+    InitComposition(zz);
+    MakePport(0, &P, &h, &rho, &zz);
+}
+
+node* PType1::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "PType1:", CurVsimList(&VsimModl::PModels), &PType1::Create);
+}
+
+node* PType1::Create()
+{
+    return new PType1;
+}
+
+void PType1::Register()
+{
+    static CnfgRegistrar registrar(&PType1::DefKeyword);
+}
+
+int PType1::Keywords()
+{
+    DefKeyword(this);
+    NodeKeywords();
+    return 0;
+}
+
+void PType1::NodeKeywords()
+{
+    cell::Keywords();
+    ParmEnum(RW, 0, 0x0f, "mode=", &mode, "STATIC", 0, "DYNAMIC", 1);
+    ParmDouble(RW, 0, 0x0f, "P=", &P);
+    ParmDouble(RW, 0, 0x0f, "T=", &T);
+    ParmComposition(this, RW, 0, 0x0f, "zz=", &zz);
+}
+
+void PType1::PortCnfg(Wport* w)
+{
+    Attach(pport[0], w);
+}
+
+void PType1::DefXvrs(VsimRef& ref)
+{
+    ref.Name("P", &P);
+    ref.Name("T", &T);
+}
+
+void PType1::DefConY(VsimRef& ref)
+{
+    ref.Name("P", &P);
+}
+
+void PType1::PrintPorts()
+{
+    PrintPort(0, " connections :");
+}
+
+void PType1::Print()
+{
+    // Both boundary nodes report as PTYPE1.
+    LogPrintf("\n>>> PTYPE1 model %s\n", Name());
+    PrintPorts();
+}
+
+void PType1::Calc_Init()
+{
+    Calc_A();
+}
+
+void PType1::Calc_A()
+{
+    double r = rho, uu = u, hh = h;
+    pvt.Props(P, T, zz, r, uu, hh);
+    if (Fault(FaultProps, !AllFinite({r, uu, hh}), "no fluid properties at P= %g, T= %g: rho and h held", P, T))
+        return;
+    rho = r;
+    u = uu;
+    h = hh;
+}
+
+PType2::PType2()
+    : PType1(VsimType::PType2, "PType2")
+{
+    MakePport(1, &P, &h, &rho, &zz);
+}
+
+node* PType2::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "PType2:", CurVsimList(&VsimModl::PModels), &PType2::Create);
+}
+
+node* PType2::Create()
+{
+    return new PType2;
+}
+
+void PType2::Register()
+{
+    static CnfgRegistrar registrar(&PType2::DefKeyword);
+}
+
+int PType2::Keywords()
+{
+    DefKeyword(this);
+    NodeKeywords();
+    return 0;
+}
+
+void PType2::PortCnfg(Wport* w)
+{
+    ChoosePort(this, "PType2Port=", w);
+}
+
+void PType2::PrintPorts()
+{
+    PrintPort(0, " connections :");
+    PrintPort(1, " connections :");
+}
+
+// ---------------------------------------------------------------------------
+// Tank
+
+Tank::Tank()
+    : PModel(VsimType::Tank)
+{
+    className = "Tank";
+    kind |= 0x400; // a tank also carries the sub-kind 0x400
+    InitComposition(zz);
+    MakePport(0, &P, &h, &rho, &zz);
+    AddParam(new RealParam("P", "Press??"));
+    AddParam(new RealParam("V", "Volume"));
+}
+
+node* Tank::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "Tank:", CurVsimList(&VsimModl::PModels), &Tank::Create);
+}
+
+node* Tank::Create()
+{
+    return new Tank;
+}
+
+void Tank::Register()
+{
+    static CnfgRegistrar registrar(&Tank::DefKeyword);
+}
+
+int Tank::Keywords()
+{
+    DefKeyword(this);
+    cell::Keywords();
+    ParmEnum(RW, 0, 0x0f, "mode=", &mode, "STATIC", 0, "DYNAMIC", 1);
+    ParmEnum(RW, 0, 0x0f, "ConstT=", &ConstT, "ON", 1, "OFF", 0);
+    ParmTankPvt(this, pvt, true);
+    ParmDouble(RW, StateAttr, 0x0f, "P=", &P);
+    ParmDouble(RW, StateAttr, 0x0f, "V=", &V);
+    ParmDouble(RW, StateAttr, 0x0f, "T=", &T);
+    ParmDouble(RW, 0, 0x0f, "Mw=", &Mw);
+    ParmDouble(Shown, StateAttr, 0x0f, "rho=", &rho);
+    ParmDouble(Shown, 0, 0x0f, "tau=", &tau);
+    ParmDouble(RW, StateAttr, 0x0f, "Z=", &Z);
+    ParmComposition(this, RW, StateAttr, 0x0f, "zz=", &zz);
+    return 0;
+}
+
+bool Tank::Buildable()
+{
+    return CompDef::Ncomp > 0 || Refuse("no components (CompDef:) to hold");
+}
+
+void Tank::PortCnfg(Wport* w)
+{
+    Attach(pport[0], w);
+}
+
+void Tank::DefXvrs(VsimRef& ref)
+{
+    ref.Name("P", &P);
+    ref.Name("T", &T);
+    ref.Name("Q", &Q);
+    ref.Name("Mw", &Mw);
+    ref.Name("rho", &rho);
+    ref.Name("z", &Z);
+    NameComponents(ref, "zz_", zz.Data());
+}
+
+void Tank::DefConY(VsimRef& ref)
+{
+    ref.Name("P", &P);
+}
+
+void Tank::DefConIO(VsimRef& ref)
+{
+    ref.Name("P", &P);
+}
+
+double Tank::GetDouble(const QString& name, bool* ok) const
+{
+    const bool known = name == QLatin1String("P") || name == QLatin1String("V");
+    if (ok)
+        *ok = known;
+    if (!known)
+        return 0.0;
+    return name == QLatin1String("P") ? P : V;
+}
+
+void Tank::Print()
+{
+    LogPrintf("\n>>> TANK model %s\n", Name());
+    PrintPort(0, " connections :");
+    LogPrintf("       mode= %s\n", mode ? "DYNAMIC" : "STATIC");
+    LogPrintf("       P= %g\n", P);
+    LogPrintf("       T= %g\n", T);
+    LogPrintf("       rho= %g\n", rho);
+    LogPrintf("       Z= %g\n", pvt.Z);
+    LogPrintf("       Mw= %g\n", Mw);
+    LogPrintf("       tau= %g\n", tau);
+    LogPrintf("       Win= %g\n", pport[0]->SumWin());
+    LogPrintf("       mtot= %g\n", m);
+}
+
+void Tank::ResidenceTime()
+{
+    tau = pport[0]->SumWin();
+    if (tau > 0)
+        tau = m / tau;
+}
+
+void Tank::Calc_Init()
+{
+    Positive(*this, "V=", V, 10.0);
+    pvt.P0 = P;
+    pvt.Z = Z;
+    if (Vsim.doMolbal)
+        pvt.MwFix = Mw;
+    double r = rho, uu = u, hh = h;
+    pvt.Props(P, T, zz, r, uu, hh);
+    if (!Fault(FaultProps, !AllFinite({r, uu, hh}), "no fluid properties at P= %g, T= %g", P, T)) {
+        rho = r;
+        u = uu;
+        h = hh;
+    }
+    const double mix = pvt.MixMw(zz);
+    if (mix > 0 && std::isfinite(mix))
+        Mw = mix;
+    pport[0]->Mw = Mw;
+    m = V * rho;
+    n = m / (Mw * 0.001);
+    for (int i = 0; i < CompDef::Ncomp; ++i)
+        mi[i] = zz[i] * m;
+    U = m * u;
+    Us = U * 1e-6;
+    ResidenceTime();
+    if (mode != 1)
+        return;
+    for (int i = 0; i < CompDef::Ncomp; ++i)
+        AddState(&mi[i], &dmi[i]);
+    if (!ConstT)
+        AddState(&Us, &dUs);
+    if (Vsim.doMolbal)
+        AddState(&n, &dn);
+}
+
+void Tank::Calc_A()
+{
+    if (mode == 1) {
+        const double total = TotalMass(mi);
+        if (Fault(FaultEmpty, !(total > 0) || !std::isfinite(total),
+                  "empty (m= %g): composition, P and T held", total)) {
+            pport[0]->Mw = Mw;
+            return;
+        }
+        m = total;
+        for (int i = 0; i < CompDef::Ncomp; ++i)
+            zz[i] = mi[i] / m;
+        if (Fault(FaultVolume, !(V > 0), "V= %g is not a positive number: P and T held", V)) {
+            pport[0]->Mw = Mw;
+            return;
+        }
+        rho = m / V;
+        if (!ConstT) {
+            U = Us * 1e6;
+            u = U / m;
+        }
+        if (Vsim.doMolbal && !Fault(FaultMoles, !(n > 0), "no moles (n= %g): Mw held", n)) {
+            Mw = m / n * 1000.0;
+            pvt.MwFix = Mw;
+        }
+        double p = P, t = T, hh = h;
+        pvt.InvProps(rho, u, zz, p, t, hh);
+        if (!Fault(FaultProps, !AllFinite({p, t, hh}), "no pressure or temperature at rho= %g, u= %g: P and T held",
+                   rho, u)) {
+            P = p;
+            T = t;
+            h = hh;
+        }
+        if (!Vsim.doMolbal) {
+            const double mix = pvt.MixMw(zz);
+            if (mix > 0 && std::isfinite(mix))
+                Mw = mix;
+        }
+    } else {
+        if (Vsim.doMolbal) {
+            pvt.MwFix = Mw;
+            pvt.Z = Z;
+        }
+        double r = rho, uu = u, hh = h;
+        pvt.Props(P, T, zz, r, uu, hh);
+        if (!Fault(FaultProps, !AllFinite({r, uu, hh}), "no fluid properties at P= %g, T= %g", P, T)) {
+            rho = r;
+            u = uu;
+            h = hh;
+        }
+    }
+    pport[0]->Mw = Mw;
+}
+
+void Tank::Calc_D()
+{
+    ResidenceTime();
+    if (mode != 1) {
+        for (double& d : dmi)
+            d = 0.0;
+        dU = dUs = dn = 0.0;
+        return;
+    }
+    for (int i = 0; i < CompDef::Ncomp; ++i)
+        dmi[i] = pport[0]->Z(i);
+    if (!ConstT) {
+        dU = pport[0]->SumHW() + Q;
+        dUs = dU * 1e-6;
+    }
+    dn = Vsim.doMolbal ? pport[0]->SumMolW() : 0.0;
+}
+
+// ---------------------------------------------------------------------------
+// Tank2
+
+Tank2::Tank2()
+    : PModel(VsimType::Tank2)
+{
+    className = "Tank2";
+    InitComposition(zz);
+    MakePport(0, &P, &h, &rho, &zz);
+    MakePport(1, &P, &h, &rho, &zz);
+}
+
+node* Tank2::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "Tank2:", CurVsimList(&VsimModl::PModels), &Tank2::Create);
+}
+
+node* Tank2::Create()
+{
+    return new Tank2;
+}
+
+void Tank2::Register()
+{
+    static CnfgRegistrar registrar(&Tank2::DefKeyword);
+}
+
+int Tank2::Keywords()
+{
+    DefKeyword(this);
+    cell::Keywords();
+    ParmEnum(RW, 0, 0x0f, "mode=", &mode, "STATIC", 0, "DYNAMIC", 1);
+    ParmTankPvt(this, pvt, false);
+    ParmDouble(RW, StateAttr, 0x0f, "P=", &P);
+    ParmDouble(RW, StateAttr, 0x0f, "V=", &V);
+    ParmDouble(RW, StateAttr, 0x0f, "T=", &T);
+    ParmDouble(RW, 0, 0x0f, "Mw=", &Mw);
+    ParmDouble(Shown, StateAttr, 0x0f, "rho=", &rho);
+    ParmDouble(Shown, 0, 0x0f, "tau=", &tau);
+    ParmDouble(RW, StateAttr, 0x0f, "Z=", &Z);
+    ParmComposition(this, RW, StateAttr, 0x0f, "zz=", &zz);
+    return 0;
+}
+
+bool Tank2::Buildable()
+{
+    return CompDef::Ncomp > 0 || Refuse("no components (CompDef:) to hold");
+}
+
+void Tank2::PortCnfg(Wport* w)
+{
+    ChoosePort(this, "Tank2Port=", w);
+}
+
+void Tank2::DefXvrs(VsimRef& ref)
+{
+    ref.Name("P", &P);
+    ref.Name("T", &T);
+}
+
+void Tank2::DefConY(VsimRef& ref)
+{
+    ref.Name("P", &P);
+}
+
+void Tank2::Print()
+{
+    LogPrintf("\n>>> TANK2 model %s\n", Name());
+    PrintPort(0, " ");
+    PrintPort(1, " ");
+}
+
+void Tank2::Calc_Init()
+{
+    Positive(*this, "V=", V, 10.0);
+    pvt.Z = Z;
+    double r = rho, uu = u, hh = h;
+    pvt.Props(P, T, zz, r, uu, hh);
+    if (!Fault(FaultProps, !AllFinite({r, uu, hh}), "no fluid properties at P= %g, T= %g", P, T)) {
+        rho = r;
+        u = uu;
+        h = hh;
+    }
+    m = V * rho;
+    for (int i = 0; i < CompDef::Ncomp; ++i)
+        mi[i] = zz[i] * m;
+    U = u * m;
+    if (mode != 1)
+        return;
+    for (int i = 0; i < CompDef::Ncomp; ++i)
+        AddState(&mi[i], &dmi[i]);
+    AddState(&U, &dU);
+}
+
+void Tank2::Calc_A()
+{
+    const double total = TotalMass(mi);
+    if (Fault(FaultEmpty, !(total > 0) || !std::isfinite(total), "empty (m= %g): P and T held", total))
+        return;
+    if (Fault(FaultVolume, !(V > 0), "V= %g is not a positive number: P and T held", V))
+        return;
+    m = total;
+    rho = m / V;
+    u = U / m;
+    double p = P, t = T, hh = h;
+    pvt.InvProps(rho, u, zz, p, t, hh);
+    if (Fault(FaultProps, !AllFinite({p, t, hh}), "no pressure or temperature at rho= %g, u= %g: P and T held", rho,
+              u))
+        return;
+    P = p;
+    T = t;
+    h = hh;
+}
+
+void Tank2::Calc_D()
+{
+    if (mode != 1) {
+        for (double& d : dmi)
+            d = 0.0;
+        dU = 0.0;
+        return;
+    }
+    for (int i = 0; i < CompDef::Ncomp; ++i)
+        dmi[i] = pport[1]->Z(i) + pport[0]->Z(i);
+    dU = pport[1]->SumHW() + pport[0]->SumHW() + Qin;
+}
+
+// ---------------------------------------------------------------------------
+// TankL
+
+TankL::TankL()
+    : PModel(VsimType::TankLiq)
+{
+    className = "TankL";
+    InitComposition(zz);
+    MakePport(0, &P, &h, &rho, &zz);
+}
+
+node* TankL::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "TankL:", CurVsimList(&VsimModl::PModels), &TankL::Create);
+}
+
+node* TankL::Create()
+{
+    return new TankL;
+}
+
+void TankL::Register()
+{
+    static CnfgRegistrar registrar(&TankL::DefKeyword);
+}
+
+int TankL::Keywords()
+{
+    DefKeyword(this);
+    cell::Keywords();
+    ParmEnum(RW, 0, 0x0f, "mode=", &mode, "STATIC", 0, "DYNAMIC", 1);
+    ParmEnum(RW, 0, 0x0f, "constP=", &constP, "OFF", 0, "ON", 1);
+    ParmEnum(RW, 0, 0x8f, "coneOn=", &coneOn, "ON", 1, "OFF", 0);
+    ParmTankPvt(this, pvt, false);
+    ParmDouble(RW, StateAttr, 0x0f, "P=", &P);
+    ParmDouble(RW, StateAttr, 0x0f, "V=", &Vliq);
+    ParmDouble(RW, 0, 0x0f, "Vtot=", &Vtot);
+    ParmDouble(RW, 0, 0x0f, "level=", &level);
+    ParmDouble(RW, StateAttr, 0x0f, "rho=", &rho);
+    ParmDouble(RW, 0, 0x0f, "n=", &n);
+    ParmComposition(this, RW, StateAttr, 0x0f, "zz=", &zz);
+    return 0;
+}
+
+bool TankL::Buildable()
+{
+    return CompDef::Ncomp > 0 || Refuse("no components (CompDef:) to hold");
+}
+
+void TankL::PortCnfg(Wport* w)
+{
+    Attach(pport[0], w);
+}
+
+void TankL::DefXvrs(VsimRef& ref)
+{
+    ref.Name("Pout", &Pout);
+    ref.Name("P", &P);
+    ref.Name("level", &level);
+    ref.Name("area", &area);
+    ref.Name("Vliq", &Vliq);
+    ref.Name("Vgas", &Vgas);
+}
+
+void TankL::DefConY(VsimRef& ref)
+{
+    ref.Name("level", &level);
+    ref.Name("P", &P);
+}
+
+void TankL::Print()
+{
+    LogPrintf("\n>>> TANK model %s\n", Name());
+    PrintPort(0, " ");
+}
+
+void TankL::Calc_Init()
+{
+    Positive(*this, "rho=", rho, 1000.0);
+    Positive(*this, "level=", level, 1.0);
+    if (!(Vliq >= 0) || !std::isfinite(Vliq)) {
+        LogPrintf(">>> ERROR: TankL %s: V= %g is no liquid volume, 1 used\n", Name(), Vliq);
+        Vliq = 1.0;
+    }
+    if (coneOn) {
+        if (Vliq > 0) {
+            cone.r = std::sqrt(Vliq * ThreeOverPi / level);
+            cone.halfAngle = std::atan(cone.r / level);
+            cone.h = level;
+            cone.volume = Vliq;
+        } else {
+            // An empty cone has no shape to take: the default one (45
+            // degrees) is used.
+            LogPrintf(">>> ERROR: TankL %s: an empty cone (V= 0) has no shape: half-angle %g used\n", Name(),
+                      cone.halfAngle);
+            cone.r = 0.0;
+        }
+        cone.area = cone.r * cone.r * Pi;
+        area = cone.area;
+    } else {
+        area = Vliq / level;
+        if (!(area > 0)) {
+            LogPrintf(">>> ERROR: TankL %s: V= %g and level= %g give no area: area 1 used\n", Name(), Vliq, level);
+            area = 1.0;
+        }
+    }
+    P0 = P;
+    m = rho * Vliq;
+    Pout = rho * level * BarPerMetreRho + P;
+    Vgas = Vgas0 = Vtot - Vliq;
+    gasCap = Vgas0 > 0;
+    if (!gasCap && !constP)
+        LogPrintf(">>> ERROR: TankL %s: Vtot= %g leaves no gas cap above V= %g: P held at %g\n", Name(), Vtot, Vliq,
+                  P);
+    for (int i = 0; i < CompDef::Ncomp; ++i)
+        mi[i] = zz[i] * m;
+    if (mode == 1)
+        for (int i = 0; i < CompDef::Ncomp; ++i)
+            AddState(&mi[i], &dmi[i]);
+}
+
+void TankL::Calc_A()
+{
+    if (mode == 1 && !Fault(FaultDensity, !(rho > 0), "rho= %g is not a positive number: level held", rho)) {
+        m = TotalMass(mi);
+        if (!(m > 0))
+            m = 0.0;
+        Vliq = m / rho;
+        if (coneOn) {
+            const double t = std::tan(cone.halfAngle);
+            cone.r = std::cbrt(t * Vliq * ThreeOverPi);
+            level = cone.r / t;
+            area = cone.r * cone.r * Pi;
+        } else {
+            level = Vliq / area;
+        }
+    }
+    Vgas = Vtot - Vliq;
+    if (!constP && gasCap &&
+        !Fault(FaultGasCap, !(Vgas > 0), "the gas cap is full (Vgas= %g): P held", Vgas)) {
+        const double p = std::pow(Vgas0 / Vgas, n) * P0;
+        if (!Fault(FaultProps, !std::isfinite(p), "no gas-cap pressure at Vgas= %g: P held", Vgas))
+            P = p;
+    }
+    Pout = level * rho * BarPerMetreRho + P;
+}
+
+void TankL::Calc_D()
+{
+    for (int i = 0; i < CompDef::Ncomp; ++i)
+        dmi[i] = mode == 1 ? pport[0]->Z(i) : 0.0;
+}

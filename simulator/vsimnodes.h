@@ -1,0 +1,210 @@
+// The pressure nodes of the simulator ("PModel" list):
+//
+//   PType1  boundary node, one port: given P, T and composition
+//   PType2  the same with two ports, chosen per element by "PType2Port="
+//   Tank    one port; component masses, internal energy (unless "ConstT="
+//           ON) and, with "doMolbal=", moles as states; P and T from the
+//           fluid model's inverse
+//   Tank2   two ports ("Tank2Port="); component masses and energy
+//   TankL   liquid tank with a gas cap, one port; component masses as
+//           states, level from the liquid volume (upright cylinder, or an
+//           apex-down cone with "coneOn="), gas-cap pressure by polytropic
+//           compression unless "constP=" ON
+//
+//   VsimProc: plant  method= RK4  dT= 0.1
+//     CompDef: water  Mw= 18  Cp= 4184
+//     TankL: T1  mode= DYNAMIC  V= 2  level= 1  Vtot= 4  rho= 1000
+//
+// States exist only in mode DYNAMIC and are registered at the build;
+// changing "mode=" later changes the equations (STATIC gives zero
+// derivatives), not the registered states.
+#pragma once
+
+#include "vsimunit.h"
+
+// Boundary node with one port.
+class PType1 : public PModel {
+public:
+    PType1();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+    void PortCnfg(Wport* w) override;
+    void DefXvrs(VsimRef& ref) override;
+    void DefConY(VsimRef& ref) override;
+    void Print() override;
+    // Density and enthalpy of the boundary fluid from P, T and the
+    // composition (the fluid model's forward calculation).
+    void Calc_Init() override;
+    void Calc_A() override;
+
+    int mode = 0; // "mode=": STATIC 0, DYNAMIC 1 (no effect)
+    double P = 1.0;
+    double T = 10.0;
+    double rho = 1000.0;
+    double h = 1.0;
+    double u = 0.0;
+    Vector zz;
+
+protected:
+    PType1(int typeCode, const char* keyword);
+    // The keywords after the class keyword.
+    void NodeKeywords();
+    // The port report; PType2 adds its second port.
+    virtual void PrintPorts();
+};
+
+// Boundary node with two ports.
+class PType2 : public PType1 {
+public:
+    PType2();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+    // "PType2Port=" (Port0, Port1) of the element at hand chooses the port.
+    void PortCnfg(Wport* w) override;
+
+protected:
+    void PrintPorts() override;
+};
+
+// The keywords every tank declares for its fluid model ("pvt=": Idealgas,
+// Liquid, CLiquid, and 3phase when allowed) on the unit's PvtState.
+void ParmTankPvt(node* decl, PvtState& pvt, bool threePhase);
+
+class Tank : public PModel {
+public:
+    Tank();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+    bool Buildable() override;
+    void PortCnfg(Wport* w) override;
+    void DefXvrs(VsimRef& ref) override;
+    void DefConY(VsimRef& ref) override;
+    void DefConIO(VsimRef& ref) override;
+    void Print() override;
+    void Calc_Init() override;
+    void Calc_A() override;
+    void Calc_D() override;
+
+    // "P" and "V" for the GUI's parameter editors.
+    double GetDouble(const QString& name, bool* ok) const override;
+
+    int mode = 0;    // "mode=": STATIC 0, DYNAMIC 1
+    int ConstT = 0;  // "ConstT=": ON holds the internal energy per kg
+    double m = 10000.0;
+    double mi[CompDef::MaxComps] = {};
+    double dmi[CompDef::MaxComps] = {};
+    double P = 1.0;
+    double T = 10.0;
+    double rho = 1000.0;
+    double Z = 1.0;
+    double Mw = 100.0;
+    double n = 100.0; // moles (kmol) with "doMolbal="
+    double dn = 0.0;
+    double U = 1.0;   // internal energy, J (the solver sees U in MJ)
+    double dU = 0.0;
+    double u = 0.0;   // per kg
+    double h = 1.0;
+    double Q = 0.0;   // heat input, W
+    double V = 10.0;
+    double tau = 0.0; // residence time m / inflow
+    Vector zz;
+
+private:
+    // Mass over inflow, or the inflow when there is none.
+    void ResidenceTime();
+
+    double Us = 0.0;  // U / 1e6: the registered state
+    double dUs = 0.0;
+};
+
+class Tank2 : public PModel {
+public:
+    Tank2();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+    bool Buildable() override;
+    // "Tank2Port=" (Port0, Port1) of the element at hand chooses the port.
+    void PortCnfg(Wport* w) override;
+    void DefXvrs(VsimRef& ref) override;
+    void DefConY(VsimRef& ref) override;
+    void Print() override;
+    void Calc_Init() override;
+    void Calc_A() override;
+    void Calc_D() override;
+
+    int mode = 0;
+    double m = 0.0;
+    double mi[CompDef::MaxComps] = {};
+    double dmi[CompDef::MaxComps] = {};
+    double U = 0.0;
+    double dU = 0.0;
+    double Qin = 0.0; // heat input: no keyword, stays 0
+    double P = 1.0;
+    double T = 10.0;
+    double u = 0.0;
+    double h = 1.0;
+    double rho = 1000.0;
+    double Z = 1.0;
+    double Mw = 100.0;
+    double V = 10.0;
+    double tau = 0.0;
+    Vector zz;
+};
+
+class TankL : public PModel {
+public:
+    TankL();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+    bool Buildable() override;
+    void PortCnfg(Wport* w) override;
+    void DefXvrs(VsimRef& ref) override;
+    void DefConY(VsimRef& ref) override;
+    void Print() override;
+    void Calc_Init() override;
+    void Calc_A() override;
+    void Calc_D() override;
+
+    // The apex-down cone of "coneOn=".
+    struct Cone {
+        double h = 1.0;
+        double r = 1.0;
+        double area = 3.14159;
+        double volume = 0.0;
+        double halfAngle = 0.7853981633974483; // atan(1)
+    };
+
+    int mode = 0;
+    int constP = 0;  // "constP=": ON holds the gas-cap pressure
+    int coneOn = 0;  // "coneOn=": the liquid fills an apex-down cone
+    double m = 1000.0;
+    double mi[CompDef::MaxComps] = {};
+    double dmi[CompDef::MaxComps] = {};
+    double P = 1.0;        // gas-cap pressure, bar
+    double Pout = 0.09806; // bottom pressure
+    double rho = 1000.0;
+    double n = 1.0;        // polytropic exponent of the gas cap
+    double h = 1.0;
+    double Vliq = 1.0;     // "V="
+    double area = 1.0;
+    double level = 1.0;
+    double Vtot = 0.0;
+    double Vgas = 0.0;
+    double Vgas0 = 0.0;
+    double P0 = 1.0;
+    Cone cone;
+    Vector zz;
+
+private:
+    bool gasCap = true; // the gas cap exists (Vtot above the liquid at the build)
+};

@@ -1,0 +1,751 @@
+#include "vsimvalves.h"
+
+#include "cnfg.h"
+#include "logfile.h"
+#include "parm.h"
+#include "vsimmodl.h"
+#include "vsimsettings.h"
+#include "vsimsolver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+
+namespace {
+
+constexpr int RW = ParmUse::ReadWrite;
+constexpr int Shown = ParmUse::ListOnly;
+constexpr int StateAttr = ParmAttr::State | ParmAttr::Send;
+constexpr int Changeable = 0xcf; // Manager and Root may change
+constexpr double Kelvin = 273.15;
+
+enum : unsigned { FaultFlow = 1, FaultHeat = 2, FaultProps = 4, FaultCapacity = 8, FaultDensity = 16 };
+
+bool AllFinite(std::initializer_list<double> values)
+{
+    for (double v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+// The pressures of the nodes of ports 0 and 1 and the side the flow comes
+// from (port 1's node when the pressures are equal).
+Upstream Between(const WModel& unit)
+{
+    Upstream u;
+    const Pport* p0 = unit.NodePort(0);
+    const Pport* p1 = unit.NodePort(1);
+    u.dP = *p0->P - *p1->P;
+    u.forward = u.dP > 0;
+    u.from = u.forward ? p0 : p1;
+    u.to = u.forward ? p1 : p0;
+    return u;
+}
+
+// The flow of a flow coefficient: Cv f sqrt(rho |dP|) with the sign of dP
+// (a density below 0 lets nothing through).
+double CoefficientFlow(double Cv, double f, double rho, double dP)
+{
+    const double flow = Cv * f * std::sqrt(std::max(rho, 0.0) * std::fabs(dP));
+    return dP > 0 ? flow : dP < 0 ? -flow : 0.0;
+}
+
+// "<class>::EstCv : <class>::EstCv : Not possible to estimate Cv".
+void CvNotPossible(const char* cls)
+{
+    LogPrintf(">>> %s::EstCv : %s::EstCv : Not possible to estimate Cv\n", cls, cls);
+}
+
+// Cv = |W| / divisor, when the divisor is a positive number; else the
+// message, and Cv stays.
+void EstimateCv(const char* cls, double W, double divisor, double& Cv)
+{
+    const double cv = std::fabs(W) / divisor;
+    if (!(divisor > 0) || !std::isfinite(cv)) {
+        CvNotPossible(cls);
+        return;
+    }
+    Cv = cv;
+}
+
+// The valve characteristic vectors, made valid in place.
+void Normalise(Vector& v)
+{
+    const int n = v.Size();
+    if (n == 0)
+        return;
+    v[0] = 0.0;
+    v[n - 1] = 100.0;
+    for (int i = 1; i < n - 1; ++i)
+        v[i] = std::min(std::max(v[i], v[i - 1]), 100.0);
+}
+
+void FillBreakpoints(Vector& v)
+{
+    v.Resize(10);
+    for (int i = 1; i < 10; ++i)
+        v[i] = 100.0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Valve
+
+Valve::Valve()
+    : WModel(VsimType::Valve)
+{
+    className = "Valve";
+    InitComposition(zz);
+    FillBreakpoints(hposVec);
+    FillBreakpoints(FhposVec);
+    MakeWport(0, &minusW, &h, &rho, &zz);
+    MakeWport(1, &W, &h, &rho, &zz);
+    AddParam(new RealParam("W", "W"));
+    AddParam(new RealParam("Cv", "Cv"));
+}
+
+node* Valve::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "Valve:", CurVsimList(&VsimModl::WModels), &Valve::Create);
+}
+
+node* Valve::Create()
+{
+    return new Valve;
+}
+
+void Valve::Register()
+{
+    static CnfgRegistrar registrar(&Valve::DefKeyword);
+}
+
+int Valve::Keywords()
+{
+    DefKeyword(this);
+    cell::Keywords();
+    DeclarePorts();
+    ParmEnum(RW, StateAttr, 0x0f, "mode=", &mode, "STATIC", 0, "DYNAMIC", 1);
+    ParmEnum(RW, StateAttr, 0x0f, "externW=", &externW, "OFF", 0, "ON", 1);
+    ParmEnum(RW, StateAttr, 0x0f, "EstCvON=", &EstCvON, "OFF", 0, "ON", 1);
+    ParmEnum(RW, StateAttr, 0x0f, "NonlinON=", &NonlinON, "OFF", 0, "ON", 1);
+    ParmEnum(RW, StateAttr, 0x0f, "MultilinON=", &MultilinON, "OFF", 0, "ON", 1);
+    ParmDoubleVec(RW, StateAttr, Changeable, "hposVec=", &hposVec);
+    ParmDoubleVec(RW, StateAttr, Changeable, "FhposVec=", &FhposVec);
+    ParmDouble(RW, StateAttr, Changeable, "W=", &W);
+    ParmDouble(RW, StateAttr, Changeable, "Cv=", &Cv);
+    ParmDouble(RW, StateAttr, 0x0f, "hpos=", &hpos);
+    ParmDouble(RW, StateAttr, Changeable, "tau=", &tau);
+    ParmDouble(Shown, 0, 0x0f, "hin=", &hin);
+    ParmDouble(Shown, 0, 0x0f, "dP=", &dP);
+    minusW = -W;
+    // The demand starts at the position the keywords give.
+    hin = hpos;
+    NormaliseVectors();
+    return 0;
+}
+
+void Valve::NormaliseVectors()
+{
+    Normalise(hposVec);
+    Normalise(FhposVec);
+}
+
+bool Valve::Buildable()
+{
+    if (!PortsAttached(2))
+        return false;
+    if (MultilinON && (hposVec.Size() != FhposVec.Size() || hposVec.Size() < 2)) {
+        char why[160];
+        std::snprintf(why, sizeof why,
+                      "MultilinON= ON needs hposVec= and FhposVec= of one length of at least 2 (they hold %d and %d)",
+                      hposVec.Size(), FhposVec.Size());
+        return Refuse(why);
+    }
+    return true;
+}
+
+void Valve::DefXvrs(VsimRef& ref)
+{
+    ref.Name("W", &W);
+    ref.Name("hin", &hin);
+    ref.Name("rho", &rho);
+    ref.Name("hpos", &hpos);
+    ref.Name("Cv", &Cv);
+    ref.Name("tau", &tau);
+    ref.Name("dP", &dP);
+    for (int i = 0; i < CompDef::Ncomp; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "zz_%d", i);
+        ref.Name(name, &zz[i]);
+    }
+}
+
+void Valve::DefConY(VsimRef& ref)
+{
+    ref.Name("W", &W);
+    ref.Name("hpos", &hpos);
+}
+
+void Valve::DefConU(VsimRef& ref)
+{
+    ref.Name("hin", &hin);
+}
+
+void Valve::DefConIO(VsimRef& ref)
+{
+    ref.Name("W", &W);
+    ref.Name("hin", &hin);
+}
+
+double Valve::GetDouble(const QString& name, bool* ok) const
+{
+    const bool known = name == QLatin1String("W") || name == QLatin1String("Cv");
+    if (ok)
+        *ok = known;
+    if (!known)
+        return 0.0;
+    return name == QLatin1String("W") ? W : Cv;
+}
+
+void Valve::SetPortvar(double, double, double, double, double, double, const Vector& composition)
+{
+    Placeholder("Valve", "SetPortvar");
+    CopyComposition(zz, &composition);
+}
+
+void Valve::externFlow(double w, double hh, double r, const Vector& composition)
+{
+    if (!externW)
+        return;
+    W = w;
+    minusW = -W;
+    h = hh;
+    rho = r;
+    CopyComposition(zz, &composition);
+}
+
+void Valve::Print()
+{
+    LogPrintf("\n>>> VALVE model %s\n", Name());
+    PrintPort(0);
+    PrintPort(1);
+    LogPrintf("       W= %g\n", W);
+    LogPrintf("       T= %g\n", T);
+    LogPrintf("       rho= %g\n", rho);
+    LogPrintf("       pos= %g\n", hpos);
+    LogPrintf("       dP= %g\n", dP);
+    if (externW)
+        LogPrintf("       externW= TRUE\n");
+}
+
+double Valve::Characteristic(double pos) const
+{
+    if (NonlinON) {
+        // At or below 0 the valve is shut (the formula would turn over
+        // at -10).
+        if (!(pos > 0))
+            return 0.0;
+        const double f = (1.0 - 1.0 / (pos * 0.1 + 1.0)) * 110.00000000000001;
+        return std::min(std::max(f, 0.0), 100.0);
+    }
+    if (MultilinON) {
+        const int n = std::min(hposVec.Size(), FhposVec.Size());
+        if (n < 2)
+            return pos;
+        int d = 1;
+        while (d < n && !(pos <= hposVec[d]))
+            ++d;
+        if (d >= n)
+            return 100.0;
+        const double span = hposVec[d] - hposVec[d - 1];
+        // Two breakpoints at one position: the value at the first.
+        if (!(span > 0))
+            return FhposVec[d - 1];
+        return (FhposVec[d] - FhposVec[d - 1]) * (pos - hposVec[d - 1]) / span + FhposVec[d - 1];
+    }
+    return pos;
+}
+
+void Valve::EstCv()
+{
+    minusW = -W;
+    if (std::fabs(W) < 1e-6 && hpos < 1e-6) {
+        CvNotPossible("Valve");
+        return;
+    }
+    const Upstream u = Between(*this);
+    dP = u.dP;
+    rho = *u.from->rho;
+    h = *u.from->h;
+    CopyComposition(zz, u.from->zz);
+    EstimateCv("Valve", W, Characteristic(hpos) * std::sqrt(std::max(rho, 0.0) * std::fabs(dP)), Cv);
+}
+
+void Valve::Calc_Init()
+{
+    if (EstCvON && !externW) {
+        EstCv();
+        EstCvON = 0;
+    }
+    if (Lagging())
+        AddState(&hpos, &dhpos);
+}
+
+void Valve::Calc_A()
+{
+    if (externW) {
+        minusW = -W;
+        return;
+    }
+    if (!Lagging())
+        hpos = hin;
+    const Upstream u = Between(*this);
+    dP = u.dP;
+    rho = *u.from->rho;
+    h = *u.from->h;
+    Mw = u.from->Mw;
+    CopyComposition(zz, u.from->zz);
+    const double w = CoefficientFlow(Cv, Characteristic(hpos), rho, dP);
+    if (!Fault(FaultFlow, !std::isfinite(w), "no flow at pos= %g, dP= %g, rho= %g: W held", hpos, dP, rho))
+        W = w;
+    minusW = -W;
+    wport[0]->Mw = Mw;
+    wport[1]->Mw = Mw;
+}
+
+void Valve::Calc_D()
+{
+    if (externW)
+        return;
+    dhpos = Lagging() ? (hin - hpos) / tau : 0.0;
+}
+
+// ---------------------------------------------------------------------------
+// Pump
+
+Pump::Pump()
+    : WModel(VsimType::Pump)
+{
+    className = "Pump";
+    InitComposition(zz);
+    MakeWport(0, &minusW, &h, &rho, &zz);
+    MakeWport(1, &W, &h, &rho, &zz);
+}
+
+node* Pump::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "Pump:", CurVsimList(&VsimModl::WModels), &Pump::Create);
+}
+
+node* Pump::Create()
+{
+    return new Pump;
+}
+
+void Pump::Register()
+{
+    static CnfgRegistrar registrar(&Pump::DefKeyword);
+}
+
+int Pump::Keywords()
+{
+    DefKeyword(this);
+    cell::Keywords();
+    DeclarePorts();
+    ParmEnum(RW, StateAttr, 0x0f, "mode=", &mode, "STATIC", 0, "DYNAMIC", 1);
+    ParmDouble(RW, StateAttr, Changeable, "W=", &W);
+    ParmDouble(RW, StateAttr, Changeable, "dWdp=", &dWdp);
+    ParmDouble(RW, StateAttr, Changeable, "n=", &n);
+    ParmDouble(RW, StateAttr, Changeable, "tau=", &tau);
+    minusW = -W;
+    // The demand starts at the speed the keywords give.
+    nin = n;
+    return 0;
+}
+
+bool Pump::Buildable()
+{
+    return PortsAttached(2);
+}
+
+void Pump::DefXvrs(VsimRef& ref)
+{
+    ref.Name("W", &W);
+    ref.Name("nin", &nin);
+    ref.Name("rho", &rho);
+    ref.Name("n", &n);
+}
+
+void Pump::DefConY(VsimRef& ref)
+{
+    ref.Name("W", &W);
+}
+
+void Pump::DefConU(VsimRef& ref)
+{
+    ref.Name("nin", &nin);
+}
+
+void Pump::SetPortvar(double, double, double, double, double, double, const Vector& composition)
+{
+    Placeholder("Pump", "SetPortvar");
+    CopyComposition(zz, &composition);
+}
+
+void Pump::Print()
+{
+    LogPrintf("\n>>> Pump model %s\n", Name());
+    PrintPort(0);
+    PrintPort(1);
+}
+
+void Pump::Calc_Init()
+{
+    const double dp = *NodePort(0)->P - *NodePort(1)->P;
+    if (dp >= 0) {
+        W = 0.0;
+    } else {
+        const Pport* inlet = NodePort(0);
+        rho = *inlet->rho;
+        h = *inlet->h;
+        CopyComposition(zz, inlet->zz);
+        if (n > 1e-12 &&
+            !Fault(FaultDensity, !(rho > 0), "rho= %g of the inlet is no density: the pump curve is not fitted", rho))
+            c0 = W / n / rho - dp * dWdp;
+    }
+    minusW = -W;
+    if (Lagging())
+        AddState(&n, &dn);
+}
+
+void Pump::Calc_A()
+{
+    if (!Lagging())
+        n = nin;
+    const double dp = *NodePort(0)->P - *NodePort(1)->P;
+    double w = 0.0;
+    if (dp < 0) {
+        const Pport* inlet = NodePort(0);
+        rho = *inlet->rho;
+        h = *inlet->h;
+        CopyComposition(zz, inlet->zz);
+        w = (dp * dWdp + c0) * n * rho;
+    }
+    if (!Fault(FaultFlow, !std::isfinite(w), "no flow at n= %g, dp= %g: W held", n, dp))
+        W = w > 0 ? w : 0.0;
+    minusW = -W;
+}
+
+void Pump::Calc_D()
+{
+    dn = Lagging() ? (nin - n) / tau : 0.0;
+}
+
+// ---------------------------------------------------------------------------
+// HeatEx
+
+HeatEx::HeatEx()
+    : WModel(VsimType::Heatex)
+{
+    className = "HeatEx";
+    InitComposition(zz);
+    MakeWport(0, &minusW, &h0, &rho, &zz);
+    MakeWport(1, &W, &h1, &rho, &zz);
+}
+
+node* HeatEx::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "HeatEx:", CurVsimList(&VsimModl::WModels), &HeatEx::Create);
+}
+
+node* HeatEx::Create()
+{
+    return new HeatEx;
+}
+
+void HeatEx::Register()
+{
+    static CnfgRegistrar registrar(&HeatEx::DefKeyword);
+}
+
+int HeatEx::Keywords()
+{
+    DefKeyword(this);
+    cell::Keywords();
+    DeclarePorts();
+    ParmEnum(RW, StateAttr, 0x0f, "mode=", &mode, "STATIC", 0, "DYNAMIC", 1);
+    ParmEnum(RW, StateAttr, 0x8f, "EstCvON=", &EstCvON, "OFF", 0, "ON", 1);
+    ParmDouble(RW, StateAttr, 0x0f, "W=", &W);
+    ParmDouble(RW, StateAttr, 0x0f, "Wc=", &Wc);
+    ParmDouble(RW, StateAttr, 0x0f, "Cv=", &Cv);
+    ParmDouble(RW, StateAttr, 0x0f, "cp=", &cp);
+    ParmDouble(RW, StateAttr, 0x0f, "cpc=", &cpc);
+    ParmDouble(RW, StateAttr, 0x0f, "Tcin=", &Tcin);
+    ParmDouble(RW, StateAttr, 0x0f, "Tcout=", &Tcout);
+    ParmDouble(RW, StateAttr, 0x0f, "deltaT=", &deltaT);
+    ParmDouble(RW, StateAttr, 0x0f, "Ucoeff=", &Ucoeff);
+    ParmDouble(RW, StateAttr, 0x0f, "A=", &A);
+    ParmDouble(RW, StateAttr, 0x0f, "Tvv=", &Tvv);
+    minusW = -W;
+    return 0;
+}
+
+bool HeatEx::Buildable()
+{
+    return PortsAttached(2);
+}
+
+void HeatEx::DefXvrs(VsimRef& ref)
+{
+    ref.Name("W", &W);
+    ref.Name("Wc", &Wc);
+    ref.Name("Tcin", &Tcin);
+    ref.Name("Tcout", &Tcout);
+    ref.Name("Tin", &Tin);
+    ref.Name("Tout", &Tout);
+    ref.Name("Q", &Q);
+    ref.Name("Qcv", &Qcv);
+    ref.Name("Qc", &Qc);
+    ref.Name("Qv", &Qv);
+}
+
+void HeatEx::DefConY(VsimRef& ref)
+{
+    ref.Name("Tout", &Tout);
+}
+
+void HeatEx::DefConU(VsimRef& ref)
+{
+    ref.Name("Wc", &Wc);
+}
+
+void HeatEx::SetPortvar(double, double, double, double, double, double, const Vector& composition)
+{
+    Placeholder("HeatEx", "SetPortvar");
+    CopyComposition(zz, &composition);
+}
+
+void HeatEx::Print()
+{
+    LogPrintf("\n>>> HeatEx model %s\n", Name());
+    PrintPort(0);
+    PrintPort(1);
+}
+
+bool HeatEx::HeatCapacitiesValid()
+{
+    return !Fault(FaultCapacity, !(cp > 0) || !(cpc > 0),
+                  "cp= %g and cpc= %g must be positive: temperatures and duties held", cp, cpc);
+}
+
+void HeatEx::Calc_Init()
+{
+    if (EstCvON) {
+        minusW = -W;
+        if (std::fabs(W) >= 1e-6) {
+            const Upstream u = Between(*this);
+            EstimateCv("HeatEx", W, std::sqrt(std::max(*u.from->rho, 0.0) * std::fabs(u.dP)), Cv);
+        } else {
+            CvNotPossible("HeatEx");
+        }
+        EstCvON = 0;
+    }
+    const Pport* p0 = NodePort(0);
+    const Pport* p1 = NodePort(1);
+    h0 = *p0->h;
+    h1 = *p1->h;
+    const Pport* from = W > 0 ? p0 : p1;
+    rho = *from->rho;
+    hin = W > 0 ? h0 : h1;
+    CopyComposition(zz, from->zz);
+    if (HeatCapacitiesValid()) {
+        Tin = hin / cp - Kelvin;
+        Tout = Tset = Tin - deltaT;
+        Q = Qc = Qv = Qcv = cp * deltaT * W;
+        hout = cp * (Tout + Kelvin);
+        const double span = std::fabs(Tcout - Tcin);
+        Wc = span >= 1e-12 ? Q / cpc / span : 0.0;
+        const double g = Tin + Tout - Tcin - Tcout;
+        if (std::fabs(g) >= 1e-12) {
+            if (A > 0 && std::isfinite(A))
+                Ucoeff = Q * 2 / A / g;
+            else
+                LogPrintf(">>> ERROR: HeatEx %s: A= %g is no area: Ucoeff= %g kept\n", Name(), A, Ucoeff);
+        }
+    }
+    if (Lagging())
+        AddState(&Tout, &dTout);
+}
+
+void HeatEx::Calc_A()
+{
+    const Upstream u = Between(*this);
+    rho = *u.from->rho;
+    CopyComposition(zz, u.from->zz);
+    hin = *u.from->h;
+    (u.forward ? h0 : h1) = hin;
+    const double w = CoefficientFlow(Cv, 1.0, rho, u.dP);
+    if (!Fault(FaultFlow, !std::isfinite(w), "no flow at dP= %g, rho= %g: W held", u.dP, rho))
+        W = w;
+    minusW = -W;
+    if (!HeatCapacitiesValid())
+        return;
+
+    const double tin = hin / cp - Kelvin;
+    if (Wc < 0)
+        Wc = 0.0;
+    const double UA = A * Ucoeff;
+    double q = 0.0;
+    if (std::fabs(UA) > 1e-12 && std::fabs(W) > 1e-12 && std::fabs(Wc) > 1e-12)
+        q = (tin - Tcin) / (1 / (2 * Wc * cpc) + 1 / (2 * cp * W) + 1 / UA);
+    double tcout = std::fabs(Wc) < 1e-21 ? tin : q / Wc / cpc + Tcin;
+    double tset = std::fabs(W) < 1e-21 ? tcout : tin - q / W / cp;
+    // Temperature cross: neither stream may pass the other's inlet.
+    if (tin < tcout) {
+        tcout = tin;
+        q = Ucoeff * A * (Tout - Tcin) * 0.5;
+        tset = std::fabs(W) < 1e-21 ? tin : tin - q / W / cp;
+    } else if (Tcin > Tout) {
+        tset = Tcin;
+        q = (tin + Tout - Tcin - tcout) * A * Ucoeff * 0.5;
+        tcout = std::fabs(Wc) < 1e-21 ? tin : Tcin + q / Wc / cpc;
+    }
+    if (Fault(FaultHeat, !AllFinite({tin, q, tcout, tset}), "no heat balance at W= %g, Wc= %g: temperatures held", W,
+              Wc))
+        return;
+    Tin = tin;
+    Q = q;
+    Tcout = tcout;
+    Tset = tset;
+    if (!Lagging())
+        Tout = Tset;
+    hout = (Tout + Kelvin) * cp;
+    Qc = -(Tcin - Tcout) * cpc * Wc;
+    Qv = cp * (Tin - Tout) * W;
+    Qcv = (Tin + Tout - Tcin - Tcout) * A * Ucoeff * 0.5;
+    (u.forward ? h1 : h0) = hout;
+}
+
+void HeatEx::Calc_D()
+{
+    dTout = Lagging() ? -(Tout - Tset) / Tvv : 0.0;
+}
+
+// ---------------------------------------------------------------------------
+// HeatExI
+
+HeatExI::HeatExI()
+    : WModel(VsimType::Heatex)
+{
+    className = "HeatExI";
+    InitComposition(zz);
+    MakeWport(0, &minusW, &h0, &rho, &zz);
+    MakeWport(1, &W, &h1, &rho, &zz);
+}
+
+node* HeatExI::DefKeyword(node* obj)
+{
+    return CnfgHeader(obj, HeaderFlags, "HeatExI:", CurVsimList(&VsimModl::WModels), &HeatExI::Create);
+}
+
+node* HeatExI::Create()
+{
+    return new HeatExI;
+}
+
+void HeatExI::Register()
+{
+    static CnfgRegistrar registrar(&HeatExI::DefKeyword);
+}
+
+int HeatExI::Keywords()
+{
+    DefKeyword(this);
+    cell::Keywords();
+    DeclarePorts();
+    ParmEnum(RW, StateAttr, 0x0f, "mode=", &mode, "STATIC", 0, "DYNAMIC", 1);
+    ParmEnum(RW, StateAttr, 0x8f, "EstCvON=", &EstCvON, "OFF", 0, "ON", 1);
+    // Flow and flow coefficient, so that the coefficient can be given or
+    // estimated from a given flow.
+    ParmDouble(RW, StateAttr, 0x0f, "W=", &W);
+    ParmDouble(RW, StateAttr, 0x0f, "Cv=", &Cv);
+    ParmDouble(RW, StateAttr, 0x0f, "Tout=", &Tout);
+    minusW = -W;
+    return 0;
+}
+
+bool HeatExI::Buildable()
+{
+    return PortsAttached(2);
+}
+
+void HeatExI::DefXvrs(VsimRef& ref)
+{
+    ref.Name("W", &W);
+    ref.Name("Tout", &Tout);
+}
+
+void HeatExI::DefConY(VsimRef& ref)
+{
+    ref.Name("Tout", &Tout);
+}
+
+void HeatExI::SetPortvar(double, double, double, double, double, double, const Vector& composition)
+{
+    Placeholder("HeatExI", "SetPortvar");
+    CopyComposition(zz, &composition);
+}
+
+void HeatExI::Print()
+{
+    LogPrintf("\n>>> HeatExI model %s\n", Name());
+    PrintPort(0);
+    PrintPort(1);
+    LogPrintf("       W= %g\n", W);
+    LogPrintf("       Tout= %g\n", Tout);
+    LogPrintf("       rho= %g\n", rho);
+}
+
+void HeatExI::Calc_Init()
+{
+    if (EstCvON) {
+        minusW = -W;
+        if (std::fabs(W) >= 1e-6) {
+            const Upstream u = Between(*this);
+            EstimateCv("HeatExI", W, std::sqrt(std::max(*u.from->rho, 0.0) * std::fabs(u.dP)), Cv);
+        } else {
+            CvNotPossible("HeatExI");
+        }
+        EstCvON = 0;
+    }
+    Calc_A();
+}
+
+void HeatExI::Calc_A()
+{
+    const Upstream u = Between(*this);
+    rho = *u.from->rho;
+    (u.forward ? h0 : h1) = *u.from->h;
+    Mw = u.from->Mw;
+    CopyComposition(zz, u.from->zz);
+    const double w = CoefficientFlow(Cv, 1.0, rho, u.dP);
+    if (!Fault(FaultFlow, !std::isfinite(w), "no flow at dP= %g, rho= %g: W held", u.dP, rho))
+        W = w;
+    minusW = -W;
+    if (Vsim.doMolbal) {
+        pvt.MwFix = Mw;
+        pvt.Z = Z;
+    }
+    double r = rho, scratchU = 0.0, hh = hout;
+    pvt.Props(*u.to->P, Tout, zz, r, scratchU, hh);
+    if (!Fault(FaultProps, !AllFinite({r, hh}), "no outlet properties at Tout= %g: hout held", Tout)) {
+        rho = r;
+        hout = hh;
+    }
+    (u.forward ? h1 : h0) = hout;
+    wport[0]->Mw = Mw;
+    wport[1]->Mw = Mw;
+}

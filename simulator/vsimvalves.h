@@ -1,0 +1,209 @@
+// The two-port flow elements with their own physics ("WModel" list). Port
+// 0 is the inlet side, port 1 the outlet side; the ports carry -W and W,
+// so a positive W runs from the node of PortP0 to the node of PortP1. Each
+// takes density, enthalpy, molar mass and composition from the upstream
+// node: the one with the higher pressure, PortP1's when they are equal.
+//
+//   Valve    W = Cv f(pos) sqrt(rho |dP|), f linear, "NonlinON=" or a
+//            piecewise-linear "MultilinON=" characteristic; DYNAMIC: the
+//            position follows the demand "hin" with the lag "tau="
+//   Pump     W = (dp dWdp + c0) n rho against a higher outlet pressure, 0
+//            otherwise; DYNAMIC: the speed follows "nin" with "tau="
+//   HeatEx   flow through Cv, counter-current exchange with a coolant
+//            (duty from the inlet temperatures, UA and both flows);
+//            DYNAMIC: the outlet temperature lags with "Tvv="
+//   HeatExI  flow through Cv with a given outlet temperature "Tout="
+//
+//   Valve: V1  PortP0= T1  PortP1= T2  Cv= 0.05  mode= DYNAMIC  tau= 5
+//
+// "EstCvON=" ON estimates Cv once at the build from the configured flow.
+// A lag whose time constant is 0.0001 or less acts as none: the value
+// follows its demand at once.
+#pragma once
+
+#include "vsimunit.h"
+
+// The pressure difference of two node ports and the upstream one.
+struct Upstream {
+    double dP = 0.0;          // P of port 0's node minus P of port 1's node
+    const Pport* from = nullptr; // the node port the flow comes from
+    const Pport* to = nullptr;
+    bool forward = false;     // dP above 0: the flow runs from port 0 to port 1
+};
+
+class Valve : public WModel {
+public:
+    Valve();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+    // Both ports attached, and with "MultilinON=" ON two vectors of one
+    // length of at least two breakpoints.
+    bool Buildable() override;
+    void DefXvrs(VsimRef& ref) override;
+    void DefConY(VsimRef& ref) override;
+    void DefConU(VsimRef& ref) override;
+    void DefConIO(VsimRef& ref) override;
+    void SetPortvar(double W, double h, double rho, double Mw, double P, double T, const Vector& zz) override;
+    void externFlow(double W, double h, double rho, const Vector& zz) override;
+    void Print() override;
+    void Calc_Init() override;
+    void Calc_A() override;
+    void Calc_D() override;
+
+    // "W" and "Cv" for the GUI's parameter editors.
+    double GetDouble(const QString& name, bool* ok) const override;
+
+    // The characteristic f(pos), both in percent.
+    double Characteristic(double pos) const;
+    // Cv from the configured flow and position and the nodes' pressures;
+    // logs and keeps Cv when that is not possible.
+    void EstCv();
+    // The breakpoint vectors made valid: first 0, last 100, each one
+    // between its predecessor and 100.
+    void NormaliseVectors();
+
+    int mode = 0;
+    int externW = 0;
+    int EstCvON = 0;
+    int NonlinON = 0;
+    int MultilinON = 0;
+    Vector hposVec;
+    Vector FhposVec;
+    double W = 0.0;
+    double minusW = 0.0;
+    double h = 0.0;
+    double T = 10.0;
+    double rho = 1000.0;
+    Vector zz;
+    double Mw = 100.0;
+    double Cv = 0.01;
+    double hpos = 50.0;
+    double dhpos = 0.0;
+    double tau = 1.0;
+    double hin = 50.0;
+    double dP = 0.0;
+
+private:
+    bool Lagging() const { return mode == 1 && tau > 0.0001; }
+};
+
+class Pump : public WModel {
+public:
+    Pump();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+    bool Buildable() override;
+    void DefXvrs(VsimRef& ref) override;
+    void DefConY(VsimRef& ref) override;
+    void DefConU(VsimRef& ref) override;
+    void SetPortvar(double W, double h, double rho, double Mw, double P, double T, const Vector& zz) override;
+    void Print() override;
+    void Calc_Init() override;
+    void Calc_A() override;
+    void Calc_D() override;
+
+    int mode = 0;
+    double W = 0.0;
+    double minusW = 0.0;
+    double T = 10.0;
+    double h = 1.0;
+    double rho = 1000.0;
+    Vector zz;
+    double c0 = 0.0;   // pump-curve constant, fitted at the build
+    double dWdp = 0.0; // "dWdp="
+    double n = 50.0;   // speed
+    double dn = 0.0;
+    double tau = 1.0;
+    double nin = 50.0; // speed demand
+
+private:
+    bool Lagging() const { return mode == 1 && tau > 0.0001; }
+};
+
+class HeatEx : public WModel {
+public:
+    HeatEx();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+    bool Buildable() override;
+    void DefXvrs(VsimRef& ref) override;
+    void DefConY(VsimRef& ref) override;
+    void DefConU(VsimRef& ref) override;
+    void SetPortvar(double W, double h, double rho, double Mw, double P, double T, const Vector& zz) override;
+    void Print() override;
+    void Calc_Init() override;
+    void Calc_A() override;
+    void Calc_D() override;
+
+    int mode = 0;
+    int EstCvON = 0;
+    double W = 0.0;
+    double minusW = 0.0;
+    double Wc = 1.0;   // coolant flow
+    double Cv = 0.01;
+    double Tset = 20.0; // outlet temperature the exchange gives
+    double Tin = 20.0;
+    double Tout = 10.0;
+    double dTout = 0.0;
+    double deltaT = 10.0; // design cooling of the stream at the build
+    double Tcin = 10.0;
+    double Tcout = 15.0;
+    double h0 = 1.0;
+    double h1 = 1.0;
+    double hin = 0.0;
+    double hout = 0.0;
+    double rho = 1000.0;
+    double cp = 4184.0;
+    double cpc = 4184.0;
+    double Q = 0.0;
+    double Qc = 0.0;
+    double Qv = 0.0;
+    double Qcv = 0.0;
+    double A = 1.0;
+    double Ucoeff = 1.0;
+    double Tvv = 0.0; // outlet lag
+    Vector zz;
+
+private:
+    bool Lagging() const { return mode == 1 && Tvv > 0.0001; }
+    // Heat capacities the temperatures are divided by: logged and held
+    // while not positive.
+    bool HeatCapacitiesValid();
+};
+
+class HeatExI : public WModel {
+public:
+    HeatExI();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+    bool Buildable() override;
+    void DefXvrs(VsimRef& ref) override;
+    void DefConY(VsimRef& ref) override;
+    void SetPortvar(double W, double h, double rho, double Mw, double P, double T, const Vector& zz) override;
+    void Print() override;
+    void Calc_Init() override;
+    void Calc_A() override;
+    void Calc_D() override {}
+
+    int mode = 0;
+    int EstCvON = 0;
+    double W = 0.0;
+    double minusW = 0.0;
+    double Cv = 0.01;
+    double Tout = 10.0;
+    double hout = 1.0;
+    double h0 = 1.0;
+    double h1 = 1.0;
+    double rho = 1000.0;
+    double Mw = 100.0;
+    double Z = 1.0;
+    Vector zz;
+};
