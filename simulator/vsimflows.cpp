@@ -47,6 +47,7 @@ WType1::WType1()
     : WModel(VsimType::WType1)
 {
     className = "WType1";
+    RecalcAfterStep = true;
     InitComposition(zz);
     MakeWport(0, &W, &h, &rho, &zz);
 }
@@ -122,6 +123,7 @@ WType2::WType2()
     : WModel(VsimType::WType2)
 {
     className = "WType2";
+    RecalcAfterStep = true;
     InitComposition(zz);
     MakeWport(0, &minusW, &h, &rho, &zz);
     MakeWport(1, &W, &h, &rho, &zz);
@@ -206,6 +208,7 @@ Source::Source(int typeCode, const char* name)
     : WModel(typeCode)
 {
     className = name;
+    RecalcAfterStep = true;
     InitComposition(zz);
     MakeWport(0, &W, &h, &rho, &zz);
 }

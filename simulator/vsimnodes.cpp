@@ -109,6 +109,7 @@ PType1::PType1(int typeCode, const char* keyword)
     : PModel(typeCode)
 {
     className = keyword;
+    RecalcAfterStep = true;
     InitComposition(zz);
     MakePport(0, &P, &h, &rho, &zz);
 }
@@ -234,6 +235,7 @@ Tank::Tank()
     : PModel(VsimType::Tank)
 {
     className = "Tank";
+    RecalcAfterStep = true;
     kind |= 0x400; // a tank also carries the sub-kind 0x400
     InitComposition(zz);
     MakePport(0, &P, &h, &rho, &zz);
@@ -451,6 +453,7 @@ Tank2::Tank2()
     : PModel(VsimType::Tank2)
 {
     className = "Tank2";
+    RecalcAfterStep = true;
     InitComposition(zz);
     MakePport(0, &P, &h, &rho, &zz);
     MakePport(1, &P, &h, &rho, &zz);
@@ -578,6 +581,7 @@ TankL::TankL()
     : PModel(VsimType::TankLiq)
 {
     className = "TankL";
+    RecalcAfterStep = true;
     InitComposition(zz);
     MakePport(0, &P, &h, &rho, &zz);
 }

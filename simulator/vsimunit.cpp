@@ -197,6 +197,12 @@ QString VsimUnit::Title() const
     return QString::fromLatin1(RawName() ? RawName() : "");
 }
 
+void VsimUnit::Calc_Post()
+{
+    if (RecalcAfterStep)
+        Calc_A();
+}
+
 void VsimUnit::Init()
 {
     if (initialised)

@@ -185,7 +185,11 @@ public:
     virtual void Calc_Init() = 0;
     virtual void Calc_A() {}
     virtual void Calc_D() {}
-    virtual void Calc_Post() {}
+    // After each engine step's integration: units made with
+    // RecalcAfterStep run their algebraic part (Calc_A) once more, so that
+    // the values links and controllers read belong to the integrated
+    // states rather than to the last derivative evaluation.
+    virtual void Calc_Post();
     virtual void Calc_Restore() {}
     virtual void Calc_Save() {}
 
@@ -220,6 +224,7 @@ protected:
 
     int type;
     const char* className;
+    bool RecalcAfterStep = false;
 
 private:
     unsigned faults = 0;

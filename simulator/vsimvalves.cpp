@@ -98,6 +98,7 @@ Valve::Valve()
     : WModel(VsimType::Valve)
 {
     className = "Valve";
+    RecalcAfterStep = true;
     InitComposition(zz);
     FillBreakpoints(hposVec);
     FillBreakpoints(FhposVec);
@@ -330,6 +331,7 @@ Pump::Pump()
     : WModel(VsimType::Pump)
 {
     className = "Pump";
+    RecalcAfterStep = true;
     InitComposition(zz);
     MakeWport(0, &minusW, &h, &rho, &zz);
     MakeWport(1, &W, &h, &rho, &zz);
@@ -451,6 +453,7 @@ HeatEx::HeatEx()
     : WModel(VsimType::Heatex)
 {
     className = "HeatEx";
+    RecalcAfterStep = true;
     InitComposition(zz);
     MakeWport(0, &minusW, &h0, &rho, &zz);
     MakeWport(1, &W, &h1, &rho, &zz);
@@ -641,6 +644,7 @@ HeatExI::HeatExI()
     : WModel(VsimType::Heatex)
 {
     className = "HeatExI";
+    RecalcAfterStep = true;
     InitComposition(zz);
     MakeWport(0, &minusW, &h0, &rho, &zz);
     MakeWport(1, &W, &h1, &rho, &zz);
