@@ -606,12 +606,15 @@ void HeatEx::Calc_A()
         q = (tin - Tcin) / (1 / (2 * Wc * cpc) + 1 / (2 * cp * W) + 1 / UA);
     double tcout = std::fabs(Wc) < 1e-21 ? tin : q / Wc / cpc + Tcin;
     double tset = std::fabs(W) < 1e-21 ? tcout : tin - q / W / cp;
-    // Temperature cross: neither stream may pass the other's inlet.
+    // Temperature cross: neither stream may pass the other's inlet. The
+    // outlet is judged by its new target: judged by the outlet of the last
+    // evaluation, a static exchanger would swap between the two answers
+    // at every evaluation.
     if (tin < tcout) {
         tcout = tin;
         q = Ucoeff * A * (Tout - Tcin) * 0.5;
         tset = std::fabs(W) < 1e-21 ? tin : tin - q / W / cp;
-    } else if (Tcin > Tout) {
+    } else if (Tcin > tset) {
         tset = Tcin;
         q = (tin + Tout - Tcin - tcout) * A * Ucoeff * 0.5;
         tcout = std::fabs(Wc) < 1e-21 ? tin : Tcin + q / Wc / cpc;
