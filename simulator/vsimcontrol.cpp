@@ -19,7 +19,7 @@ constexpr int Shown = ParmUse::ListOnly;
 constexpr int Alias = ParmUse::ReadOnly; // a second spelling: read, not written
 constexpr int Tuning = 0xcf;             // Manager and Root may change
 
-enum : unsigned { FaultTi = 1, FaultOutput = 2 };
+enum : unsigned { FaultTi = 1, FaultOutput = 2, FaultConnection = 4 };
 
 // Where "Obj=" paths of controllers and addends start: the simulator with
 // "XvrRelAddr=" TRUE, else the system root.
@@ -217,8 +217,10 @@ int PIDCon::Keywords()
     ParmDoubleVec(RW, 0, 0x0f, "TiInputVec=", &TiInputVec);
     if (GainScheduleOn)
         ScheduleGain();
+    // While the configuration is read the set point may still be missing:
+    // a Ti the table cannot give is held without a message.
     if (TiScheduleOn)
-        ScheduleTi();
+        ScheduleTi(false);
     return 0;
 }
 
@@ -333,15 +335,17 @@ void PIDCon::ScheduleGain()
         Kp = k;
 }
 
-void PIDCon::ScheduleTi()
+void PIDCon::ScheduleTi(bool report)
 {
     double t = Ti;
     if (!Lookup(TiInputVec, TiVec, ref - yd, t))
         return;
     // The integral divides by Ti: a table value at or below the integral's
     // threshold is not taken.
-    if (Fault(FaultTi, !(t > 0.0001) || !std::isfinite(t), "the Ti table gives Ti= %g at e= %g: Ti= %g held", t,
-              ref - yd, Ti))
+    const bool bad = !(t > 0.0001) || !std::isfinite(t);
+    if (!report && bad)
+        return;
+    if (Fault(FaultTi, bad, "the Ti table gives Ti= %g at e= %g: Ti= %g held", t, ref - yd, Ti))
         return;
     Ti = t;
 }
@@ -355,10 +359,17 @@ double PIDCon::Delay(double x)
     return delayLine.value;
 }
 
+bool PIDCon::Unconnected()
+{
+    return Fault(FaultConnection, !con[ConY] || !con[ConU], "y or u NOT connected: its values are held");
+}
+
 void PIDCon::Calc_Init()
 {
     if (PIDCon* s = Slave())
         s->Init();
+    if (Unconnected())
+        return;
     integralOn = Ti > 0.0001;
     derivativeOn = Tdf > 0.0001;
     yin = *con[ConY];
@@ -384,7 +395,7 @@ void PIDCon::Calc_Init()
     if (GainScheduleOn)
         ScheduleGain();
     if (TiScheduleOn)
-        ScheduleTi();
+        ScheduleTi(true);
     if (BumplessOn) {
         BumplessOn = 0;
         ydf = yd = y;
@@ -411,6 +422,8 @@ void PIDCon::Calc_Init()
 
 void PIDCon::Calc_A()
 {
+    if (Unconnected())
+        return;
     if (Discrete()) {
         VsimModl* sim = Sim();
         const double time = sim ? sim->Time() : 0.0;
@@ -448,7 +461,7 @@ void PIDCon::Calc_A()
             ScheduleGain();
         e = ref - yd;
         if (TiScheduleOn)
-            ScheduleTi();
+            ScheduleTi(true);
         integralOn = Ti > 0.0001;
         if (Discrete() && integralOn)
             I = dT * Kp / Ti * e + I;
@@ -492,6 +505,8 @@ void PIDCon::Calc_A()
 
 void PIDCon::Calc_D()
 {
+    if (Unconnected())
+        return;
     dymeas = Tmeas > 0.0001 ? (*con[ConY] - ymeas) / Tmeas : 0.0;
     if (Discrete()) {
         dyFFf = 0.0;

@@ -128,11 +128,16 @@ private:
     // A cascade: "refslave=" naming the u of the controller of "ObjRef=".
     void Cascade();
     PIDCon* Master() const;
+    // Whether y or u has lost its unit while the simulator runs (a member
+    // update of "ObjY=" or "ObjU="): logged once, the values are held.
+    bool Unconnected();
     PIDCon* Slave() const;
     // ymeas through the delay line, one push per internal step.
     double Delay(double x);
     void ScheduleGain();
-    void ScheduleTi();
+    // Ti from its table; a value the integral cannot divide by is held,
+    // with a message when report is set.
+    void ScheduleTi(bool report);
     double Clamp(double v, double lo, double hi) const { return v < lo ? lo : v > hi ? hi : v; }
     // I such that u equals the given output.
     double Tracking(double output) const { return output - (b * ref - yd) * Kp - KpFF * yFFf; }

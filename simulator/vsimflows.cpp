@@ -110,6 +110,8 @@ void WType1::Calc_Init()
 
 void WType1::Calc_A()
 {
+    if (PortsOpen(1))
+        return;
     const Pport* node = NodePort(0);
     h = *node->h;
     if (W < 0)
@@ -190,6 +192,8 @@ void WType2::Calc_Init()
 
 void WType2::Calc_A()
 {
+    if (PortsOpen(2))
+        return;
     const Pport* from = NodePort(W > 0 ? 0 : 1);
     CopyComposition(zz, from->zz);
     h = *from->h;
@@ -305,6 +309,8 @@ void Source::OwnFluid()
 
 void Source::Calc_Init()
 {
+    if (PortsOpen(1))
+        return;
     const Pport* node = NodePort(0);
     if (W >= 0 || !zink) {
         pvt.Z = Z;
@@ -326,6 +332,8 @@ void Source::Calc_Init()
 
 void Source::Calc_A()
 {
+    if (PortsOpen(1))
+        return;
     if (W >= 0 || !zink) {
         OwnFluid();
     } else {
@@ -444,6 +452,8 @@ void Source2::Calc_Init()
 
 void Source2::Calc_A()
 {
+    if (PortsOpen(1))
+        return;
     if (Delayed()) {
         // One push per internal step of the main solver: the delay is
         // model time, whatever the evaluations per step.

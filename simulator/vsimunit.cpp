@@ -205,7 +205,7 @@ void VsimUnit::Calc_Post()
 
 void VsimUnit::Init()
 {
-    if (initialised)
+    if (initialised || refused)
         return;
     initialised = true;
     Calc_Init();
@@ -480,6 +480,15 @@ bool WModel::PortsAttached(int count)
         return Refuse(why);
     }
     return true;
+}
+
+bool WModel::PortsOpen(int count)
+{
+    int open = -1;
+    for (int i = 0; i < count && open < 0; ++i)
+        if (!NodePort(i))
+            open = i;
+    return Fault(1u << 31, open >= 0, "PORT%d NOT connected: its values are held", open);
 }
 
 void WModel::DeclarePorts()

@@ -309,6 +309,10 @@ protected:
     // Refuses the unit (Refuse) when one of its ports 0 .. count-1 is not
     // attached to a node.
     bool PortsAttached(int count);
+    // Whether one of the ports 0 .. count-1 has lost its node while the
+    // simulator runs (a member update of "PortP<i>="): logged once; the
+    // caller then holds its values.
+    bool PortsOpen(int count);
     // The structure report of port i: "       PORT<i> === <node>" when it
     // is attached, else "       PORT<i> NOT connected".
     void PrintPort(int i);

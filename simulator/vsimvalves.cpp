@@ -273,6 +273,8 @@ double Valve::Characteristic(double pos) const
 void Valve::EstCv()
 {
     minusW = -W;
+    if (PortsOpen(2))
+        return;
     if (std::fabs(W) < 1e-6 && hpos < 1e-6) {
         CvNotPossible("Valve");
         return;
@@ -303,6 +305,8 @@ void Valve::Calc_A()
     }
     if (!Lagging())
         hpos = hin;
+    if (PortsOpen(2))
+        return;
     const Upstream u = Between(*this);
     dP = u.dP;
     rho = *u.from->rho;
@@ -406,6 +410,10 @@ void Pump::Print()
 
 void Pump::Calc_Init()
 {
+    if (Lagging())
+        AddState(&n, &dn);
+    if (PortsOpen(2))
+        return;
     const double dp = *NodePort(0)->P - *NodePort(1)->P;
     if (dp >= 0) {
         W = 0.0;
@@ -419,14 +427,14 @@ void Pump::Calc_Init()
             c0 = W / n / rho - dp * dWdp;
     }
     minusW = -W;
-    if (Lagging())
-        AddState(&n, &dn);
 }
 
 void Pump::Calc_A()
 {
     if (!Lagging())
         n = nin;
+    if (PortsOpen(2))
+        return;
     const double dp = *NodePort(0)->P - *NodePort(1)->P;
     double w = 0.0;
     if (dp < 0) {
@@ -546,6 +554,10 @@ bool HeatEx::HeatCapacitiesValid()
 
 void HeatEx::Calc_Init()
 {
+    if (Lagging())
+        AddState(&Tout, &dTout);
+    if (PortsOpen(2))
+        return;
     if (EstCvON) {
         minusW = -W;
         if (std::fabs(W) >= 1e-6) {
@@ -579,12 +591,12 @@ void HeatEx::Calc_Init()
                 LogPrintf(">>> ERROR: HeatEx %s: A= %g is no area: Ucoeff= %g kept\n", Name(), A, Ucoeff);
         }
     }
-    if (Lagging())
-        AddState(&Tout, &dTout);
 }
 
 void HeatEx::Calc_A()
 {
+    if (PortsOpen(2))
+        return;
     const Upstream u = Between(*this);
     rho = *u.from->rho;
     CopyComposition(zz, u.from->zz);
@@ -718,6 +730,8 @@ void HeatExI::Print()
 
 void HeatExI::Calc_Init()
 {
+    if (PortsOpen(2))
+        return;
     if (EstCvON) {
         minusW = -W;
         if (std::fabs(W) >= 1e-6) {
@@ -733,6 +747,8 @@ void HeatExI::Calc_Init()
 
 void HeatExI::Calc_A()
 {
+    if (PortsOpen(2))
+        return;
     const Upstream u = Between(*this);
     rho = *u.from->rho;
     (u.forward ? h0 : h1) = *u.from->h;
