@@ -252,7 +252,7 @@ bool Source::Buildable()
 {
     if (!PortsAttached(1))
         return false;
-    return CompDef::Ncomp > 0 || Refuse("no components (CompDef:) to make its fluid of");
+    return ComponentsDefined("to make its fluid of");
 }
 
 void Source::DefXvrs(VsimRef& ref)

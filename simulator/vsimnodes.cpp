@@ -71,6 +71,22 @@ void ChoosePort(PModel* node, const char* key, Wport* w)
     PModel::Attach(node->pport[choice], w);
 }
 
+// The fluid keywords of Tank and Tank2 after "mode=" (and "ConstT="), in
+// their order: "pvt=" to "zz=".
+template <class FluidTank>
+void ParmFluidTank(FluidTank* tank, bool threePhase)
+{
+    ParmTankPvt(tank, tank->pvt, threePhase);
+    tank->ParmDouble(RW, StateAttr, 0x0f, "P=", &tank->P);
+    tank->ParmDouble(RW, StateAttr, 0x0f, "V=", &tank->V);
+    tank->ParmDouble(RW, StateAttr, 0x0f, "T=", &tank->T);
+    tank->ParmDouble(RW, 0, 0x0f, "Mw=", &tank->Mw);
+    tank->ParmDouble(Shown, StateAttr, 0x0f, "rho=", &tank->rho);
+    tank->ParmDouble(Shown, 0, 0x0f, "tau=", &tank->tau);
+    tank->ParmDouble(RW, StateAttr, 0x0f, "Z=", &tank->Z);
+    ParmComposition(tank, RW, StateAttr, 0x0f, "zz=", &tank->zz);
+}
+
 void NameComponents(VsimRef& ref, const char* stem, double* values)
 {
     for (int i = 0; i < CompDef::Ncomp; ++i) {
@@ -264,21 +280,13 @@ int Tank::Keywords()
     cell::Keywords();
     ParmEnum(RW, 0, 0x0f, "mode=", &mode, "STATIC", 0, "DYNAMIC", 1);
     ParmEnum(RW, 0, 0x0f, "ConstT=", &ConstT, "ON", 1, "OFF", 0);
-    ParmTankPvt(this, pvt, true);
-    ParmDouble(RW, StateAttr, 0x0f, "P=", &P);
-    ParmDouble(RW, StateAttr, 0x0f, "V=", &V);
-    ParmDouble(RW, StateAttr, 0x0f, "T=", &T);
-    ParmDouble(RW, 0, 0x0f, "Mw=", &Mw);
-    ParmDouble(Shown, StateAttr, 0x0f, "rho=", &rho);
-    ParmDouble(Shown, 0, 0x0f, "tau=", &tau);
-    ParmDouble(RW, StateAttr, 0x0f, "Z=", &Z);
-    ParmComposition(this, RW, StateAttr, 0x0f, "zz=", &zz);
+    ParmFluidTank(this, true);
     return 0;
 }
 
 bool Tank::Buildable()
 {
-    return CompDef::Ncomp > 0 || Refuse("no components (CompDef:) to hold");
+    return ComponentsDefined("to hold");
 }
 
 void Tank::PortCnfg(Wport* w)
@@ -479,21 +487,13 @@ int Tank2::Keywords()
     DefKeyword(this);
     cell::Keywords();
     ParmEnum(RW, 0, 0x0f, "mode=", &mode, "STATIC", 0, "DYNAMIC", 1);
-    ParmTankPvt(this, pvt, false);
-    ParmDouble(RW, StateAttr, 0x0f, "P=", &P);
-    ParmDouble(RW, StateAttr, 0x0f, "V=", &V);
-    ParmDouble(RW, StateAttr, 0x0f, "T=", &T);
-    ParmDouble(RW, 0, 0x0f, "Mw=", &Mw);
-    ParmDouble(Shown, StateAttr, 0x0f, "rho=", &rho);
-    ParmDouble(Shown, 0, 0x0f, "tau=", &tau);
-    ParmDouble(RW, StateAttr, 0x0f, "Z=", &Z);
-    ParmComposition(this, RW, StateAttr, 0x0f, "zz=", &zz);
+    ParmFluidTank(this, false);
     return 0;
 }
 
 bool Tank2::Buildable()
 {
-    return CompDef::Ncomp > 0 || Refuse("no components (CompDef:) to hold");
+    return ComponentsDefined("to hold");
 }
 
 void Tank2::PortCnfg(Wport* w)
@@ -621,7 +621,7 @@ int TankL::Keywords()
 
 bool TankL::Buildable()
 {
-    return CompDef::Ncomp > 0 || Refuse("no components (CompDef:) to hold");
+    return ComponentsDefined("to hold");
 }
 
 void TankL::PortCnfg(Wport* w)

@@ -224,6 +224,15 @@ bool VsimUnit::Refuse(const char* why)
     return false;
 }
 
+bool VsimUnit::ComponentsDefined(const char* purpose)
+{
+    if (CompDef::Ncomp > 0)
+        return true;
+    char why[96];
+    std::snprintf(why, sizeof why, "no components (CompDef:) %s", purpose);
+    return Refuse(why);
+}
+
 bool VsimUnit::Fault(unsigned bit, bool bad, const char* format, ...)
 {
     if (!bad) {

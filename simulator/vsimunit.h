@@ -207,6 +207,9 @@ protected:
     // Logs ">>> ERROR: <class> <name>: <why>: left out of the simulation"
     // and gives false.
     bool Refuse(const char* why);
+    // Refuses the unit when no components (CompDef:) are defined: "no
+    // components (CompDef:) " followed by purpose.
+    bool ComponentsDefined(const char* purpose);
     // A fault of the unit's equations (a division the state leaves
     // undefined): while bad, the caller holds its previous values; the
     // first evaluation of each spell logs ">>> ERROR: <class> <name>:
