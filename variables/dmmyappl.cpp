@@ -147,11 +147,14 @@ void DmmyAppl::Step(int N)
 
     Modls->Calc(CalcFlag::SaveState | CalcFlag::Step | CalcFlag::RestoreState);
 
-    // The prediction pass.
+    // The prediction pass starts from the state the history pass saved:
+    // the save leaves the models' working state behind (a transfer-function
+    // model keeps its previous free response there), so the pass restores
+    // it first, as the controller's own prediction pass does.
     if (Npred > 0 && Status != ApplMode::STOPPED) {
         CalcWinStart = N;
         CalcWinEnd = StepAfter(N, Npred);
-        Modls->Calc(CalcFlag::Step);
+        Modls->Calc(CalcFlag::RestoreState | CalcFlag::Step);
     }
 }
 
