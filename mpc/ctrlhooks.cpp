@@ -255,9 +255,16 @@ void StepRespAmats(BaseModl& model)
                 const int nb = BlockCount(*m);
                 for (int j = 0; j < nb; ++j) {
                     ++col;
+                    // The block's move enters the model at N + ParSamp + 1, so
+                    // the point lies d steps after it: a plain Cvr has moved by
+                    // coefficient d, an integrating one by the sum of the
+                    // coefficients 0 .. d (its model integrates each of them).
                     const long long d = (long long)c->Eval[e] + off - 1 - m->ParSamp[j];
-                    const int di = int(std::max<long long>(std::min<long long>(d, INT32_MAX), -1));
-                    c->Amat.Row(e)[col] = c->Integ ? el.StepSum(di) : el.StepCoef(di);
+                    const int di = int(std::max<long long>(std::min<long long>(d, INT32_MAX - 1), -1));
+                    if (!c->Integ)
+                        c->Amat.Row(e)[col] = el.StepCoef(di);
+                    else
+                        c->Amat.Row(e)[col] = di < 0 ? 0.0f : el.StepSum(di + 1);
                     if (e == 0) {
                         c->ParListMvr[col] = m;
                         c->ParListBlock[col] = j;

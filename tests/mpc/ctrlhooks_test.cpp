@@ -350,6 +350,99 @@ TEST_F(CtrlHooksTest, IntegratingCvrsOfAnIncrementModelTakeTheIncrementsBetweenP
     ExpectTankSensitivities(C("T2"), 2, q1, 1e-7);
 }
 
+// A transfer-function model of one tank: the response to a unit step of Q1
+// is 1 - 0.8^(k+1) after k + 1 steps (a lag of 4 steps).
+const char* const TankExprCtl = "System: plant\nNsecs= 60\n"
+                                "TestCtl: ctl\nNhorz= 60\nNpred= 70\n"
+                                "Cvr: T1\nMeas= 5\nCvr: T2\nMeas= 5\nMvr: Q1\nMeas= 50\nExprModl: m\n";
+
+void WriteTankExprModels()
+{
+    std::vector<double> t1, t2;
+    for (int s = 1; s <= 100; ++s) {
+        t1.push_back(1.0 - std::pow(0.8, s));
+        t2.push_back(TankResponse(2, s));
+    }
+    ASSERT_TRUE(WriteModelText("T1_Q1", ".mdf", ModelFileText(t1, 60)));
+    ASSERT_TRUE(WriteModelText("T2_Q1", ".mdf", ModelFileText(t2, 60)));
+}
+
+TEST_F(CtrlHooksTest, SensitivitiesAreTheModelsOwnResponseToAUnitMove)
+{
+    // For each model family, with plain and integrating Cvrs: every entry of
+    // the sensitivity matrix is what the model itself predicts for a move
+    // of that block, less its prediction without the move, per unit move.
+    struct Case {
+        const char* family;
+        const char* config;
+        int integ;
+    };
+    const Case cases[] = {
+        {"step responses", TankExprCtl, 0},
+        {"step responses", TankExprCtl, 1},
+        {"perturbed subroutine model", Model3Ctl, 0},
+        {"perturbed subroutine model", Model3Ctl, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.family) + (c.integ ? ", integrating" : ", plain"));
+        EngineHarness local; // its folder is the current one
+        WriteTankExprModels();
+        Appl* root = local.Start(c.config);
+        ASSERT_TRUE(root);
+        local.Step(2);
+        auto* a = dynamic_cast<TestCtl*>(root->appls->First());
+        ASSERT_TRUE(a && a->model);
+        Mvr* q1 = dynamic_cast<Mvr*>(root->FindXvr("Q1"));
+        std::vector<Cvr*> cvrs = {dynamic_cast<Cvr*>(root->FindXvr("T1")), dynamic_cast<Cvr*>(root->FindXvr("T2"))};
+        for (Cvr* cvr : cvrs)
+            cvr->Integ = c.integ;
+        Activate(q1, 50.0);
+        const int N = CurN();
+        // The model's own predictions: the transfer-function model writes
+        // the prediction series, a subroutine model its model series.
+        const bool series = a->model->IsKind(0x500200);
+        auto predict = [&](Cvr* cvr) {
+            std::vector<double> p;
+            for (int k = 0; k <= a->Npred; ++k)
+                p.push_back(series ? cvr->ModelSeries(N + k) : cvr->PredSeries(N + k));
+            return p;
+        };
+        PredictionPass(a);
+        std::vector<std::vector<double>> base;
+        for (Cvr* cvr : cvrs)
+            base.push_back(predict(cvr));
+        a->model->CvrAmats();
+
+        for (int j = 0; j < q1->ParVal.Size(); ++j) {
+            q1->ParVal[j] += 1.0f;
+            PredictionPass(a);
+            q1->ParVal[j] -= 1.0f;
+            for (size_t i = 0; i < cvrs.size(); ++i) {
+                Cvr* cvr = cvrs[i];
+                const std::vector<double> moved = predict(cvr);
+                ASSERT_EQ(cvr->ParCount, q1->ParVal.Size());
+                ASSERT_EQ(cvr->ParListMvr[j], q1);
+                ASSERT_EQ(cvr->ParListBlock[j], j);
+                for (int e = 0; e < cvr->Eval.Size(); ++e) {
+                    const int k = cvr->Eval[e];
+                    EXPECT_NEAR(cvr->Amat.Row(e)[j], moved[size_t(k)] - base[i][size_t(k)], 2e-5)
+                        << cvr->Name() << " point " << k << " block " << j;
+                }
+            }
+        }
+        if (c.integ && !series) {
+            // The integrating tank level from the first block's move.
+            Cvr* t1 = cvrs[0];
+            ASSERT_EQ(Ints(t1->Eval), (std::vector<int>{2, 6, 12, 13, 24, 36, 40, 48, 60}));
+            EXPECT_NEAR(t1->Amat.Row(0)[0], 0.560, 5e-6);
+            EXPECT_NEAR(t1->Amat.Row(1)[0], 3.049, 5e-4);
+            EXPECT_NEAR(t1->Amat.Row(6)[0], 36.0, 1e-3);
+        }
+        CurAppl = nullptr;
+        CurSystem = nullptr;
+    }
+}
+
 TEST_F(CtrlHooksTest, SensitivitiesOutsideAControllerAreRefused)
 {
     Appl* root = h.Start("System: plant\nDmmyAppl: a\nCvr: Y\nMvr: U\nSubrModl: model3\n");

@@ -4,6 +4,8 @@
 // every later step's prediction over the whole prediction window must be
 // the plant's response from the current state.
 #include "appl.h"
+#include "globals.h"
+#include "baseappl.h"
 #include "cvr.h"
 #include "engineharness.h"
 #include "mmbrupdt.h"
@@ -12,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,5 +69,64 @@ TEST(Predictions, EveryApplicationPredictsFromTheCurrentFreeResponse)
         }
         // The measured value of the plant is what was predicted.
         EXPECT_NEAR(y->Meas(root->N).value, 10.0 + plant.Step(root->N - upAt), 1e-4);
+    }
+}
+
+TEST(Predictions, TheControllersLinearPredictionIsWhatItsModelPredictsForItsPlan)
+{
+    // A controller moving a plain output and an integrating one (a level:
+    // the model gives the response of its rate of change) towards a new set
+    // point. After each step, the controller's linear prediction of its new
+    // plan, made from its sensitivities, must be what its own model
+    // predicts when it runs the plan.
+    struct Case {
+        const char* name;
+        Fopdt response;
+        int integ;
+        double setPoint;
+    };
+    const Case cases[] = {
+        {"plain", Fopdt{2.0, 5.0, 1.0}, 0, 12.0},
+        {"integrating", Fopdt{0.05, 3.0, 1.0}, 1, 11.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h;
+        ASSERT_TRUE(WritePlantModel("Y_U", ".pdf", c.response, 60, 60));
+        ASSERT_TRUE(WritePlantModel("Y_U", ".mdf", c.response, 60, 60));
+        Appl* root = h.Start("System: plant\nNsecs= 60\nVmpcAppl: ctrl\nNhist= 300\nNpred= 60\nNhorz= 60\n"
+                             "Mvr: U\nMode= ACTIVE\nMeas= 0\nSpan= 10\nHighOn= 4\nLowOn= -4\nMaxUp= 0.3\n"
+                             "MaxDn= -0.3\n"
+                             "Cvr: Y\nMode= ACTIVE\nMeas= 10\nSpan= 10\nSetPntOn= 10\nInteg= " +
+                             std::to_string(c.integ) + "\nExprModl: m\nExprProc: ctrl\n");
+        ASSERT_NE(root, nullptr);
+        auto* a = dynamic_cast<BaseAppl*>(root->FindAppl("ctrl"));
+        auto* y = dynamic_cast<Cvr*>(root->FindCvr("Y"));
+        ASSERT_TRUE(a && y);
+        ASSERT_EQ(y->Integ, c.integ);
+        h.Step(3);
+        ASSERT_EQ(MmbrUpdt(("SetPntOn= " + std::to_string(c.setPoint)).c_str(), y, MmbrFlag::Apply), 0);
+        int checked = 0;
+        for (int s = 0; s < 8; ++s) {
+            h.Step();
+            const int N = root->N;
+            std::vector<float> linear(y->LinPred.Data(), y->LinPred.Data() + y->Eval.Size());
+            // The model's prediction of the plan the step left behind.
+            CurSystem = root;
+            CurAppl = a;
+            CalcWinStart = N;
+            CalcWinEnd = N + a->Npred;
+            MvrHoldFlag = 0;
+            a->Modls->First()->Calc(CalcFlag::RestoreState | CalcFlag::Step);
+            for (int e = 0; e < y->Eval.Size(); ++e) {
+                const double model = y->PredSeries(N + y->Eval[e]);
+                EXPECT_NEAR(linear[size_t(e)], model, 1e-4 * std::max(1.0, std::fabs(model)))
+                    << "step " << N << ", point " << y->Eval[e];
+                checked += std::fabs(model - 10.0) > 0.01;
+            }
+            CurAppl = nullptr;
+        }
+        // The plan did move the output.
+        EXPECT_GT(checked, 0);
     }
 }

@@ -223,7 +223,8 @@ TEST_F(Applications, ForcedOffWhenEveryUsedSubApplicationIsDisqualified)
     EXPECT_EQ(a->ForcedOff, 0);
     EXPECT_EQ(a->GroupStatus, ~0x2);
     EXPECT_EQ(dynamic_cast<Xvr*>(root->FindXvr("d1"))->Status, XvrStatus::TRACKING);
-    EXPECT_EQ(TakeModelCalls(), (std::vector<std::string>{"m:830 2..3", "m:20 3..8"}));
+    // The history pass, then the prediction pass from the saved state.
+    EXPECT_EQ(TakeModelCalls(), (std::vector<std::string>{"m:830 2..3", "m:30 3..8"}));
 }
 
 TEST_F(Applications, NotForcedOffBelowActiveButUnqualifiedVariablesAreStopped)
