@@ -24,7 +24,33 @@
 
 namespace {
 
-constexpr double Unbounded = 1e10;
+// A side without a limit.
+constexpr double Free = HUGE_VAL;
+// The upper bound of a disturbance variable without a companion bound.
+constexpr double DvrHigh = 1e10;
+// A result may pass a limit by this much of the largest number of the
+// limit's row (the rounding of the solver, not an infeasibility).
+constexpr double RowTolerance = 1e-9;
+
+// The tighter of two bounds: the smaller high bound (side -1) or the larger
+// low bound (side 1); a bound that is not a number stays one, to be
+// reported.
+double Tighter(double bound, double extra, int side)
+{
+    if (std::isnan(extra))
+        return extra;
+    return side < 0 ? std::min(bound, extra) : std::max(bound, extra);
+}
+
+// The largest magnitude among the finite values.
+double MaxFinite(std::initializer_list<double> values)
+{
+    double m = 0.0;
+    for (double v : values)
+        if (std::isfinite(v))
+            m = std::max(m, std::fabs(v));
+    return m;
+}
 
 // The gain of the element from input u to Cvr c in a transfer-function
 // model: its last active coefficient times Scale; 0 without an element or
@@ -185,7 +211,8 @@ void CalcLpOpt::Eval(int flags)
         return;
 
     // Gains, and the data of the controlled variables in their controller
-    // scale.
+    // scale. A limit that is off and a missing companion bound leave that
+    // side free (infinite): no placeholder value enters the programme.
     std::vector<std::vector<double>> A(ncvr, std::vector<double>(nmvr));
     for (int i = 0; i < ncvr; ++i)
         for (int j = 0; j < nmvr; ++j)
@@ -194,10 +221,12 @@ void CalcLpOpt::Eval(int flags)
     for (int i = 0; i < ncvr; ++i) {
         Cvr* v = cvrs[i];
         double lim = 0.0;
-        yhi[i] = LimitOn(v->High, N, lim) ? v->Transform(lim) : Unbounded;
-        yhi[i] = std::min(yhi[i], v->Transform(cc[i].hi ? MeasAt(cc[i].hi, N) : Unbounded));
-        ylo[i] = LimitOn(v->Low, N, lim) ? v->Transform(lim) : -Unbounded;
-        ylo[i] = std::max(ylo[i], v->Transform(cc[i].lo ? MeasAt(cc[i].lo, N) : -Unbounded));
+        yhi[i] = LimitOn(v->High, N, lim) ? v->Transform(lim) : Free;
+        if (cc[i].hi)
+            yhi[i] = Tighter(yhi[i], v->Transform(MeasAt(cc[i].hi, N)), -1);
+        ylo[i] = LimitOn(v->Low, N, lim) ? v->Transform(lim) : -Free;
+        if (cc[i].lo)
+            ylo[i] = Tighter(ylo[i], v->Transform(MeasAt(cc[i].lo, N)), 1);
         y0[i] = v->Transform(v->Status < XvrStatus::ADVISORY ? MeasAt(v, N) : v->SSval);
     }
     std::vector<double> uhi(nmvr), ulo(nmvr), u0(nmvr);
@@ -205,45 +234,110 @@ void CalcLpOpt::Eval(int flags)
         Xvr* v = mvrs[j];
         double lim = 0.0;
         if (v->IsKind(XvrKind::Mvr)) {
-            uhi[j] = LimitOn(v->High, N, lim) ? lim : Unbounded;
-            ulo[j] = LimitOn(v->Low, N, lim) ? lim : -Unbounded;
+            uhi[j] = LimitOn(v->High, N, lim) ? lim : Free;
+            ulo[j] = LimitOn(v->Low, N, lim) ? lim : -Free;
             u0[j] = v->Status < XvrStatus::ADVISORY ? MeasAt(v, N) : v->SSval;
         } else {
-            uhi[j] = Unbounded;
+            uhi[j] = DvrHigh;
             ulo[j] = 0.0;
             u0[j] = MeasAt(v, N);
         }
         if (mc[j].hi)
-            uhi[j] = std::min(uhi[j], MeasAt(mc[j].hi, N));
+            uhi[j] = Tighter(uhi[j], MeasAt(mc[j].hi, N), -1);
         if (mc[j].lo)
-            ulo[j] = std::max(ulo[j], MeasAt(mc[j].lo, N));
+            ulo[j] = Tighter(ulo[j], MeasAt(mc[j].lo, N), 1);
     }
-
-    // The programme in x = u - ulo >= 0: rows g x <= b.
-    const int m = 2 * (ncvr + nmvr);
-    std::vector<std::vector<double>> G(m, std::vector<double>(nmvr, 0.0));
-    std::vector<double> b(m);
+    // Every number must be one.
+    auto finite = [N](Xvr* v, std::initializer_list<double> values, bool bounds) {
+        for (double x : values)
+            if (bounds ? std::isnan(x) : !std::isfinite(x)) {
+                LogPrintf("%d: CalcLpOpt ERROR: %s of %s is not a number\n", N, bounds ? "a limit" : "a value",
+                          v->Name());
+                return false;
+            }
+        return true;
+    };
     for (int i = 0; i < ncvr; ++i) {
-        double Ad = 0.0;
+        if (!finite(cvrs[i], {y0[i]}, false) || !finite(cvrs[i], {yhi[i], ylo[i]}, true))
+            return;
         for (int j = 0; j < nmvr; ++j)
-            Ad += A[i][j] * (ulo[j] - u0[j]);
-        G[i] = A[i];
-        b[i] = yhi[i] - y0[i] - Ad;
-        for (int j = 0; j < nmvr; ++j)
-            G[ncvr + i][j] = -A[i][j];
-        b[ncvr + i] = -(ylo[i] - y0[i] - Ad);
+            if (!finite(cvrs[i], {A[i][j]}, false))
+                return;
     }
+    for (int j = 0; j < nmvr; ++j)
+        if (!finite(mvrs[j], {u0[j], c[j]}, false) || !finite(mvrs[j], {uhi[j], ulo[j]}, true))
+            return;
+
+    // The programme's variables x >= 0: u_j = base_j + x with a low limit,
+    // base_j - x with only a high limit, base_j + x' - x'' when free.
+    struct Column {
+        int var;
+        double sign;
+    };
+    std::vector<Column> cols;
+    std::vector<double> base(nmvr);
     for (int j = 0; j < nmvr; ++j) {
-        G[2 * ncvr + j][j] = 1.0;
-        b[2 * ncvr + j] = uhi[j] - ulo[j];
-        G[2 * ncvr + nmvr + j][j] = -1.0;
-        b[2 * ncvr + nmvr + j] = 0.0;
+        if (std::isfinite(ulo[j])) {
+            base[j] = ulo[j];
+            cols.push_back({j, 1.0});
+        } else if (std::isfinite(uhi[j])) {
+            base[j] = uhi[j];
+            cols.push_back({j, -1.0});
+        } else {
+            base[j] = u0[j];
+            cols.push_back({j, 1.0});
+            cols.push_back({j, -1.0});
+        }
     }
+    const int n = int(cols.size());
+
+    // Rows g x <= b: each finite Cvr limit, and the span of each variable
+    // limited on both sides. Each row is scaled to a largest coefficient of
+    // 1, so that the solver's zero threshold means the same in every row.
+    std::vector<std::vector<double>> G;
+    std::vector<double> b;
+    auto addRow = [&](std::vector<double> g, double rhs) {
+        double s = 0.0;
+        for (double x : g)
+            s = std::max(s, std::fabs(x));
+        if (s > 0.0) {
+            for (double& x : g)
+                x /= s;
+            rhs /= s;
+        }
+        G.push_back(std::move(g));
+        b.push_back(rhs);
+    };
+    for (int i = 0; i < ncvr; ++i) {
+        double r0 = y0[i];
+        for (int j = 0; j < nmvr; ++j)
+            r0 += A[i][j] * (base[j] - u0[j]);
+        std::vector<double> g(n);
+        for (int k = 0; k < n; ++k)
+            g[k] = A[i][cols[k].var] * cols[k].sign;
+        if (std::isfinite(yhi[i]))
+            addRow(g, yhi[i] - r0);
+        if (std::isfinite(ylo[i])) {
+            for (double& x : g)
+                x = -x;
+            addRow(g, -(ylo[i] - r0));
+        }
+    }
+    for (int k = 0; k < n; ++k) {
+        const int j = cols[k].var;
+        if (std::isfinite(ulo[j]) && std::isfinite(uhi[j])) {
+            std::vector<double> g(n, 0.0);
+            g[k] = 1.0;
+            addRow(g, uhi[j] - ulo[j]);
+        }
+    }
+    const int m = int(G.size());
+
     // Tableau: the rows with b >= 0 as they are, then the others multiplied
     // by -1 as rows of the form >=.
-    SimplexTableau T = SimplexTableauFor(m, nmvr);
-    for (int j = 0; j < nmvr; ++j)
-        T[1][j + 2] = c[j];
+    SimplexTableau T = SimplexTableauFor(m, n);
+    for (int k = 0; k < n; ++k)
+        T[1][k + 2] = c[cols[k].var] * cols[k].sign;
     int row = 2;
     int m1 = 0;
     for (int pass = 0; pass < 2; ++pass)
@@ -253,35 +347,60 @@ void CalcLpOpt::Eval(int flags)
                 continue;
             const double sign = le ? 1.0 : -1.0;
             T[row][1] = sign * b[r];
-            for (int j = 0; j < nmvr; ++j)
-                T[row][j + 2] = -sign * G[r][j];
+            for (int k = 0; k < n; ++k)
+                T[row][k + 2] = -sign * G[r][k];
             ++row;
             if (le)
                 ++m1;
         }
-    std::vector<int> izrov(nmvr + 1), iposv(m + 1);
+    std::vector<int> izrov(n + 1), iposv(m + 1);
     int icase = 0;
-    Simplx(T, m, nmvr, m1, m - m1, 0, &icase, izrov, iposv, 1e-6);
+    Simplx(T, m, n, m1, m - m1, 0, &icase, izrov, iposv, 1e-6);
     if (icase == SimplexOutcome::Refused)
         return; // logged by the solver; nothing to write
 
-    const bool solved = icase == SimplexOutcome::Optimal;
-    std::vector<double> u(ulo);
+    std::vector<double> u(base);
     for (int i = 1; i <= m; ++i)
-        if (iposv[i] >= 1 && iposv[i] <= nmvr)
-            u[iposv[i] - 1] = ulo[iposv[i] - 1] + T[i + 1][1];
+        if (iposv[i] >= 1 && iposv[i] <= n) {
+            const Column& col = cols[iposv[i] - 1];
+            u[col.var] += col.sign * T[i + 1][1];
+        }
+    std::vector<double> y(y0);
+    for (int i = 0; i < ncvr; ++i)
+        for (int j = 0; j < nmvr; ++j)
+            y[i] += A[i][j] * (u[j] - u0[j]);
+
+    // The solver's word is taken only when the result keeps every limit, to
+    // a tolerance from the numbers of that limit's own row.
+    bool solved = icase == SimplexOutcome::Optimal;
+    if (solved) {
+        auto check = [&](Xvr* v, double value, double lo, double hi, double scale) {
+            const double tol = RowTolerance * scale;
+            const double over = std::max(value - hi, lo - value);
+            if (!(over > tol))
+                return;
+            LogPrintf("%d: CalcLpOpt ERROR: no solution within the limits of %s (%g beyond)\n", N, v->Name(), over);
+            solved = false;
+        };
+        for (int j = 0; j < nmvr; ++j)
+            check(mvrs[j], u[j], ulo[j], uhi[j],
+                  MaxFinite({u[j], u0[j], ulo[j], uhi[j]}));
+        for (int i = 0; i < ncvr; ++i) {
+            double scale = MaxFinite({y0[i], ylo[i], yhi[i], y[i]});
+            for (int j = 0; j < nmvr; ++j)
+                scale = std::max(scale, std::fabs(A[i][j]) * std::max(std::fabs(u[j]), std::fabs(u0[j])));
+            check(cvrs[i], y[i], ylo[i], yhi[i], scale);
+        }
+    }
+
     double z = 0.0;
     for (int j = 0; j < nmvr; ++j) {
         z += c[j] * u[j];
         PutResult(mc[j].res, N, u[j], solved);
     }
-    for (int i = 0; i < ncvr; ++i) {
-        double y = y0[i];
-        for (int j = 0; j < nmvr; ++j)
-            y += A[i][j] * (u[j] - u0[j]);
-        PutResult(cc[i].res, N, cvrs[i]->InvTransform(y), solved);
-    }
+    for (int i = 0; i < ncvr; ++i)
+        PutResult(cc[i].res, N, cvrs[i]->InvTransform(y[i]), solved);
     Set(z, solved);
-    if (!solved)
+    if (icase != SimplexOutcome::Optimal)
         LogPrintf("%d: CalcLpOpt ERROR: SIMPLX failed, ICASE = %d\n", N, icase);
 }

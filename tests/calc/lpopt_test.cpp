@@ -243,3 +243,73 @@ TEST_F(LpOpt, ArgumentAndApplicationErrors)
     EXPECT_EQ(Res("uRES").status, 1);
     EXPECT_EQ(Res("uRES").value, 0.0);
 }
+
+// Limits that are off leave that side free. With y = 2u the largest y
+// reachable from u <= 10 is 20, so any low limit on y above 20 cannot be
+// met, however little above; the mirror image on the other side the same.
+TEST_F(LpOpt, MissingLimitsAreFreeAndEveryLimitIsCheckedOnTheResult)
+{
+    struct Case {
+        const char* name;
+        smpl uHigh, uLow, cHigh, cLow;
+        const char* alg;
+        int good;
+        double u;          // uRES when good
+        const char* line;  // the error line when not good
+    };
+    const smpl off = S(0, 0);
+    const Case cases[] = {
+        {"just out of reach", S(10), off, off, S(20.005), "lpopt(1,1,c,u,1)", 0, 0,
+         "12: CalcLpOpt ERROR: SIMPLX failed, ICASE = -1\n"},
+        {"out of reach below", off, S(-10), S(-20.005), off, "lpopt(1,1,c,u,neg(1))", 0, 0,
+         "12: CalcLpOpt ERROR: SIMPLX failed, ICASE = -1\n"},
+        {"out of reach by less than the solver's threshold", S(10), off, off, S(20.0000004), "lpopt(1,1,c,u,1)", 0,
+         0, "12: CalcLpOpt ERROR: no solution within the limits of c (4e-07 beyond)\n"},
+        {"just in reach", S(10), off, off, S(20), "lpopt(1,1,c,u,1)", 1, 10, ""},
+        {"no Mvr limits, the Cvr's high limit binds", off, off, S(8), S(-4), "lpopt(1,1,c,u,1)", 1, 4, ""},
+        {"no Mvr limits, the Cvr's low limit binds", off, off, S(8), S(-4), "lpopt(1,1,c,u,neg(1))", 1, -2, ""},
+        {"a low limit only", off, S(1), S(8), off, "lpopt(1,1,c,u,1)", 1, 4, ""},
+        {"a high limit only", S(3), off, off, S(-4), "lpopt(1,1,c,u,neg(1))", 1, -2, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        u->High.put(N, k.uHigh);
+        u->Low.put(N, k.uLow);
+        c->High.put(N, k.cHigh);
+        c->Low.put(N, k.cLow);
+        Var<Xvr>("uLPHI")->Meas.put(N, S(100));
+        const size_t before = h.Log().size();
+        int good = -1;
+        const double value = Eval(k.alg, &good);
+        EXPECT_EQ(good, k.good);
+        EXPECT_EQ(h.Log().substr(before), k.line);
+        EXPECT_EQ(Res("uRES").status, k.good);
+        EXPECT_EQ(Res("cRES").status, k.good);
+        if (k.good) {
+            EXPECT_NEAR(value, k.u * (std::string(k.alg).find("neg") == std::string::npos ? 1 : -1), 1e-12);
+            EXPECT_NEAR(Res("uRES").value, k.u, 1e-12);
+            EXPECT_NEAR(Res("cRES").value, 2 * k.u, 1e-12);
+        }
+    }
+
+    // Without limits on u2 and on c2 = -u2 from below, u2 may fall without
+    // end: no optimum.
+    u2->High.put(N, off);
+    u2->Low.put(N, off);
+    const size_t before = h.Log().size();
+    int good = -1;
+    Eval("lpopt(1,1,c2,u2,neg(1))", &good);
+    EXPECT_EQ(good, 0);
+    EXPECT_EQ(h.Log().substr(before), "12: CalcLpOpt ERROR: SIMPLX failed, ICASE = 1\n");
+    EXPECT_EQ(Res("u2RES").status, 0);
+
+    // A present value that is not a number is reported, and nothing is
+    // solved.
+    u->Status = XvrStatus::ACTIVE;
+    u->SSval = std::nanf("");
+    const size_t nanAt = h.Log().size();
+    good = -1;
+    EXPECT_EQ(Eval("lpopt(1,1,c,u,1)", &good), 0.0);
+    EXPECT_EQ(good, 0);
+    EXPECT_EQ(h.Log().substr(nanAt), "12: CalcLpOpt ERROR: a value of u is not a number\n");
+}
