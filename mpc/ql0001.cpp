@@ -28,7 +28,41 @@ constexpr double MachEps = std::numeric_limits<double>::epsilon();
 // active normals counts as zero (the constraint is linearly dependent).
 constexpr double DependentTol = 1e-10;
 
+// Relative size of the smallest Cholesky pivot taken as curvature. Below it
+// the unconstrained minimum the dual method starts from lies so far out
+// that the rounding picked up on the way in spoils the choice of active
+// constraints; such directions are treated as without curvature.
+constexpr double PivotFloor = 1e-10;
+
+// How many times the unit rounding of its terms a computed slack may be off
+// before it counts as a real violation.
+constexpr double RoundingGrowth = 1e4;
+
 inline bool Finite(double v) { return std::fabs(v) <= std::numeric_limits<double>::max(); }
+
+// Euclidean norm of v, without overflow or underflow in the squares.
+double StableNorm(const double* v, int n)
+{
+    double mx = 0.0;
+    for (int i = 0; i < n; ++i)
+        mx = std::max(mx, std::fabs(v[i]));
+    if (mx == 0.0 || !Finite(mx))
+        return mx;
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double t = v[i] / mx;
+        sum += t * t;
+    }
+    return mx * std::sqrt(sum);
+}
+
+// 1 / nrm, or 0 when that is not a finite number (a row too small to be
+// measured counts as an all-zero row).
+inline double InverseNorm(double nrm)
+{
+    const double inv = 1.0 / nrm;
+    return nrm > 0.0 && Finite(inv) ? inv : 0.0;
+}
 
 // Views into WAR.
 struct Layout {
@@ -41,7 +75,9 @@ struct Layout {
     double* u;     // multipliers of the active set, plus the one being added
     double* np;    // normal of the constraint being added
     double* diag0; // diagonal of C as given
-    double* sgn;   // +1, or -1 for an equality added with its sign flipped
+    double* sgn;   // factor of each active constraint's row: its normal is
+                   // sgn a (1 / the row's norm, negated for an equality
+                   // added with its sign flipped; +-1 for a bound)
     double* s;     // slacks of the rows
     double* w;     // inverse norms of the rows (1 for an all-zero row)
     double* t;     // reciprocal lengths of the rotations of a step
@@ -57,6 +93,7 @@ struct Qp {
     const double* xl;
     const double* xu;
     double eps;
+    bool lastDiagIsEps; // C(n,n) holds EPS in place of a zero (the calling convention)
 };
 
 // Packed column j of R starts here.
@@ -78,14 +115,24 @@ int Factorise(const Qp& qp, double* diag0)
         if (!Finite(v))
             return 3;
         diag0[i] = v;
-        scale = std::max(scale, std::fabs(v));
+        // EPS put in place of a zero says nothing about the objective's size.
+        if (!(qp.lastDiagIsEps && i == n - 1))
+            scale = std::max(scale, std::fabs(v));
     }
+    // Without curvature the programme is linear: the shift is measured
+    // against the linear term, so that the unconstrained minimum the dual
+    // method starts from stays within reach of the working precision.
+    for (int i = 0; i < n && scale == 0.0; ++i)
+        scale = std::max(scale, std::fabs(qp.d[i]));
     if (scale == 0.0)
         scale = 1.0;
     // The smallest shift used: large enough that the regularised matrix has
     // a condition number the dual method handles comfortably, small enough
-    // to act only as a tie-break on directions without curvature.
+    // to act only as a tie-break on directions without curvature. A pivot
+    // below PivotFloor of the scale shows such a direction too, one that
+    // rounding has left barely positive: it is shifted like a zero one.
     const double minShift = std::sqrt(MachEps) * scale;
+    const double minPivot = PivotFloor * scale;
     double shift = 0.0;
     for (int attempt = 0;; ++attempt) {
         if (attempt > 0) {
@@ -98,8 +145,15 @@ int Factorise(const Qp& qp, double* diag0)
         }
         double p = 0.0;
         const int k = qp.k.choleskyLower(c, ldc, n, diag0, shift, &p);
-        if (k < 0)
-            return 0;
+        if (k < 0) {
+            p = Inf;
+            for (int j = 0; j < n; ++j) {
+                const double l = c[j + static_cast<long>(j) * ldc];
+                p = std::min(p, l * l);
+            }
+            if (p >= minPivot)
+                return 0;
+        }
         if (!Finite(p))
             return 3;
         if (attempt > 200)
@@ -199,27 +253,78 @@ private:
         return false;
     }
 
-    // Normal of constraint id times sign into np.
-    void GatherNormal(int id, double sign)
+    // The normal of constraint id, scaled to length 1, into np; returns the
+    // factor f from the constraint's own row (1 for a bound, 0 for an
+    // all-zero row, np then zero): the active set holds f (a x + b) >= 0,
+    // whatever the size of the row's numbers.
+    double GatherNormal(int id)
     {
+        pending_ = id;
         const int n = qp_.n;
         double* np = ws_.np;
+        double f = 1.0;
         if (id < qp_.m) {
             const double* ai = qp_.a + id;
             for (int k = 0; k < n; ++k)
-                np[k] = sign * ai[static_cast<long>(k) * qp_.lda];
+                np[k] = ai[static_cast<long>(k) * qp_.lda];
+            f = InverseNorm(StableNorm(np, n));
+            for (int k = 0; k < n; ++k)
+                np[k] *= f;
         } else {
             std::memset(np, 0, sizeof(double) * n);
-            np[(id - qp_.m) % n] = id < qp_.m + n ? sign : -sign;
+            np[(id - qp_.m) % n] = id < qp_.m + n ? 1.0 : -1.0;
         }
+        pendingScale_ = f;
+        return f;
     }
 
     enum class Step { Full, Partial, Infeasible };
     Step TakeStep(double* sp);
-    void AddConstraint(int id, double sign);
+    void AddConstraint(int id, double scale);
     void DropConstraint(int l);
     void Refine();
     bool FindViolated(double tol, int* p, double* sp);
+
+    // How far a constraint dependent on the active ones (its unit normal,
+    // in np, the combination N_A r of theirs, r from the step just tried)
+    // may miss while they hold, in its scaled slack: its own tolerance tol
+    // (a distance), or what their tolerance passes on to it,
+    // tol (1 + sum |r_j|), as far as the rounding of the combination can
+    // explain that (x carries the rounding of the point the method started
+    // from).
+    double ImpliedTolerance(double tol) const
+    {
+        const double own = pendingScale_ > 0.0 ? 1.0 : 0.0;
+        double norms = own;
+        double consts = std::fabs(pendingScale_ * Constant(pending_));
+        for (int j = 0; j < q_; ++j) {
+            const double rj = std::fabs(ws_.r[j]);
+            norms += rj;
+            consts += rj * std::fabs(ws_.sgn[j] * Constant(act_[j]));
+        }
+        double xMax = xStart_;
+        for (int i = 0; i < qp_.n; ++i)
+            xMax = std::max(xMax, std::fabs(ws_.x[i]));
+        return std::max(tol * own, std::min(tol * norms, RoundingGrowth * MachEps * (norms * xMax + consts)));
+    }
+
+    // Lets constraint id miss by twice its slack sp (< 0) for the rest of
+    // the call: a row by a smaller weight of its violation (in the mirrored
+    // layout the weight is shared with the mirror row), the bounds by a
+    // wider margin.
+    void Tolerate(int id, double sp, double tol)
+    {
+        if (id >= qp_.m) {
+            boundTol_ = std::max(boundTol_, -2.0 * sp);
+            return;
+        }
+        const int r0 = qp_.me, h = (qp_.m - qp_.me) / 2;
+        int k = id - r0;
+        if (paired_ && k >= h)
+            k -= h;
+        double& w = ws_.w[r0 + k];
+        w = std::min(w, 0.5 * tol / -sp);
+    }
 
     // Largest distance of x from an equality row or an active constraint
     // (all-zero rows excluded). Called right after a sweep at x, whose
@@ -240,15 +345,47 @@ private:
         return worst;
     }
 
+    // Euclidean norm of row i, without overflow or underflow.
     double RowNorm(int i) const
     {
         const double* ai = qp_.a + i;
-        double nrm = 0.0;
+        const long lda = qp_.lda;
+        double mx = 0.0;
+        for (int k = 0; k < qp_.n; ++k)
+            mx = std::max(mx, std::fabs(ai[k * lda]));
+        if (mx == 0.0 || !Finite(mx))
+            return mx;
+        double sum = 0.0;
         for (int k = 0; k < qp_.n; ++k) {
-            const double v = ai[static_cast<long>(k) * qp_.lda];
-            nrm += v * v;
+            const double v = ai[k * lda] / mx;
+            sum += v * v;
         }
-        return std::sqrt(nrm);
+        return mx * std::sqrt(sum);
+    }
+
+    // 1 / the norm of each of the count inequality rows from r0, from the
+    // sums of squares in w (as the sweep left them): where a square
+    // overflowed or underflowed, from the row itself (1 for an all-zero row).
+    void InverseRowNorms(double* w, int r0, int count) const
+    {
+        for (int i = 0; i < count; ++i) {
+            const double q = w[i];
+            if (q >= SafeSquareMin && q <= SafeSquareMax) {
+                w[i] = 1.0 / std::sqrt(q);
+            } else {
+                const double inv = InverseNorm(RowNorm(r0 + i));
+                w[i] = inv > 0.0 ? inv : 1.0;
+            }
+        }
+    }
+
+    // The constant of constraint id: its slack at x = 0.
+    double Constant(int id) const
+    {
+        if (id < qp_.m)
+            return qp_.b[id];
+        const int i = (id - qp_.m) % qp_.n;
+        return id < qp_.m + qp_.n ? -qp_.xl[i] : qp_.xu[i];
     }
 
     double Slack(int id) const
@@ -269,6 +406,14 @@ private:
     int drop_ = -1;
     bool firstSweep_ = true;
     bool paired_ = false; // second half of the inequality rows mirrors the first
+    // Sums of squares in this range cannot have overflowed or lost their
+    // terms to underflow.
+    static constexpr double SafeSquareMin = 1e-280;
+    static constexpr double SafeSquareMax = 1e280;
+    double boundTol_ = 0.0; // margin the bounds may be missed by (see Tolerate)
+    int pending_ = -1;      // the constraint being added
+    double pendingScale_ = 0.0; // its factor from GatherNormal
+    double xStart_ = 0.0;   // largest |x_i| of the unconstrained minimum
 };
 
 // One step towards satisfying the constraint whose normal is in np and
@@ -337,11 +482,17 @@ Solver::Step Solver::TakeStep(double* sp)
     }
 
     // Partial step: the largest step that keeps the multipliers of the
-    // active inequalities non-negative.
+    // active inequalities non-negative. Entries of r at the level of the
+    // rounding of r itself are zeros: a ratio with one would be a step of
+    // any size, taken on noise.
+    double rMax = 0.0;
+    for (int j = 0; j < q_; ++j)
+        rMax = std::max(rMax, std::fabs(r[j]));
+    const double rTol = DependentTol * rMax;
     double t1 = Inf;
     int l = -1;
     for (int j = qe_; j < q_; ++j)
-        if (r[j] > 0.0) {
+        if (r[j] > rTol) {
             const double t = u[j] / r[j];
             if (t < t1) {
                 t1 = t;
@@ -364,6 +515,9 @@ Solver::Step Solver::TakeStep(double* sp)
     }
     for (int j = 0; j < q_; ++j)
         u[j] -= t * r[j];
+    // An inequality whose r was taken as zero may end a rounding below 0.
+    for (int j = qe_; j < q_; ++j)
+        u[j] = std::max(u[j], 0.0);
     u[q_] += t;
     if (full)
         return Step::Full;
@@ -371,14 +525,16 @@ Solver::Step Solver::TakeStep(double* sp)
     return Step::Partial;
 }
 
-void Solver::AddConstraint(int id, double sign)
+// scale: the factor of the constraint's own row, its sign included, that
+// gave the normal in np.
+void Solver::AddConstraint(int id, double scale)
 {
     // R gains the column dv[0..q] (dv[q] = hq after the rotations).
     double* col = ws_.R + Rcol(q_);
     for (int j = 0; j <= q_; ++j)
         col[j] = ws_.dv[j];
     act_[q_] = id;
-    ws_.sgn[q_] = sign;
+    ws_.sgn[q_] = scale;
     ++q_;
     if (id < qp_.me)
         ++qe_;
@@ -438,11 +594,11 @@ bool Solver::FindViolated(double tol, int* p, double* sp)
         paired_ = nin >= 2 && nin % 2 == 0
                   && qp_.k.sweepPairsFirst(a, qp_.lda, h, n, x, b, b + h, s, s + h, w);
         if (paired_) {
-            qp_.k.inverseNorms(w, w, h);
+            InverseRowNorms(w, r0, h);
             std::memcpy(w + h, w, sizeof(double) * h);
         } else {
             qp_.k.sweepWithSquares(a, qp_.lda, nin, n, x, b, s, w);
-            qp_.k.inverseNorms(w, w, nin);
+            InverseRowNorms(w, r0, nin);
         }
     }
     double best = 0.0;
@@ -466,43 +622,51 @@ bool Solver::FindViolated(double tol, int* p, double* sp)
     }
     double bestBound = 0.0;
     const int bound = qp_.k.boundsArgMin(x, qp_.xl, qp_.xu, n, &bestBound);
-    if (bound >= 0 && bestBound < best) {
+    if (bound >= 0 && bestBound < std::min(best, -boundTol_)) {
         *p = qp_.m + bound; // lower bounds m.., upper bounds m+n..
         *sp = bestBound;
     }
     return true;
 }
 
-// Moves x so that the active constraints hold exactly again, without
-// disturbing stationarity: with J'N_A = [R; 0], the step dx = J1 y with
-// R'y = -s_A gives N_A'dx = -s_A, and H dx = N_A du with du = R^-1 y.
+// Recomputes x and the multipliers of the active set from the factors
+// alone, which makes the active constraints hold and x stationary again to
+// working precision, however x was reached (the way in from a far
+// unconstrained minimum costs digits that the steps cannot give back).
+// With x = J y, x'Hx = y'y: the active constraints fix y1 by R'y1 = -b_A
+// (their constants, signed as added), y2 = -J2'd minimises the rest, and
+// stationarity J'(Hx + d) = [R u; 0] gives R u = y1 + J1'd.
 void Solver::Refine()
 {
     const int n = qp_.n;
+    const double* J = ws_.J;
+    const double* R = ws_.R;
+    double* t = ws_.dv;
     double* y = ws_.z;
+    qp_.k.gemvT(J, n, n, n, qp_.d, t);
     for (int j = 0; j < q_; ++j) {
-        const double* rj = ws_.R + Rcol(j);
-        double sum = -ws_.sgn[j] * Slack(act_[j]);
+        const double* rj = R + Rcol(j);
+        double sum = -ws_.sgn[j] * Constant(act_[j]);
         for (int k = 0; k < j; ++k)
             sum -= rj[k] * y[k];
         y[j] = sum / rj[j];
     }
-    for (int j = 0; j < q_; ++j) {
-        const double* col = ws_.J + static_cast<long>(j) * n;
-        for (int i = 0; i < n; ++i)
-            ws_.x[i] += y[j] * col[i];
-    }
+    for (int j = q_; j < n; ++j)
+        y[j] = -t[j];
+    double* x = ws_.x;
+    std::memset(x, 0, sizeof(double) * n);
+    for (int j = 0; j < n; ++j)
+        if (y[j] != 0.0)
+            qp_.k.axpy(x, y[j], J + static_cast<long>(j) * n, n);
+    double* u = ws_.u;
     for (int j = q_ - 1; j >= 0; --j) {
-        double sum = y[j];
+        double sum = y[j] + t[j];
         for (int k = j + 1; k < q_; ++k)
-            sum -= ws_.R[Rcol(k) + j] * ws_.r[k];
-        ws_.r[j] = sum / ws_.R[Rcol(j) + j];
+            sum -= R[Rcol(k) + j] * u[k];
+        u[j] = sum / R[Rcol(j) + j];
     }
-    for (int j = 0; j < q_; ++j) {
-        ws_.u[j] += ws_.r[j];
-        if (j >= qe_ && ws_.u[j] < 0.0)
-            ws_.u[j] = 0.0;
-    }
+    for (int j = qe_; j < q_; ++j)
+        u[j] = std::max(u[j], 0.0);
 }
 
 int Solver::Run(bool factorise, int* iter)
@@ -540,6 +704,9 @@ int Solver::Run(bool factorise, int* iter)
             mx = std::max(mx, std::fabs(x[i]));
         return mx;
     };
+    // How far out the dual method starts: the steps in from there carry
+    // rounding of that size.
+    xStart_ = xScale();
 
     // Equalities first, each made active; an equality satisfied at x gets
     // the sign that makes its slack non-positive.
@@ -547,13 +714,9 @@ int Solver::Run(bool factorise, int* iter)
         double s = RowSlack(qp_, j, x);
         if (!Finite(s))
             return 3;
-        GatherNormal(j, 1.0);
-        double nrm = 0.0;
-        for (int k = 0; k < n; ++k)
-            nrm += ws_.np[k] * ws_.np[k];
-        nrm = std::sqrt(nrm);
-        const double tol = qp_.eps * xScale() * (nrm > 0.0 ? nrm : 1.0);
-        if (nrm == 0.0) {
+        const double f = GatherNormal(j);
+        const double tol = qp_.eps * xScale() * (f > 0.0 ? 1.0 / f : 1.0);
+        if (f == 0.0) {
             if (std::fabs(s) <= tol)
                 continue;
             return 10 + j + 1;
@@ -562,18 +725,26 @@ int Solver::Run(bool factorise, int* iter)
         if (sign < 0.0)
             for (int k = 0; k < n; ++k)
                 ws_.np[k] = -ws_.np[k];
-        double sp = sign * s;
+        double sp = sign * s * f;
         ws_.u[q_] = 0.0;
         if (*iter > maxIter_)
             return 1;
         ++*iter;
         const Step st = TakeStep(&sp);
         if (st == Step::Infeasible) {
-            if (std::fabs(s) <= tol)
-                continue; // dependent on earlier equalities and consistent
+            // Dependent on earlier equalities: consistent when it holds at
+            // x, once x meets those exactly again (the way from a far
+            // unconstrained minimum costs digits), to the tolerance they
+            // pass on to it.
+            if (std::fabs(s) > tol) {
+                Refine();
+                s = RowSlack(qp_, j, x);
+            }
+            if (std::fabs(s) * f <= ImpliedTolerance(qp_.eps * xScale()))
+                continue;
             return 10 + j + 1;
         }
-        AddConstraint(j, sign);
+        AddConstraint(j, sign * f);
     }
 
     // Inequalities and bounds.
@@ -587,8 +758,11 @@ int Solver::Run(bool factorise, int* iter)
             return 3;
         if (p < 0) {
             // Rounding may have moved x off the equalities (not in the
-            // sweep) or off the active constraints.
-            if (ActiveResidual() <= tol)
+            // sweep) or off the active constraints; from a far start it
+            // also leaves x short of stationary, which the recomputation
+            // mends (the slacks are then swept once more).
+            const bool roundedFar = MachEps * xStart_ > 1e-3 * tol;
+            if (ActiveResidual() <= tol && (refined || !roundedFar))
                 return 0;
             if (refined)
                 return 2;
@@ -609,7 +783,10 @@ int Solver::Run(bool factorise, int* iter)
             continue;
         }
 
-        GatherNormal(p, 1.0);
+        const double f = GatherNormal(p);
+        if (f == 0.0)
+            return 10 + p + 1; // an all-zero row that its constant violates
+        sp *= f;
         ws_.u[q_] = 0.0;
         for (;;) {
             if (*iter > maxIter_)
@@ -619,17 +796,29 @@ int Solver::Run(bool factorise, int* iter)
             if (st == Step::Infeasible) {
                 // A constraint through a degenerate vertex can look violated
                 // only because of rounding in x: correct x and look again
-                // before calling the constraints inconsistent. Only when no
+                // before calling the constraints inconsistent (only when no
                 // partial step has given p a multiplier yet: dropping that
-                // multiplier would break stationarity.
-                if (refined || ws_.u[q_] != 0.0)
-                    return 10 + p + 1;
-                refined = true;
-                Refine();
-                break;
+                // multiplier would break stationarity).
+                if (!refined && ws_.u[q_] == 0.0) {
+                    refined = true;
+                    Refine();
+                    break;
+                }
+                // p is a combination of the active constraints, each of
+                // which holds to the tolerance: within the tolerance they
+                // pass on to p, p is met as well as they are, and is
+                // measured against that from now on. x and the multipliers
+                // are recomputed for the active set without p.
+                if (-sp <= ImpliedTolerance(tol)) {
+                    Tolerate(p, sp / f, tol);
+                    refined = true;
+                    Refine();
+                    break;
+                }
+                return 10 + p + 1;
             }
             if (st == Step::Full) {
-                AddConstraint(p, 1.0);
+                AddConstraint(p, f);
                 refined = false;
                 break;
             }
@@ -659,7 +848,8 @@ int ql0001(const int* m, const int* me, const int* mmax, const int* n, const int
     // A zero last diagonal element of C becomes EPS before anything else,
     // as the calling convention promises.
     double& cLast = c[(static_cast<long>(NMAX) - 1) * NMAX + (NMAX - 1)];
-    if (cLast == 0.0)
+    const bool lastIsEps = cLast == 0.0;
+    if (lastIsEps)
         cLast = *eps;
 
     const long needWar = 3L * NMAX * NMAX / 2 + 10L * NMAX + M + MMAX + 1;
@@ -684,8 +874,9 @@ int ql0001(const int* m, const int* me, const int* mmax, const int* n, const int
     ws.s = p;     p += M;
     ws.w = p;     p += MMAX;
 
-    Qp qp{QpKernelsForCpu(), M, ME, N, MMAX, NMAX, c, d, a, b, xl, xu, 0.0};
+    Qp qp{QpKernelsForCpu(), M, ME, N, MMAX, NMAX, c, d, a, b, xl, xu, 0.0, false};
     qp.eps = (*eps > 0.0 && Finite(*eps)) ? *eps : 0.0;
+    qp.lastDiagIsEps = lastIsEps && NMAX == N;
 
     const int maxIter = Ql0001IterLimitOverride >= 0 ? Ql0001IterLimitOverride : 40 * (M + N);
     const bool factorise = iwar[0] != 0;

@@ -47,11 +47,21 @@
 //                On return IWAR(1..NACT) holds the indices of the active
 //                constraints in the numbering of U.
 //   EPS          accuracy: constraints violated by less than EPS (in distance
-//                to the constraint, relative to max(1, |x|)) count as met
+//                to the constraint, relative to max(1, |x|)) count as met.
+//                At a degenerate point, a constraint that is a combination of
+//                the active ones counts as met within what their accuracy
+//                passes on to it, as far as rounding explains the miss.
 //   ITER         out: 1 + the number of iterations performed
 //
+// Rows are measured by their length, so their numbers may have any size
+// whose products stay finite.
+//
 // When C is not positive definite, a multiple of the identity is added to it
-// (the smallest that gives the factorisation a safe margin).
+// (the smallest that gives the factorisation a safe margin); so is it when
+// C has curvature below 1e-10 of its largest diagonal element in some
+// direction. The multiple is measured against C, or against D when C is
+// zero (a linear programme). The result then meets the optimality
+// conditions of the original data up to that tie-break (relative 1e-8).
 //
 // The function keeps no state between calls and is re-entrant; it allocates
 // nothing. It always returns 0; the outcome is IFAIL.

@@ -98,6 +98,24 @@ std::vector<HandCase> HandCases()
     cs.push_back({"SemiDefiniteFreeVariable",
                   QpProblem::FromRows(2, {0, 0, 0, 2}, {0, -2}, {1, 1}, {-3}, 0, {-5, -5}, {5, 5}),
                   0, {2, 1}, {}, 1e-7});
+    // No curvature at all (the zero C(2,2) becomes EPS): min x1 + x2 with
+    // x1 + x2 >= 1 in the box; the tie-break takes the point nearest 0,
+    // up to the pull of EPS on x2.
+    cs.push_back({"LinearObjective",
+                  QpProblem::FromRows(2, {0, 0, 0, 0}, {1, 1}, {1, 1}, {-1}, 0, {0, 0}, {5, 5}),
+                  0, {0.5, 0.5}, {}, 1e-4});
+    // Rows whose squares overflow or underflow: x1 >= 1 written as
+    // 1e155 x1 - 1e155 >= 0 or 1e-170 x1 - 1e-170 >= 0, and x1 + x2 = 2
+    // with numbers of 1e155; min 1/2|x|^2 within +-10.
+    cs.push_back({"HugeRow",
+                  QpProblem::FromRows(2, {1, 0, 0, 1}, {0, 0}, {1e155, 0}, {-1e155}, 0, {-10, -10}, {10, 10}),
+                  0, {1, 0}, {}});
+    cs.push_back({"TinyRow",
+                  QpProblem::FromRows(2, {1, 0, 0, 1}, {0, 0}, {1e-170, 0}, {-1e-170}, 0, {-10, -10}, {10, 10}),
+                  0, {1, 0}, {}});
+    cs.push_back({"HugeEqualityRow",
+                  QpProblem::FromRows(2, {1, 0, 0, 1}, {0, 0}, {1e155, 1e155}, {-2e155}, 1, {-10, -10}, {10, 10}),
+                  0, {1, 1}, {}});
     // Infeasible: x1 - 1 >= 0 and -x1 >= 0. The first is met first; the
     // second cannot be met then: IFAIL 10 + 2.
     cs.push_back({"InconsistentRows",
