@@ -4,13 +4,15 @@
 
 namespace {
 
-// Writes n values "%g " from p, stepping by stride.
+// Writes n values from p, stepping by stride, each followed by a blank:
+// 17 significant digits, so that the script reads back the very numbers
+// the solver got (six digits can turn a singular objective indefinite).
 void Values(FILE* f, const double* p, long long n, long long stride)
 {
     if (!p)
         return;
     for (long long k = 0; k < n; ++k)
-        std::fprintf(f, "%g ", p[k * stride]);
+        std::fprintf(f, "%.17g ", p[k * stride]);
 }
 
 // "\n <name> = [ v1 v2 ... ]';\n": a column vector of n values.

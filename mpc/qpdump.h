@@ -34,8 +34,10 @@ FILE* BeginQpDump(float linErrorLim, QpDumpKind kind, int N, int pass);
 
 // Writes the problem of one solver call as a MATLAB script body. The
 // arguments are those of the solver call (ql0001.h), in its order, after
-// the open file: C is NMAX x N and A MMAX x N, both by columns. Writes text
-// only; U, IOUT, IFAIL, IPRINT and the work arrays are not written out.
+// the open file: C is NMAX x N and A MMAX x N, both by columns. Every
+// number is written with 17 significant digits, so that it reads back
+// exactly. Writes text only; U, IOUT, IFAIL, IPRINT and the work arrays are
+// not written out.
 // A line notes an LWAR below 3*NMAX*NMAX/2 + 10*NMAX + 2*MMAX or an LIWAR
 // below N.
 void WriteQpMatlab(FILE* file, int M, int ME, int MMAX, int N, int NMAX, int MNN, const double* C,

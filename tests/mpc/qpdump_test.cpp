@@ -11,6 +11,8 @@
 #include <QDir>
 
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,16 +87,16 @@ TEST(QpDump, ScriptOfASmallProblem)
         "",
         " x = [ 0 1.5 ]';",
         "",
-        " xl = [ -10 -1e+10 ]';",
+        " xl = [ -10 -10000000000 ]';",
         "",
-        " xu = [ 10 1e+10 ]';",
+        " xu = [ 10 10000000000 ]';",
         "",
         " C = [ ... ",
         "2 0.5 ; ... ",
         "0.25 1 ; ... ",
         "];",
         "",
-        " d = [ -0.333333 0.25 ]';",
+        " d = [ -0.33333333333333331 0.25 ]';",
         "",
         " A = [ ... ",
         "1 1 ; ... ",
@@ -111,6 +113,62 @@ TEST(QpDump, ScriptOfASmallProblem)
     EXPECT_EQ(Lines(text), expected);
     // The script ends with an empty line after the call.
     EXPECT_EQ(text.substr(text.size() - 4), ");\n\n");
+}
+
+// The numbers between "<name> = [" and the closing "]" of a dump.
+std::vector<double> ReadBack(const std::string& text, const std::string& name)
+{
+    std::vector<double> values;
+    const std::string open = "\n " + name + " = [";
+    const size_t at = text.find(open);
+    if (at == std::string::npos)
+        return values;
+    const size_t from = at + open.size();
+    std::istringstream in(text.substr(from, text.find(']', from) - from));
+    for (std::string token; in >> token;)
+        if (token != "..." && token != ";")
+            values.push_back(std::strtod(token.c_str(), nullptr));
+    return values;
+}
+
+TEST(QpDump, EveryNumberReadsBackExactly)
+{
+    // A steady-state objective of rank one, C = v v': rounded to six digits
+    // its entries make an indefinite matrix; and numbers at the ends of the
+    // range of doubles.
+    Problem p = Small();
+    const double v[2] = {1.0 / 3, 2.0 / 7};
+    p.c = {v[0] * v[0], v[1] * v[0], v[0] * v[1], v[1] * v[1]};
+    p.d = {0.1, -2.0 / 3};
+    p.a = {1e-300, 4.9406564584124654e-324, 1.7976931348623157e308, -0.7};
+    p.b = {123456789.123456789, -1e-17};
+    p.xl = {-std::numeric_limits<double>::infinity(), 1.0 / 7};
+    p.xu = {3.141592653589793, std::numeric_limits<double>::infinity()};
+    p.x = {2.0 / 3, -5e-9};
+    const std::string text = Dump(p);
+    const struct {
+        const char* name;
+        std::vector<double> values; // in the order written (matrices by rows)
+    } expected[] = {
+        {"x", p.x},
+        {"xl", p.xl},
+        {"xu", p.xu},
+        {"C", {p.c[0], p.c[2], p.c[1], p.c[3]}},
+        {"d", p.d},
+        {"A", {p.a[0], p.a[2], p.a[1], p.a[3]}},
+        {"b", p.b},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.name);
+        const std::vector<double> got = ReadBack(text, e.name);
+        ASSERT_EQ(got.size(), e.values.size()) << text;
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i], e.values[i]) << i;
+    }
+    // The objective read back is still singular: det C = 0 exactly as
+    // computed from the same products.
+    const std::vector<double> c = ReadBack(text, "C");
+    EXPECT_EQ(c[0] * c[3] - c[1] * c[2], p.c[0] * p.c[3] - p.c[1] * p.c[2]);
 }
 
 TEST(QpDump, ShortWorkArraysAndWiderLeadingDimensions)
