@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ struct RandomFamily {
     bool degenerate = false;   // no interior, dependent rows, fixed variables
     double rowDecades = 0;     // each row (with its mirror) times 10^(+-this at most)
     double kktTol = 1e-8;      // on every residual of the optimality conditions
+    int size = 0;              // when set: the number of variables
+    int rank = -1;             // when set: the rank of a semi-definite C
 };
 
 std::ostream& operator<<(std::ostream& os, const RandomFamily& f) { return os << f.name; }
@@ -169,12 +172,16 @@ QpProblem RandomProblem(const RandomFamily& f, unsigned seed)
     std::normal_distribution<double> g(0.0, 1.0);
     QpProblem p;
     p.n = nDist(rng);
+    if (f.size > 0)
+        p.n = f.size;
     const int n = p.n;
     const int pairs = std::uniform_int_distribution<int>(0, 2 * n)(rng);
     p.me = std::uniform_int_distribution<int>(0, n / 2)(rng);
     p.m = p.me + (f.pairedRows ? 2 * pairs : pairs + n / 2);
     if (f.semiDefinite) {
-        const int rank = std::uniform_int_distribution<int>(0, n - 1)(rng);
+        int rank = std::uniform_int_distribution<int>(0, n - 1)(rng);
+        if (f.rank >= 0)
+            rank = f.rank;
         p.C = RandomSemiDefinite(n, rank, f.condition, f.scale, rng);
     } else {
         p.C = RandomSpd(n, f.condition, f.scale, rng);
@@ -330,6 +337,30 @@ TEST_P(RandomQp, SolutionsMeetTheOptimalityConditions)
     // The families are built so that the constraints matter.
     EXPECT_GT(activeRows, 150);
     EXPECT_GT(activeBounds, 150);
+}
+
+TEST(RandomQpNearlySemiDefinite, RankElevenOfTwentyThreeWithoutInteriorAndAnyShift)
+{
+    // An objective of rank 11 in 23 variables over a feasible set without
+    // interior, as it stands and with t I added for t from the band where
+    // such problems came out inconsistent.
+    RandomFamily f{"RankEleven"};
+    f.degenerate = true;
+    f.semiDefinite = true;
+    f.size = 23;
+    f.rank = 11;
+    for (unsigned seed = 1; seed <= 40; ++seed)
+        for (double t : {0.0, 1e-12, 3e-8, 5e-8, 1e-7, 3e-7}) {
+            char trace[64];
+            std::snprintf(trace, sizeof trace, "seed %u, t %g", seed, t);
+            SCOPED_TRACE(trace);
+            QpProblem p = RandomProblem(f, seed);
+            for (int i = 0; i < p.n; ++i)
+                p.C[i + i * p.n] += t;
+            const QpResult r = SolveQp(p, QpCall{1e-10});
+            ASSERT_EQ(r.ifail, 0);
+            EXPECT_LT(CheckKkt(p, r.x, r.u).Worst(), 1e-7);
+        }
 }
 
 // Degenerate families: the feasible set without interior, dependent rows
