@@ -265,9 +265,13 @@ private:
         double f = 1.0;
         if (id < qp_.m) {
             const double* ai = qp_.a + id;
-            for (int k = 0; k < n; ++k)
-                np[k] = ai[static_cast<long>(k) * qp_.lda];
-            f = InverseNorm(StableNorm(np, n));
+            double sq = 0.0;
+            for (int k = 0; k < n; ++k) {
+                const double v = ai[static_cast<long>(k) * qp_.lda];
+                np[k] = v;
+                sq += v * v;
+            }
+            f = sq >= SafeSquareMin && sq <= SafeSquareMax ? 1.0 / std::sqrt(sq) : InverseNorm(StableNorm(np, n));
             for (int k = 0; k < n; ++k)
                 np[k] *= f;
         } else {
@@ -364,15 +368,34 @@ private:
     }
 
     // 1 / the norm of each of the count inequality rows from r0, from the
-    // sums of squares in w (as the sweep left them): where a square
-    // overflowed or underflowed, from the row itself (1 for an all-zero row).
-    void InverseRowNorms(double* w, int r0, int count) const
+    // sums of squares in w (as the sweep left them); with paired set, the
+    // rows from r0 + count mirror them and share their weights. Where a
+    // square overflowed (weight 0) or lost digits to underflow (weight
+    // beyond 1e140), the row's own norm decides. A vanished square (weight
+    // 1, as for an all-zero row) is checked only with a constant near 0:
+    // with any other constant, a row too small to square sits so far from
+    // its boundary that it counts as met, or as unmeetable, just as an
+    // all-zero row with that constant. The vector kernels rule all three
+    // out at once in the common case.
+    void InverseRowNorms(double* w, int r0, int count, bool paired) const
     {
+        qp_.k.inverseNorms(w, w, count);
+        const double* b = qp_.b + r0;
+        double least = Inf;
+        bool finite = true;
+        qp_.k.argMinScaledChecked(w, w, count, &least, &finite);
+        bool suspect = !(least > 0.0) || !(qp_.k.dot(w, w, count) <= 1e280);
+        for (int half = 0; half < (paired ? 2 : 1) && !suspect; ++half) {
+            least = Inf;
+            qp_.k.argMinScaledChecked(b + half * count, b + half * count, count, &least, &finite);
+            suspect = !(least >= 1e-200);
+        }
+        if (!suspect)
+            return;
         for (int i = 0; i < count; ++i) {
-            const double q = w[i];
-            if (q >= SafeSquareMin && q <= SafeSquareMax) {
-                w[i] = 1.0 / std::sqrt(q);
-            } else {
+            const double v = w[i];
+            const bool nearZero = std::fabs(b[i]) < 1e-100 || (paired && std::fabs(b[count + i]) < 1e-100);
+            if (v == 0.0 || v > 1e140 || (v == 1.0 && nearZero)) {
                 const double inv = InverseNorm(RowNorm(r0 + i));
                 w[i] = inv > 0.0 ? inv : 1.0;
             }
@@ -409,7 +432,7 @@ private:
     // Sums of squares in this range cannot have overflowed or lost their
     // terms to underflow.
     static constexpr double SafeSquareMin = 1e-280;
-    static constexpr double SafeSquareMax = 1e280;
+    static constexpr double SafeSquareMax = 1e300;
     double boundTol_ = 0.0; // margin the bounds may be missed by (see Tolerate)
     int pending_ = -1;      // the constraint being added
     double pendingScale_ = 0.0; // its factor from GatherNormal
@@ -594,11 +617,11 @@ bool Solver::FindViolated(double tol, int* p, double* sp)
         paired_ = nin >= 2 && nin % 2 == 0
                   && qp_.k.sweepPairsFirst(a, qp_.lda, h, n, x, b, b + h, s, s + h, w);
         if (paired_) {
-            InverseRowNorms(w, r0, h);
+            InverseRowNorms(w, r0, h, true);
             std::memcpy(w + h, w, sizeof(double) * h);
         } else {
             qp_.k.sweepWithSquares(a, qp_.lda, nin, n, x, b, s, w);
-            InverseRowNorms(w, r0, nin);
+            InverseRowNorms(w, r0, nin, false);
         }
     }
     double best = 0.0;
