@@ -105,7 +105,7 @@ inline int Rcol(int j) { return j * (j + 1) / 2; }
 // Factorises C, adding a multiple of the identity when C is not safely
 // positive definite. The strict upper triangle of C is left as given, so a
 // retry can rebuild the matrix from it. Returns 0, or 3 for non-finite data.
-int Factorise(const Qp& qp, double* diag0)
+int Factorise(const Qp& qp, double* diag0, double* shiftUsed)
 {
     const int n = qp.n, ldc = qp.ldc;
     double* c = qp.c;
@@ -151,8 +151,10 @@ int Factorise(const Qp& qp, double* diag0)
                 const double l = c[j + static_cast<long>(j) * ldc];
                 p = std::min(p, l * l);
             }
-            if (p >= minPivot)
+            if (p >= minPivot) {
+                *shiftUsed = shift;
                 return 0;
+            }
         }
         if (!Finite(p))
             return 3;
@@ -253,16 +255,19 @@ private:
         return false;
     }
 
-    // The normal of constraint id, scaled to length 1, into np; returns the
-    // factor f from the constraint's own row (1 for a bound, 0 for an
-    // all-zero row, np then zero): the active set holds f (a x + b) >= 0,
-    // whatever the size of the row's numbers.
+    // The normal of constraint id, scaled to length 1: np times npScale_
+    // (the row as it is and its factor, or the row already scaled when its
+    // squares would over- or underflow). Returns the factor f from the
+    // constraint's own row (1 for a bound, 0 for an all-zero row): the
+    // active set holds f (a x + b) >= 0, whatever the size of the row's
+    // numbers.
     double GatherNormal(int id)
     {
         pending_ = id;
         const int n = qp_.n;
         double* np = ws_.np;
         double f = 1.0;
+        npScale_ = 1.0;
         if (id < qp_.m) {
             const double* ai = qp_.a + id;
             double sq = 0.0;
@@ -271,9 +276,15 @@ private:
                 np[k] = v;
                 sq += v * v;
             }
-            f = sq >= SafeSquareMin && sq <= SafeSquareMax ? 1.0 / std::sqrt(sq) : InverseNorm(StableNorm(np, n));
-            for (int k = 0; k < n; ++k)
-                np[k] *= f;
+            if (sq >= SafeSquareMin && sq <= SafeSquareMax) {
+                // The row as it is; the step scales its image.
+                f = 1.0 / std::sqrt(sq);
+                npScale_ = f;
+            } else {
+                f = InverseNorm(StableNorm(np, n));
+                for (int k = 0; k < n; ++k)
+                    np[k] *= f;
+            }
         } else {
             std::memset(np, 0, sizeof(double) * n);
             np[(id - qp_.m) % n] = id < qp_.m + n ? 1.0 : -1.0;
@@ -287,6 +298,8 @@ private:
     void AddConstraint(int id, double scale);
     void DropConstraint(int l);
     void Refine();
+    void Polish();
+    void ObjectiveTimes(const double* v, double* out) const;
     bool FindViolated(double tol, int* p, double* sp);
 
     // How far a constraint dependent on the active ones (its unit normal,
@@ -376,17 +389,17 @@ private:
     // with any other constant, a row too small to square sits so far from
     // its boundary that it counts as met, or as unmeetable, just as an
     // all-zero row with that constant. The vector kernels rule all three
-    // out at once in the common case.
+    // out in the common case.
     void InverseRowNorms(double* w, int r0, int count, bool paired) const
     {
+        // No square overflowed (nor came near), none lost digits.
+        bool suspect = !(qp_.k.dot(w, w, count) <= 1e300);
         qp_.k.inverseNorms(w, w, count);
+        suspect = suspect || !(qp_.k.dot(w, w, count) <= 1e280);
         const double* b = qp_.b + r0;
-        double least = Inf;
-        bool finite = true;
-        qp_.k.argMinScaledChecked(w, w, count, &least, &finite);
-        bool suspect = !(least > 0.0) || !(qp_.k.dot(w, w, count) <= 1e280);
         for (int half = 0; half < (paired ? 2 : 1) && !suspect; ++half) {
-            least = Inf;
+            double least = Inf;
+            bool finite = true;
             qp_.k.argMinScaledChecked(b + half * count, b + half * count, count, &least, &finite);
             suspect = !(least >= 1e-200);
         }
@@ -436,7 +449,12 @@ private:
     double boundTol_ = 0.0; // margin the bounds may be missed by (see Tolerate)
     int pending_ = -1;      // the constraint being added
     double pendingScale_ = 0.0; // its factor from GatherNormal
+    double npScale_ = 1.0;      // factor still to apply to np (see GatherNormal)
     double xStart_ = 0.0;   // largest |x_i| of the unconstrained minimum
+    bool fresh_ = false;    // x and u as Refine left them, no step since
+    bool polished_ = false; // Polish has run
+    bool factorised_ = false; // C factorised here (else its factor was passed)
+    double shift_ = 0.0;    // multiple of the identity added to C
 };
 
 // One step towards satisfying the constraint whose normal is in np and
@@ -450,11 +468,14 @@ Solver::Step Solver::TakeStep(double* sp)
     double* dv = ws_.dv;
     double* u = ws_.u;
 
-    // dv = J' np.
+    fresh_ = false;
+    // dv = J' times the normal (np times npScale_).
     qp_.k.gemvT(J, n, n, n, ws_.np, dv);
     double dvNorm2 = 0.0;
-    for (int j = 0; j < n; ++j)
+    for (int j = 0; j < n; ++j) {
+        dv[j] *= npScale_;
         dvNorm2 += dv[j] * dv[j];
+    }
 
     // Rotate dv[q..n-1] onto dv[q]; the same rotations act on the columns
     // of J, which keeps J' N_A unchanged for the active normals. Rotation c
@@ -497,21 +518,21 @@ Solver::Step Solver::TakeStep(double* sp)
 
     // r = R^-1 dv[0..q-1].
     double* r = ws_.r;
+    double rMax = 0.0;
     for (int j = q_ - 1; j >= 0; --j) {
         double sum = dv[j];
         for (int k = j + 1; k < q_; ++k)
             sum -= ws_.R[Rcol(k) + j] * r[k];
         r[j] = sum / ws_.R[Rcol(j) + j];
+        rMax = std::max(rMax, std::fabs(r[j]));
     }
 
     // Partial step: the largest step that keeps the multipliers of the
-    // active inequalities non-negative. Entries of r at the level of the
-    // rounding of r itself are zeros: a ratio with one would be a step of
-    // any size, taken on noise.
-    double rMax = 0.0;
-    for (int j = 0; j < q_; ++j)
-        rMax = std::max(rMax, std::fabs(r[j]));
-    const double rTol = DependentTol * rMax;
+    // active inequalities non-negative. For a constraint that depends on
+    // the active ones (no full step limits the step), entries of r at the
+    // level of the rounding of r itself are zeros: a ratio with one would
+    // be a step of any size, taken on noise.
+    const double rTol = dependent ? DependentTol * rMax : 0.0;
     double t1 = Inf;
     int l = -1;
     for (int j = qe_; j < q_; ++j)
@@ -536,11 +557,11 @@ Solver::Step Solver::TakeStep(double* sp)
         qp_.k.axpy(ws_.x, t * hq, J + static_cast<long>(q_) * n, n);
         *sp += t * hq2;
     }
-    for (int j = 0; j < q_; ++j)
+    for (int j = 0; j < qe_; ++j)
         u[j] -= t * r[j];
     // An inequality whose r was taken as zero may end a rounding below 0.
     for (int j = qe_; j < q_; ++j)
-        u[j] = std::max(u[j], 0.0);
+        u[j] = std::max(u[j] - t * r[j], 0.0);
     u[q_] += t;
     if (full)
         return Step::Full;
@@ -690,6 +711,96 @@ void Solver::Refine()
     }
     for (int j = qe_; j < q_; ++j)
         u[j] = std::max(u[j], 0.0);
+    fresh_ = true;
+}
+
+// out = H v for the objective matrix H the factors belong to: C with the
+// shift added (C's strict upper triangle and its diagonal as given are
+// kept), or R'R for a factor passed in.
+void Solver::ObjectiveTimes(const double* v, double* out) const
+{
+    const int n = qp_.n;
+    const long ldc = qp_.ldc;
+    const double* c = qp_.c;
+    if (factorised_) {
+        for (int i = 0; i < n; ++i)
+            out[i] = (ws_.diag0[i] + shift_) * v[i];
+        for (int j = 1; j < n; ++j) {
+            const double* cj = c + j * ldc;
+            for (int i = 0; i < j; ++i) {
+                out[i] += cj[i] * v[j];
+                out[j] += cj[i] * v[i];
+            }
+        }
+        return;
+    }
+    double* w = ws_.t;
+    for (int i = 0; i < n; ++i) {
+        double sum = 0.0;
+        for (int j = i; j < n; ++j)
+            sum += c[i + j * ldc] * v[j];
+        w[i] = sum;
+    }
+    for (int j = 0; j < n; ++j) {
+        double sum = 0.0;
+        for (int i = 0; i <= j; ++i)
+            sum += c[i + j * ldc] * w[i];
+        out[j] = sum;
+    }
+}
+
+// One step of iterative refinement on what Refine computed: the residuals
+// of stationarity, g = H x + d - N_A u, and of the active constraints, e,
+// are formed from the data and the correction solves H dx - N_A du = -g,
+// N_A'dx = -e with the factors (dx = J dy: R'dy1 = -e, dy2 = -J2'g,
+// R du = dy1 + J1'g). It recovers the digits the recomputation loses when
+// the start lay far out.
+void Solver::Polish()
+{
+    const int n = qp_.n;
+    double* g = ws_.np;
+    ObjectiveTimes(ws_.x, g);
+    for (int i = 0; i < n; ++i)
+        g[i] += qp_.d[i];
+    for (int j = 0; j < q_; ++j) {
+        const int id = act_[j];
+        const double coef = ws_.u[j] * ws_.sgn[j];
+        if (id < qp_.m) {
+            const double* a = qp_.a + id;
+            for (int k = 0; k < n; ++k)
+                g[k] -= coef * a[k * static_cast<long>(qp_.lda)];
+        } else {
+            g[(id - qp_.m) % n] -= id < qp_.m + n ? coef : -coef;
+        }
+    }
+    double* t = ws_.dv;
+    qp_.k.gemvT(ws_.J, n, n, n, g, t);
+    double* dy = ws_.z;
+    const double* R = ws_.R;
+    for (int j = 0; j < q_; ++j) {
+        const double* rj = R + Rcol(j);
+        double sum = -ws_.sgn[j] * Slack(act_[j]);
+        for (int k = 0; k < j; ++k)
+            sum -= rj[k] * dy[k];
+        dy[j] = sum / rj[j];
+    }
+    for (int j = q_; j < n; ++j)
+        dy[j] = -t[j];
+    for (int j = 0; j < n; ++j)
+        if (dy[j] != 0.0)
+            qp_.k.axpy(ws_.x, dy[j], ws_.J + static_cast<long>(j) * n, n);
+    double* du = ws_.r;
+    for (int j = q_ - 1; j >= 0; --j) {
+        double sum = dy[j] + t[j];
+        for (int k = j + 1; k < q_; ++k)
+            sum -= R[Rcol(k) + j] * du[k];
+        du[j] = sum / R[Rcol(j) + j];
+    }
+    for (int j = 0; j < q_; ++j)
+        ws_.u[j] += du[j];
+    for (int j = qe_; j < q_; ++j)
+        ws_.u[j] = std::max(ws_.u[j], 0.0);
+    polished_ = true;
 }
 
 int Solver::Run(bool factorise, int* iter)
@@ -704,8 +815,9 @@ int Solver::Run(bool factorise, int* iter)
             return 3;
 
     if (factorise) {
-        if (Factorise(qp_, ws_.diag0) != 0)
+        if (Factorise(qp_, ws_.diag0, &shift_) != 0)
             return 3;
+        factorised_ = true;
         InverseTransposeOfLower(qp_, ws_.J);
     } else if (InverseOfUpper(qp_, ws_.J) != 0) {
         return 3;
@@ -745,9 +857,7 @@ int Solver::Run(bool factorise, int* iter)
             return 10 + j + 1;
         }
         const double sign = s > 0.0 ? -1.0 : 1.0;
-        if (sign < 0.0)
-            for (int k = 0; k < n; ++k)
-                ws_.np[k] = -ws_.np[k];
+        npScale_ *= sign;
         double sp = sign * s * f;
         ws_.u[q_] = 0.0;
         if (*iter > maxIter_)
@@ -783,11 +893,17 @@ int Solver::Run(bool factorise, int* iter)
             // Rounding may have moved x off the equalities (not in the
             // sweep) or off the active constraints; from a far start it
             // also leaves x short of stationary, which the recomputation
-            // mends (the slacks are then swept once more).
+            // and one refinement step mend (the slacks are swept again
+            // after each).
             const bool roundedFar = MachEps * xStart_ > 1e-3 * tol;
-            if (ActiveResidual() <= tol && (refined || !roundedFar))
+            const bool holds = ActiveResidual() <= tol;
+            if (holds && fresh_ && roundedFar && !polished_) {
+                Polish();
+                continue;
+            }
+            if (holds && (fresh_ || !roundedFar))
                 return 0;
-            if (refined)
+            if (refined && (fresh_ || !roundedFar))
                 return 2;
             refined = true;
             Refine();
