@@ -40,17 +40,18 @@ constexpr double RoundingGrowth = 1e4;
 
 inline bool Finite(double v) { return std::fabs(v) <= std::numeric_limits<double>::max(); }
 
-// Euclidean norm of v, without overflow or underflow in the squares.
-double StableNorm(const double* v, int n)
+// Euclidean norm of the n values from v, stride apart, without overflow or
+// underflow in the squares.
+double StableNorm(const double* v, int n, long stride = 1)
 {
     double mx = 0.0;
     for (int i = 0; i < n; ++i)
-        mx = std::max(mx, std::fabs(v[i]));
+        mx = std::max(mx, std::fabs(v[i * stride]));
     if (mx == 0.0 || !Finite(mx))
         return mx;
     double sum = 0.0;
     for (int i = 0; i < n; ++i) {
-        const double t = v[i] / mx;
+        const double t = v[i * stride] / mx;
         sum += t * t;
     }
     return mx * std::sqrt(sum);
@@ -299,6 +300,7 @@ private:
     void DropConstraint(int l);
     void Refine();
     void Polish();
+    void SolveWithFactors(const double* g, bool atX, double* v);
     void ObjectiveTimes(const double* v, double* out) const;
     bool FindViolated(double tol, int* p, double* sp);
 
@@ -363,22 +365,7 @@ private:
     }
 
     // Euclidean norm of row i, without overflow or underflow.
-    double RowNorm(int i) const
-    {
-        const double* ai = qp_.a + i;
-        const long lda = qp_.lda;
-        double mx = 0.0;
-        for (int k = 0; k < qp_.n; ++k)
-            mx = std::max(mx, std::fabs(ai[k * lda]));
-        if (mx == 0.0 || !Finite(mx))
-            return mx;
-        double sum = 0.0;
-        for (int k = 0; k < qp_.n; ++k) {
-            const double v = ai[k * lda] / mx;
-            sum += v * v;
-        }
-        return mx * std::sqrt(sum);
-    }
+    double RowNorm(int i) const { return StableNorm(qp_.a + i, qp_.n, qp_.lda); }
 
     // 1 / the norm of each of the count inequality rows from r0, from the
     // sums of squares in w (as the sweep left them); with paired set, the
@@ -682,36 +669,42 @@ bool Solver::FindViolated(double tol, int* p, double* sp)
 // stationarity J'(Hx + d) = [R u; 0] gives R u = y1 + J1'd.
 void Solver::Refine()
 {
+    std::memset(ws_.x, 0, sizeof(double) * qp_.n);
+    SolveWithFactors(qp_.d, false, ws_.u);
+    for (int j = qe_; j < q_; ++j)
+        ws_.u[j] = std::max(ws_.u[j], 0.0);
+    fresh_ = true;
+}
+
+// The solve Refine and Polish share, with t = J'g: y1 from
+// R'y1 = -sgn_A e_A, e each active constraint's constant or, with atX, its
+// slack at x; y2 = -J2't. Adds J y to x and puts R^-1 (y1 + t1) into v.
+void Solver::SolveWithFactors(const double* g, bool atX, double* v)
+{
     const int n = qp_.n;
     const double* J = ws_.J;
     const double* R = ws_.R;
     double* t = ws_.dv;
     double* y = ws_.z;
-    qp_.k.gemvT(J, n, n, n, qp_.d, t);
+    qp_.k.gemvT(J, n, n, n, g, t);
     for (int j = 0; j < q_; ++j) {
         const double* rj = R + Rcol(j);
-        double sum = -ws_.sgn[j] * Constant(act_[j]);
+        double sum = -ws_.sgn[j] * (atX ? Slack(act_[j]) : Constant(act_[j]));
         for (int k = 0; k < j; ++k)
             sum -= rj[k] * y[k];
         y[j] = sum / rj[j];
     }
     for (int j = q_; j < n; ++j)
         y[j] = -t[j];
-    double* x = ws_.x;
-    std::memset(x, 0, sizeof(double) * n);
     for (int j = 0; j < n; ++j)
         if (y[j] != 0.0)
-            qp_.k.axpy(x, y[j], J + static_cast<long>(j) * n, n);
-    double* u = ws_.u;
+            qp_.k.axpy(ws_.x, y[j], J + static_cast<long>(j) * n, n);
     for (int j = q_ - 1; j >= 0; --j) {
         double sum = y[j] + t[j];
         for (int k = j + 1; k < q_; ++k)
-            sum -= R[Rcol(k) + j] * u[k];
-        u[j] = sum / R[Rcol(j) + j];
+            sum -= R[Rcol(k) + j] * v[k];
+        v[j] = sum / R[Rcol(j) + j];
     }
-    for (int j = qe_; j < q_; ++j)
-        u[j] = std::max(u[j], 0.0);
-    fresh_ = true;
 }
 
 // out = H v for the objective matrix H the factors belong to: C with the
@@ -773,29 +766,8 @@ void Solver::Polish()
             g[(id - qp_.m) % n] -= id < qp_.m + n ? coef : -coef;
         }
     }
-    double* t = ws_.dv;
-    qp_.k.gemvT(ws_.J, n, n, n, g, t);
-    double* dy = ws_.z;
-    const double* R = ws_.R;
-    for (int j = 0; j < q_; ++j) {
-        const double* rj = R + Rcol(j);
-        double sum = -ws_.sgn[j] * Slack(act_[j]);
-        for (int k = 0; k < j; ++k)
-            sum -= rj[k] * dy[k];
-        dy[j] = sum / rj[j];
-    }
-    for (int j = q_; j < n; ++j)
-        dy[j] = -t[j];
-    for (int j = 0; j < n; ++j)
-        if (dy[j] != 0.0)
-            qp_.k.axpy(ws_.x, dy[j], ws_.J + static_cast<long>(j) * n, n);
     double* du = ws_.r;
-    for (int j = q_ - 1; j >= 0; --j) {
-        double sum = dy[j] + t[j];
-        for (int k = j + 1; k < q_; ++k)
-            sum -= R[Rcol(k) + j] * du[k];
-        du[j] = sum / R[Rcol(j) + j];
-    }
+    SolveWithFactors(g, true, du);
     for (int j = 0; j < q_; ++j)
         ws_.u[j] += du[j];
     for (int j = qe_; j < q_; ++j)

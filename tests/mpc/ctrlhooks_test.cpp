@@ -431,12 +431,15 @@ TEST_F(CtrlHooksTest, SensitivitiesAreTheModelsOwnResponseToAUnitMove)
             }
         }
         if (c.integ && !series) {
-            // The integrating tank level from the first block's move.
+            // The integrating tank level from the first block's move, by
+            // hand: the sum of 1 - 0.8^s for s = 1 .. k is
+            // k - 4 (1 - 0.8^k) at point k.
             Cvr* t1 = cvrs[0];
             ASSERT_EQ(Ints(t1->Eval), (std::vector<int>{2, 6, 12, 13, 24, 36, 40, 48, 60}));
-            EXPECT_NEAR(t1->Amat.Row(0)[0], 0.560, 5e-6);
-            EXPECT_NEAR(t1->Amat.Row(1)[0], 3.049, 5e-4);
-            EXPECT_NEAR(t1->Amat.Row(6)[0], 36.0, 1e-3);
+            const auto level = [](int k) { return k - 4.0 * (1.0 - std::pow(0.8, k)); };
+            EXPECT_NEAR(t1->Amat.Row(0)[0], level(2), 5e-6); // 0.56
+            EXPECT_NEAR(t1->Amat.Row(1)[0], level(6), 5e-6); // 3.0486
+            EXPECT_NEAR(t1->Amat.Row(6)[0], level(40), 2e-5); // 35.9995
         }
         CurAppl = nullptr;
         CurSystem = nullptr;
