@@ -1,8 +1,9 @@
 #include "appl.h"
 
 #include "cnfg.h"
-#include "displaylayout.h"
 #include "globals.h"
+#include "layoutplot.h"
+#include "layouttable.h"
 #include "logfile.h"
 #include "mainformhooks.h"
 #include "mmbrupdt.h"
@@ -137,8 +138,7 @@ Appl::~Appl()
     CloseChngLog();
     chngLog.reset();
     CloseDataLog();
-    displayGroups.clear();
-    strayLayoutItems.clear();
+    displayGroups.Clear();
     DeleteChildren();
     masterLink = nullptr;
     remoteLink = nullptr;
@@ -177,8 +177,7 @@ int Appl::Calc(int flags)
     const bool remote = remoteLink != nullptr;
     if ((flags & CalcFlag::Reload) && remote) {
         // The groups come again with the master's configuration.
-        displayGroups.clear();
-        strayLayoutItems.clear();
+        displayGroups.Clear();
     }
     if (flags & (CalcFlag::Init | CalcFlag::Step)) {
         StampTime();
@@ -230,12 +229,12 @@ void Appl::Initialise(int flags)
         DeleteLists(false);
         masterLink = nullptr;
         remoteLink = nullptr;
-        strayLayoutItems.clear();
-        displayGroups.clear();
+        displayGroups.Clear();
         RunSystemInitHooks();
     } else {
         DeleteLists(true);
     }
+    DiscardLayoutObj(nullptr); // a layout object of an earlier reading that no group took
 
     // 3. The configuration: the file named in the current slot, or the
     // master's data installed as the input stream. What kept it from being
@@ -727,48 +726,51 @@ node* Appl::FindXvr(const char* text)
 
 void Appl::AddDisplayGroup(DisplayGroup* group)
 {
-    if (group)
-        displayGroups.emplace_back(group);
+    displayGroups.Add(group);
 }
 
-bool Appl::KeepLayoutItem(LayoutItem* item, bool taken)
+void Appl::SetDisplayGroups(LayoutList<DisplayGroup>&& groups)
 {
-    if (item && !taken)
-        strayLayoutItems.emplace_back(item);
-    return taken;
+    displayGroups = std::move(groups);
 }
 
-void Appl::AddGroupItem(LayoutItem* item)
+void Appl::AddGroupItem(GridItem* item)
 {
-    if (!item)
-        return;
-    if (displayGroups.empty()) {
-        KeepLayoutItem(item, false);
-        return;
-    }
-    displayGroups.back()->AddItem(item);
+    if (DisplayGroup* last = displayGroups.back())
+        last->AddItem(item);
+    else
+        DiscardLayoutObj(item);
 }
 
-void Appl::AddTableAppl(LayoutItem* item)
+void Appl::AddTableAppl(TableEntry* entry)
 {
-    KeepLayoutItem(item, !displayGroups.empty() && displayGroups.back()->AddToLastTable(item));
+    if (DisplayGroup* last = displayGroups.back())
+        last->AddToLastTable(entry);
+    else
+        DiscardLayoutObj(entry);
 }
 
-void Appl::AddPlotCurve(LayoutItem* item)
+void Appl::AddPlotCurve(CurveItem* curve)
 {
-    KeepLayoutItem(item, !displayGroups.empty() && displayGroups.back()->AddToLastXYPlot(item));
+    if (DisplayGroup* last = displayGroups.back())
+        last->AddToLastXYPlot(curve);
+    else
+        DiscardLayoutObj(curve);
 }
 
-void Appl::AddImageItem(LayoutItem* item)
+void Appl::AddImageItem(ImageElement* element)
 {
-    KeepLayoutItem(item, !displayGroups.empty() && displayGroups.back()->AddToLastImage(item));
+    if (DisplayGroup* last = displayGroups.back())
+        last->AddToLastImage(element);
+    else
+        DiscardLayoutObj(element);
 }
 
 void Appl::KeywordsDisplayGroups(int mode)
 {
-    for (auto& group : displayGroups) {
+    for (DisplayGroup* group : displayGroups) {
         CnfgMode = mode;
-        group->KeywordsTree();
+        group->Keywords();
     }
     CnfgMode = mode;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bffr.h"
+#include "displaylayout.h"
 #include "node.h"
 
 #include <QByteArray>
@@ -14,8 +15,6 @@
 #include <string>
 #include <vector>
 
-class DisplayGroup;
-class LayoutItem;
 class TcipLink;
 
 // User levels: low nibble may see, high nibble may change.
@@ -47,17 +46,21 @@ public:
     node* FindDvr(const char* name);
     node* FindXvr(const char* name);
 
-    // ---- Display-layout hooks, called by the layout objects' headers while a
-    // configuration is read. The root takes every object it is given: an item
-    // that no group takes (none yet, or the last item is of another kind) is
-    // kept aside until the next initialisation, so that the keywords that
-    // follow its header still have a live object to go to.
+    // ---- Display layout. The hooks are called by the layout objects'
+    // headers while a configuration is read; each takes the object it is
+    // given. A group goes to the end of the system's groups; an item to the
+    // last group; a table entry, a curve or an image element to the last
+    // item of the last group when that is a table, an XY plot or an image.
+    // What finds no owner is discarded (DiscardLayoutObj).
     void AddDisplayGroup(DisplayGroup* group);
-    void AddGroupItem(LayoutItem* item);
-    void AddTableAppl(LayoutItem* item);
-    void AddPlotCurve(LayoutItem* item);
-    void AddImageItem(LayoutItem* item);
-    const std::vector<std::unique_ptr<DisplayGroup>>& DisplayGroups() const { return displayGroups; }
+    void AddGroupItem(GridItem* item);
+    void AddTableAppl(TableEntry* entry);
+    void AddPlotCurve(CurveItem* curve);
+    void AddImageItem(ImageElement* element);
+    // The system's groups in file order.
+    const LayoutList<DisplayGroup>& DisplayGroups() const { return displayGroups; }
+    // Puts a new list in place of the groups (the main window's save).
+    void SetDisplayGroups(LayoutList<DisplayGroup>&& groups);
     // Runs the Keywords of every display group in order with the given mode
     // (set again before each); the configuration writer calls it after the
     // tree, so every written configuration ends with the display layout.
@@ -298,7 +301,6 @@ private:
     std::string TakeUniqueName();
     int ClampLevel(int level) const;
     void SetTextByUpdate(const char* key, const char* text);
-    bool KeepLayoutItem(LayoutItem* item, bool taken);
     // Declarations of the secrets: read through scratch buffers that are
     // wiped; the log-on entries are kept only as digests.
     void ParmPassword(int use, const char* key, char* pwd);
@@ -307,8 +309,7 @@ private:
     QByteArray Digest(const char* text) const;
     void ClearSecrets(bool entriesToo);
 
-    std::vector<std::unique_ptr<DisplayGroup>> displayGroups;
-    std::vector<std::unique_ptr<LayoutItem>> strayLayoutItems;
+    LayoutList<DisplayGroup> displayGroups;
     std::unique_ptr<std::ofstream> chngLog;
     bool chngLogFault = false;  // a change-log write error was reported
     bool initialised = false;   // read a configuration (its name counts as taken)

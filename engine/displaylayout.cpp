@@ -1,36 +1,202 @@
 #include "displaylayout.h"
 
-void LayoutItem::AddPart(LayoutItem* part)
+#include "appl.h"
+#include "globals.h"
+#include "layoutplot.h"
+#include "layouttable.h"
+#include "parm.h"
+
+// ---------------------------------------------------------------------------
+// LayoutObj
+
+LayoutObj::LayoutObj(const char* name, int id)
+    : node(name)
 {
-    if (part)
-        parts.emplace_back(part);
+    kind = Kind::FromText | (KindWord(id) & Kind::IdentityMask);
 }
 
-void DisplayGroup::AddItem(LayoutItem* item)
+LayoutObj::LayoutObj(const LayoutObj& other)
+    : node(other.RawName())
 {
-    if (item)
-        items.emplace_back(item);
+    kind = other.kind;
 }
 
-bool DisplayGroup::AddToLast(int layoutKind, LayoutItem* part)
+namespace {
+constexpr int RW = ParmUse::ReadWrite;
+constexpr int State = ParmAttr::State;
+
+bool Reading()
 {
-    if (!part || items.empty() || items.back()->LayoutKind() != layoutKind)
+    return (CnfgMode & (Cnfg::Read | Cnfg::Update)) != 0;
+}
+
+bool Got(int r)
+{
+    return r == ParmGetKeyword || r == ParmGetPositional;
+}
+
+// Reads a list into a fresh one and appends what was read (nothing when the
+// list was refused); writes the list as it stands.
+template <class List, class Exchange>
+int AppendingList(List* list, Exchange exchange)
+{
+    if (!Reading())
+        return exchange(list);
+    List read;
+    const int r = exchange(&read);
+    if (Got(r))
+        list->insert(list->end(), read.begin(), read.end());
+    return r;
+}
+} // namespace
+
+int LayoutObj::ParmLayoutInt(const char* key, int* value)
+{
+    return ParmInt(RW, State, 0, key, value);
+}
+
+int LayoutObj::ParmLayoutDouble(const char* key, double* value)
+{
+    return ParmDouble(RW, State, 0, key, value);
+}
+
+int LayoutObj::ParmFlag(const char* key, int* value)
+{
+    return ParmEnum(RW, State, 0, key, value, "ON", 1, "OFF", 0);
+}
+
+int LayoutObj::ParmLayoutText(const char* key, std::string* text)
+{
+    return ParmString(RW, State, 0, key, text);
+}
+
+int LayoutObj::ParmNames(const char* key, std::vector<std::string>* names, int perLine)
+{
+    return AppendingList(names, [&](std::vector<std::string>* list) {
+        return ParmStringVec(RW, State, 0, key, list, 0, perLine);
+    });
+}
+
+int LayoutObj::ParmInts(const char* key, std::vector<int>* values)
+{
+    return AppendingList(values, [&](std::vector<int>* list) { return ParmIntVector(RW, State, 0, key, list); });
+}
+
+// ---------------------------------------------------------------------------
+// Headers and owners
+
+node* LayoutHeader(node* obj, const char* keyword, CnfgFactory factory, void (*place)(LayoutObj*))
+{
+    const bool matching = !obj && (CnfgMode & Cnfg::MatchHeader);
+    node* made = CnfgLayoutHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, keyword, factory);
+    if (matching && made) {
+        // The token is taken; the object finds its owner (or none).
+        CnfgMode &= ~Cnfg::MatchHeader;
+        place(static_cast<LayoutObj*>(made));
+    }
+    return made;
+}
+
+void DiscardLayoutObj(LayoutObj* obj)
+{
+    static std::unique_ptr<LayoutObj> kept;
+    if (obj != kept.get())
+        kept.reset(obj);
+}
+
+void DisplayGroup::Place(LayoutObj* obj)
+{
+    auto* group = static_cast<DisplayGroup*>(obj);
+    if (CurSystem)
+        CurSystem->AddDisplayGroup(group);
+    else
+        DiscardLayoutObj(group);
+}
+
+void GridItem::Place(LayoutObj* obj)
+{
+    auto* item = static_cast<GridItem*>(obj);
+    if (CurSystem)
+        CurSystem->AddGroupItem(item);
+    else
+        DiscardLayoutObj(item);
+}
+
+// ---------------------------------------------------------------------------
+// GridItem
+
+void GridItem::ParmGrid(bool spans)
+{
+    ParmLayoutInt("Row=", &row);
+    ParmLayoutInt("Col=", &col);
+    if (spans) {
+        ParmLayoutInt("RowSize=", &rowSize);
+        ParmLayoutInt("ColSize=", &colSize);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// DisplayGroup
+
+void DisplayGroup::DeclareFields()
+{
+    ParmLayoutInt("GroupNo=", &groupNo);
+    ParmFlag("Locked=", &locked);
+    ParmLayoutInt("Rows=", &rows);
+    ParmLayoutInt("Cols=", &cols);
+    ParmFlag("xGrid=", &xGrid);
+    ParmFlag("yGrid=", &yGrid);
+    ParmFlag("xAxis=", &xAxis);
+    ParmFlag("yAxis=", &yAxis);
+    ParmFlag("Autoscale=", &autoscale);
+    ParmFlag("Spanscale=", &spanscale);
+}
+
+void DisplayGroup::AddItem(GridItem* item)
+{
+    items.Add(item);
+}
+
+namespace {
+// Hands child to the last item of items when that item is a Container with
+// the layout id id; otherwise discards it.
+template <class Container, class Child>
+bool AddToLast(const LayoutList<GridItem>& items, int id, Child* child)
+{
+    if (!child)
         return false;
-    items.back()->AddPart(part);
+    GridItem* last = items.back();
+    auto* container = dynamic_cast<Container*>(last);
+    if (!container || last->LayoutId() != id) {
+        DiscardLayoutObj(child);
+        return false;
+    }
+    container->AddLayoutChild(child);
     return true;
 }
+} // namespace
 
-bool DisplayGroup::AddToLastTable(LayoutItem* part)
+bool DisplayGroup::AddToLastTable(TableEntry* entry)
 {
-    return AddToLast(LayoutKind::Table, part);
+    return AddToLast<Table>(items, LayoutKind::Table, entry);
 }
 
-bool DisplayGroup::AddToLastXYPlot(LayoutItem* part)
+bool DisplayGroup::AddToLastXYPlot(CurveItem* curve)
 {
-    return AddToLast(LayoutKind::XYPlot, part);
+    return AddToLast<XYPlot>(items, LayoutKind::XYPlot, curve);
 }
 
-bool DisplayGroup::AddToLastImage(LayoutItem* part)
+bool DisplayGroup::AddToLastImage(ImageElement* element)
 {
-    return AddToLast(LayoutKind::Image, part);
+    return AddToLast<Image>(items, LayoutKind::Image, element);
+}
+
+// ---------------------------------------------------------------------------
+// Registration
+
+void RegisterLayoutClasses()
+{
+    DisplayGroup::Register();
+    RegisterTableClasses();
+    RegisterPlotClasses();
 }

@@ -3,9 +3,11 @@
 // keep their own such function.
 #include "appl.h"
 #include "cnfg.h"
+#include "displaylayout.h"
 #include "event.h"
 #include "macro.h"
 #include "mssg.h"
+#include "schematic.h"
 
 void RegisterEngineClasses()
 {
@@ -13,4 +15,6 @@ void RegisterEngineClasses()
     Appl::Register();
     Mssg::Register();
     Event::Register();
+    RegisterSchematicClasses();
+    RegisterLayoutClasses();
 }

@@ -3,6 +3,8 @@
 #include "appl.h"
 #include "cnfg.h"
 #include "displaylayout.h"
+#include "layoutplot.h"
+#include "layouttable.h"
 #include "enginefakes.h"
 #include "engineharness.h"
 #include "parm.h"
@@ -257,67 +259,41 @@ TEST(SystemFinders, FirstMatchInApplicationOrder)
     EXPECT_EQ(root->FindXvr("nope"), nullptr);
 }
 
-namespace {
-// A layout item that writes one line with its name and kind.
-class TestItem : public LayoutItem {
-public:
-    TestItem(const char* name, int layoutKind) : LayoutItem(name) { kind = KindWord(layoutKind); }
-    int Keywords() override
-    {
-        if (CnfgOut && (CnfgMode & Cnfg::Write))
-            *CnfgOut << "  item " << Name() << ' ' << Parts().size() << '\n';
-        return 0;
-    }
-};
-
-class TestGroup : public DisplayGroup {
-public:
-    explicit TestGroup(const char* name) : DisplayGroup(name) {}
-    int Keywords() override
-    {
-        if (CnfgOut && (CnfgMode & Cnfg::Write)) {
-            *CnfgOut << "  group " << Name() << '\n';
-            for (const auto& item : Items())
-                item->Keywords();
-        }
-        return 0;
-    }
-};
-} // namespace
-
 TEST(SystemDisplayLayout, ItemsGoToTheLastGroupAndItsLastItem)
 {
     EngineHarness h;
     Appl* root = h.Start("System: plant\n");
-    root->AddGroupItem(new TestItem("early", 1));      // before any group: kept aside
-    root->AddTableAppl(new TestItem("earlyEntry", 0)); // likewise
-    root->AddDisplayGroup(new TestGroup("g1"));
-    root->AddGroupItem(new TestItem("table", LayoutKind::Table));
-    root->AddTableAppl(new TestItem("entry1", 0));
-    root->AddTableAppl(new TestItem("entry2", 0));
-    root->AddPlotCurve(new TestItem("curve", 0)); // the last item is no XY plot
-    root->AddDisplayGroup(new TestGroup("g2"));
-    root->AddGroupItem(new TestItem("xy", LayoutKind::XYPlot));
-    root->AddPlotCurve(new TestItem("curve1", 0));
-    root->AddGroupItem(new TestItem("image", LayoutKind::Image));
-    root->AddImageItem(new TestItem("element", 0));
-    root->AddTableAppl(new TestItem("entry3", 0)); // the last item is an image
+    root->AddGroupItem(new XvrPlot("early"));  // before any group: discarded
+    root->AddTableAppl(new TableAppl("early")); // likewise
+    root->AddDisplayGroup(new DisplayGroup("g1"));
+    root->AddGroupItem(new Table("table"));
+    root->AddTableAppl(new TableAppl("entry1"));
+    root->AddTableAppl(new CvrList("entry2"));
+    root->AddPlotCurve(new Curve("curve")); // the last item is no XY plot
+    root->AddDisplayGroup(new DisplayGroup("g2"));
+    root->AddGroupItem(new XYPlot("xy"));
+    root->AddPlotCurve(new Curve("curve1"));
+    root->AddGroupItem(new Image("image"));
+    root->AddImageItem(new ImageXvr("element"));
+    root->AddTableAppl(new TableAppl("entry3")); // the last item is an image
 
     ASSERT_EQ(root->DisplayGroups().size(), 2u);
-    const auto& g1 = root->DisplayGroups()[0]->Items();
+    const auto& g1 = root->DisplayGroups()[0]->GetItems();
     ASSERT_EQ(g1.size(), 1u);
-    EXPECT_EQ(g1[0]->Parts().size(), 2u);
-    EXPECT_STREQ(g1[0]->Parts()[1]->Name(), "entry2");
-    const auto& g2 = root->DisplayGroups()[1]->Items();
+    const auto& entries = dynamic_cast<Table*>(g1[0])->GetChildren();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_STREQ(entries[1]->Name(), "entry2");
+    const auto& g2 = root->DisplayGroups()[1]->GetItems();
     ASSERT_EQ(g2.size(), 2u);
-    EXPECT_EQ(g2[0]->Parts().size(), 1u);
-    EXPECT_EQ(g2[1]->Parts().size(), 1u);
+    EXPECT_EQ(dynamic_cast<XYPlot*>(g2[0])->GetChildren().size(), 1u);
+    EXPECT_EQ(dynamic_cast<Image*>(g2[1])->GetChildren().size(), 1u);
 
     // Every dump writes the layout after the tree.
     const std::string dump = Dump(root, Cnfg::ChangeLogDump);
-    EXPECT_NE(dump.find("Msg9=  \"\"\n  group g1\n  item table 2\n  group g2\n  item xy 1\n  item image 1\n"),
-              std::string::npos)
-        << dump;
+    const size_t groups = dump.find("\n  DisplayGroup:  g1\n");
+    ASSERT_NE(groups, std::string::npos) << dump;
+    EXPECT_LT(dump.find("Msg9=  \"\""), groups);
+    EXPECT_EQ(dump.find("early"), std::string::npos);
 
     // A new start drops the layout; it comes again with the configuration.
     h.Init();
