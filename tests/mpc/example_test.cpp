@@ -4,7 +4,10 @@
 #include "appl.h"
 #include "cvr.h"
 #include "dvr.h"
+#include "displaylayout.h"
 #include "engineharness.h"
+#include "layoutplot.h"
+#include "layouttable.h"
 #include "mvr.h"
 #include "testsupport.h"
 #include "vmpcappl.h"
@@ -15,6 +18,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <set>
 #include <string>
 
 namespace {
@@ -99,4 +103,39 @@ TEST(MpcExample, TheControllerFollowsTheSetPointRejectsTheFeedAndKeepsTheSteamLi
     EXPECT_EQ(ctrl->FailCount, 0);
     EXPECT_EQ(ctrl->Status, ApplMode::ACTIVE);
     EXPECT_EQ(h.Log().find("**"), std::string::npos) << h.Log();
+}
+
+TEST(MpcExample, TheDisplayGroupsHoldEveryItemKind)
+{
+    EngineHarness h;
+    CopyExampleModels();
+    h.SetConfiguration(0, TestDataPath("../../examples/mpc_column.cfg"));
+    Appl* root = h.Init();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(h.Log().find("**"), std::string::npos) << h.Log();
+    std::set<int> ids;
+    auto add = [&ids](const auto& list) {
+        for (LayoutObj* obj : list)
+            ids.insert(obj->LayoutId());
+    };
+    for (DisplayGroup* group : root->DisplayGroups()) {
+        for (GridItem* item : group->GetItems()) {
+            ids.insert(item->LayoutId());
+            if (auto* table = dynamic_cast<Table*>(item))
+                add(table->GetChildren());
+            if (auto* plot = dynamic_cast<XYPlot*>(item))
+                add(plot->GetChildren());
+            if (auto* image = dynamic_cast<Image*>(item))
+                add(image->GetChildren());
+        }
+    }
+    std::set<int> every;
+    for (int id = LayoutKind::Table; id <= LayoutKind::GenericUI; ++id)
+        if (id != 10 && id != 24)
+            every.insert(id);
+    EXPECT_EQ(ids, every);
+    // The picture of the image item is there beside the configuration.
+    auto* image = dynamic_cast<Image*>(root->DisplayGroups()[1]->GetItems()[0]);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(TestDataPath("../../examples/" + image->GetNativeFileName()))));
 }
