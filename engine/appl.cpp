@@ -734,36 +734,36 @@ void Appl::SetDisplayGroups(LayoutList<DisplayGroup>&& groups)
     displayGroups = std::move(groups);
 }
 
+namespace {
+// Hands obj to the last group through add, or discards it without a group.
+template <class T, class Add>
+void ToLastGroup(DisplayGroup* last, T* obj, Add add)
+{
+    if (last)
+        (last->*add)(obj);
+    else
+        DiscardLayoutObj(obj);
+}
+} // namespace
+
 void Appl::AddGroupItem(GridItem* item)
 {
-    if (DisplayGroup* last = displayGroups.back())
-        last->AddItem(item);
-    else
-        DiscardLayoutObj(item);
+    ToLastGroup(displayGroups.back(), item, &DisplayGroup::AddItem);
 }
 
 void Appl::AddTableAppl(TableEntry* entry)
 {
-    if (DisplayGroup* last = displayGroups.back())
-        last->AddToLastTable(entry);
-    else
-        DiscardLayoutObj(entry);
+    ToLastGroup(displayGroups.back(), entry, &DisplayGroup::AddToLastTable);
 }
 
 void Appl::AddPlotCurve(CurveItem* curve)
 {
-    if (DisplayGroup* last = displayGroups.back())
-        last->AddToLastXYPlot(curve);
-    else
-        DiscardLayoutObj(curve);
+    ToLastGroup(displayGroups.back(), curve, &DisplayGroup::AddToLastXYPlot);
 }
 
 void Appl::AddImageItem(ImageElement* element)
 {
-    if (DisplayGroup* last = displayGroups.back())
-        last->AddToLastImage(element);
-    else
-        DiscardLayoutObj(element);
+    ToLastGroup(displayGroups.back(), element, &DisplayGroup::AddToLastImage);
 }
 
 void Appl::KeywordsDisplayGroups(int mode)

@@ -104,22 +104,28 @@ void DiscardLayoutObj(LayoutObj* obj)
         kept.reset(obj);
 }
 
+template <class T>
+void PlaceInSystem(LayoutObj* obj, void (Appl::*hook)(T*))
+{
+    auto* placed = static_cast<T*>(obj);
+    if (CurSystem)
+        (CurSystem->*hook)(placed);
+    else
+        DiscardLayoutObj(placed);
+}
+
+template void PlaceInSystem(LayoutObj*, void (Appl::*)(TableEntry*));
+template void PlaceInSystem(LayoutObj*, void (Appl::*)(CurveItem*));
+template void PlaceInSystem(LayoutObj*, void (Appl::*)(ImageElement*));
+
 void DisplayGroup::Place(LayoutObj* obj)
 {
-    auto* group = static_cast<DisplayGroup*>(obj);
-    if (CurSystem)
-        CurSystem->AddDisplayGroup(group);
-    else
-        DiscardLayoutObj(group);
+    PlaceInSystem(obj, &Appl::AddDisplayGroup);
 }
 
 void GridItem::Place(LayoutObj* obj)
 {
-    auto* item = static_cast<GridItem*>(obj);
-    if (CurSystem)
-        CurSystem->AddGroupItem(item);
-    else
-        DiscardLayoutObj(item);
+    PlaceInSystem(obj, &Appl::AddGroupItem);
 }
 
 // ---------------------------------------------------------------------------

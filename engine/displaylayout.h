@@ -176,6 +176,13 @@ private:
 // either way. In the write modes writes obj's header. Returns the object.
 node* LayoutHeader(node* obj, const char* keyword, CnfgFactory factory, void (*place)(LayoutObj*));
 
+class Appl;
+
+// Hands an object read from text to the current system's hook for its kind,
+// or discards it when there is no current system.
+template <class T>
+void PlaceInSystem(LayoutObj* obj, void (Appl::*hook)(T*));
+
 // Takes an object that no owner took. It is kept alive until the next
 // object is discarded, so that the keys the reader still hands it after its
 // header never reach freed memory; null just frees the one kept.

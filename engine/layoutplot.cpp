@@ -1,7 +1,6 @@
 #include "layoutplot.h"
 
 #include "appl.h"
-#include "globals.h"
 #include "parm.h"
 
 #include <algorithm>
@@ -48,11 +47,7 @@ void MultiXvrPlot::RemoveXvr(const std::string& xvr)
 
 void CurveItem::Place(LayoutObj* obj)
 {
-    auto* curve = static_cast<CurveItem*>(obj);
-    if (CurSystem)
-        CurSystem->AddPlotCurve(curve);
-    else
-        DiscardLayoutObj(curve);
+    PlaceInSystem(obj, &Appl::AddPlotCurve);
 }
 
 int CurveItem::ParmColor(int* value)
@@ -125,11 +120,7 @@ void DynPoint::DeclareFields()
 
 void ImageElement::Place(LayoutObj* obj)
 {
-    auto* element = static_cast<ImageElement*>(obj);
-    if (CurSystem)
-        CurSystem->AddImageItem(element);
-    else
-        DiscardLayoutObj(element);
+    PlaceInSystem(obj, &Appl::AddImageItem);
 }
 
 void ImageElement::DeclareFields()

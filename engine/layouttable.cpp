@@ -1,15 +1,10 @@
 #include "layouttable.h"
 
 #include "appl.h"
-#include "globals.h"
 
 void TableEntry::Place(LayoutObj* obj)
 {
-    auto* entry = static_cast<TableEntry*>(obj);
-    if (CurSystem)
-        CurSystem->AddTableAppl(entry);
-    else
-        DiscardLayoutObj(entry);
+    PlaceInSystem(obj, &Appl::AddTableAppl);
 }
 
 void Table::DeclareFields()

@@ -46,17 +46,22 @@ int SchematicObj::ParmCoord(int attr, const char* key, int* value)
     return ParmInt(RW, attr, Shown, key, value);
 }
 
+void SchematicBox::ParmPlotGrpBox()
+{
+    ParmPlotGrp(State);
+    ParmCoord(State, "X1=", &X1);
+    ParmCoord(State, "Y1=", &Y1);
+    ParmCoord(State, "X2=", &X2);
+    ParmCoord(State, "Y2=", &Y2);
+}
+
 // ---------------------------------------------------------------------------
 // Line, Text, Mmbr, MapTo
 
 int Line::Keywords()
 {
     DefKeyword(this);
-    ParmPlotGrp(State);
-    ParmCoord(State, "X1=", &X1);
-    ParmCoord(State, "Y1=", &Y1);
-    ParmCoord(State, "X2=", &X2);
-    ParmCoord(State, "Y2=", &Y2);
+    ParmPlotGrpBox();
     ParmCoord(State, "Fat=", &Fat);
     ParmEnum(RW, State, Shown, "Arrow=", &Arrow, "ON", 1, "OFF", 0);
     return 0;
@@ -103,11 +108,7 @@ int Mmbr::Keywords()
 int MapTo::Keywords()
 {
     DefKeyword(this);
-    ParmPlotGrp(State);
-    ParmCoord(State, "X1=", &X1);
-    ParmCoord(State, "Y1=", &Y1);
-    ParmCoord(State, "X2=", &X2);
-    ParmCoord(State, "Y2=", &Y2);
+    ParmPlotGrpBox();
     return 0;
 }
 
@@ -131,11 +132,7 @@ void Graph::SetFirstRef(node* ref)
 
 void Graph::GraphKeys()
 {
-    ParmPlotGrp(State);
-    ParmCoord(State, "X1=", &X1);
-    ParmCoord(State, "Y1=", &Y1);
-    ParmCoord(State, "X2=", &X2);
-    ParmCoord(State, "Y2=", &Y2);
+    ParmPlotGrpBox();
     ParmEnum(RW & ~ParmUse::Last, State, Shown, "Type=", &Type, "TOP", 1, "BAR", 2);
     ParmEnum(RW & ~ParmUse::Both, State, Shown, "Type=", &Type, "MEAS", 3, "CHLD", 4);
     ParmEnum(RW & ~ParmUse::First, State, Shown, "Type=", &Type, "TBLE", 5, nullptr, 0);

@@ -22,9 +22,19 @@
 #include <string>
 #include <vector>
 
-// Shared declarations of the schematic classes.
+// The root's "Draws" list, the owner of the drawing objects (null without a
+// current system).
+node* SchematicDraws();
+
+// Shared declarations of the schematic classes. A class's header is written
+// in keyword files and positional data and appends a new object to the
+// root's "Draws" list, unless the class says otherwise (HeaderFlags,
+// Owner).
 class SchematicObj : public dobj {
 public:
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+    static node* Owner() { return SchematicDraws(); }
+
     explicit SchematicObj(const char* name = nullptr) : dobj(name) { PlotGrp = 1; }
 
 protected:
@@ -32,6 +42,20 @@ protected:
     int ParmPlotGrp(int attr);
     // An int listed to every user level and changed by none.
     int ParmCoord(int attr, const char* key, int* value);
+};
+
+// The drawing objects with a box (X1, Y1)-(X2, Y2).
+class SchematicBox : public SchematicObj {
+public:
+    using SchematicObj::SchematicObj;
+    int X1 = 0;
+    int Y1 = 0;
+    int X2 = 100;
+    int Y2 = 100;
+
+protected:
+    // "PlotGrp=" and the box "X1=", "Y1=", "X2=", "Y2=" as state values.
+    void ParmPlotGrpBox();
 };
 
 // The keyword triple of a schematic class T: the header writes where
@@ -45,23 +69,13 @@ public:
     static void Register() { static CnfgRegistrar registrar(&DefKeyword); }
 };
 
-// The root's "Draws" list, the owner of the drawing objects (null without a
-// current system).
-node* SchematicDraws();
-
 // "Line:": from (X1, Y1) to (X2, Y2), "Fat=" thick, with an arrow head at the
 // end point when "Arrow=" is ON.
-class Line : public SchematicClass<Line, SchematicObj> {
+class Line : public SchematicClass<Line, SchematicBox> {
 public:
     static constexpr const char* Keyword = "Line:";
-    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
-    static node* Owner() { return SchematicDraws(); }
     int Keywords() override;
 
-    int X1 = 0;
-    int Y1 = 0;
-    int X2 = 100;
-    int Y2 = 100;
     int Fat = 1;
     int Arrow = 0; // ON 1, OFF 0
 };
@@ -70,9 +84,7 @@ public:
 class Text : public SchematicClass<Text, SchematicObj> {
 public:
     static constexpr const char* Keyword = "Text:";
-    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
     static constexpr int TxtSize = 256; // 255 characters and the end
-    static node* Owner() { return SchematicDraws(); }
     int Keywords() override;
 
     int X1 = 0;
@@ -91,24 +103,17 @@ protected:
 class Mmbr : public SchematicClass<Mmbr, Text> {
 public:
     static constexpr const char* Keyword = "Mmbr:";
-    static node* Owner() { return SchematicDraws(); }
     int Keywords() override;
 
     node* Obj = nullptr; // written as its path from the system root
 };
 
 // "Graph:": a graph of one or more objects in the box (X1, Y1)-(X2, Y2).
-class Graph : public SchematicClass<Graph, SchematicObj> {
+class Graph : public SchematicClass<Graph, SchematicBox> {
 public:
     static constexpr const char* Keyword = "Graph:";
-    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
-    static node* Owner() { return SchematicDraws(); }
     int Keywords() override;
 
-    int X1 = 0;
-    int Y1 = 0;
-    int X2 = 100;
-    int Y2 = 100;
     int Type = 1; // TOP 1, BAR 2, MEAS 3, CHLD 4, TBLE 5
     // The objects shown; one empty reference after construction. "Cvr=",
     // "Mvr=", "Dvr=" (by name in the lists of the application read last),
@@ -129,7 +134,6 @@ class Probe : public SchematicClass<Probe, Graph> {
 public:
     static constexpr const char* Keyword = "Probe:";
     static constexpr int HeaderFlags = 0;
-    static node* Owner() { return SchematicDraws(); }
     Probe();
     int Draw(int type) override;
     int Keywords() override;
@@ -141,17 +145,10 @@ public:
 
 // "MapTo:": the box (thousandths of the window) into which the points of
 // lines, texts and member values are mapped.
-class MapTo : public SchematicClass<MapTo, SchematicObj> {
+class MapTo : public SchematicClass<MapTo, SchematicBox> {
 public:
     static constexpr const char* Keyword = "MapTo:";
-    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
-    static node* Owner() { return SchematicDraws(); }
     int Keywords() override;
-
-    int X1 = 0;
-    int Y1 = 0;
-    int X2 = 100;
-    int Y2 = 100;
 };
 
 // "Tutor:": one page of a scripted demonstration, written in keyword files

@@ -35,14 +35,20 @@ void CopyExampleModels()
             }
 }
 
+// The example in entry 0 of h, initialised.
+Appl* StartExample(EngineHarness& h)
+{
+    CopyExampleModels();
+    h.SetConfiguration(0, TestDataPath("../../examples/mpc_column.cfg"));
+    return h.Init();
+}
+
 } // namespace
 
 TEST(MpcExample, TheControllerStartsOnTheSimulatedColumn)
 {
     EngineHarness h;
-    CopyExampleModels();
-    h.SetConfiguration(0, TestDataPath("../../examples/mpc_column.cfg"));
-    Appl* root = h.Init();
+    Appl* root = StartExample(h);
     ASSERT_NE(root, nullptr);
     h.Step(3);
     EXPECT_EQ(h.Log().find("**"), std::string::npos) << h.Log();
@@ -58,9 +64,7 @@ TEST(MpcExample, TheControllerStartsOnTheSimulatedColumn)
 TEST(MpcExample, TheControllerFollowsTheSetPointRejectsTheFeedAndKeepsTheSteamLimit)
 {
     EngineHarness h;
-    CopyExampleModels();
-    h.SetConfiguration(0, TestDataPath("../../examples/mpc_column.cfg"));
-    Appl* root = h.Init();
+    Appl* root = StartExample(h);
     ASSERT_NE(root, nullptr);
     auto* ctrl = dynamic_cast<VmpcAppl*>(root->FindAppl("ctrl"));
     ASSERT_NE(ctrl, nullptr);
@@ -108,9 +112,7 @@ TEST(MpcExample, TheControllerFollowsTheSetPointRejectsTheFeedAndKeepsTheSteamLi
 TEST(MpcExample, TheDisplayGroupsHoldEveryItemKind)
 {
     EngineHarness h;
-    CopyExampleModels();
-    h.SetConfiguration(0, TestDataPath("../../examples/mpc_column.cfg"));
-    Appl* root = h.Init();
+    Appl* root = StartExample(h);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(h.Log().find("**"), std::string::npos) << h.Log();
     std::set<int> ids;
