@@ -237,24 +237,27 @@ struct ReadCase {
     "         xGrid=  OFF\n         yGrid=  OFF\n         xAxis=  OFF\n         yAxis=  ON\n     Autoscale=  OFF\n"  \
     "     Spanscale=  OFF\n"
 
+// An XY plot "p" and a table "t" with no keys, as written.
+#define XYPLOT_P                                                                                                      \
+    "\n  XYPlot:        p\n           Row=  -1\n           Col=  -1\n         Title=  \"\"\n        xTitle=  \"\"\n"     \
+    "        yTitle=  \"\"\n          xMin=  0\n          xMax=  0\n          yMin=  0\n          yMax=  0\n"
+#define TABLE_T                                                                                                       \
+    "\n  Table:         t\n           Row=  -1\n           Col=  -1\n   NameColSize=  -1\n   TextColSize=  -1\n"     \
+    "  ValueColSize=  -1\n GroupsColSize=  -1\n"
+
 const ReadCase ReadCases[] = {
     {"ItemBeforeAnyGroupIsDropped", "XvrPlot: early Row= 4 RowSize= 2\nDisplayGroup: g\n", GROUP("g"), ""},
     {"ManyDiscardedObjectsTakeTheirKeys",
      "Table: t Row= 1 NameColSize= 3\nAppl: a\nCvrList: c Text= \"x\" Cvrs= 2 \"A\" \"B\"\n"
      "Curve: k Color= RED xPoints= 2 1 2\nImageXvr: e X1= 3 Y2= 4\nDisplayGroup: g\n"
      "Curve: k2 Width= 3\nXYPlot: p\nAppl: a2\nSpacer: s Size= 9\n",
-     GROUP("g") "\n  XYPlot:        p\n           Row=  -1\n           Col=  -1\n         Title=  \"\"\n"
-                "        xTitle=  \"\"\n        yTitle=  \"\"\n          xMin=  0\n          xMax=  0\n"
-                "          yMin=  0\n          yMax=  0\n",
+     GROUP("g") XYPLOT_P,
      ""},
     {"CurveAfterATableIsDiscarded", "DisplayGroup: g\nTable: t\nCurve: c Width= 2\nAppl: a\n",
-     GROUP("g") "\n  Table:         t\n           Row=  -1\n           Col=  -1\n   NameColSize=  -1\n"
-                "   TextColSize=  -1\n  ValueColSize=  -1\n GroupsColSize=  -1\n\n  Appl:          a\n",
+     GROUP("g") TABLE_T "\n  Appl:          a\n",
      ""},
     {"EntryAfterAnXYPlotIsDiscarded", "DisplayGroup: g\nXYPlot: p\nAppl: a\nDynPoint: d HistSize= 4\n",
-     GROUP("g") "\n  XYPlot:        p\n           Row=  -1\n           Col=  -1\n         Title=  \"\"\n"
-                "        xTitle=  \"\"\n        yTitle=  \"\"\n          xMin=  0\n          xMax=  0\n"
-                "          yMin=  0\n          yMax=  0\n\n  DynPoint:      d\n         Color=  BLACK\n"
+     GROUP("g") XYPLOT_P "\n  DynPoint:      d\n         Color=  BLACK\n"
                 "          Text=  \"\"\n         Width=  0\n      HistSize=  4\n          xXvr=  \"\"\n"
                 "          yXvr=  \"\"\n",
      ""},
@@ -285,23 +288,18 @@ const ReadCase ReadCases[] = {
      "     Spanscale=  OFF\n",
      "** ILLEGAL Locked= YES **\n"},
     {"ColourWordOtherThanTheSix", "DisplayGroup: g\nXYPlot: p\nCurve: c Color= GREEN Color= PINK\n",
-     GROUP("g") "\n  XYPlot:        p\n           Row=  -1\n           Col=  -1\n         Title=  \"\"\n"
-                "        xTitle=  \"\"\n        yTitle=  \"\"\n          xMin=  0\n          xMax=  0\n"
-                "          yMin=  0\n          yMax=  0\n\n  Curve:         c\n         Color=  GREEN\n"
+     GROUP("g") XYPLOT_P "\n  Curve:         c\n         Color=  GREEN\n"
                 "          Text=  \"\"\n         Width=  0\n         Style=  1\n        Option=  0\n",
      "** ILLEGAL Color= PINK **\n"},
     {"PointListReadTwiceKeepsTheSecond", "DisplayGroup: g\nXYPlot: p\nCurve: c xPoints= 2 1 2 xPoints= 1 7\n",
-     GROUP("g") "\n  XYPlot:        p\n           Row=  -1\n           Col=  -1\n         Title=  \"\"\n"
-                "        xTitle=  \"\"\n        yTitle=  \"\"\n          xMin=  0\n          xMax=  0\n"
-                "          yMin=  0\n          yMax=  0\n\n  Curve:         c\n         Color=  BLACK\n"
+     GROUP("g") XYPLOT_P "\n  Curve:         c\n         Color=  BLACK\n"
                 "          Text=  \"\"\n         Width=  0\n       xPoints=  1\n             7\n         Style=  1\n"
                 "        Option=  0\n",
      ""},
     {"ListKeysAccumulate",
      "DisplayGroup: g\nTable: t\nTvrList: l Tvrs= 3 \"a\" \"b\" \"c\" Tvrs= 3 \"d\" \"e\" \"f\"\n"
      "ColumnList: c Size= 2\n",
-     GROUP("g") "\n  Table:         t\n           Row=  -1\n           Col=  -1\n   NameColSize=  -1\n"
-                "   TextColSize=  -1\n  ValueColSize=  -1\n GroupsColSize=  -1\n\n  TvrList:       l\n"
+     GROUP("g") TABLE_T "\n  TvrList:       l\n"
                 "          Text=  \"\"\n          Tvrs=  6\n                 \"a\"  \"b\"  \"c\"  \"d\"  \"e\"  \n"
                 "                 \"f\"  \n\n  ColumnList:    c\n       Heading=  \"\"\n       Tooltip=  \"\"\n",
      "** ILLEGAL keyword <Size=> **\n"},
@@ -316,8 +314,7 @@ const ReadCase ReadCases[] = {
                 "                 \"6\"  \"7\"  \"8\"  \n",
      ""},
     {"EntriesWithoutKeys", "DisplayGroup: g\nTable: t\nAppl: ctrl\nCvrList: c\nFreeMeas: f\n",
-     GROUP("g") "\n  Table:         t\n           Row=  -1\n           Col=  -1\n   NameColSize=  -1\n"
-                "   TextColSize=  -1\n  ValueColSize=  -1\n GroupsColSize=  -1\n\n  Appl:          ctrl\n"
+     GROUP("g") TABLE_T "\n  Appl:          ctrl\n"
                 "\n  CvrList:       c\n          Text=  \"\"\n\n  FreeMeas:      f\n       Heading=  \"\"\n"
                 "     StatusXvr=  \"\"\n        ColPos=  -1\n    SizeOffset=  0\n",
      ""},
@@ -360,6 +357,10 @@ TEST(DisplayLayoutPositional, FlagsSetOnlyByOneAndEmptyListsAsCountZero)
     EXPECT_FALSE(g->IsXGrid());
     EXPECT_EQ(g->GetRows(), 1);
     EXPECT_EQ(g->GetCols(), 1);
+    // A value with no word is not written in keyword form.
+    const std::string keyword = LayoutDump();
+    EXPECT_EQ(keyword.find("Locked="), std::string::npos) << keyword;
+    EXPECT_NE(keyword.find("yGrid=  ON"), std::string::npos) << keyword;
 }
 
 // ---------------------------------------------------------------------------
