@@ -2,9 +2,11 @@
 // call here.
 #include "connregister.h"
 
+#include "vopclinks.h"
 #include "vopcproc.h"
 
 void RegisterConnectionClasses()
 {
     VopcProc::Register();
+    RegisterVopcLinks();
 }

@@ -533,7 +533,7 @@ void VopcProc::AddProcessItems(const std::string& prefix)
     if (!SteersApplication())
         return;
     const VopcSuffixes& suffixes = VopcDefaultSuffixes(Site);
-    CheckIdentity(prefix, suffixes);
+    CheckIdentity(IdTag, prefix, suffixes.id);
     const char* const p = prefix.c_str();
     MakeTagName(p, ProcTag, "");
     if (!Application->IsKind(ApplKind::Srto)) {
@@ -561,22 +561,22 @@ void VopcProc::AddProcessItems(const std::string& prefix)
     }
 }
 
-void VopcProc::CheckIdentity(const std::string& prefix, const VopcSuffixes& suffixes)
+void VopcProc::CheckIdentity(std::string& idTag, const std::string& base, const char* suffix)
 {
-    if (IdTag.empty() && Is(suffixes.id, VopcNotUsed))
+    if (idTag.empty() && Is(suffix, VopcNotUsed))
         return;
-    if (IdTag.empty())
-        IdTag = prefix + suffixes.id;
-    Report(" IdTag: " + IdTag);
+    if (idTag.empty())
+        idTag = base + suffix;
+    Report(" IdTag: " + idTag);
     OPCHANDLE handle = 0;
-    if (!AddIdItem(IdTag.c_str(), &handle))
+    if (!AddIdItem(idTag.c_str(), &handle))
         return;
     std::string text;
     int quality = 0;
     if (!ReadIdText(handle, &text, &quality)) {
         if (Site == VINTERBERG) {
             LogPrintf("*** VopcProc %s: the identity item %s could not be read - exiting ***\n", Name(),
-                      IdTag.c_str());
+                      idTag.c_str());
             DisconnectAndExit(0);
         }
         return;

@@ -6,6 +6,10 @@
 // The system's wall-clock time text (mode 2), "" outside a system.
 const char* VopcTimeText();
 
+// The whole seconds from an OLE date to now (the current UTC time, or the
+// local time with local set), truncated towards zero.
+double VopcAgeSeconds(DATE stamp, bool local);
+
 // How a read value became a number.
 enum class NumberFrom {
     Number,      // a number type, a boolean (1 or 0) or a type change

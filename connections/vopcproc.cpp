@@ -53,18 +53,6 @@ node* VopcProc::Create() { return new VopcProc; }
 
 void VopcProc::Register() { static CnfgRegistrar registrar(&VopcProc::DefKeyword); }
 
-namespace {
-// An item name keyword: read as a text of any length and handed to the tag,
-// which refuses (with a log line) a name it cannot hold.
-void ParmTagName(node& owner, const char* key, VopcTag& tag)
-{
-    std::string text = tag.name;
-    const int r = owner.ParmString(ParmUse::ReadWrite, 0, 0, key, &text);
-    if (r == ParmGetKeyword && text != tag.name)
-        tag.SetName(text.c_str());
-}
-} // namespace
-
 int VopcProc::Keywords()
 {
     DefKeyword(this);

@@ -54,6 +54,15 @@ struct VopcAsyncTag {
     unsigned short quality = 0;
     FILETIME timeStamp{0, 0};
     VARIANT data;
+
+    // Converts a pending report into value and good (logged when bad; at
+    // VINTERBERG a bad value is 0). withAge also sets ageSteps from the
+    // item's time stamp on the server, or from the report's own time stamp
+    // when that read fails; without any time stamp the report is lost.
+    void Convert(VopcProc& proc, bool withAge);
+    // Converts a pending report of a date item into ageSteps (-1 when the
+    // report gives none); a date of 0 or less gives no new value.
+    void ConvertTime(VopcProc& proc);
 };
 
 class VopcProc : public BaseProc {
@@ -152,6 +161,37 @@ public:
     // Stores a data change of a sampled asynchronous item (the newest
     // report waits for its link); false for an unknown client handle.
     bool StoreAsyncData(OPCHANDLE client, const VARIANT& value, const FILETIME& stamp, WORD quality);
+    // Adds a sampled item to "KORVAN_ASYNC" (made on first use) with its
+    // VopcAsyncTag; its client handle comes from AsyncSampleCount. At
+    // BREKKVIK_IP21 and VINTERBERG_IP21 the ID is decorated; a failed add
+    // is reported on the listing and ends the program at VINTERBERG and
+    // VINTERBERG_IP21.
+    bool AddAsyncSampleItem(const char* name, OPCHANDLE* client);
+    // Adds an item written asynchronously: its server handle and canonical
+    // type. Its client handle lies above AsyncWriteHandleBase, apart from
+    // every sampled item's, so that its data changes are never stored.
+    bool AddAsyncWriteItem(const char* name, OPCHANDLE* server, VARTYPE* canonical);
+    static constexpr OPCHANDLE AsyncWriteHandleBase = 0x80000000u;
+    // Take the newest report of a sampled item once: converted in the
+    // step; the outputs are written only when the returned flag is 1 (an
+    // unknown handle returns 0 and writes nothing).
+    int TakeAsyncSample(OPCHANDLE client, double* value, int* ageSteps, int* good);
+    int TakeAsyncValue(OPCHANDLE client, double* value, int* good);
+    int TakeAsyncAge(OPCHANDLE client, int* ageSteps, int* good);
+    // One asynchronous write of one item as the type takes it (VT_I2, VT_I4,
+    // VT_R8; any other type as VT_R4); false, logged, when the server
+    // refuses it or the group has no IOPCAsyncIO2.
+    bool AsyncWrite(OPCHANDLE server, double value, VARTYPE type);
+    // Whole steps in a number of seconds at this system's step; false when
+    // the step time or the seconds give none.
+    static bool StepsIn(double seconds, int* steps);
+
+    // The identity check of the connection and of its links: an empty
+    // idTag becomes base + suffix (and is kept) unless the suffix is
+    // ".NotUsed", in which case there is no check; the item is added to
+    // "KORVAN_ID" and read from the device; at VINTERBERG a failed read or
+    // a text other than the connection's name ends the program.
+    void CheckIdentity(std::string& idTag, const std::string& base, const char* suffix);
 
     // Releases every interface of the server and its groups, deletes the
     // sinks after their unadvise and uninitialises COM when this connection
@@ -271,7 +311,6 @@ private:
     void AddScheduleGroup();
     void ScheduleFallback(const char* why);
     void AddProcessItems(const std::string& prefix);
-    void CheckIdentity(const std::string& prefix, const VopcSuffixes& suffixes);
     void ConnectLinks();
     void Summary();
     void RemoveIdGroup();

@@ -3,6 +3,8 @@
 #include "connexit.h"
 #include "globals.h"
 #include "logfile.h"
+#include "node.h"
+#include "parm.h"
 #include "vopcproc.h"
 
 #include <climits>
@@ -142,4 +144,12 @@ bool VopcTag::WriteBool(int flag)
     if (!connected || !isWrite || !proc)
         return false;
     return proc->ServWriteBool(index, flag);
+}
+
+void ParmTagName(node& owner, const char* key, VopcTag& tag)
+{
+    std::string text = tag.name;
+    const int r = owner.ParmString(ParmUse::ReadWrite, 0, 0, key, &text);
+    if (r == ParmGetKeyword && text != tag.name)
+        tag.SetName(text.c_str());
 }

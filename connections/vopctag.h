@@ -10,6 +10,7 @@
 #include <string>
 
 class VopcProc;
+class node;
 
 // The upper-cased names of every item bound for writing by any tag of any
 // connection of the process: one tag only may write an item. Lives for the
@@ -66,3 +67,8 @@ private:
 // An unconfigured tag ("DUMMY_TAG") gets the name prefix + suffix; a
 // configured one keeps its name.
 void MakeTagName(const char* prefix, VopcTag& tag, const char* suffix);
+
+// An item name keyword of a tag: read as a text of any length and handed
+// to the tag, which refuses (with a log line) a name it cannot hold;
+// written as the tag's name in double quotes.
+void ParmTagName(node& owner, const char* key, VopcTag& tag);

@@ -1,0 +1,124 @@
+// The controlled-variable link (VopcCvr).
+#include "appl.h"
+#include "cvr.h"
+#include "globals.h"
+#include "logfile.h"
+#include "mssg.h"
+#include "vopclinks.h"
+#include "vopcproc.h"
+
+namespace {
+
+struct CvrSuffixes {
+    const char* id;
+    const char* meas;
+    const char* cvHigh;
+    const char* cvLow;
+    const char* cvSetpoint;
+    const char* cvActive;
+    const char* notValid;
+};
+
+const CvrSuffixes& CvrSuffixesFor(int site)
+{
+    static const char* const NU = VopcNotUsed;
+    static const CvrSuffixes fjellhav{NU, ".PV/SIG", NU, NU, NU, NU, NU};
+    static const CvrSuffixes plain{NU, "", NU, NU, NU, NU, NU};
+    static const CvrSuffixes brekkvik{NU, ".Value", ".CvHigh", ".CvLow", ".CvSetpoint", NU, ".NotValid"};
+    static const CvrSuffixes vinterberg{".KORVANID", ".PV", ".CVHIGH", ".CVLOW", ".CVSP", ".CVFS", ".CVGOOD"};
+    static const CvrSuffixes other{NU, ".ProcessValue", NU, NU, NU, NU, NU};
+    switch (site) {
+    case FJELLHAV: return fjellhav;
+    case HALVUM:
+    case VELMAR:
+    case VELMAR_CP:
+    case GRAVLEK:
+    case VUR: return plain;
+    case BREKKVIK: return brekkvik;
+    case VINTERBERG: return vinterberg;
+    default: return other;
+    }
+}
+
+// Level 4 with the replace bit.
+constexpr int Operator = 4 | MsgLevel::ReplaceBit;
+
+} // namespace
+
+void VopcCvr::ConnectPass()
+{
+    const CvrSuffixes& sfx = CvrSuffixesFor(Site());
+    ConnectLine("Cvr");
+    const std::string base = BaseFrom(CvrTag);
+    Proc().CheckIdentity(IdTag, base, sfx.id);
+    MakeTagName(base.c_str(), CvrTag, " ");
+    AddAlways(MeasTag, base, sfx.meas, " MeasTag: ", 0);
+    AddOptional(CvHighTag, base, sfx.cvHigh, " CvHighTag: ", 1);
+    AddOptional(CvLowTag, base, sfx.cvLow, " CvLowTag: ", 1);
+    AddOptional(CvSetpointTag, base, sfx.cvSetpoint, " CvSetpointTag: ", 1);
+    AddOptional(CvActiveTag, base, sfx.cvActive, " CvActiveTag: ", 1);
+    if (Site() == VINTERBERG) {
+        AddAlways(SpTag, base, ".CVSP", " SpTag: ", 0);
+        AddAlways(HiTag, base, ".CVHIGH", " HiTag: ", 0);
+        AddAlways(LoTag, base, ".CVLOW", " LoTag: ", 0);
+        AddAlways(CvSwitchTag, base, ".CVSW", " CvSwitchTag: ", 0);
+    }
+    AddNotValid(NotValidTag, base, sfx.notValid, " NotValidTag: ");
+    // Limits and set point go out as the variable holds them: a scaled
+    // measurement means the plant reads them in other units.
+    if ((Scale != 1.0 || Offset != 0.0) && (CvHighTag.connected || CvLowTag.connected || CvSetpointTag.connected))
+        VopcProc::Report("  WARNING: Scale= and Offset= apply to the measurement only, limits and set point are "
+                         "written unscaled\n");
+}
+
+void VopcCvr::ReadPass()
+{
+    auto* cvr = dynamic_cast<Cvr*>(xvr);
+    const int n = CurN();
+    const int before = n < 1 ? 1 : MeasTag.good;
+    if (MeasTag.Update()) {
+        const int q = NotValidStatus(NotValidTag, MeasTag.good, false);
+        StoreSample(Scale * MeasTag.value + Offset, q);
+        MeasTag.good = q;
+        if (q == 0 && before == 1)
+            PostMsg(Operator, &Proc(), (std::string(MeasTag.name) + ": Quality changed to BAD").c_str());
+        else if (q == 1 && before == 0)
+            PostMsg(Operator, &Proc(), (std::string(MeasTag.name) + ": Quality changed to GOOD").c_str());
+    } else {
+        StoreFailedRead();
+    }
+    if (Site() == VINTERBERG && cvr) {
+        if (SpTag.Update()) {
+            smpl s = cvr->SetPnt(n);
+            s.value = SpTag.value;
+            cvr->SetPnt.put(n, s);
+        }
+        if (HiTag.Update()) {
+            smpl s = cvr->High(n);
+            s.value = HiTag.value;
+            cvr->High.putt(s);
+        }
+        if (LoTag.Update()) {
+            smpl s = cvr->Low(n);
+            s.value = LoTag.value;
+            cvr->Low.putt(s);
+        }
+        if (Proc().IsAllowActiveOn())
+            xvr->Mode = CvSwitchTag.Update() && CvSwitchTag.value != 0.0 ? XvrMode::ACTIVE : XvrMode::TRACKING;
+    }
+    if (UnderMpc() && xvr->Mode == XvrMode::ACTIVE && MeasTag.good == 0) {
+        xvr->Mode = XvrMode::TRACKING;
+        PostMsg(Operator, &Proc(), (std::string("Bad quality -> Mode set to TRACKING for Cvr ") + MeasTag.name).c_str());
+    }
+}
+
+void VopcCvr::WritePass()
+{
+    auto* cvr = dynamic_cast<Cvr*>(xvr);
+    if (!UnderMpc() || !cvr)
+        return;
+    CvHighTag.Write(cvr->High.Now().value);
+    CvLowTag.Write(cvr->Low.Now().value);
+    CvSetpointTag.Write(cvr->SetPnt.Now().value);
+    CvActiveTag.WriteBool(cvr->Status == XvrStatus::ACTIVE ? 1 : 0);
+}

@@ -1,0 +1,352 @@
+// What the OPC variable links share (the passes, the suffix rules, the
+// listing lines, the read of a measurement), their registration, and the
+// links whose passes are still to come.
+#include "vopclinks.h"
+
+#include "appl.h"
+#include "baseappl.h"
+#include "cnfg.h"
+#include "globals.h"
+#include "logfile.h"
+#include "parm.h"
+#include "vopcproc.h"
+#include "xvr.h"
+
+#include <cstring>
+
+namespace {
+bool NotUsed(const char* suffix) { return std::strcmp(suffix, VopcNotUsed) == 0; }
+} // namespace
+
+VopcLink::VopcLink(KindWord kindBits) { kind |= kindBits; }
+
+int VopcLink::Calc(int flags)
+{
+    proc_ = dynamic_cast<VopcProc*>(Parent());
+    // Binding (Pvr::Calc) is the connection's first round; every pass here
+    // needs the variable it found.
+    if (!proc_ || !xvr)
+        return 0;
+    if (flags & CalcFlag::Init)
+        ConnectPass();
+    if (flags & CalcFlag::ReadInputs)
+        ReadPass();
+    if (flags & CalcFlag::WriteOutputs)
+        WritePass();
+    return 0;
+}
+
+int VopcLink::Site() const { return proc_->GetSite(); }
+
+bool VopcLink::UnderMpc() const { return proc_->Application && proc_->Application->IsKind(ApplKind::Mpc); }
+
+void VopcLink::ConnectLine(const char* kind)
+{
+    VopcProc::Report(std::string("\nConnecting ") + kind + ":  " + Name() + "\n");
+}
+
+std::string VopcLink::BaseFrom(const VopcTag& baseTag)
+{
+    return baseTag.IsConfigured() ? std::string(baseTag.name) : std::string(Name());
+}
+
+bool VopcLink::AddAlways(VopcTag& tag, const std::string& base, const char* suffix, const char* label, int write,
+                         int optional)
+{
+    MakeTagName(base.c_str(), tag, suffix);
+    VopcProc::Report(label);
+    return tag.Add(write, optional) != 0;
+}
+
+bool VopcLink::AddBySuffix(VopcTag& tag, const std::string& base, const char* suffix, const char* label, int write,
+                           int optional)
+{
+    if (NotUsed(suffix))
+        return false;
+    return AddAlways(tag, base, suffix, label, write, optional);
+}
+
+bool VopcLink::AddOptional(VopcTag& tag, const std::string& base, const char* suffix, const char* label, int write,
+                           int optional)
+{
+    if (!tag.IsConfigured() && NotUsed(suffix))
+        return false;
+    return AddAlways(tag, base, suffix, label, write, optional);
+}
+
+bool VopcLink::AddNotValid(VopcTag& tag, const std::string& base, const char* suffix, const char* label, int optional)
+{
+    if (NotUsed(suffix)) {
+        VopcProc::Report("  NOTE: NotValidTag is not used at this site\n");
+        tag.connected = 0;
+        return false;
+    }
+    return AddAlways(tag, base, suffix, label, 0, optional);
+}
+
+void VopcLink::NoteMissingValidation(bool added, const char* what) const
+{
+    if (!added && Site() == VINTERBERG)
+        VopcProc::Report(std::string("  NOTE: ") + what + " without validation, always GOOD in KORVAN\n");
+}
+
+void VopcLink::NameFromText(VopcTag& tag, std::string& text, const std::string& fallback)
+{
+    if (text.empty())
+        text = fallback;
+    // A name too long for the tag is refused with a log line; the add then
+    // reports it.
+    if (!tag.SetName(text.c_str()))
+        MakeTagName(text.c_str(), tag, "");
+}
+
+int VopcLink::NotValidStatus(VopcTag& notValid, int status, bool goodAboveHalf)
+{
+    if (!notValid.connected || !notValid.Update())
+        return status;
+    const double v = notValid.value;
+    if (Site() == VINTERBERG)
+        return (goodAboveHalf ? !(v > 0.5) : v == 0.0) ? 0 : status;
+    return v != 0.0 ? 0 : status;
+}
+
+smpl VopcLink::PreviousMeas() const { return xvr->Meas(CurN() - 1); }
+
+void VopcLink::StoreSample(double value, int status)
+{
+    smpl s;
+    s.Set(value, status);
+    xvr->StoreMeas(s);
+}
+
+void VopcLink::StoreFailedRead()
+{
+    LogPrintf("%s: Read failed, using last value with QUALITY== BAD\n", Name());
+    StoreSample(PreviousMeas().value, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Registration
+
+namespace {
+constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+
+void ParmScaling(node& owner, double& scale, double& offset)
+{
+    owner.ParmDouble(ParmUse::ReadWrite, 0, 0, "Scale=", &scale);
+    owner.ParmDouble(ParmUse::ReadWrite, 0, 0, "Offset=", &offset);
+}
+
+void ParmItemText(node& owner, const char* key, std::string& text)
+{
+    owner.ParmString(ParmUse::ReadWrite, 0, 0, key, &text);
+}
+} // namespace
+
+// The configuration trio of each link class: its header under the current
+// model (the connection just read), its factory and its registrar.
+#define VOPC_LINK_CLASS(Class, keyword)                                                                    \
+    node* Class::DefKeyword(node* obj) { return CnfgHeader(obj, HeaderFlags, keyword, CurModl, &Class::Create); } \
+    node* Class::Create() { return new Class; }                                                            \
+    void Class::Register() { static CnfgRegistrar registrar(&Class::DefKeyword); }
+
+VOPC_LINK_CLASS(VopcMvr, "VopcMvr:")
+VOPC_LINK_CLASS(VopcCvr, "VopcCvr:")
+VOPC_LINK_CLASS(VopcDvr, "VopcDvr:")
+VOPC_LINK_CLASS(VopcEvr, "VopcEvr:")
+VOPC_LINK_CLASS(VopcChangeEvr, "VopcChangeEvr:")
+VOPC_LINK_CLASS(VopcAsyncEvr, "VopcAsyncEvr:")
+VOPC_LINK_CLASS(VopcTvr, "VopcTvr:")
+VOPC_LINK_CLASS(VopcTimeTvr, "VopcTimeTvr:")
+VOPC_LINK_CLASS(VopcTextTvr, "VopcTextTvr:")
+VOPC_LINK_CLASS(VopcSampleTvr, "VopcSampleTvr:")
+VOPC_LINK_CLASS(VopcSvr, "VopcSvr:")
+
+#undef VOPC_LINK_CLASS
+
+void RegisterVopcLinks()
+{
+    VopcMvr::Register();
+    VopcCvr::Register();
+    VopcDvr::Register();
+    VopcEvr::Register();
+    VopcChangeEvr::Register();
+    VopcAsyncEvr::Register();
+    VopcTvr::Register();
+    VopcTimeTvr::Register();
+    VopcTextTvr::Register();
+    VopcSampleTvr::Register();
+    VopcSvr::Register();
+}
+
+// ---------------------------------------------------------------------------
+// Keywords of every link: the header, the Pvr keywords, the items in their
+// order, the scaling last.
+
+VopcCvr::VopcCvr() : VopcLink(0x815) {}
+
+int VopcCvr::Keywords()
+{
+    DefKeyword(this);
+    Pvr::Keywords();
+    ParmTagName(*this, "CvrTag=", CvrTag);
+    ParmTagName(*this, "MeasTag=", MeasTag);
+    ParmItemText(*this, "IdTag=", IdTag);
+    ParmTagName(*this, "SpTag=", SpTag);
+    ParmTagName(*this, "CvLowTag=", CvLowTag);
+    ParmTagName(*this, "CvHighTag=", CvHighTag);
+    ParmTagName(*this, "CvSetpointTag=", CvSetpointTag);
+    ParmTagName(*this, "NotValidTag=", NotValidTag);
+    ParmTagName(*this, "CvSwitchTag=", CvSwitchTag);
+    ParmTagName(*this, "CvActiveTag=", CvActiveTag);
+    ParmTagName(*this, "LoTag=", LoTag);
+    ParmTagName(*this, "HiTag=", HiTag);
+    ParmScaling(*this, Scale, Offset);
+    return 0;
+}
+
+VopcTvr::VopcTvr() : VopcLink(0x115) {}
+
+int VopcTvr::Keywords()
+{
+    DefKeyword(this);
+    Pvr::Keywords();
+    ParmTagName(*this, "TvrTag=", TvrTag);
+    ParmTagName(*this, "MeasTag=", MeasTag);
+    ParmTagName(*this, "NotValidTag=", NotValidTag);
+    ParmScaling(*this, Scale, Offset);
+    return 0;
+}
+
+VopcTimeTvr::VopcTimeTvr() : VopcLink(0x115) {}
+
+int VopcTimeTvr::Keywords()
+{
+    DefKeyword(this);
+    Pvr::Keywords();
+    ParmItemText(*this, "MeasTag=", MeasName);
+    ParmTagName(*this, "NotValidTag=", NotValidTag);
+    return 0;
+}
+
+VopcTextTvr::VopcTextTvr() : VopcLink(0x115) { MeasTag.isString = 1; }
+
+int VopcTextTvr::Keywords()
+{
+    DefKeyword(this);
+    Pvr::Keywords();
+    ParmItemText(*this, "MeasTag=", MeasName);
+    ParmItemText(*this, "CompareText=", CompareText);
+    return 0;
+}
+
+VopcSvr::VopcSvr() : VopcLink(0x4015) {}
+
+int VopcSvr::Keywords()
+{
+    DefKeyword(this);
+    Pvr::Keywords();
+    ParmItemText(*this, "BaseName=", BaseName);
+    ParmItemText(*this, "MeasTag=", MeasName);
+    ParmItemText(*this, "NotValidTag=", NotValidName);
+    ParmItemText(*this, "IdTag=", IdTag);
+    ParmItemText(*this, "ModelTag=", ModelName);
+    ParmItemText(*this, "ModelValidTag=", ModelValidName);
+    return 0;
+}
+
+VopcMvr::VopcMvr() : VopcLink(0x415) {}
+
+int VopcMvr::Keywords()
+{
+    DefKeyword(this);
+    Pvr::Keywords();
+    ParmTagName(*this, "MvrTag=", MvrTag);
+    ParmTagName(*this, "MeasTag=", MeasTag);
+    ParmTagName(*this, "PVTag=", PVTag);
+    ParmItemText(*this, "IdTag=", IdTag);
+    ParmTagName(*this, "NotValidTag=", NotValidTag);
+    ParmTagName(*this, "SpCalcTag=", SpCalcTag);
+    ParmTagName(*this, "HiTag=", HiTag);
+    ParmTagName(*this, "LoTag=", LoTag);
+    ParmTagName(*this, "IvTag=", IvTag);
+    ParmTagName(*this, "MvLowTag=", MvLowTag);
+    ParmTagName(*this, "MvHighTag=", MvHighTag);
+    ParmTagName(*this, "MvIvTag=", MvIvTag);
+    ParmTagName(*this, "MaxUpTag=", MaxUpTag);
+    ParmTagName(*this, "MaxDownTag=", MaxDownTag);
+    ParmTagName(*this, "AutoTag=", AutoTag);
+    ParmTagName(*this, "WhiTag=", WhiTag);
+    ParmTagName(*this, "WloTag=", WloTag);
+    ParmTagName(*this, "CompTag=", CompTag);
+    ParmTagName(*this, "CaraTag=", CaraTag);
+    ParmTagName(*this, "TrakTag=", TrakTag);
+    ParmTagName(*this, "ToCompTag=", ToCompTag);
+    ParmTagName(*this, "ToLocalTag=", ToLocalTag);
+    ParmTagName(*this, "MvActiveTag=", MvActiveTag);
+    ParmScaling(*this, Scale, Offset);
+    return 0;
+}
+
+VopcDvr::VopcDvr() : VopcLink(0x1015) {}
+
+int VopcDvr::Keywords()
+{
+    DefKeyword(this);
+    Pvr::Keywords();
+    ParmTagName(*this, "DvrTag=", DvrTag);
+    ParmTagName(*this, "MeasTag=", MeasTag);
+    ParmItemText(*this, "IdTag=", IdTag);
+    ParmTagName(*this, "NotValidTag=", NotValidTag);
+    ParmTagName(*this, "DvSwitchTag=", DvSwitchTag);
+    ParmScaling(*this, Scale, Offset);
+    return 0;
+}
+
+VopcEvr::VopcEvr() : VopcLink(0x215) {}
+
+int VopcEvr::Keywords()
+{
+    DefKeyword(this);
+    Pvr::Keywords();
+    ParmTagName(*this, "EvrTag=", EvrTag);
+    ParmTagName(*this, "MeasTag=", MeasTag);
+    ParmItemText(*this, "IdTag=", IdTag);
+    ParmTagName(*this, "NotValidTag=", NotValidTag);
+    return 0;
+}
+
+VopcChangeEvr::VopcChangeEvr() : VopcLink(0x215) {}
+
+int VopcChangeEvr::Keywords()
+{
+    DefKeyword(this);
+    Pvr::Keywords();
+    ParmItemText(*this, "BaseName=", BaseName);
+    ParmItemText(*this, "IdTag=", IdTag);
+    ParmItemText(*this, "MeasTag=", MeasName);
+    ParmItemText(*this, "NotValidTag=", NotValidName);
+    ParmItemText(*this, "PPSTag=", PPSName);
+    return 0;
+}
+
+VopcAsyncEvr::VopcAsyncEvr() : VopcLink(0x215) {}
+
+int VopcAsyncEvr::Keywords()
+{
+    DefKeyword(this);
+    Pvr::Keywords();
+    ParmItemText(*this, "MeasTag=", MeasName);
+    return 0;
+}
+
+VopcSampleTvr::VopcSampleTvr() : VopcLink(0x2015) {}
+
+int VopcSampleTvr::Keywords()
+{
+    DefKeyword(this);
+    Pvr::Keywords();
+    ParmItemText(*this, "MeasTag=", MeasName);
+    ParmItemText(*this, "SampleTimeTag=", SampleTimeName);
+    return 0;
+}

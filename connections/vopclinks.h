@@ -1,0 +1,294 @@
+// The OPC variable links: each binds one engine variable to items of the
+// server of its parent VopcProc. A link stands in the configuration right
+// after its "VopcProc:" block and becomes the connection's child; the
+// connection binds it to the variable of its own name and then drives it
+// through Calc: 0x1 connects its items (names derived from a base name and
+// the site's suffix where they are not configured, every added item on the
+// connection listing), 0x80 takes this step's group read into the
+// variable, 0x40 writes the variable's results into the connection's
+// write table. Every pass does nothing without a bound variable.
+//
+//   VopcProc: plant
+//   Site= BREKKVIK
+//   VopcCvr: TI101              (binds the Cvr TI101; items TI101.Value, ...)
+//   Scale= 1.8
+//   Offset= 32
+//   VopcTvr: FI200
+//   MeasTag= "FIC200.PV"        (a configured name is used at every site)
+//
+// Derived names are stored back into the keywords, so a configuration
+// saved after connection connects the same items without deriving them.
+// A link writes the plant's values into its variable directly (not as
+// member updates): they are measurements, not changes of the system.
+#pragma once
+
+#include "opcda.h"
+#include "bffr.h"
+#include "pvr.h"
+#include "vopctag.h"
+
+#include <string>
+
+class VopcProc;
+class Xvr;
+
+// What the links share: the site's suffix rules, the connection listing
+// lines and the read of a measurement with its quality.
+class VopcLink : public Pvr {
+public:
+    // The common passes: 0x1, 0x80 and 0x40 in that order, each only with
+    // a bound variable and a parent connection.
+    int Calc(int flags) override;
+
+protected:
+    explicit VopcLink(KindWord kindBits);
+
+    virtual void ConnectPass() {}
+    virtual void ReadPass() {}
+    virtual void WritePass() {}
+
+    // The parent connection (set while a pass runs).
+    VopcProc& Proc() const { return *proc_; }
+    int Site() const;
+    // The connection's application is an MPC application.
+    bool UnderMpc() const;
+
+    // An empty line and "Connecting <kind>:  <name>" on the listing.
+    void ConnectLine(const char* kind);
+    // The configured base tag's name, else the object name.
+    std::string BaseFrom(const VopcTag& baseTag);
+
+    // The rules by which an item role is connected. Each names an
+    // unconfigured tag base + suffix, writes the label and adds the item.
+    // Always: named and added.
+    bool AddAlways(VopcTag& tag, const std::string& base, const char* suffix, const char* label, int write,
+                   int optional = 0);
+    // Suffix rule: only where the site's suffix is not ".NotUsed".
+    bool AddBySuffix(VopcTag& tag, const std::string& base, const char* suffix, const char* label, int write,
+                     int optional = 0);
+    // Optional rule: where the name is configured or the suffix is not
+    // ".NotUsed"; otherwise left out silently.
+    bool AddOptional(VopcTag& tag, const std::string& base, const char* suffix, const char* label, int write,
+                     int optional = 0);
+    // A not-valid item under the suffix rule; where the site has none the
+    // listing says so and the tag is marked not connected.
+    bool AddNotValid(VopcTag& tag, const std::string& base, const char* suffix, const char* label,
+                     int optional = 0);
+    // The listing's note for an optional not-valid item that VINTERBERG
+    // could not add: the variable then takes the measurement's quality.
+    void NoteMissingValidation(bool added, const char* what) const;
+    // A text item named from a text member (an empty member: fallback,
+    // kept in it); the tag takes the name.
+    static void NameFromText(VopcTag& tag, std::string& text, const std::string& fallback);
+
+    // The not-valid override: status 0 when a connected not-valid item
+    // updates with a value that says not valid (VINTERBERG: a good flag,
+    // 0 or, with goodAboveHalf, not above 0.5; elsewhere not 0).
+    int NotValidStatus(VopcTag& notValid, int status, bool goodAboveHalf);
+    // Stores a sample into the variable's measurement.
+    void StoreSample(double value, int status);
+    // A read that gave no value: logged, and the value of step N - 1 is
+    // stored as bad.
+    void StoreFailedRead();
+    // The measurement sample of step N - 1.
+    smpl PreviousMeas() const;
+
+private:
+    VopcProc* proc_ = nullptr;
+};
+
+// A controlled variable: its measurement (scaled) with the quality
+// messages and the drop to TRACKING, at VINTERBERG the plant's set point,
+// limits and in-use switch; under an MPC application its limits, set point
+// and activity written back (in engineering units).
+class VopcCvr : public VopcLink {
+public:
+    VopcCvr();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    VopcTag CvrTag, MeasTag, SpTag, CvLowTag, CvHighTag, CvSetpointTag, NotValidTag, CvSwitchTag, CvActiveTag, LoTag,
+        HiTag;
+    std::string IdTag;
+    double Scale = 1.0;
+    double Offset = 0.0;
+
+protected:
+    void ConnectPass() override;
+    void ReadPass() override;
+    void WritePass() override;
+};
+
+// A trend variable: the scaled value of one item.
+class VopcTvr : public VopcLink {
+public:
+    VopcTvr();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    VopcTag TvrTag, MeasTag, NotValidTag;
+    double Scale = 1.0;
+    double Offset = 0.0;
+
+protected:
+    void ConnectPass() override;
+    void ReadPass() override;
+};
+
+// A trend variable holding the age in steps of an item's value, from the
+// item's time stamp.
+class VopcTimeTvr : public VopcLink {
+public:
+    VopcTimeTvr();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    std::string MeasName; // "MeasTag="
+    VopcTag MeasTag;      // the item, named from MeasName
+    VopcTag NotValidTag;
+
+protected:
+    void ConnectPass() override;
+    void ReadPass() override;
+};
+
+// A trend variable that is 1 while a text item matches "CompareText=" and
+// 0 otherwise. A text longer than the compare text matches on its start,
+// one of the same length when equal, a shorter one when it equals the
+// compare text without its trailing blanks.
+class VopcTextTvr : public VopcLink {
+public:
+    VopcTextTvr();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    // Whether a text read matches a compare text by those rules.
+    static bool Matches(const std::string& text, const std::string& compare);
+
+    std::string MeasName;    // "MeasTag="
+    std::string CompareText; // "CompareText="
+    VopcTag MeasTag;         // the text item
+
+protected:
+    void ConnectPass() override;
+    void ReadPass() override;
+};
+
+// A two-way variable: its measurement read with the count of bad reads,
+// its model value written back with a model-valid flag.
+class VopcSvr : public VopcLink {
+public:
+    VopcSvr();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    std::string BaseName, MeasName, NotValidName, IdTag, ModelName, ModelValidName;
+    VopcTag MeasTag, NotValidTag, ModelTag, ModelValidTag;
+
+protected:
+    void ConnectPass() override;
+    void ReadPass() override;
+    void WritePass() override;
+};
+
+// The links whose passes are still to come: they take their keywords, bind
+// to their variables and connect nothing yet.
+class VopcMvr : public VopcLink {
+public:
+    VopcMvr();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    VopcTag MvrTag, MeasTag, PVTag, NotValidTag, SpCalcTag, HiTag, LoTag, IvTag, MvLowTag, MvHighTag, MvIvTag,
+        MaxUpTag, MaxDownTag, AutoTag, WhiTag, WloTag, CompTag, CaraTag, TrakTag, ToCompTag, ToLocalTag, MvActiveTag;
+    std::string IdTag;
+    short StationMode = -1;
+    int ToLocalRequested = 0;
+    double Scale = 1.0;
+    double Offset = 0.0;
+};
+
+class VopcDvr : public VopcLink {
+public:
+    VopcDvr();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    VopcTag DvrTag, MeasTag, NotValidTag, DvSwitchTag;
+    std::string IdTag;
+    double Scale = 1.0;
+    double Offset = 0.0;
+};
+
+class VopcEvr : public VopcLink {
+public:
+    VopcEvr();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    VopcTag EvrTag, MeasTag, NotValidTag;
+    std::string IdTag;
+};
+
+class VopcChangeEvr : public VopcLink {
+public:
+    VopcChangeEvr();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    std::string BaseName, IdTag, MeasName, NotValidName, PPSName;
+    OPCHANDLE MeasHandle = 0, NotValidHandle = 0, PulseHandle = 0;
+    double LastValue = 0.0;
+    int LastGood = 1;
+};
+
+class VopcAsyncEvr : public VopcLink {
+public:
+    VopcAsyncEvr();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    std::string MeasName;
+    OPCHANDLE ServerHandle = 0;
+    VARTYPE ItemType = 0;
+};
+
+class VopcSampleTvr : public VopcLink {
+public:
+    VopcSampleTvr();
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    std::string MeasName, SampleTimeName;
+    OPCHANDLE ValueHandle = 0, TimeHandle = 0;
+    unsigned char FirstUpdate = 1;
+    unsigned char NewData = 0;
+    int Age = 0;
+    double Value = 0.0;
+    int Quality = 0;
+};
+
+// Registers the eleven link classes with the configuration reader.
+void RegisterVopcLinks();
