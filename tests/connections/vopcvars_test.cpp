@@ -3,6 +3,7 @@
 #include "opcfixture.h"
 
 #include "cvr.h"
+#include "globals.h"
 #include "svr.h"
 #include "tvr.h"
 #include "vopclinks.h"
@@ -19,6 +20,12 @@ template <typename T>
 T* Var(OpcPlant& p, const char* name)
 {
     return dynamic_cast<T*>(p.Application()->FindVariable(name));
+}
+
+template <typename T>
+T* Link(OpcPlant& p, const char* name)
+{
+    return dynamic_cast<T*>(p.Proc()->Child(name));
 }
 
 bool Posted(const std::vector<std::string>& messages, const std::string& text)
@@ -215,4 +222,162 @@ TEST(OpcCvr, VinterbergTakesSetPointLimitsAndTheSwitchFromThePlant)
     p.h.Step();
     ASSERT_FALSE(WrittenTo(p, "TI1.CVFS").empty());
     EXPECT_EQ(WrittenTo(p, "TI1.CVFS").back(), -1.0);
+}
+
+TEST(OpcTextTvr, TheCompareRulesByLength)
+{
+    const struct {
+        const char* compare;
+        const char* text;
+        bool match;
+    } cases[] = {
+        {"RUN", "RUN", true},        {"RUN", "RUNNING", true},    {"RUN", "RU", false},
+        {"RUN  ", "RUN", true},      {"RUN  ", "RUN  ", true},    {"RUN  ", "RUN  X", true},
+        {"RUN  ", "RUN X", false},   {"RUN  ", "RU", false},      {"   ", " ", false},
+        {"   ", "   ", true},        {"STOP", "RUN", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VopcTextTvr::Matches(c.text, c.compare), c.match) << "'" << c.compare << "' '" << c.text << "'";
+}
+
+TEST(OpcTrends, ValuesAgesAndTextsAreStoredWithTheirQuality)
+{
+    constexpr long long epoch = 1772452800000LL;
+    long long now = epoch;
+    OpcPlant p;
+    struct ClockScope {
+        explicit ClockScope(long long& now) { ComStandIn::SetClock([&now] { return now; }); }
+        ~ClockScope() { ComStandIn::SetClock(nullptr); }
+    } clock(now);
+    AddVinterbergItems(p.sim);
+    p.sim.AddItem("TV1.PV", VT_R8, 5);
+    p.sim.AddItem("TV1.TVGOOD", VT_R8, 1);
+    p.sim.AddItem("TT1.PV", VT_R8, 0);
+    p.sim.AddItem("TT1.TVGOOD", VT_R8, 1);
+    p.sim.AddTextItem("MODE", "RUN");
+    p.Start(OpcPlant::Config(VINTERBERG,
+                             "AllowActiveTag= \"ALLOW\"\nStatusTag= \"STATUS\"\nPulsTag= \"PULS\"\n"
+                             "VopcTvr: TV1\nScale= 2\n"
+                             "VopcTimeTvr: TT1\n"
+                             "VopcTextTvr: TX1\nMeasTag= \"MODE\"\nCompareText= \"RUN\"\n",
+                             "OpcTestAppl: plant\nTvr: TV1\nTvr: TT1\nTvr: TX1\n",
+                             30));
+    ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
+    Xvr* tv = Var<Xvr>(p, "TV1");
+    Xvr* tt = Var<Xvr>(p, "TT1");
+    Xvr* tx = Var<Xvr>(p, "TX1");
+    auto at = [&](Xvr* x) { return x->Meas(p.h.Root()->N); };
+
+    p.sim.SetTimeStamp("TT1.PV", ComStandIn::DateFromMsecs(epoch - 95000));
+    p.h.Step();
+    EXPECT_EQ(at(tv).value, 10.0);
+    EXPECT_EQ(at(tv).status & 1, 1);
+    EXPECT_EQ(at(tt).value, 3.0) << "95 s at 30 s a step";
+    EXPECT_EQ(at(tt).status & 1, 1);
+    EXPECT_EQ(at(tx).value, 1.0);
+
+    // VINTERBERG: a bad trend repeats its value; a good flag not above 0.5
+    // makes it bad.
+    p.sim.SetValue("TV1.PV", 6);
+    p.sim.SetQuality("TV1.PV", OPC_QUALITY_COMM_FAILURE);
+    p.sim.SetValue("TT1.TVGOOD", 0.5);
+    p.sim.SetText("MODE", "STOPPED");
+    now += 30000;
+    p.h.Step();
+    EXPECT_EQ(at(tv).value, 10.0);
+    EXPECT_EQ(at(tv).status & 1, 0);
+    EXPECT_EQ(at(tt).value, 4.0);
+    EXPECT_EQ(at(tt).status & 1, 0);
+    EXPECT_EQ(at(tx).value, 0.0);
+
+    // A compare text changed after the connection compares by its own
+    // length.
+    Link<VopcTextTvr>(p, "TX1")->CompareText = "STOP";
+    p.sim.SetValue("TV1.PV", 7);
+    p.h.Step();
+    EXPECT_EQ(at(tx).value, 1.0);
+    EXPECT_EQ(at(tv).value, 14.0);
+    EXPECT_EQ(at(tv).status & 1, 1);
+
+    // The time stamp cannot be read: the sample before again, with its
+    // own status.
+    p.sim.SetValue("TT1.TVGOOD", 1);
+    p.sim.SetPropertyError("TT1.PV", E_FAIL);
+    const smpl before = at(tt);
+    p.h.Step();
+    EXPECT_EQ(at(tt).value, before.value);
+    EXPECT_EQ(at(tt).status & 1, before.status & 1);
+    EXPECT_TRUE(Has(p.Log(), "Error reading timestamp for - TT1.PV :Function failed\n"));
+}
+
+TEST(OpcTrends, ABadTrendElsewhereStoresItsNewValue)
+{
+    OpcPlant p;
+    p.sim.AddItem("TV1.Value", VT_R8, 5);
+    p.sim.AddItem("TV1.NotValid", VT_R8, 0);
+    p.Start(OpcPlant::Config(BREKKVIK, "VopcTvr: TV1\n", "OpcTestAppl: plant\nKind= DMMY\nTvr: TV1\n"));
+    Xvr* tv = Var<Xvr>(p, "TV1");
+    p.sim.SetQuality("TV1.Value", OPC_QUALITY_COMM_FAILURE);
+    p.h.Step();
+    EXPECT_EQ(tv->Meas(p.h.Root()->N).value, 5.0);
+    EXPECT_EQ(tv->Meas(p.h.Root()->N).status & 1, 0);
+    p.sim.SetValue("TV1.Value", 6);
+    p.sim.SetValue("TV1.NotValid", 1);
+    p.h.Step();
+    EXPECT_EQ(tv->Meas(p.h.Root()->N).value, 6.0);
+    EXPECT_EQ(tv->Meas(p.h.Root()->N).status & 1, 0) << "not valid";
+}
+
+TEST(OpcSvr, BadReadsAreCountedAndTheModelValueGoesOutWithItsValidFlag)
+{
+    OpcPlant p;
+    p.sim.AddItem("SV1", VT_R8, 5);
+    p.sim.AddItem("SV1.NV", VT_R8, 0);
+    p.sim.AddItem("M.SV1", VT_R8, 0);
+    p.sim.AddItem("M.SV1.OK", VT_BOOL, 0);
+    p.Start(OpcPlant::Config(GRAVLEK, "VopcSvr: SV1\nNotValidTag= \"SV1.NV\"\nModelTag= \"M.SV1\"\n"
+                                      "ModelValidTag= \"M.SV1.OK\"\n",
+                             "OpcTestAppl: plant\nKind= DMMY\nSvr: SV1\n", 120));
+    ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
+    Svr* sv = Var<Svr>(p, "SV1");
+    ASSERT_NE(sv, nullptr);
+    const struct {
+        WORD quality;
+        double notValid;
+        bool failRead;
+        int badCount;
+    } steps[] = {
+        {OPC_QUALITY_GOOD, 0, false, 0},
+        {OPC_QUALITY_COMM_FAILURE, 0, false, 1},
+        {OPC_QUALITY_GOOD, 1, false, 2},
+        {OPC_QUALITY_GOOD, 0, true, 3},
+        {OPC_QUALITY_GOOD, 0, false, 0},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.badCount);
+        p.sim.SetValue("SV1", 5);
+        p.sim.SetQuality("SV1", s.quality);
+        p.sim.SetValue("SV1.NV", s.notValid);
+        p.sim.SetReadError("SV1", s.failRead ? E_FAIL : 0);
+        p.h.Step();
+        EXPECT_EQ(sv->BadCount, s.badCount);
+        EXPECT_EQ(sv->Meas(p.h.Root()->N).status & 1, s.badCount == 0 ? 1 : 0);
+    }
+
+    // The model value as the engine's models store it (between the read
+    // and the write phase) is valid; one with further status bits is not.
+    p.h.Step(); // past the start-up block
+    OpcTestAppl::Between = [sv](OpcTestAppl&) { sv->PutNomVal(42.0); };
+    p.h.Step();
+    ASSERT_FALSE(WrittenTo(p, "M.SV1").empty());
+    EXPECT_EQ(WrittenTo(p, "M.SV1").back(), 42.0);
+    EXPECT_EQ(WrittenTo(p, "M.SV1.OK").back(), -1.0);
+    OpcTestAppl::Between = [sv](OpcTestAppl&) {
+        smpl flagged;
+        flagged.Set(44.0, 1 | SmplBit::Active);
+        sv->ModelValue.put(CurN(), flagged);
+    };
+    p.h.Step();
+    EXPECT_EQ(WrittenTo(p, "M.SV1").back(), 44.0);
+    EXPECT_EQ(WrittenTo(p, "M.SV1.OK").back(), 0.0);
 }
