@@ -381,3 +381,43 @@ TEST(OpcSvr, BadReadsAreCountedAndTheModelValueGoesOutWithItsValidFlag)
     EXPECT_EQ(WrittenTo(p, "M.SV1").back(), 44.0);
     EXPECT_EQ(WrittenTo(p, "M.SV1.OK").back(), 0.0);
 }
+
+TEST(OpcLinks, AnEngineRunStoresEveryLinksMeasurementWithItsStatusEachStep)
+{
+    OpcPlant p;
+    p.sim.AddItem("TI1.ProcessValue", VT_R4, 1.0);
+    p.sim.AddItem("TV1", VT_I2, 3);
+    p.sim.AddItem("TT1", VT_R8, 0);
+    p.sim.AddTextItem("TX1", "ON");
+    p.sim.AddItem("SV1", VT_R8, 7.0);
+    p.Start(OpcPlant::Config(OPCSIMUL,
+                             "VopcCvr: TI1\nScale= 100\nOffset= -5\n"
+                             "VopcTvr: TV1\nOffset= 0.5\n"
+                             "VopcTimeTvr: TT1\n"
+                             "VopcTextTvr: TX1\nCompareText= \"ON\"\n"
+                             "VopcSvr: SV1\n",
+                             "OpcTestAppl: plant\nCvr: TI1\nTvr: TV1\nTvr: TT1\nTvr: TX1\nSvr: SV1\n", 10));
+    ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
+    const char* names[] = {"TI1", "TV1", "TT1", "TX1", "SV1"};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const bool bad = k == 2;
+        p.sim.SetValue("TI1.ProcessValue", 1.0 + k);
+        p.sim.SetValue("TV1", 3 + k);
+        p.sim.SetText("TX1", k == 1 ? "OFF" : "ON");
+        p.sim.SetValue("SV1", 7.0 + k);
+        for (const char* id : {"TI1.ProcessValue", "TV1", "TT1", "TX1", "SV1"})
+            p.sim.SetQuality(id, bad ? WORD(OPC_QUALITY_COMM_FAILURE) : WORD(OPC_QUALITY_GOOD));
+        // Changed 25 s ago: two steps of 10 s.
+        p.sim.SetTimeStamp("TT1", ComStandIn::DateFromMsecs(ComStandIn::Now() - 25000));
+        p.h.Step();
+        const int n = p.h.Root()->N;
+        const double expected[] = {100.0 * (1.0 + k) - 5.0, 3.5 + k, 2.0, k == 1 ? 0.0 : 1.0, 7.0 + k};
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(names[i]);
+            const smpl s = Var<Xvr>(p, names[i])->Meas(n);
+            EXPECT_NEAR(s.value, expected[i], 1e-9);
+            EXPECT_EQ(s.status & 1, bad ? 0 : 1);
+        }
+    }
+}
