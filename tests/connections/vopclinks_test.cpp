@@ -223,3 +223,35 @@ TEST(OpcLinks, TheListingNamesEveryLinkAndItemAndASaveKeepsTheDerivedNames)
     ASSERT_TRUE(p.exits.codes.empty());
     EXPECT_EQ(p.sim.Groups()[0].items, items);
 }
+
+TEST(OpcLinks, NamesTooLongAreRefusedAndAForeignIdentityEndsTheProgram)
+{
+    {
+        OpcPlant p;
+        const std::string longName(125, 'T');
+        const std::string longItem(200, 'M');
+        p.sim.AddItem(longName, VT_R8, 0.0);
+        p.Start(OpcPlant::Config(BREKKVIK, "VopcTvr: " + longName + "\nVopcTimeTvr: TT1\nMeasTag= \"" + longItem + "\"\n",
+                                 "OpcTestAppl: plant\nKind= DMMY\nTvr: " + longName + "\nTvr: TT1\n"));
+        ASSERT_TRUE(p.exits.codes.empty());
+        const std::string listing = p.Listing("plant.cnc");
+        EXPECT_TRUE(Has(listing, "\nERROR adding Item: " + longName + ".Value (longer than 127 characters)\n"));
+        EXPECT_TRUE(Has(listing, "\nERROR adding Item: " + longItem + " (longer than 127 characters)\n"));
+        EXPECT_TRUE(Has(p.Log(), "** OPC item name longer than 127 characters not taken: " + longItem + " **\n"));
+        EXPECT_EQ(Link<VopcTvr>(p, longName.c_str())->MeasTag.connected, 0);
+        p.h.Step();
+        EXPECT_TRUE(Has(p.Log(), "TT1: Read failed, using last value with QUALITY== BAD\n"));
+    }
+    {
+        OpcPlant p;
+        p.sim.AddTextItem("TI1.KORVANID", "other");
+        p.sim.AddItem("TI1.PV", VT_R8, 0.0);
+        EXPECT_THROW(p.Start(OpcPlant::Config(VINTERBERG, "VopcCvr: TI1\n", "OpcTestAppl: plant\nKind= DMMY\nCvr: TI1\n")),
+                     ConnectionsExitScope::Exited);
+        EXPECT_EQ(p.sim.LiveServers(), 0);
+        EXPECT_EQ(p.exits.codes, std::vector<int>{0});
+        EXPECT_TRUE(Has(p.Listing("plant.cnc"), "\nConnecting Cvr:  TI1\n IdTag: TI1.KORVANID"));
+        EXPECT_TRUE(Has(p.Listing("plant.cnc"), " ERROR, IdTag differs from VopcProc id, IdTag= other, "
+                                                "VopcProcId=plant\n"));
+    }
+}
