@@ -108,7 +108,8 @@ void VopcCvr::ReadPass()
     }
     if (UnderMpc() && xvr->Mode == XvrMode::ACTIVE && MeasTag.good == 0) {
         xvr->Mode = XvrMode::TRACKING;
-        PostMsg(Operator, &Proc(), (std::string("Bad quality -> Mode set to TRACKING for Cvr ") + MeasTag.name).c_str());
+        const std::string text = std::string("Bad quality -> Mode set to TRACKING for Cvr ") + MeasTag.name;
+        PostMsg(Operator, &Proc(), text.c_str());
     }
 }
 

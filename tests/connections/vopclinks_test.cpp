@@ -231,7 +231,8 @@ TEST(OpcLinks, NamesTooLongAreRefusedAndAForeignIdentityEndsTheProgram)
         const std::string longName(125, 'T');
         const std::string longItem(200, 'M');
         p.sim.AddItem(longName, VT_R8, 0.0);
-        p.Start(OpcPlant::Config(BREKKVIK, "VopcTvr: " + longName + "\nVopcTimeTvr: TT1\nMeasTag= \"" + longItem + "\"\n",
+        p.Start(OpcPlant::Config(BREKKVIK,
+                                 "VopcTvr: " + longName + "\nVopcTimeTvr: TT1\nMeasTag= \"" + longItem + "\"\n",
                                  "OpcTestAppl: plant\nKind= DMMY\nTvr: " + longName + "\nTvr: TT1\n"));
         ASSERT_TRUE(p.exits.codes.empty());
         const std::string listing = p.Listing("plant.cnc");
@@ -246,8 +247,9 @@ TEST(OpcLinks, NamesTooLongAreRefusedAndAForeignIdentityEndsTheProgram)
         OpcPlant p;
         p.sim.AddTextItem("TI1.KORVANID", "other");
         p.sim.AddItem("TI1.PV", VT_R8, 0.0);
-        EXPECT_THROW(p.Start(OpcPlant::Config(VINTERBERG, "VopcCvr: TI1\n", "OpcTestAppl: plant\nKind= DMMY\nCvr: TI1\n")),
-                     ConnectionsExitScope::Exited);
+        const std::string config =
+            OpcPlant::Config(VINTERBERG, "VopcCvr: TI1\n", "OpcTestAppl: plant\nKind= DMMY\nCvr: TI1\n");
+        EXPECT_THROW(p.Start(config), ConnectionsExitScope::Exited);
         EXPECT_EQ(p.sim.LiveServers(), 0);
         EXPECT_EQ(p.exits.codes, std::vector<int>{0});
         EXPECT_TRUE(Has(p.Listing("plant.cnc"), "\nConnecting Cvr:  TI1\n IdTag: TI1.KORVANID"));
