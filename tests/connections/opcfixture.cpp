@@ -16,6 +16,25 @@ int Count(const std::string& text, const std::string& part)
     return n;
 }
 
+const char* const ExplicitItems = "AllowActiveTag= \"ALLOW\"\nStatusTag= \"STATUS\"\nPulsTag= \"PULS\"\n";
+
+void AddExplicitItems(OpcSim::Simulation& sim, double allow)
+{
+    sim.AddTextItem("plant.KORVANID", "plant");
+    sim.AddItem("plant.CPUTIME", VT_R8, 0);
+    sim.AddItem("ALLOW", VT_R8, allow);
+    sim.AddItem("STATUS", VT_BOOL, 0);
+    sim.AddItem("PULS", VT_BOOL, 0);
+}
+
+void AddBrekkvikItems(OpcSim::Simulation& sim)
+{
+    sim.AddItem("plant.AllowActive", VT_I2, 1);
+    sim.AddItem("plant.FinalStatus", VT_BOOL, 0);
+    sim.AddItem("plant.Puls", VT_BOOL, 0);
+    sim.AddItem("plant.ServiceFactor", VT_R4, 0);
+}
+
 ConnectionsExitScope::ConnectionsExitScope()
     : previous_(SetConnectionsExitHook([this](int code) {
           codes.push_back(code);

@@ -36,6 +36,16 @@
 inline bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 int Count(const std::string& text, const std::string& part);
 
+// Explicit process-level items ("AllowActiveTag=", "StatusTag=",
+// "PulsTag=" as a connection's keywords), the same at every site, and the
+// server's items for them with VINTERBERG's identity and step-time items
+// besides; allow is the allow-active switch.
+extern const char* const ExplicitItems;
+void AddExplicitItems(OpcSim::Simulation& sim, double allow);
+// BREKKVIK's process-level items of a connection named plant, the
+// allow-active switch on.
+void AddBrekkvikItems(OpcSim::Simulation& sim);
+
 // Catches ConnectionsExit for its lifetime: the code is kept and the call
 // leaves by throwing Exited.
 class ConnectionsExitScope {
@@ -96,6 +106,20 @@ public:
     VopcProc* Proc(int k = 0) const;
     // The application of that name in entry 0's system.
     BaseAppl* Application(const char* name = "plant") const;
+    // The link of that name under the k-th connection, and the variable of
+    // that name in the application "plant", as a class (null otherwise).
+    template <typename T>
+    T* Link(const char* name, int k = 0) const
+    {
+        VopcProc* proc = Proc(k);
+        return proc ? dynamic_cast<T*>(proc->Child(name)) : nullptr;
+    }
+    template <typename T>
+    T* Var(const char* name) const
+    {
+        BaseAppl* appl = Application();
+        return appl ? dynamic_cast<T*>(appl->FindVariable(name)) : nullptr;
+    }
     // A listing file with each wall-clock time text as "<time>".
     std::string Listing(const std::string& file) const;
     // Texts posted to the system's default box, oldest first (since the

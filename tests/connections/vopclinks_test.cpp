@@ -17,20 +17,6 @@
 
 namespace {
 
-// The link of that name under the connection.
-template <typename T>
-T* Link(OpcPlant& p, const char* name)
-{
-    return dynamic_cast<T*>(p.Proc()->Child(name));
-}
-
-// The variable of that name in the application.
-template <typename T>
-T* Var(OpcPlant& p, const char* name)
-{
-    return dynamic_cast<T*>(p.Application()->FindVariable(name));
-}
-
 // A link's tag by its keyword.
 VopcTag* Role(node* link, const std::string& role)
 {
@@ -239,7 +225,7 @@ TEST(OpcLinks, NamesTooLongAreRefusedAndAForeignIdentityEndsTheProgram)
         EXPECT_TRUE(Has(listing, "\nERROR adding Item: " + longName + ".Value (longer than 127 characters)\n"));
         EXPECT_TRUE(Has(listing, "\nERROR adding Item: " + longItem + " (longer than 127 characters)\n"));
         EXPECT_TRUE(Has(p.Log(), "** OPC item name longer than 127 characters not taken: " + longItem + " **\n"));
-        EXPECT_EQ(Link<VopcTvr>(p, longName.c_str())->MeasTag.connected, 0);
+        EXPECT_EQ(p.Link<VopcTvr>(longName.c_str())->MeasTag.connected, 0);
         p.h.Step();
         EXPECT_TRUE(Has(p.Log(), "TT1: Read failed, using last value with QUALITY== BAD\n"));
     }

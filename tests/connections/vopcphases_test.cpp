@@ -18,19 +18,6 @@ bool Posted(const OpcPlant& p, const std::string& text)
     return std::find(m.begin(), m.end(), text) != m.end();
 }
 
-// Explicit process-level items, the same at every site.
-const char* const ExplicitItems = "AllowActiveTag= \"ALLOW\"\nStatusTag= \"STATUS\"\nPulsTag= \"PULS\"\n";
-
-void AddExplicitItems(OpcSim::Simulation& sim, double allow)
-{
-    // VINTERBERG's identity and step-time items besides.
-    sim.AddTextItem("plant.KORVANID", "plant");
-    sim.AddItem("plant.CPUTIME", VT_R8, 0);
-    sim.AddItem("ALLOW", VT_R8, allow);
-    sim.AddItem("STATUS", VT_BOOL, 0);
-    sim.AddItem("PULS", VT_BOOL, 0);
-}
-
 } // namespace
 
 TEST(OpcStep, NothingIsWrittenInTheFirstMinuteAndThenTheProcessItemsEachStep)
@@ -86,10 +73,7 @@ TEST(OpcStep, NothingIsWrittenInTheFirstMinuteAndThenTheProcessItemsEachStep)
 TEST(OpcStep, BrekkvikWritesItemByItemWithTheServiceFactor)
 {
     OpcPlant p;
-    p.sim.AddItem("plant.AllowActive", VT_I2, 1);
-    p.sim.AddItem("plant.FinalStatus", VT_BOOL, 0);
-    p.sim.AddItem("plant.Puls", VT_BOOL, 0);
-    p.sim.AddItem("plant.ServiceFactor", VT_R4, 0);
+    AddBrekkvikItems(p.sim);
     // The application goes ACTIVE by the operator once the switch is on.
     OpcTestAppl::Between = [](OpcTestAppl& a) {
         a.DesMode = ApplMode::ACTIVE;

@@ -16,18 +16,6 @@
 
 namespace {
 
-template <typename T>
-T* Var(OpcPlant& p, const char* name)
-{
-    return dynamic_cast<T*>(p.Application()->FindVariable(name));
-}
-
-template <typename T>
-T* Link(OpcPlant& p, const char* name)
-{
-    return dynamic_cast<T*>(p.Proc()->Child(name));
-}
-
 bool Posted(const std::vector<std::string>& messages, const std::string& text)
 {
     return std::find(messages.begin(), messages.end(), text) != messages.end();
@@ -44,25 +32,6 @@ std::vector<double> WrittenTo(const OpcPlant& p, const std::string& id)
     return values;
 }
 
-// BREKKVIK's process-level items.
-void AddBrekkvikItems(OpcSim::Simulation& sim)
-{
-    sim.AddItem("plant.AllowActive", VT_I2, 1);
-    sim.AddItem("plant.FinalStatus", VT_BOOL, 0);
-    sim.AddItem("plant.Puls", VT_BOOL, 0);
-    sim.AddItem("plant.ServiceFactor", VT_R4, 0);
-}
-
-// VINTERBERG's, with an allow-active switch of its own.
-void AddVinterbergItems(OpcSim::Simulation& sim)
-{
-    sim.AddTextItem("plant.KORVANID", "plant");
-    sim.AddItem("plant.CPUTIME", VT_R8, 0);
-    sim.AddItem("ALLOW", VT_R8, 1);
-    sim.AddItem("STATUS", VT_BOOL, 0);
-    sim.AddItem("PULS", VT_BOOL, 0);
-}
-
 } // namespace
 
 TEST(OpcCvr, QualityChangesArePostedOnceAndABadActiveVariableDropsToTracking)
@@ -76,7 +45,7 @@ TEST(OpcCvr, QualityChangesArePostedOnceAndABadActiveVariableDropsToTracking)
     EXPECT_TRUE(Has(p.Listing("plant.cnc"), " NotValidTag: \t TI1.NotValid\t Datatype=Float\n  WARNING: Scale= and "
                                             "Offset= apply to the measurement only, limits and set point are "
                                             "written unscaled\n"));
-    Cvr* cv = Var<Cvr>(p, "TI1");
+    Cvr* cv = p.Var<Cvr>("TI1");
     ASSERT_NE(cv, nullptr);
 
     const struct {
@@ -149,7 +118,7 @@ TEST(OpcCvr, UnderAPrbsApplicationNothingIsWrittenAndTheModeStays)
         p.sim.AddItem(id, VT_R4, 0);
     p.sim.SetQuality("TI1.Value", OPC_QUALITY_COMM_FAILURE);
     p.Start(OpcPlant::Config(BREKKVIK, "VopcCvr: TI1\n", "OpcTestAppl: plant\nKind= PRBS\nCvr: TI1\n", 120));
-    Cvr* cv = Var<Cvr>(p, "TI1");
+    Cvr* cv = p.Var<Cvr>("TI1");
     cv->Mode = XvrMode::ACTIVE;
     p.h.Step(4);
     EXPECT_TRUE(Posted(p.Messages(), "TI1.Value: Quality changed to BAD"));
@@ -162,7 +131,7 @@ TEST(OpcCvr, UnderAPrbsApplicationNothingIsWrittenAndTheModeStays)
 TEST(OpcCvr, VinterbergTakesSetPointLimitsAndTheSwitchFromThePlant)
 {
     OpcPlant p;
-    AddVinterbergItems(p.sim);
+    AddExplicitItems(p.sim, 1);
     p.sim.AddTextItem("TI1.KORVANID", "plant");
     for (const char* id : {"TI1.PV", "TI1.CVGOOD", "TI1.CVSW"})
         p.sim.AddItem(id, VT_R8, 1);
@@ -171,11 +140,11 @@ TEST(OpcCvr, VinterbergTakesSetPointLimitsAndTheSwitchFromThePlant)
     p.sim.AddItem("TI1.CVLOW", VT_R8, 20);
     p.sim.AddItem("TI1.CVFS", VT_BOOL, 0);
     p.Start(OpcPlant::Config(VINTERBERG,
-                             "AllowActiveTag= \"ALLOW\"\nStatusTag= \"STATUS\"\nPulsTag= \"PULS\"\n"
-                             "VopcCvr: TI1\nScale= 10\n",
+                             std::string(ExplicitItems) +
+                                 "VopcCvr: TI1\nScale= 10\n",
                              "OpcTestAppl: plant\nCvr: TI1\n"));
     ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
-    Cvr* cv = Var<Cvr>(p, "TI1");
+    Cvr* cv = p.Var<Cvr>("TI1");
     p.h.Step();
     const int n = p.h.Root()->N;
     EXPECT_EQ(cv->SetPnt(n).value, 50.0) << "raw, not scaled";
@@ -249,23 +218,23 @@ TEST(OpcTrends, ValuesAgesAndTextsAreStoredWithTheirQuality)
         explicit ClockScope(long long& now) { ComStandIn::SetClock([&now] { return now; }); }
         ~ClockScope() { ComStandIn::SetClock(nullptr); }
     } clock(now);
-    AddVinterbergItems(p.sim);
+    AddExplicitItems(p.sim, 1);
     p.sim.AddItem("TV1.PV", VT_R8, 5);
     p.sim.AddItem("TV1.TVGOOD", VT_R8, 1);
     p.sim.AddItem("TT1.PV", VT_R8, 0);
     p.sim.AddItem("TT1.TVGOOD", VT_R8, 1);
     p.sim.AddTextItem("MODE", "RUN");
     p.Start(OpcPlant::Config(VINTERBERG,
-                             "AllowActiveTag= \"ALLOW\"\nStatusTag= \"STATUS\"\nPulsTag= \"PULS\"\n"
-                             "VopcTvr: TV1\nScale= 2\n"
+                             std::string(ExplicitItems) +
+                                 "VopcTvr: TV1\nScale= 2\n"
                              "VopcTimeTvr: TT1\n"
                              "VopcTextTvr: TX1\nMeasTag= \"MODE\"\nCompareText= \"RUN\"\n",
                              "OpcTestAppl: plant\nTvr: TV1\nTvr: TT1\nTvr: TX1\n",
                              30));
     ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
-    Xvr* tv = Var<Xvr>(p, "TV1");
-    Xvr* tt = Var<Xvr>(p, "TT1");
-    Xvr* tx = Var<Xvr>(p, "TX1");
+    Xvr* tv = p.Var<Xvr>("TV1");
+    Xvr* tt = p.Var<Xvr>("TT1");
+    Xvr* tx = p.Var<Xvr>("TX1");
     auto at = [&](Xvr* x) { return x->Meas(p.h.Root()->N); };
 
     p.sim.SetTimeStamp("TT1.PV", ComStandIn::DateFromMsecs(epoch - 95000));
@@ -292,7 +261,7 @@ TEST(OpcTrends, ValuesAgesAndTextsAreStoredWithTheirQuality)
 
     // A compare text changed after the connection compares by its own
     // length.
-    Link<VopcTextTvr>(p, "TX1")->CompareText = "STOP";
+    p.Link<VopcTextTvr>("TX1")->CompareText = "STOP";
     p.sim.SetValue("TV1.PV", 7);
     p.h.Step();
     EXPECT_EQ(at(tx).value, 1.0);
@@ -316,7 +285,7 @@ TEST(OpcTrends, ABadTrendElsewhereStoresItsNewValue)
     p.sim.AddItem("TV1.Value", VT_R8, 5);
     p.sim.AddItem("TV1.NotValid", VT_R8, 0);
     p.Start(OpcPlant::Config(BREKKVIK, "VopcTvr: TV1\n", "OpcTestAppl: plant\nKind= DMMY\nTvr: TV1\n"));
-    Xvr* tv = Var<Xvr>(p, "TV1");
+    Xvr* tv = p.Var<Xvr>("TV1");
     p.sim.SetQuality("TV1.Value", OPC_QUALITY_COMM_FAILURE);
     p.h.Step();
     EXPECT_EQ(tv->Meas(p.h.Root()->N).value, 5.0);
@@ -339,7 +308,7 @@ TEST(OpcSvr, BadReadsAreCountedAndTheModelValueGoesOutWithItsValidFlag)
                                       "ModelValidTag= \"M.SV1.OK\"\n",
                              "OpcTestAppl: plant\nKind= DMMY\nSvr: SV1\n", 120));
     ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
-    Svr* sv = Var<Svr>(p, "SV1");
+    Svr* sv = p.Var<Svr>("SV1");
     ASSERT_NE(sv, nullptr);
     const struct {
         WORD quality;
@@ -415,7 +384,7 @@ TEST(OpcLinks, AnEngineRunStoresEveryLinksMeasurementWithItsStatusEachStep)
         const double expected[] = {100.0 * (1.0 + k) - 5.0, 3.5 + k, 2.0, k == 1 ? 0.0 : 1.0, 7.0 + k};
         for (int i = 0; i < 5; ++i) {
             SCOPED_TRACE(names[i]);
-            const smpl s = Var<Xvr>(p, names[i])->Meas(n);
+            const smpl s = p.Var<Xvr>(names[i])->Meas(n);
             EXPECT_NEAR(s.value, expected[i], 1e-9);
             EXPECT_EQ(s.status & 1, bad ? 0 : 1);
         }
