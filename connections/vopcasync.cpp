@@ -200,49 +200,58 @@ void VopcAsyncTag::ConvertTime(VopcProc& proc)
 // ---------------------------------------------------------------------------
 // Taking a value once
 
+namespace {
+
+enum class Take { Value, Sample, Age };
+
+// The item's newest report converted the way the take asks, when that
+// gives a new value; the value is then handed out (newValue cleared).
+VopcAsyncTag* TakeNew(VopcProc& proc, OPCHANDLE client, Take how)
+{
+    auto it = proc.AsyncTags.find(client);
+    if (it == proc.AsyncTags.end())
+        return nullptr;
+    VopcAsyncTag& tag = *it->second;
+    if (how == Take::Age)
+        tag.ConvertTime(proc);
+    else
+        tag.Convert(proc, how == Take::Sample);
+    if (!tag.newValue)
+        return nullptr;
+    tag.newValue = 0;
+    return &tag;
+}
+
+} // namespace
+
 int VopcProc::TakeAsyncSample(OPCHANDLE client, double* value, int* ageSteps, int* good)
 {
-    auto it = AsyncTags.find(client);
-    if (it == AsyncTags.end())
+    const VopcAsyncTag* tag = TakeNew(*this, client, Take::Sample);
+    if (!tag)
         return 0;
-    VopcAsyncTag& tag = *it->second;
-    tag.Convert(*this, true);
-    if (!tag.newValue)
-        return 0;
-    *value = tag.value;
-    *ageSteps = tag.ageSteps;
-    *good = tag.good;
-    tag.newValue = 0;
+    *value = tag->value;
+    *ageSteps = tag->ageSteps;
+    *good = tag->good;
     return 1;
 }
 
 int VopcProc::TakeAsyncValue(OPCHANDLE client, double* value, int* good)
 {
-    auto it = AsyncTags.find(client);
-    if (it == AsyncTags.end())
+    const VopcAsyncTag* tag = TakeNew(*this, client, Take::Value);
+    if (!tag)
         return 0;
-    VopcAsyncTag& tag = *it->second;
-    tag.Convert(*this, false);
-    if (!tag.newValue)
-        return 0;
-    *value = tag.value;
-    *good = tag.good;
-    tag.newValue = 0;
+    *value = tag->value;
+    *good = tag->good;
     return 1;
 }
 
 int VopcProc::TakeAsyncAge(OPCHANDLE client, int* ageSteps, int* good)
 {
-    auto it = AsyncTags.find(client);
-    if (it == AsyncTags.end())
+    const VopcAsyncTag* tag = TakeNew(*this, client, Take::Age);
+    if (!tag)
         return 0;
-    VopcAsyncTag& tag = *it->second;
-    tag.ConvertTime(*this);
-    if (!tag.newValue)
-        return 0;
-    *ageSteps = tag.ageSteps;
-    *good = tag.good;
-    tag.newValue = 0;
+    *ageSteps = tag->ageSteps;
+    *good = tag->good;
     return 1;
 }
 
