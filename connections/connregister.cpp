@@ -2,6 +2,7 @@
 // call here.
 #include "connregister.h"
 
+#include "remotetcip.h"
 #include "vopclinks.h"
 #include "vopcproc.h"
 
@@ -9,4 +10,5 @@ void RegisterConnectionClasses()
 {
     VopcProc::Register();
     RegisterVopcLinks();
+    RemoteTcip::Register();
 }

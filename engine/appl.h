@@ -260,6 +260,9 @@ public:
     // ---- Run-time state.
     TcipLink* masterLink = nullptr; // set by the TCP/IP master's constructor
     TcipLink* remoteLink = nullptr; // set by the remote side; this is then a remote display
+    // The "TCIP" or "TCiP" link message (header and payload, NUL-ended)
+    // while the process connections take its values; null otherwise.
+    const char* tcipMessage = nullptr;
     int blockFlag = 0;      // holds the step counter (set by a blocking application)
     int redrawFlag = 1;     // forms redraw
     int lastSignalled = -1; // last N announced by signalStep

@@ -25,9 +25,7 @@ void ForwardToMaster(TcipLink* link, int code)
 {
     std::ostream& out = TcipBeginMsg();
     out << ' ' << code << '\0';
-    const int len = int(out.tellp());
-    if (link && out.good() && len > 0)
-        link->Send("CMND", TcipMsgBody(), len);
+    TcipSendMsg(link, "CMND");
 }
 
 int StepsOn(int n, int k)
@@ -93,9 +91,7 @@ void Appl::RunControl(int code)
     if (Nmax == N && masterLink) {
         std::ostream& out = TcipBeginMsg();
         out << " Nmax= " << Nmax << '\0';
-        const int len = int(out.tellp());
-        if (out.good() && len > 0)
-            masterLink->Send("UPDT", TcipMsgBody(), len);
+        TcipSendMsg(masterLink, "UPDT");
     }
     if (opened)
         LogClose();

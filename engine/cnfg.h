@@ -32,10 +32,12 @@ constexpr int Counts = 0x800;    // ParmCount writes its markers
 constexpr int CountsOnly = 0x1000; // vectors show their count only
 constexpr int Positional = 0x2000; // state values without keywords
 constexpr int Link = 0x4000;       // values exchanged with the peer
+constexpr int FromPeer = 0x8000;   // with Update: the update came over the link
 // Results left in the mode word by the declarations.
 constexpr int UnknownWord = 0x80;
 constexpr int ChangeTooLarge = 0x100;
 constexpr int Unreadable = 0x200;
+constexpr int NotChangeable = 0x400; // a FromPeer update of a parameter not changeable from outside
 
 constexpr int ReadFile = Read | MatchHeader;              // 9
 constexpr int ReadPositional = Positional | ReadFile;     // 0x2009

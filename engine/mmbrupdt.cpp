@@ -136,7 +136,7 @@ int MmbrUpdt(const char* line, node* obj, int flags)
         {
             CnfgInputScope scope(&in, CnfgInputScope::KeepOutcome);
             if (CnfgReadWord(CnfgTokenBuf, sizeof CnfgTokenBuf)) {
-                CnfgMode = Cnfg::ApplyUpdate;
+                CnfgMode = Cnfg::ApplyUpdate | ((flags & MmbrFlag::FromLink) ? Cnfg::FromPeer : 0);
                 ParmTable.entry[0].access = 0;
                 target->Keywords();
             } else {
@@ -163,13 +163,10 @@ int MmbrUpdt(const char* line, node* obj, int flags)
     if (flags & (MmbrFlag::ToMaster | MmbrFlag::ToRemotes)) {
         std::ostream& out = TcipBeginMsg();
         out << ' ' << target->Path(root) << '.' << kv << '\0';
-        const int len = int(out.tellp());
-        if (out.good() && len > 0) {
-            if ((flags & MmbrFlag::ToRemotes) && root->masterLink)
-                root->masterLink->Send("UPDT", TcipMsgBody(), len);
-            if ((flags & MmbrFlag::ToMaster) && root->remoteLink)
-                root->remoteLink->Send("UPDT", TcipMsgBody(), len);
-        }
+        if (flags & MmbrFlag::ToRemotes)
+            TcipSendMsg(root->masterLink, "UPDT");
+        if (flags & MmbrFlag::ToMaster)
+            TcipSendMsg(root->remoteLink, "UPDT");
     }
 
     PostMsg(4 | MsgLevel::ReplaceBit, root, "Member updated: ");

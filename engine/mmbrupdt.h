@@ -16,6 +16,13 @@ constexpr int Apply = 0x2000;     // apply, and log when change logging is on
 constexpr int ToMaster = 0x4000;  // send to the master (this is a remote display)
 constexpr int ToRemotes = 0x8000; // send to the remote displays (this is a master)
 constexpr int Setter = Apply | ToMaster; // what the operator's setters use
+// With Apply: the line came over the link. It is applied only when the
+// parameter's declaration lets it change from outside: some user level may
+// change it from the operator interface (a level in the high nibble of its
+// access mask), or the link carries it from a remote display (attribute
+// Send or Relay). Otherwise it is refused with Cnfg::NotChangeable: the
+// passwords, the log-on level and the step counter never change this way.
+constexpr int FromLink = 0x10000;
 } // namespace MmbrFlag
 
 // Applies line to obj. Without an object the line may begin with a path

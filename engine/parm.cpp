@@ -131,7 +131,7 @@ int Dispatch(int use, int attr, int access, const char* key, void* value, bool l
     lastListed = false;
     const int mode = CnfgMode;
     // A result left by an earlier declaration ends the pass.
-    if (mode & (Cnfg::UnknownWord | Cnfg::ChangeTooLarge | Cnfg::Unreadable))
+    if (mode & (Cnfg::UnknownWord | Cnfg::ChangeTooLarge | Cnfg::Unreadable | Cnfg::NotChangeable))
         return ParmNothing;
     if (mode & Cnfg::Link) {
         if (attr & (ParmAttr::Send | ParmAttr::Receive)) {
@@ -155,6 +155,14 @@ int Dispatch(int use, int attr, int access, const char* key, void* value, bool l
         if (!key || std::strcmp(CnfgTokenBuf, key) != 0 || !CnfgIn)
             return ParmNothing;
         ParmTable.entry[0].access = ParmAccess(access, attr);
+        // An update from the link changes only what the declaration lets
+        // change from outside: a parameter some user level may change, or
+        // one the link itself carries from a remote display (Send, Relay).
+        if ((mode & Cnfg::Update) && (mode & Cnfg::FromPeer) && !(access & 0xf0) &&
+            !(attr & (ParmAttr::Send | ParmAttr::Relay))) {
+            CnfgMode = Cnfg::NotChangeable;
+            return ParmNothing;
+        }
         CnfgSkipBlanks(); // a macro call may stand for the value
         return ParmGetKeyword;
     }

@@ -616,7 +616,7 @@ int node::ParmHist(int use, int attr, int access, const char* stem, bffr* histor
         const bool got = CnfgReadNumber(v);
         if (CnfgReadCheck() || !got)
             break;
-        if (mode == Cnfg::Update) {
+        if (mode & Cnfg::Update) {
             UpdateHistory(history, v, status, changeLimit);
             break;
         }

@@ -1,39 +1,68 @@
-// The engine's view of the TCP/IP link objects: the master of a system and
-// the remote side of a remote display. The link classes themselves live with
-// the plant and peer connections; the system root only holds them and sends
-// through them.
+// The engine's view of the TCP/IP link: the link objects of a system (its
+// master, or the remote side of a remote display or peer engine) as the
+// system root holds them, and the one shared send buffer into which every
+// link message is written.
+//
+// A message is an 18-character header followed by its payload (text ended
+// by one NUL). Every writer begins with TcipBeginMsg, puts its payload and
+// the NUL into the returned stream, and hands the buffer to a link:
+//
+//   std::ostream& out = TcipBeginMsg();
+//   out << ' ' << code << '\0';
+//   TcipSendMsg(root->remoteLink, "CMND");
+//
+// The link classes themselves live with the plant and peer connections.
 #pragma once
 
 #include "node.h"
 
-#include <ostream>
+#include <iosfwd>
 
 class TcipLink : public node {
 public:
     explicit TcipLink(const char* name = nullptr) : node(name) {}
-    // Sends one message of a four-letter kind with its body of len
-    // characters; returns the number of peers it was handed to.
-    virtual int Send(const char* kind, const char* body, int len) = 0;
+    // Frames and sends one message of a four-letter kind. buffer holds
+    // TcipHeaderSize free bytes (the header is written there) followed by
+    // the payload of len bytes, its NUL included; a null buffer only pushes
+    // out the rest of an earlier message. A message whose total length is
+    // TcipMessageLimit or more is refused. Returns the number of sockets
+    // the message was handed to.
+    virtual int Send(const char* kind, char* buffer, int len) = 0;
 
-    // Countdown that holds link reads of held parameters (ParmLinkHold).
+    // Updates sent by a remote display and not yet answered by its master:
+    // while it is above 0.2, the master's link values of the parameters
+    // marked Send are read and dropped (ParmLinkHold).
     float holdCountdown = 0.0f;
 };
 
 // Length of a message header ("37519", the total length in 7 characters,
-// the kind) and the room for a message body after it.
+// the kind), the room for a payload after it, and the total length from
+// which a message is refused.
 constexpr int TcipHeaderSize = 18;
 constexpr int TcipBodySize = 250000;
+constexpr int TcipMessageLimit = 250000;
 
-// Rewinds the shared outgoing message stream to the start of the body and
-// returns it. The caller writes the body, ends it with a NUL and takes the
-// body length from the stream's position (tellp). A body that does not fit
-// leaves the stream failed (nothing is written past the buffer), so a caller
-// that checks the stream sends nothing.
+// The shared send buffer: the header room followed by the payload area.
+extern char TcipSendBuffer[TcipHeaderSize + TcipBodySize];
+// The text stream over the payload area. Its number format carries over
+// from one message to the next (it is never reset).
+extern std::ostream& TcipSendStream;
+
+// Rewinds the send stream to the start of the payload area and returns it.
+// Text beyond the area is dropped, and the stream fails from there on;
+// TcipMsgLength still counts it, so that the message is refused as too
+// long instead of being sent cut.
 std::ostream& TcipBeginMsg();
-// The body written so far (TcipBodySize characters of room).
+// The payload length written since TcipBeginMsg, the dropped text
+// included.
+int TcipMsgLength();
+// The payload area (TcipBodySize characters).
 const char* TcipMsgBody();
+// Sends the payload written since TcipBeginMsg as one message of the kind
+// through the link (nothing without a link); returns what its Send gives.
+int TcipSendMsg(TcipLink* link, const char* kind);
 
-// Writes a step-response element as a "MODL" body: a line of one blank and
-// the element's name, its keyword lines, and a terminating NUL. The
-// stream's position afterwards is the body length, the NUL included.
+// Writes a step-response element as a "MODL" payload: a line of one blank
+// and the element's name, its keyword lines, and a terminating NUL. The
+// stream's position afterwards is the payload length, the NUL included.
 void TcipPutModl(std::ostream& out, node* element);

@@ -23,15 +23,9 @@ namespace {
 // Sends the element's model as one "MODL" message through a link.
 void SendModl(StepModl* e, TcipLink* link)
 {
-    std::ostream& out = TcipBeginMsg();
-    TcipPutModl(out, e);
-    const long long len = out.good() ? (long long)out.tellp() : -1;
-    if (len <= 0) {
-        PostMsg(1, e, (std::string("MODL message of ") + e->Name() + " too large, not sent").c_str());
-        LogPrintf("** MODL message of %s too large, not sent **\n", e->Name());
-        return;
-    }
-    link->Send("MODL", TcipMsgBody(), int(len));
+    // A model too large for one message is refused by the link's send.
+    TcipPutModl(TcipBeginMsg(), e);
+    TcipSendMsg(link, "MODL");
 }
 
 } // namespace

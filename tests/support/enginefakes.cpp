@@ -164,9 +164,11 @@ int RecLink::Calc(int flags)
     return 0;
 }
 
-int RecLink::Send(const char* kind, const char* body, int len)
+int RecLink::Send(const char* kind, char* buffer, int len)
 {
-    sent.push_back(std::string(kind) + " " + std::string(body, size_t(len > 0 ? len : 0)));
+    if (!buffer)
+        return 0;
+    sent.push_back(std::string(kind) + " " + std::string(buffer + TcipHeaderSize, size_t(len > 0 ? len : 0)));
     return 1;
 }
 

@@ -61,7 +61,8 @@ public:
     ~RecLink() override;
     int Calc(int flags) override;
     int Keywords() override;
-    int Send(const char* kind, const char* body, int len) override;
+    // Records "<kind> <payload>" (the payload after the header room).
+    int Send(const char* kind, char* buffer, int len) override;
     static node* DefKeyword(node* obj);
     static node* Create();
 

@@ -1,0 +1,400 @@
+#include "tcipsocket.h"
+
+#include "appl.h"
+#include "globals.h"
+#include "logfile.h"
+#include "mssg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+// At most this many bytes go to the socket in one call, and are asked of
+// it in one call.
+constexpr int SendChunk = 64000;
+constexpr int RecvChunk = 65535;
+// Bytes read after a bad header for the trace of what followed it.
+constexpr int PeekAfterBadHeader = 199;
+
+void Redraw()
+{
+    if (CurSystem)
+        CurSystem->redrawFlag = 1;
+}
+
+// The kind of a header: its last four characters, or "????" for a header
+// that holds a NUL there.
+std::string KindOf(const char* header)
+{
+    std::string k(header + 14, 4);
+    for (char& c : k)
+        if (c == 0)
+            c = '?';
+    return k;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+bool TcipSetNonBlocking(NetSocket s)
+{
+    return NetSetNonBlocking(s);
+}
+
+bool TcipWouldBlock()
+{
+    return NetWouldBlock();
+}
+
+void TcipErrorText(const char* text, int number)
+{
+    const int error = NetLastError();
+    switch (NetErrorClassOf(error)) {
+    case NetErrorClass::HostUnavailable:
+        PostMsgText("Unavailable host/address ");
+        PostMsgText(text);
+        break;
+    case NetErrorClass::NetworkDown:
+        PostMsgText("Network down.");
+        break;
+    case NetErrorClass::TimedOut:
+        PostMsgText("Connection timed out.");
+        break;
+    case NetErrorClass::Refused:
+        PostMsgText("Unavailable port ");
+        PostMsgInt(number);
+        break;
+    default:
+        PostMsgText("Error ");
+        PostMsgInt(error);
+        break;
+    }
+}
+
+bool TcipTraceOn()
+{
+    return CurSystem && (CurSystem->DebugOn & 8);
+}
+
+std::string TcipTraceText(const char* kind, const char* payload, int len)
+{
+    if (!payload || len <= 0)
+        return std::string();
+    if (kind && std::strncmp(kind, "INIT", 4) == 0)
+        return "<configuration data, " + std::to_string(len) + " bytes>";
+    std::string text(payload, strnlen(payload, size_t(len)));
+    // The word after a password keyword is a password.
+    for (size_t at = text.find("Pwd="); at != std::string::npos; at = text.find("Pwd=", at)) {
+        size_t v = at + 4;
+        while (v < text.size() && (text[v] == ' ' || text[v] == '\t'))
+            ++v;
+        size_t end = v;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n')
+            ++end;
+        text.replace(v, end - v, "****");
+        at = v + 4;
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// TcipSocket
+
+TcipSocket::TcipSocket()
+{
+    kind |= TcipIdentity;
+}
+
+TcipSocket::~TcipSocket()
+{
+    Close();
+}
+
+void TcipSocket::Close()
+{
+    if (Sock != NoSocket)
+        NetClose(Sock);
+    Sock = NoSocket;
+    SendStart = nullptr;
+    PendingTail.reset();
+    SendLen = 0;
+    SendPos = 0;
+    RecvBuf.reset();
+    RecvLen = 0;
+    RecvGot = 0;
+    holdCountdown = 0.0f;
+    LostCount = 0;
+    Redraw();
+}
+
+void TcipSocket::Attach(NetSocket s)
+{
+    Close();
+    Sock = s;
+    if (s != NoSocket)
+        TcipSetNonBlocking(s);
+}
+
+int TcipSocket::Send(const char* kind, char* buffer, int len)
+{
+    if (Sock == NoSocket)
+        return 0;
+    const long long total = (long long)len + TcipHeaderSize;
+    if (buffer && (len < 0 || total >= TcipMessageLimit)) {
+        // A message that does not fit is refused whole: a cut one would
+        // reach the peer as a corrupted message.
+        PostMsg(1, this, "*** TCP/IP send message OVERFLOW *** ");
+        LogPrintf("*** TCP/IP send message OVERFLOW *** Message size = %lld MAX size = %d\n", total,
+                  TcipMessageLimit);
+        buffer = nullptr;
+    }
+
+    // The rest of the previous message goes first.
+    if (PendingTail) {
+        SendStart = PendingTail.get();
+        SendRaw();
+        if (SendLen == 0)
+            PendingTail.reset();
+        SendStart = nullptr;
+    }
+    if (!buffer)
+        return 0;
+    if (SendLen != 0) {
+        ++LostCount;
+        PostMsg(4 | MsgLevel::ReplaceBit, this, "Sent message lost ERROR no");
+        PostMsgInt(LostCount);
+        LogPrintf("Send message lost ERROR no: %d\n", LostCount);
+        return 0;
+    }
+
+    LostCount = 0;
+    char header[TcipHeaderSize + 1];
+    char k[5] = "    ";
+    for (int i = 0; i < 4 && kind && kind[i]; ++i)
+        k[i] = kind[i];
+    std::snprintf(header, sizeof header, "%5d %7d %.4s", TcipMagic, int(total), k);
+    std::memcpy(buffer, header, TcipHeaderSize);
+    SendStart = buffer;
+    SendPos = 0;
+    SendLen = int(total);
+    SendRaw();
+
+    if (TcipTraceOn())
+        LogPrintf("%.4s message sent from %s, step= %d\n", k, Name(), CurN());
+    if (SendPos > 0) {
+        PostMsg(4 | MsgLevel::ReplaceBit, this, "Sending message ");
+        PostMsgText(k);
+        PostMsgInt(SendPos);
+        PostMsgText(" of");
+        PostMsgInt(SendLen);
+        Redraw();
+    }
+    // A display's own update is answered by its master (SYNC or REJT).
+    if (std::strncmp(k, "UPDT", 4) == 0 && (this->kind & TcipRole::RemoteDisplay))
+        holdCountdown = std::trunc(holdCountdown + 0.9f) + 1.0f;
+    // What the socket did not take is kept, so that the shared buffer is
+    // free for the next message.
+    if (SendLen != 0 && Sock != NoSocket) {
+        const int rest = SendLen - SendPos;
+        std::unique_ptr<char[]> tail(new char[size_t(rest)]);
+        std::memcpy(tail.get(), SendStart + SendPos, size_t(rest));
+        PendingTail = std::move(tail);
+        SendLen = rest;
+        SendPos = 0;
+    }
+    SendStart = nullptr;
+    return 1;
+}
+
+void TcipSocket::SendRaw()
+{
+    if (Sock == NoSocket) {
+        SendLen = 0;
+        return;
+    }
+    int retries = (CurSystem && CurSystem->RunOn) ? 25 : 5;
+    for (;;) {
+        const int remaining = SendLen - SendPos;
+        if (remaining <= 0) {
+            SendLen = 0;
+            return;
+        }
+        const int n = NetSend(Sock, SendStart + SendPos, std::min(remaining, SendChunk));
+        if (n < remaining) {
+            if (n > 0) {
+                PostMsg(4 | MsgLevel::ReplaceBit, this, "Send incomplete: ");
+                PostMsgText("sent ");
+                PostMsgInt(n);
+                PostMsgText(" of ");
+                PostMsgInt(remaining);
+            } else {
+                PostMsg(4 | MsgLevel::ReplaceBit, this, "Remote socket status: ");
+                PostMsgText("Closed");
+            }
+        }
+        if (n > 0) {
+            SendPos += n;
+        } else if (n == 0 || TcipWouldBlock()) {
+            --retries;
+            if (TcipTraceOn()) {
+                LogPrintf("Send failed: %s , retries left= %d\n", CurSystem->TimeText(1), retries);
+                LogPrintf("Error code is: %d\n", NetLastError());
+            }
+            PostMsg(4 | MsgLevel::ReplaceBit, this, "Send failed, retries left: ");
+            PostMsgInt(retries);
+        } else {
+            SendLen = 0;
+            if (CurSystem && CurSystem->remoteLink == this) {
+                PostMsg(1 | MsgLevel::ReplaceBit, this, "Remote socket error: ");
+                PostMsgText("Broken pipe ");
+                TcipErrorText(" ", 0);
+                PostMsg(4 | MsgLevel::ReplaceBit, this, "Remote socket status: ");
+                PostMsgText("Closed");
+            } else {
+                PostMsg(2, this, "Master socket ");
+                PostMsgInt(Sock);
+                PostMsgText(" closed due to: Broken pipe ");
+                TcipErrorText(" ", 0);
+            }
+            Close();
+            return;
+        }
+        if (SendPos >= SendLen) {
+            SendLen = 0;
+            return;
+        }
+        NetSleep(1);
+        if (retries <= 0)
+            return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Receiving
+
+int TcipSocket::ReadMessages()
+{
+    int budget = 25;
+    int result = Receive();
+    while (result > 0 && (budget -= result) > 0)
+        result = Receive();
+    return result;
+}
+
+bool TcipSocket::HeaderFields(int& magic, int& length, std::string& kindWord) const
+{
+    std::istringstream in(std::string(HeaderBuf, TcipHeaderSize));
+    magic = 0;
+    length = 0;
+    if (!(in >> magic))
+        return false;
+    if (!(in >> length >> kindWord)) {
+        length = 0;
+        return false;
+    }
+    return true;
+}
+
+int TcipSocket::RefuseHeader(int magic, bool parsed)
+{
+    LogPrintf("Wrong start on message. Connection shut down!\n");
+    if (TcipTraceOn()) {
+        LogPrintf(" bgmsg = %d headr = %d  peek = %.18s\n", magic, parsed ? 1 : 0, HeaderBuf);
+        // What followed is counted, not shown: it may be part of a
+        // configuration with its passwords.
+        char peek[PeekAfterBadHeader];
+        const int n = NetRecv(Sock, peek, sizeof peek);
+        LogPrintf("TestBfr = %d bytes\n", n > 0 ? n : 0);
+    }
+    return TcipRecv::Closed;
+}
+
+int TcipSocket::Receive()
+{
+    if (Sock == NoSocket)
+        return TcipRecv::Closed;
+
+    int last = 0; // result of the last receive call
+    if (RecvGot < TcipHeaderSize) {
+        last = NetRecv(Sock, HeaderBuf + RecvGot, TcipHeaderSize - RecvGot);
+        if (last > 0)
+            RecvGot += last;
+        if (RecvGot < TcipHeaderSize)
+            return (last == 0 || (last < 0 && !TcipWouldBlock())) ? TcipRecv::Closed : TcipRecv::Nothing;
+    }
+    if (RecvGot == TcipHeaderSize) {
+        int magic = 0;
+        int length = 0;
+        std::string word;
+        const bool parsed = HeaderFields(magic, length, word);
+        if (magic != TcipMagic || length < TcipHeaderSize)
+            return RefuseHeader(magic, parsed);
+        if (length >= TcipMessageLimit) {
+            // No message this program sends is that long: the announced
+            // length is not allocated.
+            PostMsg(1, this, "*** TCP/IP recv message OVERFLOW *** ");
+            LogPrintf("*** TCP/IP recv message OVERFLOW *** Message size = %d MAX size = %d\n", length,
+                      TcipMessageLimit);
+            return TcipRecv::Closed;
+        }
+        RecvLen = length;
+        if (!RecvBuf) {
+            RecvBuf.reset(new char[size_t(RecvLen) + 1]);
+            std::memcpy(RecvBuf.get(), HeaderBuf, TcipHeaderSize);
+            RecvBuf[size_t(RecvLen)] = 0;
+        }
+        if (RecvLen > RecvGot) {
+            last = NetRecv(Sock, RecvBuf.get() + RecvGot, std::min(RecvLen - RecvGot, RecvChunk));
+            if (last > 0)
+                RecvGot += last;
+        }
+    } else {
+        last = NetRecv(Sock, RecvBuf.get() + RecvGot, std::min(RecvLen - RecvGot, RecvChunk));
+        if (last > 0)
+            RecvGot += last;
+        if (TcipTraceOn())
+            LogPrintf("RecvPtr2 %d %d\n", RecvGot, RecvLen);
+    }
+
+    int result;
+    if (last == 0) {
+        result = TcipRecv::Closed;
+    } else if (last < 0) {
+        // A failure other than an empty socket closes; it would otherwise
+        // repeat on every later call.
+        result = TcipWouldBlock() ? TcipRecv::Nothing : TcipRecv::Closed;
+    } else {
+        PostMsg(4 | MsgLevel::ReplaceBit, this, "Reading message ");
+        PostMsgText(KindOf(HeaderBuf).c_str());
+        PostMsgInt(RecvGot);
+        PostMsgText(" of");
+        PostMsgInt(RecvLen);
+        Redraw();
+        result = TcipRecv::Bytes;
+    }
+    if (result == TcipRecv::Closed)
+        return result;
+
+    if (RecvLen >= TcipHeaderSize && RecvGot >= RecvLen) {
+        // The message leaves the socket before it is handled, so that
+        // whatever the handling does to the socket (an answer whose send
+        // fails closes it) leaves it intact.
+        std::unique_ptr<char[]> msg = std::move(RecvBuf);
+        const int len = RecvLen;
+        RecvLen = 0;
+        RecvGot = 0;
+        if (TcipTraceOn()) {
+            const std::string kindWord = KindOf(msg.get());
+            LogPrintf("testbfr = %.18s%s\n", msg.get(),
+                      TcipTraceText(kindWord.c_str(), msg.get() + TcipHeaderSize, len - TcipHeaderSize).c_str());
+        }
+        result = Dispatch(msg.get(), len);
+    }
+    return result;
+}

@@ -1,0 +1,55 @@
+// Loopback helpers of the link tests: connected socket pairs on port 0, a
+// raw peer that speaks the framing by hand, and frames built independently
+// of the link's own writer.
+#pragma once
+
+#include "netsocket.h"
+
+#include <string>
+#include <vector>
+
+// A connected TCP pair over 127.0.0.1: one end for a link object, the other
+// held raw by the test (blocking, used with time-outs). Both are closed at
+// the end unless taken.
+struct LoopbackPair {
+    LoopbackPair();
+    ~LoopbackPair();
+    LoopbackPair(const LoopbackPair&) = delete;
+    LoopbackPair& operator=(const LoopbackPair&) = delete;
+    // Hands the link end over (the link object closes it from then on).
+    NetSocket TakeLink();
+    NetSocket link = NoSocket;
+    NetSocket raw = NoSocket;
+};
+
+// A listening socket on a free port of 127.0.0.1 (port 0), blocking.
+struct RawListener {
+    // listening false: bound but not listening, so that connections are
+    // refused until Listen().
+    explicit RawListener(bool listening = true);
+    ~RawListener();
+    void Listen();
+    // Accepts one connection within the time-out; NoSocket when none came.
+    NetSocket Accept(int timeoutMs = 2000);
+    NetSocket sock = NoSocket;
+    int port = 0;
+};
+
+// One message as the wire carries it: the header written here by hand
+// (magic, total right-aligned in 7, kind) and the payload with its NUL.
+std::string Frame(const std::string& kind, const std::string& payload);
+
+// Sends all bytes (blocking); false on failure.
+bool RawSend(NetSocket s, const std::string& bytes);
+// Reads one framed message within the time-out: the kind followed by the
+// payload without its NUL; empty when none came whole.
+std::string RawReadMessage(NetSocket s, int timeoutMs = 2000);
+// Reads whatever arrives within the time-out, up to max bytes.
+std::string RawReadAll(NetSocket s, size_t max, int timeoutMs = 200);
+// Whether a byte (or a connection) is waiting, within the time-out.
+bool RawReadable(NetSocket s, int timeoutMs);
+// Sets the kernel buffer sizes of a socket (small buffers fill quickly).
+void SmallBuffers(NetSocket s, int bytes);
+
+// The last of a list of texts, or "" when it is empty.
+std::string Last(const std::vector<std::string>& texts);
