@@ -1,0 +1,399 @@
+// The message kinds of the link: payloads written by one system and read by
+// another built from the same configuration (positional round trips), the
+// interpolation of "CALC" between evaluation points, the pending-update
+// rule, the kinds each role takes, and the receiver's actions on the master
+// side ("LGON", "UPDT", "MODL", "CMND") and at displays and peer engines.
+#include "cvr.h"
+#include "engineharness.h"
+#include "globals.h"
+#include "logfile.h"
+#include "mastertcip.h"
+#include "mmbrupdt.h"
+#include "mvr.h"
+#include "remotetcip.h"
+#include "stepmodl.h"
+#include "tcipmsgs.h"
+#include "tciptestkit.h"
+#include "testplants.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An MPC application on a simulated plant, with a message box tied to the
+// application between two boxes of the system.
+const std::string PlantText = "System: plant\nNsecs= 60\nChngLogOn= OFF\nRootPwd= \"s3cr3t\"\nRoot= \"s3cr3t\"\n"
+                              "VmpcAppl: ctrl\nNhist= 60\nNpred= 60\nNhorz= 60\n"
+                              "Dvr: D\nMode= TRACKING\nMeas= 0\nSpan= 1\n"
+                              "Mvr: U\nMode= ACTIVE\nMeas= 0\nSpan= 10\nHighOn= 4\nLowOn= -4\n"
+                              "Cvr: Y\nMode= ACTIVE\nMeas= 0\nSpan= 10\nSetPntOn= 1\nHighOn= 5\nLowOn= -5\n"
+                              "ExprModl: m\nExprProc: ctrl\n"
+                              "MsgBox: plant\nMinLvl= 1\nMaxLvl= 4\n"
+                              "MsgBox: ctrlbox\nAppl= ctrl\nMinLvl= 1\nMaxLvl= 4\n"
+                              "MsgBox: spare\nMinLvl= 4\nMaxLvl= 4\n";
+
+template <class F>
+std::string Written(Appl* root, F write)
+{
+    CurSystemScope current(root);
+    std::ostringstream out;
+    write(out);
+    return out.str();
+}
+
+template <class F>
+bool Read(Appl* root, const std::string& payload, F read)
+{
+    CurSystemScope current(root);
+    std::istringstream in(payload);
+    return read(in);
+}
+
+void PutLine(Mssg* box, const char* text)
+{
+    box->Put(1, "", text);
+}
+
+std::string BoxText(Mssg* box)
+{
+    std::string all;
+    for (int i = 0; i < Mssg::Lines; ++i)
+        all += std::string(box->Line(i)) + "|";
+    return all;
+}
+
+// Two systems from one configuration in one process: A, the master, has
+// run further than B.
+class TwoSystems : public ::testing::Test {
+protected:
+    TwoSystems()
+    {
+        const Fopdt plant{2.0, 5.0, 2.0};
+        for (const char* ext : {".pdf", ".mdf"}) {
+            WritePlantModel("Y_U", ext, plant, 60, 60);
+            WritePlantModel("Y_D", ext, Fopdt{0.5, 3.0, 0.0}, 60, 60);
+        }
+        a = h.Start(PlantText, 0);
+        b = h.Start(PlantText, 1);
+        h.Step(8, 0);
+        h.Step(3, 1);
+        LogOpen();
+    }
+    ~TwoSystems() override { CurSystem = nullptr; }
+    template <class T>
+    T* Var(Appl* root, const char* name)
+    {
+        return dynamic_cast<T*>(root->FindXvr(name));
+    }
+    Mssg* Box(Appl* root, const char* name) { return dynamic_cast<Mssg*>(root->mssgs->Child(name)); }
+
+    EngineHarness h;
+    Appl* a = nullptr;
+    Appl* b = nullptr;
+};
+
+} // namespace
+
+TEST_F(TwoSystems, CalcCarriesTheStateAndTiedBoxesKeepTheirOwnLines)
+{
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_GT(Var<Cvr>(a, "Y")->Eval.Size(), 0);
+    {
+        CurSystemScope current(a);
+        ASSERT_EQ(MmbrUpdt("HighOn= 4.5", Var<Cvr>(a, "Y"), MmbrFlag::Apply), 0);
+    }
+    PutLine(Box(a, "ctrlbox"), "line of the master application");
+    PutLine(Box(a, "spare"), "line of the master system");
+    PutLine(Box(b, "ctrlbox"), "line of the display application");
+    const std::string displayOwn = BoxText(Box(b, "ctrlbox"));
+
+    const std::string payload = Written(a, TcipPutCalc);
+    ASSERT_EQ(payload.back(), '\0');
+    EXPECT_TRUE(Read(b, payload, TcipGetCalc));
+    EXPECT_EQ(b->N, a->N);
+    EXPECT_EQ(Var<Cvr>(b, "Y")->High(b->N).value, 4.5);
+    EXPECT_EQ(BoxText(Box(b, "ctrlbox")), displayOwn);
+    EXPECT_EQ(BoxText(Box(b, "spare")), BoxText(Box(a, "spare")));
+
+    // With the tied box alike on both sides, B writes what A wrote.
+    std::memcpy(Box(a, "ctrlbox")->lines, Box(b, "ctrlbox")->lines, sizeof Box(a, "ctrlbox")->lines);
+    Box(a, "ctrlbox")->Ix = Box(b, "ctrlbox")->Ix;
+    const std::string again = Written(a, TcipPutCalc);
+    ASSERT_TRUE(Read(b, again, TcipGetCalc));
+    EXPECT_EQ(Written(b, TcipPutCalc), again);
+}
+
+TEST_F(TwoSystems, CalcInterpolatesBetweenTheEvaluationPoints)
+{
+    const int N = a->N;
+    for (Appl* root : {a, b}) {
+        Cvr* y = Var<Cvr>(root, "Y");
+        y->Eval.Resize(3);
+        y->Eval[0] = 1; // one step ahead: nothing between N+1 and the point
+        y->Eval[1] = 3;
+        y->Eval[2] = 7;
+    }
+    Cvr* y = Var<Cvr>(a, "Y");
+    y->LinPred.Resize(3);
+    y->LinPred[0] = 0.5f;
+    y->LinPred[1] = 0.25f;
+    y->LinPred[2] = -0.75f;
+    const auto good = [](double v) {
+        smpl s;
+        s.Set(v, 1);
+        return s;
+    };
+    {
+        CurSystemScope current(a);
+        for (int k = 1; k <= 7; ++k) {
+            y->PredSeries.put(N + k, 99.0); // not sent between the points
+            y->Bias.put(N + k, good(99.0));
+            y->SetPntFilt.put(N + k, good(99.0));
+        }
+        const struct {
+            int ahead;
+            double pred, bias, filt;
+        } points[] = {{1, 10, 1, 5}, {3, 14, 2, 9}, {7, 6, 4, 1}};
+        for (const auto& p : points) {
+            y->PredSeries.put(N + p.ahead, p.pred);
+            y->Bias.put(N + p.ahead, good(p.bias));
+            y->SetPntFilt.put(N + p.ahead, good(p.filt));
+        }
+    }
+    ASSERT_TRUE(Read(b, Written(a, TcipPutCalc), TcipGetCalc));
+
+    // By hand: straight lines from N+1 to N+3 and from N+3 to N+7.
+    const double pred[] = {10, 12, 14, 12, 10, 8, 6};
+    const double bias[] = {1, 1.5, 2, 2.5, 3, 3.5, 4};
+    const double filt[] = {5, 7, 9, 7, 5, 3, 1};
+    Cvr* z = Var<Cvr>(b, "Y");
+    CurSystemScope current(b);
+    for (int k = 1; k <= 7; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(z->PredSeries(N + k), pred[k - 1], 1e-9);
+        EXPECT_NEAR(z->Bias(N + k).value, bias[k - 1], 1e-9);
+        EXPECT_EQ(z->Bias(N + k).status, 1);
+        EXPECT_NEAR(z->SetPntFilt(N + k).value, filt[k - 1], 1e-9);
+    }
+    ASSERT_GE(z->LinPred.Size(), 3);
+    EXPECT_EQ(z->LinPred[0], 0.5f);
+    EXPECT_EQ(z->LinPred[1], 0.25f);
+    EXPECT_EQ(z->LinPred[2], -0.75f);
+}
+
+TEST_F(TwoSystems, ACalcCutShortIsReportedAndStopsWhereItBreaks)
+{
+    const std::string payload = Written(a, TcipPutCalc);
+    for (size_t cut : {size_t(0), size_t(2), payload.size() / 2}) {
+        SCOPED_TRACE(cut);
+        EXPECT_FALSE(Read(b, payload.substr(0, cut), TcipGetCalc));
+    }
+    EXPECT_NE(h.Log().find("** CALC message unreadable at "), std::string::npos) << h.Log();
+    EXPECT_FALSE(Read(b, " 12 " + std::string(40, 'x'), TcipGetCalc));
+}
+
+TEST_F(TwoSystems, HistModlInitAndVarsArriveAsTheyWereWritten)
+{
+    // "HIST": one past step of every history.
+    const int k = a->N - 2;
+    const std::string hist = Written(a, [k](std::ostream& o) { TcipPutHist(o, k); });
+    ASSERT_TRUE(Read(b, hist, TcipGetHist));
+    EXPECT_EQ(Written(b, [k](std::ostream& o) { TcipPutHist(o, k); }), hist);
+    EXPECT_EQ(Last(h.mainForm.calls), "setRemoteHistCount " + std::to_string(k));
+
+    // "MODL": the element of that name takes the model.
+    std::vector<StepModl*> elements = TcipLinearElements(a);
+    ASSERT_EQ(elements.size(), 2u);
+    StepModl* from = elements[0];
+    EXPECT_STREQ(from->Name(), "Y_U");
+    for (int i = 0; i < from->A.Size(); ++i)
+        from->A[i] = 0.125f * float(i + 1);
+    const std::string modl = Written(a, [from](std::ostream& o) { TcipPutModl(o, from); });
+    StepModl* to = nullptr;
+    Read(b, modl, [&to](std::istream& in) { return (to = TcipGetModl(in)) != nullptr; });
+    ASSERT_NE(to, nullptr);
+    EXPECT_EQ(to, TcipLinearElements(b)[0]);
+    ASSERT_EQ(to->A.Size(), from->A.Size());
+    for (int i = 0; i < to->A.Size(); ++i)
+        EXPECT_NEAR(to->A[i], from->A[i], 1e-4 * std::fabs(from->A[i])) << i;
+    // A name that is no element (never a path) changes nothing.
+    EXPECT_FALSE(Read(b, " ../models/Y_U\n   Amodl=  1\n 5\n", [](std::istream& in) { return TcipGetModl(in); }));
+
+    // "INIT": the positional dump, the passwords in it as they are. A
+    // display keeps the objects of its own configuration (its box).
+    const std::string init = Written(a, TcipPutInit);
+    EXPECT_NE(init.find("s3cr3t"), std::string::npos);
+    Appl* view = h.Start("System: view\nChngLogOn= OFF\n", 2);
+    {
+        CurSystemScope current(view);
+        std::istringstream in(init.substr(0, init.size() - 1));
+        TcipLoadInit(in);
+    }
+    EXPECT_EQ(view->N, a->N);
+    std::string expected = init;
+    expected.insert(expected.find("MsgBox: "), "MsgBox: view\n \"\" \"\" 0\n");
+    EXPECT_EQ(Written(view, TcipPutInit), expected);
+
+    // "TCIP": each variable's name, measurement and status at the step.
+    const std::string vars = Written(a, [this](std::ostream& o) { TcipPutVars(o, a->N - 1); });
+    std::istringstream in(vars);
+    int step = 0;
+    in >> step;
+    EXPECT_EQ(step, a->N - 1);
+    for (const char* name : {"Y", "U", "D"}) {
+        SCOPED_TRACE(name);
+        std::string quoted;
+        double value = 0;
+        int status = 0;
+        ASSERT_TRUE(in >> quoted >> value >> status);
+        EXPECT_EQ(quoted, std::string("\"") + name + "\"");
+        const smpl s = Var<Xvr>(a, name)->Meas(a->N - 1);
+        EXPECT_NEAR(value, s.value, 1e-4 * std::max(1.0, std::fabs(s.value)));
+        EXPECT_EQ(status, s.status);
+    }
+}
+
+namespace {
+
+// The master side of A: its MasterTcip and connections on loopback pairs.
+struct MasterSide {
+    explicit MasterSide(Appl* root) : root(root)
+    {
+        CurSystemScope current(root);
+        master = new MasterTcip;
+        root->xmsgs->Append(master);
+    }
+    ~MasterSide()
+    {
+        for (LoopbackPair* p : pairs)
+            delete p;
+    }
+    TcipPeer* Connect(KindWord role, int mayWrite)
+    {
+        CurSystemScope current(root);
+        auto* peer = new TcipPeer;
+        peer->kind |= role;
+        peer->SetMayWrite(mayWrite);
+        master->Append(peer);
+        pairs.push_back(new LoopbackPair);
+        peer->Attach(pairs.back()->TakeLink());
+        return peer;
+    }
+    int Deliver(TcipPeer* peer, size_t k, const std::string& kind, const std::string& payload)
+    {
+        CurSystemScope current(root);
+        if (!RawSend(pairs[k]->raw, Frame(kind, payload)) || !RawReadable(peer->Sock, 2000))
+            return -99;
+        int r = 0;
+        for (int i = 0; i < 50 && r == 0; ++i)
+            r = peer->Receive();
+        return r;
+    }
+    NetSocket Raw(size_t k) const { return pairs[k]->raw; }
+
+    Appl* root;
+    MasterTcip* master = nullptr;
+    std::vector<LoopbackPair*> pairs;
+};
+
+} // namespace
+
+TEST_F(TwoSystems, ALogOnSetsTheRoleAndWhatTheNewcomerReceivesFirst)
+{
+    a->DebugOn = 8; // every message traced to the log
+    const int N = a->N;
+    const int firstSaved = [this] {
+        CurSystemScope current(a);
+        return std::max(a->FirstSavedStep(), 2);
+    }();
+    StepModl* firstModel = TcipLinearElements(a)[0];
+    const struct {
+        const char* logOn;
+        int initOn, histOn, modlOn;
+        KindWord role;
+        bool init;
+        int histSize, histCursor;
+        bool model;
+    } cases[] = {
+        {" 256 500", 1, 1, 1, TcipRole::MasterDisplay, true, 60, N - 1, true}, // cut to "Nhist="
+        {" 256 50", 0, 0, 0, TcipRole::MasterDisplay, false, -1, 0, false},
+        {" 1024 -1", 1, 1, 1, TcipRole::MasterEngine, false, -1, firstSaved, true},
+        {" 1024 -1", 1, 0, 0, TcipRole::MasterEngine, false, -1, 2, false},
+        {" 77 10", 1, 1, 1, 0, false, -1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logOn);
+        MasterSide m(a);
+        m.master->InitOn = c.initOn;
+        m.master->HistOn = c.histOn;
+        m.master->ModlOn = c.modlOn;
+        TcipPeer* peer = m.Connect(0, 1);
+        EXPECT_EQ(m.Deliver(peer, 0, "LGON", c.logOn), TcipRecv::Bytes);
+        EXPECT_EQ(peer->Role(), c.role);
+        EXPECT_EQ(peer->HistSize, c.histSize);
+        EXPECT_EQ(peer->HistCursor, c.histCursor);
+        EXPECT_EQ(peer->ModlCursor, c.model ? firstModel : nullptr);
+        const std::string got = RawReadMessage(m.Raw(0), c.init ? 2000 : 20);
+        if (c.init) {
+            // The write flag, then the configuration with its passwords,
+            // which the trace of the log leaves out.
+            EXPECT_EQ(got.rfind("INIT 1 \nSystem: plant", 0), 0u) << got.substr(0, 40);
+            EXPECT_NE(got.find("s3cr3t"), std::string::npos);
+            EXPECT_NE(h.Log().find("NY RUI koplet til, msg length on init= " + std::to_string(got.size() - 4 + 1)),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(got, "");
+        }
+        if (c.role == 0) {
+            EXPECT_EQ(m.Deliver(peer, 0, "CalC", " 5"), TcipRecv::Bytes);
+            EXPECT_EQ(peer->AckStep, N - 1) << "no role, no answers taken";
+        } else {
+            EXPECT_EQ(m.Deliver(peer, 0, "CalC", " 5"), TcipRecv::Bytes);
+            EXPECT_EQ(peer->AckStep, 5);
+        }
+    }
+    EXPECT_NE(h.Log().find("processing LGON message"), std::string::npos);
+    EXPECT_EQ(h.Log().find("s3cr3t"), std::string::npos);
+}
+
+TEST_F(TwoSystems, AModelFromAPermittedDisplayIsAppliedSavedAndSentToEveryone)
+{
+    MasterSide m(a);
+    TcipPeer* sender = m.Connect(TcipRole::MasterDisplay, 1);
+    m.Connect(TcipRole::MasterDisplay, 0);
+    m.Connect(TcipRole::MasterEngine, 0);
+    TcipPeer* readOnly = m.master->First() ? dynamic_cast<TcipPeer*>(m.master->First()->Next()) : nullptr;
+    ASSERT_NE(readOnly, nullptr);
+
+    StepModl* element = TcipLinearElements(a)[0];
+    const float before = element->A[0];
+    const std::string model = " Y_U\n Amodl=  3\n 0.5 1.5 2.5\n";
+    EXPECT_EQ(m.Deliver(readOnly, 1, "MODL", model), TcipRecv::Bytes);
+    EXPECT_EQ(RawReadMessage(m.Raw(1)), "REJT");
+    EXPECT_EQ(element->A[0], before);
+
+    auto* appl = dynamic_cast<BaseAppl*>(a->appls->First());
+    appl->NewModl = 0;
+    EXPECT_EQ(m.Deliver(sender, 0, "MODL", model), TcipRecv::Bytes);
+    ASSERT_EQ(element->A.Size(), 3);
+    EXPECT_EQ(element->A[2], 2.5f);
+    EXPECT_EQ(appl->NewModl, 1);
+    EXPECT_NE(ReadTextFile(h.dir.Path("models/Y_U.mdf")).find("2.5"), std::string::npos);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(RawReadMessage(m.Raw(k)), "MODL" + model) << k;
+
+    // An element that does not exist changes nothing and goes nowhere.
+    EXPECT_EQ(m.Deliver(sender, 0, "MODL", " ../../etc/Y_U\n Amodl=  1\n 9\n"), TcipRecv::Bytes);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_FALSE(RawReadable(m.Raw(k), 20)) << k;
+}
