@@ -70,7 +70,7 @@ int RemoteTcip::Calc(int flags)
                 TcipErrorText(MasterAddr, MasterPort);
             else
                 PostMsgText("lost messages");
-            CloseLink(false);
+            CloseLink();
         }
     }
     ReportState();
@@ -114,7 +114,8 @@ void RemoteTcip::ConnectFailed()
     PostMsg(1 | MsgLevel::ReplaceBit, this, "Remote socket error: ");
     PostMsgText("Failed to open ");
     TcipErrorText(MasterAddr, MasterPort);
-    CloseLink(true);
+    CloseLink();
+    LastDataStep = 0;
 }
 
 void RemoteTcip::Connected(NetSocket s)
@@ -130,13 +131,11 @@ void RemoteTcip::Connected(NetSocket s)
     TcipSendMsg(this, "LGON");
 }
 
-void RemoteTcip::CloseLink(bool failed)
+void RemoteTcip::CloseLink()
 {
     PostMsg(4 | MsgLevel::ReplaceBit, this, "Remote socket status: ");
     PostMsgText("Closed");
     Close();
-    if (failed)
-        LastDataStep = 0;
 }
 
 void RemoteTcip::ReportState()

@@ -49,7 +49,7 @@ private:
     void Connect();
     void Connected(NetSocket s);
     void ConnectFailed();
-    void CloseLink(bool failed);
+    void CloseLink();
     void ReportState();
 
     NetSocket PendingSock = NoSocket; // a connection in progress

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <string>
@@ -219,6 +221,21 @@ TEST(TcipFraming, APeerThatClosesGivesClosed)
         pair.raw = NoSocket;
         EXPECT_EQ(ReceiveSome(peer), TcipRecv::Closed);
     }
+
+    // A connection reset in the middle of a payload closes too (it is no
+    // socket that is merely empty).
+    LoopbackPair pair;
+    TcipPeer& peer = DisplayConnection(sys, pair);
+    RawSend(pair.raw, Frame("CalC", " 41").substr(0, 20));
+    for (int i = 0; i < 50 && peer.RecvGot < 20; ++i)
+        peer.Receive();
+    ASSERT_EQ(peer.RecvGot, 20);
+    const linger reset{1, 0};
+    setsockopt(pair.raw, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    NetClose(pair.raw);
+    pair.raw = NoSocket;
+    ASSERT_TRUE(RawReadable(peer.Sock, 2000));
+    EXPECT_EQ(peer.Receive(), TcipRecv::Closed);
 }
 
 TEST(TcipFraming, AMessageTooLongForTheBufferIsRefusedWhole)

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -201,4 +204,39 @@ TEST(TcipRemote, ASecondRemoteObjectIsPostedAndTakesThePlaceOfTheFirst)
     EXPECT_STREQ(Link(root)->Name(), "second");
     // Posted while the configuration is read, before any box exists.
     EXPECT_NE(h.Log().find("** ERROR multiple Remote objects **"), std::string::npos) << h.Log();
+}
+
+TEST(TcipRemote, AConnectionThatTakesTimeIsFinishedOnLaterPassesWithoutWaiting)
+{
+    // A master whose queue of waiting connections is full takes no new one
+    // at once: the attempt stays under way.
+    RawListener master(false);
+    ::listen(master.sock, 0);
+    std::vector<NetSocket> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const NetSocket s = NetOpenTcp();
+        NetSetNonBlocking(s);
+        NetConnect(s, "127.0.0.1", master.port);
+        fillers.push_back(s);
+    }
+    BareSystem sys("disp");
+    RecordingMainForm window;
+    auto* link = new RemoteTcip;
+    sys.root->xmsgs->Append(link);
+    std::strcpy(link->MasterAddr, "127.0.0.1");
+    link->MasterPort = master.port;
+    link->Calc(CalcFlag::Init);
+    ASSERT_TRUE(link->Connecting());
+    for (int pass = 0; pass < 3; ++pass) {
+        const auto start = std::chrono::steady_clock::now();
+        link->Calc(CalcFlag::MessagePass);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+        EXPECT_TRUE(link->Connecting());
+        EXPECT_EQ(link->Sock, NoSocket);
+    }
+    EXPECT_EQ(window.calls, std::vector<std::string>{"setConnectStatus 2"});
+    for (const std::string& m : sys.Messages())
+        EXPECT_EQ(m.find("Remote socket error"), std::string::npos) << m;
+    for (NetSocket s : fillers)
+        NetClose(s);
 }

@@ -1,0 +1,12 @@
+// The work of the link fuzz target, shared with the test that replays the
+// inputs kept under tests/data/tcip/fuzz/: the input is read as the payload
+// of "CALC", "HIST" and "MODL" by a small system of its own (variables of
+// every kind in an application of the MPC kind and one of the PRBS kind, a
+// linear model with one element, message boxes tied and free), and then
+// arrives as raw bytes at a remote display, a peer engine and a master-side
+// connection, which read and handle whatever messages it holds.
+#pragma once
+
+#include <string>
+
+void ExerciseLink(const std::string& input);
