@@ -474,40 +474,80 @@ bool TcipGetCalc(std::istream& in)
 // ---------------------------------------------------------------------------
 // "HIST"
 
+namespace {
+
+// The histories of one record in their order, for the writer and the
+// reader alike: visit.Value(h) for a value alone, visit.Sample(h) for a
+// value with its status.
+template <class Visit>
+void HistRecord(Appl* root, Visit& visit)
+{
+    visit.Value(root->dT);
+    for (node* appl = root->appls->First(); appl; appl = appl->Next()) {
+        auto* a = dynamic_cast<BaseAppl*>(appl);
+        if (!a)
+            continue;
+        visit.Value(a->DynIter);
+        ForEachVariable(appl, [&](Xvr& v) {
+            visit.Sample(v.Meas);
+            if (v.kind & LimitKinds) {
+                visit.Sample(v.High);
+                visit.Sample(v.Low);
+            }
+            if (auto* c = (v.kind & Kind::Cvr) ? dynamic_cast<Cvr*>(&v) : nullptr) {
+                visit.Sample(c->SetPnt);
+                visit.Sample(c->CalcSetPnt);
+                visit.Value(c->NomVal);
+                visit.Value(c->SetPntFilt);
+                visit.Value(c->Bias);
+            }
+            if (auto* m = (v.kind & Kind::Mvr) ? dynamic_cast<Mvr*>(&v) : nullptr) {
+                visit.Sample(m->Iv);
+                visit.Value(m->IvFilt);
+                visit.Sample(m->IvCalc);
+                visit.Sample(m->ProcessValue);
+            }
+            if (auto* s = (v.kind & Kind::Svr) ? dynamic_cast<Svr*>(&v) : nullptr)
+                visit.Sample(s->ModelValue);
+        });
+    }
+}
+
+struct HistWriter {
+    std::ostream& out;
+    int k;
+    void Value(bffr& h) { PutValue(out, h, k); }
+    void Sample(bffr& h) { PutSample(out, h, k); }
+};
+
+// A value alone is stored as good; a value with its status as sent. The
+// first value that cannot be read ends the record.
+struct HistReader {
+    int k;
+    bool ok = true;
+    void Value(bffr& h)
+    {
+        double v = 0;
+        if (ok && (ok = GetReal(v)))
+            Store(h, k, v, 1);
+    }
+    void Sample(bffr& h)
+    {
+        double v = 0;
+        int status = 0;
+        if (ok && (ok = GetReal(v) && GetInt(status)))
+            Store(h, k, v, status);
+    }
+};
+
+} // namespace
+
 void TcipPutHist(std::ostream& out, int k)
 {
-    Appl* root = CurSystem;
-    if (root) {
+    if (Appl* root = CurSystem) {
         out << ' ' << k;
-        PutValue(out, root->dT, k);
-        for (node* appl = root->appls->First(); appl; appl = appl->Next()) {
-            auto* a = dynamic_cast<BaseAppl*>(appl);
-            if (!a)
-                continue;
-            PutValue(out, a->DynIter, k);
-            ForEachVariable(appl, [&](Xvr& v) {
-                PutSample(out, v.Meas, k);
-                if (v.kind & LimitKinds) {
-                    PutSample(out, v.High, k);
-                    PutSample(out, v.Low, k);
-                }
-                if (auto* c = (v.kind & Kind::Cvr) ? dynamic_cast<Cvr*>(&v) : nullptr) {
-                    PutSample(out, c->SetPnt, k);
-                    PutSample(out, c->CalcSetPnt, k);
-                    PutValue(out, c->NomVal, k);
-                    PutValue(out, c->SetPntFilt, k);
-                    PutValue(out, c->Bias, k);
-                }
-                if (auto* m = (v.kind & Kind::Mvr) ? dynamic_cast<Mvr*>(&v) : nullptr) {
-                    PutSample(out, m->Iv, k);
-                    PutValue(out, m->IvFilt, k);
-                    PutSample(out, m->IvCalc, k);
-                    PutSample(out, m->ProcessValue, k);
-                }
-                if (auto* s = (v.kind & Kind::Svr) ? dynamic_cast<Svr*>(&v) : nullptr)
-                    PutSample(out, s->ModelValue, k);
-            });
-        }
+        HistWriter writer{out, k};
+        HistRecord(root, writer);
     }
     out << '\0';
 }
@@ -526,49 +566,9 @@ bool TcipGetHist(std::istream& in)
     }
     if (CurMainForm)
         CurMainForm->setRemoteHistCount(k);
-    bool ok = true;
-    // A value alone is stored as good; a value with its status as sent.
-    const auto value = [&](bffr& h) {
-        double v = 0;
-        if (ok && (ok = GetReal(v)))
-            Store(h, k, v, 1);
-    };
-    const auto sample = [&](bffr& h) {
-        double v = 0;
-        int status = 0;
-        if (ok && (ok = GetReal(v) && GetInt(status)))
-            Store(h, k, v, status);
-    };
-    value(root->dT);
-    for (node* appl = root->appls->First(); appl && ok; appl = appl->Next()) {
-        auto* a = dynamic_cast<BaseAppl*>(appl);
-        if (!a)
-            continue;
-        value(a->DynIter);
-        ForEachVariable(appl, [&](Xvr& v) {
-            sample(v.Meas);
-            if (v.kind & LimitKinds) {
-                sample(v.High);
-                sample(v.Low);
-            }
-            if (auto* c = (v.kind & Kind::Cvr) ? dynamic_cast<Cvr*>(&v) : nullptr) {
-                sample(c->SetPnt);
-                sample(c->CalcSetPnt);
-                value(c->NomVal);
-                value(c->SetPntFilt);
-                value(c->Bias);
-            }
-            if (auto* m = (v.kind & Kind::Mvr) ? dynamic_cast<Mvr*>(&v) : nullptr) {
-                sample(m->Iv);
-                value(m->IvFilt);
-                sample(m->IvCalc);
-                sample(m->ProcessValue);
-            }
-            if (auto* s = (v.kind & Kind::Svr) ? dynamic_cast<Svr*>(&v) : nullptr)
-                sample(s->ModelValue);
-        });
-    }
-    if (!ok || !ReadOk()) {
+    HistReader reader{k};
+    HistRecord(root, reader);
+    if (!reader.ok || !ReadOk()) {
         Unreadable("HIST", std::to_string(k).c_str());
         return false;
     }
