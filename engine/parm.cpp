@@ -157,9 +157,10 @@ int Dispatch(int use, int attr, int access, const char* key, void* value, bool l
         ParmTable.entry[0].access = ParmAccess(access, attr);
         // An update from the link changes only what the declaration lets
         // change from outside: a parameter some user level may change, or
-        // one the link itself carries from a remote display (Send, Relay).
-        if ((mode & Cnfg::Update) && (mode & Cnfg::FromPeer) && !(access & 0xf0) &&
-            !(attr & (ParmAttr::Send | ParmAttr::Relay))) {
+        // one the link itself carries from a remote display (Send, Relay);
+        // never a secret.
+        if ((mode & Cnfg::Update) && (mode & Cnfg::FromPeer) &&
+            ((attr & ParmAttr::Secret) || (!(access & 0xf0) && !(attr & (ParmAttr::Send | ParmAttr::Relay))))) {
             CnfgMode = Cnfg::NotChangeable;
             return ParmNothing;
         }

@@ -240,7 +240,9 @@ TEST_F(TwoSystems, HistModlInitAndVarsArriveAsTheyWereWritten)
         TcipLoadInit(in);
     }
     EXPECT_EQ(view->N, a->N);
+    // (In one program a system takes a name of its own.)
     std::string expected = init;
+    expected.replace(expected.find("System: plant\n"), 14, std::string("System: ") + view->Name() + "\n");
     expected.insert(expected.find("MsgBox: "), "MsgBox: view\n \"\" \"\" 0\n");
     EXPECT_EQ(Written(view, TcipPutInit), expected);
 
