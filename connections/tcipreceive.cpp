@@ -158,7 +158,10 @@ int TcipSocket::Dispatch(char* msg, int len)
                     }
             }
         } else if (Is(kindWord, "CalC")) {
-            in >> peer->AckStep;
+            // A step that cannot be read leaves the last one acknowledged.
+            int step = 0;
+            if (in >> step)
+                peer->AckStep = step;
         } else if (Is(kindWord, "MODL")) {
             if (!peer->MayWrite()) {
                 answer("REJT");

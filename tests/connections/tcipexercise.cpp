@@ -152,6 +152,10 @@ void ExerciseLink(const std::string& input)
     Deliver(peer, input);
     peer->kind |= TcipRole::MasterDisplay;
     Deliver(peer, input);
+    // A display that may write: its updates, commands and models are
+    // weighed against what the declarations let change from outside.
+    peer->SetMayWrite(1);
+    Deliver(peer, input);
 
     delete root;
     NetSetSleep(nullptr);

@@ -4,7 +4,8 @@
 // every kind in an application of the MPC kind and one of the PRBS kind, a
 // linear model with one element, message boxes tied and free), and then
 // arrives as raw bytes at a remote display, a peer engine and a master-side
-// connection, which read and handle whatever messages it holds.
+// connection (without a role, of a read-only display, of a display that
+// may write), which read and handle whatever messages it holds.
 #pragma once
 
 #include <string>

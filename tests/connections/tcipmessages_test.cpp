@@ -362,6 +362,10 @@ TEST_F(TwoSystems, ALogOnSetsTheRoleAndWhatTheNewcomerReceivesFirst)
         } else {
             EXPECT_EQ(m.Deliver(peer, 0, "CalC", " 5"), TcipRecv::Bytes);
             EXPECT_EQ(peer->AckStep, 5);
+            for (const char* bad : {"", " five", " 99999999999"}) {
+                EXPECT_EQ(m.Deliver(peer, 0, "CalC", bad), TcipRecv::Bytes);
+                EXPECT_EQ(peer->AckStep, 5) << "an unreadable step changes nothing: \"" << bad << '"';
+            }
         }
     }
     EXPECT_NE(h.Log().find("processing LGON message"), std::string::npos);
