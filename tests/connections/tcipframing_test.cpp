@@ -47,21 +47,6 @@ int SendPayload(TcipSocket& s, const char* kind, const std::string& payload)
     return TcipSendMsg(&s, kind);
 }
 
-// Receive until it reports more than "nothing yet", a few times at most.
-int ReceiveSome(TcipSocket& s)
-{
-    int r = 0;
-    for (int i = 0; i < 50 && r == 0; ++i)
-        r = s.Receive();
-    return r;
-}
-
-int sleeps = 0;
-void CountSleep(int)
-{
-    ++sleeps;
-}
-
 } // namespace
 
 TEST(TcipFraming, TheHeaderIsTheMagicTheTotalInSevenAndTheKind)
@@ -119,7 +104,7 @@ TEST(TcipFraming, AnUnsentTailGoesFirstAndLaterMessagesAreLostAndCounted)
 {
     BareSystem sys;
     sys.root->RunOn = 0; // few retries
-    NetSetSleep(&CountSleep);
+    CountedSleeps pauses;
     LoopbackPair pair;
     SmallBuffers(pair.link, 4096);
     TcipSocket& s = Adopt<TcipSocket>(sys, pair);
@@ -153,7 +138,6 @@ TEST(TcipFraming, AnUnsentTailGoesFirstAndLaterMessagesAreLostAndCounted)
     EXPECT_EQ(wire.substr(0, 18), "37519  200019 MODL");
     EXPECT_EQ(wire.substr(18, first.size()), first);
     EXPECT_EQ(wire.substr(first.size() + 19), Frame("SYNC", ""));
-    NetSetSleep(nullptr);
 }
 
 TEST(TcipFraming, RetriesPauseAMillisecondFiveTimesOrTwentyFiveWhileWaitingForPeers)
@@ -166,14 +150,13 @@ TEST(TcipFraming, RetriesPauseAMillisecondFiveTimesOrTwentyFiveWhileWaitingForPe
         SmallBuffers(pair.link, 4096);
         SmallBuffers(pair.raw, 4096);
         TcipSocket& s = Adopt<TcipSocket>(sys, pair);
-        NetSetSleep(&CountSleep);
+        CountedSleeps pauses;
         SendPayload(s, "MODL", std::string(200000, 'b'));
         ASSERT_TRUE(s.PendingTail);
         // The socket is full: every try of the flush would block.
-        sleeps = 0;
+        CountedSleeps::count = 0;
         s.Send(nullptr, nullptr, 0);
-        NetSetSleep(nullptr);
-        EXPECT_EQ(sleeps, runOn ? 25 : 5);
+        EXPECT_EQ(CountedSleeps::count, runOn ? 25 : 5);
         EXPECT_TRUE(s.PendingTail);
         const std::vector<std::string> texts = sys.Messages();
         EXPECT_EQ(std::count(texts.begin(), texts.end(), "Send failed, retries left:  0"), 1);
@@ -263,8 +246,9 @@ TEST(TcipFraming, AMessageTooLongForTheBufferIsRefusedWhole)
                                            std::to_string(c.total) + " MAX size = 250000") !=
                               std::string::npos;
         EXPECT_EQ(reported, !c.sent) << h.Log();
-        if (!c.sent)
+        if (!c.sent) {
             EXPECT_EQ(Last(sys.Messages()), "*** TCP/IP send message OVERFLOW *** ");
+        }
     }
 }
 

@@ -294,12 +294,7 @@ struct MasterSide {
     int Deliver(TcipPeer* peer, size_t k, const std::string& kind, const std::string& payload)
     {
         CurSystemScope current(root);
-        if (!RawSend(pairs[k]->raw, Frame(kind, payload)) || !RawReadable(peer->Sock, 2000))
-            return -99;
-        int r = 0;
-        for (int i = 0; i < 50 && r == 0; ++i)
-            r = peer->Receive();
-        return r;
+        return ::Deliver(*peer, pairs[k]->raw, kind, payload);
     }
     NetSocket Raw(size_t k) const { return pairs[k]->raw; }
 

@@ -65,12 +65,7 @@ protected:
     // Sends a message from raw end k and lets the socket read it.
     int Deliver(TcipSocket* s, size_t k, const std::string& kind, const std::string& payload)
     {
-        if (!RawSend(Raw(k), Frame(kind, payload)) || !RawReadable(s->Sock, 2000))
-            return -99;
-        int r = 0;
-        for (int i = 0; i < 50 && r == 0; ++i)
-            r = s->Receive();
-        return r;
+        return ::Deliver(*s, Raw(k), kind, payload);
     }
     std::vector<std::string> Messages() const { return sys.Messages(); }
     int Posted(const std::string& text) const

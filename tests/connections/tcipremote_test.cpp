@@ -60,12 +60,6 @@ void StepUntilConnected(EngineHarness& h, RemoteTcip* link)
         h.Step();
 }
 
-int sleeps = 0;
-void CountSleep(int)
-{
-    ++sleeps;
-}
-
 } // namespace
 
 TEST(TcipRemote, TheLogOnNamesTheRoleAndTheHistoryWanted)
@@ -165,16 +159,15 @@ TEST(TcipRemote, MoreThanFiveLostMessagesCloseTheLinkAndTheNextPassOpensItAgain)
     // next six are lost.
     SmallBuffers(link->Sock, 4096);
     SmallBuffers(first, 4096);
-    NetSetSleep(&CountSleep);
     LogOpen();
     {
+        CountedSleeps pauses;
         CurSystemScope current(root);
         for (int i = 0; i < 7; ++i) {
             TcipBeginMsg() << std::string(150000, 'c') << '\0';
             TcipSendMsg(link, "CMND");
         }
     }
-    NetSetSleep(nullptr);
     EXPECT_EQ(link->LostCount, 6);
     EXPECT_NE(h.Log().find("Send message lost ERROR no: 6"), std::string::npos);
 

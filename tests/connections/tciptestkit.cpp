@@ -1,5 +1,7 @@
 #include "tciptestkit.h"
 
+#include "tcipsocket.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cstdio>
@@ -146,6 +148,41 @@ void SmallBuffers(NetSocket s, int bytes)
 {
     ::setsockopt(s, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
     ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+}
+
+int ReceiveSome(TcipSocket& s)
+{
+    int r = 0;
+    for (int i = 0; i < 50 && r == 0; ++i)
+        r = s.Receive();
+    return r;
+}
+
+int Deliver(TcipSocket& s, NetSocket raw, const std::string& kind, const std::string& payload)
+{
+    if (!RawSend(raw, Frame(kind, payload)) || !RawReadable(s.Sock, 2000))
+        return -99;
+    return ReceiveSome(s);
+}
+
+int CountedSleeps::count = 0;
+
+namespace {
+void CountSleep(int)
+{
+    ++CountedSleeps::count;
+}
+} // namespace
+
+CountedSleeps::CountedSleeps()
+{
+    count = 0;
+    NetSetSleep(&CountSleep);
+}
+
+CountedSleeps::~CountedSleeps()
+{
+    NetSetSleep(nullptr);
 }
 
 std::string Last(const std::vector<std::string>& texts)

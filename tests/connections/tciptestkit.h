@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class TcipSocket;
+
 // A connected TCP pair over 127.0.0.1: one end for a link object, the other
 // held raw by the test (blocking, used with time-outs). Both are closed at
 // the end unless taken.
@@ -50,6 +52,22 @@ std::string RawReadAll(NetSocket s, size_t max, int timeoutMs = 200);
 bool RawReadable(NetSocket s, int timeoutMs);
 // Sets the kernel buffer sizes of a socket (small buffers fill quickly).
 void SmallBuffers(NetSocket s, int bytes);
+
+// Calls the socket's Receive until it reports more than "nothing yet", 50
+// times at most; its last result.
+int ReceiveSome(TcipSocket& s);
+// Sends one framed message from the raw end and lets the socket read it:
+// the result of ReceiveSome, or -99 when nothing reached the socket.
+int Deliver(TcipSocket& s, NetSocket raw, const std::string& kind, const std::string& payload);
+
+// While it lives, the link's pauses are counted instead of made.
+struct CountedSleeps {
+    CountedSleeps();
+    ~CountedSleeps();
+    CountedSleeps(const CountedSleeps&) = delete;
+    CountedSleeps& operator=(const CountedSleeps&) = delete;
+    static int count;
+};
 
 // The last of a list of texts, or "" when it is empty.
 std::string Last(const std::vector<std::string>& texts);
