@@ -24,6 +24,10 @@ constexpr int Connecting = 1;
 constexpr int Broken = 2;
 constexpr int Refreshing = 3;
 constexpr int ViewOnly = 4;
+// Reported by the window's own watchdog: the master's step data stay away,
+// and came back.
+constexpr int MissingUpdates = 5;
+constexpr int UpdatesRestored = 6;
 } // namespace ConnectStatus
 
 class MainFormHooks {

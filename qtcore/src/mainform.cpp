@@ -1,30 +1,133 @@
 #include "mainform.h"
 
 #include "appl.h"
+#include "displaylayout.h"
 #include "globals.h"
+#include "helpclient.h"
+#include "helpprofile.h"
 #include "logfile.h"
+#include "mywhatsthis.h"
 #include "systems.h"
+#include "tciplink.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QFrame>
+#include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStatusBar>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QToolBar>
+#include <QWhatsThis>
 
+#include <climits>
 #include <cstdlib>
 #include <exception>
 
-MainForm::MainForm()
-    : mainFormBase(nullptr, nullptr, Qt::WindowFlags())
+namespace {
+
+// Small drawn icons of the window and the two probe toggles.
+QIcon DrawnIcon(const QColor& colour, bool probe)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (probe) {
+        p.setPen(QPen(colour, 2));
+        p.drawLine(8, 1, 8, 15);
+        p.setBrush(colour);
+        p.drawEllipse(QPointF(8, 8), 3, 3);
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawRoundedRect(1, 1, 14, 14, 3, 3);
+        p.setPen(QPen(Qt::white, 2));
+        p.drawPolyline(QPolygon({QPoint(3, 11), QPoint(7, 6), QPoint(10, 9), QPoint(13, 4)}));
+    }
+    return QIcon(pixmap);
+}
+
+KorvanGui::UserLevel LevelOfMask(int mask)
+{
+    switch (mask) {
+    case UserLevel::USER: return KorvanGui::User;
+    case UserLevel::OPER: return KorvanGui::Operator;
+    case UserLevel::MNGR: return KorvanGui::Manager;
+    case UserLevel::ROOT: return KorvanGui::Root;
+    default: return KorvanGui::NoUser;
+    }
+}
+
+// The folder of the configuration file (the first argument) with its
+// separator, "/" or "\"; empty when the name has none.
+QString ConfigurationFolder()
+{
+    const QString name = QString::fromLocal8Bit(Systems[0].cnfgName ? Systems[0].cnfgName : "");
+    const int at = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    return at < 0 ? QString() : QDir::fromNativeSeparators(name.left(at + 1));
+}
+
+} // namespace
+
+MainForm::MainForm() : mainFormBase(nullptr, nullptr, Qt::WindowFlags())
 {
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
         QApplication::setStyle(style);
     QFont font = QApplication::font();
     font.setPointSize(10);
     QApplication::setFont(font);
+
+    // The stack is the one central widget for good: the group frame and the
+    // detail views take turns in it (setCentralWidget would delete the
+    // widget it replaces).
+    stack = new QStackedWidget(this);
+    stack->setObjectName(QStringLiteral("centralStack"));
+    groupFrame = new QFrame(stack);
+    groupFrame->setObjectName(QStringLiteral("groupFrame"));
+    stack->addWidget(groupFrame);
+    setWindowIcon(DrawnIcon(QColor(0, 90, 170), false));
+    setCentralWidget(stack);
+
+    groupToolBar = new QToolBar(tr("Group tools"), this);
+    groupToolBar->setObjectName(QStringLiteral("Group operations"));
+    addToolBar(groupToolBar);
+    probeAction = new QAction(DrawnIcon(Qt::red, true), tr("Probe"), this);
+    probeAction->setObjectName(QStringLiteral("probeaction"));
+    probeAction->setToolTip(tr("Probe on/off"));
+    probeAction->setCheckable(true);
+    connect(probeAction, &QAction::toggled, this, &MainForm::probeActive);
+    groupToolBar->addAction(probeAction);
+    probe2Action = new QAction(DrawnIcon(Qt::blue, true), tr("Probe"), this);
+    probe2Action->setObjectName(QStringLiteral("probe2action"));
+    probe2Action->setToolTip(tr("Probe on/off"));
+    probe2Action->setCheckable(true);
+    connect(probe2Action, &QAction::toggled, this, &MainForm::probe2Active);
+    groupToolBar->addAction(probe2Action);
+    groupToolBar->addWidget(new MyWhatsThisButton(groupToolBar, "my own button"));
+
     connect(this, &MainForm::initMenu, this, &MainForm::slotInitMenus);
+    connect(this, &MainForm::connectStatusChanged, this, &MainForm::slotSetConnectStatus);
+    connect(this, &MainForm::activateGroup, this, &MainForm::slotDisplayGroupActivated);
+    // Shift+F1 reaches the window through its own filter.
+    installEventFilter(this);
+
     CurMainForm = this;
+    lastRefresh = now();
+    pendingSteps = -1;
+    startAssistant();
 }
 
 MainForm::~MainForm()
@@ -32,6 +135,32 @@ MainForm::~MainForm()
     if (CurMainForm == this)
         CurMainForm = nullptr;
 }
+
+Appl* MainForm::system()
+{
+    return CurSystem ? CurSystem : Systems[0].root;
+}
+
+bool MainForm::isRunOn() const
+{
+    const Appl* sys = system();
+    return (sys && sys->RunOn != 0) || opcTimed;
+}
+
+bool MainForm::isRemoteDisplay() const
+{
+    const Appl* sys = system();
+    return sys && sys->IsRemoteDisplay();
+}
+
+int MainForm::stepSeconds() const
+{
+    const Appl* sys = system();
+    return sys ? sys->GetNsecs() : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Run control
 
 void MainForm::startRunTimer()
 {
@@ -85,14 +214,77 @@ void MainForm::stopOnFatalError(const char* what)
     QCoreApplication::exit(EXIT_FAILURE);
 }
 
-void MainForm::slotApplMessage(const QString&)
+void MainForm::buildRunMenu()
 {
-    if (isHidden())
-        show();
-    showMaximized();
-    raise();
-    activateWindow();
+    runMenu = new QMenu(tr("&Run"), this);
+    runMenu->setObjectName(QStringLiteral("runMenu"));
+    const struct {
+        const char* text;
+        int id;
+        KorvanGui::UserLevel from;
+    } items[] = {
+        {"Stop", 0, KorvanGui::NoUser},
+        {"Single step", 1, KorvanGui::Operator},
+        {"10 steps", 10, KorvanGui::Operator},
+        {"100 steps", 100, KorvanGui::Operator},
+        {"1000 steps", 1000, KorvanGui::Operator},
+        {"n steps...", 1001, KorvanGui::Operator},
+        {"Run", INT_MAX, KorvanGui::Operator},
+        {"Step interval", 42, KorvanGui::Operator},
+    };
+    for (const auto& item : items) {
+        QAction* action = runMenu->addAction(tr(item.text));
+        action->setData(item.id);
+        gate(action, item.from);
+    }
+    QMenu* events = runMenu->addMenu(tr("Events"));
+    gate(events->menuAction(), KorvanGui::Operator);
+    QAction* eventAction = events->addAction(tr("Active"));
+    eventAction->setObjectName(QStringLiteral("eventaction"));
+    eventAction->setToolTip(tr("Simulate with events from config file"));
+    eventAction->setCheckable(true);
+    const Appl* sys = system();
+    eventAction->setChecked(sys && sys->IsEventOn());
+    connect(eventAction, &QAction::toggled, this, &MainForm::slotEventToggled);
+    connect(runMenu, &QMenu::triggered, this, [this, eventAction](QAction* action) {
+        if (action != eventAction)
+            slotRunCommand(action->data().toInt());
+    });
+    menuBar()->addMenu(runMenu);
 }
+
+void MainForm::slotRunCommand(int id)
+{
+    int value = 0;
+    if (id == 1001) {
+        if (askInt(tr("Step n"), tr("Enter steps to run:"), 100, 0, 10000, 10, &value))
+            pendingSteps = value;
+    } else if (id == 42) {
+        if (askInt(tr("Step interval"), tr("Time between steps (sec):"), runInterval / 1000, 0, 60, 1, &value))
+            setRunInterval(value * 1000);
+    } else {
+        pendingSteps = id;
+    }
+}
+
+bool MainForm::askInt(const QString& caption, const QString& label, int value, int min, int max, int step,
+                      int* result)
+{
+    bool ok = false;
+    const int v = QInputDialog::getInt(this, caption, label, value, min, max, step, &ok);
+    if (ok)
+        *result = v;
+    return ok;
+}
+
+void MainForm::slotEventToggled(bool on)
+{
+    if (Appl* sys = system())
+        sys->EventOn = on ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Rebuild after a configuration load
 
 void MainForm::emitInitMenu()
 {
@@ -101,9 +293,176 @@ void MainForm::emitInitMenu()
 
 void MainForm::slotInitMenus()
 {
+    Appl* sys = system();
+    if (sys && sys->GetFontSize() > 0) {
+        QFont font = QApplication::font();
+        font.setPointSize(sys->GetFontSize());
+        QApplication::setFont(font);
+        setFont(font);
+    }
+    applyWindowBounds();
+    showTitle();
+
+    menuBar()->clear();
+    gates.clear();
+    fileMenu = localFileMenu = helpMenu = runMenu = nullptr;
+    delete systemMenu; // its submenu and items with it
+    systemMenu = messagesMenu = nullptr;
     menuEntries.clear();
+    groups.clear();
+    currentGroup = -1;
+    // The level the configuration's passwords give; log-on changes it.
+    userLevel = LevelOfMask(sys ? sys->InitialLogOn() : 0);
+
+    if (isRemoteDisplay())
+        buildLocalFileMenu();
+    buildFileMenu();
+    if (!isRemoteDisplay() && isRunOn() && !opcTimed) {
+        pendingSteps = 0;
+        buildRunMenu();
+    } else {
+        pendingSteps = -1;
+    }
     buildSystemMenu();
+    buildGroupMenu();
+    buildObjectMenus();
+    buildLogonMenu();
+    buildToolsMenu();
+    buildHelpMenu();
+    applyGates();
+
+    buildGroups();
+    showInitialGroup();
+    if (sys)
+        setNxUpdate(sys->GetNxupd());
+    if (!isRemoteDisplay() && isRunOn())
+        setRunInterval(0);
+    emit userChanged(userLevel);
+}
+
+void MainForm::applyWindowBounds()
+{
+    const Appl* sys = system();
+    minX = sys ? sys->GetMinXPos() : 0;
+    minY = sys ? sys->GetMinYPos() : 0;
+    maxX = sys ? sys->GetMaxXPos() : 0;
+    maxY = sys ? sys->GetMaxYPos() : 0;
+    boundsSet = minX > 0 || minY > 0 || maxX > 0 || maxY > 0;
+    if (!boundsSet) {
+        showMaximized();
+        return;
+    }
+    QRect area = QGuiApplication::primaryScreen()->availableVirtualGeometry();
+    if (minX > 0)
+        area.setLeft(minX);
+    if (minY > 0)
+        area.setTop(minY);
+    if (maxX > 0)
+        area.setWidth(maxX - area.left());
+    if (maxY > 0)
+        area.setHeight(maxY - area.top());
+    const int border = geometry().left() - frameGeometry().left();
+    const int title = geometry().top() - frameGeometry().top();
+    setMaximumSize(std::max(0, area.width() - 2 * border), std::max(0, area.height() - border - title));
     showMaximized();
+    move(area.topLeft());
+}
+
+void MainForm::showTitle()
+{
+    const Appl* sys = system();
+    QString text = QString::fromLatin1(sys ? sys->GetText1() : "");
+    if (text.isEmpty())
+        return;
+    text += QStringLiteral("  ");
+    if (titleLabel) {
+        titleLabel->setText(text);
+        return;
+    }
+    groupToolBar->addSeparator();
+    titleLabel = new QLabel(text, groupToolBar);
+    titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    QFont bold = titleLabel->font();
+    bold.setWeight(75);
+    titleLabel->setFont(bold);
+    groupToolBar->addWidget(titleLabel)->setVisible(true);
+}
+
+void MainForm::showInitialGroup()
+{
+    const Appl* sys = system();
+    int n = sys ? sys->GetInitialGroup() : 0;
+    if (n < 0)
+        n = 1;
+    if (n >= 1 && n <= int(groups.size()))
+        slotDisplayGroupActivated(groups[size_t(n - 1)]->menuId());
+}
+
+void MainForm::slotDisplayGroupActivated(int id)
+{
+    currentGroup = id;
+    groupChanged = false;
+    stack->setCurrentWidget(groupFrame);
+}
+
+void MainForm::slotShowCurrentGroup()
+{
+    groupToolBar->show();
+    slotDisplayGroupActivated(currentGroup);
+}
+
+void MainForm::setUserLevel(KorvanGui::UserLevel level)
+{
+    userLevel = level;
+    applyGates();
+    emit userChanged(level);
+}
+
+void MainForm::gate(QAction* action, KorvanGui::UserLevel from)
+{
+    gates.emplace_back(action, from);
+}
+
+void MainForm::applyGates()
+{
+    for (const auto& g : gates)
+        g.first->setEnabled(userLevel >= g.second);
+}
+
+// ---------------------------------------------------------------------------
+// Menus
+
+void MainForm::buildLocalFileMenu()
+{
+    localFileMenu = new QMenu(tr("&file"), this);
+    gate(localFileMenu->addAction(tr("Save"), this, &MainForm::slotSaveAppl), KorvanGui::Operator);
+    gate(localFileMenu->addAction(tr("HtmlDoc"), this, &MainForm::slotWriteHtml), KorvanGui::Operator);
+    localFileMenu->addSeparator();
+    localFileMenu->addAction(tr("Exit"), this, &MainForm::slotExit);
+    menuBar()->addMenu(localFileMenu);
+}
+
+void MainForm::buildFileMenu()
+{
+    fileMenu = new QMenu(tr("&File"), this);
+    if (isRemoteDisplay()) {
+        fileMenu->addAction(tr("Save"), this, &MainForm::slotSaveApplOnMaster);
+        gate(fileMenu->menuAction(), KorvanGui::Manager);
+    } else {
+        gate(fileMenu->addAction(tr("Save"), this, &MainForm::slotSaveAppl), KorvanGui::Operator);
+        gate(fileMenu->addAction(tr("HtmlDoc"), this, &MainForm::slotWriteHtml), KorvanGui::Operator);
+        fileMenu->addSeparator();
+        fileMenu->addAction(tr("Exit"), this, &MainForm::slotExit);
+    }
+    menuBar()->addMenu(fileMenu);
+}
+
+void MainForm::buildHelpMenu()
+{
+    helpMenu = new QMenu(tr("&Help"), this);
+    helpMenu->addAction(tr("About"), this, &MainForm::slotHelpAbout);
+    helpMenu->addAction(tr("Font"), this, &MainForm::slotFontChange);
+    menuBar()->addMenu(helpMenu);
 }
 
 void MainForm::buildSystemMenu()
@@ -136,4 +495,303 @@ int MainForm::addMenuItem(int parentId, const char* text, int kind)
     item->setData(id);
     menuEntries.push_back({id, name, kind});
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Exit and save
+
+void MainForm::slotExit()
+{
+    if (Appl* sys = system()) {
+        CurSystemScope current(sys);
+        const bool opened = !LogFile && LogOpen();
+        sys->procs->DeleteChildren();
+        if (opened)
+            LogClose();
+    }
+    endProcess(0);
+}
+
+void MainForm::endProcess(int code)
+{
+    std::exit(code);
+}
+
+void MainForm::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (confirmExit())
+        slotExit();
+}
+
+bool MainForm::confirmExit()
+{
+    return QMessageBox::question(this, tr("Exit KORVAN"), tr("Do you really want to exit from KORVAN?"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+void MainForm::slotSaveAppl()
+{
+    Appl* sys = system();
+    if (!sys)
+        return;
+    LayoutList<DisplayGroup> layout;
+    int count = 0;
+    for (const auto& group : groups) {
+        if (DisplayGroup* config = group->writeConfig()) {
+            ++count;
+            if (config->GetGroupNo() < 0)
+                config->SetGroupNo(count);
+            layout.Add(config);
+        }
+    }
+    sys->SetDisplayGroups(std::move(layout));
+    sys->SaveState();
+}
+
+void MainForm::slotSaveApplOnMaster()
+{
+    Appl* sys = system();
+    if (!sys || !sys->remoteLink)
+        return;
+    std::ostream& out = TcipBeginMsg();
+    out << " 1" << '\0';
+    if (!out)
+        return;
+    sys->remoteLink->Send("CMND", TcipMsgBody(), int(out.tellp()));
+}
+
+// ---------------------------------------------------------------------------
+// Services of the forms and plots
+
+void MainForm::setNxUpdate(int n)
+{
+    if (Appl* sys = system())
+        sys->SetNxupd(n);
+}
+
+void MainForm::setHistSize(int n)
+{
+    for (const auto& group : groups)
+        group->setHistLength(n);
+}
+
+int MainForm::plotHistLength() const
+{
+    const Appl* sys = system();
+    const int nhist = sys ? sys->GetNhist() : 0;
+    for (const auto& group : groups)
+        if (group->menuId() == currentGroup && group->histLength() > 0 && group->histLength() <= nhist)
+            return group->histLength();
+    return nhist;
+}
+
+int MainForm::plotDebugFlag() const
+{
+    const Appl* sys = system();
+    if (!sys)
+        return 0;
+    const int word = isRemoteDisplay() ? sys->GetDebugOn() : sys->GetDebugON();
+    return (word & 2) ? 1 : 0;
+}
+
+void MainForm::applyPlotDebug()
+{
+    const int flag = plotDebugFlag();
+    const QList<QWidget*> plots = groupFrame->findChildren<QWidget*>();
+    for (int i = plots.size() - 1; i >= 0; --i)
+        if (plots[i]->inherits("XvrPlotForm"))
+            QMetaObject::invokeMethod(plots[i], "setDebugFlag", Q_ARG(int, flag));
+}
+
+void MainForm::getDisplaySettings(bool& autoscale, bool& spanscale, bool& xAxis, bool& yAxis, bool& xGrid,
+                                  bool& yGrid) const
+{
+    autoscale = displayFlags[0];
+    spanscale = displayFlags[1];
+    xAxis = displayFlags[2];
+    yAxis = displayFlags[3];
+    xGrid = displayFlags[4];
+    yGrid = displayFlags[5];
+}
+
+void MainForm::slotApplMessage(const QString&)
+{
+    if (isHidden())
+        show();
+    showMaximized();
+    raise();
+    activateWindow();
+}
+
+// ---------------------------------------------------------------------------
+// Link state and watchdog
+
+void MainForm::setConnectStatus(int status)
+{
+    emit connectStatusChanged(status);
+}
+
+MainForm::StatusLook MainForm::statusLook(int status)
+{
+    const QColor blue(Qt::blue), red(Qt::red);
+    switch (status) {
+    case ConnectStatus::Loaded: return {tr("Finished loading data"), 5000, QColor()};
+    case ConnectStatus::Connecting: return {tr("CONNECTING - LOADING DATA"), 0, blue};
+    case ConnectStatus::Broken: return {tr("CONNECTION BROKEN, CHECK KORVAN MASTER"), 0, red};
+    case ConnectStatus::Refreshing: return {tr("Refreshing display, loading history"), 3000, blue};
+    case ConnectStatus::ViewOnly: return {tr("RUI IS VIEW ONLY - Master rejects request from RUI"), 5000, QColor()};
+    case ConnectStatus::MissingUpdates: return {tr("MISSING UPDATES, CHECK KORVAN MASTER"), 0, red};
+    case ConnectStatus::UpdatesRestored: return {tr("Updates restored, ok!"), 5000, QColor()};
+    default: return {QString(), 0, QColor()};
+    }
+}
+
+void MainForm::slotSetConnectStatus(int status)
+{
+    connectStatus = status;
+    const StatusLook look = statusLook(status);
+    QPalette palette = QApplication::palette();
+    QColor background = palette.color(QPalette::Active, QPalette::Window);
+    QColor text = palette.color(QPalette::Active, QPalette::WindowText);
+    if (look.background.isValid()) {
+        background = look.background;
+        text = Qt::white;
+    }
+    bool show = !look.text.isEmpty();
+    if (status == ConnectStatus::Refreshing) {
+        // At most one rebuild of the group per 16 s of history messages.
+        const QDateTime t = now();
+        show = lastRefresh.secsTo(t) >= 16;
+        if (show)
+            lastRefresh = t;
+    }
+    if (show)
+        statusBar()->showMessage(look.text, look.msecs);
+    if (status == ConnectStatus::Loaded || (status == ConnectStatus::Refreshing && show)) {
+        groupChanged = true;
+        emit activateGroup(currentGroup);
+    }
+    if (status == ConnectStatus::Loaded && !isRunOn() && !watchdogTimer) {
+        watchdogTimer = new QTimer(this);
+        watchdogTimer->setObjectName(QStringLiteral("watchdog"));
+        connect(watchdogTimer, &QTimer::timeout, this, &MainForm::slotWatchdog);
+        // A step below one second is watched as a step of one second: an
+        // interval of 0 would be a busy loop raising the window.
+        watchdogTimer->start(std::max(1, stepSeconds()) * 5000);
+    }
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, background);
+        palette.setColor(group, QPalette::WindowText, text);
+        palette.setColor(group, QPalette::Text, text);
+    }
+    statusBar()->setAutoFillBackground(true);
+    statusBar()->setPalette(palette);
+}
+
+void MainForm::slotWatchdog()
+{
+    const qint64 elapsed = lastUpdate.isValid() ? lastUpdate.secsTo(now()) : LLONG_MAX;
+    if (elapsed > 5LL * std::max(1, stepSeconds())) {
+        slotApplMessage(QStringLiteral("internal"));
+        slotSetConnectStatus(ConnectStatus::MissingUpdates);
+    } else if (connectStatus == ConnectStatus::MissingUpdates) {
+        slotSetConnectStatus(ConnectStatus::UpdatesRestored);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Help
+
+void MainForm::startAssistant(const QString& from)
+{
+    const QString start = from.isEmpty() ? QCoreApplication::applicationDirPath() : from;
+    delete assistant;
+    assistant = nullptr;
+    delete whatsThis;
+    whatsThis = nullptr;
+    docDir.clear();
+    const bool opened = !LogFile && LogOpen();
+    const QString bin = HelpProfile::findUpward(start, QStringLiteral("bin"), HelpClient::viewerNames());
+    if (bin.isEmpty()) {
+        LogPrintf("Online documentation assistant (assistant.exe) not in path\n");
+    } else {
+        docDir = HelpProfile::findUpward(start, QStringLiteral("doc"), {QStringLiteral("kordoc.adp")});
+        if (docDir.isEmpty()) {
+            LogPrintf("Online documentation (kordoc.adp) not in path\n");
+        } else {
+            assistant = new HelpClient(bin, this);
+            assistant->setArguments(
+                {QStringLiteral("-profile"), docDir + QDir::separator() + QStringLiteral("kordoc.adp")});
+            whatsThis = new MyWhatsThis(this, docDir);
+            connect(whatsThis, &MyWhatsThis::linkClicked, assistant, &HelpClient::showPage);
+        }
+    }
+    if (opened)
+        LogClose();
+}
+
+void MainForm::slotWriteHtml()
+{
+    Appl* sys = system();
+    if (!sys)
+        return;
+    const QString folder = ConfigurationFolder();
+    // The model thumbnails beside the pages come with the model plots.
+    sys->WriteDocTo(QFile::encodeName(folder).constData());
+    if (docDir.isEmpty())
+        return;
+    const QString pages = (folder.isEmpty() ? QDir::currentPath() + QLatin1Char('/') : folder) +
+                          QStringLiteral("adoc/");
+    QString error;
+    if (!HelpProfile::registerSystem(docDir, QString::fromLatin1(sys->Name()), pages, &error)) {
+        const bool opened = !LogFile && LogOpen();
+        LogPrintf("** Help profile not changed: %s **\n", error.toLocal8Bit().constData());
+        if (opened)
+            LogClose();
+        return;
+    }
+    if (assistant)
+        assistant->closeAssistant();
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != this || event->type() != QEvent::ShortcutOverride)
+        return mainFormBase::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F1 || !(key->modifiers() & Qt::ShiftModifier))
+        return true;
+    const QPoint at = QCursor::pos();
+    QWidget* widget = QApplication::widgetAt(at);
+    if (!widget)
+        return true;
+    const QString text = widget->whatsThis();
+    if (!text.isEmpty()) {
+        setFocus();
+        QWhatsThis::showText(at, text, this);
+    }
+    return true;
+}
+
+void MainForm::slotHelpAbout()
+{
+    QMessageBox::about(this, tr("About Korvan"),
+                       tr("<p><b>Korvan</b></p>"
+                          "<p>Model-predictive control of industrial process plants: the calculation engine, "
+                          "its plant connections and the operator interface in one program.</p>"
+                          "<p>Built with Qt %1 and the Qwt plot library (https://qwt.sourceforge.io).</p>")
+                           .arg(QString::fromLatin1(qVersion())));
+}
+
+void MainForm::slotFontChange()
+{
+    if (userLevel != KorvanGui::Root)
+        return;
+    const QFont current = QApplication::font();
+    statusBar()->showMessage(current.family() + QString::number(current.pointSize()));
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, current, this);
+    if (ok)
+        QApplication::setFont(chosen);
 }

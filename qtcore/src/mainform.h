@@ -1,18 +1,36 @@
 // The program's main window: the heartbeat of the engine (its run timer
 // steps every configured system) and the window the engine calls back
-// through MainFormHooks. This is the window's core; menus, log-on, display
-// groups and help are added to it as they come.
+// through MainFormHooks. It holds run control (the "&Run" menu), save and
+// exit, the link state of a remote display with its watchdog, the help
+// viewer and the documentation profile. Log-on, the object menus and the
+// display groups fill the virtual build steps of slotInitMenus.
 #pragma once
 
+#include "guigroup.h"
 #include "mainformbase.h"
 #include "mainformhooks.h"
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <vector>
 
+class Appl;
+class HelpClient;
+class MyWhatsThis;
+class QAction;
+class QLabel;
 class QMenu;
+class QStackedWidget;
+class QFrame;
 class QTimer;
+class QToolBar;
+
+// The GUI's user level (the engine's "LogOn=" masks 0, 17, 34, 68, 136).
+namespace KorvanGui {
+enum UserLevel { NoUser = 0, User = 1, Operator = 2, Manager = 3, Root = 4 };
+}
 
 class MainForm : public mainFormBase, public MainFormHooks {
     Q_OBJECT
@@ -24,21 +42,32 @@ public:
         int kind;
     };
 
-    // Builds the window and installs it as CurMainForm.
+    // Builds the window and installs it as CurMainForm. The window stays
+    // hidden until the first configuration load (slotInitMenus).
     MainForm();
     ~MainForm() override;
 
+    // The system the window shows: the one in the engine call that is
+    // running, else the first of the system table (null before it exists).
+    static Appl* system();
+
+    // ---- Run control.
     // Creates the run timer, connects it to run() and starts it at 100 ms.
     void startRunTimer();
     int runTimerInterval() const { return runInterval; }
     QTimer* runTimerObject() const { return runTimer; }
-
-    // The pending-step count of run control: 0 idle, negative running,
-    // positive that many passes left.
+    // The pending-step count: 0 idle, negative running, positive that many
+    // passes left.
     int pendingStepCount() const { return pendingSteps; }
     void setPendingSteps(int n) { pendingSteps = n; }
+    // "RunOn=" of the system is set, or the OPC client paces the steps.
+    bool isRunOn() const;
+    // The system holds a remote link: this is a remote display.
+    bool isRemoteDisplay() const;
+    // "Nsecs=" truncated toward zero (0 without a system).
+    int stepSeconds() const;
 
-    // MainFormHooks.
+    // ---- MainFormHooks.
     void emitInitMenu() override;
     // Kind 10 (a message box) goes into the "Messages" submenu whatever the
     // parent id; any other kind under the menu item with that id. Returns 1
@@ -49,56 +78,194 @@ public:
     void setRunInterval(int ms) override;
     void setOpcTimed(bool on) override { opcTimed = on; }
     bool isOpcTimed() const { return opcTimed; }
+    // A counted run ends; continuous stepping goes on.
     void stopStepping() override;
+    // Any run ends (the data-file playback is exhausted).
     void stopRun() override { pendingSteps = 0; }
-    // The link state, the time of the master's last data, the history
-    // progress and the view-only state are kept for the window's link
-    // display and watchdog.
-    void setConnectStatus(int status) override { connectStatus = status; }
+    // Reports the link state through connectStatusChanged.
+    void setConnectStatus(int status) override;
     int connectStatusValue() const { return connectStatus; }
-    void setLastUpdate() override { lastUpdate = QDateTime::currentDateTime(); }
+    void setLastUpdate() override { lastUpdate = now(); }
     QDateTime lastUpdateTime() const { return lastUpdate; }
     void setRemoteHistCount(int count) override { remoteHistCount = count; }
     int remoteHistCountValue() const { return remoteHistCount; }
     void setViewOnly(bool on) override { viewOnly = on; }
     bool isViewOnly() const { return viewOnly; }
+    // No link activity to wait for: loading finished, or no remote link.
+    bool isLinkIdle() const { return connectStatus == ConnectStatus::Loaded; }
 
-    // Rebuilds the "&System" menu with its "Messages" submenu and has the
-    // current system register its message boxes there.
+    // ---- Link state and watchdog.
+    // The text, display time (ms, 0 until replaced) and whether the status
+    // bar turns blue or red (else the application's colours) of a status.
+    struct StatusLook {
+        QString text;
+        int msecs;
+        QColor background; // invalid: the application's colours
+    };
+    static StatusLook statusLook(int status);
+    QTimer* watchdogTimerObject() const { return watchdogTimer; }
+    // The clock of the link times (tests set their own).
+    void setClock(std::function<QDateTime()> clock) { clockFn = std::move(clock); }
+    QDateTime lastRefreshTime() const { return lastRefresh; }
+
+    // ---- Menus built by this window.
     void buildSystemMenu();
     QMenu* systemMenuObject() const { return systemMenu; }
     QMenu* messagesMenuObject() const { return messagesMenu; }
+    QMenu* runMenuObject() const { return runMenu; }
+    QMenu* fileMenuObject() const { return fileMenu; }
+    QMenu* localFileMenuObject() const { return localFileMenu; }
+    QMenu* helpMenuObject() const { return helpMenu; }
+    QToolBar* groupToolBarObject() const { return groupToolBar; }
+    QLabel* titleLabelObject() const { return titleLabel; }
+    QStackedWidget* centralStack() const { return stack; }
+    QFrame* groupFrameObject() const { return groupFrame; }
+
+    // ---- User level (log-on sets it).
+    KorvanGui::UserLevel currentUserLevel() const { return userLevel; }
+    void setUserLevel(KorvanGui::UserLevel level);
+
+    // ---- Display groups.
+    std::vector<std::unique_ptr<GuiGroup>>& groupList() { return groups; }
+    int currentGroupId() const { return currentGroup; }
+    void setGroupChanged() { groupChanged = true; }
+    bool isGroupChanged() const { return groupChanged; }
+
+    // ---- Services of the forms and plots.
+    void setNxUpdate(int n);
+    void setHistSize(int n);
+    // "Nhist=", or the current group's history length when that is above 0
+    // and not above "Nhist=".
+    int plotHistLength() const;
+    // Bit 1 of "DebugOn=" on a remote display, of "DebugON=" otherwise.
+    int plotDebugFlag() const;
+    // Hands plotDebugFlag to every plot below the group frame that offers
+    // the slot setDebugFlag(int).
+    void applyPlotDebug();
+    int remoteHistCountGet() const { return remoteHistCount; }
+    void getDisplaySettings(bool& autoscale, bool& spanscale, bool& xAxis, bool& yAxis, bool& xGrid,
+                            bool& yGrid) const;
+
+    // ---- Help.
+    // Looks for the viewer ("bin" with "assistant" or "assistant.exe") and
+    // the profile ("doc" with "kordoc.adp") from the folder upward (the
+    // program's folder when empty) and makes the help client.
+    void startAssistant(const QString& from = QString());
+    HelpClient* helpClient() const { return assistant; }
+    QString docDirectory() const { return docDir; }
+    MyWhatsThis* whatsThisHandler() const { return whatsThis; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
+    void userChanged(KorvanGui::UserLevel level);
+    void connectStatusChanged(int status);
     void initMenu();
+    void activateGroup(int id);
+    void probeActive(bool on);
+    void probePos(int pos);
+    void probe2Active(bool on);
+    void probe2Pos(int pos);
 
 public slots:
     // One tick of the run timer: a pass of the scheduler as the pending-step
     // count allows.
     void run();
-    // Brings the window up (a later start of the program asked for it); the
-    // text is not used.
+    // Closes every plant connection and ends the process.
+    void slotExit();
+    // Saves the system's state with the display groups' layout.
+    void slotSaveAppl();
+    // On a remote display: asks the master to save its state.
+    void slotSaveApplOnMaster();
+    void slotRunCommand(int id);
+    void slotEventToggled(bool on);
+    // Brings the window up (a later start of the program, the watchdog);
+    // the text is not used.
     void slotApplMessage(const QString& text);
     // Rebuilds the window from the current system after a configuration
-    // load: the menus (entries of the previous configuration are dropped),
-    // then the window is shown maximised.
+    // load and shows it.
     void slotInitMenus();
+    void slotProbePos(int pos) { emit probePos(pos); }
+    void slotProbe2Pos(int pos) { emit probe2Pos(pos); }
+    void slotShowCurrentGroup();
+    void slotSetConnectStatus(int status);
+    void slotWatchdog();
+    // Writes the system's documentation and registers it in the profile.
+    void slotWriteHtml();
+    void slotHelpAbout();
+    void slotFontChange();
+    // Shows the display group with that menu id.
+    virtual void slotDisplayGroupActivated(int id);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // Asks the exit question; true for Yes.
+    virtual bool confirmExit();
+    // Asks a whole number; false on Cancel.
+    virtual bool askInt(const QString& caption, const QString& label, int value, int min, int max, int step,
+                        int* result);
+    // Ends the process (slotExit's last step).
+    virtual void endProcess(int code);
+
+    // The build steps of slotInitMenus that log-on, the object menus and
+    // the display groups fill, in menu order.
+    virtual void buildLocalFileMenu();
+    virtual void buildFileMenu();
+    void buildRunMenu();
+    virtual void buildGroupMenu() {}
+    virtual void buildObjectMenus() {}
+    virtual void buildLogonMenu() {}
+    virtual void buildToolsMenu() {}
+    virtual void buildHelpMenu();
+    // Makes the display groups of the configuration (groups is empty).
+    virtual void buildGroups() {}
 
 private:
-    // Stops the run timer, logs the error and ends the event loop with a
-    // failure status.
     void stopOnFatalError(const char* what);
+    QDateTime now() const { return clockFn ? clockFn() : QDateTime::currentDateTime(); }
+    void applyWindowBounds();
+    void showTitle();
+    void showInitialGroup();
+    // The menu item enabled from the given level up.
+    void gate(QAction* action, KorvanGui::UserLevel from);
+    void applyGates();
 
+    bool groupChanged = true;
     int pendingSteps = -1;
-    QTimer* runTimer = nullptr;
-    int runInterval = 0;
-    bool opcTimed = false;
-    int connectStatus = ConnectStatus::Loaded;
-    QDateTime lastUpdate;
-    int remoteHistCount = -1;
-    bool viewOnly = false;
-    std::vector<MenuEntry> menuEntries;
-    int lastMenuId = 0;
+    KorvanGui::UserLevel userLevel = KorvanGui::NoUser;
+    QStackedWidget* stack = nullptr;
+    QFrame* groupFrame = nullptr;
+    QWidget* detailView = nullptr;
+    QMenu* fileMenu = nullptr;
+    QMenu* localFileMenu = nullptr;
+    QMenu* helpMenu = nullptr;
+    QMenu* runMenu = nullptr;
     QMenu* systemMenu = nullptr;
     QMenu* messagesMenu = nullptr;
+    QToolBar* groupToolBar = nullptr;
+    QAction* probeAction = nullptr;
+    QAction* probe2Action = nullptr;
+    QLabel* titleLabel = nullptr;
+    HelpClient* assistant = nullptr;
+    MyWhatsThis* whatsThis = nullptr;
+    QString docDir;
+    std::function<QDateTime()> clockFn;
+    QDateTime lastRefresh;
+    QTimer* runTimer = nullptr;
+    int runInterval = 0;
+    QTimer* watchdogTimer = nullptr;
+    QDateTime lastUpdate;
+    int connectStatus = ConnectStatus::Loaded;
+    int remoteHistCount = -1;
+    std::vector<MenuEntry> menuEntries;
+    int lastMenuId = 0;
+    std::vector<std::unique_ptr<GuiGroup>> groups;
+    int currentGroup = -1;
+    bool displayFlags[6] = {false, false, false, false, false, false};
+    bool boundsSet = false;
+    int minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool opcTimed = false;
+    bool viewOnly = false;
+    // Menu items and the lowest level that enables each.
+    std::vector<std::pair<QAction*, KorvanGui::UserLevel>> gates;
 };

@@ -83,6 +83,8 @@ TEST_F(RunControl, ThePendingStepCountDecidesWhatATickDoes)
     MainForm form;
     EXPECT_EQ(form.pendingStepCount(), -1) << "runs from the start";
     form.run();
+    EXPECT_EQ(form.pendingStepCount(), 0) << "a local system under RunOn= waits for the operator";
+    form.setPendingSteps(-1);
     form.run();
     EXPECT_EQ(Passes(), 2);
 
@@ -116,12 +118,14 @@ TEST_F(RunControl, TheRunTimerTicksEvery100msAndStepsTheSystems)
 
     QSignalSpy ticks(form.runTimerObject(), &QTimer::timeout);
     ASSERT_TRUE(ticks.wait(2000));
-    ASSERT_TRUE(ticks.wait(2000));
-    EXPECT_GE(Passes(), 2);
-
-    form.setRunInterval(0);
+    EXPECT_EQ(Passes(), 1);
+    // Read under "RunOn=": idle, and stepping on every pass of the event
+    // loop once started.
     EXPECT_EQ(form.runTimerObject()->interval(), 0);
     EXPECT_EQ(form.runTimerInterval(), 0);
+    form.setPendingSteps(-1);
+    ASSERT_TRUE(ticks.wait(2000));
+    EXPECT_GE(Passes(), 2);
 }
 
 TEST(MainForm, InstallsItselfAsTheEnginesWindowWhileItLives)
@@ -180,7 +184,7 @@ TEST_F(RunControl, TheSystemMenuListsTheMessageBoxesOfTheConfigurationRead)
     QStringList bar;
     for (QAction* a : form.menuBar()->actions())
         bar << a->text();
-    EXPECT_EQ(bar, QStringList{QStringLiteral("&System")});
+    EXPECT_EQ(bar, (QStringList{"&File", "&Run", "&System", "&Help"}));
     QStringList boxes;
     for (QAction* a : form.messagesMenuObject()->actions())
         boxes << a->text();
@@ -189,6 +193,7 @@ TEST_F(RunControl, TheSystemMenuListsTheMessageBoxesOfTheConfigurationRead)
     // After another configuration is read the menu lists its boxes only.
     WriteTextFile(dir.Path("plant.cfg"), "System: plant\nChngLogOn= OFF\n");
     Systems[0].root->SysCommand(9);
+    form.setPendingSteps(-1); // "Run"
     form.run(); // the system goes
     Systems[0].cnfgName = args[0];
     form.run(); // and comes again
@@ -197,7 +202,7 @@ TEST_F(RunControl, TheSystemMenuListsTheMessageBoxesOfTheConfigurationRead)
         boxes << a->text();
     EXPECT_EQ(boxes, QStringList{QStringLiteral("plant")}) << "the default box";
     ASSERT_EQ(form.menuEntryList().size(), 1u);
-    EXPECT_EQ(form.menuBar()->actions().size(), 1);
+    EXPECT_EQ(form.menuBar()->actions().size(), 4);
 }
 
 TEST_F(RunControl, AnExceptionOfTheEngineEndsTheRunWithALogLine)
