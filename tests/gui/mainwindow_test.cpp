@@ -4,6 +4,7 @@
 #include "appl.h"
 #include "cnfg.h"
 #include "displaylayout.h"
+#include "formfit.h"
 #include "globals.h"
 #include "guicolors.h"
 #include "helpclient.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -708,4 +710,52 @@ TEST(GuiColours, StripToUnderscoreAndTheFiveColours)
     EXPECT_EQ(guiGreen2, QColor(0, 185, 0));
     EXPECT_EQ(guiOrange, QColor(255, 170, 0));
     EXPECT_EQ(guiLightGrey, QColor(240, 240, 240));
+}
+
+TEST_F(MainWindow, EveryTextShowsWhole)
+{
+    TestForm form;
+    Load(form, "Text1= Crude_unit_1\n");
+    form.showNormal();
+    form.resize(800, 400);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form), QStringList());
+    for (QMenu* menu : {form.fileMenuObject(), form.runMenuObject(), form.helpMenuObject()}) {
+        menu->popup(QPoint(0, 0));
+        EXPECT_EQ(FormKit::unfitTextsOnEveryPage(menu), QStringList()) << menu->title().toStdString();
+        menu->hide();
+    }
+}
+
+// Renders the window with its tool bar into the PNG that
+// KORVAN_MAINWINDOW_SHOT names, and with the "&Run" menu open into the same
+// name ending in "-run.png". Runs only when the variable is set (under Xvfb:
+// xvfb-run -a env QT_QPA_PLATFORM=xcb KORVAN_MAINWINDOW_SHOT=... test_gui).
+TEST_F(MainWindow, RendersTheRunMenu)
+{
+    const QString path = qEnvironmentVariable("KORVAN_MAINWINDOW_SHOT");
+    if (path.isEmpty())
+        GTEST_SKIP() << "set KORVAN_MAINWINDOW_SHOT to the PNG file to write";
+    TestForm form;
+    form.setWindowTitle(QStringLiteral("QT Korvan"));
+    Load(form, "Text1= Crude_unit_1\nEventOn= ON\n");
+    form.setUserLevel(KorvanGui::Operator);
+    form.showNormal();
+    form.resize(640, 360);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.statusBar()->showMessage(QStringLiteral("Finished loading data"));
+    ASSERT_TRUE(form.grab().save(path));
+    QMenu* run = form.runMenuObject();
+    QAction* runAction = nullptr;
+    for (QAction* a : form.menuBar()->actions())
+        if (a->menu() == run)
+            runAction = a;
+    ASSERT_NE(runAction, nullptr);
+    run->popup(form.menuBar()->mapToGlobal(form.menuBar()->actionGeometry(runAction).bottomLeft()));
+    QCoreApplication::processEvents();
+    QImage shot = form.grab().toImage();
+    QPainter painter(&shot);
+    painter.drawPixmap(run->geometry().topLeft() - form.mapToGlobal(QPoint(0, 0)), run->grab());
+    painter.end();
+    ASSERT_TRUE(shot.save(QString(path).replace(QStringLiteral(".png"), QStringLiteral("-run.png"))));
 }
