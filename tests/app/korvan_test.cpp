@@ -90,8 +90,10 @@ TEST_F(Program, VersionOptionWritesTheVersionFileAndEndsWithoutAWindowOrLog)
     }
 }
 
-TEST_F(Program, StartedOnAConfigurationItLogsItsChangesAndStepsTheSystem)
+TEST_F(Program, StartedOnAConfigurationItLogsItsChangesAndWaitsForRun)
 {
+    // A simulated system starts stopped: the operator starts it with "Run"
+    // in the "&Run" menu (the GUI tests step it through the same window).
     const std::string cfg = Unique("column") + ".cfg";
     WriteTextFile(Path(cfg), "System: column\n"
                              "Nsecs= 60\n"
@@ -99,17 +101,14 @@ TEST_F(Program, StartedOnAConfigurationItLogsItsChangesAndStepsTheSystem)
                              "EventOn= ON\n"
                              "Event: column N= 3 Ncycle= 5 Cmd= '.Text1= \"stepped\"'\n");
     QProcess* p = Start({QString::fromStdString(cfg)});
-    // The event changes the system at counts 3, 8, 13, ...; each change is
-    // recorded with the step N at which it was made.
-    ASSERT_TRUE(WaitFor([&] { return Read("column.chg").find("N= 8 Cmd=") != std::string::npos; }))
+    ASSERT_TRUE(WaitFor([&] { return Read("column.chg").find("Ncycle=") != std::string::npos; }))
         << Read("column.chg");
     EXPECT_EQ(p->state(), QProcess::Running);
     const std::string chg = Read("column.chg");
     EXPECT_EQ(chg.rfind("\n\n// System column (re)started at ", 0), 0u) << chg;
     for (const char* line : {"System:", "Nsecs=", "ChngLogOn=", "Event:", "Ncycle="})
         EXPECT_NE(chg.find(line), std::string::npos) << "the whole configuration: " << line << "\n" << chg;
-    EXPECT_NE(chg.find("   Event: column N= 3 Cmd= '.Text1= \"stepped\"'\n"), std::string::npos) << chg;
-    EXPECT_NE(chg.find("   Event: column N= 8 Cmd= '.Text1= \"stepped\"'\n"), std::string::npos) << chg;
+    EXPECT_EQ(chg.find("   Event: column N= 3 Cmd="), std::string::npos) << "not stepped\n" << chg;
 
     // The log is named by the configuration's base name.
     EXPECT_TRUE(QFile::exists(dir.filePath(QString::fromStdString(Unique("column") + ".out"))));
