@@ -432,13 +432,18 @@ void MainForm::applyGates()
 // ---------------------------------------------------------------------------
 // Menus
 
+void MainForm::addOwnFileItems(QMenu* menu)
+{
+    gate(menu->addAction(tr("Save"), this, &MainForm::slotSaveAppl), KorvanGui::Operator);
+    gate(menu->addAction(tr("HtmlDoc"), this, &MainForm::slotWriteHtml), KorvanGui::Operator);
+    menu->addSeparator();
+    menu->addAction(tr("Exit"), this, &MainForm::slotExit);
+}
+
 void MainForm::buildLocalFileMenu()
 {
     localFileMenu = new QMenu(tr("&file"), this);
-    gate(localFileMenu->addAction(tr("Save"), this, &MainForm::slotSaveAppl), KorvanGui::Operator);
-    gate(localFileMenu->addAction(tr("HtmlDoc"), this, &MainForm::slotWriteHtml), KorvanGui::Operator);
-    localFileMenu->addSeparator();
-    localFileMenu->addAction(tr("Exit"), this, &MainForm::slotExit);
+    addOwnFileItems(localFileMenu);
     menuBar()->addMenu(localFileMenu);
 }
 
@@ -449,10 +454,7 @@ void MainForm::buildFileMenu()
         fileMenu->addAction(tr("Save"), this, &MainForm::slotSaveApplOnMaster);
         gate(fileMenu->menuAction(), KorvanGui::Manager);
     } else {
-        gate(fileMenu->addAction(tr("Save"), this, &MainForm::slotSaveAppl), KorvanGui::Operator);
-        gate(fileMenu->addAction(tr("HtmlDoc"), this, &MainForm::slotWriteHtml), KorvanGui::Operator);
-        fileMenu->addSeparator();
-        fileMenu->addAction(tr("Exit"), this, &MainForm::slotExit);
+        addOwnFileItems(fileMenu);
     }
     menuBar()->addMenu(fileMenu);
 }

@@ -228,6 +228,8 @@ private:
     void showInitialGroup();
     // The menu item enabled from the given level up.
     void gate(QAction* action, KorvanGui::UserLevel from);
+    // "Save", "HtmlDoc", a separator and "Exit": the program's own.
+    void addOwnFileItems(QMenu* menu);
     void applyGates();
 
     bool groupChanged = true;

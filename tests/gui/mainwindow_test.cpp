@@ -33,6 +33,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <climits>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -326,9 +327,11 @@ TEST_F(MainWindow, SaveWritesTheStateEndingWithTheDisplayGroups)
     ASSERT_NE(first, std::string::npos) << cfg;
     const size_t second = cfg.find("DisplayGroup:  Column", first);
     ASSERT_NE(second, std::string::npos) << cfg;
-    EXPECT_EQ(cfg.find_first_not_of(" \r\n", cfg.find('\n', second)), std::string::npos)
+    EXPECT_EQ(cfg.find(":  ", second + std::strlen("DisplayGroup:  ")), std::string::npos)
         << "the groups end the file (the group without a layout is left out)\n"
         << cfg;
+    EXPECT_NE(cfg.find("GroupNo=  1", first), std::string::npos);
+    EXPECT_NE(cfg.find("GroupNo=  2", second), std::string::npos) << "numbered in order of the saved groups";
     EXPECT_EQ(Systems[0].root->DisplayGroups().size(), 2u);
 }
 
@@ -431,57 +434,47 @@ TEST(LinkState, EachStatusShowsItsTextColoursAndTime)
 
 TEST_F(MainWindow, TheWatchdogReportsMissingUpdatesAndTheirReturn)
 {
-    QDateTime clock = QDateTime::currentDateTime();
-    TestForm form;
-    form.setClock([&] { return clock; });
-    Load(form, "Nsecs= 10\n", false);
-    form.setLastUpdate();
-    form.setConnectStatus(ConnectStatus::Loaded);
-    QTimer* watchdog = form.watchdogTimerObject();
-    ASSERT_NE(watchdog, nullptr);
-    EXPECT_EQ(watchdog->interval(), 50000);
-    EXPECT_TRUE(watchdog->isActive());
-
-    clock = clock.addSecs(50);
-    form.slotWatchdog();
-    EXPECT_EQ(form.connectStatusValue(), ConnectStatus::Loaded) << "50 s are not more than five steps";
-    form.showMinimized();
-    clock = clock.addSecs(1);
-    form.slotWatchdog();
-    EXPECT_EQ(form.connectStatusValue(), ConnectStatus::MissingUpdates);
-    EXPECT_TRUE(form.windowState() & Qt::WindowMaximized) << "brought up";
-    form.slotWatchdog();
-    EXPECT_EQ(form.connectStatusValue(), ConnectStatus::MissingUpdates) << "again while the data stay away";
-    form.setLastUpdate();
-    form.slotWatchdog();
-    EXPECT_EQ(form.connectStatusValue(), ConnectStatus::UpdatesRestored);
-    EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("Updates restored, ok!"));
-    form.slotWatchdog();
-    EXPECT_EQ(form.connectStatusValue(), ConnectStatus::UpdatesRestored) << "once";
-
-    form.setConnectStatus(ConnectStatus::Loaded); // after a reconnection
-    EXPECT_EQ(form.findChildren<QTimer*>(QStringLiteral("watchdog")).size(), 1);
-}
-
-TEST_F(MainWindow, TheWatchdogTakesAOneSecondStepAtLeastAndNeverWatchesARunningMaster)
-{
-    {
+    // A step below one second is watched as a one-second step.
+    const struct {
+        const char* nsecs;
+        int interval;
+        int limit; // seconds without data that are still no alarm
+    } cases[] = {{"10", 50000, 50}, {"0.5", 5000, 5}};
+    for (const auto& c : cases) {
         QDateTime clock = QDateTime::currentDateTime();
         TestForm form;
         form.setClock([&] { return clock; });
-        Load(form, "Nsecs= 0.5\n", false);
+        Load(form, std::string("Nsecs= ") + c.nsecs + "\n", false);
         form.setLastUpdate();
         form.setConnectStatus(ConnectStatus::Loaded);
-        ASSERT_NE(form.watchdogTimerObject(), nullptr);
-        EXPECT_EQ(form.watchdogTimerObject()->interval(), 5000);
-        clock = clock.addSecs(5);
+        QTimer* watchdog = form.watchdogTimerObject();
+        ASSERT_NE(watchdog, nullptr);
+        EXPECT_EQ(watchdog->interval(), c.interval);
+        EXPECT_TRUE(watchdog->isActive());
+
+        clock = clock.addSecs(c.limit);
         form.slotWatchdog();
-        EXPECT_EQ(form.connectStatusValue(), ConnectStatus::Loaded);
+        EXPECT_EQ(form.connectStatusValue(), ConnectStatus::Loaded) << c.nsecs;
+        form.showMinimized();
         clock = clock.addSecs(1);
         form.slotWatchdog();
-        EXPECT_EQ(form.connectStatusValue(), ConnectStatus::MissingUpdates);
+        EXPECT_EQ(form.connectStatusValue(), ConnectStatus::MissingUpdates) << c.nsecs;
+        EXPECT_TRUE(form.windowState() & Qt::WindowMaximized) << "brought up";
+        form.slotWatchdog();
+        EXPECT_EQ(form.connectStatusValue(), ConnectStatus::MissingUpdates) << "again while the data stay away";
+        form.setLastUpdate();
+        form.slotWatchdog();
+        EXPECT_EQ(form.connectStatusValue(), ConnectStatus::UpdatesRestored);
+        EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("Updates restored, ok!"));
+        form.slotWatchdog();
+        EXPECT_EQ(form.connectStatusValue(), ConnectStatus::UpdatesRestored) << "once";
+
+        form.setConnectStatus(ConnectStatus::Loaded); // after a reconnection
+        EXPECT_EQ(form.findChildren<QTimer*>(QStringLiteral("watchdog")).size(), 1);
+        TearDown();
     }
-    TearDown();
+
+    // A system under "RunOn=" (a master) is never watched.
     TestForm form;
     Load(form, "");
     form.setConnectStatus(ConnectStatus::Loaded);
