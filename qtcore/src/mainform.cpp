@@ -104,18 +104,18 @@ MainForm::MainForm() : mainFormBase(nullptr, nullptr, Qt::WindowFlags())
     groupToolBar = new QToolBar(tr("Group tools"), this);
     groupToolBar->setObjectName(QStringLiteral("Group operations"));
     addToolBar(groupToolBar);
-    probeAction = new QAction(DrawnIcon(Qt::red, true), tr("Probe"), this);
-    probeAction->setObjectName(QStringLiteral("probeaction"));
-    probeAction->setToolTip(tr("Probe on/off"));
-    probeAction->setCheckable(true);
-    connect(probeAction, &QAction::toggled, this, &MainForm::probeActive);
-    groupToolBar->addAction(probeAction);
-    probe2Action = new QAction(DrawnIcon(Qt::blue, true), tr("Probe"), this);
-    probe2Action->setObjectName(QStringLiteral("probe2action"));
-    probe2Action->setToolTip(tr("Probe on/off"));
-    probe2Action->setCheckable(true);
-    connect(probe2Action, &QAction::toggled, this, &MainForm::probe2Active);
-    groupToolBar->addAction(probe2Action);
+    // The two probe toggles, switched off.
+    const auto probe = [this](const QColor& colour, const char* name, void (MainForm::*signal)(bool)) {
+        auto* action = new QAction(DrawnIcon(colour, true), tr("Probe"), this);
+        action->setObjectName(QLatin1String(name));
+        action->setToolTip(tr("Probe on/off"));
+        action->setCheckable(true);
+        connect(action, &QAction::toggled, this, signal);
+        groupToolBar->addAction(action);
+        return action;
+    };
+    probeAction = probe(Qt::red, "probeaction", &MainForm::probeActive);
+    probe2Action = probe(Qt::blue, "probe2action", &MainForm::probe2Active);
     groupToolBar->addWidget(new MyWhatsThisButton(groupToolBar, "my own button"));
 
     connect(this, &MainForm::initMenu, this, &MainForm::slotInitMenus);
