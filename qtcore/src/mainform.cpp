@@ -9,6 +9,7 @@
 #include "mywhatsthis.h"
 #include "systems.h"
 #include "tciplink.h"
+#include <ostream>
 
 #include <QAction>
 #include <QApplication>
@@ -558,9 +559,7 @@ void MainForm::slotSaveApplOnMaster()
         return;
     std::ostream& out = TcipBeginMsg();
     out << " 1" << '\0';
-    if (!out)
-        return;
-    sys->remoteLink->Send("CMND", TcipMsgBody(), int(out.tellp()));
+    TcipSendMsg(sys->remoteLink, "CMND");
 }
 
 // ---------------------------------------------------------------------------

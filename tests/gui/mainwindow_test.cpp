@@ -89,9 +89,11 @@ public:
 // A remote link that records what is sent over it.
 class RecordingLink : public TcipLink {
 public:
-    int Send(const char* kind, const char* body, int len) override
+    int Send(const char* kind, char* buffer, int len) override
     {
-        sent.push_back(std::string(kind) + ":" + std::string(body, size_t(len)));
+        if (!buffer)
+            return 1;
+        sent.push_back(std::string(kind) + ":" + std::string(buffer + TcipHeaderSize, size_t(len)));
         return 1;
     }
     std::vector<std::string> sent;
