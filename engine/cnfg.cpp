@@ -590,6 +590,33 @@ void SkipLine()
         CnfgIn->clear(CnfgIn->rdstate() & ~std::ios::failbit);
 }
 
+} // namespace
+
+bool CnfgJoinKeyword(std::istream* in, std::string& word)
+{
+    if (!in || in->fail() || word.empty() || word.back() == '=')
+        return false;
+    const std::streampos back = PositionOf(in);
+    std::string joined = word;
+    int c;
+    while ((c = in->peek()) == ' ' || c == '\t')
+        joined.push_back(char(in->get()));
+    std::string next;
+    while ((c = in->peek()) != EOF && !std::isspace(c))
+        next.push_back(char(in->get()));
+    const char last = joined.back();
+    if ((last == ' ' || last == '\t') && next.size() > 1 && next.back() == '=' &&
+        next.find_first_of("\"'") == std::string::npos) {
+        word = joined + next;
+        return true;
+    }
+    in->clear();
+    in->seekg(back);
+    return false;
+}
+
+namespace {
+
 bool InputFailed()
 {
     return !CnfgIn || CnfgIn->fail();
@@ -636,10 +663,10 @@ void Header(const char* token, int mode, node*& current)
     }
 }
 
-void Keyword(const char* token, int mode, node* current)
+// Reports what the declarations of the current object made of a keyword
+// (the outcome left in CnfgMode) and drops a refused value.
+void KeywordOutcome(const char* token)
 {
-    CnfgMode = mode & (Cnfg::Positional | Cnfg::Read);
-    current->Keywords();
     const int result = CnfgMode;
     if (result == Cnfg::UnknownWord) {
         LogPrintf("** ILLEGAL %s %s **\n", token, CnfgScratch);
@@ -655,6 +682,43 @@ void Keyword(const char* token, int mode, node* current)
     }
     if (InputFailed())
         LogPrintf("** ILLEGAL %s value **\n", token);
+}
+
+void Keyword(const char* token, int mode, node* current)
+{
+    CnfgMode = mode & (Cnfg::Positional | Cnfg::Read);
+    current->Keywords();
+    KeywordOutcome(token);
+}
+
+// A word that is no keyword by itself, followed on its line by a keyword:
+// the two (with the blanks between them) are offered to the current object
+// as one keyword, for the few classes whose keywords hold blanks. True when
+// the object declares it; otherwise the input is back after the word, and
+// the word is reported as before.
+bool JoinedKeyword(const char* token, int end, int mode, node* current)
+{
+    if (!current || (mode & Cnfg::Positional) || (end != ' ' && end != '\t'))
+        return false;
+    const std::streampos back = PositionOf(CnfgIn);
+    std::string joined = std::string(token) + char(end);
+    if (!CnfgJoinKeyword(CnfgIn, joined))
+        return false;
+    if (joined.size() < sizeof CnfgTokenBuf) {
+        std::memcpy(CnfgTokenBuf, joined.c_str(), joined.size() + 1);
+        const int reading = mode & (Cnfg::Positional | Cnfg::Read);
+        CnfgMode = reading;
+        current->Keywords();
+        if (CnfgMode != reading) {
+            KeywordOutcome(joined.c_str());
+            return true;
+        }
+    }
+    // No declaration took it.
+    std::strncpy(CnfgTokenBuf, token, sizeof CnfgTokenBuf - 1);
+    CnfgIn->clear();
+    CnfgIn->seekg(back);
+    return false;
 }
 
 // Reads the statements of base (CnfgIn at the start) and of the macro
@@ -713,6 +777,12 @@ Stop RunStatements(int mode)
             } else if (last == '/' || last == '\\') {
                 if (end != '\n')
                     SkipLine();
+            } else if (len && JoinedKeyword(token, end, mode, current)) {
+                if (CnfgIn == base && StoppedEarly(base, statement)) {
+                    stop.stopped = true;
+                    stop.openQuote = base->eof();
+                    stop.keyword = CnfgTokenBuf;
+                }
             } else if (len)
                 LogPrintf("** ILLEGAL keyword [%s] **\n", token);
         }

@@ -100,6 +100,12 @@ bool CnfgEndMacro();
 bool CnfgReadWord(char* buf, int capacity = Cnfg::TokenSize);
 // The same keeping the whole word (object paths have no length limit).
 bool CnfgReadWord(std::string& word);
+// A few classes have keywords that hold blanks ("Energi  Pris="). Given
+// the word just read from in (with the blank or tab that ended it, when the
+// reader consumed it), appends the blanks that follow on the same line and
+// the next word when that word ends in "=", and leaves in after it; true
+// then. Otherwise word and in are left as they were.
+bool CnfgJoinKeyword(std::istream* in, std::string& word);
 // Reads a number from CnfgIn by stream extraction. A number out of the
 // type's range is not stored: it sets Cnfg::Unreadable and leaves the stream
 // usable, so that reading goes on; a word that is no number at all leaves

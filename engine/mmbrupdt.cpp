@@ -136,6 +136,10 @@ int MmbrUpdt(const char* line, node* obj, int flags)
         {
             CnfgInputScope scope(&in, CnfgInputScope::KeepOutcome);
             if (CnfgReadWord(CnfgTokenBuf, sizeof CnfgTokenBuf)) {
+                // A keyword that holds blanks ("Energi  Pris=") is read whole.
+                std::string word = CnfgTokenBuf;
+                if (CnfgJoinKeyword(&in, word) && word.size() < sizeof CnfgTokenBuf)
+                    std::memcpy(CnfgTokenBuf, word.c_str(), word.size() + 1);
                 CnfgMode = Cnfg::ApplyUpdate | ((flags & MmbrFlag::FromLink) ? Cnfg::FromPeer : 0);
                 ParmTable.entry[0].access = 0;
                 target->Keywords();

@@ -6,6 +6,7 @@
 #include "mpcregister.h"
 #include "register.h"
 #include "simregister.h"
+#include "siteregister.h"
 
 void RegisterAllClasses()
 {
@@ -17,4 +18,5 @@ void RegisterAllClasses()
     RegisterCalcClasses();
     RegisterConnectionClasses();
     RegisterSimulatorClasses();
+    RegisterSiteModelClasses();
 }

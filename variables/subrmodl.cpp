@@ -22,6 +22,7 @@ namespace {
 
 constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
 constexpr KindWord SubrKind = 0x500200;
+constexpr KindWord SubrSubKind = 0x200;
 
 // Allocates a zeroed array of n doubles when *p is null.
 void Allocate(double** p, int n)
@@ -479,7 +480,9 @@ int SubrXvr::Calc(int flags)
         return 0;
     Data = nullptr;
     auto* model = dynamic_cast<SubrModl*>(parent);
-    if (!model || !parent->IsKind(SubrKind)) {
+    // Subroutine models and their process twins (site models run as a
+    // process carry the process family with the subroutine sub-kind).
+    if (!model || !(parent->kind & SubrSubKind)) {
         LogPrintf("** MISSING SubrProc for SubrXvr %s **\n", Name());
         return 0;
     }
@@ -490,7 +493,9 @@ int SubrXvr::Calc(int flags)
         DtaIx[DtaIxSize - 1] = 0;
     }
     Data = model->DataElement(DtaIx);
-    if (int* ref = model->IntElement(DtaIx)) {
+    // An index that names no data element was reported just now.
+    int* ref = (Data || !model->State) ? model->IntElement(DtaIx) : nullptr;
+    if (ref) {
         if (xvr) {
             model->intRefs.push_back(xvr);
             *ref = int(model->intRefs.size());

@@ -1,0 +1,340 @@
+#include "siteblocks.h"
+
+#include "appl.h"
+#include "globals.h"
+#include "logfile.h"
+#include "node.h"
+#include "parm.h"
+#include "subrmodl.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// Half a step in minutes per second of step length: the single-precision
+// 1/120 (0.0083333338, slightly above 1/120), as the lag pole has always
+// used it. Its excess is what keeps the pole of a lag of at most half a
+// step above 0.
+const double HalfStepPerSecond = double(1.0f / 120.0f);
+
+double PoleOf(double r)
+{
+    if (std::isinf(r))
+        return 1.0;
+    return (r - 1.0) / (r + 1.0);
+}
+
+// Every keyword of a block: read from and written to configuration text,
+// kept in saved state and sent to the peer, seen by every level, changed by
+// Manager and Root.
+constexpr int BlockUse = ParmUse::ReadWrite;
+constexpr int BlockAttr = ParmAttr::State | ParmAttr::Send;
+constexpr int BlockAccess = 0xcf;
+
+std::string BlockKey(const SiteBlock& block, const char* key)
+{
+    return block.Name() + "->" + key;
+}
+
+void Shift(double* h, double newest)
+{
+    for (int k = BlockHistory - 1; k > 0; --k)
+        h[k] = h[k - 1];
+    h[0] = newest;
+}
+
+void Shift(int* h, int newest)
+{
+    for (int k = BlockHistory - 1; k > 0; --k)
+        h[k] = h[k - 1];
+    h[0] = newest;
+}
+
+template <class T>
+void CopyHistory(T* to, const T* from)
+{
+    for (int k = 0; k < BlockHistory; ++k)
+        to[k] = from[k];
+}
+
+// Whether a block of the rundown network re-initialises in this phase:
+// at init, at every step of the start-up window, and on the update phase
+// while the network asks for it.
+bool NetworkReinit(int phase)
+{
+    return (phase & SubrPhase::Init) || ((phase & SubrPhase::Step) && CurN() <= StartupSteps) ||
+           ((phase & SubrPhase::Updt) && NetworkReInit == 1);
+}
+
+bool NetworkSteps(int phase)
+{
+    return (phase & SubrPhase::Step) && CurN() > StartupSteps;
+}
+
+} // namespace
+
+const double LagPoleFloor = PoleOf(HalfStepPerSecond * 120.0);
+int NetworkReInit = 0;
+
+double LagPole(double T)
+{
+    const double nsecs = CurSystem ? double(CurSystem->Nsecs) : 0.0;
+    if (!(nsecs > 0.0) || std::isinf(nsecs))
+        return LagPoleFloor;
+    const double m = nsecs * HalfStepPerSecond;
+    // A time constant below half a step, or none (NaN), is half a step.
+    const double t = T > m ? T : m;
+    return PoleOf(t * 120.0 / nsecs);
+}
+
+bool ValidityTest(double flag)
+{
+    double t = std::trunc(flag);
+    if (flag - t > 0.5)
+        t += 1.0;
+    return t == 1.0;
+}
+
+// ---------------------------------------------------------------------------
+// SiteBlock
+
+SiteBlock::SiteBlock(const char* typeWord, const char* word) : name(typeWord), messageWord(word) {}
+
+SiteBlock::~SiteBlock() = default;
+
+void SiteBlock::SetBlockName(const std::string& text)
+{
+    name = text;
+    ParamSet::SetName(QString::fromLatin1(text.c_str()));
+}
+
+QString SiteBlock::Title() const
+{
+    return QString::fromLatin1(name.c_str());
+}
+
+void SiteBlock::LogLine(const std::string& text) const
+{
+    LogPrintf("%d: %s %s%s\n", CurN(), messageWord, name.c_str(), text.c_str());
+}
+
+void SiteBlock::LogNotConnected() const
+{
+    LogLine(" not appropriately connected (input/output)");
+}
+
+// ---------------------------------------------------------------------------
+// DelayLagBlock
+
+DelayLagBlock::DelayLagBlock(const char* typeWord, const char* word, int defaultDelay, int largest)
+    : SiteBlock(typeWord, word)
+    , Delay(defaultDelay)
+    , maxDelay(largest)
+    , lagParam("Lag", "Model Lag [mins]     ")
+    , delayParam("Delay", "Model Delay [samples]")
+{
+    lagParam.minimum = 0.0;
+    lagParam.maximum = 1000.0;
+    lagParam.description = "Tidskonstant i minutt";
+    delayParam.minimum = 0;
+    delayParam.maximum = 28;
+    delayParam.description = "Tidsforsinkelse i antall samples";
+    params << &lagParam << &delayParam;
+}
+
+DelayLagBlock::~DelayLagBlock() = default;
+
+double DelayLagBlock::GetDouble(const QString& key, bool* ok) const
+{
+    if (key == QLatin1String("Lag")) {
+        if (ok)
+            *ok = true;
+        return Lag;
+    }
+    return ParamSet::GetDouble(key, ok);
+}
+
+int DelayLagBlock::GetInt(const QString& key, bool* ok) const
+{
+    if (key == QLatin1String("Delay")) {
+        if (ok)
+            *ok = true;
+        return Delay;
+    }
+    return ParamSet::GetInt(key, ok);
+}
+
+void DelayLagBlock::DeclareKeywords(node* owner)
+{
+    DelayLagKeywords(owner, *this);
+}
+
+int DelayLagBlock::UsedDelay(bool reinit)
+{
+    if (Delay >= 0 && Delay <= maxDelay) {
+        delayReported = false;
+        return Delay;
+    }
+    const int used = Delay < 0 ? 0 : maxDelay;
+    if (reinit || !delayReported || reportedDelay != Delay) {
+        LogLine(" Delay " + std::to_string(Delay) + " outside 0.." + std::to_string(maxDelay) + ", used as " +
+                std::to_string(used));
+        delayReported = true;
+        reportedDelay = Delay;
+    }
+    return used;
+}
+
+void DelayLagKeywords(node* owner, DelayLagBlock& block)
+{
+    if (!owner)
+        return;
+    owner->ParmDouble(BlockUse, BlockAttr, BlockAccess, BlockKey(block, "Lag=").c_str(), &block.Lag);
+    owner->ParmInt(BlockUse, BlockAttr, BlockAccess, BlockKey(block, "Delay=").c_str(), &block.Delay);
+}
+
+// ---------------------------------------------------------------------------
+// DELAYLAGMODEL
+
+DELAYLAGMODEL::DELAYLAGMODEL() : DelayLagBlock("DELAYLAGMODEL", "Model", 8, BlockHistory - 1) {}
+
+void DELAYLAGMODEL::Calc(int phase)
+{
+    if ((phase & SubrPhase::Init) || ((phase & SubrPhase::Step) && newBlend && *newBlend == 1)) {
+        connected = (input && output) ? 1 : 0;
+        if (!connected) {
+            LogNotConnected();
+            return;
+        }
+        for (int k = 0; k < BlockHistory; ++k)
+            history[k] = savedHistory[k] = *input;
+        value = savedValue = *input;
+        *output = value;
+        UsedDelay(true);
+    }
+    if (!connected)
+        return;
+    if (phase & SubrPhase::Restore) {
+        value = savedValue;
+        CopyHistory(history, savedHistory);
+    }
+    if (phase & SubrPhase::Step) {
+        Shift(history, *input);
+        const double a = LagPole(Lag);
+        value = (1.0 - a) * history[UsedDelay(false)] + a * value;
+        *output = value;
+    }
+    if (phase & SubrPhase::Save) {
+        savedValue = value;
+        CopyHistory(savedHistory, history);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// SISOMODEL
+
+SISOMODEL::SISOMODEL()
+    : DelayLagBlock("SISOMODEL", "Model", 0, BlockHistory - 2)
+    , gainParam("Gain", "Model Gain           ")
+{
+    params.prepend(&gainParam);
+}
+
+SISOMODEL::~SISOMODEL() = default;
+
+double SISOMODEL::GetDouble(const QString& key, bool* ok) const
+{
+    if (key == QLatin1String("Gain")) {
+        if (ok)
+            *ok = true;
+        return Gain;
+    }
+    return DelayLagBlock::GetDouble(key, ok);
+}
+
+void SISOMODEL::DeclareKeywords(node* owner)
+{
+    if (!owner)
+        return;
+    owner->ParmDouble(BlockUse, BlockAttr, BlockAccess, BlockKey(*this, "Gain=").c_str(), &Gain);
+    DelayLagKeywords(owner, *this);
+}
+
+void SISOMODEL::Calc(int phase)
+{
+    if (NetworkReinit(phase)) {
+        connected = (input && output) ? 1 : 0;
+        if (!connected) {
+            LogNotConnected();
+            return;
+        }
+        const int ok = ValidityTest(*valid) ? 1 : 0;
+        for (int k = 0; k < BlockHistory; ++k) {
+            H[k] = Hs[k] = *input;
+            L[k] = Ls[k] = ok;
+        }
+        X = 0.0;
+        if (phase & SubrPhase::Init)
+            UsedDelay(true);
+    }
+    if (!connected)
+        return;
+    if (phase & SubrPhase::Restore) {
+        X = Xs;
+        CopyHistory(H, Hs);
+        CopyHistory(L, Ls);
+    }
+    if (NetworkSteps(phase)) {
+        Shift(H, *input);
+        Shift(L, ValidityTest(*valid) ? 1 : 0);
+        const double a = LagPole(Lag);
+        const int d = UsedDelay(false);
+        const double u = (L[d] == 1 && L[d + 1] == 1) ? H[d] - H[d + 1] : 0.0;
+        X = (1.0 - a) * Gain * u + a * X;
+        *output += X;
+    }
+    if (phase & SubrPhase::Save) {
+        Xs = X;
+        CopyHistory(Hs, H);
+        CopyHistory(Ls, L);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// PROPFILTER
+
+PROPFILTER::PROPFILTER() : DelayLagBlock("PROPFILTER", "PropFilter", 0, BlockHistory - 2) {}
+
+void PROPFILTER::Calc(int phase)
+{
+    if (NetworkReinit(phase)) {
+        connected = (input && output) ? 1 : 0;
+        if (!connected) {
+            LogNotConnected();
+            return;
+        }
+        for (int k = 0; k < BlockHistory; ++k)
+            H[k] = Hs[k] = *input;
+        *output = *input;
+        X = *input;
+        if (phase & SubrPhase::Init)
+            UsedDelay(true);
+    }
+    if (!connected)
+        return;
+    if (phase & SubrPhase::Restore) {
+        X = Xs;
+        CopyHistory(H, Hs);
+    }
+    if (NetworkSteps(phase)) {
+        Shift(H, *input);
+        const double a = LagPole(Lag);
+        X = (1.0 - a) * H[UsedDelay(false)] + a * X;
+        *output = X;
+    }
+    if (phase & SubrPhase::Save) {
+        Xs = X;
+        CopyHistory(Hs, H);
+    }
+}

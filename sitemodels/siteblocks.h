@@ -1,0 +1,183 @@
+// The small dynamic blocks that site models are assembled from, and the
+// conventions they share.
+//
+// A block is no object of the configuration tree: it lives inside its
+// site model, which constructs it, names it, binds its value cells, declares
+// its keywords in its own keyword table and calls Calc with the phase word
+// of its compute (SubrPhase bits; one call may carry several).
+//
+//   DELAYLAGMODEL  first-order lag followed by a dead time in samples
+//   SISOMODEL      adds the lagged, delayed effect of its input's changes
+//                  (times a gain) to its output
+//   PROPFILTER     the lagged, delayed input written to its output
+//
+// Value cells: a block reads and writes through pointers to doubles that
+// the owner binds before the first phase call, as a rule to elements of the
+// model's data array (and so to plant variables) or to cells of other
+// blocks. A cell a block makes for itself is a member of the block; all
+// blocks live and die with their model, so a shared cell never dangles.
+#pragma once
+
+#include "paramset.h"
+
+#include <string>
+
+class node;
+
+// The pole of a first-order lag of time constant T minutes at the current
+// system's step length (Nsecs=): the bilinear pole (2T' - h) / (2T' + h),
+// h the step in minutes and T' the time constant raised to at least half a
+// step, with half a step taken as Nsecs times the single-precision 1/120.
+// So a lag of at most half a step gives the floor LagPoleFloor, never
+// exactly 0. Without a current system or with a step length that is not
+// above 0, the floor; an infinite time constant gives 1 (a held value).
+double LagPole(double T);
+// The pole of every lag of at most half a step, whatever the step length.
+extern const double LagPoleFloor;
+
+// The blocks of the rundown network never filter or step while the step
+// number N is at most this.
+constexpr int StartupSteps = 5;
+// While 1, every block of the network re-initialises on the update phase;
+// the network model sets it from its settings for one update pass.
+extern int NetworkReInit;
+
+// Samples a block keeps of its input, newest first.
+constexpr int BlockHistory = 30;
+
+// The validity test of an OK flag: the value truncated toward zero, raised
+// by one when the dropped fraction exceeds 0.5, must be 1. So 0.6, 1.0 and
+// 1.5 are valid; 0.5, 0.0, 1.6, negative values and NaN are not.
+bool ValidityTest(double flag);
+
+// The base of every block: its name (the prefix of its keywords, shown in
+// its messages and as its title), its connected flag and its phase routine.
+class SiteBlock : public ParamSet {
+public:
+    // typeWord names the block until its owner names it; messageWord begins
+    // its log lines ("Model", "PropFilter").
+    SiteBlock(const char* typeWord, const char* messageWord);
+    ~SiteBlock() override;
+
+    // The block's name, also the prefix of its logged changes.
+    void SetBlockName(const std::string& text);
+    const std::string& Name() const { return name; }
+    QString Title() const override;
+
+    // One phase word of the owner's compute.
+    virtual void Calc(int phase) = 0;
+    // Declares the block's keywords ("<name>->Lag=" ...) in the owner's
+    // keyword table; called from the owner's Keywords().
+    virtual void DeclareKeywords(node* owner) = 0;
+
+    // 1 when every required cell is bound; decided at each initialisation.
+    int connected = 0;
+
+protected:
+    // The log line "N: <messageWord> <name> not appropriately connected
+    // (input/output)".
+    void LogNotConnected() const;
+    // A log line "N: <messageWord> <name>" followed by text.
+    void LogLine(const std::string& text) const;
+
+    std::string name;
+    const char* messageWord;
+};
+
+// The blocks with a lag in minutes and a delay in samples (DELAYLAGMODEL,
+// PROPFILTER, SISOMODEL): their two descriptors, getters and keywords.
+class DelayLagBlock : public SiteBlock {
+public:
+    // maxDelay: the largest delay the block's history supports.
+    DelayLagBlock(const char* typeWord, const char* messageWord, int defaultDelay, int maxDelay);
+    ~DelayLagBlock() override;
+
+    double GetDouble(const QString& key, bool* ok) const override;
+    int GetInt(const QString& key, bool* ok) const override;
+    void DeclareKeywords(node* owner) override;
+
+    // Delay limited to 0..maxDelay. A configured delay outside is logged at
+    // initialisation (reinit) and whenever it is changed to another value
+    // outside, not at every step.
+    int UsedDelay(bool reinit);
+
+    double Lag = 0.0; // time constant [min]
+    int Delay;        // dead time [samples]
+
+protected:
+    const int maxDelay;
+
+private:
+    RealParam lagParam;
+    IntParam delayParam;
+    bool delayReported = false;
+    int reportedDelay = 0;
+};
+
+// Declares "<name>->Lag=" (double) and "<name>->Delay=" (int) of a block in
+// the owner's keyword table: read from and written to configuration text,
+// kept in saved state and sent to the peer, seen by every level and
+// changed by Manager and Root.
+void DelayLagKeywords(node* owner, DelayLagBlock& block);
+
+// A first-order lag followed by a dead time: value = (1 - a) history[Delay]
+// + a value, a = LagPole(Lag). Defaults Lag 0, Delay 8.
+class DELAYLAGMODEL : public DelayLagBlock {
+public:
+    DELAYLAGMODEL();
+    // Init (or a step while *newBlend is 1): history, value and their
+    // saved copies from the input, output = value; restore; step; save.
+    void Calc(int phase) override;
+
+    double* input = nullptr;
+    double* output = nullptr;
+    // The owner family's new-blend flag (none: never set).
+    const int* newBlend = nullptr;
+
+    double history[BlockHistory] = {};
+    double savedHistory[BlockHistory] = {};
+    double value = 0.0;
+    double savedValue = 0.0;
+};
+
+// Gain, lag and delay acting on the increments of its input: adds
+// X = (1 - a) Gain u + a X to its output each step, u the change of the
+// input between delayed samples d + 1 and d when both were valid.
+class SISOMODEL : public DelayLagBlock {
+public:
+    SISOMODEL();
+    ~SISOMODEL() override;
+    void Calc(int phase) override;
+    double GetDouble(const QString& key, bool* ok) const override;
+    // "<name>->Gain=", then the lag and delay keywords.
+    void DeclareKeywords(node* owner) override;
+
+    double* input = nullptr;
+    double* valid = &ownValid; // validity of the input (1 = its changes count)
+    double* output = nullptr;  // added to
+    double H[BlockHistory] = {};
+    double Hs[BlockHistory] = {};
+    int L[BlockHistory] = {};
+    int Ls[BlockHistory] = {};
+    double X = 0.0;
+    double Xs = 0.0;
+    double Gain = 0.0;
+
+private:
+    double ownValid = 1.0;
+    RealParam gainParam;
+};
+
+// Lag and delay acting on values: output = X = (1 - a) H[d] + a X.
+class PROPFILTER : public DelayLagBlock {
+public:
+    PROPFILTER();
+    void Calc(int phase) override;
+
+    double* input = nullptr;
+    double* output = nullptr; // overwritten
+    double H[BlockHistory] = {};
+    double Hs[BlockHistory] = {};
+    double X = 0.0;
+    double Xs = 0.0;
+};

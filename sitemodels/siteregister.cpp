@@ -1,0 +1,15 @@
+// Each site model class adds its registration here.
+#include "siteregister.h"
+
+#include "gasblendtib.h"
+#include "mdl4modl.h"
+#include "oilblendtib.h"
+#include "orvellapwri.h"
+
+void RegisterSiteModelClasses()
+{
+    SiteClass<Mdl4Modl>::Register();
+    SiteClass<GasBlendTiBModl>::Register();
+    SiteClass<OilBlendTiBModl>::Register();
+    SiteClass<OrvellaPwriModl>::Register();
+}
