@@ -7,12 +7,12 @@
 
 namespace {
 
-const char* const Names[] = {
+const char* const GasNames[] = {
     "Nsecs",        "HaldrupC3P",   "HaldrupCO2",   "HaldrupFlow", "LunnvikaC3P",   "LunnvikaCO2",   "LunnvikaFlow",
     "FC6117B",      "FC6117A",      "FR6117BA",     "FC6117C",     "CAC3P",         "CACO2",         "CBC3P",
     "CBCO2",        "FC6125",       "FC6317",       "CAExport",    "CBExport",      "InjectionFlow", "InjectionC3P",
     "InjectionCO2", "ExportFlow",   "ExportC3P",    "ExportCO2",   ""};
-static_assert(sizeof Names / sizeof Names[0] == GasBlendTiBModl::Count + 1, "one name per element");
+static_assert(sizeof GasNames / sizeof GasNames[0] == GasBlendTiBModl::Count + 1, "one name per element");
 
 using G = GasBlendTiBModl;
 
@@ -31,7 +31,7 @@ const struct {
 
 } // namespace
 
-GasBlendTiBModl::GasBlendTiBModl() : SiteModlOf(0x500217, Names, Count, "") {}
+GasBlendTiBModl::GasBlendTiBModl() : SiteModlOf(0x500217, GasNames, Count, "") {}
 
 void GasBlendTiBModl::Compute()
 {
@@ -80,7 +80,7 @@ void GasBlendTiBModl::Compute()
         if (bad) {
             D(i) = previous[i];
             if (!Bad[i])
-                became += std::string(became.empty() ? "" : ", ") + Names[i];
+                became += std::string(became.empty() ? "" : ", ") + GasNames[i];
         }
         Bad[i] = bad;
     }

@@ -8,12 +8,12 @@
 
 namespace {
 
-const char* const Names[] = {"Nsecs",           "TindremBFlow",     "TindremBAPI",      "TindremBToAFlow",
+const char* const OilNames[] = {"Nsecs",           "TindremBFlow",     "TindremBAPI",      "TindremBToAFlow",
                              "TindremBToCFlow", "TindremAProdFlow", "TindremAProdAPI",  "BolvangToCFlow",
                              "BolvangToCAPI",   "TindremAStorage",  "TindremAStoreAPI", "TindremCStorage",
                              "TindremCStoreAPI", "DiffAPI",         "APISetPointb",     "APITolb",
                              "AStorageMax",     "CStorageMax",      ""};
-static_assert(sizeof Names / sizeof Names[0] == OilBlendTiBModl::Count + 1, "one name per element");
+static_assert(sizeof OilNames / sizeof OilNames[0] == OilBlendTiBModl::Count + 1, "one name per element");
 
 using O = OilBlendTiBModl;
 
@@ -41,7 +41,7 @@ constexpr double MinVolume = 10.0;
 } // namespace
 
 OilBlendTiBModl::OilBlendTiBModl()
-    : SiteModlOf(0x500618, Names, Count, "Tindrem blend model")
+    : SiteModlOf(0x500618, OilNames, Count, "Tindrem blend model")
     , kpParam("Kp", "Forsterkning")
     , tiParam("Ti", "Tid")
     , boxX(5)
@@ -101,7 +101,7 @@ int OilBlendTiBModl::Calc(int flags)
         std::string missing;
         for (int i : Measured)
             if (!LinkedXvr(i))
-                missing += std::string(missing.empty() ? "" : ", ") + Names[i];
+                missing += std::string(missing.empty() ? "" : ", ") + OilNames[i];
         Refused = !missing.empty();
         if (Refused) {
             const std::string text =

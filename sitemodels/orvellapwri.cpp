@@ -11,7 +11,7 @@ namespace {
 
 using P = OrvellaPwriModl;
 
-const char* const Names[] = {
+const char* const PwriNames[] = {
     "Nsecs", "Itterasjoner", "AGT_A", "AGT_level", "AGT_p", "AGT_elevation", "AGT_FlowIn",
     "BoosPump_Flow", "BoosPump_dp", "BoosPump_N", "InjPump_Flow", "InjPump_dp", "InjPump_N",
     "InjPump_elevation", "InjPump_p_dis", "Desander_Flow", "Desander_liners", "Desander_dp", "TopMan_p",
@@ -23,7 +23,7 @@ const char* const Names[] = {
     "TLP3_u", "TLP3_dp", "TLP3_Cvmax", "TLP3_Cv", "TLP3_p0", "TLP3_II", "TLP3_Flow", "TLP3_WHP",
     "SF1_u", "SF1_dp", "SF1_Cvmax", "SF1_Cv", "SF1_p0", "SF1_II", "SF1_Flow", "SF1_WHP",
     "AGT_FlowIn_bias", ""};
-static_assert(sizeof Names / sizeof Names[0] == P::Count + 1, "one name per element");
+static_assert(sizeof PwriNames / sizeof PwriNames[0] == P::Count + 1, "one name per element");
 
 // The values written at initialisation.
 const double Initial[P::Count] = {
@@ -77,7 +77,7 @@ double OrvellaInjectionHead(double q)
 }
 
 OrvellaPwriModl::OrvellaPwriModl()
-    : SiteModlOf(0x500222, Names, Count, "")
+    : SiteModlOf(0x500222, PwriNames, Count, "")
     , x0(Unknowns)
     , x(Unknowns)
     , F(Unknowns)
@@ -241,7 +241,7 @@ void OrvellaPwriModl::Subr(int phase)
             if (zero != refusedBy) {
                 char value[32];
                 std::snprintf(value, sizeof value, "%g", D(zero));
-                const std::string text = std::string("** Model ") + Name() + ": " + Names[zero] + " is " + value +
+                const std::string text = std::string("** Model ") + Name() + ": " + PwriNames[zero] + " is " + value +
                                          ", the network is not solved **";
                 LogLine("%s", text.c_str());
                 PostMsg(1, this, text.c_str());
