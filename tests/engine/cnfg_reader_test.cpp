@@ -66,6 +66,13 @@ const ReadCase readCases[] = {
          EXPECT_EQ(All(s, "a")->Int, 0);
          EXPECT_EQ(All(s, "a")->Float, 1.0f);
      }},
+    {"WordBeforeAKeywordIsReportedAndTheKeywordRead", "TestAll: a\nstray Int= 5\nnote \t Float= 2\nlast\nDouble= 3\n",
+     "** ILLEGAL keyword [stray] **\n** ILLEGAL keyword [note] **\n** ILLEGAL keyword [last] **\n",
+     [](TestSystem& s) {
+         EXPECT_EQ(All(s, "a")->Int, 5);
+         EXPECT_EQ(All(s, "a")->Float, 2.0f);
+         EXPECT_EQ(All(s, "a")->Double, 3.0);
+     }},
     {"KeywordOf300CharactersIsCutAndLosesItsEquals", "TestAll: a\n" + k300 + "= 5\n",
      "** ILLEGAL keyword [" + std::string(255, 'K') + "] **\n** ILLEGAL keyword [5] **\n", nullptr},
     {"UnknownHeaderThenParameterLines", "Nope: x\n  Int= 5\n  Float= 2\nTestAll: a\nInt= 1\n",

@@ -1,0 +1,53 @@
+// The example configuration of the two-tank demonstration: it reads
+// without complaint, and its recorded feed and heat steps give the tanks'
+// answer.
+#include "mdl4modl.h"
+
+#include "sitefixture.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using TwoTankExample = SiteSystem;
+
+TEST_F(TwoTankExample, RunsThroughItsRecordedSteps)
+{
+    const std::string text = ReadTextFile(TestDataPath("../../examples/two_tanks.cfg"));
+    ASSERT_FALSE(text.empty());
+    Appl* root = h.Start(text);
+    ASSERT_NE(root, nullptr);
+    auto* tanks = Proc<Mdl4Modl>();
+    ASSERT_NE(tanks, nullptr);
+    EXPECT_EQ(tanks->ProductPrice, 1.0f);
+    EXPECT_EQ(tanks->EnergyPrice, 1.0f);
+    h.Step(70);
+    EXPECT_EQ(h.Log().find("ILLEGAL"), std::string::npos) << h.Log();
+    EXPECT_EQ(h.Log().find("ERROR"), std::string::npos) << h.Log();
+    EXPECT_EQ(h.Log().find("No data"), std::string::npos) << h.Log();
+
+    // Steady until the feed step; then the level rises as the filtered
+    // feed 12 - 2 * 0.7^j exceeds the outflow of 10, over 100 m2.
+    int first = -1;
+    for (int n = 1; n <= root->N && first < 0; ++n)
+        if (Meas("h1", n).value > 4.0 + 1e-9)
+            first = n;
+    ASSERT_GT(first, 10);
+    for (int n = 1; n < first; ++n) {
+        EXPECT_NEAR(Meas("h1", n).value, 4.0, 1e-6) << n;
+        EXPECT_NEAR(Meas("T1", n).value, 90.0, 1e-4) << n;
+        EXPECT_NEAR(Meas("Profit", n).value, 1.12, 1e-6) << n;
+    }
+    double level = 4.0;
+    for (int j = 1; first + j - 1 <= 39; ++j) {
+        level += 2 * (1 - std::pow(0.7, j)) / 100;
+        EXPECT_NEAR(Meas("h1", first + j - 1).value, level, 1e-5) << j;
+    }
+    EXPECT_LT(Meas("T1", 39).value, 90.0) << "more of the cold feed";
+    // More heat into tank 2 from step 40 on.
+    EXPECT_GT(Meas("T2", root->N).value, Meas("T2", 40).value + 1.0);
+    EXPECT_EQ(Meas("Fin", root->N).value, 12.0);
+    EXPECT_EQ(Meas("Heat2", root->N).value, 50.0);
+}
