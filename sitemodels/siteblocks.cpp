@@ -211,7 +211,7 @@ void DELAYLAGMODEL::Calc(int phase)
             history[k] = savedHistory[k] = *input;
         value = savedValue = *input;
         *output = value;
-        UsedDelay(true);
+        UsedDelay((phase & SubrPhase::Init) != 0);
     }
     if (!connected)
         return;

@@ -131,10 +131,14 @@ TEST_F(OilBlend, TheModelDrawsTheToleranceBoxAndTheDiagonal)
     EXPECT_EQ(params[1]->name, "Ti");
     EXPECT_EQ(params[1]->label, "Tid");
     EXPECT_EQ(params[1]->kind, ModelParam::RealKind);
+    // A change through the descriptors is a member update of the model.
+    Root()->LogOn = 0x44;
+    m->LogReal("Ti", 20);
+    EXPECT_EQ(m->Ti, 20.0);
     std::ostringstream dump;
     WriteCnfg(&dump, Cnfg::ChangeLogDump, Root());
     EXPECT_NE(dump.str().find("Kp=  2.5\n"), std::string::npos);
-    EXPECT_NE(dump.str().find("Ti=  15\n"), std::string::npos);
+    EXPECT_NE(dump.str().find("Ti=  20\n"), std::string::npos);
 }
 
 TEST_F(OilBlend, TheModelRefusesToRunWithoutItsMeasuredStorages)
