@@ -130,6 +130,16 @@ public:
     void LogText(const QString& name, const QString& value);
 
 protected:
+    // The answer of a by-name getter for a known name: sets ok (when given)
+    // and gives the value.
+    template <class T>
+    static T Known(T value, bool* ok)
+    {
+        if (ok)
+            *ok = true;
+        return value;
+    }
+
     QList<ModelParam*> params;
     QStringList childNames;
     node* owner = nullptr;

@@ -62,12 +62,11 @@ void OilBlendTiBModl::ModelKeywords()
 
 double OilBlendTiBModl::GetDouble(const QString& key, bool* ok) const
 {
-    const double* v = key == QLatin1String("Kp") ? &Kp : key == QLatin1String("Ti") ? &Ti : nullptr;
-    if (!v)
-        return ParamSet::GetDouble(key, ok);
-    if (ok)
-        *ok = true;
-    return *v;
+    if (key == QLatin1String("Kp"))
+        return Known(Kp, ok);
+    if (key == QLatin1String("Ti"))
+        return Known(Ti, ok);
+    return ParamSet::GetDouble(key, ok);
 }
 
 Vector* OilBlendTiBModl::CurveX(int k)

@@ -124,6 +124,26 @@ void SiteBlock::LogNotConnected() const
     LogLine(" not appropriately connected (input/output)");
 }
 
+void SiteBlock::RunPhases(int phase, bool reinit, bool step)
+{
+    if (reinit) {
+        connected = Bound() ? 1 : 0;
+        if (!connected) {
+            LogNotConnected();
+            return;
+        }
+        Reinit(phase);
+    }
+    if (!connected)
+        return;
+    if (phase & SubrPhase::Restore)
+        RestoreState();
+    if (step)
+        StepState();
+    if (phase & SubrPhase::Save)
+        SaveState();
+}
+
 // ---------------------------------------------------------------------------
 // DelayLagBlock
 
@@ -147,21 +167,15 @@ DelayLagBlock::~DelayLagBlock() = default;
 
 double DelayLagBlock::GetDouble(const QString& key, bool* ok) const
 {
-    if (key == QLatin1String("Lag")) {
-        if (ok)
-            *ok = true;
-        return Lag;
-    }
+    if (key == QLatin1String("Lag"))
+        return Known(Lag, ok);
     return ParamSet::GetDouble(key, ok);
 }
 
 int DelayLagBlock::GetInt(const QString& key, bool* ok) const
 {
-    if (key == QLatin1String("Delay")) {
-        if (ok)
-            *ok = true;
-        return Delay;
-    }
+    if (key == QLatin1String("Delay"))
+        return Known(Delay, ok);
     return ParamSet::GetInt(key, ok);
 }
 
@@ -201,34 +215,37 @@ DELAYLAGMODEL::DELAYLAGMODEL() : DelayLagBlock("DELAYLAGMODEL", "Model", 8, Bloc
 
 void DELAYLAGMODEL::Calc(int phase)
 {
-    if ((phase & SubrPhase::Init) || ((phase & SubrPhase::Step) && newBlend && *newBlend == 1)) {
-        connected = (input && output) ? 1 : 0;
-        if (!connected) {
-            LogNotConnected();
-            return;
-        }
-        for (int k = 0; k < BlockHistory; ++k)
-            history[k] = savedHistory[k] = *input;
-        value = savedValue = *input;
-        *output = value;
-        UsedDelay((phase & SubrPhase::Init) != 0);
-    }
-    if (!connected)
-        return;
-    if (phase & SubrPhase::Restore) {
-        value = savedValue;
-        CopyHistory(history, savedHistory);
-    }
-    if (phase & SubrPhase::Step) {
-        Shift(history, *input);
-        const double a = LagPole(Lag);
-        value = (1.0 - a) * history[UsedDelay(false)] + a * value;
-        *output = value;
-    }
-    if (phase & SubrPhase::Save) {
-        savedValue = value;
-        CopyHistory(savedHistory, history);
-    }
+    const bool newBlendStep = (phase & SubrPhase::Step) && newBlend && *newBlend == 1;
+    RunPhases(phase, (phase & SubrPhase::Init) || newBlendStep, (phase & SubrPhase::Step) != 0);
+}
+
+void DELAYLAGMODEL::Reinit(int phase)
+{
+    for (int k = 0; k < BlockHistory; ++k)
+        history[k] = savedHistory[k] = *input;
+    value = savedValue = *input;
+    *output = value;
+    UsedDelay((phase & SubrPhase::Init) != 0);
+}
+
+void DELAYLAGMODEL::RestoreState()
+{
+    value = savedValue;
+    CopyHistory(history, savedHistory);
+}
+
+void DELAYLAGMODEL::StepState()
+{
+    Shift(history, *input);
+    const double a = LagPole(Lag);
+    value = (1.0 - a) * history[UsedDelay(false)] + a * value;
+    *output = value;
+}
+
+void DELAYLAGMODEL::SaveState()
+{
+    savedValue = value;
+    CopyHistory(savedHistory, history);
 }
 
 // ---------------------------------------------------------------------------
@@ -245,11 +262,8 @@ SISOMODEL::~SISOMODEL() = default;
 
 double SISOMODEL::GetDouble(const QString& key, bool* ok) const
 {
-    if (key == QLatin1String("Gain")) {
-        if (ok)
-            *ok = true;
-        return Gain;
-    }
+    if (key == QLatin1String("Gain"))
+        return Known(Gain, ok);
     return DelayLagBlock::GetDouble(key, ok);
 }
 
@@ -263,42 +277,44 @@ void SISOMODEL::DeclareKeywords(node* owner)
 
 void SISOMODEL::Calc(int phase)
 {
-    if (NetworkReinit(phase)) {
-        connected = (input && output) ? 1 : 0;
-        if (!connected) {
-            LogNotConnected();
-            return;
-        }
-        const int ok = ValidityTest(*valid) ? 1 : 0;
-        for (int k = 0; k < BlockHistory; ++k) {
-            H[k] = Hs[k] = *input;
-            L[k] = Ls[k] = ok;
-        }
-        X = 0.0;
-        if (phase & SubrPhase::Init)
-            UsedDelay(true);
+    RunPhases(phase, NetworkReinit(phase), NetworkSteps(phase));
+}
+
+void SISOMODEL::Reinit(int phase)
+{
+    const int ok = ValidityTest(*valid) ? 1 : 0;
+    for (int k = 0; k < BlockHistory; ++k) {
+        H[k] = Hs[k] = *input;
+        L[k] = Ls[k] = ok;
     }
-    if (!connected)
-        return;
-    if (phase & SubrPhase::Restore) {
-        X = Xs;
-        CopyHistory(H, Hs);
-        CopyHistory(L, Ls);
-    }
-    if (NetworkSteps(phase)) {
-        Shift(H, *input);
-        Shift(L, ValidityTest(*valid) ? 1 : 0);
-        const double a = LagPole(Lag);
-        const int d = UsedDelay(false);
-        const double u = (L[d] == 1 && L[d + 1] == 1) ? H[d] - H[d + 1] : 0.0;
-        X = (1.0 - a) * Gain * u + a * X;
-        *output += X;
-    }
-    if (phase & SubrPhase::Save) {
-        Xs = X;
-        CopyHistory(Hs, H);
-        CopyHistory(Ls, L);
-    }
+    X = 0.0;
+    if (phase & SubrPhase::Init)
+        UsedDelay(true);
+}
+
+void SISOMODEL::RestoreState()
+{
+    X = Xs;
+    CopyHistory(H, Hs);
+    CopyHistory(L, Ls);
+}
+
+void SISOMODEL::StepState()
+{
+    Shift(H, *input);
+    Shift(L, ValidityTest(*valid) ? 1 : 0);
+    const double a = LagPole(Lag);
+    const int d = UsedDelay(false);
+    const double u = (L[d] == 1 && L[d + 1] == 1) ? H[d] - H[d + 1] : 0.0;
+    X = (1.0 - a) * Gain * u + a * X;
+    *output += X;
+}
+
+void SISOMODEL::SaveState()
+{
+    Xs = X;
+    CopyHistory(Hs, H);
+    CopyHistory(Ls, L);
 }
 
 // ---------------------------------------------------------------------------
@@ -308,33 +324,35 @@ PROPFILTER::PROPFILTER() : DelayLagBlock("PROPFILTER", "PropFilter", 0, BlockHis
 
 void PROPFILTER::Calc(int phase)
 {
-    if (NetworkReinit(phase)) {
-        connected = (input && output) ? 1 : 0;
-        if (!connected) {
-            LogNotConnected();
-            return;
-        }
-        for (int k = 0; k < BlockHistory; ++k)
-            H[k] = Hs[k] = *input;
-        *output = *input;
-        X = *input;
-        if (phase & SubrPhase::Init)
-            UsedDelay(true);
-    }
-    if (!connected)
-        return;
-    if (phase & SubrPhase::Restore) {
-        X = Xs;
-        CopyHistory(H, Hs);
-    }
-    if (NetworkSteps(phase)) {
-        Shift(H, *input);
-        const double a = LagPole(Lag);
-        X = (1.0 - a) * H[UsedDelay(false)] + a * X;
-        *output = X;
-    }
-    if (phase & SubrPhase::Save) {
-        Xs = X;
-        CopyHistory(Hs, H);
-    }
+    RunPhases(phase, NetworkReinit(phase), NetworkSteps(phase));
+}
+
+void PROPFILTER::Reinit(int phase)
+{
+    for (int k = 0; k < BlockHistory; ++k)
+        H[k] = Hs[k] = *input;
+    *output = *input;
+    X = *input;
+    if (phase & SubrPhase::Init)
+        UsedDelay(true);
+}
+
+void PROPFILTER::RestoreState()
+{
+    X = Xs;
+    CopyHistory(H, Hs);
+}
+
+void PROPFILTER::StepState()
+{
+    Shift(H, *input);
+    const double a = LagPole(Lag);
+    X = (1.0 - a) * H[UsedDelay(false)] + a * X;
+    *output = X;
+}
+
+void PROPFILTER::SaveState()
+{
+    Xs = X;
+    CopyHistory(Hs, H);
 }

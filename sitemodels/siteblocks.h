@@ -74,6 +74,19 @@ public:
     int connected = 0;
 
 protected:
+    // The phase protocol of the blocks, in this order: re-initialise when
+    // reinit is set (connected when Bound(); otherwise the connection
+    // message and nothing more), then, while connected, restore, a step when
+    // step is set, and save.
+    void RunPhases(int phase, bool reinit, bool step);
+    // Whether every required cell is bound.
+    virtual bool Bound() const = 0;
+    // The parts of the protocol.
+    virtual void Reinit(int phase) = 0;
+    virtual void RestoreState() = 0;
+    virtual void StepState() = 0;
+    virtual void SaveState() = 0;
+
     // The log line "N: <messageWord> <name> not appropriately connected
     // (input/output)".
     void LogNotConnected() const;
@@ -103,8 +116,13 @@ public:
 
     double Lag = 0.0; // time constant [min]
     int Delay;        // dead time [samples]
+    // The cell that drives the block and the one it writes (SISOMODEL adds
+    // to it).
+    double* input = nullptr;
+    double* output = nullptr;
 
 protected:
+    bool Bound() const override { return input && output; }
     const int maxDelay;
 
 private:
@@ -129,8 +147,6 @@ public:
     // saved copies from the input, output = value; restore; step; save.
     void Calc(int phase) override;
 
-    double* input = nullptr;
-    double* output = nullptr;
     // The owner family's new-blend flag (none: never set).
     const int* newBlend = nullptr;
 
@@ -138,6 +154,12 @@ public:
     double savedHistory[BlockHistory] = {};
     double value = 0.0;
     double savedValue = 0.0;
+
+protected:
+    void Reinit(int phase) override;
+    void RestoreState() override;
+    void StepState() override;
+    void SaveState() override;
 };
 
 // Gain, lag and delay acting on the increments of its input: adds
@@ -152,9 +174,7 @@ public:
     // "<name>->Gain=", then the lag and delay keywords.
     void DeclareKeywords(node* owner) override;
 
-    double* input = nullptr;
     double* valid = &ownValid; // validity of the input (1 = its changes count)
-    double* output = nullptr;  // added to
     double H[BlockHistory] = {};
     double Hs[BlockHistory] = {};
     int L[BlockHistory] = {};
@@ -162,6 +182,12 @@ public:
     double X = 0.0;
     double Xs = 0.0;
     double Gain = 0.0;
+
+protected:
+    void Reinit(int phase) override;
+    void RestoreState() override;
+    void StepState() override;
+    void SaveState() override;
 
 private:
     double ownValid = 1.0;
@@ -174,10 +200,14 @@ public:
     PROPFILTER();
     void Calc(int phase) override;
 
-    double* input = nullptr;
-    double* output = nullptr; // overwritten
     double H[BlockHistory] = {};
     double Hs[BlockHistory] = {};
     double X = 0.0;
     double Xs = 0.0;
+
+protected:
+    void Reinit(int phase) override;
+    void RestoreState() override;
+    void StepState() override;
+    void SaveState() override;
 };

@@ -76,8 +76,7 @@ TEST_F(GasBlend, TheInitialBlendIsMeasuredThroughTheProcess)
 
 TEST_F(GasBlend, TheCrossOverMixesIntoEitherTrain)
 {
-    Start("DmmyAppl: a\nGasBlendTiBProc: blend\n");
-    auto* p = Proc<G>();
+    auto* p = StartProc<G>("DmmyAppl: a\nGasBlendTiBProc: blend\n");
     ASSERT_NE(p, nullptr);
     for (double B : {2.0, 0.0, -5.0, 12.5}) {
         SCOPED_TRACE(B);
@@ -124,8 +123,7 @@ TEST_F(GasBlend, TheModelComputesInTheApplicationsPasses)
 
 TEST_F(GasBlend, AMixtureOverAZeroFlowIsReportedAndKeptAsBad)
 {
-    Start(TrendsAndLinks("GasBlendTiBProc: blend"));
-    auto* p = Proc<G>();
+    auto* p = StartProc<G>(TrendsAndLinks("GasBlendTiBProc: blend"));
     ASSERT_NE(p, nullptr);
     const Blend b(2);
     h.Step();

@@ -32,8 +32,7 @@ using Mdl4 = SiteSystem;
 
 TEST_F(Mdl4, AProcessStepFromTheInitialValuesChangesNothing)
 {
-    Start(std::string(Trends) + "Mdl4Proc: tanks\n" + ProcLinks);
-    auto* p = Proc<Mdl4Modl>();
+    auto* p = StartProc<Mdl4Modl>(std::string(Trends) + "Mdl4Proc: tanks\n" + ProcLinks);
     ASSERT_NE(p, nullptr);
     // (price 1200 - (50 + 30) energy) / 1000 at the initial flows.
     EXPECT_DOUBLE_EQ(p->State[Mdl4Modl::Profit], 1.12);
@@ -50,8 +49,7 @@ TEST_F(Mdl4, AProcessStepFromTheInitialValuesChangesNothing)
 
 TEST_F(Mdl4, AStepOfTheFeedFillsAndCoolsTankOne)
 {
-    Start(std::string(Trends) + "Mdl4Proc: tanks\n" + ProcLinks);
-    auto* p = Proc<Mdl4Modl>();
+    auto* p = StartProc<Mdl4Modl>(std::string(Trends) + "Mdl4Proc: tanks\n" + ProcLinks);
     ASSERT_NE(p, nullptr);
     p->State[Fin] = 20;
     h.Step();
@@ -77,8 +75,7 @@ TEST_F(Mdl4, AStepOfTheFeedFillsAndCoolsTankOne)
 
 TEST_F(Mdl4, ATankWithoutLevelKeepsItsTemperature)
 {
-    Start(std::string(Trends) + "Mdl4Proc: tanks\n");
-    auto* p = Proc<Mdl4Modl>();
+    auto* p = StartProc<Mdl4Modl>(std::string(Trends) + "Mdl4Proc: tanks\n");
     ASSERT_NE(p, nullptr);
     p->State[h1] = 0.0;
     p->State[h2] = -1.0;

@@ -49,8 +49,7 @@ using OilBlend = SiteSystem;
 
 TEST_F(OilBlend, AProcessStepFillsBothStorages)
 {
-    Start("DmmyAppl: a\nOilBlendTiBProc: tindrem\n");
-    auto* p = Proc<O>();
+    auto* p = StartProc<O>("DmmyAppl: a\nOilBlendTiBProc: tindrem\n");
     ASSERT_NE(p, nullptr);
     h.Step();
     const double* s = p->State;
@@ -71,8 +70,7 @@ TEST_F(OilBlend, AProcessStepFillsBothStorages)
 
 TEST_F(OilBlend, NegativeFlowsAreZeroAndSmallStoragesStay)
 {
-    Start("DmmyAppl: a\nOilBlendTiBProc: tindrem\n");
-    auto* p = Proc<O>();
+    auto* p = StartProc<O>("DmmyAppl: a\nOilBlendTiBProc: tindrem\n");
     ASSERT_NE(p, nullptr);
     double* s = p->State;
     s[O::TindremBToAFlow] = -20;

@@ -107,8 +107,7 @@ TEST(PwriConstants, ValveChokeAndPumpCurvesAsPublished)
 
 TEST_F(Pwri, TheNetworkAtTheInitialFlowAndItsOpeningLimits)
 {
-    Start("DmmyAppl: a\nOrvellaPwriProc: pwri\n");
-    auto* p = Proc<P>();
+    auto* p = StartProc<P>("DmmyAppl: a\nOrvellaPwriProc: pwri\n");
     ASSERT_NE(p, nullptr);
     double* s = p->State;
     s[P::LV1785 + P::ValveFlow] = 667;
@@ -134,9 +133,8 @@ TEST_F(Pwri, TheNetworkAtTheInitialFlowAndItsOpeningLimits)
 
 TEST_F(Pwri, TheSolveConvergesFromTheInitialValuesAndThenInOnePass)
 {
-    Start("DmmyAppl: a\nNhist= 20\nTvr: Itterasjoner\nTvr: TopMan_p\n"
+    auto* p = StartProc<P>("DmmyAppl: a\nNhist= 20\nTvr: Itterasjoner\nTvr: TopMan_p\n"
           "OrvellaPwriProc: pwri\nSubrXvr: Itterasjoner\nSubrXvr: TopMan_p\n");
-    auto* p = Proc<P>();
     ASSERT_NE(p, nullptr);
     const double* s = p->State;
     // Solved at initialisation.
@@ -172,20 +170,20 @@ TEST_F(Pwri, TheSolveConvergesFromTheInitialValuesAndThenInOnePass)
 
 TEST_F(Pwri, ASolveThatNeverConvergesStopsAtItsPassLimit)
 {
-    Start("DmmyAppl: a\nOrvellaPwriProc: pwri\n");
-    auto* p = Proc<P>();
+    auto* p = StartProc<P>("DmmyAppl: a\nOrvellaPwriProc: pwri\n");
     ASSERT_NE(p, nullptr);
     double* s = p->State;
-    const std::vector<double> solved = {s[P::LV1785 + P::ValveFlow], s[P::TopMan_p], s[P::TLP1 + P::WellFlow],
-                                        s[P::TLP2 + P::WellFlow], s[P::TLP3 + P::WellFlow], s[P::SF1 + P::WellFlow]};
+    const auto solvedNow = [s] {
+        return std::vector<double>{s[P::LV1785 + P::ValveFlow], s[P::TopMan_p],          s[P::TLP1 + P::WellFlow],
+                                   s[P::TLP2 + P::WellFlow],    s[P::TLP3 + P::WellFlow], s[P::SF1 + P::WellFlow]};
+    };
+    const std::vector<double> solved = solvedNow();
     // A tank pressure that is no number: every Jacobian is singular.
     s[P::AGT_p] = std::numeric_limits<double>::quiet_NaN();
     h.Step();
     EXPECT_EQ(s[P::Itterasjoner], P::MaxPasses);
     EXPECT_EQ(P::MaxPasses, 41);
-    const std::vector<double> after = {s[P::LV1785 + P::ValveFlow], s[P::TopMan_p], s[P::TLP1 + P::WellFlow],
-                                       s[P::TLP2 + P::WellFlow], s[P::TLP3 + P::WellFlow], s[P::SF1 + P::WellFlow]};
-    EXPECT_EQ(after, solved) << "the solved variables stay";
+    EXPECT_EQ(solvedNow(), solved) << "the solved variables stay";
     const std::string log = h.Log();
     const std::string line = "Routine IEuler: Error gausss  error= ";
     int lines = 0;
@@ -196,8 +194,7 @@ TEST_F(Pwri, ASolveThatNeverConvergesStopsAtItsPassLimit)
 
 TEST_F(Pwri, ADivisorOfZeroRefusesTheStep)
 {
-    Start("DmmyAppl: a\nOrvellaPwriProc: pwri\n");
-    auto* p = Proc<P>();
+    auto* p = StartProc<P>("DmmyAppl: a\nOrvellaPwriProc: pwri\n");
     ASSERT_NE(p, nullptr);
     double* s = p->State;
     const char* const names[] = {"BoosPump_N", "InjPump_N", "Desander_liners", "TLP1_II",
@@ -226,8 +223,7 @@ TEST_F(Pwri, ADivisorOfZeroRefusesTheStep)
 
 TEST_F(Pwri, TheTankLevelIntegratesItsBalance)
 {
-    Start("DmmyAppl: a\nOrvellaPwriProc: pwri\n");
-    auto* p = Proc<P>();
+    auto* p = StartProc<P>("DmmyAppl: a\nOrvellaPwriProc: pwri\n");
     ASSERT_NE(p, nullptr);
     double* s = p->State;
     s[P::AGT_FlowIn_bias] = 12;

@@ -425,22 +425,17 @@ TEST_F(Blocks, RestoreUndoesEveryStepSinceTheSave)
         std::function<std::vector<double>()> state;
     };
     double in = 1.0, out = 0.0;
-    auto siso = std::make_shared<SISOMODEL>();
+    const auto make = [&in, &out](auto block, double lag, int delay) {
+        block->Lag = lag;
+        block->Delay = delay;
+        block->input = &in;
+        block->output = &out;
+        return block;
+    };
+    auto siso = make(std::make_shared<SISOMODEL>(), 3, 2);
     siso->Gain = 2;
-    siso->Lag = 3;
-    siso->Delay = 2;
-    siso->input = &in;
-    siso->output = &out;
-    auto filt = std::make_shared<PROPFILTER>();
-    filt->Lag = 2;
-    filt->Delay = 3;
-    filt->input = &in;
-    filt->output = &out;
-    auto dl = std::make_shared<DELAYLAGMODEL>();
-    dl->Lag = 4;
-    dl->Delay = 1;
-    dl->input = &in;
-    dl->output = &out;
+    auto filt = make(std::make_shared<PROPFILTER>(), 2, 3);
+    auto dl = make(std::make_shared<DELAYLAGMODEL>(), 4, 1);
     const Driven blocks[] = {
         {"SISOMODEL", siso,
          [siso] {

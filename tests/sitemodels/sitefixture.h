@@ -35,6 +35,14 @@ protected:
     {
         return dynamic_cast<SiteProc<M>*>(h.Root(k)->procs->First());
     }
+    // Starts the system and gives its first process connection (null when
+    // it is no process twin of M).
+    template <class M>
+    SiteProc<M>* StartProc(const std::string& body)
+    {
+        Start(body);
+        return Proc<M>();
+    }
 
     // The history pass over the current step, and a prediction pass of
     // steps steps after it.
