@@ -1,5 +1,6 @@
 #include "oilblendtib.h"
 
+#include "globals.h"
 #include "mssg.h"
 #include "parm.h"
 
@@ -131,8 +132,9 @@ void OilBlendTiBModl::MixInto(int volume, int api, double h, double flow1, doubl
 void OilBlendTiBModl::Step()
 {
     const bool model = !IsProcess();
-    if (model) {
-        // The storages as measured now, where the measurement is good.
+    if (model && CalcWinEnd == CurN()) {
+        // In the pass that ends at the current step (not in a prediction),
+        // the storages as measured now, where the measurement is good.
         for (int i : Measured) {
             Xvr* v = LinkedXvr(i);
             const smpl s = v ? v->Meas.Now() : smpl();

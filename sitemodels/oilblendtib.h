@@ -6,8 +6,9 @@
 // it (CurveX, CurveY).
 //
 // The model variant takes the volumes, their APIs and the API difference
-// from the measurements of their variables at the current step; those five
-// elements must be linked. The process twin does not, and draws no curves.
+// from the measurements of their variables in the pass that ends at the
+// current step (not in the predictions); those five elements must be
+// linked. The process twin does not, and draws no curves.
 #pragma once
 
 #include "sitemodl.h"

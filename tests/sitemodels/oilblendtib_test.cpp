@@ -193,4 +193,13 @@ TEST_F(OilBlend, TheModelStepsFromTheMeasuredStorages)
     EXPECT_NEAR(m->State[O::DiffAPI], a.api - c.api, 1e-12);
     // The curves follow the set point read at the step.
     EXPECT_EQ(Values(m->CurveX(1)), (std::vector<double>{49.5, 50.5}));
+
+    // The predictions go on from the measured state: storage A fills for
+    // three more steps.
+    PredictionPass(m, 3);
+    Storage ahead = a;
+    for (int k = 0; k < 3; ++k)
+        ahead = Fill(ahead, 1 / 60.0, 416, 44, 250, 55);
+    EXPECT_NEAR(m->State[O::TindremAStorage], ahead.volume, 1e-9);
+    EXPECT_NEAR(m->State[O::TindremAStoreAPI], ahead.api, 1e-12);
 }
