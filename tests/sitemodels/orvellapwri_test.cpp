@@ -252,3 +252,33 @@ TEST_F(Pwri, TheMeasurementUpdateCorrectsLevelAndInflowPerModel)
     EXPECT_NEAR(m->RememberedLevel, level + 0.4, 1e-5);
     EXPECT_NE(m->RememberedLevel, m2->RememberedLevel);
 }
+
+TEST_F(Pwri, TheModelsPassesUpdateTheLevelAndPredictFromTheSavedState)
+{
+    Start("DmmyAppl: a\nNhist= 20\nNpred= 5\nCvr: AGT_level\nOrvellaPwriModl: pwri\nSubrXvr: AGT_level\n");
+    auto* m = Modl<P>();
+    ASSERT_NE(m, nullptr);
+    const double* s = m->State;
+    // Solved and integrated once at initialisation (0x801), and saved.
+    const double outflow = s[P::Desander_Flow];
+    const double perStep = (1333 - outflow) / 6 / 60; // m per minute without bias
+    const double initial = 3 + perStep;
+    EXPECT_NEAR(s[P::AGT_level], initial, 1e-12);
+    EXPECT_EQ(m->Saved[P::AGT_level], s[P::AGT_level]);
+
+    // The history pass: one step from the saved state, then the update
+    // from a level measured 0.4 m above the model's, then the save.
+    const double model = initial + perStep;
+    SetMeas("AGT_level", model + 0.4);
+    HistoryPass(m);
+    EXPECT_EQ(s[P::Itterasjoner], 1);
+    EXPECT_NEAR(s[P::AGT_FlowIn_bias], 10, 1e-9);
+    EXPECT_NEAR(s[P::AGT_level], model + 0.1, 1e-9);
+
+    // Every prediction starts from there, with the corrected inflow.
+    for (int pass = 0; pass < 2; ++pass) {
+        PredictionPass(m, 3);
+        EXPECT_NEAR(s[P::AGT_level], model + 0.1 + 3 * (10 + 1333 - outflow) / 6 / 60, 1e-9) << pass;
+        EXPECT_NEAR(s[P::AGT_FlowIn_bias], 10, 1e-9) << pass;
+    }
+}
