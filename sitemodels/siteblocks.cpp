@@ -37,14 +37,9 @@ std::string BlockKey(const SiteBlock& block, const char* key)
     return block.Name() + "->" + key;
 }
 
-void Shift(double* h, double newest)
-{
-    for (int k = BlockHistory - 1; k > 0; --k)
-        h[k] = h[k - 1];
-    h[0] = newest;
-}
-
-void Shift(int* h, int newest)
+// Drops the oldest sample of a history and stores the newest at index 0.
+template <class T>
+void Shift(T* h, T newest)
 {
     for (int k = BlockHistory - 1; k > 0; --k)
         h[k] = h[k - 1];
@@ -56,20 +51,6 @@ void CopyHistory(T* to, const T* from)
 {
     for (int k = 0; k < BlockHistory; ++k)
         to[k] = from[k];
-}
-
-// Whether a block of the rundown network re-initialises in this phase:
-// at init, at every step of the start-up window, and on the update phase
-// while the network asks for it.
-bool NetworkReinit(int phase)
-{
-    return (phase & SubrPhase::Init) || ((phase & SubrPhase::Step) && CurN() <= StartupSteps) ||
-           ((phase & SubrPhase::Updt) && NetworkReInit == 1);
-}
-
-bool NetworkSteps(int phase)
-{
-    return (phase & SubrPhase::Step) && CurN() > StartupSteps;
 }
 
 } // namespace
@@ -209,9 +190,55 @@ void DelayLagKeywords(node* owner, DelayLagBlock& block)
 }
 
 // ---------------------------------------------------------------------------
+// HistoryBlock and LagDelayFilter
+
+void HistoryBlock::RestoreState()
+{
+    X = Xs;
+    CopyHistory(H, Hs);
+}
+
+void HistoryBlock::SaveState()
+{
+    Xs = X;
+    CopyHistory(Hs, H);
+}
+
+void HistoryBlock::RunNetworkPhases(int phase)
+{
+    const bool reinit = (phase & SubrPhase::Init) || ((phase & SubrPhase::Step) && CurN() <= StartupSteps) ||
+                        ((phase & SubrPhase::Updt) && NetworkReInit == 1);
+    RunPhases(phase, reinit, (phase & SubrPhase::Step) && CurN() > StartupSteps);
+}
+
+LagDelayFilter::LagDelayFilter(const char* typeWord, const char* word, int defaultDelay, int largest, bool saved)
+    : HistoryBlock(typeWord, word, defaultDelay, largest), reinitSaved(saved)
+{
+}
+
+void LagDelayFilter::Reinit(int phase)
+{
+    for (int k = 0; k < BlockHistory; ++k)
+        H[k] = Hs[k] = *input;
+    X = *input;
+    if (reinitSaved)
+        Xs = X;
+    *output = X;
+    UsedDelay((phase & SubrPhase::Init) != 0);
+}
+
+void LagDelayFilter::StepState()
+{
+    Shift(H, *input);
+    const double a = LagPole(Lag);
+    X = (1.0 - a) * H[UsedDelay(false)] + a * X;
+    *output = X;
+}
+
+// ---------------------------------------------------------------------------
 // DELAYLAGMODEL
 
-DELAYLAGMODEL::DELAYLAGMODEL() : DelayLagBlock("DELAYLAGMODEL", "Model", 8, BlockHistory - 1) {}
+DELAYLAGMODEL::DELAYLAGMODEL() : LagDelayFilter("DELAYLAGMODEL", "Model", 8, BlockHistory - 1, true) {}
 
 void DELAYLAGMODEL::Calc(int phase)
 {
@@ -219,40 +246,11 @@ void DELAYLAGMODEL::Calc(int phase)
     RunPhases(phase, (phase & SubrPhase::Init) || newBlendStep, (phase & SubrPhase::Step) != 0);
 }
 
-void DELAYLAGMODEL::Reinit(int phase)
-{
-    for (int k = 0; k < BlockHistory; ++k)
-        history[k] = savedHistory[k] = *input;
-    value = savedValue = *input;
-    *output = value;
-    UsedDelay((phase & SubrPhase::Init) != 0);
-}
-
-void DELAYLAGMODEL::RestoreState()
-{
-    value = savedValue;
-    CopyHistory(history, savedHistory);
-}
-
-void DELAYLAGMODEL::StepState()
-{
-    Shift(history, *input);
-    const double a = LagPole(Lag);
-    value = (1.0 - a) * history[UsedDelay(false)] + a * value;
-    *output = value;
-}
-
-void DELAYLAGMODEL::SaveState()
-{
-    savedValue = value;
-    CopyHistory(savedHistory, history);
-}
-
 // ---------------------------------------------------------------------------
 // SISOMODEL
 
 SISOMODEL::SISOMODEL()
-    : DelayLagBlock("SISOMODEL", "Model", 0, BlockHistory - 2)
+    : HistoryBlock("SISOMODEL", "Model", 0, BlockHistory - 2)
     , gainParam("Gain", "Model Gain           ")
 {
     params.prepend(&gainParam);
@@ -277,7 +275,7 @@ void SISOMODEL::DeclareKeywords(node* owner)
 
 void SISOMODEL::Calc(int phase)
 {
-    RunPhases(phase, NetworkReinit(phase), NetworkSteps(phase));
+    RunNetworkPhases(phase);
 }
 
 void SISOMODEL::Reinit(int phase)
@@ -288,14 +286,12 @@ void SISOMODEL::Reinit(int phase)
         L[k] = Ls[k] = ok;
     }
     X = 0.0;
-    if (phase & SubrPhase::Init)
-        UsedDelay(true);
+    UsedDelay((phase & SubrPhase::Init) != 0);
 }
 
 void SISOMODEL::RestoreState()
 {
-    X = Xs;
-    CopyHistory(H, Hs);
+    HistoryBlock::RestoreState();
     CopyHistory(L, Ls);
 }
 
@@ -312,47 +308,16 @@ void SISOMODEL::StepState()
 
 void SISOMODEL::SaveState()
 {
-    Xs = X;
-    CopyHistory(Hs, H);
+    HistoryBlock::SaveState();
     CopyHistory(Ls, L);
 }
 
 // ---------------------------------------------------------------------------
 // PROPFILTER
 
-PROPFILTER::PROPFILTER() : DelayLagBlock("PROPFILTER", "PropFilter", 0, BlockHistory - 2) {}
+PROPFILTER::PROPFILTER() : LagDelayFilter("PROPFILTER", "PropFilter", 0, BlockHistory - 2, false) {}
 
 void PROPFILTER::Calc(int phase)
 {
-    RunPhases(phase, NetworkReinit(phase), NetworkSteps(phase));
-}
-
-void PROPFILTER::Reinit(int phase)
-{
-    for (int k = 0; k < BlockHistory; ++k)
-        H[k] = Hs[k] = *input;
-    *output = *input;
-    X = *input;
-    if (phase & SubrPhase::Init)
-        UsedDelay(true);
-}
-
-void PROPFILTER::RestoreState()
-{
-    X = Xs;
-    CopyHistory(H, Hs);
-}
-
-void PROPFILTER::StepState()
-{
-    Shift(H, *input);
-    const double a = LagPole(Lag);
-    X = (1.0 - a) * H[UsedDelay(false)] + a * X;
-    *output = X;
-}
-
-void PROPFILTER::SaveState()
-{
-    Xs = X;
-    CopyHistory(Hs, H);
+    RunNetworkPhases(phase);
 }

@@ -138,34 +138,56 @@ private:
 // changed by Manager and Root.
 void DelayLagKeywords(node* owner, DelayLagBlock& block);
 
-// A first-order lag followed by a dead time: value = (1 - a) history[Delay]
-// + a value, a = LagPole(Lag). Defaults Lag 0, Delay 8.
-class DELAYLAGMODEL : public DelayLagBlock {
+// The blocks that keep a history of their input and a filter state, each
+// with the copy taken by the save phase: restore brings both back.
+class HistoryBlock : public DelayLagBlock {
+public:
+    double H[BlockHistory] = {};  // input history, newest first
+    double Hs[BlockHistory] = {}; // saved copy of H
+    double X = 0.0;               // filter state
+    double Xs = 0.0;              // saved copy of X
+
+protected:
+    using DelayLagBlock::DelayLagBlock;
+    void RestoreState() override;
+    void SaveState() override;
+    // Phases of the blocks of the rundown network: re-initialise at init,
+    // at every step up to StartupSteps and on the update while
+    // NetworkReInit is 1; step only after StartupSteps.
+    void RunNetworkPhases(int phase);
+};
+
+// A first-order lag followed by a dead time on values, written to the
+// output: X = (1 - a) H[d] + a X, a = LagPole(Lag), d the delay. A
+// re-initialisation fills the history, X and the output with the input.
+class LagDelayFilter : public HistoryBlock {
+protected:
+    // reinitSaved: a re-initialisation sets Xs too.
+    LagDelayFilter(const char* typeWord, const char* messageWord, int defaultDelay, int maxDelay, bool reinitSaved);
+    void Reinit(int phase) override;
+    void StepState() override;
+
+private:
+    const bool reinitSaved;
+};
+
+// The delay-lag header block of the blend models: defaults Lag 0, Delay
+// 8; the delay reads H[Delay], 0..29. It re-initialises at init and at
+// every step while the owner family's new-blend flag is 1, and steps from
+// the first step on.
+class DELAYLAGMODEL : public LagDelayFilter {
 public:
     DELAYLAGMODEL();
-    // Init (or a step while *newBlend is 1): history, value and their
-    // saved copies from the input, output = value; restore; step; save.
     void Calc(int phase) override;
 
     // The owner family's new-blend flag (none: never set).
     const int* newBlend = nullptr;
-
-    double history[BlockHistory] = {};
-    double savedHistory[BlockHistory] = {};
-    double value = 0.0;
-    double savedValue = 0.0;
-
-protected:
-    void Reinit(int phase) override;
-    void RestoreState() override;
-    void StepState() override;
-    void SaveState() override;
 };
 
 // Gain, lag and delay acting on the increments of its input: adds
 // X = (1 - a) Gain u + a X to its output each step, u the change of the
 // input between delayed samples d + 1 and d when both were valid.
-class SISOMODEL : public DelayLagBlock {
+class SISOMODEL : public HistoryBlock {
 public:
     SISOMODEL();
     ~SISOMODEL() override;
@@ -175,12 +197,8 @@ public:
     void DeclareKeywords(node* owner) override;
 
     double* valid = &ownValid; // validity of the input (1 = its changes count)
-    double H[BlockHistory] = {};
-    double Hs[BlockHistory] = {};
-    int L[BlockHistory] = {};
-    int Ls[BlockHistory] = {};
-    double X = 0.0;
-    double Xs = 0.0;
+    int L[BlockHistory] = {};  // validity history (1 = valid)
+    int Ls[BlockHistory] = {}; // saved copy of L
     double Gain = 0.0;
 
 protected:
@@ -194,20 +212,10 @@ private:
     RealParam gainParam;
 };
 
-// Lag and delay acting on values: output = X = (1 - a) H[d] + a X.
-class PROPFILTER : public DelayLagBlock {
+// The property filter of the rundown network: the lagged, delayed input
+// (delay 0..28) written to its output.
+class PROPFILTER : public LagDelayFilter {
 public:
     PROPFILTER();
     void Calc(int phase) override;
-
-    double H[BlockHistory] = {};
-    double Hs[BlockHistory] = {};
-    double X = 0.0;
-    double Xs = 0.0;
-
-protected:
-    void Reinit(int phase) override;
-    void RestoreState() override;
-    void StepState() override;
-    void SaveState() override;
 };

@@ -97,9 +97,11 @@ TEST(ValidityTest, CountsOnlyValuesThatRoundToOne)
 
 namespace {
 
-// A delay-lag block driven through its phases on one input and output.
-struct DelayLag {
-    DelayLag(double lag, int delay)
+// A delay-lag block or a property filter driven through its phases on one
+// input and output.
+template <class B>
+struct Filter {
+    Filter(double lag, int delay)
     {
         b.Lag = lag;
         b.Delay = delay;
@@ -112,10 +114,12 @@ struct DelayLag {
         b.Calc(SubrPhase::Step);
         return out;
     }
-    DELAYLAGMODEL b;
+    B b;
     double in = 0.0;
     double out = -1.0;
 };
+using DelayLag = Filter<DELAYLAGMODEL>;
+using PropFilter = Filter<PROPFILTER>;
 
 } // namespace
 
@@ -149,7 +153,7 @@ TEST_F(Blocks, DelayLagStartsAtItsInputAndStaysThere)
     EXPECT_EQ(d.out, 42.5);
     for (int k = 0; k < 35; ++k)
         ASSERT_EQ(d.Step(42.5), 42.5) << k;
-    for (double h : d.b.history)
+    for (double h : d.b.H)
         EXPECT_EQ(h, 42.5);
 }
 
@@ -161,13 +165,13 @@ TEST_F(Blocks, SaveAndRestoreGiveBackValueAndHistoryExactly)
         d.Step(std::sin(k));
     d.b.Calc(SubrPhase::Save);
     double history[BlockHistory];
-    std::memcpy(history, d.b.history, sizeof history);
-    const double value = d.b.value;
+    std::memcpy(history, d.b.H, sizeof history);
+    const double value = d.b.X;
     for (int k = 0; k < 50; ++k)
         d.Step(100.0 + k);
     d.b.Calc(SubrPhase::Restore);
-    EXPECT_EQ(std::memcmp(d.b.history, history, sizeof history), 0);
-    EXPECT_EQ(d.b.value, value);
+    EXPECT_EQ(std::memcmp(d.b.H, history, sizeof history), 0);
+    EXPECT_EQ(d.b.X, value);
     // The output is written at the next step, from the restored state.
     const double a = LagPole(2.0);
     EXPECT_DOUBLE_EQ(d.Step(7.0), (1 - a) * history[2] + a * value);
@@ -178,7 +182,7 @@ TEST_F(Blocks, SaveAndRestoreGiveBackValueAndHistoryExactly)
     e.b.Calc(SubrPhase::Init | SubrPhase::Save);
     e.Step(9.0);
     e.b.Calc(SubrPhase::Restore);
-    EXPECT_EQ(e.b.value, 5.0);
+    EXPECT_EQ(e.b.X, 5.0);
     EXPECT_EQ(e.Step(5.0), 5.0);
 }
 
@@ -188,7 +192,7 @@ TEST_F(Blocks, ANewBlendStartsTheDelayLagFromItsCurrentInput)
     DelayLag d(5.0, 8);
     d.b.newBlend = &newBlend;
     d.b.Calc(SubrPhase::Init);
-    EXPECT_EQ(d.Step(10.0), d.b.value);
+    EXPECT_EQ(d.Step(10.0), d.b.X);
     EXPECT_LT(d.out, 1.0) << "the step is still in the dead time";
     newBlend = 1;
     EXPECT_EQ(d.Step(10.0), 10.0);
@@ -215,7 +219,7 @@ TEST_F(Blocks, AnUnconnectedDelayLagLogsAtInitAndLeavesItsOutput)
 TEST_F(Blocks, DelaysBeyondTheHistoryAreClampedAndSaidOnce)
 {
     sys.SetN(9);
-    // The delay-lag block reads history[Delay]: 0..29.
+    // The delay-lag block reads H[Delay]: 0..29.
     DelayLag d(0.0, 45);
     d.b.SetBlockName("Hdr");
     d.b.Calc(SubrPhase::Init);
@@ -228,18 +232,11 @@ TEST_F(Blocks, DelaysBeyondTheHistoryAreClampedAndSaidOnce)
                              "9: Model Hdr Delay -3 outside 0..29, used as 0\n");
 
     // The single-input blocks read samples d and d + 1: 0..28.
-    PROPFILTER f;
-    double in = 0, out = 0;
-    f.input = &in;
-    f.output = &out;
-    f.Delay = 100;
-    f.Calc(SubrPhase::Init);
+    PropFilter f(0.0, 100);
+    f.b.Calc(SubrPhase::Init);
     sys.SetN(10);
-    for (int k = 1; k <= 30; ++k) {
-        in = k;
-        f.Calc(SubrPhase::Step);
-        ASSERT_NEAR(out, k > 28 ? k - 28 : 0.0, 1e-6) << k;
-    }
+    for (int k = 1; k <= 30; ++k)
+        ASSERT_NEAR(f.Step(k), k > 28 ? k - 28 : 0.0, 1e-6) << k;
     EXPECT_NE(dir.LogText().find("9: PropFilter PROPFILTER Delay 100 outside 0..28, used as 28\n"), std::string::npos);
 }
 
@@ -335,17 +332,11 @@ TEST_F(Blocks, TheStartUpWindowReinitialisesAndStepsNothing)
     EXPECT_EQ(s.b.H[29], 50.0) << "re-initialised from the input at step 5";
     EXPECT_NEAR(s.Step(sys, 6, 60.0), 10.0, 1e-6);
 
-    PROPFILTER f;
-    double in = 0, out = 0;
-    f.input = &in;
-    f.output = &out;
-    f.Lag = 10.0;
-    f.Calc(SubrPhase::Init);
+    PropFilter f(10.0, 0);
+    f.b.Calc(SubrPhase::Init);
     for (int n = 1; n <= StartupSteps; ++n) {
         sys.SetN(n);
-        in = 3.0 * n;
-        f.Calc(SubrPhase::Step);
-        EXPECT_EQ(out, in) << n;
+        EXPECT_EQ(f.Step(3.0 * n), 3.0 * n) << n;
     }
 }
 
@@ -376,43 +367,32 @@ TEST_F(Blocks, UnboundCellsAreLoggedUntilTheWindowEnds)
 
 TEST_F(Blocks, PropFilterCopiesOrLagsItsDelayedInput)
 {
-    double in = 4.0, out = 0.0;
-    PROPFILTER copy;
-    copy.input = &in;
-    copy.output = &out;
-    copy.Calc(SubrPhase::Init);
-    EXPECT_EQ(out, 4.0);
+    PropFilter copy(0.0, 0);
+    copy.in = 4.0;
+    copy.b.Calc(SubrPhase::Init);
+    EXPECT_EQ(copy.out, 4.0);
     for (int k = 1; k <= 5; ++k) {
         sys.SetN(10 + k);
-        in = k * k;
-        copy.Calc(SubrPhase::Step);
-        EXPECT_NEAR(out, in, 1e-6);
+        EXPECT_NEAR(copy.Step(k * k), k * k, 1e-6);
     }
 
     // Lag 1 min, Delay 1: y_k = 1 - (1/3)^(k-1) for a unit step at step 1.
-    PROPFILTER lag;
-    in = 0.0;
-    lag.input = &in;
-    lag.output = &out;
-    lag.Lag = 1.0;
-    lag.Delay = 1;
-    lag.Calc(SubrPhase::Init);
-    in = 1.0;
+    PropFilter lag(1.0, 1);
+    lag.b.Calc(SubrPhase::Init);
     for (int k = 1; k <= 10; ++k) {
         sys.SetN(20 + k);
-        lag.Calc(SubrPhase::Step);
-        ASSERT_NEAR(out, 1.0 - std::pow(1.0 / 3.0, k - 1), 1e-12) << k;
+        ASSERT_NEAR(lag.Step(1.0), 1.0 - std::pow(1.0 / 3.0, k - 1), 1e-12) << k;
     }
 
     // The network's re-initialisation on the update phase.
-    in = 9.0;
-    lag.Calc(SubrPhase::Updt);
-    EXPECT_NE(out, 9.0);
+    lag.in = 9.0;
+    lag.b.Calc(SubrPhase::Updt);
+    EXPECT_NE(lag.out, 9.0);
     NetworkReInit = 1;
-    lag.Calc(SubrPhase::Updt);
+    lag.b.Calc(SubrPhase::Updt);
     NetworkReInit = 0;
-    EXPECT_EQ(out, 9.0);
-    EXPECT_EQ(lag.X, 9.0);
+    EXPECT_EQ(lag.out, 9.0);
+    EXPECT_EQ(lag.b.X, 9.0);
 }
 
 // ---- All blocks ----
@@ -452,8 +432,8 @@ TEST_F(Blocks, RestoreUndoesEveryStepSinceTheSave)
          }},
         {"DELAYLAGMODEL", dl,
          [dl] {
-             std::vector<double> v(dl->history, dl->history + BlockHistory);
-             v.push_back(dl->value);
+             std::vector<double> v(dl->H, dl->H + BlockHistory);
+             v.push_back(dl->X);
              return v;
          }},
     };
