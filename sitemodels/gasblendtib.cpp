@@ -1,6 +1,7 @@
 #include "gasblendtib.h"
 
 #include "mssg.h"
+#include "svr.h"
 
 #include <cmath>
 #include <string>
@@ -101,27 +102,62 @@ void GasBlendTiBModl::Subr(int phase)
     }
     if (phase & SubrPhase::Restore)
         RestoreState();
-    if (phase & SubrPhase::Step)
+    if (phase & SubrPhase::Step) {
+        // The base steps once per step of the window, in order.
+        ++windowStep;
         Compute();
+        if (!IsProcess())
+            for (int i : Outputs)
+                if (Bad[i])
+                    badSamples.push_back({windowStep, i});
+    }
     if (phase & SubrPhase::Save)
         SaveState();
 }
 
-int GasBlendTiBModl::Calc(int flags)
+template <class F>
+void GasBlendTiBModl::EachLink(F&& f)
 {
-    const int result = SiteModl::Calc(flags);
-    if (!(flags & CalcFlag::ReadInputs))
-        return result;
     for (node* c = First(); c; c = c->Next()) {
         auto* link = dynamic_cast<SubrXvr*>(c);
         if (!link || !link->xvr || !link->Data || link->Slct != 0)
             continue;
         const long long i = link->Data - State;
-        if (i >= 0 && i < Count && Bad[i]) {
+        if (i >= 0 && i < Count)
+            f(int(i), *link->xvr, *link->Data);
+    }
+}
+
+int GasBlendTiBModl::Calc(int flags)
+{
+    windowStep = CalcWinStart;
+    badSamples.clear();
+    const int result = SiteModl::Calc(flags);
+    if ((flags & CalcFlag::ReadInputs) && IsProcess()) {
+        EachLink([this](int i, Xvr& v, double value) {
+            if (!Bad[i])
+                return;
             smpl s;
-            s.Set(*link->Data, 0);
-            link->xvr->StoreMeas(s);
-        }
+            s.Set(value, 0);
+            v.StoreMeas(s);
+        });
+    }
+    // The model put the kept values as good: they become bad at their step
+    // (the measurements of estimated variables, the model values of two-way
+    // variables).
+    for (const BadSample& b : badSamples) {
+        const int k = int(b.step);
+        EachLink([&b, k](int i, Xvr& v, double) {
+            if (i != b.item)
+                return;
+            auto* svr = dynamic_cast<Svr*>(&v);
+            bffr* buffer = v.IsKind(XvrKind::Evr) ? &v.Meas : svr ? &svr->ModelValue : nullptr;
+            if (!buffer)
+                return;
+            smpl s = (*buffer)(k);
+            s.status &= ~1;
+            buffer->put(k, s);
+        });
     }
     return result;
 }

@@ -6,6 +6,8 @@
 
 #include "sitemodl.h"
 
+#include <vector>
+
 class GasBlendTiBModl : public SiteModlOf<GasBlendTiBModl> {
 public:
     static constexpr const char* ModlKeyword = "GasBlendTiBModl:";
@@ -20,13 +22,16 @@ public:
 
     GasBlendTiBModl();
 
-    // The base's phases; then, after the values went to the variables of a
-    // process (0x80), the outputs that are not numbers are stored as bad.
+    // The base's phases; then the outputs that were not numbers are stored
+    // as bad samples of their variables: by the process after its values
+    // went to the variables (0x80), by the model at each step of the
+    // calculation window where it put them (0x20: estimated variables'
+    // measurements, two-way variables' model values).
     int Calc(int flags) override;
 
     // An output that would not be a number (a mixture over a zero flow)
     // keeps its previous value and is marked here until it is a number
-    // again; it is reported when it becomes one.
+    // again; it is reported when it becomes bad.
     bool Bad[Count] = {};
 
 protected:
@@ -34,6 +39,18 @@ protected:
 
 private:
     void Compute();
+    // f(element, variable, value) for every link bound to an element.
+    template <class F>
+    void EachLink(F&& f);
+
+    // The window step the model computes (0x20), and the steps and
+    // elements that were bad in it.
+    long long windowStep = 0;
+    struct BadSample {
+        long long step;
+        int item;
+    };
+    std::vector<BadSample> badSamples;
 };
 
 using GasBlendTiBProc = SiteProc<GasBlendTiBModl>;

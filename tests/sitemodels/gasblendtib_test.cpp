@@ -173,3 +173,31 @@ TEST_F(GasBlend, AMixtureOverAZeroFlowIsReportedAndKeptAsBad)
     for (int i = 1; i < G::Count; ++i)
         EXPECT_TRUE(std::isfinite(p->State[i])) << i;
 }
+
+TEST_F(GasBlend, TheModelMarksItsKeptValuesBadAtTheirStep)
+{
+    Start("DmmyAppl: a\nNhist= 20\nTvr: FC6125\nTvr: FC6317\nEvr: InjectionC3P\nEvr: ExportC3P\n"
+          "GasBlendTiBModl: blend\nSubrXvr: FC6125\nSubrXvr: FC6317\nSubrXvr: InjectionC3P\nSubrXvr: ExportC3P\n");
+    auto* m = Modl<G>();
+    ASSERT_NE(m, nullptr);
+    const Blend b(2);
+    // No injection at the current step, injection again after it.
+    SetMeas("FC6125", 0);
+    SetMeas("FC6317", 0);
+    for (int k = N() + 1; k <= N() + 2; ++k) {
+        SetMeas("FC6125", 2, k);
+        SetMeas("FC6317", 8, k);
+    }
+    HistoryPass(m);
+    EXPECT_NEAR(Meas("InjectionC3P").value, b.injC3P, 1e-12);
+    EXPECT_EQ(Meas("InjectionC3P").status & 1, 0);
+    EXPECT_EQ(Meas("ExportC3P").status & 1, 1);
+    EXPECT_NE(h.Log().find(": Model blend: InjectionC3P, InjectionCO2 not a number (zero flow)"), std::string::npos);
+
+    PredictionPass(m, 2);
+    for (int k = N() + 1; k <= N() + 2; ++k) {
+        EXPECT_NEAR(Meas("InjectionC3P", k).value, b.injC3P, 1e-12) << k;
+        EXPECT_EQ(Meas("InjectionC3P", k).status & 1, 1) << k;
+    }
+    EXPECT_EQ(Meas("InjectionC3P").status & 1, 0) << "the history stays";
+}
