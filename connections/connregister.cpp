@@ -2,7 +2,10 @@
 // call here.
 #include "connregister.h"
 
+#include "fdtaproc.h"
+#include "noisproc.h"
 #include "remotetcip.h"
+#include "vdtaproc.h"
 #include "vopclinks.h"
 #include "vopcproc.h"
 
@@ -11,4 +14,9 @@ void RegisterConnectionClasses()
     VopcProc::Register();
     RegisterVopcLinks();
     RemoteTcip::Register();
+    FdtaProc::Register();
+    VdtaProc::Register();
+    VdtaXvr::Register();
+    NoisProc::Register();
+    NoisXvr::Register();
 }

@@ -1,12 +1,47 @@
-// Generators of test signals added to measurements. The white-noise
-// generator draws from the process-wide generator (random15.h): a generator
-// that starts reseeds it for every user of the process.
+// Generators of test signals added to measurements (NoisXvr) and to the
+// simulator's controller outputs. Each is a plain record whose fields are
+// its configuration keywords; Calc gives its value at step n for a step of
+// ts seconds and keeps its state between steps. The white-noise generators
+// draw from the process-wide generator (random15.h): a generator that starts
+// reseeds it for every user of the process.
 //
 //   NoisWite noise;            // off, not started, amplitude 0
 //   noise.Wite = 1;            // "Wite= ON"
 //   noise.WiteMaxA = 0.5f;     // "WiteMaxA="
 //   float v = noise.Calc(N);   // uniform in [-0.5, 0.5]
+//
+// A switched generator (all but the bias) has an on-word and a start step:
+// the step at which it was first evaluated while on, -1 while off. Off, it
+// gives 0 (the filter passes its input) and forgets its start; its other
+// state (ramp value, integrated sum, filter state) is kept, so switching on
+// again continues from it.
 #pragma once
+
+// Sine (on-word 1) or square wave (2) of amplitude SineA and period SineT
+// minutes (at least one minute), starting at phase 0.
+struct NoisSine {
+    int Sine = 0;
+    int SineNon = -1;
+    float SineT = 1.0f;
+    float SineA = 0.0f;
+    float Calc(int n, float ts);
+};
+
+// A constant.
+struct NoisBias {
+    float BiasA = 0.0f;
+    float Calc(int, float) const { return BiasA; }
+};
+
+// A ramp of RampR per minute, held within -RampMaxA..RampMaxA.
+struct NoisRamp {
+    int Ramp = 0;
+    int RampNon = -1;
+    float RampA = 0.0f;
+    float RampR = 0.0f;
+    float RampMaxA = 0.0f;
+    float Calc(int n, float ts);
+};
 
 // White noise of amplitude WiteMaxA.
 struct NoisWite {
@@ -19,6 +54,28 @@ struct NoisWite {
     // generator with (37 n) AND 0x7fff and stores n as the start; the
     // amplitude is made positive (stored) and the value, uniform in
     // [-WiteMaxA, WiteMaxA], is kept in WiteA. When off: 0, and the start
-    // is forgotten.
-    float Calc(int n);
+    // is forgotten. The step length plays no part.
+    float Calc(int n, float ts = 0.0f);
+};
+
+// Integrated white noise: the sum of white-noise increments of amplitude
+// IwiteMaxA (the last increment in IwiteA).
+struct NoisIwite {
+    int Iwite = 0;
+    int IwiteNon = -1;
+    float IwiteA = 0.0f;
+    float IwiteMaxA = 0.0f;
+    float IwiteSum = 0.0f;
+    float Calc(int n, float ts);
+};
+
+// First-order filter of time constant FiltT1 minutes; FiltA is its state.
+struct NoisFilt {
+    int Filt = 0;
+    int FiltNon = -1;
+    float FiltA = 0.0f;
+    float FiltT1 = 0.0f;
+    // The filtered value of u at step n; the first call after switching on
+    // starts the filter at u.
+    float Calc(int n, float ts, float u);
 };

@@ -50,7 +50,7 @@ void FillSystems(int count, char** names)
     }
     for (int i = 0; i < SharedSlotRecord::SharedValues; ++i) {
         SharedSlot.values[i] = 0.0f;
-        SharedSlot.owners[i] = nullptr;
+        SharedSlot.keys[i][0] = '\0';
     }
 }
 

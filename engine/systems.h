@@ -18,13 +18,17 @@ struct SystemSlot {
 };
 
 // The record every call goes through: an entry of the table is copied in
-// before the call and back after it. The shared values and their owners
+// before the call and back after it. The shared values and their keys
 // belong to no one system: the shared data table processes of all systems
-// of the process exchange values through them.
+// of the process exchange values through them. A slot is taken by the first
+// link that asks for a key no slot holds yet and keeps that key for the
+// life of the process (an empty key: a free slot); the key is held as text,
+// so a slot never refers to a link, whose system may be closed.
 struct SharedSlotRecord : SystemSlot {
     static constexpr int SharedValues = 100;
+    static constexpr int KeySize = 16; // keys of at most 15 characters
     float values[SharedValues] = {};
-    node* owners[SharedValues] = {};
+    char keys[SharedValues][KeySize] = {};
 };
 
 // The system table: entry k runs the configuration named by argument k+1.
@@ -39,7 +43,7 @@ extern SystemSlot* CurSlot;
 
 // Fills the table from the configuration names (the first MaxSystems of
 // count; the rest of the table empty), with no system created yet, and
-// clears the shared values and owners.
+// clears the shared values and keys.
 void FillSystems(int count, char** names);
 
 // One pass of the scheduler over the table, in table order: a named entry

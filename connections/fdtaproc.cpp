@@ -1,0 +1,499 @@
+#include "fdtaproc.h"
+
+#include "appl.h"
+#include "cnfg.h"
+#include "globals.h"
+#include "logfile.h"
+#include "mainformhooks.h"
+#include "mssg.h"
+#include "parm.h"
+#include "xvr.h"
+
+#include "cvr.h"
+#include "mvr.h"
+#include "svr.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// ---- Setters
+
+// Puts (value, good) into a history at N: the measurement, the base case,
+// the nominal value, the model value.
+class FdtaColPut : public FdtaCol {
+public:
+    FdtaColPut(Xvr* var, int column, bffr* history, const char* target)
+        : FdtaCol(var, column), history_(history), target_(target)
+    {
+    }
+    bool Set(double value) override
+    {
+        if (history_->HasData()) {
+            smpl s;
+            s.Set(value, 1);
+            history_->putt(s);
+        }
+        return true;
+    }
+    const char* Target() const override { return target_; }
+
+private:
+    bffr* history_;
+    const char* target_;
+};
+
+// Puts the history's current sample with its value replaced (status kept):
+// the limits, the ideal value, the set point.
+class FdtaColValue : public FdtaCol {
+public:
+    FdtaColValue(Xvr* var, int column, bffr* history, const char* target)
+        : FdtaCol(var, column), history_(history), target_(target)
+    {
+    }
+    bool Set(double value) override
+    {
+        if (history_->HasData()) {
+            smpl s = history_->Now();
+            s.value = value;
+            history_->putt(s);
+        }
+        return true;
+    }
+    const char* Target() const override { return target_; }
+
+private:
+    bffr* history_;
+    const char* target_;
+};
+
+// The measurement's status word; 1.0 changes nothing.
+class FdtaColState : public FdtaCol {
+public:
+    using FdtaCol::FdtaCol;
+    bool Set(double value) override
+    {
+        if (value == 1.0)
+            return true;
+        if (!(value > double(INT_MIN) - 1.0 && value < double(INT_MAX) + 1.0))
+            return false;
+        if (Var->Meas.HasData()) {
+            smpl s = Var->Meas.Now();
+            s.status = int(value); // truncated
+            Var->Meas.putt(s);
+        }
+        return true;
+    }
+    const char* Target() const override { return "STATE"; }
+};
+
+// "Mode=": STOPPED 0, TRACKING 1 or ACTIVE 3 (truncated).
+class FdtaColMode : public FdtaCol {
+public:
+    using FdtaCol::FdtaCol;
+    bool Set(double value) override
+    {
+        const double mode = std::trunc(value);
+        if (mode != XvrMode::STOPPED && mode != XvrMode::TRACKING && mode != XvrMode::ACTIVE)
+            return false;
+        Var->Mode = int(mode);
+        return true;
+    }
+    const char* Target() const override { return "MODE"; }
+};
+
+// The final status is the application's: the column is read and not used.
+class FdtaColFs : public FdtaCol {
+public:
+    using FdtaCol::FdtaCol;
+    bool Set(double) override { return true; }
+    const char* Target() const override { return "FS"; }
+};
+
+// The setter of a field column, or null when the field does not apply to
+// the variable's kind (or the text names no field).
+std::unique_ptr<FdtaCol> FieldSetter(Xvr* var, int n, const std::string& field)
+{
+    if (field == "HI")
+        return std::make_unique<FdtaColValue>(var, n, &var->High, "HI");
+    if (field == "LO")
+        return std::make_unique<FdtaColValue>(var, n, &var->Low, "LO");
+    if (field == "STATE")
+        return std::make_unique<FdtaColState>(var, n);
+    if (field == "MODE")
+        return std::make_unique<FdtaColMode>(var, n);
+    if (field == "FS")
+        return std::make_unique<FdtaColFs>(var, n);
+    if (field == "IV") {
+        auto* mvr = var->IsKind(XvrKind::Mvr) ? dynamic_cast<Mvr*>(var) : nullptr;
+        return mvr ? std::make_unique<FdtaColValue>(var, n, &mvr->Iv, "IV") : nullptr;
+    }
+    if (field == "SP" || field == "NV") {
+        auto* cvr = var->IsKind(XvrKind::Cvr) ? dynamic_cast<Cvr*>(var) : nullptr;
+        if (!cvr)
+            return nullptr;
+        if (field == "SP")
+            return std::make_unique<FdtaColValue>(var, n, &cvr->SetPnt, "SP");
+        return std::make_unique<FdtaColPut>(var, n, &cvr->NomVal, "NV");
+    }
+    if (field == "ModelValue") {
+        auto* svr = var->IsKind(XvrKind::Svr) ? dynamic_cast<Svr*>(var) : nullptr;
+        return svr ? std::make_unique<FdtaColPut>(var, n, &svr->ModelValue, "ModelValue") : nullptr;
+    }
+    return nullptr;
+}
+
+bool IsField(const std::string& text)
+{
+    static const char* const fields[] = {"HI", "LO", "STATE", "MODE", "FS", "IV", "SP", "NV", "ModelValue"};
+    for (const char* f : fields)
+        if (text == f)
+            return true;
+    return false;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string Trimmed(const std::string& text)
+{
+    size_t a = 0, b = text.size();
+    while (a < b && IsBlank(text[a]))
+        ++a;
+    while (b > a && IsBlank(text[b - 1]))
+        --b;
+    return text.substr(a, b - a);
+}
+
+// A number of the data: the whole word, finite and within the range the
+// histories hold.
+bool ReadNumber(const std::string& word, double* value)
+{
+    const char* begin = word.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(begin, &end);
+    if (end == begin || *end || errno == ERANGE || !std::isfinite(v) || std::fabs(v) > double(FLT_MAX))
+        return false;
+    *value = v;
+    return true;
+}
+
+} // namespace
+
+// ---- FdtaProc
+
+FdtaProc::FdtaProc(const char* name)
+{
+    kind = Kind::ProcessConnection | 0x0e;
+    if (name)
+        SetName(name);
+}
+
+FdtaProc::~FdtaProc() { Close(); }
+
+node* FdtaProc::DefKeyword(node* obj)
+{
+    // Connections belong to the system: after an application's header the
+    // reader has no list for them.
+    node* const owner = CurAppl ? nullptr : (CurSystem ? CurSystem->procs : nullptr);
+    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "FdtaProc:", owner,
+                      &FdtaProc::Create);
+}
+
+node* FdtaProc::Create() { return new FdtaProc; }
+
+void FdtaProc::Register() { static CnfgRegistrar registrar(&FdtaProc::DefKeyword); }
+
+int FdtaProc::Keywords()
+{
+    DefKeyword(this);
+    cell::Keywords();
+    ParmCstr(ParmUse::ReadWrite, ParmAttr::Send | ParmAttr::State, 0x0f, "Separator=", &Separator);
+    ParmEnum(ParmUse::ReadWrite, 0, 0x0f, "Mode=", &Mode, "BaseCase", BaseCase, "Playback", Playback);
+    return 0;
+}
+
+std::string FdtaProc::ColumnPattern(const std::string& separator)
+{
+    // The separator is outside input (configuration text, link values): it
+    // is matched as text, never as a pattern.
+    const QString sep = QRegularExpression::escape(QString::fromLatin1(separator.empty() ? "." : separator.c_str()));
+    return QStringLiteral("Col_([0-9]+)=\\s*(\\w+(?:%1)?\\w*)").arg(sep).toLatin1().toStdString();
+}
+
+int FdtaProc::Calc(int flags)
+{
+    if (flags & CalcFlag::Init)
+        Open();
+    if ((flags & CalcFlag::ReadInputs) && CurN() != 0 && ready)
+        ApplyRow();
+    return 0;
+}
+
+void FdtaProc::Close()
+{
+    Columns.clear();
+    Block.clear();
+    if (file.is_open())
+        file.close();
+    ready = false;
+    ColumnCount = 0;
+    RowIndex = -1;
+    BlockEnd = 0;
+    lineLoaded = false;
+}
+
+void FdtaProc::Open()
+{
+    Close();
+    // Configurations name files with either separator.
+    std::string path = RawName() ? RawName() : "";
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    file.open(path, std::ios::in | std::ios::binary);
+    if (!file.is_open()) {
+        PostMsg(1, this, (std::string("Cannot open FdtaProc file ") + Name()).c_str());
+        return;
+    }
+    if (!Separator.Text()[0])
+        Separator.Set(".");
+    std::map<long long, HeaderColumn> columns;
+    if (!ReadHeader(columns))
+        return;
+    if (ColumnCount == 0) {
+        LogPrintf("** FdtaProc %s: no column lines in the header, nothing is played **\n", Name());
+        PostMsg(1, this, (std::string("No columns in FdtaProc file ") + Name()).c_str());
+        return;
+    }
+    MakeSetters(columns);
+    Block.assign(size_t(BlockRows) * size_t(ColumnCount), 0.0);
+    reports = 0;
+    ready = true;
+}
+
+bool FdtaProc::ReadHeader(std::map<long long, HeaderColumn>& columns)
+{
+    const QRegularExpression pattern(QString::fromLatin1(ColumnPattern(Separator.Text()).c_str()),
+                                     QRegularExpression::UseUnicodePropertiesOption);
+    std::string text;
+    long number = 0;
+    for (;;) {
+        const std::streampos start = file.tellg();
+        if (!std::getline(file, text)) {
+            // Only header lines: no data.
+            file.clear();
+            file.seekg(0, std::ios::end);
+            DataStart = file.tellg();
+            dataStartLine = number + 1;
+            break;
+        }
+        ++number;
+        std::string t = Trimmed(text);
+        if (t.empty())
+            continue;
+        const bool comment = t.compare(0, 2, "//") == 0;
+        if (comment) {
+            for (size_t at; (at = t.find("//")) != std::string::npos;)
+                t.erase(at, 2);
+        }
+        // Latin-1: every byte is one character and comes back unchanged.
+        const QRegularExpressionMatch m = pattern.match(QString::fromLatin1(t.data(), int(t.size())));
+        if (!m.hasMatch()) {
+            if (comment)
+                continue;
+            // The first data line.
+            file.clear();
+            file.seekg(start);
+            DataStart = start;
+            dataStartLine = number;
+            break;
+        }
+        ++ColumnCount;
+        bool ok = false;
+        long long n = m.captured(1).toLongLong(&ok);
+        if (!ok)
+            n = LLONG_MAX; // beyond every row
+        HeaderColumn& c = columns[n];
+        c.text = m.captured(2).toLatin1().toStdString();
+        c.commented = comment;
+        c.line = int(number);
+    }
+    if (DataStart == std::streampos(-1) || !file) {
+        LogPrintf("** FdtaProc %s: the file cannot be read **\n", Name());
+        return false;
+    }
+    lineNo = dataStartLine - 1;
+    return true;
+}
+
+void FdtaProc::MakeSetters(const std::map<long long, HeaderColumn>& columns)
+{
+    Appl* const root = CurSystem;
+    const std::string sep = Separator.Text();
+    for (const auto& entry : columns) {
+        const HeaderColumn& c = entry.second;
+        if (entry.first < 1 || entry.first > ColumnCount) {
+            LogPrintf("** FdtaProc %s: line %d: column %s of %s is not one of the %d columns of a row, not used **\n",
+                      Name(), c.line, entry.first == LLONG_MAX ? "(too large)" : std::to_string(entry.first).c_str(),
+                      c.text.c_str(), ColumnCount);
+            continue;
+        }
+        if (c.commented)
+            continue;
+        const int n = int(entry.first);
+        // A field column: the text after the last separator names a field;
+        // the variable is the text before the first separator.
+        const size_t last = c.text.rfind(sep);
+        const bool field = last != std::string::npos && IsField(c.text.substr(last + sep.size()));
+        const std::string name = field ? c.text.substr(0, c.text.find(sep)) : c.text;
+        if (field && Mode == BaseCase)
+            continue;
+        auto* var = root ? dynamic_cast<Xvr*>(root->FindXvr(name.c_str())) : nullptr;
+        if (!var)
+            continue;
+        std::unique_ptr<FdtaCol> setter;
+        if (field)
+            setter = FieldSetter(var, n, c.text.substr(last + sep.size()));
+        else if (Mode == BaseCase)
+            setter = std::make_unique<FdtaColPut>(var, n, &var->BaseCase, "base case");
+        else
+            setter = std::make_unique<FdtaColPut>(var, n, &var->Meas, "measurement");
+        if (setter)
+            Columns.push_back(std::move(setter));
+    }
+}
+
+void FdtaProc::Report(const std::string& text)
+{
+    ++reports;
+    if (reports <= MaxReports)
+        LogPrintf("** FdtaProc %s: %s **\n", Name(), text.c_str());
+    if (reports == 1)
+        PostMsg(2, this, (std::string("Bad data in FdtaProc file ") + Name() + ", see the log").c_str());
+    if (reports == MaxReports)
+        LogPrintf("** FdtaProc %s: further errors of this pass through the file are not reported **\n", Name());
+}
+
+void FdtaProc::ApplyRow()
+{
+    if (RowIndex < 0 || RowIndex >= BlockEnd) {
+        // A block that was not filled held the last rows of the file.
+        const bool used = RowIndex >= 0 && BlockEnd < BlockRows;
+        if (!used)
+            ReadBlock();
+        if (used || BlockEnd == 0) {
+            // Every row has been applied: stop the run, and start again from
+            // the first row at the next run.
+            if (CurMainForm)
+                CurMainForm->stopRun();
+            LogPrintf("FdtaProc %s: end of the data at step %d, run stopped, file rewound\n", Name(), CurN());
+            Rewind();
+            return;
+        }
+    }
+    const double* row = &Block[size_t(RowIndex) * size_t(ColumnCount)];
+    for (const auto& c : Columns)
+        if (!c->Set(row[c->Column - 1]))
+            Report("step " + std::to_string(CurN()) + ": " + std::to_string(row[c->Column - 1]) + " in column " +
+                   std::to_string(c->Column) + " is no " + c->Target() + " of " + c->Var->Name() + ", not set");
+    ++RowIndex;
+}
+
+void FdtaProc::ReadBlock()
+{
+    BlockEnd = 0;
+    RowIndex = 0;
+    while (BlockEnd < BlockRows) {
+        const int r = ReadRow(&Block[size_t(BlockEnd) * size_t(ColumnCount)]);
+        if (r < 0)
+            break;
+        if (r > 0)
+            ++BlockEnd;
+    }
+}
+
+void FdtaProc::Rewind()
+{
+    file.clear();
+    file.seekg(DataStart);
+    lineNo = dataStartLine - 1;
+    lineLoaded = false;
+    RowIndex = -1;
+    BlockEnd = 0;
+    reports = 0;
+}
+
+bool FdtaProc::NextWord(std::string& word)
+{
+    for (;;) {
+        if (lineLoaded) {
+            while (linePos < line.size() && IsBlank(line[linePos]))
+                ++linePos;
+            if (linePos < line.size()) {
+                const size_t start = linePos;
+                while (linePos < line.size() && !IsBlank(line[linePos]))
+                    ++linePos;
+                word.assign(line, start, linePos - start);
+                return true;
+            }
+        }
+        if (!std::getline(file, line)) {
+            lineLoaded = false;
+            return false;
+        }
+        ++lineNo;
+        linePos = 0;
+        lineLoaded = true;
+    }
+}
+
+bool FdtaProc::LineHasMore()
+{
+    if (!lineLoaded)
+        return false;
+    while (linePos < line.size() && IsBlank(line[linePos]))
+        ++linePos;
+    return linePos < line.size();
+}
+
+int FdtaProc::ReadRow(double* row)
+{
+    // A row begins on a new line.
+    lineLoaded = false;
+    std::string word;
+    long first = 0;
+    for (int i = 0; i < ColumnCount; ++i) {
+        if (!NextWord(word)) {
+            if (i > 0)
+                Report("line " + std::to_string(first) + ": the last row holds " + std::to_string(i) + " of the " +
+                       std::to_string(ColumnCount) + " numbers of a row, not used");
+            return -1;
+        }
+        if (i == 0)
+            first = lineNo;
+        if (!ReadNumber(word, &row[i])) {
+            Report("line " + std::to_string(lineNo) + ": \"" + word.substr(0, 40) + "\" is not a number, row skipped");
+            return 0;
+        }
+    }
+    if (LineHasMore()) {
+        Report(first == lineNo ? "line " + std::to_string(lineNo) + " holds more than the " +
+                                     std::to_string(ColumnCount) + " numbers of a row, row skipped"
+                               : "lines " + std::to_string(first) + " to " + std::to_string(lineNo) +
+                                     " do not hold rows of " + std::to_string(ColumnCount) + " numbers, row skipped");
+        return 0;
+    }
+    return 1;
+}

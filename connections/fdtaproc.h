@@ -1,0 +1,121 @@
+// Data-file playback: a "FdtaProc:" process connection plays a recorded
+// column file into the variables, one row per step, in place of plant
+// values. The object's name is the file's path.
+//
+//   FdtaProc: "column_1.dta"  Mode= Playback
+//
+// The file starts with a header of column lines, as the data logs and saved
+// histories of the system write them:
+//
+//   // Mon Dec 14 16:18:40 2026  1797265120
+//      Col_1= N.sample          // Nsample = 1;    % Sample no
+//      Col_2= FI101             // TagFI101 = 2;   % Feed flow
+//      Col_3= FI101.STATE       // TagFI101State = 3;
+//   // Col_4= FIC200            (commented out: still counted, not used)
+//
+//   1 10.5 1 0.3
+//   ...
+//
+// A column names a variable (its measurement, or in "BaseCase" mode its
+// base-case history) or, after the separator ("Separator=", "." by
+// default), one field of it: HI, LO, STATE, MODE, FS, IV, SP, NV or
+// ModelValue ("Playback" mode only). Columns of unknown variables are read
+// and not used. After the header every row holds one number per column
+// line, in column order; a row begins on a new line and may run on over
+// further lines, but a line never holds the end of one row and the start
+// of the next. A row that does not fit (a word that is no number, a line
+// with numbers of two rows) is reported in the log file and skipped, never
+// applied. Once every row has been applied, the next step stops the run
+// (MainFormHooks::stopRun), rewinds the file and applies nothing; the next
+// run plays the file again from its first row. Rows are read 100 at a time.
+#pragma once
+
+#include "basemodl.h"
+#include "cstr.h"
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Xvr;
+class bffr;
+
+// One used column: sets its value into its variable at the current step.
+class FdtaCol {
+public:
+    FdtaCol(Xvr* var, int column) : Var(var), Column(column) {}
+    virtual ~FdtaCol() = default;
+    // False (nothing set) when the value is outside what the target takes.
+    virtual bool Set(double value) = 0;
+    // What the column sets, for messages ("STATE", "measurement", ...).
+    virtual const char* Target() const = 0;
+
+    Xvr* Var;   // not owned
+    int Column; // 1 .. ColumnCount
+};
+
+class FdtaProc : public BaseProc {
+public:
+    static constexpr int BaseCase = 0;
+    static constexpr int Playback = 1;
+    static constexpr int BlockRows = 100;
+    // Errors of one pass through the file reported in the log; further ones
+    // are counted.
+    static constexpr int MaxReports = 20;
+
+    explicit FdtaProc(const char* name = nullptr);
+    ~FdtaProc() override;
+    // 0x1 opens the file and reads its header, 0x80 applies the next row.
+    int Calc(int flags) override;
+    int Keywords() override;
+    static node* DefKeyword(node* obj);
+    static node* Create();
+    static void Register();
+
+    // The column pattern for a separator (an empty one: "."): "Col_", the
+    // column number, "=", optional blanks, a name of word characters,
+    // optionally the separator and further word characters. The separator
+    // is matched as plain text.
+    static std::string ColumnPattern(const std::string& separator);
+
+    int Mode = BaseCase;      // "Mode="
+    cstr Separator;           // "Separator="
+    int ColumnCount = 0;      // column lines of the header = numbers per row
+    int RowIndex = -1;        // row of the block to apply next; -1: none read
+    int BlockEnd = 0;         // rows the block holds
+    std::vector<std::unique_ptr<FdtaCol>> Columns; // in ascending column number
+
+private:
+    struct HeaderColumn {
+        std::string text;
+        bool commented = false;
+        int line = 0;
+    };
+    void Open();
+    void Close();
+    bool ReadHeader(std::map<long long, HeaderColumn>& columns);
+    void MakeSetters(const std::map<long long, HeaderColumn>& columns);
+    void ApplyRow();
+    void ReadBlock();
+    // One row into row; 1 read, 0 skipped (reported), -1 end of the data.
+    int ReadRow(double* row);
+    // The next word of the data, across line ends; false at the end.
+    bool NextWord(std::string& word);
+    // Whether the current line holds more words after the read position.
+    bool LineHasMore();
+    void Rewind();
+    void Report(const std::string& text);
+
+    std::ifstream file;
+    bool ready = false;            // open, header read, columns to read
+    std::streampos DataStart = -1; // the first data line
+    long dataStartLine = 0;
+    std::vector<double> Block;     // BlockRows rows of ColumnCount reals
+    std::string line;              // the data line being read
+    size_t linePos = 0;
+    long lineNo = 0;
+    bool lineLoaded = false;
+    int reports = 0;
+};

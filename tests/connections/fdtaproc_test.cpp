@@ -1,0 +1,268 @@
+// Data-file playback: the header (column lines, comments, fields, the
+// separator), the setters and their order, the two modes, blocks of rows
+// and the end of the data, bad data, and the round trip of a data log
+// written by the system itself.
+#include "connregister.h"
+#include "cvr.h"
+#include "engineharness.h"
+#include "fdtaproc.h"
+#include "mvr.h"
+#include "svr.h"
+#include "xvr.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const Variables = "DmmyAppl: a1\n"
+                              "Nhist= 400\n"
+                              "Npred= 0\n"
+                              "Tvr: TI101\n"
+                              "Tvr: FIC200\n"
+                              "Tvr: T\xd8" "1\n"
+                              "Cvr: C1\n"
+                              "Mvr: M1\n"
+                              "Svr: S1\n";
+
+class Playback : public ::testing::Test {
+protected:
+    Playback() { RegisterConnectionClasses(); }
+
+    // A system "play" with the variables and a FdtaProc on file "data.dta".
+    Appl* Start(const std::string& file, const std::string& settings = "Mode= Playback",
+                const std::string& name = "data.dta")
+    {
+        h.WriteFile(name, file);
+        root = h.Start("System: play\nFdtaProc: " + name + " " + settings + "\n" + Variables);
+        if (root)
+            h.Step(); // N = 0: nothing is applied
+        return root;
+    }
+    Xvr* Var(const char* name) { return dynamic_cast<Xvr*>(root->FindXvr(name)); }
+    smpl Meas(const char* name) { return Var(name)->Meas(root->N); }
+    int Stops() const
+    {
+        int n = 0;
+        for (const std::string& c : h.mainForm.calls)
+            n += c == "stopRun" ? 1 : 0;
+        return n;
+    }
+
+    EngineHarness h;
+    Appl* root = nullptr;
+};
+
+} // namespace
+
+TEST(PlaybackPattern, TheSeparatorIsMatchedAsText)
+{
+    EXPECT_EQ(FdtaProc::ColumnPattern(""), "Col_([0-9]+)=\\s*(\\w+(?:\\.)?\\w*)");
+    EXPECT_EQ(FdtaProc::ColumnPattern("a|b("), "Col_([0-9]+)=\\s*(\\w+(?:a\\|b\\()?\\w*)");
+}
+
+TEST_F(Playback, FieldColumnsAndTheOrderOfTheSetters)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string settings;
+        double value;   // TI101 after the first row
+        int status;     // its status word
+        double baseCase; // TI101's base case (NaN: not written)
+    };
+    const double none = std::nan("");
+    const std::vector<Case> cases = {
+        {"state after the value", "Col_1= TI101\nCol_2= TI101.STATE\n\n5 65\n", "Mode= Playback", 5, 65, none},
+        {"state 1 keeps good", "Col_1= TI101\nCol_2= TI101.STATE\n\n5 1\n", "Mode= Playback", 5, 1, none},
+        {"state first is overwritten", "Col_1= TI101.STATE\nCol_2= TI101\n\n65 5\n", "Mode= Playback", 5, 1, none},
+        {"column order, not line order", "Col_2= TI101\nCol_1= TI101.STATE\n\n65 5\n", "Mode= Playback", 5, 1, none},
+        {"base case ignores fields", "Col_1= TI101\nCol_2= TI101.STATE\n\n5 65\n", "Mode= BaseCase", 0, 0, 5},
+        {"a commented column still counts",
+         "// header\n\nCol_1= TI101\n// Col_2= FIC200  // TagFIC200 = 2;\n  \nCol_3= TI101.STATE\n\n5 99 65\n",
+         "Mode= Playback", 5, 65, none},
+        {"a dotted name that is no field is a plain column", "Col_1= TI101\nCol_2= TI101.High\n\n5 7\n",
+         "Mode= Playback", 5, 1, none},
+        {"another separator", "Col_1= TI101\nCol_2= TI101|STATE\n\n5 65\n", "Mode= Playback Separator= \"|\"", 5,
+         65, none},
+        {"a separator of two characters", "Col_1= TI101\nCol_2= TI101::STATE\n\n5 65\n",
+         "Mode= Playback Separator= \"::\"", 5, 65, none},
+        {"a repeated column number replaces the earlier text",
+         "Col_1= FIC200\nCol_1= TI101\n\n5 0\n", "Mode= Playback", 5, 1, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.Delete(0);
+        ASSERT_NE(Start(c.file, c.settings), nullptr);
+        Xvr* ti = Var("TI101");
+        const double before = ti->Meas(1).value;
+        h.Step();
+        EXPECT_EQ(root->N, 1);
+        if (c.settings.find("BaseCase") != std::string::npos) {
+            EXPECT_EQ(ti->Meas(1).value, before) << "the measurement is not played";
+        } else {
+            EXPECT_EQ(ti->Meas(1).value, c.value);
+            EXPECT_EQ(ti->Meas(1).status, c.status);
+        }
+        if (!std::isnan(c.baseCase)) {
+            EXPECT_EQ(ti->BaseCase(1).value, c.baseCase);
+        }
+        EXPECT_EQ(Var("FIC200")->Meas(1).value, 0.0) << "commented or replaced columns are not used";
+        EXPECT_EQ(h.Log().find("** FdtaProc"), std::string::npos) << h.Log();
+    }
+}
+
+TEST_F(Playback, EveryFieldReachesItsTarget)
+{
+    ASSERT_NE(Start("Col_1= C1.SP\nCol_2= C1.NV\nCol_3= C1.HI\nCol_4= C1.LO\nCol_5= C1.MODE\nCol_6= C1.FS\n"
+                    "Col_7= M1.IV\nCol_8= S1.ModelValue\nCol_9= TI101.IV\nCol_10= T\xd8" "1\n\n"
+                    "50 49 60 40 1 3 7.5 12 99 -3\n"),
+              nullptr);
+    auto* c1 = dynamic_cast<Cvr*>(Var("C1"));
+    auto* m1 = dynamic_cast<Mvr*>(Var("M1"));
+    auto* s1 = dynamic_cast<Svr*>(Var("S1"));
+    ASSERT_TRUE(c1 && m1 && s1);
+    h.Step();
+    EXPECT_EQ(c1->SetPnt(1).value, 50);
+    EXPECT_EQ(c1->NomVal(1).value, 49);
+    EXPECT_EQ(c1->High(1).value, 60);
+    EXPECT_EQ(c1->Low(1).value, 40);
+    EXPECT_EQ(c1->Mode, XvrMode::TRACKING);
+    EXPECT_EQ(m1->Iv(1).value, 7.5);
+    EXPECT_EQ(s1->ModelValue(1).value, 12);
+    EXPECT_EQ(Var("TI101")->Meas(1).value, 0) << "IV of a trend variable does nothing";
+    EXPECT_EQ(Var("T\xd8" "1")->Meas(1).value, -3) << "Latin-1 letters are word characters";
+}
+
+TEST_F(Playback, EveryRowIsAppliedOnceThenTheRunStopsAndTheFileRewinds)
+{
+    for (int rows : {1, 99, 100, 101, 200, 250}) {
+        for (bool finalLineEnd : {true, false}) {
+            SCOPED_TRACE(std::to_string(rows) + (finalLineEnd ? " rows with" : " rows without") + " a final line end");
+            std::string file = "   Col_1= TI101\n\n";
+            for (int i = 1; i <= rows; ++i)
+                file += std::to_string(i) + (i < rows || finalLineEnd ? "\n" : "");
+            h.Delete(0);
+            h.mainForm.calls.clear();
+            ASSERT_NE(Start(file), nullptr);
+            Xvr* ti = Var("TI101");
+            for (int pass = 0; pass < 2; ++pass) {
+                for (int i = 1; i <= rows; ++i) {
+                    h.Step();
+                    ASSERT_EQ(ti->Meas(root->N).value, i) << "pass " << pass << " step " << root->N;
+                }
+                EXPECT_EQ(Stops(), pass);
+                h.Step(); // the end of the data: nothing applied
+                EXPECT_EQ(Stops(), pass + 1);
+                EXPECT_EQ(ti->Meas.n2, root->N - 1) << "no row at the step that stops";
+            }
+        }
+    }
+}
+
+TEST_F(Playback, BadDataIsReportedAndNeverApplied)
+{
+    // Five column lines: rows of five numbers, the fifth without a column.
+    const std::string file = "Col_1= TI101\nCol_2= FIC200\nCol_3= C1.MODE\nCol_4= TI101.STATE\nCol_0= C1\n\n"
+                             "1 10 1 1 0\n"
+                             "2 20 abc 1 0\n"    // a word that is no number
+                             "3 30 1 1 0 77\n"   // one number too many
+                             "4 40 1 0\n"        // one missing: runs on into the next line
+                             "5 50 1 1 0\n"
+                             "6 nan 1 1 0\n"
+                             "7 1e999 1 1 0\n"
+                             "8 80 2 1 0\n"      // no mode 2: the rest of the row is set
+                             "9 90 1 1e20 0\n"   // no status word
+                             "10 100 1 1 0\n"
+                             "11 110\n";         // the last row is incomplete
+    ASSERT_NE(Start(file), nullptr);
+    std::vector<double> played;
+    for (int i = 0; i < 5 && Stops() == 0; ++i) {
+        h.Step();
+        if (Stops() == 0)
+            played.push_back(Meas("TI101").value);
+    }
+    EXPECT_EQ(played, (std::vector<double>{1, 8, 9, 10}));
+    EXPECT_EQ(Stops(), 1);
+    const std::string log = h.Log();
+    for (const char* text : {
+             "line 5: column 0 of C1 is not one of the 5 columns of a row, not used",
+             "line 8: \"abc\" is not a number, row skipped",
+             "line 9 holds more than the 5 numbers of a row, row skipped",
+             "lines 10 to 11 do not hold rows of 5 numbers, row skipped",
+             "line 12: \"nan\" is not a number, row skipped",
+             "line 13: \"1e999\" is not a number, row skipped",
+             "step 2: 2.000000 in column 3 is no MODE of C1, not set",
+             "step 3: 100000000000000000000.000000 in column 4 is no STATE of TI101, not set",
+             "line 17: the last row holds 2 of the 5 numbers of a row, not used",
+         })
+        EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
+    EXPECT_EQ(Var("C1")->Mode, XvrMode::TRACKING);
+    EXPECT_EQ(EngineHarness::Texts(h.Box("play")).back(), "Bad data in FdtaProc file data.dta, see the log");
+}
+
+TEST_F(Playback, AMissingFileIsPostedAndNothingIsPlayed)
+{
+    root = h.Start(std::string("System: play\nFdtaProc: nofile.dta Mode= Playback\n") + Variables);
+    ASSERT_NE(root, nullptr);
+    h.Step(3);
+    EXPECT_EQ(EngineHarness::Texts(h.Box("play")).back(), "Cannot open FdtaProc file nofile.dta");
+    EXPECT_EQ(Stops(), 0);
+}
+
+TEST_F(Playback, AFileWithoutColumnsPlaysNothing)
+{
+    ASSERT_NE(Start("1 2 3\n"), nullptr);
+    h.Step(2);
+    EXPECT_NE(h.Log().find("FdtaProc data.dta: no column lines in the header"), std::string::npos);
+    EXPECT_EQ(Stops(), 0);
+}
+
+TEST_F(Playback, ADataLogOfTheSystemPlaysBackIntoTheSameVariables)
+{
+    // A system logs four steps of a disturbance (state, mode), a two-way
+    // variable (model value) and a trend variable...
+    const std::string vars = "DmmyAppl: a1\nNhist= 50\nNpred= 0\nDvr: FI101\nMode= TRACKING\nSvr: LI201\nTvr: TI104\n";
+    Appl* logger = h.Start("System: plant\n" + vars);
+    ASSERT_NE(logger, nullptr);
+    logger->SysCommand(6); // data logging on
+    std::vector<std::vector<double>> logged;
+    auto* fi = dynamic_cast<Xvr*>(logger->FindXvr("FI101"));
+    auto* li = dynamic_cast<Svr*>(logger->FindXvr("LI201"));
+    auto* ti = dynamic_cast<Xvr*>(logger->FindXvr("TI104"));
+    for (int i = 0; i < 4; ++i) {
+        const int k = logger->N + 1;
+        fi->Meas.put(k, [&] { smpl s; s.Set(10.5 + i, i == 2 ? 0x41 : 1); return s; }());
+        li->Meas.put(k, [&] { smpl s; s.Set(50.25 - i, 1); return s; }());
+        li->ModelValue.put(k, [&] { smpl s; s.Set(49 + 0.5 * i, 1); return s; }());
+        ti->Meas.put(k, [&] { smpl s; s.Set(-1.5 * i, 1); return s; }());
+        fi->Mode = i == 3 ? XvrMode::STOPPED : XvrMode::TRACKING;
+        h.Step();
+        logged.push_back({fi->Meas(k).value, double(fi->Meas(k).status), double(fi->Mode), li->Meas(k).value,
+                          li->ModelValue(k).value, ti->Meas(k).value});
+    }
+    h.Delete(0);
+
+    // ... and another system with the same variables replays the table.
+    Appl* replay = h.Start("System: replay\nFdtaProc: plant_1.dta Mode= Playback\n" + vars, 1);
+    ASSERT_NE(replay, nullptr);
+    h.Step(1, 1);
+    fi = dynamic_cast<Xvr*>(replay->FindXvr("FI101"));
+    li = dynamic_cast<Svr*>(replay->FindXvr("LI201"));
+    ti = dynamic_cast<Xvr*>(replay->FindXvr("TI104"));
+    for (const std::vector<double>& row : logged) {
+        h.Step(1, 1);
+        const int k = replay->N;
+        EXPECT_EQ((std::vector<double>{fi->Meas(k).value, double(fi->Meas(k).status), double(fi->Mode),
+                                       li->Meas(k).value, li->ModelValue(k).value, ti->Meas(k).value}),
+                  row)
+            << "step " << k;
+    }
+    h.Step(1, 1);
+    EXPECT_EQ(Stops(), 1);
+    EXPECT_EQ(h.Log().find("** FdtaProc"), std::string::npos) << h.Log();
+}
