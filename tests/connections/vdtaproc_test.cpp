@@ -102,7 +102,7 @@ TEST_F(SharedTable, AFullTableAndALinkOutsideATableConnectionArePosted)
     std::string text = "System: s\nVdtaProc: shared\n";
     for (int i = 0; i < 101; ++i)
         text += "VdtaXvr: K" + std::to_string(i) + "\n";
-    text += "DmmyAppl: a\nTvr: K100\nVdtaXvr: STRAY\n";
+    text += "NoisProc: noise\nVdtaXvr: STRAY\nDmmyAppl: a\nTvr: K100\nTvr: STRAY\n";
     Appl* root = h.Start(text);
     ASSERT_NE(root, nullptr);
     VdtaXvr* last = Link(root, "K100");
@@ -110,6 +110,7 @@ TEST_F(SharedTable, AFullTableAndALinkOutsideATableConnectionArePosted)
     EXPECT_EQ(last->Slot(), -1);
     const std::vector<std::string> texts = EngineHarness::Texts(h.Box("s"));
     EXPECT_NE(std::find(texts.begin(), texts.end(), "WRONG Ix for VdtaXvr K100"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "MISSING VdtaProc for VdtaXvr STRAY"), texts.end());
     const float before = SharedSlot.values[99];
     h.Step(2);
     EXPECT_EQ(SharedSlot.values[99], before) << "the link without a slot neither reads nor writes";
