@@ -204,9 +204,10 @@ FdtaProc::~FdtaProc() { Close(); }
 
 node* FdtaProc::DefKeyword(node* obj)
 {
-    // Connections belong to the system: after an application's header the
-    // reader has no list for them.
-    node* const owner = CurAppl ? nullptr : (CurSystem ? CurSystem->procs : nullptr);
+    // In the system's connections wherever it stands: a connection that
+    // works on the values of another stands after it, also after the
+    // applications.
+    node* const owner = CurSystem ? CurSystem->procs : nullptr;
     return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "FdtaProc:", owner,
                       &FdtaProc::Create);
 }

@@ -9,6 +9,7 @@
 #include "layoutplot.h"
 #include "layouttable.h"
 #include "mvr.h"
+#include "noisproc.h"
 #include "testsupport.h"
 #include "vmpcappl.h"
 
@@ -59,6 +60,17 @@ TEST(MpcExample, TheControllerStartsOnTheSimulatedColumn)
     for (const char* name : {"Reflux", "Steam", "TopComp", "BottomComp"})
         EXPECT_EQ(dynamic_cast<Xvr*>(root->FindXvr(name))->Status, XvrStatus::ACTIVE) << name;
     EXPECT_EQ(dynamic_cast<Xvr*>(root->FindXvr("FeedFlow"))->Status, XvrStatus::TRACKING);
+    // The analyser noise is on both compositions.
+    node* noise = root->procs->Child("analysers");
+    ASSERT_NE(noise, nullptr);
+    for (const char* name : {"TopComp", "BottomComp"}) {
+        auto* link = dynamic_cast<NoisXvr*>(noise->Child(name));
+        ASSERT_NE(link, nullptr) << name;
+        EXPECT_EQ(link->Variable(), root->FindXvr(name));
+        EXPECT_EQ(link->Wite.WiteNon, 0) << name;
+        EXPECT_NE(link->LastSignal, 0.0f) << name;
+        EXPECT_LE(std::fabs(link->LastSignal), 0.002f) << name;
+    }
 }
 
 TEST(MpcExample, TheControllerFollowsTheSetPointRejectsTheFeedAndKeepsTheSteamLimit)
