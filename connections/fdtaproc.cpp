@@ -27,19 +27,25 @@ namespace {
 
 // ---- Setters
 
-// Puts (value, good) into a history at N: the measurement, the base case,
-// the nominal value, the model value.
-class FdtaColPut : public FdtaCol {
+// Puts a value into a history at N: either as a good sample (the
+// measurement, the base case, the nominal value, the model value) or as the
+// history's current sample with its value replaced and its status kept (the
+// limits, the ideal value, the set point, whose status says whether they
+// are on).
+class FdtaColHistory : public FdtaCol {
 public:
-    FdtaColPut(Xvr* var, int column, bffr* history, const char* target)
-        : FdtaCol(var, column), history_(history), target_(target)
+    enum Status { Good, Kept };
+    FdtaColHistory(Xvr* var, int column, bffr* history, Status status, const char* target)
+        : FdtaCol(var, column), history_(history), status_(status), target_(target)
     {
     }
     bool Set(double value) override
     {
         if (history_->HasData()) {
             smpl s;
-            s.Set(value, 1);
+            if (status_ == Kept)
+                s = history_->Now();
+            s.Set(value, status_ == Kept ? s.status : 1);
             history_->putt(s);
         }
         return true;
@@ -48,30 +54,7 @@ public:
 
 private:
     bffr* history_;
-    const char* target_;
-};
-
-// Puts the history's current sample with its value replaced (status kept):
-// the limits, the ideal value, the set point.
-class FdtaColValue : public FdtaCol {
-public:
-    FdtaColValue(Xvr* var, int column, bffr* history, const char* target)
-        : FdtaCol(var, column), history_(history), target_(target)
-    {
-    }
-    bool Set(double value) override
-    {
-        if (history_->HasData()) {
-            smpl s = history_->Now();
-            s.value = value;
-            history_->putt(s);
-        }
-        return true;
-    }
-    const char* Target() const override { return target_; }
-
-private:
-    bffr* history_;
+    Status status_;
     const char* target_;
 };
 
@@ -123,9 +106,9 @@ public:
 std::unique_ptr<FdtaCol> FieldSetter(Xvr* var, int n, const std::string& field)
 {
     if (field == "HI")
-        return std::make_unique<FdtaColValue>(var, n, &var->High, "HI");
+        return std::make_unique<FdtaColHistory>(var, n, &var->High, FdtaColHistory::Kept, "HI");
     if (field == "LO")
-        return std::make_unique<FdtaColValue>(var, n, &var->Low, "LO");
+        return std::make_unique<FdtaColHistory>(var, n, &var->Low, FdtaColHistory::Kept, "LO");
     if (field == "STATE")
         return std::make_unique<FdtaColState>(var, n);
     if (field == "MODE")
@@ -134,19 +117,19 @@ std::unique_ptr<FdtaCol> FieldSetter(Xvr* var, int n, const std::string& field)
         return std::make_unique<FdtaColFs>(var, n);
     if (field == "IV") {
         auto* mvr = var->IsKind(XvrKind::Mvr) ? dynamic_cast<Mvr*>(var) : nullptr;
-        return mvr ? std::make_unique<FdtaColValue>(var, n, &mvr->Iv, "IV") : nullptr;
+        return mvr ? std::make_unique<FdtaColHistory>(var, n, &mvr->Iv, FdtaColHistory::Kept, "IV") : nullptr;
     }
     if (field == "SP" || field == "NV") {
         auto* cvr = var->IsKind(XvrKind::Cvr) ? dynamic_cast<Cvr*>(var) : nullptr;
         if (!cvr)
             return nullptr;
         if (field == "SP")
-            return std::make_unique<FdtaColValue>(var, n, &cvr->SetPnt, "SP");
-        return std::make_unique<FdtaColPut>(var, n, &cvr->NomVal, "NV");
+            return std::make_unique<FdtaColHistory>(var, n, &cvr->SetPnt, FdtaColHistory::Kept, "SP");
+        return std::make_unique<FdtaColHistory>(var, n, &cvr->NomVal, FdtaColHistory::Good, "NV");
     }
     if (field == "ModelValue") {
         auto* svr = var->IsKind(XvrKind::Svr) ? dynamic_cast<Svr*>(var) : nullptr;
-        return svr ? std::make_unique<FdtaColPut>(var, n, &svr->ModelValue, "ModelValue") : nullptr;
+        return svr ? std::make_unique<FdtaColHistory>(var, n, &svr->ModelValue, FdtaColHistory::Good, "ModelValue") : nullptr;
     }
     return nullptr;
 }
@@ -368,9 +351,9 @@ void FdtaProc::MakeSetters(const std::map<long long, HeaderColumn>& columns)
         if (field)
             setter = FieldSetter(var, n, c.text.substr(last + sep.size()));
         else if (Mode == BaseCase)
-            setter = std::make_unique<FdtaColPut>(var, n, &var->BaseCase, "base case");
+            setter = std::make_unique<FdtaColHistory>(var, n, &var->BaseCase, FdtaColHistory::Good, "base case");
         else
-            setter = std::make_unique<FdtaColPut>(var, n, &var->Meas, "measurement");
+            setter = std::make_unique<FdtaColHistory>(var, n, &var->Meas, FdtaColHistory::Good, "measurement");
         if (setter)
             Columns.push_back(std::move(setter));
     }
