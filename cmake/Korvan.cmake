@@ -7,6 +7,14 @@ endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
+# Floating-point results must not depend on the build type or the CPU: no
+# contraction of a*b + c into a fused multiply-add, which GCC does by default
+# wherever the target has FMA (the AVX-512 copy of the QP kernels, or any
+# build for a newer CPU) and clang within an expression. A fused operation
+# rounds once instead of twice, so the copies of the kernels and the plain
+# loops of the tests would differ in the last bits.
+add_compile_options(-ffp-contract=off)
+
 set(CMAKE_AUTOMOC ON)
 
 # korvan_library(<target> [DEPS libs...])
