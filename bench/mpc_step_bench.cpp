@@ -1,15 +1,26 @@
-// Benchmark of one full controller step: an MPC application with 10 Mvrs
-// and 20 Cvrs over a horizon of 120 steps ("Nhorz=" 120), controlling a
-// plant simulated by first-order-plus-dead-time transfer functions (its own
-// model is the same). Every iteration is one system step: the plant's read
-// pass, the controller step (statuses, history and prediction passes,
-// steady-state and dynamic QP, the new moves) and the plant's write pass.
-// Set points of a few Cvrs move every 40 steps so that the controller keeps
-// working.
+// Benchmark of whole controller steps, with the time of each step split
+// into its phases, for four controllers at a horizon of 120 steps:
 //
-// Besides the time per step it reports the share of the step spent inside
-// the QP solver (both programmes): the solver the application calls is
-// wrapped by a timer.
+//   10x20, 25x50, 50x100  MPC applications with that many Mvrs and Cvrs
+//                         controlling a plant simulated by first-order-
+//                         plus-dead-time transfer functions (the model is
+//                         the same transfer functions);
+//   subr4x4               an MPC application on the two-tank subroutine
+//                         model ("model4": two outflows and two heat
+//                         inputs, two levels and two temperatures), the
+//                         plant simulated by the same routine; its
+//                         sensitivities cost one model run per Mvr.
+//
+// Every timed iteration is one system step: the plant's read pass, the
+// controller step (statuses, history and prediction passes, sensitivities,
+// steady-state and dynamic QP, the new moves) and the plant's write pass.
+// Set points move every 40 steps so that the controllers keep working.
+//
+// After Google Benchmark's own lines it prints one row per controller: the
+// milliseconds per step of each phase (the application's StepPhaseTimes;
+// "plant" is the rest of the system step, the simulated plant's passes
+// above all), the total, and the time inside the QP solver (both
+// programmes) with its calls per step.
 #include "appl.h"
 #include "globals.h"
 #include "logfile.h"
@@ -37,10 +48,37 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int Mvrs = 10;
-constexpr int Cvrs = 20;
-constexpr int Horizon = 120;
 constexpr double StepSeconds = 60.0;
+
+struct Controller {
+    const char* name;
+    int mvrs;
+    int cvrs;
+    int horizon;
+    bool subroutine; // the two-tank subroutine model, else transfer functions
+    int steps;       // timed steps
+};
+
+const Controller Controllers[] = {
+    {"10x20", 10, 20, 120, false, 400},
+    {"25x50", 25, 50, 120, false, 200},
+    {"50x100", 50, 100, 120, false, 100},
+    {"subr4x4", 4, 4, 120, true, 200},
+};
+
+// What one controller's run measured, per step.
+struct Result {
+    const Controller* controller = nullptr;
+    long steps = 0;
+    double total = 0.0;                      // processor seconds of the system steps
+    double wall = 0.0;                       // their wall-clock seconds
+    double phase[StepPhase::Count] = {};     // seconds of the controller's phases
+    double solver = 0.0;                     // seconds inside ql0001
+    long solverCalls = 0;
+    int failures = 0;
+    int npar = 0, nvar = 0;
+};
+std::vector<Result> results;
 
 // Time spent in the solver since the last reset, and its calls.
 double solverSeconds = 0.0;
@@ -51,10 +89,10 @@ int TimedQl0001(const int* m, const int* me, const int* mmax, const int* n, cons
                 const double* xu, double* x, double* u, const int* iout, int* ifail, const int* iprint,
                 double* war, const int* lwar, int* iwar, const int* liwar, const double* eps, int* iter)
 {
-    const Clock::time_point t0 = Clock::now();
+    const double t0 = StepPhaseTimes::ThreadSeconds();
     const int r = ql0001(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, iout, ifail, iprint, war, lwar,
                          iwar, liwar, eps, iter);
-    solverSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    solverSeconds += StepPhaseTimes::ThreadSeconds() - t0;
     ++solverCalls;
     return r;
 }
@@ -71,12 +109,12 @@ struct Lcg {
 
 // Step-response coefficients of K e^(-theta s) / (tau s + 1), k-th at the
 // end of step k + 1.
-std::string ModelFile(double K, double tau, double theta)
+std::string ModelFile(double K, double tau, double theta, int horizon)
 {
     std::ostringstream text;
     text.precision(9);
-    text << "Nsecs= " << StepSeconds << "\nAmodl= " << Horizon << '\n';
-    for (int k = 0; k < Horizon; ++k) {
+    text << "Nsecs= " << StepSeconds << "\nAmodl= " << horizon << '\n';
+    for (int k = 0; k < horizon; ++k) {
         const double t = (k + 1) * StepSeconds / 60.0 - theta;
         const double y = t <= 0 ? 0.0 : K * (1.0 - std::exp(-t / tau));
         text << ' ' << y << ((k + 1) % 5 == 0 ? "\n" : "");
@@ -85,33 +123,44 @@ std::string ModelFile(double K, double tau, double theta)
     return text.str();
 }
 
-std::string Configuration()
+std::string Header(const Controller& c)
 {
     std::ostringstream cfg;
     cfg << "System: bench\nNsecs= " << StepSeconds << "\nMsgBox: bench\nMinLvl= 1\nMaxLvl= 4\n"
-        << "VmpcAppl: ctrl\nNhist= 200\nNpred= " << Horizon << "\nNhorz= " << Horizon << "\nFailMax= 1000\n";
-    for (int j = 0; j < Mvrs; ++j)
+        << "VmpcAppl: ctrl\nNhist= 200\nNpred= " << c.horizon << "\nNhorz= " << c.horizon
+        << "\nFailMax= 1000000\n";
+    return cfg.str();
+}
+
+// Transfer functions: Mvr j drives every Cvr, Cvr i mostly through Mvr
+// i mod Mvrs. The first Mvrs Cvrs hold set points at priority 1, the
+// others at priority 2; all have limits.
+std::string TransferConfiguration(const Controller& c)
+{
+    std::ostringstream cfg;
+    cfg << Header(c);
+    for (int j = 0; j < c.mvrs; ++j)
         cfg << "Mvr: U" << j << "\nMode= ACTIVE\nMeas= 50\nSpan= 100\nHighOn= 90\nLowOn= 10\nMaxUp= 2\n"
             << "MaxDn= -2\nMovePnlty= 1\n";
-    for (int i = 0; i < Cvrs; ++i)
+    for (int i = 0; i < c.cvrs; ++i)
         cfg << "Cvr: Y" << i << "\nMode= ACTIVE\nMeas= 0\nSpan= 100\nSetPntOn= 0\nHighOn= 40\nLowOn= -40\n"
-            << "SetPntPrio= " << (i < Mvrs ? 1 : 2) << "\n";
+            << "SetPntPrio= " << (i < c.mvrs ? 1 : 2) << "\n";
     cfg << "ExprModl: model\nExprProc: ctrl\n";
     return cfg.str();
 }
 
-void WriteModels()
+void WriteTransferModels(const Controller& c)
 {
     QDir().mkpath("models");
     Lcg r;
-    for (int i = 0; i < Cvrs; ++i)
-        for (int j = 0; j < Mvrs; ++j) {
-            // A dominant diagonal keeps the 10 x 10 set-point block well
+    for (int i = 0; i < c.cvrs; ++i)
+        for (int j = 0; j < c.mvrs; ++j) {
+            // A dominant diagonal keeps the set-point block well
             // conditioned; the other pairs couple weakly.
-            const double K = (i % Mvrs == j ? 1.0 : 0.0) + r.Uniform(-0.3, 0.3);
+            const double K = (i % c.mvrs == j ? 1.0 : 0.0) + r.Uniform(-0.3, 0.3) / std::sqrt(c.mvrs / 10.0);
             const double tau = r.Uniform(3.0, 20.0);
             const double theta = double(int(r.Uniform(0.0, 5.0)));
-            const std::string text = ModelFile(K, tau, theta);
+            const std::string text = ModelFile(K, tau, theta, c.horizon);
             for (const char* ext : {".mdf", ".pdf"}) {
                 std::ofstream out("models/Y" + std::to_string(i) + "_U" + std::to_string(j) + ext);
                 out << text;
@@ -119,17 +168,67 @@ void WriteModels()
         }
 }
 
-void BM_ControllerStep(benchmark::State& state)
+// The two tanks of "model4" in steady state: flows 10, levels 4 (L 50),
+// temperatures 90 and 120 with heat inputs 50 and 30.
+std::string SubroutineConfiguration(const Controller& c)
+{
+    std::ostringstream cfg;
+    cfg << Header(c);
+    for (const char* flow : {"F1", "F2"})
+        cfg << "Mvr: " << flow << "\nMode= ACTIVE\nMeas= 10\nSpan= 20\nHighOn= 16\nLowOn= 4\nMaxUp= 0.5\n"
+            << "MaxDn= -0.5\nMovePnlty= 1\n";
+    for (const char* heat : {"Heat1", "Heat2"})
+        cfg << "Mvr: " << heat << "\nMode= ACTIVE\nMeas= " << (heat[4] == '1' ? 50 : 30)
+            << "\nSpan= 100\nHighOn= 95\nLowOn= 5\nMaxUp= 5\nMaxDn= -5\nMovePnlty= 1\n";
+    for (const char* level : {"L1", "L2"})
+        cfg << "Cvr: " << level << "\nMode= ACTIVE\nMeas= 50\nSpan= 100\nSetPntOn= 50\nHighOn= 90\nLowOn= 10\n";
+    cfg << "Cvr: T1\nMode= ACTIVE\nMeas= 90\nSpan= 50\nSetPntOn= 90\nHighOn= 110\nLowOn= 70\n"
+        << "Cvr: T2\nMode= ACTIVE\nMeas= 120\nSpan= 50\nSetPntOn= 120\nHighOn= 140\nLowOn= 100\n";
+    const char* links = "SubrXvr: F1\nSubrXvr: F2\nSubrXvr: Heat1\nSubrXvr: Heat2\n"
+                        "SubrXvr: L1\nSubrXvr: L2\nSubrXvr: T1\nSubrXvr: T2\n";
+    cfg << "SubrModl: model4\n" << links << "SubrProc: model4\n" << links;
+    return cfg.str();
+}
+
+// Moves three set points (every 40 steps).
+void MoveSetPoints(Appl* root, const Controller& c, Lcg& r)
+{
+    CurSystem = root;
+    for (int k = 0; k < 3; ++k) {
+        std::string name;
+        double value = 0.0;
+        if (c.subroutine) {
+            const int which = int(r.Uniform(0.0, 3.999));
+            const char* names[] = {"L1", "L2", "T1", "T2"};
+            const double centre[] = {50, 50, 90, 120};
+            name = names[which];
+            value = centre[which] + r.Uniform(-5.0, 5.0);
+        } else {
+            name = "Y" + std::to_string(int(r.Uniform(0.0, c.mvrs - 0.001)));
+            value = r.Uniform(-10.0, 10.0);
+        }
+        char line[64];
+        std::snprintf(line, sizeof line, "SetPntOn= %.2f", value);
+        MmbrUpdt(line, root->FindXvr(name.c_str()), MmbrFlag::Apply);
+    }
+    CurSystem = nullptr;
+}
+
+void BM_ControllerStep(benchmark::State& state, const Controller* c)
 {
     QTemporaryDir dir;
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
     RegisterAllClasses();
     LogFileName = "bench.out"; // the engine's log stays in the temporary folder
-    WriteModels();
     {
         std::ofstream out("bench.cfg");
-        out << Configuration();
+        if (c->subroutine) {
+            out << SubroutineConfiguration(*c);
+        } else {
+            WriteTransferModels(*c);
+            out << TransferConfiguration(*c);
+        }
     }
     SystemSlot slot;
     slot.cnfgName = "bench.cfg";
@@ -139,6 +238,7 @@ void BM_ControllerStep(benchmark::State& state)
     auto* ctrl = root ? dynamic_cast<VmpcAppl*>(root->FindAppl("ctrl")) : nullptr;
     if (!ctrl || !ctrl->model) {
         state.SkipWithError("the benchmark system did not start");
+        QDir::setCurrent(previous);
         return;
     }
     ctrl->Qld = &TimedQl0001;
@@ -146,40 +246,42 @@ void BM_ControllerStep(benchmark::State& state)
     for (int i = 0; i < 20; ++i)
         RunSystem(&slot);
 
+    StepPhaseTimes phases;
+    ctrl->PhaseTimes = &phases;
     Lcg r;
-    long steps = 0;
-    double stepSeconds = 0.0;
+    Result res;
+    res.controller = c;
     solverSeconds = 0.0;
     solverCalls = 0;
-    int failures = 0;
     for (auto _ : state) {
-        if (steps % 40 == 0) {
+        if (res.steps % 40 == 0) {
             state.PauseTiming();
-            CurSystem = root;
-            for (int i = 0; i < 3; ++i) {
-                const int cvr = int(r.Uniform(0.0, Mvrs - 0.001));
-                char line[64];
-                std::snprintf(line, sizeof line, "SetPntOn= %.2f", r.Uniform(-10.0, 10.0));
-                MmbrUpdt(line, root->FindXvr(("Y" + std::to_string(cvr)).c_str()), MmbrFlag::Apply);
-            }
-            CurSystem = nullptr;
+            MoveSetPoints(root, *c, r);
             state.ResumeTiming();
         }
         const int before = ctrl->FailCount;
         const Clock::time_point t0 = Clock::now();
+        const double c0 = StepPhaseTimes::ThreadSeconds();
         RunSystem(&slot);
-        stepSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        res.total += StepPhaseTimes::ThreadSeconds() - c0;
+        res.wall += std::chrono::duration<double>(Clock::now() - t0).count();
         if (ctrl->FailCount > before)
-            ++failures;
-        ++steps;
+            ++res.failures;
+        ++res.steps;
     }
-    state.counters["ms_per_step"] = steps ? 1e3 * stepSeconds / steps : 0.0;
-    state.counters["qp_ms_per_step"] = steps ? 1e3 * solverSeconds / steps : 0.0;
-    state.counters["qp_share_pct"] = stepSeconds > 0 ? 100.0 * solverSeconds / stepSeconds : 0.0;
-    state.counters["qp_calls_per_step"] = steps ? double(solverCalls) / steps : 0.0;
-    state.counters["failed_steps"] = failures;
-    state.counters["npar"] = ctrl->npar - 1;
-    state.counters["nvar"] = ctrl->nvar;
+    ctrl->PhaseTimes = nullptr;
+    for (int p = 0; p < StepPhase::Count; ++p)
+        res.phase[p] = phases.seconds[p];
+    res.solver = solverSeconds;
+    res.solverCalls = solverCalls;
+    res.npar = ctrl->npar - 1;
+    res.nvar = ctrl->nvar;
+    results.push_back(res);
+
+    const double steps = double(std::max(res.steps, 1L));
+    state.counters["ms_per_step"] = 1e3 * res.total / steps;
+    state.counters["qp_ms_per_step"] = 1e3 * res.solver / steps;
+    state.counters["failed_steps"] = res.failures;
 
     CurSystem = root;
     delete root;
@@ -189,8 +291,46 @@ void BM_ControllerStep(benchmark::State& state)
     QDir::setCurrent(previous);
 }
 
+void PrintPhaseTable()
+{
+    if (results.empty())
+        return;
+    std::printf("\nms per step by phase (processor time of the one thread; wall: elapsed time):\n\n");
+    std::printf("%-9s %5s %6s | %7s %7s %7s %7s %7s %7s %7s | %7s %7s | %7s %5s %6s\n", "", "moves", "steps",
+                "plant", "predict", "ctrlvec", "steady", "dynbld", "qpsolve", "apply", "total", "wall",
+                "solver", "calls", "failed");
+    for (const Result& r : results) {
+        const double k = 1e3 / double(std::max(r.steps, 1L));
+        double controller = 0.0;
+        for (double s : r.phase)
+            controller += s;
+        std::printf("%-9s %5d %6ld | %7.3f", r.controller->name, r.npar, r.steps, k * (r.total - controller));
+        for (double s : r.phase)
+            std::printf(" %7.3f", k * s);
+        std::printf(" | %7.3f %7.3f | %7.3f %5.1f %6d\n", k * r.total, k * r.wall, k * r.solver,
+                    double(r.solverCalls) / double(std::max(r.steps, 1L)), r.failures);
+    }
+    std::printf("\nplant: the rest of the system step (the simulated plant's read and write passes above\n"
+                "all); predict: statuses, history and prediction passes, sensitivities; ctrlvec: the rows\n"
+                "and right-hand sides; steady: the steady-state priority passes with their solver calls;\n"
+                "dynbld: the dynamic programme's matrices; qpsolve: the solver on the dynamic programme;\n"
+                "apply: the moves, linear predictions and next values. solver: time inside ql0001 (both\n"
+                "programmes) and its calls per step.\n");
+}
+
 } // namespace
 
-BENCHMARK(BM_ControllerStep)->Unit(benchmark::kMillisecond)->Iterations(400);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    for (const Controller& c : Controllers)
+        benchmark::RegisterBenchmark((std::string("BM_ControllerStep/") + c.name).c_str(), BM_ControllerStep, &c)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(c.steps);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintPhaseTable();
+    return 0;
+}

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+using MpcUtil::At;
 using MpcUtil::Each;
 using MpcUtil::Good;
 
@@ -33,14 +34,33 @@ double ConsFilter(const Cvr& c)
 }
 
 // A limit filtered from its previous filtered value along the limit history
-// over the steps N+1 .. N+ev.
-double FilteredLimit(bffr& limit, double start, double f, int N, int ev)
-{
-    double h = start;
-    for (int t = 0; t < ev; ++t)
-        h = (1.0 - f) * limit(StepAfter(N, t + 1)).value + f * h;
-    return h;
-}
+// over the steps N+1 .. N+ev. The rows of one Cvr ask for evaluation points
+// in ascending order: the filter goes on from the last point asked for
+// (the same sums as from the start).
+class FilteredLimit {
+public:
+    FilteredLimit(bffr& limit, double start, double f, int N)
+        : limit(limit), start(start), f(f), N(N), h(start)
+    {
+    }
+    double At(int ev)
+    {
+        if (ev < t) {
+            t = 0;
+            h = start;
+        }
+        for (; t < ev; ++t)
+            h = (1.0 - f) * limit(StepAfter(N, t + 1)).value + f * h;
+        return h;
+    }
+
+private:
+    bffr& limit;
+    const double start, f;
+    const int N;
+    int t = 0;
+    double h;
+};
 
 // The filtered set point of a Cvr over the prediction steps, towards the
 // set point (target null) or towards a constant target.
@@ -84,6 +104,9 @@ void FilterIdealValue(Mvr& m, int N, int Np, double target)
 
 int MpcAppl::CalcAmats()
 {
+    const int previousRows = SetpRowCount;
+    const int previousParams = FreeParCount;
+    bool same = true; // every set-point row entry as it was
     FreeMvrCount = 0;
     FreeParCount = 0;
     SetpRowCount = 0;
@@ -125,12 +148,16 @@ int MpcAppl::CalcAmats()
     // 2. Nothing free: nothing to control.
     if (FreeMvrCount == 0) {
         FreeParCount = 0;
+        setpRowsFresh = false;
         return 1;
     }
 
     // 3. The rows of every Cvr in ADVISORY or ACTIVE with a set point or a limit.
+    // Only the part of AconsCvrRelx that the last step used can hold
+    // entries (sizing leaves zeros): that part is cleared, not the whole.
     const int N = CurN();
-    AconsCvrRelx.Fill(0.0);
+    for (int r = 0; r < relxUsedRows && r < AconsCvrRelx.Rows(); ++r)
+        std::fill_n(&At(AconsCvrRelx, r, 0), std::min(relxUsedCols, AconsCvrRelx.Cols()), 0.0);
     int rs = 0;
     int rc = 0;
     int rx = 0;
@@ -143,29 +170,36 @@ int MpcAppl::CalcAmats()
             ConsCvrs[ConsCvrCount++] = &c;
         const int ne = c.Eval.Size();
         const int nr = std::min(c.RelxPoints.Size(), c.EvalRelx.Cols());
-        for (int j = 0; j < FreeParCount; ++j) {
-            const int p = ParIndex[j];
-            for (int e = 0; e < ne; ++e) {
-                const double a = c.Amat.Row(e)[p];
-                if (setp) {
-                    Asetp.Row(rs + e)[j] = a;
-                    if (j == 0) {
-                        SetpRowCvr[rs + e] = &c;
-                        SetpRowEval[rs + e] = c.Eval[e];
-                    }
+        for (int e = 0; e < ne; ++e) {
+            // Row e of the Cvr's sensitivities, its free columns in order
+            // (a column beyond the row reads 0).
+            const Vector& gains = c.Amat.Row(e);
+            const double* g = gains.Data();
+            const int width = gains.Size();
+            if (setp) {
+                double* row = &At(Asetp, rs + e, 0);
+                for (int j = 0; j < FreeParCount; ++j) {
+                    const int p = ParIndex[j];
+                    const double v = p < width ? g[p] : 0.0;
+                    same = same && row[j] == v;
+                    row[j] = v;
                 }
-                if (cons) {
-                    Acons.Row(rc + e)[j] = a;
-                    if (j == 0) {
-                        ConsRowCvr[rc + e] = &c;
-                        ConsRowEval[rc + e] = c.Eval[e];
-                        for (int r = 0; r < nr; ++r) {
-                            RelxColCvr[rx + r] = &c;
-                            RelxColPoint[rx + r] = r;
-                            const double w = c.EvalRelx.Row(e)[r];
-                            AconsCvrRelx.Row(rc + e)[rx + r] = w;
-                        }
-                    }
+                SetpRowCvr[rs + e] = &c;
+                SetpRowEval[rs + e] = c.Eval[e];
+            }
+            if (cons) {
+                double* row = &At(Acons, rc + e, 0);
+                for (int j = 0; j < FreeParCount; ++j) {
+                    const int p = ParIndex[j];
+                    row[j] = p < width ? g[p] : 0.0;
+                }
+                ConsRowCvr[rc + e] = &c;
+                ConsRowEval[rc + e] = c.Eval[e];
+                for (int r = 0; r < nr; ++r) {
+                    RelxColCvr[rx + r] = &c;
+                    RelxColPoint[rx + r] = r;
+                    const double w = c.EvalRelx.Row(e)[r];
+                    AconsCvrRelx.Row(rc + e)[rx + r] = w;
                 }
             }
         }
@@ -176,6 +210,10 @@ int MpcAppl::CalcAmats()
             rx += nr;
         }
     });
+    relxUsedRows = rc;
+    relxUsedCols = rx;
+    setpRowsFresh = true;
+    setpRowsSame = same && rs == previousRows && FreeParCount == previousParams;
     // 4. The parts in use.
     SetpRowCount = rs;
     ConsRowCount = rc;
@@ -228,23 +266,36 @@ int MpcAppl::CalcCtrlVecs()
         SetpWeight[r] = w * w;
     }
 
-    // 2. Constraint rows, the limits filtered along the evaluation point.
-    for (int r = 0; r < ConsRowCount; ++r) {
-        Cvr* c = ConsRowCvr[r];
-        if (!c)
+    // 2. Constraint rows, the limits filtered along the evaluation point
+    // (the rows of one Cvr follow each other).
+    for (int r0 = 0; r0 < ConsRowCount;) {
+        Cvr* c = ConsRowCvr[r0];
+        int r1 = r0 + 1;
+        while (r1 < ConsRowCount && ConsRowCvr[r1] == c)
+            ++r1;
+        if (!c) {
+            r0 = r1;
             continue;
-        const int ev = ConsRowEval[r];
-        const int k = StepAfter(N, ev);
+        }
         const double f = ConsFilter(*c);
-        const double pred = c->Transform(c->PredSeries(k));
-        // Limits apply only beyond a good newest measurement.
-        const bool measured = k > c->Meas.n2 && Good(c->Meas(c->Meas.n2));
-        ConsHighDev[r] = 1e10;
-        ConsLowDev[r] = -1e10;
-        if (measured && Good(c->High(N)))
-            ConsHighDev[r] = c->Transform(FilteredLimit(c->High, c->HighFilt, f, N, ev)) - pred;
-        if (measured && Good(c->Low(N)))
-            ConsLowDev[r] = c->Transform(FilteredLimit(c->Low, c->LowFilt, f, N, ev)) - pred;
+        FilteredLimit high(c->High, c->HighFilt, f, N);
+        FilteredLimit low(c->Low, c->LowFilt, f, N);
+        const bool highOn = Good(c->High(N));
+        const bool lowOn = Good(c->Low(N));
+        for (int r = r0; r < r1; ++r) {
+            const int ev = ConsRowEval[r];
+            const int k = StepAfter(N, ev);
+            const double pred = c->Transform(c->PredSeries(k));
+            // Limits apply only beyond a good newest measurement.
+            const bool measured = k > c->Meas.n2 && Good(c->Meas(c->Meas.n2));
+            ConsHighDev[r] = 1e10;
+            ConsLowDev[r] = -1e10;
+            if (measured && highOn)
+                ConsHighDev[r] = c->Transform(high.At(ev)) - pred;
+            if (measured && lowOn)
+                ConsLowDev[r] = c->Transform(low.At(ev)) - pred;
+        }
+        r0 = r1;
     }
 
     // 3. Parameters: the move at the start of a block may change by at most
@@ -319,7 +370,9 @@ int MpcAppl::CalcCtrlVecs()
     // 9. The steady-state targets, then the filters towards them.
     int result = 0;
     if (DoStdSolve) {
+        EnterPhase(StepPhase::SteadyState);
         result = StdSolve();
+        EnterPhase(StepPhase::CtrlVecs);
         for (int r = 0; r < SetpRowCount; ++r) {
             Cvr* c = SetpRowCvr[r];
             if (!c || (r > 0 && SetpRowCvr[r - 1] == c))

@@ -11,6 +11,7 @@
 #include "cvr.h"
 #include "logfile.h"
 #include "mvr.h"
+#include "qp_kernels.h"
 #include "qpstep_util.h"
 #include "mpcutil.h"
 
@@ -29,6 +30,25 @@ template <class T>
 const char* Label(T* n)
 {
     return n ? n->Name() : "?";
+}
+
+// dst[r + j*ld] = f * src(r, j) for r < rows, j < cols: the leading part of
+// a matrix stored by rows, into columns, in tiles that keep both sides in
+// the cache.
+void PutColumns(Matrix& src, int rows, int cols, double f, double* dst, long ld)
+{
+    constexpr int Tile = 16;
+    for (int r0 = 0; r0 < rows; r0 += Tile) {
+        const int r1 = std::min(rows, r0 + Tile);
+        for (int j0 = 0; j0 < cols; j0 += Tile) {
+            const int j1 = std::min(cols, j0 + Tile);
+            for (int r = r0; r < r1; ++r) {
+                const double* row = &At(src, r, 0);
+                for (int j = j0; j < j1; ++j)
+                    dst[r + j * ld] = f * row[j];
+            }
+        }
+    }
 }
 
 } // namespace
@@ -65,26 +85,82 @@ int MpcAppl::BuildDynQp(int unconstrained)
     const int nS = SetpRowCount;
     const int nI = AivRowCount;
 
-    for (int j = 0; j < nP; ++j) {
-        for (int k = 0; k < nS; ++k)
-            At(AtQ, j, k) = double(SetpWeight[k]) * At(Asetp, k, j);
-        for (int k = 0; k < nI; ++k)
-            At(AtQ, j, nS + k) = double(IvWeight[k]) * At(Aiv, k, j);
+    // The product of the set-point rows, A' Q A, changes only with those
+    // rows and their weights: when CalcAmats of this step found the rows as
+    // they were and the weights are the same, the product (and AtQ's part
+    // of the rows) of the last build stand.
+    bool reuse = setpRowsFresh && setpRowsSame && hessRows == nS && hessParams == nP &&
+                 nP * nP <= hessProduct.Size() && nS <= hessWeights.Size();
+    for (int k = 0; k < nS && reuse; ++k)
+        reuse = hessWeights[k] == SetpWeight[k];
+    setpRowsFresh = false;
+
+    // AtQ = A' Q of the set-point and ideal-value rows, a few columns of A
+    // at a time, so that both matrices are walked along their rows.
+    const long ldq = AtQ.Cols();
+    double* atq = AtQ.Data();
+    constexpr int Band = 8;
+    for (int j0 = 0; j0 < nP; j0 += Band) {
+        const int j1 = std::min(nP, j0 + Band);
+        for (int k = 0; k < nS && !reuse; ++k) {
+            const double w = SetpWeight[k];
+            const double* a = &At(Asetp, k, 0);
+            for (int j = j0; j < j1; ++j)
+                atq[j * ldq + k] = w * a[j];
+        }
+        for (int k = 0; k < nI; ++k) {
+            const double w = IvWeight[k];
+            const double* a = &At(Aiv, k, 0);
+            for (int j = j0; j < j1; ++j)
+                atq[j * ldq + nS + k] = w * a[j];
+        }
     }
     AtQRowCount = nP;
     AtQColCount = nS + nI;
 
-    for (int i = 0; i < nP; ++i) {
-        for (int j = 0; j < nP; ++j) {
-            double h = 0.0;
+    // The Hessian of the move part, H = A' Q A + the squared move weights:
+    // the set-point rows as one product (its lower triangle, summed over
+    // the rows in order), then the ideal-value rows. These sum the moves of
+    // one Mvr up to a block, so only their non-zero entries are visited,
+    // in row order as well; a zero entry would add nothing.
+    double* H = Hess.Data();
+    if (!reuse) {
+        hessRows = hessParams = -1;
+        if (nP * nP <= hessProduct.Size() && nS <= hessWeights.Size()) {
+            QpKernelsForCpu().productLower(atq, ldq, Asetp.Data(), Asetp.Cols(), nP, nS, hessProduct.Data(), nP);
             for (int k = 0; k < nS; ++k)
-                h += At(AtQ, i, k) * At(Asetp, k, j);
-            for (int k = 0; k < nI; ++k)
-                h += At(AtQ, i, nS + k) * At(Aiv, k, j);
-            if (i == j)
-                h += Sq(DynMoveWeight(i));
-            Hess[i * nP + j] = h;
+                hessWeights[k] = SetpWeight[k];
+            hessRows = nS;
+            hessParams = nP;
+        } else {
+            QpKernelsForCpu().productLower(atq, ldq, Asetp.Data(), Asetp.Cols(), nP, nS, H, nP);
         }
+    }
+    if (hessRows == nS && hessParams == nP)
+        for (int i = 0; i < nP; ++i)
+            std::copy_n(&hessProduct[i * nP], i + 1, H + static_cast<long long>(i) * nP);
+    for (int k = 0; k < nI; ++k) {
+        const double* a = &At(Aiv, k, 0);
+        const double* q = atq + nS + k;
+        int first = 0;
+        while (first < nP && a[first] == 0.0)
+            ++first;
+        int last = nP - 1;
+        while (last >= first && a[last] == 0.0)
+            --last;
+        for (int i = first; i <= last; ++i) {
+            const double qi = q[i * ldq];
+            if (qi == 0.0)
+                continue;
+            for (int j = first; j <= i; ++j)
+                if (a[j] != 0.0)
+                    H[i * nP + j] += qi * a[j];
+        }
+    }
+    for (int i = 0; i < nP; ++i) {
+        H[i * nP + i] += Sq(DynMoveWeight(i));
+        for (int j = 0; j < i; ++j)
+            H[j * nP + i] = H[i * nP + j];
     }
     for (int j = 0; j < nP; ++j)
         ParDelta[j] = 0.0;
@@ -94,15 +170,16 @@ int MpcAppl::BuildDynQp(int unconstrained)
     // The unconstrained optimum: H z = g, new parameters ParCur - z. A
     // singular H (a free Mvr without move penalty and without any weighted
     // row) has no unique optimum: nothing is applied.
-    Matrix h;
-    h.Resize(nP, nP, "Hess");
-    Vector g(nP), z(nP);
-    for (int i = 0; i < nP; ++i) {
+    Matrix& h = UncHess;
+    Vector& g = UncGrad;
+    Vector& z = UncStep;
+    bool singular = h.Rows() < nP || h.Cols() < nP || g.Size() < nP || z.Size() < nP;
+    for (int i = 0; i < nP && !singular; ++i) {
         g[i] = DynGradient(i);
         for (int j = 0; j < nP; ++j)
             At(h, i, j) = Hess[i * nP + j];
     }
-    bool singular = h.Rows() != nP || LuDecompose(h, g, z, nP, 0) != 0;
+    singular = singular || LuDecompose(h, g, z, nP, 0) != 0;
     for (int j = 0; j < nP && !singular; ++j)
         singular = !std::isfinite(z[j]);
     if (singular) {
@@ -152,7 +229,9 @@ int MpcAppl::DynSolve()
         double* xu = QpXu.Data();
         double* x = QpX.Data();
         std::fill(C, C + nn, 0.0);
-        std::fill(A, A + static_cast<long long>(ld) * Nd, 0.0);
+        // The move columns are written whole below; the relaxation columns
+        // hold a few entries each.
+        std::fill(A + static_cast<long long>(ld) * nP, A + static_cast<long long>(ld) * Nd, 0.0);
         const int Np = StepAfter(N, Npred);
 
         for (int j = 0; j < nP; ++j) {
@@ -160,17 +239,13 @@ int MpcAppl::DynSolve()
             xu[j] = ParUpper[j];
             x[j] = ParDelta[j];
             d[j] = DynGradient(j);
-            for (int i = 0; i < nP; ++i)
-                C[i + j * Nd] = Hess[i * nP + j];
-            for (int r = 0; r < nR; ++r) {
-                A[r + j * ld] = At(Acons, r, j);
-                A[nR + nP + r + j * ld] = -At(Acons, r, j);
-            }
-            for (int i = 0; i < nP; ++i) {
-                A[nR + i + j * ld] = At(MvrCons, i, j);
-                A[2 * nR + nP + i + j * ld] = -At(MvrCons, i, j);
-            }
+            // The Hessian is symmetric: its row j is column j.
+            std::copy_n(&Hess[j * nP], nP, C + static_cast<long long>(j) * Nd);
         }
+        PutColumns(Acons, nR, nP, 1.0, A, ld);
+        PutColumns(MvrCons, nP, nP, 1.0, A + nR, ld);
+        PutColumns(Acons, nR, nP, -1.0, A + nR + nP, ld);
+        PutColumns(MvrCons, nP, nP, -1.0, A + 2 * nR + nP, ld);
         for (int c = 0; c < nX; ++c) {
             Cvr* cv = RelxColCvr[c];
             const int eL = nP + c;
@@ -214,7 +289,9 @@ int MpcAppl::DynSolve()
             b[nR + i] = -MvLowDev[i];
             b[2 * nR + nP + i] = MvHighDev[i];
         }
+        EnterPhase(StepPhase::DynSolve);
         ifail = CallQld(M, Nd, 1, N, 0, iter);
+        EnterPhase(StepPhase::Moves);
     }
     DynQld.ifail = ifail;
     DynQld.iter = iter;

@@ -8,7 +8,9 @@
 #include "parm.h"
 #include "mpcutil.h"
 
+#include <chrono>
 #include <climits>
+#include <ctime>
 
 using MpcUtil::Each;
 
@@ -18,6 +20,16 @@ namespace {
 constexpr long long MaxElements = INT_MAX;
 
 } // namespace
+
+double StepPhaseTimes::ThreadSeconds()
+{
+#if defined(CLOCK_THREAD_CPUTIME_ID)
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+#endif
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 MpcAppl::MpcAppl()
 {
@@ -86,6 +98,7 @@ void MpcAppl::LayOutCvr(Cvr& c)
     c.AColMask.Resize(npar);
     c.LinPred.Resize(nhorz);
     c.ParChange.Resize(npar);
+    c.ParMoveCol.Resize(npar);
 }
 
 void MpcAppl::SizeController()
@@ -188,6 +201,13 @@ void MpcAppl::SizeContainers(int nM, int nC)
     // ideal-value row per free move parameter, which may be more than the
     // number of Mvrs + 1.
     AtQ.Resize(npar, nrow + npar, "AtQ");
+    hessProduct.Resize(npar * npar);
+    hessWeights.Resize(nrow);
+    hessRows = hessParams = -1;
+    setpRowsFresh = setpRowsSame = false;
+    UncHess.Resize(npar, npar, "Hess");
+    UncGrad.Resize(npar);
+    UncStep.Resize(npar);
     const int multipliers = 2 * (nrow + 2 * nvar) + 1;
     QpXl.Resize(multipliers);
     QpXu.Resize(multipliers);
@@ -224,6 +244,7 @@ void MpcAppl::SizeContainers(int nM, int nC)
     QpIwar.Resize(nvar);
     QpU.Resize(multipliers);
 
+    relxUsedRows = relxUsedCols = 0;
     FreeMvrCount = FreeParCount = SetpRowCount = ConsRowCount = ConsCvrCount = 0;
     RelxColCount = AivRowCount = AtQRowCount = AtQColCount = 0;
 }

@@ -56,6 +56,42 @@ struct QldOutcome {
     int iter = 0; // the solver's ITER: 1 + the iterations performed
 };
 
+// The phases of a controller step, for a breakdown of where its time goes.
+namespace StepPhase {
+constexpr int None = -1;       // between steps
+constexpr int Model = 0;       // statuses, history and prediction passes, sensitivities
+constexpr int CtrlVecs = 1;    // the rows and right-hand sides of both programmes
+constexpr int SteadyState = 2; // the steady-state priority passes (their solver calls included)
+constexpr int DynBuild = 3;    // the matrices of the dynamic programme
+constexpr int DynSolve = 4;    // the QP solver on the dynamic programme
+constexpr int Moves = 5;       // the optimum applied: plans, linear predictions, next values
+constexpr int Count = 6;
+} // namespace StepPhase
+
+// Processor time spent in each phase of the controller steps, summed over
+// the steps: the time of the calling thread, so that time the machine gives
+// to other processes is not counted. An application given one charges its
+// phases to it.
+struct StepPhaseTimes {
+    double seconds[StepPhase::Count] = {};
+    // Charges the time since the last call to the phase then running, and
+    // starts next (StepPhase::None: nothing runs).
+    void Enter(int next)
+    {
+        const double now = ThreadSeconds();
+        if (phase >= 0 && phase < StepPhase::Count)
+            seconds[phase] += now - since;
+        phase = next;
+        since = now;
+    }
+    // The calling thread's processor time (seconds).
+    static double ThreadSeconds();
+
+private:
+    int phase = StepPhase::None;
+    double since = 0.0;
+};
+
 class MpcAppl : public BaseAppl {
 public:
     // Kind word |= 0x300100; "Nhorz=" 80, "Nstart=" 0; every container empty.
@@ -164,7 +200,11 @@ public:
 
     // ---- Dynamic programme.
     Vector Hess; // npar * npar: Hessian of the move part, row i at offset i * FreeParCount
-    Matrix AtQ;  // "AtQ": npar x (nrow + nM1)
+    Matrix AtQ;  // "AtQ": npar x (nrow + npar)
+    // The unconstrained solution's system H z = g (factorised in place).
+    Matrix UncHess; // npar x npar
+    Vector UncGrad; // npar
+    Vector UncStep; // npar
 
     // ---- Steady-state programme: gain rows and working vectors, sized by
     // the numbers of Mvrs and Cvrs.
@@ -197,6 +237,14 @@ public:
     QldOutcome DynQld;
     // The solver both programmes call; null: ql0001. Tests may wrap it.
     QldFunction Qld = nullptr;
+    // Where the controller step charges the time of its phases; null (the
+    // default): nothing is measured.
+    StepPhaseTimes* PhaseTimes = nullptr;
+    void EnterPhase(int phase)
+    {
+        if (PhaseTimes)
+            PhaseTimes->Enter(phase);
+    }
 
     // ---- The controller step's QP operations, run after CalcAmats and
     // CalcCtrlVecs have filled the containers above.
@@ -292,6 +340,21 @@ private:
     std::vector<StdConsRow> stdCons; // the first stdRelx rows have relaxation variables
     std::vector<StdMvrItem> stdMvrs;
     int stdRelx = 0;
+    // The part of AconsCvrRelx written by the last CalcAmats: everything
+    // outside it is 0.
+    int relxUsedRows = 0;
+    int relxUsedCols = 0;
+    // Set by CalcAmats: it ran since the last BuildDynQp (fresh), and it
+    // found the set-point rows of Asetp as they were (same).
+    bool setpRowsFresh = false;
+    bool setpRowsSame = false;
+    // The product of the set-point rows, A' Q A (lower triangle, rows of
+    // hessParams), of the last BuildDynQp, with the rows and weights it was
+    // built from (-1: none).
+    Vector hessProduct; // npar * npar
+    FVector hessWeights; // nrow
+    int hessRows = -1;
+    int hessParams = -1;
 
     bool CountsFit() const;
     bool StdSetUp(int N);

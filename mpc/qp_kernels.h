@@ -1,7 +1,7 @@
 // Dense vector kernels of the QP solver: row sweeps of a column-major
 // matrix (slacks of many constraints at once), transposed matrix-vector
 // products, axpy, dot products, plane rotations, Cholesky factorisation and
-// triangular inversion.
+// triangular inversion, and the lower triangle of a matrix product.
 //
 // Three builds of the same source (qp_kernels_impl.h): the x86-64 baseline
 // (SSE2), AVX2 and AVX-512, chosen once at run time from the CPU. Sums are
@@ -62,6 +62,11 @@ struct QpKernels {
     // In-place inverse of the upper triangle (column-major); the part
     // below the diagonal is neither read nor written.
     void (*invertUpper)(double* a, long lda, int n);
+    // The lower triangle of A B, A n x m and B m x n, all by rows:
+    // c[i*ldc + j] = sum_k a[i*lda + k] b[k*ldb + j] for j <= i, each summed
+    // over k in order; the part above the diagonal is not written.
+    void (*productLower)(const double* a, long lda, const double* b, long ldb, int n, int m,
+                         double* c, long ldc);
 };
 
 // The kernels for this CPU (chosen on the first call).

@@ -682,6 +682,109 @@ void InverseNorms(const double* q, double* w, int len)
         w[i] = q[i] > 0.0 ? 1.0 / __builtin_sqrt(q[i]) : 1.0;
 }
 
+// ---------------------------------------------------------------------------
+// Lower triangle of a matrix product.
+
+// Tile of R rows from i and NV vectors of L columns from j: acc[r][v] =
+// sum_k a[(i + r)*lda + k] b[k*ldb + j + v*L], over k in order.
+template <int L, int NV, int R>
+inline void ProductTile(const double* a, long lda, const double* b, long ldb, int m,
+                        typename Lanes<L>::T (&acc)[R][NV])
+{
+    typedef Lanes<L> VL;
+#pragma GCC unroll 4
+    for (int r = 0; r < R; ++r)
+#pragma GCC unroll 4
+        for (int v = 0; v < NV; ++v)
+            acc[r][v] = VL::Splat(0.0);
+    for (int k = 0; k < m; ++k) {
+        const double* bk = b + k * ldb;
+        typename VL::T bv[NV];
+#pragma GCC unroll 4
+        for (int v = 0; v < NV; ++v)
+            bv[v] = VL::Load(bk + v * L);
+#pragma GCC unroll 4
+        for (int r = 0; r < R; ++r) {
+            const typename VL::T ar = VL::Splat(a[r * lda + k]);
+#pragma GCC unroll 4
+            for (int v = 0; v < NV; ++v)
+                acc[r][v] += ar * bv[v];
+        }
+    }
+}
+
+// Computes and stores the tile at rows [i, i + R), columns [j, j + NV*L);
+// only the elements on or below the diagonal are written.
+template <int L, int NV, int R>
+inline void ProductStore(const double* a, long lda, const double* b, long ldb, int m, int i,
+                         int j, double* c, long ldc)
+{
+    typename Lanes<L>::T acc[R][NV];
+    ProductTile<L, NV, R>(a + i * lda, lda, b + j, ldb, m, acc);
+    const bool below = j + NV * L - 1 <= i;
+#pragma GCC unroll 4
+    for (int r = 0; r < R; ++r) {
+        double* row = c + (i + r) * ldc + j;
+        if (below) {
+#pragma GCC unroll 4
+            for (int v = 0; v < NV; ++v)
+                Lanes<L>::Store(row + v * L, acc[r][v]);
+            continue;
+        }
+        double t[NV * L];
+        std::memcpy(t, acc[r], sizeof t);
+        for (int e = 0; e < NV * L && j + e <= i + r; ++e)
+            row[e] = t[e];
+    }
+}
+
+template <int R>
+struct ProductTail {
+    const double *a, *b;
+    long lda, ldb, ldc;
+    int m, i;
+    double* c;
+    template <int L>
+    void Block(int j)
+    {
+        ProductStore<L, 1, R>(a, lda, b, ldb, m, i, j, c, ldc);
+    }
+};
+
+// Rows [i, i + R) of the lower triangle (columns 0 .. i + R - 1).
+template <int R>
+inline void ProductRows(const double* a, long lda, const double* b, long ldb, int m, int i,
+                        double* c, long ldc)
+{
+    constexpr int NV = 2;
+    const int cols = i + R;
+    int j = 0;
+    for (; j + NV * W <= cols; j += NV * W)
+        ProductStore<W, NV, R>(a, lda, b, ldb, m, i, j, c, ldc);
+    ProductTail<R> t{a, b, lda, ldb, ldc, m, i, c};
+    for (j = Tails<W>(j, cols, t); j < cols; ++j)
+        for (int r = 0; r < R; ++r) {
+            if (j > i + r)
+                continue;
+            double s = 0.0;
+            const double* ar = a + (i + r) * lda;
+            for (int k = 0; k < m; ++k)
+                s += ar[k] * b[k * ldb + j];
+            c[(i + r) * ldc + j] = s;
+        }
+}
+
+void ProductLower(const double* a, long lda, const double* b, long ldb, int n, int m, double* c,
+                  long ldc)
+{
+    constexpr int R = 4;
+    int i = 0;
+    for (; i + R <= n; i += R)
+        ProductRows<R>(a, lda, b, ldb, m, i, c, ldc);
+    for (; i < n; ++i)
+        ProductRows<1>(a, lda, b, ldb, m, i, c, ldc);
+}
+
 // Right-looking: after each pivot the trailing columns are updated, each
 // independently of the others (no chain of dependent updates).
 int CholeskyLower(double* c, long ldc, int n, const double* diagScale, double shift,

@@ -214,8 +214,11 @@ int VmpcAppl::Calc(int flags)
         if (model)
             model->Calc(CalcFlag::Reload);
     }
-    if ((flags & CalcFlag::Step) && root && !root->blockFlag && root->N >= nextRunStep)
+    if ((flags & CalcFlag::Step) && root && !root->blockFlag && root->N >= nextRunStep) {
+        EnterPhase(StepPhase::Model);
         Step(root->N);
+        EnterPhase(StepPhase::None);
+    }
     return 0;
 }
 
@@ -294,6 +297,7 @@ void VmpcAppl::Step(int N)
     }
 
     // 19. The QPs.
+    EnterPhase(StepPhase::CtrlVecs);
     if (CalcAmats() == 1) {
         PostMsg(Level19, this, "VmpcAppl: Unknown ERROR from CalcAmats");
         return;
@@ -305,6 +309,7 @@ void VmpcAppl::Step(int N)
         PostMsg(Level19, this, "Steady state: INFEASIBLE CONSTRAINTS");
         LogPrintf("N = %d StdSolve ERROR: ssierr = %d\n", N, ssierr);
     }
+    EnterPhase(StepPhase::DynBuild);
     const int built = BuildDynQp(unconstrained);
     if (unconstrained) {
         // A Hessian that cannot be inverted leaves nothing to apply: that is
@@ -313,6 +318,7 @@ void VmpcAppl::Step(int N)
             Failure();
             return;
         }
+        EnterPhase(StepPhase::Moves);
         PutParOpt(1.0f);
         if (Trace())
             LogWrite("****UNCONSTRAINED solution applied****\n");
@@ -322,6 +328,7 @@ void VmpcAppl::Step(int N)
             return;
         }
         const int ierr = DynSolve();
+        EnterPhase(StepPhase::Moves);
         if (ierr != 0) {
             LogPrintf("N = %d DynSolve ERROR: ierr = %d\n", N, ierr);
             Failure();
@@ -346,10 +353,12 @@ void VmpcAppl::Step(int N)
 
     // 23. A last simulation with the final moves.
     if (!ModelIsExpr() && SimOptimal == 1) {
+        EnterPhase(StepPhase::Model);
         MvrHoldFlag = 0;
         CalcWinStart = N;
         CalcWinEnd = StepAfter(N, Npred);
         model->Calc(CalcFlag::RestoreState | CalcFlag::Step);
+        EnterPhase(StepPhase::Moves);
     }
 
     // 24. The Mvrs' next values.
@@ -569,10 +578,12 @@ void VmpcAppl::Iterate(int N)
         return;
 
     auto simulate = [this, N]() {
+        EnterPhase(StepPhase::Model);
         MvrHoldFlag = 0;
         CalcWinStart = N;
         CalcWinEnd = StepAfter(N, Npred);
         model->Calc(CalcFlag::RestoreState | CalcFlag::Step);
+        EnterPhase(StepPhase::Moves);
     };
 
     simulate();
@@ -611,12 +622,18 @@ void VmpcAppl::Iterate(int N)
                 c.PredSeries.put(int(i), c.ModelSeries(int(i)));
         });
         if (ModelIsPerturbed() && IterNewSens == 1 && (IterCount == 1 || G > 0.8 * E0)) {
+            EnterPhase(StepPhase::Model);
             model->CvrAmats();
+            EnterPhase(StepPhase::CtrlVecs);
             CalcAmats();
         }
+        EnterPhase(StepPhase::CtrlVecs);
         CalcCtrlVecs();
+        EnterPhase(StepPhase::DynBuild);
         const int built = BuildDynQp(unconstrained);
-        if ((unconstrained && built == 0) || (!unconstrained && DynSolve() == 0)) {
+        const bool solved = (unconstrained && built == 0) || (!unconstrained && DynSolve() == 0);
+        EnterPhase(StepPhase::Moves);
+        if (solved) {
             PutParOpt(1.0f);
             LinPred();
             simulate();

@@ -396,13 +396,12 @@ void Cvr::PutNomVal(double value)
 // ---------------------------------------------------------------------------
 // Linear predictions
 
-double Cvr::MoveContribution(int e)
+int Cvr::GatherMoves()
 {
-    if (e < 0 || e >= Amat.Rows())
-        return 0.0;
-    const Vector& row = Amat.Row(e);
-    double sum = 0.0;
-    const int count = std::min({ParCount, ParListMvr.Size(), ParListBlock.Size(), row.Size()});
+    // ParMoveCol and ParChange are laid out with the parameter list.
+    const int count = std::min({ParCount, ParListMvr.Size(), ParListBlock.Size(), Amat.Cols(),
+                                ParMoveCol.Size(), ParChange.Size()});
+    int moves = 0;
     for (int c = 0; c < count; ++c) {
         Mvr* m = ParListMvr[c];
         if (!m || m->Status < XvrStatus::ADVISORY)
@@ -411,16 +410,33 @@ double Cvr::MoveContribution(int e)
         if (b < 0 || b >= m->ParVal.Size() || b >= m->ParValOld.Size())
             continue;
         const float change = m->ParVal[b] - m->ParValOld[b];
-        sum += row[c] * change;
+        ParMoveCol[moves] = c;
+        ParChange[moves] = change;
+        ++moves;
     }
+    return moves;
+}
+
+double Cvr::MoveContribution(int e, int moves)
+{
+    if (e < 0 || e >= Amat.Rows())
+        return 0.0;
+    // moves is at most the column count and the lengths of both lists.
+    const double* row = Amat.Row(e).Data();
+    const int* cols = ParMoveCol.Data();
+    const double* change = ParChange.Data();
+    double sum = 0.0;
+    for (int t = 0; t < moves; ++t)
+        sum += row[cols[t]] * change[t];
     return sum;
 }
 
 void Cvr::CalcLinPred()
 {
     const long long N = CurN();
+    const int moves = GatherMoves();
     for (int e = 0; e < Eval.Size(); ++e) {
-        const double y = Transform(PredSeries(StepAfter(int(N), Eval[e]))) + MoveContribution(e);
+        const double y = Transform(PredSeries(StepAfter(int(N), Eval[e]))) + MoveContribution(e, moves);
         LinPred[e] = float(InvTransform(y));
     }
 }
@@ -431,7 +447,7 @@ double Cvr::CalcPredEnd()
     const int last = Eval.Size() - 1;
     if (last < 0)
         return PredSeries(N);
-    const double y = Transform(PredSeries(StepAfter(N, Eval[last]))) + MoveContribution(last);
+    const double y = Transform(PredSeries(StepAfter(N, Eval[last]))) + MoveContribution(last, GatherMoves());
     return InvTransform(y);
 }
 
@@ -448,19 +464,20 @@ double Cvr::CalcPredAt(int k)
     const double c = Transform(PredSeries(StepAfter(N, a)));
     double contribution = 0.0;
     if (n > 0) {
+        const int moves = GatherMoves();
         int i = 0;
         while (i < n && Eval[i] < a)
             ++i;
         if (i == n) {
-            contribution = MoveContribution(n - 1);
+            contribution = MoveContribution(n - 1, moves);
         } else if (i == 0) {
             // Before the first point the contribution rises linearly from 0
             // at step 0.
-            contribution = Eval[0] > 0 ? MoveContribution(0) * a / Eval[0] : MoveContribution(0);
+            contribution = Eval[0] > 0 ? MoveContribution(0, moves) * a / Eval[0] : MoveContribution(0, moves);
         } else {
             const int d = i - 1;
-            const double sd = MoveContribution(d);
-            const double si = MoveContribution(i);
+            const double sd = MoveContribution(d, moves);
+            const double si = MoveContribution(i, moves);
             const int span = Eval[i] - Eval[d];
             contribution = span > 0 ? sd + double(a - Eval[d]) * (si - sd) / span : si;
         }

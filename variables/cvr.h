@@ -188,13 +188,15 @@ public:
     // parameter list (per column of Amat the Mvr and its block; entries are
     // written in place, never appended), its count, the display marks of the
     // columns, the linear prediction per evaluation point and the
-    // parameter changes.
+    // parameter changes of the moving columns (ParChange[t] of column
+    // ParMoveCol[t]).
     int ParCount = 0;
     VectorOf<Mvr*> ParListMvr;
     IVector ParListBlock;
     IVector AColMask;
     FVector LinPred;
     Vector ParChange;
+    IVector ParMoveCol;
     bffr NomVal;                 // nominal model value
     float PrevModelValue = 0.0f; // model value of the previous PutNomVal
     bffr CalcSetPnt;             // set point and limits from the steady-state optimisation
@@ -213,8 +215,13 @@ protected:
     void PutModelSeries(int k, double value) override;
 
 private:
-    // The move contribution at evaluation point e (index into Eval).
-    double MoveContribution(int e);
+    // The columns of the parameter list whose Mvr is in ADVISORY or ACTIVE,
+    // in order, into ParMoveCol, with the change of each (ParVal -
+    // ParValOld) into ParChange; returns their number.
+    int GatherMoves();
+    // The move contribution at evaluation point e (index into Eval) of the
+    // moves gathered.
+    double MoveContribution(int e, int moves);
     // The discrete factor of a time constant of T minutes.
     static float FilterFactor(float T, float nsecs);
 };

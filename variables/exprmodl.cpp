@@ -355,7 +355,7 @@ void ExprCvr::ModelStep(int i, bool measured)
 {
     if (Horizon <= 0)
         return;
-    std::vector<std::pair<ExprIvr*, double>> moves;
+    moves.clear(); // keeps its room: no allocation after the first step
     EachElement(this, [&](ExprIvr& e) {
         if (e.A.Size() > 0)
             moves.emplace_back(&e, InputChange(&e, i, measured));
@@ -370,13 +370,28 @@ void ExprCvr::ModelStep(int i, bool measured)
     } else {
         ModelVal = float(ModelVal + Pred[0] + S);
     }
-    for (int k = 0; k + 1 < Horizon; ++k) {
-        double next = Pred[k + 1];
-        for (const auto& [e, du] : moves)
-            next += du * e->StepIncr(k + 1);
-        Pred[k] = float(next);
+    // Pred[k] := Pred[k + 1] + the inputs' moves times their increments at
+    // k + 1, summed in double over the elements in order: element by
+    // element over the whole horizon, which gives the same sums.
+    const int last = Horizon - 1;
+    next.resize(size_t(Horizon));
+    for (int k = 0; k < last; ++k)
+        next[size_t(k)] = Pred[k + 1];
+    for (const auto& [e, du] : moves) {
+        const float* a = e->A.Data();
+        const float scale = e->GetScale();
+        // StepIncr(k + 1), zero from the end of the response on (where only
+        // a move that is no number changes the sum).
+        const int end = std::min(last, e->A.Size() - 1);
+        for (int k = 0; k < end; ++k)
+            next[size_t(k)] += du * double((a[k + 1] - a[k]) * scale);
+        if (!std::isfinite(du))
+            for (int k = std::max(end, 0); k < last; ++k)
+                next[size_t(k)] += du * 0.0;
     }
-    Pred[Horizon - 1] = 0.0f;
+    for (int k = 0; k < last; ++k)
+        Pred[k] = float(next[size_t(k)]);
+    Pred[last] = 0.0f;
 }
 
 void ExprCvr::StorePrediction(Cvr* cvr, int i)

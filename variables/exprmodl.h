@@ -27,6 +27,9 @@
 #include "stepmodl.h"
 #include "vector.h"
 
+#include <utility>
+#include <vector>
+
 class Cvr;
 class ExprCvr;
 class ExprIvr;
@@ -124,6 +127,10 @@ public:
     FVector Pred;              // Pred[k]: change of y from N + k to N + k + 1
 
 private:
+    // Working room of ModelStep, kept between steps.
+    std::vector<std::pair<ExprIvr*, double>> moves;
+    std::vector<double> next;
+
     // The change of an element's input at step i.
     double InputChange(ExprIvr* e, int i, bool measured);
     void StorePrediction(Cvr* cvr, int i);

@@ -250,4 +250,32 @@ TEST(QpKernels, DenseOperationsMatchPlainLoopsAndEachOther)
     }
 }
 
+TEST(QpKernels, ProductLowerIsTheOrderedSumOfEveryBuild)
+{
+    // Each element is the sum over k in order, so every build equals the
+    // plain loop bit for bit; above the diagonal nothing is written.
+    std::mt19937_64 rng(13);
+    for (int n : {0, 1, 3, 4, 5, 9, 17, 34, 71}) {
+        for (int m : {0, 1, 6, 40}) {
+            SCOPED_TRACE("n " + std::to_string(n) + " m " + std::to_string(m));
+            const long lda = m + 3, ldb = n + 5, ldc = n + 2;
+            const std::vector<double> a = Random(n * lda + 1, rng), b = Random(m * ldb + 1, rng);
+            std::vector<double> ref(n * ldc + 1, 7.0);
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j <= i; ++j) {
+                    double s = 0.0;
+                    for (int k = 0; k < m; ++k)
+                        s += a[i * lda + k] * b[k * ldb + j];
+                    ref[i * ldc + j] = s;
+                }
+            for (const QpKernels* k : Builds()) {
+                SCOPED_TRACE(k->name);
+                std::vector<double> c(n * ldc + 1, 7.0);
+                k->productLower(a.data(), lda, b.data(), ldb, n, m, c.data(), ldc);
+                EXPECT_TRUE(SameBits(c, ref));
+            }
+        }
+    }
+}
+
 } // namespace
