@@ -148,6 +148,56 @@ TEST_F(ClosedLoop, ASetPointStepIsReachedWithoutOffsetWithinTheMoveLimits)
     EXPECT_EQ(Count(" *** MPC forced OFF ***"), 0);
 }
 
+TEST_F(ClosedLoop, EveryStepsHessianIsThatOfItsOwnRowsAndWeights)
+{
+    // The product of the set-point rows is kept from step to step while
+    // they and their weights stand; whatever changes, the Hessian must be
+    // the one of this step's rows (computed here from scratch).
+    ASSERT_NE(Start("", "Cvr: Z\nMode= ACTIVE\nMeas= 0\nSpan= 5\nSetPntOn= 0\nHighOn= 3\nLowOn= -3\n"),
+              nullptr);
+    auto check = [this](const char* when) {
+        SCOPED_TRACE(when);
+        const int nP = a->FreeParCount;
+        ASSERT_GT(nP, 0);
+        ASSERT_GT(a->SetpRowCount, 0);
+        for (int i = 0; i < nP; ++i)
+            for (int j = 0; j < nP; ++j) {
+                double h = 0.0;
+                for (int k = 0; k < a->SetpRowCount; ++k)
+                    h += double(a->SetpWeight[k]) * a->Asetp.Row(k)[i] * a->Asetp.Row(k)[j];
+                for (int k = 0; k < a->AivRowCount; ++k)
+                    h += double(a->IvWeight[k]) * a->Aiv.Row(k)[i] * a->Aiv.Row(k)[j];
+                if (i == j) {
+                    const double w = a->ParMvr[i]->MoveWeight(a->ParBlock[i]);
+                    h += w * w;
+                }
+                ASSERT_NEAR(a->Hess[i * nP + j], h, 1e-12 * (1.0 + std::fabs(h))) << i << ", " << j;
+            }
+    };
+    struct Change {
+        const char* when;
+        const char* var;
+        const char* line; // null: steps only
+    };
+    const Change changes[] = {
+        {"settled", nullptr, nullptr},      {"set-point step", "Y", "SetPntOn= 3"},
+        {"set point reached", nullptr, nullptr}, {"weight of Y", "Y", "Fulf= 3"},
+        {"Z's set point off", "Z", "SetPntOff= 0"}, {"Z's set point on", "Z", "SetPntOn= 1"},
+    };
+    StepWithinLimits(5);
+    for (const Change& c : changes) {
+        if (c.line)
+            Update(c.var, c.line);
+        for (int i = 0; i < 3; ++i) {
+            H().Step();
+            check(c.when);
+        }
+        StepWithinLimits(20);
+        check(c.when);
+    }
+    EXPECT_EQ(a->FailCount, 0);
+}
+
 TEST_F(ClosedLoop, AnUnreachableSetPointStopsTheMvrAtItsLimit)
 {
     ASSERT_NE(Start(""), nullptr);
