@@ -170,6 +170,7 @@ int MpcAppl::CalcAmats()
             ConsCvrs[ConsCvrCount++] = &c;
         const int ne = c.Eval.Size();
         const int nr = std::min(c.RelxPoints.Size(), c.EvalRelx.Cols());
+        const int* index = ParIndex.Data();
         for (int e = 0; e < ne; ++e) {
             // Row e of the Cvr's sensitivities, its free columns in order
             // (a column beyond the row reads 0).
@@ -179,7 +180,7 @@ int MpcAppl::CalcAmats()
             if (setp) {
                 double* row = &At(Asetp, rs + e, 0);
                 for (int j = 0; j < FreeParCount; ++j) {
-                    const int p = ParIndex[j];
+                    const int p = index[j];
                     const double v = p < width ? g[p] : 0.0;
                     same = same && row[j] == v;
                     row[j] = v;
@@ -190,7 +191,7 @@ int MpcAppl::CalcAmats()
             if (cons) {
                 double* row = &At(Acons, rc + e, 0);
                 for (int j = 0; j < FreeParCount; ++j) {
-                    const int p = ParIndex[j];
+                    const int p = index[j];
                     row[j] = p < width ? g[p] : 0.0;
                 }
                 ConsRowCvr[rc + e] = &c;

@@ -59,19 +59,24 @@ double MpcAppl::DynMoveWeight(int j)
     return m ? m->MoveWeight(ParBlock[j]) : 0.0;
 }
 
-double MpcAppl::DynGradient(int j)
+void MpcAppl::DynGradients(double* g)
 {
+    const int nP = FreeParCount;
     const int nS = SetpRowCount;
-    double g = 0.0;
-    for (int k = 0; k < nS; ++k)
-        g -= At(AtQ, j, k) * SetpDev[k];
-    for (int k = 0; k < AivRowCount; ++k)
-        g -= At(AtQ, j, nS + k) * IvDev[k];
-    g += Sq(DynMoveWeight(j)) * ParCur[j];
-    Mvr* m = ParMvr[j];
-    if (PriceOn && m)
-        g += double(m->Price) * PriceScale;
-    return g;
+    const int nI = AivRowCount;
+    // -AtQ times the deviations of the set-point and ideal-value rows (the
+    // rows of AtQ are the columns of a matrix stored by columns).
+    const QpKernels& k = QpKernelsForCpu();
+    const long ldq = AtQ.Cols();
+    k.gemvT(AtQ.Data(), ldq, nS, nP, SetpDev.Data(), g);
+    for (int j = 0; j < nP; ++j)
+        g[j] = -g[j] - k.dot(AtQ.Data() + j * ldq + nS, IvDev.Data(), nI);
+    for (int j = 0; j < nP; ++j) {
+        g[j] += Sq(DynMoveWeight(j)) * ParCur[j];
+        Mvr* m = ParMvr[j];
+        if (PriceOn && m)
+            g[j] += double(m->Price) * PriceScale;
+    }
 }
 
 int MpcAppl::BuildDynQp(int unconstrained)
@@ -174,11 +179,11 @@ int MpcAppl::BuildDynQp(int unconstrained)
     Vector& g = UncGrad;
     Vector& z = UncStep;
     bool singular = h.Rows() < nP || h.Cols() < nP || g.Size() < nP || z.Size() < nP;
-    for (int i = 0; i < nP && !singular; ++i) {
-        g[i] = DynGradient(i);
+    if (!singular)
+        DynGradients(g.Data());
+    for (int i = 0; i < nP && !singular; ++i)
         for (int j = 0; j < nP; ++j)
             At(h, i, j) = Hess[i * nP + j];
-    }
     singular = singular || LuDecompose(h, g, z, nP, 0) != 0;
     for (int j = 0; j < nP && !singular; ++j)
         singular = !std::isfinite(z[j]);
@@ -234,11 +239,11 @@ int MpcAppl::DynSolve()
         std::fill(A + static_cast<long long>(ld) * nP, A + static_cast<long long>(ld) * Nd, 0.0);
         const int Np = StepAfter(N, Npred);
 
+        DynGradients(d);
         for (int j = 0; j < nP; ++j) {
             xl[j] = ParLower[j];
             xu[j] = ParUpper[j];
             x[j] = ParDelta[j];
-            d[j] = DynGradient(j);
             // The Hessian is symmetric: its row j is column j.
             std::copy_n(&Hess[j * nP], nP, C + static_cast<long long>(j) * Nd);
         }

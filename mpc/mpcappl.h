@@ -369,10 +369,10 @@ private:
     // when LinErrorLim asks for one. Returns IFAIL; 5 without a call when
     // the problem does not fit the arrays.
     int CallQld(int m, int n, int dumpKind, int N, int pass, int& iter);
-    // Move-penalty weight of free parameter j, and its linear term in the
-    // dynamic programme.
+    // Move-penalty weight of free parameter j; the linear term of every
+    // free parameter in the dynamic programme into g (FreeParCount values).
     double DynMoveWeight(int j);
-    double DynGradient(int j);
+    void DynGradients(double* g);
 
     void LayOutMvr(Mvr& m);
     void LayOutCvr(Cvr& c);

@@ -805,10 +805,15 @@ int CholeskyLower(double* c, long ldc, int n, const double* diagScale, double sh
         const double inv = 1.0 / l;
         for (int i = 1; i < len; ++i)
             cj[i] *= inv;
-        for (int k = j + 1; k < n; ++k) {
+        // Rows from end on are zero in column j (the uncoupled variables at
+        // the end of a problem): they take no update.
+        int end = n;
+        while (end > j + 1 && cj[end - 1 - j] == 0.0)
+            --end;
+        for (int k = j + 1; k < end; ++k) {
             const double f = c[k + j * ldc];
             if (f != 0.0)
-                AxpyInline(c + k + k * ldc, -f, c + k + j * ldc, n - k);
+                AxpyInline(c + k + k * ldc, -f, c + k + j * ldc, end - k);
         }
     }
     return -1;

@@ -234,6 +234,28 @@ TEST(QpKernels, DenseOperationsMatchPlainLoopsAndEachOther)
             for (int j = 0; j < n; ++j)
                 for (int i = j + 1; i < n; ++i)
                     EXPECT_EQ(X[i + j * n], 7.0);
+            // Uncoupled variables at the end (zero rows and columns off the
+            // diagonal, as the relaxations of the controller's problem): the
+            // factor keeps them uncoupled.
+            std::vector<double> D = M;
+            const int free = n - n / 3;
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j)
+                    if (i != j && (i >= free || j >= free))
+                        D[i + j * n] = 0.0;
+            std::vector<double> LD = D;
+            ASSERT_EQ(k->choleskyLower(LD.data(), n, n, zeros.data(), 0.0, &pivot), -1);
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j <= i; ++j) {
+                    double v = 0.0;
+                    for (int t = 0; t <= j; ++t)
+                        v += LD[i + t * n] * LD[j + t * n];
+                    EXPECT_NEAR(v, D[i + j * n], 1e-12 * n);
+                    if (i >= free && j < i) {
+                        EXPECT_EQ(LD[i + j * n], 0.0);
+                    }
+                }
+            out.insert(out.end(), LD.begin(), LD.end());
             // A singular matrix stops at its first non-positive pivot.
             std::vector<double> S(n * n, 0.0);
             if (n > 1) {
