@@ -32,3 +32,45 @@ function(korvan_library target)
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${KL_DEPS})
 endfunction()
+
+# Precompiled headers for the Qt-heavy targets and the test programs: their
+# sources include the same Qt widget and GoogleTest headers again and
+# again, whose parsing dominates their compile time. Off by default when the
+# compiler runs under ccache, which caches nothing that uses a precompiled
+# header unless told to.
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(_korvan_pch_default OFF)
+else()
+  set(_korvan_pch_default ON)
+endif()
+option(KORVAN_PCH "Precompiled headers for the GUI targets and the test programs" ${_korvan_pch_default})
+
+# korvan_precompile(<target> [GUI] [TEST])
+# Precompiles for target the Qt widget headers of the GUI sources (GUI),
+# GoogleTest's (TEST), and with both the Qt test headers. A target of a few
+# sources gains nothing from it (the precompiled header costs about one
+# source) and is left alone.
+function(korvan_precompile target)
+  cmake_parse_arguments(KP "GUI;TEST" "" "" ${ARGN})
+  if(NOT KORVAN_PCH)
+    return()
+  endif()
+  get_target_property(_sources ${target} SOURCES)
+  list(FILTER _sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH _sources _count)
+  if(_count LESS 5)
+    return()
+  endif()
+  set(_headers <string> <vector> <QString>)
+  if(KP_GUI)
+    list(APPEND _headers <QApplication> <QCheckBox> <QDialog> <QEvent> <QFrame> <QGridLayout>
+         <QGroupBox> <QLabel> <QLayout> <QLineEdit> <QPushButton> <QSpinBox> <QTabWidget> <QWidget>)
+  endif()
+  if(KP_TEST)
+    list(APPEND _headers <gtest/gtest.h>)
+    if(KP_GUI)
+      list(APPEND _headers <QSignalSpy> <QTest>)
+    endif()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${_headers})
+endfunction()

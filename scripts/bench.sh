@@ -7,7 +7,7 @@
 # go to the benchmark program (e.g. --benchmark_filter=SH30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-KORVAN_BENCH_PACKAGES=1 bash scripts/setup.sh
+bash scripts/setup.sh bench
 cmake -S . -B build-bench -G Ninja -DKORVAN_BENCHMARKS=ON -DKORVAN_TESTS=OFF \
       -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
 cmake --build build-bench -j "${JOBS:-$(nproc)}" --target qp_bench mpc_step_bench opc_bench sim_bench

@@ -13,6 +13,7 @@ case $out in
   /*) ;;
   *) out=$PWD/$out ;;
 esac
+bash scripts/setup.sh display
 cmake --build build-test -j3 --target test_forms
 xvfb-run -a -s "-screen 0 1920x1200x24" \
   env QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 KORVAN_FORM_SHEET="$out" \

@@ -26,7 +26,7 @@ case "$target" in
   calc) seeds=fuzz/calc_seeds; findings=tests/data/calc/fuzz ;;
   tcip) seeds=fuzz/tcip_seeds; findings=tests/data/tcip/fuzz ;;
 esac
-bash scripts/setup.sh
+bash scripts/setup.sh fuzz
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DKORVAN_FUZZ=ON -DKORVAN_SANITIZE=ON -DKORVAN_TESTS=OFF -DKORVAN_GUI=OFF >/dev/null

@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the program need,
-# when they are missing. Quiet and quick when everything is there.
+# Installs the Debian packages that are missing: those that the build, the
+# tests and the program need, and those of the groups named as arguments:
+#   display  a virtual X display (scripts/run.sh without a display,
+#            scripts/form-sheet.sh)
+#   bench    Google Benchmark and CLP (scripts/bench.sh)
+#   fuzz     clang with its fuzzing and sanitizer runtimes (scripts/fuzz.sh)
+# Quiet and quick when everything is there.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
   qtbase5-dev qtbase5-dev-tools qttools5-dev-tools
   libqwt-qt5-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
-  xvfb xauth
+  googletest libgtest-dev libgmock-dev
 )
-[ "${KORVAN_BENCH_PACKAGES:-0}" = 1 ] && packages+=(coinor-libclp-dev)
+for group in "$@"; do
+  case "$group" in
+    display) packages+=(xvfb xauth) ;;
+    bench) packages+=(libbenchmark-dev coinor-libclp-dev) ;;
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    *) echo "setup.sh: unknown package group '$group' (display, bench, fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

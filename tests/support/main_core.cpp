@@ -1,4 +1,6 @@
 // Test main for engine tests: a QCoreApplication only.
+#include "testguard.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -6,5 +8,6 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    InstallTestGuard();
     return RUN_ALL_TESTS();
 }
