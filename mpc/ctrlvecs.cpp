@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using MpcUtil::At;
 using MpcUtil::Each;
@@ -106,7 +107,7 @@ int MpcAppl::CalcAmats()
 {
     const int previousRows = SetpRowCount;
     const int previousParams = FreeParCount;
-    bool same = true; // every set-point row entry as it was
+    bool same = true; // every set-point row entry as it was, bit for bit
     FreeMvrCount = 0;
     FreeParCount = 0;
     SetpRowCount = 0;
@@ -161,6 +162,30 @@ int MpcAppl::CalcAmats()
     int rs = 0;
     int rc = 0;
     int rx = 0;
+    // The free columns of a Cvr's sensitivity row g (a column beyond the
+    // row reads 0) into row; true when row held the same bits before. With
+    // every parameter free they are the row's first columns.
+    const int nP = FreeParCount;
+    const int* index = ParIndex.Data();
+    bool allFree = true;
+    for (int j = 0; j < nP && allFree; ++j)
+        allFree = index[j] == j;
+    auto gather = [&](double* row, const double* g, int width) {
+        const size_t bytes = sizeof(double) * size_t(nP);
+        if (allFree && nP <= width) {
+            const bool equal = std::memcmp(row, g, bytes) == 0;
+            std::memcpy(row, g, bytes);
+            return equal;
+        }
+        bool equal = true;
+        for (int j = 0; j < nP; ++j) {
+            const int p = index[j];
+            const double v = p < width ? g[p] : 0.0;
+            equal = equal && std::memcmp(&row[j], &v, sizeof v) == 0;
+            row[j] = v;
+        }
+        return equal;
+    };
     Each<Cvr>(Cvrs, [&](Cvr& c) {
         const bool setp = Good(c.SetPnt(N)) && c.GetFulfWeight() > 0;
         const bool cons = Good(c.High(N)) || Good(c.Low(N));
@@ -170,30 +195,17 @@ int MpcAppl::CalcAmats()
             ConsCvrs[ConsCvrCount++] = &c;
         const int ne = c.Eval.Size();
         const int nr = std::min(c.RelxPoints.Size(), c.EvalRelx.Cols());
-        const int* index = ParIndex.Data();
         for (int e = 0; e < ne; ++e) {
-            // Row e of the Cvr's sensitivities, its free columns in order
-            // (a column beyond the row reads 0).
             const Vector& gains = c.Amat.Row(e);
             const double* g = gains.Data();
             const int width = gains.Size();
             if (setp) {
-                double* row = &At(Asetp, rs + e, 0);
-                for (int j = 0; j < FreeParCount; ++j) {
-                    const int p = index[j];
-                    const double v = p < width ? g[p] : 0.0;
-                    same = same && row[j] == v;
-                    row[j] = v;
-                }
+                same = gather(&At(Asetp, rs + e, 0), g, width) && same;
                 SetpRowCvr[rs + e] = &c;
                 SetpRowEval[rs + e] = c.Eval[e];
             }
             if (cons) {
-                double* row = &At(Acons, rc + e, 0);
-                for (int j = 0; j < FreeParCount; ++j) {
-                    const int p = index[j];
-                    row[j] = p < width ? g[p] : 0.0;
-                }
+                gather(&At(Acons, rc + e, 0), g, width);
                 ConsRowCvr[rc + e] = &c;
                 ConsRowEval[rc + e] = c.Eval[e];
                 for (int r = 0; r < nr; ++r) {

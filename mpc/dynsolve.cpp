@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using MpcUtil::Sq;
 using MpcUtil::At;
@@ -94,10 +95,10 @@ int MpcAppl::BuildDynQp(int unconstrained)
     // rows and their weights: when CalcAmats of this step found the rows as
     // they were and the weights are the same, the product (and AtQ's part
     // of the rows) of the last build stand.
-    bool reuse = setpRowsFresh && setpRowsSame && hessRows == nS && hessParams == nP &&
-                 nP * nP <= hessProduct.Size() && nS <= hessWeights.Size();
-    for (int k = 0; k < nS && reuse; ++k)
-        reuse = hessWeights[k] == SetpWeight[k];
+    const bool reuse = setpRowsFresh && setpRowsSame && hessRows == nS && hessParams == nP &&
+                       nP * nP <= hessProduct.Size() && nS <= hessWeights.Size() &&
+                       (nS == 0 ||
+                        std::memcmp(hessWeights.Data(), SetpWeight.Data(), sizeof(float) * size_t(nS)) == 0);
     setpRowsFresh = false;
 
     // AtQ = A' Q of the set-point and ideal-value rows, a few columns of A
@@ -133,8 +134,7 @@ int MpcAppl::BuildDynQp(int unconstrained)
         hessRows = hessParams = -1;
         if (nP * nP <= hessProduct.Size() && nS <= hessWeights.Size()) {
             QpKernelsForCpu().productLower(atq, ldq, Asetp.Data(), Asetp.Cols(), nP, nS, hessProduct.Data(), nP);
-            for (int k = 0; k < nS; ++k)
-                hessWeights[k] = SetpWeight[k];
+            std::copy_n(SetpWeight.Data(), nS, hessWeights.Data());
             hessRows = nS;
             hessParams = nP;
         } else {
