@@ -9,6 +9,8 @@
 #   bash scripts/test.sh debug            Debug without sanitizers
 #
 # A second argument "sanitize" adds the sanitizers to an optimised build.
+# JOBS sets the parallel compile and test jobs (default: the cores this
+# process may use).
 # Each of these builds in a folder of its own (build-test-release, ...).
 # Every test program runs as one process; CTest prints the output of a
 # program that fails, with the name of each failed test, and ends with its
@@ -29,7 +31,7 @@ esac
 flags=()
 [ "$kind" = ci ] && flags+=(-DCMAKE_CXX_FLAGS_DEBUG="-g -O1")
 bash scripts/setup.sh
-jobs=$(nproc)
+jobs="${JOBS:-$(nproc)}"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DKORVAN_SANITIZE="$sanitize" "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs"
 ctest --test-dir "$dir" -j "$jobs" --output-on-failure
