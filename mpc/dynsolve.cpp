@@ -233,7 +233,9 @@ int MpcAppl::DynSolve()
         double* xl = QpXl.Data();
         double* xu = QpXu.Data();
         double* x = QpX.Data();
-        std::fill(C, C + nn, 0.0);
+        // The move columns of C are written below; the relaxation columns
+        // hold their diagonal only.
+        std::fill(C + static_cast<long long>(nP) * Nd, C + nn, 0.0);
         // The move columns are written whole below; the relaxation columns
         // hold a few entries each.
         std::fill(A + static_cast<long long>(ld) * nP, A + static_cast<long long>(ld) * Nd, 0.0);
@@ -245,7 +247,9 @@ int MpcAppl::DynSolve()
             xu[j] = ParUpper[j];
             x[j] = ParDelta[j];
             // The Hessian is symmetric: its row j is column j.
-            std::copy_n(&Hess[j * nP], nP, C + static_cast<long long>(j) * Nd);
+            double* column = C + static_cast<long long>(j) * Nd;
+            std::copy_n(&Hess[j * nP], nP, column);
+            std::fill(column + nP, column + Nd, 0.0);
         }
         PutColumns(Acons, nR, nP, 1.0, A, ld);
         PutColumns(MvrCons, nP, nP, 1.0, A + nR, ld);

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -38,13 +39,18 @@ long long After(long long n, long long k)
     return n + k;
 }
 
-// The elements under a link, in order.
+// The elements under a link, in order. Every step walks them several
+// times for each Cvr: an exact type test first, which costs far less than
+// a cast through the class tree.
 template <class F>
 void EachElement(node* link, F f)
 {
-    for (node* c = link->First(); c; c = c->Next())
-        if (auto* e = dynamic_cast<ExprIvr*>(c))
+    for (node* c = link->First(); c; c = c->Next()) {
+        if (typeid(*c) == typeid(ExprIvr))
+            f(*static_cast<ExprIvr*>(c));
+        else if (auto* e = dynamic_cast<ExprIvr*>(c))
             f(*e);
+    }
 }
 
 } // namespace
