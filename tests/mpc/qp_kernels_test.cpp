@@ -208,16 +208,20 @@ TEST(QpKernels, DenseOperationsMatchPlainLoopsAndEachOther)
                         M[i + j * n] += J0[t + i * n] * J0[t + j * n];
                     M[i + j * n] += i == j ? 1.0 : 0.0;
                 }
+            // L L' gives back the lower triangle of A.
+            const auto expectFactorOf = [n](const std::vector<double>& L, const std::vector<double>& A) {
+                for (int i = 0; i < n; ++i)
+                    for (int j = 0; j <= i; ++j) {
+                        double v = 0.0;
+                        for (int t = 0; t <= j; ++t)
+                            v += L[i + t * n] * L[j + t * n];
+                        EXPECT_NEAR(v, A[i + j * n], 1e-12 * n);
+                    }
+            };
             std::vector<double> L = M;
             double pivot = 0.0;
             ASSERT_EQ(k->choleskyLower(L.data(), n, n, zeros.data(), 0.0, &pivot), -1);
-            for (int i = 0; i < n; ++i)
-                for (int j = 0; j <= i; ++j) {
-                    double v = 0.0;
-                    for (int t = 0; t <= j; ++t)
-                        v += L[i + t * n] * L[j + t * n];
-                    EXPECT_NEAR(v, M[i + j * n], 1e-12 * n);
-                }
+            expectFactorOf(L, M);
             // U = L' inverted in place; the part below the diagonal is kept.
             std::vector<double> X(n * n, 7.0);
             for (int j = 0; j < n; ++j)
@@ -245,16 +249,10 @@ TEST(QpKernels, DenseOperationsMatchPlainLoopsAndEachOther)
                         D[i + j * n] = 0.0;
             std::vector<double> LD = D;
             ASSERT_EQ(k->choleskyLower(LD.data(), n, n, zeros.data(), 0.0, &pivot), -1);
-            for (int i = 0; i < n; ++i)
-                for (int j = 0; j <= i; ++j) {
-                    double v = 0.0;
-                    for (int t = 0; t <= j; ++t)
-                        v += LD[i + t * n] * LD[j + t * n];
-                    EXPECT_NEAR(v, D[i + j * n], 1e-12 * n);
-                    if (i >= free && j < i) {
-                        EXPECT_EQ(LD[i + j * n], 0.0);
-                    }
-                }
+            expectFactorOf(LD, D);
+            for (int i = free; i < n; ++i)
+                for (int j = 0; j < i; ++j)
+                    EXPECT_EQ(LD[i + j * n], 0.0);
             out.insert(out.end(), LD.begin(), LD.end());
             // A singular matrix stops at its first non-positive pivot.
             std::vector<double> S(n * n, 0.0);
