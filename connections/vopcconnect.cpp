@@ -527,7 +527,7 @@ bool VopcProc::MpcOrPrbs() const
 void VopcProc::AddProcessItems(const std::string& prefix)
 {
     if (Site == OPCSIMUL || Site == SITENONE || Site == VINTERBERG_IP21 || Site == BREKKVIK_IP21) {
-        Report("\nSite specification does not require Appl connection!\n");
+        Report("\nThis site does not require an Appl connection!\n");
         return;
     }
     if (!SteersApplication())
