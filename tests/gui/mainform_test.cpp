@@ -234,7 +234,7 @@ TEST_F(RunControl, RendersTheSystemMenu)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QMenu* system = form.systemMenuObject();
     QMenu* messages = form.messagesMenuObject();
-    system->popup(form.mapToGlobal(form.menuBar()->geometry().bottomLeft()));
+    system->popup(form.menuBar()->mapToGlobal(form.menuBar()->actionGeometry(system->menuAction()).bottomLeft()));
     messages->popup(system->geometry().topRight() + QPoint(0, system->actionGeometry(messages->menuAction()).top()));
     QCoreApplication::processEvents();
     QImage shot = form.grab().toImage();
