@@ -3,8 +3,10 @@
 #include "connregister.h"
 
 #include "fdtaproc.h"
+#include "mastertcip.h"
 #include "noisproc.h"
 #include "remotetcip.h"
+#include "tcipproc.h"
 #include "vdtaproc.h"
 #include "vopclinks.h"
 #include "vopcproc.h"
@@ -14,6 +16,9 @@ void RegisterConnectionClasses()
     VopcProc::Register();
     RegisterVopcLinks();
     RemoteTcip::Register();
+    MasterTcip::Register();
+    TcipProc::Register();
+    TcipXvr::Register();
     FdtaProc::Register();
     VdtaProc::Register();
     VdtaXvr::Register();

@@ -145,24 +145,36 @@ int NetConnectDone(NetSocket s)
     return error == 0 ? 0 : -1;
 }
 
-NetSocket NetListen(int port, int backlog)
+NetSocket NetListen(int port, int backlog, NetListenStage* failedAt)
 {
+    NetListenStage stage = NetListenStage::None;
+    if (!failedAt)
+        failedAt = &stage;
+    *failedAt = NetListenStage::Bind;
     sockaddr_in at;
     if (!Address("0.0.0.0", port, at)) {
         lastError = EADDRNOTAVAIL;
         return NoSocket;
     }
+    *failedAt = NetListenStage::Socket;
     const NetSocket s = NetOpenTcp();
     if (s == NoSocket)
         return NoSocket;
     const int on = 1;
     ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (::bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof at) < 0 || ::listen(s, backlog) < 0 ||
-        !NetSetNonBlocking(s)) {
+    *failedAt = NetListenStage::Bind;
+    if (::bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof at) < 0) {
         Failed();
         ::close(s);
         return NoSocket;
     }
+    *failedAt = NetListenStage::Listen;
+    if (::listen(s, backlog) < 0 || !NetSetNonBlocking(s)) {
+        Failed();
+        ::close(s);
+        return NoSocket;
+    }
+    *failedAt = NetListenStage::None;
     lastError = 0;
     return s;
 }

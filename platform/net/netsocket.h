@@ -56,9 +56,12 @@ int NetConnect(NetSocket s, const char* address, int port);
 // connected, 1 still in progress, -1 failed (its error kept).
 int NetConnectDone(NetSocket s);
 
+// The stage at which opening a listening socket failed.
+enum class NetListenStage { None, Socket, Bind, Listen };
 // A listening socket on any local address and the port (0: a free port the
-// system chooses), non-blocking, with the backlog; NoSocket on failure.
-NetSocket NetListen(int port, int backlog);
+// system chooses), non-blocking, with the backlog; NoSocket on failure, with
+// the stage that failed in failedAt when given.
+NetSocket NetListen(int port, int backlog, NetListenStage* failedAt = nullptr);
 // The local port of a socket (the chosen one after NetListen with 0); -1
 // on failure.
 int NetLocalPort(NetSocket s);

@@ -166,17 +166,36 @@ int Deliver(TcipSocket& s, NetSocket raw, const std::string& kind, const std::st
 }
 
 int CountedSleeps::count = 0;
+std::vector<int> CountedSleeps::lengths;
 
 namespace {
-void CountSleep(int)
+void CountSleep(int milliseconds)
 {
     ++CountedSleeps::count;
+    CountedSleeps::lengths.push_back(milliseconds);
 }
 } // namespace
+
+int CountedSleeps::Of(int milliseconds)
+{
+    return int(std::count(lengths.begin(), lengths.end(), milliseconds));
+}
+
+NetSocket RawConnect(int port)
+{
+    const NetSocket s = ::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in to = Loopback(port);
+    if (::connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+        NetClose(s);
+        return NoSocket;
+    }
+    return s;
+}
 
 CountedSleeps::CountedSleeps()
 {
     count = 0;
+    lengths.clear();
     NetSetSleep(&CountSleep);
 }
 

@@ -67,7 +67,15 @@ struct CountedSleeps {
     CountedSleeps(const CountedSleeps&) = delete;
     CountedSleeps& operator=(const CountedSleeps&) = delete;
     static int count;
+    // The length of each pause asked for, in milliseconds.
+    static std::vector<int> lengths;
+    // How many pauses of this length were asked for.
+    static int Of(int milliseconds);
 };
+
+// A blocking client connected to 127.0.0.1 at the port; NoSocket when the
+// connection is refused.
+NetSocket RawConnect(int port);
 
 // The last of a list of texts, or "" when it is empty.
 std::string Last(const std::vector<std::string>& texts);

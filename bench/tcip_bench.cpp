@@ -1,0 +1,352 @@
+// Benchmark of the TCP/IP link over loopback: the framing's throughput with
+// messages near the size limit, the master's link work per step for 10
+// remote displays and 2 peer engines on a system of 200 variables, the
+// "UPDT" -> "SYNC" round trip between a display and its master stepping
+// back to back, and the time to work off a 1000-step history backlog.
+//
+// The remotes of the master benchmarks are raw sockets read here, outside
+// the timing; everything runs on one thread, as the program does.
+#include "appl.h"
+#include "globals.h"
+#include "logfile.h"
+#include "mastertcip.h"
+#include "mmbrupdt.h"
+#include "registerall.h"
+#include "remotetcip.h"
+#include "systems.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void NoPause(int) {}
+
+// A connected pair over 127.0.0.1: the first end non-blocking for a link
+// object, the second a plain socket.
+std::pair<NetSocket, NetSocket> Pair()
+{
+    NetSocket listener = NetListen(0, 1);
+    const int port = NetLocalPort(listener);
+    const NetSocket raw = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(raw, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    NetSocket link = NoSocket;
+    while (link == NoSocket)
+        link = NetAccept(listener);
+    NetClose(listener);
+    return {link, raw};
+}
+
+NetSocket Connect(int port)
+{
+    const NetSocket s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    NetSetNonBlocking(s);
+    return s;
+}
+
+void SendFrame(NetSocket s, const std::string& kind, const std::string& payload)
+{
+    char header[19];
+    std::snprintf(header, sizeof header, "%5d %7d %.4s", 37519, int(payload.size() + 19), kind.c_str());
+    const std::string frame = std::string(header, 18) + payload + '\0';
+    ::send(s, frame.data(), frame.size(), 0);
+}
+
+// Reads whatever waits at a non-blocking socket; the bytes read.
+long long Drain(NetSocket s)
+{
+    static char buf[1 << 16];
+    long long n = 0;
+    for (;;) {
+        const ssize_t r = ::recv(s, buf, sizeof buf, MSG_DONTWAIT);
+        if (r <= 0)
+            return n;
+        n += r;
+    }
+}
+
+// Counts the "HIST" headers in what arrives (a frame's header never splits
+// across two reads here in a way that matters for a count at the end).
+struct Counter {
+    std::string tail;
+    long long hist = 0;
+    void Take(NetSocket s)
+    {
+        static char buf[1 << 16];
+        for (;;) {
+            const ssize_t r = ::recv(s, buf, sizeof buf, MSG_DONTWAIT);
+            if (r <= 0)
+                return;
+            tail.append(buf, size_t(r));
+            for (size_t at = tail.find("HIST"); at != std::string::npos; at = tail.find("HIST", at + 4))
+                ++hist;
+            tail.erase(0, tail.size() > 3 ? tail.size() - 3 : 0);
+        }
+    }
+};
+
+// A folder of its own with the systems of one benchmark.
+class Bench {
+public:
+    Bench()
+    {
+        previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        RegisterAllClasses();
+        LogFileName = "tcipbench.out";
+        NetSetSleep(&NoPause);
+    }
+    ~Bench()
+    {
+        for (SystemSlot* s : slots) {
+            CurSystem = s->root;
+            delete s->root;
+            delete s;
+        }
+        CurSystem = nullptr;
+        LogClose();
+        LogFileName.clear();
+        NetSetSleep(nullptr);
+        QDir::setCurrent(previous);
+    }
+    SystemSlot* Start(const std::string& file, const std::string& text)
+    {
+        std::ofstream(file) << text;
+        auto* slot = new SystemSlot;
+        names.push_back(file);
+        slot->cnfgName = names.back().c_str();
+        slot->command = CalcFlag::Init;
+        RunSystem(slot);
+        slots.push_back(slot);
+        return slot;
+    }
+    static void Run(SystemSlot* slot, int command)
+    {
+        slot->command = command;
+        RunSystem(slot);
+    }
+
+    // Keeps the configuration names alive (reserved so that they never
+    // move).
+    void Reserve() { names.reserve(16); }
+
+    QTemporaryDir dir;
+    QString previous;
+    std::vector<std::string> names;
+    std::vector<SystemSlot*> slots;
+};
+
+// A master of n variables in one application, with a long history.
+std::string MasterText(int variables, int nhist, int n0, const std::string& more = "")
+{
+    std::ostringstream t;
+    t << "System: master\nChngLogOn= OFF\nRunOn= OFF\nN= " << n0 << "\n";
+    t << "DmmyAppl: plant\nNhist= " << nhist << "\n";
+    for (int i = 0; i < variables; ++i)
+        t << (i % 2 ? "Cvr: Y" : "Mvr: U") << i << "\nMode= TRACKING\nMeas= " << i << ".5\n";
+    t << "MasterTcip: link\nMasterPort= 0\nInitOn= OFF\nHistOn= OFF\nModlOn= OFF\n" << more;
+    return t.str();
+}
+
+MasterTcip* MasterOf(SystemSlot* slot)
+{
+    return slot->root ? dynamic_cast<MasterTcip*>(slot->root->masterLink) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+
+void BM_FramingThroughput(benchmark::State& state)
+{
+    Bench b;
+    b.Reserve();
+    b.Start("frame.cfg", "System: frame\nChngLogOn= OFF\n");
+    CurSystem = b.slots[0]->root;
+    auto pair = Pair();
+    TcipSocket sender;
+    sender.Attach(pair.first);
+    TcipSocket receiver;
+    receiver.Attach(pair.second);
+    const int payload = int(state.range(0));
+    long long bytes = 0;
+    for (auto _ : state) {
+        std::ostream& out = TcipBeginMsg();
+        out << std::string(size_t(payload - 1), 'x') << '\0';
+        TcipSendMsg(&sender, "SYNC");
+        // The receiver takes it in pieces while the sender pushes its tail.
+        while (sender.PendingTail || receiver.RecvGot != 0 || receiver.RecvLen == 0) {
+            if (sender.PendingTail)
+                sender.Send(nullptr, nullptr, 0);
+            const int r = receiver.Receive();
+            if (r == TcipRecv::Closed)
+                state.SkipWithError("closed");
+            if (receiver.RecvGot == 0 && !sender.PendingTail)
+                break;
+        }
+        bytes += payload + TcipHeaderSize;
+    }
+    state.SetBytesProcessed(bytes);
+    CurSystem = nullptr;
+}
+
+void BM_MasterStep(benchmark::State& state)
+{
+    const int displays = 10, engines = 2;
+    Bench b;
+    b.Reserve();
+    SystemSlot* m = b.Start("master.cfg", MasterText(200, 100, 10));
+    Bench::Run(m, CalcFlag::Step);
+    MasterTcip* link = MasterOf(m);
+    const int port = link ? link->ListeningPort() : -1;
+    if (port <= 0) {
+        state.SkipWithError("the master did not listen");
+        return;
+    }
+    std::vector<NetSocket> remotes;
+    for (int i = 0; i < displays + engines; ++i) {
+        remotes.push_back(Connect(port));
+        SendFrame(remotes.back(), "LGON", i < displays ? " 256 -1" : " 1024 -1");
+        Bench::Run(m, CalcFlag::Step);
+    }
+    for (int i = 0; i < 5; ++i) {
+        Bench::Run(m, CalcFlag::Step);
+        for (NetSocket s : remotes)
+            Drain(s);
+    }
+    double seconds = 0.0;
+    long long bytes = 0;
+    long steps = 0;
+    for (auto _ : state) {
+        CurSystem = m->root;
+        ++m->root->N;
+        const Clock::time_point t0 = Clock::now();
+        link->Calc(CalcFlag::Step);
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        for (NetSocket s : remotes)
+            bytes += Drain(s);
+        ++steps;
+    }
+    int peers = 0;
+    for (node* c = link->First(); c; c = c->Next())
+        ++peers;
+    state.counters["ms_per_step"] = steps ? 1e3 * seconds / double(steps) : 0.0;
+    state.counters["connections"] = peers;
+    state.counters["bytes_per_step"] = steps ? double(bytes) / double(steps) : 0.0;
+    for (NetSocket s : remotes)
+        NetClose(s);
+}
+
+void BM_UpdtSyncRoundTrip(benchmark::State& state)
+{
+    Bench b;
+    b.Reserve();
+    SystemSlot* m = b.Start("master.cfg", MasterText(20, 100, 10, "WriteHosts= 1 \"127.0.0.1\"\n"));
+    Bench::Run(m, CalcFlag::Step);
+    MasterTcip* link = MasterOf(m);
+    if (!link || link->ListeningPort() <= 0) {
+        state.SkipWithError("the master did not listen");
+        return;
+    }
+    SystemSlot* d = b.Start("display.cfg", "System: display\nChngLogOn= OFF\nRemoteTcip: link\n"
+                                           "MasterAddr= 127.0.0.1\nMasterPort= " +
+                                               std::to_string(link->ListeningPort()) + "\n");
+    auto* remote = d->root ? dynamic_cast<RemoteTcip*>(d->root->remoteLink) : nullptr;
+    for (int i = 0; i < 50 && remote && remote->Sock == NoSocket; ++i)
+        Bench::Run(d, CalcFlag::MessagePass);
+    Bench::Run(m, CalcFlag::Step);
+    for (int i = 0; i < 5; ++i) {
+        Bench::Run(d, CalcFlag::MessagePass);
+        Bench::Run(m, CalcFlag::Step);
+    }
+    Bench::Run(d, CalcFlag::MessagePass);
+    if (!remote || remote->Sock == NoSocket || !link->First()) {
+        state.SkipWithError("the display did not connect");
+        return;
+    }
+    long trips = 0, stuck = 0;
+    double seconds = 0.0;
+    int value = 0;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        CurSystem = d->root;
+        MmbrUpdt((".Zname= " + std::to_string(++value % 1000)).c_str(), nullptr, MmbrFlag::ToMaster);
+        int rounds = 0;
+        while (remote->holdCountdown > 0.0f && rounds++ < 1000) {
+            CurSystem = m->root;
+            link->Calc(CalcFlag::MessagePass);
+            CurSystem = d->root;
+            remote->Calc(CalcFlag::MessagePass);
+        }
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        if (remote->holdCountdown > 0.0f)
+            ++stuck;
+        ++trips;
+    }
+    state.counters["us_per_round_trip"] = trips ? 1e6 * seconds / double(trips) : 0.0;
+    state.counters["unanswered"] = double(stuck);
+}
+
+void BM_HistoryBacklog1000(benchmark::State& state)
+{
+    Bench b;
+    b.Reserve();
+    SystemSlot* m = b.Start("master.cfg", MasterText(200, 1100, 1000, "HistOn= ON\n"));
+    Bench::Run(m, CalcFlag::Step);
+    MasterTcip* link = MasterOf(m);
+    if (!link || link->ListeningPort() <= 0) {
+        state.SkipWithError("the master did not listen");
+        return;
+    }
+    double seconds = 0.0;
+    long long records = 0;
+    long runs = 0;
+    for (auto _ : state) {
+        const NetSocket s = Connect(link->ListeningPort());
+        SendFrame(s, "LGON", " 256 1000");
+        Counter got;
+        const Clock::time_point t0 = Clock::now();
+        CurSystem = m->root;
+        int passes = 0;
+        do {
+            link->Calc(CalcFlag::MessagePass);
+            got.Take(s);
+        } while (got.hist < 999 && ++passes < 100000);
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        records += got.hist;
+        ++runs;
+        NetClose(s);
+        link->Calc(CalcFlag::MessagePass); // the closed connection goes
+    }
+    state.counters["s_per_backlog"] = runs ? seconds / double(runs) : 0.0;
+    state.counters["records"] = runs ? double(records) / double(runs) : 0.0;
+}
+
+} // namespace
+
+BENCHMARK(BM_FramingThroughput)->Arg(240000)->Unit(benchmark::kMicrosecond)->Iterations(400);
+BENCHMARK(BM_MasterStep)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_UpdtSyncRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(500);
+BENCHMARK(BM_HistoryBacklog1000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,245 @@
+// The link end to end in one process: a master (an MPC application on a
+// simulated plant), a remote display and a peer engine, each a system of
+// its own, stepped in turn over loopback. The display takes the
+// configuration, the history, the models and then one "CALC" per step, and
+// its changes reach the master as its write permission says; the peer
+// engine takes the history forwards and then one "TCIP" per step, runs its
+// applications on the master's values and logs a row for each.
+#include "enginefakes.h"
+#include "engineharness.h"
+#include "globals.h"
+#include "mastertcip.h"
+#include "mmbrupdt.h"
+#include "remotetcip.h"
+#include "stepmodl.h"
+#include "tcipmsgs.h"
+#include "tciptestkit.h"
+#include "testplants.h"
+#include "xvr.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Master = 0, Display = 1, Engine = 2;
+
+std::string MasterText(const std::string& hosts)
+{
+    return "System: plant\nNsecs= 60\nChngLogOn= ON\n"
+           "VmpcAppl: ctrl\nNhist= 60\nNpred= 60\nNhorz= 60\n"
+           "Dvr: D\nMode= TRACKING\nMeas= 0\nSpan= 1\n"
+           "Mvr: U\nMode= ACTIVE\nMeas= 0\nSpan= 10\nHighOn= 4\nLowOn= -4\n"
+           "Cvr: Y\nMode= ACTIVE\nMeas= 0\nSpan= 10\nSetPntOn= 1\nHighOn= 5\nLowOn= -5\n"
+           "ExprModl: m\nExprProc: ctrl\n"
+           "MsgBox: plant\nMinLvl= 1\nMaxLvl= 4\n"
+           "MasterTcip: link\nMasterPort= 0\n" +
+           hosts;
+}
+
+std::string RemoteLink(int port)
+{
+    return "RemoteTcip: link\nMasterAddr= 127.0.0.1\nMasterPort= " + std::to_string(port) + "\n";
+}
+
+class LinkEndToEnd : public ::testing::Test {
+protected:
+    LinkEndToEnd()
+    {
+        RegisterEngineFakes();
+        for (const char* ext : {".pdf", ".mdf"}) {
+            WritePlantModel("Y_U", ext, Fopdt{2.0, 5.0, 2.0}, 60, 60);
+            WritePlantModel("Y_D", ext, Fopdt{0.5, 3.0, 0.0}, 60, 60);
+        }
+    }
+
+    // The master runs `steps` steps alone, then the display and the peer
+    // engine start on its port.
+    void Start(const std::string& hosts, int steps, const std::string& engineMore = "")
+    {
+        master = h.Start(MasterText(hosts), Master);
+        h.Step(steps, Master);
+        link = dynamic_cast<MasterTcip*>(master->masterLink);
+        ASSERT_NE(link, nullptr);
+        const int port = link->ListeningPort();
+        ASSERT_GT(port, 0);
+        // Only the master's model brings this value: the files say otherwise.
+        Element(master)->A[0] = 0.125f;
+        display = h.Start("System: disp\nChngLogOn= OFF\n" + RemoteLink(port), Display);
+        engine = h.Start("System: eng\nChngLogOn= OFF\nDebugOn= 0001\n" + RemoteLink(port) +
+                             "DmmyAppl: calc\nCvr: Y\nMode= TRACKING\nMvr: U\nMode= TRACKING\n"
+                             "RecAppl: runs\nTcipProc: master\n" +
+                             engineMore + "TcipXvr: Y\nTcipXvr: U\n",
+                         Engine);
+        // Both connect (a loopback connection may finish on a later pass)
+        // and log on before the master's next step.
+        for (int i = 0; i < 100 && (!Connected(display) || !Connected(engine)); ++i)
+            for (int k : {Display, Engine})
+                h.Step(1, k);
+        ASSERT_TRUE(Connected(display) && Connected(engine));
+        logOnStep = master->N + 1;
+    }
+    // One scheduler pass: each system steps once, the master first.
+    void Pass(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            for (int k : {Master, Display, Engine})
+                h.Step(1, k);
+    }
+    static bool Connected(Appl* root)
+    {
+        auto* remote = dynamic_cast<RemoteTcip*>(root->remoteLink);
+        return remote && remote->Sock != NoSocket;
+    }
+    static StepModl* Element(Appl* root)
+    {
+        const std::vector<StepModl*> e = TcipLinearElements(root);
+        return e.empty() ? nullptr : e[0];
+    }
+    TcipPeer* Peer(KindWord role) const
+    {
+        for (node* c = link->First(); c; c = c->Next())
+            if (auto* p = dynamic_cast<TcipPeer*>(c); p && (p->Role() & role))
+                return p;
+        return nullptr;
+    }
+    std::vector<std::string> Calls(const std::string& prefix) const
+    {
+        std::vector<std::string> v;
+        for (const std::string& c : h.mainForm.calls)
+            if (c.rfind(prefix, 0) == 0)
+                v.push_back(c);
+        return v;
+    }
+    int Runs() const { return int(std::count(FakeCalls().begin(), FakeCalls().end(), "runs:20")); }
+    static double MeasAt(Appl* root, const char* name, int step)
+    {
+        CurSystemScope current(root);
+        auto* v = dynamic_cast<Xvr*>(root->FindXvr(name));
+        return v ? v->Meas(step).value : -1e300;
+    }
+
+    CountedSleeps pauses; // the master waits for the newcomers without sleeping
+    EngineHarness h;
+    Appl* master = nullptr;
+    Appl* display = nullptr;
+    Appl* engine = nullptr;
+    MasterTcip* link = nullptr;
+    int logOnStep = 0;
+};
+
+// Reals travel with 5 significant digits.
+void ExpectSame(double got, double sent, int step)
+{
+    EXPECT_NEAR(got, sent, 1e-4 * std::max(1.0, std::abs(sent))) << "step " << step;
+}
+
+} // namespace
+
+TEST_F(LinkEndToEnd, TheDisplayTakesConfigurationHistoryModelsAndThenEveryStep)
+{
+    Start("", 12);
+    Pass(6);
+    // The configuration came: the display holds the master's application,
+    // read only.
+    ASSERT_NE(display->FindXvr("Y"), nullptr);
+    EXPECT_EQ(Calls("setViewOnly"), std::vector<std::string>{"setViewOnly 1"});
+    // The history from the step before the log-on back to the first saved
+    // step, newest first, before the first state.
+    const int firstSaved = [&] {
+        CurSystemScope current(master);
+        return master->FirstSavedStep();
+    }();
+    std::vector<std::string> hist = Calls("setRemoteHistCount");
+    ASSERT_FALSE(hist.empty());
+    EXPECT_EQ(hist.front(), "setRemoteHistCount " + std::to_string(logOnStep - 1));
+    EXPECT_EQ(hist.size(), size_t(logOnStep - 1 - firstSaved)) << hist.back();
+    const auto firstUpdate = std::find(h.mainForm.calls.begin(), h.mainForm.calls.end(), "setLastUpdate");
+    const auto lastHist = std::find(h.mainForm.calls.rbegin(), h.mainForm.calls.rend(), hist.back());
+    EXPECT_LT(lastHist.base() - h.mainForm.calls.begin(), firstUpdate - h.mainForm.calls.begin());
+    // The models of the master, not of the files.
+    ASSERT_NE(Element(display), nullptr);
+    EXPECT_EQ(Element(display)->A[0], 0.125f);
+    // Then the display follows the master step by step (one "CALC" per
+    // pass, so a step it fell behind while taking the backlog stays).
+    const int behind = master->N - display->N;
+    EXPECT_GE(behind, 0);
+    EXPECT_LE(behind, 1);
+    for (int i = 0; i < 3; ++i) {
+        Pass();
+        EXPECT_EQ(master->N - display->N, behind);
+        ExpectSame(MeasAt(display, "Y", display->N), MeasAt(master, "Y", display->N), display->N);
+    }
+    // Its answer is read in the master's next step.
+    EXPECT_EQ(Peer(TcipRole::MasterDisplay)->AckStep, display->N - 1);
+}
+
+TEST_F(LinkEndToEnd, ADisplaysChangesReachTheMasterAsItsAddressMayWrite)
+{
+    for (const bool mayWrite : {false, true}) {
+        SCOPED_TRACE(mayWrite);
+        Start(mayWrite ? "WriteHosts= 1 \"127.0.0.1\"\n" : "", 3);
+        Pass(4);
+        ASSERT_GE(display->N, master->N - 1);
+        h.mainForm.calls.clear();
+        {
+            CurSystemScope current(display);
+            MmbrUpdt(".Zname= 321", nullptr, MmbrFlag::ToMaster);
+            // A model the operator activated goes to the master, which
+            // sends it back to everyone.
+            Element(display)->A[0] = 0.75f;
+            TcipPutModl(TcipBeginMsg(), Element(display));
+            TcipSendMsg(display->remoteLink, "MODL");
+            Element(display)->A[0] = 0.5f;
+            display->SysCommand(1); // save the state, at the master
+        }
+        Pass(2);
+        EXPECT_EQ(master->Zname == 321, mayWrite);
+        EXPECT_EQ(Element(master)->A[0] == 0.75f, mayWrite);
+        EXPECT_EQ(Element(display)->A[0] == 0.75f, mayWrite) << "the model comes back to its sender";
+        EXPECT_EQ(QFileInfo::exists(QString::fromStdString(h.dir.Path("plant_s.cfg"))), mayWrite);
+        // Answered: applied and in sync, or refused and shown view only.
+        EXPECT_EQ(Calls("setConnectStatus 4").size(), mayWrite ? 0u : 2u); // the update and the model
+        EXPECT_EQ(display->remoteLink->holdCountdown, 0.0f);
+        if (mayWrite) {
+            EXPECT_NE(h.ReadFile("plant.chg").find("Zname= 321"), std::string::npos);
+        }
+        for (int k : {Engine, Display, Master})
+            h.Delete(k);
+    }
+}
+
+TEST_F(LinkEndToEnd, ThePeerEngineRunsItsApplicationsOnTheMastersValues)
+{
+    for (const bool calcHist : {false, true}) {
+        SCOPED_TRACE(calcHist);
+        Start("HistOn= OFF\n", 9, calcHist ? "CalcHist= ON\n" : "");
+        FakeCalls().clear();
+        const int rows = engine->logRows;
+        Pass(); // the log-on and the history from step 2
+        EXPECT_EQ(engine->N, logOnStep);
+        EXPECT_EQ(Runs(), calcHist ? logOnStep - 1 : 0);
+        EXPECT_EQ(engine->logRows, rows);
+        EXPECT_LT(Peer(TcipRole::MasterEngine)->AckStep, logOnStep) << "no answer for the history";
+        for (int s = 2; s <= logOnStep; ++s)
+            ExpectSame(MeasAt(engine, "U", s), MeasAt(master, "U", s), s);
+        FakeCalls().clear();
+        Pass(5);
+        EXPECT_EQ(engine->N, master->N);
+        EXPECT_EQ(Runs(), 5);
+        EXPECT_EQ(engine->logRows, rows + 5);
+        EXPECT_EQ(Peer(TcipRole::MasterEngine)->AckStep, master->N - 1) << "answered, read in the next step";
+        for (int s = logOnStep + 1; s <= master->N; ++s) {
+            ExpectSame(MeasAt(engine, "Y", s), MeasAt(master, "Y", s), s);
+            ExpectSame(MeasAt(engine, "U", s), MeasAt(master, "U", s), s);
+        }
+        for (int k : {Engine, Display, Master})
+            h.Delete(k);
+    }
+}

@@ -1,0 +1,280 @@
+// The master side against raw remotes written here: the port opened at the
+// first step and tried again after a bind error, one connection accepted
+// per step with its write permission, the history backlogs of a display
+// (bounded by its size or the first saved step) and of a peer engine (from
+// step 2 forwards), one payload per kind and step however many connections
+// take it, a connection that stops reading closed after the sixth loss,
+// and the wait for lagging peers.
+#include "engineharness.h"
+#include "globals.h"
+#include "mastertcip.h"
+#include "tciptestkit.h"
+#include "testplants.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A plant simulated by one transfer function, with a master link.
+class MasterPlant : public ::testing::Test {
+protected:
+    MasterPlant() { WritePlantModel("Y_U", ".pdf", Fopdt{2.0, 5.0, 1.0}, 60, 60); }
+    ~MasterPlant() override
+    {
+        for (NetSocket s : remotes)
+            NetClose(s);
+    }
+
+    // The system's keywords go after the plant, under a second "System:".
+    Appl* Start(const std::string& link, const std::string& system = "")
+    {
+        root = h.Start(PlantConfig("plant", 60, {"Y"}, {"U"}, {}) + "System: plant\nChngLogOn= OFF\n" + system +
+                       "MasterTcip: link\n" + link);
+        return root;
+    }
+    MasterTcip* Master() const { return root ? dynamic_cast<MasterTcip*>(root->masterLink) : nullptr; }
+    // A raw remote connected to the open port that logs on with the text.
+    NetSocket LogOn(const std::string& logOn)
+    {
+        const NetSocket s = RawConnect(Master()->ListeningPort());
+        EXPECT_NE(s, NoSocket);
+        if (!logOn.empty()) {
+            EXPECT_TRUE(RawSend(s, Frame("LGON", logOn)));
+        }
+        remotes.push_back(s);
+        return s;
+    }
+    // Every message waiting at a raw remote.
+    static std::vector<std::string> Received(NetSocket s)
+    {
+        std::vector<std::string> all;
+        for (std::string m = RawReadMessage(s, 50); !m.empty(); m = RawReadMessage(s, 20))
+            all.push_back(m);
+        return all;
+    }
+    // The kind and first number of each message ("HIST 999").
+    static std::vector<std::string> Heads(const std::vector<std::string>& messages)
+    {
+        std::vector<std::string> heads;
+        for (const std::string& m : messages) {
+            const size_t end = m.find(' ', 5);
+            heads.push_back(m.substr(0, end));
+        }
+        return heads;
+    }
+    static std::vector<std::string> Run(const char* kind, int from, int to)
+    {
+        std::vector<std::string> v;
+        for (int k = from; from <= to ? k <= to : k >= to; k += from <= to ? 1 : -1)
+            v.push_back(std::string(kind) + " " + std::to_string(k));
+        return v;
+    }
+    int Peers() const
+    {
+        int n = 0;
+        for (node* c = Master()->First(); c; c = c->Next())
+            ++n;
+        return n;
+    }
+    std::vector<std::string> Texts() const { return EngineHarness::Texts(h.Box("plant")); }
+
+    // Peers lag while the tests hold them: no step waits for real.
+    CountedSleeps pauses;
+    EngineHarness h;
+    Appl* root = nullptr;
+    std::vector<NetSocket> remotes;
+};
+
+template <class T>
+std::vector<T> operator+(std::vector<T> a, const std::vector<T>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+bool Has(const std::vector<std::string>& texts, const std::string& what)
+{
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const std::string& t) { return t.find(what) != std::string::npos; });
+}
+
+} // namespace
+
+TEST_F(MasterPlant, ThePortOpensAtTheFirstStepAndABindErrorIsTriedAgain)
+{
+    auto* taken = new RawListener; // someone else listens on the port
+    Start("MasterPort= " + std::to_string(taken->port) + "\n");
+    ASSERT_NE(Master(), nullptr);
+    EXPECT_EQ(Master()->ListeningPort(), -1) << "initialisation opens nothing";
+    h.Step();
+    EXPECT_EQ(Master()->ListeningPort(), -1);
+    EXPECT_TRUE(Has(Texts(), "Master port " + std::to_string(taken->port) + " bind ERROR"));
+    const int port = taken->port;
+    delete taken;
+    h.Step();
+    ASSERT_EQ(Master()->ListeningPort(), port);
+    EXPECT_TRUE(Has(Texts(), "Master port " + std::to_string(port) + " listening at"));
+    EXPECT_EQ(RawConnect(port) != NoSocket, true);
+}
+
+TEST_F(MasterPlant, OneConnectionIsAcceptedPerStepWithTheWritePermissionOfItsAddress)
+{
+    const struct {
+        const char* hosts;
+        const char* init;
+    } cases[] = {{"", "INIT 0 "}, {"WriteHosts= 2 \"10.0.0.9\" \"127.0.0.1\"\n", "INIT 1 "},
+                 {"WriteHosts= 1 \"10.0.0.9\"\n", "INIT 0 "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hosts);
+        const size_t logFrom = h.Log().size();
+        Start(std::string("MasterPort= 0\nHistOn= OFF\n") + c.hosts);
+        h.Step();
+        const NetSocket a = LogOn(" 256 -1");
+        const NetSocket b = LogOn(" 256 -1");
+        {
+            CurSystemScope current(root);
+            Master()->Calc(CalcFlag::MessagePass);
+            EXPECT_EQ(Peers(), 1) << "one accept per pass";
+            Master()->Calc(CalcFlag::MessagePass);
+        }
+        ASSERT_EQ(Peers(), 2);
+        for (NetSocket s : {a, b}) {
+            const std::vector<std::string> got = Received(s);
+            ASSERT_FALSE(got.empty());
+            EXPECT_EQ(got[0].rfind(c.init, 0), 0u) << got[0].substr(0, 20);
+        }
+        const bool readOnly = std::string(c.init) == "INIT 0 ";
+        EXPECT_EQ(h.Log().find("Master socket connected to RUI on host: 127.0.0.1 - READONLY access", logFrom) !=
+                      std::string::npos,
+                  readOnly);
+        EXPECT_TRUE(Has(Texts(), "connected to remote interface"));
+        h.Delete();
+    }
+}
+
+TEST_F(MasterPlant, ADisplaysHistoryGoesBackToItsSizeOrToTheFirstSavedStep)
+{
+    const struct {
+        int size;
+        const char* start;
+        int steps;
+        int calcFrom; // the first state, after the log-on step
+    } cases[] = {{50, "N= 999\n", 1, 1}, {-1, "", 30, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        Start("MasterPort= 0\nInitOn= OFF\n", c.start);
+        h.Step(c.steps);
+        const NetSocket d = LogOn(" 256 " + std::to_string(c.size));
+        h.Step(); // the log-on, and the backlog as far as the socket takes it
+        const int logOn = root->N;
+        const int firstSaved = root->FirstSavedStep();
+        const int last = c.size > 0 ? logOn - c.size + 1 : firstSaved + 1;
+        ASSERT_LT(last, logOn - 5);
+        // A cursor found at a lower bound above 0 ends the backlog in the
+        // next pass, so the state comes from the next step; one that runs
+        // down to 0 is done at once.
+        h.Step(2);
+        EXPECT_EQ(Heads(Received(d)), Run("HIST", logOn - 1, last) + Run("CALC", logOn + c.calcFrom, logOn + 2));
+        h.Delete();
+    }
+}
+
+TEST_F(MasterPlant, APeerEngineGetsTheHistoryFromStepTwoForwardsThenOneTcipPerStep)
+{
+    Start("MasterPort= 0\nHistOn= OFF\n", "N= 39\n");
+    h.Step();
+    const NetSocket e = LogOn(" 1024 -1");
+    h.Step(); // step 40
+    const std::vector<std::string> got = Received(e);
+    // The history, and the step's own values once the connection is idle
+    // in the same step.
+    EXPECT_EQ(Heads(got), Run("TCiP", 2, 40) + Run("TCIP", 40, 40));
+    EXPECT_NE(got.back().find("\"Y\""), std::string::npos);
+    h.Step();
+    EXPECT_EQ(Heads(Received(e)), std::vector<std::string>{"TCIP 41"});
+    // Its answer is taken as the step it has done.
+    ASSERT_TRUE(RawSend(e, Frame("CalC", " 41")));
+    h.Step();
+    auto* peer = dynamic_cast<TcipPeer*>(Master()->First());
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(peer->AckStep, 41);
+}
+
+TEST_F(MasterPlant, TwoConnectionsOfEachKindShareOnePayloadPerKindAndStep)
+{
+    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\n");
+    h.Step();
+    std::vector<NetSocket> displays, engines;
+    for (int i = 0; i < 2; ++i) {
+        displays.push_back(LogOn(" 256 -1"));
+        engines.push_back(LogOn(" 1024 -1"));
+    }
+    h.Step(4); // accepted one per step
+    ASSERT_EQ(Peers(), 4);
+    for (NetSocket s : displays + engines)
+        Received(s);
+    const long long calc = Master()->CalcPayloads;
+    const long long vars = Master()->VarsPayloads;
+    h.Step(3);
+    EXPECT_EQ(Master()->CalcPayloads - calc, 3);
+    EXPECT_EQ(Master()->VarsPayloads - vars, 3);
+    const std::vector<std::string> first = Received(displays[0]);
+    EXPECT_EQ(Heads(first), Run("CALC", root->N - 2, root->N));
+    EXPECT_EQ(Received(displays[1]), first);
+    const std::vector<std::string> vars0 = Received(engines[0]);
+    EXPECT_EQ(Heads(vars0), Run("TCIP", root->N - 2, root->N));
+    EXPECT_EQ(Received(engines[1]), vars0);
+}
+
+TEST_F(MasterPlant, AConnectionWhoseRemoteStopsReadingIsClosedAfterTheSixthLoss)
+{
+    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\n");
+    h.Step();
+    SmallBuffers(LogOn(""), 4096);
+    h.Step();
+    ASSERT_EQ(Peers(), 1);
+    auto* peer = dynamic_cast<TcipPeer*>(Master()->First());
+    SmallBuffers(peer->Sock, 4096);
+    ASSERT_TRUE(RawSend(remotes[0], Frame("LGON", " 256 -1")));
+    const int sock = peer->Sock;
+    int steps = 0;
+    while (Peers() == 1 && steps < 2000) {
+        h.Step();
+        ++steps;
+    }
+    ASSERT_EQ(Peers(), 0) << "still open after " << steps << " steps";
+    EXPECT_TRUE(Has(Texts(), "Master socket  " + std::to_string(sock) + " closed due to: Too many lost messages"));
+    EXPECT_NE(h.Log().find("Send message lost ERROR no: 6"), std::string::npos);
+    EXPECT_EQ(h.Log().find("Send message lost ERROR no: 7"), std::string::npos);
+}
+
+TEST_F(MasterPlant, WhileWaitingForPeersEachStepOfLagCostsASecondUpToABound)
+{
+    const struct {
+        const char* runOn;
+        int ack; // the display's answer, relative to the step that follows
+        int seconds;
+    } cases[] = {{"ON", -3, 3}, {"ON", -2, 0}, {"ON", 1, 0}, {"ON", -40, MasterTcip::MaxPeerWaitSeconds},
+                 {"OFF", -3, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.runOn) + " " + std::to_string(c.ack));
+        Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\n");
+        root->RunOn = std::string(c.runOn) == "ON" ? 1 : 0;
+        h.Step();
+        const NetSocket d = LogOn(" 256 -1");
+        h.Step();
+        ASSERT_EQ(Peers(), 1);
+        ASSERT_TRUE(RawSend(d, Frame("CalC", " " + std::to_string(root->N + 1 + c.ack))));
+        CountedSleeps::lengths.clear();
+        h.Step();
+        EXPECT_EQ(CountedSleeps::Of(1000), c.seconds);
+        EXPECT_EQ(Has(Texts(), "Waiting for slow RUI/RVA"), c.seconds > 0);
+        h.Delete();
+    }
+}
