@@ -243,3 +243,18 @@ TEST_F(LinkEndToEnd, ThePeerEngineRunsItsApplicationsOnTheMastersValues)
             h.Delete(k);
     }
 }
+
+TEST(LinkExamples, TheMasterDisplayAndPeerEngineExamplesReadWithoutErrors)
+{
+    EngineHarness h;
+    for (const char* name : {"column_master.cfg", "display/column_display.cfg", "peer/column_peer.cfg"}) {
+        SCOPED_TRACE(name);
+        const size_t from = h.Log().size();
+        Appl* root = h.Start(ReadTextFile(TestDataPath(std::string("../../examples/") + name)));
+        ASSERT_NE(root, nullptr);
+        const std::string log = h.Log().substr(from);
+        EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+        EXPECT_EQ(log.find("ILLEGAL"), std::string::npos) << log;
+        h.Delete();
+    }
+}
