@@ -122,7 +122,7 @@ public:
     }
     ~Bench()
     {
-        for (SystemSlot* s : slots) {
+        for (SystemSlot* s : entries) {
             CurSystem = s->root;
             delete s->root;
             delete s;
@@ -141,7 +141,7 @@ public:
         slot->cnfgName = names.back().c_str();
         slot->command = CalcFlag::Init;
         RunSystem(slot);
-        slots.push_back(slot);
+        entries.push_back(slot);
         return slot;
     }
     static void Run(SystemSlot* slot, int command)
@@ -157,7 +157,7 @@ public:
     QTemporaryDir dir;
     QString previous;
     std::vector<std::string> names;
-    std::vector<SystemSlot*> slots;
+    std::vector<SystemSlot*> entries;
 };
 
 // A master of n variables in one application, with a long history.
@@ -184,7 +184,7 @@ void BM_FramingThroughput(benchmark::State& state)
     Bench b;
     b.Reserve();
     b.Start("frame.cfg", "System: frame\nChngLogOn= OFF\n");
-    CurSystem = b.slots[0]->root;
+    CurSystem = b.entries[0]->root;
     auto pair = Pair();
     TcipSocket sender;
     sender.Attach(pair.first);
@@ -350,3 +350,5 @@ BENCHMARK(BM_FramingThroughput)->Arg(240000)->Unit(benchmark::kMicrosecond)->Ite
 BENCHMARK(BM_MasterStep)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_UpdtSyncRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(500);
 BENCHMARK(BM_HistoryBacklog1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();
