@@ -25,17 +25,15 @@ double PoleOf(double r)
     return (r - 1.0) / (r + 1.0);
 }
 
-// Every keyword of a block: read from and written to configuration text,
-// kept in saved state and sent to the peer, seen by every level, changed by
-// Manager and Root.
-constexpr int BlockUse = ParmUse::ReadWrite;
+// The keywords of a block: settings are read from and written to
+// configuration text, kept in saved state and sent to the peer, seen by
+// every level, changed by Manager and Root; shown values travel in saved
+// state and over the link only and are changed by none.
+constexpr int SettingUse = ParmUse::ReadWrite;
+constexpr int ShownUse = ParmUse::ListOnly;
 constexpr int BlockAttr = ParmAttr::State | ParmAttr::Send;
-constexpr int BlockAccess = 0xcf;
-
-std::string BlockKey(const SiteBlock& block, const char* key)
-{
-    return block.Name() + "->" + key;
-}
+constexpr int SettingAccess = 0xcf;
+constexpr int ShownAccess = 0x0f;
 
 // Drops the oldest sample of a history and stores the newest at index 0.
 template <class T>
@@ -69,6 +67,17 @@ double LagPole(double T)
     return PoleOf(t * 120.0 / nsecs);
 }
 
+bool NetworkReinitPhase(int phase)
+{
+    return (phase & SubrPhase::Init) || ((phase & SubrPhase::Step) && CurN() <= StartupSteps) ||
+           ((phase & SubrPhase::Updt) && NetworkReInit == 1);
+}
+
+bool NetworkStepPhase(int phase)
+{
+    return (phase & SubrPhase::Step) && CurN() > StartupSteps;
+}
+
 bool ValidityTest(double flag)
 {
     double t = std::trunc(flag);
@@ -100,9 +109,34 @@ void SiteBlock::LogLine(const std::string& text) const
     LogPrintf("%d: %s %s%s\n", CurN(), messageWord, name.c_str(), text.c_str());
 }
 
+void SiteBlock::ClampDelayInPlace(int& delay, const char* key) const
+{
+    constexpr int largest = BlockHistory - 2;
+    if (delay >= 0 && delay <= largest)
+        return;
+    const int used = delay < 0 ? 0 : largest;
+    LogLine(std::string(" ") + key + " " + std::to_string(delay) + " outside 0.." + std::to_string(largest) +
+            ", set to " + std::to_string(used));
+    delay = used;
+}
+
 void SiteBlock::LogNotConnected() const
 {
     LogLine(" not appropriately connected (input/output)");
+}
+
+void SiteBlock::DeclareDouble(node* owner, const char* key, double* value, bool setting) const
+{
+    if (owner)
+        owner->ParmDouble(setting ? SettingUse : ShownUse, BlockAttr, setting ? SettingAccess : ShownAccess,
+                          (name + "->" + key).c_str(), value);
+}
+
+void SiteBlock::DeclareInt(node* owner, const char* key, int* value, bool setting) const
+{
+    if (owner)
+        owner->ParmInt(setting ? SettingUse : ShownUse, BlockAttr, setting ? SettingAccess : ShownAccess,
+                       (name + "->" + key).c_str(), value);
 }
 
 void SiteBlock::RunPhases(int phase, bool reinit, bool step)
@@ -183,10 +217,8 @@ int DelayLagBlock::UsedDelay(bool reinit)
 
 void DelayLagKeywords(node* owner, DelayLagBlock& block)
 {
-    if (!owner)
-        return;
-    owner->ParmDouble(BlockUse, BlockAttr, BlockAccess, BlockKey(block, "Lag=").c_str(), &block.Lag);
-    owner->ParmInt(BlockUse, BlockAttr, BlockAccess, BlockKey(block, "Delay=").c_str(), &block.Delay);
+    block.DeclareDouble(owner, "Lag=", &block.Lag);
+    block.DeclareInt(owner, "Delay=", &block.Delay);
 }
 
 // ---------------------------------------------------------------------------
@@ -206,9 +238,7 @@ void HistoryBlock::SaveState()
 
 void HistoryBlock::RunNetworkPhases(int phase)
 {
-    const bool reinit = (phase & SubrPhase::Init) || ((phase & SubrPhase::Step) && CurN() <= StartupSteps) ||
-                        ((phase & SubrPhase::Updt) && NetworkReInit == 1);
-    RunPhases(phase, reinit, (phase & SubrPhase::Step) && CurN() > StartupSteps);
+    RunPhases(phase, NetworkReinitPhase(phase), NetworkStepPhase(phase));
 }
 
 LagDelayFilter::LagDelayFilter(const char* typeWord, const char* word, int defaultDelay, int largest, bool saved)
@@ -267,9 +297,7 @@ double SISOMODEL::GetDouble(const QString& key, bool* ok) const
 
 void SISOMODEL::DeclareKeywords(node* owner)
 {
-    if (!owner)
-        return;
-    owner->ParmDouble(BlockUse, BlockAttr, BlockAccess, BlockKey(*this, "Gain=").c_str(), &Gain);
+    DeclareDouble(owner, "Gain=", &Gain);
     DelayLagKeywords(owner, *this);
 }
 

@@ -45,6 +45,12 @@ extern int NetworkReInit;
 // Samples a block keeps of its input, newest first.
 constexpr int BlockHistory = 30;
 
+// The phases of the network blocks: they re-initialise at init, at every
+// step up to StartupSteps and on the update while NetworkReInit is 1, and
+// step only after StartupSteps.
+bool NetworkReinitPhase(int phase);
+bool NetworkStepPhase(int phase);
+
 // The validity test of an OK flag: the value truncated toward zero, raised
 // by one when the dropped fraction exceeds 0.5, must be 1. So 0.6, 1.0 and
 // 1.5 are valid; 0.5, 0.0, 1.6, negative values and NaN are not.
@@ -73,6 +79,15 @@ public:
     // 1 when every required cell is bound; decided at each initialisation.
     int connected = 0;
 
+    // Declare "<name>-><key>" (key ending in "=") in the owner's keyword
+    // table. A setting is read from and written to configuration text,
+    // kept in saved state and sent to the peer, seen by every level and
+    // changed by Manager and Root; a shown value (setting false) travels
+    // with saved state and over the peer link only, seen by every level and
+    // changed by none.
+    void DeclareDouble(node* owner, const char* key, double* value, bool setting = true) const;
+    void DeclareInt(node* owner, const char* key, int* value, bool setting = true) const;
+
 protected:
     // The phase protocol of the blocks, in this order: re-initialise when
     // reinit is set (connected when Bound(); otherwise the connection
@@ -89,9 +104,12 @@ protected:
 
     // The log line "N: <messageWord> <name> not appropriately connected
     // (input/output)".
-    void LogNotConnected() const;
+    virtual void LogNotConnected() const;
     // A log line "N: <messageWord> <name>" followed by text.
     void LogLine(const std::string& text) const;
+    // Limits a delay setting in place to 0..28 (samples d and d + 1 of a
+    // history), with a log line naming the setting (key) when it changes.
+    void ClampDelayInPlace(int& delay, const char* key) const;
 
     std::string name;
     const char* messageWord;
