@@ -40,9 +40,10 @@ const Quantity Quantities[StreamIndex::Count] = {
 
 // The order of the value descriptors and keywords.
 const unsigned ValueOrder[StreamIndex::Count] = {
-    StreamIndex::Flow,  StreamIndex::GOratio,  StreamIndex::Rec95,   StreamIndex::Rec90,    StreamIndex::Rec85,
-    StreamIndex::Rec80, StreamIndex::Rec50,    StreamIndex::IBP,     StreamIndex::CloudPnt, StreamIndex::Density,
-    StreamIndex::FlashPnt, StreamIndex::KV40,  StreamIndex::Sulphur, StreamIndex::Aromatics};
+    StreamIndex::Flow,     StreamIndex::GOratio, StreamIndex::Rec95,   StreamIndex::Rec90,    StreamIndex::Rec85,
+    StreamIndex::Rec80,    StreamIndex::Rec50,   StreamIndex::IBP,     StreamIndex::CloudPnt, StreamIndex::Density,
+    StreamIndex::FlashPnt, StreamIndex::KV40,    StreamIndex::Sulphur, StreamIndex::Aromatics,
+};
 
 // The qualities an update corrects (all but the gas-oil ratio).
 constexpr unsigned FirstProp = StreamIndex::Aromatics;

@@ -36,6 +36,8 @@ public:
         propDyn = AddBlock<GasOilPropDyn>("KERO_FRN95MV");
         dyn = AddBlock<StreamDynamics>("DynRunDown1");
         drum = AddBlock<Drum>("DynFeedSek850");
+        // A name longer than the 39 characters the network's names keep to.
+        longName = AddBlock<GasOilStream>(std::string(64, 'S'));
     }
 
     double lineUp = 1.0;
@@ -43,6 +45,7 @@ public:
     GasOilPropDyn* propDyn;
     StreamDynamics* dyn;
     Drum* drum;
+    GasOilStream* longName;
 
 protected:
     void Subr(int) override {}
@@ -99,6 +102,7 @@ TEST_F(GasOilKeywords, SettingsReadAndWriteBackIdentically)
     EXPECT_EQ(m->dyn->FlowDelay, 3);
     EXPECT_EQ(m->dyn->OutputReset, 1);
     EXPECT_EQ(m->drum->ActiveVolume, 45.0);
+    EXPECT_EQ(m->longName->DelayedPropUpdate, 1);
     // Saved values are no configuration text.
     EXPECT_EQ(m->lineUp, 1.0);
     EXPECT_EQ(m->kero->A[SI::Flow], -9999.0);
