@@ -37,32 +37,12 @@ const Stem* FindStem(const QString& key, const char* suffix)
     return nullptr;
 }
 
-const char* const ResetText = "1/0, 1 will reset output to input values and remove history";
-
-void ShiftIn(double* h, double newest)
+// Drops the oldest sample of a history and stores the newest at index 0.
+template <class T>
+void ShiftIn(T* h, T newest)
 {
     std::copy_backward(h, h + BlockHistory - 1, h + BlockHistory);
     h[0] = newest;
-}
-
-// One lagged increment of a delayed history: x = (1 - a) (h[d] - h[d+1]) + a x.
-double LaggedIncrement(const double* h, double& x, double lag, int d)
-{
-    const double a = LagPole(lag);
-    x = (1.0 - a) * (h[d] - h[d + 1]) + a * x;
-    return x;
-}
-
-// Every sample of the histories of quantities from..13 set to the stream's
-// values, and the filter states cleared.
-void StartHistories(double (*H)[BlockHistory], double (*Hs)[BlockHistory], double* X, double* Xs,
-                    const GasOilStream& in, unsigned from)
-{
-    for (unsigned i = from; i < StreamIndex::Count; ++i) {
-        std::fill(H[i], H[i] + BlockHistory, in.Value(i));
-        std::fill(Hs[i], Hs[i] + BlockHistory, in.Value(i));
-        X[i] = Xs[i] = 0.0;
-    }
 }
 
 // Copies a whole array (of numbers or rows of numbers).
@@ -143,8 +123,7 @@ void GasOilPropDyn::StepState()
         ClampDelayInPlace(Delay[s.index], (std::string(s.stem) + "_Delay").c_str());
     ClampDelayInPlace(Delay[StreamIndex::GOratio], "GOratio_Delay");
     ShiftIn(H, *input);
-    std::copy_backward(L, L + BlockHistory - 1, L + BlockHistory);
-    L[0] = ValidityTest(*valid) ? 1 : 0;
+    ShiftIn(L, ValidityTest(*valid) ? 1 : 0);
     for (unsigned i = 0; i < StreamIndex::Count; ++i) {
         const double a = LagPole(Lag[i]);
         const int d = Delay[i];
@@ -183,44 +162,109 @@ int GasOilPropDyn::GetInt(const QString& key, bool* ok) const
 static_assert(StemCount == 13, "thirteen parameterised quantities");
 
 // ---------------------------------------------------------------------------
+// StreamLagBlock
+
+StreamLagBlock::StreamLagBlock(const char* word)
+    : SiteBlock("NONAME", word)
+    , propLagParam("PropLag", "Properties time constant [min]")
+    , propDelayParam("PropDelay", "Properties time delay [samples]")
+    , resetParam("OutputReset", "1/0, 1 will reset output to input values and remove history")
+{
+}
+
+StreamLagBlock::~StreamLagBlock() = default;
+
+void StreamLagBlock::AppendPropParams()
+{
+    params << &propLagParam << &propDelayParam << &resetParam;
+}
+
+void StreamLagBlock::DeclarePropKeywords(node* owner)
+{
+    DeclareDouble(owner, "PropLag=", &PropLag);
+    DeclareInt(owner, "PropDelay=", &PropDelay);
+    DeclareInt(owner, "OutputReset=", &OutputReset);
+}
+
+double StreamLagBlock::GetDouble(const QString& key, bool* ok) const
+{
+    if (key == QLatin1String("PropLag"))
+        return Known(PropLag, ok);
+    return ParamSet::GetDouble(key, ok);
+}
+
+int StreamLagBlock::GetInt(const QString& key, bool* ok) const
+{
+    if (key == QLatin1String("PropDelay"))
+        return Known(PropDelay, ok);
+    if (key == QLatin1String("OutputReset"))
+        return Known(OutputReset, ok);
+    return ParamSet::GetInt(key, ok);
+}
+
+bool StreamLagBlock::ReinitPhase(int phase) const
+{
+    return NetworkReinitPhase(phase) || ((phase & SubrPhase::Step) && OutputReset == 1);
+}
+
+void StreamLagBlock::StartHistories(unsigned from)
+{
+    for (unsigned i = from; i < StreamIndex::Count; ++i) {
+        std::fill(H[i], H[i] + BlockHistory, input->Value(i));
+        std::fill(Hs[i], Hs[i] + BlockHistory, input->Value(i));
+        X[i] = Xs[i] = 0.0;
+    }
+}
+
+void StreamLagBlock::ShiftInputs(unsigned from)
+{
+    for (unsigned i = from; i < StreamIndex::Count; ++i)
+        ShiftIn(H[i], input->Value(i));
+}
+
+void StreamLagBlock::AddLagged(unsigned i, double lag, int d)
+{
+    const double a = LagPole(lag);
+    X[i] = (1.0 - a) * (H[i][d] - H[i][d + 1]) + a * X[i];
+    output->AddTo(i, X[i]);
+}
+
+void StreamLagBlock::RestoreState()
+{
+    CopyArray(X, Xs);
+    CopyArray(H, Hs);
+}
+
+void StreamLagBlock::SaveState()
+{
+    OutputReset = 0;
+    CopyArray(Xs, X);
+    CopyArray(Hs, H);
+}
+
+// ---------------------------------------------------------------------------
 // StreamDynamics
 
 StreamDynamics::StreamDynamics()
-    : SiteBlock("NONAME", "StreamDynamics")
+    : StreamLagBlock("StreamDynamics")
     , flowLagParam("FlowLag", "Flow time constant [min]")
     , flowDelayParam("FlowDelay", "Flow time delay [samples]")
-    , propLagParam("PropLag", "Properties time constant [min]")
-    , propDelayParam("PropDelay", "Properties time delay [samples]")
-    , resetParam("OutputReset", ResetText)
 {
-    params << &flowLagParam << &flowDelayParam << &propLagParam << &propDelayParam << &resetParam;
+    params << &flowLagParam << &flowDelayParam;
+    AppendPropParams();
 }
 
 StreamDynamics::~StreamDynamics() = default;
 
 void StreamDynamics::Calc(int phase)
 {
-    const bool reset = (phase & SubrPhase::Step) && OutputReset == 1;
-    RunPhases(phase, NetworkReinitPhase(phase) || reset, NetworkStepPhase(phase));
+    RunPhases(phase, ReinitPhase(phase), NetworkStepPhase(phase));
 }
 
 void StreamDynamics::Reinit(int)
 {
     output->CopyAll(*input);
-    StartHistories(H, Hs, X, Xs, *input, StreamIndex::Flow);
-}
-
-void StreamDynamics::RestoreState()
-{
-    CopyArray(X, Xs);
-    CopyArray(H, Hs);
-}
-
-void StreamDynamics::SaveState()
-{
-    OutputReset = 0;
-    CopyArray(Xs, X);
-    CopyArray(Hs, H);
+    StartHistories(StreamIndex::Flow);
 }
 
 void StreamDynamics::StepState()
@@ -229,11 +273,10 @@ void StreamDynamics::StepState()
         output->CopyAll(*input);
     ClampDelayInPlace(FlowDelay, "FlowDelay");
     ClampDelayInPlace(PropDelay, "PropDelay");
-    for (unsigned i = 0; i < StreamIndex::Count; ++i)
-        ShiftIn(H[i], input->Value(i));
+    ShiftInputs(StreamIndex::Flow);
     for (unsigned i = 0; i < StreamIndex::Count; ++i) {
         const bool flow = i == StreamIndex::Flow || i == StreamIndex::GOratio;
-        output->AddTo(i, LaggedIncrement(H[i], X[i], flow ? FlowLag : PropLag, flow ? FlowDelay : PropDelay));
+        AddLagged(i, flow ? FlowLag : PropLag, flow ? FlowDelay : PropDelay);
     }
     output->SetLineUp(input->LineUp());
 }
@@ -242,44 +285,34 @@ void StreamDynamics::DeclareKeywords(node* owner)
 {
     DeclareDouble(owner, "FlowLag=", &FlowLag);
     DeclareInt(owner, "FlowDelay=", &FlowDelay);
-    DeclareDouble(owner, "PropLag=", &PropLag);
-    DeclareInt(owner, "PropDelay=", &PropDelay);
-    DeclareInt(owner, "OutputReset=", &OutputReset);
+    DeclarePropKeywords(owner);
 }
 
 double StreamDynamics::GetDouble(const QString& key, bool* ok) const
 {
     if (key == QLatin1String("FlowLag"))
         return Known(FlowLag, ok);
-    if (key == QLatin1String("PropLag"))
-        return Known(PropLag, ok);
-    return ParamSet::GetDouble(key, ok);
+    return StreamLagBlock::GetDouble(key, ok);
 }
 
 int StreamDynamics::GetInt(const QString& key, bool* ok) const
 {
     if (key == QLatin1String("FlowDelay"))
         return Known(FlowDelay, ok);
-    if (key == QLatin1String("PropDelay"))
-        return Known(PropDelay, ok);
-    if (key == QLatin1String("OutputReset"))
-        return Known(OutputReset, ok);
-    return ParamSet::GetInt(key, ok);
+    return StreamLagBlock::GetInt(key, ok);
 }
 
 // ---------------------------------------------------------------------------
 // Drum
 
 Drum::Drum()
-    : SiteBlock("NONAME", "Drum")
+    : StreamLagBlock("Drum")
     , estLagParam("EstLag", "Balance flow estimate filter time constant [min]")
     , volumeParam("ActiveVolume", "Drum volume between 0 and 100% level [m3]")
     , addedParam("AddedInFlow", "Estimated balance flow [m3/h]")
-    , propLagParam("PropLag", "Properties time constant [min]")
-    , propDelayParam("PropDelay", "Properties time delay [samples]")
-    , resetParam("OutputReset", ResetText)
 {
-    params << &estLagParam << &volumeParam << &addedParam << &propLagParam << &propDelayParam << &resetParam;
+    params << &estLagParam << &volumeParam << &addedParam;
+    AppendPropParams();
 }
 
 Drum::~Drum() = default;
@@ -298,8 +331,7 @@ void Drum::Calc(int phase)
 {
     // Measurement and update come between the step and the save, and do
     // not wait for the start-up window.
-    const bool reset = (phase & SubrPhase::Step) && OutputReset == 1;
-    RunPhases(phase & ~SubrPhase::Save, NetworkReinitPhase(phase) || reset, NetworkStepPhase(phase));
+    RunPhases(phase & ~SubrPhase::Save, ReinitPhase(phase), NetworkStepPhase(phase));
     if (!connected)
         return;
     if (phase & SubrPhase::MeasMod) {
@@ -325,24 +357,21 @@ void Drum::Calc(int phase)
 void Drum::Reinit(int)
 {
     output->CopyProps(*input);
-    StartHistories(H, Hs, X, Xs, *input, StreamIndex::Aromatics);
+    StartHistories(StreamIndex::Aromatics);
     savedLevel = *level;
     AddedInFlow = 0.0;
 }
 
 void Drum::RestoreState()
 {
-    CopyArray(X, Xs);
-    CopyArray(H, Hs);
+    StreamLagBlock::RestoreState();
     *level = savedLevel;
     estimate = AddedInFlow;
 }
 
 void Drum::SaveState()
 {
-    OutputReset = 0;
-    CopyArray(Xs, X);
-    CopyArray(Hs, H);
+    StreamLagBlock::SaveState();
     savedLevel = *level;
     AddedInFlow = estimate;
 }
@@ -352,10 +381,9 @@ void Drum::StepState()
     if (CurN() == StartupSteps + 1)
         output->CopyProps(*input);
     ClampDelayInPlace(PropDelay, "PropDelay");
+    ShiftInputs(StreamIndex::Aromatics);
     for (unsigned i = StreamIndex::Aromatics; i < StreamIndex::Count; ++i)
-        ShiftIn(H[i], input->Value(i));
-    for (unsigned i = StreamIndex::Aromatics; i < StreamIndex::Count; ++i)
-        output->AddTo(i, LaggedIncrement(H[i], X[i], PropLag, PropDelay));
+        AddLagged(i, PropLag, PropDelay);
     output->SetLineUp(input->LineUp());
     *level += (input->ActFlow() + estimate - output->ActFlow()) * StepSeconds() * LevelPerVolume() * (1.0 / 3600.0);
 }
@@ -365,9 +393,7 @@ void Drum::DeclareKeywords(node* owner)
     DeclareDouble(owner, "EstLag=", &EstLag);
     DeclareDouble(owner, "ActiveVolume=", &ActiveVolume);
     DeclareDouble(owner, "AddedInFlow=", &AddedInFlow, false);
-    DeclareDouble(owner, "PropLag=", &PropLag);
-    DeclareInt(owner, "PropDelay=", &PropDelay);
-    DeclareInt(owner, "OutputReset=", &OutputReset);
+    DeclarePropKeywords(owner);
 }
 
 double Drum::GetDouble(const QString& key, bool* ok) const
@@ -378,16 +404,5 @@ double Drum::GetDouble(const QString& key, bool* ok) const
         return Known(ActiveVolume, ok);
     if (key == QLatin1String("AddedInFlow"))
         return Known(AddedInFlow, ok);
-    if (key == QLatin1String("PropLag"))
-        return Known(PropLag, ok);
-    return ParamSet::GetDouble(key, ok);
-}
-
-int Drum::GetInt(const QString& key, bool* ok) const
-{
-    if (key == QLatin1String("PropDelay"))
-        return Known(PropDelay, ok);
-    if (key == QLatin1String("OutputReset"))
-        return Known(OutputReset, ok);
-    return ParamSet::GetInt(key, ok);
+    return StreamLagBlock::GetDouble(key, ok);
 }

@@ -62,7 +62,59 @@ private:
     std::unique_ptr<ModelParam> descriptors[42];
 };
 
-class StreamDynamics : public SiteBlock {
+// The part StreamDynamics and Drum share: an input and an output stream,
+// the properties' lag and delay, the one-time output reset, and the
+// histories and filter states of the input's quantities with their saved
+// copies.
+class StreamLagBlock : public SiteBlock {
+public:
+    ~StreamLagBlock() override;
+    double GetDouble(const QString& key, bool* ok) const override;
+    int GetInt(const QString& key, bool* ok) const override;
+
+    GasOilStream* input = nullptr;
+    GasOilStream* output = nullptr;
+
+    double PropLag = 10.0; // the properties [min]
+    int PropDelay = 0;     // [samples]
+    int OutputReset = 0;   // 1: the next step starts the output from the input; the next save clears it
+
+    // Per quantity, by StreamIndex.
+    double H[StreamIndex::Count][BlockHistory] = {};
+    double Hs[StreamIndex::Count][BlockHistory] = {};
+    double X[StreamIndex::Count] = {};
+    double Xs[StreamIndex::Count] = {};
+
+protected:
+    StreamLagBlock(const char* messageWord);
+    // Appends the PropLag, PropDelay and OutputReset descriptors, after the
+    // block's own.
+    void AppendPropParams();
+    // "<name>->PropLag=", "PropDelay=", "OutputReset=".
+    void DeclarePropKeywords(node* owner);
+    // The network's re-initialisation, and a step while OutputReset is 1.
+    bool ReinitPhase(int phase) const;
+    bool Bound() const override { return input && output; }
+
+    // Every sample of quantities from..13 set to the input's values, the
+    // filter states and their saved copies cleared.
+    void StartHistories(unsigned from);
+    // Quantities from..13: their histories shifted and the input's values
+    // stored as the newest.
+    void ShiftInputs(unsigned from);
+    // Quantity i of the output moved by its lagged, delayed increment.
+    void AddLagged(unsigned i, double lag, int delay);
+    void RestoreState() override;
+    // Clears OutputReset and saves histories and states.
+    void SaveState() override;
+
+private:
+    RealParam propLagParam;
+    IntParam propDelayParam;
+    IntParam resetParam;
+};
+
+class StreamDynamics : public StreamLagBlock {
 public:
     StreamDynamics();
     ~StreamDynamics() override;
@@ -74,36 +126,21 @@ public:
     double GetDouble(const QString& key, bool* ok) const override;
     int GetInt(const QString& key, bool* ok) const override;
 
-    GasOilStream* input = nullptr;
-    GasOilStream* output = nullptr;
-
-    double FlowLag = 0.0;  // flow and gas-oil ratio [min]
-    double PropLag = 10.0; // the properties [min]
-    int FlowDelay = 0;     // [samples]
-    int PropDelay = 0;
-    int OutputReset = 0; // 1: the next step starts the output from the input; the next save clears it
-
-    double H[StreamIndex::Count][BlockHistory] = {};
-    double Hs[StreamIndex::Count][BlockHistory] = {};
-    double X[StreamIndex::Count] = {};
-    double Xs[StreamIndex::Count] = {};
+    double FlowLag = 0.0; // flow and gas-oil ratio [min]
+    int FlowDelay = 0;    // [samples]
 
 protected:
-    bool Bound() const override { return input && output; }
     void Reinit(int phase) override;
-    void RestoreState() override;
     void StepState() override;
-    void SaveState() override;
 
 private:
     RealParam flowLagParam;
     IntParam flowDelayParam;
-    RealParam propLagParam;
-    IntParam propDelayParam;
-    IntParam resetParam;
 };
 
-class Drum : public SiteBlock {
+// The drum's input is its inlet, its output its outlet; its histories hold
+// the inlet's properties (the flow's row unused).
+class Drum : public StreamLagBlock {
 public:
     Drum();
     ~Drum() override;
@@ -114,29 +151,17 @@ public:
     // "OutputReset=".
     void DeclareKeywords(node* owner) override;
     double GetDouble(const QString& key, bool* ok) const override;
-    int GetInt(const QString& key, bool* ok) const override;
 
-    GasOilStream* input = nullptr;  // inlet
-    GasOilStream* output = nullptr; // outlet
-    double* level = nullptr;        // [% of ActiveVolume]
+    double* level = nullptr; // [% of ActiveVolume]
 
     double ActiveVolume = 30.0; // volume between 0 and 100 % level [m3]
     double EstLag = 15.0;       // filter of the balance-flow estimate [min]
-    double PropLag = 10.0;      // [min]
-    int PropDelay = 0;          // [samples]
-    int OutputReset = 0;
 
     double savedLevel = 50.0;
     double estimate = 0.0;    // estimated balance flow [m3/h], added to the inlet
     double AddedInFlow = 0.0; // the estimate at the last save
     double measLevel = 50.0;  // level at the last MEASMOD
     double prevMeasLevel = 50.0;
-
-    // The inlet's properties, by StreamIndex (the flow's row unused).
-    double H[StreamIndex::Count][BlockHistory] = {};
-    double Hs[StreamIndex::Count][BlockHistory] = {};
-    double X[StreamIndex::Count] = {};
-    double Xs[StreamIndex::Count] = {};
 
 protected:
     bool Bound() const override { return input && output && level; }
@@ -153,7 +178,4 @@ private:
     RealParam estLagParam;
     RealParam volumeParam;
     RealParam addedParam;
-    RealParam propLagParam;
-    IntParam propDelayParam;
-    IntParam resetParam;
 };

@@ -52,22 +52,23 @@ double TotalFlow(const std::vector<GasOilStream*>& streams)
     return F;
 }
 
-void LogNotConnected(const char* word, const std::string& name)
-{
-    LogPrintf("%d: %s %s not appropriately connected (input/output)\n", CurN(), word, name.c_str());
-}
-
 } // namespace
 
-bool JunctionPhase(int phase)
+GasOilJunction::~GasOilJunction() = default;
+
+bool GasOilJunction::Acts(int phase, const GasOilStream* wired) const
 {
-    return (phase & (SubrPhase::Init | SubrPhase::Step)) || ((phase & SubrPhase::Updt) && NetworkReInit == 1);
+    if (!(phase & (SubrPhase::Init | SubrPhase::Step)) && !((phase & SubrPhase::Updt) && NetworkReInit == 1))
+        return false;
+    if (!wired && (phase & SubrPhase::Init))
+        LogPrintf("%d: %s %s not appropriately connected (input/output)\n", CurN(), word, name.c_str());
+    return wired != nullptr;
 }
 
 // ---------------------------------------------------------------------------
 // GasOilMix
 
-GasOilMix::GasOilMix() = default;
+GasOilMix::GasOilMix() : GasOilJunction("GasOilMix") {}
 GasOilMix::~GasOilMix() = default;
 
 void GasOilMix::AddInput(GasOilStream* stream)
@@ -78,13 +79,8 @@ void GasOilMix::AddInput(GasOilStream* stream)
 
 void GasOilMix::Calc(int phase)
 {
-    if (!JunctionPhase(phase))
+    if (!Acts(phase, output))
         return;
-    if (!output) {
-        if (phase & SubrPhase::Init)
-            LogNotConnected("GasOilMix", name);
-        return;
-    }
     // The total flow and the dominant input: the largest positive actual
     // flow, the earliest of equal ones, the first input when none flows.
     double F = 0.0;
@@ -193,7 +189,7 @@ double GasOilMix::TempAtEvap(double x)
 // ---------------------------------------------------------------------------
 // GasOilSplit
 
-GasOilSplit::GasOilSplit() = default;
+GasOilSplit::GasOilSplit() : GasOilJunction("GasOilSplit") {}
 GasOilSplit::~GasOilSplit() = default;
 
 void GasOilSplit::AddOutput(GasOilStream* stream)
@@ -204,13 +200,8 @@ void GasOilSplit::AddOutput(GasOilStream* stream)
 
 void GasOilSplit::Calc(int phase)
 {
-    if (!JunctionPhase(phase))
+    if (!Acts(phase, source))
         return;
-    if (!source) {
-        if (phase & SubrPhase::Init)
-            LogNotConnected("GasOilSplit", name);
-        return;
-    }
     double controlled = 0.0;
     for (GasOilStream* o : outputs) {
         o->CopyProps(*source);

@@ -18,18 +18,34 @@
 #include <string>
 #include <vector>
 
-// The phases at which the junctions act.
-bool JunctionPhase(int phase);
-
-class GasOilMix {
+// What the mixer and the splitter share: a name ("NONAME" until the owner
+// names it) and the phases at which they act.
+class GasOilJunction {
 public:
-    GasOilMix();
-    virtual ~GasOilMix();
-    GasOilMix(const GasOilMix&) = delete;
-    GasOilMix& operator=(const GasOilMix&) = delete;
+    virtual ~GasOilJunction();
+    GasOilJunction(const GasOilJunction&) = delete;
+    GasOilJunction& operator=(const GasOilJunction&) = delete;
 
     void SetBlockName(const std::string& text) { name = text; }
     const std::string& Name() const { return name; }
+
+protected:
+    explicit GasOilJunction(const char* word) : word(word) {}
+    // Whether the junction acts at this phase: at init, at every step, and
+    // on the update while NetworkReInit is 1. One whose stream (wired) is
+    // missing acts never and says so in the log at init.
+    bool Acts(int phase, const GasOilStream* wired) const;
+
+    std::string name = "NONAME";
+
+private:
+    const char* word;
+};
+
+class GasOilMix : public GasOilJunction {
+public:
+    GasOilMix();
+    ~GasOilMix() override;
 
     // Appends an input (null is ignored).
     void AddInput(GasOilStream* stream);
@@ -49,20 +65,14 @@ private:
     // The blend's evaporated fraction at T; F the inputs' total actual flow.
     double BlendEvap(double T, double F) const;
 
-    std::string name = "NONAME";
     std::vector<GasOilStream*> inputs;
     bool unconvergedSaid = false;
 };
 
-class GasOilSplit {
+class GasOilSplit : public GasOilJunction {
 public:
     GasOilSplit();
-    virtual ~GasOilSplit();
-    GasOilSplit(const GasOilSplit&) = delete;
-    GasOilSplit& operator=(const GasOilSplit&) = delete;
-
-    void SetBlockName(const std::string& text) { name = text; }
-    const std::string& Name() const { return name; }
+    ~GasOilSplit() override;
 
     // Appends an output (null is ignored).
     void AddOutput(GasOilStream* stream);
@@ -73,6 +83,5 @@ public:
     GasOilStream* source = nullptr;
 
 private:
-    std::string name = "NONAME";
     std::vector<GasOilStream*> outputs;
 };

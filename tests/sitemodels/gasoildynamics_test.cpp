@@ -68,9 +68,11 @@ TEST_F(Dynamics, PropDynAddsGainTimesAValidRiseOfItsDriver)
     sys.SetN(11);
     p.Calc(SubrPhase::Step);
     EXPECT_NEAR(out.Value(SI::Rec95) - 106.0 - first, Floor * first, 1e-15) << "the decaying remainder a X";
-    for (unsigned i = 0; i < SI::Count; ++i)
-        if (i != SI::Rec95)
+    for (unsigned i = 0; i < SI::Count; ++i) {
+        if (i != SI::Rec95) {
             EXPECT_EQ(out.Value(i), 100.0 + i) << i;
+        }
+    }
 
     // Not valid, or valid only from this sample on: nothing is added.
     ok = 0.0;
