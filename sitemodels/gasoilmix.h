@@ -30,7 +30,7 @@ public:
     const std::string& Name() const { return name; }
 
 protected:
-    explicit GasOilJunction(const char* word) : word(word) {}
+    explicit GasOilJunction(const char* classWord) : word(classWord) {}
     // Whether the junction acts at this phase: at init, at every step, and
     // on the update while NetworkReInit is 1. One whose stream (wired) is
     // missing acts never and says so in the log at init.
