@@ -40,6 +40,8 @@ int VopcLink::Site() const { return proc_->GetSite(); }
 
 bool VopcLink::UnderMpc() const { return proc_->Application && proc_->Application->IsKind(ApplKind::Mpc); }
 
+bool VopcLink::UnderPrbs() const { return proc_->Application && proc_->Application->IsKind(ApplKind::Prbs); }
+
 void VopcLink::ConnectLine(const char* kind)
 {
     VopcProc::Report(std::string("\nConnecting ") + kind + ":  " + Name() + "\n");

@@ -52,6 +52,10 @@ protected:
     int Site() const;
     // The connection's application is an MPC application.
     bool UnderMpc() const;
+    // ... a PRBS application.
+    bool UnderPrbs() const;
+    // ... either: the applications whose links write to the plant.
+    bool UnderMpcOrPrbs() const { return UnderMpc() || UnderPrbs(); }
 
     // An empty line and "Connecting <kind>:  <name>" on the listing.
     void ConnectLine(const char* kind);
@@ -201,8 +205,11 @@ protected:
     void WritePass() override;
 };
 
-// The links whose passes are still to come: they take their keywords, bind
-// to their variables and connect nothing yet.
+// A manipulated variable: one controller station. It reads the station's
+// set point (the measurement), process value, limits, wind-up and mode, and
+// under an MPC or PRBS application takes the station into computer control
+// and back, and writes the controller's move limited to what the station
+// can take this step.
 class VopcMvr : public VopcLink {
 public:
     VopcMvr();
@@ -211,6 +218,21 @@ public:
     static node* Create();
     static void Register();
 
+    // Reads the station's mode items and sets StationMode (0 not in
+    // automatic or not found, 1 automatic, 2 cascade or ratio, 3 computer);
+    // 1 when a mode was found, 0 when it failed.
+    int GetMode();
+
+    // How a planned set point is limited before it is written.
+    enum class ClampRule { Mpc, MpcWithLimits, Prbs };
+    // Limits the planned value p around the station's set point m by the
+    // largest moves up u and down w (both taken by their size); with
+    // MpcWithLimits also by the variable's high and low limits, and Prbs
+    // allows u + w either way. Where the window is empty the lower bound
+    // wins.
+    static double ClampSetpoint(double p, double m, double u, double w, ClampRule rule, double high = 0.0,
+                                double low = 0.0);
+
     VopcTag MvrTag, MeasTag, PVTag, NotValidTag, SpCalcTag, HiTag, LoTag, IvTag, MvLowTag, MvHighTag, MvIvTag,
         MaxUpTag, MaxDownTag, AutoTag, WhiTag, WloTag, CompTag, CaraTag, TrakTag, ToCompTag, ToLocalTag, MvActiveTag;
     std::string IdTag;
@@ -218,7 +240,15 @@ public:
     int ToLocalRequested = 0;
     double Scale = 1.0;
     double Offset = 0.0;
+
+protected:
+    void ConnectPass() override;
+    void ReadPass() override;
+    void WritePass() override;
 };
+
+// The links whose passes are still to come: they take their keywords, bind
+// to their variables and connect nothing yet.
 
 class VopcDvr : public VopcLink {
 public:

@@ -1,0 +1,419 @@
+// The manipulated-variable link (VopcMvr): the station's items, the read
+// of its set point, limits, wind-up and mode, and the write of the
+// controller's move with each site's hand-shake.
+#include "baseappl.h"
+#include "globals.h"
+#include "logfile.h"
+#include "mvr.h"
+#include "vopclinks.h"
+#include "vopcproc.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct MvrSuffixes {
+    const char* id;
+    const char* meas;
+    const char* notValid;
+    const char* pv;
+    const char* spCalc;
+    const char* hi;
+    const char* lo;
+    const char* mvHigh;
+    const char* mvLow;
+    const char* mvIv;
+    const char* autoMode;
+    const char* whi;
+    const char* wlo;
+    const char* comp;
+    const char* cara;
+    const char* trak;
+    const char* toComp;
+    const char* toLocal;
+    const char* mvActive;
+};
+
+// Roles a site does not connect at all are left out by the connect pass
+// itself; their cells here are never used.
+const MvrSuffixes& MvrSuffixesFor(int site)
+{
+    static const char* const NU = VopcNotUsed;
+    static const MvrSuffixes fjellhav{NU,           ".SP/SIG",      NU,         NU,           "CALCSP.PV/SIG",
+                                      ".SP/HIGH",   ".SP/LOW",      NU,         NU,           NU,
+                                      ".AUTO",      "WUHI.OUT/SIG", "WULO.OUT/SIG", ".STNLVL", ".STNMODE",
+                                      ".OUTTRACKING", "TOCOMP.OUT/SIG", "TOLOCL.OUT/SIG", "ACT.OUT/SIG"};
+    static const MvrSuffixes plain{NU, "", NU, NU, "", "", "", NU, NU, NU, "", "", "", "", "", "", "", "", ""};
+    static const MvrSuffixes brekkvik{NU,          ".SpValue",     ".NotValid",      ".PvValue",     ".SpValue",
+                                      NU,          NU,             ".MvHigh",        ".MvLow",       ".MvIv",
+                                      ".Mode",     ".WindupHigh",  ".WindupLow",     ".ComputerLevel", ".CascRatio",
+                                      ".OutputTrack", ".Mode",     NU,               ".MvFinalStatus"};
+    static const MvrSuffixes velmarCp{NU,      "/VWA",  NU,      NU,      ".W/VXA", NU,          NU,
+                                      NU,      NU,      NU,      ".A/VXA", ".Q/VXA", ".Z/VXA",   ".S/VXA",
+                                      NU,      ".NotMaster", ".C/VXA", ".L/VXA", NU};
+    static const MvrSuffixes vinterberg{".KORVANID", ".MVIN", ".MVGOOD", ".PV",    ".SP",     ".MVHIGH", ".MVLOW",
+                                        NU,          NU,      NU,        ".MVMODE", ".MVWU",  NU,         NU,
+                                        NU,          NU,      NU,        NU,        ".MVFS"};
+    static const MvrSuffixes vur{NU, "", NU, NU, "", "", "", NU, NU, NU, "", "", "", "", NU, NU, "", "", ""};
+    static const MvrSuffixes simulated{NU, "", NU, NU, "", NU, NU, NU, NU, NU, NU, NU, NU, NU, NU, NU, NU, NU, NU};
+    static const MvrSuffixes other{NU,         ".Setpoint", NU,         NU,         ".Setpoint",
+                                   ".High",    ".Low",      NU,         NU,         NU,
+                                   ".Auto",    ".UNKNOWN",  ".UNKNOWN", ".STNLVL",  ".STNMODE",
+                                   ".UNKNOWN", ".UNKNOWN",  ".UNKNOWN", ".UNKNOWN"};
+    switch (site) {
+    case FJELLHAV: return fjellhav;
+    case HALVUM:
+    case VELMAR:
+    case GRAVLEK: return plain;
+    case BREKKVIK: return brekkvik;
+    case VELMAR_CP: return velmarCp;
+    case VINTERBERG: return vinterberg;
+    case VUR: return vur;
+    case OPCSIMUL:
+    case SITENONE: return simulated;
+    default: return other;
+    }
+}
+
+bool Simulated(int site) { return site == OPCSIMUL || site == SITENONE; }
+
+// The station mode from automatic (a), computer level (m), cascade or
+// ratio (c) and output tracking (t); -1 for a site without a rule.
+int StationModeBySite(int site, bool a, bool m, bool c, bool t)
+{
+    switch (site) {
+    case FJELLHAV: return a && !t && c ? 3 : a && !t && !c ? 1 : 0;
+    case HALVUM: return a ? 1 : c ? 2 : m ? 3 : t ? 2 : 0;
+    case BREKKVIK: return a && !t && c ? 2 : a && !t && !c ? (m ? 3 : 1) : 0;
+    case VELMAR: return a ? 1 : c ? 2 : t ? 2 : m ? 3 : 0;
+    case VELMAR_CP: return m && t ? 3 : a && c ? 2 : a && t ? 1 : 0;
+    case GRAVLEK: return a && c ? 1 : t ? 2 : m ? 3 : 0;
+    case VUR: return a ? (m ? 3 : 1) : 0;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Connection
+
+void VopcMvr::ConnectPass()
+{
+    const int site = Site();
+    const MvrSuffixes& sfx = MvrSuffixesFor(site);
+    const bool writes = UnderMpcOrPrbs();
+    if (site == VINTERBERG) {
+        AutoTag.isString = 1;
+        WhiTag.isString = 1;
+    }
+    ConnectLine("Mvr");
+    const std::string base = BaseFrom(MvrTag);
+    Proc().CheckIdentity(IdTag, base, sfx.id);
+    MakeTagName(base.c_str(), MvrTag, "");
+    AddAlways(MeasTag, base, sfx.meas, " MeasTag: ", 0);
+    AddNotValid(NotValidTag, base, sfx.notValid, " NotValidTag: ");
+    if (AddOptional(PVTag, base, sfx.pv, " PVTag: ", 0)) {
+        if (auto* mvr = dynamic_cast<Mvr*>(xvr))
+            mvr->HasProcessValue = 1;
+    }
+    if (!writes)
+        return;
+    AddAlways(SpCalcTag, base, sfx.spCalc, " SpCalcTag: ", 1);
+    if (Scale == 0.0 && SpCalcTag.connected)
+        VopcProc::Report("  ERROR: Scale= 0, the computed set point cannot be scaled back and is not written\n");
+    if (Simulated(site))
+        return;
+    AddBySuffix(HiTag, base, sfx.hi, " HiTag: ", 0);
+    AddBySuffix(LoTag, base, sfx.lo, " LoTag: ", 0);
+    AddOptional(MvHighTag, base, sfx.mvHigh, " MvHighTag: ", 1);
+    AddOptional(MvLowTag, base, sfx.mvLow, " MvLowTag: ", 1);
+    AddOptional(MvIvTag, base, sfx.mvIv, " MvIvTag: ", 1);
+    AddAlways(AutoTag, base, sfx.autoMode, " AutoTag: ", 0);
+    AddAlways(WhiTag, base, sfx.whi, " WhiTag: ", 0);
+    if (site != VINTERBERG) {
+        AddAlways(WloTag, base, sfx.wlo, " WloTag: ", 0);
+        AddAlways(CompTag, base, sfx.comp, " CompTag: ", 0);
+        AddOptional(CaraTag, base, sfx.cara, " CaraTag: ", 0);
+        AddOptional(TrakTag, base, sfx.trak, " TrakTag: ", 0);
+        AddAlways(ToCompTag, base, sfx.toComp, " ToCompTag: ", 1);
+        if (site != BREKKVIK)
+            AddAlways(ToLocalTag, base, sfx.toLocal, " ToLocalTag: ", 1);
+    }
+    AddOptional(MvActiveTag, base, sfx.mvActive, " MvActiveTag: ", 1);
+    if (site == VINTERBERG) {
+        AddAlways(IvTag, base, ".MVIV", " IvTag: ", 0);
+        AddAlways(MaxUpTag, base, ".MAXUP", " MaxUpTag: ", 0);
+        AddAlways(MaxDownTag, base, ".MAXDOWN", " MaxDownTag: ", 0);
+    }
+    // The set point is scaled back before it is written; the limits and
+    // the ideal value go out as the variable holds them.
+    if ((Scale != 1.0 || Offset != 0.0) && UnderMpc() &&
+        (MvHighTag.connected || MvLowTag.connected || MvIvTag.connected))
+        VopcProc::Report("  WARNING: Scale= and Offset= apply to the set point only, MvHigh, MvLow and MvIv are "
+                         "written unscaled\n");
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+int VopcMvr::GetMode()
+{
+    const int site = Site();
+    if (Simulated(site)) {
+        StationMode = 3;
+        return 1;
+    }
+    const bool bau = AutoTag.Update();
+    const bool bco = CompTag.Update();
+    bool bca = true, btr = true;
+    double cara = 0.0, trak = 0.0;
+    switch (site) {
+    case VELMAR_CP:
+        // A station without these items counts as tracking, not cascade.
+        btr = TrakTag.connected ? TrakTag.Update() : true;
+        trak = TrakTag.connected ? TrakTag.value : 1.0;
+        bca = CaraTag.connected ? CaraTag.Update() : true;
+        cara = CaraTag.connected ? CaraTag.value : 0.0;
+        break;
+    case VINTERBERG:
+    case VUR: break;
+    default:
+        // A failed read keeps the record's last value.
+        btr = TrakTag.Update();
+        bca = CaraTag.Update();
+        trak = TrakTag.value;
+        cara = CaraTag.value;
+        break;
+    }
+    if (bau && bco && bca && !btr) {
+        LogPrintf("%dVopcMvr::GetMode: bau: 1 bco: 1 bca: 1 btr: 0\n", CurN());
+        LogPrintf(" GetMode FAILED for VopcMvr: %s\n", Name());
+        StationMode = 0;
+        return 0;
+    }
+    StationMode = 0;
+    if (site == VINTERBERG) {
+        const std::string mode = AutoTag.text.substr(0, 3);
+        const bool allow = Proc().IsAllowActiveOn();
+        auto* mvr = dynamic_cast<Mvr*>(xvr);
+        if (mode == "MAN") {
+            StationMode = 0;
+            if (allow)
+                xvr->Mode = XvrMode::STOPPED;
+        } else if (mode == "CAS") {
+            if (mvr && mvr->WUpHi == 1 && mvr->WUpLo == 1) {
+                StationMode = 1;
+                xvr->Mode = XvrMode::TRACKING;
+            } else {
+                StationMode = 3;
+                xvr->Mode = XvrMode::ACTIVE;
+            }
+        } else {
+            StationMode = 1;
+            if (allow)
+                xvr->Mode = XvrMode::TRACKING;
+        }
+        return 1;
+    }
+    const int mode = StationModeBySite(site, AutoTag.value != 0.0, CompTag.value != 0.0, cara != 0.0, trak != 0.0);
+    if (mode < 0) {
+        LogPrintf("In GetMode: After all Site tests, did not find specified Site!\n");
+        return 0;
+    }
+    StationMode = short(mode);
+    return 1;
+}
+
+void VopcMvr::ReadPass()
+{
+    auto* mvr = dynamic_cast<Mvr*>(xvr);
+    const int site = Site();
+    const int n = CurN();
+
+    if (MeasTag.Update()) {
+        const int status = NotValidStatus(NotValidTag, MeasTag.good, false);
+        StoreSample(Scale * MeasTag.value + Offset, status);
+    } else {
+        StoreFailedRead();
+    }
+    if (!mvr)
+        return;
+
+    if (PVTag.Update()) {
+        smpl s;
+        s.Set(PVTag.value, PVTag.good);
+        mvr->ProcessValue.putt(s);
+        if (site == VINTERBERG && PVTag.good != 1) {
+            LogPrintf("%s: MV mellemtag med BAD PV, Mellemtag inaktivt?\n", Name());
+            StoreSample(PreviousMeas().value, 0);
+        }
+    }
+
+    if (Simulated(site)) {
+        mvr->CtrlExtrnl = 1;
+        mvr->WUpHi = 0;
+        mvr->WUpLo = 0;
+        return;
+    }
+    if (!UnderMpcOrPrbs())
+        return;
+
+    if (site != VINTERBERG) {
+        if (WhiTag.Update())
+            mvr->WUpHi = WhiTag.value != 0.0 ? 1 : 0;
+        if (WloTag.Update())
+            mvr->WUpLo = WloTag.value != 0.0 ? 1 : 0;
+    } else {
+        if (IvTag.Update()) {
+            smpl s = mvr->Iv(n);
+            s.value = IvTag.value;
+            mvr->Iv.put(n, s);
+        }
+        if (MaxUpTag.Update())
+            mvr->MaxUp = float(MaxUpTag.value);
+        if (MaxDownTag.Update())
+            mvr->MaxDn = float(MaxDownTag.value > 0.0 ? -MaxDownTag.value : MaxDownTag.value);
+        if (Proc().IsAllowActiveOn()) {
+            if (WhiTag.connected && WhiTag.Update()) {
+                const std::string w = WhiTag.text.substr(0, 4);
+                mvr->WUpHi = w == "HILO" || w == "HI  " ? 1 : 0;
+                mvr->WUpLo = w == "HILO" || w == "LO  " ? 1 : 0;
+            }
+        } else {
+            mvr->WUpHi = 0;
+            mvr->WUpLo = 0;
+        }
+    }
+
+    // The station's limits tighten the variable's (VINTERBERG: replace).
+    if (HiTag.Update()) {
+        const double t = Scale * HiTag.value + Offset;
+        smpl s = mvr->High(n);
+        s.Set(site == VINTERBERG ? t : std::min(s.value, t), 1);
+        mvr->High.put(n, s);
+    }
+    if (LoTag.Update()) {
+        const double t = Scale * LoTag.value + Offset;
+        smpl s = mvr->Low(n);
+        s.Set(site == VINTERBERG ? t : std::max(s.value, t), 1);
+        mvr->Low.put(n, s);
+    }
+
+    const int c = Proc().GetActiveCountdown();
+    const int wasExternal = mvr->CtrlExtrnl;
+    GetMode();
+    mvr->CtrlExtrnl = c > 0 ? 0 : StationMode == 3 ? 1 : 0;
+    // A station that left computer control on its own takes the variable
+    // out of ACTIVE; one the controller handed back already did.
+    if (wasExternal == 1 && mvr->CtrlExtrnl == 0 && c <= 0 && ToLocalRequested == 0)
+        mvr->Mode = std::min(mvr->Mode, XvrMode::TRACKING);
+    if (StationMode == 0)
+        mvr->Mode = XvrMode::STOPPED;
+    else
+        mvr->Mode = std::max(mvr->Mode, XvrMode::TRACKING);
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+double VopcMvr::ClampSetpoint(double p, double m, double u, double w, ClampRule rule, double high, double low)
+{
+    u = std::fabs(u);
+    w = std::fabs(w);
+    double hi = m + u, lo = m - w;
+    if (rule == ClampRule::Prbs) {
+        hi = m + u + w;
+        lo = m - u - w;
+    } else if (rule == ClampRule::MpcWithLimits) {
+        const double upper = std::min(std::max(high, lo), hi);
+        const double lower = std::max(std::min(low, hi), lo);
+        hi = upper;
+        lo = lower;
+    }
+    const double limited = std::min(p, hi);
+    return limited <= lo ? lo : limited;
+}
+
+void VopcMvr::WritePass()
+{
+    auto* mvr = dynamic_cast<Mvr*>(xvr);
+    if (!mvr)
+        return;
+    const int site = Site();
+    const int n = CurN();
+    const bool mpc = UnderMpc();
+    const bool prbs = UnderPrbs();
+    auto* appl = dynamic_cast<BaseAppl*>(Proc().Application);
+    const int c = Proc().GetActiveCountdown();
+    const int d = Proc().HasDroppedFromActive();
+
+    double p = mvr->GetPlannedValue(n + 1).value;
+    ToLocalRequested = 0;
+
+    if (!Simulated(site) && (mpc || prbs) && appl) {
+        const bool q = c == 0 || d;
+        const bool r = c == 0 || c == 1;
+        const bool brekkvik = site == BREKKVIK;
+        int modeValue = 4;
+        if (mvr->Mode == XvrMode::ACTIVE && appl->GetDesMode() == ApplMode::ACTIVE && r && StationMode == 1) {
+            if (brekkvik)
+                modeValue = 7;
+            else
+                ToCompTag.WriteBool(1);
+        } else if (!brekkvik) {
+            ToCompTag.WriteBool(0);
+        }
+        if ((mvr->Mode == XvrMode::TRACKING || appl->GetDesMode() < ApplMode::ACTIVE) && q && StationMode == 3) {
+            if (brekkvik)
+                modeValue = 6;
+            else
+                ToLocalTag.WriteBool(1);
+            ToLocalRequested = 1;
+        } else if (!brekkvik) {
+            ToLocalTag.WriteBool(0);
+        }
+        if (brekkvik)
+            ToCompTag.Write(modeValue);
+    }
+
+    if (!mpc && !prbs)
+        return;
+    if (mvr->Status == XvrStatus::ACTIVE) {
+        const double m = Scale * MeasTag.value + Offset;
+        const ClampRule rule = prbs                ? ClampRule::Prbs
+                               : site == BREKKVIK ? ClampRule::MpcWithLimits
+                                                  : ClampRule::Mpc;
+        p = ClampSetpoint(p, m, mvr->MaxUp, mvr->MaxDn, rule, mvr->High(n).value, mvr->Low(n).value);
+        bool stopped = false;
+        if (site == BREKKVIK) {
+            GetMode();
+            if (StationMode != 3) {
+                LogPrintf("%d: Detected station out of COMP just before writing setpoint, write stopped\n", n);
+                stopped = true;
+            }
+        }
+        if (SpCalcTag.connected && ToLocalRequested == 0 && !stopped && Scale != 0.0)
+            SpCalcTag.Write((p - Offset) / Scale);
+        MvActiveTag.WriteBool(1);
+    } else {
+        if (SpCalcTag.connected) {
+            if (site == OPCSIMUL) {
+                const smpl deas = mvr->Deas(n);
+                if (mvr->GetMode() < XvrMode::ACTIVE && (deas.status & 1) && Scale != 0.0)
+                    SpCalcTag.Write((deas.value - Offset) / Scale);
+                else
+                    SpCalcTag.Write(MeasTag.value);
+            } else if (site != BREKKVIK) {
+                SpCalcTag.Write(MeasTag.value);
+            }
+        }
+        MvActiveTag.WriteBool(0);
+    }
+    if (mpc) {
+        MvHighTag.Write(mvr->High(n).value);
+        MvLowTag.Write(mvr->Low(n).value);
+        MvIvTag.Write(mvr->Iv(n).value);
+    }
+}

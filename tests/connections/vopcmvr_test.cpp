@@ -1,0 +1,357 @@
+// The manipulated-variable link: the station mode per site, the limits of
+// the written set point, the hand-shakes and the writes through whole
+// engine steps on the simulated server.
+#include "opcfixture.h"
+
+#include "comstandin.h"
+#include "globals.h"
+#include "mvr.h"
+#include "vopclinks.h"
+#include "vopcsite.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every item of MV1 named explicitly, so that each site connects the same
+// items (where its rules connect the role at all).
+const char* const MvItems = "VopcMvr: MV1\n"
+                            "MeasTag= \"MV1.SP\"\nNotValidTag= \"MV1.NV\"\nSpCalcTag= \"MV1.CALC\"\n"
+                            "HiTag= \"MV1.HI\"\nLoTag= \"MV1.LO\"\n"
+                            "AutoTag= \"MV1.A\"\nCompTag= \"MV1.M\"\nCaraTag= \"MV1.C\"\nTrakTag= \"MV1.T\"\n"
+                            "WhiTag= \"MV1.WHI\"\nWloTag= \"MV1.WLO\"\n"
+                            "ToCompTag= \"MV1.TOCOMP\"\nToLocalTag= \"MV1.TOLOCAL\"\nMvActiveTag= \"MV1.ACT\"\n";
+
+void AddMvItems(OpcSim::Simulation& sim)
+{
+    for (const char* id : {"MV1.SP", "MV1.NV", "MV1.CALC", "MV1.HI", "MV1.LO", "MV1.A", "MV1.M", "MV1.C", "MV1.T",
+                           "MV1.WHI", "MV1.WLO", "MV1.TOCOMP", "MV1.TOLOCAL", "MV1.ACT"})
+        sim.AddItem(id, VT_R8, 0);
+    sim.SetValue("MV1.HI", 1e6);
+    sim.SetValue("MV1.LO", -1e6);
+}
+
+// A plant with MV1 under an OpcTestAppl of the kind given ("" MPC) at the
+// site, its process-level items present with the allow-active switch on.
+Mvr* StartMv(OpcPlant& p, int site, const std::string& mvExtra = "", const std::string& kind = "", int nsecs = 60)
+{
+    AddMvItems(p.sim);
+    // VELMAR_CP pauses between write batches.
+    ComStandIn::SetSleep([](DWORD) {});
+    std::string procKeywords;
+    if (site == BREKKVIK) {
+        AddBrekkvikItems(p.sim);
+    } else {
+        AddExplicitItems(p.sim, 1);
+        procKeywords = ExplicitItems;
+    }
+    p.Start(OpcPlant::Config(site, procKeywords + MvItems + mvExtra,
+                             "OpcTestAppl: plant\n" + kind + "Mvr: MV1\n", nsecs));
+    EXPECT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
+    return p.Var<Mvr>("MV1");
+}
+
+// The values written to an item in each write call so far.
+std::vector<double> WrittenTo(const OpcPlant& p, const std::string& id)
+{
+    std::vector<double> values;
+    for (const OpcSim::WriteCall& call : p.sim.Writes())
+        for (const OpcSim::WrittenItem& item : call.items)
+            if (item.itemId == id)
+                values.push_back(item.value);
+    return values;
+}
+
+void SetStation(OpcSim::Simulation& sim, bool a, bool m, bool c, bool t)
+{
+    sim.SetValue("MV1.A", a);
+    sim.SetValue("MV1.M", m);
+    sim.SetValue("MV1.C", c);
+    sim.SetValue("MV1.T", t);
+}
+
+// A plan of one move made now: the planned value for the next step is the
+// measurement plus move.
+void PlanMove(Mvr& mv, float move)
+{
+    const int n = CurN();
+    mv.Blocking.Resize(1);
+    mv.Blocking[0] = 1;
+    mv.ParVal.Resize(1);
+    mv.ParVal[0] = move;
+    mv.ParSamp.Resize(1);
+    mv.ParSamp[0] = 0;
+    mv.ParStep = n;
+    mv.PassStep = n;
+}
+
+// Steers the variable and the application between the read and the write
+// phase of every step: ACTIVE, the application ACTIVE, the given move.
+struct Steer {
+    explicit Steer(Mvr* mv, float move = 0.0f, int status = XvrStatus::ACTIVE)
+    {
+        OpcTestAppl::Between = [mv, move, status](OpcTestAppl& appl) {
+            appl.DesMode = ApplMode::ACTIVE;
+            mv->Status = status;
+            mv->Mode = status == XvrStatus::ACTIVE ? XvrMode::ACTIVE : XvrMode::TRACKING;
+            PlanMove(*mv, move);
+        };
+    }
+    ~Steer() { OpcTestAppl::Between = nullptr; }
+};
+
+} // namespace
+
+TEST(OpcMvr, StationModeBySiteOverTheFourStationSignals)
+{
+    // Index: automatic 8, computer level 4, cascade or ratio 2, tracking 1.
+    const struct {
+        int site;
+        const char* modes;
+    } sites[] = {
+        {FJELLHAV, "0000000010301030"}, {HALVUM, "0222332211111111"},    {BREKKVIK, "0000000010203020"},
+        {VELMAR, "0222322211111111"},   {VELMAR_CP, "0000030301220323"}, {GRAVLEK, "0202323202113211"},
+        {VUR, "0000000011113333"},
+    };
+    for (const auto& s : sites) {
+        SCOPED_TRACE(s.site);
+        OpcPlant p;
+        Mvr* mv = StartMv(p, s.site);
+        ASSERT_NE(mv, nullptr);
+        auto* link = p.Link<VopcMvr>("MV1");
+        for (int i = 0; i < 16; ++i) {
+            SCOPED_TRACE(i);
+            SetStation(p.sim, i & 8, i & 4, i & 2, i & 1);
+            mv->Mode = XvrMode::ACTIVE;
+            p.h.Step();
+            const int expected = s.modes[i] - '0';
+            EXPECT_EQ(link->StationMode, expected);
+            EXPECT_EQ(mv->CtrlExtrnl, expected == 3 ? 1 : 0);
+            // Leaving computer control does not lower the variable here: the
+            // application is not ACTIVE, so the write pass before asked for
+            // the hand-back.
+            EXPECT_EQ(mv->Mode, expected == 0 ? XvrMode::STOPPED : XvrMode::ACTIVE);
+        }
+        EXPECT_FALSE(Has(p.Log(), "GetMode FAILED"));
+    }
+}
+
+TEST(OpcMvr, AFailedTrackingReadAndASiteWithoutARuleHoldTheVariableStopped)
+{
+    {
+        OpcPlant p;
+        Mvr* mv = StartMv(p, FJELLHAV);
+        ASSERT_NE(mv, nullptr);
+        SetStation(p.sim, true, true, true, false);
+        p.h.Step();
+        ASSERT_EQ(p.Link<VopcMvr>("MV1")->StationMode, 3);
+        p.sim.SetReadError("MV1.T", E_FAIL);
+        mv->Mode = XvrMode::ACTIVE;
+        p.h.Step();
+        const int n = p.h.Root()->N;
+        EXPECT_TRUE(Has(p.Log(), std::to_string(n) + "VopcMvr::GetMode: bau: 1 bco: 1 bca: 1 btr: 0\n"
+                                                     " GetMode FAILED for VopcMvr: MV1\n"));
+        EXPECT_EQ(p.Link<VopcMvr>("MV1")->StationMode, 0);
+        EXPECT_EQ(mv->Mode, XvrMode::STOPPED);
+    }
+    {
+        OpcPlant p;
+        Mvr* mv = StartMv(p, BREKKVIK_IP21);
+        ASSERT_NE(mv, nullptr);
+        SetStation(p.sim, true, true, false, false);
+        for (int k = 0; k < 3; ++k) {
+            mv->Mode = XvrMode::ACTIVE;
+            p.h.Step();
+            EXPECT_EQ(mv->Mode, XvrMode::STOPPED);
+        }
+        EXPECT_EQ(Count(p.Log(), "In GetMode: After all Site tests, did not find specified Site!\n"), 3);
+    }
+}
+
+TEST(OpcMvr, TheSetPointClamp)
+{
+    using R = VopcMvr::ClampRule;
+    const struct {
+        double p, m, up, dn;
+        R rule;
+        double high, low, expected;
+    } cases[] = {
+        {50, 40, 2, -3, R::Mpc, 0, 0, 42},               // held to set point + MaxUp
+        {30, 40, 2, -3, R::Mpc, 0, 0, 37},               // held to set point - |MaxDn|
+        {30, 40, 2, 3, R::Mpc, 0, 0, 37},                // MaxDn by its size, whatever its sign
+        {41, 40, 2, -3, R::Mpc, 0, 0, 41},               // inside the window
+        {50, 40, 5, -5, R::MpcWithLimits, 43, 0, 43},    // held to High
+        {50, 40, 5, -5, R::MpcWithLimits, 30, 0, 35},    // High below the window: set point - |MaxDn|
+        {20, 40, 5, -5, R::MpcWithLimits, 100, 38, 38},  // held to Low
+        {20, 40, 5, -5, R::MpcWithLimits, 100, 60, 45},  // Low above the window: the window's top
+        {41, 40, 5, -5, R::MpcWithLimits, 30, 60, 45},   // no overlap: the lower bound wins
+        {50, 40, 2, -3, R::Prbs, 0, 0, 45},              // PRBS: MaxUp + |MaxDn| either way
+        {30, 40, 2, -3, R::Prbs, 100, 100, 35},          // ... and not held to the limits
+        {50, 40, 0, 0, R::Mpc, 0, 0, 40},                // no move allowed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_DOUBLE_EQ(VopcMvr::ClampSetpoint(c.p, c.m, c.up, c.dn, c.rule, c.high, c.low), c.expected);
+    }
+}
+
+TEST(OpcMvr, AnActiveMoveReachesTheSetPointItemClampedAndScaledBackInTheStepsWrite)
+{
+    OpcPlant p;
+    Mvr* mv = StartMv(p, HALVUM, "Scale= 2\nOffset= 1\n");
+    ASSERT_NE(mv, nullptr);
+    // Station at computer level (HALVUM: not automatic, not cascade).
+    SetStation(p.sim, false, true, false, false);
+    p.sim.SetValue("MV1.SP", 20.0); // 41 in the variable's units
+    mv->MaxUp = 3.0f;
+    mv->MaxDn = -4.0f;
+
+    // The start-up block: the link writes into the table, nothing goes out.
+    {
+        Steer steer(mv, 10.0f);
+        p.h.Step();
+    }
+    EXPECT_TRUE(WrittenTo(p, "MV1.CALC").empty());
+    EXPECT_TRUE(Has(p.Log(), "OPC write operation blocked on startup"));
+    p.h.Step();
+
+    const struct {
+        float move;
+        int status;
+        double expected; // written to MV1.CALC (raw units)
+    } cases[] = {
+        {10.0f, XvrStatus::ACTIVE, (41.0 + 3.0 - 1.0) / 2.0},  // held to MaxUp
+        {-10.0f, XvrStatus::ACTIVE, (41.0 - 4.0 - 1.0) / 2.0}, // held to |MaxDn|
+        {1.0f, XvrStatus::ACTIVE, (42.0 - 1.0) / 2.0},
+        {5.0f, XvrStatus::TRACKING, 20.0}, // not ACTIVE: the station's own set point back
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.move);
+        Steer steer(mv, c.move, c.status);
+        const size_t calls = p.sim.Writes().size();
+        p.h.Step();
+        ASSERT_EQ(p.sim.Writes().size(), calls + 1); // the step's one group write
+        const std::vector<double> written = WrittenTo(p, "MV1.CALC");
+        ASSERT_FALSE(written.empty());
+        EXPECT_DOUBLE_EQ(written.back(), c.expected);
+        EXPECT_EQ(WrittenTo(p, "MV1.ACT").back(), c.status == XvrStatus::ACTIVE ? 1.0 : 0.0);
+    }
+    // A TRACKING variable at a station in computer control is handed back:
+    // the hand-back is asked for and no set point goes out in that pass.
+    EXPECT_EQ(WrittenTo(p, "MV1.TOLOCAL").back(), 1.0);
+    EXPECT_EQ(p.Link<VopcMvr>("MV1")->ToLocalRequested, 1);
+    {
+        OpcTestAppl::Between = [mv](OpcTestAppl& appl) {
+            appl.DesMode = ApplMode::ACTIVE;
+            mv->Status = XvrStatus::ACTIVE;
+            mv->Mode = XvrMode::TRACKING;
+            PlanMove(*mv, 1.0f);
+        };
+        p.h.Step();
+        OpcTestAppl::Between = nullptr;
+        // The group write sends the table: the set point is the one before
+        // (the move would have made it 20.5).
+        EXPECT_EQ(WrittenTo(p, "MV1.CALC").back(), 20.0);
+        EXPECT_EQ(WrittenTo(p, "MV1.TOLOCAL").back(), 1.0);
+        EXPECT_EQ(WrittenTo(p, "MV1.TOCOMP").back(), 0.0);
+    }
+}
+
+TEST(OpcMvr, HandShakeValuesPerSite)
+{
+    // ACTIVE variable and application at a station in automatic: to
+    // computer. At HALVUM automatic is mode 1.
+    {
+        OpcPlant p;
+        Mvr* mv = StartMv(p, HALVUM);
+        ASSERT_NE(mv, nullptr);
+        SetStation(p.sim, true, false, false, false);
+        Steer steer(mv);
+        for (int k = 0; k < 3; ++k)
+            p.h.Step();
+        EXPECT_EQ(WrittenTo(p, "MV1.TOCOMP").back(), 1.0);
+        EXPECT_EQ(WrittenTo(p, "MV1.TOLOCAL").back(), 0.0);
+    }
+    // BREKKVIK writes a mode value through ToCompTag every pass: 7 to
+    // computer, 6 back to local, 4 without a request.
+    const struct {
+        bool a, m;
+        int status;
+        double expected;
+    } cases[] = {
+        {true, false, XvrStatus::ACTIVE, 7.0},   // automatic, ACTIVE: to computer
+        {true, true, XvrStatus::TRACKING, 6.0},  // computer, TRACKING: back to local
+        {true, true, XvrStatus::ACTIVE, 4.0},    // computer, ACTIVE: no request
+        {false, false, XvrStatus::ACTIVE, 4.0},  // manual: no request
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        OpcPlant p;
+        Mvr* mv = StartMv(p, BREKKVIK);
+        ASSERT_NE(mv, nullptr);
+        SetStation(p.sim, c.a, c.m, false, false);
+        Steer steer(mv, 0.0f, c.status);
+        for (int k = 0; k < 3; ++k)
+            p.h.Step();
+        EXPECT_EQ(WrittenTo(p, "MV1.TOCOMP").back(), c.expected);
+        EXPECT_TRUE(WrittenTo(p, "MV1.TOLOCAL").empty());
+    }
+}
+
+TEST(OpcMvr, AtBrekkvikAStationLeavingComputerJustBeforeTheWriteStopsIt)
+{
+    OpcPlant p;
+    Mvr* mv = StartMv(p, BREKKVIK);
+    ASSERT_NE(mv, nullptr);
+    SetStation(p.sim, true, true, false, false); // computer
+    p.sim.SetValue("MV1.SP", 40.0);
+    {
+        Steer steer(mv, 1.0f);
+        for (int k = 0; k < 3; ++k)
+            p.h.Step();
+    }
+    ASSERT_FALSE(WrittenTo(p, "MV1.CALC").empty());
+    EXPECT_DOUBLE_EQ(WrittenTo(p, "MV1.CALC").back(), 41.0);
+    const size_t before = WrittenTo(p, "MV1.CALC").size();
+    p.sim.SetValue("MV1.SP", 41.0);
+    OpcTestAppl::Between = [mv, &p](OpcTestAppl& appl) {
+        appl.DesMode = ApplMode::ACTIVE;
+        mv->Status = XvrStatus::ACTIVE;
+        mv->Mode = XvrMode::ACTIVE;
+        PlanMove(*mv, 1.0f);
+        p.sim.SetValue("MV1.M", 0); // the station drops out of computer
+    };
+    p.h.Step();
+    OpcTestAppl::Between = nullptr;
+    const int n = p.h.Root()->N;
+    EXPECT_EQ(WrittenTo(p, "MV1.CALC").size(), before);
+    EXPECT_TRUE(Has(p.Log(), std::to_string(n) +
+                                 ": Detected station out of COMP just before writing setpoint, write stopped\n"));
+    // The next read lowers the variable.
+    mv->Mode = XvrMode::ACTIVE;
+    p.h.Step();
+    EXPECT_EQ(mv->Mode, XvrMode::TRACKING);
+    EXPECT_EQ(mv->CtrlExtrnl, 0);
+}
+
+TEST(OpcMvr, NothingIsWrittenWhileTheAllowActiveItemIsMissing)
+{
+    OpcPlant p;
+    Mvr* mv = StartMv(p, HALVUM);
+    ASSERT_NE(mv, nullptr);
+    p.Proc()->AllowActiveTag.connected = 0;
+    SetStation(p.sim, false, true, false, false);
+    p.sim.SetValue("MV1.SP", 20.0);
+    Steer steer(mv, 1.0f);
+    for (int k = 0; k < 4; ++k)
+        p.h.Step();
+    EXPECT_TRUE(Has(p.Log(), "ERROR: AllowActiveTag not connected"));
+    // The group write still sends the table: the link's entries keep the
+    // values they were added with (the link would have written 20 or more).
+    for (const char* id : {"MV1.CALC", "MV1.ACT", "MV1.TOCOMP", "MV1.TOLOCAL"})
+        for (double v : WrittenTo(p, id))
+            EXPECT_EQ(v, 0.0) << id;
+}
