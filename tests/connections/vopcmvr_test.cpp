@@ -355,3 +355,58 @@ TEST(OpcMvr, NothingIsWrittenWhileTheAllowActiveItemIsMissing)
         for (double v : WrittenTo(p, id))
             EXPECT_EQ(v, 0.0) << id;
 }
+
+TEST(OpcMvr, TheRolesEachSiteAndApplicationConnect)
+{
+    const char* const labels[] = {" MeasTag: ",   " NotValidTag: ", " PVTag: ",     " SpCalcTag: ",  " HiTag: ",
+                                  " LoTag: ",     " MvHighTag: ",   " MvLowTag: ",  " MvIvTag: ",    " AutoTag: ",
+                                  " WhiTag: ",    " WloTag: ",      " CompTag: ",   " CaraTag: ",    " TrakTag: ",
+                                  " ToCompTag: ", " ToLocalTag: ",  " MvActiveTag: "};
+    const struct {
+        int site;
+        const char* kind;
+        const char* connected; // per label above
+        const char* firstItem; // the derived set-point item
+    } cases[] = {
+        {BREKKVIK, "", "111100111111111101", "MV2.SpValue"},
+        {FJELLHAV, "", "100111000111111111", "MV2.SP/SIG"},
+        {HALVUM, "Kind= PRBS\n", "100111000111111111", "MV2"},
+        {VELMAR_CP, "", "100100000111101110", "MV2/VWA"},
+        {OPCSIMUL, "", "100100000000000000", "MV2"},
+        {GRAVLEK, "Kind= DMMY\n", "100000000000000000", "MV2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.site);
+        OpcPlant p;
+        ComStandIn::SetSleep([](DWORD) {});
+        p.sim.AddItem(c.firstItem, VT_R8, 0);
+        std::string procKeywords;
+        if (c.site == BREKKVIK) {
+            AddBrekkvikItems(p.sim);
+        } else {
+            AddExplicitItems(p.sim, 1);
+            procKeywords = ExplicitItems;
+        }
+        p.Start(OpcPlant::Config(c.site, procKeywords + "VopcMvr: MV2\n",
+                                 std::string("OpcTestAppl: plant\n") + c.kind + "Mvr: MV2\n"));
+        ASSERT_TRUE(p.exits.codes.empty());
+        const std::string listing = p.Listing("plant.cnc");
+        const size_t at = listing.find("Connecting Mvr:  MV2");
+        ASSERT_NE(at, std::string::npos) << listing;
+        const std::string part = listing.substr(at);
+        for (size_t i = 0; i < sizeof labels / sizeof labels[0]; ++i)
+            EXPECT_EQ(Has(part, labels[i]), c.connected[i] == '1') << labels[i] << part;
+        EXPECT_TRUE(Has(part, std::string(" MeasTag: \t ") + c.firstItem + "\t")) << part;
+        EXPECT_EQ(Has(part, "  NOTE: NotValidTag is not used at this site\n"), c.site != BREKKVIK);
+    }
+    // A process value configured where the site has none is connected.
+    OpcPlant p;
+    AddExplicitItems(p.sim, 1);
+    p.sim.AddItem("MV2.PV", VT_R8, 7);
+    p.Start(OpcPlant::Config(FJELLHAV, std::string(ExplicitItems) + "VopcMvr: MV2\nPVTag= \"MV2.PV\"\n",
+                             "OpcTestAppl: plant\nMvr: MV2\n"));
+    ASSERT_NE(p.Var<Mvr>("MV2"), nullptr);
+    EXPECT_EQ(p.Var<Mvr>("MV2")->HasProcessValue, 1);
+    p.h.Step();
+    EXPECT_EQ(p.Var<Mvr>("MV2")->ProcessValue(p.h.Root()->N).value, 7.0);
+}
