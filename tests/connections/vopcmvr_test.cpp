@@ -410,3 +410,78 @@ TEST(OpcMvr, TheRolesEachSiteAndApplicationConnect)
     p.h.Step();
     EXPECT_EQ(p.Var<Mvr>("MV2")->ProcessValue(p.h.Root()->N).value, 7.0);
 }
+
+TEST(OpcMvr, VinterbergReadsModeAndWindUpTextsLimitsAndMoveLimitsFromThePlant)
+{
+    OpcPlant p;
+    AddExplicitItems(p.sim, 1);
+    p.sim.AddTextItem("MV3.KORVANID", "plant");
+    for (const char* id : {"MV3.MVGOOD", "MV3.PV", "MV3.SP", "MV3.MVFS", "MV3.MVIV", "MV3.MAXUP", "MV3.MAXDOWN"})
+        p.sim.AddItem(id, VT_R8, 1);
+    p.sim.AddItem("MV3.MVIN", VT_R8, 40);
+    p.sim.AddItem("MV3.MVHIGH", VT_R8, 1e6);
+    p.sim.AddItem("MV3.MVLOW", VT_R8, 20);
+    p.sim.AddTextItem("MV3.MVMODE", "CAS");
+    p.sim.AddTextItem("MV3.MVWU", "    ");
+    p.Start(OpcPlant::Config(VINTERBERG, std::string(ExplicitItems) + "VopcMvr: MV3\n",
+                             "OpcTestAppl: plant\nMvr: MV3\n"));
+    ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
+    Mvr* mv = p.Var<Mvr>("MV3");
+    auto* link = p.Link<VopcMvr>("MV3");
+    ASSERT_NE(mv, nullptr);
+
+    // The plant's high limit replaces the variable's, even above it.
+    smpl high;
+    high.Set(50.0, 1);
+    mv->High.putt(high);
+    p.sim.SetValue("MV3.MVHIGH", 90.0);
+    p.sim.SetValue("MV3.MAXUP", 4.0);
+    p.sim.SetValue("MV3.MAXDOWN", 5.0);
+    p.h.Step();
+    const int n = p.h.Root()->N;
+    EXPECT_EQ(mv->High(n).value, 90.0);
+    EXPECT_EQ(mv->Low(n).value, 20.0);
+    EXPECT_EQ(mv->MaxUp, 4.0f);
+    EXPECT_EQ(mv->MaxDn, -5.0f);
+    p.sim.SetValue("MV3.MAXDOWN", -5.0);
+    p.h.Step();
+    EXPECT_EQ(mv->MaxDn, -5.0f);
+
+    const struct {
+        double allow;
+        const char* mode;
+        const char* windUp;
+        int hi, lo, station, varMode;
+    } cases[] = {
+        {1, "CAS", "HILO", 1, 1, 1, XvrMode::TRACKING}, // wound up both ways
+        {1, "CAS", "HI  ", 1, 0, 3, XvrMode::ACTIVE},
+        {1, "CAS", "LO  ", 0, 1, 3, XvrMode::ACTIVE},
+        {1, "CASX", "XX", 0, 0, 3, XvrMode::ACTIVE},
+        {1, "MAN", "    ", 0, 0, 0, XvrMode::STOPPED},
+        {1, "AUT", "    ", 0, 0, 1, XvrMode::TRACKING},
+        {0, "CAS", "HILO", 0, 0, 3, XvrMode::ACTIVE}, // switch off: no wind-up
+        {0, "MAN", "    ", 0, 0, 0, XvrMode::STOPPED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + "/" + c.windUp);
+        p.sim.SetValue("ALLOW", c.allow);
+        p.sim.SetText("MV3.MVMODE", c.mode);
+        p.sim.SetText("MV3.MVWU", c.windUp);
+        mv->Mode = XvrMode::TRACKING;
+        p.h.Step();
+        EXPECT_EQ(mv->WUpHi, c.hi);
+        EXPECT_EQ(mv->WUpLo, c.lo);
+        EXPECT_EQ(link->StationMode, c.station);
+        EXPECT_EQ(mv->Mode, c.varMode);
+    }
+
+    // The good flag: 0 makes the reading bad; a bad process value too.
+    p.sim.SetValue("MV3.MVGOOD", 0);
+    p.h.Step();
+    EXPECT_EQ(mv->Meas(p.h.Root()->N).status & 1, 0);
+    p.sim.SetValue("MV3.MVGOOD", 1);
+    p.sim.SetQuality("MV3.PV", OPC_QUALITY_COMM_FAILURE);
+    p.h.Step();
+    EXPECT_EQ(mv->Meas(p.h.Root()->N).status & 1, 0);
+    EXPECT_TRUE(Has(p.Log(), "MV3: MV mellemtag med BAD PV, Mellemtag inaktivt?\n"));
+}
