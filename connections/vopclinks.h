@@ -247,9 +247,8 @@ protected:
     void WritePass() override;
 };
 
-// The links whose passes are still to come: they take their keywords, bind
-// to their variables and connect nothing yet.
-
+// A measured disturbance: its scaled measurement, at VINTERBERG with the
+// plant's in-use switch.
 class VopcDvr : public VopcLink {
 public:
     VopcDvr();
@@ -262,8 +261,14 @@ public:
     std::string IdTag;
     double Scale = 1.0;
     double Offset = 0.0;
+
+protected:
+    void ConnectPass() override;
+    void ReadPass() override;
 };
 
+// An estimate written to the plant every step (unscaled) with a not-valid
+// flag. An unbound link says so in the log on every call.
 class VopcEvr : public VopcLink {
 public:
     VopcEvr();
@@ -271,10 +276,18 @@ public:
     static node* DefKeyword(node* obj);
     static node* Create();
     static void Register();
+    int Calc(int flags) override;
 
     VopcTag EvrTag, MeasTag, NotValidTag;
     std::string IdTag;
+
+protected:
+    void ConnectPass() override;
+    void WritePass() override;
 };
+
+// The links whose passes are still to come: they take their keywords, bind
+// to their variables and connect nothing yet.
 
 class VopcChangeEvr : public VopcLink {
 public:

@@ -1,0 +1,98 @@
+// The disturbance link and the estimate written every step, through whole
+// engine steps on the simulated server.
+#include "opcfixture.h"
+
+#include "dvr.h"
+#include "globals.h"
+#include "tvr.h"
+#include "vopclinks.h"
+#include "vopcsite.h"
+#include "xvr.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<double> WrittenTo(const OpcPlant& p, const std::string& id)
+{
+    std::vector<double> values;
+    for (const OpcSim::WriteCall& call : p.sim.Writes())
+        for (const OpcSim::WrittenItem& item : call.items)
+            if (item.itemId == id)
+                values.push_back(item.value);
+    return values;
+}
+
+} // namespace
+
+TEST(OpcDvrEvr, VinterbergTakesTheDisturbanceSwitchAndWritesTheEstimateWithItsGoodFlag)
+{
+    OpcPlant p;
+    AddExplicitItems(p.sim, 1);
+    p.sim.AddTextItem("DV1.KORVANID", "plant");
+    p.sim.AddTextItem("EV1.KORVANID", "plant");
+    p.sim.AddItem("DV1.PV", VT_R8, 4);
+    p.sim.AddItem("DV1.DVGOOD", VT_R8, 1);
+    p.sim.AddItem("DV1.DVSW", VT_R8, 1);
+    p.sim.AddItem("EV1.SP", VT_R8, 0);
+    p.sim.AddItem("EV1.EVGOOD", VT_R8, 0);
+    p.Start(OpcPlant::Config(VINTERBERG, std::string(ExplicitItems) + "VopcDvr: DV1\nScale= 2\nVopcEvr: EV1\n",
+                             "OpcTestAppl: plant\nDvr: DV1\nEvr: EV1\n"));
+    ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
+    Xvr* dv = p.Var<Dvr>("DV1");
+    Xvr* ev = p.Var<Evr>("EV1");
+    ASSERT_NE(dv, nullptr);
+    ASSERT_NE(ev, nullptr);
+
+    const struct {
+        double allow, sw;
+        int before, after;
+    } cases[] = {
+        {1, 1, XvrMode::STOPPED, XvrMode::TRACKING},
+        {1, 0.5, XvrMode::TRACKING, XvrMode::STOPPED}, // only exactly 1 selects it
+        {1, 0, XvrMode::TRACKING, XvrMode::STOPPED},
+        {0, 1, XvrMode::STOPPED, XvrMode::STOPPED}, // switch off: left alone
+        {0, 0, XvrMode::TRACKING, XvrMode::TRACKING},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sw);
+        SCOPED_TRACE(c.allow);
+        p.sim.SetValue("ALLOW", c.allow);
+        p.sim.SetValue("DV1.DVSW", c.sw);
+        dv->Mode = c.before;
+        p.h.Step();
+        EXPECT_EQ(dv->Mode, c.after);
+        EXPECT_EQ(dv->Meas(p.h.Root()->N).value, 8.0);
+    }
+
+    // The estimate goes out unscaled with 1 for good, 0 for bad.
+    for (int good : {1, 0}) {
+        smpl s;
+        s.Set(12.5, good);
+        OpcTestAppl::Between = [ev, s](OpcTestAppl&) { ev->Meas.put(CurN(), s); };
+        p.h.Step();
+        OpcTestAppl::Between = nullptr;
+        ASSERT_FALSE(WrittenTo(p, "EV1.SP").empty());
+        EXPECT_EQ(WrittenTo(p, "EV1.SP").back(), 12.5);
+        EXPECT_EQ(WrittenTo(p, "EV1.EVGOOD").back(), double(good));
+    }
+}
+
+TEST(OpcDvrEvr, AnEstimateWithoutItsVariableOrBoundToAnotherKindIsReported)
+{
+    OpcPlant p;
+    p.sim.AddItem("EV1", VT_R8, 0);
+    p.sim.AddItem("TV1", VT_R8, 0);
+    p.sim.AddItem("DV2.NotValid", VT_R8, 1);
+    p.sim.AddItem("DV2.Value", VT_R8, 3);
+    p.Start(OpcPlant::Config(HALVUM, "VopcEvr: EV9\nVopcEvr: TV1\n", "OpcTestAppl: plant\nKind= DMMY\nTvr: TV1\n"));
+    ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
+    p.h.Step();
+    p.h.Step();
+    EXPECT_GE(Count(p.Log(), "No matching XVR found for VopcEvr: EV9\n"), 3) << "every call";
+    EXPECT_TRUE(Has(p.Log(), "WARNING: Type mismatch between VopcEvr: TV1 and Xvr: TV1\n"));
+    EXPECT_TRUE(Has(p.Listing("plant.cnc"), "Connecting Evr:  TV1"));
+}
