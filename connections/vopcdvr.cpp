@@ -7,6 +7,9 @@
 #include "vopcproc.h"
 #include "xvr.h"
 
+#include <cmath>
+#include <cstring>
+
 namespace {
 
 struct PlainSuffixes {
@@ -62,6 +65,21 @@ const PlainSuffixes& EvrSuffixesFor(int site)
     }
 }
 
+// "No matching XVR ..." without a variable (false: nothing to do), the
+// type-mismatch warning for one that is not an estimate.
+bool CheckEstimate(Pvr& link, const char* kind)
+{
+    Xvr* xvr = link.Variable();
+    if (!xvr) {
+        LogPrintf("No matching XVR found for VopcEvr: %s\n", link.Name());
+        return false;
+    }
+    if (!dynamic_cast<Evr*>(xvr))
+        LogPrintf("WARNING: Type mismatch between %s: %s and Xvr: %s\n", kind, link.Name(), xvr->Name());
+    return true;
+}
+
+
 } // namespace
 
 void VopcDvr::ConnectPass()
@@ -90,12 +108,8 @@ int VopcEvr::Calc(int flags)
 {
     // Reported on every call: an estimate that reaches no variable is a
     // configuration fault the engineer must see.
-    if (!xvr) {
-        LogPrintf("No matching XVR found for VopcEvr: %s\n", Name());
+    if (!CheckEstimate(*this, "VopcEvr"))
         return 0;
-    }
-    if (!dynamic_cast<Evr*>(xvr))
-        LogPrintf("WARNING: Type mismatch between VopcEvr: %s and Xvr: %s\n", Name(), xvr->Name());
     return VopcLink::Calc(flags);
 }
 
@@ -116,4 +130,80 @@ void VopcEvr::WritePass()
     const bool good = (s.status & 1) != 0;
     MeasTag.Write(s.value);
     NotValidTag.Write(Site() == VINTERBERG ? (good ? 1.0 : 0.0) : (good ? 0.0 : 1.0));
+}
+
+// ---------------------------------------------------------------------------
+// The estimate written on change
+
+int VopcChangeEvr::Calc(int flags)
+{
+    // Checked once, when connecting; later passes of an unbound link do
+    // nothing (the base's rule).
+    if ((flags & CalcFlag::Init) && !CheckEstimate(*this, "VopcEvr"))
+        return 0;
+    return VopcLink::Calc(flags);
+}
+
+void VopcChangeEvr::ConnectPass()
+{
+    const bool vinterberg = Site() == VINTERBERG;
+    const char* const measSuffix = vinterberg ? ".SP" : "";
+    const char* const notValidSuffix = vinterberg ? ".EVGOOD" : VopcNotUsed;
+    const char* const pulseSuffix = vinterberg ? ".PPS" : VopcNotUsed;
+    const char* const idSuffix = vinterberg ? ".KORVANID" : VopcNotUsed;
+    ConnectLine("ChangeEvr");
+    if (BaseName.empty())
+        BaseName = Name();
+    Proc().CheckIdentity(IdTag, BaseName, idSuffix);
+    const int fromDevice = vinterberg ? 1 : 0;
+
+    if (MeasName.empty())
+        MeasName = BaseName + measSuffix;
+    VopcProc::Report(" MeasTag ");
+    if (Proc().AddChangeItem(MeasName.c_str(), &MeasHandle)) {
+        double v = 0.0;
+        int quality = 0;
+        if (Proc().ReadChangeItem(MeasHandle, &v, &quality, fromDevice))
+            LastValue = v;
+    }
+    if (!(NotValidName.empty() && std::strcmp(notValidSuffix, VopcNotUsed) == 0)) {
+        if (NotValidName.empty())
+            NotValidName = BaseName + notValidSuffix;
+        VopcProc::Report(" NotValidTag ");
+        if (Proc().AddChangeItem(NotValidName.c_str(), &NotValidHandle)) {
+            double v = 0.0;
+            int quality = 0;
+            if (Proc().ReadChangeItem(NotValidHandle, &v, &quality, fromDevice))
+                LastGood = vinterberg ? (v > 0.5 ? 1 : 0) : (v == 0.0 ? 1 : 0);
+        }
+    }
+    // The estimate starts from what the plant holds.
+    smpl s;
+    s.Set(LastValue, LastGood);
+    xvr->Meas.put(0, s);
+    if (!(PPSName.empty() && std::strcmp(pulseSuffix, VopcNotUsed) == 0)) {
+        if (PPSName.empty())
+            PPSName = BaseName + pulseSuffix;
+        VopcProc::Report(" PPSTag\t ");
+        Proc().AddChangeItem(PPSName.c_str(), &PulseHandle);
+    }
+}
+
+void VopcChangeEvr::WritePass()
+{
+    if (Proc().IsStartupBlocked())
+        return;
+    const smpl s = xvr->Meas(CurN());
+    const int g = NotValidHandle ? (s.status & 1) : 1;
+    const bool goodChanged = NotValidHandle && g != LastGood;
+    if (!goodChanged && std::fabs(s.value - LastValue) <= 1e-6)
+        return;
+    LastValue = s.value;
+    LastGood = g;
+    if (MeasHandle)
+        Proc().ChangeWrite(MeasHandle, s.value);
+    if (NotValidHandle)
+        Proc().ChangeWrite(NotValidHandle, Site() == VINTERBERG ? g : !g);
+    if (PulseHandle)
+        Proc().ChangeWrite(PulseHandle, 1.0);
 }

@@ -289,6 +289,9 @@ protected:
 // The links whose passes are still to come: they take their keywords, bind
 // to their variables and connect nothing yet.
 
+// An estimate written to the plant only when it changes (by more than
+// 1e-6, or in quality), through the connection's change items, with a
+// pulse item set on each write. It starts from the plant's value.
 class VopcChangeEvr : public VopcLink {
 public:
     VopcChangeEvr();
@@ -296,11 +299,16 @@ public:
     static node* DefKeyword(node* obj);
     static node* Create();
     static void Register();
+    int Calc(int flags) override;
 
     std::string BaseName, IdTag, MeasName, NotValidName, PPSName;
     OPCHANDLE MeasHandle = 0, NotValidHandle = 0, PulseHandle = 0;
     double LastValue = 0.0;
     int LastGood = 1;
+
+protected:
+    void ConnectPass() override;
+    void WritePass() override;
 };
 
 class VopcAsyncEvr : public VopcLink {

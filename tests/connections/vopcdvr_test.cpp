@@ -96,3 +96,60 @@ TEST(OpcDvrEvr, AnEstimateWithoutItsVariableOrBoundToAnotherKindIsReported)
     EXPECT_TRUE(Has(p.Log(), "WARNING: Type mismatch between VopcEvr: TV1 and Xvr: TV1\n"));
     EXPECT_TRUE(Has(p.Listing("plant.cnc"), "Connecting Evr:  TV1"));
 }
+
+TEST(OpcChangeEvr, WritesOnlyOnAChangeOfValueOrQualityAndNothingDuringTheStartUpBlock)
+{
+    OpcPlant p;
+    AddExplicitItems(p.sim, 1);
+    p.sim.AddItem("EV1", VT_R8, 5.0);
+    p.sim.AddItem("EV1.NV", VT_R8, 0);
+    p.sim.AddItem("EV1.PPS", VT_BOOL, 0);
+    p.Start(OpcPlant::Config(HALVUM,
+                             std::string(ExplicitItems) +
+                                 "VopcChangeEvr: EV1\nNotValidTag= \"EV1.NV\"\nPPSTag= \"EV1.PPS\"\n",
+                             "OpcTestAppl: plant\nEvr: EV1\n", 60));
+    ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
+    Xvr* ev = p.Var<Evr>("EV1");
+    ASSERT_NE(ev, nullptr);
+    EXPECT_EQ(ev->Meas(0).value, 5.0) << "starts from the plant's value";
+    EXPECT_EQ(ev->Meas(0).status & 1, 1);
+
+    const struct {
+        double value;
+        int good;
+        bool blocked;                // the step is in the start-up block
+        std::vector<double> written; // EV1, EV1.NV, EV1.PPS; empty: nothing
+    } steps[] = {
+        {7.0, 1, true, {}},
+        {7.0, 1, true, {}},
+        {5.0000005, 1, false, {}}, // compared with the value read at connection
+        {6.0, 1, false, {6.0, 0.0, 1.0}},
+        {6.0, 0, false, {6.0, 1.0, 1.0}}, // quality alone
+        {6.0, 0, false, {}},
+        {6.000002, 0, false, {6.000002, 1.0, 1.0}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.value);
+        smpl sample;
+        sample.Set(s.value, s.good);
+        bool blocked = false;
+        OpcTestAppl::Between = [&](OpcTestAppl&) {
+            ev->Meas.put(CurN(), sample);
+            blocked = p.Proc()->IsStartupBlocked() != 0;
+        };
+        const size_t before = WrittenTo(p, "EV1").size();
+        const size_t pulses = WrittenTo(p, "EV1.PPS").size();
+        p.h.Step();
+        OpcTestAppl::Between = nullptr;
+        EXPECT_EQ(blocked, s.blocked);
+        if (s.written.empty()) {
+            EXPECT_EQ(WrittenTo(p, "EV1").size(), before);
+            EXPECT_EQ(WrittenTo(p, "EV1.PPS").size(), pulses);
+        } else {
+            ASSERT_EQ(WrittenTo(p, "EV1").size(), before + 1);
+            EXPECT_DOUBLE_EQ(WrittenTo(p, "EV1").back(), s.written[0]);
+            EXPECT_EQ(WrittenTo(p, "EV1.NV").back(), s.written[1]);
+            EXPECT_EQ(WrittenTo(p, "EV1.PPS").back(), -1.0) << "VT_BOOL true";
+        }
+    }
+}
