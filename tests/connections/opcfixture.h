@@ -139,6 +139,9 @@ public:
     ConnectionsExitScope exits;
 };
 
+// The values written to an item (by its ID) over all write calls so far.
+std::vector<double> WrittenTo(const OpcPlant& p, const std::string& id);
+
 class OpcClient {
 public:
     explicit OpcClient(int site, const char* name = "plant");

@@ -14,20 +14,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-std::vector<double> WrittenTo(const OpcPlant& p, const std::string& id)
-{
-    std::vector<double> values;
-    for (const OpcSim::WriteCall& call : p.sim.Writes())
-        for (const OpcSim::WrittenItem& item : call.items)
-            if (item.itemId == id)
-                values.push_back(item.value);
-    return values;
-}
-
-} // namespace
-
 TEST(OpcDvrEvr, VinterbergTakesTheDisturbanceSwitchAndWritesTheEstimateWithItsGoodFlag)
 {
     OpcPlant p;

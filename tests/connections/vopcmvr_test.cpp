@@ -54,16 +54,6 @@ Mvr* StartMv(OpcPlant& p, int site, const std::string& mvExtra = "", const std::
     return p.Var<Mvr>("MV1");
 }
 
-// The values written to an item in each write call so far.
-std::vector<double> WrittenTo(const OpcPlant& p, const std::string& id)
-{
-    std::vector<double> values;
-    for (const OpcSim::WriteCall& call : p.sim.Writes())
-        for (const OpcSim::WrittenItem& item : call.items)
-            if (item.itemId == id)
-                values.push_back(item.value);
-    return values;
-}
 
 void SetStation(OpcSim::Simulation& sim, bool a, bool m, bool c, bool t)
 {

@@ -21,16 +21,6 @@ bool Posted(const std::vector<std::string>& messages, const std::string& text)
     return std::find(messages.begin(), messages.end(), text) != messages.end();
 }
 
-// The values written to an item over all write calls so far.
-std::vector<double> WrittenTo(const OpcPlant& p, const std::string& id)
-{
-    std::vector<double> values;
-    for (const OpcSim::WriteCall& call : p.sim.Writes())
-        for (const OpcSim::WrittenItem& item : call.items)
-            if (item.itemId == id)
-                values.push_back(item.value);
-    return values;
-}
 
 } // namespace
 
