@@ -11,6 +11,7 @@
 #include "vopcproc.h"
 #include "vopctext.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -90,6 +91,7 @@ bool VopcProc::AddItem(const char* name, int write, int* index, int optional)
             VariantInit(&entry);
             entry.vt = canonical;
             WriteValues.push_back(entry);
+            WriteMarks.push_back(Unwritten);
             WriteNames.push_back(name);
             ++WriteCount;
         } else {
@@ -345,6 +347,7 @@ bool VopcProc::ServWrite(int index, double value)
     VARIANT& entry = WriteValues[size_t(index)];
     if (!StoreNumber(entry, entry.vt, value, "item " + WriteNames[size_t(index)]))
         return false;
+    WriteMarks[size_t(index)] = Fresh;
     if (SingleWrite != 1 || StartupBlock)
         return true;
     return SingleWriteNow(index);
@@ -373,12 +376,14 @@ bool VopcProc::ServWriteBool(int index, int flag)
     case VT_I1: case VT_UI1: case VT_UI2: case VT_I4: case VT_UI4: case VT_I8: case VT_UI8: case VT_INT:
     case VT_UINT:
         // An integer flag item takes 1 or 0.
-        StoreNumber(entry, entry.vt, flag ? 1.0 : 0.0, "item " + WriteNames[size_t(index)]);
+        if (!StoreNumber(entry, entry.vt, flag ? 1.0 : 0.0, "item " + WriteNames[size_t(index)]))
+            return false;
         break;
     default:
         LogPrintf("UNKNOWN type for boolean, vt= %d\n", int(entry.vt));
         return false;
     }
+    WriteMarks[size_t(index)] = Fresh;
     if (SingleWrite == 0 || StartupBlock)
         return true;
     return SingleWriteNow(index);
@@ -387,25 +392,70 @@ bool VopcProc::ServWriteBool(int index, int flag)
 // ---------------------------------------------------------------------------
 // The group write
 
-void VopcProc::GroupWrite()
+void VopcProc::GroupWrite(bool thisStepOnly)
 {
-    if (SingleWrite == 1 || WriteCount < 1 || StartupBlock)
+    // The values written since the last group write are of this step only
+    // until it, whether or not it goes out.
+    std::vector<int> places;
+    places.reserve(size_t(WriteCount));
+    for (int i = 0; i < WriteCount; ++i) {
+        const unsigned char mark = WriteMarks[size_t(i)];
+        if (mark == Fresh || (mark == Held && !thisStepOnly))
+            places.push_back(i);
+        if (mark == Fresh)
+            WriteMarks[size_t(i)] = Held;
+    }
+    if (SingleWrite == 1 || StartupBlock || places.empty())
         return;
-    if (Site == VELMAR_CP) {
-        WriteBatches();
+    if (Site != VELMAR_CP) {
+        WriteSelected(places, false);
         return;
     }
+    constexpr size_t Batch = 10;
+    constexpr DWORD PauseMs = 2000;
+    for (size_t start = 0; start < places.size(); start += Batch) {
+        const size_t n = std::min(Batch, places.size() - start);
+        WriteSelected(std::vector<int>(places.begin() + long(start), places.begin() + long(start + n)), true);
+        Sleep(PauseMs);
+    }
+}
+
+void VopcProc::WriteSelected(const std::vector<int>& places, bool batch)
+{
+    // The handles and values of the chosen items side by side, as the call
+    // takes them (the values are numbers: copied bit for bit).
+    std::vector<OPCHANDLE> handles;
+    std::vector<VARIANT> values;
+    handles.reserve(places.size());
+    values.reserve(places.size());
+    for (int i : places) {
+        handles.push_back(WriteHandles[size_t(i)]);
+        values.push_back(WriteValues[size_t(i)]);
+    }
+    const DWORD n = DWORD(places.size());
     HRESULT* errors = nullptr;
-    const HRESULT hr = SyncIO ? SyncIO->Write(DWORD(WriteCount), WriteHandles.data(), WriteValues.data(), &errors)
-                              : E_NOINTERFACE;
+    const HRESULT hr = SyncIO ? SyncIO->Write(n, handles.data(), values.data(), &errors) : E_NOINTERFACE;
+    if (batch) {
+        // Every failed item of the batch is listed.
+        if (hr != S_OK) {
+            LogPrintf("%s: Write error, one or more tags not written: %s\n", VopcTimeText(),
+                      WriteCallText(hr, true).c_str());
+            for (DWORD k = 0; errors && k < n; ++k)
+                if (errors[k] != S_OK)
+                    LogPrintf("\tWrite error for item: %s: %s\n", WriteNames[size_t(places[k])].c_str(),
+                              WriteItemText(errors[k], values[k], false).c_str());
+        }
+        FreeCom(errors);
+        return;
+    }
     WriteErrors = errors;
     if (hr != S_OK) {
         // The items the server did not write, from the first one that is
         // neither written nor passed over by the plant server; a call that
         // failed as a whole returned none.
         bool headed = false;
-        for (int i = 0; errors && i < WriteCount; ++i) {
-            const HRESULT e = errors[i];
+        for (DWORD k = 0; errors && k < n; ++k) {
+            const HRESULT e = errors[k];
             if (e == S_OK || e == OPC_HCI_S_NOTWRITTEN)
                 continue;
             if (!headed) {
@@ -413,8 +463,8 @@ void VopcProc::GroupWrite()
                           WriteCallText(hr, false).c_str());
                 headed = true;
             }
-            LogPrintf("\tWrite error for item; %s: %s\n", WriteNames[size_t(i)].c_str(),
-                      WriteItemText(e, WriteValues[size_t(i)], true).c_str());
+            LogPrintf("\tWrite error for item; %s: %s\n", WriteNames[size_t(places[k])].c_str(),
+                      WriteItemText(e, values[k], true).c_str());
         }
         if (!errors)
             LogPrintf("%s: Write error, one or more tags not written: %s\n", VopcTimeText(),
@@ -422,27 +472,4 @@ void VopcProc::GroupWrite()
     }
     CoTaskMemFree(WriteErrors);
     WriteErrors = nullptr;
-}
-
-void VopcProc::WriteBatches()
-{
-    constexpr int Batch = 10;
-    constexpr DWORD PauseMs = 2000;
-    for (int start = 0; start < WriteCount; start += Batch) {
-        const int n = std::min(Batch, WriteCount - start);
-        HRESULT* errors = nullptr;
-        const HRESULT hr = SyncIO ? SyncIO->Write(DWORD(n), &WriteHandles[size_t(start)],
-                                                  &WriteValues[size_t(start)], &errors)
-                                  : E_NOINTERFACE;
-        if (hr != S_OK) {
-            LogPrintf("%s: Write error, one or more tags not written: %s\n", VopcTimeText(),
-                      WriteCallText(hr, true).c_str());
-            for (int i = 0; errors && i < n; ++i)
-                if (errors[i] != S_OK)
-                    LogPrintf("\tWrite error for item: %s: %s\n", WriteNames[size_t(start + i)].c_str(),
-                              WriteItemText(errors[i], WriteValues[size_t(start + i)], false).c_str());
-        }
-        FreeCom(errors);
-        Sleep(PauseMs);
-    }
 }

@@ -151,6 +151,10 @@ void VopcProc::WritePhase()
         }
     }
 
+    // Without the allow-active item, or with it off, the controller has no
+    // leave to move the plant: only what was written in this step goes out,
+    // never a value an earlier step left in the table.
+    const bool thisStepOnly = MpcOrPrbs() && (!AllowActiveTag.connected || AllowActiveTag.value == 0.0);
     if (MpcOrPrbs()) {
         if (!AllowActiveTag.connected) {
             LogPrintf("ERROR: AllowActiveTag not connected, this is needed for Calc(STEP) of Mv/Cv/Dv..\n");
@@ -169,7 +173,7 @@ void VopcProc::WritePhase()
 
     if (StartupBlock)
         LogPrintf("%d - %s: OPC write operation blocked on startup\n", root->N, root->TimeText(2));
-    GroupWrite();
+    GroupWrite(thisStepOnly);
     WriteChanges();
 }
 

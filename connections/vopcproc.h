@@ -122,9 +122,12 @@ public:
     // BREKKVIK writes it at once); false, logged, when it cannot be written.
     bool ServWrite(int index, double value);
     bool ServWriteBool(int index, int flag);
-    // Writes every write item (in batches at VELMAR_CP); nothing at
-    // BREKKVIK, while writes are blocked at start-up, or without write items.
-    void GroupWrite();
+    // Writes the write items that hold a value (in batches at VELMAR_CP);
+    // with thisStepOnly only those written since the last group write.
+    // Nothing at BREKKVIK, while writes are blocked at start-up, or without
+    // such items. An item nobody has written yet is never sent: its entry
+    // holds no value of the plant's, only the 0 it was added with.
+    void GroupWrite(bool thisStepOnly = false);
 
     // ---- Change items: in the main group, outside its tables.
     bool AddChangeItem(const char* name, OPCHANDLE* handle);
@@ -229,6 +232,9 @@ public:
     HRESULT* WriteErrors = nullptr;
     std::vector<VARIANT> WriteValues;
     std::vector<std::string> WriteNames;
+    // Per write item: whether its entry holds a value, and of this step.
+    enum WriteMark : unsigned char { Unwritten = 0, Held = 1, Fresh = 2 };
+    std::vector<unsigned char> WriteMarks;
     std::vector<std::string> ReadNames;
 
     // Change items: the queue of this step and each item's canonical type.
@@ -346,7 +352,9 @@ private:
     // what) when the type holds no number or the value does not fit it.
     static bool StoreNumber(VARIANT& entry, VARTYPE vt, double value, const std::string& what);
     bool SingleWriteNow(int index);
-    void WriteBatches();
+    // One synchronous write of the items at the given table places; the
+    // failed ones are logged (with the batch texts at VELMAR_CP).
+    void WriteSelected(const std::vector<int>& places, bool batch);
     // Items of the last group read that have results (0 when released).
     int readResultCount_ = 0;
 };

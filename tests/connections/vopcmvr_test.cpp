@@ -339,11 +339,37 @@ TEST(OpcMvr, NothingIsWrittenWhileTheAllowActiveItemIsMissing)
     for (int k = 0; k < 4; ++k)
         p.h.Step();
     EXPECT_TRUE(Has(p.Log(), "ERROR: AllowActiveTag not connected"));
-    // The group write still sends the table: the link's entries keep the
-    // values they were added with (the link would have written 20 or more).
+    // The connection's own items go out; none of the link's, which did not
+    // write (their entries hold only the 0 they were added with).
+    EXPECT_FALSE(WrittenTo(p, "PULS").empty());
     for (const char* id : {"MV1.CALC", "MV1.ACT", "MV1.TOCOMP", "MV1.TOLOCAL"})
-        for (double v : WrittenTo(p, id))
-            EXPECT_EQ(v, 0.0) << id;
+        EXPECT_TRUE(WrittenTo(p, id).empty()) << id;
+}
+
+TEST(OpcMvr, WithTheAllowActiveSwitchOffAnEarlierSetPointIsNotSentAgain)
+{
+    OpcPlant p;
+    Mvr* mv = StartMv(p, HALVUM);
+    ASSERT_NE(mv, nullptr);
+    SetStation(p.sim, false, true, false, false);
+    p.sim.SetValue("MV1.SP", 20.0);
+    {
+        Steer steer(mv, 1.0f);
+        for (int k = 0; k < 3; ++k)
+            p.h.Step();
+    }
+    ASSERT_FALSE(WrittenTo(p, "MV1.CALC").empty());
+    // The operator turns the switch off and, under a link that writes
+    // nothing, the step's write holds no set point of an earlier step.
+    p.sim.SetValue("ALLOW", 0.0);
+    OpcTestAppl::Between = [&p](OpcTestAppl&) { p.sim.ClearWrites(); };
+    auto* link = p.Link<VopcMvr>("MV1");
+    ASSERT_NE(link, nullptr);
+    link->SpCalcTag.connected = 0; // the link writes nothing to the item now
+    p.h.Step();
+    OpcTestAppl::Between = nullptr;
+    EXPECT_FALSE(WrittenTo(p, "PULS").empty());
+    EXPECT_TRUE(WrittenTo(p, "MV1.CALC").empty());
 }
 
 TEST(OpcMvr, TheRolesEachSiteAndApplicationConnect)

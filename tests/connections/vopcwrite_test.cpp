@@ -127,6 +127,41 @@ TEST(OpcWrite, OneCallPerStepAndAnItemNobodyWritesGoesAgainWithItsLastValue)
     EXPECT_EQ(client.Log(), "");
 }
 
+TEST(OpcWrite, AnItemNobodyWroteIsNeverSentAndThisStepOnlyLeavesOutEarlierValues)
+{
+    OpcClient client(VELMAR);
+    ASSERT_TRUE(client.Connect());
+    client.AddWrite("A.SP");
+    client.AddWrite("B.SP");
+    client.AddWrite("C.SP");
+    // B and C were added but never written: the 0 they hold is no value.
+    ASSERT_TRUE(client.proc->ServWrite(0, 1.5));
+    client.proc->GroupWrite();
+    EXPECT_EQ(LastCall(client.sim), (std::vector<std::pair<std::string, double>>{{"A.SP", 1.5}}));
+    // Only this step's values: A's earlier one stays out; then nothing at all.
+    ASSERT_TRUE(client.proc->ServWriteBool(2, 1));
+    client.proc->GroupWrite(true);
+    EXPECT_EQ(LastCall(client.sim), (std::vector<std::pair<std::string, double>>{{"C.SP", 1.0}}));
+    client.proc->GroupWrite(true);
+    EXPECT_EQ(client.sim.Writes().size(), 2u);
+    // A value refused by its type does not count as written.
+    client.AddWrite("D.FLAG", VT_BSTR);
+    EXPECT_FALSE(client.proc->ServWriteBool(3, 1));
+    client.proc->GroupWrite(true);
+    EXPECT_EQ(client.sim.Writes().size(), 2u);
+    // Values stored while writes are blocked do not count as this step's
+    // once the block is over.
+    client.proc->StartupBlock = 1;
+    ASSERT_TRUE(client.proc->ServWrite(1, 9.0));
+    client.proc->GroupWrite(true);
+    client.proc->StartupBlock = 0;
+    client.proc->GroupWrite(true);
+    EXPECT_EQ(client.sim.Writes().size(), 2u);
+    client.proc->GroupWrite();
+    EXPECT_EQ(LastCall(client.sim),
+              (std::vector<std::pair<std::string, double>>{{"A.SP", 1.5}, {"B.SP", 9.0}, {"C.SP", 1.0}}));
+}
+
 TEST(OpcWrite, NothingIsWrittenWhileBlockedAtStartUpOrWithoutWriteItems)
 {
     OpcClient client(VELMAR);
@@ -198,6 +233,7 @@ TEST(OpcWrite, AFailedGroupWriteCallIsLoggedWithTheCallsText)
         OpcClient client(VELMAR);
         ASSERT_TRUE(client.Connect());
         client.AddWrite("A");
+        client.proc->ServWrite(0, 1.0);
         client.sim.FailCall(OpcSim::Call::SyncWrite, c.hr);
         client.proc->GroupWrite();
         EXPECT_TRUE(Has(client.Log(), std::string(": Write error, one or more tags not written: ") + c.text + "\n"))
@@ -212,7 +248,7 @@ TEST(OpcWrite, PassedOverItemsAreNotListedAmongTheFailedOnes)
     OpcClient client(VELMAR);
     ASSERT_TRUE(client.Connect());
     for (const char* name : {"A", "B", "C", "D"})
-        client.AddWrite(name);
+        client.proc->ServWrite(client.AddWrite(name), 1.0);
     client.sim.SetWriteError("A", OPC_HCI_S_NOTWRITTEN);
     client.sim.SetWriteError("B", OPC_E_BADRIGHTS);
     client.sim.SetWriteError("C", OPC_HCI_S_NOTWRITTEN);
@@ -236,7 +272,7 @@ TEST(OpcWrite, VelmarCpWritesInBatchesOfTenWithAPauseAfterEach)
         ComStandIn::SetSleep([&](DWORD ms) { sleeps.push_back(ms); });
         ASSERT_TRUE(client.Connect());
         for (int i = 0; i < c.items; ++i)
-            client.AddWrite("W" + std::to_string(i));
+            client.proc->ServWrite(client.AddWrite("W" + std::to_string(i)), i);
         client.proc->GroupWrite();
         std::vector<size_t> calls;
         for (const auto& call : client.sim.Writes())
@@ -253,7 +289,7 @@ TEST(OpcWrite, BatchErrorsListEveryFailedItemOfTheBatch)
     ComStandIn::SetSleep([](DWORD) {});
     ASSERT_TRUE(client.Connect());
     for (int i = 0; i < 12; ++i)
-        client.AddWrite("W" + std::to_string(i));
+        client.proc->ServWrite(client.AddWrite("W" + std::to_string(i)), i);
     client.sim.SetWriteError("W1", OPC_HCI_S_NOTWRITTEN);
     client.sim.SetWriteError("W2", OPC_HCI_E_INVALIDMODE);
     client.sim.SetWriteError("W11", OPC_E_BADTYPE);
