@@ -1,5 +1,5 @@
-// The disturbance link (VopcDvr) and the estimate written every step
-// (VopcEvr).
+// The disturbance link (VopcDvr) and the estimates written every step
+// (VopcEvr), on change (VopcChangeEvr) and asynchronously (VopcAsyncEvr).
 #include "globals.h"
 #include "logfile.h"
 #include "tvr.h"
@@ -206,4 +206,37 @@ void VopcChangeEvr::WritePass()
         Proc().ChangeWrite(NotValidHandle, Site() == VINTERBERG ? g : !g);
     if (PulseHandle)
         Proc().ChangeWrite(PulseHandle, 1.0);
+}
+
+// ---------------------------------------------------------------------------
+// The estimate written through the asynchronous group
+
+int VopcAsyncEvr::Calc(int flags)
+{
+    // Checked once, when connecting, as for the estimate written on change.
+    if ((flags & CalcFlag::Init) && !CheckEstimate(*this, "VopcEvr"))
+        return 0;
+    return VopcLink::Calc(flags);
+}
+
+void VopcAsyncEvr::ConnectPass()
+{
+    ConnectLine("AsyncEvr");
+    if (MeasName.empty())
+        MeasName = Name();
+    VopcProc::Report(" MeasTag ");
+    OPCHANDLE server = 0;
+    VARTYPE type = VT_EMPTY;
+    if (!Proc().AddAsyncWriteItem(MeasName.c_str(), &server, &type))
+        return;
+    ServerHandle = server;
+    // A server that names no type gets a single-precision float.
+    ItemType = type == VT_EMPTY ? VARTYPE(VT_R4) : type;
+}
+
+void VopcAsyncEvr::WritePass()
+{
+    if (Proc().IsStartupBlocked() || ServerHandle == 0)
+        return;
+    Proc().AsyncWrite(ServerHandle, xvr->Meas(CurN()).value, ItemType);
 }

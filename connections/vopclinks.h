@@ -29,6 +29,7 @@
 
 #include <string>
 
+class SampleTvr;
 class VopcProc;
 class Xvr;
 
@@ -286,9 +287,6 @@ protected:
     void WritePass() override;
 };
 
-// The links whose passes are still to come: they take their keywords, bind
-// to their variables and connect nothing yet.
-
 // An estimate written to the plant only when it changes (by more than
 // 1e-6, or in quality), through the connection's change items, with a
 // pulse item set on each write. It starts from the plant's value.
@@ -311,6 +309,9 @@ protected:
     void WritePass() override;
 };
 
+// An estimate written every step through the asynchronous group, as the
+// item's own type takes it (a single-precision float where the server
+// names no type); nothing during the start-up block.
 class VopcAsyncEvr : public VopcLink {
 public:
     VopcAsyncEvr();
@@ -318,12 +319,23 @@ public:
     static node* DefKeyword(node* obj);
     static node* Create();
     static void Register();
+    int Calc(int flags) override;
 
     std::string MeasName;
     OPCHANDLE ServerHandle = 0;
     VARTYPE ItemType = 0;
+
+protected:
+    void ConnectPass() override;
+    void WritePass() override;
 };
 
+// A lab sample from the asynchronous group: each new value is stored once
+// with the step it was taken at (from its age, or at BREKKVIK from a
+// sample-time item); a repeated sample is passed over and one older than
+// the stored sample refused. Bound to a plain trend variable it stores each
+// new value as it comes. Only BREKKVIK, VINTERBERG_IP21 and the simulated
+// sites deliver samples; elsewhere the connection listing says so.
 class VopcSampleTvr : public VopcLink {
 public:
     VopcSampleTvr();
@@ -339,6 +351,14 @@ public:
     int Age = 0;
     double Value = 0.0;
     int Quality = 0;
+    SampleTvr* Sample = nullptr;
+
+protected:
+    void ConnectPass() override;
+    void ReadPass() override;
+
+private:
+    bool valueAdded_ = false, timeAdded_ = false;
 };
 
 // Registers the eleven link classes with the configuration reader.
