@@ -181,7 +181,7 @@ TEST(OpcAsyncEvr, WritesEveryStepAfterTheStartUpBlockAsTheItemsTypeTakesItAndFee
     EXPECT_EQ(p.Link<VopcAsyncEvr>("EV2")->ItemType, VT_BOOL);
 
     int blockedSteps = 0;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 4; ++k) {
         smpl s;
         s.Set(41.7 + k, 1);
         bool blocked = false;
@@ -207,7 +207,7 @@ TEST(OpcAsyncEvr, WritesEveryStepAfterTheStartUpBlockAsTheItemsTypeTakesItAndFee
         EXPECT_FLOAT_EQ(float(WrittenTo(p, "EV2.OUT").back()), float(41.7 + k)) << "any other type as a float";
         EXPECT_TRUE(p.sim.Writes().back().async);
     }
-    EXPECT_EQ(blockedSteps, 1);
+    EXPECT_EQ(blockedSteps, 2) << "steps 1 and 2 of 60 s";
     EXPECT_FALSE(WrittenTo(p, "EV1").empty());
     p.h.Step();
     EXPECT_EQ(lab->LinkReceived, 0);
