@@ -30,6 +30,24 @@ void WriteVersionFile()
     }
 }
 
+// A plant for the simulated OPC server: the items and lags of the file
+// named like the configuration with ".opcsim" in place of its extension,
+// when there is one beside it. A file with an error is not taken, and the
+// log says why.
+void LoadSimulatedPlant(OpcSim::Simulation& server, const char* configuration)
+{
+    const QFileInfo config(QString::fromLocal8Bit(configuration));
+    const QString table = config.dir().filePath(config.completeBaseName() + QStringLiteral(".opcsim"));
+    if (!QFileInfo(table).isFile())
+        return;
+    const std::string path = table.toLocal8Bit().toStdString();
+    std::string error;
+    if (server.LoadItemTable(path, &error))
+        LogPrintf("Simulated OPC server: items and lags from %s\n", path.c_str());
+    else
+        LogPrintf("** Simulated OPC server: %s not taken: %s **\n", path.c_str(), error.c_str());
+}
+
 } // namespace
 
 namespace {
@@ -80,6 +98,8 @@ int Run(int argc, char** argv)
 
     if (!LogFile)
         LogStart(LogBaseName(argc > 1 ? argv[1] : nullptr), QDateTime::currentMSecsSinceEpoch());
+    for (int i = 1; i < argc; ++i)
+        LoadSimulatedPlant(opcServer, argv[i]);
 
     MainForm mainForm;
     mainForm.setWindowTitle(QStringLiteral("QT Korvan"));
