@@ -79,6 +79,14 @@ bool CheckEstimate(Pvr& link, const char* kind)
     return true;
 }
 
+// The passes of an estimate whose variable is checked once, when
+// connecting; later passes of an unbound link do nothing (the base's rule).
+int CalcCheckedAtConnect(VopcLink& link, int flags)
+{
+    if ((flags & CalcFlag::Init) && !CheckEstimate(link, "VopcEvr"))
+        return 0;
+    return link.VopcLink::Calc(flags);
+}
 
 } // namespace
 
@@ -135,14 +143,7 @@ void VopcEvr::WritePass()
 // ---------------------------------------------------------------------------
 // The estimate written on change
 
-int VopcChangeEvr::Calc(int flags)
-{
-    // Checked once, when connecting; later passes of an unbound link do
-    // nothing (the base's rule).
-    if ((flags & CalcFlag::Init) && !CheckEstimate(*this, "VopcEvr"))
-        return 0;
-    return VopcLink::Calc(flags);
-}
+int VopcChangeEvr::Calc(int flags) { return CalcCheckedAtConnect(*this, flags); }
 
 void VopcChangeEvr::ConnectPass()
 {
@@ -211,13 +212,7 @@ void VopcChangeEvr::WritePass()
 // ---------------------------------------------------------------------------
 // The estimate written through the asynchronous group
 
-int VopcAsyncEvr::Calc(int flags)
-{
-    // Checked once, when connecting, as for the estimate written on change.
-    if ((flags & CalcFlag::Init) && !CheckEstimate(*this, "VopcEvr"))
-        return 0;
-    return VopcLink::Calc(flags);
-}
+int VopcAsyncEvr::Calc(int flags) { return CalcCheckedAtConnect(*this, flags); }
 
 void VopcAsyncEvr::ConnectPass()
 {
