@@ -225,3 +225,33 @@ TEST_F(Program, AConfigurationReachesTheSimulatedOpcServerByItsProgId)
     EXPECT_NE(Read("noserver.cnc").find("\nUNABLE to connect to server No.Such.1\n"), std::string::npos)
         << Read("noserver.cnc");
 }
+
+TEST_F(Program, TheSimulatedServerTakesThePlantNamedLikeTheConfiguration)
+{
+    // The table's item type reaches the connection listing: the plant came
+    // from the file beside the configuration.
+    const std::string base = Unique("plant");
+    const std::string cfg = "System: plant\nVopcProc: plant\nServName= \"Korvan.OpcSim.1\"\nSite= OPCSIMUL\n"
+                            "VopcTvr: T1\nMeasTag= \"TI1.PV\"\nDmmyAppl: plant\nTvr: T1\n";
+    WriteTextFile(Path(base + ".cfg"), cfg);
+    WriteTextFile(Path(base + ".opcsim"), "item TI1.PV R4 20 r\n");
+    QProcess* p = Start({QString::fromStdString(base + ".cfg")});
+    ASSERT_TRUE(WaitFor([&] { return Read("plant.cnc").find("TI1.PV\t Datatype=Float") != std::string::npos; }))
+        << Read("plant.cnc") << Read(base + ".out");
+    EXPECT_NE(Read(base + ".out").find("Simulated OPC server: items and lags from ./" + base + ".opcsim"),
+              std::string::npos);
+    p->kill();
+    p->waitForFinished(10000);
+
+    // A table with an error is not taken, and the log names the line.
+    const std::string broken = Unique("broken");
+    WriteTextFile(Path(broken + ".cfg"), cfg);
+    WriteTextFile(Path(broken + ".opcsim"), "item TI1.PV R4 20 r\nlag TI1.PV NOWHERE 5\n");
+    QFile::remove(dir.filePath(QStringLiteral("plant.cnc")));
+    Start({QString::fromStdString(broken + ".cfg")});
+    ASSERT_TRUE(WaitFor([&] { return Read("plant.cnc").find("ERROR adding Item: TI1.PV") != std::string::npos; }))
+        << Read("plant.cnc");
+    const std::string log = Read(broken + ".out");
+    EXPECT_NE(log.find("** Simulated OPC server: ./" + broken + ".opcsim not taken: "), std::string::npos) << log;
+    EXPECT_NE(log.find("line 2"), std::string::npos) << log;
+}
