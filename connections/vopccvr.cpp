@@ -48,9 +48,7 @@ constexpr int Operator = 4 | MsgLevel::ReplaceBit;
 void VopcCvr::ConnectPass()
 {
     const CvrSuffixes& sfx = CvrSuffixesFor(Site());
-    ConnectLine("Cvr");
-    const std::string base = BaseFrom(CvrTag);
-    Proc().CheckIdentity(IdTag, base, sfx.id);
+    const std::string base = ConnectBase("Cvr", CvrTag, IdTag, sfx.id);
     MakeTagName(base.c_str(), CvrTag, " ");
     AddAlways(MeasTag, base, sfx.meas, " MeasTag: ", 0);
     AddOptional(CvHighTag, base, sfx.cvHigh, " CvHighTag: ", 1);

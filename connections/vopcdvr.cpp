@@ -19,50 +19,50 @@ struct PlainSuffixes {
     const char* dvSwitch;
 };
 
-const PlainSuffixes& DvrSuffixesFor(int site)
+// The suffixes of one class by site column: FJELLHAV; the sites that name
+// items plainly (HALVUM, VELMAR, VELMAR_CP, GRAVLEK, VUR and the simulated
+// ones); BREKKVIK; VINTERBERG; every other site.
+struct PlainTable {
+    PlainSuffixes fjellhav, plain, brekkvik, vinterberg, other;
+};
+
+const PlainSuffixes& ForSite(const PlainTable& t, int site)
 {
-    static const char* const NU = VopcNotUsed;
-    static const PlainSuffixes fjellhav{NU, ".PV/SIG", NU, NU};
-    static const PlainSuffixes plain{NU, "", NU, NU};
-    static const PlainSuffixes brekkvik{NU, ".Value", ".NotValid", NU};
-    static const PlainSuffixes vinterberg{".KORVANID", ".PV", ".DVGOOD", ".DVSW"};
-    static const PlainSuffixes other{NU, ".ProcessValue", NU, NU};
     switch (site) {
-    case FJELLHAV: return fjellhav;
+    case FJELLHAV: return t.fjellhav;
     case HALVUM:
     case VELMAR:
     case VELMAR_CP:
     case GRAVLEK:
     case VUR:
     case OPCSIMUL:
-    case SITENONE: return plain;
-    case BREKKVIK: return brekkvik;
-    case VINTERBERG: return vinterberg;
-    default: return other;
+    case SITENONE: return t.plain;
+    case BREKKVIK: return t.brekkvik;
+    case VINTERBERG: return t.vinterberg;
+    default: return t.other;
     }
+}
+
+const char* const NU = VopcNotUsed;
+
+const PlainSuffixes& DvrSuffixesFor(int site)
+{
+    static const PlainTable table{{NU, ".PV/SIG", NU, NU},
+                                  {NU, "", NU, NU},
+                                  {NU, ".Value", ".NotValid", NU},
+                                  {".KORVANID", ".PV", ".DVGOOD", ".DVSW"},
+                                  {NU, ".ProcessValue", NU, NU}};
+    return ForSite(table, site);
 }
 
 const PlainSuffixes& EvrSuffixesFor(int site)
 {
-    static const char* const NU = VopcNotUsed;
-    static const PlainSuffixes fjellhav{NU, ".PV/SIG", NU, NU};
-    static const PlainSuffixes plain{NU, "", NU, NU};
-    static const PlainSuffixes brekkvik{NU, ".Value", NU, NU};
-    static const PlainSuffixes vinterberg{".KORVANID", ".SP", ".EVGOOD", NU};
-    static const PlainSuffixes other{NU, ".ProcessValue", NU, NU};
-    switch (site) {
-    case FJELLHAV: return fjellhav;
-    case BREKKVIK: return brekkvik;
-    case VINTERBERG: return vinterberg;
-    case HALVUM:
-    case VELMAR:
-    case VELMAR_CP:
-    case GRAVLEK:
-    case VUR:
-    case OPCSIMUL:
-    case SITENONE: return plain;
-    default: return other;
-    }
+    static const PlainTable table{{NU, ".PV/SIG", NU, NU},
+                                  {NU, "", NU, NU},
+                                  {NU, ".Value", NU, NU},
+                                  {".KORVANID", ".SP", ".EVGOOD", NU},
+                                  {NU, ".ProcessValue", NU, NU}};
+    return ForSite(table, site);
 }
 
 // "No matching XVR ..." without a variable (false: nothing to do), the
@@ -93,9 +93,7 @@ int CalcCheckedAtConnect(VopcLink& link, int flags)
 void VopcDvr::ConnectPass()
 {
     const PlainSuffixes& sfx = DvrSuffixesFor(Site());
-    ConnectLine("Dvr");
-    const std::string base = BaseFrom(DvrTag);
-    Proc().CheckIdentity(IdTag, base, sfx.id);
+    const std::string base = ConnectBase("Dvr", DvrTag, IdTag, sfx.id);
     MakeTagName(base.c_str(), DvrTag, " ");
     AddAlways(MeasTag, base, sfx.meas, " MeasTag: ", 0);
     AddNotValid(NotValidTag, base, sfx.notValid, " NotValidTag: ");
@@ -124,9 +122,7 @@ int VopcEvr::Calc(int flags)
 void VopcEvr::ConnectPass()
 {
     const PlainSuffixes& sfx = EvrSuffixesFor(Site());
-    ConnectLine("Evr");
-    const std::string base = BaseFrom(EvrTag);
-    Proc().CheckIdentity(IdTag, base, sfx.id);
+    const std::string base = ConnectBase("Evr", EvrTag, IdTag, sfx.id);
     MakeTagName(base.c_str(), EvrTag, "");
     AddAlways(MeasTag, base, sfx.meas, " MeasTag: ", 1);
     AddOptional(NotValidTag, base, sfx.notValid, " NotValidTag: ", 1);

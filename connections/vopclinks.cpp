@@ -52,6 +52,14 @@ std::string VopcLink::BaseFrom(const VopcTag& baseTag)
     return baseTag.IsConfigured() ? std::string(baseTag.name) : std::string(Name());
 }
 
+std::string VopcLink::ConnectBase(const char* kind, const VopcTag& baseTag, std::string& idTag, const char* idSuffix)
+{
+    ConnectLine(kind);
+    const std::string base = BaseFrom(baseTag);
+    proc_->CheckIdentity(idTag, base, idSuffix);
+    return base;
+}
+
 bool VopcLink::AddAlways(VopcTag& tag, const std::string& base, const char* suffix, const char* label, int write,
                          int optional)
 {

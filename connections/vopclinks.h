@@ -62,6 +62,10 @@ protected:
     void ConnectLine(const char* kind);
     // The configured base tag's name, else the object name.
     std::string BaseFrom(const VopcTag& baseTag);
+    // The start of a link's connection: the "Connecting" line, the base
+    // name (from the base tag) and the identity check of the link's
+    // identity item (idTag, or base + idSuffix).
+    std::string ConnectBase(const char* kind, const VopcTag& baseTag, std::string& idTag, const char* idSuffix);
 
     // The rules by which an item role is connected. Each names an
     // unconfigured tag base + suffix, writes the label and adds the item.

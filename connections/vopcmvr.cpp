@@ -108,9 +108,7 @@ void VopcMvr::ConnectPass()
         AutoTag.isString = 1;
         WhiTag.isString = 1;
     }
-    ConnectLine("Mvr");
-    const std::string base = BaseFrom(MvrTag);
-    Proc().CheckIdentity(IdTag, base, sfx.id);
+    const std::string base = ConnectBase("Mvr", MvrTag, IdTag, sfx.id);
     MakeTagName(base.c_str(), MvrTag, "");
     AddAlways(MeasTag, base, sfx.meas, " MeasTag: ", 0);
     AddNotValid(NotValidTag, base, sfx.notValid, " NotValidTag: ");
