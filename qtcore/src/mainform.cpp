@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -33,7 +34,9 @@
 #include <QToolBar>
 #include <QWhatsThis>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <cstdlib>
 #include <exception>
 
@@ -61,17 +64,6 @@ QIcon DrawnIcon(const QColor& colour, bool probe)
     return QIcon(pixmap);
 }
 
-KorvanGui::UserLevel LevelOfMask(int mask)
-{
-    switch (mask) {
-    case UserLevel::USER: return KorvanGui::User;
-    case UserLevel::OPER: return KorvanGui::Operator;
-    case UserLevel::MNGR: return KorvanGui::Manager;
-    case UserLevel::ROOT: return KorvanGui::Root;
-    default: return KorvanGui::NoUser;
-    }
-}
-
 // The folder of the configuration file (the first argument) with its
 // separator, "/" or "\"; empty when the name has none.
 QString ConfigurationFolder()
@@ -85,6 +77,7 @@ QString ConfigurationFolder()
 
 MainForm::MainForm() : mainFormBase(nullptr, nullptr, Qt::WindowFlags())
 {
+    qRegisterMetaType<KorvanGui::UserLevel>("KorvanGui::UserLevel");
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
         QApplication::setStyle(style);
     QFont font = QApplication::font();
@@ -294,6 +287,39 @@ void MainForm::emitInitMenu()
 
 void MainForm::slotInitMenus()
 {
+    ++loads;
+    if (modalDepth > 0) {
+        // A dialog's nested event loop is running: the menus, entries and
+        // groups it may have come from stay until it has ended.
+        rebuildDeferred = true;
+        deferredSystem = system();
+        return;
+    }
+    rebuildMenus();
+}
+
+int MainForm::execModal(QDialog& dialog)
+{
+    ++modalDepth;
+    const int result = dialog.exec();
+    --modalDepth;
+    if (modalDepth == 0 && rebuildDeferred) {
+        // After the caller has finished with what it holds.
+        QTimer::singleShot(0, this, [this] {
+            if (!rebuildDeferred || modalDepth > 0)
+                return;
+            rebuildDeferred = false;
+            Appl* sys = deferredSystem ? deferredSystem.data() : system();
+            deferredSystem = nullptr;
+            CurSystemScope current(sys);
+            rebuildMenus();
+        });
+    }
+    return result;
+}
+
+void MainForm::rebuildMenus()
+{
     Appl* sys = system();
     if (sys && sys->GetFontSize() > 0) {
         QFont font = QApplication::font();
@@ -304,16 +330,20 @@ void MainForm::slotInitMenus()
     applyWindowBounds();
     showTitle();
 
+    // Every menu of the bar goes with its submenus and items; entries of
+    // the previous configuration never answer an activation.
+    const QList<QAction*> bar = menuBar()->actions();
     menuBar()->clear();
+    for (QAction* a : bar)
+        delete a->menu();
     gates.clear();
     fileMenu = localFileMenu = helpMenu = runMenu = nullptr;
-    delete systemMenu; // its submenu and items with it
-    systemMenu = messagesMenu = nullptr;
+    systemMenu = messagesMenu = logonMenu = toolsMenu = groupMenu = groupSubMenu = nullptr;
+    logonGroup = nullptr;
+    std::fill(std::begin(logonItems), std::end(logonItems), nullptr);
     menuEntries.clear();
     groups.clear();
     currentGroup = -1;
-    // The level the configuration's passwords give; log-on changes it.
-    userLevel = LevelOfMask(sys ? sys->InitialLogOn() : 0);
 
     if (isRemoteDisplay())
         buildLocalFileMenu();
@@ -326,7 +356,8 @@ void MainForm::slotInitMenus()
     }
     buildSystemMenu();
     buildGroupMenu();
-    buildObjectMenus();
+    buildApplMenus();
+    buildPropertyMenus();
     buildLogonMenu();
     buildToolsMenu();
     buildHelpMenu();
@@ -466,38 +497,6 @@ void MainForm::buildHelpMenu()
     helpMenu->addAction(tr("About"), this, &MainForm::slotHelpAbout);
     helpMenu->addAction(tr("Font"), this, &MainForm::slotFontChange);
     menuBar()->addMenu(helpMenu);
-}
-
-void MainForm::buildSystemMenu()
-{
-    delete systemMenu; // its submenu and items with it
-    systemMenu = new QMenu(tr("&System"), this);
-    menuBar()->addMenu(systemMenu);
-    messagesMenu = systemMenu->addMenu(tr("Messages"));
-    if (CurSystem)
-        CurSystem->RegisterMessageMenus();
-}
-
-int MainForm::addMenuItem(int parentId, const char* text, int kind)
-{
-    QMenu* parent = nullptr;
-    if (kind == MessageBoxDialogKind) {
-        parent = messagesMenu;
-    } else {
-        // The menu item with that id that opens a submenu.
-        for (QAction* a : menuBar()->findChildren<QAction*>())
-            if (a->menu() && a->data().toInt() == parentId && parentId != 0)
-                parent = a->menu();
-    }
-    if (!parent)
-        return 0;
-    // Engine texts are Latin-1.
-    const QString name = QString::fromLatin1(text ? text : "");
-    QAction* item = parent->addAction(name);
-    const int id = ++lastMenuId;
-    item->setData(id);
-    menuEntries.push_back({id, name, kind});
-    return 1;
 }
 
 // ---------------------------------------------------------------------------

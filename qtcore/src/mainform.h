@@ -7,39 +7,44 @@
 #pragma once
 
 #include "guigroup.h"
+#include "korvangui.h"
 #include "mainformbase.h"
 #include "mainformhooks.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class Appl;
+class BaseAppl;
 class HelpClient;
 class MyWhatsThis;
 class QAction;
+class QActionGroup;
+class QDialog;
 class QLabel;
 class QMenu;
 class QStackedWidget;
 class QFrame;
 class QTimer;
 class QToolBar;
-
-// The GUI's user level (the engine's "LogOn=" masks 0, 17, 34, 68, 136).
-namespace KorvanGui {
-enum UserLevel { NoUser = 0, User = 1, Operator = 2, Manager = 3, Root = 4 };
-}
+class node;
 
 class MainForm : public mainFormBase, public MainFormHooks {
     Q_OBJECT
 public:
-    // What an object menu item stands for.
+    // What an object menu item stands for: its KorvanGui::DialogType, the
+    // object's name, the item's id and, for the entries that act on a whole
+    // application, the application's name.
     struct MenuEntry {
-        int id;
+        int kind = 0;
+        QStringList names;
+        int id = 0;
         QString text;
-        int kind;
     };
 
     // Builds the window and installs it as CurMainForm. The window stays
@@ -69,11 +74,31 @@ public:
 
     // ---- MainFormHooks.
     void emitInitMenu() override;
-    // Kind 10 (a message box) goes into the "Messages" submenu whatever the
-    // parent id; any other kind under the menu item with that id. Returns 1
-    // when the item was made and recorded, 0 when its parent does not exist.
+    // The engine's registration of an item (a Latin-1 text): addMenuItem
+    // below; 1 when made, else 0.
     int addMenuItem(int parentId, const char* text, int kind) override;
+
+    // ---- Menu registration and the menu entries.
+    // A new popup titled name: appended to the menu bar with parentId 0 or
+    // when no item has that id, else a submenu of that item's popup.
+    // Records an entry (kind 0, which activation ignores); returns the new
+    // item's id.
+    int addMenu(const char* name, int parentId);
+    // A new popup titled name appended to the popup of the item parentId;
+    // no entry. 0 when no item has that id.
+    int addSubMenu(int parentId, const QString& name, int unused = 0);
+    // Kind 10 (a message box) goes into "Messages" whatever the parent id;
+    // any other kind into the popup of the item parentId. Records the entry
+    // {kind, name, id, ""}; false, making nothing, without that parent.
+    bool addMenuItem(int parentId, const QString& name, int kind);
     const std::vector<MenuEntry>& menuEntryList() const { return menuEntries; }
+    // The first entry with that item id; null when none.
+    const MenuEntry* findMenuEntry(int id) const;
+    // The item with that id anywhere in the menu bar's tree; null when none.
+    QAction* findMenuItem(int id) const;
+    // A new unique item id: negative, never -1 (the "no group" mark of the
+    // display groups), never reused while the window lives.
+    int newMenuId() { return --lastMenuId; }
     // Changes the run timer's interval (0: every pass of the event loop).
     void setRunInterval(int ms) override;
     void setOpcTimed(bool on) override { opcTimed = on; }
@@ -116,6 +141,10 @@ public:
     QMenu* fileMenuObject() const { return fileMenu; }
     QMenu* localFileMenuObject() const { return localFileMenu; }
     QMenu* helpMenuObject() const { return helpMenu; }
+    QMenu* logonMenuObject() const { return logonMenu; }
+    QMenu* toolsMenuObject() const { return toolsMenu; }
+    QMenu* groupMenuObject() const { return groupMenu; }
+    QMenu* groupSubMenuObject() const { return groupSubMenu; }
     QToolBar* groupToolBarObject() const { return groupToolBar; }
     QLabel* titleLabelObject() const { return titleLabel; }
     QStackedWidget* centralStack() const { return stack; }
@@ -123,7 +152,22 @@ public:
 
     // ---- User level (log-on sets it).
     KorvanGui::UserLevel currentUserLevel() const { return userLevel; }
+    // Sets the level, re-gates the menus and emits userChanged; the
+    // engine's "LogOn=" is log-on's business (slotLogonChanged).
     void setUserLevel(KorvanGui::UserLevel level);
+    // Failed log-ons of a level since its last success.
+    int failedLogons(int level) const { return level >= 0 && level <= 4 ? failures[level] : 0; }
+
+    // ---- Modal dialogs.
+    // Runs the dialog modally. The engine steps on inside it; a
+    // configuration load in that time rebuilds the menus only after the
+    // last modal dialog has ended, so that no menu, entry or group a dialog
+    // came from is deleted under it.
+    int execModal(QDialog& dialog);
+    bool isModalOpen() const { return modalDepth > 0; }
+    // Counts the configuration loads (rebuilds asked for), so that a caller
+    // can tell after a modal dialog whether what it holds is still current.
+    int loadGeneration() const { return loads; }
 
     // ---- Display groups.
     std::vector<std::unique_ptr<GuiGroup>>& groupList() { return groups; }
@@ -196,6 +240,14 @@ public slots:
     void slotFontChange();
     // Shows the display group with that menu id.
     virtual void slotDisplayGroupActivated(int id);
+    // Log-on at level 0..4 (anything else logs off): asks the level's
+    // password when it has one; emits userChanged when the level changed.
+    void slotLogonChanged(int level);
+    // An object menu item was chosen: acts on its entry (the display
+    // groups fill this in).
+    virtual void slotMenuActivated(int id) { (void)id; }
+    // "&Tools" > "MultiXvrPlot" (the display groups fill this in).
+    virtual void slotAddMultiXvrPlot() {}
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -207,16 +259,32 @@ protected:
     // Ends the process (slotExit's last step).
     virtual void endProcess(int code);
 
-    // The build steps of slotInitMenus that log-on, the object menus and
-    // the display groups fill, in menu order.
+    // The build steps of slotInitMenus, in menu order.
     virtual void buildLocalFileMenu();
     virtual void buildFileMenu();
     void buildRunMenu();
-    virtual void buildGroupMenu() {}
-    virtual void buildObjectMenus() {}
-    virtual void buildLogonMenu() {}
-    virtual void buildToolsMenu() {}
+    // "&DisplayGroup" with its "Group" submenu (its items come with the
+    // display groups).
+    virtual void buildGroupMenu();
+    // One menu per application, each before the last menu of the bar
+    // ("&DisplayGroup"), with its variable and model submenus.
+    void buildApplMenus();
+    void buildXvrMenus(QMenu* menu, BaseAppl* appl);
+    void buildModelMenus(QMenu* menu, BaseAppl* appl);
+    // One menu per process simulator that has units with properties.
+    void buildPropertyMenus();
+    // "&Logon": the five levels, the starting level from the engine.
+    void buildLogonMenu();
+    virtual void buildToolsMenu();
     virtual void buildHelpMenu();
+    // A variable's "PlotGrp=" bit: the variable becomes an item of kind
+    // kind in the GUI group of that index (the display groups fill this in).
+    virtual void addXvrToGroup(node* xvr, int kind, int group)
+    {
+        (void)xvr;
+        (void)kind;
+        (void)group;
+    }
     // Makes the display groups of the configuration (groups is empty).
     virtual void buildGroups() {}
 
@@ -231,6 +299,19 @@ private:
     // "Save", "HtmlDoc", a separator and "Exit": the program's own.
     void addOwnFileItems(QMenu* menu);
     void applyGates();
+    // The rebuild of slotInitMenus itself.
+    void rebuildMenus();
+    // Inserts an item with an entry {kind, name, its id, text} at the end
+    // of the menu (before "before" when given); its activation goes to
+    // slotMenuActivated.
+    QAction* addEntryItem(QMenu* menu, const QString& title, int kind, const QString& name,
+                          const QString& text = QString(), QAction* before = nullptr);
+    // A new popup whose item has an id of its own.
+    QMenu* newPopup(const QString& title, QWidget* parent);
+    // Places one variable of an application menu and records it.
+    void placeXvr(node* var, QMenu* kindMenu, const std::vector<QMenu*>& titleMenus);
+    // Removes the title submenus that got no item.
+    static void dropEmptyMenus(QMenu* kindMenu, const std::vector<QMenu*>& titleMenus);
 
     bool groupChanged = true;
     int pendingSteps = -1;
@@ -244,6 +325,17 @@ private:
     QMenu* runMenu = nullptr;
     QMenu* systemMenu = nullptr;
     QMenu* messagesMenu = nullptr;
+    QMenu* logonMenu = nullptr;
+    QActionGroup* logonGroup = nullptr;
+    QAction* logonItems[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    QMenu* toolsMenu = nullptr;
+    QMenu* groupMenu = nullptr;
+    QMenu* groupSubMenu = nullptr;
+    int failures[5] = {0, 0, 0, 0, 0};
+    int modalDepth = 0;
+    bool rebuildDeferred = false;
+    QPointer<Appl> deferredSystem;
+    int loads = 0;
     QToolBar* groupToolBar = nullptr;
     QAction* probeAction = nullptr;
     QAction* probe2Action = nullptr;
@@ -260,7 +352,7 @@ private:
     int connectStatus = ConnectStatus::Loaded;
     int remoteHistCount = -1;
     std::vector<MenuEntry> menuEntries;
-    int lastMenuId = 0;
+    int lastMenuId = -1; // the first id is -2
     std::vector<std::unique_ptr<GuiGroup>> groups;
     int currentGroup = -1;
     bool displayFlags[6] = {false, false, false, false, false, false};

@@ -165,10 +165,11 @@ TEST(MainForm, PutsMessageBoxItemsIntoTheMessagesMenuWhateverTheParent)
     EXPECT_EQ(CurMainForm->addMenuItem(7, "A\xe6r", 10), 1);
     EXPECT_EQ(CurMainForm->addMenuItem(0, "plant", 10), 1);
     EXPECT_EQ(CurMainForm->addMenuItem(3, "FIC101", 4), 0) << "no menu item 3 to hang it under";
-    ASSERT_EQ(form.menuEntryList().size(), 2u);
-    EXPECT_EQ(form.menuEntryList()[0].text, QString::fromUtf8("A\xc3\xa6r")) << "texts are Latin-1";
-    EXPECT_EQ(form.menuEntryList()[0].kind, 10);
-    EXPECT_NE(form.menuEntryList()[0].id, form.menuEntryList()[1].id);
+    ASSERT_EQ(form.menuEntryList().size(), 3u) << "SystemInfo and the two boxes";
+    EXPECT_EQ(form.menuEntryList()[1].names, QStringList{QString::fromUtf8("A\xc3\xa6r")}) << "texts are Latin-1";
+    EXPECT_EQ(form.menuEntryList()[1].kind, 10);
+    EXPECT_EQ(form.menuEntryList()[1].text, QString());
+    EXPECT_NE(form.menuEntryList()[1].id, form.menuEntryList()[2].id);
     QStringList items;
     for (QAction* a : form.messagesMenuObject()->actions())
         items << a->text();
@@ -184,7 +185,7 @@ TEST_F(RunControl, TheSystemMenuListsTheMessageBoxesOfTheConfigurationRead)
     QStringList bar;
     for (QAction* a : form.menuBar()->actions())
         bar << a->text();
-    EXPECT_EQ(bar, (QStringList{"&File", "&Run", "&System", "&Help"}));
+    EXPECT_EQ(bar, (QStringList{"&File", "&Run", "&System", "&DisplayGroup", "&Logon", "&Tools", "&Help"}));
     QStringList boxes;
     for (QAction* a : form.messagesMenuObject()->actions())
         boxes << a->text();
@@ -201,8 +202,8 @@ TEST_F(RunControl, TheSystemMenuListsTheMessageBoxesOfTheConfigurationRead)
     for (QAction* a : form.messagesMenuObject()->actions())
         boxes << a->text();
     EXPECT_EQ(boxes, QStringList{QStringLiteral("plant")}) << "the default box";
-    ASSERT_EQ(form.menuEntryList().size(), 1u);
-    EXPECT_EQ(form.menuBar()->actions().size(), 4);
+    ASSERT_EQ(form.menuEntryList().size(), 2u) << "SystemInfo and the box";
+    EXPECT_EQ(form.menuBar()->actions().size(), 7);
 }
 
 TEST_F(RunControl, AnExceptionOfTheEngineEndsTheRunWithALogLine)

@@ -162,7 +162,7 @@ TEST_F(MainWindow, IsShownAfterTheFirstLoadWithItsMenusInOrder)
     QStringList bar;
     for (QAction* a : form.menuBar()->actions())
         bar << a->text();
-    EXPECT_EQ(bar, (QStringList{"&File", "&Run", "&System", "&Help"}));
+    EXPECT_EQ(bar, (QStringList{"&File", "&Run", "&System", "&DisplayGroup", "&Logon", "&Tools", "&Help"}));
     EXPECT_EQ(Texts(form.fileMenuObject()), (QStringList{"Save", "HtmlDoc", "-", "Exit"}));
     EXPECT_EQ(Texts(form.helpMenuObject()), (QStringList{"About", "Font"}));
     ASSERT_NE(form.titleLabelObject(), nullptr);
@@ -180,7 +180,7 @@ TEST_F(MainWindow, IsShownAfterTheFirstLoadWithItsMenusInOrder)
     // is kept and takes the new text.
     QLabel* label = form.titleLabelObject();
     form.emitInitMenu();
-    EXPECT_EQ(form.menuBar()->actions().size(), 4);
+    EXPECT_EQ(form.menuBar()->actions().size(), 7);
     EXPECT_EQ(form.titleLabelObject(), label);
 }
 
@@ -351,7 +351,7 @@ TEST_F(MainWindow, ARemoteDisplayAsksItsMasterToSaveAndStepsContinuously)
     QStringList bar;
     for (QAction* a : form.menuBar()->actions())
         bar << a->text();
-    EXPECT_EQ(bar, (QStringList{"&file", "&File", "&System", "&Help"}));
+    EXPECT_EQ(bar, (QStringList{"&file", "&File", "&System", "&DisplayGroup", "&Logon", "&Tools", "&Help"}));
     EXPECT_EQ(Texts(form.fileMenuObject()), QStringList{"Save"});
     form.setUserLevel(KorvanGui::Operator);
     EXPECT_FALSE(form.fileMenuObject()->menuAction()->isEnabled());

@@ -1,0 +1,113 @@
+#include "fieldbinder.h"
+
+#include "mainform.h"
+
+#include <QStatusBar>
+
+#include <cmath>
+
+namespace BinderMessage {
+QString notANumber()
+{
+    return QString::fromUtf8("Ugyldig verdi, må være tallverdi");
+}
+QString notAnInteger()
+{
+    return QString::fromUtf8("Ugyldig verdi, må være et heltall");
+}
+QString notAnIntegerInRange()
+{
+    return QString::fromUtf8("Ugyldig verdi, må være et heltall innenfor tillatt område");
+}
+} // namespace BinderMessage
+
+double parseDouble(const QString& text, double current, double window, bool* ok)
+{
+    QString copy = text;
+    copy.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool good = false;
+    const double v = copy.toDouble(&good);
+    // "inf" and "nan" convert, but are no value for the engine.
+    if (good && !std::isfinite(v))
+        good = false;
+    if (good && window > 0 && !(v >= current - window && v <= current + window))
+        good = false;
+    if (ok)
+        *ok = good;
+    return v;
+}
+
+int parseInt(const QString& text, int current, int window, bool* ok)
+{
+    bool good = false;
+    const int v = text.toInt(&good, 10);
+    // In 64 bits, so that a window near the ends of int cannot overflow.
+    if (good && window > 0 &&
+        !(qint64(v) >= qint64(current) - window && qint64(v) <= qint64(current) + window))
+        good = false;
+    if (ok)
+        *ok = good;
+    return v;
+}
+
+void showStatusMessage(const QString& text)
+{
+    if (auto* form = dynamic_cast<MainForm*>(CurMainForm))
+        form->statusBar()->showMessage(text, 5000);
+}
+
+bool checkUpdateText(const QString& text, int maxLength, QString* message)
+{
+    QString why;
+    if (text.contains(QLatin1Char('"')))
+        why = QString::fromUtf8("Ugyldig tekst, kan ikke inneholde \"");
+    else if (text.size() > maxLength)
+        why = QString::fromUtf8("Ugyldig tekst, høyst %1 tegn").arg(maxLength);
+    else
+        for (const QChar c : text)
+            if (c.unicode() > 0xff) {
+                why = QString::fromUtf8("Ugyldig tekst, tegnet %1 kan ikke brukes").arg(c);
+                break;
+            }
+    if (message)
+        *message = why;
+    return why.isEmpty();
+}
+
+FieldBinder::FieldBinder(QWidget* widget, bool enableUser, bool enableOperator, bool enableManager,
+                         bool enableRoot)
+    : widget(widget), enableUser(enableUser), enableOperator(enableOperator), enableManager(enableManager),
+      enableRoot(enableRoot)
+{
+}
+
+FieldBinder::~FieldBinder() = default;
+
+void FieldBinder::setUserLevel(int level)
+{
+    if (!widget)
+        return;
+    bool on = false;
+    switch (level) {
+    case KorvanGui::User: on = enableUser; break;
+    case KorvanGui::Operator: on = enableOperator; break;
+    case KorvanGui::Manager: on = enableManager; break;
+    case KorvanGui::Root: on = enableRoot; break;
+    default: on = false; break;
+    }
+    widget->setEnabled(on);
+}
+
+namespace BinderDetail {
+void commit(QLineEdit* edit, Qt::Alignment committed)
+{
+    edit->setAlignment(committed);
+    edit->clearFocus();
+}
+
+void reject(QLineEdit* edit, const QString& message)
+{
+    showStatusMessage(message);
+    edit->selectAll();
+}
+} // namespace BinderDetail

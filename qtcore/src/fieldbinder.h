@@ -1,0 +1,304 @@
+// Field binders: one object per bound widget of a form, which refreshes the
+// widget from the engine object the form shows (update), writes what the
+// user typed back through the object's setter (apply) and enables the
+// widget at the user levels it was made for (setUserLevel).
+//
+//   binders.insert(new DoubleFieldBinder<Mvr>(highLE, &Mvr::SetHigh, &Mvr::GetHigh,
+//                                             false, false, true, true));
+//   binders.updateAll(mvr);               // slotUpdate(int)
+//   binders.applyFrom(sender(), mvr);     // slotValueChanged()
+//   binders.setUserLevel(level);          // slotUserChanged(level)
+//
+// Numeric edits are right-aligned when committed and carry
+// LineEditFilter::instance(); text edits carry TextEditFilter::instance()
+// (editfilters.h). A refresh never overwrites an edit that is being edited.
+// A rejected input reaches the status bar (showStatusMessage) and leaves the
+// engine untouched and the text selected for correction.
+//
+// Getters and setters may be member functions of any signature that
+// converts: double/float for the double binder, int for the int binder,
+// a C text for the text binder, bool for the check box.
+#pragma once
+
+#include "editfilters.h"
+#include "korvangui.h"
+
+#include <QCheckBox>
+#include <QHash>
+#include <QLineEdit>
+#include <QString>
+#include <functional>
+
+// The messages of rejected input.
+namespace BinderMessage {
+// A double field.
+QString notANumber();
+// An integer field of a variable property form.
+QString notAnInteger();
+// An integer field of the MPC application and system property forms.
+QString notAnIntegerInRange();
+} // namespace BinderMessage
+
+// The text with the decimal comma read as a point, as Qt converts it; ok
+// tells whether it is a number and, when window > 0, whether it lies within
+// [current - window, current + window]. The number is returned whatever ok
+// says.
+double parseDouble(const QString& text, double current, double window, bool* ok);
+// The text as a base-10 integer (no comma rule), with the same window test.
+int parseInt(const QString& text, int current, int window, bool* ok);
+
+// Shows the text in the main window's status bar for 5 s.
+void showStatusMessage(const QString& text);
+
+// The longest text a text field sends: the member-update line (255
+// characters) must also hold the object's path, the keyword and the quotes.
+constexpr int MaxUpdateText = 200;
+// Whether a typed text can travel as one member-update line and come back
+// unchanged from the change log: no double quote, at most maxLength
+// characters, only Latin-1 characters. Else false with the message to show.
+bool checkUpdateText(const QString& text, int maxLength, QString* message);
+
+class FieldBinder {
+public:
+    FieldBinder(QWidget* widget, bool enableUser, bool enableOperator, bool enableManager, bool enableRoot);
+    virtual ~FieldBinder();
+    FieldBinder(const FieldBinder&) = delete;
+    FieldBinder& operator=(const FieldBinder&) = delete;
+
+    // Enables the widget when the level's flag is set; NoUser and any value
+    // outside 1..4 disable it. Nothing without a widget.
+    void setUserLevel(int level);
+
+    QWidget* widget;
+    bool enableUser;
+    bool enableOperator;
+    bool enableManager;
+    bool enableRoot;
+};
+
+template <class T>
+class EditBinder : public FieldBinder {
+public:
+    using FieldBinder::FieldBinder;
+    // Refreshes the widget from the object.
+    virtual void update(T* object) = 0;
+    // Writes the widget's value to the object (or rejects it).
+    virtual void apply(T* object) = 0;
+};
+
+namespace BinderDetail {
+// The commit of an edit: the committed alignment first, so that the
+// filter's focus-out keeps the new text.
+void commit(QLineEdit* edit, Qt::Alignment committed);
+void reject(QLineEdit* edit, const QString& message);
+} // namespace BinderDetail
+
+template <class T>
+class DoubleFieldBinder : public EditBinder<T> {
+public:
+    using Setter = std::function<void(T*, double)>;
+    using Getter = std::function<double(T*)>;
+    DoubleFieldBinder(QLineEdit* edit, Setter setter, Getter getter, bool enableUser, bool enableOperator,
+                      bool enableManager, bool enableRoot)
+        : EditBinder<T>(edit, enableUser, enableOperator, enableManager, enableRoot), setter(std::move(setter)),
+          getter(std::move(getter))
+    {
+    }
+    void update(T* object) override
+    {
+        QLineEdit* edit = lineEdit();
+        if (!edit || !object || LineEditFilter::isEditing(edit))
+            return;
+        edit->setText(QString::number(getter(object), 'g', 6));
+    }
+    void apply(T* object) override
+    {
+        QLineEdit* edit = lineEdit();
+        if (!edit || !object)
+            return;
+        bool ok = false;
+        const double v = parseDouble(edit->text(), getter(object), -1.0, &ok);
+        if (!ok) {
+            BinderDetail::reject(edit, BinderMessage::notANumber());
+            return;
+        }
+        setter(object, v);
+        BinderDetail::commit(edit, Qt::AlignRight);
+    }
+
+    Setter setter;
+    Getter getter;
+
+private:
+    QLineEdit* lineEdit() const { return qobject_cast<QLineEdit*>(this->widget); }
+};
+
+template <class T>
+class IntFieldBinder : public EditBinder<T> {
+public:
+    using Setter = std::function<void(T*, int)>;
+    using Getter = std::function<int(T*)>;
+    // message: BinderMessage::notAnInteger() in the variable property
+    // forms, notAnIntegerInRange() in the application and system forms.
+    IntFieldBinder(QLineEdit* edit, Setter setter, Getter getter, bool enableUser, bool enableOperator,
+                   bool enableManager, bool enableRoot, QString message = BinderMessage::notAnInteger())
+        : EditBinder<T>(edit, enableUser, enableOperator, enableManager, enableRoot), setter(std::move(setter)),
+          getter(std::move(getter)), message(std::move(message))
+    {
+    }
+    void update(T* object) override
+    {
+        QLineEdit* edit = lineEdit();
+        if (!edit || !object || LineEditFilter::isEditing(edit))
+            return;
+        edit->setText(QString::number(getter(object)));
+    }
+    void apply(T* object) override
+    {
+        QLineEdit* edit = lineEdit();
+        if (!edit || !object)
+            return;
+        bool ok = false;
+        const int v = parseInt(edit->text(), getter(object), -1, &ok);
+        if (!ok) {
+            BinderDetail::reject(edit, message);
+            return;
+        }
+        setter(object, v);
+        BinderDetail::commit(edit, Qt::AlignRight);
+    }
+
+    Setter setter;
+    Getter getter;
+    QString message;
+
+private:
+    QLineEdit* lineEdit() const { return qobject_cast<QLineEdit*>(this->widget); }
+};
+
+template <class T>
+class StringFieldBinder : public EditBinder<T> {
+public:
+    using Setter = std::function<void(T*, const char*)>;
+    using Getter = std::function<const char*(T*)>;
+    // maxLength: the longest text sent (the engine field's own limit when
+    // it is shorter than MaxUpdateText).
+    StringFieldBinder(QLineEdit* edit, Setter setter, Getter getter, bool enableUser, bool enableOperator,
+                      bool enableManager, bool enableRoot, int maxLength = MaxUpdateText)
+        : EditBinder<T>(edit, enableUser, enableOperator, enableManager, enableRoot), setter(std::move(setter)),
+          getter(std::move(getter)), maxLength(maxLength)
+    {
+    }
+    void update(T* object) override
+    {
+        QLineEdit* edit = lineEdit();
+        if (!edit || !object || TextEditFilter::isEditing(edit))
+            return;
+        const char* text = getter(object);
+        // Engine texts are Latin-1.
+        edit->setText(QString::fromLatin1(text ? text : ""));
+    }
+    void apply(T* object) override
+    {
+        QLineEdit* edit = lineEdit();
+        if (!edit || !object)
+            return;
+        QString message;
+        if (!checkUpdateText(edit->text(), maxLength, &message)) {
+            BinderDetail::reject(edit, message);
+            return;
+        }
+        setter(object, edit->text().toLatin1().constData());
+        BinderDetail::commit(edit, Qt::AlignLeft);
+    }
+
+    Setter setter;
+    Getter getter;
+    int maxLength;
+
+private:
+    QLineEdit* lineEdit() const { return qobject_cast<QLineEdit*>(this->widget); }
+};
+
+template <class T>
+class CheckBoxBinder : public EditBinder<T> {
+public:
+    using Setter = std::function<void(T*, bool)>;
+    using Getter = std::function<bool(T*)>;
+    CheckBoxBinder(QCheckBox* box, Setter setter, Getter getter, bool enableUser, bool enableOperator,
+                   bool enableManager, bool enableRoot)
+        : EditBinder<T>(box, enableUser, enableOperator, enableManager, enableRoot), setter(std::move(setter)),
+          getter(std::move(getter))
+    {
+    }
+    void update(T* object) override
+    {
+        if (QCheckBox* box = checkBox())
+            if (object)
+                box->setChecked(getter(object));
+    }
+    void apply(T* object) override
+    {
+        QCheckBox* box = checkBox();
+        if (!box || !object)
+            return;
+        setter(object, box->checkState() != Qt::Unchecked);
+        box->clearFocus();
+    }
+
+    Setter setter;
+    Getter getter;
+
+private:
+    QCheckBox* checkBox() const { return qobject_cast<QCheckBox*>(this->widget); }
+};
+
+// A form's binders, keyed by the object name of the bound widget (exact
+// case), owned: they die with the table. One binder per widget: a second
+// one for the same name replaces the first.
+template <class T>
+class BinderTable {
+public:
+    BinderTable() = default;
+    ~BinderTable() { qDeleteAll(binders); }
+    BinderTable(const BinderTable&) = delete;
+    BinderTable& operator=(const BinderTable&) = delete;
+
+    EditBinder<T>* insert(EditBinder<T>* binder)
+    {
+        const QString key = binder->widget ? binder->widget->objectName() : QString();
+        delete binders.value(key, nullptr);
+        binders.insert(key, binder);
+        return binder;
+    }
+    EditBinder<T>* find(const QString& name) const { return binders.value(name, nullptr); }
+    int size() const { return binders.size(); }
+
+    // slotUpdate: every binder refreshes its widget.
+    void updateAll(T* object)
+    {
+        for (EditBinder<T>* b : binders)
+            b->update(object);
+    }
+    // slotValueChanged: the binder of the sending widget applies; a sender
+    // that is no widget or has no binder is ignored. True when one applied.
+    bool applyFrom(QObject* sender, T* object)
+    {
+        if (!sender || !sender->isWidgetType())
+            return false;
+        EditBinder<T>* b = find(sender->objectName());
+        if (!b)
+            return false;
+        b->apply(object);
+        return true;
+    }
+    // slotUserChanged: every binder's widget follows the level.
+    void setUserLevel(int level)
+    {
+        for (EditBinder<T>* b : binders)
+            b->setUserLevel(level);
+    }
+
+private:
+    QHash<QString, EditBinder<T>*> binders;
+};

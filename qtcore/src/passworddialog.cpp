@@ -1,0 +1,95 @@
+#include "passworddialog.h"
+
+#include "korvangui.h"
+#include "logfile.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+int pauseMs = 2000;
+}
+
+PasswordDialog::PasswordDialog(int level, const QString& password, QWidget* parent, const char* name, bool modal,
+                               Qt::WindowFlags fl)
+    : passwordDialogBase(parent, name, modal, fl), expected(password), level(level)
+{
+    const char* levelName = KorvanGui::LevelName(level);
+    setWindowTitle(*levelName ? tr("Logon as ") + QLatin1String(levelName) : tr("Unknown userlevel..."));
+}
+
+PasswordDialog::~PasswordDialog()
+{
+    // What was typed goes with the dialog; nothing keeps it.
+    passwordLE->clear();
+    expected.fill(QLatin1Char(' '));
+}
+
+void PasswordDialog::setRetryPause(int ms)
+{
+    pauseMs = ms < 0 ? 0 : ms;
+}
+
+int PasswordDialog::retryPause()
+{
+    return pauseMs;
+}
+
+bool PasswordDialog::samePassword(const QString& typed, const QString& expected)
+{
+    const QByteArray a = typed.toUtf8();
+    const QByteArray b = expected.toUtf8();
+    // Every byte of the longer text is visited whatever the contents.
+    const int n = std::max(a.size(), b.size());
+    unsigned diff = unsigned(a.size() ^ b.size());
+    for (int i = 0; i < n; ++i) {
+        const unsigned char x = i < a.size() ? uchar(a[i]) : 0;
+        const unsigned char y = i < b.size() ? uchar(b[i]) : 0;
+        diff |= unsigned(x ^ y);
+    }
+    return diff == 0;
+}
+
+void PasswordDialog::slotOk()
+{
+    if (samePassword(passwordLE->text(), expected)) {
+        *failures = 0;
+        accept();
+        return;
+    }
+    ++*failures;
+    const bool opened = !LogFile && LogOpen();
+    const char* levelName = KorvanGui::LevelName(level);
+    LogPrintf("** Logon as %s refused: wrong password, %d failed attempt%s **\n",
+              *levelName ? levelName : "unknown level", *failures, *failures == 1 ? "" : "s");
+    if (opened)
+        LogClose();
+    warnWrongPassword();
+    if (*failures >= FailuresBeforePause)
+        pauseInput();
+    passwordLE->setFocus();
+}
+
+void PasswordDialog::warnWrongPassword()
+{
+    QMessageBox box(QMessageBox::Information, tr("Wrong password"), tr("The password was wrong, remember case"),
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+void PasswordDialog::pauseInput()
+{
+    if (pauseMs == 0)
+        return;
+    buttonOk->setEnabled(false);
+    passwordLE->setEnabled(false);
+    QTimer::singleShot(pauseMs, this, [this] {
+        buttonOk->setEnabled(true);
+        passwordLE->setEnabled(true);
+        passwordLE->setFocus();
+    });
+}

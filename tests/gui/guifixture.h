@@ -1,0 +1,72 @@
+// A main window on one configured system, read through the window's first
+// tick, and a helper that answers the next modal dialog.
+#pragma once
+
+#include "appl.h"
+#include "globals.h"
+#include "mainform.h"
+#include "registerall.h"
+#include "systems.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+
+class LoadedWindow : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterAllClasses(); }
+    void TearDown() override
+    {
+        DeleteSystems();
+        FillSystems(0, nullptr);
+        CurSystem = nullptr;
+        CurSlot = nullptr;
+    }
+    // Writes "System: plant" with the lines and reads it through the
+    // window's first tick.
+    void Load(MainForm& form, const std::string& lines)
+    {
+        WriteTextFile(dir.Path("plant.cfg"), "System: plant\n" + lines);
+        name = dir.Path("plant.cfg");
+        args[0] = &name[0];
+        FillSystems(1, args);
+        form.run();
+        ASSERT_NE(Systems[0].root, nullptr);
+    }
+    // The texts of a menu's items ("-" a separator).
+    static QStringList Texts(const QMenu* menu)
+    {
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return texts;
+    }
+    static QAction* Item(const QMenu* menu, const QString& text)
+    {
+        for (QAction* a : menu->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    }
+    static QMenu* SubMenu(const QMenu* menu, const QString& title)
+    {
+        QAction* a = Item(menu, title);
+        return a ? a->menu() : nullptr;
+    }
+    static QMenu* BarMenu(MainForm& form, const QString& title);
+
+    ScratchDir dir;
+    std::string name;
+    char* args[1];
+};
+
+// Calls answer with the next modal widget other than the one active now,
+// once it runs (polled from the event loop of the dialog). The waiting ends
+// when the returned object is deleted (StopWaiting), or after the answer.
+QPointer<QObject> OnNextModal(std::function<void(QWidget*)> answer);
+void StopWaiting(const QPointer<QObject>& waiting);
