@@ -1,0 +1,135 @@
+// The new windows as a person sees them: every text of the password and
+// state dialogs and of the rebuilt menus shows whole in the program's look,
+// and, under Xvfb, pictures of them for docs/screenshots.
+#include "formfit.h"
+#include "guifixture.h"
+#include "passworddialog.h"
+#include "statedialog.h"
+
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QTest>
+
+namespace {
+
+class Look : public LoadedWindow {
+protected:
+    void LoadTank(MainForm& form)
+    {
+        WriteTextFile(dir.Path("tank.cfg"), ReadTextFile(TestDataPath("../../examples/tank_level.cfg")) +
+                                                "\nSystem: tanklevel ChngLogOn= OFF RootPwd= \"r\" MngrPwd= \"m\"\n");
+        name = dir.Path("tank.cfg");
+        args[0] = &name[0];
+        FillSystems(1, args);
+        form.run();
+        ASSERT_NE(Systems[0].root, nullptr);
+    }
+    // Opens the menu at the path of titles, each under the one before.
+    static std::vector<QMenu*> Open(MainForm& form, const QStringList& path)
+    {
+        std::vector<QMenu*> open;
+        QMenu* menu = BarMenu(form, path.front());
+        QAction* bar = menu ? menu->menuAction() : nullptr;
+        if (!menu)
+            return open;
+        menu->popup(form.menuBar()->mapToGlobal(form.menuBar()->actionGeometry(bar).bottomLeft()));
+        open.push_back(menu);
+        for (int i = 1; i < path.size(); ++i) {
+            QAction* item = Item(menu, path[i]);
+            if (!item || !item->menu())
+                break;
+            menu->setActiveAction(item);
+            item->menu()->popup(menu->mapToGlobal(menu->actionGeometry(item).topRight()));
+            menu = item->menu();
+            open.push_back(menu);
+        }
+        QCoreApplication::processEvents();
+        return open;
+    }
+    static void Close(const std::vector<QMenu*>& open)
+    {
+        for (auto it = open.rbegin(); it != open.rend(); ++it)
+            (*it)->hide();
+    }
+};
+
+} // namespace
+
+TEST_F(Look, EveryTextOfTheDialogsAndMenusShowsWhole)
+{
+    MainForm form; // the program's style and font
+    LoadTank(form);
+    for (int level : {1, 2, 3, 4, 0}) {
+        PasswordDialog dialog(level, QStringLiteral("x"), &form);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&dialog), QStringList()) << level;
+    }
+    for (int level : {2, 4}) {
+        StateDialog dialog(2, level, &form);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&dialog), QStringList()) << level;
+    }
+    form.showNormal();
+    form.resize(900, 400);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form), QStringList());
+    for (const QStringList& path : {QStringList{"&Logon"}, QStringList{"&Tools"}, QStringList{"&DisplayGroup"},
+                                    QStringList{"&System", "Messages"}, QStringList{"ctrl", "Cvrs"},
+                                    QStringList{"plant", "LC"}}) {
+        const std::vector<QMenu*> open = Open(form, path);
+        ASSERT_EQ(open.size(), size_t(path.size())) << path.join(QLatin1Char('>')).toStdString();
+        for (QMenu* menu : open)
+            EXPECT_EQ(FormKit::unfitTextsOnEveryPage(menu), QStringList()) << menu->title().toStdString();
+        Close(open);
+    }
+}
+
+// Renders, into the folder KORVAN_LOGON_SHOTS names: the window with the
+// "ctrl" application's "Cvrs" submenu open (menus.png), with "&Logon" open
+// (logon.png), the password dialog (password.png) and the state dialog at
+// Root and at Operator (state-root.png, state-operator.png). Runs only when
+// the variable is set (under Xvfb: xvfb-run -a env QT_QPA_PLATFORM=xcb
+// KORVAN_LOGON_SHOTS=docs/screenshots test_gui).
+TEST_F(Look, RendersTheMenusAndDialogs)
+{
+    const QString folder = qEnvironmentVariable("KORVAN_LOGON_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set KORVAN_LOGON_SHOTS to the folder of the pictures";
+    MainForm form;
+    form.setWindowTitle(QStringLiteral("QT Korvan"));
+    LoadTank(form);
+    form.showNormal();
+    form.resize(760, 420);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.statusBar()->showMessage(QStringLiteral("Finished loading data"));
+    const auto shot = [&](const QStringList& path, const QString& file) {
+        const std::vector<QMenu*> open = Open(form, path);
+        QImage image = form.grab().toImage();
+        QPainter painter(&image);
+        for (QMenu* menu : open)
+            painter.drawPixmap(menu->geometry().topLeft() - form.mapToGlobal(QPoint(0, 0)), menu->grab());
+        painter.end();
+        Close(open);
+        return image.save(folder + QLatin1Char('/') + file);
+    };
+    EXPECT_TRUE(shot({"ctrl", "Cvrs"}, QStringLiteral("menus.png")));
+    EXPECT_TRUE(shot({"&Logon"}, QStringLiteral("logon.png")));
+
+    PasswordDialog password(KorvanGui::Manager, QStringLiteral("m"), &form);
+    password.passwordLE->setText(QStringLiteral("typed"));
+    password.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&password));
+    EXPECT_TRUE(password.grab().save(folder + QStringLiteral("/password.png")));
+    for (int level : {KorvanGui::Root, KorvanGui::Operator}) {
+        StateDialog state(1, level, &form);
+        state.setWindowTitle(QStringLiteral("ctrl"));
+        state.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&state));
+        EXPECT_TRUE(state.grab().save(folder + (level == KorvanGui::Root ? QStringLiteral("/state-root.png")
+                                                                           : QStringLiteral("/state-operator.png"))));
+    }
+}
