@@ -60,30 +60,3 @@ bool EditStateFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
 }
-
-LineEditFilter::LineEditFilter() : EditStateFilter(Qt::AlignRight, Qt::AlignLeft) {}
-
-LineEditFilter* LineEditFilter::instance()
-{
-    // Kept until the program ends: it outlives every form.
-    static LineEditFilter* filter = new LineEditFilter;
-    return filter;
-}
-
-bool LineEditFilter::isEditing(const QLineEdit* edit)
-{
-    return instance()->editing(edit);
-}
-
-TextEditFilter::TextEditFilter() : EditStateFilter(Qt::AlignLeft, Qt::AlignRight) {}
-
-TextEditFilter* TextEditFilter::instance()
-{
-    static TextEditFilter* filter = new TextEditFilter;
-    return filter;
-}
-
-bool TextEditFilter::isEditing(const QLineEdit* edit)
-{
-    return instance()->editing(edit);
-}

@@ -31,22 +31,30 @@ private:
     int editingAlign;
 };
 
-// Numeric edits: right-aligned when committed.
-class LineEditFilter : public EditStateFilter {
+// The one filter of a kind, made on first use and kept until the program
+// ends (it outlives every form).
+template <class Kind, int Committed, int Editing>
+class EditFilterOf : public EditStateFilter {
 public:
-    static LineEditFilter* instance();
-    static bool isEditing(const QLineEdit* edit);
+    static Kind* instance()
+    {
+        static Kind* filter = new Kind;
+        return filter;
+    }
+    static bool isEditing(const QLineEdit* edit) { return instance()->editing(edit); }
 
-private:
-    LineEditFilter();
+protected:
+    EditFilterOf() : EditStateFilter(Committed, Editing) {}
+};
+
+// Numeric edits: right-aligned when committed.
+class LineEditFilter : public EditFilterOf<LineEditFilter, Qt::AlignRight, Qt::AlignLeft> {
+    friend class EditFilterOf<LineEditFilter, Qt::AlignRight, Qt::AlignLeft>;
+    LineEditFilter() = default;
 };
 
 // Text edits: left-aligned when committed.
-class TextEditFilter : public EditStateFilter {
-public:
-    static TextEditFilter* instance();
-    static bool isEditing(const QLineEdit* edit);
-
-private:
-    TextEditFilter();
+class TextEditFilter : public EditFilterOf<TextEditFilter, Qt::AlignLeft, Qt::AlignRight> {
+    friend class EditFilterOf<TextEditFilter, Qt::AlignLeft, Qt::AlignRight>;
+    TextEditFilter() = default;
 };

@@ -84,6 +84,9 @@ public:
     virtual void update(T* object) = 0;
     // Writes the widget's value to the object (or rejects it).
     virtual void apply(T* object) = 0;
+
+protected:
+    QLineEdit* lineEdit() const { return qobject_cast<QLineEdit*>(this->widget); }
 };
 
 namespace BinderDetail {
@@ -91,75 +94,53 @@ namespace BinderDetail {
 // filter's focus-out keeps the new text.
 void commit(QLineEdit* edit, Qt::Alignment committed);
 void reject(QLineEdit* edit, const QString& message);
+
+// The parse and the shown text of each numeric kind (no change window).
+inline double parseValue(const QString& text, double current, bool* ok)
+{
+    return parseDouble(text, current, -1.0, ok);
+}
+inline int parseValue(const QString& text, int current, bool* ok)
+{
+    return parseInt(text, current, -1, ok);
+}
+inline QString valueText(double v)
+{
+    return QString::number(v, 'g', 6); // 6 significant digits
+}
+inline QString valueText(int v)
+{
+    return QString::number(v);
+}
 } // namespace BinderDetail
 
-template <class T>
-class DoubleFieldBinder : public EditBinder<T> {
+// A numeric field: right-aligned when committed; any number is accepted,
+// anything else is rejected with the kind's message.
+template <class T, class V>
+class NumericFieldBinder : public EditBinder<T> {
 public:
-    using Setter = std::function<void(T*, double)>;
-    using Getter = std::function<double(T*)>;
-    DoubleFieldBinder(QLineEdit* edit, Setter setter, Getter getter, bool enableUser, bool enableOperator,
-                      bool enableManager, bool enableRoot)
-        : EditBinder<T>(edit, enableUser, enableOperator, enableManager, enableRoot), setter(std::move(setter)),
-          getter(std::move(getter))
-    {
-    }
-    void update(T* object) override
-    {
-        QLineEdit* edit = lineEdit();
-        if (!edit || !object || LineEditFilter::isEditing(edit))
-            return;
-        edit->setText(QString::number(getter(object), 'g', 6));
-    }
-    void apply(T* object) override
-    {
-        QLineEdit* edit = lineEdit();
-        if (!edit || !object)
-            return;
-        bool ok = false;
-        const double v = parseDouble(edit->text(), getter(object), -1.0, &ok);
-        if (!ok) {
-            BinderDetail::reject(edit, BinderMessage::notANumber());
-            return;
-        }
-        setter(object, v);
-        BinderDetail::commit(edit, Qt::AlignRight);
-    }
-
-    Setter setter;
-    Getter getter;
-
-private:
-    QLineEdit* lineEdit() const { return qobject_cast<QLineEdit*>(this->widget); }
-};
-
-template <class T>
-class IntFieldBinder : public EditBinder<T> {
-public:
-    using Setter = std::function<void(T*, int)>;
-    using Getter = std::function<int(T*)>;
-    // message: BinderMessage::notAnInteger() in the variable property
-    // forms, notAnIntegerInRange() in the application and system forms.
-    IntFieldBinder(QLineEdit* edit, Setter setter, Getter getter, bool enableUser, bool enableOperator,
-                   bool enableManager, bool enableRoot, QString message = BinderMessage::notAnInteger())
+    using Setter = std::function<void(T*, V)>;
+    using Getter = std::function<V(T*)>;
+    NumericFieldBinder(QLineEdit* edit, Setter setter, Getter getter, bool enableUser, bool enableOperator,
+                       bool enableManager, bool enableRoot, QString message)
         : EditBinder<T>(edit, enableUser, enableOperator, enableManager, enableRoot), setter(std::move(setter)),
           getter(std::move(getter)), message(std::move(message))
     {
     }
     void update(T* object) override
     {
-        QLineEdit* edit = lineEdit();
+        QLineEdit* edit = this->lineEdit();
         if (!edit || !object || LineEditFilter::isEditing(edit))
             return;
-        edit->setText(QString::number(getter(object)));
+        edit->setText(BinderDetail::valueText(getter(object)));
     }
     void apply(T* object) override
     {
-        QLineEdit* edit = lineEdit();
+        QLineEdit* edit = this->lineEdit();
         if (!edit || !object)
             return;
         bool ok = false;
-        const int v = parseInt(edit->text(), getter(object), -1, &ok);
+        const V v = BinderDetail::parseValue(edit->text(), getter(object), &ok);
         if (!ok) {
             BinderDetail::reject(edit, message);
             return;
@@ -171,9 +152,32 @@ public:
     Setter setter;
     Getter getter;
     QString message;
+};
 
-private:
-    QLineEdit* lineEdit() const { return qobject_cast<QLineEdit*>(this->widget); }
+template <class T>
+class DoubleFieldBinder : public NumericFieldBinder<T, double> {
+public:
+    DoubleFieldBinder(QLineEdit* edit, typename NumericFieldBinder<T, double>::Setter setter,
+                      typename NumericFieldBinder<T, double>::Getter getter, bool enableUser, bool enableOperator,
+                      bool enableManager, bool enableRoot)
+        : NumericFieldBinder<T, double>(edit, std::move(setter), std::move(getter), enableUser, enableOperator,
+                                        enableManager, enableRoot, BinderMessage::notANumber())
+    {
+    }
+};
+
+template <class T>
+class IntFieldBinder : public NumericFieldBinder<T, int> {
+public:
+    // message: BinderMessage::notAnInteger() in the variable property
+    // forms, notAnIntegerInRange() in the application and system forms.
+    IntFieldBinder(QLineEdit* edit, typename NumericFieldBinder<T, int>::Setter setter,
+                   typename NumericFieldBinder<T, int>::Getter getter, bool enableUser, bool enableOperator,
+                   bool enableManager, bool enableRoot, QString message = BinderMessage::notAnInteger())
+        : NumericFieldBinder<T, int>(edit, std::move(setter), std::move(getter), enableUser, enableOperator,
+                                     enableManager, enableRoot, std::move(message))
+    {
+    }
 };
 
 template <class T>
@@ -191,7 +195,7 @@ public:
     }
     void update(T* object) override
     {
-        QLineEdit* edit = lineEdit();
+        QLineEdit* edit = this->lineEdit();
         if (!edit || !object || TextEditFilter::isEditing(edit))
             return;
         const char* text = getter(object);
@@ -200,7 +204,7 @@ public:
     }
     void apply(T* object) override
     {
-        QLineEdit* edit = lineEdit();
+        QLineEdit* edit = this->lineEdit();
         if (!edit || !object)
             return;
         QString message;
@@ -215,9 +219,6 @@ public:
     Setter setter;
     Getter getter;
     int maxLength;
-
-private:
-    QLineEdit* lineEdit() const { return qobject_cast<QLineEdit*>(this->widget); }
 };
 
 template <class T>

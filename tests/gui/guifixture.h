@@ -29,10 +29,16 @@ protected:
     }
     // Writes "System: plant" with the lines and reads it through the
     // window's first tick.
-    void Load(MainForm& form, const std::string& lines)
+    void Load(MainForm& form, const std::string& lines) { LoadFile(form, "plant.cfg", "System: plant\n" + lines); }
+    // The example tank_level.cfg with the lines added at its end.
+    void LoadTank(MainForm& form, const std::string& lines)
     {
-        WriteTextFile(dir.Path("plant.cfg"), "System: plant\n" + lines);
-        name = dir.Path("plant.cfg");
+        LoadFile(form, "tank.cfg", ReadTextFile(TestDataPath("../../examples/tank_level.cfg")) + "\n" + lines);
+    }
+    void LoadFile(MainForm& form, const std::string& file, const std::string& text)
+    {
+        WriteTextFile(dir.Path(file), text);
+        name = dir.Path(file);
         args[0] = &name[0];
         FillSystems(1, args);
         form.run();

@@ -18,13 +18,7 @@ class Look : public LoadedWindow {
 protected:
     void LoadTank(MainForm& form)
     {
-        WriteTextFile(dir.Path("tank.cfg"), ReadTextFile(TestDataPath("../../examples/tank_level.cfg")) +
-                                                "\nSystem: tanklevel ChngLogOn= OFF RootPwd= \"r\" MngrPwd= \"m\"\n");
-        name = dir.Path("tank.cfg");
-        args[0] = &name[0];
-        FillSystems(1, args);
-        form.run();
-        ASSERT_NE(Systems[0].root, nullptr);
+        LoadedWindow::LoadTank(form, "System: tanklevel ChngLogOn= OFF RootPwd= \"r\" MngrPwd= \"m\"\n");
     }
     // Opens the menu at the path of titles, each under the one before.
     static std::vector<QMenu*> Open(MainForm& form, const QStringList& path)

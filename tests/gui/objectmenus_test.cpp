@@ -46,6 +46,19 @@ protected:
         ASSERT_NE(item, nullptr) << path.join(QLatin1Char('>')).toStdString();
         item->trigger();
     }
+    struct Chosen {
+        QStringList path;
+        const char* entry; // kind, names and text of the entry activated
+    };
+    static void ExpectEntries(MenuForm& form, const std::vector<Chosen>& chosen)
+    {
+        for (const Chosen& c : chosen) {
+            form.activated.clear();
+            Choose(form, c.path);
+            EXPECT_EQ(form.activated, QStringList{QLatin1String(c.entry)})
+                << c.path.join(QLatin1Char('>')).toStdString();
+        }
+    }
 };
 
 const char* const Plant = "ChngLogOn= OFF\n"
@@ -90,10 +103,7 @@ TEST_F(ObjectMenus, AnApplicationMenuSortsItsVariablesByKindAndSubmenu)
     EXPECT_EQ(Texts(BarMenu(form, QStringLiteral("empty"))), QStringList{"ApplicationInfo"});
     EXPECT_EQ(form.grouped, (QStringList{"t1 4 0", "t1 4 2"}));
 
-    const struct {
-        QStringList path;
-        const char* entry;
-    } chosen[] = {
+    ExpectEntries(form, {
         {{"unit", "ApplicationInfo"}, "2 unit "},
         {{"unit", "Cvrs", "All Cvr"}, "12 all cvrs unit"},
         {{"unit", "Mvrs", "All Mvr"}, "13 alle mvrs unit"},
@@ -105,12 +115,7 @@ TEST_F(ObjectMenus, AnApplicationMenuSortsItsVariablesByKindAndSubmenu)
         {{"unit", "Calc1", "Calc1 table"}, "26 Calc1 "},
         {{"&System", "SystemInfo"}, "1 plant "},
         {{"&System", "Messages", "plant"}, "10 plant "},
-    };
-    for (const auto& c : chosen) {
-        form.activated.clear();
-        Choose(form, c.path);
-        EXPECT_EQ(form.activated, QStringList{QLatin1String(c.entry)}) << c.path.join(QLatin1Char('>')).toStdString();
-    }
+    });
 }
 
 TEST_F(ObjectMenus, TheModelMatrixListsItsRowsInReverseAndGroupsByInput)
@@ -124,34 +129,20 @@ TEST_F(ObjectMenus, TheModelMatrixListsItsRowsInReverseAndGroupsByInput)
               (QStringList{"All models", "Active models", "-", "c2_m1", "c2_d1"}));
     EXPECT_EQ(Texts(SubMenu(models, QStringLiteral("m1"))),
               (QStringList{"All models", "Active models", "-", "c1_m1", "c2_m1", "c3_m1", "c4_m1"}));
-    const struct {
-        QStringList path;
-        const char* entry;
-    } chosen[] = {
+    ExpectEntries(form, {
         {{"unit", "Models", "Model matrix"}, "24 Full matrix unit"},
         {{"unit", "Models", "c2", "All models"}, "20 c2 unit"},
         {{"unit", "Models", "c2", "Active models"}, "21 c2 unit"},
         {{"unit", "Models", "d1", "All models"}, "22 d1 unit"},
         {{"unit", "Models", "d1", "Active models"}, "23 d1 unit"},
         {{"unit", "Models", "d1", "c3_d1"}, "8 c3_d1 "},
-    };
-    for (const auto& c : chosen) {
-        form.activated.clear();
-        Choose(form, c.path);
-        EXPECT_EQ(form.activated, QStringList{QLatin1String(c.entry)}) << c.path.join(QLatin1Char('>')).toStdString();
-    }
+    });
 }
 
 TEST_F(ObjectMenus, AnMpcApplicationAndASimulatorWithControllers)
 {
     MenuForm form;
-    WriteTextFile(dir.Path("tank.cfg"), ReadTextFile(TestDataPath("../../examples/tank_level.cfg")) +
-                                            "\nSystem: tanklevel ChngLogOn= OFF\n");
-    name = dir.Path("tank.cfg");
-    args[0] = &name[0];
-    FillSystems(1, args);
-    form.run();
-    ASSERT_NE(Systems[0].root, nullptr);
+    LoadTank(form, "System: tanklevel ChngLogOn= OFF\n");
     QMenu* ctrl = BarMenu(form, QStringLiteral("ctrl"));
     ASSERT_NE(ctrl, nullptr);
     EXPECT_EQ(Texts(ctrl).mid(0, 2), (QStringList{"ApplicationInfo", "Control Priority table"}));
