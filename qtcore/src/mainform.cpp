@@ -265,6 +265,7 @@ bool MainForm::askInt(const QString& caption, const QString& label, int value, i
                       int* result)
 {
     bool ok = false;
+    ModalScope modal(this);
     const int v = QInputDialog::getInt(this, caption, label, value, min, max, step, &ok);
     if (ok)
         *result = v;
@@ -298,24 +299,31 @@ void MainForm::slotInitMenus()
     rebuildMenus();
 }
 
+MainForm::ModalScope::ModalScope(MainForm* form) : form(form)
+{
+    ++form->modalDepth;
+}
+
+MainForm::ModalScope::~ModalScope()
+{
+    if (--form->modalDepth > 0 || !form->rebuildDeferred)
+        return;
+    // After the caller has finished with what it holds.
+    QTimer::singleShot(0, form, [f = form] {
+        if (!f->rebuildDeferred || f->modalDepth > 0)
+            return;
+        f->rebuildDeferred = false;
+        Appl* sys = f->deferredSystem ? f->deferredSystem.data() : system();
+        f->deferredSystem = nullptr;
+        CurSystemScope current(sys);
+        f->rebuildMenus();
+    });
+}
+
 int MainForm::execModal(QDialog& dialog)
 {
-    ++modalDepth;
-    const int result = dialog.exec();
-    --modalDepth;
-    if (modalDepth == 0 && rebuildDeferred) {
-        // After the caller has finished with what it holds.
-        QTimer::singleShot(0, this, [this] {
-            if (!rebuildDeferred || modalDepth > 0)
-                return;
-            rebuildDeferred = false;
-            Appl* sys = deferredSystem ? deferredSystem.data() : system();
-            deferredSystem = nullptr;
-            CurSystemScope current(sys);
-            rebuildMenus();
-        });
-    }
-    return result;
+    ModalScope modal(this);
+    return dialog.exec();
 }
 
 void MainForm::rebuildMenus()
@@ -528,6 +536,7 @@ void MainForm::closeEvent(QCloseEvent* event)
 
 bool MainForm::confirmExit()
 {
+    ModalScope modal(this);
     return QMessageBox::question(this, tr("Exit KORVAN"), tr("Do you really want to exit from KORVAN?"),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
@@ -776,6 +785,7 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event)
 
 void MainForm::slotHelpAbout()
 {
+    ModalScope modal(this);
     QMessageBox::about(this, tr("About Korvan"),
                        tr("<p><b>Korvan</b></p>"
                           "<p>Model-predictive control of industrial process plants: the calculation engine, "
@@ -791,6 +801,7 @@ void MainForm::slotFontChange()
     const QFont current = QApplication::font();
     statusBar()->showMessage(current.family() + QString::number(current.pointSize()));
     bool ok = false;
+    ModalScope modal(this);
     const QFont chosen = QFontDialog::getFont(&ok, current, this);
     if (ok)
         QApplication::setFont(chosen);

@@ -164,6 +164,18 @@ public:
     // last modal dialog has ended, so that no menu, entry or group a dialog
     // came from is deleted under it.
     int execModal(QDialog& dialog);
+    // The same guard for a modal question of its own (QInputDialog, ...)
+    // while it lives.
+    class ModalScope {
+    public:
+        explicit ModalScope(MainForm* form);
+        ~ModalScope();
+        ModalScope(const ModalScope&) = delete;
+        ModalScope& operator=(const ModalScope&) = delete;
+
+    private:
+        MainForm* form;
+    };
     bool isModalOpen() const { return modalDepth > 0; }
     // Counts the configuration loads (rebuilds asked for), so that a caller
     // can tell after a modal dialog whether what it holds is still current.

@@ -299,3 +299,22 @@ TEST(PasswordDialog, CaptionsComparisonAndThePauseAfterRepeatedFailures)
         << dir.LogText();
     EXPECT_EQ(dir.LogText().find("Mg7kw"), std::string::npos);
 }
+
+TEST_F(Logon, AReloadDuringTheRunMenusQuestionWaitsToo)
+{
+    MainForm form;
+    Load(form, "ChngLogOn= OFF\n");
+    QMenu* run = form.runMenuObject();
+    ASSERT_NE(run, nullptr);
+    bool keptWhileOpen = false;
+    OnNextModal([&](QWidget* w) {
+        form.emitInitMenu();
+        keptWhileOpen = form.runMenuObject() == run && !run->actions().isEmpty();
+        static_cast<QDialog*>(w)->reject();
+    });
+    Item(run, QStringLiteral("n steps..."))->trigger();
+    EXPECT_TRUE(keptWhileOpen);
+    QCoreApplication::processEvents();
+    EXPECT_NE(form.runMenuObject(), nullptr);
+    EXPECT_EQ(Texts(form.runMenuObject()).size(), 9);
+}
