@@ -123,8 +123,9 @@ TEST(Parsers, DecimalCommaWindowAndMessages)
         bool ok = !c.ok;
         const double v = parseDouble(QString::fromLatin1(c.text), c.current, c.window, &ok);
         EXPECT_EQ(ok, c.ok) << c.text;
-        if (!std::isnan(c.value))
+        if (!std::isnan(c.value)) {
             EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
     }
     const struct {
         const char* text;
