@@ -1,6 +1,7 @@
 // Each site model class adds its registration here.
 #include "siteregister.h"
 
+#include "blndmodl.h"
 #include "gasblendtib.h"
 #include "mdl4modl.h"
 #include "oilblendtib.h"
@@ -12,4 +13,5 @@ void RegisterSiteModelClasses()
     SiteClass<GasBlendTiBModl>::Register();
     SiteClass<OilBlendTiBModl>::Register();
     SiteClass<OrvellaPwriModl>::Register();
+    SiteClass<BlndModl>::Register();
 }
