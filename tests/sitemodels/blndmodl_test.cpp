@@ -1,0 +1,262 @@
+// The gasoline blend model: its tables, blocks and defaults, a whole blend
+// driven through linked variables (mixing, volume, product averages with
+// sulphur by mass, bias, cost, giveaway, service factor, the report and
+// the data files against golden files), the recipe edge cases, the
+// refusal without its reported variables, the component table over the
+// link and by member update, and the report files' rules.
+#include "blndmodl.h"
+
+#include "baseappl.h"
+#include "blendfiles.h"
+#include "cnfg.h"
+#include "enginefakes.h"
+#include "globals.h"
+#include "mmbrupdt.h"
+#include "parm.h"
+#include "sitefixture.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <cctype>
+#include <cmath>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using B = BlndModl;
+
+// The two components the blends below use, from the Part's tables:
+// blending values are the properties plus the offsets (RON, MON, RVP,
+// EVAP70, EVAP100, EVAP150, FBP); sulphur blends by mass.
+struct Comp {
+    double dens, sulphur, ron, mon, rvp, evap70, evap100, evap150, benzene, olefins, arom, mtbe, fbp, vlr, cost;
+};
+const Comp But = {582.1, 5, 96.8 + 6.09, 91 + 2.43, 470 + 4.15, 99.9 - 8.42, 100 - 11.74, 100, 0, 5, 0, 0,
+                  0 + 156.33, -84.94, 209.9};
+const Comp Ref1 = {820.7, 1, 101.5 - 1.98, 90.5 - 3.18, 30 + 7.44, 2, 11.3 + 6.71, 88.8 - 0.78, 1, 0.2, 73.7, 0,
+                   188 + 0.61, 69.2, 368.8};
+
+// A header of x BUT and 1 - x REF1 by volume, as sixteen qualities.
+std::vector<double> Mix(double x)
+{
+    auto lin = [x](double a, double b) { return x * a + (1 - x) * b; };
+    std::vector<double> q = {lin(But.dens, Ref1.dens),
+                             lin(But.sulphur * But.dens, Ref1.sulphur * Ref1.dens) / lin(But.dens, Ref1.dens),
+                             lin(But.ron, Ref1.ron),
+                             lin(But.mon, Ref1.mon),
+                             lin(But.rvp, Ref1.rvp),
+                             lin(But.evap70, Ref1.evap70),
+                             lin(But.evap100, Ref1.evap100),
+                             lin(But.evap150, Ref1.evap150),
+                             lin(But.benzene, Ref1.benzene),
+                             lin(But.olefins, Ref1.olefins),
+                             lin(But.arom, Ref1.arom),
+                             lin(But.mtbe, Ref1.mtbe),
+                             lin(But.fbp, Ref1.fbp),
+                             lin(But.vlr, Ref1.vlr)};
+    q.push_back((q[2] + q[3]) / 2);
+    q.push_back(10 * q[4] + 7 * q[5]);
+    return q;
+}
+
+// Equal volumes of two headers in the tank: the mean, sulphur by mass.
+std::vector<double> Tank(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> q(16);
+    for (int p = 0; p < 14; ++p)
+        q[size_t(p)] = (a[size_t(p)] + b[size_t(p)]) / 2;
+    q[1] = (a[1] * a[0] + b[1] * b[0]) / (a[0] + b[0]);
+    q[14] = (q[2] + q[3]) / 2;
+    q[15] = 10 * q[4] + 7 * q[5];
+    return q;
+}
+
+const char* const Qualities[] = {"DENS", "SULPHURW", "RON",  "MON",  "RVP", "EVAP70", "EVAP100", "EVAP150",
+                                 "BENZENE", "OLEFINS", "AROM", "MTBE", "FBP", "VLR", "OI",   "VLI"};
+
+// "Dens_HeaderDyn" for DENS.
+std::string HeaderBlock(int p)
+{
+    std::string name = Qualities[p];
+    for (size_t i = 1; i < name.size(); ++i)
+        name[i] = char(std::tolower(name[i]));
+    return name + "_HeaderDyn";
+}
+
+const char* const Components[] = {"BUT", "LNA", "ISOM1", "REF1", "REF2", "POLY", "MTBE", "RCCNHS", "RCCNLS"};
+
+// An application the model takes for the MPC application (kind and status
+// are all it reads of it).
+class TestMpc : public BaseAppl {
+public:
+    TestMpc() { kind = ApplKind::Mpc; }
+};
+
+constexpr long long T0 = 1700000000; // Tue Nov 14 22:13:20 2023 UTC
+
+class Blend : public SiteSystem {
+protected:
+    Blend() { CurAppl = nullptr; }
+
+    // A dummy application with the model: the signals, the planned volume,
+    // one product bias and the nine recipe shares as trend variables, the
+    // reported elements as controlled variables (all of them unless
+    // reported is false), header blocks without delay; then extra lines of
+    // the model.
+    B* StartBlend(const std::string& extra = "", bool reported = true, const char* keyword = "BlndModl:")
+    {
+        std::string vars = "DmmyAppl: a\nNhist= 30\n";
+        std::string links;
+        auto link = [&](const std::string& kind, const std::string& name) {
+            vars += kind + ": " + name + "\n";
+            links += "SubrXvr: " + name + "\n";
+        };
+        for (const char* name : {"BLENDERFLOW", "BLEND_INIT", "BLEND_COMPLETED", "BIAS_INIT", "BOMID", "MPC_OK",
+                                 "BLEND_VOLUME", "RON_SBIAS"})
+            link("Tvr", name);
+        for (const char* c : Components)
+            link("Tvr", c);
+        if (reported)
+            for (int i : B::Reported)
+                link("Cvr", B::ElementNames()[i]);
+        std::string model = std::string(keyword) + " m\n";
+        for (int p = 0; p < B::Props; ++p)
+            model += HeaderBlock(p) + "->Delay= 0\n";
+        Start(vars + model + extra + links);
+        m = Modl<B>();
+        // The first step, N = 0.
+        if (m)
+            Pass({});
+        return m;
+    }
+
+    // The next step with the given trend values, then the history pass and
+    // a prediction pass, as an MPC application runs its model; status is
+    // the application's. (The dummy application, which would run the model
+    // too, is not stepped.)
+    void Pass(std::vector<std::pair<const char*, double>> values, int status = ApplMode::ACTIVE)
+    {
+        ++Root()->N;
+        Root()->stampSec = T0 + 60 * N();
+        for (const auto& v : values)
+            SetMeas(v.first, v.second);
+        mpc.Status = status;
+        CurAppl = &mpc;
+        HistoryPass(m);
+        PredictionPass(m, 3);
+    }
+    // The recipe x BUT and 1 - x REF1, in percent.
+    static std::vector<std::pair<const char*, double>> Recipe(double x)
+    {
+        std::vector<std::pair<const char*, double>> r;
+        for (const char* c : Components)
+            r.emplace_back(c, std::string(c) == "BUT" ? 100 * x : std::string(c) == "REF1" ? 100 * (1 - x) : 0.0);
+        return r;
+    }
+    static std::vector<std::pair<const char*, double>> With(std::vector<std::pair<const char*, double>> a,
+                                                           std::vector<std::pair<const char*, double>> b)
+    {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+
+    // An element at the current step: as the history pass saved it (the
+    // prediction pass ran on from there).
+    double E(int i) const { return m->Saved[i]; }
+    void MakeReports() { ASSERT_TRUE(QDir().mkpath("REPORTS")); }
+    std::string Report(const std::string& name) { return ReadTextFile("REPORTS/" + name); }
+
+    ScopedTimeZone utc{"UTC"};
+    TestMpc mpc;
+    B* m = nullptr;
+};
+
+} // namespace
+
+TEST_F(Blend, ABlendThroughItsLinkedVariables)
+{
+    ASSERT_NE(StartBlend(), nullptr);
+    EXPECT_FALSE(m->Refused);
+    EXPECT_EQ(EngineHarness::Texts(h.Box("s")), std::vector<std::string>{});
+    MakeReports();
+    // Lows in force: RON 95. Highs: DENS 760.
+    smpl on;
+    on.Set(95, 1);
+    Var("RON_MS")->Low.put(N(), on);
+    on.Set(760, 1);
+    Var("DENS_MS")->High.put(N(), on);
+
+    // Step 1: the plant raises BLEND_INIT for one step, with BOMID, the
+    // planned 100 m3 and 600 m3/h (10 m3 a step).
+    Pass(With(Recipe(0.4), {{"BLEND_INIT", 1}, {"BOMID", 4711}, {"BLEND_VOLUME", 100}, {"BLENDERFLOW", 600},
+                            {"MPC_OK", 1}}));
+    EXPECT_EQ(Report("BlendReport_4711.txt"), "") << "no blend has started yet";
+    // Step 2: the pass that finds it starts the blend and opens the report.
+    Pass({{"BLEND_INIT", 0}});
+    EXPECT_NE(Report("BlendReport_4711.txt").find("Blend ID 4711 initialisert"), std::string::npos);
+    EXPECT_DOUBLE_EQ(E(B::VOLUME), 10) << "counted from the start";
+    // Steps 3 and 4: BIAS_INIT at 3 reports the bias at 4, where RON gets
+    // a product bias of 0.5 for one step.
+    Pass({{"BIAS_INIT", 1}});
+    EXPECT_DOUBLE_EQ(E(B::VOLUME), 20);
+    Pass({{"BIAS_INIT", 0}, {"RON_SBIAS", 0.5}}, ApplMode::TRACKING);
+    // Steps 5 to 7 with 60 % BUT; completion at 7, held at 8.
+    Pass(With(Recipe(0.6), {{"RON_SBIAS", 0}}));
+    Pass({});
+    EXPECT_DOUBLE_EQ(E(B::VOLUME), 50);
+    Pass({{"BLEND_COMPLETED", 1}});
+    EXPECT_DOUBLE_EQ(E(B::VOLUME), 60);
+    EXPECT_DOUBLE_EQ(E(B::VOLUME_PROS), 60);
+
+    // Header now: 60 % BUT. Product: equal volumes of both headers, sulphur
+    // by mass; the RON bias of 0.5 at 30 m3 is diluted to 30 / 60 of it.
+    const std::vector<double> a = Mix(0.4);
+    const std::vector<double> b = Mix(0.6);
+    const std::vector<double> tank = Tank(a, b);
+    for (int q = 0; q < 16; ++q) {
+        const double tol = 1e-6 * std::max(1.0, std::fabs(b[size_t(q)]));
+        EXPECT_NEAR(E(B::MAR + q), b[size_t(q)], tol) << Qualities[q];
+        EXPECT_NEAR(E(B::MSR + q), tank[size_t(q)], tol) << Qualities[q];
+        const double bias = q == B::Ron ? 0.25 : q == B::Oi ? 0.125 : 0.0;
+        EXPECT_NEAR(E(B::MS + q), tank[size_t(q)] + bias, tol) << Qualities[q];
+        EXPECT_NEAR(Meas((std::string(Qualities[q]) + "_MS").c_str()).value, E(B::MS + q), 1e-9) << Qualities[q];
+    }
+    EXPECT_NEAR(tank[B::Sulphurw], (a[1] * a[0] + b[1] * b[0]) / (a[0] + b[0]), 1e-12);
+    EXPECT_NEAR(E(B::OCTANE_GIVEAWAY), tank[B::Ron] + 0.25 - 95, 1e-6);
+    // Cost: the planned one of the start recipe, the delivered mean.
+    const double costA = 0.4 * But.cost + 0.6 * Ref1.cost;
+    const double costB = 0.6 * But.cost + 0.4 * Ref1.cost;
+    EXPECT_NEAR(m->plannedCost, costA, 1e-9);
+    EXPECT_NEAR(E(B::M3COSTUSD), (costA + costB) / 2, 1e-9);
+    EXPECT_NEAR(E(B::M3COST), (costA + costB) / 2 / costA * 100, 1e-9);
+    EXPECT_NEAR(E(B::M3PROFIT), costA - (costA + costB) / 2, 1e-9);
+    EXPECT_NEAR(E(B::CompElement(0, B::CompSnitt)), 50, 1e-9);
+    EXPECT_NEAR(E(B::CompElement(3, B::CompSnitt)), 50, 1e-9);
+    EXPECT_NEAR(E(B::CompElement(0, B::CompVolume)), 30, 1e-9);
+    // The measured shares stayed at the defaults (not linked).
+    EXPECT_NEAR(m->pvShare[0], 12.5, 1e-9);
+    EXPECT_NEAR(m->pvShare[7], 38.74, 1e-9);
+    // Active in 5 of the 6 blend steps, the start step counting none: 4 of 5.
+    EXPECT_DOUBLE_EQ(m->serviceFactor, 80);
+
+    // Held completion: nothing more is written.
+    Pass({});
+    Pass({{"BLEND_COMPLETED", 0}});
+    EXPECT_EQ(Report("BlendReport_4711.txt"), ReadTextFile(TestDataPath("sitemodels/BlendReport_4711.txt")));
+    EXPECT_EQ(Report("BlendData.txt"), ReadTextFile(TestDataPath("sitemodels/BlendData.txt")));
+    EXPECT_EQ(Report("CompData.txt"), ReadTextFile(TestDataPath("sitemodels/CompData.txt")));
+
+    const std::string log = h.Log();
+    EXPECT_NE(log.find("2 Initializing new blend at time Tue Nov 14 22:15:20 2023\nCompRecipeSum = 100\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("4 Initial Bias update at Tue Nov 14 22:17:20 2023\n"), std::string::npos);
+    EXPECT_NE(log.find("\n\n4: Time Tue Nov 14 22:17:20 2023 Bias oppdatering n\xe5\n"), std::string::npos);
+}
