@@ -110,7 +110,7 @@ protected:
     // reported elements as controlled variables (all of them unless
     // reported is false), header blocks without delay; then extra lines of
     // the model.
-    B* StartBlend(const std::string& extra = "", bool reported = true, const char* keyword = "BlndModl:")
+    B* StartBlend(const std::string& extra = "", bool reported = true, bool firstStep = true)
     {
         std::string vars = "DmmyAppl: a\nNhist= 30\n";
         std::string links;
@@ -126,13 +126,13 @@ protected:
         if (reported)
             for (int i : B::Reported)
                 link("Cvr", B::ElementNames()[i]);
-        std::string model = std::string(keyword) + " m\n";
+        std::string model = "BlndModl: m\n";
         for (int p = 0; p < B::Props; ++p)
             model += HeaderBlock(p) + "->Delay= 0\n";
         Start(vars + model + extra + links);
         m = Modl<B>();
         // The first step, N = 0.
-        if (m)
+        if (m && firstStep)
             Pass({});
         return m;
     }
@@ -259,4 +259,213 @@ TEST_F(Blend, ABlendThroughItsLinkedVariables)
         << log;
     EXPECT_NE(log.find("4 Initial Bias update at Tue Nov 14 22:17:20 2023\n"), std::string::npos);
     EXPECT_NE(log.find("\n\n4: Time Tue Nov 14 22:17:20 2023 Bias oppdatering n\xe5\n"), std::string::npos);
+}
+
+TEST_F(Blend, TablesBlocksAndDefaults)
+{
+    // As initialised, before the linked variables come in.
+    ASSERT_NE(StartBlend("", true, false), nullptr);
+    const KindWord kindMask = Kind::FamilyMask | Kind::SubKindMask | Kind::IdentityMask;
+    EXPECT_EQ(m->kind & kindMask, 0x500603u);
+    EXPECT_EQ(BlndProc().kind & kindMask, 0x400203u);
+
+    // The element names: 299 distinct ones, then the empty end.
+    const char* const* names = B::ElementNames();
+    std::set<std::string> distinct(names, names + B::Count);
+    EXPECT_EQ(distinct.size(), size_t(B::Count));
+    EXPECT_STREQ(names[B::Count], "");
+    const std::pair<int, const char*> at[] = {
+        {0, "Nsecs"},           {1, "BUT_DENS"},         {14, "BUT_VLR"},       {15, "BUT_COST"},
+        {16, "BUT"},            {17, "BUT_PV"},          {18, "BUT_VOLUME"},    {19, "BUT_SNITT"},
+        {20, "LNA_DENS"},       {126, "MTBE_MTBE"},      {171, "RCCNLS_SNITT"}, {172, "BLENDERFLOW"},
+        {173, "DENS_ABIAS"},    {187, "OI_ABIAS"},       {188, "VLI_ABIAS"},    {189, "DENS_MAR"},
+        {220, "VLI_MA"},        {221, "COST_HEADER"},    {222, "COMPSUM"},      {223, "BLEND_VOLUME"},
+        {224, "DENS_SBIAS"},    {240, "DENS_MSR"},       {256, "DENS_MS"},      {287, "VLI_AS"},
+        {288, "VOLUME"},        {292, "VOLUME_PROS"},    {296, "BOMID"},        {298, "OCTANE_GIVEAWAY"}};
+    for (const auto& n : at)
+        EXPECT_STREQ(names[n.first], n.second) << n.first;
+
+    // The parameter set: the title, the fourteen header blocks.
+    EXPECT_EQ(m->Title(), "BLND model");
+    EXPECT_TRUE(m->InfoText().isEmpty());
+    EXPECT_EQ(B::CompTableInfoText(),
+              "Komponent spesifikasjoner. Initialiseres ved ny blanding, kan endres underveis.");
+    EXPECT_EQ(m->FindBlock("BLND model"), static_cast<ParamSet*>(m));
+    EXPECT_EQ(m->FindBlock("Rvp_HeaderDyn"), static_cast<ParamSet*>(m->Block(4)));
+    EXPECT_EQ(m->FindBlock("RVP"), nullptr);
+    EXPECT_EQ(m->FindBlock("Cost_HeaderDyn"), nullptr);
+    ASSERT_EQ(m->ChildNames().size(), B::Props);
+    EXPECT_EQ(m->ChildNames().front(), "Dens_HeaderDyn");
+    EXPECT_EQ(m->ChildNames().back(), "Vlr_HeaderDyn");
+
+    // The column table and its bounds.
+    EXPECT_EQ(B::CompCount(), 9);
+    EXPECT_EQ(B::ColCount(), 15);
+    EXPECT_STREQ(B::CompName(3), "REF1");
+    EXPECT_STREQ(B::ColName(14), "COST");
+    EXPECT_EQ(B::ColChangeLimit(8), 0.2);
+    EXPECT_EQ(B::ColChangeLimit(2), 2.0);
+    for (int col = 0; col < 15; ++col)
+        EXPECT_EQ(B::ColDecimals(col), 1);
+    EXPECT_STREQ(B::CompName(9), "");
+    EXPECT_STREQ(B::ColName(-1), "");
+    EXPECT_EQ(m->CurValue(0, 15), 0.0);
+
+    // Both tables hold the defaults; the recipe sums to 100; the measured
+    // shares equal the recipe.
+    const struct {
+        int c, col;
+        double v;
+    } cells[] = {{0, B::Dens, 582.1}, {0, B::Vlr, -84.94}, {6, B::Mtbe, 98},   {5, B::Olefins, 93},
+                 {8, B::Cost, 320.9}, {4, B::Ron, 103.9},  {7, B::Fbp, 212}};
+    for (const auto& c : cells) {
+        EXPECT_EQ(m->CurValue(c.c, c.col), c.v) << c.c << " " << c.col;
+        EXPECT_EQ(m->InitValue(c.c, c.col), c.v) << c.c << " " << c.col;
+    }
+    EXPECT_DOUBLE_EQ(E(B::COMPSUM), 100);
+    EXPECT_DOUBLE_EQ(E(B::CompElement(0, B::CompRecipe)), 12.5);
+    EXPECT_DOUBLE_EQ(E(B::CompElement(3, B::CompPv)), 38.01);
+    EXPECT_DOUBLE_EQ(E(B::BLEND_VOLUME), 10000);
+    EXPECT_DOUBLE_EQ(E(B::M3COST), 100);
+    EXPECT_NEAR(E(B::COST_HEADER), 0.125 * 209.9 + 0.1075 * 307.3 + 0.3801 * 368.8 + 0.3874 * 320.6, 1e-9);
+
+    // The keywords written: the header blocks' lag and delay, never the
+    // component table.
+    std::ostringstream dump;
+    WriteCnfg(&dump, Cnfg::ChangeLogDump, Root());
+    EXPECT_NE(dump.str().find("Dens_HeaderDyn->Delay=  0\n"), std::string::npos);
+    EXPECT_NE(dump.str().find("Vlr_HeaderDyn->Lag=  0\n"), std::string::npos);
+    EXPECT_EQ(dump.str().find("Comp"), std::string::npos);
+}
+
+TEST_F(Blend, RecipeSumsBelowOneAreShares)
+{
+    ASSERT_NE(StartBlend(), nullptr);
+    // No recipe at all: every fraction 0, the header 0, sulphur by a
+    // density of 0 divides by 1.
+    std::vector<std::pair<const char*, double>> none = Recipe(0);
+    for (auto& r : none)
+        r.second = 0;
+    Pass(none);
+    EXPECT_EQ(E(B::COMPSUM), 0.0);
+    for (int c = 0; c < B::Comps; ++c)
+        EXPECT_EQ(m->fraction[c], 0.0);
+    for (int q = 0; q < B::Quals; ++q)
+        EXPECT_NEAR(E(B::MAR + q), 0.0, 1e-12) << Qualities[q];
+
+    // A sum of at most 1 is taken in percent of 100: 0.5 % BUT and 0.5 %
+    // REF1 are 1 % of the header each.
+    std::vector<std::pair<const char*, double>> small = Recipe(0.5);
+    for (auto& r : small)
+        r.second /= 100;
+    Pass(small);
+    EXPECT_DOUBLE_EQ(E(B::COMPSUM), 1.0);
+    EXPECT_DOUBLE_EQ(m->fraction[0], 0.005);
+    EXPECT_DOUBLE_EQ(m->fraction[3], 0.005);
+    EXPECT_NEAR(E(B::MAR + B::Dens), 0.005 * (But.dens + Ref1.dens), 1e-6);
+    // A sum above 1 is divided out: 60 and 20 are 3/4 and 1/4.
+    std::vector<std::pair<const char*, double>> r = Recipe(0.75);
+    for (auto& v : r)
+        v.second *= 0.8;
+    Pass(r);
+    EXPECT_DOUBLE_EQ(m->fraction[0], 0.75);
+    // The header's floor pole keeps 2.6e-8 of the step before (a jump of
+    // some 630 in DENS).
+    EXPECT_NEAR(E(B::MAR + B::Dens), Mix(0.75)[0], 1e-4);
+    EXPECT_NEAR(E(B::MAR + B::Sulphurw), Mix(0.75)[1], 1e-9);
+}
+
+TEST_F(Blend, ALowFlowCountsItsVolumeAndTheProductFollowsTheHeader)
+{
+    ASSERT_NE(StartBlend(), nullptr);
+    Pass(With(Recipe(0.4), {{"BLEND_INIT", 1}, {"BLENDERFLOW", 600}}));
+    // 45 m3/h at 60 s: 0.75 m3 a step. Up to 1 m3 the product is the
+    // header; the volume grows every step.
+    Pass(With(Recipe(0.6), {{"BLEND_INIT", 0}, {"BLENDERFLOW", 45}}));
+    EXPECT_DOUBLE_EQ(E(B::VOLUME), 0.75);
+    EXPECT_NEAR(E(B::MSR + B::Ron), Mix(0.6)[B::Ron], 1e-6);
+    EXPECT_NEAR(E(B::MS + B::Vli), Mix(0.6)[B::Vli], 1e-5);
+    Pass(Recipe(0.4));
+    EXPECT_DOUBLE_EQ(E(B::VOLUME), 1.5);
+    // From here it averages: 0.75 m3 of each header.
+    EXPECT_NEAR(E(B::MSR + B::Ron), Tank(Mix(0.6), Mix(0.4))[B::Ron], 1e-6);
+    // A flow of 1 m3/h or less delivers nothing.
+    Pass({{"BLENDERFLOW", 1}});
+    EXPECT_DOUBLE_EQ(E(B::VOLUME), 1.5);
+}
+
+TEST_F(Blend, GiveawayFromTheLowLimitsInForce)
+{
+    ASSERT_NE(StartBlend(), nullptr);
+    // All REF1: RON 99.52, MON 87.32, OI 93.42.
+    const struct {
+        const char* name;
+        double mon, ron, oi; // low limits; NaN: not in force
+        double expected;
+    } cases[] = {
+        {"none", NAN, NAN, NAN, 0.0},
+        {"RON only", NAN, 98.52, NAN, 1.0},
+        {"below MON", 90, 95, NAN, 87.32 - 90},
+        {"OI least", 80, 90, 93, 93.42 - 93},
+        {"all at most 0", -5, NAN, 0, 0.0},
+    };
+    for (const auto& c : cases) {
+        const std::pair<const char*, double> limits[] = {{"MON_MS", c.mon}, {"RON_MS", c.ron}, {"OI_MS", c.oi}};
+        for (const auto& l : limits) {
+            smpl s;
+            s.Set(std::isnan(l.second) ? 99 : l.second, std::isnan(l.second) ? 0 : 1);
+            Var(l.first)->Low.put(N() + 1, s);
+        }
+        Pass(Recipe(0));
+        EXPECT_NEAR(E(B::OCTANE_GIVEAWAY), c.expected, 1e-9) << c.name;
+    }
+}
+
+TEST_F(Blend, TheServiceFactorNeverExceedsOneHundred)
+{
+    ASSERT_NE(StartBlend(), nullptr);
+    Pass(With(Recipe(0.5), {{"BLEND_INIT", 1}, {"MPC_OK", 1}}));
+    Pass({{"BLEND_INIT", 0}});
+    for (int k = 0; k < 3; ++k)
+        Pass({});
+    EXPECT_DOUBLE_EQ(m->serviceFactor, 100) << "active in every step with MPC_OK";
+    // Active while MPC_OK is off: 3 active steps over no base.
+    Pass({{"BLEND_INIT", 1}, {"MPC_OK", 0}});
+    Pass({{"BLEND_INIT", 0}});
+    for (int k = 0; k < 3; ++k)
+        Pass({});
+    EXPECT_EQ(m->activeCount, 3.0);
+    EXPECT_EQ(m->okCount, 0.0);
+    EXPECT_DOUBLE_EQ(m->serviceFactor, 100);
+    // Not active in any: 0.
+    Pass({{"BLEND_INIT", 1}, {"MPC_OK", 1}});
+    Pass({{"BLEND_INIT", 0}}, ApplMode::TRACKING);
+    Pass({}, ApplMode::TRACKING);
+    Pass({}, ApplMode::TRACKING);
+    EXPECT_DOUBLE_EQ(m->serviceFactor, 0);
+}
+
+TEST_F(Blend, WithoutItsReportedVariablesTheModelDoesNotRun)
+{
+    ASSERT_NE(StartBlend("", false), nullptr);
+    EXPECT_TRUE(m->Refused);
+    const std::vector<std::string> texts = EngineHarness::Texts(h.Box("s"));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("** Model m: no linked variable for 30 element(s) (BUT_SNITT, LNA_SNITT,", 0), 0u)
+        << texts[0];
+    EXPECT_NE(h.Log().find("M3PROFIT, OCTANE_GIVEAWAY), the model does not run **\n"), std::string::npos);
+    MakeReports();
+    Pass(With(Recipe(0.5), {{"BLEND_INIT", 1}, {"BLENDERFLOW", 600}, {"BOMID", 1}}));
+    Pass({{"BLEND_INIT", 0}});
+    EXPECT_EQ(E(B::VOLUME), 0.0);
+    EXPECT_EQ(QDir("REPORTS").entryList(QDir::Files), QStringList());
+
+    // The process twin skips what it cannot store and runs.
+    auto* p = StartProc<B>("DmmyAppl: a\nBlndProc: p\n");
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->Refused);
+    p->State[B::BLENDERFLOW] = 360;
+    h.Step(2);
+    EXPECT_DOUBLE_EQ(p->State[B::VOLUME], 12) << "two steps of 6 m3, no blend start needed";
+    EXPECT_EQ(QDir("REPORTS").entryList(QDir::Files), QStringList());
 }
