@@ -263,8 +263,12 @@ TEST_F(Blend, ABlendThroughItsLinkedVariables)
 
 TEST_F(Blend, TablesBlocksAndDefaults)
 {
-    // As initialised, before the linked variables come in.
-    ASSERT_NE(StartBlend("", true, false), nullptr);
+    // As initialised, before the linked variables come in. Configuration
+    // text ignores the component table's keywords with their values and
+    // reads on.
+    ASSERT_NE(StartBlend("CompChange= 0 0 1\nCompProps= 1 2 3\nDens_HeaderDyn->Lag= 2.5\n", true, false), nullptr);
+    EXPECT_EQ(static_cast<DELAYLAGMODEL*>(m->Block(0))->Lag, 2.5);
+    EXPECT_EQ(h.Log().find("read only up to"), std::string::npos) << h.Log();
     const KindWord kindMask = Kind::FamilyMask | Kind::SubKindMask | Kind::IdentityMask;
     EXPECT_EQ(m->kind & kindMask, 0x500603u);
     EXPECT_EQ(BlndProc().kind & kindMask, 0x400203u);
@@ -468,4 +472,206 @@ TEST_F(Blend, WithoutItsReportedVariablesTheModelDoesNotRun)
     h.Step(2);
     EXPECT_DOUBLE_EQ(p->State[B::VOLUME], 12) << "two steps of 6 m3, no blend start needed";
     EXPECT_EQ(QDir("REPORTS").entryList(QDir::Files), QStringList());
+}
+
+TEST_F(Blend, TheComponentTableOverTheLinkAndByMemberUpdate)
+{
+    ASSERT_NE(StartBlend(), nullptr);
+    // Values of more than five digits come back to five.
+    m->SetCompChange(2, B::Ron, 86.123456);
+    m->SetCompChange(8, B::Cost, 1234567.0);
+    m->initProps[0][B::Vlr] = -84.94321;
+    std::ostringstream out;
+    {
+        CnfgOutputScope scope(&out, Cnfg::LinkWrite);
+        m->Keywords();
+    }
+    // 270 numbers of the table, then lag and delay of the 14 blocks.
+    std::istringstream count(out.str());
+    std::vector<double> numbers;
+    for (double v; count >> v;)
+        numbers.push_back(v);
+    ASSERT_EQ(numbers.size(), 270u + 28u);
+    EXPECT_EQ(numbers[0], 582.1);
+    EXPECT_EQ(numbers[1], 582.1);
+
+    B other;
+    {
+        std::istringstream in(out.str());
+        CnfgInputScope scope(&in);
+        CnfgMode = Cnfg::LinkRead;
+        other.Keywords();
+    }
+    for (int c = 0; c < B::Comps; ++c)
+        for (int col = 0; col < B::Cols; ++col) {
+            const double cur = m->CurValue(c, col);
+            const double init = m->InitValue(c, col);
+            EXPECT_NEAR(other.CurValue(c, col), cur, 5e-5 * std::fabs(cur)) << c << " " << col;
+            EXPECT_NEAR(other.InitValue(c, col), init, 5e-5 * std::fabs(init)) << c << " " << col;
+        }
+    EXPECT_EQ(other.CurValue(2, B::Ron), 86.123);
+    EXPECT_EQ(other.CurValue(8, B::Cost), 1.2346e6);
+    EXPECT_EQ(other.InitValue(0, B::Vlr), -84.943);
+    EXPECT_EQ(other.InitValue(2, B::Ron), 86);
+
+    // A table cut short leaves the one in use.
+    {
+        std::istringstream in(" 1 2 3");
+        CnfgInputScope scope(&in);
+        CnfgMode = Cnfg::LinkRead;
+        other.Keywords();
+    }
+    EXPECT_EQ(other.CurValue(0, B::Dens), 582.1);
+
+    // One change by member update.
+    EXPECT_EQ(MmbrUpdt("CompChange= 3 14 400.5", m, MmbrFlag::Apply), 0);
+    EXPECT_EQ(m->CurValue(3, B::Cost), 400.5);
+    EXPECT_EQ(m->InitValue(3, B::Cost), 368.8);
+}
+
+TEST_F(Blend, CompChangeFromTheLinkOnlyChangesCellsOfTheTable)
+{
+    ASSERT_NE(StartBlend(), nullptr);
+    // As a master applies an update of a remote display.
+    EXPECT_EQ(MmbrUpdt("/Appls/a/Modls/m.CompChange= 1 2 80.5", nullptr, MmbrFlag::Apply | MmbrFlag::FromLink), 0);
+    EXPECT_EQ(m->CurValue(1, 2), 80.5);
+    const struct {
+        const char* line;
+        const char* logged; // the refusal's log text, or none
+    } bad[] = {
+        {"CompChange= 9 0 1", "CompChange= component 9 column 0 refused: outside the table"},
+        {"CompChange= -1 0 1", "CompChange= component -1 column 0 refused"},
+        {"CompChange= 0 15 1", "CompChange= component 0 column 15 refused"},
+        {"CompChange= 0 -2147483648 1", "column -2147483648 refused"},
+        {"CompChange= 0 0 x", nullptr},
+        {"CompChange= 0 0", nullptr},
+        {"CompChange= 0 99999999999 1", nullptr},
+    };
+    for (const auto& b : bad) {
+        const std::string line = std::string("/Appls/a/Modls/m.") + b.line;
+        EXPECT_NE(MmbrUpdt(line.c_str(), nullptr, MmbrFlag::Apply | MmbrFlag::FromLink), 0) << b.line;
+        if (b.logged)
+            EXPECT_NE(h.Log().find(b.logged), std::string::npos) << b.line;
+    }
+    EXPECT_NE(h.Log().find(": ** Model m: CompChange= component 9 column 0 refused: outside the table (components 0 "
+                           "to 8, columns 0 to 14) **\n"),
+              std::string::npos);
+    // Nothing else changed.
+    for (int c = 0; c < B::Comps; ++c)
+        for (int col = 0; col < B::Cols; ++col)
+            if (c != 1 || col != 2)
+                EXPECT_EQ(m->CurValue(c, col), m->InitValue(c, col)) << c << " " << col;
+    // SetCompChange refuses the same.
+    m->SetCompChange(9, 0, 1);
+    EXPECT_NE(h.Log().find("SetCompChange component 9 column 0 refused"), std::string::npos);
+}
+
+TEST_F(Blend, SetCompChangeOnARemoteDisplaySendsOneUpdate)
+{
+    ASSERT_NE(StartBlend(), nullptr);
+    Root()->LogOn = 0x88;
+    // Stand-alone: stored, nothing sent.
+    RecLink link;
+    Root()->masterLink = &link;
+    m->SetCompChange(4, B::Mon, 93.5);
+    EXPECT_EQ(m->CurValue(4, B::Mon), 93.5);
+    EXPECT_TRUE(link.sent.empty()) << "a master sends nothing";
+    Root()->masterLink = nullptr;
+
+    Root()->remoteLink = &link;
+    Root()->ChngLogOn = 1;
+    m->SetCompChange(4, B::Mon, 1.0 / 3.0);
+    Root()->remoteLink = nullptr;
+    EXPECT_EQ(m->CurValue(4, B::Mon), 1.0 / 3.0) << "kept as given, not applied again with 6 digits";
+    EXPECT_EQ(link.sent, std::vector<std::string>{std::string("UPDT  /Appls/a/Modls/m.CompChange= 4 3 0.333333") + '\0'});
+    EXPECT_EQ(h.ReadFile("s.chg").find("CompChange"), std::string::npos) << "not logged as applied";
+}
+
+TEST(BlendFiles, IdentitiesNameTheirOwnReports)
+{
+    const std::pair<double, const char*> cases[] = {
+        {1234, "1234"},       {12.5, "12.5"},         {-7, "-7"},          {999999, "999999"},
+        {1234567, "1234567"}, {12345678, "12345678"}, {1234567.5, "1234568"}, {1e20, "1e+20"},
+        {123456789012345678.0, "1.2345678901234568e+17"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BlendIdText(c.first), c.second) << c.second;
+    EXPECT_NE(BlendIdText(12345678), BlendIdText(12345679));
+}
+
+TEST_F(Blend, ReportRules)
+{
+    ASSERT_NE(StartBlend(), nullptr);
+    // Without the folder: logged and posted, the blend runs on.
+    Pass(With(Recipe(0.5), {{"BLEND_INIT", 1}, {"BOMID", 12345678}, {"BLEND_VOLUME", 40}, {"BLENDERFLOW", 600}}));
+    Pass({{"BLEND_INIT", 0}});
+    const std::string missing = "** Blend file folder REPORTS is missing: BlendReport_12345678.txt not written **";
+    EXPECT_NE(h.Log().find("2: " + missing + "\n"), std::string::npos) << h.Log();
+    EXPECT_EQ(EngineHarness::Texts(h.Box("s")).back(), missing);
+    EXPECT_DOUBLE_EQ(E(B::VOLUME), 10);
+
+    // A blend start closes the report of a blend that never completed; the
+    // same identity empties and rewrites its report.
+    MakeReports();
+    Pass({{"BLEND_INIT", 1}, {"BOMID", 7}});
+    Pass({{"BLEND_INIT", 0}});
+    Pass({{"BLEND_INIT", 1}});
+    Pass({{"BLEND_INIT", 0}});
+    EXPECT_NE(h.Log().find("6: Blend report BlendReport_7.txt closed without a completion of its blend\n"),
+              std::string::npos);
+    const std::string report = Report("BlendReport_7.txt");
+    EXPECT_EQ(report.rfind("Blend ID 7 initialisert: Tue Nov 14 22:19:20 2023\n\n", 0), 0u) << report;
+    EXPECT_EQ(report.find("Blend ID", 1), std::string::npos);
+
+    // An existing data file gets a row and no header. Exactly half the
+    // planned volume at completion: the end section, but no data rows.
+    WriteTextFile("REPORTS/BlendData.txt", "earlier\n");
+    Pass({{"BLEND_COMPLETED", 1}});
+    EXPECT_DOUBLE_EQ(E(B::VOLUME_PROS), 50);
+    EXPECT_NE(Report("BlendReport_7.txt").find("\nMPC Service Factor = "), std::string::npos);
+    EXPECT_EQ(Report("BlendData.txt"), "earlier\n");
+    EXPECT_FALSE(BlendFileExists("CompData.txt"));
+    Pass({{"BLEND_COMPLETED", 0}});
+    Pass({{"BLEND_COMPLETED", 1}});
+    EXPECT_DOUBLE_EQ(E(B::VOLUME_PROS), 100);
+    const std::string data = Report("BlendData.txt");
+    EXPECT_EQ(data.rfind("earlier\n7;40;40;", 0), 0u) << data;
+    EXPECT_EQ(std::count(data.begin(), data.end(), '\n'), 2);
+    const std::string comp = Report("CompData.txt");
+    EXPECT_EQ(comp.rfind("BOMID;BUT_DENS;", 0), 0u);
+    EXPECT_EQ(std::count(comp.begin(), comp.end(), '\n'), 2);
+}
+
+TEST_F(Blend, OneModelsBlendStartLeavesTheOthersHeaderAlone)
+{
+    ASSERT_NE(StartBlend(), nullptr);
+    // Two twins in the system, driven through the model phases by hand.
+    BlndProc a;
+    BlndProc b;
+    for (BlndProc* p : {&a, &b})
+        p->Calc(CalcFlag::Init | CalcFlag::SaveState);
+    auto pass = [&](BlndProc& p) {
+        CalcWinStart = N() - 1;
+        CalcWinEnd = N();
+        p.Calc(0xC30);
+    };
+    for (int k = 0; k < 3; ++k) {
+        ++Root()->N;
+        pass(a);
+        pass(b);
+    }
+    const double before = b.Saved[B::MAR + B::Dens];
+    // A new recipe in both; a starts a blend.
+    for (BlndProc* p : {&a, &b}) {
+        p->Saved[B::CompElement(0, B::CompRecipe)] = 100;
+        p->Saved[B::CompElement(3, B::CompRecipe)] = 0;
+        p->Saved[B::CompElement(7, B::CompRecipe)] = 0;
+        p->Saved[B::CompElement(2, B::CompRecipe)] = 0;
+    }
+    a.Saved[B::BLEND_INIT] = 1;
+    ++Root()->N;
+    pass(a);
+    pass(b);
+    EXPECT_NEAR(a.Saved[B::MAR + B::Dens], 582.1, 1e-9) << "re-initialised from the new header";
+    EXPECT_EQ(b.Saved[B::MAR + B::Dens], before) << "8 steps of delay";
 }
