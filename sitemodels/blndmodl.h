@@ -44,7 +44,9 @@ public:
 
     // Columns of the component table; the first fourteen are the
     // properties, then the cost. Qualities add OI and VLI.
-    enum Column { Dens, Sulphurw, Ron, Mon, Rvp, Evap70, Evap100, Evap150, Benzene, Olefins, Arom, Mtbe, Fbp, Vlr, Cost };
+    enum Column {
+        Dens, Sulphurw, Ron, Mon, Rvp, Evap70, Evap100, Evap150, Benzene, Olefins, Arom, Mtbe, Fbp, Vlr, Cost
+    };
     enum Quality { Oi = 14, Vli = 15 };
 
     // Data elements. Component c has 19 elements from 1 + 19 c: the
