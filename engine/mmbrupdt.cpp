@@ -16,16 +16,6 @@
 
 namespace {
 
-// The system an object belongs to: the root at the top of its tree.
-Appl* SystemOf(node* obj)
-{
-    node* top = obj;
-    while (top && top->Parent())
-        top = top->Parent();
-    Appl* root = dynamic_cast<Appl*>(top);
-    return root ? root : CurSystem;
-}
-
 // Makes a system current for the lifetime of the scope.
 class CurrentSystem {
 public:
@@ -87,6 +77,15 @@ void LogChange(Appl* root, const std::string& path, const std::string& kv, const
 }
 
 } // namespace
+
+Appl* SystemOf(node* obj)
+{
+    node* top = obj;
+    while (top && top->Parent())
+        top = top->Parent();
+    Appl* root = dynamic_cast<Appl*>(top);
+    return root ? root : CurSystem;
+}
 
 int MmbrUpdt(const char* line, node* obj, int flags)
 {

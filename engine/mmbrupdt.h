@@ -9,6 +9,7 @@
 // update from outside must pass belong here.
 #pragma once
 
+class Appl;
 class node;
 
 namespace MmbrFlag {
@@ -40,3 +41,7 @@ constexpr int FromLink = 0x10000;
 // CnfgMode: 0 applied (or forwarded only), else the refusal bits; the
 // matched declaration's access word is in ParmTable.entry[0].access.
 int MmbrUpdt(const char* line, node* obj, int flags);
+
+// The system an object belongs to: the root at the top of its tree, else
+// (an object outside any system's tree) the current system.
+Appl* SystemOf(node* obj);

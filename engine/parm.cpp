@@ -55,6 +55,12 @@ void ParmSkipWord()
     CnfgReadWord(CnfgScratch, sizeof CnfgScratch);
 }
 
+void ParmSkipNumbers(int most)
+{
+    for (int i = 0; i < most && CnfgNumberFollows(CnfgIn); ++i)
+        ParmSkipWord();
+}
+
 void ParmSkipText()
 {
     CnfgToken(CnfgIn, CnfgScratch, sizeof CnfgScratch);

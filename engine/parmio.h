@@ -13,6 +13,9 @@ void ParmEndLine();
 void ParmNoLine();
 // Reads and drops one word; one text token.
 void ParmSkipWord();
+// Reads and drops the numbers that follow, at most most of them: the values
+// of a keyword that configuration text may hold but never sets.
+void ParmSkipNumbers(int most);
 void ParmSkipText();
 // Whether the text token just read is good (the input did not fail).
 bool ParmTextRead();

@@ -6,11 +6,11 @@
 #include "cnfg.h"
 #include "globals.h"
 #include "logfile.h"
+#include "mmbrupdt.h"
 #include "mssg.h"
 #include "parm.h"
 #include "parmio.h"
 #include "updtline.h"
-#include "mmbrupdt.h"
 #include "xvr.h"
 
 #include <algorithm>
@@ -125,16 +125,6 @@ const char* TimeNow()
     return CurSystem ? CurSystem->TimeText(0) : "";
 }
 
-// The system an object belongs to: the root at the top of its tree.
-Appl* RootOf(node* obj)
-{
-    node* top = obj;
-    while (top && top->Parent())
-        top = top->Parent();
-    Appl* root = dynamic_cast<Appl*>(top);
-    return root ? root : CurSystem;
-}
-
 // "CompChange=" may be changed from every user level's change window, and
 // so comes from remote displays over the link.
 constexpr int CompChangeAccess = 0xff;
@@ -236,7 +226,7 @@ void BlndModl::SetCompChange(int c, int col, double value)
     if (!InTable(c, col, "SetCompChange"))
         return;
     Cell(c, col) = value;
-    Appl* root = RootOf(this);
+    Appl* root = SystemOf(this);
     if (root && root->IsRemoteDisplay())
         UpdtLine("CompChange=").Int(c).Word(" ").Int(col).Word(" ").Number(value).Send(this, MmbrFlag::ToMaster);
 }
@@ -287,9 +277,7 @@ void BlndModl::ParmCompProps()
             ParmSkipWord();
         break;
     case ParmSkipKeyword:
-        // Not read from configuration text: its values are dropped.
-        for (int i = 0; i < Values && CnfgNumberFollows(CnfgIn); ++i)
-            ParmSkipWord();
+        ParmSkipNumbers(Values); // not read from configuration text
         break;
     default:
         break;
@@ -302,9 +290,7 @@ void BlndModl::ParmCompChange()
         return;
     const int r = ParmText(ParmUse::ListOnly, 0, CompChangeAccess, "CompChange=");
     if (r == ParmSkipKeyword) {
-        // Not a configuration keyword: its values are dropped.
-        for (int i = 0; i < 3 && CnfgNumberFollows(CnfgIn); ++i)
-            ParmSkipWord();
+        ParmSkipNumbers(3); // not a configuration keyword
         return;
     }
     if (r != ParmGetKeyword)

@@ -27,16 +27,6 @@ smpl Sample(double value, int status)
     return s;
 }
 
-// The system root an object belongs to (else the current system).
-Appl* SystemOf(node* obj)
-{
-    node* top = obj;
-    while (top && top->Parent())
-        top = top->Parent();
-    Appl* root = dynamic_cast<Appl*>(top);
-    return root ? root : CurSystem;
-}
-
 std::vector<int> Entries(const IVector& v)
 {
     const int* data = v.Data();

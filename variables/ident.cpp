@@ -9,6 +9,7 @@
 #include "cvr.h"
 #include "exprmodl.h"
 #include "globals.h"
+#include "mmbrupdt.h"
 #include "mssg.h"
 #include "stepmodl.h"
 #include "xvr.h"
@@ -24,15 +25,6 @@ namespace {
 // ARX regressions with more parameters than this are refused: the normal
 // matrix is built and inverted in time cubic in its size.
 constexpr int MaxArxParams = 1000;
-
-Appl* SystemOfElement(node* e)
-{
-    node* top = e;
-    while (top && top->Parent())
-        top = top->Parent();
-    Appl* root = dynamic_cast<Appl*>(top);
-    return root ? root : CurSystem;
-}
 
 void Report(StepModl* e, const std::string& text)
 {
@@ -201,7 +193,7 @@ void Normal(const std::vector<double>& X, const Vector& y, int rows, int p, std:
 // ---------------------------------------------------------------------------
 // Setup
 
-ElementSystem::ElementSystem(StepModl* e) : saved_(CurSystem), root_(SystemOfElement(e))
+ElementSystem::ElementSystem(StepModl* e) : saved_(CurSystem), root_(SystemOf(e))
 {
     CurSystem = root_;
 }
@@ -214,7 +206,7 @@ ElementSystem::~ElementSystem()
 bool FindIdentSetup(StepModl& e, IdentSetup& s)
 {
     s = IdentSetup();
-    s.root = SystemOfElement(&e);
+    s.root = SystemOf(&e);
     auto* link = dynamic_cast<Pvr*>(e.Parent());
     s.cvr = link ? dynamic_cast<Cvr*>(link->Variable()) : nullptr;
     s.input = e.Ivr;

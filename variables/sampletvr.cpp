@@ -85,9 +85,7 @@ void SampleTvr::ParmManualSample()
         return;
     const int r = ParmText(ParmUse::ListOnly, 0, 0x0f, "ManualSample=");
     if (r == ParmSkipKeyword) {
-        // Not a configuration keyword: its values are dropped.
-        for (int i = 0; i < 3 && CnfgNumberFollows(CnfgIn); ++i)
-            ParmSkipWord();
+        ParmSkipNumbers(3); // not a configuration keyword
         return;
     }
     if (r != ParmGetKeyword)

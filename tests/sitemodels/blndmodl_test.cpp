@@ -550,8 +550,9 @@ TEST_F(Blend, CompChangeFromTheLinkOnlyChangesCellsOfTheTable)
     for (const auto& b : bad) {
         const std::string line = std::string("/Appls/a/Modls/m.") + b.line;
         EXPECT_NE(MmbrUpdt(line.c_str(), nullptr, MmbrFlag::Apply | MmbrFlag::FromLink), 0) << b.line;
-        if (b.logged)
+        if (b.logged) {
             EXPECT_NE(h.Log().find(b.logged), std::string::npos) << b.line;
+        }
     }
     EXPECT_NE(h.Log().find(": ** Model m: CompChange= component 9 column 0 refused: outside the table (components 0 "
                            "to 8, columns 0 to 14) **\n"),
@@ -559,8 +560,9 @@ TEST_F(Blend, CompChangeFromTheLinkOnlyChangesCellsOfTheTable)
     // Nothing else changed.
     for (int c = 0; c < B::Comps; ++c)
         for (int col = 0; col < B::Cols; ++col)
-            if (c != 1 || col != 2)
+            if (c != 1 || col != 2) {
                 EXPECT_EQ(m->CurValue(c, col), m->InitValue(c, col)) << c << " " << col;
+            }
     // SetCompChange refuses the same.
     m->SetCompChange(9, 0, 1);
     EXPECT_NE(h.Log().find("SetCompChange component 9 column 0 refused"), std::string::npos);
