@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -202,12 +203,31 @@ struct Fault {
     int times;
 };
 
+// One first-order lag with dead time from a written item into a read item.
 struct Lag {
-    Item* read;
     Item* written;
     double tau;
     double gain;
     double bias;
+    double deadTime;
+    // The lag's part of the read item (kept for all but an item's first lag,
+    // whose part is the item's value less the others).
+    double state;
+    // With a dead time: the written item's value from each time on (plant
+    // seconds), oldest first, back to the one in effect a dead time ago.
+    std::deque<std::pair<double, double>> inputs;
+
+    // Records the written item's value u at plant time t.
+    void Record(double t, double u);
+    // Moves the state from t0 to t1; false when no input in that time was
+    // a number (the state held).
+    bool Integrate(double t0, double t1);
+};
+
+// A read item and the lags that add up to it.
+struct Response {
+    Item* read;
+    std::vector<Lag> lags;
 };
 
 struct Simulation::Impl {
@@ -237,7 +257,9 @@ struct Simulation::Impl {
     bool pumping = false;
     std::unique_ptr<QTimer> timer;
     QElapsedTimer sinceTick;
-    std::vector<Lag> lags;
+    std::vector<Response> responses;
+    double plantTime = 0.0; // seconds advanced
+    double speed = 1.0;
     OPCHANDLE nextHandle = 0x1000;
     int groupSerial = 0;
 };
@@ -1651,7 +1673,7 @@ void Simulation::StartPumping(int intervalMs)
     if (!d->timer) {
         d->timer = std::make_unique<QTimer>();
         QObject::connect(d->timer.get(), &QTimer::timeout, [this] {
-            Advance(double(d->sinceTick.restart()) / 1000.0);
+            Advance(double(d->sinceTick.restart()) / 1000.0 * d->speed);
             Pump();
         });
     }
@@ -1685,31 +1707,140 @@ int Simulation::Shutdown(const std::string& reason)
     return n;
 }
 
+namespace {
+
+// The finest time between two recorded changes of a written item, as a
+// part of the dead time: it bounds a lag's record to about this many.
+constexpr double InputResolution = 4096.0;
+
+bool Same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+// x moved on for h seconds towards target through the lag tau (a target
+// that is no number holds x; a state that is none starts at the target).
+double LagStep(double x, double target, double tau, double h)
+{
+    if (!std::isfinite(target))
+        return x;
+    if (tau <= 0.0 || !std::isfinite(x))
+        return target;
+    return target + (x - target) * std::exp(-h / tau);
+}
+
+} // namespace
+
+void Lag::Record(double t, double u)
+{
+    if (deadTime <= 0.0 || inputs.empty()) {
+        inputs.assign(1, {t, u});
+        return;
+    }
+    auto& last = inputs.back();
+    if (Same(last.second, u))
+        return;
+    // A change at the same time as the last recorded one, or too soon after
+    // it, takes that one's place (never the oldest's, which holds the past).
+    if (inputs.size() >= 2 && (last.first >= t || t - last.first < deadTime / InputResolution))
+        last.second = u;
+    else
+        inputs.emplace_back(t, u);
+}
+
+bool Lag::Integrate(double t0, double t1)
+{
+    bool moved = false;
+    auto step = [&](double u, double h) {
+        const double target = gain * u + bias;
+        moved = moved || std::isfinite(target);
+        state = LagStep(state, target, tau, h);
+    };
+    // The input in effect at s - deadTime is the last one recorded at or
+    // before it (the oldest before anything was recorded): piecewise
+    // constant, changing at each recorded time plus the dead time.
+    size_t at = 0;
+    while (at + 1 < inputs.size() && inputs[at + 1].first <= t0 - deadTime)
+        ++at;
+    if (tau <= 0.0) {
+        while (at + 1 < inputs.size() && inputs[at + 1].first <= t1 - deadTime)
+            ++at;
+        step(inputs[at].second, t1 - t0);
+    } else {
+        for (double s = t0; s < t1;) {
+            const double change = at + 1 < inputs.size() ? inputs[at + 1].first + deadTime : t1;
+            const double end = std::min(change, t1);
+            step(inputs[at].second, end - s);
+            s = end;
+            if (change <= t1 && at + 1 < inputs.size())
+                ++at;
+        }
+    }
+    // What lies a dead time before the next call's start is no longer needed.
+    while (inputs.size() >= 2 && inputs[1].first <= t1 - deadTime)
+        inputs.pop_front();
+    return moved;
+}
+
 bool Simulation::AddLag(const std::string& readId, const std::string& writtenId, double tau, double gain,
-                        double bias)
+                        double bias, double deadTime)
 {
     Item* read = d->Find(readId);
     Item* written = d->Find(writtenId);
-    if (!read || !written || !std::isfinite(tau) || tau < 0.0 || !std::isfinite(gain) || !std::isfinite(bias))
+    if (!read || !written || !std::isfinite(tau) || tau < 0.0 || !std::isfinite(gain) || !std::isfinite(bias) ||
+        !std::isfinite(deadTime) || deadTime < 0.0 || deadTime > MaxDeadTime)
         return false;
-    d->lags.push_back(Lag{read, written, tau, gain, bias});
+    auto r = std::find_if(d->responses.begin(), d->responses.end(),
+                          [read](const Response& response) { return response.read == read; });
+    if (r == d->responses.end())
+        r = d->responses.insert(d->responses.end(), Response{read, {}});
+    if (int(r->lags.size()) >= MaxLagsPerItem)
+        return false;
+    const double u = NumberOf(written->value);
+    Lag lag{written, tau, gain, bias, deadTime, gain * u + bias, {}};
+    lag.Record(d->plantTime, u);
+    r->lags.push_back(std::move(lag));
     return true;
+}
+
+int Simulation::LagCount(const std::string& readId) const
+{
+    for (const Response& r : d->responses)
+        if (r.read->id == readId)
+            return int(r.lags.size());
+    return 0;
 }
 
 void Simulation::Advance(double seconds)
 {
     if (!std::isfinite(seconds) || seconds <= 0.0)
         return;
-    for (const Lag& lag : d->lags) {
-        const double u = NumberOf(lag.written->value);
-        const double y = NumberOf(lag.read->value);
-        if (!std::isfinite(u))
-            continue;
-        const double target = lag.gain * u + lag.bias;
-        const double next =
-            (lag.tau <= 0.0 || !std::isfinite(y)) ? target : y + (target - y) * (1.0 - std::exp(-seconds / lag.tau));
-        SetValue(lag.read->id, next);
+    const double t0 = d->plantTime;
+    const double t1 = t0 + seconds;
+    for (Response& r : d->responses) {
+        // The first lag carries what the item holds beyond the others.
+        double others = 0.0;
+        for (size_t i = 1; i < r.lags.size(); ++i)
+            others += r.lags[i].state;
+        r.lags[0].state = NumberOf(r.read->value) - others;
+        double sum = 0.0;
+        bool moved = false;
+        for (Lag& lag : r.lags) {
+            lag.Record(t0, NumberOf(lag.written->value));
+            moved = lag.Integrate(t0, t1) || moved;
+            sum += lag.state;
+        }
+        if (moved && std::isfinite(sum))
+            SetValue(r.read->id, sum);
     }
+    d->plantTime = t1;
 }
+
+bool Simulation::SetSpeed(double factor)
+{
+    if (!std::isfinite(factor) || factor <= 0.0 || factor > MaxSpeed)
+        return false;
+    d->speed = factor;
+    return true;
+}
+
+double Simulation::Speed() const { return d->speed; }
 
 } // namespace OpcSim

@@ -40,9 +40,10 @@
 // are enabled; a group without one drops its queue at the pump.
 //
 // For example plants: LoadItemTable reads items and lags from a small text
-// file (format at LoadItemTable), AddLag makes a read item follow a written
-// item through a first-order lag, and Advance moves the lags on (the pump
-// timer advances them by the wall time between its ticks).
+// file (format at LoadItemTable), AddLag makes a read item follow written
+// items through first-order lags with dead time, and Advance moves the lags
+// on (the pump timer advances them by the wall time between its ticks,
+// times the speed).
 //
 // Memory that the server hands out comes from the task allocator, so a test
 // can check that the client gave it all back (ComStandIn::LiveAllocations,
@@ -223,16 +224,36 @@ public:
     int Shutdown(const std::string& reason);
 
     // ---- Example plants.
-    // A read item that follows a written item: dy/dt = (gain * u + bias - y)
-    // / tau (tau in seconds; 0 follows at once). False (nothing added) when
-    // an item is unknown or tau is negative or not finite.
+    // A read item that follows a written item: dy/dt = (gain * u(t -
+    // deadTime) + bias - y) / tau (times in seconds; tau 0 follows at once).
+    // Several lags on one read item add up: the item is the sum of their
+    // responses, the first lag carrying the item's own value (so that a value
+    // set from outside moves on from where it was set) and each later one a
+    // state of its own, which starts where its written item holds it. Before
+    // a dead time has passed the written item counts with the value it had
+    // when the lag was added. False (nothing added) when an item is unknown,
+    // tau is negative, the dead time is negative or above MaxDeadTime, a
+    // number is not finite, or the read item has MaxLagsPerItem lags.
     bool AddLag(const std::string& readId, const std::string& writtenId, double tau, double gain = 1.0,
-                double bias = 0.0);
-    // Moves every lag on by the given seconds.
+                double bias = 0.0, double deadTime = 0.0);
+    static constexpr double MaxDeadTime = 86400.0;
+    static constexpr int MaxLagsPerItem = 64;
+    // The lags that add up to the read item.
+    int LagCount(const std::string& readId) const;
+    // Moves every lag on by the given seconds. The written items count as
+    // changed at the start of the call (a change is seen by the dead time at
+    // a resolution of the dead time / 4096 at the finest).
     void Advance(double seconds);
-    // Reads items and lags from a text file, one statement a line:
+    // The plant's seconds per second of the wall clock for the pump timer
+    // (1 at first; Advance is not scaled). False, keeping the speed, unless
+    // above 0 and at most MaxSpeed.
+    bool SetSpeed(double factor);
+    double Speed() const;
+    static constexpr double MaxSpeed = 3600.0;
+    // Reads items, lags and the speed from a text file, one statement a line:
     //   item <ID> <type> [<value>] [r|w|rw]
-    //   lag <read ID> <written ID> <tau seconds> [<gain> [<bias>]]
+    //   lag <read ID> <written ID> <tau seconds> [<gain> [<bias> [<dead time seconds>]]]
+    //   speed <plant seconds per second>
     // Types: I1 UI1 I2 UI2 I4 UI4 I8 UI8 R4 R8 BOOL DATE CY BSTR; the value
     // of a BSTR item is a text (in double quotes when it holds blanks), of
     // the others a number; "#" starts a comment. The whole file is checked

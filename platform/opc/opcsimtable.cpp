@@ -1,5 +1,5 @@
-// The item table of the simulated OPC server: items and lags from a small
-// text file, checked as a whole before anything is taken.
+// The item table of the simulated OPC server: items, lags and the plant's
+// speed from a small text file, checked as a whole before anything is taken.
 #include "opcsim.h"
 
 #include <cerrno>
@@ -80,6 +80,7 @@ struct LagRow {
     double tau;
     double gain;
     double bias;
+    double deadTime;
 };
 
 } // namespace
@@ -99,6 +100,8 @@ bool Simulation::LoadItemTable(const std::string& path, std::string* error)
     std::vector<ItemRow> rows;
     std::vector<LagRow> lags;
     std::map<std::string, VARTYPE> declared;
+    std::map<std::string, int> lagsOn; // lags per read item
+    double speed = 0.0;                // 0: not given
     std::string line;
     std::vector<std::string> w;
     int number = 0;
@@ -156,24 +159,40 @@ bool Simulation::LoadItemTable(const std::string& path, std::string* error)
             declared[row.id] = row.type;
             rows.push_back(std::move(row));
         } else if (w[0] == "lag") {
-            if (w.size() < 4 || w.size() > 6)
-                return fail(number, "expected: lag <read ID> <written ID> <tau seconds> [<gain> [<bias>]]");
-            LagRow lag{w[1], w[2], 0.0, 1.0, 0.0};
+            if (w.size() < 4 || w.size() > 7)
+                return fail(number,
+                            "expected: lag <read ID> <written ID> <tau seconds> [<gain> [<bias> [<dead time seconds>]]]");
+            LagRow lag{w[1], w[2], 0.0, 1.0, 0.0, 0.0};
             if (!ParseNumber(w[3], lag.tau) || lag.tau < 0.0)
                 return fail(number, "the time constant must be a number of seconds, 0 or more");
             if (w.size() > 4 && !ParseNumber(w[4], lag.gain))
                 return fail(number, "'" + w[4] + "' is no number");
             if (w.size() > 5 && !ParseNumber(w[5], lag.bias))
                 return fail(number, "'" + w[5] + "' is no number");
+            if (w.size() > 6 && (!ParseNumber(w[6], lag.deadTime) || lag.deadTime < 0.0 || lag.deadTime > MaxDeadTime))
+                return fail(number, "the dead time must be a number of seconds from 0 to " +
+                                        std::to_string(int(MaxDeadTime)));
             for (const std::string* id : {&lag.read, &lag.written}) {
                 const bool known =
                     declared.count(*id) ? declared[*id] != VT_BSTR : HasItem(*id) && ValueType(*id) != VT_BSTR;
                 if (!known)
                     return fail(number, "'" + *id + "' is no number item declared before");
             }
+            auto on = lagsOn.find(lag.read);
+            if (on == lagsOn.end())
+                on = lagsOn.emplace(lag.read, LagCount(lag.read)).first;
+            if (++on->second > MaxLagsPerItem)
+                return fail(number, "more than " + std::to_string(MaxLagsPerItem) + " lags on '" + lag.read + "'");
             lags.push_back(std::move(lag));
+        } else if (w[0] == "speed") {
+            if (w.size() != 2)
+                return fail(number, "expected: speed <plant seconds per second>");
+            if (speed > 0.0)
+                return fail(number, "the speed is given twice");
+            if (!ParseNumber(w[1], speed) || speed <= 0.0 || speed > MaxSpeed)
+                return fail(number, "the speed must be a number above 0 and at most " + std::to_string(int(MaxSpeed)));
         } else {
-            return fail(number, "unknown statement '" + w[0] + "' (item or lag)");
+            return fail(number, "unknown statement '" + w[0] + "' (item, lag or speed)");
         }
     }
     if (in.bad())
@@ -186,7 +205,9 @@ bool Simulation::LoadItemTable(const std::string& path, std::string* error)
             AddItem(row.id, row.type, row.value, row.rights);
     }
     for (const LagRow& lag : lags)
-        AddLag(lag.read, lag.written, lag.tau, lag.gain, lag.bias);
+        AddLag(lag.read, lag.written, lag.tau, lag.gain, lag.bias, lag.deadTime);
+    if (speed > 0.0)
+        SetSpeed(speed);
     return true;
 }
 

@@ -570,7 +570,10 @@ TEST(OpcSimContract, AnItemTableLoadsItemsAndLagsOrNothing)
                   "item UNIT.NAME BSTR \"Column 1\" r\n"
                   "item HS101 BOOL 1 rw\n"
                   "\n"
-                  "lag FIC101.PV FIC101.SP 30 2 0.5\n");
+                  "lag FIC101.PV FIC101.SP 30 2 0.5\n"
+                  "item D.PV R8 0 r\n"
+                  "lag D.PV FIC101.SP 0 1 0 40   # a pure dead time\n"
+                  "speed 60\n");
     Simulation sim;
     std::string error;
     ASSERT_TRUE(sim.LoadItemTable(good, &error)) << error;
@@ -582,6 +585,14 @@ TEST(OpcSimContract, AnItemTableLoadsItemsAndLagsOrNothing)
     // The lag: y' = (2 u + 0.5 - y) / 30 from y = 0 with u = 12.
     sim.Advance(30.0);
     EXPECT_NEAR(sim.Value("FIC101.PV"), 24.5 * (1.0 - std::exp(-1.0)), 1e-9);
+    EXPECT_EQ(sim.Speed(), 60.0);
+    // The dead time: a change of the set point reaches D.PV 40 s later.
+    EXPECT_EQ(sim.Value("D.PV"), 12.0);
+    sim.SetValue("FIC101.SP", 20.0);
+    sim.Advance(39.5);
+    EXPECT_EQ(sim.Value("D.PV"), 12.0);
+    sim.Advance(0.5);
+    EXPECT_EQ(sim.Value("D.PV"), 20.0);
 
     const struct {
         const char* text;
@@ -594,7 +605,17 @@ TEST(OpcSimContract, AnItemTableLoadsItemsAndLagsOrNothing)
         {"item A R8 r extra\n", "line 1: unexpected 'extra'"},
         {"item A R8 1 r extra\n", "line 1: expected: item <ID> <type> [<value>] [r|w|rw]"},
         {"item \"A B\n", "line 1: a text in double quotes is not closed"},
-        {"tag A R8\n", "line 1: unknown statement 'tag' (item or lag)"},
+        {"tag A R8\n", "line 1: unknown statement 'tag' (item, lag or speed)"},
+        {"item A R8\nitem B R8\nlag A B 10 1 0 -1\n",
+         "line 3: the dead time must be a number of seconds from 0 to 86400"},
+        {"item A R8\nitem B R8\nlag A B 10 1 0 86401\n",
+         "line 3: the dead time must be a number of seconds from 0 to 86400"},
+        {"item A R8\nitem B R8\nlag A B 10 1 0 5 7\n",
+         "line 3: expected: lag <read ID> <written ID> <tau seconds> [<gain> [<bias> [<dead time seconds>]]]"},
+        {"item A R8\nspeed 0\n", "line 2: the speed must be a number above 0 and at most 3600"},
+        {"item A R8\nspeed 4000\n", "line 2: the speed must be a number above 0 and at most 3600"},
+        {"item A R8\nspeed 2\nspeed 2\n", "line 3: the speed is given twice"},
+        {"item A R8\nspeed\n", "line 2: expected: speed <plant seconds per second>"},
         {"item A R8\nlag A B 10\n", "line 2: 'B' is no number item declared before"},
         {"item A R8\nitem T BSTR t\nlag A T 10\n", "line 3: 'T' is no number item declared before"},
         {"item A R8\nitem B R8\nlag A B -1\n", "line 3: the time constant must be a number of seconds, 0 or more"},
@@ -609,6 +630,22 @@ TEST(OpcSimContract, AnItemTableLoadsItemsAndLagsOrNothing)
         EXPECT_FALSE(empty.LoadItemTable(path, &error));
         EXPECT_EQ(error, "item table " + path + " " + c.error);
         EXPECT_FALSE(empty.HasItem("A")) << "nothing is taken";
+    }
+    // One lag too many on a read item, counting those the server has.
+    std::string many = "item A R8\nitem B R8\n";
+    for (int i = 0; i < Simulation::MaxLagsPerItem; ++i)
+        many += "lag A B 10\n";
+    {
+        Simulation full("Korvan.OpcSim.2");
+        const std::string path = dir.Path("many.items");
+        WriteTextFile(path, many);
+        ASSERT_TRUE(full.LoadItemTable(path, &error)) << error;
+        EXPECT_EQ(full.LagCount("A"), Simulation::MaxLagsPerItem);
+        WriteTextFile(path, "lag A B 10\n");
+        EXPECT_FALSE(full.LoadItemTable(path, &error));
+        EXPECT_EQ(error, "item table " + path + " line 1: more than 64 lags on 'A'");
+        EXPECT_FALSE(full.AddLag("A", "B", 10.0));
+        EXPECT_EQ(full.LagCount("A"), Simulation::MaxLagsPerItem);
     }
     EXPECT_FALSE(sim.LoadItemTable(dir.Path("missing.items"), &error));
     EXPECT_EQ(error, "item table " + dir.Path("missing.items") + ": cannot be opened");
@@ -633,6 +670,47 @@ TEST(OpcSimContract, LagsFollowAFirstOrderResponse)
     sim.AddLag("OP", "PV", 0.0);
     sim.Advance(1.0);
     EXPECT_EQ(sim.Value("OP"), sim.Value("PV")) << "no time constant follows at once";
+}
+
+TEST(OpcSimContract, LagsOnOneItemAddUpTheirStepResponsesWithDeadTime)
+{
+    ComStandIn::Reset();
+    Simulation sim;
+    sim.AddItem("U1", VT_R8, 0.0);
+    sim.AddItem("U2", VT_R8, 2.0);
+    sim.AddItem("Y", VT_R8, 1.0); // steady: 3 * 0 + 5 - 2 * 2
+    ASSERT_TRUE(sim.AddLag("Y", "U1", 20.0, 3.0, 5.0, 7.0));
+    ASSERT_TRUE(sim.AddLag("Y", "U2", 50.0, -2.0, 0.0, 12.5));
+    EXPECT_FALSE(sim.AddLag("Y", "U1", 20.0, 1.0, 0.0, -1.0));
+    EXPECT_FALSE(sim.AddLag("Y", "U1", 20.0, 1.0, 0.0, Simulation::MaxDeadTime + 1.0));
+    EXPECT_EQ(sim.LagCount("Y"), 2);
+    // U1 steps by 1 at t = 0, U2 by 1 at t = 33: the sum of two first-order
+    // responses, each after its dead time.
+    auto step = [](double t, double at, double gain, double tau, double dead) {
+        return t <= at + dead ? 0.0 : gain * (1.0 - std::exp(-(t - at - dead) / tau));
+    };
+    auto expected = [&](double t) { return 1.0 + step(t, 0.0, 3.0, 20.0, 7.0) + step(t, 33.0, -2.0, 50.0, 12.5); };
+    sim.SetValue("U1", 1.0);
+    double t = 0.0;
+    // Uneven steps, some across the end of a dead time.
+    for (int i = 0; i < 10; ++i) {
+        sim.Advance(3.3);
+        t += 3.3;
+        ASSERT_NEAR(sim.Value("Y"), expected(t), 1e-9) << t;
+    }
+    sim.SetValue("U2", 3.0);
+    for (int i = 0; i < 40; ++i) {
+        sim.Advance(i % 3 == 0 ? 0.7 : 4.1);
+        t += i % 3 == 0 ? 0.7 : 4.1;
+        ASSERT_NEAR(sim.Value("Y"), expected(t), 1e-9) << t;
+    }
+    // A value set from outside moves on from where it was set.
+    const double settled = 1.0 + 3.0 - 2.0;
+    sim.Advance(5000.0);
+    EXPECT_NEAR(sim.Value("Y"), settled, 1e-9);
+    sim.SetValue("Y", settled + 4.0);
+    sim.Advance(20.0);
+    EXPECT_NEAR(sim.Value("Y"), settled + 4.0 * std::exp(-1.0), 1e-9) << "through the first lag's time constant";
 }
 
 TEST(OpcSimContract, TheQtLoopCanPump)
