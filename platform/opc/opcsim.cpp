@@ -1767,7 +1767,8 @@ bool Lag::Integrate(double t0, double t1)
         for (double s = t0; s < t1;) {
             const double change = at + 1 < inputs.size() ? inputs[at + 1].first + deadTime : t1;
             const double end = std::min(change, t1);
-            step(inputs[at].second, end - s);
+            if (end > s)
+                step(inputs[at].second, end - s);
             s = end;
             if (change <= t1 && at + 1 < inputs.size())
                 ++at;
