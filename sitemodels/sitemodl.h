@@ -102,6 +102,13 @@ protected:
         return raw;
     }
 
+    // Takes in a block made before, for a model whose blocks are made in
+    // one order and listed in another.
+    void AdoptBlock(std::unique_ptr<SiteBlock> block, const std::string& blockName)
+    {
+        TakeBlock(std::move(block), blockName);
+    }
+
     // Element i of the data array and of its saved copy.
     double& D(int i) { return State[i]; }
     // State := saved copy, saved copy := State (the whole array).

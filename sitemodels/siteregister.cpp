@@ -6,6 +6,7 @@
 #include "mdl4modl.h"
 #include "oilblendtib.h"
 #include "orvellapwri.h"
+#include "tarvomodl.h"
 
 void RegisterSiteModelClasses()
 {
@@ -14,4 +15,5 @@ void RegisterSiteModelClasses()
     SiteClass<OilBlendTiBModl>::Register();
     SiteClass<OrvellaPwriModl>::Register();
     SiteClass<BlndModl>::Register();
+    SiteClass<TarvoModl>::Register();
 }

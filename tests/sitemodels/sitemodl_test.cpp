@@ -11,6 +11,7 @@
 #include "mdl4modl.h"
 #include "oilblendtib.h"
 #include "orvellapwri.h"
+#include "tarvomodl.h"
 #include "mmbrupdt.h"
 #include "parm.h"
 
@@ -144,6 +145,7 @@ const ClassCase classCases[] = {
     {"OilBlendTiBModl", "OilBlendTiBProc", 0x500618, 0x400218, 18, "CStorageMax", [] { return new OilBlendTiBModl; }},
     {"OrvellaPwriModl", "OrvellaPwriProc", 0x500222, 0x400222, 66, "AGT_FlowIn_bias",
      [] { return new OrvellaPwriModl; }},
+    {"TarvoModl", "TarvoProc", 0x500619, 0x400219, 444, "RD1370_REC95", [] { return new TarvoModl; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SiteClasses, ::testing::ValuesIn(classCases),
