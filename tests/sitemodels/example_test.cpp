@@ -1,7 +1,8 @@
-// The example configuration of the two-tank demonstration: it reads
-// without complaint, and its recorded feed and heat steps give the tanks'
-// answer.
+// The example configurations of the two-tank demonstration and of the
+// rundown network: each reads without complaint, and its recorded changes
+// give the plant's answer.
 #include "mdl4modl.h"
+#include "tarvomodl.h"
 
 #include "sitefixture.h"
 #include "testsupport.h"
@@ -50,4 +51,31 @@ TEST_F(TwoTankExample, RunsThroughItsRecordedSteps)
     EXPECT_GT(Meas("T2", root->N).value, Meas("T2", 40).value + 1.0);
     EXPECT_EQ(Meas("Fin", root->N).value, 12.0);
     EXPECT_EQ(Meas("Heat2", root->N).value, 50.0);
+}
+
+using RundownExample = SiteSystem;
+
+TEST_F(RundownExample, RunsThroughItsRecordedSteps)
+{
+    const std::string text = ReadTextFile(TestDataPath("../../examples/rundown.cfg"));
+    ASSERT_FALSE(text.empty());
+    Appl* root = h.Start(text);
+    ASSERT_NE(root, nullptr);
+    auto* network = Proc<TarvoModl>();
+    ASSERT_NE(network, nullptr);
+    h.Step(70);
+    EXPECT_EQ(h.Log().find("ILLEGAL"), std::string::npos) << h.Log();
+    EXPECT_EQ(h.Log().find("ERROR"), std::string::npos) << h.Log();
+    EXPECT_EQ(h.Log().find("No data"), std::string::npos) << h.Log();
+    for (int i = 0; i < TarvoData::Count; ++i)
+        EXPECT_TRUE(std::isfinite(network->State[i])) << NetworkDataNames[i];
+
+    // Steady until the cut-point move, then LGO's back end falls by the
+    // 5 C times its gain and its cloud point by 2 C, over the lag.
+    EXPECT_NEAR(Meas("LGO_REC95", 19).value, 388.08, 1e-3);
+    EXPECT_NEAR(Meas("LGO_REC95", 49).value, 383.08, 0.05);
+    EXPECT_NEAR(Meas("LGO_CLOUD", 49).value, Meas("LGO_CLOUD", 19).value - 2, 0.02);
+    EXPECT_LT(Meas("RunDown1_REC95", 49).value, Meas("RunDown1_REC95", 19).value);
+    // Lining out TK1312's draw takes its flow out of RunDown1.
+    EXPECT_LT(Meas("RunDown1_FLOW", root->N).value, Meas("RunDown1_FLOW", 49).value - 1);
 }
