@@ -262,6 +262,28 @@ TEST_F(Tarvo, AHeaderOnlyModelHasTheDefaultsAndWritesOnlyTheWrittenKeys)
     EXPECT_EQ(dump.find("NONAME->"), std::string::npos);
 }
 
+TEST_F(Tarvo, TheEditorChangesTheModelAndItsBlocksAsMemberUpdates)
+{
+    Appl* root = Start("ChngLogOn= ON\nDmmyAppl: a\nTarvoModl: m\n");
+    auto* m = Modl<TarvoModl>();
+    ASSERT_NE(m, nullptr);
+    root->LogOn = 0x44; // a manager
+    m->LogReal("DebugCount", 2);
+    m->LogReal("ModelReInit", 1);
+    m->LogReal("Sek4800_DeltaRec95", -2.5);
+    m->Stream(B::RunDown1)->LogReal("PropUpdateTau", 12);
+    m->Siso(B::GHC021TA_GHFC017)->LogReal("Gain", 0.25);
+    EXPECT_EQ(m->DebugCount, 2);
+    EXPECT_EQ(m->ModelReInit, 1);
+    EXPECT_EQ(m->Sek4800_DeltaRec95, -2.5);
+    EXPECT_EQ(m->Stream(B::RunDown1)->PropUpdateTau, 12.0);
+    EXPECT_EQ(m->Siso(B::GHC021TA_GHFC017)->Gain, 0.25);
+    const std::string log = h.ReadFile("s.chg");
+    for (const char* line : {"DebugCount= 2", "Sek4800_DeltaRec95= -2.5", "RunDown1->PropUpdateTau= 12",
+                             "GHC021TA_GHFC017->Gain= 0.25"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
 // ---- Initial state and wiring ----
 
 struct CaseDefaults {

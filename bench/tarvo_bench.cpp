@@ -1,0 +1,111 @@
+// Benchmark of the rundown network model (135 blocks, 444 data elements):
+//   process  one step of the network as the system's process connection
+//            (the write pass: one fixed pass over the network);
+//   history  the model's history pass over the current step (restore, one
+//            step, the measurement update's three phases, save);
+//   predict  the model's prediction pass over a window of 60 steps
+//            (restore, then 60 passes over the network).
+// The step number stands beyond the blocks' start-up window, so every
+// block filters and steps.
+#include "appl.h"
+#include "globals.h"
+#include "logfile.h"
+#include "registerall.h"
+#include "systems.h"
+#include "tarvomodl.h"
+#include "baseappl.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int Window = 60;
+
+enum class Role { Process, History, Predict };
+
+void BM_TarvoNetwork(benchmark::State& state, Role role)
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    RegisterAllClasses();
+    LogFileName = "tarvobench.out";
+    {
+        std::ofstream out("tarvobench.cfg");
+        out << "System: tarvobench\nNsecs= 60\nMsgBox: tarvobench\nMinLvl= 1\nMaxLvl= 4\n"
+            << "DmmyAppl: a\nNhist= 200\nTarvoModl: m\nTarvoProc: p\n";
+    }
+    SystemSlot slot;
+    slot.cnfgName = "tarvobench.cfg";
+    slot.command = CalcFlag::Init;
+    RunSystem(&slot);
+    Appl* root = slot.root;
+    auto* a = root ? dynamic_cast<BaseAppl*>(root->FindAppl("a")) : nullptr;
+    auto* m = a ? dynamic_cast<TarvoModl*>(a->Modls->First()) : nullptr;
+    auto* p = root ? dynamic_cast<TarvoProc*>(root->procs->First()) : nullptr;
+    if (!m || !p) {
+        state.SkipWithError("the network did not build");
+        return;
+    }
+    CurSystem = root;
+    root->N = 20;
+    // A first call outside the timing.
+    m->Calc(CalcFlag::Init | CalcFlag::SaveState);
+    p->Calc(CalcFlag::WriteOutputs);
+
+    long calls = 0;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        switch (role) {
+        case Role::Process: p->Calc(CalcFlag::WriteOutputs); break;
+        case Role::History:
+            CalcWinStart = root->N - 1;
+            CalcWinEnd = root->N;
+            m->Calc(0xC30);
+            break;
+        case Role::Predict:
+            CalcWinStart = root->N;
+            CalcWinEnd = root->N + Window;
+            m->Calc(0x30);
+            break;
+        }
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        ++calls;
+    }
+    state.counters["us_per_call"] = calls ? 1e6 * seconds / calls : 0.0;
+    const TarvoModl* x = role == Role::Process ? static_cast<TarvoModl*>(p) : m;
+    state.counters["passes_per_call"] = role == Role::Predict ? Window : 1;
+    state.counters["RunDown1_FLOW"] = x->State[TarvoData::RunDown1_FLOW];
+    bool finite = true;
+    for (int i = 0; i < TarvoData::Count; ++i)
+        finite = finite && std::isfinite(x->State[i]);
+    if (!finite)
+        state.SkipWithError("a data element is no number");
+    delete root;
+    CurSystem = nullptr;
+    LogClose();
+    LogFileName.clear();
+    QDir::setCurrent(previous);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_TarvoNetwork, process_step, Role::Process)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK_CAPTURE(BM_TarvoNetwork, model_history_pass, Role::History)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
+BENCHMARK_CAPTURE(BM_TarvoNetwork, model_prediction_60_steps, Role::Predict)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
+
+BENCHMARK_MAIN();
