@@ -57,6 +57,7 @@ void BM_TarvoNetwork(benchmark::State& state, Role role)
         return;
     }
     CurSystem = root;
+    LogOpen(); // the initialisation's stream dump goes to the log file
     root->N = 20;
     // A first call outside the timing.
     m->Calc(CalcFlag::Init | CalcFlag::SaveState);
