@@ -503,8 +503,9 @@ TEST_F(TarvoPass, CascadesChooseTheDrawsOfSek850AndTheLevelControllerOutput)
             const GasOilStream& s = *m.Stream(d.id);
             EXPECT_EQ(s.FlowCntr, d.casc == 1 ? 0 : 1);
             EXPECT_EQ(s.FlowUpdate, d.casc == 1 ? 1 : 0);
-            if (d.casc != 1)
+            if (d.casc != 1) {
                 EXPECT_EQ(m.E(d.flow), d.controller);
+            }
         }
         EXPECT_EQ(m.E(T::C852_LCOUT), *m.Stream(c.lcout)->Cell(SI::Flow));
     }
