@@ -13,19 +13,12 @@
 //   Jacobian per engine step ("updateJ= 10");
 //   IEULER on the full matrix, for comparison;
 // and IEULER with the band and one internal step of 1 s per engine step.
-#include "appl.h"
-#include "globals.h"
-#include "logfile.h"
-#include "registerall.h"
-#include "systems.h"
+#include "benchsystem.h"
 #include "vsimmodl.h"
 #include "vsimnodes.h"
 #include "vsimsolver.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -67,20 +60,9 @@ std::string Configuration(const Settings& s)
 
 void BM_SimulatorStep(benchmark::State& state, Settings settings)
 {
-    QTemporaryDir dir;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    RegisterAllClasses();
-    LogFileName = "simbench.out";
-    {
-        std::ofstream out("simbench.cfg");
-        out << Configuration(settings);
-    }
-    SystemSlot slot;
-    slot.cnfgName = "simbench.cfg";
-    slot.command = CalcFlag::Init;
-    RunSystem(&slot);
-    Appl* root = slot.root;
+    BenchSystem sys("simbench", Configuration(settings));
+    SystemSlot& slot = sys.slot;
+    Appl* root = sys.root;
     auto* sim = root ? dynamic_cast<VsimProc*>(root->procs->First()) : nullptr;
     if (!sim || sim->Solver()->Nstates() != 2 * Tanks) {
         state.SkipWithError("the benchmark plant did not build");
@@ -108,11 +90,6 @@ void BM_SimulatorStep(benchmark::State& state, Settings settings)
         if (auto* t = dynamic_cast<Tank*>(c))
             lowest = std::min(lowest, std::isfinite(t->P) ? t->P : -1.0);
     state.counters["lowest_P_bar"] = lowest;
-    delete root;
-    CurSystem = nullptr;
-    LogClose();
-    LogFileName.clear();
-    QDir::setCurrent(previous);
 }
 
 } // namespace

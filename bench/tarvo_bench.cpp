@@ -7,22 +7,14 @@
 //            (restore, then 60 passes over the network).
 // The step number stands beyond the blocks' start-up window, so every
 // block filters and steps.
-#include "appl.h"
-#include "globals.h"
-#include "logfile.h"
-#include "registerall.h"
-#include "systems.h"
-#include "tarvomodl.h"
 #include "baseappl.h"
+#include "benchsystem.h"
+#include "tarvomodl.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QTemporaryDir>
-
 #include <chrono>
 #include <cmath>
-#include <fstream>
 
 namespace {
 
@@ -34,21 +26,9 @@ enum class Role { Process, History, Predict };
 
 void BM_TarvoNetwork(benchmark::State& state, Role role)
 {
-    QTemporaryDir dir;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    RegisterAllClasses();
-    LogFileName = "tarvobench.out";
-    {
-        std::ofstream out("tarvobench.cfg");
-        out << "System: tarvobench\nNsecs= 60\nMsgBox: tarvobench\nMinLvl= 1\nMaxLvl= 4\n"
-            << "DmmyAppl: a\nNhist= 200\nTarvoModl: m\nTarvoProc: p\n";
-    }
-    SystemSlot slot;
-    slot.cnfgName = "tarvobench.cfg";
-    slot.command = CalcFlag::Init;
-    RunSystem(&slot);
-    Appl* root = slot.root;
+    BenchSystem sys("tarvobench", "System: tarvobench\nNsecs= 60\nMsgBox: tarvobench\nMinLvl= 1\nMaxLvl= 4\n"
+                                  "DmmyAppl: a\nNhist= 200\nTarvoModl: m\nTarvoProc: p\n");
+    Appl* root = sys.root;
     auto* a = root ? dynamic_cast<BaseAppl*>(root->FindAppl("a")) : nullptr;
     auto* m = a ? dynamic_cast<TarvoModl*>(a->Modls->First()) : nullptr;
     auto* p = root ? dynamic_cast<TarvoProc*>(root->procs->First()) : nullptr;
@@ -92,11 +72,6 @@ void BM_TarvoNetwork(benchmark::State& state, Role role)
         finite = finite && std::isfinite(x->State[i]);
     if (!finite)
         state.SkipWithError("a data element is no number");
-    delete root;
-    CurSystem = nullptr;
-    LogClose();
-    LogFileName.clear();
-    QDir::setCurrent(previous);
 }
 
 } // namespace

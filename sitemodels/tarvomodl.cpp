@@ -436,9 +436,11 @@ bool ReadNumber(FILE* f, double& value)
 void TarvoModl::SetDefaults()
 {
     for (const auto& p : DefaultProps)
-        for (int k = 0; k < 11; ++k)
-            if (!std::isnan(p.v[k]))
-                D(Element(std::string(p.prefix) + PropSuffixes[k])) = p.v[k];
+        for (int k = 0; k < 11; ++k) {
+            const int i = Element(std::string(p.prefix) + PropSuffixes[k]);
+            if (i >= 0 && !std::isnan(p.v[k]))
+                D(i) = p.v[k];
+        }
     for (const ElementValue& e : CommonDefaults)
         D(e.element) = e.value;
     const int c = TarvoCase == 2 ? 1 : 0;
