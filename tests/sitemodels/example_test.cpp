@@ -12,22 +12,35 @@
 #include <cmath>
 #include <string>
 
-using TwoTankExample = SiteSystem;
+class Example : public SiteSystem {
+protected:
+    // Starts examples/<file>; null when it cannot be read.
+    Appl* StartExample(const char* file)
+    {
+        const std::string text = ReadTextFile(TestDataPath(std::string("../../examples/") + file));
+        EXPECT_FALSE(text.empty()) << file;
+        return text.empty() ? nullptr : h.Start(text);
+    }
+    // Steps n times; the log then holds no configuration or data error.
+    void StepCleanly(int n)
+    {
+        h.Step(n);
+        for (const char* word : {"ILLEGAL", "ERROR", "No data"})
+            EXPECT_EQ(h.Log().find(word), std::string::npos) << word << "\n" << h.Log();
+    }
+};
+
+using TwoTankExample = Example;
 
 TEST_F(TwoTankExample, RunsThroughItsRecordedSteps)
 {
-    const std::string text = ReadTextFile(TestDataPath("../../examples/two_tanks.cfg"));
-    ASSERT_FALSE(text.empty());
-    Appl* root = h.Start(text);
+    Appl* root = StartExample("two_tanks.cfg");
     ASSERT_NE(root, nullptr);
     auto* tanks = Proc<Mdl4Modl>();
     ASSERT_NE(tanks, nullptr);
     EXPECT_EQ(tanks->ProductPrice, 1.0f);
     EXPECT_EQ(tanks->EnergyPrice, 1.0f);
-    h.Step(70);
-    EXPECT_EQ(h.Log().find("ILLEGAL"), std::string::npos) << h.Log();
-    EXPECT_EQ(h.Log().find("ERROR"), std::string::npos) << h.Log();
-    EXPECT_EQ(h.Log().find("No data"), std::string::npos) << h.Log();
+    StepCleanly(70);
 
     // Steady until the feed step; then the level rises as the filtered
     // feed 12 - 2 * 0.7^j exceeds the outflow of 10, over 100 m2.
@@ -53,20 +66,15 @@ TEST_F(TwoTankExample, RunsThroughItsRecordedSteps)
     EXPECT_EQ(Meas("Heat2", root->N).value, 50.0);
 }
 
-using RundownExample = SiteSystem;
+using RundownExample = Example;
 
 TEST_F(RundownExample, RunsThroughItsRecordedSteps)
 {
-    const std::string text = ReadTextFile(TestDataPath("../../examples/rundown.cfg"));
-    ASSERT_FALSE(text.empty());
-    Appl* root = h.Start(text);
+    Appl* root = StartExample("rundown.cfg");
     ASSERT_NE(root, nullptr);
     auto* network = Proc<TarvoModl>();
     ASSERT_NE(network, nullptr);
-    h.Step(70);
-    EXPECT_EQ(h.Log().find("ILLEGAL"), std::string::npos) << h.Log();
-    EXPECT_EQ(h.Log().find("ERROR"), std::string::npos) << h.Log();
-    EXPECT_EQ(h.Log().find("No data"), std::string::npos) << h.Log();
+    StepCleanly(70);
     for (int i = 0; i < TarvoData::Count; ++i)
         EXPECT_TRUE(std::isfinite(network->State[i])) << NetworkDataNames[i];
 
