@@ -148,6 +148,8 @@ public:
     void SetAuto(int on) { Auto = on ? 1 : 0; }
     void SetPlotMax(double v) { PlotMax = float(v); }
     void SetPlotMin(double v) { PlotMin = float(v); }
+    // "PlotSpan=": the height of the forms' sliding plot window.
+    void SetPlotSpan(double v) { PlotSpan = v; }
 
     // ---- Setters: one member update each (apply, log, send to the master).
     void SetMaxChg(double v);

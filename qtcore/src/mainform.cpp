@@ -135,6 +135,11 @@ Appl* MainForm::system()
     return CurSystem ? CurSystem : Systems[0].root;
 }
 
+MainForm* MainForm::instance()
+{
+    return dynamic_cast<MainForm*>(CurMainForm);
+}
+
 bool MainForm::isRunOn() const
 {
     const Appl* sys = system();
@@ -451,6 +456,21 @@ void MainForm::slotShowCurrentGroup()
     slotDisplayGroupActivated(currentGroup);
 }
 
+void MainForm::setRemoveItem(const QString& name, KorvanGui::DialogType kind)
+{
+    pendingRemoveName = name;
+    pendingRemoveKind = kind;
+}
+
+void MainForm::slotRemoveDialogItem()
+{
+    if (pendingRemoveName.isEmpty())
+        return;
+    removeItem(pendingRemoveName, pendingRemoveKind);
+    pendingRemoveName.clear();
+    pendingRemoveKind = -1;
+}
+
 void MainForm::setUserLevel(KorvanGui::UserLevel level)
 {
     userLevel = level;
@@ -609,7 +629,7 @@ void MainForm::applyPlotDebug()
     const int flag = plotDebugFlag();
     const QList<QWidget*> plots = groupFrame->findChildren<QWidget*>();
     for (int i = plots.size() - 1; i >= 0; --i)
-        if (plots[i]->inherits("XvrPlotForm"))
+        if (plots[i]->metaObject()->indexOfMethod("setDebugFlag(int)") >= 0)
             QMetaObject::invokeMethod(plots[i], "setDebugFlag", Q_ARG(int, flag));
 }
 

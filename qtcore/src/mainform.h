@@ -55,6 +55,8 @@ public:
     // The system the window shows: the one in the engine call that is
     // running, else the first of the system table (null before it exists).
     static Appl* system();
+    // The main window (null while there is none, as in engine tests).
+    static MainForm* instance();
 
     // ---- Run control.
     // Creates the run timer, connects it to run() and starts it at 100 ms.
@@ -201,6 +203,12 @@ public:
     int remoteHistCountGet() const { return remoteHistCount; }
     void getDisplaySettings(bool& autoscale, bool& spanscale, bool& xAxis, bool& yAxis, bool& xGrid,
                             bool& yGrid) const;
+    // A group item asks to leave the current group: its name and kind wait
+    // here until slotRemoveDialogItem, which the item posts with a
+    // zero-time single shot so that its menu has closed first.
+    void setRemoveItem(const QString& name, KorvanGui::DialogType kind);
+    QString pendingRemoveItemName() const { return pendingRemoveName; }
+    int pendingRemoveItemKind() const { return pendingRemoveKind; }
 
     // ---- Help.
     // Looks for the viewer ("bin" with "assistant" or "assistant.exe") and
@@ -244,6 +252,8 @@ public slots:
     void slotProbePos(int pos) { emit probePos(pos); }
     void slotProbe2Pos(int pos) { emit probe2Pos(pos); }
     void slotShowCurrentGroup();
+    // Removes the item that setRemoveItem stored (removeItem) and forgets it.
+    void slotRemoveDialogItem();
     void slotSetConnectStatus(int status);
     void slotWatchdog();
     // Writes the system's documentation and registers it in the profile.
@@ -299,6 +309,13 @@ protected:
     }
     // Makes the display groups of the configuration (groups is empty).
     virtual void buildGroups() {}
+    // Takes the item of that name and kind out of the current display group;
+    // the display groups fill it in.
+    virtual void removeItem(const QString& name, int kind)
+    {
+        (void)name;
+        (void)kind;
+    }
 
 private:
     void stopOnFatalError(const char* what);
@@ -363,6 +380,8 @@ private:
     QDateTime lastUpdate;
     int connectStatus = ConnectStatus::Loaded;
     int remoteHistCount = -1;
+    QString pendingRemoveName;
+    int pendingRemoveKind = -1;
     std::vector<MenuEntry> menuEntries;
     int lastMenuId = -1; // the first id is -2
     std::vector<std::unique_ptr<GuiGroup>> groups;

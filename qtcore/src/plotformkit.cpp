@@ -1,0 +1,71 @@
+#include "plotformkit.h"
+
+#include "formkit.h"
+#include "layoutplot.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace PlotFormKit {
+
+void setItemFrame(QFrame* frame, bool focused)
+{
+    FormKit::setFrame(frame, FormKit::FrameShape::TabWidgetPanel, focused ? QFrame::Sunken : QFrame::Raised);
+    frame->setLineWidth(2);
+}
+
+bool isEnterKey(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+void postKeyboardContextMenu(QWidget* form)
+{
+    QCoreApplication::postEvent(form, new QContextMenuEvent(QContextMenuEvent::Other, QPoint(0, 0)));
+}
+
+QPoint contextMenuPlace(const QContextMenuEvent* event, const QWidget* anchor, const QPoint& anchorPoint)
+{
+    if (event->reason() == QContextMenuEvent::Mouse)
+        return event->globalPos() - QPoint(5, 0);
+    return anchor->mapToGlobal(anchorPoint);
+}
+
+QAction* makeAction(QObject* parent, const char* name, const QString& text, const QString& menuText)
+{
+    auto* action = new QAction(menuText, parent);
+    action->setObjectName(QLatin1String(name));
+    action->setToolTip(text);
+    action->setStatusTip(text);
+    return action;
+}
+
+QAction* makeAction(QObject* parent, const char* name, const QString& text, const QString& menuText,
+                    const QIcon& icon)
+{
+    QAction* action = makeAction(parent, name, text, menuText);
+    action->setIcon(icon);
+    return action;
+}
+
+QColor curveColor(int index)
+{
+    switch (index) {
+    case CurveColor::Blue: return Qt::blue;
+    case CurveColor::Green: return Qt::green;
+    case CurveColor::Red: return Qt::red;
+    case CurveColor::Yellow: return Qt::yellow;
+    case CurveColor::Magenta: return Qt::magenta;
+    default: return Qt::black;
+    }
+}
+
+} // namespace PlotFormKit

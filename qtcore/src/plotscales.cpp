@@ -1,0 +1,222 @@
+#include "plotscales.h"
+
+#include "appl.h"
+#include "globals.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPalette>
+#include <climits>
+#include <cmath>
+#include <qwt_painter.h>
+#include <qwt_scale_map.h>
+
+namespace {
+
+int timeFormatValue = TimeScaleDraw::Clock;
+std::function<QTime()> clockFn;
+
+// The application font at 8 pt, normal weight: the labels of the axes.
+QFont LabelFont()
+{
+    QFont font = QApplication::font();
+    font.setWeight(QFont::Normal);
+    font.setPointSize(8);
+    return font;
+}
+
+// An axis value truncated toward zero to whole seconds, held inside int.
+int WholeSeconds(double v)
+{
+    if (!(v == v))
+        return 0;
+    const double t = std::trunc(v);
+    return t >= double(INT_MAX) ? INT_MAX : (t <= double(INT_MIN) ? INT_MIN : int(t));
+}
+
+// Ticks and backbone in the text colour of the axis, as the library's own
+// draw sets them up.
+void SetScalePen(QPainter* painter, const QPalette& palette, int penWidth)
+{
+    QPen pen = painter->pen();
+    pen.setWidth(penWidth);
+    pen.setCosmetic(false);
+    pen.setColor(palette.color(QPalette::WindowText));
+    painter->setPen(pen);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// ValueScaleDraw
+
+ValueScaleDraw::ValueScaleDraw() : font(LabelFont()) {}
+
+void ValueScaleDraw::draw(QPainter* painter, const QPalette& palette) const
+{
+    painter->save();
+    SetScalePen(painter, palette, penWidth());
+    painter->setFont(font);
+    const QFontMetrics fm(font);
+    const QwtScaleDiv div = scaleDiv();
+    for (double v : div.ticks(QwtScaleDiv::MajorTick)) {
+        drawTick(painter, v, tickLength(QwtScaleDiv::MajorTick));
+        const QString text = label(v).text();
+        // Right aligned 10 pixels left of the backbone, centred on the tick.
+        const double x = pos().x() - fm.horizontalAdvance(text) - 10;
+        const double y = scaleMap().transform(v) + fm.ascent() / 2;
+        QwtPainter::drawText(painter, QPointF(x, y), text);
+    }
+    drawBackbone(painter);
+    painter->restore();
+}
+
+// ---------------------------------------------------------------------------
+// TimeScaleDraw
+
+TimeScaleDraw::TimeScaleDraw(const QTime& reference, int step)
+    : ref(reference), stepSecs(step < 1 ? 1 : step), font(LabelFont())
+{
+    offset = QFontMetrics(font).ascent() + 4;
+    setTickLength(QwtScaleDiv::MinorTick, 0);
+    setTickLength(QwtScaleDiv::MediumTick, 0);
+    setTickLength(QwtScaleDiv::MajorTick, 3);
+}
+
+void TimeScaleDraw::setTimeFormat(int format)
+{
+    timeFormatValue = format;
+}
+
+int TimeScaleDraw::timeFormat()
+{
+    return timeFormatValue;
+}
+
+void TimeScaleDraw::setClock(std::function<QTime()> clock)
+{
+    clockFn = std::move(clock);
+}
+
+QTime TimeScaleDraw::clockTime()
+{
+    return clockFn ? clockFn() : QTime::currentTime();
+}
+
+TimeTickSpacing TimeScaleDraw::spacing(int span, int step)
+{
+    if (step < 1)
+        step = 1;
+    struct Row {
+        long long below;
+        TimeTickSpacing spacing;
+    };
+    static const Row rows[] = {
+        {600, {60, 0}},       {1800, {300, 5}},     {3600, {600, 10}},     {14400, {1800, 30}},
+        {43200, {3600, 60}},  {86400, {7200, 60}},  {172800, {14400, 60}},
+    };
+    if (span < 10LL * step)
+        return {step, 0};
+    for (const Row& row : rows)
+        if (span < row.below)
+            return row.spacing;
+    return {43200, 60};
+}
+
+QList<double> TimeScaleDraw::tickValues(double lo, double hi, int step, int minute)
+{
+    QList<double> ticks;
+    const long long first = WholeSeconds(lo);
+    const long long last = WholeSeconds(hi);
+    if (last <= first)
+        return ticks;
+    const long long span = last - first;
+    const TimeTickSpacing sp = spacing(int(std::min<long long>(span, INT_MAX)), step);
+    const long long offset = (minute >= 0 && sp.align > 0) ? (minute % sp.align) * 60LL : 0;
+    // The remainder truncates toward zero, as the positions do.
+    for (long long t = first - first % sp.interval - offset; t < last; t += sp.interval)
+        if (t >= first)
+            ticks << double(t);
+    return ticks;
+}
+
+void TimeScaleDraw::draw(QPainter* painter, const QPalette& palette) const
+{
+    // The labels follow the clock: none of the cached texts may stay.
+    const_cast<TimeScaleDraw*>(this)->invalidateCache();
+    painter->save();
+    SetScalePen(painter, palette, penWidth());
+    painter->setFont(font);
+    const QFontMetrics fm(font);
+    const QwtScaleDiv& div = scaleDiv();
+    for (double t : tickValues(div.lowerBound(), div.upperBound(), stepSecs, clockTime().minute())) {
+        drawTick(painter, t, tickLength(QwtScaleDiv::MajorTick));
+        const QString text = label(t).text();
+        const double x = scaleMap().transform(t) - fm.horizontalAdvance(text) / 2;
+        QwtPainter::drawText(painter, QPointF(x, pos().y() + offset), text);
+    }
+    drawBackbone(painter);
+    painter->restore();
+}
+
+QwtText TimeScaleDraw::label(double v) const
+{
+    const int terr = CurSystem ? CurSystem->GetTerr() : 0;
+    const QTime t = clockTime().addSecs(terr).addSecs(WholeSeconds(v));
+    switch (timeFormatValue) {
+    case Seconds: return QwtText(QString::number(-t.secsTo(ref)));
+    case Steps: return QwtText(QString::number(-(t.secsTo(ref) / stepSecs)));
+    case Clock: return QwtText(t.toString(QStringLiteral("hh:mm")));
+    case DateFormat: return QwtText(QStringLiteral("datoformat"));
+    default: return QwtText(QStringLiteral("Unknown format"));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// ElapsedTimeScaleDraw
+
+ElapsedTimeScaleDraw::ElapsedTimeScaleDraw(int step) : stepSecs(step < 1 ? 1 : step) {}
+
+void ElapsedTimeScaleDraw::draw(QPainter* painter, const QPalette& palette) const
+{
+    painter->save();
+    SetScalePen(painter, palette, penWidth());
+    QFont font = painter->font();
+    font.setPointSize(8);
+    font.setWeight(QFont::Normal);
+    painter->setFont(font);
+    const QwtScaleDiv& div = scaleDiv();
+    for (double t : TimeScaleDraw::tickValues(div.lowerBound(), div.upperBound(), stepSecs, -1)) {
+        drawTick(painter, t, tickLength(QwtScaleDiv::MajorTick));
+        painter->save();
+        painter->setPen(palette.color(QPalette::Text));
+        drawLabel(painter, t);
+        painter->restore();
+    }
+    drawBackbone(painter);
+    painter->restore();
+}
+
+QwtText ElapsedTimeScaleDraw::label(double v) const
+{
+    return QwtText(QTime(0, 0).addSecs(WholeSeconds(v) % 86400).toString(QStringLiteral("hh:mm:ss")));
+}
+
+// ---------------------------------------------------------------------------
+// HiddenScaleDraw
+
+HiddenScaleDraw::HiddenScaleDraw()
+{
+    enableComponent(QwtAbstractScaleDraw::Ticks, false);
+    enableComponent(QwtAbstractScaleDraw::Labels, false);
+    setTickLength(QwtScaleDiv::MinorTick, 0);
+    setTickLength(QwtScaleDiv::MediumTick, 0);
+    setTickLength(QwtScaleDiv::MajorTick, 0);
+    setSpacing(0);
+}
+
+double HiddenScaleDraw::extent(const QFont&) const
+{
+    return 1.0;
+}

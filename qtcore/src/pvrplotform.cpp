@@ -1,0 +1,346 @@
+#include "pvrplotform.h"
+
+#include "appl.h"
+#include "calcmodl.h"
+#include "globals.h"
+#include "guicolors.h"
+#include "plotformkit.h"
+#include "plotmarkers.h"
+#include "plotscales.h"
+#include "xvr.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <algorithm>
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_grid.h>
+
+namespace {
+
+Appl* ShownSystem()
+{
+    return MainForm::system();
+}
+
+} // namespace
+
+PvrPlotForm::PvrPlotForm(CalcPvr* pvr, int mode, QWidget* parent, const char* name)
+    : pvrPlotFormBase(parent, name), pvr(pvr), formMode(mode), status(std::make_shared<std::vector<int>>())
+{
+    plotOn = variable() != nullptr;
+    languageChange();
+    if (plotOn)
+        setUpPlot();
+    else
+        plot->hide();
+    if (formMode == GroupMode)
+        setUpGroup();
+    else
+        setUpDetail();
+}
+
+PvrPlotForm::~PvrPlotForm()
+{
+    delete tools; // the main window holds it; null when gone
+}
+
+StatusPenMap PvrPlotForm::statusPens()
+{
+    static const StatusPenMap pens = std::make_shared<StatusPens>();
+    return pens;
+}
+
+QString PvrPlotForm::pvrName() const
+{
+    return QString::fromLatin1(pvr ? pvr->Name() : "");
+}
+
+Xvr* PvrPlotForm::variable() const
+{
+    return pvr ? pvr->Variable() : nullptr;
+}
+
+void PvrPlotForm::languageChange()
+{
+    pvrPlotFormBase::languageChange();
+    nameLabel->setText(QStringLiteral("CalcPvr: ") + pvrName());
+    nameLabel->setToolTip(QString::fromLatin1(pvr ? pvr->GetText1() : ""));
+}
+
+void PvrPlotForm::setUpPlot()
+{
+    plot->setAutoReplot(false);
+    plot->canvas()->setCursor(Qt::ArrowCursor);
+
+    MainForm* main = MainForm::instance();
+    Appl* sys = ShownSystem();
+    H = main ? main->plotHistLength() : (sys ? sys->GetNhist() : 0);
+    P = sys ? sys->GetNpred() : 0;
+    dt = main ? main->stepSeconds() : (sys ? sys->GetNsecs() : 0);
+    // A history holds at least the current step, the x array at least the
+    // history (the curve reads H of its points), and a step shorter than a
+    // second is drawn one second wide rather than collapsing the axis.
+    H = std::max(H, 1);
+    L = std::max(H + P - 1, H);
+    dt = std::max(dt, 1);
+    vals.assign(size_t(H), 0.0);
+    status->assign(size_t(H), -1);
+    x.resize(size_t(L));
+    for (int i = 0; i < L; ++i)
+        x[size_t(i)] = double(dt) * (i - H + 1);
+
+    plot->setAxisScale(QwtPlot::xBottom, x.front(), x.back());
+    plot->setCanvasBackground(guiLightGrey);
+
+    now = new NowMarker(plot);
+    now->setLineStyle(QwtPlotMarker::VLine);
+    now->setXAxis(QwtPlot::xBottom);
+    now->setValue(0.0, 0.0);
+    now->setLinePen(QPen(Qt::black, 2, Qt::SolidLine));
+
+    setMinimumSize(100, 100);
+
+    StatusPens& pens = *statusPens();
+    pens[-1] = QPen(Qt::NoPen);
+    pens[0] = QPen(QColor(Qt::gray), 2, Qt::SolidLine);
+    pens[1] = QPen(QColor(Qt::blue), 2, Qt::SolidLine);
+    curve = new StatusPenCurve(statusPens(), status, plot);
+    curve->setTitle(QStringLiteral("meas"));
+    curve->setAxes(QwtPlot::xBottom, QwtPlot::yLeft);
+    curve->setRawSamples(x.data(), vals.data(), H);
+
+    grid = new QwtPlotGrid;
+    grid->enableX(false);
+    grid->enableY(false);
+    grid->attach(plot);
+
+    if (formMode == GroupMode && sys)
+        connect(sys, &Appl::signalStep, this, &PvrPlotForm::slotUpdate);
+    if (sys)
+        slotUpdate(sys->GetN());
+}
+
+void PvrPlotForm::setUpGroup()
+{
+    PlotFormKit::setItemFrame(plotFrame, false);
+    contextMenu = new QMenu(this);
+    QAction* expand =
+        PlotFormKit::makeAction(this, "expand", tr("Show detailed view"), tr("Details"));
+    QAction* remove =
+        PlotFormKit::makeAction(this, "remove", tr("Remove from plot group"), tr("Remove"));
+    connect(expand, &QAction::triggered, this, &PvrPlotForm::slotExpand);
+    connect(remove, &QAction::triggered, this, &PvrPlotForm::slotRemoveFromGroup);
+    contextMenu->addAction(expand);
+    contextMenu->addSeparator();
+    contextMenu->addAction(remove);
+
+    nameLabel->setFocusProxy(this);
+    plotFrame->setFocusProxy(this);
+    installEventFilter(this);
+    if (!plotOn)
+        return;
+    bool a = false, s = false, xa = false, ya = false, xg = false, yg = false;
+    if (MainForm* main = MainForm::instance())
+        main->getDisplaySettings(a, s, xa, ya, xg, yg);
+    slotDisplaySettings(a, s, xa, ya, xg, yg);
+    plot->setAxisMaxMinor(QwtPlot::yLeft, 0);
+    plot->canvas()->installEventFilter(this);
+    plot->setFocusProxy(this);
+    plot->canvas()->setFocusProxy(this);
+    plot->show();
+}
+
+void PvrPlotForm::setUpDetail()
+{
+    MainForm* main = MainForm::instance();
+    contextMenu = new QMenu(tr("Xvr Details"), this);
+    QAction* back = PlotFormKit::makeAction(this, "backaction", tr("Up to group plot"), tr("Group plot"),
+                                            QApplication::style()->standardIcon(QStyle::SP_ArrowUp));
+    connect(back, &QAction::triggered, this, &PvrPlotForm::slotShowGroup);
+    contextMenu->addAction(back);
+    if (main) {
+        tools = new QToolBar(tr("Pvr tools"), main);
+        tools->setObjectName(QStringLiteral("pvr operations"));
+        tools->addAction(back);
+        main->addToolBar(tools);
+        main->menuBar()->addMenu(contextMenu);
+    }
+    if (plotOn) {
+        slotDisplaySettings(autoscale, spanscale, true, true, true, true);
+        plot->show();
+    }
+}
+
+int PvrPlotForm::firstFillStep(int n) const
+{
+    int s;
+    MainForm* main = MainForm::instance();
+    if (lastFilled >= 0) {
+        s = lastFilled + 1;
+    } else if (main && main->isRemoteDisplay()) {
+        // The master's history reaches back to the step it announced.
+        Appl* sys = ShownSystem();
+        const int sysN = sys ? sys->GetN() : n;
+        int r = main->remoteHistCountGet();
+        if (r < 0)
+            r = sysN;
+        s = (r > sysN - H && r != 0) ? r : std::max(0, n - H + 1);
+    } else {
+        s = std::max(0, n - H + 1);
+    }
+    // Never before the oldest point the arrays keep: after a jump of more
+    // than a history the whole history is read anew.
+    return std::max(s, n - H + 1);
+}
+
+void PvrPlotForm::slotUpdate(int n)
+{
+    Xvr* v = variable();
+    if (!plotOn || !v || n <= lastFilled)
+        return;
+    const int s = firstFillStep(n);
+    const int k = n - s + 1;
+    if (s > 0 && k < H) {
+        rotateArray(vals, -k);
+        rotateArray(*status, -k);
+    }
+    for (int j = s; j <= n; ++j) {
+        const size_t i = size_t(H + j - n - 1);
+        const smpl sample = v->Meas(j);
+        vals[i] = sample.value;
+        (*status)[i] = (sample.status & SmplBit::Good) ? 1 : 0;
+    }
+    if (formMode == DetailMode) {
+        // Seconds since step 0.
+        for (int i = 0; i < L; ++i)
+            x[size_t(i)] = double(i + n - H + 1) * dt;
+        now->setXValue(double(n) * dt);
+    }
+    lastFilled = n;
+    plot->setAxisScale(QwtPlot::xBottom, x.front(), x.back());
+    plot->replot();
+}
+
+void PvrPlotForm::slotDisplaySettings(bool autoscaleOn, bool spanscaleOn, bool xAxisOn, bool yAxisOn,
+                                      bool xGridOn, bool yGridOn)
+{
+    Xvr* v = variable();
+    if (!plotOn || !v)
+        return;
+    autoscale = autoscaleOn;
+    spanscale = spanscaleOn;
+    double max = v->GetPlotMax();
+    double min = v->GetPlotMin();
+    if (autoscale) {
+        const double h = v->Meas.Now().value;
+        if (!(h >= min))
+            min = h - (max - h) * 0.2;
+        else if (h > max)
+            max = h + (h - min) * 0.2;
+    }
+    plot->setAxisScale(QwtPlot::yLeft, min, max);
+
+    xAxis = xAxisOn;
+    if (xAxis)
+        plot->setAxisScaleDraw(QwtPlot::xBottom, new TimeScaleDraw(QTime(0, 0), dt));
+    else
+        plot->setAxisScaleDraw(QwtPlot::xBottom, new HiddenScaleDraw);
+    plot->enableAxis(QwtPlot::xBottom, xAxis);
+
+    yAxis = yAxisOn;
+    if (yAxis) {
+        plot->setAxisScaleDraw(QwtPlot::yLeft, new QwtScaleDraw);
+        plot->setAxisScale(QwtPlot::yLeft, min, max);
+    } else {
+        plot->setAxisScaleDraw(QwtPlot::yLeft, new HiddenScaleDraw);
+    }
+    plot->enableAxis(QwtPlot::yLeft, yAxis);
+
+    xGrid = xGridOn;
+    yGrid = yGridOn;
+    grid->enableX(xGrid);
+    grid->enableY(yGrid);
+    plot->replot();
+}
+
+bool PvrPlotForm::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        if (formMode == GroupMode)
+            emit expandDialog(pvrName(), KorvanGui::DtCalcPvr);
+        return true;
+    case QEvent::KeyPress:
+        if (PlotFormKit::isEnterKey(event)) {
+            PlotFormKit::postKeyboardContextMenu(this);
+            return true;
+        }
+        break;
+    case QEvent::FocusIn: PlotFormKit::setItemFrame(plotFrame, true); break;
+    case QEvent::FocusOut: PlotFormKit::setItemFrame(plotFrame, false); break;
+    default: break;
+    }
+    return pvrPlotFormBase::eventFilter(watched, event);
+}
+
+void PvrPlotForm::mouseDoubleClickEvent(QMouseEvent*)
+{
+    if (formMode == GroupMode)
+        emit expandDialog(pvrName(), KorvanGui::DtCalcPvr);
+}
+
+void PvrPlotForm::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (formMode != GroupMode || !contextMenu) {
+        event->ignore(); // the detail view's own menu
+        return;
+    }
+    event->accept();
+    contextMenu->popup(PlotFormKit::contextMenuPlace(event, nameLabel, QPoint(2, 20)));
+}
+
+void PvrPlotForm::slotExpand()
+{
+    emit expandDialog(pvrName(), KorvanGui::DtCalcPvr);
+}
+
+void PvrPlotForm::slotRemoveFromGroup()
+{
+    MainForm* main = MainForm::instance();
+    if (!main)
+        return;
+    // The kind of the group item that made this form, so that the
+    // removal finds it.
+    main->setRemoveItem(pvrName(), KorvanGui::DtCalcPvr);
+    QTimer::singleShot(0, main, &MainForm::slotRemoveDialogItem);
+}
+
+void PvrPlotForm::slotShowGroup()
+{
+    // The action that called this may sit in the tool bar or the menu:
+    // both leave the main window now and are deleted once it returns.
+    if (tools) {
+        tools->hide();
+        if (MainForm* main = MainForm::instance())
+            main->removeToolBar(tools);
+        tools->deleteLater();
+        tools = nullptr;
+    }
+    if (contextMenu) {
+        if (MainForm* main = MainForm::instance())
+            main->menuBar()->removeAction(contextMenu->menuAction());
+        contextMenu->deleteLater();
+        contextMenu = nullptr;
+    }
+    if (MainForm* main = MainForm::instance())
+        main->slotShowCurrentGroup();
+}
