@@ -141,6 +141,14 @@ QList<double> TimeScaleDraw::tickValues(double lo, double hi, int step, int minu
     return ticks;
 }
 
+QwtScaleDiv TimeScaleDraw::division(double lo, double hi, int step, double now)
+{
+    QList<double> ticks = tickValues(lo - now, hi - now, step, clockTime().minute());
+    for (double& t : ticks)
+        t += now;
+    return QwtScaleDiv(lo, hi, QList<double>(), QList<double>(), ticks);
+}
+
 void TimeScaleDraw::draw(QPainter* painter, const QPalette& palette) const
 {
     // The labels follow the clock: none of the cached texts may stay.
@@ -150,7 +158,9 @@ void TimeScaleDraw::draw(QPainter* painter, const QPalette& palette) const
     painter->setFont(font);
     const QFontMetrics fm(font);
     const QwtScaleDiv& div = scaleDiv();
-    for (double t : tickValues(div.lowerBound(), div.upperBound(), stepSecs, clockTime().minute())) {
+    const int minute = clockTime().minute();
+    for (double t : tickValues(div.lowerBound() - nowPos, div.upperBound() - nowPos, stepSecs, minute)) {
+        t += nowPos;
         drawTick(painter, t, tickLength(QwtScaleDiv::MajorTick));
         const QString text = label(t).text();
         const double x = scaleMap().transform(t) - fm.horizontalAdvance(text) / 2;
@@ -163,7 +173,7 @@ void TimeScaleDraw::draw(QPainter* painter, const QPalette& palette) const
 QwtText TimeScaleDraw::label(double v) const
 {
     const int terr = CurSystem ? CurSystem->GetTerr() : 0;
-    const QTime t = clockTime().addSecs(terr).addSecs(WholeSeconds(v));
+    const QTime t = clockTime().addSecs(terr).addSecs(WholeSeconds(v - nowPos));
     switch (timeFormatValue) {
     case Seconds: return QwtText(QString::number(-t.secsTo(ref)));
     case Steps: return QwtText(QString::number(-(t.secsTo(ref) / stepSecs)));

@@ -69,6 +69,16 @@ public:
     // clock at the given minute: on whole clock minutes that are multiples
     // of the alignment. Ticks before lo are left out.
     static QList<double> tickValues(double lo, double hi, int step, int minute);
+    // A scale division from lo to hi whose major ticks are those the draw
+    // labels at the clock's current minute, so that a grid lines up with
+    // the labels; now: the axis value that stands for the present.
+    static QwtScaleDiv division(double lo, double hi, int step, double now = 0);
+
+    // The axis value that stands for the present (default 0): a plot whose
+    // x values count from step 0 sets it to the current step's value, and
+    // the labels count from there.
+    void setNowPosition(double now) { nowPos = now; }
+    double nowPosition() const { return nowPos; }
 
     // The ticks of tickValues with their labels centred under them, then
     // the backbone.
@@ -87,6 +97,7 @@ private:
     int stepSecs;
     int offset; // label baseline below the backbone: font ascent + 4
     QFont font;
+    double nowPos = 0;
 };
 
 class ElapsedTimeScaleDraw : public QwtScaleDraw {

@@ -98,7 +98,7 @@ void PvrPlotForm::setUpPlot()
     for (int i = 0; i < L; ++i)
         x[size_t(i)] = double(dt) * (i - H + 1);
 
-    plot->setAxisScale(QwtPlot::xBottom, x.front(), x.back());
+    setTimeAxis();
     plot->setCanvasBackground(guiLightGrey);
 
     now = new NowMarker(plot);
@@ -223,11 +223,22 @@ void PvrPlotForm::slotUpdate(int n)
         // Seconds since step 0.
         for (int i = 0; i < L; ++i)
             x[size_t(i)] = double(i + n - H + 1) * dt;
-        now->setXValue(double(n) * dt);
+        nowX = double(n) * dt;
+        now->setXValue(nowX);
     }
     lastFilled = n;
-    plot->setAxisScale(QwtPlot::xBottom, x.front(), x.back());
+    setTimeAxis();
     plot->replot();
+}
+
+void PvrPlotForm::setTimeAxis()
+{
+    // In detail mode x counts seconds from step 0: the labels count from
+    // the present's value, or they would show the clock that many seconds
+    // ahead.
+    if (auto* draw = dynamic_cast<TimeScaleDraw*>(plot->axisScaleDraw(QwtPlot::xBottom)))
+        draw->setNowPosition(nowX);
+    plot->setAxisScaleDiv(QwtPlot::xBottom, TimeScaleDraw::division(x.front(), x.back(), dt, nowX));
 }
 
 void PvrPlotForm::slotDisplaySettings(bool autoscaleOn, bool spanscaleOn, bool xAxisOn, bool yAxisOn,
@@ -255,6 +266,7 @@ void PvrPlotForm::slotDisplaySettings(bool autoscaleOn, bool spanscaleOn, bool x
     else
         plot->setAxisScaleDraw(QwtPlot::xBottom, new HiddenScaleDraw);
     plot->enableAxis(QwtPlot::xBottom, xAxis);
+    setTimeAxis();
 
     yAxis = yAxisOn;
     if (yAxis) {

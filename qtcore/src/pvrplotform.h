@@ -92,6 +92,9 @@ private:
     void setUpDetail();
     // The first step the next fill starts at.
     int firstFillStep(int n) const;
+    // The bottom axis over the x values, its ticks (and the grid's) on the
+    // times the time axis labels.
+    void setTimeAxis();
     QString pvrName() const;
     Xvr* variable() const;
 
@@ -107,6 +110,7 @@ private:
     int P = 0;
     int L = 0;
     int lastFilled = -1;
+    double nowX = 0; // the x value of the present
     StatusPenCurve* curve = nullptr;
     NowMarker* now = nullptr;
     bool xGrid = false, yGrid = false, autoscale = false, spanscale = false, xAxis = false, yAxis = false;

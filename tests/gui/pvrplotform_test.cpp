@@ -54,6 +54,8 @@ const char* const Plant = "System: plant\nNsecs= 60\n"
 
 class PvrPlot : public ::testing::Test {
 protected:
+    void SetUp() override { TimeScaleDraw::setClock([] { return QTime(10, 37, 0); }); }
+    void TearDown() override { TimeScaleDraw::setClock(nullptr); }
     Appl* Start(const std::string& config = Plant)
     {
         root = h.Start(config);
@@ -115,6 +117,12 @@ TEST_F(PvrPlot, FirstFillLeavesOlderPointsUnfilledThenTheHistoryRolls)
     EXPECT_EQ(form.xValues()[size_t(H - 1)], 0.0);
     EXPECT_EQ(form.xValues().back(), (P - 1) * 60.0);
     EXPECT_EQ(form.measCurve()->dataSize(), size_t(H));
+    // The grid's ticks are those the time axis labels.
+    const QwtScaleDiv& bottom = form.plot->axisScaleDiv(QwtPlot::xBottom);
+    EXPECT_EQ(bottom.lowerBound(), form.xValues().front());
+    EXPECT_EQ(bottom.upperBound(), form.xValues().back());
+    EXPECT_EQ(bottom.ticks(QwtScaleDiv::MajorTick),
+              TimeScaleDraw::tickValues(form.xValues().front(), form.xValues().back(), 60, 37));
 
     int N = root->N;
     ASSERT_LT(N, H);
@@ -282,6 +290,12 @@ TEST_F(PvrPlot, DetailModeToolBarMenuAndSecondsSinceStepZero)
         for (size_t i = 0; i < form.xValues().size(); ++i)
             EXPECT_EQ(form.xValues()[i], double(int(i) + N - H + 1) * 60) << i;
         EXPECT_EQ(form.nowMarker()->xValue(), N * 60.0);
+        // The time labels count from the present, not from step 0.
+        auto* time = dynamic_cast<const TimeScaleDraw*>(form.plot->axisScaleDraw(QwtPlot::xBottom));
+        ASSERT_NE(time, nullptr);
+        EXPECT_EQ(time->label(N * 60.0).text(), QLatin1String("10:37"));
+        EXPECT_EQ(time->label(N * 60.0 - 420).text(), QLatin1String("10:30"));
+        EXPECT_TRUE(form.plot->axisScaleDiv(QwtPlot::xBottom).ticks(QwtScaleDiv::MajorTick).contains(N * 60.0 - 420));
         for (int i = 0; i < H; ++i) {
             EXPECT_EQ(form.values()[size_t(i)], Expected(N - H + 1 + i)) << i;
             EXPECT_EQ(form.statuses()[size_t(i)], 0) << i;

@@ -1,0 +1,99 @@
+// Pictures of the calculated-variable plot and the XY plot as an operator
+// sees them after an hour of steps. Runs only when KORVAN_PLOT_SHOTS names
+// the folder to write into (under Xvfb:
+// xvfb-run -a env QT_QPA_PLATFORM=xcb KORVAN_PLOT_SHOTS=docs/screenshots test_gui
+//   --gtest_filter='PlotShots.*'); writes pvrplot.png and xyplot.png.
+#include "calcmodl.h"
+#include "engineharness.h"
+#include "formfit.h"
+#include "layoutplot.h"
+#include "mainform.h"
+#include "plotscales.h"
+#include "pvrplotform.h"
+#include "xyplotform.h"
+
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class PlotShots : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = qEnvironmentVariable("KORVAN_PLOT_SHOTS");
+        if (folder.isEmpty())
+            GTEST_SKIP() << "set KORVAN_PLOT_SHOTS to the folder to write";
+        TimeScaleDraw::setClock([] { return QTime(10, 37, 0); });
+    }
+    void TearDown() override { TimeScaleDraw::setClock(nullptr); }
+
+    void Save(QWidget& form, const char* file)
+    {
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form), QStringList());
+        ASSERT_TRUE(form.grab().save(QDir(folder).filePath(QLatin1String(file))));
+    }
+
+    QString folder;
+    EngineHarness h;
+};
+
+} // namespace
+
+TEST_F(PlotShots, CalculatedVariablePlot)
+{
+    // A heater duty that steps up and settles, with six bad samples.
+    Appl* root = h.Start("System: plant\nNsecs= 60\n"
+                         "DmmyAppl: heater\nNhist= 60\n"
+                         "Tvr: raw\nTvr: duty PlotMax= 80 PlotMin= 30\n"
+                         "CalcModl: calc\n"
+                         "CalcPvr: raw Alg= \"filt(if(getappln()<15,40,if(getappln()<32,68,58)),4)\"\n"
+                         "CalcPvr: duty Alg= \"if(getappln()<44,raw,if(getappln()<50,setbad(raw),raw))\" "
+                         "Text1= \"Heater duty (kW)\"\n");
+    ASSERT_NE(root, nullptr);
+    MainForm main;
+    h.Step(64);
+    auto* pvr = dynamic_cast<CalcPvr*>(root->Find("/Appls/heater/Modls/calc/duty"));
+    ASSERT_NE(pvr, nullptr);
+    PvrPlotForm form(pvr, PvrPlotForm::GroupMode);
+    form.slotDisplaySettings(true, false, true, true, true, true);
+    form.resize(520, 320);
+    Save(form, "pvrplot.png");
+}
+
+TEST_F(PlotShots, XYPlot)
+{
+    // The oil blend model's tolerance box and diagonal, a fixed line, and
+    // the API pair of the two storages moving with its trail.
+    Appl* root = h.Start(
+        "System: plant\nNsecs= 60\n"
+        "DmmyAppl: a\nNhist= 60\n"
+        "Tvr: APISetPointb\nTvr: apiA\nTvr: apiC\n"
+        "OilBlendTiBModl: tindrem\nSubrXvr: APISetPointb\n"
+        "CalcModl: calc\n"
+        "CalcPvr: apiA Alg= \"filt(if(getappln()<20,47.7,48.3),6)\"\n"
+        "CalcPvr: apiC Alg= \"filt(if(getappln()<35,48.35,47.8),6)\"\n"
+        "DisplayGroup: Blend\n"
+        "XYPlot: api  Row= 1  Col= 1  xTitle= \"API storage A\"  yTitle= \"API storage C\"\n"
+        "  xMin= 47  xMax= 49  yMin= 47  yMax= 49\n"
+        "Curve: spec  Color= RED  Text= \"Spec\"  Width= 1  xPoints= 2 47 49  yPoints= 2 47.2 49.2  Style= 1\n"
+        "DynCurve: box  ObjId= \"/Appls/a/Modls/tindrem\"  Color= GREEN  Width= 2  Type= 0\n"
+        "DynCurve: diagonal  ObjId= \"/Appls/a/Modls/tindrem\"  Color= BLUE  Width= 1  Type= 1\n"
+        "DynPoint: now  Color= MAGENTA  Text= \"Now\"  Width= 2  HistSize= 40  xXvr= \"apiA\"  yXvr= \"apiC\"\n");
+    ASSERT_NE(root, nullptr);
+    MainForm main;
+    const XYPlot* item = nullptr;
+    for (DisplayGroup* group : root->DisplayGroups())
+        for (GridItem* i : group->GetItems())
+            if (auto* xy = dynamic_cast<XYPlot*>(i))
+                item = xy;
+    ASSERT_NE(item, nullptr);
+    XYPlotForm form(item, XYPlotForm::GroupMode);
+    h.Step(60);
+    form.resize(480, 400);
+    Save(form, "xyplot.png");
+}
