@@ -58,23 +58,6 @@ QVector<QPolygonF> OnRuns(const std::vector<int>& status, const QPolygonF& pts, 
     return runs;
 }
 
-// Smallest and largest y over the points with status exactly 1; false when
-// there is none.
-bool ActiveRange(const QwtPlotCurve& curve, const std::vector<int>& status, double& lo, double& hi)
-{
-    const int n = std::min(int(status.size()), int(curve.dataSize()));
-    bool any = false;
-    for (int i = 0; i < n; ++i) {
-        if (status[size_t(i)] != 1)
-            continue;
-        const double y = curve.sample(size_t(i)).y();
-        lo = any ? std::min(lo, y) : y;
-        hi = any ? std::max(hi, y) : y;
-        any = true;
-    }
-    return any;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -140,16 +123,16 @@ int StatusCurveBase::statusAt(const std::vector<int>& status, int i, int none)
 }
 
 // ---------------------------------------------------------------------------
-// StatusCurve
+// OnOffCurve
 
-StatusCurve::StatusCurve(StatusArray status, QwtPlot* plot) : status(std::move(status))
+OnOffCurve::OnOffCurve(StatusArray status, QwtPlot* plot, bool hatched) : status(std::move(status)), hatched(hatched)
 {
     if (plot)
         attach(plot);
 }
 
-QVector<QPolygonF> StatusCurve::runs(const QwtScaleMap& xMap, const QwtScaleMap& yMap, int from, int to,
-                                     QVector<QLineF>* ticks) const
+QVector<QPolygonF> OnOffCurve::runs(const QwtScaleMap& xMap, const QwtScaleMap& yMap, int from, int to,
+                                    QVector<QLineF>* ticks) const
 {
     if (ticks)
         ticks->clear();
@@ -159,11 +142,11 @@ QVector<QPolygonF> StatusCurve::runs(const QwtScaleMap& xMap, const QwtScaleMap&
     return OnRuns(st, heldPoints(xMap, yMap, from, to), from, to, tickDirection, ticks);
 }
 
-void StatusCurve::drawSeries(QPainter* painter, const QwtScaleMap& xMap, const QwtScaleMap& yMap, const QRectF&,
-                             int from, int to) const
+void OnOffCurve::drawSeries(QPainter* painter, const QwtScaleMap& xMap, const QwtScaleMap& yMap, const QRectF&,
+                            int from, int to) const
 {
     QVector<QLineF> ticks;
-    const QVector<QPolygonF> lines = runs(xMap, yMap, from, to, &ticks);
+    const QVector<QPolygonF> lines = runs(xMap, yMap, from, to, hatched ? &ticks : nullptr);
     if (lines.isEmpty() && ticks.isEmpty())
         return;
     painter->save();
@@ -174,10 +157,29 @@ void StatusCurve::drawSeries(QPainter* painter, const QwtScaleMap& xMap, const Q
     painter->restore();
 }
 
+bool OnOffCurve::activeRange(double& lo, double& hi) const
+{
+    const std::vector<int>& st = Statuses(status);
+    const int n = std::min(int(st.size()), int(dataSize()));
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        if (st[size_t(i)] != 1)
+            continue;
+        const double y = sample(size_t(i)).y();
+        lo = any ? std::min(lo, y) : y;
+        hi = any ? std::max(hi, y) : y;
+        any = true;
+    }
+    return any;
+}
+
+// ---------------------------------------------------------------------------
+// StatusCurve
+
 double StatusCurve::minYValue() const
 {
     double lo = 0, hi = 0;
-    if (ActiveRange(*this, Statuses(status), lo, hi))
+    if (activeRange(lo, hi))
         return lo;
     if (auto* other = dynamic_cast<const StatusCurveBase*>(fallback))
         return other->minYValue();
@@ -187,7 +189,7 @@ double StatusCurve::minYValue() const
 double StatusCurve::maxYValue() const
 {
     double lo = 0, hi = 0;
-    if (ActiveRange(*this, Statuses(status), lo, hi))
+    if (activeRange(lo, hi))
         return hi;
     if (auto* other = dynamic_cast<const StatusCurveBase*>(fallback))
         return other->maxYValue();
@@ -289,43 +291,16 @@ double StatusPenCurve::maxYValue() const
 // ---------------------------------------------------------------------------
 // LimitCurve
 
-LimitCurve::LimitCurve(StatusArray status, QwtPlot* plot) : status(std::move(status))
-{
-    if (plot)
-        attach(plot);
-}
-
-QVector<QPolygonF> LimitCurve::runs(const QwtScaleMap& xMap, const QwtScaleMap& yMap, int from, int to) const
-{
-    const std::vector<int>& st = Statuses(status);
-    if (!AnyOne(st) || !clipRange(from, to))
-        return {};
-    return OnRuns(st, heldPoints(xMap, yMap, from, to), from, to, 0, nullptr);
-}
-
-void LimitCurve::drawSeries(QPainter* painter, const QwtScaleMap& xMap, const QwtScaleMap& yMap, const QRectF&,
-                            int from, int to) const
-{
-    const QVector<QPolygonF> lines = runs(xMap, yMap, from, to);
-    if (lines.isEmpty())
-        return;
-    painter->save();
-    painter->setPen(pen());
-    for (const QPolygonF& line : lines)
-        painter->drawPolyline(line);
-    painter->restore();
-}
-
 double LimitCurve::minYValue() const
 {
     double lo = 0, hi = 0;
-    return ActiveRange(*this, Statuses(status), lo, hi) ? lo : leftAxisMiddle();
+    return activeRange(lo, hi) ? lo : leftAxisMiddle();
 }
 
 double LimitCurve::maxYValue() const
 {
     double lo = 0, hi = 0;
-    return ActiveRange(*this, Statuses(status), lo, hi) ? hi : leftAxisMiddle();
+    return activeRange(lo, hi) ? hi : leftAxisMiddle();
 }
 
 // ---------------------------------------------------------------------------

@@ -88,9 +88,39 @@ protected:
     static int statusAt(const std::vector<int>& status, int i, int none);
 };
 
-class StatusCurve : public StatusCurveBase {
+// A line drawn only where its status is on: runs of non-zero status, a run
+// that turns off reaching the first off point; past the status array the
+// last status holds. Nothing is drawn unless some status is 1. The base of
+// StatusCurve and LimitCurve.
+class OnOffCurve : public StatusCurveBase {
 public:
-    StatusCurve(StatusArray status, QwtPlot* plot);
+    void setStatus(StatusArray s) { status = std::move(s); }
+    const StatusArray& statusArray() const { return status; }
+
+    // The polylines drawn, and with ticks (StatusCurve only) its hatch
+    // ticks: 5 pixels up (direction 0) or down at every point of a run more
+    // than 5 pixels right of the last tick.
+    QVector<QPolygonF> runs(const QwtScaleMap& xMap, const QwtScaleMap& yMap, int from, int to,
+                            QVector<QLineF>* ticks = nullptr) const;
+
+protected:
+    OnOffCurve(StatusArray status, QwtPlot* plot, bool hatched);
+    void drawSeries(QPainter* painter, const QwtScaleMap& xMap, const QwtScaleMap& yMap, const QRectF& canvas,
+                    int from, int to) const override;
+    // Smallest and largest y over the points with status exactly 1; false
+    // when there is none.
+    bool activeRange(double& lo, double& hi) const;
+
+    int tickDirection = 0;
+
+private:
+    StatusArray status;
+    bool hatched;
+};
+
+class StatusCurve : public OnOffCurve {
+public:
+    StatusCurve(StatusArray status, QwtPlot* plot) : OnOffCurve(std::move(status), plot, true) {}
 
     // 0: hatch ticks point up (a high limit); other values: down.
     void setTickDirection(int direction) { tickDirection = direction; }
@@ -99,25 +129,11 @@ public:
     // (null: none, the range is then 0..0). It must belong to the same
     // plot and live as long as this curve.
     void setFallbackCurve(const QwtPlotItem* curve) { fallback = curve; }
-    void setStatus(StatusArray s) { status = std::move(s); }
-    const StatusArray& statusArray() const { return status; }
-
-    // The polylines drawn (runs of non-zero status; a run that turns off
-    // reaches the first off point) and the hatch ticks. Nothing unless some
-    // status is 1.
-    QVector<QPolygonF> runs(const QwtScaleMap& xMap, const QwtScaleMap& yMap, int from, int to,
-                            QVector<QLineF>* ticks) const;
 
     double minYValue() const override;
     double maxYValue() const override;
 
-protected:
-    void drawSeries(QPainter* painter, const QwtScaleMap& xMap, const QwtScaleMap& yMap, const QRectF& canvas,
-                    int from, int to) const override;
-
 private:
-    StatusArray status;
-    int tickDirection = 0;
     const QwtPlotItem* fallback = nullptr;
 };
 
@@ -163,26 +179,14 @@ private:
     int penWidth = 1;
 };
 
-class LimitCurve : public StatusCurveBase {
+class LimitCurve : public OnOffCurve {
 public:
-    LimitCurve(StatusArray status, QwtPlot* plot);
-
-    void setStatus(StatusArray s) { status = std::move(s); }
-    const StatusArray& statusArray() const { return status; }
-    // The polylines drawn, by the rules of StatusCurve::runs.
-    QVector<QPolygonF> runs(const QwtScaleMap& xMap, const QwtScaleMap& yMap, int from, int to) const;
+    LimitCurve(StatusArray status, QwtPlot* plot) : OnOffCurve(std::move(status), plot, false) {}
 
     // Over the points with status 1; the middle of the left axis when
     // there is none.
     double minYValue() const override;
     double maxYValue() const override;
-
-protected:
-    void drawSeries(QPainter* painter, const QwtScaleMap& xMap, const QwtScaleMap& yMap, const QRectF& canvas,
-                    int from, int to) const override;
-
-private:
-    StatusArray status;
 };
 
 class ScaledFlagCurve : public StatusCurveBase {

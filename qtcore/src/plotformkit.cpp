@@ -2,6 +2,7 @@
 
 #include "formkit.h"
 #include "layoutplot.h"
+#include "mainform.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -9,6 +10,8 @@
 #include <QFrame>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 
 namespace PlotFormKit {
@@ -54,6 +57,26 @@ QAction* makeAction(QObject* parent, const char* name, const QString& text, cons
     QAction* action = makeAction(parent, name, text, menuText);
     action->setIcon(icon);
     return action;
+}
+
+void showGroup(QPointer<QToolBar>& tools, QMenu*& menu)
+{
+    MainForm* main = MainForm::instance();
+    if (tools) {
+        tools->hide();
+        if (main)
+            main->removeToolBar(tools);
+        tools->deleteLater();
+        tools = nullptr;
+    }
+    if (menu) {
+        if (main)
+            main->menuBar()->removeAction(menu->menuAction());
+        menu->deleteLater();
+        menu = nullptr;
+    }
+    if (main)
+        main->slotShowCurrentGroup();
 }
 
 QColor curveColor(int index)

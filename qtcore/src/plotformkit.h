@@ -6,7 +6,9 @@
 
 #include <QColor>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
+#include <QToolBar>
 
 class QAction;
 class QContextMenuEvent;
@@ -41,6 +43,12 @@ QPoint contextMenuPlace(const QContextMenuEvent* event, const QWidget* anchor, c
 QAction* makeAction(QObject* parent, const char* name, const QString& text, const QString& menuText);
 QAction* makeAction(QObject* parent, const char* name, const QString& text, const QString& menuText,
                     const QIcon& icon);
+
+// Back from a detail view to the group: the form's tool bar and menu leave
+// the main window now and are deleted once the action that called this has
+// returned (it may sit in either); both pointers are cleared. Then the main
+// window shows its current group.
+void showGroup(QPointer<QToolBar>& tools, QMenu*& menu);
 
 // The pen colour of a "Color=" value: 0 black, 1 blue, 2 green, 3 red,
 // 4 yellow, 5 magenta; any other value black.

@@ -24,15 +24,6 @@
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_grid.h>
 
-namespace {
-
-Appl* ShownSystem()
-{
-    return MainForm::system();
-}
-
-} // namespace
-
 PvrPlotForm::PvrPlotForm(CalcPvr* pvr, int mode, QWidget* parent, const char* name)
     : pvrPlotFormBase(parent, name), pvr(pvr), formMode(mode), status(std::make_shared<std::vector<int>>())
 {
@@ -82,7 +73,7 @@ void PvrPlotForm::setUpPlot()
     plot->canvas()->setCursor(Qt::ArrowCursor);
 
     MainForm* main = MainForm::instance();
-    Appl* sys = ShownSystem();
+    Appl* sys = MainForm::system();
     H = main ? main->plotHistLength() : (sys ? sys->GetNhist() : 0);
     P = sys ? sys->GetNpred() : 0;
     dt = main ? main->stepSeconds() : (sys ? sys->GetNsecs() : 0);
@@ -188,7 +179,7 @@ int PvrPlotForm::firstFillStep(int n) const
         s = lastFilled + 1;
     } else if (main && main->isRemoteDisplay()) {
         // The master's history reaches back to the step it announced.
-        Appl* sys = ShownSystem();
+        Appl* sys = MainForm::system();
         const int sysN = sys ? sys->GetN() : n;
         int r = main->remoteHistCountGet();
         if (r < 0)
@@ -338,21 +329,5 @@ void PvrPlotForm::slotRemoveFromGroup()
 
 void PvrPlotForm::slotShowGroup()
 {
-    // The action that called this may sit in the tool bar or the menu:
-    // both leave the main window now and are deleted once it returns.
-    if (tools) {
-        tools->hide();
-        if (MainForm* main = MainForm::instance())
-            main->removeToolBar(tools);
-        tools->deleteLater();
-        tools = nullptr;
-    }
-    if (contextMenu) {
-        if (MainForm* main = MainForm::instance())
-            main->menuBar()->removeAction(contextMenu->menuAction());
-        contextMenu->deleteLater();
-        contextMenu = nullptr;
-    }
-    if (MainForm* main = MainForm::instance())
-        main->slotShowCurrentGroup();
+    PlotFormKit::showGroup(tools, contextMenu);
 }

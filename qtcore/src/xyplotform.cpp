@@ -248,21 +248,7 @@ void XYPlotForm::slotUpdate()
 
 void XYPlotForm::slotShowGroup()
 {
-    // The caller may be an action of the tool bar or the menu: they go
-    // now and are deleted once it returns.
-    if (tools) {
-        tools->hide();
-        if (MainForm* main = MainForm::instance())
-            main->removeToolBar(tools);
-        tools->deleteLater();
-        tools = nullptr;
-    }
-    if (contextMenu) {
-        contextMenu->deleteLater();
-        contextMenu = nullptr;
-    }
-    if (MainForm* main = MainForm::instance())
-        main->slotShowCurrentGroup();
+    PlotFormKit::showGroup(tools, contextMenu);
 }
 
 void XYPlotForm::slotUserChanged(KorvanGui::UserLevel) {}
