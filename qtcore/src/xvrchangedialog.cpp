@@ -1,0 +1,396 @@
+#include "xvrchangedialog.h"
+
+#include "cvr.h"
+#include "dvr.h"
+#include "fieldbinder.h"
+#include "formwidgets.h"
+#include "mainform.h"
+#include "mainformhooks.h"
+#include "mvr.h"
+#include "tvr.h"
+#include "xvr.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <cmath>
+
+namespace {
+
+MainForm* mainWindow()
+{
+    return dynamic_cast<MainForm*>(CurMainForm);
+}
+
+// The current sample of a history; a history never allocated reads as a
+// sample with status 0 (its row is hidden).
+smpl current(bffr* history)
+{
+    return history && history->HasData() ? history->Now() : smpl();
+}
+
+// A typed value within "MaxChg=" of the reference, both edges included. The
+// engine keeps values and the window in single precision (2.1 is stored as
+// 2.0999999...), so the edges get the slack of that precision: 4.1 lies
+// within 2 of a shown 2.1.
+bool parseInWindow(const QString& text, double reference, double window, double* value)
+{
+    bool ok = false;
+    *value = parseDouble(text, reference, -1.0, &ok);
+    if (!ok || window <= 0)
+        return ok;
+    const double slack = 1e-6 * (std::fabs(reference) + window);
+    return *value >= reference - window - slack && *value <= reference + window + slack;
+}
+
+QString caption(node* variable)
+{
+    return QStringLiteral(" %1: Change").arg(QString::fromLatin1(NameOf(variable)));
+}
+
+} // namespace
+
+// ---- XvrChangeDialog
+
+std::unique_ptr<XvrChangeDialog> XvrChangeDialog::forVariable(Xvr* variable, QWidget* parent)
+{
+    if (!variable)
+        return nullptr;
+    if (variable->IsKind(XvrKind::Mvr))
+        return std::make_unique<MvrChangeDialog>(static_cast<Mvr*>(variable), parent);
+    if (variable->IsKind(XvrKind::Cvr))
+        return std::make_unique<CvrChangeDialog>(static_cast<Cvr*>(variable), parent);
+    if (variable->IsKind(XvrKind::Dvr))
+        return std::make_unique<DvrChangeDialog>(static_cast<Dvr*>(variable), parent);
+    if (variable->IsKind(XvrKind::Evr))
+        return std::make_unique<EvrChangeDialog>(static_cast<Evr*>(variable), parent);
+    return nullptr;
+}
+
+XvrChangeDialog::XvrChangeDialog(QWidget* parent, const char* name)
+    : xvrChangeDialogBase(parent, name, true,
+                          Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint)
+{
+    if (MainForm* form = mainWindow())
+        generation = form->loadGeneration();
+
+    // Read-only values stay black.
+    QPalette palette = measLE->palette();
+    palette.setColor(QPalette::Disabled, QPalette::Text, Qt::black);
+    for (QLineEdit* edit : {measLE, maxChangeLE, highLE, spIvLE, lowLE})
+        edit->setPalette(palette);
+
+    for (QLineEdit* edit : {highLE, spIvLE, lowLE})
+        edit->installEventFilter(LineEditFilter::instance());
+    okButton->installEventFilter(this);
+    cancelButton->installEventFilter(this);
+    okButton->setEnabled(false);
+}
+
+bool XvrChangeDialog::isCurrent() const
+{
+    MainForm* form = mainWindow();
+    return !form || form->loadGeneration() == generation;
+}
+
+int XvrChangeDialog::execChange()
+{
+    setFixedSize(minimumSizeHint());
+    if (MainForm* form = mainWindow())
+        return form->execModal(*this);
+    return exec();
+}
+
+bool XvrChangeDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == okButton || watched == cancelButton)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Posted, so that the key press is done with before the dialog
+            // may close.
+            if (watched == okButton)
+                QTimer::singleShot(0, this, [this] { slotOk(); });
+            else
+                QTimer::singleShot(0, this, &QDialog::reject);
+            return true;
+        }
+    }
+    return xvrChangeDialogBase::eventFilter(watched, event);
+}
+
+void XvrChangeDialog::languageChange()
+{
+    xvrChangeDialogBase::languageChange();
+    // The base's constructor runs only its own version; afterwards a
+    // language change keeps the kind's texts.
+    applyTexts();
+}
+
+void XvrChangeDialog::slotModeChanged()
+{
+    modeChanged = true;
+    okButton->setEnabled(true);
+}
+
+void XvrChangeDialog::slotMeasChanged(const QString& text)
+{
+    measLE->setText(text);
+}
+
+QString XvrChangeDialog::fixedText(double value, int nfix)
+{
+    return QString::number(value, 'f', qBound(0, nfix, 15));
+}
+
+void XvrChangeDialog::illegalValue(QLineEdit* edit, const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, tr("Illegal value"), text, QMessageBox::Ok, this);
+    if (MainForm* form = mainWindow())
+        form->execModal(box);
+    else
+        box.exec();
+    edit->selectAll();
+}
+
+void XvrChangeDialog::acceptRow(QLineEdit* edit)
+{
+    // Committed for the edit filter: leaving the field keeps the text.
+    edit->setAlignment(Qt::AlignRight);
+    okButton->setEnabled(true);
+    okButton->setFocus();
+}
+
+int XvrChangeDialog::checkedMode() const
+{
+    if (stateActive->isChecked())
+        return XvrMode::ACTIVE;
+    if (stateTrack->isChecked())
+        return XvrMode::TRACKING;
+    if (stateOff->isChecked())
+        return XvrMode::STOPPED;
+    return -1;
+}
+
+// ---- Mvr and Cvr
+
+ControllerChangeDialog::ControllerChangeDialog(Xvr* variable, bffr* middle, QWidget* parent, const char* name)
+    : XvrChangeDialog(parent, name), xvr(variable), highHist(&variable->High), middleHist(middle),
+      lowHist(&variable->Low)
+{
+    switch (xvr->GetMode()) {
+    case XvrMode::STOPPED: stateOff->setChecked(true); break;
+    case XvrMode::TRACKING: stateTrack->setChecked(true); break;
+    case XvrMode::ACTIVE: stateActive->setChecked(true); break;
+    default: break;
+    }
+
+    const int nfix = xvr->GetNfix();
+    const struct {
+        QLabel* label;
+        QLineEdit* edit;
+        bffr* history;
+    } rows[] = {{highTL, highLE, highHist}, {spIvTL, spIvLE, middleHist}, {lowTL, lowLE, lowHist}};
+    for (const auto& row : rows) {
+        const smpl s = current(row.history);
+        if (s.status == 0) {
+            row.label->hide();
+            row.edit->hide();
+        }
+        row.edit->setText(fixedText(s.value, nfix));
+    }
+    measLE->setText(fixedText(current(&xvr->Meas).value, nfix));
+
+    limitOn = xvr->MaxChg >= 0.0f;
+    maxChangeLE->setText(limitOn ? QString::number(double(xvr->MaxChg), 'g', 6) : QStringLiteral("off"));
+}
+
+void ControllerChangeDialog::applyTexts()
+{
+    setWindowTitle(caption(xvr));
+    spIvTL->setText(middleLabel());
+    if (!limitOn)
+        maxChangeLE->setText(QStringLiteral("off"));
+}
+
+void ControllerChangeDialog::checkRow(QLineEdit* edit, bffr* history, bool& changed, double& value)
+{
+    if (!isCurrent())
+        return;
+    const double reference = current(history).value;
+    const double window = double(xvr->MaxChg);
+    double v = 0.0;
+    if (!parseInWindow(edit->text(), reference, window, &v)) {
+        illegalValue(edit, limitOn ? QStringLiteral("Value must be float within legal range, ") +
+                                         QString::number(reference, 'f', 2) + QStringLiteral(" +- ") +
+                                         maxChangeLE->text()
+                                   : QStringLiteral("Value must be float"));
+        return;
+    }
+    value = v;
+    changed = true;
+    acceptRow(edit);
+}
+
+void ControllerChangeDialog::slotHigh()
+{
+    checkRow(highLE, highHist, highChanged, newHigh);
+}
+
+void ControllerChangeDialog::slotSpIv()
+{
+    checkRow(spIvLE, middleHist, spIvChanged, newSpIv);
+}
+
+void ControllerChangeDialog::slotLow()
+{
+    checkRow(lowLE, lowHist, lowChanged, newLow);
+}
+
+void ControllerChangeDialog::slotOk()
+{
+    // After a reload the variable may be gone: nothing is sent.
+    if (!isCurrent()) {
+        reject();
+        return;
+    }
+    if (modeChanged) {
+        const int mode = checkedMode();
+        if (mode >= 0)
+            xvr->SetMode(mode);
+    }
+    if (highChanged)
+        xvr->SetHighOn(newHigh);
+    if (spIvChanged)
+        sendMiddle(newSpIv);
+    if (lowChanged)
+        xvr->SetLowOn(newLow);
+    if (modeChanged || highChanged || spIvChanged || lowChanged)
+        accept();
+    else
+        reject();
+}
+
+MvrChangeDialog::MvrChangeDialog(Mvr* variable, QWidget* parent, const char* name)
+    : ControllerChangeDialog(variable, &variable->Iv, parent, name), mvr(variable)
+{
+    applyTexts();
+}
+
+QString MvrChangeDialog::middleLabel() const
+{
+    return QStringLiteral("Iv");
+}
+
+void MvrChangeDialog::sendMiddle(double value)
+{
+    mvr->SetIvOn(value);
+}
+
+CvrChangeDialog::CvrChangeDialog(Cvr* variable, QWidget* parent, const char* name)
+    : ControllerChangeDialog(variable, &variable->SetPnt, parent, name), cvr(variable)
+{
+    applyTexts();
+}
+
+QString CvrChangeDialog::middleLabel() const
+{
+    return QStringLiteral("SetPnt");
+}
+
+void CvrChangeDialog::sendMiddle(double value)
+{
+    cvr->SetSetPntOn(value);
+}
+
+// ---- Dvr
+
+DvrChangeDialog::DvrChangeDialog(Dvr* variable, QWidget* parent, const char* name)
+    : XvrChangeDialog(parent, name), dvr(variable)
+{
+    controlTargetsGB->hide();
+    stateActive->hide();
+    maxChangeTL->hide();
+    maxChangeLE->hide();
+    // An active Dvr shows no button on: only Off and Tracking are offered.
+    if (dvr->GetMode() == XvrMode::STOPPED)
+        stateOff->setChecked(true);
+    else if (dvr->GetMode() == XvrMode::TRACKING)
+        stateTrack->setChecked(true);
+    measLE->setText(fixedText(current(&dvr->Meas).value, dvr->GetNfix()));
+    applyTexts();
+}
+
+void DvrChangeDialog::applyTexts()
+{
+    setWindowTitle(caption(dvr));
+}
+
+void DvrChangeDialog::slotOk()
+{
+    if (!modeChanged || !isCurrent()) {
+        reject();
+        return;
+    }
+    if (stateTrack->isChecked())
+        dvr->SetMode(XvrMode::TRACKING);
+    else if (stateOff->isChecked())
+        dvr->SetMode(XvrMode::STOPPED);
+    accept();
+}
+
+// ---- Evr
+
+EvrChangeDialog::EvrChangeDialog(Evr* variable, QWidget* parent, const char* name)
+    : XvrChangeDialog(parent, name), evr(variable)
+{
+    // The limit rows are hidden rather than deleted: the designed base
+    // still sets their texts on a language change.
+    for (QWidget* w : std::initializer_list<QWidget*>{highTL, highLE, lowTL, lowLE})
+        w->hide();
+    spIvLE->setEnabled(evr->IsUserInput());
+    desiredStateGB->hide();
+    maxChangeTL->hide();
+    maxChangeLE->hide();
+    const QString meas = fixedText(current(&evr->Meas).value, evr->GetNfix());
+    measLE->setText(meas);
+    spIvLE->setText(meas);
+    applyTexts();
+}
+
+void EvrChangeDialog::applyTexts()
+{
+    setWindowTitle(caption(evr));
+    spIvTL->setText(QStringLiteral("Value="));
+}
+
+void EvrChangeDialog::slotSpIv()
+{
+    if (!isCurrent())
+        return;
+    double v = 0.0;
+    const bool ok = parseInWindow(spIvLE->text(), current(&evr->Meas).value, double(evr->MaxChg), &v);
+    if (!ok || evr->GetMinInput() > v || evr->GetMaxInput() < v) {
+        illegalValue(spIvLE, QString::fromUtf8("UserInput må være flyttall, min= ") +
+                                 QString::number(evr->GetMinInput(), 'g', 6) + QStringLiteral(", max= ") +
+                                 QString::number(evr->GetMaxInput(), 'g', 6));
+        return;
+    }
+    newSpIv = v;
+    spIvChanged = true;
+    acceptRow(spIvLE);
+}
+
+void EvrChangeDialog::slotOk()
+{
+    if (!spIvChanged || !isCurrent()) {
+        reject();
+        return;
+    }
+    evr->SetUserMeas(newSpIv);
+    accept();
+}

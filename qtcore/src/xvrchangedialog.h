@@ -1,0 +1,168 @@
+// The small modal dialogs in which an operator changes, in one go, the mode,
+// high limit, set point or ideal value and low limit of an Mvr or Cvr, the
+// mode of a Dvr, or the hand-entered measurement of an Evr.
+//
+// A value takes effect only when confirmed with Return in its field; OK
+// then sends every confirmed change through the variable's setters, the
+// mode first, then high, set point or ideal value, low (one member update
+// each). The dialogs do no gating of their own: their openers offer them
+// at Operator and Root only.
+//
+//   std::unique_ptr<XvrChangeDialog> dlg = XvrChangeDialog::forVariable(xvr, this);
+//   if (dlg) {
+//       connect(this, SIGNAL(measChanged(QString)), dlg.get(), SLOT(slotMeasChanged(QString)));
+//       if (dlg->execChange() == QDialog::Accepted) ... refresh the view
+//   }
+#pragma once
+
+#include "xvrchangedialogbase.h"
+
+#include <memory>
+
+class Cvr;
+class Dvr;
+class Evr;
+class Mvr;
+class Xvr;
+class bffr;
+
+class XvrChangeDialog : public xvrChangeDialogBase {
+    Q_OBJECT
+public:
+    // The dialog of the variable's kind (Mvr, Cvr, Dvr, Evr), or null for
+    // any other kind.
+    static std::unique_ptr<XvrChangeDialog> forVariable(Xvr* variable, QWidget* parent);
+
+    // Fixes the size to the minimum and runs the dialog modally through the
+    // main window (a configuration reload waits for it). A reload while it
+    // is open makes OK send nothing: the variable may be gone.
+    int execChange();
+
+    // Whether the configuration the dialog was built on is still the
+    // current one.
+    bool isCurrent() const;
+
+    bool limitOn = false;
+    bool highChanged = false;
+    bool spIvChanged = false;
+    bool lowChanged = false;
+    bool modeChanged = false;
+    double newHigh = 0.0;
+    double newSpIv = 0.0;
+    double newLow = 0.0;
+
+public slots:
+    void slotMeasChanged(const QString& text);
+
+protected:
+    XvrChangeDialog(QWidget* parent, const char* name);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The caption " <name>: Change" and the texts of the concrete kind; run
+    // again after a language change.
+    virtual void applyTexts() = 0;
+    // The value as the forms show it: fixed point with the variable's
+    // decimals.
+    static QString fixedText(double value, int nfix);
+    // Shows the information box "Illegal value" and selects the edit's text.
+    void illegalValue(QLineEdit* edit, const QString& text);
+    // A row's value accepted: the edit committed, OK enabled and focused.
+    void acceptRow(QLineEdit* edit);
+    // The checked mode button as the engine's mode (3, 1, 0); -1 for none.
+    int checkedMode() const;
+
+protected slots:
+    void languageChange() override;
+    void slotModeChanged() override;
+
+private:
+    int generation = -1;
+};
+
+// Mvr and Cvr: the three value rows, each tied to one history of the
+// variable, validated against "MaxChg=" around its current sample.
+class ControllerChangeDialog : public XvrChangeDialog {
+    Q_OBJECT
+protected:
+    ControllerChangeDialog(Xvr* variable, bffr* middle, QWidget* parent, const char* name);
+
+    // The middle row's label ("Iv", "SetPnt").
+    virtual QString middleLabel() const = 0;
+    // Sends the middle row's value.
+    virtual void sendMiddle(double value) = 0;
+    void applyTexts() override;
+
+protected slots:
+    void slotOk() override;
+    void slotHigh() override;
+    void slotSpIv() override;
+    void slotLow() override;
+
+private:
+    void checkRow(QLineEdit* edit, bffr* history, bool& changed, double& value);
+
+    Xvr* xvr;
+    bffr* highHist;
+    bffr* middleHist;
+    bffr* lowHist;
+};
+
+class MvrChangeDialog : public ControllerChangeDialog {
+    Q_OBJECT
+public:
+    MvrChangeDialog(Mvr* variable, QWidget* parent = nullptr, const char* name = nullptr);
+
+protected:
+    QString middleLabel() const override;
+    void sendMiddle(double value) override;
+
+private:
+    Mvr* mvr;
+};
+
+class CvrChangeDialog : public ControllerChangeDialog {
+    Q_OBJECT
+public:
+    CvrChangeDialog(Cvr* variable, QWidget* parent = nullptr, const char* name = nullptr);
+
+protected:
+    QString middleLabel() const override;
+    void sendMiddle(double value) override;
+
+private:
+    Cvr* cvr;
+};
+
+// Dvr: only the mode, Off or Tracking.
+class DvrChangeDialog : public XvrChangeDialog {
+    Q_OBJECT
+public:
+    DvrChangeDialog(Dvr* variable, QWidget* parent = nullptr, const char* name = nullptr);
+
+protected:
+    void applyTexts() override;
+
+protected slots:
+    void slotOk() override;
+
+private:
+    Dvr* dvr;
+};
+
+// Evr: the operator's value, within "MinInput=" and "MaxInput=".
+class EvrChangeDialog : public XvrChangeDialog {
+    Q_OBJECT
+public:
+    EvrChangeDialog(Evr* variable, QWidget* parent = nullptr, const char* name = nullptr);
+
+protected:
+    void applyTexts() override;
+
+protected slots:
+    void slotOk() override;
+    void slotSpIv() override;
+
+private:
+    Evr* evr;
+};

@@ -1,0 +1,309 @@
+// The variable change dialogs on a loaded system: what each kind shows,
+// the validation of a confirmed row, when OK may be pressed, and what the
+// change log receives.
+#include "cvr.h"
+#include "dvr.h"
+#include "formfit.h"
+#include "formwidgets.h"
+#include "guifixture.h"
+#include "mvr.h"
+#include "tvr.h"
+#include "xvrchangedialog.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+const char* const Plant = R"(ChngLogOn= ON
+MsgBox: plant
+VmpcAppl: ctrl
+Nhist= 20
+Npred= 10
+Nhorz= 10
+Nstep= 1
+Mvr: Reflux
+Mode= TRACKING
+Nfix= 3
+Meas= 1.95
+HighOn= 2.1
+IvOn= 1.9
+LowOn= 1.8
+Cvr: TopComp
+Mode= ACTIVE
+Nfix= 2
+Meas= 95.5
+SetPntOn= 96
+HighOn= 98
+Dvr: FeedFlow
+Nfix= 2
+Meas= 2.45
+DmmyAppl: monitor
+Nhist= 20
+Npred= 0
+Nstep= 1
+Evr: Lab
+Nfix= 2
+UserInput= ON
+UserMeas= 96.25
+MinInput= 90
+MaxInput= 100
+Evr: Analyser
+UserInput= OFF
+)";
+
+class ChangeDialogs : public LoadedWindow {
+protected:
+    void SetUp() override
+    {
+        LoadedWindow::SetUp();
+        Load(form, Plant);
+        // The configuration cannot make a Dvr active; a peer's update can.
+        Var<Dvr>("FeedFlow")->Mode = XvrMode::ACTIVE;
+    }
+    template <class T>
+    T* Var(const char* name)
+    {
+        node* n = Systems[0].root->FindXvr(name);
+        EXPECT_NE(n, nullptr) << name;
+        return static_cast<T*>(n);
+    }
+    // Types the text into the edit and presses Return; the text of the
+    // information box that answers (closed at once), or "" when none came.
+    static QString Enter(QLineEdit* edit, const QString& text)
+    {
+        edit->setText(text);
+        QString said;
+        const QPointer<QObject> waiting = OnNextModal([&said](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                said = box->windowTitle() + QStringLiteral(": ") + box->text();
+                box->accept();
+            }
+        });
+        QTest::keyClick(edit, Qt::Key_Return);
+        StopWaiting(waiting);
+        return said;
+    }
+    std::string ChangeLog() { return ReadTextFile(dir.Path("plant.chg")); }
+
+    MainForm form;
+};
+
+} // namespace
+
+TEST_F(ChangeDialogs, EachKindShowsItsCaptionRowsAndMode)
+{
+    auto mvr = XvrChangeDialog::forVariable(Var<Xvr>("Reflux"), &form);
+    ASSERT_TRUE(mvr);
+    EXPECT_EQ(mvr->windowTitle(), QStringLiteral(" Reflux: Change"));
+    EXPECT_EQ(mvr->spIvTL->text(), QStringLiteral("Iv"));
+    EXPECT_EQ(mvr->highLE->text(), QStringLiteral("2.100"));
+    EXPECT_EQ(mvr->spIvLE->text(), QStringLiteral("1.900"));
+    EXPECT_EQ(mvr->lowLE->text(), QStringLiteral("1.800"));
+    EXPECT_EQ(mvr->measLE->text(), QStringLiteral("1.950"));
+    EXPECT_EQ(mvr->maxChangeLE->text(), QStringLiteral("off"));
+    EXPECT_FALSE(mvr->limitOn);
+    EXPECT_TRUE(mvr->stateTrack->isChecked());
+    EXPECT_FALSE(mvr->okButton->isEnabled());
+    // Read-only values stay black.
+    EXPECT_EQ(mvr->measLE->palette().color(QPalette::Disabled, QPalette::Text), QColor(Qt::black));
+    // A language change keeps the kind's texts.
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(mvr.get(), &change);
+    EXPECT_EQ(mvr->spIvTL->text(), QStringLiteral("Iv"));
+    EXPECT_EQ(mvr->windowTitle(), QStringLiteral(" Reflux: Change"));
+
+    Var<Cvr>("TopComp")->MaxChg = 1.5f;
+    auto cvr = XvrChangeDialog::forVariable(Var<Xvr>("TopComp"), &form);
+    EXPECT_EQ(cvr->spIvTL->text(), QStringLiteral("SetPnt"));
+    EXPECT_EQ(cvr->maxChangeLE->text(), QStringLiteral("1.5"));
+    EXPECT_TRUE(cvr->stateActive->isChecked());
+    // The low limit is off: its row is hidden, the others stay.
+    EXPECT_TRUE(cvr->lowLE->isHidden());
+    EXPECT_TRUE(cvr->lowTL->isHidden());
+    EXPECT_FALSE(cvr->highLE->isHidden());
+    EXPECT_FALSE(cvr->spIvLE->isHidden());
+
+    // An active Dvr: no mode button on, only Off and Tracking offered.
+    auto dvr = XvrChangeDialog::forVariable(Var<Xvr>("FeedFlow"), &form);
+    EXPECT_TRUE(dvr->controlTargetsGB->isHidden());
+    EXPECT_TRUE(dvr->stateActive->isHidden());
+    EXPECT_TRUE(dvr->maxChangeLE->isHidden());
+    EXPECT_FALSE(dvr->stateOff->isChecked() || dvr->stateTrack->isChecked() || dvr->stateActive->isChecked());
+    EXPECT_EQ(dvr->measLE->text(), QStringLiteral("2.45"));
+
+    auto evr = XvrChangeDialog::forVariable(Var<Xvr>("Lab"), &form);
+    EXPECT_EQ(evr->spIvTL->text(), QStringLiteral("Value="));
+    EXPECT_TRUE(evr->spIvLE->isEnabled());
+    EXPECT_TRUE(evr->highLE->isHidden());
+    EXPECT_TRUE(evr->lowLE->isHidden());
+    EXPECT_TRUE(evr->desiredStateGB->isHidden());
+    EXPECT_EQ(evr->spIvLE->text(), evr->measLE->text());
+    // Without user input the value cannot be typed.
+    EXPECT_FALSE(XvrChangeDialog::forVariable(Var<Xvr>("Analyser"), &form)->spIvLE->isEnabled());
+
+    EXPECT_FALSE(XvrChangeDialog::forVariable(nullptr, &form));
+}
+
+TEST_F(ChangeDialogs, ReturnValidatesTheRowAgainstMaxChg)
+{
+    const QString range = QStringLiteral("Illegal value: Value must be float within legal range, 2.10 +- ");
+    const struct {
+        float maxChg;
+        const char* typed;
+        const char* said; // "" accepted; "*" the range message
+        double value;
+    } cases[] = {
+        {2.0f, "4.1", "", 4.1},       // the upper edge of the window
+        {2.0f, "0,1", "", 0.1},       // the lower edge, with a decimal comma
+        {2.0f, "4.11", "*2", 0},      // just outside
+        {2.0f, "abc", "*2", 0},
+        {0.0f, "1000", "", 1000},     // 0: any number
+        {0.0f, "x", "*0", 0},
+        {-1.0f, "-50", "", -50},      // no limit
+        {-1.0f, "1.2.3", "Illegal value: Value must be float", 0},
+    };
+    Mvr* reflux = Var<Mvr>("Reflux");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        reflux->MaxChg = c.maxChg;
+        MvrChangeDialog dlg(reflux, &form);
+        dlg.show();
+        const QString said = Enter(dlg.highLE, QString::fromLatin1(c.typed));
+        if (c.said[0] == '*') {
+            EXPECT_EQ(said, range + QString::fromLatin1(c.said + 1));
+        } else {
+            EXPECT_EQ(said, QString::fromLatin1(c.said));
+        }
+        const bool accepted = c.said[0] == 0;
+        EXPECT_EQ(dlg.highChanged, accepted);
+        EXPECT_EQ(dlg.okButton->isEnabled(), accepted);
+        if (accepted) {
+            EXPECT_DOUBLE_EQ(dlg.newHigh, c.value);
+            EXPECT_EQ(dlg.highLE->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        } else {
+            EXPECT_EQ(dlg.highLE->selectedText(), dlg.highLE->text());
+        }
+    }
+}
+
+TEST_F(ChangeDialogs, OkSendsTheModeFirstAndOnlyConfirmedRows)
+{
+    Mvr* reflux = Var<Mvr>("Reflux");
+    MvrChangeDialog dlg(reflux, &form);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_EQ(Enter(dlg.lowLE, QStringLiteral("1.7")), QString());
+    EXPECT_EQ(Enter(dlg.highLE, QStringLiteral("2.2")), QString());
+    EXPECT_TRUE(dlg.okButton->hasFocus());
+    dlg.spIvLE->setText(QStringLiteral("1.85")); // never confirmed
+    dlg.stateActive->click();
+    EXPECT_TRUE(dlg.modeChanged);
+    // Return on the focused OK button.
+    QTest::keyClick(dlg.okButton, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(reflux->GetMode(), XvrMode::ACTIVE);
+    EXPECT_FLOAT_EQ(reflux->High.Now().value, 2.2);
+    EXPECT_FLOAT_EQ(reflux->Low.Now().value, 1.7);
+    EXPECT_FLOAT_EQ(reflux->Iv.Now().value, 1.9);
+
+    const std::string log = ChangeLog();
+    const size_t mode = log.find("Reflux.Mode= ACTIVE");
+    const size_t high = log.find("Reflux.HighOn= 2.2");
+    const size_t low = log.find("Reflux.LowOn= 1.7");
+    ASSERT_NE(mode, std::string::npos) << log;
+    ASSERT_NE(high, std::string::npos) << log;
+    ASSERT_NE(low, std::string::npos) << log;
+    EXPECT_LT(mode, high);
+    EXPECT_LT(high, low);
+    EXPECT_EQ(log.find("Reflux.IvOn= 1.85"), std::string::npos);
+}
+
+TEST_F(ChangeDialogs, CancelAndAnUnchangedOkSendNothing)
+{
+    Cvr* top = Var<Cvr>("TopComp");
+    const std::string before = ChangeLog();
+    {
+        CvrChangeDialog dlg(top, &form);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        EXPECT_EQ(Enter(dlg.spIvLE, QStringLiteral("97")), QString());
+        QTest::keyClick(dlg.cancelButton, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);
+        EXPECT_FALSE(dlg.isVisible());
+    }
+    {
+        // A reload while the dialog is open: OK sends nothing.
+        CvrChangeDialog dlg(top, &form);
+        EXPECT_EQ(Enter(dlg.spIvLE, QStringLiteral("97")), QString());
+        form.emitInitMenu();
+        EXPECT_FALSE(dlg.isCurrent());
+        dlg.okButton->click();
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    }
+    EXPECT_FLOAT_EQ(top->SetPnt.Now().value, 96.0);
+    EXPECT_EQ(ChangeLog(), before);
+}
+
+TEST_F(ChangeDialogs, DvrModeAndEvrValue)
+{
+    Dvr* feed = Var<Dvr>("FeedFlow");
+    {
+        DvrChangeDialog dlg(feed, &form);
+        dlg.okButton->setEnabled(true);
+        dlg.okButton->click(); // no mode clicked
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);
+        EXPECT_EQ(feed->GetMode(), XvrMode::ACTIVE);
+    }
+    {
+        DvrChangeDialog dlg(feed, &form);
+        dlg.stateOff->click();
+        EXPECT_TRUE(dlg.okButton->isEnabled());
+        dlg.okButton->click();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(feed->GetMode(), XvrMode::STOPPED);
+    }
+
+    Evr* lab = Var<Evr>("Lab");
+    EvrChangeDialog dlg(lab, &form);
+    dlg.show();
+    const QString refused = QString::fromUtf8("Illegal value: UserInput må være flyttall, min= 90, max= 100");
+    EXPECT_EQ(Enter(dlg.spIvLE, QStringLiteral("100.5")), refused);
+    EXPECT_EQ(Enter(dlg.spIvLE, QStringLiteral("89")), refused);
+    EXPECT_EQ(Enter(dlg.spIvLE, QStringLiteral("n/a")), refused);
+    EXPECT_FALSE(dlg.okButton->isEnabled());
+    EXPECT_EQ(Enter(dlg.spIvLE, QStringLiteral("90")), QString()); // the bound itself
+    EXPECT_EQ(Enter(dlg.spIvLE, QStringLiteral("97,5")), QString());
+    dlg.okButton->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_FLOAT_EQ(lab->UserMeas, 97.5f);
+    EXPECT_NE(ChangeLog().find("Lab.UserMeas= 97.5"), std::string::npos);
+}
+
+// Every text shows whole in the program's look; under Xvfb with
+// KORVAN_CHANGE_SHOTS set, the Cvr dialog is saved as change-dialog.png in
+// that folder.
+TEST_F(ChangeDialogs, EveryTextShowsWhole)
+{
+    Var<Cvr>("TopComp")->MaxChg = 1.5f;
+    for (const char* name : {"Reflux", "TopComp", "FeedFlow", "Lab"}) {
+        auto dlg = XvrChangeDialog::forVariable(Var<Xvr>(name), &form);
+        dlg->setFixedSize(dlg->minimumSizeHint());
+        dlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+        EXPECT_EQ(FormKit::unfitTextsOnEveryPage(dlg.get()), QStringList()) << name;
+        const QString folder = qEnvironmentVariable("KORVAN_CHANGE_SHOTS");
+        if (!folder.isEmpty() && QLatin1String(name) == QLatin1String("TopComp")) {
+            dlg->highLE->setText(QStringLiteral("97.5"));
+            dlg->highLE->setAlignment(Qt::AlignLeft); // being edited
+            EXPECT_TRUE(dlg->grab().save(folder + QStringLiteral("/change-dialog.png")));
+        }
+    }
+}
