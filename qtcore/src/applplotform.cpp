@@ -3,6 +3,7 @@
 #include "baseappl.h"
 #include "formkit.h"
 #include "formwidgets.h"
+#include "formsupport.h"
 #include "guicolors.h"
 #include "mainform.h"
 #include "statedialog.h"
@@ -21,11 +22,6 @@
 #include <QToolBar>
 
 namespace {
-
-MainForm* mainWindow()
-{
-    return dynamic_cast<MainForm*>(CurMainForm);
-}
 
 // A small pencil, drawn diagonally from the lower left.
 QPixmap changeIcon()
@@ -69,8 +65,7 @@ const char* const Suffixes[] = {"/ERR", "/OFF", "/TRK", "/ADV", "/ACT"};
 ApplPlotForm::ApplPlotForm(BaseAppl* appl, int mode, QWidget* parent, const char* name)
     : applPlotFormBase(parent, name), appl(appl), mode(mode)
 {
-    if (MainForm* form = mainWindow())
-        generation = form->loadGeneration();
+    generation = FormSupport::loadGeneration();
     for (int i = 0; i < 5; ++i) {
         lamps[i] = QPixmap(8, 8);
         lamps[i].fill(lampColor(Lamp(i)));
@@ -112,7 +107,7 @@ ApplPlotForm::ApplPlotForm(BaseAppl* appl, int mode, QWidget* parent, const char
         back->setToolTip(tr("Up to group plot"));
         connect(back, &QAction::triggered, this, &ApplPlotForm::slotShowGroup);
         popupMenu->addAction(back);
-        if (MainForm* form = mainWindow()) {
+        if (MainForm* form = FormSupport::mainWindow()) {
             tools = new QToolBar(tr("Application tools"), form);
             tools->setObjectName(QStringLiteral("appl operations"));
             form->addToolBar(tools);
@@ -182,8 +177,7 @@ void ApplPlotForm::showMode()
 
 void ApplPlotForm::slotUpdate(int)
 {
-    MainForm* form = mainWindow();
-    if (!appl || (form && form->loadGeneration() != generation))
+    if (!appl || FormSupport::loadGeneration() != generation)
         return;
     showMode();
 
@@ -240,10 +234,7 @@ void ApplPlotForm::slotUserChanged(KorvanGui::UserLevel level)
 
 void ApplPlotForm::slotRemoveFromGroup()
 {
-    if (MainForm* form = mainWindow()) {
-        form->setRemoveItem(applName(), KorvanGui::DtAppl);
-        QTimer::singleShot(0, form, &MainForm::slotRemoveDialogItem);
-    }
+    FormSupport::requestRemoval(applName(), KorvanGui::DtAppl);
 }
 
 void ApplPlotForm::slotExpandAppl()
@@ -263,14 +254,14 @@ void ApplPlotForm::slotShowGroup()
         popupMenu->deleteLater();
     tools = nullptr;
     popupMenu = nullptr;
-    if (QPointer<MainForm> form = mainWindow())
+    if (MainForm* form = FormSupport::mainWindow())
         form->slotShowCurrentGroup();
 }
 
 void ApplPlotForm::slotChangeClicked()
 {
-    MainForm* form = mainWindow();
-    if (!appl || (form && form->loadGeneration() != generation))
+    MainForm* form = FormSupport::mainWindow();
+    if (!appl || FormSupport::loadGeneration() != generation)
         return;
     const int level = form ? form->currentUserLevel() : KorvanGui::Root;
     QPointer<ApplPlotForm> self(this);
@@ -278,9 +269,9 @@ void ApplPlotForm::slotChangeClicked()
     dialog->setWindowTitle(applName());
     dialog->move(groupTableFrame->mapToGlobal(QPoint(2, 2)));
     dialog->setFixedSize(dialog->size());
-    const int result = form ? form->execModal(*dialog) : dialog->exec();
+    const int result = FormSupport::execDialog(*dialog);
     // The application is the one shown only while no reload came between.
-    const bool current = self && dialog && (!form || form->loadGeneration() == generation);
+    const bool current = self && dialog && FormSupport::loadGeneration() == generation;
     if (result == QDialog::Accepted && current) {
         appl->SetDesMode(dialog->state());
         showMode();
@@ -330,13 +321,6 @@ void ApplPlotForm::contextMenuEvent(QContextMenuEvent* event)
     const QPoint at = event->reason() == QContextMenuEvent::Mouse
                           ? event->globalPos() - QPoint(5, 0)
                           : groupTableFrame->mapToGlobal(QPoint(2, 2));
-    // The menu runs its own event loop while the engine steps: a reload
-    // waits for it.
-    MainForm* form = mainWindow();
-    if (form) {
-        MainForm::ModalScope modal(form);
-        popupMenu->exec(at);
-    } else {
-        popupMenu->exec(at);
-    }
+    // The menu runs its own event loop while the engine steps.
+    FormSupport::execMenu(popupMenu, at);
 }

@@ -3,6 +3,7 @@
 #include "baseappl.h"
 #include "cvr.h"
 #include "formwidgets.h"
+#include "formsupport.h"
 #include "guicolors.h"
 #include "mainform.h"
 #include "mvr.h"
@@ -16,19 +17,11 @@
 
 namespace {
 
-MainForm* mainWindow()
-{
-    return dynamic_cast<MainForm*>(CurMainForm);
-}
-
-smpl current(bffr& history)
-{
-    return history.HasData() ? history.Now() : smpl();
-}
+using FormSupport::currentSample;
 
 bool isOn(bffr& history)
 {
-    return current(history).status & SmplBit::Good;
+    return currentSample(history).status & SmplBit::Good;
 }
 
 const char* const Suffixes[] = {".High", ".Low", ".SetPnt", ".Iv"};
@@ -120,10 +113,10 @@ void PriorityRow::refresh()
     setForeground(2, statusColor(status));
 
     const int nfix = qBound(0, xvr->GetNfix(), 15);
-    const smpl meas = current(xvr->Meas);
+    const smpl meas = currentSample(xvr->Meas);
     setText(3, QString::number(meas.value, 'f', nfix));
-    const smpl high = current(xvr->High);
-    const smpl low = current(xvr->Low);
+    const smpl high = currentSample(xvr->High);
+    const smpl low = currentSample(xvr->Low);
     const bool red = nearLimit(float(meas.value), xvr->GetNfix(), low.status & SmplBit::Good, float(low.value),
                                high.status & SmplBit::Good, float(high.value));
     if (red)
@@ -168,7 +161,7 @@ int CvrPriorityRow::priority() const
 double CvrPriorityRow::targetValue() const
 {
     bffr& history = kind == 0 ? cvr->High : kind == 1 ? cvr->Low : cvr->SetPnt;
-    return current(history).value;
+    return currentSample(history).value;
 }
 
 MvrPriorityRow::MvrPriorityRow(QTreeWidget* list, Mvr* variable)
@@ -183,7 +176,7 @@ int MvrPriorityRow::priority() const
 
 double MvrPriorityRow::targetValue() const
 {
-    return current(mvr->Iv).value;
+    return currentSample(mvr->Iv).value;
 }
 
 // ---- The form
@@ -191,8 +184,7 @@ double MvrPriorityRow::targetValue() const
 ApplPriorityTableForm::ApplPriorityTableForm(BaseAppl* appl, QWidget* parent, const char* name, Qt::WindowFlags fl)
     : applPriorityTableFormBase(parent, name, fl), appl(appl)
 {
-    if (MainForm* form = mainWindow())
-        generation = form->loadGeneration();
+    generation = FormSupport::loadGeneration();
     nameLabel->setText(appl ? QString::fromLatin1(NameOf(appl)) : QString());
     xvrLV->setItemDelegate(new GroupMarks(xvrLV));
     xvrLV->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
@@ -246,8 +238,7 @@ void ApplPriorityTableForm::buildRows(const std::vector<std::pair<Xvr*, int>>& t
 
 void ApplPriorityTableForm::slotUpdate(int)
 {
-    MainForm* form = mainWindow();
-    if (form && form->loadGeneration() != generation)
+    if (FormSupport::loadGeneration() != generation)
         return; // the variables may be gone; the group is rebuilt
     // A target switched on or off since the rows were made: make them anew,
     // so that the table lists exactly the targets on now.
@@ -273,14 +264,8 @@ void ApplPriorityTableForm::slotcontextMenu(QTreeWidgetItem*, const QPoint& pos,
     QAction* remove = menu.addAction(tr("Remove"), this, &ApplPriorityTableForm::slotRemoveFromGroup);
     remove->setObjectName(QStringLiteral("remove"));
     remove->setStatusTip(tr("Remove from plot group"));
-    // The menu runs its own event loop while the engine steps: a reload
-    // waits for it.
-    if (MainForm* form = mainWindow()) {
-        MainForm::ModalScope modal(form);
-        menu.exec(pos);
-    } else {
-        menu.exec(pos);
-    }
+    // The menu runs its own event loop while the engine steps.
+    FormSupport::execMenu(&menu, pos);
 }
 
 void ApplPriorityTableForm::slotReturnPressed(QTreeWidgetItem* item)
@@ -301,8 +286,5 @@ void ApplPriorityTableForm::slotExpand()
 
 void ApplPriorityTableForm::slotRemoveFromGroup()
 {
-    if (MainForm* form = mainWindow()) {
-        form->setRemoveItem(appl ? QString::fromLatin1(NameOf(appl)) : QString(), KorvanGui::DtPriorityTable);
-        QTimer::singleShot(0, form, &MainForm::slotRemoveDialogItem);
-    }
+    FormSupport::requestRemoval(appl ? QString::fromLatin1(NameOf(appl)) : QString(), KorvanGui::DtPriorityTable);
 }

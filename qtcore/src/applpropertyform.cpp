@@ -3,6 +3,7 @@
 #include "applplotform.h"
 #include "appl.h"
 #include "formwidgets.h"
+#include "formsupport.h"
 #include "globals.h"
 #include "mainform.h"
 #include "prbsappl.h"
@@ -283,16 +284,7 @@ void ApplDetailFormBase::addProperties(QWidget* form)
 void ApplDetailFormBase::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();
-    QMenu* menu = plot->popup();
-    if (!menu)
-        return;
-    // The menu's own event loop: a reload waits for it.
-    if (MainForm* form = dynamic_cast<MainForm*>(CurMainForm)) {
-        MainForm::ModalScope modal(form);
-        menu->exec(QCursor::pos());
-    } else {
-        menu->exec(QCursor::pos());
-    }
+    FormSupport::execMenu(plot->popup(), QCursor::pos());
 }
 
 MPCApplDetailForm::MPCApplDetailForm(VmpcAppl* appl, QWidget* parent, const char* name, Qt::WindowFlags fl)

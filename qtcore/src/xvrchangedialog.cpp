@@ -4,8 +4,7 @@
 #include "dvr.h"
 #include "fieldbinder.h"
 #include "formwidgets.h"
-#include "mainform.h"
-#include "mainformhooks.h"
+#include "formsupport.h"
 #include "mvr.h"
 #include "tvr.h"
 #include "xvr.h"
@@ -22,16 +21,11 @@
 
 namespace {
 
-MainForm* mainWindow()
-{
-    return dynamic_cast<MainForm*>(CurMainForm);
-}
-
 // The current sample of a history; a history never allocated reads as a
 // sample with status 0 (its row is hidden).
 smpl current(bffr* history)
 {
-    return history && history->HasData() ? history->Now() : smpl();
+    return history ? FormSupport::currentSample(*history) : smpl();
 }
 
 // A typed value within "MaxChg=" of the reference, both edges included. The
@@ -76,8 +70,7 @@ XvrChangeDialog::XvrChangeDialog(QWidget* parent, const char* name)
     : xvrChangeDialogBase(parent, name, true,
                           Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint)
 {
-    if (MainForm* form = mainWindow())
-        generation = form->loadGeneration();
+    generation = FormSupport::loadGeneration();
 
     // Read-only values stay black.
     QPalette palette = measLE->palette();
@@ -94,16 +87,13 @@ XvrChangeDialog::XvrChangeDialog(QWidget* parent, const char* name)
 
 bool XvrChangeDialog::isCurrent() const
 {
-    MainForm* form = mainWindow();
-    return !form || form->loadGeneration() == generation;
+    return FormSupport::loadGeneration() == generation;
 }
 
 int XvrChangeDialog::execChange()
 {
     setFixedSize(minimumSizeHint());
-    if (MainForm* form = mainWindow())
-        return form->execModal(*this);
-    return exec();
+    return FormSupport::execDialog(*this);
 }
 
 bool XvrChangeDialog::eventFilter(QObject* watched, QEvent* event)
@@ -150,10 +140,7 @@ QString XvrChangeDialog::fixedText(double value, int nfix)
 void XvrChangeDialog::illegalValue(QLineEdit* edit, const QString& text)
 {
     QMessageBox box(QMessageBox::Information, tr("Illegal value"), text, QMessageBox::Ok, this);
-    if (MainForm* form = mainWindow())
-        form->execModal(box);
-    else
-        box.exec();
+    FormSupport::execDialog(box);
     edit->selectAll();
 }
 

@@ -1,0 +1,48 @@
+#include "formsupport.h"
+
+#include "mainform.h"
+
+#include <QDialog>
+#include <QMenu>
+#include <QTimer>
+
+namespace FormSupport {
+
+MainForm* mainWindow()
+{
+    return dynamic_cast<MainForm*>(CurMainForm);
+}
+
+int loadGeneration()
+{
+    MainForm* form = mainWindow();
+    return form ? form->loadGeneration() : -1;
+}
+
+int execDialog(QDialog& dialog)
+{
+    MainForm* form = mainWindow();
+    return form ? form->execModal(dialog) : dialog.exec();
+}
+
+void execMenu(QMenu* menu, const QPoint& at)
+{
+    if (!menu)
+        return;
+    if (MainForm* form = mainWindow()) {
+        MainForm::ModalScope modal(form);
+        menu->exec(at);
+    } else {
+        menu->exec(at);
+    }
+}
+
+void requestRemoval(const QString& name, KorvanGui::DialogType type)
+{
+    if (MainForm* form = mainWindow()) {
+        form->setRemoveItem(name, type);
+        QTimer::singleShot(0, form, &MainForm::slotRemoveDialogItem);
+    }
+}
+
+} // namespace FormSupport

@@ -1,0 +1,38 @@
+// What the object forms need of the main window, whether or not one runs
+// (a form may be built without one in tests and tools).
+#pragma once
+
+#include "bffr.h"
+#include "korvangui.h"
+
+#include <QPoint>
+#include <QString>
+
+class MainForm;
+class QDialog;
+class QMenu;
+
+namespace FormSupport {
+
+// The current sample of an engine history; one never allocated reads as a
+// bad sample of value 0.
+inline smpl currentSample(bffr& history)
+{
+    return history.HasData() ? history.Now() : smpl();
+}
+
+// The program's main window, or null.
+MainForm* mainWindow();
+// The main window's configuration count; -1 without a main window. A form
+// that holds engine pointers compares it to the count it was built at.
+int loadGeneration();
+// Runs the dialog modally; with a main window through execModal, so that a
+// configuration reload waits for it.
+int execDialog(QDialog& dialog);
+// Runs the popup menu at the global point, under the same guard.
+void execMenu(QMenu* menu, const QPoint& at);
+// Records the form's removal from its group in the main window and posts
+// the removal, which then runs one event-loop turn later.
+void requestRemoval(const QString& name, KorvanGui::DialogType type);
+
+} // namespace FormSupport
