@@ -270,7 +270,21 @@ ApplDetailFormBase::ApplDetailFormBase(BaseAppl* appl, QWidget* parent, const ch
     layout->addWidget(plot);
 }
 
-void ApplDetailFormBase::addProperties(QWidget* form)
+void ApplDetailFormBase::slotUpdate(int n)
+{
+    plot->slotUpdate(n);
+    if (updateForm)
+        updateForm(n);
+}
+
+void ApplDetailFormBase::slotUserChanged(KorvanGui::UserLevel level)
+{
+    if (levelForm)
+        levelForm(level);
+    plot->slotUserChanged(level);
+}
+
+void ApplDetailFormBase::placeProperties(QWidget* form)
 {
     layout()->addWidget(form);
     Appl* root = MainForm::system();
@@ -293,32 +307,8 @@ MPCApplDetailForm::MPCApplDetailForm(VmpcAppl* appl, QWidget* parent, const char
     addProperties(properties);
 }
 
-void MPCApplDetailForm::slotUpdate(int n)
-{
-    plot->slotUpdate(n);
-    properties->slotUpdate(n);
-}
-
-void MPCApplDetailForm::slotUserChanged(KorvanGui::UserLevel level)
-{
-    properties->slotUserChanged(level);
-    plot->slotUserChanged(level);
-}
-
 ApplDetailForm::ApplDetailForm(BaseAppl* appl, QWidget* parent, const char* name, Qt::WindowFlags fl)
     : ApplDetailFormBase(appl, parent, name, fl), properties(new ApplPropertyForm(appl, this))
 {
     addProperties(properties);
-}
-
-void ApplDetailForm::slotUpdate(int n)
-{
-    plot->slotUpdate(n);
-    properties->slotUpdate(n);
-}
-
-void ApplDetailForm::slotUserChanged(KorvanGui::UserLevel level)
-{
-    properties->slotUserChanged(level);
-    plot->slotUserChanged(level);
 }

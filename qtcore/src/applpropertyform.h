@@ -18,6 +18,7 @@
 #include "mpcapplpropertyformbase.h"
 
 #include <QWidget>
+#include <functional>
 
 class ApplPlotForm;
 class BaseAppl;
@@ -82,16 +83,30 @@ public:
     ApplPlotForm* strip() const { return plot; }
 
 public slots:
-    virtual void slotUpdate(int n) = 0;
-    virtual void slotUserChanged(KorvanGui::UserLevel level) = 0;
+    // The strip, then the property form.
+    void slotUpdate(int n);
+    // The property form, then the strip.
+    void slotUserChanged(KorvanGui::UserLevel level);
 
 protected:
     ApplDetailFormBase(BaseAppl* appl, QWidget* parent, const char* name, Qt::WindowFlags fl);
     // Adds the property form below the strip and connects the steps.
-    void addProperties(QWidget* form);
+    template <class Form>
+    void addProperties(Form* form)
+    {
+        updateForm = [form](int n) { form->slotUpdate(n); };
+        levelForm = [form](KorvanGui::UserLevel level) { form->slotUserChanged(level); };
+        placeProperties(form);
+    }
     void contextMenuEvent(QContextMenuEvent* event) override;
 
     ApplPlotForm* plot;
+
+private:
+    void placeProperties(QWidget* form);
+
+    std::function<void(int)> updateForm;
+    std::function<void(KorvanGui::UserLevel)> levelForm;
 };
 
 class MPCApplDetailForm : public ApplDetailFormBase {
@@ -100,10 +115,6 @@ public:
     MPCApplDetailForm(VmpcAppl* appl, QWidget* parent = nullptr, const char* name = nullptr,
                       Qt::WindowFlags fl = Qt::WindowFlags());
     MPCApplPropertyForm* propertyForm() const { return properties; }
-
-public slots:
-    void slotUpdate(int n) override;
-    void slotUserChanged(KorvanGui::UserLevel level) override;
 
 private:
     MPCApplPropertyForm* properties;
@@ -115,10 +126,6 @@ public:
     ApplDetailForm(BaseAppl* appl, QWidget* parent = nullptr, const char* name = nullptr,
                    Qt::WindowFlags fl = Qt::WindowFlags());
     ApplPropertyForm* propertyForm() const { return properties; }
-
-public slots:
-    void slotUpdate(int n) override;
-    void slotUserChanged(KorvanGui::UserLevel level) override;
 
 private:
     ApplPropertyForm* properties;

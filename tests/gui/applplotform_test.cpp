@@ -21,14 +21,7 @@
 
 namespace {
 
-const char* const Plant = R"(ChngLogOn= ON
-MsgBox: plant
-VmpcAppl: ctrl
-Text1= "Column control"
-Nhist= 20
-Npred= 10
-Nhorz= 10
-Nstep= 1
+const char* const Variables = R"(Text1= "Column control"
 Mvr: M1
 Cvr: C1
 Dvr: D1
@@ -39,11 +32,11 @@ protected:
     void SetUp() override
     {
         LoadedWindow::SetUp();
-        Load(form, Plant);
-        appl = static_cast<BaseAppl*>(Systems[0].root->Child("Appls")->Child("ctrl"));
+        Load(form, std::string("ChngLogOn= ON\n") + ControllerHead + Variables);
+        appl = Application<BaseAppl>("ctrl");
         ASSERT_NE(appl, nullptr);
         for (const char* name : {"M1", "C1", "D1"}) {
-            vars.push_back(static_cast<Xvr*>(Systems[0].root->FindXvr(name)));
+            vars.push_back(Variable<Xvr>(name));
             ASSERT_NE(vars.back(), nullptr) << name;
         }
     }
@@ -255,6 +248,7 @@ TEST_F(StatusStrip, EveryTextShowsWhole)
     EXPECT_TRUE(drawn(0, 1, ApplPlotForm::Green));
     EXPECT_TRUE(drawn(1, 0, ApplPlotForm::Yellow));
     const QString folder = qEnvironmentVariable("KORVAN_STRIP_SHOTS");
-    if (!folder.isEmpty())
+    if (!folder.isEmpty()) {
         EXPECT_TRUE(strip.grab().save(folder + QStringLiteral("/status-strip.png")));
+    }
 }

@@ -18,14 +18,7 @@
 
 namespace {
 
-const char* const Plant = R"(ChngLogOn= ON
-MsgBox: plant
-VmpcAppl: ctrl
-Text1= "Column control"
-Nhist= 20
-Npred= 10
-Nhorz= 10
-Nstep= 1
+const char* const Applications = R"(Text1= "Column control"
 FailMax= 3
 Mvr: M1
 Cvr: C1
@@ -40,10 +33,11 @@ Npred= 0
 
 class ApplForms : public LoadedWindow {
 protected:
+    void LoadPlant() { Load(form, std::string("ChngLogOn= ON\n") + ControllerHead + Applications); }
     template <class T>
-    T* Appl(const char* name)
+    static T* Appl(const char* name)
     {
-        return dynamic_cast<T*>(Systems[0].root->Child("Appls")->Child(name));
+        return Application<T>(name);
     }
     // The object names of the enabled widgets among those named.
     static QStringList Enabled(QWidget* form, const QStringList& names)
@@ -78,7 +72,7 @@ const QStringList MpcFields = {"text1LE",     "text2LE",       "masterCB",     "
 
 TEST_F(ApplForms, MpcFormOfAnExpressionModelGatesByLevel)
 {
-    Load(form, Plant);
+    LoadPlant();
     VmpcAppl* ctrl = Appl<VmpcAppl>("ctrl");
     ASSERT_NE(ctrl, nullptr);
     MPCApplPropertyForm mpc(ctrl);
@@ -144,7 +138,7 @@ TEST_F(ApplForms, MpcFormOfAPhysicalModelOpensItsPageAtRoot)
 
 TEST_F(ApplForms, PrbsGroupOnlyForAPrbsApplicationAtRoot)
 {
-    Load(form, Plant);
+    LoadPlant();
     ApplPropertyForm dummy(Appl<BaseAppl>("monitor"));
     EXPECT_TRUE(dummy.prbsGB->isHidden());
     dummy.slotUserChanged(KorvanGui::Manager);
@@ -185,7 +179,7 @@ TEST_F(ApplForms, PrbsGroupOnlyForAPrbsApplicationAtRoot)
 
 TEST_F(ApplForms, DetailViewsHoldTheStripOverTheFormAndFit)
 {
-    Load(form, Plant);
+    LoadPlant();
     MPCApplDetailForm mpc(Appl<VmpcAppl>("ctrl"));
     ApplDetailForm prbs(Appl<BaseAppl>("exc"));
     for (ApplDetailFormBase* detail : std::initializer_list<ApplDetailFormBase*>{&mpc, &prbs}) {

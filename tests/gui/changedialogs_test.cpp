@@ -20,14 +20,7 @@
 
 namespace {
 
-const char* const Plant = R"(ChngLogOn= ON
-MsgBox: plant
-VmpcAppl: ctrl
-Nhist= 20
-Npred= 10
-Nhorz= 10
-Nstep= 1
-Mvr: Reflux
+const char* const Variables = R"(Mvr: Reflux
 Mode= TRACKING
 Nfix= 3
 Meas= 1.95
@@ -62,16 +55,16 @@ protected:
     void SetUp() override
     {
         LoadedWindow::SetUp();
-        Load(form, Plant);
+        Load(form, std::string("ChngLogOn= ON\n") + ControllerHead + Variables);
         // The configuration cannot make a Dvr active; a peer's update can.
         Var<Dvr>("FeedFlow")->Mode = XvrMode::ACTIVE;
     }
     template <class T>
-    T* Var(const char* name)
+    static T* Var(const char* name)
     {
-        node* n = Systems[0].root->FindXvr(name);
-        EXPECT_NE(n, nullptr) << name;
-        return static_cast<T*>(n);
+        T* var = Variable<T>(name);
+        EXPECT_NE(var, nullptr) << name;
+        return var;
     }
     // Types the text into the edit and presses Return; the text of the
     // information box that answers (closed at once), or "" when none came.

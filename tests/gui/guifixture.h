@@ -65,6 +65,22 @@ protected:
         return a ? a->menu() : nullptr;
     }
     static QMenu* BarMenu(MainForm& form, const QString& title);
+    // A variable or an application of the loaded system by name, as T;
+    // null when there is none of that kind.
+    template <class T>
+    static T* Variable(const char* name)
+    {
+        return dynamic_cast<T*>(Systems[0].root->FindXvr(name));
+    }
+    template <class T>
+    static T* Application(const char* name)
+    {
+        node* appls = Systems[0].root->Child("Appls");
+        return dynamic_cast<T*>(appls ? appls->Child(name) : nullptr);
+    }
+    // A message box and an MPC application "ctrl" whose variables follow.
+    static constexpr const char* ControllerHead =
+        "MsgBox: plant\nVmpcAppl: ctrl\nNhist= 20\nNpred= 10\nNhorz= 10\nNstep= 1\n";
 
     ScratchDir dir;
     std::string name;

@@ -16,14 +16,7 @@
 
 namespace {
 
-const char* const Plant = R"(ChngLogOn= OFF
-MsgBox: plant
-VmpcAppl: ctrl
-Nhist= 20
-Npred= 10
-Nhorz= 10
-Nstep= 1
-Mvr: Feed
+const char* const Variables = R"(Mvr: Feed
 Nfix= 1
 Meas= 10
 HighOn= 20
@@ -53,14 +46,14 @@ protected:
     void SetUp() override
     {
         LoadedWindow::SetUp();
-        Load(form, Plant);
-        appl = static_cast<BaseAppl*>(Systems[0].root->Child("Appls")->Child("ctrl"));
+        Load(form, std::string("ChngLogOn= OFF\n") + ControllerHead + Variables);
+        appl = Application<BaseAppl>("ctrl");
         ASSERT_NE(appl, nullptr);
     }
     template <class T>
-    T* Var(const char* name)
+    static T* Var(const char* name)
     {
-        return static_cast<T*>(Systems[0].root->FindXvr(name));
+        return Variable<T>(name);
     }
     static QStringList Names(const ApplPriorityTableForm& table)
     {
