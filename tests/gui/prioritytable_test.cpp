@@ -190,6 +190,6 @@ TEST_F(PriorityTable, GroupMarksReturnAndRemoval)
     }
 
     table.slotRemoveFromGroup();
-    EXPECT_EQ(form.removeItemName(), QStringLiteral("ctrl"));
-    EXPECT_EQ(form.removeItemType(), KorvanGui::DtPriorityTable);
+    EXPECT_EQ(form.pendingRemoveItemName(), QStringLiteral("ctrl"));
+    EXPECT_EQ(form.pendingRemoveItemKind(), int(KorvanGui::DtPriorityTable));
 }
