@@ -2,6 +2,7 @@
 #include "siteregister.h"
 
 #include "blndmodl.h"
+#include "goblendmodl.h"
 #include "gasblendtib.h"
 #include "mdl4modl.h"
 #include "oilblendtib.h"
@@ -16,4 +17,5 @@ void RegisterSiteModelClasses()
     SiteClass<OrvellaPwriModl>::Register();
     SiteClass<BlndModl>::Register();
     SiteClass<TarvoModl>::Register();
+    SiteClass<GoBlendModl>::Register();
 }
