@@ -13,14 +13,13 @@
 #include "globals.h"
 #include "mmbrupdt.h"
 #include "parm.h"
-#include "sitefixture.h"
+#include "blendfixture.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 
-#include <cctype>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -81,77 +80,12 @@ std::vector<double> Tank(const std::vector<double>& a, const std::vector<double>
 const char* const Qualities[] = {"DENS", "SULPHURW", "RON",  "MON",  "RVP", "EVAP70", "EVAP100", "EVAP150",
                                  "BENZENE", "OLEFINS", "AROM", "MTBE", "FBP", "VLR", "OI",   "VLI"};
 
-// "Dens_HeaderDyn" for DENS.
-std::string HeaderBlock(int p)
-{
-    std::string name = Qualities[p];
-    for (size_t i = 1; i < name.size(); ++i)
-        name[i] = char(std::tolower(name[i]));
-    return name + "_HeaderDyn";
-}
-
 const char* const Components[] = {"BUT", "LNA", "ISOM1", "REF1", "REF2", "POLY", "MTBE", "RCCNHS", "RCCNLS"};
 
-// An application the model takes for the MPC application (kind and status
-// are all it reads of it).
-class TestMpc : public BaseAppl {
-public:
-    TestMpc() { kind = ApplKind::Mpc; }
-};
-
-constexpr long long T0 = 1700000000; // Tue Nov 14 22:13:20 2023 UTC
-
-class Blend : public SiteSystem {
+class Blend : public BlendFixture<B> {
 protected:
-    Blend() { CurAppl = nullptr; }
+    Blend() : BlendFixture({"RON_SBIAS"}) {}
 
-    // A dummy application with the model: the signals, the planned volume,
-    // one product bias and the nine recipe shares as trend variables, the
-    // reported elements as controlled variables (all of them unless
-    // reported is false), header blocks without delay; then extra lines of
-    // the model.
-    B* StartBlend(const std::string& extra = "", bool reported = true, bool firstStep = true)
-    {
-        std::string vars = "DmmyAppl: a\nNhist= 30\n";
-        std::string links;
-        auto link = [&](const std::string& kind, const std::string& name) {
-            vars += kind + ": " + name + "\n";
-            links += "SubrXvr: " + name + "\n";
-        };
-        for (const char* name : {"BLENDERFLOW", "BLEND_INIT", "BLEND_COMPLETED", "BIAS_INIT", "BOMID", "MPC_OK",
-                                 "BLEND_VOLUME", "RON_SBIAS"})
-            link("Tvr", name);
-        for (const char* c : Components)
-            link("Tvr", c);
-        if (reported)
-            for (int i : B::Reported)
-                link("Cvr", B::ElementNames()[i]);
-        std::string model = "BlndModl: m\n";
-        for (int p = 0; p < B::Props; ++p)
-            model += HeaderBlock(p) + "->Delay= 0\n";
-        Start(vars + model + extra + links);
-        m = Modl<B>();
-        // The first step, N = 0.
-        if (m && firstStep)
-            Pass({});
-        return m;
-    }
-
-    // The next step with the given trend values, then the history pass and
-    // a prediction pass, as an MPC application runs its model; status is
-    // the application's. (The dummy application, which would run the model
-    // too, is not stepped.)
-    void Pass(std::vector<std::pair<const char*, double>> values, int status = ApplMode::ACTIVE)
-    {
-        ++Root()->N;
-        Root()->stampSec = T0 + 60 * N();
-        for (const auto& v : values)
-            SetMeas(v.first, v.second);
-        mpc.Status = status;
-        CurAppl = &mpc;
-        HistoryPass(m);
-        PredictionPass(m, 3);
-    }
     // The recipe x BUT and 1 - x REF1, in percent.
     static std::vector<std::pair<const char*, double>> Recipe(double x)
     {
@@ -160,22 +94,6 @@ protected:
             r.emplace_back(c, std::string(c) == "BUT" ? 100 * x : std::string(c) == "REF1" ? 100 * (1 - x) : 0.0);
         return r;
     }
-    static std::vector<std::pair<const char*, double>> With(std::vector<std::pair<const char*, double>> a,
-                                                           std::vector<std::pair<const char*, double>> b)
-    {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
-    }
-
-    // An element at the current step: as the history pass saved it (the
-    // prediction pass ran on from there).
-    double E(int i) const { return m->Saved[i]; }
-    void MakeReports() { ASSERT_TRUE(QDir().mkpath("REPORTS")); }
-    std::string Report(const std::string& name) { return ReadTextFile("REPORTS/" + name); }
-
-    ScopedTimeZone utc{"UTC"};
-    TestMpc mpc;
-    B* m = nullptr;
 };
 
 } // namespace
