@@ -380,9 +380,14 @@ BlendMatrixBase::BlendMatrixBase(BlendCore* model, QWidget* parent) : QWidget(pa
     header->setSectionsClickable(false);
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
+    // Value columns of 70 pixels, wider only where a title needs more at
+    // the running font (the bold "SULPHURW" at large fonts).
+    int valueWidth = 0;
     for (int j = 1; j <= table.Cols(); ++j) {
         compList->headerItem()->setTextAlignment(j, Qt::AlignRight | Qt::AlignVCenter);
-        compList->setColumnWidth(j, ColumnWidth);
+        const int width = std::max(ColumnWidth, header->sectionSizeHint(j));
+        compList->setColumnWidth(j, width);
+        valueWidth += width;
     }
     inner->addWidget(compList);
     inner->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
@@ -397,7 +402,7 @@ BlendMatrixBase::BlendMatrixBase(BlendCore* model, QWidget* parent) : QWidget(pa
     const QFontMetrics metrics(listFont);
     const int first = std::max(compList->columnWidth(0), metrics.horizontalAdvance(headers[0]) + 12);
     compList->setColumnWidth(0, first);
-    compList->setFixedSize(first + table.Cols() * ColumnWidth + 5,
+    compList->setFixedSize(first + valueWidth + 5,
                            table.Comps * BlendCompItem::RowHeight + header->sizeHint().height() + 6);
     connect(compList, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* row, int) { slotCompDblClicked(row); });

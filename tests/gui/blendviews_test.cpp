@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -103,7 +104,14 @@ TEST_F(BlendGui, ViewsShowTheComponentTablesOfBothModels)
         EXPECT_EQ(list->headerItem()->text(c.cols), c.lastColumn);
         EXPECT_EQ(list->topLevelItem(3)->text(0), c.row3);
         EXPECT_EQ(list->topLevelItem(0)->text(1), c.firstCell);
-        EXPECT_EQ(list->width(), list->columnWidth(0) + c.widthPastFirst);
+        // 70 pixels a value column (wider only for a title that needs it).
+        int widened = 0;
+        for (int j = 1; j <= c.cols; ++j) {
+            const int need = list->header()->sectionSizeHint(j);
+            EXPECT_EQ(list->columnWidth(j), std::max(70, need)) << j;
+            widened += list->columnWidth(j) - 70;
+        }
+        EXPECT_EQ(list->width(), list->columnWidth(0) + c.widthPastFirst + widened);
         EXPECT_EQ(list->visualItemRect(list->topLevelItem(1)).height(), 35);
         EXPECT_EQ(list->height(), 9 * 35 + list->header()->sizeHint().height() + 6);
         EXPECT_EQ(c.view->infoLabel()->text(),
