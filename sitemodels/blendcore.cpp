@@ -14,6 +14,7 @@
 #include "xvr.h"
 
 #include <algorithm>
+#include <list>
 #include <ostream>
 #include <string>
 
@@ -25,9 +26,36 @@ constexpr int CompChangeAccess = 0xff;
 
 } // namespace
 
+std::vector<int> BlendLayout::Reported() const
+{
+    std::vector<int> items;
+    for (int c = 0; c < Comps; ++c)
+        items.push_back(CompElement(c, props + 4));
+    items.push_back(compsum);
+    for (int q = 0; q < quals; ++q)
+        items.push_back(ms + q);
+    for (int i : {m3costusd, m3cost, m3profit, lastReported})
+        if (i >= 0)
+            items.push_back(i);
+    return items;
+}
+
+const char* const* KeepElementNames(const std::vector<std::string>& names)
+{
+    // One table per model class, kept for the process: the models' name
+    // tables point into it.
+    static std::list<std::pair<std::vector<std::string>, std::vector<const char*>>> kept;
+    kept.emplace_back(names, std::vector<const char*>());
+    auto& entry = kept.back();
+    for (const std::string& name : entry.first)
+        entry.second.push_back(name.c_str());
+    entry.second.push_back("");
+    return entry.second.data();
+}
+
 BlendCore::BlendCore(KindWord kind, const char* const* names, int count, const char* title,
                      const BlendLayout& layout)
-    : SiteModl(kind, names, count, title), layout(layout)
+    : SiteModl(kind, names, count, title), layout(layout), reported(layout.Reported())
 {
     for (int p = 0; p < layout.props; ++p) {
         header[p] = AddBlock<DELAYLAGMODEL>(layout.columns[p].block);
@@ -187,8 +215,7 @@ int BlendCore::Calc(int flags)
     if (checkLinks) {
         std::string missing;
         int count = 0;
-        for (int k = 0; k < layout.reportedCount; ++k) {
-            const int i = layout.reported[k];
+        for (int i : reported) {
             if (!LinkedXvr(i)) {
                 missing += std::string(missing.empty() ? "" : ", ") + Names[i];
                 ++count;
@@ -472,8 +499,7 @@ bool BlendCore::LimitAt(int i, bool high, double& value) const
 
 void BlendCore::StoreReported()
 {
-    for (int k = 0; k < layout.reportedCount; ++k) {
-        const int i = layout.reported[k];
+    for (int i : reported) {
         if (Xvr* v = LinkedXvr(i)) {
             smpl s;
             s.Set(D(i), 1);

@@ -31,6 +31,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // A column of the component table: name, allowed change of one edit, and
 // the header block of a property (none for the cost).
@@ -61,9 +62,9 @@ struct BlendLayout {
     // measured share, the volume delivered and the average share.
     int blenderflow, abias, mar, ma, costHeader, compsum, blendVolume, sbias, msr, ms, as, volume, m3costusd,
         m3cost, m3profit, volumePros, biasInit, blendInit, blendCompleted, bomid, mpcOk;
-    // Elements read and stored through bound variables.
-    const int* reported;
-    int reportedCount;
+    // An element stored through its bound variable after the others
+    // (gasoline: OCTANE_GIVEAWAY), or -1.
+    int lastReported;
     // Elements whose values close every row of the blend data file, before
     // the service factor (none for gasoline).
     const int* dataExtras;
@@ -82,7 +83,15 @@ struct BlendLayout {
     double ColChangeLimit(int col) const { return col >= 0 && col < Cols() ? columns[col].changeLimit : 0.0; }
     int ColDecimals(int col) const { return col >= 0 && col < Cols() ? 1 : 0; }
     const char* QualName(int q) const { return q >= 0 && q < quals ? qualNames[q] : ""; }
+    // The elements the model variant reads or stores through their bound
+    // variables: the nine "_SNITT", "COMPSUM", the "_MS" qualities,
+    // "M3COSTUSD", "M3COST", "M3PROFIT" and lastReported.
+    std::vector<int> Reported() const;
 };
+
+// Keeps the names a model builds for its name table, followed by the empty
+// name that ends it, for the life of the process.
+const char* const* KeepElementNames(const std::vector<std::string>& names);
 
 class BlendCore : public SiteModl {
 public:
@@ -216,6 +225,37 @@ private:
     void AppendDataFiles();
 
     const BlendLayout& layout;
+    const std::vector<int> reported; // the layout's reported elements
     std::FILE* reportFile = nullptr; // the open blend report, none outside a blend
     std::string reportName;          // its file name, for the log
+};
+
+// The base of a blend model class M, which gives Table() (its layout),
+// BuildNames() (its element names) and ModlKeyword: the component table's
+// accessors for the views and dialogs, by class.
+template <class M>
+class BlendModlOf : public BlendCore {
+public:
+    // Indices outside the table give an empty name, 0 decimals and a limit
+    // of 0.
+    static int CompCount() { return Comps; }
+    static int ColCount() { return M::Table().Cols(); }
+    static const char* CompName(int c) { return M::Table().CompName(c); }
+    static const char* ColName(int col) { return M::Table().ColName(col); }
+    static int ColDecimals(int col) { return M::Table().ColDecimals(col); }
+    static double ColChangeLimit(int col) { return M::Table().ColChangeLimit(col); }
+    static std::vector<int> Reported() { return M::Table().Reported(); }
+    // The data element names in index order (Count names and an empty one).
+    static const char* const* ElementNames()
+    {
+        static const char* const* names = KeepElementNames(M::BuildNames());
+        return names;
+    }
+
+protected:
+    BlendModlOf(KindWord kind, int count, const char* title)
+        : BlendCore(kind, ElementNames(), count, title, M::Table())
+    {
+    }
+    node* Header(node* obj) override { return SiteClass<M>::ModlHeader(obj); }
 };

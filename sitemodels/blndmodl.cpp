@@ -64,7 +64,9 @@ const struct {
 } Series[] = {{B::ABIAS, "_ABIAS"}, {B::MAR, "_MAR"}, {B::MA, "_MA"},
               {B::SBIAS, "_SBIAS"}, {B::MSR, "_MSR"}, {B::MS, "_MS"}, {B::AS, "_AS"}};
 
-std::vector<std::string> BuildNames()
+} // namespace
+
+std::vector<std::string> BlndModl::BuildNames()
 {
     std::vector<std::string> names(B::Count);
     names[0] = "Nsecs";
@@ -97,6 +99,8 @@ std::vector<std::string> BuildNames()
     return names;
 }
 
+namespace {
+
 // OI and VLI of a quality series from its RON, MON, RVP and EVAP70.
 void DeriveOiVli(double* q)
 {
@@ -106,24 +110,7 @@ void DeriveOiVli(double* q)
 
 } // namespace
 
-const int BlndModl::Reported[BlndModl::ReportedCount] = {
-    CompElement(0, CompSnitt), CompElement(1, CompSnitt), CompElement(2, CompSnitt), CompElement(3, CompSnitt),
-    CompElement(4, CompSnitt), CompElement(5, CompSnitt), CompElement(6, CompSnitt), CompElement(7, CompSnitt),
-    CompElement(8, CompSnitt), COMPSUM, MS + 0, MS + 1, MS + 2, MS + 3, MS + 4, MS + 5, MS + 6, MS + 7, MS + 8,
-    MS + 9, MS + 10, MS + 11, MS + 12, MS + 13, MS + 14, MS + 15, M3COSTUSD, M3COST, M3PROFIT, OCTANE_GIVEAWAY};
 
-const char* const* BlndModl::ElementNames()
-{
-    static const std::vector<std::string> texts = BuildNames();
-    static const std::vector<const char*> names = [] {
-        std::vector<const char*> n;
-        for (const auto& t : texts)
-            n.push_back(t.c_str());
-        n.push_back("");
-        return n;
-    }();
-    return names.data();
-}
 
 const BlendLayout& BlndModl::Table()
 {
@@ -131,12 +118,12 @@ const BlendLayout& BlndModl::Table()
         CompNames, Columns, Props, QualNames, Quals, true, Dens, Sulphurw,
         BLENDERFLOW, ABIAS, MAR, MA, COST_HEADER, COMPSUM, BLEND_VOLUME, SBIAS, MSR, MS, AS, VOLUME, M3COSTUSD,
         M3COST, M3PROFIT, VOLUME_PROS, BIAS_INIT, BLEND_INIT, BLEND_COMPLETED, BOMID, MPC_OK,
-        Reported, ReportedCount, nullptr, 0,
+        OCTANE_GIVEAWAY, nullptr, 0,
         "BlendReport_", "BlendData.txt", "CompData.txt"};
     return layout;
 }
 
-BlndModl::BlndModl() : BlendCore(0x500603, ElementNames(), Count, "BLND model", Table()) {}
+BlndModl::BlndModl() : BlendModlOf(0x500603, Count, "BLND model") {}
 
 // ---------------------------------------------------------------------------
 // The gasoline rules

@@ -14,7 +14,7 @@
 
 #include "blendcore.h"
 
-class BlndModl : public BlendCore {
+class BlndModl : public BlendModlOf<BlndModl> {
 public:
     static constexpr const char* ModlKeyword = "BlndModl:";
     static constexpr const char* ProcKeyword = "BlndProc:";
@@ -65,27 +65,11 @@ public:
 
     BlndModl();
 
-    // ---- The component table, for the recipe views and change dialogs.
-    // Indices outside 0..8 (components) and 0..14 (columns) give an empty
-    // name, 0 decimals and a limit of 0.
+    // The layout of the model and its element names.
     static const BlendLayout& Table();
-    static int CompCount() { return Comps; }
-    static int ColCount() { return Cols; }
-    static const char* CompName(int c) { return Table().CompName(c); }
-    static const char* ColName(int col) { return Table().ColName(col); }
-    static int ColDecimals(int col) { return Table().ColDecimals(col); }
-    static double ColChangeLimit(int col) { return Table().ColChangeLimit(col); }
-
-    // The data element names in index order (Count names and an empty one).
-    static const char* const* ElementNames();
-    // The elements the model variant reads or stores through their bound
-    // variables: the nine _SNITT, COMPSUM, the sixteen _MS, M3COSTUSD,
-    // M3COST, M3PROFIT, OCTANE_GIVEAWAY.
-    static constexpr int ReportedCount = 30;
-    static const int Reported[ReportedCount];
+    static std::vector<std::string> BuildNames();
 
 protected:
-    node* Header(node* obj) override { return SiteClass<BlndModl>::ModlHeader(obj); }
     void SetDefaults() override;
     void FinishBlendValues() override;
     void Fractions(double sum) override;

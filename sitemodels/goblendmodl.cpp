@@ -37,7 +37,9 @@ const double Defaults[G::Comps][G::Props + 1] = {
 };
 constexpr double DefaultCost = 200.0;
 
-std::vector<std::string> BuildNames()
+} // namespace
+
+std::vector<std::string> GoBlendModl::BuildNames()
 {
     std::vector<std::string> names(G::Count);
     names[0] = "Nsecs";
@@ -73,28 +75,13 @@ std::vector<std::string> BuildNames()
     return names;
 }
 
+namespace {
+
 const int DataExtras[] = {G::FLYTIMP_SNITT, G::LUBADD_SNITT, G::CNIMP_SNITT, G::STADIS_SNITT};
 
 } // namespace
 
-const int GoBlendModl::Reported[GoBlendModl::ReportedCount] = {
-    CompElement(0, CompSnitt), CompElement(1, CompSnitt), CompElement(2, CompSnitt), CompElement(3, CompSnitt),
-    CompElement(4, CompSnitt), CompElement(5, CompSnitt), CompElement(6, CompSnitt), CompElement(7, CompSnitt),
-    CompElement(8, CompSnitt), COMPSUM, MS + 0, MS + 1, MS + 2, MS + 3, MS + 4, MS + 5, MS + 6, MS + 7, MS + 8,
-    MS + 9, MS + 10, MS + 11, MS + 12, M3COSTUSD, M3COST, M3PROFIT};
 
-const char* const* GoBlendModl::ElementNames()
-{
-    static const std::vector<std::string> texts = BuildNames();
-    static const std::vector<const char*> names = [] {
-        std::vector<const char*> n;
-        for (const auto& t : texts)
-            n.push_back(t.c_str());
-        n.push_back("");
-        return n;
-    }();
-    return names.data();
-}
 
 const BlendLayout& GoBlendModl::Table()
 {
@@ -102,12 +89,12 @@ const BlendLayout& GoBlendModl::Table()
         CompNames, Columns, Props, QualNames, Quals, false, Dens, Sulphurw,
         BLENDERFLOW, ABIAS, MAR, MA, COST_HEADER, COMPSUM, BLEND_VOLUME, SBIAS, MSR, MS, AS, VOLUME, M3COSTUSD,
         M3COST, M3PROFIT, VOLUME_PROS, BIAS_INIT, BLEND_INIT, BLEND_COMPLETED, BOMID, MPC_OK,
-        Reported, ReportedCount, DataExtras, int(sizeof DataExtras / sizeof *DataExtras),
+        -1, DataExtras, int(sizeof DataExtras / sizeof *DataExtras),
         "GoBlendReport_", "GoBlendData.txt", "GoCompData.txt"};
     return layout;
 }
 
-GoBlendModl::GoBlendModl() : BlendCore(0x500621, ElementNames(), Count, "GOBLEND model", Table()) {}
+GoBlendModl::GoBlendModl() : BlendModlOf(0x500621, Count, "GOBLEND model") {}
 
 // ---------------------------------------------------------------------------
 // The gas-oil rules

@@ -18,7 +18,7 @@
 
 #include "blendcore.h"
 
-class GoBlendModl : public BlendCore {
+class GoBlendModl : public BlendModlOf<GoBlendModl> {
 public:
     static constexpr const char* ModlKeyword = "GoBlendModl:";
     static constexpr const char* ProcKeyword = "GoBlendProc:";
@@ -77,27 +77,11 @@ public:
 
     GoBlendModl();
 
-    // ---- The component table, for the recipe views and change dialogs.
-    // Indices outside 0..8 (components) and 0..11 (columns) give an empty
-    // name, 0 decimals and a limit of 0.
+    // The layout of the model and its element names.
     static const BlendLayout& Table();
-    static int CompCount() { return Comps; }
-    static int ColCount() { return Cols; }
-    static const char* CompName(int c) { return Table().CompName(c); }
-    static const char* ColName(int col) { return Table().ColName(col); }
-    static int ColDecimals(int col) { return Table().ColDecimals(col); }
-    static double ColChangeLimit(int col) { return Table().ColChangeLimit(col); }
-
-    // The data element names in index order (Count names and an empty one).
-    static const char* const* ElementNames();
-    // The elements the model variant reads or stores through their bound
-    // variables: the nine _SNITT, COMPSUM, the thirteen _MS, M3COSTUSD,
-    // M3COST, M3PROFIT.
-    static constexpr int ReportedCount = 26;
-    static const int Reported[ReportedCount];
+    static std::vector<std::string> BuildNames();
 
 protected:
-    node* Header(node* obj) override { return SiteClass<GoBlendModl>::ModlHeader(obj); }
     void SetDefaults() override;
     void FinishBlendValues() override;
     void Fractions(double sum) override;

@@ -53,7 +53,7 @@ protected:
         for (int c = 0; c < M::CompCount(); ++c)
             link("Tvr", M::CompName(c));
         if (reported)
-            for (int i : M::Reported)
+            for (int i : M::Reported())
                 link("Cvr", M::ElementNames()[i]);
         std::string model = std::string(M::ModlKeyword) + " m\n";
         for (int p = 0; p < M::Props; ++p)
