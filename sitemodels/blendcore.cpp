@@ -40,6 +40,30 @@ std::vector<int> BlendLayout::Reported() const
     return items;
 }
 
+std::vector<std::string> BlendLayout::ElementNames(int count) const
+{
+    std::vector<std::string> names(static_cast<size_t>(count));
+    names[0] = "Nsecs";
+    for (int c = 0; c < Comps; ++c) {
+        const std::string comp = compNames[c];
+        for (int p = 0; p < Cols(); ++p)
+            names[size_t(CompElement(c, p))] = comp + "_" + columns[p].name;
+        names[size_t(CompElement(c, props + 1))] = comp;
+        names[size_t(CompElement(c, props + 2))] = comp + "_PV";
+        names[size_t(CompElement(c, props + 3))] = comp + "_VOLUME";
+        names[size_t(CompElement(c, props + 4))] = comp + "_SNITT";
+    }
+    const struct {
+        int base;
+        const char* suffix;
+    } series[] = {{abias, "_ABIAS"}, {mar, "_MAR"}, {ma, "_MA"}, {sbias, "_SBIAS"},
+                  {msr, "_MSR"},     {ms, "_MS"},   {as, "_AS"}};
+    for (const auto& s : series)
+        for (int q = 0; q < quals; ++q)
+            names[size_t(s.base + q)] = std::string(qualNames[q]) + s.suffix;
+    return names;
+}
+
 const char* const* KeepElementNames(const std::vector<std::string>& names)
 {
     // One table per model class, kept for the process: the models' name

@@ -87,6 +87,12 @@ struct BlendLayout {
     // variables: the nine "_SNITT", "COMPSUM", the "_MS" qualities,
     // "M3COSTUSD", "M3COST", "M3PROFIT" and lastReported.
     std::vector<int> Reported() const;
+    // count element names with those the layout places: "Nsecs", each
+    // component's elements ("BUT_DENS", ..., "BUT_COST", "BUT", "BUT_PV",
+    // "BUT_VOLUME", "BUT_SNITT") and the quality series ("DENS_ABIAS",
+    // ..., "_MAR", "_MA", "_SBIAS", "_MSR", "_MS", "_AS"); the model names
+    // the rest.
+    std::vector<std::string> ElementNames(int count) const;
 };
 
 // Keeps the names a model builds for its name table, followed by the empty

@@ -57,32 +57,11 @@ const double Offsets[B::Comps][B::Props] = {
 const char* const QualNames[B::Quals] = {"DENS",   "SULPHURW", "RON",  "MON",  "RVP",  "EVAP70", "EVAP100", "EVAP150",
                                          "BENZENE", "OLEFINS", "AROM", "MTBE", "FBP", "VLR",    "OI",      "VLI"};
 
-// The quality series in index order with their suffixes.
-const struct {
-    int base;
-    const char* suffix;
-} Series[] = {{B::ABIAS, "_ABIAS"}, {B::MAR, "_MAR"}, {B::MA, "_MA"},
-              {B::SBIAS, "_SBIAS"}, {B::MSR, "_MSR"}, {B::MS, "_MS"}, {B::AS, "_AS"}};
-
 } // namespace
 
 std::vector<std::string> BlndModl::BuildNames()
 {
-    std::vector<std::string> names(B::Count);
-    names[0] = "Nsecs";
-    for (int c = 0; c < B::Comps; ++c) {
-        const std::string comp = CompNames[c];
-        for (int p = 0; p < B::Props; ++p)
-            names[size_t(B::CompElement(c, p))] = comp + "_" + Columns[p].name;
-        names[size_t(B::CompElement(c, B::CompCost))] = comp + "_COST";
-        names[size_t(B::CompElement(c, B::CompRecipe))] = comp;
-        names[size_t(B::CompElement(c, B::CompPv))] = comp + "_PV";
-        names[size_t(B::CompElement(c, B::CompVolume))] = comp + "_VOLUME";
-        names[size_t(B::CompElement(c, B::CompSnitt))] = comp + "_SNITT";
-    }
-    for (const auto& s : Series)
-        for (int q = 0; q < B::Quals; ++q)
-            names[size_t(s.base + q)] = std::string(QualNames[q]) + s.suffix;
+    std::vector<std::string> names = Table().ElementNames(Count);
     const struct {
         int item;
         const char* name;

@@ -41,25 +41,7 @@ constexpr double DefaultCost = 200.0;
 
 std::vector<std::string> GoBlendModl::BuildNames()
 {
-    std::vector<std::string> names(G::Count);
-    names[0] = "Nsecs";
-    for (int c = 0; c < G::Comps; ++c) {
-        const std::string comp = CompNames[c];
-        for (int p = 0; p < G::Cols; ++p)
-            names[size_t(G::CompElement(c, p))] = comp + "_" + Columns[p].name;
-        names[size_t(G::CompElement(c, G::CompRecipe))] = comp;
-        names[size_t(G::CompElement(c, G::CompPv))] = comp + "_PV";
-        names[size_t(G::CompElement(c, G::CompVolume))] = comp + "_VOLUME";
-        names[size_t(G::CompElement(c, G::CompSnitt))] = comp + "_SNITT";
-    }
-    const struct {
-        int base;
-        const char* suffix;
-    } series[] = {{G::ABIAS, "_ABIAS"}, {G::MAR, "_MAR"}, {G::MA, "_MA"}, {G::SBIAS, "_SBIAS"},
-                  {G::MSR, "_MSR"},     {G::MS, "_MS"},   {G::AS, "_AS"}};
-    for (const auto& s : series)
-        for (int q = 0; q < G::Quals; ++q)
-            names[size_t(s.base + q)] = std::string(QualNames[q]) + s.suffix;
+    std::vector<std::string> names = Table().ElementNames(Count);
     names[G::BLENDERFLOW] = "BLENDERFLOW";
     names[G::COST_HEADER] = "COST_HEADER";
     names[G::COMPSUM] = "COMPSUM";
