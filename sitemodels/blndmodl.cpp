@@ -89,8 +89,6 @@ void DeriveOiVli(double* q)
 
 } // namespace
 
-
-
 const BlendLayout& BlndModl::Table()
 {
     static const BlendLayout layout = {

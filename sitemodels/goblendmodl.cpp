@@ -63,8 +63,6 @@ const int DataExtras[] = {G::FLYTIMP_SNITT, G::LUBADD_SNITT, G::CNIMP_SNITT, G::
 
 } // namespace
 
-
-
 const BlendLayout& GoBlendModl::Table()
 {
     static const BlendLayout layout = {

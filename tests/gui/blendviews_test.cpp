@@ -93,7 +93,8 @@ TEST_F(BlendGui, ViewsShowTheComponentTablesOfBothModels)
         const char* row3;
         const char* lastColumn;
         const char* firstCell;
-    } cases[] = {{&gasView, 15, 1055, "REF1", "COST", "582.1\n582.1"}, {&goView, 12, 845, "HGO", "COST", "825.8\n825.8"}};
+    } cases[] = {{&gasView, 15, 1055, "REF1", "COST", "582.1\n582.1"},
+                 {&goView, 12, 845, "HGO", "COST", "825.8\n825.8"}};
     for (const auto& c : cases) {
         QTreeWidget* list = c.view->list();
         c.view->show();
