@@ -29,7 +29,10 @@ case "$kind" in
 esac
 [ "$kind" != ci ] && [ "$sanitize" = ON ] && dir="$dir-sanitize"
 flags=()
-[ "$kind" = ci ] && flags+=(-DCMAKE_CXX_FLAGS_DEBUG="-g -O1")
+# CI: -O1 keeps the sanitizer build's tests quick; -g1 (line tables and
+# function names, no variables) is all a sanitizer's report needs and
+# compiles a quarter faster than -g.
+[ "$kind" = ci ] && flags+=(-DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1")
 bash scripts/setup.sh
 jobs="${JOBS:-$(nproc)}"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DKORVAN_SANITIZE="$sanitize" "${flags[@]}" >/dev/null
