@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -84,32 +85,37 @@ bool Feasible(const Problem& p, const std::vector<double>& x, double tol)
     return true;
 }
 
-// Solves the n x n system by elimination with partial pivoting; false when
-// it is singular.
-bool SolveSquare(std::vector<std::vector<double>> A, std::vector<double> b, std::vector<double>& x)
+// Solves the n x n system A x = b (A row by row in one array) by
+// elimination with partial pivoting, in place; false when it is singular.
+// The enumeration below calls it thousands of times per programme, so it
+// works on buffers the caller reuses.
+bool SolveSquare(int n, std::vector<double>& A, std::vector<double>& b, std::vector<double>& x)
 {
-    const int n = int(b.size());
+    auto at = [&](int i, int j) -> double& { return A[size_t(i) * n + j]; };
     for (int col = 0; col < n; ++col) {
         int piv = col;
         for (int i = col + 1; i < n; ++i)
-            if (std::fabs(A[i][col]) > std::fabs(A[piv][col]))
+            if (std::fabs(at(i, col)) > std::fabs(at(piv, col)))
                 piv = i;
-        if (std::fabs(A[piv][col]) < 1e-10)
+        if (std::fabs(at(piv, col)) < 1e-10)
             return false;
-        std::swap(A[piv], A[col]);
-        std::swap(b[piv], b[col]);
+        if (piv != col) {
+            for (int j = 0; j < n; ++j)
+                std::swap(at(piv, j), at(col, j));
+            std::swap(b[piv], b[col]);
+        }
         for (int i = 0; i < n; ++i) {
             if (i == col)
                 continue;
-            const double f = A[i][col] / A[col][col];
+            const double f = at(i, col) / at(col, col);
             for (int j = col; j < n; ++j)
-                A[i][j] -= f * A[col][j];
+                at(i, j) -= f * at(col, j);
             b[i] -= f * b[col];
         }
     }
     x.resize(n);
     for (int i = 0; i < n; ++i)
-        x[i] = b[i] / A[i][i];
+        x[i] = b[i] / at(i, i);
     return true;
 }
 
@@ -143,17 +149,15 @@ bool BruteForce(const Problem& p, double box, double& best)
     const int total = int(planes.size());
     bool found = false;
     std::vector<int> pick(p.n);
+    std::vector<double> A(size_t(p.n) * p.n), b(p.n), x(p.n);
     // Every choice of n of the planes in increasing order.
     std::function<void(int, int)> choose = [&](int from, int depth) {
         if (depth == p.n) {
-            std::vector<std::vector<double>> A;
-            std::vector<double> b;
-            for (int i : pick) {
-                A.push_back(planes[i]);
-                b.push_back(rhs[i]);
+            for (int r = 0; r < p.n; ++r) {
+                std::copy(planes[pick[r]].begin(), planes[pick[r]].end(), A.begin() + size_t(r) * p.n);
+                b[r] = rhs[pick[r]];
             }
-            std::vector<double> x;
-            if (!SolveSquare(A, b, x) || !Feasible(boxed, x, 1e-9))
+            if (!SolveSquare(p.n, A, b, x) || !Feasible(boxed, x, 1e-9))
                 return;
             double z = 0.0;
             for (int k = 0; k < p.n; ++k)
