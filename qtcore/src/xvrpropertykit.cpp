@@ -1,0 +1,317 @@
+#include "xvrpropertykit.h"
+
+#include "bffr.h"
+#include "editfilters.h"
+#include "fieldbinder.h"
+#include "formfit.h"
+#include "formwidgets.h"
+#include "xvr.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableWidgetItem>
+
+namespace XvrPropertyKit {
+
+// The current sample; an empty one for a history that was never allocated.
+static smpl current(bffr& history)
+{
+    return history.HasData() ? history.Now() : smpl();
+}
+
+QString invalidLimitMessage()
+{
+    return QString::fromUtf8("Ugyldig verdi, må være et flyttall innenfor tillatt område");
+}
+
+QString plotLimitMessage()
+{
+    return QString::fromUtf8("Plottegrense må være flyttall");
+}
+
+QString manualMoveMessage()
+{
+    return QString::fromUtf8("Måleverdi må være flyttall");
+}
+
+bool ownedBy(const Xvr* xvr, KindWord applKind)
+{
+    constexpr KindWord bits = Kind::FamilyMask | Kind::SubKindMask | Kind::IdentityMask;
+    const node* appl = xvr ? xvr->GetAppl() : nullptr;
+    return appl && (appl->kind & bits) == (applKind & bits);
+}
+
+QPalette readablePalette(const QLineEdit* measEdit, bool activeTextColour)
+{
+    QPalette p = measEdit->palette();
+    const QColor text = activeTextColour ? p.color(QPalette::Active, QPalette::Text) : QColor(Qt::black);
+    p.setColor(QPalette::Disabled, QPalette::Text, text);
+    return p;
+}
+
+void prepareNumeric(QLineEdit* edit, const QPalette& palette)
+{
+    edit->setAlignment(Qt::AlignRight);
+    edit->setPalette(palette);
+    edit->installEventFilter(LineEditFilter::instance());
+}
+
+void prepareText(QLineEdit* edit, const QPalette& palette)
+{
+    edit->setPalette(palette);
+    edit->installEventFilter(TextEditFilter::instance());
+}
+
+QString gText(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+QString measText(Xvr* xvr)
+{
+    return QString::number(current(xvr->Meas).value, 'f', qBound(0, xvr->GetNfix(), 15));
+}
+
+void setUnlessEditing(QLineEdit* edit, const QString& text)
+{
+    if (!LineEditFilter::isEditing(edit) && edit->text() != text)
+        edit->setText(text);
+}
+
+void fillPlotEdits(Xvr* xvr, QLineEdit* maxEdit, QLineEdit* minEdit, QLineEdit* spanEdit)
+{
+    // The designs drew these fields for three digits at a small font.
+    for (QLineEdit* e : {maxEdit, minEdit, spanEdit})
+        e->setMinimumWidth(FormKit::lineEditSizeFor(e, QStringLiteral("-10000.0")).width());
+    maxEdit->setText(gText(xvr->GetPlotMax()));
+    minEdit->setText(gText(xvr->GetPlotMin()));
+    spanEdit->setText(gText(xvr->GetPlotSpan()));
+}
+
+bool storePlotField(Xvr* xvr, PlotField field, QLineEdit* edit, QWidget* focusTo)
+{
+    bool ok = false;
+    const double v = parseDouble(edit->text(), 0.0, -1.0, &ok);
+    if (!ok) {
+        showStatusMessage(plotLimitMessage());
+        return false;
+    }
+    switch (field) {
+    case PlotField::Min: xvr->SetPlotMin(v); break;
+    case PlotField::Max: xvr->SetPlotMax(v); break;
+    case PlotField::Span: xvr->PlotSpan = v; break;
+    }
+    edit->setAlignment(Qt::AlignRight);
+    if (focusTo)
+        focusTo->setFocus();
+    else
+        edit->clearFocus();
+    return true;
+}
+
+bool sendNfix(Xvr* xvr, int n)
+{
+    if (n == xvr->GetNfix())
+        return false;
+    xvr->SetNfix(n);
+    return true;
+}
+
+void LimitControl::refreshBox() const
+{
+    box->setChecked(current(*history).Has(1));
+}
+
+void LimitControl::refreshEdit() const
+{
+    setUnlessEditing(edit, gText(current(*history).value));
+}
+
+bool LimitControl::clicked() const
+{
+    if (box->isChecked()) {
+        bool ok = false;
+        const double v = parseDouble(edit->text(), 0.0, -1.0, &ok);
+        if (!ok) {
+            showStatusMessage(needsValue);
+            box->setChecked(false);
+            edit->setFocus();
+            return false;
+        }
+        setOn(v);
+        showStatusMessage(activated);
+        box->clearFocus();
+        return true;
+    }
+    const smpl now = current(*history);
+    if (now.status != 1)
+        return false;
+    setOff(now.value);
+    showStatusMessage(deactivated);
+    box->clearFocus();
+    return true;
+}
+
+bool LimitControl::returnPressed(double maxChg) const
+{
+    bool ok = false;
+    const double v = parseDouble(edit->text(), current(*history).value, maxChg, &ok);
+    if (!ok) {
+        showStatusMessage(invalidLimitMessage());
+        edit->selectAll();
+        return false;
+    }
+    if (box->isChecked())
+        setOn(v);
+    else
+        setOff(v);
+    edit->setAlignment(Qt::AlignRight);
+    edit->clearFocus();
+    return true;
+}
+
+void gateLimit(int level, const LimitControl& limit, bool rootEnables)
+{
+    switch (level) {
+    case KorvanGui::Operator:
+        limit.box->setEnabled(false);
+        limit.edit->setEnabled(limit.box->isChecked());
+        break;
+    case KorvanGui::Root:
+        limit.box->setEnabled(rootEnables);
+        limit.edit->setEnabled(rootEnables);
+        break;
+    case KorvanGui::NoUser:
+    case KorvanGui::User:
+    case KorvanGui::Manager:
+        limit.box->setEnabled(false);
+        limit.edit->setEnabled(false);
+        break;
+    default: break;
+    }
+}
+
+void gateLimits(int level, std::initializer_list<const LimitControl*> limits)
+{
+    for (const LimitControl* limit : limits)
+        gateLimit(level, *limit, true);
+}
+
+void GroupTable::setUp(FormKit::Table* t)
+{
+    table = t;
+    shown = false;
+    for (int c = 0; c < 31 && c < table->columnCount(); ++c) {
+        table->setColumnWidth(c, 10);
+        table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
+        for (int r = 0; r < 2; ++r) {
+            auto* item = new QTableWidgetItem(QString());
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+            table->setItem(r, c, item);
+        }
+    }
+}
+
+void GroupTable::refresh(Xvr* xvr)
+{
+    if (!table)
+        return;
+    const uint32_t mask = xvr->GetGrpMask();
+    const uint32_t type = xvr->GetGrpType();
+    if (shown && mask == members && type == critical)
+        return;
+    for (int c = 0; c < 31; ++c) {
+        QTableWidgetItem* member = table->item(0, c);
+        QTableWidgetItem* crit = table->item(1, c);
+        if (!member || !crit)
+            continue;
+        const bool isMember = mask & (1u << c);
+        member->setCheckState(isMember ? Qt::Checked : Qt::Unchecked);
+        crit->setFlags(isMember ? crit->flags() | Qt::ItemIsEnabled : crit->flags() & ~Qt::ItemIsEnabled);
+        crit->setCheckState(type & (1u << c) ? Qt::Checked : Qt::Unchecked);
+    }
+    members = mask;
+    critical = type;
+    shown = true;
+}
+
+void GroupTable::clicked(Xvr* xvr, int row, int column)
+{
+    if (!table || column < 0 || column > 30 || row < 0 || row > 1)
+        return;
+    QTableWidgetItem* item = table->item(row, column);
+    QTableWidgetItem* crit = table->item(1, column);
+    if (!item || !crit)
+        return;
+    const uint32_t bit = 1u << column;
+    const bool checked = item->checkState() == Qt::Checked;
+    if (row == 1) {
+        critical = checked ? critical | bit : critical & ~bit;
+        xvr->SetGrpType(critical);
+        return;
+    }
+    crit->setFlags(checked ? crit->flags() | Qt::ItemIsEnabled : crit->flags() & ~Qt::ItemIsEnabled);
+    if (checked) {
+        members |= bit;
+    } else {
+        if (crit->checkState() == Qt::Checked) {
+            crit->setCheckState(Qt::Unchecked);
+            critical &= ~bit;
+            xvr->SetGrpType(critical);
+        }
+        members &= ~bit;
+    }
+    xvr->SetGrpMask(members);
+}
+
+void ManualMove::fillOnce(Xvr* xvr, bffr& deas) const
+{
+    box->setChecked(current(deas).status == 1);
+    edit->setEnabled(box->isChecked());
+    edit->setText(measText(xvr));
+}
+
+void ManualMove::refresh(Xvr* xvr) const
+{
+    if (!box->isChecked())
+        setUnlessEditing(edit, measText(xvr));
+}
+
+bool ManualMove::returnPressed() const
+{
+    bool ok = false;
+    const double v = parseDouble(edit->text(), 0.0, -1.0, &ok);
+    if (!ok) {
+        showStatusMessage(manualMoveMessage());
+        return false;
+    }
+    setOn(v);
+    edit->setAlignment(Qt::AlignRight);
+    edit->clearFocus();
+    return true;
+}
+
+bool ManualMove::clicked() const
+{
+    edit->setEnabled(box->isChecked());
+    if (!box->isChecked()) {
+        setOff();
+        return false;
+    }
+    if (returnPressed())
+        return true;
+    box->setChecked(false);
+    edit->setEnabled(false);
+    return false;
+}
+
+} // namespace XvrPropertyKit
+
+namespace XvrPropertyKit {
+bool vectorDialogNotYetAvailable(QWidget*, const QString&, bool, std::vector<int>*)
+{
+    return false;
+}
+} // namespace XvrPropertyKit

@@ -1,0 +1,139 @@
+// What the variable property forms share: the readable palette of their
+// display fields, the value texts, the limit boxes with their edits, the
+// plot fields, the group-membership table and the manual move.
+//
+// Every change of the variable's configuration goes through its setters
+// (one member update each); the plot fields are stored directly in the
+// variable and never logged. The helpers return true when they sent or
+// stored something, so that the form emits its signal.
+#pragma once
+
+#include "node.h"
+
+#include <QPalette>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+class QCheckBox;
+class QLineEdit;
+class QSpinBox;
+class QWidget;
+class Xvr;
+class bffr;
+namespace FormKit {
+class Table;
+}
+
+namespace XvrPropertyKit {
+
+// The messages of the property forms, as the operator sees them.
+QString invalidLimitMessage(); // a typed limit that is no number or out of the MaxChg window
+QString plotLimitMessage();    // a plot field that is no number
+QString manualMoveMessage();   // a manual move that is no number
+
+// Whether the variable's owning application is of the kind (family, sub-kind
+// and identity all equal); false without an owning application.
+bool ownedBy(const Xvr* xvr, KindWord applKind);
+
+// The palette of measEdit with the disabled text colour set to black, or to
+// the active text colour, so that disabled fields stay readable.
+QPalette readablePalette(const QLineEdit* measEdit, bool activeTextColour);
+// A numeric edit: right-aligned (committed), the palette, the numeric filter.
+void prepareNumeric(QLineEdit* edit, const QPalette& palette);
+// A text edit: the palette and the text filter.
+void prepareText(QLineEdit* edit, const QPalette& palette);
+
+// A limit or tuning value: 6 significant digits.
+QString gText(double value);
+// The current measurement, fixed-point with the variable's "Nfix=" decimals.
+QString measText(Xvr* xvr);
+// Sets a numeric edit's text unless it is being edited.
+void setUnlessEditing(QLineEdit* edit, const QString& text);
+
+// The plot fields, filled once at construction.
+void fillPlotEdits(Xvr* xvr, QLineEdit* maxEdit, QLineEdit* minEdit, QLineEdit* spanEdit);
+enum class PlotField { Min, Max, Span };
+// Stores the edit's number in the variable's plot field; the edit is
+// committed and the focus moves to focusTo (or leaves the edit without
+// one). A text that is no number shows the plot message.
+bool storePlotField(Xvr* xvr, PlotField field, QLineEdit* edit, QWidget* focusTo);
+// Sends "Nfix=" when n differs from the present value.
+bool sendNfix(Xvr* xvr, int n);
+
+// A set point, limit or ideal value with its activation box.
+struct LimitControl {
+    QCheckBox* box = nullptr;
+    QLineEdit* edit = nullptr;
+    bffr* history = nullptr;
+    std::function<void(double)> setOn;
+    std::function<void(double)> setOff;
+    QString activated;   // shown when ticking sent the value
+    QString needsValue;  // shown when ticking found no number
+    QString deactivated; // shown when unticking sent the value
+
+    // The box follows status bit 0 of the current sample; the edit its
+    // value unless being edited.
+    void refreshBox() const;
+    void refreshEdit() const;
+    // The user's click on the box.
+    bool clicked() const;
+    // Return in the edit: within maxChg of the current value when maxChg > 0.
+    bool returnPressed(double maxChg) const;
+};
+
+// Limit access for a level: 2 disables the boxes and enables each edit
+// exactly when its box is checked now; 4 enables all; 0, 1 and 3 disable
+// all; any other level changes nothing.
+void gateLimits(int level, std::initializer_list<const LimitControl*> limits);
+// The same for one limit whose Root access the form decides.
+void gateLimit(int level, const LimitControl& limit, bool rootEnables);
+
+// The group-membership table: row 0 "Member" ("GrpMask="), row 1
+// "Critical" ("GrpType="), column c for bit c.
+class GroupTable {
+public:
+    // 31 stretchable columns of 10 pixels, an unchecked item in each cell.
+    void setUp(FormKit::Table* table);
+    // Redraws when a set differs from the one shown last.
+    void refresh(Xvr* xvr);
+    // The user's click in a cell: sends the critical set first when a
+    // critical member is unticked, then the membership set.
+    void clicked(Xvr* xvr, int row, int column);
+
+private:
+    FormKit::Table* table = nullptr;
+    bool shown = false;
+    uint32_t members = 0;
+    uint32_t critical = 0;
+};
+
+// The manual move of the Mvr and Dvr forms.
+struct ManualMove {
+    QCheckBox* box = nullptr;
+    QLineEdit* edit = nullptr;
+    std::function<void(double)> setOn;
+    std::function<void()> setOff;
+
+    // The box checked when the current manual-move sample's status equals
+    // 1, the edit enabled with it and showing the measurement.
+    void fillOnce(Xvr* xvr, bffr& deas) const;
+    // While the box is unchecked the edit shows the measurement.
+    void refresh(Xvr* xvr) const;
+    // Return in the edit: a number goes out as the active manual value.
+    bool returnPressed() const;
+    // The user's click. Ticking with no number in the edit unticks the box
+    // again, so that it agrees with the engine.
+    bool clicked() const;
+};
+
+} // namespace XvrPropertyKit
+
+namespace XvrPropertyKit {
+// The vector dialog of the "Blocking", "RelxParam" and "EvalPnt" buttons is
+// not part of the program yet: this stand-in shows nothing, leaves vector
+// alone and answers false (not accepted), so the buttons change nothing.
+bool vectorDialogNotYetAvailable(QWidget* parent, const QString& caption, bool editable, std::vector<int>* vector);
+} // namespace XvrPropertyKit

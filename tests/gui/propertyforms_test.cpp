@@ -1,0 +1,411 @@
+// The variable property forms on configured variables: which controls each
+// user level may use, what every limit box, typed value, group-table click
+// and precision change sends (read back from the change log) and what the
+// operator is told in the status bar.
+#include "cvr.h"
+#include "cvrpropertyform.h"
+#include "engineharness.h"
+#include "formfit.h"
+#include "formwidgets.h"
+#include "mainform.h"
+#include "mvr.h"
+#include "mvrpropertyform.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QStyle>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTableWidgetItem>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One system with change logging; the main window shows the status bar
+// messages (it is made after the harness, so that it is the current one).
+class PropertyForm : public ::testing::Test {
+protected:
+    Appl* Start(const std::string& lines)
+    {
+        root = h.Start("System: plant\nChngLogOn= 1\n" + lines);
+        window = std::make_unique<MainForm>();
+        return root;
+    }
+    template <class T>
+    T* Variable(const char* appl, const char* list, const char* name)
+    {
+        node* a = root ? root->appls->Child(appl) : nullptr;
+        node* l = a ? a->Child(list) : nullptr;
+        return dynamic_cast<T*>(l ? l->Child(name) : nullptr);
+    }
+    // The commands recorded in the change log since the last call.
+    std::vector<std::string> Sent()
+    {
+        std::vector<std::string> cmds;
+        std::istringstream in(h.ReadFile("plant.chg"));
+        std::string line;
+        int k = 0;
+        while (std::getline(in, line)) {
+            const size_t at = line.find("   Event: ");
+            if (at != 0 || k++ < seen)
+                continue;
+            const size_t cmd = line.find("Cmd= ");
+            cmds.push_back(line.substr(cmd + 5));
+        }
+        seen += int(cmds.size());
+        return cmds;
+    }
+    QString Status() const { return window->statusBar()->currentMessage(); }
+    void ClearStatus() { window->statusBar()->clearMessage(); }
+    static void Type(QLineEdit* edit, const QString& text)
+    {
+        edit->setText(text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    EngineHarness h;
+    Appl* root = nullptr;
+    std::unique_ptr<MainForm> window;
+    int seen = 0;
+};
+
+std::string Quoted(const std::string& path, const std::string& assignment)
+{
+    return "\"" + path + "." + assignment + "\"";
+}
+
+// The enabled state of the named controls, one letter each: "1" enabled.
+template <class Form>
+std::string Enabled(Form& form, const std::vector<const char*>& names)
+{
+    std::string bits;
+    for (const char* n : names) {
+        QWidget* w = form.template findChild<QWidget*>(QString::fromLatin1(n));
+        bits += !w ? '?' : w->isEnabled() ? '1' : '0';
+    }
+    return bits;
+}
+
+const char* const MvrCfg = "DmmyAppl: a\n"
+                           "Mvr: fv\nNfix= 2\nMaxChg= 5\nLowOn= 1.5\nHighOff= 9\n";
+const std::string FvPath = "/Appls/a/Mvrs/fv";
+
+TEST_F(PropertyForm, MvrGatesEachControlByLevel)
+{
+    Start(MvrCfg);
+    Mvr* fv = Variable<Mvr>("a", "Mvrs", "fv");
+    ASSERT_NE(fv, nullptr);
+    MvrPropertyForm form(fv);
+    // The low limit is active, the high limit is not: at level 2 only the
+    // low edit opens.
+    const std::vector<const char*> names = {"maxUpLE", "fulfReScaleLE", "text1LE", "lowCB",       "lowLE",
+                                            "highCB",  "highLE",        "ivLE",    "advansedPage", "plotMaxLE"};
+    const struct {
+        int level;
+        const char* expected;
+    } rows[] = {
+        {0, "0000000001"}, {1, "0000000001"}, {2, "0000100001"}, {3, "1010000011"}, {4, "1111111111"},
+    };
+    for (const auto& r : rows) {
+        form.slotUserChanged(KorvanGui::UserLevel(r.level));
+        EXPECT_EQ(Enabled(form, names), r.expected) << "level " << r.level;
+    }
+    // The choice at level 2 is made when the level is applied: a limit
+    // activated later stays read-only until the next level change.
+    form.slotUserChanged(KorvanGui::Operator);
+    fv->SetHighOn(8);
+    form.slotUpdate(0);
+    EXPECT_TRUE(form.highCB->isChecked());
+    EXPECT_FALSE(form.highLE->isEnabled());
+    form.slotUserChanged(KorvanGui::Operator);
+    EXPECT_TRUE(form.highLE->isEnabled());
+    // A level above 4 leaves the limits as they are.
+    form.slotUserChanged(KorvanGui::UserLevel(5));
+    EXPECT_TRUE(form.highLE->isEnabled());
+    EXPECT_FALSE(form.highCB->isEnabled());
+}
+
+TEST_F(PropertyForm, MvrLimitBoxesSendWhatTheClickMeans)
+{
+    Start(MvrCfg);
+    Mvr* fv = Variable<Mvr>("a", "Mvrs", "fv");
+    ASSERT_NE(fv, nullptr);
+    MvrPropertyForm form(fv);
+    form.slotUserChanged(KorvanGui::Root);
+    int values = 0;
+    QObject::connect(&form, &MvrPropertyForm::valueChanged, [&] { ++values; });
+    ASSERT_TRUE(form.lowCB->isChecked());
+    ASSERT_EQ(form.lowLE->text(), "1.5");
+    Sent();
+
+    form.lowCB->click();
+    EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(FvPath, "LowOff= 1.5")});
+    EXPECT_EQ(Status(), "Lavgrense deaktivert");
+    form.lowLE->setText("2,5");
+    form.lowCB->click();
+    EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(FvPath, "LowOn= 2.5")});
+    EXPECT_EQ(Status(), "Lavgrense aktivert");
+    EXPECT_EQ(values, 2);
+
+    // Ticking with no number: the message, the box unticked, nothing sent.
+    form.highLE->setText("x");
+    form.highCB->click();
+    EXPECT_FALSE(form.highCB->isChecked());
+    EXPECT_EQ(Status(), QString::fromUtf8("Høygrense må ha gyldig verdi før den kan aktiveres"));
+    // Unticking a box whose sample is already inactive does nothing.
+    ClearStatus();
+    form.ivCB->setChecked(true);
+    form.ivCB->click();
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(Status().isEmpty());
+    EXPECT_EQ(values, 2);
+
+    // The refresh sets the boxes without running their slots.
+    fv->SetHighOn(8);
+    Sent();
+    form.slotUpdate(0);
+    EXPECT_TRUE(form.highCB->isChecked());
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(PropertyForm, MvrTypedLimitsStayWithinMaxChg)
+{
+    Start(MvrCfg);
+    Mvr* fv = Variable<Mvr>("a", "Mvrs", "fv");
+    ASSERT_NE(fv, nullptr);
+    MvrPropertyForm form(fv);
+    form.slotUserChanged(KorvanGui::Root);
+    Sent();
+    // A limit typed with its box unchecked is prepared, not activated.
+    Type(form.highLE, "12");
+    EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(FvPath, "HighOff= 12")});
+    EXPECT_EQ(form.highLE->alignment(), Qt::AlignRight);
+    Type(form.lowLE, "6.5");
+    EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(FvPath, "LowOn= 6.5")});
+    // 9 from 6.5 exceeds MaxChg 5 (after the window's centre moved).
+    for (const char* bad : {"12", "abc", ""}) {
+        Type(form.lowLE, bad);
+        EXPECT_TRUE(Sent().empty()) << bad;
+        EXPECT_EQ(Status(), QString::fromUtf8("Ugyldig verdi, må være et flyttall innenfor tillatt område"));
+        EXPECT_EQ(form.lowLE->text(), bad);
+    }
+}
+
+TEST_F(PropertyForm, MvrGroupTableSendsTheCriticalSetFirst)
+{
+    Start(MvrCfg);
+    Mvr* fv = Variable<Mvr>("a", "Mvrs", "fv");
+    ASSERT_NE(fv, nullptr);
+    fv->SetGrpMask(3);
+    fv->SetGrpType(2);
+    MvrPropertyForm form(fv);
+    FormKit::Table* t = form.groupTable;
+    EXPECT_EQ(t->item(0, 1)->checkState(), Qt::Checked);
+    EXPECT_EQ(t->item(1, 1)->checkState(), Qt::Checked);
+    EXPECT_FALSE(t->item(1, 2)->flags() & Qt::ItemIsEnabled);
+    Sent();
+    t->item(0, 1)->setCheckState(Qt::Unchecked);
+    emit t->valueChanged(0, 1);
+    const std::string zeros(29, '0');
+    EXPECT_EQ(Sent(), (std::vector<std::string>{Quoted(FvPath, "GrpType= " + zeros + "00"),
+                                                Quoted(FvPath, "GrpMask= " + zeros + "01")}));
+    EXPECT_EQ(t->item(1, 1)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(t->item(1, 1)->flags() & Qt::ItemIsEnabled);
+    t->item(0, 30)->setCheckState(Qt::Checked);
+    emit t->valueChanged(0, 30);
+    EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(FvPath, "GrpMask= 1" + std::string(29, '0') + "1")});
+    EXPECT_TRUE(t->item(1, 30)->flags() & Qt::ItemIsEnabled);
+}
+
+TEST_F(PropertyForm, MvrNfixManualMoveAndPlotFields)
+{
+    Start(MvrCfg);
+    Mvr* fv = Variable<Mvr>("a", "Mvrs", "fv");
+    ASSERT_NE(fv, nullptr);
+    MvrPropertyForm form(fv);
+    form.slotUserChanged(KorvanGui::Root);
+    int properties = 0;
+    QObject::connect(&form, &MvrPropertyForm::propertyChanged, [&] { ++properties; });
+    Sent();
+    form.nFixSB->setValue(2);
+    EXPECT_TRUE(Sent().empty());
+    form.nFixSB->setValue(3);
+    EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(FvPath, "Nfix= 3")});
+
+    // Ticking the manual move with no number leaves the box unticked.
+    form.deasLE->setText("abc");
+    form.deasCB->click();
+    EXPECT_FALSE(form.deasCB->isChecked());
+    EXPECT_FALSE(form.deasLE->isEnabled());
+    EXPECT_EQ(Status(), QString::fromUtf8("Måleverdi må være flyttall"));
+    EXPECT_TRUE(Sent().empty());
+
+    // Plot fields are stored in the variable, never logged.
+    Type(form.plotMaxLE, "80");
+    Type(form.plotMinLE, "bad");
+    EXPECT_EQ(Status(), "Plottegrense må være flyttall");
+    form.autoScaleCB->click();
+    EXPECT_EQ(fv->GetPlotMax(), 80.0f);
+    EXPECT_EQ(fv->IsAuto(), 1);
+    EXPECT_EQ(properties, 2);
+    EXPECT_TRUE(Sent().empty());
+
+    // A bound edit being edited keeps its text across refreshes.
+    form.maxUpLE->setFocus();
+    form.maxUpLE->setAlignment(Qt::AlignLeft);
+    form.maxUpLE->setText("4");
+    form.slotUpdate(1);
+    form.slotUpdate(2);
+    EXPECT_EQ(form.maxUpLE->text(), "4");
+    QTest::keyClick(form.maxUpLE, Qt::Key_Return);
+    EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(FvPath, "MaxUp= 4")});
+    // priceLE has no binder.
+    Type(form.priceLE, "3");
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(PropertyForm, MvrInAPrbsApplication)
+{
+    Start("PrbsAppl: exc\nMvr: u\n");
+    Mvr* u = Variable<Mvr>("exc", "Mvrs", "u");
+    ASSERT_NE(u, nullptr);
+    MvrPropertyForm form(u);
+    EXPECT_TRUE(form.inPrbsAppl());
+    EXPECT_TRUE(form.controlInfoGroup->isHidden());
+    EXPECT_FALSE(form.prbsGB->isHidden());
+    for (int level = 0; level <= 4; ++level) {
+        form.slotUserChanged(KorvanGui::UserLevel(level));
+        EXPECT_EQ(Enabled(form, {"prbsActiveCB", "prbsMaxUpLE", "prbsTavgLE"}),
+                  level == 4 ? "111" : level == 3 ? "010" : "000")
+            << level;
+    }
+    Sent();
+    Type(form.maxUpLE, "3"); // no binder outside the PRBS group
+    EXPECT_TRUE(Sent().empty());
+    form.prbsActiveCB->click();
+    EXPECT_EQ(Sent(), std::vector<std::string>{Quoted("/Appls/exc/Mvrs/u", "PrbsActive= OFF")});
+}
+
+const char* const CvrCfg = "VmpcAppl: a\nCvr: top\nMaxChg= 2\nSetPntOn= 95\nHighOff= 99\nLowOn= 90\n";
+const std::string TopPath = "/Appls/a/Cvrs/top";
+
+TEST_F(PropertyForm, CvrGatesEachControlByLevel)
+{
+    Start(CvrCfg);
+    Cvr* top = Variable<Cvr>("a", "Cvrs", "top");
+    ASSERT_NE(top, nullptr);
+    CvrPropertyForm form(top);
+    const std::vector<const char*> names = {"highPriorityLE", "highLimitLE", "badCntLimLE", "setpointCB",
+                                            "setpointLE",     "highCB",      "highLE",      "lowLE",
+                                            "advansedPage",   "plotMaxLE",   "autoCB"};
+    const struct {
+        int level;
+        const char* expected;
+    } rows[] = {
+        {0, "00000000011"}, {1, "00000000011"}, {2, "00001001011"}, {3, "10000000111"}, {4, "11111111111"},
+    };
+    for (const auto& r : rows) {
+        form.slotUserChanged(KorvanGui::UserLevel(r.level));
+        EXPECT_EQ(Enabled(form, names), r.expected) << "level " << r.level;
+    }
+}
+
+TEST_F(PropertyForm, CvrSetPointAndLimits)
+{
+    Start(CvrCfg);
+    Cvr* top = Variable<Cvr>("a", "Cvrs", "top");
+    ASSERT_NE(top, nullptr);
+    CvrPropertyForm form(top);
+    form.slotUserChanged(KorvanGui::Root);
+    Sent();
+    form.setpointCB->click();
+    EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(TopPath, "SetPntOff= 95")});
+    EXPECT_EQ(Status(), "Settpunkt deaktivert");
+    Type(form.setpointLE, "96");
+    EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(TopPath, "SetPntOff= 96")});
+    Type(form.setpointLE, "98.5"); // more than MaxChg 2 from 96
+    EXPECT_TRUE(Sent().empty());
+    form.highCB->click();
+    EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(TopPath, "HighOn= 99")});
+    EXPECT_EQ(Status(), QString::fromUtf8("Høygrense aktivert"));
+    form.highCB->click();
+    EXPECT_EQ(Status(), QString::fromUtf8("Høygrese deaktivert"));
+    Sent();
+    form.keepTargetsCB->click();
+    EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(TopPath, "KeepTargets= ON")});
+    // The relaxation points go out only as an accepted change: without the
+    // vector dialog nothing is sent.
+    const std::vector<int> points = top->GetRelxParam();
+    form.relxParamPB->click();
+    form.evalPntPB->click();
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(top->GetRelxParam(), points);
+}
+
+TEST_F(PropertyForm, CvrInAPrbsApplication)
+{
+    Start("PrbsAppl: exc\nCvr: y\n");
+    Cvr* y = Variable<Cvr>("exc", "Cvrs", "y");
+    ASSERT_NE(y, nullptr);
+    CvrPropertyForm form(y);
+    EXPECT_TRUE(form.controlInfoGroup->isHidden());
+    // Root gets the limits but not the set point, even after a level that
+    // enabled it elsewhere.
+    form.slotUserChanged(KorvanGui::Operator);
+    form.slotUserChanged(KorvanGui::Root);
+    EXPECT_EQ(Enabled(form, {"setpointCB", "setpointLE", "highCB", "lowLE", "text1LE"}), "00111");
+    Sent();
+    for (QLineEdit* e : {form.highLimitLE, form.lowLimitLE, form.consTfiltLE, form.badCntLimLE, form.fulfRescaleLE}) {
+        EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
+        Type(e, "5");
+    }
+    EXPECT_TRUE(Sent().empty());
+    Type(form.text1LE, "Top");
+    EXPECT_EQ(Sent(), std::vector<std::string>{"'/Appls/exc/Cvrs/y.Text1= \"Top\"'"});
+}
+
+TEST_F(PropertyForm, MvrAndCvrTextsShowWhole)
+{
+    Start(std::string(MvrCfg) + "Cvr: top\n");
+    Mvr* fv = Variable<Mvr>("a", "Mvrs", "fv");
+    Cvr* top = Variable<Cvr>("a", "Cvrs", "top");
+    ASSERT_TRUE(fv && top);
+    fv->SetPlotMin(-1250.5);
+    // The offscreen font, Xvfb's, and the program's Windows style at 10 points.
+    const QFont font = QApplication::font();
+    const QString style = QApplication::style()->objectName();
+    const struct {
+        const char* style;
+        const char* family;
+        int points;
+    } looks[] = {{nullptr, nullptr, 0}, {nullptr, "Sans Serif", 9}, {"Windows", nullptr, 10}};
+    for (const auto& look : looks) {
+        if (look.style)
+            QApplication::setStyle(QString::fromLatin1(look.style));
+        QFont f = font;
+        if (look.family)
+            f.setFamily(QString::fromLatin1(look.family));
+        if (look.points)
+            f.setPointSize(look.points);
+        QApplication::setFont(f);
+        MvrPropertyForm mvrForm(fv);
+        CvrPropertyForm cvrForm(top);
+        for (QWidget* form : {static_cast<QWidget*>(&mvrForm), static_cast<QWidget*>(&cvrForm)}) {
+            form->show();
+            EXPECT_EQ(FormKit::unfitTextsOnEveryPage(form).join('\n').toStdString(), "")
+                << (look.style ? look.style : "") << (look.family ? look.family : "") << look.points;
+        }
+        QApplication::setFont(font);
+        QApplication::setStyle(style);
+    }
+}
+
+} // namespace
