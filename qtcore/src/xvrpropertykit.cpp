@@ -202,6 +202,9 @@ void GroupTable::setUp(FormKit::Table* t)
 {
     table = t;
     shown = false;
+    // All 31 columns share the table's width: a stretched column may shrink
+    // to its two-digit label, not to Qt's default minimum section.
+    table->horizontalHeader()->setMinimumSectionSize(table->fontMetrics().horizontalAdvance(QStringLiteral("88")) + 2);
     for (int c = 0; c < 31 && c < table->columnCount(); ++c) {
         table->setColumnWidth(c, 10);
         table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);

@@ -408,4 +408,46 @@ TEST_F(PropertyForm, MvrAndCvrTextsShowWhole)
     }
 }
 
+// Renders the Mvr and Cvr forms at Root, each tab page, into the folder
+// KORVAN_FORM_SHOTS names (mvr-property.png, mvr-property-advanced.png,
+// cvr-property.png, cvr-property-advanced.png). Runs only when the variable
+// is set (under Xvfb: xvfb-run -a env QT_QPA_PLATFORM=xcb
+// KORVAN_FORM_SHOTS=docs/screenshots test_gui --gtest_filter='*Renders*').
+TEST_F(PropertyForm, RendersTheMvrAndCvrForms)
+{
+    const QString folder = qEnvironmentVariable("KORVAN_FORM_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set KORVAN_FORM_SHOTS to the folder of the pictures";
+    Start("VmpcAppl: ctrl\n"
+          "Mvr: reflux\nText1= \"Reflux flow\"\nText2= \"FIC-101 set point\"\nUnit= \"t/h\"\nNfix= 2\n"
+          "MaxChg= 5\nLowOn= 12.5\nHighOn= 38\nPlotMin= 0\nPlotMax= 50\n"
+          "Cvr: top\nText1= \"Top purity\"\nText2= \"AI-201 analyser\"\nUnit= \"mol%\"\nNfix= 2\n"
+          "SetPntOn= 96\nHighOn= 98.5\nLowOff= 94\nPlotMin= 90\nPlotMax= 100\n");
+    Mvr* reflux = Variable<Mvr>("ctrl", "Mvrs", "reflux");
+    Cvr* top = Variable<Cvr>("ctrl", "Cvrs", "top");
+    ASSERT_TRUE(reflux && top);
+    reflux->SetGrpMask(0x7);
+    reflux->SetGrpType(0x2);
+    MvrPropertyForm mvrForm(reflux);
+    CvrPropertyForm cvrForm(top);
+    mvrForm.slotUserChanged(KorvanGui::Root);
+    cvrForm.slotUserChanged(KorvanGui::Root);
+    const struct {
+        QWidget* form;
+        QTabWidget* tabs;
+        const char* file;
+    } shots[] = {{&mvrForm, mvrForm.mvrTW, "mvr-property"}, {&cvrForm, cvrForm.cvrTW, "cvr-property"}};
+    for (const auto& shot : shots) {
+        shot.form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shot.form));
+        for (int page = 0; page < 2; ++page) {
+            shot.tabs->setCurrentIndex(page);
+            QApplication::processEvents();
+            EXPECT_EQ(FormKit::unfitTextsOnEveryPage(shot.form).join('\n').toStdString(), "");
+            const QString name = QString::fromLatin1(shot.file) + (page ? QStringLiteral("-advanced") : QString());
+            EXPECT_TRUE(shot.form->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+        }
+    }
+}
+
 } // namespace
