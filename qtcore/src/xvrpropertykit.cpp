@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTableWidgetItem>
 
 namespace XvrPropertyKit {
@@ -316,5 +317,65 @@ namespace XvrPropertyKit {
 bool vectorDialogNotYetAvailable(QWidget*, const QString&, bool, std::vector<int>*)
 {
     return false;
+}
+} // namespace XvrPropertyKit
+
+namespace XvrPropertyKit {
+void InfoPlotFields::prepare() const
+{
+    for (QLineEdit* e : {text1, text2, unit})
+        e->installEventFilter(TextEditFilter::instance());
+    for (QLineEdit* e : {plotMin, plotMax, plotSpan})
+        e->installEventFilter(LineEditFilter::instance());
+    fillPlotEdits(xvr, plotMax, plotMin, plotSpan);
+}
+
+void InfoPlotFields::refresh() const
+{
+    const struct {
+        QLineEdit* edit;
+        const char* text;
+    } texts[] = {{text1, xvr->GetText1()}, {text2, xvr->GetText2()}, {unit, xvr->Unit}};
+    for (const auto& t : texts)
+        if (!TextEditFilter::isEditing(t.edit))
+            t.edit->setText(QString::fromLatin1(t.text ? t.text : ""));
+    meas->setText(measText(xvr));
+    const QSignalBlocker quietNfix(nfix);
+    nfix->setValue(xvr->GetNfix());
+    const QSignalBlocker quietAuto(autoscale);
+    autoscale->setChecked(xvr->IsAuto());
+}
+
+void gateForManager(int level, std::initializer_list<QWidget*> widgets)
+{
+    if (level < KorvanGui::NoUser || level > KorvanGui::Root)
+        return;
+    for (QWidget* w : widgets)
+        w->setEnabled(level >= KorvanGui::Manager);
+}
+
+void InfoPlotFields::gate(int level) const
+{
+    gateForManager(level, {text1, text2, unit, nfix});
+}
+
+void InfoPlotFields::sendText(QLineEdit* edit) const
+{
+    QString message;
+    const int most = edit == unit ? Xvr::UnitSize - 1 : MaxUpdateText;
+    if (!checkUpdateText(edit->text(), most, &message)) {
+        showStatusMessage(message);
+        edit->selectAll();
+        return;
+    }
+    const QByteArray text = edit->text().toLatin1();
+    if (edit == text1)
+        xvr->SetText1(text.constData());
+    else if (edit == text2)
+        xvr->SetText2(text.constData());
+    else
+        xvr->SetUnit(text.constData());
+    edit->setAlignment(Qt::AlignLeft);
+    edit->clearFocus();
 }
 } // namespace XvrPropertyKit

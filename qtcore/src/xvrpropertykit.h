@@ -91,6 +91,10 @@ void gateLimits(int level, std::initializer_list<const LimitControl*> limits);
 // The same for one limit whose Root access the form decides.
 void gateLimit(int level, const LimitControl& limit, bool rootEnables);
 
+// Enables the widgets at Manager and Root, disables them at levels 0 to 2;
+// a level above 4 changes nothing.
+void gateForManager(int level, std::initializer_list<QWidget*> widgets);
+
 // The group-membership table: row 0 "Member" ("GrpMask="), row 1
 // "Critical" ("GrpType="), column c for bit c.
 class GroupTable {
@@ -136,4 +140,32 @@ namespace XvrPropertyKit {
 // not part of the program yet: this stand-in shows nothing, leaves vector
 // alone and answers false (not accepted), so the buttons change nothing.
 bool vectorDialogNotYetAvailable(QWidget* parent, const QString& caption, bool editable, std::vector<int>* vector);
+} // namespace XvrPropertyKit
+
+namespace XvrPropertyKit {
+// The info and plot fields of the Tvr, Svr, SampleTvr and Evr forms, which
+// write their texts through their own slots.
+struct InfoPlotFields {
+    Xvr* xvr = nullptr;
+    QLineEdit* text1 = nullptr;
+    QLineEdit* text2 = nullptr;
+    QLineEdit* unit = nullptr;
+    QLineEdit* meas = nullptr;
+    QSpinBox* nfix = nullptr;
+    QCheckBox* autoscale = nullptr;
+    QLineEdit* plotMax = nullptr;
+    QLineEdit* plotMin = nullptr;
+    QLineEdit* plotSpan = nullptr;
+
+    // The edit filters, and the plot fields filled.
+    void prepare() const;
+    // Texts while committed, the measurement, "Nfix=" and "Auto=".
+    void refresh() const;
+    // Texts and precision open at Manager and Root; a level above 4
+    // changes nothing.
+    void gate(int level) const;
+    // Return in a text edit: the text goes out unless it cannot travel as
+    // one update line (then the message, and the text stays).
+    void sendText(QLineEdit* edit) const;
+};
 } // namespace XvrPropertyKit

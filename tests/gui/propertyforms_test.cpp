@@ -4,12 +4,18 @@
 // operator is told in the status bar.
 #include "cvr.h"
 #include "cvrpropertyform.h"
+#include "dvr.h"
+#include "dvrpropertyform.h"
+#include "editfilters.h"
 #include "engineharness.h"
 #include "formfit.h"
 #include "formwidgets.h"
 #include "mainform.h"
 #include "mvr.h"
 #include "mvrpropertyform.h"
+#include "svr.h"
+#include "tvr.h"
+#include "tvrpropertyform.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -372,12 +378,15 @@ TEST_F(PropertyForm, CvrInAPrbsApplication)
     EXPECT_EQ(Sent(), std::vector<std::string>{"'/Appls/exc/Cvrs/y.Text1= \"Top\"'"});
 }
 
-TEST_F(PropertyForm, MvrAndCvrTextsShowWhole)
+TEST_F(PropertyForm, TextsShowWhole)
 {
-    Start(std::string(MvrCfg) + "Cvr: top\n");
+    Start(std::string(MvrCfg) + "Cvr: top\nDvr: feed\nTvr: temp\nSvr: dens\n");
     Mvr* fv = Variable<Mvr>("a", "Mvrs", "fv");
     Cvr* top = Variable<Cvr>("a", "Cvrs", "top");
-    ASSERT_TRUE(fv && top);
+    Dvr* feed = Variable<Dvr>("a", "Dvrs", "feed");
+    Tvr* temp = Variable<Tvr>("a", "Xvrs", "temp");
+    Svr* dens = Variable<Svr>("a", "Xvrs", "dens");
+    ASSERT_TRUE(fv && top && feed && temp && dens);
     fv->SetPlotMin(-1250.5);
     // The offscreen font, Xvfb's, and the program's Windows style at 10 points.
     const QFont font = QApplication::font();
@@ -398,7 +407,10 @@ TEST_F(PropertyForm, MvrAndCvrTextsShowWhole)
         QApplication::setFont(f);
         MvrPropertyForm mvrForm(fv);
         CvrPropertyForm cvrForm(top);
-        for (QWidget* form : {static_cast<QWidget*>(&mvrForm), static_cast<QWidget*>(&cvrForm)}) {
+        DvrPropertyForm dvrForm(feed);
+        TvrPropertyForm tvrForm(temp);
+        SvrPropertyForm svrForm(dens);
+        for (QWidget* form : std::initializer_list<QWidget*>{&mvrForm, &cvrForm, &dvrForm, &tvrForm, &svrForm}) {
             form->show();
             EXPECT_EQ(FormKit::unfitTextsOnEveryPage(form).join('\n').toStdString(), "")
                 << (look.style ? look.style : "") << (look.family ? look.family : "") << look.points;
@@ -406,6 +418,116 @@ TEST_F(PropertyForm, MvrAndCvrTextsShowWhole)
         QApplication::setFont(font);
         QApplication::setStyle(style);
     }
+}
+
+const char* const SmallCfg = "DmmyAppl: a\nDvr: feed\nNfix= 1\nSpan= 20\nTvr: temp\nText1= \"Tray 5\"\nNfix= 1\n"
+                             "Svr: dens\nNfix= 3\n";
+
+TEST_F(PropertyForm, DvrTvrAndSvrOpenOnlyThePlotFieldsBelowManager)
+{
+    Start(SmallCfg);
+    Dvr* feed = Variable<Dvr>("a", "Dvrs", "feed");
+    Tvr* temp = Variable<Tvr>("a", "Xvrs", "temp");
+    Svr* dens = Variable<Svr>("a", "Xvrs", "dens");
+    ASSERT_TRUE(feed && temp && dens);
+    DvrPropertyForm dvrForm(feed);
+    TvrPropertyForm tvrForm(temp);
+    SvrPropertyForm svrForm(dens);
+    for (int level = 0; level <= 4; ++level) {
+        const auto lvl = KorvanGui::UserLevel(level);
+        dvrForm.slotUserChanged(lvl);
+        tvrForm.slotUserChanged(lvl);
+        svrForm.slotUserChanged(lvl);
+        const std::string open = level >= 3 ? "1111" : "0000";
+        EXPECT_EQ(Enabled(dvrForm, {"spanLE", "text1LE", "nfixSB", "tab", "plotMaxLE", "autoscaleCB"}),
+                  open + "11")
+            << level;
+        for (QWidget* form : {static_cast<QWidget*>(&tvrForm), static_cast<QWidget*>(&svrForm)}) {
+            std::string bits;
+            for (const char* n : {"text1LE", "text2LE", "unitLE", "nfixSB", "plotMaxLE", "autoScaleCB"})
+                bits += form->findChild<QWidget*>(QString::fromLatin1(n))->isEnabled() ? '1' : '0';
+            EXPECT_EQ(bits, open + "11") << level;
+        }
+    }
+    // A level above 4 leaves the texts as they are.
+    tvrForm.slotUserChanged(KorvanGui::UserLevel(7));
+    EXPECT_TRUE(tvrForm.text1LE->isEnabled());
+}
+
+TEST_F(PropertyForm, DvrTvrAndSvrSendOneLinePerRealChange)
+{
+    Start(SmallCfg);
+    Dvr* feed = Variable<Dvr>("a", "Dvrs", "feed");
+    Tvr* temp = Variable<Tvr>("a", "Xvrs", "temp");
+    ASSERT_TRUE(feed && temp);
+    temp->SetAuto(1);
+    DvrPropertyForm dvrForm(feed);
+    TvrPropertyForm tvrForm(temp);
+    dvrForm.slotUserChanged(KorvanGui::Root);
+    tvrForm.slotUserChanged(KorvanGui::Manager);
+    // The autoscale box shows "Auto=".
+    EXPECT_TRUE(tvrForm.autoScaleCB->isChecked());
+    EXPECT_FALSE(dvrForm.autoscaleCB->isChecked());
+    Sent();
+    tvrForm.nfixSB->setValue(1);
+    EXPECT_TRUE(Sent().empty());
+    tvrForm.nfixSB->setValue(2);
+    dvrForm.nfixSB->setValue(3);
+    EXPECT_EQ(Sent(), (std::vector<std::string>{Quoted("/Appls/a/Xvrs/temp", "Nfix= 2"),
+                                                Quoted("/Appls/a/Dvrs/feed", "Nfix= 3")}));
+    Type(tvrForm.unitLE, "degC");
+    Type(tvrForm.text2LE, "say \"hi\""); // would break the update line
+    EXPECT_EQ(Sent(), std::vector<std::string>{"'/Appls/a/Xvrs/temp.Unit= \"degC\"'"});
+    EXPECT_EQ(Status(), QString::fromUtf8("Ugyldig tekst, kan ikke inneholde \""));
+    Type(dvrForm.spanLE, "25");
+    EXPECT_EQ(Sent(), std::vector<std::string>{Quoted("/Appls/a/Dvrs/feed", "Span= 25")});
+    // The manual move: the edit opens with the box.
+    int values = 0;
+    QObject::connect(&dvrForm, &DvrPropertyForm::valueChanged, [&] { ++values; });
+    EXPECT_FALSE(dvrForm.deasLE->isEnabled());
+    dvrForm.deasLE->setText("4.5");
+    dvrForm.deasCB->click();
+    EXPECT_TRUE(dvrForm.deasLE->isEnabled());
+    EXPECT_EQ(Sent(), std::vector<std::string>{Quoted("/Appls/a/Dvrs/feed", "DeasOn= 4.5")});
+    Type(dvrForm.deasLE, "x");
+    EXPECT_EQ(Status(), QString::fromUtf8("Måleverdi må være flyttall"));
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(values, 1);
+    dvrForm.deasCB->click();
+    EXPECT_EQ(Sent().size(), 1u); // the manual move off
+    // Plot fields of the Tvr form: stored, never logged.
+    int properties = 0;
+    QObject::connect(&tvrForm, &TvrPropertyForm::propertyChanged, [&] { ++properties; });
+    Type(tvrForm.plotSpanLE, "15");
+    Type(tvrForm.plotMinLE, "low");
+    EXPECT_EQ(Status(), "Plottegrense må være flyttall");
+    EXPECT_EQ(temp->GetPlotSpan(), 15.0);
+    EXPECT_EQ(properties, 1);
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(PropertyForm, TvrTextAbandonedWithoutReturnComesBack)
+{
+    Start(SmallCfg);
+    Tvr* temp = Variable<Tvr>("a", "Xvrs", "temp");
+    ASSERT_NE(temp, nullptr);
+    TvrPropertyForm form(temp);
+    form.slotUserChanged(KorvanGui::Root);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    Sent();
+    form.text1LE->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(form.text1LE, QStringLiteral(" top"));
+    ASSERT_TRUE(TextEditFilter::isEditing(form.text1LE));
+    form.slotUpdate(1);
+    form.slotUpdate(2);
+    EXPECT_EQ(form.text1LE->text(), "Tray 5 top");
+    form.text2LE->setFocus(Qt::TabFocusReason); // leaves text1LE without Return
+    EXPECT_EQ(form.text1LE->text(), "Tray 5");
+    form.slotUpdate(3);
+    EXPECT_EQ(form.text1LE->text(), "Tray 5");
+    EXPECT_TRUE(Sent().empty());
 }
 
 // Renders the Mvr and Cvr forms at Root, each tab page, into the folder
