@@ -122,15 +122,15 @@ void SampleTvr::SetManualSample(double v, int age)
     // Steps held within the range of int, whatever the age entered.
     auto step = [](long long k) { return int(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, k))); };
     const long long N = CurN();
-    ApplyManualSample(step(N + 1), step(N - age), v);
-    if (CurSystem && CurSystem->IsRemoteDisplay())
-        UpdtLine("ManualSample=")
-            .Int(RecievedTime)
-            .Word(" ")
-            .Int(SampleTime)
-            .Word(" ")
-            .Number(v)
-            .Send(this, MmbrFlag::ToMaster);
+    // One member update: applied here, recorded in the change log and, on a
+    // remote display, sent to the master, which applies it the same way.
+    UpdtLine("ManualSample=")
+        .Int(step(N + 1))
+        .Word(" ")
+        .Int(step(N - age))
+        .Word(" ")
+        .Number(v)
+        .Send(this, MmbrFlag::Setter);
 }
 
 void SampleTvr::SetLimit(double* field, const char* key, double v)

@@ -64,9 +64,10 @@ public:
 
     // A manual sample of value v taken age steps ago, entered at step N:
     // received at N + 1 (so the validation takes it at the next step),
-    // taken at N - age, stored good into the measurement at N. A remote
-    // display sends it to the master as "ManualSample= received sample
-    // value" (the master applies it the same way).
+    // taken at N - age, stored good into the measurement at N. One member
+    // update "ManualSample= received sample value": recorded in the change
+    // log, and sent to the master from a remote display (the master
+    // applies it the same way).
     void SetManualSample(double v, int age);
 
     double HighLimit = 0.0;  // "HighLimit=": highest plausible lab value

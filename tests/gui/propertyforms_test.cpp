@@ -13,6 +13,8 @@
 #include "mainform.h"
 #include "mvr.h"
 #include "mvrpropertyform.h"
+#include "sampletvr.h"
+#include "sampletvrpropertyform.h"
 #include "svr.h"
 #include "tvr.h"
 #include "tvrpropertyform.h"
@@ -380,13 +382,15 @@ TEST_F(PropertyForm, CvrInAPrbsApplication)
 
 TEST_F(PropertyForm, TextsShowWhole)
 {
-    Start(std::string(MvrCfg) + "Cvr: top\nDvr: feed\nTvr: temp\nSvr: dens\n");
+    Start(std::string(MvrCfg) + "Cvr: top\nDvr: feed\nTvr: temp\nSvr: dens\nSampleTvr: lab\nEvr: est\n");
     Mvr* fv = Variable<Mvr>("a", "Mvrs", "fv");
     Cvr* top = Variable<Cvr>("a", "Cvrs", "top");
     Dvr* feed = Variable<Dvr>("a", "Dvrs", "feed");
     Tvr* temp = Variable<Tvr>("a", "Xvrs", "temp");
     Svr* dens = Variable<Svr>("a", "Xvrs", "dens");
-    ASSERT_TRUE(fv && top && feed && temp && dens);
+    SampleTvr* lab = Variable<SampleTvr>("a", "Xvrs", "lab");
+    Evr* est = Variable<Evr>("a", "Xvrs", "est");
+    ASSERT_TRUE(fv && top && feed && temp && dens && lab && est);
     fv->SetPlotMin(-1250.5);
     // The offscreen font, Xvfb's, and the program's Windows style at 10 points.
     const QFont font = QApplication::font();
@@ -410,7 +414,10 @@ TEST_F(PropertyForm, TextsShowWhole)
         DvrPropertyForm dvrForm(feed);
         TvrPropertyForm tvrForm(temp);
         SvrPropertyForm svrForm(dens);
-        for (QWidget* form : std::initializer_list<QWidget*>{&mvrForm, &cvrForm, &dvrForm, &tvrForm, &svrForm}) {
+        SampleTvrPropertyForm labForm(lab);
+        EvrPropertyForm evrForm(est);
+        for (QWidget* form : std::initializer_list<QWidget*>{&mvrForm, &cvrForm, &dvrForm, &tvrForm, &svrForm,
+                                                             &labForm, &evrForm}) {
             form->show();
             EXPECT_EQ(FormKit::unfitTextsOnEveryPage(form).join('\n').toStdString(), "")
                 << (look.style ? look.style : "") << (look.family ? look.family : "") << look.points;
@@ -528,6 +535,131 @@ TEST_F(PropertyForm, TvrTextAbandonedWithoutReturnComesBack)
     form.slotUpdate(3);
     EXPECT_EQ(form.text1LE->text(), "Tray 5");
     EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(PropertyForm, SampleTvrGatesOnlyItsSettings)
+{
+    Start("DmmyAppl: a\nSampleTvr: lab\n");
+    SampleTvr* lab = Variable<SampleTvr>("a", "Xvrs", "lab");
+    ASSERT_NE(lab, nullptr);
+    SampleTvrPropertyForm form(lab);
+    const std::vector<const char*> names = {"highLimLE", "rampTimeLE",     "text1LE",       "nfixSB",
+                                            "plotMaxLE", "manualSampleLE", "manualSamplePB"};
+    for (int level = 0; level <= 4; ++level) {
+        form.slotUserChanged(KorvanGui::UserLevel(level));
+        EXPECT_EQ(Enabled(form, names), level >= 3 ? "1111111" : "0001111") << level;
+    }
+}
+
+TEST_F(PropertyForm, SampleTvrTimesAndManualSample)
+{
+    // A sample never received lies N + 1 steps back.
+    const QDateTime noon(QDate(2026, 3, 5), QTime(12, 0, 5));
+    EXPECT_EQ(SampleTvrPropertyForm::stepTimeText(100, -1, 60.0, noon), "5.Mar 10:19");
+    EXPECT_EQ(SampleTvrPropertyForm::stepTimeText(100, 100, 60.0, noon), "5.Mar 12:00");
+    EXPECT_EQ(SampleTvrPropertyForm::stepTimeText(2, -1, 2.5, noon), "5.Mar 11:59");
+
+    Start("Nsecs= 60\nDmmyAppl: a\nNhist= 50\nSampleTvr: lab\n");
+    SampleTvr* lab = Variable<SampleTvr>("a", "Xvrs", "lab");
+    ASSERT_NE(lab, nullptr);
+    h.Step(11);
+    ASSERT_EQ(root->N, 10);
+    const QDateTime before = QDateTime::currentDateTime();
+    SampleTvrPropertyForm form(lab);
+    const QDateTime after = QDateTime::currentDateTime();
+    const QStringList expected = {before.addSecs(-11 * 60).toString("d.MMM hh:mm"),
+                                  after.addSecs(-11 * 60).toString("d.MMM hh:mm")};
+    EXPECT_TRUE(expected.contains(form.recievedTimeLE->text())) << form.recievedTimeLE->text().toStdString();
+    EXPECT_TRUE(expected.contains(form.sampleTimeLE->text())) << form.sampleTimeLE->text().toStdString();
+
+    // Refused entries say why and send nothing; any level may enter one.
+    form.slotUserChanged(KorvanGui::NoUser);
+    Sent();
+    const struct {
+        const char* value;
+        const char* age;
+        const char* message;
+    } bad[] = {
+        {"x", "2", "Manuell prøve må være flyttall"},
+        {"4.5", "two", "Prøvens alder må være et heltall, 0 eller større"},
+        {"4.5", "-1", "Prøvens alder må være et heltall, 0 eller større"},
+        {"4.5", "1.5", "Prøvens alder må være et heltall, 0 eller større"},
+    };
+    for (const auto& b : bad) {
+        ClearStatus();
+        form.manualSampleLE->setText(QString::fromUtf8(b.value));
+        form.manualSampleTimeLE->setText(QString::fromUtf8(b.age));
+        form.manualSamplePB->click();
+        EXPECT_EQ(Status(), QString::fromUtf8(b.message)) << b.value << " " << b.age;
+    }
+    EXPECT_TRUE(Sent().empty());
+    form.manualSampleLE->setText("4,5");
+    form.manualSampleTimeLE->setText("3");
+    form.manualSamplePB->click();
+    EXPECT_EQ(Sent(), std::vector<std::string>{Quoted("/Appls/a/Xvrs/lab", "ManualSample= 11 7 4.5")});
+    EXPECT_EQ(lab->GetRecievedTime(), 11);
+    EXPECT_EQ(lab->GetSampleTime(), 7);
+    form.slotUpdate(10);
+    EXPECT_EQ(form.measLE->text(), "4.5");
+}
+
+TEST_F(PropertyForm, EvrUserInputOnlyInADummyApplication)
+{
+    Start("DmmyAppl: a\nEvr: est\nUserInput= ON\nVmpcAppl: ctrl\nEvr: other\nUserInput= ON\n");
+    Evr* est = Variable<Evr>("a", "Xvrs", "est");
+    Evr* other = Variable<Evr>("ctrl", "Xvrs", "other");
+    ASSERT_TRUE(est && other);
+    EvrPropertyForm form(est);
+    EvrPropertyForm elsewhere(other);
+    EXPECT_TRUE(form.inDmmyAppl());
+    EXPECT_FALSE(elsewhere.inDmmyAppl());
+    const std::vector<const char*> names = {"text1LE", "nfixSB", "minInputLE", "userinputCB", "usermeasLE",
+                                            "plotMaxLE"};
+    const char* const dummy[] = {"000011", "000011", "000011", "111111", "111111"};
+    for (int level = 0; level <= 4; ++level) {
+        form.slotUserChanged(KorvanGui::UserLevel(level));
+        elsewhere.slotUserChanged(KorvanGui::UserLevel(level));
+        EXPECT_EQ(Enabled(form, names), dummy[level]) << level;
+        EXPECT_EQ(Enabled(elsewhere, names), level >= 3 ? "111001" : "000001") << level;
+    }
+}
+
+TEST_F(PropertyForm, EvrUserValueWithinInclusiveBounds)
+{
+    Start("DmmyAppl: a\nEvr: est\nMeas= 2.5\n");
+    Evr* est = Variable<Evr>("a", "Xvrs", "est");
+    ASSERT_NE(est, nullptr);
+    EvrPropertyForm form(est);
+    form.slotUserChanged(KorvanGui::Root);
+    Sent();
+    // Ticking the box starts the user value from the present one.
+    form.userinputCB->click();
+    EXPECT_TRUE(form.usermeasLE->isEnabled());
+    const std::string path = "/Appls/a/Xvrs/est";
+    EXPECT_EQ(Sent(), (std::vector<std::string>{Quoted(path, "UserInput= ON"), Quoted(path, "UserMeas= 2.5")}));
+    // MinInput = MaxInput = 0 (the defaults): only 0 passes.
+    Type(form.usermeasLE, "0.5");
+    EXPECT_EQ(Status(), QString::fromUtf8("UserInput må være flyttall, min= 0, max= 0"));
+    Type(form.usermeasLE, "0");
+    EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(path, "UserMeas= 0")});
+    Type(form.minInputLE, "1");
+    Type(form.maxInputLE, "5");
+    Type(form.maxInputLE, "five");
+    EXPECT_EQ(Status(), QString::fromUtf8("MaxInput må være flyttall"));
+    EXPECT_EQ(est->GetMinInput(), 1.0);
+    EXPECT_EQ(est->GetMaxInput(), 5.0);
+    int properties = 0;
+    QObject::connect(&form, &EvrPropertyForm::propertyChanged, [&] { ++properties; });
+    for (const char* v : {"1", "5", "3,5"})
+        Type(form.usermeasLE, v);
+    for (const char* v : {"0.999", "5.001", "x"}) {
+        ClearStatus();
+        Type(form.usermeasLE, v);
+        EXPECT_EQ(Status(), QString::fromUtf8("UserInput må være flyttall, min= 1, max= 5")) << v;
+    }
+    EXPECT_EQ(Sent(), (std::vector<std::string>{Quoted(path, "UserMeas= 1"), Quoted(path, "UserMeas= 5"),
+                                                Quoted(path, "UserMeas= 3.5")}));
+    EXPECT_EQ(properties, 3);
 }
 
 // Renders the Mvr and Cvr forms at Root, each tab page, into the folder
