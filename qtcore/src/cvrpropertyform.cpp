@@ -232,11 +232,10 @@ void CvrPropertyForm::slotGroupTableChanged(int row, int column)
 
 void CvrPropertyForm::slotRelxParamClicked()
 {
-    const std::vector<int> before = cvr->GetRelxParam();
-    std::vector<int> points = before;
+    std::vector<int> points = cvr->GetRelxParam();
     // Only an accepted change is sent: an unchanged vector would log a
     // line that changes nothing.
-    if (!vectorDialogNotYetAvailable(this, QStringLiteral("RelxParam"), true, &points) || points == before)
+    if (!editVector(this, QStringLiteral("RelxParam"), true, &points))
         return;
     cvr->SetRelxParam(points);
     relxParamLE->setText(QStringLiteral("size= ") + QString::number(cvr->NumRelxParam()));
@@ -245,7 +244,7 @@ void CvrPropertyForm::slotRelxParamClicked()
 void CvrPropertyForm::slotEvalPntClicked()
 {
     std::vector<int> eval = cvr->GetEval();
-    vectorDialogNotYetAvailable(this, QStringLiteral("EvalPnt"), false, &eval);
+    editVector(this, QStringLiteral("EvalPnt"), false, &eval);
 }
 
 void CvrPropertyForm::slotKeepTargetsClicked()

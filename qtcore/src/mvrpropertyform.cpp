@@ -253,5 +253,5 @@ void MvrPropertyForm::slotGroupTableChanged(int row, int column)
 void MvrPropertyForm::slotBlockingClicked()
 {
     std::vector<int> blocking = mvr->GetBlocking();
-    vectorDialogNotYetAvailable(this, QStringLiteral("Blocking"), false, &blocking);
+    editVector(this, QStringLiteral("Blocking"), false, &blocking);
 }

@@ -4,12 +4,15 @@
 #include "editfilters.h"
 #include "fieldbinder.h"
 #include "formfit.h"
+#include "formsupport.h"
 #include "formwidgets.h"
+#include "vectordialog.h"
 #include "xvr.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTableWidgetItem>
 
@@ -314,9 +317,19 @@ bool ManualMove::clicked() const
 } // namespace XvrPropertyKit
 
 namespace XvrPropertyKit {
-bool vectorDialogNotYetAvailable(QWidget*, const QString&, bool, std::vector<int>*)
+bool editVector(QWidget* form, const QString& caption, bool editable, std::vector<int>* vector)
 {
-    return false;
+    QPointer<QWidget> owner(form);
+    QPointer<VectorEditDialog> dialog = new VectorEditDialog(form, caption);
+    dialog->setEditable(editable);
+    dialog->setVector(*vector);
+    const int result = FormSupport::execDialog(*dialog);
+    // The dialog goes with its form should the form be closed meanwhile.
+    const bool changed = editable && result == QDialog::Accepted && owner && dialog && dialog->changed();
+    if (changed)
+        *vector = dialog->vector();
+    delete dialog.data();
+    return changed;
 }
 } // namespace XvrPropertyKit
 

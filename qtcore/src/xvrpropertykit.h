@@ -136,10 +136,13 @@ struct ManualMove {
 } // namespace XvrPropertyKit
 
 namespace XvrPropertyKit {
-// The vector dialog of the "Blocking", "RelxParam" and "EvalPnt" buttons is
-// not part of the program yet: this stand-in shows nothing, leaves vector
-// alone and answers false (not accepted), so the buttons change nothing.
-bool vectorDialogNotYetAvailable(QWidget* parent, const QString& caption, bool editable, std::vector<int>* vector);
+// Shows the vector in the vector dialog ("Blocking", "RelxParam",
+// "EvalPnt"), run modally with the form as parent and deleted after. A
+// read-only dialog has only its "Ok" button. Answers true, with the edited
+// vector in vector, only when an editable dialog was accepted with a
+// changed vector and the form still lives; otherwise vector is left as it
+// was.
+bool editVector(QWidget* form, const QString& caption, bool editable, std::vector<int>* vector);
 } // namespace XvrPropertyKit
 
 namespace XvrPropertyKit {

@@ -216,6 +216,11 @@ TEST_F(RunControl, AnExceptionOfTheEngineEndsTheRunWithALogLine)
     EXPECT_EQ(form.pendingStepCount(), 0);
     EXPECT_NE(dir.LogText().find("*** FATAL KORVAN ERROR: std::bad_alloc ***"), std::string::npos)
         << dir.LogText();
+    // The stop asked the application to leave its event loop while none
+    // ran; that request would end every later modal dialog of this program
+    // at once. One turn of the application's loop takes it back.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
 }
 
 // Renders the window with its "&System" menu and "Messages" submenu open.

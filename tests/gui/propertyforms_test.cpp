@@ -10,6 +10,7 @@
 #include "engineharness.h"
 #include "formfit.h"
 #include "formwidgets.h"
+#include "guifixture.h"
 #include "mainform.h"
 #include "mvr.h"
 #include "mvrpropertyform.h"
@@ -18,17 +19,20 @@
 #include "svr.h"
 #include "tvr.h"
 #include "tvrpropertyform.h"
+#include "vectordialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QStyle>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidgetItem>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
@@ -349,13 +353,105 @@ TEST_F(PropertyForm, CvrSetPointAndLimits)
     Sent();
     form.keepTargetsCB->click();
     EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(TopPath, "KeepTargets= ON")});
-    // The relaxation points go out only as an accepted change: without the
-    // vector dialog nothing is sent.
-    const std::vector<int> points = top->GetRelxParam();
-    form.relxParamPB->click();
-    form.evalPntPB->click();
+}
+
+// What the vector dialog opened by a button showed.
+struct ShownVector {
+    QString caption;
+    std::vector<int> values;
+    bool readOnly = false; // table and size box disabled, only "Ok"
+};
+
+// Clicks the button and lets answer close the vector dialog it opens.
+ShownVector OpenVector(QPushButton* button, const std::function<void(VectorDialog&)>& answer)
+{
+    ShownVector shown;
+    const QPointer<QObject> waiting = OnNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<VectorDialog*>(w);
+        if (!dialog) {
+            static_cast<QDialog*>(w)->reject();
+            return;
+        }
+        shown.caption = dialog->windowTitle();
+        shown.values = static_cast<VectorEditDialog*>(dialog)->vector();
+        shown.readOnly = dialog->okPB->isHidden() && !dialog->vectorTable->isEnabled() &&
+                         !dialog->vectorSizeSB->isEnabled() && dialog->cancelPB->text() == QStringLiteral("Ok");
+        answer(*dialog);
+    });
+    button->click();
+    StopWaiting(waiting);
+    return shown;
+}
+
+TEST_F(PropertyForm, CvrRelxParamSendsOnlyAnAcceptedChange)
+{
+    Start("VmpcAppl: a\nCvr: top\nRelxParam= 3 5 10 30\n");
+    Cvr* top = Variable<Cvr>("a", "Cvrs", "top");
+    ASSERT_NE(top, nullptr);
+    CvrPropertyForm form(top);
+    form.slotUserChanged(KorvanGui::Root);
+    Sent();
+    const auto setCell = [](VectorDialog& d, int row, const char* text) {
+        static_cast<VectorItem*>(d.vectorTable->item(row, 0))->setText(QString::fromLatin1(text));
+    };
+    const struct {
+        const char* what;
+        std::function<void(VectorDialog&)> answer;
+    } idle[] = {
+        {"cancel after an edit", [&](VectorDialog& d) { setCell(d, 1, "12"); d.cancelPB->click(); }},
+        {"ok unchanged", [](VectorDialog& d) { d.okPB->click(); }},
+        {"ok with an edit undone", [&](VectorDialog& d) { setCell(d, 1, "12"); setCell(d, 1, "10"); d.okPB->click(); }},
+    };
+    for (const auto& c : idle) {
+        const ShownVector shown = OpenVector(form.relxParamPB, c.answer);
+        EXPECT_EQ(shown.caption, QStringLiteral("RelxParam")) << c.what;
+        EXPECT_EQ(shown.values, (std::vector<int>{5, 10, 30})) << c.what;
+        EXPECT_FALSE(shown.readOnly) << c.what;
+        EXPECT_TRUE(Sent().empty()) << c.what;
+        EXPECT_EQ(top->GetRelxParam(), (std::vector<int>{5, 10, 30})) << c.what;
+    }
+
+    // An accepted change goes out whole, as one line, and the size follows.
+    OpenVector(form.relxParamPB, [&](VectorDialog& d) {
+        d.vectorSizeSB->setValue(4);
+        setCell(d, 3, "60");
+        setCell(d, 0, "6");
+        d.okPB->click();
+    });
+    EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(TopPath, "RelxParam= 4 6 10 30 60")});
+    EXPECT_EQ(top->GetRelxParam(), (std::vector<int>{6, 10, 30, 60}));
+    EXPECT_EQ(form.relxParamLE->text(), QStringLiteral("size= 4"));
+}
+
+TEST_F(PropertyForm, BlockingAndEvalPntOnlyShowTheirVectors)
+{
+    Start(std::string(CvrCfg) + "Mvr: fv\nBlocking= 3 2 4 7\n");
+    Cvr* top = Variable<Cvr>("a", "Cvrs", "top");
+    Mvr* fv = Variable<Mvr>("a", "Mvrs", "fv");
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(fv, nullptr);
+    MvrPropertyForm mvrForm(fv);
+    CvrPropertyForm cvrForm(top);
+    mvrForm.slotUserChanged(KorvanGui::Root);
+    cvrForm.slotUserChanged(KorvanGui::Root);
+    Sent();
+    // Even an edit forced past the disabled table and an accept change
+    // nothing.
+    const auto forceAccept = [](VectorDialog& d) {
+        static_cast<VectorItem*>(d.vectorTable->item(0, 0))->setText(QStringLiteral("9"));
+        d.accept();
+    };
+    ShownVector shown = OpenVector(mvrForm.blockingPB, forceAccept);
+    EXPECT_EQ(shown.caption, QStringLiteral("Blocking"));
+    EXPECT_EQ(shown.values, (std::vector<int>{2, 4, 7}));
+    EXPECT_TRUE(shown.readOnly);
+    EXPECT_EQ(fv->GetBlocking(), (std::vector<int>{2, 4, 7}));
+
+    shown = OpenVector(cvrForm.evalPntPB, forceAccept);
+    EXPECT_EQ(shown.caption, QStringLiteral("EvalPnt"));
+    EXPECT_EQ(shown.values, top->GetEval());
+    EXPECT_TRUE(shown.readOnly);
     EXPECT_TRUE(Sent().empty());
-    EXPECT_EQ(top->GetRelxParam(), points);
 }
 
 TEST_F(PropertyForm, CvrInAPrbsApplication)
