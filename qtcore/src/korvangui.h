@@ -55,3 +55,4 @@ const char* LevelName(int level);
 } // namespace KorvanGui
 
 Q_DECLARE_METATYPE(KorvanGui::UserLevel)
+Q_DECLARE_METATYPE(KorvanGui::DialogType)

@@ -1,0 +1,140 @@
+#include "messageview.h"
+
+#include "appl.h"
+#include "formwidgets.h"
+#include "globals.h"
+#include "mssg.h"
+
+#include <QGroupBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace {
+
+// The four 16 x 16 category icons, drawn on a transparent ground.
+template <class Draw>
+QIcon drawnIcon(Draw draw)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    p.end();
+    return QIcon(pixmap);
+}
+
+QFont iconFont(int pixels)
+{
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+} // namespace
+
+MessageView::MessageView(Mssg* box, QWidget* parent, const char* name)
+    : messageViewBase(parent, name), box(box)
+{
+    errorIcon = drawnIcon([](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(200, 0, 0));
+        p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(5, 5), QPointF(11, 11));
+        p.drawLine(QPointF(11, 5), QPointF(5, 11));
+    });
+    warningIcon = drawnIcon([](QPainter& p) {
+        QPainterPath triangle;
+        triangle.moveTo(8, 0.5);
+        triangle.lineTo(15.5, 15);
+        triangle.lineTo(0.5, 15);
+        triangle.closeSubpath();
+        p.setPen(QPen(QColor(120, 90, 0), 1));
+        p.setBrush(QColor(255, 210, 0));
+        p.drawPath(triangle);
+        p.setPen(QPen(QColor(40, 40, 40), 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(8, 5), QPointF(8, 10));
+        p.drawPoint(QPointF(8, 13));
+    });
+    infoIcon = drawnIcon([](QPainter& p) {
+        QPainterPath bubble;
+        bubble.addEllipse(QRectF(0.5, 0.5, 15, 13));
+        bubble.moveTo(4, 12);
+        bubble.lineTo(2, 15.5);
+        bubble.lineTo(7, 13);
+        p.setPen(QPen(QColor(90, 90, 90), 1));
+        p.setBrush(Qt::white);
+        p.drawPath(bubble.simplified());
+        p.setPen(QColor(0, 60, 200));
+        p.setFont(iconFont(11));
+        p.drawText(QRectF(0, 0, 16, 14), Qt::AlignCenter, QStringLiteral("i"));
+    });
+    unknownIcon = drawnIcon([](QPainter& p) {
+        p.setPen(Qt::black);
+        p.setFont(iconFont(15));
+        p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("?"));
+    });
+
+    messageGB->setTitle(QStringLiteral("Meldinger: ") + QString::fromLatin1(box ? box->Name() : ""));
+    slotUpdate(0);
+    if (CurSystem)
+        connect(CurSystem, &Appl::signalStep, this, &MessageView::slotUpdate);
+}
+
+QString MessageView::categoryText(int level)
+{
+    switch (level & 0xf) {
+    case 1:
+        return QStringLiteral("Fatal");
+    case 2:
+        return QStringLiteral("Feil");
+    case 3:
+        return QStringLiteral("Advarsel");
+    case 4:
+        return QStringLiteral("Info");
+    default:
+        return QStringLiteral("Ukjent");
+    }
+}
+
+const QIcon& MessageView::categoryIcon(int level) const
+{
+    switch (level & 0xf) {
+    case 1:
+    case 2:
+        return errorIcon;
+    case 3:
+        return warningIcon;
+    case 4:
+        return infoIcon;
+    default:
+        return unknownIcon;
+    }
+}
+
+void MessageView::slotUpdate(int)
+{
+    messageListView->clear();
+    if (!box)
+        return;
+    for (int i = 1; i <= Mssg::Lines; ++i) {
+        const int k = box->Ix - i;
+        if (k < 0)
+            break;
+        const int slot = k % Mssg::Lines;
+        const QString line = QString::fromLatin1(box->Line(slot)).trimmed();
+        // Step, time and the text with its own blanks.
+        const QString step = line.section(QLatin1Char(' '), 0, 0);
+        const QString time = line.section(QLatin1Char(' '), 1, 1);
+        const QString text = line.section(QLatin1Char(' '), 2);
+        const int level = box->LineLevel(slot);
+        auto* item = new QTreeWidgetItem(messageListView,
+                                         QStringList{categoryText(level), step, time, text});
+        item->setIcon(0, categoryIcon(level));
+    }
+    // Rows grouped by category in the alphabetical order of its texts.
+    messageListView->sortItems(0, Qt::AscendingOrder);
+}

@@ -1,0 +1,126 @@
+// The variable matrix: value cells red while bad, input cells with a
+// decimal comma and the input range, check cells, empty cells for unknown
+// names, column widths with a partial "ColSizes=".
+#include "fieldbinder.h"
+#include "layoutplot.h"
+#include "tableplant.h"
+#include "tvr.h"
+#include "xvrmatrixform.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include "formwidgets.h"
+
+namespace {
+
+class XvrMatrixTest : public TablePlant {};
+
+TEST_F(XvrMatrixTest, CellsByKindAndTheirWrites)
+{
+    MainForm form;
+    LoadPlant(form, R"(DisplayGroup: g  GroupNo= 1
+XvrMatrix: m  Row= 1  Col= 1  Heading= "Unit values"
+  ColIds= 3 "A" "B" "C"  ColSizes= 1 8  RowIds= 2 "One" "Two"
+  Xvrs= 5 "TI3" "EST" "FLAG" "NONE" "FC1"
+)");
+    auto* matrix = FirstItem<XvrMatrix>();
+    ASSERT_NE(matrix, nullptr);
+    Put(X("TI3")->Meas, 71.24, 0); // bad
+    Put(X("FC1")->Meas, 4.5, 1);
+    Put(X("EST")->Meas, 2.5, 1);
+    Put(X("FLAG")->Meas, 3, 1);
+    XvrMatrixForm view(*matrix);
+    FormKit::Table* t = view.table();
+    ASSERT_NE(view.headingLabel(), nullptr);
+    EXPECT_EQ(view.headingLabel()->text(), QStringLiteral("Unit values"));
+    EXPECT_EQ(view.headingLabel()->font().pointSize(), 12);
+    EXPECT_EQ(t->rowLabel(1), QStringLiteral("Two"));
+    EXPECT_EQ(t->columnLabel(2), QStringLiteral("C"));
+
+    // A bad value in red on light grey; a good one in black.
+    auto* bad = dynamic_cast<StatusTableItem*>(t->item(0, 0));
+    ASSERT_NE(bad, nullptr);
+    EXPECT_EQ(bad->text(), QStringLiteral("71.2"));
+    EXPECT_EQ(bad->foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(bad->background().color(), QColor(240, 240, 240));
+    EXPECT_FALSE(bad->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(t->item(1, 1)->text(), QStringLiteral("4.50"));
+    EXPECT_EQ(t->item(1, 1)->foreground().color(), QColor(0, 0, 0));
+    // The unknown name: an empty grey cell without a controller; cells
+    // after the last name stay empty.
+    EXPECT_EQ(t->item(1, 0)->type(), StatusTableItem::Type);
+    EXPECT_EQ(view.cell(1, 0), nullptr);
+    EXPECT_EQ(t->item(1, 2), nullptr);
+    EXPECT_EQ(view.cell(1, 2), nullptr);
+
+    // Input cell: a decimal comma is taken; a word or a value outside the
+    // input range is refused with the status-bar text.
+    Evr* est = dynamic_cast<Evr*>(X("EST"));
+    EXPECT_EQ(t->item(0, 1)->text(), QStringLiteral("2.50"));
+    EXPECT_TRUE(t->item(0, 1)->flags() & Qt::ItemIsEditable);
+    t->item(0, 1)->setText(QStringLiteral("3,5"));
+    view.slotTableItemChanged(0, 1);
+    EXPECT_DOUBLE_EQ(est->UserMeas, 3.5);
+    for (const char* text : {"ten", "10.5", "-1"}) {
+        form.statusBar()->clearMessage();
+        t->item(0, 1)->setText(QString::fromLatin1(text));
+        view.slotTableItemChanged(0, 1);
+        EXPECT_DOUBLE_EQ(est->UserMeas, 3.5) << text;
+        EXPECT_TRUE(form.statusBar()->currentMessage().startsWith(QString::fromUtf8("UserInput må være flyttall")))
+            << text;
+    }
+    EXPECT_EQ(form.statusBar()->currentMessage(), QString::fromUtf8("UserInput må være flyttall, min= 0, max= 10"));
+    view.slotUpdate(); // the refused text gives way to the measurement
+    EXPECT_EQ(t->item(0, 1)->text(), QStringLiteral("2.50"));
+
+    // Check cell: ticked for a non-zero value; unticking writes 0.
+    Evr* flag = dynamic_cast<Evr*>(X("FLAG"));
+    EXPECT_EQ(t->item(0, 2)->checkState(), Qt::Checked);
+    t->item(0, 2)->setCheckState(Qt::Unchecked);
+    view.slotTableItemChanged(0, 2);
+    EXPECT_DOUBLE_EQ(flag->UserMeas, 0.0);
+    t->item(0, 2)->setCheckState(Qt::Checked);
+    view.slotTableItemChanged(0, 2);
+    EXPECT_DOUBLE_EQ(flag->UserMeas, 1.0);
+
+    // Double-click: the detail view of any variable; nothing for an empty
+    // cell, also past the names.
+    QSignalSpy expand(&view, &XvrMatrixForm::expandDialog);
+    view.slotTableItemDoubleClicked(1, 0);
+    view.slotTableItemDoubleClicked(1, 2);
+    view.slotTableItemDoubleClicked(5, 5);
+    EXPECT_EQ(expand.count(), 0);
+    view.slotTableItemDoubleClicked(0, 0);
+    ASSERT_EQ(expand.count(), 1);
+    EXPECT_EQ(expand[0][0].toString(), QStringLiteral("TI3"));
+    EXPECT_EQ(expand[0][1].value<KorvanGui::DialogType>(), KorvanGui::DtXvr);
+
+    // Widths: one configured size, then 5 W each; the table never scrolls.
+    const int w = QFontMetrics(QApplication::font()).horizontalAdvance(QLatin1Char('W'));
+    EXPECT_EQ(t->columnWidth(0), 8 * w);
+    EXPECT_EQ(t->columnWidth(1), 5 * w);
+    EXPECT_EQ(t->columnWidth(2), 5 * w);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_EQ(t->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(t->verticalScrollBar()->maximum(), 0);
+    EXPECT_GE(t->viewport()->width(), t->horizontalHeader()->length());
+}
+
+TEST_F(XvrMatrixTest, NoHeadingLeavesTheTableOnTop)
+{
+    MainForm form;
+    LoadPlant(form, R"(DisplayGroup: g  GroupNo= 1
+XvrMatrix: m  Row= 1  Col= 1  ColIds= 1 "A"  RowIds= 1 "One"  Xvrs= 1 "TI3"
+)");
+    XvrMatrixForm view(*FirstItem<XvrMatrix>());
+    EXPECT_EQ(view.headingLabel(), nullptr);
+    EXPECT_EQ(view.findChildren<QLabel*>().size(), 0);
+}
+
+} // namespace
