@@ -6,6 +6,8 @@
 #include "guifixture.h"
 #include "xvr.h"
 
+#include <memory>
+
 #include <string>
 
 class TablePlant : public LoadedWindow {
