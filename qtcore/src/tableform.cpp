@@ -247,7 +247,15 @@ TableForm::TableForm(const LayoutList<TableEntry>& entryList, int nameSize, int 
                 }
             }
             box->addStretch();
-            view->setFixedSize(colWidths.rowWidth(kind) * W + 2 * view->frameWidth(),
+            int listWidth = colWidths.rowWidth(kind) * W;
+            if (kind == TableKind::Mvr || kind == TableKind::Cvr || kind == TableKind::Dvr)
+                listWidth += view->columnWidth(kind == TableKind::Dvr ? 7 : 10) - colWidths.groups * W;
+            if (kind == TableKind::SampleTvr) {
+                listWidth = 0;
+                for (int k = 0; k < view->columnCount(); ++k)
+                    listWidth += view->columnWidth(k);
+            }
+            view->setFixedSize(listWidth + 2 * view->frameWidth(),
                                headerHeight + 2 * view->frameWidth() + 1 +
                                    view->topLevelItemCount() * rowHeight);
         } else if (auto* s = dynamic_cast<Spacer*>(e)) {
@@ -343,11 +351,23 @@ QTreeWidget* TableForm::makeListView(TableKind kind, QWidget* parent, const QStr
     }
     QHeaderView* header = view->header();
     header->setSectionsMovable(false);
+    // Header texts start at the left: the blanks above right-align them.
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The lab-sample figures' columns are narrower than their headers and
+    // time texts: there they widen to show them whole.
+    const int timeWidth = fm.horizontalAdvance(QStringLiteral("28.Sep 23:59")) + 8;
     for (const Col& col : cols) {
         const int k = view->addColumn(col.header);
         view->setColumnClickable(k, false);
         header->setSectionResizeMode(k, QHeaderView::Fixed);
-        view->setColumnWidth(k, col.width * W);
+        int width = col.width * W;
+        if (kind == TableKind::SampleTvr && k >= 4 && col.width > 0)
+            width = qMax(width, qMax(header->sectionSizeHint(k), k == 5 || k == 6 ? timeWidth : 0));
+        // A narrow groups column (few groups) still shows its header; the
+        // Mvr, Cvr and Dvr lists widen alike.
+        if (col.header == QLatin1String("Groups"))
+            width = qMax(width, header->sectionSizeHint(k));
+        view->setColumnWidth(k, width);
         // The rows' alignment, kept in the header item for the row builder.
         view->headerItem()->setData(k, Qt::UserRole, int(col.align));
     }

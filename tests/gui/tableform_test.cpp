@@ -197,8 +197,13 @@ TEST_F(TableFormTest, BuildsThePageFromTheEntries)
     expected.setGroupsFromUsed(dynamic_cast<Xvr*>(X("FC1"))->GetAppl()->TopGroupUsed());
     EXPECT_EQ(c.groups, expected.groups);
     const int mvrWidths[] = {8, 15, 4, 3, 3, 5, 5, 5, 5, 5, c.groups, 0};
-    for (int k = 0; k < 12; ++k)
-        EXPECT_EQ(mvrs->columnWidth(k), mvrWidths[k] * W) << k;
+    for (int k = 0; k < 12; ++k) {
+        if (k != 10) {
+            EXPECT_EQ(mvrs->columnWidth(k), mvrWidths[k] * W) << k;
+        }
+    }
+    // The groups column never narrower than its header.
+    EXPECT_EQ(mvrs->columnWidth(10), qMax(c.groups * W, mvrs->header()->sectionSizeHint(10)));
     EXPECT_EQ(lists[2]->columnWidth(6), (3 * 5 + 5) * W);
     EXPECT_EQ(lists[1]->width(), mvrs->width());
     EXPECT_EQ(lists[2]->width(), mvrs->width());
