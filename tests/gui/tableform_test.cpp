@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 
 namespace {
 
@@ -210,6 +212,20 @@ TEST_F(TableFormTest, BuildsThePageFromTheEntries)
     EXPECT_LT(lists[3]->width(), mvrs->width());
     EXPECT_FALSE(mvrs->header()->sectionsClickable() && mvrs->isSortingEnabled());
     EXPECT_EQ(mvrs->header()->sectionResizeMode(5), QHeaderView::Fixed);
+
+    // Header tips by the section under the pointer.
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    QHeaderView* header = mvrs->header();
+    const auto tipAt = [header](int section) {
+        const QPoint p(header->sectionViewportPosition(section) + 2, header->height() / 2);
+        QHelpEvent e(QEvent::ToolTip, p, header->viewport()->mapToGlobal(p));
+        QApplication::sendEvent(header->viewport(), &e);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(9), QStringLiteral("Computer control"));
+    EXPECT_EQ(tipAt(6), QStringLiteral("Low limit"));
+    QToolTip::hideText();
 
     // Rows for found names only, shaded alternately; the application line.
     EXPECT_EQ(mvrs->topLevelItemCount(), 1);
