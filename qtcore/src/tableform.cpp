@@ -83,12 +83,18 @@ int TableWidths::rowWidth(TableKind kind) const
 
 namespace {
 
-template <class L>
-L* findXvrOf(const char* name, KindWord kind)
+// The variable of the name when it is of the kind, else null.
+Xvr* findXvrOf(const char* name, KindWord kind)
 {
     Appl* sys = CurSystem;
-    auto* x = sys ? dynamic_cast<L*>(sys->FindXvr(name)) : nullptr;
+    auto* x = sys ? dynamic_cast<Xvr*>(sys->FindXvr(name)) : nullptr;
     return x && x->IsKind(kind) ? x : nullptr;
+}
+
+template <class R>
+XvrRow* makeRow(Xvr* xvr, QTreeWidget* list, bool shade)
+{
+    return new R(xvr, list, shade);
 }
 
 Xvr* findXvr(const QString& name)
@@ -385,36 +391,18 @@ QTreeWidget* TableForm::makeXvrList(TableKind kind, const std::vector<std::strin
     else if (kind == TableKind::Dvr)
         view->setItemDelegateForColumn(7, delegate);
 
+    // The kind a name must find and the row made for it, by list kind.
+    const struct {
+        KindWord kind;
+        XvrRow* (*make)(Xvr*, QTreeWidget*, bool);
+    } rowKinds[] = {{XvrKind::Mvr, makeRow<MvrRow>},     {XvrKind::Cvr, makeRow<CvrRow>},
+                    {XvrKind::Dvr, makeRow<DvrRow>},     {XvrKind::Evr, makeRow<EvrRow>},
+                    {XvrKind::Tvr, makeRow<TvrRow>},     {Kind::Variable | Kind::SampleTvr, makeRow<SampleTvrRow>}};
+    const auto& rowKind = rowKinds[int(kind)];
     bool shade = true;
     for (const std::string& n : names) {
-        const char* name = n.c_str();
-        XvrRow* row = nullptr;
-        switch (kind) {
-        case TableKind::Mvr:
-            if (auto* x = findXvrOf<Xvr>(name, XvrKind::Mvr))
-                row = new MvrRow(x, view, shade);
-            break;
-        case TableKind::Cvr:
-            if (auto* x = findXvrOf<Xvr>(name, XvrKind::Cvr))
-                row = new CvrRow(x, view, shade);
-            break;
-        case TableKind::Dvr:
-            if (auto* x = findXvrOf<Xvr>(name, XvrKind::Dvr))
-                row = new DvrRow(x, view, shade);
-            break;
-        case TableKind::Evr:
-            if (auto* x = findXvrOf<Xvr>(name, XvrKind::Evr))
-                row = new EvrRow(x, view, shade);
-            break;
-        case TableKind::Tvr:
-            if (auto* x = findXvrOf<Xvr>(name, XvrKind::Tvr))
-                row = new TvrRow(x, view, shade);
-            break;
-        case TableKind::SampleTvr:
-            if (auto* x = findXvrOf<Xvr>(name, Kind::Variable | Kind::SampleTvr))
-                row = new SampleTvrRow(x, view, shade);
-            break;
-        }
+        Xvr* x = findXvrOf(n.c_str(), rowKind.kind);
+        XvrRow* row = x ? rowKind.make(x, view, shade) : nullptr;
         if (!row)
             continue;
         shade = !shade;
