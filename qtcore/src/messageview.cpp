@@ -121,10 +121,11 @@ void MessageView::slotUpdate(int)
     if (!box)
         return;
     for (int i = 1; i <= Mssg::Lines; ++i) {
-        const int k = box->Ix - i;
+        // The count may come from a peer: no overflow below the smallest int.
+        const long long k = (long long)box->Ix - i;
         if (k < 0)
             break;
-        const int slot = k % Mssg::Lines;
+        const int slot = int(k % Mssg::Lines);
         const QString line = QString::fromLatin1(box->Line(slot)).trimmed();
         // Step, time and the text with its own blanks.
         const QString step = line.section(QLatin1Char(' '), 0, 0);

@@ -72,9 +72,14 @@ QColor TableText::finalColor(int status)
     }
 }
 
+int TableText::decimals(int nfix)
+{
+    return qBound(0, nfix, 15);
+}
+
 QString TableText::fixed(double value, int nfix)
 {
-    return QString::number(value, 'f', qBound(0, nfix, 15));
+    return QString::number(value, 'f', decimals(nfix));
 }
 
 QString TableText::stepTime(int s, int n, double secs)
@@ -87,14 +92,14 @@ bool TableText::nearLimitSingle(double value, int nfix, bool lowOn, double low, 
 {
     const float v = float(value);
     float tol = 0.5f;
-    for (int i = 0; i < nfix; ++i)
+    for (int i = 0; i < decimals(nfix); ++i)
         tol = tol * 0.1f;
     return (lowOn && v <= float(low) + tol) || (highOn && v >= float(high) - tol);
 }
 
 bool TableText::nearLimitDouble(double value, int nfix, bool lowOn, double low, bool highOn, double high)
 {
-    const double tol = 0.5 * std::pow(0.1, nfix);
+    const double tol = 0.5 * std::pow(0.1, decimals(nfix));
     return (lowOn && value < low + tol) || (highOn && value > high - tol);
 }
 

@@ -35,6 +35,9 @@ QString xvrDesired(int mode);
 // colour: -1 red, 1 blue, 2 orange, 3 green, else black.
 QString finalState(int status);
 QColor finalColor(int status);
+// The decimals shown for "Nfix=": 0 to 15 (a configured value outside
+// would show no number or hang the tolerance loop).
+int decimals(int nfix);
 // A sample as fixed-point text with nfix decimals.
 QString fixed(double value, int nfix);
 // The time of step s when the current step is n, each step secs long:

@@ -5,6 +5,7 @@
 #include "formwidgets.h"
 #include "globals.h"
 #include "layoutplot.h"
+#include "tablerows.h"
 #include "tvr.h"
 
 #include <QApplication>
@@ -36,7 +37,7 @@ QString XvrMatrixCell::name() const
 
 QString XvrMatrixCell::measText() const
 {
-    return QString::number(xvr->Meas.Now().value, 'f', xvr->GetNfix());
+    return TableText::fixed(xvr->Meas.Now().value, xvr->GetNfix());
 }
 
 namespace {
@@ -49,7 +50,7 @@ public:
     void refresh() override
     {
         const smpl now = xvr->Meas.Now();
-        status->setText(QString::number(now.value, 'f', xvr->GetNfix()));
+        status->setText(TableText::fixed(now.value, xvr->GetNfix()));
         status->setGood(now.status & 1);
     }
 

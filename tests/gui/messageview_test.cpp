@@ -7,6 +7,7 @@
 #include "mssg.h"
 
 #include <QGroupBox>
+#include <climits>
 #include <QTreeWidget>
 
 namespace {
@@ -66,6 +67,11 @@ TEST_F(MessageViewTest, ShowsTheNewestTenLinesByCategory)
     view.slotUpdate(0);
     EXPECT_EQ(Column(view, 0).count("Info"), 1);
     EXPECT_EQ(view.messageListView->topLevelItemCount(), 10);
+
+    // A count from a peer at the bottom of the int range shows nothing.
+    box->Ix = INT_MIN + 3;
+    view.slotUpdate(0);
+    EXPECT_EQ(view.messageListView->topLevelItemCount(), 0);
 }
 
 TEST(MessageViewCategory, LevelTexts)

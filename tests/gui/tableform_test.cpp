@@ -85,6 +85,11 @@ TEST(TableText, StatesColoursAndLimits)
             << c.value;
     }
 
+    // A configured "Nfix=" outside 0 to 15 neither hangs nor loses the number.
+    EXPECT_TRUE(TableText::nearLimitSingle(5.0, 2000000000, false, 0, true, 5));
+    EXPECT_EQ(TableText::fixed(2.25, -3), QStringLiteral("2"));
+    EXPECT_EQ(TableText::fixed(0.5, 99).size(), 17);
+
     // Groups 1, 3 and 12, critical in 3; the application uses 1 to 3 with 3 bad.
     const auto marks = groupMarks(0x805, 0x4, 0x3);
     ASSERT_EQ(marks.size(), 3u);
