@@ -2,6 +2,7 @@
 
 #include "appl.h"
 #include "baseappl.h"
+#include "formsupport.h"
 #include "formwidgets.h"
 #include "globals.h"
 #include "mainform.h"
@@ -9,6 +10,7 @@
 #include "tablerows.h"
 #include "tvr.h"
 #include "xvr.h"
+#include "xvrchangedialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,8 +38,8 @@ void MeasLabel::refresh()
     constexpr KindWord limitKinds = Kind::Variable | Kind::Mvr | Kind::Cvr | 0x8000 | 0x20000 | 0x40000;
     if (!status || !status->IsAnyKind(limitKinds))
         return;
-    const smpl low = status->Low.Now();
-    const smpl high = status->High.Now();
+    const smpl low = FormSupport::currentSample(status->Low);
+    const smpl high = FormSupport::currentSample(status->High);
     const bool red = TableText::nearLimitDouble(value, nfix, low.status & 1, low.value, high.status & 1, high.value);
     const QColor colour = red ? QColor(Qt::red) : QColor(Qt::black);
     if (label->palette().color(QPalette::WindowText) != colour) {
@@ -659,25 +661,18 @@ void TableForm::slotXvrDblClicked(QTreeWidgetItem* row, const QPoint& pos, int c
     slotXvrChange();
 }
 
-QDialog* TableForm::makeXvrChangeDialog(Xvr*)
-{
-    // The variable change dialogs are not built yet: no kind has one.
-    return nullptr;
-}
-
 void TableForm::slotXvrChange()
 {
     if (!selXvr)
         return;
-    std::unique_ptr<QDialog> dialog(makeXvrChangeDialog(selXvr));
-    if (dialog) {
-        dialog->setFixedSize(dialog->minimumSizeHint());
+    if (std::unique_ptr<XvrChangeDialog> dialog = XvrChangeDialog::forVariable(selXvr, this)) {
         dialog->move(popupPos);
         connect(this, SIGNAL(measChanged(QString)), dialog.get(), SLOT(slotMeasChanged(QString)));
         changeDialog = dialog.get();
-        const bool accepted = runModal(*dialog);
+        const bool accepted = dialog->execChange() == QDialog::Accepted;
         changeDialog = nullptr;
-        if (accepted && selXvrRow)
+        // After a configuration reload the row's variable may be gone.
+        if (accepted && dialog->isCurrent() && selXvrRow)
             selXvrRow->refresh();
     }
     selXvr = nullptr;
@@ -729,13 +724,10 @@ void TableForm::slotApplDblClicked(QTreeWidgetItem* row, const QPoint& pos, int 
 
 bool TableForm::runModal(QDialog& dialog)
 {
-    auto* main = dynamic_cast<MainForm*>(CurMainForm);
-    if (!main)
-        return dialog.exec() == QDialog::Accepted;
-    const int generation = main->loadGeneration();
-    const bool accepted = main->execModal(dialog) == QDialog::Accepted;
+    const int generation = FormSupport::loadGeneration();
+    const bool accepted = FormSupport::execDialog(dialog) == QDialog::Accepted;
     // A configuration loaded meanwhile took the objects this form shows.
-    return accepted && generation == main->loadGeneration();
+    return accepted && generation == FormSupport::loadGeneration();
 }
 
 void TableForm::slotApplChange()

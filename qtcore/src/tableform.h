@@ -110,8 +110,6 @@ private:
     QFont boldFont(int sizeOffset = 0) const;
     void selectXvr(QTreeWidgetItem* row);
     void popup(QMenu* menu);
-    // The variable's change dialog; null for a kind without one.
-    QDialog* makeXvrChangeDialog(Xvr* xvr);
     bool mayChange() const;
     // Runs a dialog modally through the main window; false when it was
     // not accepted or the configuration was loaded again meanwhile.

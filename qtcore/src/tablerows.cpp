@@ -3,6 +3,7 @@
 #include "appl.h"
 #include "baseappl.h"
 #include "cvr.h"
+#include "formsupport.h"
 #include "globals.h"
 #include "mvr.h"
 #include "sampletvr.h"
@@ -121,13 +122,13 @@ namespace {
 // A history's current sample as text when the history is on, else empty.
 QString onText(bffr& history, int nfix)
 {
-    const smpl s = history.Now();
+    const smpl s = FormSupport::currentSample(history);
     return (s.status & 1) ? TableText::fixed(s.value, nfix) : QString();
 }
 
 bool isOn(bffr& history)
 {
-    return history.Now().status & 1;
+    return FormSupport::currentSample(history).status & 1;
 }
 
 QFont normalFont(const QTreeWidgetItem* item)

@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -376,11 +377,25 @@ TEST_F(TableFormTest, DoubleClicksByUserLevel)
     EXPECT_EQ(expand[1][0].toString(), QStringLiteral("TI3"));
     EXPECT_EQ(expand[1][1].value<KorvanGui::DialogType>(), KorvanGui::DtXvr);
     EXPECT_FALSE(page->xvrMenu()->isVisible());
-    // Rows without a row, and the Mvr row's change, leave nothing open.
+    // No row: nothing. An Mvr row: its change dialog, which hears the live
+    // value while it is open; closed, the selection ends.
     page->slotXvrDblClicked(nullptr, at, 0);
-    page->slotXvrDblClicked(Row(*page, "FC1"), at, 5);
-    EXPECT_EQ(page->selectedXvr(), nullptr);
     EXPECT_EQ(expand.count(), 2);
+    for (const char* name : {"FC1", "EST"}) {
+        QString kind, meas;
+        const QPointer<QObject> waiting = OnNextModal([&](QWidget* w) {
+            kind = QString::fromLatin1(w->metaObject()->className());
+            emit CurSystem->signalStep(CurN());
+            if (auto* base = w->findChild<QLineEdit*>(QStringLiteral("measLE")))
+                meas = base->text();
+            static_cast<QDialog*>(w)->reject();
+        });
+        page->slotXvrDblClicked(Row(*page, name), at, 5);
+        StopWaiting(waiting);
+        EXPECT_EQ(kind, QString::fromLatin1(qstrcmp(name, "FC1") == 0 ? "MvrChangeDialog" : "EvrChangeDialog"));
+        EXPECT_FALSE(meas.isEmpty()) << name;
+        EXPECT_EQ(page->selectedXvr(), nullptr);
+    }
 
     // Operator: a double click on the application opens the state dialog;
     // the chosen state goes to the application.
