@@ -31,8 +31,9 @@ esac
 flags=()
 # CI: -O1 keeps the sanitizer build's tests quick; -g1 (line tables and
 # function names, no variables) is all a sanitizer's report needs and
-# compiles a quarter faster than -g.
-[ "$kind" = ci ] && flags+=(-DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1")
+# compiles a quarter faster than -g. The test programs' own sources are
+# compiled at -O0 (a fifth faster; what they test runs in the libraries).
+[ "$kind" = ci ] && flags+=(-DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DKORVAN_TEST_COMPILE_OPTIONS=-O0)
 bash scripts/setup.sh
 jobs="${JOBS:-$(nproc)}"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DKORVAN_SANITIZE="$sanitize" "${flags[@]}" >/dev/null
