@@ -4,9 +4,43 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdarg>
+#include <cstring>
+#include <vector>
 
 FILE* LogFile = nullptr;
 std::string LogFileName;
+
+namespace {
+
+// A message posted to the log leaves its line open for the pieces that
+// follow it (LogAppend); where it went (the log file or stderr).
+bool messageOpen = false;
+std::string messageOpenIn;
+
+const std::string& Destination()
+{
+    static const std::string stderrName = "<stderr>";
+    return LogFile ? LogFileName : stderrName;
+}
+
+void Write(const char* text, size_t length)
+{
+    std::fwrite(text, 1, length, LogFile ? LogFile : stderr);
+}
+
+// Any other text ends an open message line first, unless it begins with a
+// line end itself.
+void Put(const char* text, size_t length)
+{
+    if (length == 0)
+        return;
+    if (messageOpen && messageOpenIn == Destination() && text[0] != '\n')
+        Write("\n", 1);
+    messageOpen = false;
+    Write(text, length);
+}
+
+} // namespace
 
 FILE* LogOpen()
 {
@@ -25,16 +59,43 @@ void LogClose()
 
 void LogPrintf(const char* fmt, ...)
 {
+    char small[512];
     va_list ap;
     va_start(ap, fmt);
-    std::vfprintf(LogFile ? LogFile : stderr, fmt, ap);
+    va_list again;
+    va_copy(again, ap);
+    const int length = std::vsnprintf(small, sizeof small, fmt, ap);
     va_end(ap);
+    if (length >= 0 && size_t(length) < sizeof small) {
+        Put(small, size_t(length));
+    } else if (length >= 0) {
+        std::vector<char> text(size_t(length) + 1);
+        std::vsnprintf(text.data(), text.size(), fmt, again);
+        Put(text.data(), size_t(length));
+    }
+    va_end(again);
 }
 
 void LogWrite(const char* text)
 {
     if (text)
-        std::fputs(text, LogFile ? LogFile : stderr);
+        Put(text, std::strlen(text));
+}
+
+void LogMessageLine()
+{
+    messageOpen = true;
+    messageOpenIn = Destination();
+}
+
+void LogAppend(const char* text)
+{
+    if (!text || !*text)
+        return;
+    const bool open = messageOpen;
+    messageOpen = false;
+    Write(text, std::strlen(text));
+    messageOpen = open;
 }
 
 std::string LogBaseName(const char* arg)
@@ -78,5 +139,6 @@ FILE* LogStart(const std::string& base, long long msecsSinceEpoch)
         keepOld = !QFile::rename(current, dated);
     }
     LogFile = std::fopen(LogFileName.c_str(), keepOld ? "a" : "w");
+    messageOpen = false;
     return LogFile;
 }

@@ -21,6 +21,12 @@ void LogClose();
 void LogPrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Writes text unchanged (no formatting).
 void LogWrite(const char* text);
+// A message posted to the log (no message box took it) is written as a line
+// end and the message, and its line is left open for the pieces that follow
+// it: after writing it, the poster calls LogMessageLine, and the pieces go
+// through LogAppend. Any other text written next starts a line of its own.
+void LogMessageLine();
+void LogAppend(const char* text);
 
 // Start of a program run.
 // The log's base name for a configuration argument: the file's own name

@@ -177,6 +177,7 @@ void PostMsg(int level, node* obj, const char* text)
         emit chosen->newMessage(0);
     } else {
         LogPrintf("\n%s%s: %s", prefix, obj->Name(), text);
+        LogMessageLine();
     }
 }
 
@@ -187,7 +188,7 @@ void AppendPiece(const char* piece)
         if (postBox->MaxLvl >= postLevel)
             postBox->Append(postSlot, piece);
     } else {
-        LogWrite(piece);
+        LogAppend(piece);
     }
 }
 } // namespace

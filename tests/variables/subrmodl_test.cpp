@@ -226,6 +226,24 @@ TEST_F(SubrModels, ElementIndexesByNumberAndByName)
     }
 }
 
+// With no box taking the message, it goes to the log as a line of its own
+// and the fatal-error line after it starts a line of its own too.
+TEST_F(SubrModels, TheFatalErrorLineOfABadIndexStartsItsOwnLine)
+{
+    Appl* root = h.Start("System: s\nMsgBox: s\nMinLvl= 1\nMaxLvl= 0\n"
+                         "DmmyAppl: a\nCvr: T1\nSubrModl: model4\n");
+    SubrModl* m = ModelOf(root, "a");
+    ASSERT_NE(m, nullptr);
+    root->N = 7;
+    EXPECT_EQ(m->DataElement("T9"), nullptr);
+    const std::string log = h.Log();
+    const size_t message = log.find(" s: ** No data for ix T9 of SubrModl model4");
+    ASSERT_NE(message, std::string::npos) << log;
+    EXPECT_EQ(log.substr(log.find('\n', message)),
+              "\n7: FATAL ERROR, ** No data for ix T9 of SubrModl model4\n")
+        << log;
+}
+
 TEST_F(SubrModels, AModelAddressedByNumberRefusesNamesAndIndexesBeyondItsArray)
 {
     Appl* root = Start("model3", "SubrXvr: T1\nDtaIx= 5\nSubrXvr: Q1\nDtaIx= 24\n");
