@@ -502,13 +502,41 @@ CnfgOutputScope::~CnfgOutputScope()
 
 namespace {
 
-enum class Load { Ok, Missing, TooLarge };
+// Why the bytes of a file are not configuration text, or "" when they are.
+// Configurations are Latin-1 text: a file saved as UTF-16 or UTF-32 (as a
+// Windows editor's "Unicode" writes it) is named by its byte-order mark,
+// and any other NUL byte by its offset. The tokens are C strings: from a NUL
+// on, a name would be cut and the rest of the file lost without a word.
+std::string NotText(const std::string& raw)
+{
+    static const struct {
+        const char* mark;
+        size_t size;
+        const char* name;
+    } marks[] = {
+        {"\xff\xfe\0\0", 4, "UTF-32LE"},
+        {"\0\0\xfe\xff", 4, "UTF-32BE"},
+        {"\xff\xfe", 2, "UTF-16LE"},
+        {"\xfe\xff", 2, "UTF-16BE"},
+    };
+    for (const auto& m : marks)
+        if (raw.compare(0, m.size, m.mark, m.size) == 0)
+            return std::string("begins with a ") + m.name +
+                   " byte-order mark (a configuration is Latin-1 text)";
+    const size_t nul = raw.find('\0');
+    if (nul != std::string::npos)
+        return "holds a NUL byte at offset " + std::to_string(nul);
+    return std::string();
+}
+
+enum class Load { Ok, Missing, TooLarge, NotText };
 
 // Opens a configuration file as text: backslashes of Windows paths become
 // the native separator, and line ends are read as newlines whether they are
 // CR LF or LF. A file larger than Cnfg::MaxFileBytes is refused whole (what
-// is not a regular file, a device or a pipe, is read up to the limit).
-Load LoadTextFile(const char* name, std::string& text)
+// is not a regular file, a device or a pipe, is read up to the limit); so is
+// one that is no configuration text (NotText, why in problem).
+Load LoadTextFile(const char* name, std::string& text, std::string& problem)
 {
     std::string path(name);
     for (char& c : path)
@@ -539,6 +567,9 @@ Load LoadTextFile(const char* name, std::string& text)
         return Load::TooLarge;
     if (failed)
         return Load::Missing;
+    problem = NotText(raw);
+    if (!problem.empty())
+        return Load::NotText;
     text.clear();
     text.reserve(raw.size());
     for (size_t i = 0; i < raw.size(); ++i)
@@ -831,7 +862,8 @@ void ReadCnfg(const char* name, int mode)
     std::unique_ptr<std::istringstream> file;
     if (*name) {
         std::string text;
-        const Load got = LoadTextFile(name, text);
+        std::string problem;
+        const Load got = LoadTextFile(name, text, problem);
         if (got == Load::Missing) {
             LogPrintf("** Unable to open %s **\n", name);
             CnfgReadProblem = std::string("Unable to open configuration ") + name;
@@ -841,6 +873,11 @@ void ReadCnfg(const char* name, int mode)
             LogPrintf("** Configuration %s not read: larger than %lld MB **\n", name,
                       Cnfg::MaxFileBytes / (1024 * 1024));
             CnfgReadProblem = std::string("Configuration ") + name + " not read: too large";
+            return;
+        }
+        if (got == Load::NotText) {
+            LogPrintf("** CNFG ERROR %s %s, the file is not read **\n", name, problem.c_str());
+            CnfgReadProblem = std::string("Configuration ") + name + " not read: it " + problem;
             return;
         }
         file = std::make_unique<std::istringstream>(std::move(text));

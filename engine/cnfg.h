@@ -160,10 +160,12 @@ node* CnfgLayoutHeader(node* obj, int flags, const char* keyword, CnfgFactory fa
 // Reads statements until the input is exhausted. A non-empty name is a file
 // to open; an empty name reads the stream installed in CnfgIn; a null name
 // is an error. Modes: Cnfg::ReadFile (9) and Cnfg::ReadPositional (0x2009).
-// A file that cannot be opened or is larger than Cnfg::MaxFileBytes is
-// not read; a value that is no number, or a quote or parenthesis left open,
-// ends the reading before the end of the input. Each is logged, and left in
-// CnfgReadProblem for the system to post once its message boxes exist.
+// A file that cannot be opened, is larger than Cnfg::MaxFileBytes or is no
+// configuration text (it holds a NUL byte or begins with a UTF-16 or UTF-32
+// byte-order mark) is not read; a value that is no number, or a quote or
+// parenthesis left open, ends the reading before the end of the input. Each
+// is logged, and left in CnfgReadProblem for the system to post once its
+// message boxes exist.
 void ReadCnfg(const char* name, int mode);
 // What kept the last ReadCnfg from reading its whole input ("" when
 // nothing did), for example "Configuration plant.cfg read only up to line

@@ -207,6 +207,45 @@ TEST(ReadCnfg, WindowsPathsAndLineEndsOfAFile)
     EXPECT_EQ(CnfgIn, nullptr);
 }
 
+// Configuration text is Latin-1 without NUL bytes: a file saved as UTF-16
+// (with or without its byte-order mark) or holding a NUL is reported with
+// the offset of the first NUL or the mark by name, and nothing of it is
+// read (a NUL would cut a name, and everything after it would be lost).
+TEST(ReadCnfg, AFileWithNulBytesOrAUtf16MarkIsReportedAndNotRead)
+{
+    auto utf16 = [](const std::string& text, bool bigEndian) {
+        std::string out;
+        for (char c : text)
+            out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        return out;
+    };
+    const std::string plain = "TestAll: a\nInt= 4\n";
+    struct Case {
+        std::string bytes;
+        std::string log;
+    } const cases[] = {
+        {plain + "TestAll: Ref" + std::string(1, '\0') + "lux\n",
+         "** CNFG ERROR plant.cfg holds a NUL byte at offset 30, the file is not read **\n"},
+        {std::string(1, '\0') + plain, "** CNFG ERROR plant.cfg holds a NUL byte at offset 0, the file is not read **\n"},
+        {utf16(plain, false), "** CNFG ERROR plant.cfg holds a NUL byte at offset 1, the file is not read **\n"},
+        {"\xff\xfe" + utf16(plain, false),
+         "** CNFG ERROR plant.cfg begins with a UTF-16LE byte-order mark (a configuration is Latin-1 text), "
+         "the file is not read **\n"},
+        {"\xfe\xff" + utf16(plain, true),
+         "** CNFG ERROR plant.cfg begins with a UTF-16BE byte-order mark (a configuration is Latin-1 text), "
+         "the file is not read **\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        ScratchDir dir;
+        TestSystem sys;
+        ASSERT_TRUE(WriteTextFile(dir.Path("plant.cfg"), c.bytes));
+        ReadCnfg("plant.cfg", Cnfg::ReadFile);
+        EXPECT_EQ(dir.LogText(), c.log);
+        EXPECT_EQ(sys.List("Procs")->First(), nullptr);
+    }
+}
+
 TEST(ReadCnfg, RestoresTheCurrentApplicationAndModel)
 {
     ScratchDir dir;
