@@ -96,10 +96,21 @@ void Report(int level, const std::string& text)
     LogPrintf("** %s **\n", text.c_str());
 }
 
-// Whether the resampled lengths of every non-empty vector stay reasonable.
-bool ResampleFits(const FVector& v, double ratio)
+// Whether the resampled length of a vector stays reasonable: not beyond the
+// count the vector reader accepts, and not down to fewer than two
+// coefficients from a response that had more (a step time far below the
+// system's would collapse the model to its first point).
+double ResampledCount(int size, float from, float to)
 {
-    return v.Size() == 0 || double(v.Size()) * ratio + 1.0 <= MaxResampledCount;
+    return std::floor(double(size) * double(from) / double(to)) + 1.0;
+}
+
+bool ResampleFits(const FVector& v, float from, float to)
+{
+    if (v.Size() == 0)
+        return true;
+    const double count = ResampledCount(v.Size(), from, to);
+    return count <= MaxResampledCount && (count >= 2.0 || v.Size() < 2);
 }
 
 void ResampleTo(FVector& v, float from, float to)
@@ -108,7 +119,7 @@ void ResampleTo(FVector& v, float from, float to)
         return;
     FVector old;
     old.Swap(v);
-    v.Resize(int(double(old.Size()) * double(from) / double(to)) + 1);
+    v.Resize(int(ResampledCount(old.Size(), from, to)));
     StepModl::Resample(old, from, v, to);
 }
 
@@ -332,14 +343,15 @@ int StepModl::ReadModl(std::istream& in)
 
     // The coefficients are kept at the system's step time.
     const float S = CurSystem ? CurSystem->Nsecs : 0.0f;
+    // A step time must be positive and finite; 0 (also what a file without
+    // "Nsecs=" leaves) stands for the system's own.
     if (badKey.empty() && (!std::isfinite(Nsecs) || Nsecs < 0.0f))
         badKey = "Nsecs=";
     if (badKey.empty()) {
         if (Nsecs == 0.0f)
             Nsecs = S;
         if (S > 0.0f && S != Nsecs) {
-            const double ratio = double(Nsecs) / double(S);
-            if (!ResampleFits(A, ratio) || !ResampleFits(B, ratio) || !ResampleFits(C, ratio)) {
+            if (!ResampleFits(A, Nsecs, S) || !ResampleFits(B, Nsecs, S) || !ResampleFits(C, Nsecs, S)) {
                 badKey = "Nsecs=";
             } else {
                 PostMsg(3 | MsgLevel::ReplaceBit, CurAppl ? CurAppl : CurRoot(), "Model reduction:");

@@ -272,6 +272,18 @@ TEST_F(ModelFiles, BadModelFilesAreReportedAndTheModelStaysUsable)
          {"ILLEGAL model file value for Nsecs= in C_U, model kept"}},
         {"StepTimeOutOfRange", "Nsecs= 1e99\nAmodl= 1\n 3\n", {1, 2},
          {"ILLEGAL model file value for Nsecs= in C_U, model kept"}},
+        // A step time that would leave fewer than two coefficients (10
+        // coefficients of 1e-6 s on a 60 s system) collapses the model.
+        {"TinyStepTime", "Nsecs= 1e-6\nAmodl= 10\n 1 2 3 4 5\n 6 7 8 9 10\n", {1, 2},
+         {"ILLEGAL model file value for Nsecs= in C_U, model kept"}},
+        {"StepTimeLeavingOneCoefficient", "Nsecs= 6\nAmodl= 9\n 1 2 3 4 5\n 6 7 8 9\n", {1, 2},
+         {"ILLEGAL model file value for Nsecs= in C_U, model kept"}},
+        {"StepTimeLeavingTwoCoefficients", "Nsecs= 6\nAmodl= 10\n 1 2 3 4 5\n 6 7 8 9 10\n", {10, 10},
+         {"Model reduction: 6 -> 60"}},
+        {"NotANumberStepTime", "Nsecs= nan\nAmodl= 1\n 3\n", {1, 2},
+         {"ILLEGAL model file value for Nsecs= in C_U, model kept"}},
+        {"InfiniteStepTime", "Nsecs= inf\nAmodl= 1\n 3\n", {1, 2},
+         {"ILLEGAL model file value for Nsecs= in C_U, model kept"}},
         {"UnquotedTextRunsOn", "Atext= \"open\nAmodl= 1\n 3\n", {1, 2},
          {"ILLEGAL model file value for Atext= in C_U, model kept"}},
         {"Empty", "", {1, 2}, {}},
