@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QString>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <ostream>
@@ -163,10 +164,29 @@ std::string HtmlLatin1(const char* text)
     return html;
 }
 
+std::string HtmlLink(const std::string& file)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string link;
+    for (char ch : file) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) && c < 0x80)
+            link += ch;
+        else if (c == '-' || c == '.' || c == '_' || c == '~')
+            link += ch;
+        else {
+            link += '%';
+            link += hex[c >> 4];
+            link += hex[c & 0xf];
+        }
+    }
+    return link;
+}
+
 void HtmlImage(std::ostream& out, node* element)
 {
     if (element)
-        out << "<img src=" << Html(element->Name()) << ".png width=120 height=70></a>\n";
+        out << "<img src=" << HtmlLink(std::string(element->Name()) + ".png") << " width=120 height=70></a>\n";
 }
 
 // ---------------------------------------------------------------------------
@@ -204,7 +224,7 @@ bool node::DocHead(std::ofstream& out, const char* heading)
 
     const std::string stem = file.substr(0, file.find('.'));
     out << "<html>\n<head>\n<title>\n KorvanDoc " << Html(stem) << "\n</title>\n<body>\n<a name=_top_></a>\n";
-    out << "<p align=right>System: <a href=" << Html(PageFile(root)) << "#_top_>" << Html(root->Name())
+    out << "<p align=right>System: <a href=" << HtmlLink(PageFile(root)) << "#_top_>" << Html(root->Name())
         << "</a></p><hr size=5>\n";
     out << "<img src=logo.png width=100 height=75 align=right></a>\nDokumentasjon for:\n";
     out << "<h1>\n" << (heading ? heading : "") << ' ' << Html(Name()) << "\n</h1>\n";
@@ -225,7 +245,7 @@ void node::DocMembers(node* list, std::ostream& out, const char* heading)
         return;
     out << (heading ? heading : "") << "<br>\n<center><table width=90% border=0>\n";
     for (node* m = list->First(); m; m = m->Next()) {
-        out << "<tr>\n<td width=30%><img src=red-ball.png width=12 height=12> <a href=" << Html(PageFile(m))
+        out << "<tr>\n<td width=30%><img src=red-ball.png width=12 height=12> <a href=" << HtmlLink(PageFile(m))
             << "#_top_>" << Html(m->Name()) << "</a> </td><td width=70%>" << Html(FirstText(m)) << "\n</td></tr>\n";
     }
     out << "</table></center>\n";
@@ -307,7 +327,7 @@ void node::DocMemberParams(node* list, std::ostream& out, const char* columns)
     out << "</tr>\n";
 
     for (node* m = list ? list->First() : nullptr; m; m = m->Next()) {
-        out << "<tr><td><a href=" << Html(PageFile(m)) << "#_top_>" << Html(m->Name()) << "</a></td>";
+        out << "<tr><td><a href=" << HtmlLink(PageFile(m)) << "#_top_>" << Html(m->Name()) << "</a></td>";
         // One line per listed parameter, vectors as their counts.
         const std::vector<std::string> lines = Lines(ListParams(m, Cnfg::ListCounts));
         for (const std::string& c : names) {

@@ -18,6 +18,14 @@ class node;
 // so that no text of an operator or a configuration becomes markup.
 std::string HtmlLatin1(const char* text);
 
+// A file name as the target of a link or an image: every byte other than
+// letters, digits and "-", ".", "_", "~" as "%" and two hex digits, so that
+// a "#", "%", "?", "&", blank or Latin-1 letter of an object's name opens the
+// page of that name instead of a broken one (and the unquoted attribute
+// ends where it should).
+std::string HtmlLink(const std::string& file);
+
 // The image line of a step-response element's page and of the model tables:
-// "<img src=" + name + ".png width=120 height=70></a>" and a line end.
+// "<img src=" + name + ".png width=120 height=70></a>" and a line end (the
+// file name as HtmlLink gives it).
 void HtmlImage(std::ostream& out, node* element);

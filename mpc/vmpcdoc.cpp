@@ -17,7 +17,7 @@ namespace {
 // A cell linking a variable's page.
 void LinkCell(std::ostream& out, node* var)
 {
-    out << "<td><a href=" << HtmlLatin1(var->DocFile()) << "#_top_>" << HtmlLatin1(var->Name()) << "</a></td> ";
+    out << "<td><a href=" << HtmlLink(var->DocFile()) << "#_top_>" << HtmlLatin1(var->Name()) << "</a></td> ";
 }
 
 // The table of the transfer-function model's step responses: a column per
@@ -71,8 +71,8 @@ int VmpcAppl::Doc(int level)
     std::ofstream out;
     if (DocHead(out, "MPC-applikasjon")) {
         const std::string name = HtmlLatin1(Name());
-        out << "<b>Utfyllende dokumentasjon: <a href=" << name << "_GenDok.html#_top_>" << name
-            << "_GenDok</a><br><br>\n";
+        out << "<b>Utfyllende dokumentasjon: <a href=" << HtmlLink(std::string(Name()) + "_GenDok.html")
+            << "#_top_>" << name << "_GenDok</a><br><br>\n";
         out << "<b>" << name << " inkluderer f&oslash;lgende variable:</b><br><br>\n";
         DocMembers(Mvrs, out, "Manipulerte variable:");
         DocMembers(Cvrs, out, "Kontrollerte variable:");

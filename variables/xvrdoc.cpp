@@ -87,7 +87,7 @@ void Xvr::HtmlRow(std::ostream& out, node* list)
         if (!x)
             continue;
         const std::string file = x->DocFile();
-        out << "<tr><td size=20%><a href=" << HtmlLatin1(file.c_str()) << "#_top_>" << HtmlLatin1(x->Name())
+        out << "<tr><td size=20%><a href=" << HtmlLink(file) << "#_top_>" << HtmlLatin1(x->Name())
             << "</a></td>";
         for (int i = 0; i <= 30; ++i) {
             const uint32_t bit = 1u << i;
@@ -118,10 +118,10 @@ int Xvr::DocPage(int level, const char* typeText, const char* modelsTitle)
                     continue;
                 const std::string partnerFile = row.partner->DocFile();
                 const std::string elementFile = row.element->DocFile();
-                out << "<tr>\n<td width=50%>" << PartnerLabel(row.partner) << "<a href=" << HtmlLatin1(partnerFile.c_str())
+                out << "<tr>\n<td width=50%>" << PartnerLabel(row.partner) << "<a href=" << HtmlLink(partnerFile)
                     << "#_top_>" << HtmlLatin1(row.partner->Name()) << "</a> <br>"
                     << HtmlLatin1(FirstText(row.partner)) << "<br><br>Modell: <a href="
-                    << HtmlLatin1(elementFile.c_str()) << "#_top_>" << HtmlLatin1(row.element->Name())
+                    << HtmlLink(elementFile) << "#_top_>" << HtmlLatin1(row.element->Name())
                     << "</a> </td><td width=50%>";
                 HtmlImage(out, row.element);
                 out << "</td></tr>\n";

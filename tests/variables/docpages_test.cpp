@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cctype>
+#include <cstdio>
+#include <dirent.h>
 #include <map>
 #include <sstream>
 #include <set>
@@ -19,26 +22,51 @@
 
 namespace {
 
-// Every page of the "adoc" folder by file name.
+// Every page of the "adoc" folder by file name (the bytes of the name as
+// they are, Latin-1 letters included).
 std::map<std::string, std::string> Pages(const std::string& folder)
 {
     std::map<std::string, std::string> pages;
-    const QStringList files = QDir(QString::fromStdString(folder)).entryList({"*.html"}, QDir::Files);
-    for (const QString& f : files)
-        pages[f.toStdString()] = ReadTextFile(folder + "/" + f.toStdString());
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string file = entry->d_name;
+            if (file.size() > 5 && file.compare(file.size() - 5, 5, ".html") == 0)
+                pages[file] = ReadTextFile(folder + "/" + file);
+        }
+        closedir(dir);
+    }
     return pages;
 }
 
-// The targets of a page's links, without their anchors.
+// A link's file name as the browser opens it: "%" and two hex digits
+// stand for that byte.
+std::string Decoded(const std::string& link)
+{
+    std::string file;
+    for (size_t i = 0; i < link.size(); ++i) {
+        if (link[i] == '%' && i + 2 < link.size() && std::isxdigit((unsigned char)link[i + 1]) &&
+            std::isxdigit((unsigned char)link[i + 2])) {
+            file += char(std::stoi(link.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            file += link[i];
+        }
+    }
+    return file;
+}
+
+// The files a page's links open: each link's target up to its anchor (an
+// unquoted link also ends at a blank or ">"), decoded.
 std::vector<std::string> Links(const std::string& page)
 {
     std::vector<std::string> links;
     for (size_t at = page.find("href="); at != std::string::npos; at = page.find("href=", at + 1)) {
         size_t start = at + 5;
-        if (page[start] == '"')
+        const bool quoted = page[start] == '"';
+        if (quoted)
             ++start;
-        const size_t end = page.find_first_of("#\">", start);
-        links.push_back(page.substr(start, end - start));
+        const size_t end = page.find_first_of(quoted ? "#\"" : "# >", start);
+        links.push_back(Decoded(page.substr(start, end - start)));
     }
     return links;
 }
@@ -146,6 +174,43 @@ TEST(DocumentationPages, TheExampleSystemIsDocumentedWithLinksThatResolve)
     EXPECT_NE(temp.find("<a href=\"KorvanParams.html#Unit\">Unit</a></td><td width=70%>&quot;degF&quot;</td>"),
               std::string::npos);
     EXPECT_EQ(h.Log(), "");
+}
+
+// Names may hold characters that mean something in a link ("#" starts
+// the anchor, "%" an escape, "?" a query, "&" an entity): every link still
+// opens the page it names.
+TEST(DocumentationPages, LinksResolveForNamesWithCharactersThatMeanSomethingInALink)
+{
+    EngineHarness h;
+    Appl* root = h.Start("System: plant#1\n"
+                         "DmmyAppl: a%1\nTvr: T#1\nTvr: P%25\nTvr: Q?3\nTvr: A&B\nTvr: \xd8st\n"
+                         "Dvr: D#2\nCvr: C?2\nMvr: M%2\n");
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->FindXvr("T#1"), nullptr) << h.Log();
+    root->WriteDocTo("");
+    const std::map<std::string, std::string> pages = Pages(h.dir.Path("adoc"));
+    EXPECT_EQ(pages.size(), 10u);
+    EXPECT_EQ(pages.count("Appls_a%1_Xvrs_T#1.html"), 1u);
+    size_t links = 0;
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.first);
+        for (const std::string& link : Links(p.second)) {
+            if (Supplied(link))
+                continue;
+            ++links;
+            EXPECT_EQ(pages.count(link), 1u) << "link to " << link;
+        }
+    }
+    // Each page's system link, the system's link to the application and
+    // the application's to its eight variables.
+    EXPECT_EQ(links, 19u);
+    EXPECT_NE(pages.at("Appls_a%1.html").find("<a href=Appls_a%251_Xvrs_T%231.html#_top_>T#1</a>"),
+              std::string::npos);
+    EXPECT_NE(pages.at("Appls_a%1.html").find("<a href=Appls_a%251_Xvrs_%D8st.html#_top_>&Oslash;st</a>"),
+              std::string::npos);
+    // The temporary folder's clean-up reads names as UTF-8: the Latin-1
+    // one goes here.
+    std::remove(h.dir.Path("adoc/Appls_a%1_Xvrs_\xd8st.html").c_str());
 }
 
 TEST(DocumentationPages, PasswordsAndOperatorMarkupNeverReachThePages)
