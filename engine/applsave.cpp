@@ -30,12 +30,14 @@
 #include "parm.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 
 #include <cstring>
 #include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -297,6 +299,27 @@ bool Appl::DataLogHealthy()
     return false;
 }
 
+bool Appl::WriteDataLogRow()
+{
+    // The row is made whole first and written through, so that a reader
+    // sees whole rows and a write error shows at once. A row the file could
+    // take only part of (a full disk, a file-size limit) is cut off again:
+    // the table ends with its last whole row, which the playback can read.
+    std::ostringstream row;
+    row.copyfmt(*dtaLog);
+    DataLogRow(row);
+    const std::streamoff end = dtaLog->tellp();
+    *dtaLog << row.str();
+    dtaLog->flush();
+    if (DataLogHealthy()) {
+        ++logRows;
+        return true;
+    }
+    if (end >= 0)
+        QFile::resize(QString::fromLocal8Bit(dtaLogName.c_str()), end);
+    return false;
+}
+
 int Appl::DataLog()
 {
     CurSystemScope current(this);
@@ -316,6 +339,9 @@ int Appl::DataLog()
             PostPair(on, "Current dta log file: ", dtaLogName.c_str());
             PostPair(on, "Current cfg log file: ", cfgLogName.c_str());
             dtaLog = std::make_unique<std::ofstream>();
+            // Unbuffered: each row goes to the file in one write, and no
+            // piece of a row that failed is left behind to be written later.
+            dtaLog->rdbuf()->pubsetbuf(nullptr, 0);
             cfgLog = std::make_unique<std::ofstream>();
             const bool ok = IsPlainFileStem(name.Text()) && OpenOutputFile(*dtaLog, dtaLogName, false) &&
                             OpenOutputFile(*cfgLog, cfgLogName, HasPassword());
@@ -332,21 +358,16 @@ int Appl::DataLog()
                 dataLogFault = false;
                 WriteCnfg(cfgLog.get(), Cnfg::SaveStateDump, this);
                 cfgLog->flush();
-                DataLogHeader(*dtaLog);
+                std::ostringstream header;
+                DataLogHeader(header);
+                *dtaLog << header.str();
                 dtaLog->flush();
             }
         }
     }
 
-    if ((DebugOn & 1) && DataLogHealthy()) {
-        ++logRows;
-        DataLogRow(*dtaLog);
-        // Written through, so that a reader sees whole rows and a write
-        // error shows at once.
-        dtaLog->flush();
-        if (DataLogHealthy())
-            PostPair(on, "Data logging in progress: ", std::to_string(logRows).c_str());
-    }
+    if ((DebugOn & 1) && DataLogHealthy() && WriteDataLogRow())
+        PostPair(on, "Data logging in progress: ", std::to_string(logRows).c_str());
 
     lastDebugOn = DebugOn;
     if (logRows >= DebugNR)

@@ -21,6 +21,8 @@
 
 #include <sstream>
 #include <string>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -322,6 +324,38 @@ TEST_F(DataLogs, AWriteErrorStopsTheRowsAndIsReportedOnce)
     const std::string log = h.Log();
     EXPECT_NE(log.find("Data log write ERROR on plant_1.dta"), std::string::npos);
     EXPECT_EQ(log.find("Data log write ERROR on plant_1.dta"), log.rfind("Data log write ERROR on plant_1.dta"));
+}
+
+// A disk that fills in the middle of a row (here a file-size limit a few
+// characters into the third row): the row is taken back whole, so the
+// table ends with the last whole row, and the error is reported once.
+TEST_F(DataLogs, ARowIsWrittenWholeOrNotAtAll)
+{
+    ASSERT_NE(Start(), nullptr);
+    LogSteps(2);
+    const std::string table = h.dir.Path("plant_1.dta");
+    const std::string before = h.ReadFile("plant_1.dta");
+    ASSERT_EQ(before.back(), '\n');
+
+    struct sigaction ignore {}, saved {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &saved), 0);
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const rlimit tight{rlim_t(before.size() + 12), old.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    h.Step(3);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    ASSERT_EQ(sigaction(SIGXFSZ, &saved, nullptr), 0);
+
+    EXPECT_EQ(h.ReadFile("plant_1.dta"), before) << "no piece of a row";
+    size_t reports = 0;
+    for (const std::string& t : Texts())
+        reports += t == "Data log write ERROR: plant_1.dta";
+    EXPECT_EQ(reports, 1u);
+    const std::string log = h.Log();
+    EXPECT_NE(log.find("** Data log write ERROR on plant_1.dta, logging stopped **\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Data log write ERROR"), log.rfind("Data log write ERROR"));
 }
 
 TEST_F(DataLogs, ConfigurationsWithPasswordsAreReadableByTheirOwnerOnly)
