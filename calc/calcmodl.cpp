@@ -187,7 +187,8 @@ void CalcPvr::Evaluate(int flags)
     if (!root)
         return;
     const int saved = root->N;
-    for (long long k = (long long)CalcWinStart + 1; k <= CalcWinEnd; ++k) {
+    const StepSpan window = CalcWinSteps();
+    for (long long k = window.first; k <= window.last; ++k) {
         root->N = int(k);
         node::Calc(flags);
         if (CalcNode* tree = FirstCalcNode(this)) {

@@ -532,8 +532,8 @@ int Appl::Keywords()
     ParmFloat(RW, 0x300, 0x0c, "Nsecs=", &Nsecs);
     ParmFloat(RW, 0x100, 0xff, "PlotMax=", &PlotMax);
     ParmHist(L, 0x800, 0x0f, "dT", &dT, "=", 1, "Bad=", 0, -1.0f);
-    ParmInt(save, 0x100, 0x0f, "Nhist=", &Nhist);
-    ParmInt(save, 0x100, 0x0f, "Npred=", &Npred);
+    ParmIntRange(save, 0x100, 0x0f, "Nhist=", &Nhist, 0, SizeLimit::MaxNhist);
+    ParmIntRange(save, 0x100, 0x0f, "Npred=", &Npred, 0, SizeLimit::MaxNpred);
     ParmInt(save, 0x100, 0x8e, "Nmodl=", &Nmodl);
     ParmInt(RW, 0, 0x8c, "Nxupd=", &Nxupd);
     ParmEnum(L, 0, 0x0c, "Xon=", &Xon, "ON", 1, "OFF", 0);

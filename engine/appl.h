@@ -25,6 +25,17 @@ constexpr int MNGR = 0x44;
 constexpr int ROOT = 0x88;
 } // namespace UserLevel
 
+// The largest history and prediction lengths ("Nhist=", "Npred=") and run
+// interval ("Nstep=") a configuration, saved state or member update may
+// give a system or an application; larger (or negative) values are refused
+// with a log line. A variable's measurement ring of MaxNhist + MaxNpred
+// samples takes 1.8 MB, and a pass never covers more steps than that.
+namespace SizeLimit {
+constexpr int MaxNhist = 100000;
+constexpr int MaxNpred = 10000;
+constexpr int MaxNstep = MaxNhist;
+} // namespace SizeLimit
+
 class Appl : public QObject, public grph {
     Q_OBJECT
 public:
@@ -295,6 +306,9 @@ private:
     bool KeepOldChngLog(const std::string& file);
     void CloseDataLog();
     bool DataLogHealthy();
+    // Writes the row of step N into the open table, whole or not at all;
+    // false (reported once) when the table cannot take it.
+    bool WriteDataLogRow();
     bool HasPassword() const;
     void DeleteLists(bool positionalOnly);
     void AddDefaultMessageBox();

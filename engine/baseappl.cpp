@@ -7,6 +7,7 @@
 #include "parm.h"
 #include "updtline.h"
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 
@@ -22,6 +23,25 @@ int StepAfter(int n, long long k)
     if (step < INT_MIN)
         return INT_MIN;
     return int(step);
+}
+
+StepSpan CalcWinSteps()
+{
+    StepSpan span{(long long)CalcWinStart + 1, CalcWinEnd};
+    if (const Appl* root = CurSystem) {
+        const long long N = root->N;
+        const long long held = std::max(root->Nhist, 0) + (long long)std::max(root->Npred, 0);
+        span.first = std::max(span.first, N - held + 1);
+        span.last = std::min(span.last, StepsAheadEnd(root->N, span.last - N));
+    }
+    return span;
+}
+
+long long StepsAheadEnd(int N, long long steps)
+{
+    const Appl* root = CurSystem;
+    const long long ahead = root ? std::max(root->Npred, 0) : steps;
+    return (long long)N + std::min(steps, ahead);
 }
 
 namespace {
@@ -95,8 +115,8 @@ int BaseAppl::Doc(int level)
     std::ofstream out;
     if (DocHead(out, "Applikasjon")) {
         const std::string name = HtmlLatin1(Name());
-        out << "<b>Utfyllende dokumentasjon: <a href=" << name << "_GenDok.html#_top_>" << name
-            << "_GenDok</a><br><br>\n";
+        out << "<b>Utfyllende dokumentasjon: <a href=" << HtmlLink(std::string(Name()) + "_GenDok.html")
+            << "#_top_>" << name << "_GenDok</a><br><br>\n";
         DocMembers(Mvrs, out, "manipulerte variable");
         DocMembers(Cvrs, out, "kontrollerte variable");
         DocMembers(Dvrs, out, "m&aring;lte forstyrrelser");
@@ -113,9 +133,9 @@ int BaseAppl::Keywords()
     cell::Keywords();
     constexpr int RW = ParmUse::ReadWrite;
     constexpr int L = ParmUse::ListOnly;
-    ParmInt(RW, ParmAttr::State, 0x0c, "Nhist=", &Nhist);
-    ParmInt(RW, ParmAttr::State, 0x0c, "Npred=", &Npred);
-    ParmInt(RW, ParmAttr::State, 0x0c, "Nstep=", &Nstep);
+    ParmIntRange(RW, ParmAttr::State, 0x0c, "Nhist=", &Nhist, 0, SizeLimit::MaxNhist);
+    ParmIntRange(RW, ParmAttr::State, 0x0c, "Npred=", &Npred, 0, SizeLimit::MaxNpred);
+    ParmIntRange(RW, ParmAttr::State, 0x0c, "Nstep=", &Nstep, 0, SizeLimit::MaxNstep);
     ParmInt(L, ParmAttr::Send, 0, "Noptm=", &Noptm);
     ParmFloat(RW, ParmAttr::State, 0xff, "PlotMax=", &PlotMax);
     ParmHist(L, ParmAttr::Receive, 0x0f, "DynIter", &DynIter, "=", 1, "Bad=", 0, -1.0f);

@@ -23,6 +23,22 @@ extern int MvrHoldFlag;
 // "Npred=" must not overflow a step number).
 int StepAfter(int n, long long k);
 
+// The steps a pass over the calculation window works on: CalcWinStart + 1
+// to CalcWinEnd, cut to what the system's histories can hold around the
+// current step N: no step before N - ("Nhist=" + "Npred=") + 1 (older
+// steps are gone from every ring) and none after N + "Npred=" (a later one
+// would push the past out of the rings). Every loop over the window goes
+// through it, so that a window of any length costs at most one ring's worth
+// of steps.
+struct StepSpan {
+    long long first;
+    long long last;
+};
+StepSpan CalcWinSteps();
+// The last step a pass may write ahead of N when it looks steps ahead:
+// N + steps, cut to N + "Npred=" of the system (as CalcWinSteps).
+long long StepsAheadEnd(int N, long long steps);
+
 // What an application needs to see of its variables' measurement history.
 // The variable classes live in a library above the engine and implement it.
 class MeasHolder {

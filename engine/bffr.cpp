@@ -1,10 +1,12 @@
 #include "bffr.h"
 
 #include "globals.h"
+#include "logfile.h"
 #include "mssg.h"
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <new>
 
 namespace {
@@ -19,6 +21,17 @@ long long SlotIndex(long long i, int n)
 {
     long long r = i % n;
     return r < 0 ? r + n : r;
+}
+
+// A ring that could not be allocated: said in the log and to the system's
+// messages, so that a system short of memory does not run on silently
+// without its histories.
+void ReportNoMemory(int size)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "** ERROR: out of memory for a history of %d samples **", size);
+    LogPrintf("%s\n", text);
+    Post(1, text);
 }
 
 long long Clamp(long long i, int lo, int hi)
@@ -60,8 +73,10 @@ void bffr::Init(int size, const smpl& s)
     if (size <= 0)
         return;
     data = new (std::nothrow) smpl[size]();
-    if (!data)
+    if (!data) {
+        ReportNoMemory(size);
         return;
+    }
     n = size;
     Slot(n2) = s;
 }
@@ -215,8 +230,10 @@ void bddr::Init(int size, double value)
     if (size <= 0)
         return;
     data = new (std::nothrow) double[size]();
-    if (!data)
+    if (!data) {
+        ReportNoMemory(size);
         return;
+    }
     n = size;
     Slot(n2) = value;
 }

@@ -45,7 +45,8 @@ public:
     bffr& operator=(const bffr&) = delete;
 
     // (Re)allocates n cleared slots, restarts the window at the current step
-    // and stores s there. n of 0 or less leaves the buffer without storage.
+    // and stores s there. n of 0 or less leaves the buffer without storage;
+    // so does an allocation that fails, which is logged and posted.
     void Init(int n, const smpl& s);
     // The sample at step i, i clamped into the window; an out-of-range value
     // is held at +/-HistValueMax (also in the slot; NaN reads as the lower
@@ -81,7 +82,8 @@ public:
     bddr(const bddr&) = delete;
     bddr& operator=(const bddr&) = delete;
 
-    // Allocates n doubles once; a second Init is refused.
+    // Allocates n doubles once (a failure is logged and posted, as for
+    // bffr); a second Init is refused.
     void Init(int n, double value);
     // The value at step i, i clamped into the window.
     double operator()(int i);

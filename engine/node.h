@@ -129,6 +129,11 @@ public:
     // Writes " C_N= n" in mode Cnfg::Counts.
     void ParmCount(int n);
     int ParmInt(int use, int attr, int access, const char* key, int* value);
+    // An int that only takes values from lo to hi: a value read from text,
+    // positional data or a member update outside that range is logged with
+    // the keyword and the range and not stored; a member update is refused
+    // (Cnfg::Unreadable), a file or positional read goes on.
+    int ParmIntRange(int use, int attr, int access, const char* key, int* value, int lo, int hi);
     int ParmFloat(int use, int attr, int access, const char* key, float* value);
     int ParmDouble(int use, int attr, int access, const char* key, double* value);
     // digits 0 or 1, bit digits-1 first (at most 32; bit 31 is never changed).

@@ -283,6 +283,20 @@ int node::ParmInt(int use, int attr, int access, const char* key, int* value)
     return ParmNumber(this, use, attr, access, key, value, ParmType::Int);
 }
 
+int node::ParmIntRange(int use, int attr, int access, const char* key, int* value, int lo, int hi)
+{
+    const int mode = CnfgMode;
+    const int before = value ? *value : 0;
+    const int r = ParmInt(use, attr, access, key, value);
+    if ((r == ParmGetKeyword || r == ParmGetPositional) && value && (*value < lo || *value > hi)) {
+        LogPrintf("** %s %d of %s out of range %d to %d, not changed **\n", key, *value, NameOf(this), lo, hi);
+        *value = before;
+        if (mode & Cnfg::Update)
+            CnfgMode |= Cnfg::Unreadable;
+    }
+    return r;
+}
+
 int node::ParmFloat(int use, int attr, int access, const char* key, float* value)
 {
     return ParmNumber(this, use, attr, access, key, value, ParmType::Float);

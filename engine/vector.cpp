@@ -1,5 +1,7 @@
 #include "vector.h"
 
+#include "logfile.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -9,10 +11,13 @@ void VectorIndexError()
     std::fflush(stdout);
 }
 
+// Allocation failures also go to the log, where a program without a console
+// shows them.
 void VectorAllocationError(long long n)
 {
     std::printf("** Vector Allocation Error: Tried n = %lld **\n", n);
     std::fflush(stdout);
+    LogPrintf("** Vector Allocation Error: Tried n = %lld **\n", n);
 }
 
 void MatrixRowError(const char* name, int i, int n)
@@ -25,6 +30,7 @@ void MatrixAllocationError(const char* name)
 {
     std::printf("** Matrix Allocation Error: %s **\n", name);
     std::fflush(stdout);
+    LogPrintf("** Matrix Allocation Error: %s **\n", name);
 }
 
 namespace {

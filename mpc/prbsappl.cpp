@@ -215,10 +215,11 @@ void PrbsAppl::Step(int N)
     MvrHoldFlag = 0;
     model->Calc(CalcFlag::RestoreState | CalcFlag::Step);
     if (model->IsKind(Kind::Model | 0x200)) {
-        Each<Cvr>(Cvrs, [N, this](Cvr& c) {
+        const StepSpan window = CalcWinSteps();
+        Each<Cvr>(Cvrs, [window](Cvr& c) {
             if (!c.PredSeries.HasData() || !c.ModelSeries.HasData())
                 return;
-            for (long long k = (long long)N + 1; k <= (long long)N + Npred; ++k)
+            for (long long k = window.first; k <= window.last; ++k)
                 c.PredSeries.put(int(k), c.ModelSeries(int(k)));
         });
     }
@@ -276,14 +277,16 @@ void PrbsAppl::Generate(int N, bool fresh)
 
 void PrbsAppl::Apply(int N)
 {
-    Each<Mvr>(Mvrs, [N, this](Mvr& m) {
+    // The plan reaches Npred - 1 steps ahead, as far as the rings hold.
+    const long long last = StepsAheadEnd(N, (long long)Npred - 1);
+    Each<Mvr>(Mvrs, [N, last, this](Mvr& m) {
         if (!m.Meas.HasData())
             return;
         if (m.Status >= XvrStatus::ADVISORY) {
             const double c = m.Iv.HasData() ? m.Iv(N).value : m.Meas(N).value;
             const double high = c + m.MaxUp;
             const double low = c - std::fabs(m.MaxDn);
-            for (int e = 1; e < Npred; ++e) {
+            for (int e = 1; N + (long long)e <= last; ++e) {
                 const long long idx = (long long)N - PrbsN0 + e - 1;
                 double v = c;
                 if (m.PrbsActive == 1 && idx >= 0 && idx < m.PrbsSeq.Size()) {
@@ -294,7 +297,7 @@ void PrbsAppl::Apply(int N)
             }
         } else {
             const smpl now = m.Meas(N);
-            for (int e = 1; e < Npred; ++e)
+            for (int e = 1; N + (long long)e <= last; ++e)
                 m.Meas.put(StepAfter(N, e), now);
         }
     });

@@ -478,7 +478,8 @@ void VmpcAppl::FilterReferences(int N)
             f = h == 0 ? 0.0 : 1.0 - 1.0 / h;
         }
         // Only a tightening limit (a falling High, a rising Low) is filtered.
-        for (long long i = std::max<long long>((long long)CalcWinStart + 1, 1); i <= CalcWinEnd; ++i) {
+        const StepSpan window = CalcWinSteps();
+        for (long long i = std::max<long long>(window.first, 1); i <= window.last; ++i) {
             const smpl oldHigh = c.High(int(i - 2));
             const smpl newHigh = c.High(int(i - 1));
             if (newHigh.value > oldHigh.value || !Good(oldHigh))
@@ -539,11 +540,12 @@ void VmpcAppl::Predict(int N)
     model->Calc(CalcFlag::RestoreState | CalcFlag::Step);
     if (!ModelIsPerturbed())
         return;
-    Each<Cvr>(Cvrs, [N, this](Cvr& c) {
+    const StepSpan window = CalcWinSteps();
+    Each<Cvr>(Cvrs, [window](Cvr& c) {
         if (!c.PredSeries.HasData() || !c.ModelSeries.HasData())
             return;
-        for (int e = 1; e <= Npred; ++e)
-            c.PredSeries.put(StepAfter(N, e), c.ModelSeries(StepAfter(N, e)));
+        for (long long k = window.first; k <= window.last; ++k)
+            c.PredSeries.put(int(k), c.ModelSeries(int(k)));
     });
 }
 
@@ -615,10 +617,11 @@ void VmpcAppl::Iterate(int N)
                 LogPrintf("Line search: alfa = %g LinError = %g\n", alfa, double(LinError));
         }
         alfaMin = std::min(alfaMin, alfa);
-        Each<Cvr>(Cvrs, [this](Cvr& c) {
+        const StepSpan window = CalcWinSteps();
+        Each<Cvr>(Cvrs, [window](Cvr& c) {
             if (!c.PredSeries.HasData() || !c.ModelSeries.HasData())
                 return;
-            for (long long i = (long long)CalcWinStart + 1; i <= CalcWinEnd; ++i)
+            for (long long i = window.first; i <= window.last; ++i)
                 c.PredSeries.put(int(i), c.ModelSeries(int(i)));
         });
         if (ModelIsPerturbed() && IterNewSens == 1 && (IterCount == 1 || G > 0.8 * E0)) {

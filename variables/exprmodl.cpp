@@ -413,6 +413,7 @@ void ExprCvr::StorePrediction(Cvr* cvr, int i)
 void ExprCvr::ForwardRun(Cvr* cvr)
 {
     const int N = CurN();
+    const StepSpan window = CalcWinSteps();
     // The last step with an input move: the end of the move plan.
     long long E = N;
     if (!MvrHoldFlag)
@@ -421,11 +422,11 @@ void ExprCvr::ForwardRun(Cvr* cvr)
                 if (auto* mvr = dynamic_cast<Mvr*>(e.Ivr))
                     E = std::max(E, After(After(mvr->lastpert, N), 1));
         });
-    E = std::min(E, (long long)CalcWinEnd);
+    E = std::min(E, window.last);
     if (CurAppl && (CurAppl->kind & KindBits) == ApplKind::Prbs)
-        E = CalcWinEnd;
+        E = window.last;
     const bool integ = cvr->Integ != 0;
-    for (long long i = After(CalcWinStart, 1); i <= E; ++i) {
+    for (long long i = window.first; i <= E; ++i) {
         EachElement(this, [](ExprIvr& e) {
             if (e.A.Size() > 0)
                 e.InUse = 1;
@@ -434,7 +435,7 @@ void ExprCvr::ForwardRun(Cvr* cvr)
         StorePrediction(cvr, int(i));
     }
     // Beyond the last move only the free response remains.
-    for (long long j = std::max(After(E, 1), After(CalcWinStart, 1)); j <= CalcWinEnd; ++j) {
+    for (long long j = std::max(After(E, 1), window.first); j <= window.last; ++j) {
         const long long k = j - E - 1;
         const float inc = k < Horizon - 1 ? Pred[int(k)] : 0.0f;
         if (integ) {

@@ -368,7 +368,8 @@ int SubrModl::Calc(int flags)
         CallSubr(SubrPhase::Restore);
 
     if (flags & CalcFlag::Step) {
-        for (long long i = (long long)CalcWinStart + 1; i <= CalcWinEnd; ++i) {
+        const StepSpan window = CalcWinSteps();
+        for (long long i = window.first; i <= window.last; ++i) {
             EachLink(this, [i](SubrXvr&, Xvr& v, double& e) { v.GetValueAt(e, int(i)); });
             CallSubr(SubrPhase::Step);
             EachLink(this, [i](SubrXvr&, Xvr& v, double& e) { v.PutSimValue(e, int(i)); });

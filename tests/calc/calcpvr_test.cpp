@@ -304,3 +304,38 @@ TEST(CalcPvr, NominalValueAndKeywords)
     EXPECT_NE(listing.find("Val="), std::string::npos) << listing;
     EXPECT_NE(listing.find("Qal=  GOOD"), std::string::npos) << listing;
 }
+
+// A pass never covers more steps than the system's histories hold: a
+// history window of a million steps (a mistyped "Nstep=") and a prediction
+// window of a million steps (a running application's "Npred=") are cut to
+// the rings, so a step stays short and the histories keep their past.
+TEST(CalcPvr, AWindowLongerThanTheHistoriesIsCutToWhatTheyHold)
+{
+    RegisterFixtures();
+    EngineHarness h;
+    Appl* root = h.Start("System: plant\n"
+                         "DmmyAppl: a\nNhist= 20\nNpred= 5\n"
+                         "Tvr: x\nMeas= 0\n"
+                         "CalcModl: calc\n"
+                         "CalcPvr: x Alg= \"x+1\"\n");
+    ASSERT_NE(root, nullptr);
+    auto* a = dynamic_cast<BaseAppl*>(root->FindAppl("a"));
+    auto* x = Find<Tvr>(root, "/Appls/a/Xvrs/x");
+    ASSERT_TRUE(a && x);
+    const int held = root->Nhist + root->Npred;
+    ASSERT_EQ(held, 30);
+
+    // Each evaluation adds one to the value of the step before: the value
+    // at N counts the steps evaluated.
+    a->Nstep = 1000000;
+    a->Npred = 0;
+    h.Step();
+    const int N = root->N;
+    EXPECT_EQ(x->Meas(N).value, double(held));
+
+    a->Nstep = 1;
+    a->Npred = 1000000;
+    h.Step();
+    EXPECT_EQ(x->Meas.n2, root->N + root->Npred) << "the prediction pass ends where the rings end";
+    EXPECT_LE(x->Meas.n1, N) << "the past is kept";
+}

@@ -6,9 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -377,4 +386,58 @@ TEST_F(Buffers, PlainRingWindow)
     EXPECT_EQ(d.n2, 16);
     EXPECT_EQ(d(16), 16.0);
     EXPECT_EQ(Log(), "\n*** ERROR bddr.put(N>n2) ***");
+}
+
+// A ring that cannot be allocated is reported (log and message) and left
+// empty, so that a system short of memory says so instead of running
+// without its histories. The allocation is made to fail in a child run of
+// this program whose address space is held at what it already uses (the
+// sanitizers told to let the allocation fail rather than end the program).
+TEST(BffrAllocation, DISABLED_InAChildShortOfMemory)
+{
+    ScratchDir dir;
+    BareSystem sys;
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    ASSERT_GT(pages, 0);
+    const rlim_t used = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
+    const rlimit limit{used + (rlim_t(16) << 20), used + (rlim_t(16) << 20)};
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+
+    bffr ring;
+    smpl first;
+    ring.Init(10000000, first); // 160 MB
+    EXPECT_FALSE(ring.HasData());
+    EXPECT_EQ(ring.n, 0);
+    bddr doubles;
+    doubles.Init(30000000, 0.0); // 240 MB
+    EXPECT_FALSE(doubles.HasData());
+
+    EXPECT_NE(dir.LogText().find("** ERROR: out of memory for a history of 10000000 samples **\n"), std::string::npos)
+        << dir.LogText();
+    EXPECT_NE(dir.LogText().find("** ERROR: out of memory for a history of 30000000 samples **\n"), std::string::npos);
+    const std::vector<std::string> messages = sys.Messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "** ERROR: out of memory for a history of 10000000 samples **"),
+              messages.end());
+}
+
+TEST(BffrAllocation, AFailedAllocationIsReported)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("allocator_may_return_null=1:detect_leaks=0"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=BffrAllocation.DISABLED_InAChildShortOfMemory"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }

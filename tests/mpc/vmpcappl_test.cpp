@@ -139,6 +139,37 @@ TEST_F(Vmpc, TheHorizonIsLoweredToThePredictionAndTheModelSetUp)
     EXPECT_EQ(y->RelxPoints.Size() > 0, true);
 }
 
+// A prediction length beyond the documented maximum, sent to a running
+// controller (a form edit, a remote display), is refused like the same line
+// in a file; one within it but longer than the histories were made for is
+// cut to them, so that a step stays short and keeps the past.
+TEST_F(Vmpc, APredictionLengthUpdateIsBoundedOnARunningController)
+{
+    VmpcAppl* a = Start(Controller("ChngLogOn= ON\n", OneByOne));
+    ASSERT_NE(a, nullptr);
+    h.Step(2);
+    for (const char* line : {"Npred= 2147483647", "Npred= 100000", "Npred= -1"}) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(MmbrUpdt(line, a, MmbrFlag::Apply), 0);
+        EXPECT_EQ(a->GetNpred(), 60);
+        const std::string value = std::string(line).substr(7);
+        EXPECT_NE(h.Log().find("** Npred= " + value + " of ctrl out of range 0 to 10000, not changed **\n"),
+                  std::string::npos)
+            << h.Log();
+    }
+    EXPECT_EQ(h.ReadFile("plant.chg").find(".Npred="), std::string::npos) << "no change recorded";
+
+    ASSERT_EQ(MmbrUpdt("Npred= 10000", a, MmbrFlag::Apply), 0);
+    EXPECT_EQ(a->GetNpred(), 10000);
+    Cvr* y = C("Y");
+    const int predFrom = y->PredSeries.n1;
+    const int measFrom = y->Meas.n1;
+    h.Step();
+    EXPECT_EQ(y->PredSeries.n2, h.Root()->N + h.Root()->Npred);
+    EXPECT_EQ(y->PredSeries.n1, predFrom) << "the past is kept";
+    EXPECT_EQ(y->Meas.n1, measFrom);
+}
+
 TEST_F(Vmpc, SeveralModelsAreReportedAndTheLastIsUsed)
 {
     VmpcAppl* a = Start(Controller("", OneByOne, 3));

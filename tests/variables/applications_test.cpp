@@ -89,6 +89,39 @@ TEST_F(Applications, AnApplicationsNhistRaisesTheSystemsAtInitialisation)
     EXPECT_EQ(s1->ModelValue.n, 520);
 }
 
+// History and prediction lengths and the run interval have documented
+// maxima: a value beyond (or below 0) is refused with a line that names the
+// keyword, the application keeps its value, and the variables after it get
+// their histories.
+TEST_F(Applications, SizesBeyondTheirMaximaAreRefusedByName)
+{
+    struct Case {
+        const char* line;
+        int BaseAppl::*field;
+        int kept;
+        const char* logged; // "" when accepted
+    } const cases[] = {
+        {"Nhist= 20000000", &BaseAppl::Nhist, 100, "** Nhist= 20000000 of a out of range 0 to 100000, not changed **"},
+        {"Npred= 500000001", &BaseAppl::Npred, 0, "** Npred= 500000001 of a out of range 0 to 10000, not changed **"},
+        {"Nstep= 2147483647", &BaseAppl::Nstep, 1, "** Nstep= 2147483647 of a out of range 0 to 100000, not changed **"},
+        {"Nhist= -1", &BaseAppl::Nhist, 100, "** Nhist= -1 of a out of range 0 to 100000, not changed **"},
+        {"Nhist= 100000", &BaseAppl::Nhist, 100000, ""},
+        {"Npred= 10000", &BaseAppl::Npred, 10000, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EngineHarness run;
+        Appl* root = run.Start(std::string("System: plant\nDmmyAppl: a\n") + c.line + "\nTvr: t\nMeas= 4\n");
+        auto* a = dynamic_cast<BaseAppl*>(root->FindAppl("a"));
+        auto* t = dynamic_cast<Xvr*>(root->FindXvr("t"));
+        ASSERT_TRUE(a && t);
+        EXPECT_EQ(a->*c.field, c.kept);
+        EXPECT_EQ(run.Log(), *c.logged ? std::string(c.logged) + "\n" : std::string());
+        EXPECT_EQ(t->Meas.n, a->Nhist + a->Npred);
+        EXPECT_EQ(t->Meas(root->N).value, 4.0);
+    }
+}
+
 TEST_F(Applications, ADvrOfAnApplicationWithoutPredictionsKeepsOneManualSample)
 {
     Appl* root = h.Start("System: plant\nDmmyAppl: a\nNpred= 0\nDvr: d1\nDmmyAppl: b\nNpred= 7\nDvr: d2\n");
