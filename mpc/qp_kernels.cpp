@@ -8,30 +8,33 @@
 #define QPK_X86 0
 #endif
 
+// Each build of the kernels names its instruction set per function
+// (QPK_TARGET): a target attribute is honoured by GCC and clang alike, where
+// a target pragma is GCC's own.
 #define QPK_NS qpk_base
 #define QPK_W 2
+#define QPK_TARGET
 #include "qp_kernels_impl.h"
 #undef QPK_NS
 #undef QPK_W
+#undef QPK_TARGET
 
 #if QPK_X86
-#pragma GCC push_options
-#pragma GCC target("avx2")
 #define QPK_NS qpk_avx2
 #define QPK_W 4
+#define QPK_TARGET __attribute__((target("avx2")))
 #include "qp_kernels_impl.h"
 #undef QPK_NS
 #undef QPK_W
-#pragma GCC pop_options
+#undef QPK_TARGET
 
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512dq,avx512vl")
 #define QPK_NS qpk_avx512
 #define QPK_W 8
+#define QPK_TARGET __attribute__((target("avx512f,avx512dq,avx512vl")))
 #include "qp_kernels_impl.h"
 #undef QPK_NS
 #undef QPK_W
-#pragma GCC pop_options
+#undef QPK_TARGET
 #endif
 
 namespace {

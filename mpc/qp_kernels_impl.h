@@ -1,6 +1,9 @@
 // Kernel bodies of qp_kernels.h, compiled once per instruction set by
-// qp_kernels.cpp with QPK_NS (namespace) and QPK_W (doubles per vector, 2,
-// 4 or 8) defined. No include guard on purpose.
+// qp_kernels.cpp with QPK_NS (namespace), QPK_W (doubles per vector, 2,
+// 4 or 8) and QPK_TARGET (the instruction set, as a target attribute that
+// every function here carries, so that GCC and clang alike compile the wider
+// builds without the rest of the program needing those instructions)
+// defined. No include guard on purpose.
 //
 // Reductions (dot products) always keep four partial sums, lane i mod 4,
 // and add them as (s0 + s2) + (s1 + s3); sweeps sum each row over the
@@ -46,21 +49,21 @@ template <int L>
 struct Lanes {
     typedef typename VecOf<L>::T T;
     typedef typename VecOf<L>::Mask Mask;
-    static T Load(const double* p)
+    QPK_TARGET static T Load(const double* p)
     {
         T v;
         std::memcpy(&v, p, sizeof v);
         return v;
     }
-    static void Store(double* p, T v) { std::memcpy(p, &v, sizeof v); }
-    static T Splat(double a)
+    QPK_TARGET static void Store(double* p, T v) { std::memcpy(p, &v, sizeof v); }
+    QPK_TARGET static T Splat(double a)
     {
         T v;
         for (int l = 0; l < L; ++l)
             v[l] = a;
         return v;
     }
-    static double Min(T v)
+    QPK_TARGET static double Min(T v)
     {
         double m = v[0];
         for (int l = 1; l < L; ++l)
@@ -73,7 +76,7 @@ struct Lanes {
 // call, for L = Top, Top/2, ..., 2 in turn; returns where the scalar rest
 // starts.
 template <int Top, class F>
-inline int Tails(int i, int end, F& f)
+QPK_TARGET inline int Tails(int i, int end, F& f)
 {
     if constexpr (Top >= 2) {
         for (; i + Top <= end; i += Top)
@@ -88,18 +91,18 @@ inline int Tails(int i, int end, F& f)
 struct Sum4 {
     static constexpr int RW = W < 4 ? W : 4;
     typename Lanes<RW>::T v[4 / RW];
-    Sum4()
+    QPK_TARGET Sum4()
     {
         for (int j = 0; j < 4 / RW; ++j)
             v[j] = Lanes<RW>::Splat(0.0);
     }
     // Adds x[i..i+4) * y[i..i+4).
-    void AddProducts(const double* x, const double* y)
+    QPK_TARGET void AddProducts(const double* x, const double* y)
     {
         for (int j = 0; j < 4 / RW; ++j)
             v[j] += Lanes<RW>::Load(x + j * RW) * Lanes<RW>::Load(y + j * RW);
     }
-    double Total() const
+    QPK_TARGET double Total() const
     {
         double s[4];
         std::memcpy(s, v, sizeof s);
@@ -113,7 +116,7 @@ struct Sum4 {
 // Rows [0, NV*L) from a: acc = base + A x (base from b, or 0 when b is
 // null), kept in registers over the columns.
 template <int L, int NV>
-inline void RowsTimesX(const double* a, long lda, int n, const double* x, const double* b,
+QPK_TARGET inline void RowsTimesX(const double* a, long lda, int n, const double* x, const double* b,
                        typename Lanes<L>::T* acc)
 {
     typedef Lanes<L> VL;
@@ -129,7 +132,7 @@ inline void RowsTimesX(const double* a, long lda, int n, const double* x, const 
     }
 }
 
-inline double RowTimesX(const double* a, long lda, int n, const double* x, double base)
+QPK_TARGET inline double RowTimesX(const double* a, long lda, int n, const double* x, double base)
 {
     for (int k = 0; k < n; ++k, a += lda)
         base += x[k] * *a;
@@ -142,7 +145,7 @@ struct SweepTail {
     int n;
     double* s;
     template <int L>
-    void Block(int i)
+    QPK_TARGET void Block(int i)
     {
         typename Lanes<L>::T acc[1];
         RowsTimesX<L, 1>(a + i, lda, n, x, b + i, acc);
@@ -150,7 +153,7 @@ struct SweepTail {
     }
 };
 
-void Sweep(const double* a, long lda, int rows, int n, const double* x, const double* b, double* s)
+QPK_TARGET void Sweep(const double* a, long lda, int rows, int n, const double* x, const double* b, double* s)
 {
     constexpr int NV = SB / W;
     int i = 0;
@@ -167,7 +170,7 @@ void Sweep(const double* a, long lda, int rows, int n, const double* x, const do
 }
 
 // Smallest s[i]*w[i] over [i0, i1) and where (first on ties); NaN skipped.
-inline void ScanMin(const double* s, const double* w, int i0, int i1, double* best, int* at)
+QPK_TARGET inline void ScanMin(const double* s, const double* w, int i0, int i1, double* best, int* at)
 {
     for (int i = i0; i < i1; ++i) {
         const double v = s[i] * w[i];
@@ -181,7 +184,7 @@ inline void ScanMin(const double* s, const double* w, int i0, int i1, double* be
 // Sweep, then the first index of the smallest s[i]*w[i]. The minimum is
 // tracked per block of rows while the slacks are still at hand; only the
 // winning block is searched for the index.
-int SweepArgMin(const double* a, long lda, int rows, int n, const double* x, const double* b,
+QPK_TARGET int SweepArgMin(const double* a, long lda, int rows, int n, const double* x, const double* b,
                 const double* w, double* s, double* best)
 {
     typedef Lanes<W> VL;
@@ -226,7 +229,7 @@ struct SquaresTail {
     int n;
     double *s, *q;
     template <int L>
-    void Block(int i)
+    QPK_TARGET void Block(int i)
     {
         typedef Lanes<L> VL;
         typename VL::T acc = VL::Load(b + i), sq = VL::Splat(0.0);
@@ -241,7 +244,7 @@ struct SquaresTail {
     }
 };
 
-void SweepWithSquares(const double* a, long lda, int rows, int n, const double* x,
+QPK_TARGET void SweepWithSquares(const double* a, long lda, int rows, int n, const double* x,
                       const double* b, double* s, double* q)
 {
     typedef Lanes<W> VL;
@@ -289,7 +292,7 @@ struct PairsTail {
     int n;
     double *slo, *shi;
     template <int L>
-    void Block(int i)
+    QPK_TARGET void Block(int i)
     {
         typedef Lanes<L> VL;
         typename VL::T acc[1];
@@ -301,7 +304,7 @@ struct PairsTail {
 
 // Paired sweep (see qp_kernels.h), then the first index in [0, 2h) of the
 // smallest s[i]*w[i], with w[h + i] = w[i].
-int SweepPairsArgMin(const double* a, long lda, int h, int n, const double* x, const double* blo,
+QPK_TARGET int SweepPairsArgMin(const double* a, long lda, int h, int n, const double* x, const double* blo,
                      const double* bhi, const double* w, double* slo, double* shi, double* best)
 {
     typedef Lanes<W> VL;
@@ -357,7 +360,7 @@ int SweepPairsArgMin(const double* a, long lda, int h, int n, const double* x, c
 // Rows [0, NV*L) of the first sweep over candidate pairs; false when a
 // mirrored row differs (NaN included).
 template <int L, int NV>
-inline bool PairFirstBlock(const double* a, long lda, int h, int n, const double* x,
+QPK_TARGET inline bool PairFirstBlock(const double* a, long lda, int h, int n, const double* x,
                            const double* blo, const double* bhi, double* slo, double* shi,
                            double* q)
 {
@@ -402,14 +405,14 @@ struct PairFirstTail {
     double *slo, *shi, *q;
     bool ok = true;
     template <int L>
-    void Block(int i)
+    QPK_TARGET void Block(int i)
     {
         ok = ok && PairFirstBlock<L, 1>(a + i, lda, h, n, x, blo + i, bhi + i, slo + i, shi + i,
                                         q + i);
     }
 };
 
-bool SweepPairsFirst(const double* a, long lda, int h, int n, const double* x, const double* blo,
+QPK_TARGET bool SweepPairsFirst(const double* a, long lda, int h, int n, const double* x, const double* blo,
                      const double* bhi, double* slo, double* shi, double* q)
 {
     int i = 0;
@@ -440,7 +443,7 @@ bool SweepPairsFirst(const double* a, long lda, int h, int n, const double* x, c
 // ---------------------------------------------------------------------------
 // Dense n x n operations.
 
-double Dot(const double* x, const double* y, int len)
+QPK_TARGET double Dot(const double* x, const double* y, int len)
 {
     Sum4 acc;
     int i = 0;
@@ -455,7 +458,7 @@ double Dot(const double* x, const double* y, int len)
 // y[j] for C columns at a time: C independent accumulations (each in the
 // fixed order of Dot), sharing the loads of x.
 template <int C>
-inline void GemvTColumns(const double* a, long lda, int rows, const double* x, double* y)
+QPK_TARGET inline void GemvTColumns(const double* a, long lda, int rows, const double* x, double* y)
 {
     Sum4 acc[C];
     int i = 0;
@@ -471,7 +474,7 @@ inline void GemvTColumns(const double* a, long lda, int rows, const double* x, d
     }
 }
 
-void GemvT(const double* a, long lda, int rows, int cols, const double* x, double* y)
+QPK_TARGET void GemvT(const double* a, long lda, int rows, int cols, const double* x, double* y)
 {
     int j = 0;
     for (; j + 8 <= cols; j += 8)
@@ -487,21 +490,21 @@ struct AxpyTail {
     double f;
     const double* x;
     template <int L>
-    void Block(int i)
+    QPK_TARGET void Block(int i)
     {
         typedef Lanes<L> VL;
         VL::Store(y + i, VL::Load(y + i) + VL::Splat(f) * VL::Load(x + i));
     }
 };
 
-inline void AxpyInline(double* __restrict y, double f, const double* __restrict x, int len)
+QPK_TARGET inline void AxpyInline(double* __restrict y, double f, const double* __restrict x, int len)
 {
     AxpyTail t{y, f, x};
     for (int i = Tails<W>(0, len, t); i < len; ++i)
         y[i] += f * x[i];
 }
 
-void Axpy(double* __restrict y, double f, const double* __restrict x, int len)
+QPK_TARGET void Axpy(double* __restrict y, double f, const double* __restrict x, int len)
 {
     AxpyInline(y, f, x, len);
 }
@@ -511,7 +514,7 @@ void Axpy(double* __restrict y, double f, const double* __restrict x, int len)
 // row (T4, T2, T1 are 0 or 4, 2, 1). All the chains advance together, so
 // their latencies overlap.
 template <int FV, int T4, int T2, int T1>
-inline void RotateChainGroup(double* a, long lda, int first, int last, const double* cs,
+QPK_TARGET inline void RotateChainGroup(double* a, long lda, int first, int last, const double* cs,
                              const double* sn)
 {
     typedef Lanes<W> VL;
@@ -573,7 +576,7 @@ inline void RotateChainGroup(double* a, long lda, int first, int last, const dou
 
 // A group of r rows (r <= 16): FV full vectors and the tails.
 template <int FV>
-inline void RotateChainRest(double* a, long lda, int rest, int first, int last, const double* cs,
+QPK_TARGET inline void RotateChainRest(double* a, long lda, int rest, int first, int last, const double* cs,
                             const double* sn)
 {
     // rest < W: split into 4, 2, 1 (only the parts that fit below W exist).
@@ -600,7 +603,7 @@ inline void RotateChainRest(double* a, long lda, int rest, int first, int last, 
         RotateChainGroup<FV, 0, 0, 0>(a, lda, first, last, cs, sn);
 }
 
-void RotateChain(double* a, long lda, int rows, int first, int last, const double* cs,
+QPK_TARGET void RotateChain(double* a, long lda, int rows, int first, int last, const double* cs,
                  const double* sn)
 {
     constexpr int G = 16; // rows per group
@@ -627,7 +630,7 @@ struct RotateTail {
     double *c0, *c1;
     double cs, sn;
     template <int L>
-    void Block(int i)
+    QPK_TARGET void Block(int i)
     {
         typedef Lanes<L> VL;
         const typename VL::T t0 = VL::Load(c0 + i), t1 = VL::Load(c1 + i);
@@ -637,7 +640,7 @@ struct RotateTail {
     }
 };
 
-void Rotate(double* __restrict c0, double* __restrict c1, double cs, double sn, int len)
+QPK_TARGET void Rotate(double* __restrict c0, double* __restrict c1, double cs, double sn, int len)
 {
     RotateTail t{c0, c1, cs, sn};
     for (int i = Tails<W>(0, len, t); i < len; ++i) {
@@ -647,7 +650,7 @@ void Rotate(double* __restrict c0, double* __restrict c1, double cs, double sn, 
     }
 }
 
-void InverseNorms(const double* q, double* w, int len)
+QPK_TARGET void InverseNorms(const double* q, double* w, int len)
 {
     int i = 0;
 #if QPK_X86
@@ -787,7 +790,7 @@ void ProductLower(const double* a, long lda, const double* b, long ldb, int n, i
 
 // Right-looking: after each pivot the trailing columns are updated, each
 // independently of the others (no chain of dependent updates).
-int CholeskyLower(double* c, long ldc, int n, const double* diagScale, double shift,
+QPK_TARGET int CholeskyLower(double* c, long ldc, int n, const double* diagScale, double shift,
                   double* pivot)
 {
     for (int j = 0; j < n; ++j) {
@@ -822,7 +825,7 @@ int CholeskyLower(double* c, long ldc, int n, const double* diagScale, double sh
 // In-place inverse of the upper triangle (U X = I, rows from the last):
 // after row k of X is known, the columns to its right are updated
 // independently of one another.
-void InvertUpper(double* a, long lda, int n)
+QPK_TARGET void InvertUpper(double* a, long lda, int n)
 {
     for (int k = n - 1; k >= 0; --k) {
         double* ak = a + k * lda; // column k
@@ -841,7 +844,7 @@ void InvertUpper(double* a, long lda, int n)
 
 // Smallest s[i]*w[i] (first index on ties, NaN skipped) and whether every
 // s[i] is finite.
-int ArgMinScaledChecked(const double* s, const double* w, int len, double* best, bool* finite)
+QPK_TARGET int ArgMinScaledChecked(const double* s, const double* w, int len, double* best, bool* finite)
 {
     typedef Lanes<W> VL;
     const typename VL::T zero = VL::Splat(0.0);
@@ -885,7 +888,7 @@ int ArgMinScaledChecked(const double* s, const double* w, int len, double* best,
 // The smallest bound slack: x[i] - xl[i] (index i) or xu[i] - x[i] (index
 // n + i), the lower one first on ties and earlier i first; -1 when none is
 // below +inf.
-int BoundsArgMin(const double* x, const double* xl, const double* xu, int n, double* best)
+QPK_TARGET int BoundsArgMin(const double* x, const double* xl, const double* xu, int n, double* best)
 {
     typedef Lanes<W> VL;
     typename VL::T mv = VL::Splat(__builtin_inf());
