@@ -8,6 +8,7 @@
 #include "opcsim.h"
 #include "singleinstance.h"
 #include "systems.h"
+#include "termination.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -77,6 +78,7 @@ int Run(int argc, char** argv)
     // The application takes the toolkit's own options (-platform, -style,
     // ...) off the argument list; what is left are configuration names.
     QApplication app(argc, argv);
+    QuitOnTerminationSignals();
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
         QApplication::setStyle(style);
 

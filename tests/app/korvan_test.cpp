@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
@@ -254,4 +257,42 @@ TEST_F(Program, TheSimulatedServerTakesThePlantNamedLikeTheConfiguration)
     const std::string log = Read(broken + ".out");
     EXPECT_NE(log.find("** Simulated OPC server: ./" + broken + ".opcsim not taken: "), std::string::npos) << log;
     EXPECT_NE(log.find("line 2"), std::string::npos) << log;
+}
+
+// The example run by the program itself for some steps and ended the normal
+// way (a termination signal ends its event loop; the systems are deleted,
+// the log closed), under the leak checker in sanitised builds: the leak
+// check at exit finds nothing, with only Qt's own allocations suppressed.
+TEST_F(Program, TheExampleRunsAndEndsNormallyWithoutLeaks)
+{
+    const QDir examples(QString::fromStdString(TestDataPath("../../examples")));
+    const std::string cfg = Unique("mpc_column") + ".cfg";
+    // The example as it stands, with its data log switched on, so that the
+    // steps can be counted.
+    WriteTextFile(Path(cfg), ReadTextFile(examples.filePath(QStringLiteral("mpc_column.cfg")).toStdString()) +
+                                 "\nSystem: mpccolumn\nDebugOn= 0001\n");
+    QDir().mkpath(dir.filePath(QStringLiteral("models")));
+    for (const QString& f : QDir(examples.filePath(QStringLiteral("models"))).entryList(QDir::Files))
+        QFile::copy(examples.filePath("models/" + f), dir.filePath("models/" + f));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=1"));
+    env.insert(QStringLiteral("LSAN_OPTIONS"),
+               QStringLiteral("suppressions=%1:print_suppressions=0:malloc_context_size=2")
+                   .arg(QString::fromStdString(TestDataPath("../lsan.supp"))));
+    QProcess* p = Start({QString::fromStdString(cfg)}, env);
+    // Twenty steps of the controller, each a row of the data log.
+    auto rows = [&] {
+        const std::string table = Read("mpccolumn_1.dta");
+        const size_t body = table.find("\n\n");
+        return body == std::string::npos ? 0 : std::count(table.begin() + long(body) + 2, table.end(), '\n');
+    };
+    ASSERT_TRUE(WaitFor([&] { return rows() >= 20; }, 30000)) << Read(Unique("mpc_column") + ".out");
+    ::kill(pid_t(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(30000));
+    // A leak found at exit (reported on the error channel) would end it with
+    // the leak checker's status instead.
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_EQ(Read(Unique("mpc_column") + ".out").find("MISSING"), std::string::npos);
 }

@@ -1,4 +1,5 @@
 // Test main for engine tests: a QCoreApplication only.
+#include "leakcheck.h"
 #include "testguard.h"
 
 #include <QCoreApplication>

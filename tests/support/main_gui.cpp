@@ -1,4 +1,5 @@
 // Test main for GUI tests: offscreen unless a display platform is chosen.
+#include "leakcheck.h"
 #include "testguard.h"
 
 #include <QApplication>
