@@ -1,8 +1,10 @@
 // libFuzzer target for the calculation language: every input is parsed as
-// an expression and evaluated over a few steps (ExerciseExpression). A
-// fault found here is kept under tests/data/calc/fuzz/, where a normal test
-// replays every such input.
+// an expression and evaluated over a few steps (ExerciseExpression), in a
+// folder of its own (the model functions and the lab validation write
+// files). A fault found here is kept under tests/data/calc/fuzz/, where a
+// normal test replays every such input.
 #include "calcexercise.h"
+#include "fuzzfolder.h"
 #include "logfile.h"
 
 #include <cstddef>
@@ -12,6 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
+        EnterFuzzFolder();
         LogFileName = "/dev/null";
         LogOpen();
         return true;

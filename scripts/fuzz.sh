@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Builds a fuzz target with clang (libFuzzer with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs it for a bounded time.
-# Usage: scripts/fuzz.sh [cnfg|calc|tcip] [seconds [libFuzzer options...]]
+# Usage: scripts/fuzz.sh [cnfg|calc|tcip|system] [seconds [libFuzzer options...]]
 # (default: the configuration reader "cnfg", 120 seconds).
-#   cnfg: the configuration reader; seeds fuzz/seeds, findings kept under
-#         tests/data/cnfg/fuzz/
-#   calc: the expression parser and evaluator; seeds fuzz/calc_seeds,
-#         findings kept under tests/data/calc/fuzz/
-#   tcip: the TCP/IP link's receiving and message readers; seeds
-#         fuzz/tcip_seeds, findings kept under tests/data/tcip/fuzz/
+#   cnfg:   the configuration reader with every class; seeds fuzz/seeds,
+#           findings kept under tests/data/cnfg/fuzz/
+#   calc:   the expression parser and evaluator; seeds fuzz/calc_seeds,
+#           findings kept under tests/data/calc/fuzz/
+#   tcip:   the TCP/IP link's receiving and message readers; seeds
+#           fuzz/tcip_seeds, findings kept under tests/data/tcip/fuzz/
+#   system: whole systems (MPC and the other applications) read,
+#           initialised, stepped and saved; seeds fuzz/system_seeds,
+#           findings kept under tests/data/mpc/fuzz/
 # The corpus grows in build-fuzz/fuzz/<target>/corpus; an input that makes
 # the target fail is written to build-fuzz/fuzz/<target>/artifacts/: keep it
 # under the target's findings folder (named after the fault) so that the
@@ -17,7 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 target=cnfg
 case "${1:-}" in
-  cnfg|calc|tcip) target="$1"; shift ;;
+  cnfg|calc|tcip|system) target="$1"; shift ;;
 esac
 seconds="${1:-120}"
 shift || true
@@ -25,6 +28,7 @@ case "$target" in
   cnfg) seeds=fuzz/seeds; findings=tests/data/cnfg/fuzz ;;
   calc) seeds=fuzz/calc_seeds; findings=tests/data/calc/fuzz ;;
   tcip) seeds=fuzz/tcip_seeds; findings=tests/data/tcip/fuzz ;;
+  system) seeds=fuzz/system_seeds; findings=tests/data/mpc/fuzz ;;
 esac
 bash scripts/setup.sh fuzz
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

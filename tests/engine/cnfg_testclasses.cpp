@@ -3,6 +3,7 @@
 #include "cnfg.h"
 #include "globals.h"
 #include "parm.h"
+#include "registerall.h"
 
 #include <sstream>
 
@@ -216,6 +217,9 @@ void ExerciseReader(const std::string& input)
 {
     if (input.empty())
         return;
+    // Every class of the program, beside the test classes: systems, message
+    // boxes, events, applications, variables, models, calculated variables.
+    RegisterAllClasses();
     const int mode = (input[0] & 1) ? Cnfg::ReadPositional : Cnfg::ReadFile;
     std::string dump;
     {

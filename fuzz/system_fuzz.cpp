@@ -1,0 +1,26 @@
+// libFuzzer target for whole systems: every input is the configuration of a
+// system that is initialised, stepped by the scheduler and saved
+// (ExerciseSystem), in a folder of its own holding the example's model
+// files, so that MPC applications find their models. A fault found here is
+// kept under tests/data/mpc/fuzz/, where a normal test replays every such
+// input.
+#include "fuzzfolder.h"
+#include "logfile.h"
+#include "systemexercise.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool ready = [] {
+        EnterFuzzFolder();
+        PutModelFiles(KORVAN_EXAMPLE_MODELS);
+        LogFileName = "/dev/null";
+        return true;
+    }();
+    (void)ready;
+    ExerciseSystem(std::string(reinterpret_cast<const char*>(data), size));
+    return 0;
+}
