@@ -11,15 +11,16 @@
 #include <cstdint>
 #include <string>
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    EnterFuzzFolder(argc, argv);
+    LogFileName = "/dev/null";
+    LogOpen();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = [] {
-        EnterFuzzFolder();
-        LogFileName = "/dev/null";
-        LogOpen();
-        return true;
-    }();
-    (void)ready;
     ExerciseExpression(std::string(reinterpret_cast<const char*>(data), size));
     return 0;
 }

@@ -12,15 +12,16 @@
 #include <cstdint>
 #include <string>
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    EnterFuzzFolder(argc, argv);
+    PutModelFiles(KORVAN_EXAMPLE_MODELS);
+    LogFileName = "/dev/null";
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = [] {
-        EnterFuzzFolder();
-        PutModelFiles(KORVAN_EXAMPLE_MODELS);
-        LogFileName = "/dev/null";
-        return true;
-    }();
-    (void)ready;
     ExerciseSystem(std::string(reinterpret_cast<const char*>(data), size));
     return 0;
 }

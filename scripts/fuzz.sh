@@ -12,7 +12,9 @@
 #   system: whole systems (MPC and the other applications) read,
 #           initialised, stepped and saved; seeds fuzz/system_seeds,
 #           findings kept under tests/data/mpc/fuzz/
-# The corpus grows in build-fuzz/fuzz/<target>/corpus; an input that makes
+# The text targets have a dictionary of the words their inputs are made of
+# (fuzz/keywords.dict, fuzz/functions.dict). The corpus grows in
+# build-fuzz/fuzz/<target>/corpus; an input that makes
 # the target fail is written to build-fuzz/fuzz/<target>/artifacts/: keep it
 # under the target's findings folder (named after the fault) so that the
 # tests replay it.
@@ -25,10 +27,10 @@ esac
 seconds="${1:-120}"
 shift || true
 case "$target" in
-  cnfg) seeds=fuzz/seeds; findings=tests/data/cnfg/fuzz ;;
-  calc) seeds=fuzz/calc_seeds; findings=tests/data/calc/fuzz ;;
-  tcip) seeds=fuzz/tcip_seeds; findings=tests/data/tcip/fuzz ;;
-  system) seeds=fuzz/system_seeds; findings=tests/data/mpc/fuzz ;;
+  cnfg) seeds=fuzz/seeds; findings=tests/data/cnfg/fuzz; dict=fuzz/keywords.dict ;;
+  calc) seeds=fuzz/calc_seeds; findings=tests/data/calc/fuzz; dict=fuzz/functions.dict ;;
+  tcip) seeds=fuzz/tcip_seeds; findings=tests/data/tcip/fuzz; dict= ;;
+  system) seeds=fuzz/system_seeds; findings=tests/data/mpc/fuzz; dict=fuzz/keywords.dict ;;
 esac
 bash scripts/setup.sh fuzz
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -40,6 +42,8 @@ work="$PWD/build-fuzz/fuzz/$target"
 seeds="$PWD/$seeds"
 findings="$PWD/$findings"
 mkdir -p "$work/corpus" "$work/artifacts"
+dictopt=()
+if [ -n "$dict" ]; then dictopt=(-dict="$PWD/$dict"); fi
 "./build-fuzz/fuzz/fuzz_$target" "$work/corpus" "$seeds" "$findings" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$work/artifacts/" -print_final_stats=1 "$@"
+    -artifact_prefix="$work/artifacts/" "${dictopt[@]}" -print_final_stats=1 "$@"
