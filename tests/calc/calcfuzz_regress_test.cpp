@@ -7,16 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 TEST(CalcFuzzFindings, EveryKeptInputIsParsedAndEvaluatedWithoutFault)
 {
-    QDir dir(QString::fromStdString(TestDataPath("calc/fuzz")));
-    const QStringList files = dir.entryList(QDir::Files, QDir::Name);
-    ASSERT_FALSE(files.isEmpty());
-    for (const QString& name : files) {
-        SCOPED_TRACE(name.toStdString());
-        ScratchDir scratch;
-        ExerciseExpression(ReadTextFile(dir.filePath(name).toStdString()));
-    }
+    ReplayKeptInputs("calc/fuzz", ExerciseExpression);
 }

@@ -6,16 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 TEST(CnfgFuzzFindings, EveryKeptInputIsReadWithoutFault)
 {
-    QDir dir(QString::fromStdString(TestDataPath("cnfg/fuzz")));
-    const QStringList files = dir.entryList(QDir::Files, QDir::Name);
-    ASSERT_FALSE(files.isEmpty());
-    for (const QString& name : files) {
-        SCOPED_TRACE(name.toStdString());
-        ScratchDir scratch;
-        ExerciseReader(ReadTextFile(dir.filePath(name).toStdString()));
-    }
+    ReplayKeptInputs("cnfg/fuzz", ExerciseReader);
 }

@@ -7,17 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-
 TEST(SystemFuzzFindings, EveryKeptInputRunsWithoutFault)
 {
-    QDir dir(QString::fromStdString(TestDataPath("mpc/fuzz")));
-    const QStringList files = dir.entryList(QDir::Files, QDir::Name);
-    ASSERT_FALSE(files.isEmpty());
-    for (const QString& name : files) {
-        SCOPED_TRACE(name.toStdString());
-        ScratchDir scratch;
+    ReplayKeptInputs("mpc/fuzz", [](const std::string& input) {
         PutModelFiles(TestDataPath("../../examples/models"));
-        ExerciseSystem(ReadTextFile(dir.filePath(name).toStdString()));
-    }
+        ExerciseSystem(input);
+    });
 }

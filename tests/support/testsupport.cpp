@@ -3,6 +3,8 @@
 #include "logfile.h"
 
 #include <QDir>
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -54,4 +56,17 @@ std::string ScratchDir::LogText() const
     if (LogFile)
         std::fflush(LogFile);
     return ReadTextFile(Path("test.out"));
+}
+
+void ReplayKeptInputs(const std::string& folder, const std::function<void(const std::string&)>& replay)
+{
+    QDir dir(QString::fromStdString(TestDataPath(folder)));
+    const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty()) << folder;
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const std::string input = ReadTextFile(dir.filePath(name).toStdString());
+        ScratchDir scratch;
+        replay(input);
+    }
 }

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <string>
 
 // Absolute path of a file under tests/data.
@@ -13,6 +14,11 @@ std::string ReadTextFile(const std::string& path);
 
 // Writes text to a file, creating or truncating it.
 bool WriteTextFile(const std::string& path, const std::string& text);
+
+// The inputs a fuzz target once failed on, kept under tests/data/<folder>:
+// runs replay on the text of each, in name order, each in a ScratchDir of
+// its own (a failure names the file). Fails the test when there is none.
+void ReplayKeptInputs(const std::string& folder, const std::function<void(const std::string&)>& replay);
 
 // A temporary folder that is also the current directory while it lives,
 // with the engine's log file pointed at "test.out" inside it.
