@@ -691,7 +691,7 @@ QPK_TARGET void InverseNorms(const double* q, double* w, int len)
 // Tile of R rows from i and NV vectors of L columns from j: acc[r][v] =
 // sum_k a[(i + r)*lda + k] b[k*ldb + j + v*L], over k in order.
 template <int L, int NV, int R>
-inline void ProductTile(const double* a, long lda, const double* b, long ldb, int m,
+QPK_TARGET inline void ProductTile(const double* a, long lda, const double* b, long ldb, int m,
                         typename Lanes<L>::T (&acc)[R][NV])
 {
     typedef Lanes<L> VL;
@@ -719,7 +719,7 @@ inline void ProductTile(const double* a, long lda, const double* b, long ldb, in
 // Computes and stores the tile at rows [i, i + R), columns [j, j + NV*L);
 // only the elements on or below the diagonal are written.
 template <int L, int NV, int R>
-inline void ProductStore(const double* a, long lda, const double* b, long ldb, int m, int i,
+QPK_TARGET inline void ProductStore(const double* a, long lda, const double* b, long ldb, int m, int i,
                          int j, double* c, long ldc)
 {
     typename Lanes<L>::T acc[R][NV];
@@ -748,7 +748,7 @@ struct ProductTail {
     int m, i;
     double* c;
     template <int L>
-    void Block(int j)
+    QPK_TARGET void Block(int j)
     {
         ProductStore<L, 1, R>(a, lda, b, ldb, m, i, j, c, ldc);
     }
@@ -756,7 +756,7 @@ struct ProductTail {
 
 // Rows [i, i + R) of the lower triangle (columns 0 .. i + R - 1).
 template <int R>
-inline void ProductRows(const double* a, long lda, const double* b, long ldb, int m, int i,
+QPK_TARGET inline void ProductRows(const double* a, long lda, const double* b, long ldb, int m, int i,
                         double* c, long ldc)
 {
     constexpr int NV = 2;
@@ -777,7 +777,7 @@ inline void ProductRows(const double* a, long lda, const double* b, long ldb, in
         }
 }
 
-void ProductLower(const double* a, long lda, const double* b, long ldb, int n, int m, double* c,
+QPK_TARGET void ProductLower(const double* a, long lda, const double* b, long ldb, int n, int m, double* c,
                   long ldc)
 {
     constexpr int R = 4;
