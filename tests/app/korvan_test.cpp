@@ -259,18 +259,28 @@ TEST_F(Program, TheSimulatedServerTakesThePlantNamedLikeTheConfiguration)
     EXPECT_NE(log.find("line 2"), std::string::npos) << log;
 }
 
-// The example run by the program itself for some steps and ended the normal
+// An example run by the program itself for some steps and ended the normal
 // way (a termination signal ends its event loop; the systems are deleted,
 // the log closed), under the leak checker in sanitised builds: the leak
 // check at exit finds nothing, with only Qt's own allocations suppressed.
 TEST_F(Program, TheExampleRunsAndEndsNormallyWithoutLeaks)
 {
+    // A simulated system waits for the operator's "Run"; a system connected
+    // to a plant's OPC server steps on its own, one step per step time, from
+    // the start. So the run is the OPC example's MPC on the program's
+    // simulated server, connected as a plant server of no particular site
+    // ("SITENONE"), with a step time of a second instead of a minute and its
+    // data log switched on so that the steps can be counted.
     const QDir examples(QString::fromStdString(TestDataPath("../../examples")));
-    const std::string cfg = Unique("mpc_column") + ".cfg";
-    // The example as it stands, with its data log switched on, so that the
-    // steps can be counted.
-    WriteTextFile(Path(cfg), ReadTextFile(examples.filePath(QStringLiteral("mpc_column.cfg")).toStdString()) +
-                                 "\nSystem: mpccolumn\nDebugOn= 0001\n");
+    const std::string base = Unique("opc_column");
+    std::string cfg = ReadTextFile(examples.filePath(QStringLiteral("opc_column.cfg")).toStdString());
+    const std::string simulated = "\nSite= OPCSIMUL\n";
+    const size_t site = cfg.find(simulated);
+    ASSERT_NE(site, std::string::npos);
+    cfg.replace(site, simulated.size(), "\nSite= SITENONE\n");
+    WriteTextFile(Path(base + ".cfg"), cfg + "\nSystem: opccolumn\nNsecs= 1\nDebugOn= 0001\n");
+    WriteTextFile(Path(base + ".opcsim"),
+                  ReadTextFile(examples.filePath(QStringLiteral("opc_column.opcsim")).toStdString()));
     QDir().mkpath(dir.filePath(QStringLiteral("models")));
     for (const QString& f : QDir(examples.filePath(QStringLiteral("models"))).entryList(QDir::Files))
         QFile::copy(examples.filePath("models/" + f), dir.filePath("models/" + f));
@@ -280,19 +290,21 @@ TEST_F(Program, TheExampleRunsAndEndsNormallyWithoutLeaks)
     env.insert(QStringLiteral("LSAN_OPTIONS"),
                QStringLiteral("suppressions=%1:print_suppressions=0:malloc_context_size=2")
                    .arg(QString::fromStdString(TestDataPath("../lsan.supp"))));
-    QProcess* p = Start({QString::fromStdString(cfg)}, env);
-    // Twenty steps of the controller, each a row of the data log.
+    QProcess* p = Start({QString::fromStdString(base + ".cfg")}, env);
+    // The row of the start and three steps of the controller.
     auto rows = [&] {
-        const std::string table = Read("mpccolumn_1.dta");
+        const std::string table = Read("opccolumn_1.dta");
         const size_t body = table.find("\n\n");
         return body == std::string::npos ? 0 : std::count(table.begin() + long(body) + 2, table.end(), '\n');
     };
-    ASSERT_TRUE(WaitFor([&] { return rows() >= 20; }, 30000)) << Read(Unique("mpc_column") + ".out");
+    ASSERT_TRUE(WaitFor([&] { return rows() >= 4; }, 30000)) << Read(base + ".out");
     ::kill(pid_t(p->processId()), SIGTERM);
     ASSERT_TRUE(p->waitForFinished(30000));
     // A leak found at exit (reported on the error channel) would end it with
     // the leak checker's status instead.
     EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p->exitCode(), 0);
-    EXPECT_EQ(Read(Unique("mpc_column") + ".out").find("MISSING"), std::string::npos);
+    const std::string log = Read(base + ".out");
+    EXPECT_EQ(log.find("MISSING"), std::string::npos) << log;
+    EXPECT_EQ(Read("ctrl.cnc").find("ERROR"), std::string::npos) << Read("ctrl.cnc");
 }
