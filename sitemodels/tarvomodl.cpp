@@ -483,7 +483,7 @@ bool TarvoModl::LoadInitFile()
     } else if (count != T::Count) {
         LogPrintf("TARVO init: Number on file = %d, Number of model variables = %d\n", count, int(T::Count));
     } else {
-        std::vector<double> values(size_t(T::Count));
+        std::vector<double> values(static_cast<size_t>(T::Count));
         int read = 0;
         while (read < T::Count && ReadNumber(f, values[size_t(read)]))
             ++read;
