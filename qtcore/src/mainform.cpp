@@ -1,4 +1,5 @@
 #include "mainform.h"
+#include "xvrplotform.h"
 
 #include "appl.h"
 #include "displaylayout.h"
@@ -595,6 +596,7 @@ void MainForm::slotSaveApplOnMaster()
 
 void MainForm::setNxUpdate(int n)
 {
+    XvrPlotForm::setNxUpdate(n);
     if (Appl* sys = system())
         sys->SetNxupd(n);
 }

@@ -1,0 +1,693 @@
+#include "xvrplotform.h"
+
+#include "appl.h"
+#include "mainform.h"
+#include "plotformkit.h"
+#include "plotmarkers.h"
+#include "plotscales.h"
+#include "xvr.h"
+#include "xvrchangedialog.h"
+#include "xvrplotrules.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <algorithm>
+#include <cmath>
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_grid.h>
+#include <qwt_scale_map.h>
+#include <qwt_scale_widget.h>
+
+int XvrPlotForm::interval = 1;
+
+void XvrPlotForm::setNxUpdate(int n)
+{
+    interval = std::max(n, 1);
+}
+
+int XvrPlotForm::nxUpdate()
+{
+    return interval;
+}
+
+XvrPlotForm::XvrPlotForm(Xvr* variable, int mode, QWidget* parent, const char* name)
+    : xvrPlotFormBase(parent, name), measStat(std::make_shared<std::vector<int>>()),
+      baseStat(std::make_shared<std::vector<int>>()), formMode(mode), xvr(variable)
+{
+    MainForm* main = MainForm::instance();
+    Appl* sys = MainForm::system();
+    if (main)
+        userLevel = main->currentUserLevel();
+    // A history holds at least the present; a step shorter than a second
+    // is drawn one second wide rather than collapsing the axis.
+    H = std::max(main ? main->plotHistLength() : (sys ? sys->GetNhist() : 1), 1);
+    P = std::max(sys ? sys->GetNpred() : 0, 0);
+    dt = std::max(main ? main->stepSeconds() : (sys ? sys->GetNsecs() : 1), 1);
+    L = std::max(H + P - 1, H);
+    x.resize(size_t(L));
+    for (int i = 0; i < L; ++i)
+        x[size_t(i)] = double(i - H + 1) * dt;
+    px.resize(size_t(P));
+    for (int i = 0; i < P; ++i)
+        px[size_t(i)] = double(i) * dt;
+    meas.assign(size_t(H), 0.0);
+    measStat->assign(size_t(H), XvrPlotRules::NeverFilled);
+    base.assign(size_t(H), 0.0);
+    baseStat->assign(size_t(H), 0);
+    plotDebug = main ? main->plotDebugFlag() : 0;
+    const bool runOn = main && main->isRunOn();
+    baseLine = runOn && !main->isRemoteDisplay();
+
+    plot->setAutoReplot(false);
+    plot->canvas()->setCursor(Qt::ArrowCursor);
+    plot->setAxisScale(QwtPlot::xBottom, x.front(), x.back());
+    plot->setCanvasBackground(QColor(240, 240, 240));
+    plot->setMinimumSize(100, 50);
+
+    now = new NowMarker(plot);
+    now->setLineStyle(QwtPlotMarker::VLine);
+    now->setValue(0.0, 1.0);
+    now->setLinePen(QPen(Qt::black, 2, Qt::SolidLine));
+    now->setLabelAlignment(Qt::AlignVCenter | Qt::AlignTop | Qt::AlignHCenter);
+    if (runOn) {
+        dragMarker = new DragLineMarker(plot);
+        dragMarker->setLinePen(QPen(Qt::NoPen));
+    }
+    for (Probe* p : {&probe1, &probe2}) {
+        p->marker = new ProbeMarker(plot);
+        p->marker->setLineStyle(QwtPlotMarker::VLine);
+        p->marker->setLinePen(QPen(Qt::NoPen));
+        p->marker->setLabelPen(QPen(Qt::black, 1, Qt::SolidLine));
+    }
+    grid = new QwtPlotGrid;
+    grid->enableX(false);
+    grid->enableY(false);
+    grid->attach(plot);
+    plot->canvas()->installEventFilter(this);
+
+    if (formMode == GroupMode)
+        setUpGroup();
+    else
+        setUpDetail();
+
+    if (baseLine) {
+        const QString n = QString::fromLatin1(xvr ? xvr->Name() : "");
+        auto* curve = new LimitCurve(baseStat, plot);
+        curve->setTitle(n + QStringLiteral(" - Måling") + n + QStringLiteral(" - Base"));
+        curve->setAxes(QwtPlot::xBottom, QwtPlot::yLeft);
+        curve->setPen(QPen(Qt::magenta, 2, Qt::SolidLine));
+        curve->setRawSamples(x.data(), base.data(), H);
+    }
+    changeButton->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    changeButton->setEnabled(false);
+}
+
+XvrPlotForm::~XvrPlotForm()
+{
+    delete tools; // the main window holds it; null when gone
+}
+
+void XvrPlotForm::setUpGroup()
+{
+    PlotFormKit::setItemFrame(plotFrame, false);
+    installEventFilter(this);
+    for (QWidget* w : {static_cast<QWidget*>(nameLabel), static_cast<QWidget*>(text2Label),
+                       static_cast<QWidget*>(stateLabel), static_cast<QWidget*>(plot), plot->canvas(),
+                       static_cast<QWidget*>(plotFrame)})
+        w->setFocusProxy(this);
+    plot->setAxisMaxMajor(QwtPlot::yLeft, 4);
+    plot->setAxisMaxMinor(QwtPlot::yLeft, 0);
+    bool a = false, s = false, xa = false, ya = false, xg = false, yg = false;
+    if (MainForm* main = MainForm::instance())
+        main->getDisplaySettings(a, s, xa, ya, xg, yg);
+    applyDisplaySettings(a, s, xa, ya, xg, yg);
+    plot->show();
+}
+
+void XvrPlotForm::setUpDetail()
+{
+    bool a = false, s = false, xa = false, ya = false, xg = false, yg = false;
+    MainForm* main = MainForm::instance();
+    if (main)
+        main->getDisplaySettings(a, s, xa, ya, xg, yg);
+    autoscale = a;
+    spanscale = s;
+    popupMenu();
+    applyDisplaySettings(a, s, true, true, true, true);
+}
+
+QMenu* XvrPlotForm::popupMenu()
+{
+    if (contextMenu)
+        return contextMenu;
+    MainForm* main = MainForm::instance();
+    if (formMode == GroupMode) {
+        contextMenu = new QMenu(this);
+        detailsAct = PlotFormKit::makeAction(this, "expand", tr("Show detailed view"), tr("Details"));
+        connect(detailsAct, &QAction::triggered, this, &XvrPlotForm::slotExpandXvr);
+        contextMenu->addAction(detailsAct);
+        if (hasChange()) {
+            changeAct = PlotFormKit::makeAction(this, "change", tr("Change controls/status"), tr("Change..."),
+                                                changeButton->icon());
+            connect(changeAct, &QAction::triggered, this, &XvrPlotForm::slotChange);
+            contextMenu->addAction(changeAct);
+        }
+        contextMenu->addSeparator();
+        QAction* remove = PlotFormKit::makeAction(this, "remove", tr("Remove from plot group"), tr("Remove"));
+        connect(remove, &QAction::triggered, this, &XvrPlotForm::slotRemoveFromGroup);
+        contextMenu->addAction(remove);
+        slotUserChanged(userLevel);
+        return contextMenu;
+    }
+    contextMenu = new QMenu(tr("Xvr Details"), this);
+    QStyle* st = QApplication::style();
+    auto toggle = [this](const char* name, const QString& text, const QString& menuText, bool on,
+                         const QIcon& icon) {
+        QAction* a = icon.isNull() ? PlotFormKit::makeAction(this, name, text, menuText)
+                                   : PlotFormKit::makeAction(this, name, text, menuText, icon);
+        a->setCheckable(true);
+        a->setChecked(on);
+        return a;
+    };
+    QAction* back =
+        PlotFormKit::makeAction(this, "backaction", tr("Up to group plot"), tr("Group plot"), st->standardIcon(QStyle::SP_ArrowUp));
+    connect(back, &QAction::triggered, this, &XvrPlotForm::slotShowGroup);
+    QAction* zoomA = toggle("zoomaction", tr("Zoom on/off"), tr("Zoom"), zoom, st->standardIcon(QStyle::SP_FileDialogContentsView));
+    connect(zoomA, &QAction::toggled, this, [this](bool on) {
+        zoom = on;
+        plot->canvas()->setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
+        if (!on) {
+            spanCentre = 1e99; // the next span window is placed afresh
+            updateYScale();
+            redraw();
+        }
+    });
+    QAction* p1 = toggle("probeaction", tr("Probe on/off"), tr("Probe"), probe1.on, st->standardIcon(QStyle::SP_ArrowRight));
+    connect(p1, &QAction::toggled, this, &XvrPlotForm::slotProbe);
+    QAction* p2 = toggle("probe2action", tr("Probe on/off"), tr("Probe"), probe2.on, st->standardIcon(QStyle::SP_ArrowLeft));
+    connect(p2, &QAction::toggled, this, &XvrPlotForm::slotProbe2);
+    for (QAction* a : {back, zoomA, p1, p2})
+        contextMenu->addAction(a);
+    contextMenu->addSeparator();
+    struct Entry {
+        const char* name;
+        const char* text;
+        bool on;
+        void (XvrPlotForm::*slot)(bool);
+    } entries[] = {{"xgridaction", "X Grid", xGrid, &XvrPlotForm::slotXGrid},
+                   {"ygridaction", "Y Grid", yGrid, &XvrPlotForm::slotYGrid},
+                   {"xaxisaction", "X axis", xAxis, &XvrPlotForm::slotXAxis},
+                   {"yaxisaction", "Y axis", yAxis, &XvrPlotForm::slotYAxis}};
+    for (const Entry& e : entries) {
+        QAction* a = toggle(e.name, QString(), tr(e.text), e.on, QIcon());
+        connect(a, &QAction::toggled, this, e.slot);
+        contextMenu->addAction(a);
+    }
+    if (main) {
+        tools = new QToolBar(tr("Xvr tools"), main);
+        tools->setObjectName(QStringLiteral("xvr operations"));
+        for (QAction* a : {back, zoomA, p1, p2})
+            tools->addAction(a);
+        tools->addSeparator();
+        main->addToolBar(tools);
+        main->menuBar()->addMenu(contextMenu);
+    }
+    return contextMenu;
+}
+
+bool XvrPlotForm::beginRefresh(int n, int& f) const
+{
+    if (!xvr || XvrPlotRules::skipRefresh(lastFilled, n, interval))
+        return false;
+    MainForm* main = MainForm::instance();
+    Appl* sys = MainForm::system();
+    const bool remote = main && main->isRemoteDisplay();
+    f = XvrPlotRules::firstFillStep(lastFilled, n, H, remote, main ? main->remoteHistCountGet() : 0,
+                                    sys ? sys->GetN() : n);
+    return true;
+}
+
+void XvrPlotForm::fillHistory(int f, int n)
+{
+    updateStatusLabel();
+    const int k = n - f + 1;
+    if (f > 0 && k < H) {
+        rotateArray(meas, -k);
+        rotateArray(*measStat, -k);
+        if (baseLine) {
+            rotateArray(base, -k);
+            rotateArray(*baseStat, -k);
+        }
+    }
+    bffr& bc = xvr->BaseCase;
+    const bool withBase = baseLine && bc.HasData() && bc.n2 != bc.n1;
+    for (int i = f; i <= n; ++i) {
+        const size_t j = size_t(H - 1 - (n - i));
+        if (withBase) {
+            const bool inside = i >= bc.n1 && i <= bc.n2;
+            base[j] = inside ? bc(i).value : 0.0;
+            (*baseStat)[j] = inside ? 1 : 0;
+        }
+        const smpl s = xvr->Meas(i);
+        meas[j] = s.value;
+        (*measStat)[j] = XvrPlotRules::statusCode(s.status);
+    }
+    const smpl cur = xvr->Meas.Now();
+    now->setLabelPen(QPen((cur.status & SmplBit::Good) ? Qt::black : Qt::red, 2, Qt::SolidLine));
+    if (xAxis)
+        plot->axisWidget(QwtPlot::xBottom)->update();
+    for (Probe* p : {&probe1, &probe2}) {
+        if (!p->on)
+            continue;
+        if (p->dragging) {
+            p->step += k;
+            p->marker->setLabel(probeText(p->step));
+        } else if (p->step < n - H) {
+            p->step = n - 1;
+            p->marker->setLabel(probeText(p->step));
+            p->marker->setXValue(double(p->step - n) * dt);
+        } else {
+            p->marker->setXValue(double(p->step - n) * dt);
+        }
+    }
+    if (formMode == GroupMode)
+        emit measChanged(formatValue(cur.value));
+}
+
+void XvrPlotForm::endRefresh(int n)
+{
+    lastFilled = n;
+    redraw();
+}
+
+QString XvrPlotForm::formatValue(double v) const
+{
+    return QString::number(v, 'f', xvr ? std::max(xvr->GetNfix(), 0) : 2);
+}
+
+void XvrPlotForm::redraw()
+{
+    if (formMode == GroupMode || !zoom)
+        plot->setAxisScale(QwtPlot::xBottom, x.front(), x.back());
+    if (xvr)
+        now->setLabel(formatValue(xvr->Meas.Now().value));
+    if (!zoomDragging)
+        plot->replot();
+}
+
+bool XvrPlotForm::limitsNow(bool&, double&, bool&, double&) const
+{
+    return false;
+}
+
+void XvrPlotForm::updateYScale()
+{
+    if (!xvr)
+        return;
+    double max = xvr->GetPlotMax(), min = xvr->GetPlotMin();
+    const double span = xvr->GetPlotSpan();
+    const double v = xvr->Meas.Now().value;
+    if (autoscale) {
+        bool hiOn = false, loOn = false;
+        double hi = max, lo = min;
+        const bool withLimits = limitsNow(hiOn, hi, loOn, lo);
+        const XvrPlotRules::Range r = XvrPlotRules::autoscaleRange(min, max, v, withLimits, hiOn, hi, loOn, lo);
+        min = r.min;
+        max = r.max;
+    } else if (spanscale && span > 0) {
+        if (!XvrPlotRules::spanscaleStep(min, max, spanCentre, v, span))
+            return;
+    } else {
+        plot->setAxisScale(QwtPlot::yLeft, min, max);
+        return;
+    }
+    plot->setAxisMaxMajor(QwtPlot::yLeft, 5);
+    plot->setAxisScale(QwtPlot::yLeft, min, max);
+}
+
+void XvrPlotForm::applyDisplaySettings(bool autoscaleOn, bool spanscaleOn, bool xAxisOn, bool yAxisOn, bool xGridOn,
+                                       bool yGridOn)
+{
+    autoscale = autoscaleOn;
+    spanscale = spanscaleOn;
+    if (xvr) {
+        double max = xvr->GetPlotMax(), min = xvr->GetPlotMin();
+        const double span = xvr->GetPlotSpan();
+        const double v = xvr->Meas.Now().value;
+        if (autoscale) {
+            bool hiOn = false, loOn = false;
+            double hi = max, lo = min;
+            const bool withLimits = limitsNow(hiOn, hi, loOn, lo);
+            const XvrPlotRules::Range r =
+                XvrPlotRules::autoscaleRange(min, max, v, withLimits, hiOn, hi, loOn, lo);
+            min = r.min;
+            max = r.max;
+        } else if (spanscale && span > 0) {
+            const XvrPlotRules::Range r = XvrPlotRules::spanscaleWindow(min, max, spanCentre, v, span);
+            min = r.min;
+            max = r.max;
+        }
+        plot->setAxisScale(QwtPlot::yLeft, min, max);
+    }
+    xAxis = xAxisOn;
+    if (xAxis)
+        plot->setAxisScaleDraw(QwtPlot::xBottom, new TimeScaleDraw(QTime(0, 0), dt));
+    else
+        plot->setAxisScaleDraw(QwtPlot::xBottom, new HiddenScaleDraw);
+    plot->enableAxis(QwtPlot::xBottom, xAxis);
+    yAxis = yAxisOn;
+    yAxisDraw();
+    xGrid = xGridOn;
+    yGrid = yGridOn;
+    grid->enableX(xGrid);
+    grid->enableY(yGrid);
+}
+
+void XvrPlotForm::yAxisDraw()
+{
+    if (yAxis && formMode == GroupMode) {
+        if (!valueMarker) {
+            valueMarker = new AxisLabelMarker(plot, &plot->axisScaleDiv(QwtPlot::yLeft));
+            plot->setAxisScaleDraw(QwtPlot::yLeft, new HiddenScaleDraw);
+        }
+    } else if (yAxis) {
+        plot->setAxisScaleDraw(QwtPlot::yLeft, new ValueScaleDraw);
+    } else {
+        plot->setAxisScaleDraw(QwtPlot::yLeft, new HiddenScaleDraw);
+        if (valueMarker) {
+            valueMarker->detach();
+            delete valueMarker;
+            valueMarker = nullptr;
+        }
+    }
+    plot->enableAxis(QwtPlot::yLeft, yAxis && formMode == DetailMode);
+}
+
+void XvrPlotForm::slotDisplaySettings(bool a, bool s, bool xa, bool ya, bool xg, bool yg)
+{
+    applyDisplaySettings(a, s, xa, ya, xg, yg);
+    updateYScale();
+    redraw();
+    if (probe1.on) {
+        probe1.placeLabel = true;
+        slotProbe(true);
+    }
+    if (probe2.on) {
+        probe2.placeLabel = true;
+        slotProbe2(true);
+    }
+}
+
+void XvrPlotForm::slotAutoScale(bool on)
+{
+    slotDisplaySettings(on, on ? false : spanscale, xAxis, yAxis, xGrid, yGrid);
+}
+
+void XvrPlotForm::slotReplot()
+{
+    slotAutoScale(xvr && xvr->IsAuto());
+}
+
+void XvrPlotForm::slotXGrid(bool on)
+{
+    xGrid = on;
+    grid->enableX(on);
+    plot->replot();
+}
+
+void XvrPlotForm::slotYGrid(bool on)
+{
+    yGrid = on;
+    grid->enableY(on);
+    plot->replot();
+}
+
+void XvrPlotForm::slotXAxis(bool on)
+{
+    xAxis = on;
+    if (on)
+        plot->setAxisScaleDraw(QwtPlot::xBottom, new TimeScaleDraw(QTime::currentTime(), dt));
+    else
+        plot->setAxisScaleDraw(QwtPlot::xBottom, new HiddenScaleDraw);
+    plot->enableAxis(QwtPlot::xBottom, on);
+    plot->replot();
+}
+
+void XvrPlotForm::slotYAxis(bool on)
+{
+    yAxis = on;
+    yAxisDraw();
+    if (on)
+        slotAutoScale(autoscale);
+    plot->replot();
+}
+
+void XvrPlotForm::slotTimeFormat(int format)
+{
+    TimeScaleDraw::setTimeFormat(format);
+    plot->setAxisTitle(QwtPlot::xBottom, XvrPlotRules::timeFormatTitle(format));
+    plot->replot();
+}
+
+void XvrPlotForm::updateStatusLabel()
+{
+    if (xvr)
+        stateLabel->setText(XvrPlotRules::statusLabelText(xvr->GetMode(), xvr->GetStatus()));
+}
+
+QString XvrPlotForm::stepClock(int step) const
+{
+    Appl* sys = MainForm::system();
+    QDateTime t = QDateTime::currentDateTime().addSecs(qint64(sys ? sys->GetTerr() : 0) +
+                                                       qint64(step - lastFilled) * dt);
+    t = t.addSecs(-(t.time().second() % dt));
+    return t.toString(QStringLiteral("hh:mm:ss"));
+}
+
+QString XvrPlotForm::probeText(int step)
+{
+    QString text = QStringLiteral("%1  %2").arg(step).arg(stepClock(step));
+    if (baseLine && xvr) {
+        bffr& bc = xvr->BaseCase;
+        if (bc.HasData() && step >= bc.n1 && step <= bc.n2)
+            text += QStringLiteral("\nBase=") + formatValue(bc(step).value);
+    }
+    return text;
+}
+
+void XvrPlotForm::placeProbe(Probe& p, int which, bool on)
+{
+    if (p.placeLabel) {
+        p.placeLabel = false;
+        QFont f = QApplication::font();
+        f.setPointSize(8);
+        const int h = QFontMetrics(f).height();
+        const QwtScaleMap map = plot->canvasMap(QwtPlot::yLeft);
+        const double y = which == 1 ? map.invTransform(map.p2() + 6.0 * h) : map.s1();
+        p.marker->setValue(-dt, y);
+    }
+    p.on = on;
+    if (on) {
+        p.marker->setLinePen(QPen(which == 1 ? Qt::blue : Qt::red, 1, Qt::SolidLine));
+        if (p.step <= 0 || p.step < lastFilled - H)
+            p.step = lastFilled - 1;
+        p.marker->setLabel(probeText(p.step));
+        p.marker->setXValue(double(p.step - lastFilled) * dt);
+    } else {
+        p.marker->setLinePen(QPen(Qt::NoPen));
+        p.marker->setLabel(QString());
+    }
+    redraw();
+}
+
+void XvrPlotForm::slotProbe(bool on)
+{
+    placeProbe(probe1, 1, on);
+}
+
+void XvrPlotForm::slotProbe2(bool on)
+{
+    placeProbe(probe2, 2, on);
+}
+
+void XvrPlotForm::moveProbe(Probe& p, int step)
+{
+    p.step = step;
+    p.marker->setLabel(probeText(step));
+    p.marker->setXValue(double(step - lastFilled) * dt);
+    redraw();
+}
+
+void XvrPlotForm::slotProbePos(int step)
+{
+    moveProbe(probe1, step);
+}
+
+void XvrPlotForm::slotProbe2Pos(int step)
+{
+    moveProbe(probe2, step);
+}
+
+void XvrPlotForm::slotMousePressed(const QMouseEvent& e)
+{
+    if (e.button() != Qt::LeftButton)
+        return;
+    const QwtScaleMap xm = plot->canvasMap(QwtPlot::xBottom);
+    const QwtScaleMap ym = plot->canvasMap(QwtPlot::yLeft);
+    for (Probe* p : {&probe1, &probe2}) {
+        if (!p->on || !XvrPlotRules::probeGrabbed(e.pos().x(), xm.transform(p->marker->xValue())))
+            continue;
+        const double xv = xm.invTransform(e.pos().x());
+        p->step = int(std::floor(xv / dt + lastFilled));
+        p->marker->setValue(xv, ym.invTransform(e.pos().y()));
+        p->marker->setLabel(probeText(p->step));
+        p->dragging = true;
+        redraw();
+        return;
+    }
+}
+
+void XvrPlotForm::slotMouseMoved(const QMouseEvent& e)
+{
+    const QwtScaleMap xm = plot->canvasMap(QwtPlot::xBottom);
+    const QwtScaleMap ym = plot->canvasMap(QwtPlot::yLeft);
+    if (limitDrag && dragMarker) {
+        const double y = ym.invTransform(e.pos().y());
+        dragMarker->setYValue(y);
+        dragMarker->setLabel(QString::number(y, 'f', 2));
+        redraw();
+        return;
+    }
+    for (Probe* p : {&probe1, &probe2}) {
+        if (!p->dragging)
+            continue;
+        const double xv = xm.invTransform(e.pos().x());
+        p->step = int(std::floor(xv / dt + lastFilled));
+        p->marker->setValue(xv, ym.invTransform(e.pos().y()));
+        p->marker->setLabel(probeText(p->step));
+        redraw();
+        return;
+    }
+}
+
+void XvrPlotForm::slotMouseReleased(const QMouseEvent&)
+{
+    if (probe1.dragging) {
+        probe1.dragging = false;
+        if (formMode == GroupMode)
+            emit probePos(probe1.step);
+    }
+    if (probe2.dragging) {
+        probe2.dragging = false;
+        if (formMode == GroupMode)
+            emit probe2Pos(probe2.step);
+    }
+}
+
+void XvrPlotForm::slotInitUpdate()
+{
+    if (Appl* sys = MainForm::system())
+        slotUpdate(sys->GetN());
+}
+
+void XvrPlotForm::slotExpandXvr()
+{
+    emit expandDialog(QString::fromLatin1(xvr ? xvr->Name() : ""), KorvanGui::DtXvr);
+}
+
+void XvrPlotForm::slotRemoveFromGroup()
+{
+    MainForm* main = MainForm::instance();
+    if (!main)
+        return;
+    main->setRemoveItem(QString::fromLatin1(xvr ? xvr->Name() : ""), KorvanGui::DtXvr);
+    QTimer::singleShot(0, main, &MainForm::slotRemoveDialogItem);
+}
+
+void XvrPlotForm::slotShowGroup()
+{
+    PlotFormKit::showGroup(tools, contextMenu);
+    changeAct = nullptr;
+    detailsAct = nullptr;
+}
+
+void XvrPlotForm::slotUserChanged(KorvanGui::UserLevel level)
+{
+    userLevel = level;
+    // Operator and Root change a variable; Manager looks at the details.
+    const bool change = hasChange() && (level == KorvanGui::Operator || level == KorvanGui::Root);
+    changeButton->setEnabled(change);
+    if (changeAct)
+        changeAct->setEnabled(change);
+}
+
+void XvrPlotForm::slotChange()
+{
+    if (!hasChange() || !xvr)
+        return;
+    std::unique_ptr<XvrChangeDialog> dialog = XvrChangeDialog::forVariable(xvr, this);
+    if (!dialog)
+        return;
+    connect(this, &XvrPlotForm::measChanged, dialog.get(), &XvrChangeDialog::slotMeasChanged);
+    if (dialog->execChange() == QDialog::Accepted) {
+        slotValueChanged();
+        if (formMode == DetailMode)
+            emit valueChanged();
+    }
+}
+
+bool XvrPlotForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == plot->canvas()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: slotMousePressed(*static_cast<QMouseEvent*>(event)); break;
+        case QEvent::MouseMove: slotMouseMoved(*static_cast<QMouseEvent*>(event)); break;
+        case QEvent::MouseButtonRelease: slotMouseReleased(*static_cast<QMouseEvent*>(event)); break;
+        default: break;
+        }
+    }
+    if (formMode != GroupMode)
+        return xvrPlotFormBase::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick: slotExpandXvr(); return true;
+    case QEvent::KeyPress:
+        if (PlotFormKit::isEnterKey(event)) {
+            PlotFormKit::postKeyboardContextMenu(this);
+            return true;
+        }
+        break;
+    case QEvent::FocusIn: PlotFormKit::setItemFrame(plotFrame, true); break;
+    case QEvent::FocusOut: PlotFormKit::setItemFrame(plotFrame, false); break;
+    default: break;
+    }
+    return xvrPlotFormBase::eventFilter(watched, event);
+}
+
+void XvrPlotForm::mouseDoubleClickEvent(QMouseEvent*)
+{
+    if (formMode == GroupMode)
+        slotExpandXvr();
+}
+
+void XvrPlotForm::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (formMode != GroupMode) {
+        event->ignore(); // the detail view shows popupMenu()
+        return;
+    }
+    QMenu* menu = popupMenu();
+    event->accept();
+    menu->popup(PlotFormKit::contextMenuPlace(event, nameLabel, QPoint(2, 2)));
+}

@@ -1,0 +1,180 @@
+// The trend plot of one variable: its history left of the vertical "now"
+// line at x = 0, its prediction right of it. XvrPlotForm holds what every
+// kind shares: arrays sized once at construction and rotated in place, the
+// refresh rule (thinned to every N-th step for all plots at once), the
+// status codes, autoscale and spanscale, the status label, two probes, the
+// change dialog and the group/detail modes. A kind adds its curves, its
+// update slot and its probe text.
+//
+// A kind's update slot runs, for the step n it is told:
+//     int f;
+//     if (!beginRefresh(n, f)) return;
+//     fillHistory(f, n); updateYScale(); ...own arrays...; endRefresh(n);
+#pragma once
+
+#include "korvangui.h"
+#include "plotcurves.h"
+#include "xvrplotformbase.h"
+
+#include <QPointer>
+#include <QString>
+#include <QToolBar>
+#include <vector>
+
+class DragLineMarker;
+class NowMarker;
+class ProbeMarker;
+class QMenu;
+class QMouseEvent;
+class QAction;
+
+class QwtPlotGrid;
+class Xvr;
+
+class XvrPlotForm : public xvrPlotFormBase {
+    Q_OBJECT
+public:
+    enum Mode { DetailMode = 0, GroupMode = 1 };
+
+    XvrPlotForm(Xvr* xvr, int mode, QWidget* parent = nullptr, const char* name = nullptr);
+    ~XvrPlotForm() override;
+
+    // The refresh interval of every trend plot (the system's "Nxupd=");
+    // below 1 counts as 1.
+    static void setNxUpdate(int n);
+    static int nxUpdate();
+
+    // The context menu, built on first use.
+    QMenu* popupMenu();
+    QToolBar* toolBar() const { return tools; }
+
+    virtual void setMeasPenWidth(int width) = 0;
+    // "step  hh:mm:ss", and the base-case value when shown.
+    virtual QString probeText(int step);
+
+    // ---- State, for the kinds, the detail views and tests.
+    Xvr* variable() const { return xvr; }
+    int mode() const { return formMode; }
+    int histLength() const { return H; }
+    int predLength() const { return P; }
+    int stepSeconds() const { return dt; }
+    int lastStep() const { return lastFilled; }
+    const std::vector<double>& xValues() const { return x; }
+    const std::vector<double>& predXValues() const { return px; }
+    const std::vector<double>& measValues() const { return meas; }
+    const std::vector<int>& measStatus() const { return *measStat; }
+    const std::vector<double>& baseValues() const { return base; }
+    const std::vector<int>& baseStatus() const { return *baseStat; }
+    bool hasBaseLine() const { return baseLine; }
+    NowMarker* nowMarker() const { return now; }
+    ProbeMarker* probeMarker(int which) const { return which == 2 ? probe2.marker : probe1.marker; }
+    int probeStep(int which) const { return which == 2 ? probe2.step : probe1.step; }
+    bool isAutoscale() const { return autoscale; }
+    bool isSpanscale() const { return spanscale; }
+    QAction* changeAction() const { return changeAct; }
+    int debugFlag() const { return plotDebug; }
+
+signals:
+    void expandDialog(const QString& name, KorvanGui::DialogType kind);
+    void measChanged(const QString& value);
+    void valueChanged();
+    void probePos(int step);
+    void probe2Pos(int step);
+
+public slots:
+    virtual void slotUpdate(int n) = 0;
+    virtual void slotValueChanged() {}
+    virtual void slotUserChanged(KorvanGui::UserLevel level);
+    virtual void slotPlotDebug(bool) {}
+    virtual void slotReplot();
+    void setDebugFlag(int flag) { plotDebug = flag; }
+    void slotShowGroup();
+    void slotRemoveFromGroup();
+    void slotXGrid(bool on);
+    void slotYGrid(bool on);
+    void slotXAxis(bool on);
+    void slotYAxis(bool on);
+    void slotAutoScale(bool on);
+    void slotDisplaySettings(bool autoscale, bool spanscale, bool xAxis, bool yAxis, bool xGrid, bool yGrid);
+    void slotTimeFormat(int format);
+    void slotProbe(bool on);
+    void slotProbe2(bool on);
+    void slotProbePos(int step);
+    void slotProbe2Pos(int step);
+    virtual void slotMousePressed(const QMouseEvent& e);
+    virtual void slotMouseReleased(const QMouseEvent& e);
+    virtual void slotMouseMoved(const QMouseEvent& e);
+    void slotInitUpdate();
+    void slotExpandXvr();
+    void slotChange();
+
+protected slots:
+    void slotChangeClicked() override { slotChange(); }
+
+protected:
+    // The refresh rule: false when step n is skipped, else the first step
+    // to fill in f.
+    bool beginRefresh(int n, int& f) const;
+    void fillHistory(int f, int n);
+    void updateYScale();
+    // Marks n as shown and redraws.
+    void endRefresh(int n);
+    void redraw();
+    void updateStatusLabel();
+    void applyDisplaySettings(bool autoscale, bool spanscale, bool xAxis, bool yAxis, bool xGrid, bool yGrid);
+    // The kind's limits for autoscale: false for a kind without them.
+    virtual bool limitsNow(bool& hiOn, double& hi, bool& loOn, double& lo) const;
+    // Whether the kind has a change dialog (Mvr, Cvr, Dvr).
+    virtual bool hasChange() const { return false; }
+    // Arrays and markers of a kind, set by its constructor.
+    QString formatValue(double v) const;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+    // Sizes (fixed at construction): step seconds, history, prediction,
+    // time axis length.
+    int dt = 1, H = 1, P = 0, L = 1;
+    std::vector<double> x, px, meas, base;
+    StatusArray measStat, baseStat;
+    int lastFilled = -1;
+    int formMode;
+    KorvanGui::UserLevel userLevel = KorvanGui::NoUser;
+    DragLineMarker* dragMarker = nullptr;
+    bool limitDrag = false;
+
+    struct Probe {
+        ProbeMarker* marker = nullptr;
+        bool on = false;
+        bool dragging = false;
+        int step = 0;
+        bool placeLabel = true;
+    };
+    Probe probe1, probe2;
+
+private:
+    void setUpGroup();
+    void setUpDetail();
+    void placeProbe(Probe& p, int which, bool on);
+    void moveProbe(Probe& p, int step);
+    // The clock time of a step.
+    QString stepClock(int step) const;
+    void yAxisDraw();
+
+    Xvr* xvr;
+    NowMarker* now = nullptr;
+    class AxisLabelMarker* valueMarker = nullptr;
+    QwtPlotGrid* grid = nullptr;
+    bool zoom = false;
+    int plotDebug = 0;
+    QMenu* contextMenu = nullptr;
+    QAction* changeAct = nullptr;
+    QAction* detailsAct = nullptr;
+    QPointer<QToolBar> tools;
+    bool zoomDragging = false;
+    double spanCentre = 0;
+    bool xGrid = false, yGrid = false, autoscale = false, spanscale = false, xAxis = false, yAxis = false;
+    bool baseLine = false;
+    static int interval;
+};
