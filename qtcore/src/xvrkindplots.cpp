@@ -1,0 +1,386 @@
+#include "xvrkindplots.h"
+
+#include "appl.h"
+#include "mainform.h"
+#include "mvr.h"
+#include "svr.h"
+#include "tvr.h"
+#include "xvrplotrules.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <qwt_plot.h>
+#include <qwt_plot_curve.h>
+
+namespace {
+
+const QColor PlotGreen(0, 185, 0);
+const QColor PlotYellow(255, 220, 0);
+
+QPen solid(const QColor& c, int w)
+{
+    return QPen(c, w, Qt::SolidLine);
+}
+
+} // namespace
+
+// ---- The measurement curve every kind has.
+
+MeasPlotForm::MeasPlotForm(Xvr* v, int mode, const char* kindWord, QWidget* parent, const char* name)
+    : XvrPlotForm(v, mode, parent, name)
+{
+    const QString n = QString::fromLatin1(v ? v->Name() : "");
+    nameLabel->setText(mode == DetailMode ? QString::fromLatin1(kindWord) + QLatin1Char(' ') + n : n);
+    nameLabel->setToolTip(QString::fromLatin1(v ? v->GetText1() : ""));
+}
+
+void MeasPlotForm::addMeasCurve(StatusPenMap pens, const QString& title)
+{
+    meas_ = new StatusPenCurve(std::move(pens), measStat, plot);
+    meas_->setTitle(title);
+    meas_->setAxes(QwtPlot::xBottom, QwtPlot::yLeft);
+    meas_->setPenWidth(2);
+    meas_->setRawSamples(x.data(), meas.data(), H);
+}
+
+void MeasPlotForm::setMeasPenWidth(int width)
+{
+    if (meas_)
+        meas_->setPenWidth(width);
+}
+
+QString MeasPlotForm::probeText(int step)
+{
+    QString text = XvrPlotForm::probeText(step);
+    if (step <= lastFilled && variable()) {
+        const smpl s = variable()->Meas(step);
+        text += ((s.status & SmplBit::Good) ? QStringLiteral("\nMeas=") : QStringLiteral("\nMeasBad=")) +
+                formatValue(s.value);
+    }
+    return text;
+}
+
+// ---- Trend and estimated variables.
+
+QColor TvrPlotForm::colorOf(int color)
+{
+    switch (color) {
+    case 0: return Qt::blue;
+    case 1: return PlotGreen;
+    case 2: return Qt::red;
+    case 3: return PlotYellow;
+    case 4: return Qt::magenta;
+    default: return Qt::black;
+    }
+}
+
+TvrPlotForm::TvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name, const char* kindWord)
+    : MeasPlotForm(v, mode, kindWord, parent, name)
+{
+    auto* t = dynamic_cast<Tvr*>(v);
+    auto pens = std::make_shared<StatusPens>();
+    (*pens)[-1] = QPen(Qt::NoPen);
+    (*pens)[0] = solid(Qt::gray, 2);
+    (*pens)[1] = solid(colorOf(t ? t->GetColor() : -1), 2);
+    addMeasCurve(pens, QString::fromLatin1(v ? v->Name() : ""));
+    changeButton->hide();
+    stateLabel->hide();
+    if (Appl* sys = MainForm::system()) {
+        connect(sys, &Appl::signalStep, this, &TvrPlotForm::slotUpdate);
+        slotUpdate(sys->GetN());
+    }
+}
+
+void TvrPlotForm::slotUpdate(int n)
+{
+    int f;
+    if (!beginRefresh(n, f))
+        return;
+    fillHistory(f, n);
+    updateYScale();
+    endRefresh(n);
+}
+
+EvrPlotForm::EvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
+    : TvrPlotForm(v, mode, parent, name, "Evr:")
+{
+}
+
+// ---- Disturbance variables.
+
+StatusPenMap DvrPlotForm::statusPens()
+{
+    static const StatusPenMap pens = [] {
+        auto p = std::make_shared<StatusPens>();
+        (*p)[-1] = QPen(Qt::NoPen);
+        (*p)[0] = solid(Qt::gray, 2);
+        (*p)[32] = solid(Qt::black, 2);
+        (*p)[1024] = solid(Qt::red, 2);
+        (*p)[64] = solid(Qt::blue, 2);
+        return p;
+    }();
+    return pens;
+}
+
+DvrPlotForm::DvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
+    : MeasPlotForm(v, mode, "Dvr:", parent, name)
+{
+    deasX[1] = double(std::max(P - 1, 0)) * dt;
+    auto* line = new QwtPlotCurve(QStringLiteral("Deas"));
+    line->setPen(solid(Qt::black, 1));
+    line->setRawSamples(deasX, deasY, 2);
+    line->attach(plot);
+    addMeasCurve(statusPens(), QString::fromLatin1(v ? v->Name() : "") + QStringLiteral(" - Meas"));
+    slotUserChanged(userLevel);
+    if (Appl* sys = MainForm::system())
+        connect(sys, &Appl::signalStep, this, &DvrPlotForm::slotUpdate);
+    QTimer::singleShot(0, this, &XvrPlotForm::slotInitUpdate);
+}
+
+void DvrPlotForm::slotUpdate(int n)
+{
+    int f;
+    if (!beginRefresh(n, f))
+        return;
+    fillHistory(f, n);
+    updateYScale();
+    deasY[0] = deasY[1] = variable()->Deas.HasData() ? variable()->Deas.Now().value : 0.0;
+    endRefresh(n);
+}
+
+// ---- Two-way variables.
+
+SvrPlotForm::SvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
+    : MeasPlotForm(v, mode, "Svr:", parent, name), model(size_t(L), 0.0),
+      modelOn(std::make_shared<std::vector<int>>(size_t(L), 0))
+{
+    auto* mc = new LimitCurve(modelOn, plot);
+    mc->setTitle(QStringLiteral("modelvalue"));
+    mc->setPen(solid(Qt::blue, 2));
+    mc->setRawSamples(x.data(), model.data(), L);
+    auto pens = std::make_shared<StatusPens>();
+    (*pens)[-1] = QPen(Qt::NoPen);
+    (*pens)[0] = solid(Qt::gray, 2);
+    (*pens)[1] = solid(Qt::black, 2);
+    addMeasCurve(pens, QString::fromLatin1(v ? v->Name() : ""));
+    changeButton->hide();
+    stateLabel->hide();
+    if (Appl* sys = MainForm::system()) {
+        connect(sys, &Appl::signalStep, this, &SvrPlotForm::slotUpdate);
+        slotUpdate(sys->GetN());
+    }
+}
+
+void SvrPlotForm::slotUpdate(int n)
+{
+    int f;
+    if (!beginRefresh(n, f))
+        return;
+    fillHistory(f, n);
+    updateYScale();
+    // The model value of step 0 is never drawn: no model has run for it.
+    f = std::max(f, 1);
+    const int k = n - f + 1;
+    if (f > 0 && k < H) {
+        rotateArray(model, -k);
+        rotateArray(*modelOn, -k);
+    }
+    auto* s = dynamic_cast<Svr*>(variable());
+    for (int i = f; s && i <= n + P - 1; ++i) {
+        const int j = H - 1 - (n - i);
+        if (j < 0 || j >= L)
+            continue;
+        model[size_t(j)] = s->ModelValue(i).value;
+        (*modelOn)[size_t(j)] = 1;
+    }
+    endRefresh(n);
+}
+
+QString SvrPlotForm::probeText(int step)
+{
+    QString text = MeasPlotForm::probeText(step);
+    if (auto* s = dynamic_cast<Svr*>(variable()))
+        text += QStringLiteral("\nModelValue") + formatValue(s->ModelValue(step).value);
+    return text;
+}
+
+// ---- Manipulated variables.
+
+StatusPenMap MvrPlotForm::statusPens()
+{
+    static const StatusPenMap pens = [] {
+        auto p = std::make_shared<StatusPens>();
+        (*p)[-1] = QPen(Qt::NoPen);
+        (*p)[0] = solid(Qt::gray, 2);
+        (*p)[32] = solid(Qt::black, 2);
+        (*p)[64] = solid(Qt::blue, 2);
+        (*p)[128] = solid(PlotGreen, 2);
+        (*p)[256] = solid(PlotGreen, 2);
+        (*p)[512] = solid(Qt::red, 2);
+        return p;
+    }();
+    return pens;
+}
+
+Mvr* MvrPlotForm::mvr() const
+{
+    return dynamic_cast<Mvr*>(variable());
+}
+
+MvrPlotForm::MvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
+    : MeasPlotForm(v, mode, "Mvr:", parent, name), iv(size_t(L), 0.0), high(size_t(L), 0.0), low(size_t(L), 0.0),
+      pred(size_t(P), 0.0), ivc(size_t(H), 0.0), ivOn(std::make_shared<std::vector<int>>(size_t(L), 0)),
+      hiOn(std::make_shared<std::vector<int>>(size_t(L), 0)), loOn(std::make_shared<std::vector<int>>(size_t(L), 0)),
+      ivcOn(std::make_shared<std::vector<int>>(size_t(H), 0))
+{
+    const QString n = QString::fromLatin1(v ? v->Name() : "");
+    auto* hc = new StatusCurve(hiOn, plot);
+    hc->setTitle(n + QStringLiteral(" - Høygrense"));
+    hc->setTickDirection(0);
+    hc->setPen(solid(Qt::black, 1));
+    hc->setRawSamples(x.data(), high.data(), L);
+    auto* lc = new StatusCurve(loOn, plot);
+    lc->setTitle(n + QStringLiteral(" - Lavgrense"));
+    lc->setTickDirection(1);
+    lc->setPen(solid(Qt::black, 1));
+    lc->setRawSamples(x.data(), low.data(), L);
+    auto* ivcCurve = new LimitCurve(ivcOn, plot);
+    ivcCurve->setTitle(QStringLiteral("IvCalc"));
+    ivcCurve->setRawSamples(x.data(), ivc.data(), H);
+    ivcC = ivcCurve;
+    auto* ic = new LimitCurve(ivOn, plot);
+    ic->setTitle(QStringLiteral("Iv"));
+    ic->setPen(solid(Qt::black, 2));
+    ic->setRawSamples(x.data(), iv.data(), L);
+    addMeasCurve(statusPens(), n);
+    hc->setFallbackCurve(meas_);
+    lc->setFallbackCurve(meas_);
+    predC = new QwtPlotCurve(QStringLiteral("Prediksjon"));
+    predC->setPen(solid(Qt::black, 2));
+    predC->setRawSamples(px.data(), pred.data(), P);
+    predC->attach(plot);
+    slotUserChanged(userLevel);
+    if (mode == GroupMode)
+        if (Appl* sys = MainForm::system())
+            connect(sys, &Appl::signalStep, this, &MvrPlotForm::slotUpdate);
+    QTimer::singleShot(0, this, &XvrPlotForm::slotInitUpdate);
+}
+
+void MvrPlotForm::slotUpdate(int n)
+{
+    int f;
+    Mvr* m = mvr();
+    if (!m || !beginRefresh(n, f))
+        return;
+    fillHistory(f, n);
+    updateYScale();
+    const int k = n - f + 1;
+    if (f > 0 && k < H) {
+        for (std::vector<double>* a : {&iv, &high, &low, &ivc})
+            rotateArray(*a, -k);
+        for (std::vector<int>* a : {ivOn.get(), hiOn.get(), loOn.get(), ivcOn.get()})
+            rotateArray(*a, -k);
+    }
+    for (int i = f; i <= n + P - 1; ++i) {
+        const size_t j = size_t(H - 1 - (n - i));
+        high[j] = m->High(i).value;
+        low[j] = m->Low(i).value;
+        iv[j] = m->Iv(i).value;
+    }
+    for (int i = f; i <= n; ++i) {
+        const size_t j = size_t(H - 1 - (n - i));
+        const int c = (*measStat)[j];
+        (*ivOn)[j] = (m->Iv(i).status & 1) ? 1 : 0;
+        (*hiOn)[j] = (m->High(i).status & 1) ? 1 : 0;
+        (*loOn)[j] = (m->Low(i).status & 1) ? 1 : 0;
+        (*ivcOn)[j] = c > 127 ? 1 : 0;
+        ivc[j] = m->IvCalc(i).value;
+    }
+    for (int j = 0; j < P; ++j)
+        pred[size_t(j)] = m->GetPlannedValue(n + j).value;
+    QColor c;
+    switch (m->GetStatus()) {
+    case -1: c = Qt::gray; break;
+    case 0: c = Qt::black; break;
+    case 1: c = Qt::blue; break;
+    default: c = PlotGreen; break;
+    }
+    predC->setPen(solid(c, 1));
+    endRefresh(n);
+}
+
+void MvrPlotForm::slotValueChanged()
+{
+    Mvr* m = mvr();
+    updateStatusLabel();
+    if (!m)
+        return;
+    const smpl h = m->High.Now(), i = m->Iv.Now(), l = m->Low.Now();
+    for (int j = H - 1; j < L; ++j) {
+        high[size_t(j)] = h.value;
+        iv[size_t(j)] = i.value;
+        low[size_t(j)] = l.value;
+    }
+    (*hiOn)[size_t(H - 1)] = (h.status & 1) ? 1 : 0;
+    (*ivOn)[size_t(H - 1)] = (i.status & 1) ? 1 : 0;
+    (*loOn)[size_t(H - 1)] = (l.status & 1) ? 1 : 0;
+    redraw();
+}
+
+bool MvrPlotForm::limitsNow(bool& hiOnNow, double& hi, bool& loOnNow, double& lo) const
+{
+    Mvr* m = mvr();
+    if (!m)
+        return false;
+    const smpl h = m->High.Now(), l = m->Low.Now();
+    hiOnNow = h.status & 1;
+    loOnNow = l.status & 1;
+    if (hiOnNow)
+        hi = h.value;
+    if (loOnNow)
+        lo = l.value;
+    return true;
+}
+
+void MvrPlotForm::slotUserChanged(KorvanGui::UserLevel level)
+{
+    XvrPlotForm::slotUserChanged(level);
+    applyDebugPens();
+}
+
+void MvrPlotForm::slotPlotDebug(bool on)
+{
+    debugOn = on;
+    applyDebugPens();
+}
+
+void MvrPlotForm::applyDebugPens()
+{
+    const bool show = debugOn && (userLevel == KorvanGui::Manager || userLevel == KorvanGui::Root);
+    if (ivcC)
+        ivcC->setPen(show ? solid(PlotYellow, 2) : QPen(Qt::NoPen));
+}
+
+QString MvrPlotForm::probeText(int step)
+{
+    QString text = XvrPlotForm::probeText(step);
+    Mvr* m = mvr();
+    if (!m)
+        return text;
+    const smpl h = m->High(step), i = m->Iv(step), l = m->Low(step);
+    if (h.status & 1)
+        text += QStringLiteral("\nHigh=") + formatValue(h.value);
+    if (i.status & 1)
+        text += QStringLiteral("\nIv=") + formatValue(i.value);
+    if (step > lastFilled) {
+        text += QStringLiteral("\nPred=") + formatValue(m->GetPlannedValue(step).value);
+    } else {
+        const smpl s = m->Meas(step);
+        text += ((s.status & SmplBit::Good) ? QStringLiteral("\nMeas=") : QStringLiteral("\nMeasBad=")) +
+                formatValue(s.value);
+    }
+    if (l.status & 1)
+        text += QStringLiteral("\nLow=") + formatValue(l.value);
+    return text;
+}

@@ -1,0 +1,110 @@
+// The trend plots of the variable kinds on XvrPlotForm: manipulated
+// (limits, ideal value, debug curves, process value, planned moves),
+// disturbance (the manual move line over the prediction), trend and
+// estimated (one colour from "Color="), two-way (the model value).
+#pragma once
+
+#include "xvrplotform.h"
+
+class Mvr;
+class QwtPlotCurve;
+
+// A kind with one measurement curve by status.
+class MeasPlotForm : public XvrPlotForm {
+    Q_OBJECT
+public:
+    MeasPlotForm(Xvr* xvr, int mode, const char* kindWord, QWidget* parent, const char* name);
+    void setMeasPenWidth(int width) override;
+    QString probeText(int step) override;
+    StatusPenCurve* measCurve() const { return meas_; }
+
+protected:
+    // Adds the measurement curve over the base's arrays with the pens.
+    void addMeasCurve(StatusPenMap pens, const QString& title);
+    StatusPenCurve* meas_ = nullptr;
+};
+
+class TvrPlotForm : public MeasPlotForm {
+    Q_OBJECT
+public:
+    // Also for a lab-sample variable.
+    TvrPlotForm(Xvr* xvr, int mode, QWidget* parent = nullptr, const char* name = nullptr,
+                const char* kindWord = "Tvr:");
+    // The pen colour of a "Color=" value.
+    static QColor colorOf(int color);
+public slots:
+    void slotUpdate(int n) override;
+};
+
+class EvrPlotForm : public TvrPlotForm {
+    Q_OBJECT
+public:
+    EvrPlotForm(Xvr* xvr, int mode, QWidget* parent = nullptr, const char* name = nullptr);
+};
+
+class DvrPlotForm : public MeasPlotForm {
+    Q_OBJECT
+public:
+    DvrPlotForm(Xvr* xvr, int mode, QWidget* parent = nullptr, const char* name = nullptr);
+    static StatusPenMap statusPens();
+    const double* deasLine() const { return deasY; }
+public slots:
+    void slotUpdate(int n) override;
+    void slotValueChanged() override { updateStatusLabel(); }
+
+protected:
+    bool hasChange() const override { return true; }
+
+private:
+    double deasX[2] = {0, 0};
+    double deasY[2] = {0, 0};
+};
+
+class SvrPlotForm : public MeasPlotForm {
+    Q_OBJECT
+public:
+    SvrPlotForm(Xvr* xvr, int mode, QWidget* parent = nullptr, const char* name = nullptr);
+    QString probeText(int step) override;
+    const std::vector<double>& modelValues() const { return model; }
+    const std::vector<int>& modelFlags() const { return *modelOn; }
+public slots:
+    void slotUpdate(int n) override;
+
+private:
+    std::vector<double> model;
+    StatusArray modelOn;
+};
+
+class MvrPlotForm : public MeasPlotForm {
+    Q_OBJECT
+public:
+    MvrPlotForm(Xvr* xvr, int mode, QWidget* parent = nullptr, const char* name = nullptr);
+    static StatusPenMap statusPens();
+    QString probeText(int step) override;
+    const std::vector<double>& predValues() const { return pred; }
+    const std::vector<int>& highOn() const { return *hiOn; }
+    const std::vector<int>& lowOn() const { return *loOn; }
+    const std::vector<int>& ivCalcOn() const { return *ivcOn; }
+    QwtPlotCurve* predCurve() const { return predC; }
+    QwtPlotCurve* ivCalcCurve() const { return ivcC; }
+
+public slots:
+    void slotUpdate(int n) override;
+    void slotValueChanged() override;
+    void slotUserChanged(KorvanGui::UserLevel level) override;
+    void slotPlotDebug(bool on) override;
+
+protected:
+    bool hasChange() const override { return true; }
+    bool limitsNow(bool& hiOnNow, double& hi, bool& loOnNow, double& lo) const override;
+
+private:
+    void applyDebugPens();
+    Mvr* mvr() const;
+
+    std::vector<double> iv, high, low, pred, ivc;
+    StatusArray ivOn, hiOn, loOn, ivcOn;
+    QwtPlotCurve* predC = nullptr;
+    QwtPlotCurve* ivcC = nullptr;
+    bool debugOn = false;
+};
