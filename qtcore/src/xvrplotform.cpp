@@ -110,6 +110,7 @@ XvrPlotForm::XvrPlotForm(Xvr* variable, int mode, QWidget* parent, const char* n
         curve->setPen(QPen(Qt::magenta, 2, Qt::SolidLine));
         curve->setRawSamples(x.data(), base.data(), H);
     }
+    changeButton->setText(QString()); // the icon says it
     changeButton->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     changeButton->setEnabled(false);
 }

@@ -2,7 +2,7 @@
 // sees them after an hour of steps. Runs only when KORVAN_PLOT_SHOTS names
 // the folder to write into (under Xvfb:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb KORVAN_PLOT_SHOTS=docs/screenshots test_gui
-//   --gtest_filter='PlotShots.*'); writes pvrplot.png and xyplot.png.
+//   --gtest_filter='PlotShots.*'); writes pvrplot.png, xyplot.png and trendplots.png.
 #include "calcmodl.h"
 #include "engineharness.h"
 #include "formfit.h"
@@ -10,6 +10,10 @@
 #include "mainform.h"
 #include "plotscales.h"
 #include "pvrplotform.h"
+#include "xvr.h"
+#include "xvrkindplots.h"
+#include <QVBoxLayout>
+#include <cmath>
 #include "xyplotform.h"
 
 #include <QDir>
@@ -96,4 +100,49 @@ TEST_F(PlotShots, XYPlot)
     h.Step(60);
     form.resize(480, 400);
     Save(form, "xyplot.png");
+}
+
+TEST_F(PlotShots, TrendPlotColumn)
+{
+    // A reflux that tracks, goes active and rides its high limit, the feed
+    // it answers and a trend of the top temperature, an hour of 60 s steps.
+    Appl* root = h.Start("System: plant\nNsecs= 60\n"
+                         "MsgBox: plant\nVmpcAppl: ctrl\nNhist= 60\nNpred= 20\nNhorz= 20\nNstep= 1\n"
+                         "Mvr: Reflux Mode= TRACKING Nfix= 2 Meas= 1.95 HighOn= 2.1 IvOn= 1.9 LowOn= 1.6 "
+                         "PlotMax= 2.3 PlotMin= 1.4 Text1= \"Reflux flow (kg/s)\"\n"
+                         "Dvr: Feed Nfix= 2 Meas= 2.45 PlotMax= 3 PlotMin= 2 Text1= \"Feed flow (kg/s)\"\n"
+                         "DmmyAppl: m\nNhist= 60\n"
+                         "Tvr: TopTemp Color= RED PlotMax= 90 PlotMin= 70 Text1= \"Top temperature (C)\"\n");
+    ASSERT_NE(root, nullptr);
+    MainForm main;
+    h.Step(64);
+    const int n = root->GetN();
+    auto put = [n](Xvr* v, auto value, auto word) {
+        for (int i = std::max(0, n - 59); i <= n; ++i) {
+            smpl s;
+            s.Set(value(i), word(i));
+            v->Meas.put(i, s);
+        }
+    };
+    auto* reflux = dynamic_cast<Xvr*>(root->FindXvr("Reflux"));
+    auto* feed = dynamic_cast<Xvr*>(root->FindXvr("Feed"));
+    auto* temp = dynamic_cast<Xvr*>(root->FindXvr("TopTemp"));
+    ASSERT_TRUE(reflux && feed && temp);
+    put(reflux, [n](int i) { return i < n - 40 ? 1.9 : std::min(2.1, 1.9 + 0.02 * (i - n + 40)); },
+        [n](int i) { return i < n - 40 ? 0x41 : (i > n - 30 ? 0x301 : 0x101); });
+    put(feed, [n](int i) { return i < n - 42 ? 2.45 : 2.7; }, [n](int i) { return i == n - 20 ? 0 : 1; });
+    put(temp, [n](int i) { return 80 + 3 * std::sin(i / 6.0); }, [](int) { return 1; });
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto* mp = new MvrPlotForm(reflux, XvrPlotForm::GroupMode, &column);
+    auto* dp = new DvrPlotForm(feed, XvrPlotForm::GroupMode, &column);
+    auto* tp = new TvrPlotForm(temp, XvrPlotForm::GroupMode, &column);
+    for (XvrPlotForm* f : std::initializer_list<XvrPlotForm*>{mp, dp, tp}) {
+        layout->addWidget(f);
+        f->slotInitUpdate();
+        f->slotDisplaySettings(false, false, true, true, true, true);
+    }
+    column.resize(420, 600);
+    Save(column, "trendplots.png");
 }
