@@ -7,7 +7,12 @@
 #include "tvr.h"
 #include "xvrplotrules.h"
 
+#include "plotmarkers.h"
+
 #include <QLabel>
+#include <QMouseEvent>
+#include <cmath>
+#include <qwt_scale_map.h>
 #include <QPushButton>
 #include <QTimer>
 #include <qwt_plot.h>
@@ -383,4 +388,68 @@ QString MvrPlotForm::probeText(int step)
     if (l.status & 1)
         text += QStringLiteral("\nLow=") + formatValue(l.value);
     return text;
+}
+
+void MvrPlotForm::slotMousePressed(const QMouseEvent& e)
+{
+    Mvr* m = mvr();
+    MainForm* main = MainForm::instance();
+    const QwtScaleMap xm = plot->canvasMap(QwtPlot::xBottom);
+    const QwtScaleMap ym = plot->canvasMap(QwtPlot::yLeft);
+    if (m && dragMarker && e.button() == Qt::LeftButton && main && main->isRunOn() && !isZoomed() &&
+        xm.invTransform(e.pos().x()) > 0) {
+        auto near = [&](double v) { return std::fabs(ym.transform(v) - e.pos().y()) < 10.0; };
+        const smpl iv = m->Iv.Now(), hi = m->High.Now(), lo = m->Low.Now();
+        bool grab = false;
+        if (m->GetStatus() == XvrStatus::ACTIVE && (iv.status & 1) && near(iv.value))
+            grab = true;
+        else if ((hi.status & 1) && near(hi.value))
+            grab = dragHigh = true;
+        else if ((lo.status & 1) && near(lo.value))
+            grab = dragLow = true;
+        else if (m->GetMode() < XvrMode::ACTIVE && P > 0 && near(pred[0]))
+            grab = true;
+        if (grab) {
+            limitDrag = true;
+            dragMarker->setLinePen(QPen(Qt::black, 1, Qt::SolidLine));
+            dragMarker->setLineStyle(QwtPlotMarker::HLine);
+            dragMarker->setYValue(ym.invTransform(e.pos().y()));
+            return;
+        }
+    }
+    XvrPlotForm::slotMousePressed(e);
+}
+
+void MvrPlotForm::slotMouseReleased(const QMouseEvent& e)
+{
+    if (!limitDrag) {
+        XvrPlotForm::slotMouseReleased(e);
+        return;
+    }
+    applyDrag(plot->canvasMap(QwtPlot::yLeft).invTransform(e.pos().y()));
+    dragMarker->setLinePen(QPen(Qt::NoPen));
+    dragMarker->setLabel(QString());
+    plot->replot();
+    limitDrag = false;
+}
+
+void MvrPlotForm::applyDrag(double v)
+{
+    Mvr* m = mvr();
+    if (!m)
+        return;
+    if (dragHigh) {
+        m->SetHighOn(v);
+    } else if (dragLow) {
+        m->SetLowOn(v);
+    } else if (m->GetStatus() == XvrStatus::ACTIVE && (m->Iv.Now().status & 1)) {
+        m->SetIvOn(v);
+    } else if (m->GetMode() < XvrMode::ACTIVE) {
+        m->SetDeasOn(v);
+        std::fill(pred.begin(), pred.end(), v);
+    }
+    dragHigh = dragLow = false;
+    slotValueChanged();
+    if (mode() == DetailMode)
+        emit valueChanged();
 }

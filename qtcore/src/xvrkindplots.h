@@ -93,6 +93,14 @@ public slots:
     void slotValueChanged() override;
     void slotUserChanged(KorvanGui::UserLevel level) override;
     void slotPlotDebug(bool on) override;
+    void slotMousePressed(const QMouseEvent& e) override;
+    void slotMouseReleased(const QMouseEvent& e) override;
+
+public:
+    // Sends the dragged value v: the high or low limit when one of them was
+    // grabbed, else the ideal value of an active variable with it on, else
+    // the manual move of a variable below active.
+    void applyDrag(double v);
 
 protected:
     bool hasChange() const override { return true; }
@@ -107,4 +115,5 @@ private:
     QwtPlotCurve* predC = nullptr;
     QwtPlotCurve* ivcC = nullptr;
     bool debugOn = false;
+    bool dragHigh = false, dragLow = false;
 };

@@ -73,6 +73,7 @@ public:
     bool isSpanscale() const { return spanscale; }
     QAction* changeAction() const { return changeAct; }
     int debugFlag() const { return plotDebug; }
+    bool isZoomed() const { return zoom; }
 
 signals:
     void expandDialog(const QString& name, KorvanGui::DialogType kind);

@@ -122,3 +122,16 @@ TEST_F(KindPlots, DvrLineAndSvrModelValue)
     for (int i = 1; i <= n; ++i)
         EXPECT_EQ(sp.modelFlags()[size_t(H - 1 - n + i)], 1) << i;
 }
+
+TEST_F(KindPlots, MvrManualMoveDragFlattensThePrediction)
+{
+    h.Step(2);
+    Mvr* m = Var<Mvr>("Reflux");
+    MvrPlotForm p(m, XvrPlotForm::GroupMode);
+    p.slotInitUpdate();
+    ASSERT_LT(m->GetMode(), XvrMode::ACTIVE);
+    p.applyDrag(2.05);
+    for (double v : p.predValues())
+        EXPECT_DOUBLE_EQ(v, 2.05);
+    EXPECT_FLOAT_EQ(float(m->Deas.Now().value), 2.05f); // the engine keeps it in single precision
+}
