@@ -313,6 +313,16 @@ bool XvrPlotForm::limitsNow(bool&, double&, bool&, double&) const
     return false;
 }
 
+void XvrPlotForm::autoscaled(double& min, double& max, double v) const
+{
+    bool hiOn = false, loOn = false;
+    double hi = max, lo = min;
+    const bool withLimits = limitsNow(hiOn, hi, loOn, lo);
+    const XvrPlotRules::Range r = XvrPlotRules::autoscaleRange(min, max, v, withLimits, hiOn, hi, loOn, lo);
+    min = r.min;
+    max = r.max;
+}
+
 void XvrPlotForm::updateYScale()
 {
     if (!xvr)
@@ -321,12 +331,7 @@ void XvrPlotForm::updateYScale()
     const double span = xvr->GetPlotSpan();
     const double v = xvr->Meas.Now().value;
     if (autoscale) {
-        bool hiOn = false, loOn = false;
-        double hi = max, lo = min;
-        const bool withLimits = limitsNow(hiOn, hi, loOn, lo);
-        const XvrPlotRules::Range r = XvrPlotRules::autoscaleRange(min, max, v, withLimits, hiOn, hi, loOn, lo);
-        min = r.min;
-        max = r.max;
+        autoscaled(min, max, v);
     } else if (spanscale && span > 0) {
         if (!XvrPlotRules::spanscaleStep(min, max, spanCentre, v, span))
             return;
@@ -348,13 +353,7 @@ void XvrPlotForm::applyDisplaySettings(bool autoscaleOn, bool spanscaleOn, bool 
         const double span = xvr->GetPlotSpan();
         const double v = xvr->Meas.Now().value;
         if (autoscale) {
-            bool hiOn = false, loOn = false;
-            double hi = max, lo = min;
-            const bool withLimits = limitsNow(hiOn, hi, loOn, lo);
-            const XvrPlotRules::Range r =
-                XvrPlotRules::autoscaleRange(min, max, v, withLimits, hiOn, hi, loOn, lo);
-            min = r.min;
-            max = r.max;
+            autoscaled(min, max, v);
         } else if (spanscale && span > 0) {
             const XvrPlotRules::Range r = XvrPlotRules::spanscaleWindow(min, max, spanCentre, v, span);
             min = r.min;

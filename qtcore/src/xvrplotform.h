@@ -125,9 +125,11 @@ protected:
     void applyDisplaySettings(bool autoscale, bool spanscale, bool xAxis, bool yAxis, bool xGrid, bool yGrid);
     // The kind's limits for autoscale: false for a kind without them.
     virtual bool limitsNow(bool& hiOn, double& hi, bool& loOn, double& lo) const;
+    // [min, max] widened by the autoscale rule for the value v.
+    void autoscaled(double& min, double& max, double v) const;
     // Whether the kind has a change dialog (Mvr, Cvr, Dvr).
     virtual bool hasChange() const { return false; }
-    // Arrays and markers of a kind, set by its constructor.
+    // A value with the variable's decimals.
     QString formatValue(double v) const;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
