@@ -27,6 +27,9 @@
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_grid.h>
+#include <qwt_plot_renderer.h>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <qwt_scale_map.h>
 #include <qwt_scale_widget.h>
 
@@ -186,15 +189,7 @@ QMenu* XvrPlotForm::popupMenu()
         PlotFormKit::makeAction(this, "backaction", tr("Up to group plot"), tr("Group plot"), st->standardIcon(QStyle::SP_ArrowUp));
     connect(back, &QAction::triggered, this, &XvrPlotForm::slotShowGroup);
     QAction* zoomA = toggle("zoomaction", tr("Zoom on/off"), tr("Zoom"), zoom, st->standardIcon(QStyle::SP_FileDialogContentsView));
-    connect(zoomA, &QAction::toggled, this, [this](bool on) {
-        zoom = on;
-        plot->canvas()->setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
-        if (!on) {
-            spanCentre = 1e99; // the next span window is placed afresh
-            updateYScale();
-            redraw();
-        }
-    });
+    connect(zoomA, &QAction::toggled, this, &XvrPlotForm::slotZoom);
     QAction* p1 = toggle("probeaction", tr("Probe on/off"), tr("Probe"), probe1.on, st->standardIcon(QStyle::SP_ArrowRight));
     connect(p1, &QAction::toggled, this, &XvrPlotForm::slotProbe);
     QAction* p2 = toggle("probe2action", tr("Probe on/off"), tr("Probe"), probe2.on, st->standardIcon(QStyle::SP_ArrowLeft));
@@ -594,6 +589,30 @@ void XvrPlotForm::slotMouseReleased(const QMouseEvent&)
         if (formMode == GroupMode)
             emit probe2Pos(probe2.step);
     }
+}
+
+void XvrPlotForm::slotZoom(bool on)
+{
+    zoom = on;
+    plot->canvas()->setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
+    if (!on) {
+        spanCentre = 1e99; // the next span window is placed afresh
+        updateYScale();
+        redraw();
+    }
+}
+
+void XvrPlotForm::slotPrinter()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setCreator(QStringLiteral("Korvan print"));
+    QPrintDialog dialog(&printer, this);
+    MainForm* main = MainForm::instance();
+    const int answer = main ? main->execModal(dialog) : dialog.exec();
+    if (answer != QDialog::Accepted)
+        return; // cancelled: nothing printed
+    QwtPlotRenderer().renderTo(plot, printer);
 }
 
 void XvrPlotForm::slotInitUpdate()

@@ -106,6 +106,10 @@ public slots:
     virtual void slotMouseReleased(const QMouseEvent& e);
     virtual void slotMouseMoved(const QMouseEvent& e);
     void slotInitUpdate();
+    void slotZoom(bool on);
+    // Prints the plot in landscape after the print dialog; nothing when it
+    // is cancelled.
+    void slotPrinter();
     void slotExpandXvr();
     void slotChange();
 
