@@ -84,7 +84,7 @@ TEST_F(PlotShots, XYPlot)
         "DisplayGroup: Blend\n"
         "XYPlot: api  Row= 1  Col= 1  xTitle= \"API storage A\"  yTitle= \"API storage C\"\n"
         "  xMin= 47  xMax= 49  yMin= 47  yMax= 49\n"
-        "Curve: spec  Color= RED  Text= \"Spec\"  Width= 1  xPoints= 2 47 49  yPoints= 2 47.2 49.2  Style= 1\n"
+        "Curve: lim  Color= RED  Text= \"Limit\"  Width= 1  xPoints= 2 47 49  yPoints= 2 47.2 49.2  Style= 1\n"
         "DynCurve: box  ObjId= \"/Appls/a/Modls/tindrem\"  Color= GREEN  Width= 2  Type= 0\n"
         "DynCurve: diagonal  ObjId= \"/Appls/a/Modls/tindrem\"  Color= BLUE  Width= 1  Type= 1\n"
         "DynPoint: now  Color= MAGENTA  Text= \"Now\"  Width= 2  HistSize= 40  xXvr= \"apiA\"  yXvr= \"apiC\"\n");
