@@ -35,6 +35,23 @@ void postKeyboardContextMenu(QWidget* form)
     QCoreApplication::postEvent(form, new QContextMenuEvent(QContextMenuEvent::Other, QPoint(0, 0)));
 }
 
+bool groupItemEvent(QWidget* form, QFrame* frame, QEvent* event, const std::function<void()>& expand)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick: expand(); return true;
+    case QEvent::KeyPress:
+        if (isEnterKey(event)) {
+            postKeyboardContextMenu(form);
+            return true;
+        }
+        break;
+    case QEvent::FocusIn: setItemFrame(frame, true); break;
+    case QEvent::FocusOut: setItemFrame(frame, false); break;
+    default: break;
+    }
+    return false;
+}
+
 QPoint contextMenuPlace(const QContextMenuEvent* event, const QWidget* anchor, const QPoint& anchorPoint)
 {
     if (event->reason() == QContextMenuEvent::Mouse)

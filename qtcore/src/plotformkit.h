@@ -10,6 +10,8 @@
 #include <QString>
 #include <QToolBar>
 
+#include <functional>
+
 class QAction;
 class QContextMenuEvent;
 class QEvent;
@@ -32,6 +34,11 @@ bool isEnterKey(const QEvent* event);
 // Posts a context-menu event from the keyboard (reason Other, at 0,0) to
 // the form, so that Return opens the menu as a right click does.
 void postKeyboardContextMenu(QWidget* form);
+
+// What every plot in a display group does with the events of its watched
+// widgets: a double click expands it (expand), Return opens its context
+// menu, and the focus shows in its frame. True when the event is used up.
+bool groupItemEvent(QWidget* form, QFrame* frame, QEvent* event, const std::function<void()>& expand);
 
 // Where a context menu opens: a mouse request at the pointer moved 5
 // pixels left; a keyboard request at the global position of the anchor's

@@ -277,21 +277,12 @@ void PvrPlotForm::slotDisplaySettings(bool autoscaleOn, bool spanscaleOn, bool x
 
 bool PvrPlotForm::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonDblClick:
+    const auto expand = [this] {
         if (formMode == GroupMode)
             emit expandDialog(pvrName(), KorvanGui::DtCalcPvr);
+    };
+    if (PlotFormKit::groupItemEvent(this, plotFrame, event, expand))
         return true;
-    case QEvent::KeyPress:
-        if (PlotFormKit::isEnterKey(event)) {
-            PlotFormKit::postKeyboardContextMenu(this);
-            return true;
-        }
-        break;
-    case QEvent::FocusIn: PlotFormKit::setItemFrame(plotFrame, true); break;
-    case QEvent::FocusOut: PlotFormKit::setItemFrame(plotFrame, false); break;
-    default: break;
-    }
     return pvrPlotFormBase::eventFilter(watched, event);
 }
 

@@ -679,18 +679,8 @@ bool XvrPlotForm::eventFilter(QObject* watched, QEvent* event)
     }
     if (formMode != GroupMode)
         return xvrPlotFormBase::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonDblClick: slotExpandXvr(); return true;
-    case QEvent::KeyPress:
-        if (PlotFormKit::isEnterKey(event)) {
-            PlotFormKit::postKeyboardContextMenu(this);
-            return true;
-        }
-        break;
-    case QEvent::FocusIn: PlotFormKit::setItemFrame(plotFrame, true); break;
-    case QEvent::FocusOut: PlotFormKit::setItemFrame(plotFrame, false); break;
-    default: break;
-    }
+    if (PlotFormKit::groupItemEvent(this, plotFrame, event, [this] { slotExpandXvr(); }))
+        return true;
     return xvrPlotFormBase::eventFilter(watched, event);
 }
 
