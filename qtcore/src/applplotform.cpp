@@ -107,7 +107,7 @@ ApplPlotForm::ApplPlotForm(BaseAppl* appl, int mode, QWidget* parent, const char
         back->setToolTip(tr("Up to group plot"));
         connect(back, &QAction::triggered, this, &ApplPlotForm::slotShowGroup);
         popupMenu->addAction(back);
-        if (MainForm* form = FormSupport::mainWindow()) {
+        if (MainForm* form = MainForm::instance()) {
             tools = new QToolBar(tr("Application tools"), form);
             tools->setObjectName(QStringLiteral("appl operations"));
             form->addToolBar(tools);
@@ -254,13 +254,13 @@ void ApplPlotForm::slotShowGroup()
         popupMenu->deleteLater();
     tools = nullptr;
     popupMenu = nullptr;
-    if (MainForm* form = FormSupport::mainWindow())
+    if (MainForm* form = MainForm::instance())
         form->slotShowCurrentGroup();
 }
 
 void ApplPlotForm::slotChangeClicked()
 {
-    MainForm* form = FormSupport::mainWindow();
+    MainForm* form = MainForm::instance();
     if (!appl || FormSupport::loadGeneration() != generation)
         return;
     const int level = form ? form->currentUserLevel() : KorvanGui::Root;

@@ -8,20 +8,15 @@
 
 namespace FormSupport {
 
-MainForm* mainWindow()
-{
-    return dynamic_cast<MainForm*>(CurMainForm);
-}
-
 int loadGeneration()
 {
-    MainForm* form = mainWindow();
+    MainForm* form = MainForm::instance();
     return form ? form->loadGeneration() : -1;
 }
 
 int execDialog(QDialog& dialog)
 {
-    MainForm* form = mainWindow();
+    MainForm* form = MainForm::instance();
     return form ? form->execModal(dialog) : dialog.exec();
 }
 
@@ -29,7 +24,7 @@ void execMenu(QMenu* menu, const QPoint& at)
 {
     if (!menu)
         return;
-    if (MainForm* form = mainWindow()) {
+    if (MainForm* form = MainForm::instance()) {
         MainForm::ModalScope modal(form);
         menu->exec(at);
     } else {
@@ -39,7 +34,7 @@ void execMenu(QMenu* menu, const QPoint& at)
 
 void requestRemoval(const QString& name, KorvanGui::DialogType type)
 {
-    if (MainForm* form = mainWindow()) {
+    if (MainForm* form = MainForm::instance()) {
         form->setRemoveItem(name, type);
         QTimer::singleShot(0, form, &MainForm::slotRemoveDialogItem);
     }

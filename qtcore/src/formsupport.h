@@ -21,8 +21,6 @@ inline smpl currentSample(bffr& history)
     return history.HasData() ? history.Now() : smpl();
 }
 
-// The program's main window, or null.
-MainForm* mainWindow();
 // The main window's configuration count; -1 without a main window. A form
 // that holds engine pointers compares it to the count it was built at.
 int loadGeneration();

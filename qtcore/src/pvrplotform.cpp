@@ -3,6 +3,7 @@
 #include "appl.h"
 #include "calcmodl.h"
 #include "globals.h"
+#include "formsupport.h"
 #include "guicolors.h"
 #include "plotformkit.h"
 #include "plotmarkers.h"
@@ -309,13 +310,7 @@ void PvrPlotForm::slotExpand()
 
 void PvrPlotForm::slotRemoveFromGroup()
 {
-    MainForm* main = MainForm::instance();
-    if (!main)
-        return;
-    // The kind of the group item that made this form, so that the
-    // removal finds it.
-    main->setRemoveItem(pvrName(), KorvanGui::DtCalcPvr);
-    QTimer::singleShot(0, main, &MainForm::slotRemoveDialogItem);
+    FormSupport::requestRemoval(pvrName(), KorvanGui::DtCalcPvr);
 }
 
 void PvrPlotForm::slotShowGroup()

@@ -1,6 +1,7 @@
 #include "xvrplotform.h"
 
 #include "appl.h"
+#include "formsupport.h"
 #include "mainform.h"
 #include "plotformkit.h"
 #include "plotmarkers.h"
@@ -628,11 +629,7 @@ void XvrPlotForm::slotExpandXvr()
 
 void XvrPlotForm::slotRemoveFromGroup()
 {
-    MainForm* main = MainForm::instance();
-    if (!main)
-        return;
-    main->setRemoveItem(QString::fromLatin1(xvr ? xvr->Name() : ""), KorvanGui::DtXvr);
-    QTimer::singleShot(0, main, &MainForm::slotRemoveDialogItem);
+    FormSupport::requestRemoval(QString::fromLatin1(xvr ? xvr->Name() : ""), KorvanGui::DtXvr);
 }
 
 void XvrPlotForm::slotShowGroup()
