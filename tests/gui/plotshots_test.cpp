@@ -2,8 +2,13 @@
 // sees them after an hour of steps. Runs only when KORVAN_PLOT_SHOTS names
 // the folder to write into (under Xvfb:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb KORVAN_PLOT_SHOTS=docs/screenshots test_gui
-//   --gtest_filter='PlotShots.*'); writes pvrplot.png, xyplot.png and trendplots.png.
+//   --gtest_filter='PlotShots.*'); writes pvrplot.png, xyplot.png, trendplots.png
+// and cvrplot.png.
 #include "calcmodl.h"
+#include "cvr.h"
+#include "cvrplotform.h"
+#include "mmbrupdt.h"
+#include "testplants.h"
 #include "engineharness.h"
 #include "formfit.h"
 #include "layoutplot.h"
@@ -145,4 +150,35 @@ TEST_F(PlotShots, TrendPlotColumn)
     }
     column.resize(420, 600);
     Save(column, "trendplots.png");
+}
+
+TEST_F(PlotShots, ControlledVariableDetail)
+{
+    // A top composition under control: its set point stepped up half an
+    // hour ago, the closed loop reaching the new one at the evaluation
+    // points, the open loop drifting back without moves; the manager sees
+    // the nominal value and the bias.
+    const Fopdt plant{2.4, 5.0, 2.0}, model{2.0, 5.0, 2.0};
+    ASSERT_TRUE(WritePlantModel("Top_Reflux", ".pdf", plant, 60, 60));
+    ASSERT_TRUE(WritePlantModel("Top_Reflux", ".mdf", model, 60, 60));
+    Appl* root = h.Start("System: plant\nNsecs= 60\nMsgBox: plant\nMinLvl= 1\nMaxLvl= 4\n"
+                         "VmpcAppl: ctrl\nNhist= 60\nNpred= 30\nNhorz= 30\n"
+                         "Mvr: Reflux\nMode= ACTIVE\nMeas= 0\nSpan= 10\nHighOn= 4\nLowOn= -4\nMaxUp= 0.2\n"
+                         "MaxDn= -0.2\n"
+                         "Cvr: Top\nMode= ACTIVE\nMeas= 0\nSpan= 10\nNfix= 2\nSetPntOn= 1\nHighOn= 4\nLowOn= -1\n"
+                         "PlotMax= 5\nPlotMin= -2\nText1= \"Top composition (%)\"\n"
+                         "ExprModl: m\nExprProc: ctrl\n");
+    ASSERT_NE(root, nullptr);
+    MainForm main;
+    h.Step(30);
+    auto* top = dynamic_cast<Cvr*>(root->FindXvr("Top"));
+    ASSERT_NE(top, nullptr);
+    MmbrUpdt("SetPntOn= 3", top, MmbrFlag::Apply);
+    h.Step(4);
+    CvrPlotForm form(top, XvrPlotForm::DetailMode);
+    form.slotUserChanged(KorvanGui::Manager);
+    form.slotInitUpdate();
+    form.slotDisplaySettings(false, false, true, true, true, true);
+    form.resize(640, 400);
+    Save(form, "cvrplot.png");
 }
