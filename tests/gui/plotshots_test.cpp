@@ -3,11 +3,12 @@
 // the folder to write into (under Xvfb:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb KORVAN_PLOT_SHOTS=docs/screenshots test_gui
 //   --gtest_filter='PlotShots.*'); writes pvrplot.png, xyplot.png, trendplots.png
-// and cvrplot.png.
+// cvrplot.png and multiplot.png.
 #include "calcmodl.h"
 #include "cvr.h"
 #include "cvrplotform.h"
 #include "mmbrupdt.h"
+#include "multixvrplotform.h"
 #include "testplants.h"
 #include "engineharness.h"
 #include "formfit.h"
@@ -181,4 +182,42 @@ TEST_F(PlotShots, ControlledVariableDetail)
     form.slotDisplaySettings(false, false, true, true, true, true);
     form.resize(640, 400);
     Save(form, "cvrplot.png");
+}
+
+TEST_F(PlotShots, MultiVariablePlot)
+{
+    // Three tray temperatures of a column over an hour, in a group item
+    // with their current values beside the now line, one probe on.
+    Appl* root = h.Start("System: plant\nNsecs= 60\nMsgBox: plant\nDmmyAppl: a\nNhist= 60\nNpred= 20\n"
+                         "Tvr: TopTemp Nfix= 1 Text1= \"Top tray (C)\"\n"
+                         "Tvr: MidTemp Nfix= 1 Text1= \"Feed tray (C)\"\n"
+                         "Tvr: BotTemp Nfix= 1 Text1= \"Bottom tray (C)\"\n"
+                         "DisplayGroup: Column\n"
+                         "MultiXvrPlot: trays Row= 1 Col= 1 Title= \"Tray temperatures\" PlotMax= 140 PlotMin= 60 "
+                         "Xvrs= 3 \"TopTemp\" \"MidTemp\" \"BotTemp\" Colors= 3 \"red\" \"#008000\" \"blue\"\n");
+    ASSERT_NE(root, nullptr);
+    MainForm main;
+    h.Step(64);
+    const int n = root->GetN();
+    const char* names[] = {"TopTemp", "MidTemp", "BotTemp"};
+    for (int k = 0; k < 3; ++k) {
+        auto* v = dynamic_cast<Xvr*>(root->FindXvr(names[k]));
+        ASSERT_NE(v, nullptr);
+        for (int i = 0; i <= n; ++i) {
+            smpl s;
+            s.Set(80.0 + 20.0 * k + 3.0 * std::sin((i + 7 * k) / 8.0) + (i > n - 25 ? 4.0 : 0.0),
+                  (k == 1 && i > n - 12 && i < n - 8) ? 0 : 1);
+            v->Meas.put(i, s);
+        }
+    }
+    auto* item = dynamic_cast<MultiXvrPlot*>(root->DisplayGroups()[0]->GetItems()[0]);
+    ASSERT_NE(item, nullptr);
+    MultiXvrPlotForm form(item, MultiXvrPlotForm::GroupMode);
+    form.slotDisplaySettings(false, false, true, true, true, true);
+    form.slotUpdate(n + 1);
+    form.resize(560, 340);
+    form.show();
+    form.slotProbe(true);
+    form.slotProbePos(n - 20);
+    Save(form, "multiplot.png");
 }
