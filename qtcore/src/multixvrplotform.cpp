@@ -283,11 +283,8 @@ QString MultiXvrPlotForm::itemName() const
     return QString::fromLatin1(config && config->Name() ? config->Name() : "");
 }
 
-void MultiXvrPlotForm::setUpGroup()
+QList<QAction*> MultiXvrPlotForm::editActions()
 {
-    contextMenu = new QMenu(this);
-    QAction* details = PlotFormKit::makeAction(this, "expand", tr("Show detailed view"), tr("Details"));
-    connect(details, &QAction::triggered, this, &MultiXvrPlotForm::slotExpand);
     QAction* pmax = PlotFormKit::makeAction(this, "plotmax", tr("PlotMax..."), tr("PlotMax..."));
     connect(pmax, &QAction::triggered, this, &MultiXvrPlotForm::slotPlotMax);
     QAction* pmin = PlotFormKit::makeAction(this, "plotmin", tr("PlotMin..."), tr("PlotMin..."));
@@ -295,11 +292,19 @@ void MultiXvrPlotForm::setUpGroup()
     QAction* curves =
         PlotFormKit::makeAction(this, "removeCurves", tr("Remove curves from plot"), tr("Remove Curves..."));
     connect(curves, &QAction::triggered, this, &MultiXvrPlotForm::slotRemoveCurves);
+    return {pmax, pmin, curves};
+}
+
+void MultiXvrPlotForm::setUpGroup()
+{
+    contextMenu = new QMenu(this);
+    QAction* details = PlotFormKit::makeAction(this, "expand", tr("Show detailed view"), tr("Details"));
+    connect(details, &QAction::triggered, this, &MultiXvrPlotForm::slotExpand);
     QAction* remove = PlotFormKit::makeAction(this, "remove", tr("Remove from plot group"), tr("Remove"));
     connect(remove, &QAction::triggered, this, &MultiXvrPlotForm::slotRemoveFromGroup);
     contextMenu->addAction(details);
     contextMenu->addSeparator();
-    contextMenu->addActions({pmax, pmin, curves});
+    contextMenu->addActions(editActions());
     contextMenu->addSeparator();
     contextMenu->addAction(remove);
 
@@ -342,18 +347,11 @@ void MultiXvrPlotForm::setUpDetail()
     QAction* p2 = toggle("probe2action", tr("Probe on/off"), tr("Probe"), probe2.on);
     p2->setIcon(st->standardIcon(QStyle::SP_ArrowLeft));
     connect(p2, &QAction::toggled, this, &MultiXvrPlotForm::slotProbe2);
-    QAction* pmax = PlotFormKit::makeAction(this, "plotmax", tr("PlotMax..."), tr("PlotMax..."));
-    connect(pmax, &QAction::triggered, this, &MultiXvrPlotForm::slotPlotMax);
-    QAction* pmin = PlotFormKit::makeAction(this, "plotmin", tr("PlotMin..."), tr("PlotMin..."));
-    connect(pmin, &QAction::triggered, this, &MultiXvrPlotForm::slotPlotMin);
-    QAction* curves =
-        PlotFormKit::makeAction(this, "removeCurves", tr("Remove curves from plot"), tr("Remove Curves..."));
-    connect(curves, &QAction::triggered, this, &MultiXvrPlotForm::slotRemoveCurves);
 
     contextMenu = new QMenu(tr("MultiPlot"), this);
     contextMenu->addActions({back, zoomA, p1, p2});
     contextMenu->addSeparator();
-    contextMenu->addActions({pmax, pmin, curves});
+    contextMenu->addActions(editActions());
     contextMenu->addSeparator();
     struct Entry {
         const char* name;
@@ -418,28 +416,30 @@ void MultiXvrPlotForm::slotDisplaySettings(bool, bool, bool xAxisOn, bool yAxisO
     plot->replot();
 }
 
+void MultiXvrPlotForm::setDisplayFlag(bool& flag, bool on)
+{
+    flag = on;
+    slotDisplaySettings(false, false, xAxis, yAxis, xGrid, yGrid);
+}
+
 void MultiXvrPlotForm::slotXGrid(bool on)
 {
-    xGrid = on;
-    slotDisplaySettings(false, false, xAxis, yAxis, xGrid, yGrid);
+    setDisplayFlag(xGrid, on);
 }
 
 void MultiXvrPlotForm::slotYGrid(bool on)
 {
-    yGrid = on;
-    slotDisplaySettings(false, false, xAxis, yAxis, xGrid, yGrid);
+    setDisplayFlag(yGrid, on);
 }
 
 void MultiXvrPlotForm::slotXAxis(bool on)
 {
-    xAxis = on;
-    slotDisplaySettings(false, false, xAxis, yAxis, xGrid, yGrid);
+    setDisplayFlag(xAxis, on);
 }
 
 void MultiXvrPlotForm::slotYAxis(bool on)
 {
-    yAxis = on;
-    slotDisplaySettings(false, false, xAxis, yAxis, xGrid, yGrid);
+    setDisplayFlag(yAxis, on);
 }
 
 void MultiXvrPlotForm::slotUpdate(int step)

@@ -209,7 +209,11 @@ private:
 
     void setUpGroup();
     void setUpDetail();
+    // "PlotMax...", "PlotMin..." and "Remove Curves...", in both modes' menus.
+    QList<QAction*> editActions();
     void applyDisplaySettings(bool xAxis, bool yAxis, bool xGrid, bool yGrid);
+    // Stores one of the four display flags and applies them all.
+    void setDisplayFlag(bool& flag, bool on);
     void setProbe(Probe& p, int which, bool on);
     void moveProbe(Probe& p, int step);
     // Asks for a new PlotMax (max) or PlotMin; true when one was given.
