@@ -10,6 +10,7 @@
 #include "layoutplot.h"
 #include "mainform.h"
 #include "multixvrplotform.h"
+#include "paintrecorder.h"
 #include "xvr.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -323,4 +325,36 @@ TEST_F(MultiPlot, GroupMenuDetailsAndReturnToTheGroup)
     d.slotShowGroup();
     EXPECT_EQ(d.toolBar(), nullptr);
     EXPECT_EQ(d.popupMenu(), nullptr);
+}
+
+TEST_F(MultiPlot, NowLineListsTheCurrentValuesInTheirColours)
+{
+    Start("PlotMax= 200 PlotMin= 0 Xvrs= 2 \"V1\" \"V2\" Colors= 2 \"red\" \"blue\"");
+    MultiXvrPlotForm p(item_, MultiXvrPlotForm::GroupMode);
+    MultiNowMarker* now = p.nowMarker();
+    const QwtScaleMap xm = p.plot->canvasMap(QwtPlot::xBottom);
+    const QwtScaleMap ym = p.plot->canvasMap(QwtPlot::yLeft);
+    const QRectF canvas(0, 0, 400, 300);
+    PaintRecorder rec;
+    {
+        QPainter painter(&rec);
+        now->draw(&painter, xm, ym, canvas);
+    }
+    const double x = xm.transform(0.0);
+    const std::vector<PaintOp> lines = rec.of(PaintOp::Line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(lines[0].line.x1(), x);
+    EXPECT_EQ(lines[0].pen.width(), 2);
+    const std::vector<PaintOp> texts = rec.of(PaintOp::Text);
+    ASSERT_EQ(texts.size(), 2u);
+    const int n = root->GetN();
+    const double h = QFontMetrics(now->font()).height();
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(texts[i].text, QStringLiteral("V%1=").arg(i + 1) + QString::number((i + 1) * 10.0 + n, 'f', 1));
+        EXPECT_EQ(texts[i].pen.color(), i == 0 ? QColor(Qt::red) : QColor(Qt::blue));
+        EXPECT_DOUBLE_EQ(texts[i].pos.x(), x + 5);
+        EXPECT_DOUBLE_EQ(texts[i].pos.y(), h * double(i + 1));
+        EXPECT_TRUE(texts[i].font.bold());
+        EXPECT_EQ(texts[i].font.pointSize(), 8);
+    }
 }
