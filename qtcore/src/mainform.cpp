@@ -7,6 +7,7 @@
 #include "helpclient.h"
 #include "helpprofile.h"
 #include "logfile.h"
+#include "matrixmodelplot.h"
 #include "mywhatsthis.h"
 #include "systems.h"
 #include "tciplink.h"
@@ -768,7 +769,8 @@ void MainForm::slotWriteHtml()
     if (!sys)
         return;
     const QString folder = ConfigurationFolder();
-    // The model thumbnails beside the pages come with the model plots.
+    // The model thumbnails first: the pages show them.
+    MatrixModelPlot::writeThumbnails(sys, folder);
     sys->WriteDocTo(QFile::encodeName(folder).constData());
     if (docDir.isEmpty())
         return;
