@@ -5,6 +5,7 @@
 // removal menu, and the 120 x 70 thumbnails that "HtmlDoc" writes.
 #include "engineharness.h"
 #include "exprmodl.h"
+#include "formfit.h"
 #include "formwidgets.h"
 #include "guifixture.h"
 #include "layoutplot.h"
@@ -15,6 +16,7 @@
 #include "xvr.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QHelpEvent>
 #include <QHeaderView>
@@ -391,4 +393,54 @@ TEST_F(Thumbnails, HtmlDocWritesOnePictureOfEachModelWithAResponse)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.Path("adoc/x..y_M1.png"))));
     EXPECT_NE(dir.LogText().find("** Model thumbnail not written, name refused: x..y_M1 **"), std::string::npos)
         << dir.LogText();
+}
+
+// ---------------------------------------------------------------------------
+// The picture: under Xvfb with KORVAN_PLOT_SHOTS naming the folder
+// (xvfb-run -a env QT_QPA_PLATFORM=xcb KORVAN_PLOT_SHOTS=docs/screenshots
+//   test_gui --gtest_filter='ModelMatrixShot.*'), writes modelmatrix.png.
+
+TEST(ModelMatrixShot, ColumnModelMatrix)
+{
+    if (qEnvironmentVariable("KORVAN_PLOT_SHOTS").isEmpty())
+        GTEST_SKIP() << "set KORVAN_PLOT_SHOTS to the folder to write";
+    // Taken before the harness moves into its temporary folder.
+    const QString folder = QDir(qEnvironmentVariable("KORVAN_PLOT_SHOTS")).absolutePath();
+    EngineHarness h;
+    // A distillation column: top and bottom compositions and the pressure
+    // drop answer reflux and steam; the feed flow disturbs them.
+    Appl* root = h.Start("System: column\nNsecs= 60\nNmodl= 60\n"
+                         "MsgBox: column\nVmpcAppl: ctrl\nNhist= 60\nNpred= 60\nNhorz= 60\nNstep= 1\n"
+                         "Cvr: TopComp Text1= \"Top composition (%)\"\n"
+                         "Cvr: BotComp Text1= \"Bottom composition (%)\"\n"
+                         "Cvr: DeltaP Text1= \"Column pressure drop (kPa)\"\n"
+                         "Mvr: Reflux Text1= \"Reflux flow (kg/s)\"\n"
+                         "Mvr: Steam Text1= \"Reboiler steam (kg/s)\"\n"
+                         "Dvr: Feed Text1= \"Feed flow (kg/s)\"\n"
+                         "ExprModl: model\n");
+    ASSERT_NE(root, nullptr);
+    MainForm main;
+    struct Response {
+        const char* cv;
+        const char* input;
+        float ampl, lag1, lag2, lead1, delay;
+    } responses[] = {
+        {"TopComp", "Reflux", 0.8f, 8, 0, 0, 2},    {"TopComp", "Steam", -0.6f, 10, 4, 0, 3},
+        {"TopComp", "Feed", -0.3f, 12, 0, 0, 5},    {"BotComp", "Reflux", 0.5f, 15, 5, 0, 6},
+        {"BotComp", "Steam", -1.1f, 6, 0, 0, 1},    {"BotComp", "Feed", 0.4f, 9, 3, 0, 4},
+        {"DeltaP", "Steam", 2.2f, 2, 0, 0, 0},      {"DeltaP", "Reflux", 0.9f, 3, 0, 6, 0},
+    };
+    for (const Response& r : responses) {
+        auto* e = dynamic_cast<ExprIvr*>(root->Find(
+            (std::string("/Appls/ctrl/Modls/model/") + r.cv + "/" + r.cv + "_" + r.input).c_str()));
+        ASSERT_NE(e, nullptr) << r.cv << " " << r.input;
+        ASSERT_TRUE(TransferStepResp(r.ampl, r.lag1, r.lag2, r.lead1, r.delay, 1.0f, 60, e->A));
+    }
+    auto item = Item({"TopComp", "BotComp", "DeltaP"}, {"Reflux", "Steam", "Feed"});
+    ModelMatrixForm form(item.get());
+    form.resize(560, 330);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form), QStringList());
+    ASSERT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("modelmatrix.png"))));
 }
