@@ -18,6 +18,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
+#include <QFrame>
 #include <QHelpEvent>
 #include <QHeaderView>
 #include <QImage>
@@ -341,6 +343,12 @@ TEST_F(ModelMatrixTest, TheMenuRemovesTheItemFromItsGroup)
 
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QApplication::sendEvent(form.table(), &out);
+    EXPECT_EQ(form.frame()->frameShadow(), QFrame::Raised);
+    QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(form.table(), &in);
+    EXPECT_EQ(form.frame()->frameShadow(), QFrame::Sunken) << "the focus shows in the frame";
     QTest::keyClick(form.table(), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_TRUE(menu->isVisible()) << "Return opens the menu";
