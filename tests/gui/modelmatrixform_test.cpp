@@ -88,9 +88,21 @@ protected:
             root->Find((std::string("/Appls/ctrl/Modls/model/") + cv + "/" + cv + "_" + input).c_str()));
     }
 
+    // The 2 x 2 matrix of C1, C2 against M1, D1, shown at 500 x 300.
+    ModelMatrixForm& Shown()
+    {
+        item = Item({"C1", "C2"}, {"M1", "D1"});
+        shown = std::make_unique<ModelMatrixForm>(item.get());
+        shown->resize(500, 300);
+        shown->show();
+        return *shown;
+    }
+
     EngineHarness h;
     Appl* root = nullptr;
     std::unique_ptr<RemovingMain> main;
+    std::unique_ptr<ModelMatrix> item;
+    std::unique_ptr<ModelMatrixForm> shown;
 };
 
 } // namespace
@@ -237,10 +249,7 @@ TEST_F(ModelMatrixTest, NormalisedGainsAndTheCommonScale)
 
 TEST_F(ModelMatrixTest, DoubleClicksAskForModelAndVariableDetailViews)
 {
-    auto item = Item({"C1", "C2"}, {"M1", "D1"});
-    ModelMatrixForm form(item.get());
-    form.resize(500, 300);
-    form.show();
+    ModelMatrixForm& form = Shown();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QSignalSpy expand(&form, &ModelMatrixForm::expandDialog);
     FormKit::Table* t = form.table();
@@ -266,10 +275,7 @@ TEST_F(ModelMatrixTest, DoubleClicksAskForModelAndVariableDetailViews)
 
 TEST_F(ModelMatrixTest, TipsNameTheModelsVariablesAndHeaderTexts)
 {
-    auto item = Item({"C1", "C2"}, {"M1", "D1"});
-    ModelMatrixForm form(item.get());
-    form.resize(500, 300);
-    form.show();
+    ModelMatrixForm& form = Shown();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     FormKit::Table* t = form.table();
     auto cellTip = [&](int r, int c) {
