@@ -63,6 +63,7 @@ public:
     const std::vector<double>& candidate() const { return c; }
     QwtPlotCurve* curve(char which) const;
     QMenu* popupMenu() const { return contextMenu; }
+    int debugFlag() const { return debug; }
     bool xGridOn() const { return xGrid; }
     bool yGridOn() const { return yGrid; }
     bool xAxisOn() const { return xAxis; }
@@ -87,6 +88,9 @@ public slots:
     void slotYAxis(bool on);
     void slotExpand();
     void slotRemoveFromGroup();
+    // The plot debug flag of the main window (applyPlotDebug); kept, it
+    // changes nothing shown here.
+    void setDebugFlag(int flag) { debug = flag; }
 
 protected slots:
     // The designed texts, then the model's name, tool tip and gain.
@@ -124,4 +128,5 @@ private:
     int n = 0;
     bool dragging = false;
     QMenu* contextMenu = nullptr;
+    int debug = 0;
 };
