@@ -410,128 +410,100 @@ void ModelPropertyForm::slotNmodl()
     emit propertyChanged();
 }
 
-// ---- Model commands. Each checks the level its action needs, so that no
-// way round a disabled action reaches the model.
+// ---- Model commands. Each checks the level its action needs and that its
+// source is filled, so that no way round a disabled action reaches the
+// model.
+
+bool ModelPropertyForm::runCommand(int minLevel, FVector StepModl::*source,
+                                   const std::function<void(StepModl&)>& op, bool refresh)
+{
+    if (!model || level < minLevel || level > KorvanGui::Root || (source && (model->*source).Size() < 1))
+        return false;
+    op(*model);
+    if (refresh)
+        changed();
+    return true;
+}
 
 void ModelPropertyForm::slotSaveModel()
 {
-    if (model && isManager())
-        model->WriteModelFile();
+    runCommand(KorvanGui::Manager, nullptr, [](StepModl& m) { m.WriteModelFile(); }, false);
 }
 
 void ModelPropertyForm::slotLoadModel()
 {
-    if (!model || !isRoot())
-        return;
-    model->ReadModelFile();
-    changed();
+    runCommand(KorvanGui::Root, nullptr, [](StepModl& m) { m.ReadModelFile(); });
 }
 
 void ModelPropertyForm::slotBackupAmodl()
 {
-    if (!model || !isManager() || model->A.Size() < 1)
-        return;
-    model->BackupAmodl();
-    changed();
+    runCommand(KorvanGui::Manager, &StepModl::A, [](StepModl& m) { m.BackupAmodl(); });
 }
 
 void ModelPropertyForm::slotBackupCmodl()
 {
-    if (!model || !isManager() || model->C.Size() < 1)
-        return;
-    model->BackupCmodl();
-    changed();
+    runCommand(KorvanGui::Manager, &StepModl::C, [](StepModl& m) { m.BackupCmodl(); });
 }
 
 void ModelPropertyForm::slotEditAmodl()
 {
-    if (!model || !isManager() || model->A.Size() < 1)
-        return;
-    model->EditAmodl();
-    changed();
+    runCommand(KorvanGui::Manager, &StepModl::A, [](StepModl& m) { m.EditAmodl(); });
 }
 
 void ModelPropertyForm::slotEditBmodl()
 {
-    if (!model || !isManager() || model->B.Size() < 1)
-        return;
-    model->EditBmodl();
-    changed();
+    runCommand(KorvanGui::Manager, &StepModl::B, [](StepModl& m) { m.EditBmodl(); });
 }
 
 void ModelPropertyForm::slotDeleteBmodl()
 {
-    if (!model || !isManager() || model->B.Size() < 1)
-        return;
-    model->DeleteBmodl();
-    changed();
+    runCommand(KorvanGui::Manager, &StepModl::B, [](StepModl& m) { m.DeleteBmodl(); });
 }
 
 void ModelPropertyForm::slotDeleteCmodl()
 {
-    if (!model || !isManager() || model->C.Size() < 1)
-        return;
-    model->DeleteCmodl();
-    changed();
+    runCommand(KorvanGui::Manager, &StepModl::C, [](StepModl& m) { m.DeleteCmodl(); });
 }
 
 void ModelPropertyForm::slotApplyCmodl()
 {
-    if (!model || !isRoot() || model->C.Size() < 1)
-        return;
-    model->ApplyCmodl();
-    changed();
+    runCommand(KorvanGui::Root, &StepModl::C, [](StepModl& m) { m.ApplyCmodl(); });
 }
 
 void ModelPropertyForm::slotLastStep()
 {
-    if (!model || !isManager())
-        return;
-    model->MakeLastStepModel();
-    changed();
+    runCommand(KorvanGui::Manager, nullptr, [](StepModl& m) { m.MakeLastStepModel(); });
 }
 
 void ModelPropertyForm::slotCaptureData()
 {
-    if (!model || !isManager())
-        return;
-    model->WriteCaptureData();
-    changed();
-    emit updateFirArx();
+    if (runCommand(KorvanGui::Manager, nullptr, [](StepModl& m) { m.WriteCaptureData(); }))
+        emit updateFirArx();
 }
 
 void ModelPropertyForm::slotExtendData()
 {
-    if (!model || !isManager())
-        return;
-    model->WriteExtendData();
-    changed();
-    emit updateFirArx();
+    if (runCommand(KorvanGui::Manager, nullptr, [](StepModl& m) { m.WriteExtendData(); }))
+        emit updateFirArx();
 }
 
 void ModelPropertyForm::slotSimCmodel()
 {
-    if (!model || !isManager())
-        return;
-    model->WriteCmodlSim();
-    changed();
-    emit updateFirArx();
+    if (runCommand(KorvanGui::Manager, nullptr, [](StepModl& m) { m.WriteCmodlSim(); }))
+        emit updateFirArx();
 }
 
 void ModelPropertyForm::slotFIR()
 {
-    if (!model || !isManager())
-        return;
-    changed();
-    emit createFIR();
+    // The identification itself runs in the detail view, on the slices.
+    if (runCommand(KorvanGui::Manager, nullptr, [](StepModl&) {}))
+        emit createFIR();
 }
 
 void ModelPropertyForm::slotARX()
 {
-    if (!model || !isManager())
-        return;
-    changed();
-    emit createARX();
+    if (runCommand(KorvanGui::Manager, nullptr, [](StepModl&) {}))
+        emit createARX();
 }
 
 void ModelPropertyForm::slotShowXvrs(bool on)

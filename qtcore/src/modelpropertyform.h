@@ -34,8 +34,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolBar>
+#include <functional>
 
 class ExprIvr;
+class FVector;
 class QAction;
 class QMenu;
 class StepModl;
@@ -112,6 +114,11 @@ private:
     bool isRoot() const { return level == KorvanGui::Root; }
     // The end of a command: refresh, propertyChanged().
     void changed();
+    // A model command: runs op when the level is at least minLevel and the
+    // source response (when given) is filled, then by default the refresh
+    // and propertyChanged(). True when it ran.
+    bool runCommand(int minLevel, FVector StepModl::*source, const std::function<void(StepModl&)>& op,
+                    bool refresh = true);
     // A transfer-function field: its number (finite, no decimal comma);
     // ok false when there is none.
     static double tfValue(const QLineEdit* edit, bool* ok);

@@ -21,6 +21,7 @@
 #include <QToolBar>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -37,6 +38,14 @@ protected:
         ExprIvr* e = m ? m->FindElement("Y", "U") : nullptr;
         EXPECT_NE(e, nullptr);
         return e;
+    }
+    // The form of the model at the level, shown as in the detail view.
+    static std::unique_ptr<ModelPropertyForm> Open(ExprIvr* e, KorvanGui::UserLevel level)
+    {
+        auto form = std::make_unique<ModelPropertyForm>(e);
+        form->slotUserChanged(level);
+        form->show();
+        return form;
     }
     std::string ChangeLog() { return ReadTextFile(dir.Path("plant.chg")); }
     QString Status() const { return main.statusBar()->currentMessage(); }
@@ -203,9 +212,8 @@ TEST_F(ModelForm, CommittedEditsSendTheirMemberUpdates)
 {
     ExprIvr* e = LoadPlant();
     ASSERT_NE(e, nullptr);
-    ModelPropertyForm form(e);
-    form.slotUserChanged(KorvanGui::Manager);
-    form.show();
+    auto shown = Open(e, KorvanGui::Manager);
+    ModelPropertyForm& form = *shown;
     QSignalSpy changed(&form, &ModelPropertyForm::propertyChanged);
 
     Enter(form.filtFactorLE, QStringLiteral("1,5"));
@@ -232,9 +240,8 @@ TEST_F(ModelForm, TransferFunctionEditsRecomputeTheCandidate)
 {
     ExprIvr* e = LoadPlant();
     ASSERT_NE(e, nullptr);
-    ModelPropertyForm form(e);
-    form.slotUserChanged(KorvanGui::Manager);
-    form.show();
+    auto shown = Open(e, KorvanGui::Manager);
+    ModelPropertyForm& form = *shown;
     QSignalSpy changed(&form, &ModelPropertyForm::propertyChanged);
 
     // Without a lag a new gain scales the candidate by new / old.
@@ -275,9 +282,8 @@ TEST_F(ModelForm, TheModelLengthIsStoredDirectlyAndBelowOneRefused)
 {
     ExprIvr* e = LoadPlant();
     ASSERT_NE(e, nullptr);
-    ModelPropertyForm form(e);
-    form.slotUserChanged(KorvanGui::Manager);
-    form.show();
+    auto shown = Open(e, KorvanGui::Manager);
+    ModelPropertyForm& form = *shown;
     QSignalSpy changed(&form, &ModelPropertyForm::propertyChanged);
     const std::string before = ChangeLog();
     Enter(form.nModlLE, QStringLiteral("40"));
