@@ -340,9 +340,10 @@ double ModelPropertyForm::tfValue(const QLineEdit* edit, bool* ok)
 
 void ModelPropertyForm::tfDone(QLineEdit* edit)
 {
+    // Committed first, so that the refresh shows what the model took.
+    BinderDetail::commit(edit, Qt::AlignRight);
     if (tf)
         changed();
-    BinderDetail::commit(edit, Qt::AlignRight);
 }
 
 void ModelPropertyForm::slotAmpl()

@@ -271,10 +271,12 @@ TEST_F(ModelForm, TransferFunctionEditsRecomputeTheCandidate)
     // A text that is no number sends nothing; the response is recomputed.
     e->C[0] = 99.0f;
     const std::string before = ChangeLog();
+    form.lag2LE->setAlignment(Qt::AlignLeft); // being edited
     form.lag2LE->setText(QStringLiteral("x"));
     QMetaObject::invokeMethod(&form, "slotLag2");
     EXPECT_EQ(ChangeLog(), before);
     EXPECT_FLOAT_EQ(e->C[0], 0.5f);
+    EXPECT_EQ(form.lag2LE->text(), QLatin1String("0")) << "the field shows what the model holds";
     EXPECT_EQ(changed.count(), 5);
 }
 
