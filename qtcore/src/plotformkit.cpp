@@ -59,6 +59,18 @@ QPoint contextMenuPlace(const QContextMenuEvent* event, const QWidget* anchor, c
     return anchor->mapToGlobal(anchorPoint);
 }
 
+QPoint contextMenuPlace(const QContextMenuEvent* event, const QMenu* menu, QAction* active, const QWidget* anchor,
+                        const QPoint& anchorPoint)
+{
+    const QPoint at = contextMenuPlace(event, anchor, anchorPoint);
+    if (event->reason() != QContextMenuEvent::Mouse || !active)
+        return at;
+    // The entries' real heights (they depend on font and style), rather
+    // than a fixed height per entry.
+    const_cast<QMenu*>(menu)->ensurePolished();
+    return at - QPoint(0, menu->actionGeometry(active).center().y());
+}
+
 QAction* makeAction(QObject* parent, const char* name, const QString& text, const QString& menuText)
 {
     auto* action = new QAction(menuText, parent);

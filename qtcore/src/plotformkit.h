@@ -45,6 +45,12 @@ bool groupItemEvent(QWidget* form, QFrame* frame, QEvent* event, const std::func
 // point.
 QPoint contextMenuPlace(const QContextMenuEvent* event, const QWidget* anchor, const QPoint& anchorPoint);
 
+// The same with the menu's active entry under the pointer: a mouse request
+// moves the menu up by the entries above it, so that the pointer rests in
+// the middle of the active entry; without one as above.
+QPoint contextMenuPlace(const QContextMenuEvent* event, const QMenu* menu, QAction* active, const QWidget* anchor,
+                        const QPoint& anchorPoint);
+
 // An action of a form's menu or tool bar: menu text (what the menu shows),
 // text (its tool tip and status text) and object name.
 QAction* makeAction(QObject* parent, const char* name, const QString& text, const QString& menuText);

@@ -1,6 +1,7 @@
 #include "xvrkindplots.h"
 
 #include "appl.h"
+#include "dvr.h"
 #include "mainform.h"
 #include "mvr.h"
 #include "svr.h"
@@ -112,6 +113,27 @@ EvrPlotForm::EvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
 {
 }
 
+void EvrPlotForm::slotMousePressed(const QMouseEvent& e)
+{
+    auto* evr = dynamic_cast<Evr*>(variable());
+    if (evr && evr->IsUserInput() && valueDragAllowed(e) && nearValue(e, evr->Meas.Now().value)) {
+        beginValueDrag(e);
+        return;
+    }
+    TvrPlotForm::slotMousePressed(e);
+}
+
+void EvrPlotForm::slotMouseReleased(const QMouseEvent& e)
+{
+    if (!limitDrag) {
+        TvrPlotForm::slotMouseReleased(e);
+        return;
+    }
+    if (auto* evr = dynamic_cast<Evr*>(variable()))
+        evr->SetUserMeas(pointerValue(e));
+    endValueDrag();
+}
+
 // ---- Disturbance variables.
 
 StatusPenMap DvrPlotForm::statusPens()
@@ -152,6 +174,31 @@ void DvrPlotForm::slotUpdate(int n)
     updateYScale();
     deasY[0] = deasY[1] = variable()->Deas.HasData() ? variable()->Deas.Now().value : 0.0;
     endRefresh(n);
+}
+
+void DvrPlotForm::slotMousePressed(const QMouseEvent& e)
+{
+    if (valueDragAllowed(e) && nearValue(e, deasY[0])) {
+        beginValueDrag(e);
+        return;
+    }
+    MeasPlotForm::slotMousePressed(e);
+}
+
+void DvrPlotForm::slotMouseReleased(const QMouseEvent& e)
+{
+    if (!limitDrag) {
+        MeasPlotForm::slotMouseReleased(e);
+        return;
+    }
+    const double v = pointerValue(e);
+    if (auto* d = dynamic_cast<Dvr*>(variable()))
+        d->SetDeasOn(v);
+    deasY[0] = deasY[1] = v;
+    if (mode() == DetailMode)
+        emit valueChanged();
+    redraw();
+    endValueDrag();
 }
 
 // ---- Two-way variables.
@@ -228,6 +275,26 @@ StatusPenMap MvrPlotForm::statusPens()
     return pens;
 }
 
+const std::vector<int> MvrPlotForm::noFlags;
+
+StatusPenMap MvrPlotForm::processPens()
+{
+    static const StatusPenMap pens = [] {
+        auto p = std::make_shared<StatusPens>();
+        (*p)[-1] = QPen(Qt::NoPen);
+        (*p)[0] = QPen(Qt::gray, 1, Qt::DashDotLine);
+        (*p)[1] = QPen(Qt::blue, 1, Qt::DashDotLine);
+        return p;
+    }();
+    return pens;
+}
+
+bool MvrPlotForm::hasProcessValue() const
+{
+    Mvr* m = mvr();
+    return m && m->HasProcessValue != 0;
+}
+
 Mvr* MvrPlotForm::mvr() const
 {
     return dynamic_cast<Mvr*>(variable());
@@ -254,6 +321,21 @@ MvrPlotForm::MvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
     ivcCurve->setTitle(QStringLiteral("IvCalc"));
     ivcCurve->setRawSamples(x.data(), ivc.data(), H);
     ivcC = ivcCurve;
+    if (mode == DetailMode) {
+        ivf.assign(size_t(H), 0.0);
+        ivfOn = std::make_shared<std::vector<int>>(size_t(H), 0);
+        auto* fc = new LimitCurve(ivfOn, plot);
+        fc->setTitle(QStringLiteral("IvFilt"));
+        fc->setRawSamples(x.data(), ivf.data(), H);
+        ivfC = fc;
+        if (hasProcessValue()) {
+            pv.assign(size_t(H), 0.0);
+            pvStat = std::make_shared<std::vector<int>>(size_t(H), -1);
+            pvC = new StatusPenCurve(processPens(), pvStat, plot);
+            pvC->setTitle(QStringLiteral("process value"));
+            pvC->setRawSamples(x.data(), pv.data(), H);
+        }
+    }
     auto* ic = new LimitCurve(ivOn, plot);
     ic->setTitle(QStringLiteral("Iv"));
     ic->setPen(solid(Qt::black, 2));
@@ -282,10 +364,11 @@ void MvrPlotForm::slotUpdate(int n)
     updateYScale();
     const int k = n - f + 1;
     if (f > 0 && k < H) {
-        for (std::vector<double>* a : {&iv, &high, &low, &ivc})
+        for (std::vector<double>* a : {&iv, &high, &low, &ivc, &ivf, &pv})
             rotateArray(*a, -k);
-        for (std::vector<int>* a : {ivOn.get(), hiOn.get(), loOn.get(), ivcOn.get()})
-            rotateArray(*a, -k);
+        for (const StatusArray& a : {ivOn, hiOn, loOn, ivcOn, ivfOn, pvStat})
+            if (a)
+                rotateArray(*a, -k);
     }
     for (int i = f; i <= n + P - 1; ++i) {
         const size_t j = size_t(H - 1 - (n - i));
@@ -301,6 +384,20 @@ void MvrPlotForm::slotUpdate(int n)
         (*loOn)[j] = (m->Low(i).status & 1) ? 1 : 0;
         (*ivcOn)[j] = c > 127 ? 1 : 0;
         ivc[j] = m->IvCalc(i).value;
+        if (ivfOn && i > 1 && j > 0) {
+            // The filtered ideal value is drawn from the step before, and
+            // only where the controller acts on the variable.
+            const smpl before = m->IvFilt(i - 1), at = m->IvFilt(i);
+            ivf[j - 1] = before.value;
+            ivf[j] = at.value;
+            (*ivfOn)[j - 1] = (c > 127 && (before.status & 1)) ? 1 : 0;
+            (*ivfOn)[j] = (c > 127 && (at.status & 1)) ? 1 : 0;
+        }
+        if (pvStat) {
+            const smpl s = m->ProcessValue(i);
+            pv[j] = s.value;
+            (*pvStat)[j] = (s.status & 1) ? 1 : 0;
+        }
     }
     for (int j = 0; j < P; ++j)
         pred[size_t(j)] = m->GetPlannedValue(n + j).value;
@@ -363,8 +460,9 @@ void MvrPlotForm::slotPlotDebug(bool on)
 void MvrPlotForm::applyDebugPens()
 {
     const bool show = debugOn && (userLevel == KorvanGui::Manager || userLevel == KorvanGui::Root);
-    if (ivcC)
-        ivcC->setPen(show ? solid(PlotYellow, 2) : QPen(Qt::NoPen));
+    for (QwtPlotCurve* c : {ivcC, ivfC})
+        if (c)
+            c->setPen(show ? solid(PlotYellow, 2) : QPen(Qt::NoPen));
 }
 
 QString MvrPlotForm::probeText(int step)
@@ -384,6 +482,8 @@ QString MvrPlotForm::probeText(int step)
         const smpl s = m->Meas(step);
         text += ((s.status & SmplBit::Good) ? QStringLiteral("\nMeas=") : QStringLiteral("\nMeasBad=")) +
                 formatValue(s.value);
+        if (hasProcessValue())
+            text += QStringLiteral("\nPV=") + formatValue(m->ProcessValue(step).value);
     }
     if (l.status & 1)
         text += QStringLiteral("\nLow=") + formatValue(l.value);
@@ -393,27 +493,19 @@ QString MvrPlotForm::probeText(int step)
 void MvrPlotForm::slotMousePressed(const QMouseEvent& e)
 {
     Mvr* m = mvr();
-    MainForm* main = MainForm::instance();
-    const QwtScaleMap xm = plot->canvasMap(QwtPlot::xBottom);
-    const QwtScaleMap ym = plot->canvasMap(QwtPlot::yLeft);
-    if (m && dragMarker && e.button() == Qt::LeftButton && main && main->isRunOn() && !isZoomed() &&
-        xm.invTransform(e.pos().x()) > 0) {
-        auto near = [&](double v) { return std::fabs(ym.transform(v) - e.pos().y()) < 10.0; };
+    if (m && valueDragAllowed(e)) {
         const smpl iv = m->Iv.Now(), hi = m->High.Now(), lo = m->Low.Now();
         bool grab = false;
-        if (m->GetStatus() == XvrStatus::ACTIVE && (iv.status & 1) && near(iv.value))
+        if (m->GetStatus() == XvrStatus::ACTIVE && (iv.status & 1) && nearValue(e, iv.value))
             grab = true;
-        else if ((hi.status & 1) && near(hi.value))
+        else if ((hi.status & 1) && nearValue(e, hi.value))
             grab = dragHigh = true;
-        else if ((lo.status & 1) && near(lo.value))
+        else if ((lo.status & 1) && nearValue(e, lo.value))
             grab = dragLow = true;
-        else if (m->GetMode() < XvrMode::ACTIVE && P > 0 && near(pred[0]))
+        else if (m->GetMode() < XvrMode::ACTIVE && P > 0 && nearValue(e, pred[0]))
             grab = true;
         if (grab) {
-            limitDrag = true;
-            dragMarker->setLinePen(QPen(Qt::black, 1, Qt::SolidLine));
-            dragMarker->setLineStyle(QwtPlotMarker::HLine);
-            dragMarker->setYValue(ym.invTransform(e.pos().y()));
+            beginValueDrag(e);
             return;
         }
     }
@@ -426,11 +518,8 @@ void MvrPlotForm::slotMouseReleased(const QMouseEvent& e)
         XvrPlotForm::slotMouseReleased(e);
         return;
     }
-    applyDrag(plot->canvasMap(QwtPlot::yLeft).invTransform(e.pos().y()));
-    dragMarker->setLinePen(QPen(Qt::NoPen));
-    dragMarker->setLabel(QString());
-    plot->replot();
-    limitDrag = false;
+    applyDrag(pointerValue(e));
+    endValueDrag();
 }
 
 void MvrPlotForm::applyDrag(double v)

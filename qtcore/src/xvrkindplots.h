@@ -36,10 +36,17 @@ public slots:
     void slotUpdate(int n) override;
 };
 
+// With "UserInput=" on, the operator drags the measurement in the
+// prediction area to a new entered value.
 class EvrPlotForm : public TvrPlotForm {
     Q_OBJECT
 public:
     EvrPlotForm(Xvr* xvr, int mode, QWidget* parent = nullptr, const char* name = nullptr);
+public slots:
+    // Only stores the level: the form has nothing that depends on it.
+    void slotUserChanged(KorvanGui::UserLevel level) override { userLevel = level; }
+    void slotMousePressed(const QMouseEvent& e) override;
+    void slotMouseReleased(const QMouseEvent& e) override;
 };
 
 class DvrPlotForm : public MeasPlotForm {
@@ -51,6 +58,10 @@ public:
 public slots:
     void slotUpdate(int n) override;
     void slotValueChanged() override { updateStatusLabel(); }
+    // The manual move line is dragged in the prediction area; the line
+    // moves at once, before the engine has applied the move.
+    void slotMousePressed(const QMouseEvent& e) override;
+    void slotMouseReleased(const QMouseEvent& e) override;
 
 protected:
     bool hasChange() const override { return true; }
@@ -87,6 +98,17 @@ public:
     const std::vector<int>& ivCalcOn() const { return *ivcOn; }
     QwtPlotCurve* predCurve() const { return predC; }
     QwtPlotCurve* ivCalcCurve() const { return ivcC; }
+    // Detail mode only (else null and empty): the filtered ideal value and,
+    // for a variable with a process value, that value by status.
+    QwtPlotCurve* ivFiltCurve() const { return ivfC; }
+    const std::vector<double>& ivFiltValues() const { return ivf; }
+    const std::vector<int>& ivFiltOn() const { return ivfOn ? *ivfOn : noFlags; }
+    StatusPenCurve* processCurve() const { return pvC; }
+    const std::vector<double>& processValues() const { return pv; }
+    const std::vector<int>& processStatus() const { return pvStat ? *pvStat : noFlags; }
+    // The pens of the process value: -1 none, 0 grey and 1 blue, both 1
+    // wide and dash-dotted.
+    static StatusPenMap processPens();
 
 public slots:
     void slotUpdate(int n) override;
@@ -110,10 +132,15 @@ private:
     void applyDebugPens();
     Mvr* mvr() const;
 
-    std::vector<double> iv, high, low, pred, ivc;
-    StatusArray ivOn, hiOn, loOn, ivcOn;
+    bool hasProcessValue() const;
+
+    std::vector<double> iv, high, low, pred, ivc, ivf, pv;
+    StatusArray ivOn, hiOn, loOn, ivcOn, ivfOn, pvStat;
     QwtPlotCurve* predC = nullptr;
     QwtPlotCurve* ivcC = nullptr;
+    QwtPlotCurve* ivfC = nullptr;
+    StatusPenCurve* pvC = nullptr;
+    static const std::vector<int> noFlags;
     bool debugOn = false;
     bool dragHigh = false, dragLow = false;
 };

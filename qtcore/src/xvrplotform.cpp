@@ -1,8 +1,10 @@
 #include "xvrplotform.h"
 
 #include "appl.h"
+#include "fieldbinder.h"
 #include "formsupport.h"
 #include "mainform.h"
+#include "mywhatsthis.h"
 #include "plotformkit.h"
 #include "plotmarkers.h"
 #include "plotscales.h"
@@ -14,12 +16,17 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
+#include <QDrag>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
+#include <QRubberBand>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -35,6 +42,37 @@
 #include <qwt_scale_widget.h>
 
 int XvrPlotForm::interval = 1;
+XvrPlotForm::DragRunner XvrPlotForm::dragRunner;
+
+namespace {
+
+// The cursor of zoom mode: a magnifying glass, its hot spot in the middle
+// of the lens.
+QCursor ZoomCursor()
+{
+    QPixmap pix(24, 24);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 4));
+    p.drawEllipse(QPointF(9, 9), 6, 6);
+    p.drawLine(QPointF(14, 14), QPointF(21, 21));
+    p.setPen(QPen(Qt::black, 2));
+    p.drawEllipse(QPointF(9, 9), 6, 6);
+    p.drawLine(QPointF(14, 14), QPointF(21, 21));
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(QPointF(6, 9), QPointF(12, 9));
+    p.drawLine(QPointF(9, 6), QPointF(9, 12));
+    p.end();
+    return QCursor(pix, 9, 9);
+}
+
+} // namespace
+
+void XvrPlotForm::setDragRunner(DragRunner run)
+{
+    dragRunner = std::move(run);
+}
 
 void XvrPlotForm::setNxUpdate(int n)
 {
@@ -76,7 +114,7 @@ XvrPlotForm::XvrPlotForm(Xvr* variable, int mode, QWidget* parent, const char* n
 
     plot->setAutoReplot(false);
     plot->canvas()->setCursor(Qt::ArrowCursor);
-    plot->setAxisScale(QwtPlot::xBottom, x.front(), x.back());
+    setXScale(x.front(), x.back());
     plot->setCanvasBackground(QColor(240, 240, 240));
     plot->setMinimumSize(100, 50);
 
@@ -218,6 +256,7 @@ QMenu* XvrPlotForm::popupMenu()
         for (QAction* a : {back, zoomA, p1, p2})
             tools->addAction(a);
         tools->addSeparator();
+        tools->addWidget(new MyWhatsThisButton(tools, "my button"));
         main->addToolBar(tools);
         main->menuBar()->addMenu(contextMenu);
     }
@@ -294,10 +333,19 @@ QString XvrPlotForm::formatValue(double v) const
     return QString::number(v, 'f', xvr ? std::max(xvr->GetNfix(), 0) : 2);
 }
 
+void XvrPlotForm::setXScale(double lo, double hi)
+{
+    plot->setAxisScaleDiv(QwtPlot::xBottom, TimeScaleDraw::division(lo, hi, dt));
+}
+
 void XvrPlotForm::redraw()
 {
-    if (formMode == GroupMode || !zoom)
-        plot->setAxisScale(QwtPlot::xBottom, x.front(), x.back());
+    // The time labels move with the clock: the ticks are placed afresh
+    // under them on every redraw, over the zoomed range while one is kept.
+    if (formMode == DetailMode && zoom && zoomed)
+        setXScale(zoomFrom, zoomTo);
+    else
+        setXScale(x.front(), x.back());
     if (xvr)
         now->setLabel(formatValue(xvr->Meas.Now().value));
     if (!zoomDragging)
@@ -321,8 +369,8 @@ void XvrPlotForm::autoscaled(double& min, double& max, double v) const
 
 void XvrPlotForm::updateYScale()
 {
-    if (!xvr)
-        return;
+    if (!xvr || (formMode == DetailMode && zoom && zoomed))
+        return; // a zoomed detail view keeps its scales until zoom is off
     double max = xvr->GetPlotMax(), min = xvr->GetPlotMin();
     const double span = xvr->GetPlotSpan();
     const double v = xvr->Meas.Now().value;
@@ -553,6 +601,19 @@ void XvrPlotForm::slotMousePressed(const QMouseEvent& e)
         redraw();
         return;
     }
+    if (zoom) {
+        // The rectangle is a rubber band over the canvas: nothing is
+        // replotted until it is released.
+        zoomDragging = true;
+        zoomPress = e.pos();
+        if (!zoomBand)
+            zoomBand = new QRubberBand(QRubberBand::Rectangle, plot->canvas());
+        zoomBand->setGeometry(QRect(zoomPress, QSize()));
+        zoomBand->show();
+        return;
+    }
+    pictureArmed = true;
+    pressPoint = e.pos();
 }
 
 void XvrPlotForm::slotMouseMoved(const QMouseEvent& e)
@@ -576,10 +637,60 @@ void XvrPlotForm::slotMouseMoved(const QMouseEvent& e)
         redraw();
         return;
     }
+    if (zoomDragging) {
+        if (zoomBand)
+            zoomBand->setGeometry(QRect(zoomPress, e.pos()).normalized());
+        return;
+    }
+    MainForm* main = MainForm::instance();
+    if (zoom || !pictureArmed || !(e.buttons() & Qt::LeftButton) || !main || !main->isRunOn() ||
+        (e.pos() - pressPoint).manhattanLength() < QApplication::startDragDistance())
+        return;
+    pictureArmed = false;
+    // A picture of the whole form, copied to where it is dropped; the drag
+    // shows a small copy of it under the pointer.
+    const QPixmap picture = grab();
+    auto* data = new QMimeData;
+    data->setImageData(picture.toImage());
+    QDrag drag(this);
+    drag.setMimeData(data);
+    const QPixmap thumb = picture.width() > 160 ? picture.scaledToWidth(160, Qt::SmoothTransformation) : picture;
+    drag.setPixmap(thumb);
+    drag.setHotSpot(QPoint(thumb.width() / 2, thumb.height() / 2));
+    runDrag(drag);
 }
 
-void XvrPlotForm::slotMouseReleased(const QMouseEvent&)
+void XvrPlotForm::runDrag(QDrag& drag)
 {
+    if (dragRunner)
+        dragRunner(drag);
+    else
+        drag.exec(Qt::CopyAction);
+}
+
+void XvrPlotForm::finishZoom(const QPoint& release)
+{
+    zoomDragging = false;
+    if (zoomBand)
+        zoomBand->hide();
+    const QwtScaleMap xm = plot->canvasMap(QwtPlot::xBottom);
+    const QwtScaleMap ym = plot->canvasMap(QwtPlot::yLeft);
+    const XvrPlotRules::PixelRect r =
+        XvrPlotRules::zoomPixels(zoomPress.x(), zoomPress.y(), release.x(), release.y());
+    const XvrPlotRules::Range xr = XvrPlotRules::zoomXRange(xm.invTransform(r.left), xm.invTransform(r.right), dt);
+    zoomFrom = xr.min;
+    zoomTo = xr.max;
+    zoomed = true;
+    plot->setAxisScale(QwtPlot::yLeft, ym.invTransform(r.bottom), ym.invTransform(r.top));
+    setXScale(zoomFrom, zoomTo);
+    plot->replot();
+}
+
+void XvrPlotForm::slotMouseReleased(const QMouseEvent& e)
+{
+    pictureArmed = false;
+    if (zoomDragging)
+        finishZoom(e.pos());
     if (probe1.dragging) {
         probe1.dragging = false;
         if (formMode == GroupMode)
@@ -592,11 +703,83 @@ void XvrPlotForm::slotMouseReleased(const QMouseEvent&)
     }
 }
 
+bool XvrPlotForm::valueDragAllowed(const QMouseEvent& e) const
+{
+    MainForm* main = MainForm::instance();
+    return xvr && dragMarker && e.button() == Qt::LeftButton && main && main->isRunOn() && !zoom &&
+           plot->canvasMap(QwtPlot::xBottom).invTransform(e.pos().x()) > 0;
+}
+
+bool XvrPlotForm::nearValue(const QMouseEvent& e, double v) const
+{
+    return std::fabs(plot->canvasMap(QwtPlot::yLeft).transform(v) - e.pos().y()) < 10.0;
+}
+
+double XvrPlotForm::pointerValue(const QMouseEvent& e) const
+{
+    return plot->canvasMap(QwtPlot::yLeft).invTransform(e.pos().y());
+}
+
+void XvrPlotForm::beginValueDrag(const QMouseEvent& e)
+{
+    limitDrag = true;
+    dragMarker->setLinePen(QPen(Qt::black, 1, Qt::SolidLine));
+    dragMarker->setLineStyle(QwtPlotMarker::HLine);
+    dragMarker->setYValue(pointerValue(e));
+}
+
+void XvrPlotForm::endValueDrag()
+{
+    if (dragMarker) {
+        dragMarker->setLinePen(QPen(Qt::NoPen));
+        dragMarker->setLabel(QString());
+    }
+    plot->replot();
+    limitDrag = false;
+}
+
+void XvrPlotForm::mouseMoveEvent(QMouseEvent* event)
+{
+    // Group mode: dragging the name offers the variable's history as text
+    // (a multi-variable plot takes it).
+    const QRect name(nameLabel->mapTo(this, QPoint(0, 0)), nameLabel->size());
+    if (formMode != GroupMode || event->buttons() == Qt::NoButton || !xvr || !name.contains(event->pos())) {
+        xvrPlotFormBase::mouseMoveEvent(event);
+        return;
+    }
+    showStatusMessage(tr("drag started!"));
+    auto* data = new QMimeData;
+    data->setText(nameDragText());
+    QDrag drag(this);
+    drag.setMimeData(data);
+    runDrag(drag);
+}
+
+QString XvrPlotForm::nameDragText() const
+{
+    QString text = QString::fromLatin1(xvr ? xvr->Name() : "");
+    Appl* sys = MainForm::system();
+    if (!xvr || !sys)
+        return text;
+    const int n = sys->GetN();
+    for (int i = std::max(0, n - H + 1); i <= n; ++i)
+        text += QLatin1Char('\n') + QString::number(xvr->Meas(i).value, 'g', 6);
+    return text;
+}
+
 void XvrPlotForm::slotZoom(bool on)
 {
     zoom = on;
-    plot->canvas()->setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
-    if (!on) {
+    zoomed = false;
+    if (!on && zoomDragging) {
+        zoomDragging = false;
+        if (zoomBand)
+            zoomBand->hide();
+    }
+    if (on) {
+        plot->canvas()->setCursor(ZoomCursor());
+    } else {
+        plot->canvas()->setCursor(Qt::ArrowCursor);
         spanCentre = 1e99; // the next span window is placed afresh
         updateYScale();
         redraw();
@@ -613,6 +796,11 @@ void XvrPlotForm::slotPrinter()
     const int answer = main ? main->execModal(dialog) : dialog.exec();
     if (answer != QDialog::Accepted)
         return; // cancelled: nothing printed
+    printTo(printer);
+}
+
+void XvrPlotForm::printTo(QPrinter& printer)
+{
     QwtPlotRenderer().renderTo(plot, printer);
 }
 
@@ -695,5 +883,15 @@ void XvrPlotForm::contextMenuEvent(QContextMenuEvent* event)
     }
     QMenu* menu = popupMenu();
     event->accept();
-    menu->popup(PlotFormKit::contextMenuPlace(event, nameLabel, QPoint(2, 2)));
+    // The entry an operator most likely wants lies under the pointer:
+    // Details for Manager and Root, Change... for an Operator (Details
+    // for a kind without it), none below Operator.
+    QAction* active = nullptr;
+    if (userLevel == KorvanGui::Manager || userLevel == KorvanGui::Root)
+        active = detailsAct;
+    else if (userLevel == KorvanGui::Operator)
+        active = changeAct ? changeAct : detailsAct;
+    menu->popup(PlotFormKit::contextMenuPlace(event, menu, active, plot, QPoint(2, 2)));
+    if (active)
+        menu->setActiveAction(active);
 }

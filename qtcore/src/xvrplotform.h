@@ -10,15 +10,25 @@
 //     int f;
 //     if (!beginRefresh(n, f)) return;
 //     fillHistory(f, n); updateYScale(); ...own arrays...; endRefresh(n);
+//
+// The mouse on the canvas: a press near a probe's line drags the probe;
+// with zoom on (detail mode) a press starts a zoom rectangle; a kind may
+// grab one of its values in the prediction area first (valueDragAllowed,
+// nearValue, beginValueDrag; its release sends the value and calls
+// endValueDrag). Otherwise, while the system runs by itself, dragging
+// offers a picture of the form; in group mode dragging the name offers the
+// variable's name and history as text.
 #pragma once
 
 #include "korvangui.h"
 #include "plotcurves.h"
 #include "xvrplotformbase.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QToolBar>
+#include <functional>
 #include <vector>
 
 class DragLineMarker;
@@ -27,6 +37,9 @@ class ProbeMarker;
 class QMenu;
 class QMouseEvent;
 class QAction;
+class QDrag;
+class QPrinter;
+class QRubberBand;
 
 class QwtPlotGrid;
 class Xvr;
@@ -47,6 +60,19 @@ public:
     // The context menu, built on first use.
     QMenu* popupMenu();
     QToolBar* toolBar() const { return tools; }
+
+    // Renders the plot onto the printer (the plot library's default print
+    // filter).
+    void printTo(QPrinter& printer);
+
+    // The text the name drag offers: the name, then one line per shown
+    // history step with its measurement ('g', 6 significant digits).
+    QString nameDragText() const;
+
+    // What runs a drag the form starts; QDrag::exec with the copy action
+    // unless set (tests set their own; an empty function restores it).
+    using DragRunner = std::function<void(QDrag& drag)>;
+    static void setDragRunner(DragRunner run);
 
     virtual void setMeasPenWidth(int width) = 0;
     // "step  hh:mm:ss", and the base-case value when shown.
@@ -74,6 +100,8 @@ public:
     QAction* changeAction() const { return changeAct; }
     int debugFlag() const { return plotDebug; }
     bool isZoomed() const { return zoom; }
+    bool isLimitDrag() const { return limitDrag; }
+    DragLineMarker* dragLineMarker() const { return dragMarker; }
 
 signals:
     void expandDialog(const QString& name, KorvanGui::DialogType kind);
@@ -136,8 +164,24 @@ protected:
     // A value with the variable's decimals.
     QString formatValue(double v) const;
 
+    // ---- A kind's drag of one of its values (the limits, the manual
+    // move, ...) in the prediction area.
+    // Whether the press may grab a value: left button, the system running
+    // by itself, zoom off, right of the now line.
+    bool valueDragAllowed(const QMouseEvent& e) const;
+    // Whether the pointer lies within 10 pixels vertically of value v.
+    bool nearValue(const QMouseEvent& e, double v) const;
+    // Sets the limit-drag flag and shows the drag line at the pointer.
+    void beginValueDrag(const QMouseEvent& e);
+    // The pointer's value on the left axis.
+    double pointerValue(const QMouseEvent& e) const;
+    // The drag line loses its pen and label, the plot is replotted and
+    // the flag cleared.
+    void endValueDrag();
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
     // Sizes (fixed at construction): step seconds, history, prediction,
@@ -168,6 +212,11 @@ private:
     // The clock time of a step.
     QString stepClock(int step) const;
     void yAxisDraw();
+    // The bottom axis from lo to hi, its ticks (and the grid's) on the
+    // times the time axis labels.
+    void setXScale(double lo, double hi);
+    void finishZoom(const QPoint& release);
+    void runDrag(QDrag& drag);
 
     Xvr* xvr;
     NowMarker* now = nullptr;
@@ -180,8 +229,18 @@ private:
     QAction* detailsAct = nullptr;
     QPointer<QToolBar> tools;
     bool zoomDragging = false;
+    QRubberBand* zoomBand = nullptr;
+    QPoint zoomPress;
+    // The x range of the last zoom rectangle; zoomed: one has been drawn
+    // since zoom went on (detail mode keeps its scales until zoom is off).
+    double zoomFrom = 0, zoomTo = 0;
+    bool zoomed = false;
+    // A press that grabbed nothing: a move far enough drags the picture.
+    bool pictureArmed = false;
+    QPoint pressPoint;
     double spanCentre = 0;
     bool xGrid = false, yGrid = false, autoscale = false, spanscale = false, xAxis = false, yAxis = false;
     bool baseLine = false;
     static int interval;
+    static DragRunner dragRunner;
 };

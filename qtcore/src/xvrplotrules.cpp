@@ -118,4 +118,27 @@ QString timeFormatTitle(int format)
     }
 }
 
+PixelRect zoomPixels(int x1, int y1, int x2, int y2)
+{
+    PixelRect r{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    const int h = 5 - (r.bottom - r.top) / 2;
+    if (h > 0) {
+        r.top -= h;
+        r.bottom += h;
+    }
+    const int w = 5 - (r.right - r.left + 1) / 2;
+    if (w > 0) {
+        r.left -= w;
+        r.right += w;
+    }
+    return r;
+}
+
+Range zoomXRange(double from, double to, int dt)
+{
+    if (to - from < dt)
+        to += 2.0 * dt;
+    return {from, to};
+}
+
 } // namespace XvrPlotRules

@@ -70,4 +70,19 @@ bool probeGrabbed(double x, double lineX);
 // The bottom axis title of a time format: seconds, steps or clock time.
 QString timeFormatTitle(int format);
 
+// A zoom rectangle in pixels (left <= right, top <= bottom).
+struct PixelRect {
+    int left, top, right, bottom;
+};
+
+// The rectangle a zoom drag from press (x1, y1) to release (x2, y2) zooms
+// into: never under 10 pixels in either direction (a click zooms into a
+// 10 x 10 area around it).
+PixelRect zoomPixels(int x1, int y1, int x2, int y2);
+
+// The zoomed x range from the axis values at the rectangle's left and
+// right edges: a range narrower than one step of dt seconds gets two
+// steps more on the right.
+Range zoomXRange(double from, double to, int dt);
+
 } // namespace XvrPlotRules

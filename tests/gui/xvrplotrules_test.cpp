@@ -4,6 +4,7 @@
 #include "xvrplotrules.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace XvrPlotRules;
 
@@ -137,4 +138,29 @@ TEST(XvrPlotRules, LabelsAndProbeGrab)
     EXPECT_EQ(timeFormatTitle(1), QStringLiteral("[steps]"));
     EXPECT_EQ(timeFormatTitle(2), QStringLiteral("[hh:mm:ss]"));
     EXPECT_TRUE(timeFormatTitle(3).isEmpty());
+}
+
+TEST(XvrPlotRules, ZoomRectangleAndRange)
+{
+    struct Case {
+        int x1, y1, x2, y2;
+        PixelRect r;
+    } cases[] = {
+        {50, 40, 50, 40, {45, 35, 55, 45}},    // a click: 10 x 10 around it
+        {80, 90, 20, 10, {20, 10, 80, 90}},    // dragged up and left
+        {20, 10, 29, 14, {20, 7, 29, 17}},     // 4 high: 3 more above and below
+        {20, 10, 29, 30, {20, 10, 29, 30}},    // 9 wide: (9 + 1) / 2 = 5, kept
+        {20, 10, 28, 30, {19, 10, 29, 30}},    // 8 wide: 1 more left and right
+        {20, 10, 30, 20, {20, 10, 30, 20}},    // 10 x 10 as it is
+    };
+    for (const Case& c : cases) {
+        const PixelRect r = zoomPixels(c.x1, c.y1, c.x2, c.y2);
+        EXPECT_EQ(std::vector<int>({r.left, r.top, r.right, r.bottom}),
+                  std::vector<int>({c.r.left, c.r.top, c.r.right, c.r.bottom}))
+            << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+    }
+    // Narrower than one step: two steps more on the right.
+    EXPECT_DOUBLE_EQ(zoomXRange(-300, -250, 60).max, -130);
+    EXPECT_DOUBLE_EQ(zoomXRange(-300, -250, 60).min, -300);
+    EXPECT_DOUBLE_EQ(zoomXRange(-300, -240, 60).max, -240);
 }
