@@ -135,3 +135,77 @@ TEST_F(KindPlots, MvrManualMoveDragFlattensThePrediction)
         EXPECT_DOUBLE_EQ(v, 2.05);
     EXPECT_FLOAT_EQ(float(m->Deas.Now().value), 2.05f); // the engine keeps it in single precision
 }
+
+TEST_F(KindPlots, MvrDetailFilteredIdealAndProcessValue)
+{
+    h.Step(6);
+    Mvr* m = Var<Mvr>("Reflux");
+    const int n = root->GetN();
+    ASSERT_GE(n, 5);
+    // Active up to n - 2, then tracking; the filtered ideal value 10 + i;
+    // the process value 20 + i, bad at step n - 1.
+    for (int i = 0; i <= n; ++i) {
+        smpl s;
+        s.Set(2.0, i <= n - 2 ? 0x101 : 0x41);
+        m->Meas.put(i, s);
+        s.Set(10.0 + i, 1);
+        m->IvFilt.put(i, s);
+        s.Set(20.0 + i, i == n - 1 ? 0 : 1);
+        m->ProcessValue.put(i, s);
+    }
+    m->HasProcessValue = 1;
+    MvrPlotForm p(m, XvrPlotForm::DetailMode);
+    p.slotInitUpdate();
+    const int H = p.histLength();
+    auto at = [&](int i) { return size_t(H - 1 - (n - i)); };
+    ASSERT_NE(p.ivFiltCurve(), nullptr);
+    ASSERT_NE(p.processCurve(), nullptr);
+    EXPECT_EQ(p.ivFiltValues()[at(0)], 0.0) << "step 0 has no step before it";
+    for (int i = 1; i <= n; ++i)
+        EXPECT_DOUBLE_EQ(p.ivFiltValues()[at(i)], 10.0 + i) << i;
+    // Drawn from a step to the next only where the controller acts at the
+    // next one: steps 1 to n - 3.
+    for (int i = 0; i <= n; ++i)
+        EXPECT_EQ(p.ivFiltOn()[at(i)], (i >= 1 && i <= n - 3) ? 1 : 0) << i;
+    for (int i = 0; i <= n; ++i) {
+        EXPECT_DOUBLE_EQ(p.processValues()[at(i)], 20.0 + i) << i;
+        EXPECT_EQ(p.processStatus()[at(i)], i == n - 1 ? 0 : 1) << i;
+    }
+    EXPECT_EQ(p.processStatus()[at(0) - 1], -1) << "before step 0: never filled";
+    EXPECT_EQ(p.processCurve()->penMap()->value(1), QPen(Qt::blue, 1, Qt::DashDotLine));
+    EXPECT_EQ(p.processCurve()->penMap()->value(0), QPen(Qt::gray, 1, Qt::DashDotLine));
+
+    // The probe: the process value in the history, not ahead.
+    const QString history = p.probeText(n - 2), ahead = p.probeText(n + 1);
+    EXPECT_TRUE(history.contains(QStringLiteral("\nMeas=2.00\nPV=") + QString::number(20.0 + n - 2, 'f', 2)))
+        << history.toStdString();
+    EXPECT_FALSE(ahead.contains(QStringLiteral("PV="))) << ahead.toStdString();
+
+    // The filtered ideal value is a debug curve as the calculated one.
+    p.slotUserChanged(KorvanGui::Manager);
+    p.slotPlotDebug(true);
+    EXPECT_EQ(p.ivFiltCurve()->pen().color(), QColor(255, 220, 0));
+    p.slotPlotDebug(false);
+    EXPECT_EQ(p.ivFiltCurve()->pen().style(), Qt::NoPen);
+
+    // One step more rotates every array by one.
+    h.Step();
+    smpl s;
+    s.Set(30.0, 1);
+    m->ProcessValue.put(n + 1, s);
+    p.slotUpdate(n + 1);
+    EXPECT_DOUBLE_EQ(p.processValues()[size_t(H - 1)], 30.0);
+    EXPECT_DOUBLE_EQ(p.processValues()[size_t(H - 2)], 20.0 + n);
+    EXPECT_DOUBLE_EQ(p.ivFiltValues()[size_t(H - 3)], 10.0 + n - 1);
+
+    // Group mode and a variable without a process value: none of it.
+    MvrPlotForm g(m, XvrPlotForm::GroupMode);
+    EXPECT_EQ(g.ivFiltCurve(), nullptr);
+    EXPECT_EQ(g.processCurve(), nullptr);
+    m->HasProcessValue = 0;
+    MvrPlotForm d(m, XvrPlotForm::DetailMode);
+    d.slotInitUpdate();
+    EXPECT_EQ(d.processCurve(), nullptr);
+    EXPECT_TRUE(d.processValues().empty());
+    EXPECT_FALSE(d.probeText(n).contains(QStringLiteral("PV=")));
+}
