@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QFile>
+#include <QPrinter>
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -199,4 +201,22 @@ TEST_F(XvrPlot, TimeFormatTitlesAndProbes)
     p.slotProbe(false);
     EXPECT_EQ(p.probeMarker(1)->labelText(), QString());
     EXPECT_EQ(p.probeMarker(1)->linePen().style(), Qt::NoPen);
+}
+
+TEST_F(XvrPlot, PrintsToAPdfFile)
+{
+    StepTo(9);
+    BarePlot p(T(), XvrPlotForm::DetailMode);
+    p.slotUpdate(9);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    const QString file = QString::fromStdString(h.dir.Path("trend.pdf"));
+    printer.setOutputFileName(file);
+    p.printTo(printer);
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF")) << bytes.left(16).toStdString();
+    EXPECT_GT(bytes.size(), 2000);
 }
