@@ -113,25 +113,16 @@ EvrPlotForm::EvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
 {
 }
 
-void EvrPlotForm::slotMousePressed(const QMouseEvent& e)
+bool EvrPlotForm::grabValue(const QMouseEvent& e)
 {
     auto* evr = dynamic_cast<Evr*>(variable());
-    if (evr && evr->IsUserInput() && valueDragAllowed(e) && nearValue(e, evr->Meas.Now().value)) {
-        beginValueDrag(e);
-        return;
-    }
-    TvrPlotForm::slotMousePressed(e);
+    return evr && evr->IsUserInput() && nearValue(e, evr->Meas.Now().value);
 }
 
-void EvrPlotForm::slotMouseReleased(const QMouseEvent& e)
+void EvrPlotForm::applyValueDrag(double v)
 {
-    if (!limitDrag) {
-        TvrPlotForm::slotMouseReleased(e);
-        return;
-    }
     if (auto* evr = dynamic_cast<Evr*>(variable()))
-        evr->SetUserMeas(pointerValue(e));
-    endValueDrag();
+        evr->SetUserMeas(v);
 }
 
 // ---- Disturbance variables.
@@ -176,29 +167,19 @@ void DvrPlotForm::slotUpdate(int n)
     endRefresh(n);
 }
 
-void DvrPlotForm::slotMousePressed(const QMouseEvent& e)
+bool DvrPlotForm::grabValue(const QMouseEvent& e)
 {
-    if (valueDragAllowed(e) && nearValue(e, deasY[0])) {
-        beginValueDrag(e);
-        return;
-    }
-    MeasPlotForm::slotMousePressed(e);
+    return nearValue(e, deasY[0]);
 }
 
-void DvrPlotForm::slotMouseReleased(const QMouseEvent& e)
+void DvrPlotForm::applyValueDrag(double v)
 {
-    if (!limitDrag) {
-        MeasPlotForm::slotMouseReleased(e);
-        return;
-    }
-    const double v = pointerValue(e);
     if (auto* d = dynamic_cast<Dvr*>(variable()))
         d->SetDeasOn(v);
     deasY[0] = deasY[1] = v;
     if (mode() == DetailMode)
         emit valueChanged();
     redraw();
-    endValueDrag();
 }
 
 // ---- Two-way variables.
@@ -490,36 +471,19 @@ QString MvrPlotForm::probeText(int step)
     return text;
 }
 
-void MvrPlotForm::slotMousePressed(const QMouseEvent& e)
+bool MvrPlotForm::grabValue(const QMouseEvent& e)
 {
     Mvr* m = mvr();
-    if (m && valueDragAllowed(e)) {
-        const smpl iv = m->Iv.Now(), hi = m->High.Now(), lo = m->Low.Now();
-        bool grab = false;
-        if (m->GetStatus() == XvrStatus::ACTIVE && (iv.status & 1) && nearValue(e, iv.value))
-            grab = true;
-        else if ((hi.status & 1) && nearValue(e, hi.value))
-            grab = dragHigh = true;
-        else if ((lo.status & 1) && nearValue(e, lo.value))
-            grab = dragLow = true;
-        else if (m->GetMode() < XvrMode::ACTIVE && P > 0 && nearValue(e, pred[0]))
-            grab = true;
-        if (grab) {
-            beginValueDrag(e);
-            return;
-        }
-    }
-    XvrPlotForm::slotMousePressed(e);
-}
-
-void MvrPlotForm::slotMouseReleased(const QMouseEvent& e)
-{
-    if (!limitDrag) {
-        XvrPlotForm::slotMouseReleased(e);
-        return;
-    }
-    applyDrag(pointerValue(e));
-    endValueDrag();
+    if (!m)
+        return false;
+    const smpl iv = m->Iv.Now(), hi = m->High.Now(), lo = m->Low.Now();
+    if (m->GetStatus() == XvrStatus::ACTIVE && (iv.status & 1) && nearValue(e, iv.value))
+        return true;
+    if ((hi.status & 1) && nearValue(e, hi.value))
+        return dragHigh = true;
+    if ((lo.status & 1) && nearValue(e, lo.value))
+        return dragLow = true;
+    return m->GetMode() < XvrMode::ACTIVE && P > 0 && nearValue(e, pred[0]);
 }
 
 void MvrPlotForm::applyDrag(double v)

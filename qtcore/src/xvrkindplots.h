@@ -45,8 +45,11 @@ public:
 public slots:
     // Only stores the level: the form has nothing that depends on it.
     void slotUserChanged(KorvanGui::UserLevel level) override { userLevel = level; }
-    void slotMousePressed(const QMouseEvent& e) override;
-    void slotMouseReleased(const QMouseEvent& e) override;
+
+protected:
+    // The current measurement, with "UserInput=" on; sent as "UserMeas=".
+    bool grabValue(const QMouseEvent& e) override;
+    void applyValueDrag(double v) override;
 };
 
 class DvrPlotForm : public MeasPlotForm {
@@ -58,13 +61,13 @@ public:
 public slots:
     void slotUpdate(int n) override;
     void slotValueChanged() override { updateStatusLabel(); }
-    // The manual move line is dragged in the prediction area; the line
-    // moves at once, before the engine has applied the move.
-    void slotMousePressed(const QMouseEvent& e) override;
-    void slotMouseReleased(const QMouseEvent& e) override;
 
 protected:
     bool hasChange() const override { return true; }
+    // The manual move line; the line moves at once, before the engine has
+    // applied the move.
+    bool grabValue(const QMouseEvent& e) override;
+    void applyValueDrag(double v) override;
 
 private:
     double deasX[2] = {0, 0};
@@ -115,8 +118,6 @@ public slots:
     void slotValueChanged() override;
     void slotUserChanged(KorvanGui::UserLevel level) override;
     void slotPlotDebug(bool on) override;
-    void slotMousePressed(const QMouseEvent& e) override;
-    void slotMouseReleased(const QMouseEvent& e) override;
 
 public:
     // Sends the dragged value v: the high or low limit when one of them was
@@ -126,6 +127,10 @@ public:
 
 protected:
     bool hasChange() const override { return true; }
+    // The ideal value of an active variable, the limits, the start of the
+    // prediction below active, in this order.
+    bool grabValue(const QMouseEvent& e) override;
+    void applyValueDrag(double v) override { applyDrag(v); }
     bool limitsNow(bool& hiOnNow, double& hi, bool& loOnNow, double& lo) const override;
 
 private:

@@ -588,6 +588,10 @@ void XvrPlotForm::slotMousePressed(const QMouseEvent& e)
 {
     if (e.button() != Qt::LeftButton)
         return;
+    if (valueDragAllowed(e) && grabValue(e)) {
+        beginValueDrag(e);
+        return;
+    }
     const QwtScaleMap xm = plot->canvasMap(QwtPlot::xBottom);
     const QwtScaleMap ym = plot->canvasMap(QwtPlot::yLeft);
     for (Probe* p : {&probe1, &probe2}) {
@@ -689,6 +693,11 @@ void XvrPlotForm::finishZoom(const QPoint& release)
 void XvrPlotForm::slotMouseReleased(const QMouseEvent& e)
 {
     pictureArmed = false;
+    if (limitDrag) {
+        applyValueDrag(pointerValue(e));
+        endValueDrag();
+        return;
+    }
     if (zoomDragging)
         finishZoom(e.pos());
     if (probe1.dragging) {

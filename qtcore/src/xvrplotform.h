@@ -11,13 +11,13 @@
 //     if (!beginRefresh(n, f)) return;
 //     fillHistory(f, n); updateYScale(); ...own arrays...; endRefresh(n);
 //
-// The mouse on the canvas: a press near a probe's line drags the probe;
-// with zoom on (detail mode) a press starts a zoom rectangle; a kind may
-// grab one of its values in the prediction area first (valueDragAllowed,
-// nearValue, beginValueDrag; its release sends the value and calls
-// endValueDrag). Otherwise, while the system runs by itself, dragging
-// offers a picture of the form; in group mode dragging the name offers the
-// variable's name and history as text.
+// The mouse on the canvas: a kind may grab one of its values in the
+// prediction area first (grabValue; the release sends the value with
+// applyValueDrag); else a press near a probe's line drags the probe; with
+// zoom on (detail mode) a press starts a zoom rectangle. Otherwise, while
+// the system runs by itself, dragging offers a picture of the form; in
+// group mode dragging the name offers the variable's name and history as
+// text.
 #pragma once
 
 #include "korvangui.h"
@@ -166,6 +166,11 @@ protected:
 
     // ---- A kind's drag of one of its values (the limits, the manual
     // move, ...) in the prediction area.
+    // Whether the press grabs one of the kind's values; asked only when
+    // valueDragAllowed holds. None here.
+    virtual bool grabValue(const QMouseEvent&) { return false; }
+    // Sends the value v a grabbed value was dragged to.
+    virtual void applyValueDrag(double) {}
     // Whether the press may grab a value: left button, the system running
     // by itself, zoom off, right of the now line.
     bool valueDragAllowed(const QMouseEvent& e) const;
