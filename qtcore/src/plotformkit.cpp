@@ -59,7 +59,7 @@ QPoint contextMenuPlace(const QContextMenuEvent* event, const QWidget* anchor, c
     return anchor->mapToGlobal(anchorPoint);
 }
 
-QPoint contextMenuPlace(const QContextMenuEvent* event, const QMenu* menu, QAction* active, const QWidget* anchor,
+QPoint contextMenuPlace(const QContextMenuEvent* event, QMenu* menu, QAction* active, const QWidget* anchor,
                         const QPoint& anchorPoint)
 {
     const QPoint at = contextMenuPlace(event, anchor, anchorPoint);
@@ -67,7 +67,7 @@ QPoint contextMenuPlace(const QContextMenuEvent* event, const QMenu* menu, QActi
         return at;
     // The entries' real heights (they depend on font and style), rather
     // than a fixed height per entry.
-    const_cast<QMenu*>(menu)->ensurePolished();
+    menu->ensurePolished();
     return at - QPoint(0, menu->actionGeometry(active).center().y());
 }
 

@@ -48,7 +48,7 @@ QPoint contextMenuPlace(const QContextMenuEvent* event, const QWidget* anchor, c
 // The same with the menu's active entry under the pointer: a mouse request
 // moves the menu up by the entries above it, so that the pointer rests in
 // the middle of the active entry; without one as above.
-QPoint contextMenuPlace(const QContextMenuEvent* event, const QMenu* menu, QAction* active, const QWidget* anchor,
+QPoint contextMenuPlace(const QContextMenuEvent* event, QMenu* menu, QAction* active, const QWidget* anchor,
                         const QPoint& anchorPoint);
 
 // An action of a form's menu or tool bar: menu text (what the menu shows),
