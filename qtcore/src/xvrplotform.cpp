@@ -165,6 +165,10 @@ XvrPlotForm::~XvrPlotForm()
 void XvrPlotForm::setUpGroup()
 {
     PlotFormKit::setItemFrame(plotFrame, false);
+    // A group repaints every plot on every step: a backing store would
+    // only add a picture to allocate and copy each time.
+    if (auto* canvas = qobject_cast<QwtPlotCanvas*>(plot->canvas()))
+        canvas->setPaintAttribute(QwtPlotCanvas::BackingStore, false);
     installEventFilter(this);
     for (QWidget* w : {static_cast<QWidget*>(nameLabel), static_cast<QWidget*>(text2Label),
                        static_cast<QWidget*>(stateLabel), static_cast<QWidget*>(plot), plot->canvas(),
