@@ -497,38 +497,12 @@ int CvrPlotForm::grabAt(double y) const
     return 0;
 }
 
-void CvrPlotForm::slotMousePressed(const QMouseEvent& e)
+bool CvrPlotForm::grabValue(const QMouseEvent& e)
 {
-    MainForm* main = MainForm::instance();
-    if (cvr() && dragMarker && e.button() == Qt::LeftButton && main && main->isRunOn() && !isZoomed() &&
-        plot->canvasMap(QwtPlot::xBottom).invTransform(e.pos().x()) > 0) {
-        const int grab = grabAt(e.pos().y());
-        if (grab != 0) {
-            dragHigh = grab == 2;
-            dragLow = grab == 3;
-            limitDrag = true;
-            dragMarker->setLinePen(QPen(Qt::black, 1, Qt::DashLine));
-            dragMarker->setLineStyle(QwtPlotMarker::HLine);
-            dragMarker->setYValue(plot->canvasMap(QwtPlot::yLeft).invTransform(e.pos().y()));
-            return;
-        }
-    }
-    XvrPlotForm::slotMousePressed(e);
-}
-
-void CvrPlotForm::slotMouseReleased(const QMouseEvent& e)
-{
-    if (!limitDrag) {
-        XvrPlotForm::slotMouseReleased(e);
-        return;
-    }
-    applyDrag(plot->canvasMap(QwtPlot::yLeft).invTransform(e.pos().y()));
-    if (dragMarker) {
-        dragMarker->setLinePen(QPen(Qt::NoPen));
-        dragMarker->setLabel(QString());
-    }
-    plot->replot();
-    limitDrag = false;
+    const int grab = grabAt(e.pos().y());
+    dragHigh = grab == 2;
+    dragLow = grab == 3;
+    return grab != 0;
 }
 
 void CvrPlotForm::applyDrag(double v)

@@ -69,11 +69,12 @@ public slots:
     void slotUserChanged(KorvanGui::UserLevel level) override;
     void slotPlotDebug(bool on) override;
     void slotUpdateCvr(int n);
-    void slotMousePressed(const QMouseEvent& e) override;
-    void slotMouseReleased(const QMouseEvent& e) override;
 
 protected:
     bool hasChange() const override { return true; }
+    // The set point, else the high limit, else the low limit (grabAt).
+    bool grabValue(const QMouseEvent& e) override;
+    void applyValueDrag(double v) override { applyDrag(v); }
     bool limitsNow(bool& hiOnNow, double& hi, bool& loOnNow, double& lo) const override;
 
 private:

@@ -736,7 +736,7 @@ double XvrPlotForm::pointerValue(const QMouseEvent& e) const
 void XvrPlotForm::beginValueDrag(const QMouseEvent& e)
 {
     limitDrag = true;
-    dragMarker->setLinePen(QPen(Qt::black, 1, Qt::SolidLine));
+    dragMarker->setLinePen(QPen(Qt::black, 1, Qt::DashLine));
     dragMarker->setLineStyle(QwtPlotMarker::HLine);
     dragMarker->setYValue(pointerValue(e));
 }

@@ -126,6 +126,7 @@ TEST_F(PlotMouse, DraggingALimitSendsItsMemberUpdate)
     const double v = Map(p, QwtPlot::yLeft).invTransform(to.y());
     EXPECT_DOUBLE_EQ(p.dragLineMarker()->yValue(), v);
     EXPECT_EQ(p.dragLineMarker()->labelText(), QString::number(v, 'f', 2));
+    EXPECT_EQ(p.dragLineMarker()->linePen(), QPen(Qt::black, 1, Qt::DashLine));
     Mouse(p, QEvent::MouseButtonRelease, to);
 
     EXPECT_FALSE(p.isLimitDrag());
