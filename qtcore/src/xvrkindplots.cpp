@@ -8,12 +8,9 @@
 #include "tvr.h"
 #include "xvrplotrules.h"
 
-#include "plotmarkers.h"
-
+#include <algorithm>
 #include <QLabel>
 #include <QMouseEvent>
-#include <cmath>
-#include <qwt_scale_map.h>
 #include <QPushButton>
 #include <QTimer>
 #include <qwt_plot.h>
