@@ -183,19 +183,8 @@ QColor MultiXvrPlotForm::nextCurveColour()
 
 QRect MultiXvrPlotForm::zoomArea(const QPoint& press, const QPoint& release)
 {
-    int xmin = std::min(press.x(), release.x()), xmax = std::max(press.x(), release.x());
-    int ymin = std::min(press.y(), release.y()), ymax = std::max(press.y(), release.y());
-    const int h = 5 - (ymax - ymin) / 2;
-    if (h > 0) {
-        ymin -= h;
-        ymax += h;
-    }
-    const int w = 5 - (xmax - xmin + 1) / 2;
-    if (w > 0) {
-        xmin -= w;
-        xmax += w;
-    }
-    return QRect(QPoint(xmin, ymin), QPoint(xmax, ymax));
+    const XvrPlotRules::PixelRect r = XvrPlotRules::zoomPixels(press.x(), press.y(), release.x(), release.y());
+    return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
 }
 
 MultiXvrPlotForm::MultiXvrPlotForm(MultiXvrPlot* configuration, int mode, QWidget* parent, const char* name)
@@ -576,10 +565,10 @@ void MultiXvrPlotForm::slotMouseReleased(const QMouseEvent& e)
         const QRect r = zoomArea(zoomPress, e.pos());
         const QwtScaleMap xm = plot->canvasMap(QwtPlot::xBottom);
         const QwtScaleMap ym = plot->canvasMap(QwtPlot::yLeft);
-        zoomFrom = xm.invTransform(r.left());
-        zoomTo = xm.invTransform(r.right());
-        if (zoomTo - zoomFrom < dt)
-            zoomTo += 2.0 * dt;
+        const XvrPlotRules::Range xr =
+            XvrPlotRules::zoomXRange(xm.invTransform(r.left()), xm.invTransform(r.right()), dt);
+        zoomFrom = xr.min;
+        zoomTo = xr.max;
         plot->setAxisScale(QwtPlot::yLeft, ym.invTransform(r.bottom()), ym.invTransform(r.top()));
         plot->setAxisScale(QwtPlot::xBottom, zoomFrom, zoomTo);
         plot->replot();
