@@ -270,6 +270,9 @@ public slots:
     virtual void slotMenuActivated(int id) { (void)id; }
     // "&Tools" > "MultiXvrPlot" (the display groups fill this in).
     virtual void slotAddMultiXvrPlot() {}
+    // Adds the named variables to the current display group (the display
+    // groups fill this in).
+    virtual void slotAddXvrsToGroup(const QStringList& names) { (void)names; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
