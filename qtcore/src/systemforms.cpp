@@ -1,6 +1,7 @@
 #include "systemforms.h"
 
 #include "appl.h"
+#include "formfit.h"
 #include "formsupport.h"
 #include "formwidgets.h"
 #include "globals.h"
@@ -301,10 +302,31 @@ SystemPropertyForm::SystemPropertyForm(Appl* system, QWidget* parent, const char
         XvrPropertyKit::prepareText(e, palette);
     for (QLineEdit* e : {debugNRLE, TErrLE, nmodlLE})
         XvrPropertyKit::prepareNumeric(e, palette);
-    for (QWidget* w : std::initializer_list<QWidget*>{currNLE, deltaTLE, nhistLE, npredLE, nstepLE, changeLogCB,
-                                                      eventCB, nxupdSB, logOnLE, maxLogonLE})
+    for (QWidget* w : std::initializer_list<QWidget*>{currNLE, deltaTLE, nhistLE, npredLE, nstepLE, nxupdSB,
+                                                      logOnLE, maxLogonLE})
         w->setPalette(palette);
+    // The two switches only show: their labels stay black too.
+    QPalette boxes = palette;
+    boxes.setColor(QPalette::Disabled, QPalette::WindowText, Qt::black);
+    boxes.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::black);
+    changeLogCB->setPalette(boxes);
+    eventCB->setPalette(boxes);
     plotMaxLE->installEventFilter(LineEditFilter::instance());
+    // The designs drew the numeric fields for a few digits at a small font.
+    const auto fitFor = [](QLineEdit* edit, const char* sample) {
+        const int width = FormKit::lineEditSizeFor(edit, QLatin1String(sample)).width();
+        edit->setMaximumWidth(std::max(edit->maximumWidth(), width));
+        edit->setMinimumWidth(std::max(edit->minimumWidth(), width));
+    };
+    fitFor(deltaTLE, "1.23457e-05");
+    fitFor(currNLE, "99999999");
+    for (QLineEdit* e : {nhistLE, npredLE, nmodlLE, nstepLE, debugNRLE})
+        fitFor(e, "100000");
+    fitFor(TErrLE, "-86400");
+    fitFor(plotMaxLE, "1.23457e+06");
+    // Their boxes widen to hold them.
+    for (QWidget* box : std::initializer_list<QWidget*>{infoGB, userInfoGB, configurationGB, divTL, masterDebugBG})
+        box->setMaximumWidth(std::max(box->maximumWidth(), box->minimumSizeHint().width()));
 
     buildLockTable();
 
@@ -359,6 +381,19 @@ void SystemPropertyForm::buildLockTable()
         }
         table->setItem((n - 1) / 10, (n - 1) % 10, cell);
     }
+    // Every cell shows its box and number whole, without scroll bars: the
+    // columns share at least the widest cell's width, the rows their height.
+    const QAbstractItemView* view = table;
+    int width = 0;
+    for (int c = 0; c < table->columnCount(); ++c)
+        width = std::max(width, view->sizeHintForColumn(c));
+    int height = 0;
+    for (int r = 0; r < table->rowCount(); ++r)
+        height += std::max(table->rowHeight(r), view->sizeHintForRow(r));
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setMinimumWidth(width * table->columnCount() + 2 * table->frameWidth());
+    table->setFixedHeight(height + 2 * table->frameWidth());
 }
 
 void SystemPropertyForm::slotUpdate(int)

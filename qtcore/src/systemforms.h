@@ -141,8 +141,6 @@ signals:
 public slots:
     void slotUpdate(int step);
     void slotUserChanged(KorvanGui::UserLevel level);
-
-protected slots:
     void slotPlotMax() override;
     void slotValueChanged() override;
     void slotNxUpdate(int n) override;
