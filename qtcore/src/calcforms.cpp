@@ -201,6 +201,9 @@ CalcPvrPropertyForm::CalcPvrPropertyForm(CalcPvr* pvr, QWidget* parent, const ch
     Xvr* target = pvr ? pvr->Variable() : nullptr;
     xvrIdLE->setText(latin1(target ? target->Name() : nullptr));
     slotUpdate(-1);
+    // Gated from the start; the creator passes every later level.
+    MainForm* main = MainForm::instance();
+    slotUserChanged(main ? main->currentUserLevel() : KorvanGui::NoUser);
 }
 
 void CalcPvrPropertyForm::slotUpdate(int)

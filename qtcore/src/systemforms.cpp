@@ -344,6 +344,9 @@ SystemPropertyForm::SystemPropertyForm(Appl* system, QWidget* parent, const char
         histSizeSB->setMaximum(system->GetNhist());
     }
     slotUpdate(0);
+    // Gated from the start; the creator passes every later level.
+    MainForm* main = MainForm::instance();
+    slotUserChanged(main ? main->currentUserLevel() : KorvanGui::NoUser);
 }
 
 QString SystemPropertyForm::levelName(int mask)

@@ -260,12 +260,14 @@ TEST_F(SystemForms, PlotOfShortStepsWithoutPredictionKeepsItsArrays)
 TEST_F(SystemForms, PropertyGatesByLevel)
 {
     Appl* root = LoadPlant();
+    form.setUserLevel(KorvanGui::Operator);
     SystemPropertyForm props(root);
     const QStringList manager = {"text1LE", "text2LE", "debugNRLE", "TErrLE", "remoteDebugBG",
                                  "masterDebugDataChangeCB", "masterDebugPlotCB", "masterDebugFileCB"};
     const QStringList root4 = {"nmodlLE", "nxupdSB", "groupLockTable"};
     const QStringList always = {"plotMaxLE", "histSizeSB"};
     const QStringList all = manager + root4 + always;
+    EXPECT_EQ(Enabled(&props, all), always) << "gated at the window's level from the start";
     props.slotUserChanged(KorvanGui::Manager);
     EXPECT_EQ(Enabled(&props, all), manager + always);
     props.slotUserChanged(KorvanGui::Root);
