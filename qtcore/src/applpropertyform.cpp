@@ -287,10 +287,7 @@ void ApplDetailFormBase::slotUserChanged(KorvanGui::UserLevel level)
 void ApplDetailFormBase::placeProperties(QWidget* form)
 {
     layout()->addWidget(form);
-    Appl* root = MainForm::system();
-    if (!root)
-        root = CurSystem;
-    if (root)
+    if (Appl* root = FormSupport::stepSystem())
         connect(root, &Appl::signalStep, this, &ApplDetailFormBase::slotUpdate);
     plot->setFocus();
 }

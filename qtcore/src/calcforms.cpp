@@ -5,7 +5,6 @@
 #include "fieldbinder.h"
 #include "formsupport.h"
 #include "formwidgets.h"
-#include "globals.h"
 #include "mainform.h"
 #include "plotformkit.h"
 #include "pvrplotform.h"
@@ -21,7 +20,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
-#include <QVBoxLayout>
 #include <cstring>
 
 namespace {
@@ -275,17 +273,10 @@ CalcPvrDetailForm::CalcPvrDetailForm(CalcPvr* pvr, QWidget* parent, const char* 
     : QWidget(parent, fl), pvr(pvr)
 {
     setObjectName(QString::fromLatin1(name ? name : ""));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     plot = new PvrPlotForm(pvr, PvrPlotForm::DetailMode, this);
     properties = new CalcPvrPropertyForm(pvr, this);
-    layout->addWidget(plot);
-    layout->addWidget(properties);
-    Appl* root = MainForm::system();
-    if (!root)
-        root = CurSystem;
-    if (root)
+    FormSupport::stackDetailView(this, plot, properties);
+    if (Appl* root = FormSupport::stepSystem())
         connect(root, &Appl::signalStep, this, &CalcPvrDetailForm::slotUpdate);
     connect(properties, &CalcPvrPropertyForm::propertyChanged, this, &CalcPvrDetailForm::slotPropertyChanged);
     plot->setFocus();

@@ -1,10 +1,12 @@
 #include "formsupport.h"
 
+#include "globals.h"
 #include "mainform.h"
 
 #include <QDialog>
 #include <QMenu>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace FormSupport {
 
@@ -38,6 +40,21 @@ void requestRemoval(const QString& name, KorvanGui::DialogType type)
         form->setRemoveItem(name, type);
         QTimer::singleShot(0, form, &MainForm::slotRemoveDialogItem);
     }
+}
+
+Appl* stepSystem()
+{
+    Appl* root = MainForm::system();
+    return root ? root : CurSystem;
+}
+
+void stackDetailView(QWidget* view, QWidget* plot, QWidget* properties)
+{
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(plot);
+    layout->addWidget(properties);
 }
 
 } // namespace FormSupport

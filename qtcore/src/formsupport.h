@@ -8,9 +8,11 @@
 #include <QPoint>
 #include <QString>
 
+class Appl;
 class MainForm;
 class QDialog;
 class QMenu;
+class QWidget;
 
 namespace FormSupport {
 
@@ -32,5 +34,12 @@ void execMenu(QMenu* menu, const QPoint& at);
 // Records the form's removal from its group in the main window and posts
 // the removal, which then runs one event-loop turn later.
 void requestRemoval(const QString& name, KorvanGui::DialogType type);
+
+// The system whose steps the forms follow: the main window's, else the
+// current one (null when there is none).
+Appl* stepSystem();
+// A detail view's layout: the plot form on top, the property form below,
+// without margins or spacing.
+void stackDetailView(QWidget* view, QWidget* plot, QWidget* properties);
 
 } // namespace FormSupport

@@ -4,7 +4,6 @@
 #include "formfit.h"
 #include "formsupport.h"
 #include "formwidgets.h"
-#include "globals.h"
 #include "guicolors.h"
 #include "mainform.h"
 #include "plotformkit.h"
@@ -23,7 +22,6 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -517,13 +515,9 @@ SystemDetailForm::SystemDetailForm(Appl* system, QWidget* parent, const char* na
     : QWidget(parent, fl), system(system)
 {
     setObjectName(QString::fromLatin1(name ? name : ""));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     plot = new SystemPlotForm(system, SystemPlotForm::DetailMode, this);
     properties = new SystemPropertyForm(system, this);
-    layout->addWidget(plot);
-    layout->addWidget(properties);
+    FormSupport::stackDetailView(this, plot, properties);
     if (system)
         connect(system, &Appl::signalStep, this, &SystemDetailForm::slotUpdate);
     connect(properties, &SystemPropertyForm::propertyChanged, this, &SystemDetailForm::slotPropertyChanged);
