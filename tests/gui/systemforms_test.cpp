@@ -4,7 +4,7 @@
 // detail view that stacks the two. SystemForms.DetailViewShot writes the
 // detail view's picture systemdetail.png when KORVAN_PLOT_SHOTS names a
 // folder (under Xvfb: xvfb-run -a env QT_QPA_PLATFORM=xcb
-// KORVAN_PLOT_SHOTS=docs/screenshots build/tests/test_gui
+// KORVAN_PLOT_SHOTS=$PWD/docs/screenshots build/tests/test_gui
 // --gtest_filter='SystemForms.DetailViewShot').
 #include "formfit.h"
 #include "formwidgets.h"
