@@ -66,7 +66,7 @@ void CalcPvrRow::refresh()
 // ---- CalcModelTableForm
 
 CalcModelTableForm::CalcModelTableForm(CalcModl* model, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : calcModelTableFormBase(parent, name, fl), model(model)
+    : calcModelTableFormBase(parent, name, fl), model(model), generation(FormSupport::loadGeneration())
 {
     groupBox->setTitle(latin1(model ? model->Name() : nullptr));
     calcpvrLV->setSortingEnabled(false);
@@ -109,6 +109,8 @@ int CalcModelTableForm::rowCount() const
 
 void CalcModelTableForm::slotUpdate(int)
 {
+    if (FormSupport::loadGeneration() != generation)
+        return;
     for (int i = 0; i < rowCount(); ++i)
         if (CalcPvrRow* r = row(i))
             r->refresh();
@@ -189,7 +191,7 @@ void CalcModelTableForm::slotResolveXvrs()
 // ---- CalcPvrPropertyForm
 
 CalcPvrPropertyForm::CalcPvrPropertyForm(CalcPvr* pvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : calcpvrPropertyFormBase(parent, name, fl), pvr(pvr)
+    : calcpvrPropertyFormBase(parent, name, fl), pvr(pvr), generation(FormSupport::loadGeneration())
 {
     const QPalette palette = XvrPropertyKit::readablePalette(text1LE, false);
     for (QLineEdit* e : {text1LE, text2LE, algLE})
@@ -204,9 +206,14 @@ CalcPvrPropertyForm::CalcPvrPropertyForm(CalcPvr* pvr, QWidget* parent, const ch
     slotUserChanged(main ? main->currentUserLevel() : KorvanGui::NoUser);
 }
 
+bool CalcPvrPropertyForm::current() const
+{
+    return pvr && FormSupport::loadGeneration() == generation;
+}
+
 void CalcPvrPropertyForm::slotUpdate(int)
 {
-    if (!pvr)
+    if (!current())
         return;
     if (!TextEditFilter::isEditing(text1LE))
         text1LE->setText(latin1(pvr->GetText1()));
@@ -227,7 +234,7 @@ bool CalcPvrPropertyForm::send(QLineEdit* edit, void (*setter)(CalcPvr*, const c
                                const char* (*getter)(const CalcPvr*), int maxLength)
 {
     QString message;
-    if (!pvr || !checkUpdateText(edit->text(), maxLength, &message)) {
+    if (!current() || !checkUpdateText(edit->text(), maxLength, &message)) {
         BinderDetail::reject(edit, message);
         return false;
     }
@@ -270,7 +277,7 @@ void CalcPvrPropertyForm::slotAlg()
 // ---- CalcPvrDetailForm
 
 CalcPvrDetailForm::CalcPvrDetailForm(CalcPvr* pvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : QWidget(parent, fl), pvr(pvr)
+    : QWidget(parent, fl), pvr(pvr), generation(FormSupport::loadGeneration())
 {
     setObjectName(QString::fromLatin1(name ? name : ""));
     plot = new PvrPlotForm(pvr, PvrPlotForm::DetailMode, this);
@@ -284,6 +291,8 @@ CalcPvrDetailForm::CalcPvrDetailForm(CalcPvr* pvr, QWidget* parent, const char* 
 
 void CalcPvrDetailForm::slotUpdate(int step)
 {
+    if (FormSupport::loadGeneration() != generation)
+        return;
     plot->slotUpdate(step);
     properties->slotUpdate(step);
 }

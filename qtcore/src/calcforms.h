@@ -14,6 +14,10 @@
 //
 // CalcPvrDetailForm: the calculated-variable plot (detail mode) over the
 // property form, refreshed by every engine step.
+//
+// The forms hold plain pointers to the engine's objects: after a new
+// configuration was read (the main window rebuilds its forms then) they
+// read and send nothing more.
 #pragma once
 
 #include "calcmodeltableformbase.h"
@@ -87,6 +91,7 @@ private:
 
     CalcModl* model;
     QMenu* popup = nullptr;
+    int generation; // the configuration the rows' variables belong to
 };
 
 class CalcPvrPropertyForm : public calcpvrPropertyFormBase {
@@ -111,8 +116,11 @@ private:
     // Sends the edit's text with the setter; true when it went out.
     bool send(QLineEdit* edit, void (*setter)(CalcPvr*, const char*), const char* (*getter)(const CalcPvr*),
               int maxLength);
+    // The variable still belongs to the configuration the form was built for.
+    bool current() const;
 
     CalcPvr* pvr;
+    int generation;
 };
 
 class CalcPvrDetailForm : public QWidget {
@@ -140,4 +148,5 @@ private:
     CalcPvr* pvr;
     CalcPvrPropertyForm* properties;
     PvrPlotForm* plot;
+    int generation;
 };

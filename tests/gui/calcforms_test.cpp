@@ -130,6 +130,12 @@ TEST_F(CalcForms, TableRowsShowTextValueAndQualityAndKeepTheExpression)
 
     table.show();
     EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&table).join(QLatin1Char('\n')).toStdString(), "");
+
+    // After a new configuration the rows' variables are no longer read.
+    form.slotInitMenus();
+    Pvr("duty")->Val = 9;
+    table.slotUpdate(2);
+    EXPECT_EQ(table.row(0)->text(2), QLatin1String("2.500"));
 }
 
 TEST_F(CalcForms, TableMenuOpensDetailsAddsVariablesAndRemoves)
@@ -242,6 +248,13 @@ TEST_F(CalcForms, PropertyFormShowsGatesAndSendsItsTexts)
         EXPECT_FALSE(form.statusBar()->currentMessage().isEmpty());
     }
     EXPECT_EQ(ChangeLog(), before);
+    EXPECT_EQ(changed.count(), 2);
+
+    // After a new configuration the form sends nothing more.
+    form.slotInitMenus();
+    props.text2LE->setText(QStringLiteral("MW"));
+    QMetaObject::invokeMethod(props.text2LE, "returnPressed");
+    EXPECT_EQ(QLatin1String(duty->GetText2()), QLatin1String("kW"));
     EXPECT_EQ(changed.count(), 2);
 }
 
