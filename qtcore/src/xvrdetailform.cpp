@@ -1,0 +1,156 @@
+#include "xvrdetailform.h"
+
+#include "appl.h"
+#include "cvr.h"
+#include "cvrpropertyform.h"
+#include "dvr.h"
+#include "dvrpropertyform.h"
+#include "formsupport.h"
+#include "mainform.h"
+#include "mvr.h"
+#include "mvrpropertyform.h"
+#include "sampletvr.h"
+#include "sampletvrpropertyform.h"
+#include "svr.h"
+#include "tvr.h"
+#include "tvrpropertyform.h"
+#include "xvrkindplots.h"
+
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QVBoxLayout>
+#include <qwt_plot.h>
+
+namespace {
+
+// The controlled variable's trend until its own plot form exists: the
+// measurement curve of the plain trend plot under the kind's word.
+class CvrTrendPlot : public TvrPlotForm {
+public:
+    CvrTrendPlot(Xvr* cvr, int mode, QWidget* parent) : TvrPlotForm(cvr, mode, parent, nullptr, "Cvr:") {}
+};
+
+} // namespace
+
+// ---- XvrDetailForm
+
+XvrDetailForm::XvrDetailForm(Xvr* variable, QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : QWidget(parent, fl), xvr(variable)
+{
+    setObjectName(QString::fromLatin1(name ? name : ""));
+    new QVBoxLayout(this);
+}
+
+void XvrDetailForm::place(XvrPlotForm* plotForm, QWidget* propertyForm, bool first)
+{
+    plot = plotForm;
+    properties = propertyForm;
+    propertiesFirst = first;
+    layout()->addWidget(plot);
+    layout()->addWidget(properties);
+    if (Appl* root = MainForm::system())
+        connect(root, &Appl::signalStep, this, &XvrDetailForm::slotUpdate);
+    plot->setFocus();
+}
+
+void XvrDetailForm::slotUpdate(int step)
+{
+    if (propertiesFirst)
+        refreshProperties(step);
+    plot->slotUpdate(step);
+    if (!propertiesFirst)
+        refreshProperties(step);
+}
+
+void XvrDetailForm::slotUserChanged(KorvanGui::UserLevel level)
+{
+    levelProperties(level);
+    plot->slotUserChanged(level);
+}
+
+void XvrDetailForm::slotPropertyChanged()
+{
+    plot->slotReplot();
+    emit propertyChanged();
+}
+
+QPoint XvrDetailForm::contextMenuPos(const QContextMenuEvent* event) const
+{
+    if (event->reason() == QContextMenuEvent::Mouse)
+        return QCursor::pos();
+    return plot->plot->mapToGlobal(QPoint(30, 0));
+}
+
+void XvrDetailForm::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    // The menu's "Group plot" may end this view: nothing follows the menu.
+    FormSupport::execMenu(plot->popupMenu(), contextMenuPos(event));
+}
+
+// ---- ControlledDetailForm
+
+void ControlledDetailForm::connectPlotValue()
+{
+    connect(plotForm(), &XvrPlotForm::valueChanged, this, &ControlledDetailForm::slotPlotValueChanged);
+}
+
+void ControlledDetailForm::slotUserChanged(KorvanGui::UserLevel level)
+{
+    XvrDetailForm::slotUserChanged(level);
+    plotForm()->setFocus();
+}
+
+void ControlledDetailForm::slotValueChanged()
+{
+    plotForm()->slotValueChanged();
+    emit valueChanged();
+}
+
+void ControlledDetailForm::slotPlotValueChanged()
+{
+    reread();
+    emit valueChanged();
+}
+
+// ---- The kinds
+
+MvrDetailForm::MvrDetailForm(Mvr* mvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : ControlledDetailForm(mvr, parent, name, fl), form(buildControlled<MvrPlotForm, MvrPropertyForm>(mvr, true))
+{
+}
+
+CvrDetailForm::CvrDetailForm(Cvr* cvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : ControlledDetailForm(cvr, parent, name, fl), form(buildControlled<CvrTrendPlot, CvrPropertyForm>(cvr))
+{
+}
+
+DvrDetailForm::DvrDetailForm(Dvr* dvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : ControlledDetailForm(dvr, parent, name, fl)
+{
+    buildControlled<DvrPlotForm, DvrPropertyForm>(dvr);
+}
+
+TvrDetailForm::TvrDetailForm(Tvr* tvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : XvrDetailForm(tvr, parent, name, fl)
+{
+    build<TvrPlotForm, TvrPropertyForm>(static_cast<Xvr*>(tvr));
+}
+
+SampleTvrDetailForm::SampleTvrDetailForm(SampleTvr* lab, QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : XvrDetailForm(lab, parent, name, fl)
+{
+    build<TvrPlotForm, SampleTvrPropertyForm>(lab);
+}
+
+EvrDetailForm::EvrDetailForm(Evr* evr, QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : XvrDetailForm(evr, parent, name, fl)
+{
+    build<EvrPlotForm, EvrPropertyForm>(evr);
+}
+
+SvrDetailForm::SvrDetailForm(Svr* svr, QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : XvrDetailForm(svr, parent, name, fl)
+{
+    build<SvrPlotForm, SvrPropertyForm>(static_cast<Xvr*>(svr));
+}

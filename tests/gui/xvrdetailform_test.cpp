@@ -1,0 +1,231 @@
+// The variable detail views on a running MPC system: each kind's plot over
+// its property form, both following the step; the relays of property and
+// value changes (the trend kinds never report a value change); the focus
+// after a level change; a limit dragged in the plot reaching the property
+// form before the view reports it; the context menu's place.
+#include "xvrdetailform.h"
+
+#include "cvr.h"
+#include "cvrpropertyform.h"
+#include "dvr.h"
+#include "engineharness.h"
+#include "mainform.h"
+#include "mvr.h"
+#include "mvrpropertyform.h"
+#include "sampletvr.h"
+#include "svr.h"
+#include "tvr.h"
+#include "xvrkindplots.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <qwt_plot.h>
+#include <qwt_scale_map.h>
+
+namespace {
+
+const char* const Plant = "System: plant\nNsecs= 60\n"
+                          "MsgBox: plant\nVmpcAppl: ctrl\nNhist= 10\nNpred= 5\nNhorz= 5\nNstep= 1\n"
+                          "Mvr: Reflux Mode= TRACKING Nfix= 2 Meas= 1.95 HighOn= 2.1 LowOn= 1.5 "
+                          "PlotMin= 1 PlotMax= 3\n"
+                          "Cvr: Top Nfix= 1 Meas= 95 SetPntOn= 95 HighOn= 97 LowOn= 93\n"
+                          "Dvr: Feed Nfix= 2 Meas= 2.45\n"
+                          "Svr: Two Meas= 3\n"
+                          "DmmyAppl: m\nNhist= 10\n"
+                          "Tvr: T1\nSampleTvr: Lab\nEvr: E\n";
+
+struct ViewKind {
+    const char* name;
+    const char* detail;     // the view's class
+    const char* plot;       // the class of the plot form on top
+    const char* properties; // the class of the property form below
+    bool controlled;        // value relays and the focus back on the plot
+};
+
+const ViewKind Kinds[] = {
+    {"Reflux", "MvrDetailForm", "MvrPlotForm", "MvrPropertyForm", true},
+    {"Top", "CvrDetailForm", "XvrPlotForm", "CvrPropertyForm", true},
+    {"Feed", "DvrDetailForm", "DvrPlotForm", "DvrPropertyForm", true},
+    {"T1", "TvrDetailForm", "TvrPlotForm", "TvrPropertyForm", false},
+    {"Lab", "SampleTvrDetailForm", "TvrPlotForm", "SampleTvrPropertyForm", false},
+    {"E", "EvrDetailForm", "EvrPlotForm", "EvrPropertyForm", false},
+    {"Two", "SvrDetailForm", "SvrPlotForm", "SvrPropertyForm", false},
+};
+
+class DetailForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = h.Start(Plant);
+        ASSERT_NE(root, nullptr);
+        main = std::make_unique<MainForm>();
+        XvrPlotForm::setNxUpdate(1);
+    }
+    // The view of the variable, by its kind as the main window chooses it.
+    std::unique_ptr<XvrDetailForm> Open(const char* name)
+    {
+        auto* v = dynamic_cast<Xvr*>(root->FindXvr(name));
+        EXPECT_NE(v, nullptr) << name;
+        if (auto* m = dynamic_cast<Mvr*>(v))
+            return std::make_unique<MvrDetailForm>(m);
+        if (auto* c = dynamic_cast<Cvr*>(v))
+            return std::make_unique<CvrDetailForm>(c);
+        if (auto* d = dynamic_cast<Dvr*>(v))
+            return std::make_unique<DvrDetailForm>(d);
+        if (auto* s = dynamic_cast<SampleTvr*>(v))
+            return std::make_unique<SampleTvrDetailForm>(s);
+        if (auto* e = dynamic_cast<Evr*>(v))
+            return std::make_unique<EvrDetailForm>(e);
+        if (auto* t = dynamic_cast<Tvr*>(v))
+            return std::make_unique<TvrDetailForm>(t);
+        if (auto* s = dynamic_cast<Svr*>(v))
+            return std::make_unique<SvrDetailForm>(s);
+        return nullptr;
+    }
+
+    EngineHarness h;
+    Appl* root = nullptr;
+    std::unique_ptr<MainForm> main;
+};
+
+} // namespace
+
+TEST_F(DetailForm, EachKindStacksItsPlotOverItsPropertyForm)
+{
+    h.Step(2);
+    for (const ViewKind& k : Kinds) {
+        std::unique_ptr<XvrDetailForm> form = Open(k.name);
+        ASSERT_NE(form, nullptr) << k.name;
+        EXPECT_STREQ(form->metaObject()->className(), k.detail);
+        ASSERT_EQ(form->layout()->count(), 2) << k.name;
+        QWidget* top = form->layout()->itemAt(0)->widget();
+        QWidget* below = form->layout()->itemAt(1)->widget();
+        EXPECT_EQ(top, form->plotForm()) << k.name;
+        EXPECT_EQ(below, form->propertyForm()) << k.name;
+        EXPECT_TRUE(top->inherits(k.plot)) << k.name;
+        EXPECT_STREQ(below->metaObject()->className(), k.properties);
+        EXPECT_EQ(form->plotForm()->mode(), XvrPlotForm::DetailMode) << k.name;
+        EXPECT_EQ(form->plotForm()->variable(), root->FindXvr(k.name));
+        EXPECT_EQ(form->focusWidget(), form->plotForm()->focusWidget()) << k.name;
+        // The lab sample has no plot of its own.
+        if (std::string(k.name) == "Lab") {
+            EXPECT_STREQ(top->metaObject()->className(), "TvrPlotForm");
+        }
+        // Both follow the engine's step.
+        h.Step(1);
+        EXPECT_EQ(form->plotForm()->lastStep(), root->GetN()) << k.name;
+    }
+}
+
+TEST_F(DetailForm, RelaysChangesAndOnlyControlledKindsReportValues)
+{
+    for (const ViewKind& k : Kinds) {
+        std::unique_ptr<XvrDetailForm> form = Open(k.name);
+        QSignalSpy property(form.get(), &XvrDetailForm::propertyChanged);
+        QSignalSpy value(form.get(), &XvrDetailForm::valueChanged);
+        QWidget* properties = form->propertyForm();
+        QMetaObject::invokeMethod(properties, "propertyChanged");
+        EXPECT_EQ(property.count(), 1) << k.name;
+        const bool hasValue = properties->metaObject()->indexOfSignal("valueChanged()") >= 0;
+        EXPECT_EQ(hasValue, k.controlled) << k.name;
+        if (hasValue)
+            QMetaObject::invokeMethod(properties, "valueChanged");
+        emit form->plotForm()->valueChanged();
+        EXPECT_EQ(value.count(), k.controlled ? 2 : 0) << k.name;
+        EXPECT_EQ(property.count(), 1) << k.name;
+    }
+}
+
+TEST_F(DetailForm, FocusReturnsToThePlotOnlyForControlledKinds)
+{
+    for (const ViewKind& k : Kinds) {
+        std::unique_ptr<XvrDetailForm> form = Open(k.name);
+        form->slotUserChanged(KorvanGui::Root);
+        QLineEdit* edit = nullptr;
+        for (QLineEdit* e : form->propertyForm()->findChildren<QLineEdit*>())
+            if (!edit && e->isEnabled())
+                edit = e;
+        ASSERT_NE(edit, nullptr) << k.name;
+        edit->setFocus();
+        QWidget* before = form->focusWidget();
+        ASSERT_TRUE(before && form->propertyForm()->isAncestorOf(before)) << k.name;
+        form->slotUserChanged(KorvanGui::Root);
+        QWidget* expected = k.controlled ? form->plotForm()->focusWidget() : before;
+        EXPECT_EQ(form->focusWidget(), expected) << k.name;
+    }
+}
+
+TEST_F(DetailForm, DraggedLimitReachesThePropertyFormBeforeTheReport)
+{
+    h.Step(3);
+    root->RunOn = 1; // limits are dragged only in a running system
+    auto* reflux = dynamic_cast<Mvr*>(root->FindXvr("Reflux"));
+    MvrDetailForm form(reflux);
+    form.slotUserChanged(KorvanGui::Root);
+    form.resize(700, 800);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    XvrPlotForm* plotForm = form.plotForm();
+    plotForm->slotInitUpdate();
+    QwtPlot* plot = plotForm->plot;
+    plot->replot();
+    QLineEdit* high = form.mvrProperties()->highLE;
+    ASSERT_EQ(high->text(), "2.1");
+
+    QStringList shownAtReport;
+    QObject::connect(&form, &XvrDetailForm::valueChanged, [&] { shownAtReport << high->text(); });
+    const QwtScaleMap xm = plot->canvasMap(QwtPlot::xBottom);
+    const QwtScaleMap ym = plot->canvasMap(QwtPlot::yLeft);
+    const int x = int(xm.transform(plotForm->stepSeconds()));
+    const QPoint grab(x, int(ym.transform(2.1)));
+    const QPoint drop(x, int(ym.transform(2.5)));
+    plotForm->slotMousePressed(QMouseEvent(QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton, {}));
+    plotForm->slotMouseReleased(QMouseEvent(QEvent::MouseButtonRelease, drop, Qt::LeftButton, {}, {}));
+
+    const QString now = QString::number(reflux->High.Now().value, 'g', 6);
+    EXPECT_NEAR(reflux->High.Now().value, 2.5, 0.05);
+    EXPECT_EQ(shownAtReport, QStringList{now});
+}
+
+TEST_F(DetailForm, ContextMenuIsThePlotsOwnAtTheRequestedPlace)
+{
+    std::unique_ptr<XvrDetailForm> form = Open("Top");
+    form->move(20, 20);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QWidget* anchor = form->plotForm()->plot;
+    const QContextMenuEvent keys(QContextMenuEvent::Keyboard, QPoint(5, 5));
+    const QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(200, 210));
+    EXPECT_EQ(form->contextMenuPos(&keys), anchor->mapToGlobal(QPoint(30, 0)));
+    EXPECT_EQ(form->contextMenuPos(&mouse), QCursor::pos());
+
+    // A right click anywhere in the view opens the plot's menu there.
+    QWidget* shown = nullptr;
+    QPoint at;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            shown = popup;
+            at = popup->pos();
+            popup->close();
+        }
+    });
+    poll.start();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5));
+    QApplication::sendEvent(form->propertyForm(), &request);
+    poll.stop();
+    EXPECT_EQ(shown, form->plotForm()->popupMenu());
+    EXPECT_EQ(at, anchor->mapToGlobal(QPoint(30, 0)));
+}
