@@ -6,13 +6,17 @@
 
 #include "cnfg.h"
 #include "enginefakes.h"
+#include "formfit.h"
 #include "engineharness.h"
 #include "guifixture.h"
 #include "parm.h"
 #include "paramset.h"
+#include "vsimcontrol.h"
+#include "vsimmodl.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -236,8 +240,9 @@ TEST_F(GenericForm, RealRangeExcludesItsEnds)
             EXPECT_EQ(c.edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight) << c.typed;
         } else {
             EXPECT_TRUE(shown.startsWith("Illegal value: ")) << c.typed;
-            if (c.edit == k)
+            if (c.edit == k) {
                 EXPECT_EQ(shown, refusal) << c.typed;
+            }
             EXPECT_TRUE(Sent().empty()) << c.typed;
             EXPECT_EQ(c.edit->selectedText(), c.edit->text()) << c.typed;
         }
@@ -354,4 +359,75 @@ TEST_F(GenericForm, ChildListShowsTheChosenBlock)
     EXPECT_EQ(form.propertyForm(), shown);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(form.findChildren<GenericPropertyForm*>().size(), 1);
+}
+
+namespace {
+
+// A simulated tank level loop; its controller publishes its parameters.
+const char* const LevelLoop = "System: s\nNsecs= 1\nChngLogOn= ON\nVsimProc: sim\nNsecs= 1\n"
+                              "CompDef: water\n"
+                              "TankL: T1\nmode= STATIC\nconstP= ON\nV= 2\nlevel= 1\nrho= 1000\n"
+                              "WType1: FIN\nPortP0= T1\nW= 1\n"
+                              "WType1: F1\nPortP0= T1\n"
+                              "PIDCon: LC\nObjY= /Procs/sim/PModel/T1\ny= level\nObjU= /Procs/sim/WModel/F1\nu= W\n"
+                              "ref= 2\nKp= 2\nTi= 10\n";
+
+PIDCon* Controller(Appl* root)
+{
+    auto* sim = root ? dynamic_cast<VsimProc*>(root->procs->First()) : nullptr;
+    return sim ? dynamic_cast<PIDCon*>(sim->CModels->Child("LC")) : nullptr;
+}
+
+} // namespace
+
+TEST(GenericUnitForm, EditsReachTheSimulatedController)
+{
+    EngineHarness h;
+    PIDCon* lc = Controller(h.Start(LevelLoop));
+    ASSERT_NE(lc, nullptr);
+    h.Step(1);
+    GenericPropertyForm form(nullptr, lc);
+    form.slotUserChanged(KorvanGui::Manager);
+    EXPECT_EQ(form.findChild<QLabel*>("titleLabel")->text(), "LC");
+    EXPECT_EQ(static_cast<QLineEdit*>(form.editor("Kp"))->text(), "2");
+    auto* status = static_cast<QComboBox*>(form.editor("Status"));
+    EXPECT_EQ(status->currentText(), "AUTOMATIC");
+    auto* bumpless = static_cast<QCheckBox*>(form.editor("BumplessOn"));
+    EXPECT_FALSE(bumpless->isChecked());
+
+    static_cast<QLineEdit*>(form.editor("Kp"))->setText("3,5");
+    QTest::keyClick(form.editor("Kp"), Qt::Key_Return);
+    status->setCurrentIndex(status->findText("MANUAL"));
+    emit status->activated(status->currentIndex());
+    bumpless->click();
+    EXPECT_EQ(lc->BumplessOn, 1);
+    bumpless->click(); // its descriptor names no off-word
+    EXPECT_EQ(lc->BumplessOn, 0);
+    EXPECT_EQ(lc->Status, int(PIDCon::MANUAL));
+    EXPECT_EQ(lc->Kp, 3.5);
+    const std::string changes = h.ReadFile("s.chg");
+    for (const char* line : {"LC.Kp= 3.5", "LC.Status= MANUAL", "LC.BumplessOn= ON", "LC.BumplessOn= OFF"})
+        EXPECT_NE(changes.find(line), std::string::npos) << line;
+    EXPECT_EQ(h.Log().find("**"), std::string::npos) << h.Log();
+}
+
+// Every label and editor shows whole in each look; with KORVAN_FORM_SHOTS
+// set (under Xvfb: xvfb-run -a env QT_QPA_PLATFORM=xcb
+// KORVAN_FORM_SHOTS=docs/screenshots test_gui --gtest_filter='GenericUnitForm.*')
+// the controller's form is saved as generic-form.png.
+TEST(GenericUnitForm, TextsShowWhole)
+{
+    EngineHarness h;
+    PIDCon* lc = Controller(h.Start(LevelLoop));
+    ASSERT_NE(lc, nullptr);
+    h.Step(3);
+    GenericPropertyForm form(nullptr, lc);
+    form.slotUserChanged(KorvanGui::Manager);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form).join('\n').toStdString(), "");
+    const QString folder = qEnvironmentVariable("KORVAN_FORM_SHOTS");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(form.grab().save(QDir(folder).filePath("generic-form.png")));
+    }
 }
