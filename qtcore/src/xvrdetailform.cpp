@@ -46,8 +46,14 @@ void XvrDetailForm::place(XvrPlotForm* plotForm, QWidget* propertyForm, bool fir
     plot = plotForm;
     properties = propertyForm;
     propertiesFirst = first;
-    layout()->addWidget(plot);
-    layout()->addWidget(properties);
+    // The plot takes the room the window gives; the property form keeps the
+    // height its fields need, so that no row of it is cut.
+    QSizePolicy fixedHeight = properties->sizePolicy();
+    fixedHeight.setVerticalPolicy(QSizePolicy::Fixed);
+    properties->setSizePolicy(fixedHeight);
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    box->addWidget(plot, 1);
+    box->addWidget(properties, 0);
     if (Appl* root = MainForm::system())
         connect(root, &Appl::signalStep, this, &XvrDetailForm::slotUpdate);
     plot->setFocus();

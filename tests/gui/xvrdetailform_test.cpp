@@ -9,9 +9,11 @@
 #include "cvrpropertyform.h"
 #include "dvr.h"
 #include "engineharness.h"
+#include "formfit.h"
 #include "mainform.h"
 #include "mvr.h"
 #include "mvrpropertyform.h"
+#include "plotscales.h"
 #include "sampletvr.h"
 #include "svr.h"
 #include "tvr.h"
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDir>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +30,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -228,4 +233,56 @@ TEST_F(DetailForm, ContextMenuIsThePlotsOwnAtTheRequestedPlace)
     poll.stop();
     EXPECT_EQ(shown, form->plotForm()->popupMenu());
     EXPECT_EQ(at, anchor->mapToGlobal(QPoint(30, 0)));
+}
+
+TEST_F(DetailForm, TextsShowWholeInEveryKind)
+{
+    h.Step(2);
+    for (const ViewKind& k : Kinds) {
+        std::unique_ptr<XvrDetailForm> form = Open(k.name);
+        form->slotUserChanged(KorvanGui::Root);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        EXPECT_EQ(FormKit::unfitTextsOnEveryPage(form.get()).join('\n').toStdString(), "") << k.name;
+    }
+}
+
+// The detail view of a column's top purity after an hour of 60 s steps,
+// as the operator sees it at Root. Runs only when KORVAN_PLOT_SHOTS names
+// the folder to write into (under Xvfb: xvfb-run -a env QT_QPA_PLATFORM=xcb
+// KORVAN_PLOT_SHOTS=docs/screenshots test_gui --gtest_filter='DetailShots.*');
+// writes cvr-detail.png.
+TEST(DetailShots, CvrDetailView)
+{
+    const QString folder = qEnvironmentVariable("KORVAN_PLOT_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set KORVAN_PLOT_SHOTS to the folder to write";
+    TimeScaleDraw::setClock([] { return QTime(10, 37, 0); });
+    EngineHarness h;
+    Appl* root = h.Start("System: plant\nNsecs= 60\n"
+                         "MsgBox: plant\nVmpcAppl: ctrl\nNhist= 60\nNpred= 20\nNhorz= 20\nNstep= 1\n"
+                         "Cvr: TopPurity Nfix= 2 Meas= 96.2 SetPntOn= 96.5 HighOn= 98.5 LowOn= 94 "
+                         "PlotMin= 92 PlotMax= 100 Text1= \"Top purity\" Text2= \"AI-201 analyser\" "
+                         "Unit= \"mol%\"\n");
+    ASSERT_NE(root, nullptr);
+    MainForm main;
+    h.Step(64);
+    auto* top = dynamic_cast<Cvr*>(root->FindXvr("TopPurity"));
+    ASSERT_NE(top, nullptr);
+    const int n = root->GetN();
+    for (int i = std::max(0, n - 59); i <= n; ++i) {
+        smpl s;
+        s.Set(96.2 + 0.5 * std::sin(i / 7.0) + (i > n - 25 ? 0.3 : 0.0), 0x301);
+        top->Meas.put(i, s);
+    }
+    CvrDetailForm form(top);
+    form.slotUserChanged(KorvanGui::Root);
+    form.plotForm()->slotInitUpdate();
+    form.plotForm()->slotDisplaySettings(false, false, true, true, true, true);
+    form.resize(760, 900);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form).join('\n').toStdString(), "");
+    EXPECT_TRUE(form.grab().save(QDir(folder).filePath("cvr-detail.png")));
+    TimeScaleDraw::setClock(nullptr);
 }
