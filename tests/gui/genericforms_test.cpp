@@ -417,6 +417,8 @@ TEST(GenericUnitForm, EditsReachTheSimulatedController)
 // the controller's form is saved as generic-form.png.
 TEST(GenericUnitForm, TextsShowWhole)
 {
+    const QString shots = qEnvironmentVariable("KORVAN_FORM_SHOTS");
+    const QString folder = shots.isEmpty() ? QString() : QDir(shots).absolutePath(); // before the harness moves
     EngineHarness h;
     PIDCon* lc = Controller(h.Start(LevelLoop));
     ASSERT_NE(lc, nullptr);
@@ -426,7 +428,6 @@ TEST(GenericUnitForm, TextsShowWhole)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form).join('\n').toStdString(), "");
-    const QString folder = qEnvironmentVariable("KORVAN_FORM_SHOTS");
     if (!folder.isEmpty()) {
         EXPECT_TRUE(form.grab().save(QDir(folder).filePath("generic-form.png")));
     }

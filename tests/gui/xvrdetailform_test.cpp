@@ -254,9 +254,10 @@ TEST_F(DetailForm, TextsShowWholeInEveryKind)
 // writes cvr-detail.png.
 TEST(DetailShots, CvrDetailView)
 {
-    const QString folder = qEnvironmentVariable("KORVAN_PLOT_SHOTS");
-    if (folder.isEmpty())
+    if (qEnvironmentVariable("KORVAN_PLOT_SHOTS").isEmpty())
         GTEST_SKIP() << "set KORVAN_PLOT_SHOTS to the folder to write";
+    // Before the harness makes its folder the current one.
+    const QString folder = QDir(qEnvironmentVariable("KORVAN_PLOT_SHOTS")).absolutePath();
     TimeScaleDraw::setClock([] { return QTime(10, 37, 0); });
     EngineHarness h;
     Appl* root = h.Start("System: plant\nNsecs= 60\n"
