@@ -258,7 +258,8 @@ std::vector<std::pair<int, QString>> choicesByValue(const ChoiceParam& param)
 
 } // namespace
 
-GenericPropertyForm::GenericPropertyForm(QWidget* parent, ParamSet* paramSet) : QWidget(parent), set(paramSet)
+GenericPropertyForm::GenericPropertyForm(QWidget* parent, ParamSet* paramSet)
+    : QWidget(parent), set(paramSet), generation(FormSupport::loadGeneration())
 {
     build();
     for (auto& b : binders)
@@ -313,6 +314,9 @@ void GenericPropertyForm::build()
             // The lowest int is the spin box's "no value": one above it.
             const int min = range ? std::max(range->minimum, INT_MIN + 1) : INT_MIN + 1;
             box->setRange(min, range ? range->maximum : INT_MAX);
+            // A typed number goes out once, on Return or when the box is
+            // left, not digit by digit; the arrows step at once.
+            box->setKeyboardTracking(false);
             binder = new GenericSpinBinder(param->editLevels, box);
             connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this,
                     &GenericPropertyForm::slotValueChanged);
@@ -389,9 +393,14 @@ QWidget* GenericPropertyForm::editor(const QString& name) const
     return b ? b->widget.data() : nullptr;
 }
 
+bool GenericPropertyForm::setAlive() const
+{
+    return set && FormSupport::loadGeneration() == generation;
+}
+
 void GenericPropertyForm::slotUpdate()
 {
-    if (!set)
+    if (!setAlive())
         return;
     for (auto& b : binders)
         b.second->update(set);
@@ -406,7 +415,7 @@ void GenericPropertyForm::slotUserChanged(KorvanGui::UserLevel level)
 void GenericPropertyForm::slotValueChanged()
 {
     auto* w = qobject_cast<QWidget*>(sender());
-    if (!w || !set)
+    if (!w || !setAlive())
         return;
     const auto it = binders.find(w->objectName());
     // Only the binder's own widget: a label carries the same name.

@@ -162,8 +162,11 @@ public slots:
 
 private:
     void build();
+    // The set still belongs to the configuration the form was built for.
+    bool setAlive() const;
 
     ParamSet* set;
+    int generation;
     std::map<QString, std::unique_ptr<GenericBinder>> binders;
 };
 

@@ -35,10 +35,12 @@ public:
 // ---- XvrDetailForm
 
 XvrDetailForm::XvrDetailForm(Xvr* variable, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : QWidget(parent, fl), xvr(variable)
+    : QWidget(parent, fl), xvr(variable), generation(FormSupport::loadGeneration())
 {
     setObjectName(QString::fromLatin1(name ? name : ""));
-    new QVBoxLayout(this);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
 }
 
 void XvrDetailForm::place(XvrPlotForm* plotForm, QWidget* propertyForm, bool first)
@@ -61,6 +63,10 @@ void XvrDetailForm::place(XvrPlotForm* plotForm, QWidget* propertyForm, bool fir
 
 void XvrDetailForm::slotUpdate(int step)
 {
+    // After a reload the variable may be gone; the main window replaces
+    // the view.
+    if (FormSupport::loadGeneration() != generation)
+        return;
     if (propertiesFirst)
         refreshProperties(step);
     plot->slotUpdate(step);

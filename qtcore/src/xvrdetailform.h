@@ -82,6 +82,7 @@ private:
     void place(XvrPlotForm* plotForm, QWidget* propertyForm, bool propertiesFirst);
 
     Xvr* xvr;
+    int generation;
     QWidget* properties = nullptr;
     XvrPlotForm* plot = nullptr;
     bool propertiesFirst = false;

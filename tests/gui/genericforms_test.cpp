@@ -9,6 +9,7 @@
 #include "formfit.h"
 #include "engineharness.h"
 #include "guifixture.h"
+#include "mainform.h"
 #include "parm.h"
 #include "paramset.h"
 #include "vsimcontrol.h"
@@ -310,6 +311,30 @@ TEST_F(GenericForm, RefreshSendsNothingAndEditsSendTheirWords)
     emit combo->activated(0);
     EXPECT_EQ(Sent(), (Lines{"B->on= ON", "B->on= OFF", "B->n= 7654321", "B->mode= OFF"}));
     EXPECT_STREQ(owner->fields["B->n="].text, "7654321");
+
+    // A typed number goes out once, when Return commits it.
+    spin->selectAll();
+    QTest::keyClicks(spin, "250");
+    EXPECT_TRUE(Sent().empty());
+    QTest::keyClick(spin, Qt::Key_Return);
+    EXPECT_EQ(Sent(), Lines{"B->n= 250"});
+}
+
+TEST_F(GenericForm, AfterAReloadTheSetIsLeftAlone)
+{
+    block.Add(Real("k", -10, 10));
+    block.reals["k"] = 1;
+    MainForm main;
+    GenericPropertyForm form(nullptr, &block);
+    form.slotUserChanged(KorvanGui::Root);
+    auto* k = static_cast<QLineEdit*>(form.editor("k"));
+    main.slotInitMenus(); // a configuration was loaded
+    block.reals["k"] = 2;
+    sys.root->signalStep(1);
+    EXPECT_EQ(k->text(), "1");
+    k->setText("3");
+    QTest::keyClick(k, Qt::Key_Return);
+    EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(GenericForm, RealFieldKeepsWhatIsBeingTyped)
