@@ -4,6 +4,7 @@
 // list of an object with blocks.
 #include "genericforms.h"
 
+#include "blndmodl.h"
 #include "cnfg.h"
 #include "enginefakes.h"
 #include "formfit.h"
@@ -12,6 +13,7 @@
 #include "mainform.h"
 #include "parm.h"
 #include "paramset.h"
+#include "siteblocks.h"
 #include "vsimcontrol.h"
 #include "vsimmodl.h"
 
@@ -455,5 +457,55 @@ TEST(GenericUnitForm, TextsShowWhole)
     EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form).join('\n').toStdString(), "");
     if (!folder.isEmpty()) {
         EXPECT_TRUE(form.grab().save(QDir(folder).filePath("generic-form.png")));
+    }
+}
+
+// The gasoline blend model lists its fourteen header blocks; the chosen
+// block's lag and delay go to that block through the model's keywords.
+// With KORVAN_FORM_SHOTS set the view is saved as generic-object-form.png.
+TEST(GenericObjectForm, BlendModelBlocksEditedThroughTheModel)
+{
+    const QString shots = qEnvironmentVariable("KORVAN_FORM_SHOTS");
+    const QString folder = shots.isEmpty() ? QString() : QDir(shots).absolutePath(); // before the harness moves
+    EngineHarness h;
+    Appl* root = h.Start("System: s\nNsecs= 60\nChngLogOn= ON\nDmmyAppl: a\nBlndModl: g\n");
+    ASSERT_NE(root, nullptr);
+    auto* model = dynamic_cast<BlndModl*>(root->appls->Child("a")->Child("Modls")->First());
+    ASSERT_NE(model, nullptr);
+    h.Step(1);
+    GenericGUIObjectForm form(nullptr, model);
+    form.slotUserChanged(KorvanGui::Manager);
+    QListWidget* list = form.childList();
+    ASSERT_EQ(list->count(), 1 + model->ChildNames().size());
+    EXPECT_EQ(list->item(0)->text(), "BLND model");
+    EXPECT_EQ(form.propertyForm()->paramSet(), static_cast<ParamSet*>(model));
+
+    list->setCurrentItem(list->findItems("Rvp_HeaderDyn", Qt::MatchExactly).value(0));
+    auto* rvp = dynamic_cast<DelayLagBlock*>(model->FindBlock("Rvp_HeaderDyn"));
+    ASSERT_NE(rvp, nullptr);
+    GenericPropertyForm* shown = form.propertyForm();
+    ASSERT_EQ(shown->paramSet(), static_cast<ParamSet*>(rvp));
+    auto* lag = static_cast<QLineEdit*>(shown->editor("Lag"));
+    ASSERT_NE(lag, nullptr);
+    EXPECT_TRUE(lag->isEnabled());
+    lag->setText("12,5");
+    QTest::keyClick(lag, Qt::Key_Return);
+    auto* delay = static_cast<QSpinBox*>(shown->editor("Delay"));
+    ASSERT_NE(delay, nullptr);
+    delay->setValue(3);
+    EXPECT_EQ(rvp->Lag, 12.5);
+    EXPECT_EQ(rvp->Delay, 3);
+    const std::string changes = h.ReadFile("s.chg");
+    for (const char* line : {"g.Rvp_HeaderDyn->Lag= 12.5", "g.Rvp_HeaderDyn->Delay= 3"})
+        EXPECT_NE(changes.find(line), std::string::npos) << line;
+
+    h.Step(1);
+    EXPECT_EQ(lag->text(), "12.5");
+    form.resize(640, 360);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form).join('\n').toStdString(), "");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(form.grab().save(QDir(folder).filePath("generic-object-form.png")));
     }
 }
