@@ -2,6 +2,7 @@
 
 #include "appl.h"
 #include "cvr.h"
+#include "cvrplotform.h"
 #include "cvrpropertyform.h"
 #include "dvr.h"
 #include "dvrpropertyform.h"
@@ -20,17 +21,6 @@
 #include <QCursor>
 #include <QVBoxLayout>
 #include <qwt_plot.h>
-
-namespace {
-
-// The controlled variable's trend until its own plot form exists: the
-// measurement curve of the plain trend plot under the kind's word.
-class CvrTrendPlot : public TvrPlotForm {
-public:
-    CvrTrendPlot(Xvr* cvr, int mode, QWidget* parent) : TvrPlotForm(cvr, mode, parent, nullptr, "Cvr:") {}
-};
-
-} // namespace
 
 // ---- XvrDetailForm
 
@@ -133,7 +123,7 @@ MvrDetailForm::MvrDetailForm(Mvr* mvr, QWidget* parent, const char* name, Qt::Wi
 }
 
 CvrDetailForm::CvrDetailForm(Cvr* cvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : ControlledDetailForm(cvr, parent, name, fl), form(buildControlled<CvrTrendPlot, CvrPropertyForm>(cvr))
+    : ControlledDetailForm(cvr, parent, name, fl), form(buildControlled<CvrPlotForm, CvrPropertyForm>(cvr))
 {
 }
 

@@ -6,7 +6,7 @@
 //
 //   kind       plot          property form            refresh order    value relays
 //   Mvr        MvrPlotForm   MvrPropertyForm          property, plot   yes
-//   Cvr        (Cvr plot)    CvrPropertyForm          plot, property   yes
+//   Cvr        CvrPlotForm   CvrPropertyForm          plot, property   yes
 //   Dvr        DvrPlotForm   DvrPropertyForm          plot, property   yes
 //   Tvr        TvrPlotForm   TvrPropertyForm          plot, property   no
 //   SampleTvr  TvrPlotForm   SampleTvrPropertyForm    plot, property   no

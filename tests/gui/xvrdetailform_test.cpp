@@ -44,7 +44,7 @@ const char* const Plant = "System: plant\nNsecs= 60\n"
                           "MsgBox: plant\nVmpcAppl: ctrl\nNhist= 10\nNpred= 5\nNhorz= 5\nNstep= 1\n"
                           "Mvr: Reflux Mode= TRACKING Nfix= 2 Meas= 1.95 HighOn= 2.1 LowOn= 1.5 "
                           "PlotMin= 1 PlotMax= 3\n"
-                          "Cvr: Top Nfix= 1 Meas= 95 SetPntOn= 95 HighOn= 97 LowOn= 93\n"
+                          "Cvr: Top Nfix= 1 Meas= 95 SetPntOn= 95 HighOn= 97 LowOn= 93 PlotMin= 90 PlotMax= 100\n"
                           "Dvr: Feed Nfix= 2 Meas= 2.45\n"
                           "Svr: Two Meas= 3\n"
                           "DmmyAppl: m\nNhist= 10\n"
@@ -60,7 +60,7 @@ struct ViewKind {
 
 const ViewKind Kinds[] = {
     {"Reflux", "MvrDetailForm", "MvrPlotForm", "MvrPropertyForm", true},
-    {"Top", "CvrDetailForm", "XvrPlotForm", "CvrPropertyForm", true},
+    {"Top", "CvrDetailForm", "CvrPlotForm", "CvrPropertyForm", true},
     {"Feed", "DvrDetailForm", "DvrPlotForm", "DvrPropertyForm", true},
     {"T1", "TvrDetailForm", "TvrPlotForm", "TvrPropertyForm", false},
     {"Lab", "SampleTvrDetailForm", "TvrPlotForm", "SampleTvrPropertyForm", false},
@@ -176,31 +176,44 @@ TEST_F(DetailForm, DraggedLimitReachesThePropertyFormBeforeTheReport)
     h.Step(3);
     root->RunOn = 1; // limits are dragged only in a running system
     auto* reflux = dynamic_cast<Mvr*>(root->FindXvr("Reflux"));
-    MvrDetailForm form(reflux);
-    form.slotUserChanged(KorvanGui::Root);
-    form.resize(700, 800);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    XvrPlotForm* plotForm = form.plotForm();
-    plotForm->slotInitUpdate();
-    QwtPlot* plot = plotForm->plot;
-    plot->replot();
-    QLineEdit* high = form.mvrProperties()->highLE;
-    ASSERT_EQ(high->text(), "2.1");
+    auto* top = dynamic_cast<Cvr*>(root->FindXvr("Top"));
+    ASSERT_TRUE(reflux && top);
+    MvrDetailForm mvrForm(reflux);
+    CvrDetailForm cvrForm(top);
+    const struct {
+        XvrDetailForm* form;
+        QLineEdit* high; // the property form's high-limit edit
+        bffr* history;   // the variable's high limit
+        double from, to;
+    } cases[] = {{&mvrForm, mvrForm.mvrProperties()->highLE, &reflux->High, 2.1, 2.5},
+                 {&cvrForm, cvrForm.cvrProperties()->highLE, &top->High, 97, 98.5}};
+    for (const auto& c : cases) {
+        const char* kind = c.form->metaObject()->className();
+        c.form->slotUserChanged(KorvanGui::Root);
+        c.form->resize(700, 900);
+        c.form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.form));
+        XvrPlotForm* plotForm = c.form->plotForm();
+        plotForm->slotInitUpdate();
+        QwtPlot* plot = plotForm->plot;
+        plot->replot();
+        ASSERT_EQ(c.high->text(), QString::number(c.from)) << kind;
 
-    QStringList shownAtReport;
-    QObject::connect(&form, &XvrDetailForm::valueChanged, [&] { shownAtReport << high->text(); });
-    const QwtScaleMap xm = plot->canvasMap(QwtPlot::xBottom);
-    const QwtScaleMap ym = plot->canvasMap(QwtPlot::yLeft);
-    const int x = int(xm.transform(plotForm->stepSeconds()));
-    const QPoint grab(x, int(ym.transform(2.1)));
-    const QPoint drop(x, int(ym.transform(2.5)));
-    plotForm->slotMousePressed(QMouseEvent(QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton, {}));
-    plotForm->slotMouseReleased(QMouseEvent(QEvent::MouseButtonRelease, drop, Qt::LeftButton, {}, {}));
+        QStringList shownAtReport;
+        QObject::connect(c.form, &XvrDetailForm::valueChanged, [&] { shownAtReport << c.high->text(); });
+        const QwtScaleMap xm = plot->canvasMap(QwtPlot::xBottom);
+        const QwtScaleMap ym = plot->canvasMap(QwtPlot::yLeft);
+        const int x = int(xm.transform(plotForm->stepSeconds()));
+        const QPoint grab(x, int(ym.transform(c.from)));
+        const QPoint drop(x, int(ym.transform(c.to)));
+        plotForm->slotMousePressed(QMouseEvent(QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton, {}));
+        plotForm->slotMouseReleased(QMouseEvent(QEvent::MouseButtonRelease, drop, Qt::LeftButton, {}, {}));
 
-    const QString now = QString::number(reflux->High.Now().value, 'g', 6);
-    EXPECT_NEAR(reflux->High.Now().value, 2.5, 0.05);
-    EXPECT_EQ(shownAtReport, QStringList{now});
+        const double now = c.history->Now().value;
+        EXPECT_NEAR(now, c.to, 0.05 * std::fabs(c.to - c.from)) << kind;
+        EXPECT_EQ(shownAtReport, QStringList{QString::number(now, 'g', 6)}) << kind;
+        c.form->hide();
+    }
 }
 
 TEST_F(DetailForm, ContextMenuIsThePlotsOwnAtTheRequestedPlace)
