@@ -57,13 +57,6 @@ void GenericBinder::readableWhenDisabled()
     widget->setPalette(palette);
 }
 
-GenericSpinBinder::GenericSpinBinder(int mask, QSpinBox* box) : GenericBinder(mask, box) {}
-
-QSpinBox* GenericSpinBinder::box() const
-{
-    return static_cast<QSpinBox*>(widget.data());
-}
-
 void GenericSpinBinder::update(ParamSet* set)
 {
     bool ok = false;
@@ -86,18 +79,6 @@ void GenericSpinBinder::apply(ParamSet* set)
         set->LogText(name(), QString::number(v));
 }
 
-void GenericSpinBinder::init()
-{
-    readableWhenDisabled();
-}
-
-GenericComboBinder::GenericComboBinder(int mask, QComboBox* box) : GenericBinder(mask, box) {}
-
-QComboBox* GenericComboBinder::box() const
-{
-    return static_cast<QComboBox*>(widget.data());
-}
-
 void GenericComboBinder::update(ParamSet* set)
 {
     bool ok = false;
@@ -118,23 +99,13 @@ void GenericComboBinder::apply(ParamSet* set)
         set->LogText(name(), box()->currentText());
 }
 
-void GenericComboBinder::init()
-{
-    readableWhenDisabled();
-}
-
 GenericCheckBinder::GenericCheckBinder(int mask, QCheckBox* box, const QString& onWord, const QString& offWord)
-    : GenericBinder(mask, box)
+    : GenericBinderOf(mask, box)
 {
     if (!onWord.isEmpty())
         on = onWord;
     if (!offWord.isEmpty())
         off = offWord;
-}
-
-QCheckBox* GenericCheckBinder::box() const
-{
-    return static_cast<QCheckBox*>(widget.data());
 }
 
 void GenericCheckBinder::update(ParamSet* set)
@@ -152,13 +123,6 @@ void GenericCheckBinder::apply(ParamSet* set)
 {
     if (box())
         set->LogText(name(), box()->isChecked() ? on : off);
-}
-
-GenericEditBinder::GenericEditBinder(int mask, QLineEdit* edit) : GenericBinder(mask, edit) {}
-
-QLineEdit* GenericEditBinder::edit() const
-{
-    return static_cast<QLineEdit*>(widget.data());
 }
 
 GenericRealBinder::GenericRealBinder(int mask, QLineEdit* e, double min, double max)

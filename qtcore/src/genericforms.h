@@ -18,19 +18,19 @@
 
 #include <QPointer>
 #include <QString>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QWidget>
 
 #include <map>
 #include <memory>
 
 class ParamSet;
-class QCheckBox;
-class QComboBox;
 class QFrame;
-class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
-class QSpinBox;
 class QVBoxLayout;
 
 // One editor of a generic form: its widget and the user levels that may
@@ -62,36 +62,40 @@ protected:
     void readableWhenDisabled();
 };
 
-// An integer in a spin box.
-class GenericSpinBinder : public GenericBinder {
+// A binder of one widget class: the widget as that class and, by default,
+// the readable look when disabled.
+template <class W>
+class GenericBinderOf : public GenericBinder {
 public:
-    GenericSpinBinder(int accessMask, QSpinBox* box);
+    GenericBinderOf(int accessMask, W* w) : GenericBinder(accessMask, w) {}
+    void init() override { readableWhenDisabled(); }
+
+protected:
+    W* box() const { return static_cast<W*>(widget.data()); }
+};
+
+// An integer in a spin box.
+class GenericSpinBinder : public GenericBinderOf<QSpinBox> {
+public:
+    using GenericBinderOf::GenericBinderOf;
     void update(ParamSet* set) override;
     // Sends the box's value when the set cannot read it or holds another.
     void apply(ParamSet* set) override;
-    void init() override;
-
-private:
-    QSpinBox* box() const;
 };
 
 // A choice in a combo box; each item carries its value.
-class GenericComboBinder : public GenericBinder {
+class GenericComboBinder : public GenericBinderOf<QComboBox> {
 public:
-    GenericComboBinder(int accessMask, QComboBox* box);
+    using GenericBinderOf::GenericBinderOf;
     // Selects the item of the value read; an unknown value keeps the
     // selection.
     void update(ParamSet* set) override;
     // Sends the selected item's name.
     void apply(ParamSet* set) override;
-    void init() override;
-
-private:
-    QComboBox* box() const;
 };
 
 // A switch in a check box, sent as its on-word or off-word.
-class GenericCheckBinder : public GenericBinder {
+class GenericCheckBinder : public GenericBinderOf<QCheckBox> {
 public:
     // An empty word keeps "ON" or "OFF": an empty value would be no update.
     GenericCheckBinder(int accessMask, QCheckBox* box, const QString& onWord, const QString& offWord);
@@ -103,18 +107,17 @@ public:
     const QString& offWord() const { return off; }
 
 private:
-    QCheckBox* box() const;
     QString on = QStringLiteral("ON");
     QString off = QStringLiteral("OFF");
 };
 
 // A value in a line edit.
-class GenericEditBinder : public GenericBinder {
+class GenericEditBinder : public GenericBinderOf<QLineEdit> {
 public:
-    GenericEditBinder(int accessMask, QLineEdit* edit);
+    using GenericBinderOf::GenericBinderOf;
 
 protected:
-    QLineEdit* edit() const;
+    QLineEdit* edit() const { return box(); }
 };
 
 // A real number in a numeric line edit, accepted strictly between its

@@ -399,20 +399,33 @@ const char* const LevelLoop = "System: s\nNsecs= 1\nChngLogOn= ON\nVsimProc: sim
                               "PIDCon: LC\nObjY= /Procs/sim/PModel/T1\ny= level\nObjU= /Procs/sim/WModel/F1\nu= W\n"
                               "ref= 2\nKp= 2\nTi= 10\n";
 
-PIDCon* Controller(Appl* root)
+// The folder a picture goes to, made absolute before a harness makes its
+// own folder the current one; empty when the variable is not set.
+QString ShotsFolder()
 {
-    auto* sim = root ? dynamic_cast<VsimProc*>(root->procs->First()) : nullptr;
-    return sim ? dynamic_cast<PIDCon*>(sim->CModels->Child("LC")) : nullptr;
+    const QString shots = qEnvironmentVariable("KORVAN_FORM_SHOTS");
+    return shots.isEmpty() ? QString() : QDir(shots).absolutePath();
 }
+
+class GenericUnitForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Appl* root = h.Start(LevelLoop);
+        auto* sim = root ? dynamic_cast<VsimProc*>(root->procs->First()) : nullptr;
+        lc = sim ? dynamic_cast<PIDCon*>(sim->CModels->Child("LC")) : nullptr;
+        ASSERT_NE(lc, nullptr);
+        h.Step(1);
+    }
+    const QString folder = ShotsFolder();
+    EngineHarness h;
+    PIDCon* lc = nullptr;
+};
 
 } // namespace
 
-TEST(GenericUnitForm, EditsReachTheSimulatedController)
+TEST_F(GenericUnitForm, EditsReachTheSimulatedController)
 {
-    EngineHarness h;
-    PIDCon* lc = Controller(h.Start(LevelLoop));
-    ASSERT_NE(lc, nullptr);
-    h.Step(1);
     GenericPropertyForm form(nullptr, lc);
     form.slotUserChanged(KorvanGui::Manager);
     EXPECT_EQ(form.findChild<QLabel*>("titleLabel")->text(), "LC");
@@ -438,18 +451,13 @@ TEST(GenericUnitForm, EditsReachTheSimulatedController)
     EXPECT_EQ(h.Log().find("**"), std::string::npos) << h.Log();
 }
 
-// Every label and editor shows whole in each look; with KORVAN_FORM_SHOTS
-// set (under Xvfb: xvfb-run -a env QT_QPA_PLATFORM=xcb
-// KORVAN_FORM_SHOTS=docs/screenshots test_gui --gtest_filter='GenericUnitForm.*')
-// the controller's form is saved as generic-form.png.
-TEST(GenericUnitForm, TextsShowWhole)
+// Every label and editor shows whole; with KORVAN_FORM_SHOTS set (under
+// Xvfb: xvfb-run -a env QT_QPA_PLATFORM=xcb KORVAN_FORM_SHOTS=docs/screenshots
+// test_gui --gtest_filter='Generic*Form.*') the controller's form is saved as
+// generic-form.png.
+TEST_F(GenericUnitForm, TextsShowWhole)
 {
-    const QString shots = qEnvironmentVariable("KORVAN_FORM_SHOTS");
-    const QString folder = shots.isEmpty() ? QString() : QDir(shots).absolutePath(); // before the harness moves
-    EngineHarness h;
-    PIDCon* lc = Controller(h.Start(LevelLoop));
-    ASSERT_NE(lc, nullptr);
-    h.Step(3);
+    h.Step(2);
     GenericPropertyForm form(nullptr, lc);
     form.slotUserChanged(KorvanGui::Manager);
     form.show();
@@ -465,8 +473,7 @@ TEST(GenericUnitForm, TextsShowWhole)
 // With KORVAN_FORM_SHOTS set the view is saved as generic-object-form.png.
 TEST(GenericObjectForm, BlendModelBlocksEditedThroughTheModel)
 {
-    const QString shots = qEnvironmentVariable("KORVAN_FORM_SHOTS");
-    const QString folder = shots.isEmpty() ? QString() : QDir(shots).absolutePath(); // before the harness moves
+    const QString folder = ShotsFolder();
     EngineHarness h;
     Appl* root = h.Start("System: s\nNsecs= 60\nChngLogOn= ON\nDmmyAppl: a\nBlndModl: g\n");
     ASSERT_NE(root, nullptr);
