@@ -383,8 +383,22 @@ void GenericPropertyForm::slotValueChanged()
         return;
     const auto it = binders.find(w->objectName());
     // Only the binder's own widget: a label carries the same name.
-    if (it != binders.end() && it->second->widget == w)
-        it->second->apply(set);
+    if (it == binders.end() || it->second->widget != w)
+        return;
+    ++applying;
+    it->second->apply(set);
+    // Retired meanwhile: deleted from the outer event loop, after the
+    // widget whose signal called this has returned.
+    if (--applying == 0 && retired)
+        deleteLater();
+}
+
+void GenericPropertyForm::retire()
+{
+    hide();
+    retired = true;
+    if (applying == 0)
+        deleteLater();
 }
 
 // ---- GenericGUIObjectForm
@@ -435,11 +449,8 @@ void GenericGUIObjectForm::slotCurrentChanged(QListWidgetItem* item)
     if (!block)
         return;
     if (current) {
-        // Later, not now: the old editor may be inside one of its own slots
-        // (a refused value's box runs an event loop).
         propLayout->removeWidget(current);
-        current->hide();
-        current->deleteLater();
+        current->retire();
     }
     current = new GenericPropertyForm(propFrame, block);
     propLayout->addWidget(current);

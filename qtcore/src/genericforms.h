@@ -157,6 +157,10 @@ public:
     // The editor widget of a descriptor; null when there is none.
     QWidget* editor(const QString& name) const;
 
+    // Hides the form and deletes it once none of its own slots runs (a
+    // refused value's box runs an event loop inside one).
+    void retire();
+
 public slots:
     void slotUserChanged(KorvanGui::UserLevel level);
     // An edit of a bound widget (the sender) is applied by its binder.
@@ -170,6 +174,8 @@ private:
 
     ParamSet* set;
     int generation;
+    int applying = 0;
+    bool retired = false;
     std::map<QString, std::unique_ptr<GenericBinder>> binders;
 };
 

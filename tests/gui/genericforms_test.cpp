@@ -516,3 +516,32 @@ TEST(GenericObjectForm, BlendModelBlocksEditedThroughTheModel)
         EXPECT_TRUE(form.grab().save(QDir(folder).filePath("generic-object-form.png")));
     }
 }
+
+TEST_F(GenericForm, ChoosingAnotherBlockWhileARefusalIsShown)
+{
+    Block pump("Pump");
+    block.Add(Real("k", 0, 1));
+    block.reals["k"] = 0.5;
+    block.AddChild("Pump", &pump);
+    GenericGUIObjectForm form(nullptr, &block);
+    form.slotUserChanged(KorvanGui::Root);
+    QPointer<GenericPropertyForm> first = form.propertyForm();
+    auto* k = static_cast<QLineEdit*>(first->editor("k"));
+    // The list changes while the box's event loop runs inside the first
+    // editor's slot: the editor goes once that slot has returned.
+    const QPointer<QObject> waiting = OnNextModal([&](QWidget* w) {
+        form.childList()->setCurrentRow(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(first.isNull());
+        static_cast<QDialog*>(w)->reject();
+    });
+    k->setText("7");
+    QTest::keyClick(k, Qt::Key_Return);
+    StopWaiting(waiting);
+    EXPECT_EQ(form.propertyForm()->paramSet(), &pump);
+    EXPECT_FALSE(first.isNull());
+    EXPECT_TRUE(first->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(Sent().empty());
+}
