@@ -6,6 +6,7 @@
 
 #include "blndmodl.h"
 #include "cnfg.h"
+#include "editfilters.h"
 #include "enginefakes.h"
 #include "formfit.h"
 #include "engineharness.h"
@@ -17,6 +18,7 @@
 #include "vsimcontrol.h"
 #include "vsimmodl.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -345,13 +347,15 @@ TEST_F(GenericForm, RealFieldKeepsWhatIsBeingTyped)
     block.reals["k"] = 1;
     GenericPropertyForm form(nullptr, &block);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     auto* k = static_cast<QLineEdit*>(form.editor("k"));
-    k->setFocus();
+    k->setFocus(Qt::MouseFocusReason); // selects the text
     QTest::keyClicks(k, "3");
+    ASSERT_TRUE(LineEditFilter::isEditing(k));
     block.reals["k"] = 2;
     form.slotUpdate();
-    EXPECT_EQ(k->text(), "13");
+    EXPECT_EQ(k->text(), "3");
     QTest::keyClick(k, Qt::Key_Escape);
     form.slotUpdate();
     EXPECT_EQ(k->text(), "2");
@@ -453,8 +457,8 @@ TEST_F(GenericUnitForm, EditsReachTheSimulatedController)
 
 // Every label and editor shows whole; with KORVAN_FORM_SHOTS set (under
 // Xvfb: xvfb-run -a env QT_QPA_PLATFORM=xcb KORVAN_FORM_SHOTS=docs/screenshots
-// test_gui --gtest_filter='Generic*Form.*') the controller's form is saved as
-// generic-form.png.
+// test_gui --gtest_filter='GenericUnitForm.TextsShowWhole:GenericObjectForm.*')
+// the controller's form is saved as generic-form.png.
 TEST_F(GenericUnitForm, TextsShowWhole)
 {
     h.Step(2);

@@ -265,13 +265,22 @@ TEST_F(DetailForm, TextsShowWholeInEveryKind)
 // the folder to write into (under Xvfb: xvfb-run -a env QT_QPA_PLATFORM=xcb
 // KORVAN_PLOT_SHOTS=docs/screenshots test_gui --gtest_filter='DetailShots.*');
 // writes cvr-detail.png.
-TEST(DetailShots, CvrDetailView)
+class DetailShots : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("KORVAN_PLOT_SHOTS").isEmpty())
+            GTEST_SKIP() << "set KORVAN_PLOT_SHOTS to the folder to write";
+        // Before the harness makes its folder the current one.
+        folder = QDir(qEnvironmentVariable("KORVAN_PLOT_SHOTS")).absolutePath();
+        TimeScaleDraw::setClock([] { return QTime(10, 37, 0); });
+    }
+    void TearDown() override { TimeScaleDraw::setClock(nullptr); }
+    QString folder;
+};
+
+TEST_F(DetailShots, CvrDetailView)
 {
-    if (qEnvironmentVariable("KORVAN_PLOT_SHOTS").isEmpty())
-        GTEST_SKIP() << "set KORVAN_PLOT_SHOTS to the folder to write";
-    // Before the harness makes its folder the current one.
-    const QString folder = QDir(qEnvironmentVariable("KORVAN_PLOT_SHOTS")).absolutePath();
-    TimeScaleDraw::setClock([] { return QTime(10, 37, 0); });
     EngineHarness h;
     Appl* root = h.Start("System: plant\nNsecs= 60\n"
                          "MsgBox: plant\nVmpcAppl: ctrl\nNhist= 60\nNpred= 20\nNhorz= 20\nNstep= 1\n"
@@ -298,5 +307,4 @@ TEST(DetailShots, CvrDetailView)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form).join('\n').toStdString(), "");
     EXPECT_TRUE(form.grab().save(QDir(folder).filePath("cvr-detail.png")));
-    TimeScaleDraw::setClock(nullptr);
 }
