@@ -203,15 +203,10 @@ TEST_F(FirArx, WithoutCapturedDataEveryPlotIsEmpty)
 
 TEST_F(FirArx, DiscardedSlicesAreLeftOutOfTheIdentification)
 {
-    // U moves throughout; from 40 to 70 a disturbance the model does not
-    // know of moves Y as well. Left in, it spoils the FIR fit; discarded,
-    // the fit finds the plant.
-    plant.Excite(40);
-    plant.Move("D", 1.0);
-    plant.Excite(20);
-    plant.Move("D", 0.0);
-    plant.Excite(10);
-    plant.Excite(90);
+    // From sample 40 a disturbance the model does not know of moves Y as
+    // well. Left in, it spoils the FIR fit; discarded, the fit finds the
+    // plant.
+    plant.ExciteWithDisturbance();
     e->WriteCaptureData();
     const int n = e->Uraw.Size();
     ASSERT_GE(n, 150);
@@ -234,20 +229,19 @@ TEST_F(FirArx, DiscardedSlicesAreLeftOutOfTheIdentification)
     const double spoilt = deviation();
     EXPECT_GT(spoilt, 0.1);
 
-    // The disturbance moved Y from sample 40 (its step 42) until the lag
-    // died out; discard 40 to 100.
+    const int from = IdentPlant::DisturbedFrom, to = IdentPlant::DisturbedTo;
     SlicePlot* p = form.uRawPlot;
-    for (int x : {40, 100}) {
+    for (int x : {from, to}) {
         p->setClickPosition(x);
         p->slotAddSlice();
     }
-    p->setClickPosition(70);
+    p->setClickPosition(from + 1);
     p->slotUseSliceToggled(false);
-    ASSERT_EQ(SlicesOf(*p), (Table{{0, 40, true}, {40, 100, false}, {100, n, true}}));
+    ASSERT_EQ(SlicesOf(*p), (Table{{0, from, true}, {from, to, false}, {to, n, true}}));
     form.slotFIR();
-    for (int j : {0, 39, 100, n - 1})
+    for (int j : {0, from - 1, to, n - 1})
         EXPECT_EQ(e->DSraw[j], 1) << j;
-    for (int j : {40, 99})
+    for (int j : {from, to - 1})
         EXPECT_EQ(e->DSraw[j], 0) << j;
     EXPECT_LT(deviation(), 0.01);
     EXPECT_LT(deviation(), spoilt / 10);
@@ -256,14 +250,12 @@ TEST_F(FirArx, DiscardedSlicesAreLeftOutOfTheIdentification)
     EXPECT_EQ(Points(form.yPlot, "y"), Points(form.uPlot, "u"));
     EXPECT_EQ(Points(form.yPlot, "yPred"), Points(form.uPlot, "u"));
 
-    // ARX from the same marks (its windows start inside the responses to
-    // the moves of the discarded slice, which its past outputs carry).
+    // ARX from the same marks.
     e->ArxNy = 1;
     e->ArxNu = 2;
     e->ArxNd = 3;
     form.slotARX();
-    EXPECT_LT(deviation(), 0.05);
-    EXPECT_LT(deviation(), spoilt / 3);
+    EXPECT_LT(deviation(), 0.01);
 
     // "Select all" gives every sample back.
     form.slotSelectAll();

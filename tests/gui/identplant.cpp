@@ -59,3 +59,13 @@ void IdentPlant::Excite(int n)
         Step(std::min(4, n - i));
     }
 }
+
+void IdentPlant::ExciteWithDisturbance()
+{
+    Excite(40);
+    Move("D", 1.0);
+    Excite(20);
+    Move("D", 0.0);
+    Step(50);
+    Excite(90);
+}

@@ -39,6 +39,14 @@ public:
     // A pseudo-random series of moves of U (+/- 1 around 0, held 4 steps
     // or more), n steps long.
     void Excite(int n);
+    // Data for an identification that needs slices: U excited for 40
+    // steps; D up for the next 20 while U goes on; U held for 50 while
+    // Y settles; U excited for 90 more. Of a capture right after it, the
+    // samples from DisturbedFrom up to DisturbedTo hold the disturbance
+    // and the responses to the moves made during it.
+    static constexpr int DisturbedFrom = 40;
+    static constexpr int DisturbedTo = 110;
+    void ExciteWithDisturbance();
 
 private:
     EngineHarness h;
