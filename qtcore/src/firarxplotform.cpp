@@ -330,8 +330,10 @@ QwtPlot* FirArxPlotForm::addPlot(const char* label, const char* name, QwtPlot* p
     plot->setMinimumHeight(70);
     plot->setAxisMaxMajor(QwtPlot::yLeft, 5);
     plot->setAxisMaxMinor(QwtPlot::yLeft, 0);
-    box->layout()->addWidget(text);
-    box->layout()->addWidget(plot);
+    // The plots share the height evenly.
+    auto* column = static_cast<QVBoxLayout*>(box->layout());
+    column->addWidget(text);
+    column->addWidget(plot, 1);
     return plot;
 }
 
