@@ -20,6 +20,7 @@
 #include <cmath>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,11 +57,14 @@ protected:
         plot.setClickPosition(x);
         plot.slotAddSlice();
     }
+    // A drag with the mouse on the canvas, as the canvas gets it.
     void Drag(int fromX, int toPixel)
     {
-        plot.slotMousePressed(Mouse(QEvent::MouseButtonPress, Pixel(fromX)));
-        plot.slotMouseMoved(Mouse(QEvent::MouseMove, toPixel));
-        plot.slotMouseReleased(Mouse(QEvent::MouseButtonRelease, toPixel));
+        for (auto [type, pixel] : {std::pair{QEvent::MouseButtonPress, Pixel(fromX)}, {QEvent::MouseMove, toPixel},
+                                   {QEvent::MouseButtonRelease, toPixel}}) {
+            QMouseEvent event = Mouse(type, pixel);
+            QApplication::sendEvent(plot.canvas(), &event);
+        }
     }
     // A right click on the canvas at x; the popup is closed again.
     void ContextAt(double x)
