@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -339,16 +340,6 @@ QwtPlot* FirArxPlotForm::addPlot(const char* label, const char* name, QwtPlot* p
 
 namespace {
 
-// A curve over the first n points of x and values (no copy).
-void addCurve(QwtPlot* plot, const char* title, const std::vector<double>& x, const std::vector<double>& values,
-              const QPen& pen, size_t n)
-{
-    auto* curve = new QwtPlotCurve(QString::fromLatin1(title));
-    curve->setPen(pen);
-    curve->setRawSamples(x.data(), values.data(), int(std::min({n, x.size(), values.size()})));
-    curve->attach(plot);
-}
-
 void copy(const Vector& from, std::vector<double>& to)
 {
     to.resize(size_t(std::max(from.Size(), 0)));
@@ -356,30 +347,44 @@ void copy(const Vector& from, std::vector<double>& to)
         to[i] = from[int(i)];
 }
 
-// The range over the values of every series; a series without values
-// counts as 0.
-void rangeOver(std::initializer_list<const std::vector<double>*> series, double& lo, double& hi)
+// The sample numbers 0 .. n - 1.
+void countTo(std::vector<double>& x, size_t n)
 {
-    bool first = true;
-    for (const std::vector<double>* s : series) {
-        if (s->empty()) {
-            lo = first ? 0.0 : std::min(lo, 0.0);
-            hi = first ? 0.0 : std::max(hi, 0.0);
-        } else {
-            const auto mm = std::minmax_element(s->begin(), s->end());
-            lo = first ? *mm.first : std::min(lo, *mm.first);
-            hi = first ? *mm.second : std::max(hi, *mm.second);
-        }
-        first = false;
-    }
+    x.resize(n);
+    std::iota(x.begin(), x.end(), 0.0);
 }
 
-void setScales(QwtPlot* plot, std::initializer_list<const std::vector<double>*> series, double xEnd)
+// One curve of a plot: its title, values and pen.
+struct Series {
+    const char* title;
+    const std::vector<double>& values;
+    QPen pen;
+};
+
+// The curves over x (no copy; each over as many points as it has, at most
+// x's), the left axis over all their values, where a curve without values
+// counts as 0, and the bottom axis from 0 to the number of points.
+void draw(QwtPlot* plot, const std::vector<double>& x, std::initializer_list<Series> series)
 {
     double lo = 0.0, hi = 0.0;
-    rangeOver(series, lo, hi);
+    bool first = true;
+    for (const Series& s : series) {
+        auto* curve = new QwtPlotCurve(QString::fromLatin1(s.title));
+        curve->setPen(s.pen);
+        curve->setRawSamples(x.data(), s.values.data(), int(std::min(x.size(), s.values.size())));
+        curve->attach(plot);
+        double sLo = 0.0, sHi = 0.0;
+        if (!s.values.empty()) {
+            const auto mm = std::minmax_element(s.values.begin(), s.values.end());
+            sLo = *mm.first;
+            sHi = *mm.second;
+        }
+        lo = first ? sLo : std::min(lo, sLo);
+        hi = first ? sHi : std::max(hi, sHi);
+        first = false;
+    }
     plot->setAxisScale(QwtPlot::yLeft, lo, hi);
-    plot->setAxisScale(QwtPlot::xBottom, 0.0, xEnd);
+    plot->setAxisScale(QwtPlot::xBottom, 0.0, double(x.size()));
     plot->replot();
 }
 
@@ -404,15 +409,9 @@ void FirArxPlotForm::refreshData()
     const size_t n = uRaw.size();
     yRaw.resize(std::min(yRaw.size(), n));
     csim.resize(std::min(csim.size(), n));
-    index.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        index[i] = double(i);
-
-    addCurve(uRawPlot, "uRaw", index, uRaw, QPen(Qt::blue, 2), n);
-    setScales(uRawPlot, {&uRaw}, double(n));
-    addCurve(yRawPlot, "yRaw", index, yRaw, QPen(Qt::blue, 2), n);
-    addCurve(yRawPlot, "csim", index, csim, QPen(Qt::green, 2), n);
-    setScales(yRawPlot, {&yRaw, &csim}, double(n));
+    countTo(index, n);
+    draw(uRawPlot, index, {{"uRaw", uRaw, QPen(Qt::blue, 2)}});
+    draw(yRawPlot, index, {{"yRaw", yRaw, QPen(Qt::blue, 2)}, {"csim", csim, QPen(Qt::green, 2)}});
 
     // The identification rows: as many as the data blocks hold, and never
     // more than every row series has.
@@ -420,16 +419,12 @@ void FirArxPlotForm::refreshData()
     if (modl)
         for (int i = 0; i < modl->WndwLen.Size(); ++i)
             k += std::max(0, modl->WndwLen[i]);
-    const size_t rows = size_t(std::min<long long>({k, (long long)u.size(), (long long)y.size(), (long long)yPred.size()}));
+    const size_t rows =
+        size_t(std::min<long long>({k, (long long)u.size(), (long long)y.size(), (long long)yPred.size()}));
     u.resize(rows), y.resize(rows), yPred.resize(rows);
-    dataIndex.resize(rows);
-    for (size_t i = 0; i < rows; ++i)
-        dataIndex[i] = double(i);
-    addCurve(uPlot, "u", dataIndex, u, QPen(Qt::blue, 2), rows);
-    setScales(uPlot, {&u}, double(rows));
-    addCurve(yPlot, "y", dataIndex, y, QPen(Qt::blue, 2), rows);
-    addCurve(yPlot, "yPred", dataIndex, yPred, QPen(Qt::red, 1), rows);
-    setScales(yPlot, {&y, &yPred}, double(rows));
+    countTo(dataIndex, rows);
+    draw(uPlot, dataIndex, {{"u", u, QPen(Qt::blue, 2)}});
+    draw(yPlot, dataIndex, {{"y", y, QPen(Qt::blue, 2)}, {"yPred", yPred, QPen(Qt::red, 1)}});
 }
 
 void FirArxPlotForm::copySliceMarks()
