@@ -1,6 +1,7 @@
 // Program entry: "korvan -v" writes the version file; "korvan a.cfg [b.cfg
 // ...]" runs one system per configuration file (at most ten), stepped by the
 // main window's run timer, one running program per configuration.
+#include "blendviews.h"
 #include "cnfg.h"
 #include "registerall.h"
 #include "logfile.h"
@@ -90,6 +91,7 @@ int Run(int argc, char** argv)
     instance.initialize(true);
 
     RegisterAllClasses();
+    RegisterSiteModelViews();
     FillSystems(argc - 1, argv + 1);
 
     // The simulated OPC server, reachable by "ServName=" as

@@ -156,6 +156,13 @@ void DisplayGroup::DeclareFields()
     ParmFlag("yAxis=", &yAxis);
     ParmFlag("Autoscale=", &autoscale);
     ParmFlag("Spanscale=", &spanscale);
+    // The operator's settings: keyword form only, and written only when they
+    // differ from the defaults, so that files without them stay as they were.
+    const bool writing = (CnfgMode & Cnfg::Write) != 0;
+    if (!writing || penWidth != 2)
+        ParmIntRange(RW, 0, 0, "PenWidth=", &penWidth, 1, 10);
+    if (!writing || histLength != -1)
+        ParmIntRange(RW, 0, 0, "HistLength=", &histLength, -1, 100000);
 }
 
 void DisplayGroup::AddItem(GridItem* item)

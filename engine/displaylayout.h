@@ -58,6 +58,9 @@ constexpr int GenericImageItem = 32;
 constexpr int XvrMatrix = 33;
 constexpr int ModelMatrix = 34;
 constexpr int GenericUI = 35;
+constexpr int PvrPlotCfg = 36;
+constexpr int CalcModelTableCfg = 37;
+constexpr int PriorityTableCfg = 38;
 } // namespace LayoutKind
 
 // Base of every display-layout object. Its kind word holds the attribute of
@@ -249,6 +252,11 @@ public:
         row = r;
         col = c;
     }
+    void SetSpans(int rows, int cols)
+    {
+        rowSize = rows;
+        colSize = cols;
+    }
 
     // An item read from text goes to the last display group of the system.
     static void Place(LayoutObj* obj);
@@ -307,6 +315,12 @@ public:
     void SetYAxis(bool on) { yAxis = on ? 1 : 0; }
     void SetAutoscale(bool on) { autoscale = on ? 1 : 0; }
     void SetSpanscale(bool on) { spanscale = on ? 1 : 0; }
+    // The pen width of the group's measurement curves and the history
+    // length of its plots, as the operator's settings left them.
+    int GetPenWidth() const { return penWidth; }
+    void SetPenWidth(int width) { penWidth = width; }
+    int GetHistLength() const { return histLength; }
+    void SetHistLength(int n) { histLength = n; }
 
     // A group read from text goes to the end of the system's groups.
     static void Place(LayoutObj* obj);
@@ -327,6 +341,10 @@ private:
     int yAxis = 1;
     int autoscale = 0;
     int spanscale = 0;
+    // Keyword form only (the positional form to remote displays is not
+    // changed by them); written only when set.
+    int penWidth = 2;
+    int histLength = -1;
 };
 
 // Registers every layout class with the configuration reader.

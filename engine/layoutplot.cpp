@@ -189,4 +189,7 @@ void RegisterPlotClasses()
     XvrMatrix::Register();
     ModelMatrix::Register();
     GenericUI::Register();
+    PvrPlotCfg::Register();
+    CalcModelTableCfg::Register();
+    PriorityTableCfg::Register();
 }

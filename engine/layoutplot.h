@@ -81,6 +81,32 @@ public:
     explicit GenericUI(const char* name = nullptr) : NamedItem(name) {}
 };
 
+// "PvrPlot:": the plot of the calculated variable named by the name (a path
+// below its calculation model).
+class PvrPlotCfg : public NamedItem<PvrPlotCfg, false> {
+public:
+    static constexpr const char* Keyword = "PvrPlot:";
+    static constexpr int Id = LayoutKind::PvrPlotCfg;
+    explicit PvrPlotCfg(const char* name = nullptr) : NamedItem(name) {}
+};
+
+// "CalcModelTable:": the table of the calculation model named by the name.
+class CalcModelTableCfg : public NamedItem<CalcModelTableCfg, false> {
+public:
+    static constexpr const char* Keyword = "CalcModelTable:";
+    static constexpr int Id = LayoutKind::CalcModelTableCfg;
+    explicit CalcModelTableCfg(const char* name = nullptr) : NamedItem(name) {}
+};
+
+// "ApplPriorityTable:": the control priority table of the application
+// named by the name.
+class PriorityTableCfg : public NamedItem<PriorityTableCfg, true> {
+public:
+    static constexpr const char* Keyword = "ApplPriorityTable:";
+    static constexpr int Id = LayoutKind::PriorityTableCfg;
+    explicit PriorityTableCfg(const char* name = nullptr) : NamedItem(name) {}
+};
+
 // ---------------------------------------------------------------------------
 // "MultiXvrPlot:": a trend plot of several variables, each with a colour
 // name by position.

@@ -357,6 +357,9 @@ void MainForm::rebuildMenus()
     logonGroup = nullptr;
     std::fill(std::begin(logonItems), std::end(logonItems), nullptr);
     menuEntries.clear();
+    // The forms of the groups go with them: they point into the system that
+    // was there before.
+    clearGroupFrame();
     groups.clear();
     currentGroup = -1;
 
@@ -447,9 +450,12 @@ void MainForm::showInitialGroup()
 
 void MainForm::slotDisplayGroupActivated(int id)
 {
+    const bool rebuild = id != currentGroup || groupChanged;
     currentGroup = id;
     groupChanged = false;
     stack->setCurrentWidget(groupFrame);
+    if (GuiGroup* group = currentGroupObject(); group && rebuild)
+        showGroup(*group);
 }
 
 void MainForm::slotShowCurrentGroup()

@@ -186,6 +186,9 @@ public:
     // ---- Display groups.
     std::vector<std::unique_ptr<GuiGroup>>& groupList() { return groups; }
     int currentGroupId() const { return currentGroup; }
+    // The group shown (whose menu id is the current one); null when none.
+    GuiGroup* currentGroupObject() const;
+    GuiGroup* findGroup(int menuId) const;
     void setGroupChanged() { groupChanged = true; }
     bool isGroupChanged() const { return groupChanged; }
 
@@ -209,6 +212,13 @@ public:
     void setRemoveItem(const QString& name, KorvanGui::DialogType kind);
     QString pendingRemoveItemName() const { return pendingRemoveName; }
     int pendingRemoveItemKind() const { return pendingRemoveKind; }
+    // A free cell asks to move the item of that name into its cell (0-based
+    // row and column); slotMoveDialogItem, posted the same way, carries it
+    // out.
+    void setMoveItem(const QString& name, int row, int col);
+    QString pendingMoveItemName() const { return pendingMoveName; }
+    int pendingMoveItemRow() const { return pendingMoveRow; }
+    int pendingMoveItemCol() const { return pendingMoveCol; }
 
     // ---- Help.
     // Looks for the viewer ("bin" with "assistant" or "assistant.exe") and
@@ -254,6 +264,18 @@ public slots:
     void slotShowCurrentGroup();
     // Removes the item that setRemoveItem stored (removeItem) and forgets it.
     void slotRemoveDialogItem();
+    // Moves the item that setMoveItem stored (moveItem) and forgets it.
+    void slotMoveDialogItem();
+    // "Grid...": makes the current group a fixed grid of free cells with
+    // its items in them.
+    void slotGridDisplayGroup();
+    // A form asks for the detail view of an object (the detail views fill
+    // this in).
+    virtual void slotExpandDialog(QString name, KorvanGui::DialogType type)
+    {
+        (void)name;
+        (void)type;
+    }
     void slotSetConnectStatus(int status);
     void slotWatchdog();
     // Writes the system's documentation and registers it in the profile.
@@ -310,8 +332,32 @@ protected:
         (void)kind;
         (void)group;
     }
-    // Makes the display groups of the configuration (groups is empty).
-    virtual void buildGroups() {}
+    // Makes or fills the display groups of the configuration's
+    // "DisplayGroup:" objects, after the groups of the "Grps=" names.
+    virtual void buildGroups();
+    // One group with its entry in the "&DisplayGroup" menu, appended to the
+    // group list.
+    GuiGroup* appendGroup(const QString& name);
+    // The remote link's "HistSize=" on a remote display, else -1.
+    int remoteHistSize() const;
+    // Deletes the forms and free cells of the group frame and lays the
+    // group's items out in it with its display flags.
+    void showGroup(GuiGroup& group);
+    void clearGroupFrame();
+    // "Grid..." on a group: its fixed grid of free cells and the items that
+    // fit; false (nothing changed) when the lock forbids it.
+    bool applyGrid(GuiGroup& group, int rows, int cols, bool clear);
+    // Moves the item of that name into the 0-based cell; the display groups'
+    // editing fills this in.
+    virtual void moveItem(const QString& name, int row, int col)
+    {
+        (void)name;
+        (void)row;
+        (void)col;
+    }
+    // Asks for the rows, columns and clearing of "Grid..."; false on
+    // Cancel.
+    virtual bool askGrid(GuiGroup& group, int* rows, int* cols, bool* clear);
     // Takes the item of that name and kind out of the current display group;
     // the display groups fill it in.
     virtual void removeItem(const QString& name, int kind)
@@ -385,6 +431,9 @@ private:
     int remoteHistCount = -1;
     QString pendingRemoveName;
     int pendingRemoveKind = -1;
+    QString pendingMoveName;
+    int pendingMoveRow = -1;
+    int pendingMoveCol = -1;
     std::vector<MenuEntry> menuEntries;
     int lastMenuId = -1; // the first id is -2
     std::vector<std::unique_ptr<GuiGroup>> groups;

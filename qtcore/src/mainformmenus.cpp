@@ -173,8 +173,23 @@ void MainForm::buildGroupMenu()
     groupMenu = newPopup(tr("&DisplayGroup"), this);
     groupMenu->setObjectName(QStringLiteral("groupMenu"));
     groupSubMenu = newPopup(tr("Group"), groupMenu);
+    QAction* grid = groupSubMenu->addAction(tr("Grid..."), this, &MainForm::slotGridDisplayGroup);
+    grid->setObjectName(QStringLiteral("grid"));
+    grid->setToolTip(tr("Create grid..."));
     groupMenu->addMenu(groupSubMenu);
+    groupMenu->addSeparator();
     menuBar()->addMenu(groupMenu);
+
+    // One group per "Grps=" name; bit i of "GrpLock=" locks the i-th.
+    Appl* sys = system();
+    if (!sys)
+        return;
+    const int hist = remoteHistSize();
+    for (int i = 0; i < sys->GetNgrps(); ++i) {
+        GuiGroup* group = appendGroup(QString::fromLatin1(sys->Grps[size_t(i)].c_str()));
+        group->setLocked(i < 31 && (sys->GetGrpLock() >> i) & 1);
+        group->setHistLength(hist);
+    }
 }
 
 void MainForm::buildToolsMenu()

@@ -1,4 +1,5 @@
 #include "blendviews.h"
+#include "groupitems.h"
 
 #include "appl.h"
 #include "blendcore.h"
@@ -462,4 +463,22 @@ BrekkvikGoBlendMatrix::BrekkvikGoBlendMatrix(GoBlendModl* model, QWidget* parent
 BlendChangeDialogBase* BrekkvikGoBlendMatrix::createDialog(int component)
 {
     return new GoBlendChangeDialog(static_cast<GoBlendModl*>(model), component, this);
+}
+
+namespace {
+// The recipe view of a gasoline or gas-oil blend model; none for another
+// kind of model.
+QWidget* MakeBlendView(node* model, QWidget* parent)
+{
+    if (auto* blend = dynamic_cast<BlndModl*>(model))
+        return new BrekkvikBlendMatrix(blend, parent);
+    if (auto* goBlend = dynamic_cast<GoBlendModl*>(model))
+        return new BrekkvikGoBlendMatrix(goBlend, parent);
+    return nullptr;
+}
+} // namespace
+
+void RegisterSiteModelViews()
+{
+    SetBlendViewMaker(&MakeBlendView);
 }

@@ -158,3 +158,7 @@ protected:
 // Runs a dialog modally, through the main window's modal guard when there
 // is a main window.
 int runBlendModal(QDialog& dialog);
+
+// Lets the display groups show the blend models' recipe views
+// ("BrekkvikBlendMatrix:" items). The program calls it once at start.
+void RegisterSiteModelViews();

@@ -41,8 +41,12 @@ namespace {
 
 class FakeGroup : public GuiGroup {
 public:
-    FakeGroup(int id, int hist, const char* saveAs) : GuiGroup(id, hist), saveAs(saveAs) {}
-    DisplayGroup* writeConfig() override { return saveAs ? new DisplayGroup(saveAs) : nullptr; }
+    FakeGroup(int id, int hist, const char* saveAs) : GuiGroup(QString::fromLatin1(saveAs ? saveAs : "")), saveAs(saveAs)
+    {
+        setMenuId(id);
+        setHistLength(hist);
+    }
+    DisplayGroup* writeConfig() override { return saveAs ? GuiGroup::writeConfig() : nullptr; }
     const char* saveAs;
 };
 

@@ -1,0 +1,68 @@
+#include "freecell.h"
+
+#include "mainform.h"
+#include "plotformkit.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QMimeData>
+#include <QTimer>
+
+FreeCell::FreeCell(int row, int col, QWidget* parent, const char* name)
+    : freeCellBase(parent, name), cellRow(row), cellCol(col), groupFrame(qobject_cast<QFrame*>(parent))
+{
+    PlotFormKit::setItemFrame(cellFrame, false);
+    cellFrame->setFocusProxy(this);
+    textLabel1->setFocusProxy(this);
+    installEventFilter(this);
+    setAcceptDrops(true);
+}
+
+bool FreeCell::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        PlotFormKit::setItemFrame(cellFrame, event->type() == QEvent::FocusIn);
+        return true;
+    }
+    return freeCellBase::eventFilter(watched, event);
+}
+
+void FreeCell::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData() && event->mimeData()->hasText())
+        event->acceptProposedAction();
+}
+
+void FreeCell::dropEvent(QDropEvent* event)
+{
+    takeDrop(event->mimeData(), qobject_cast<QWidget*>(event->source()));
+    event->acceptProposedAction();
+}
+
+void FreeCell::takeDrop(const QMimeData* data, QWidget* source)
+{
+    // The item's name is the dropped text's first line, whole.
+    QString text;
+    if (data && data->hasText()) {
+        text = data->text();
+        const int end = text.indexOf(QLatin1Char('\n'));
+        if (end >= 0)
+            text.truncate(end);
+        textLabel1->setText(text);
+    }
+    MainForm* main = MainForm::instance();
+    // The dragged form leaves its cell only when the move can happen: in a
+    // locked group it stays where it is.
+    const GuiGroup* group = main ? main->currentGroupObject() : nullptr;
+    if (groupFrame && groupFrame->layout() && source && source != this && !(group && group->isLocked())) {
+        groupFrame->layout()->removeWidget(source);
+        source->deleteLater();
+    }
+    if (!main)
+        return;
+    main->setMoveItem(text, cellRow, cellCol);
+    QTimer::singleShot(0, main, &MainForm::slotMoveDialogItem);
+}

@@ -1,0 +1,372 @@
+// The forms of the display-group items: each item finds its engine object,
+// builds its form as a child of the group frame and wires it to the main
+// window (detail views, user level, probes) and to the engine's step. The
+// name rules of the model and generic items are here too.
+#include "groupitems.h"
+
+#include "appl.h"
+#include "applplotform.h"
+#include "applprioritytableform.h"
+#include "baseappl.h"
+#include "calcmodl.h"
+#include "imageform.h"
+#include "layoutplot.h"
+#include "layouttable.h"
+#include "logfile.h"
+#include "mainform.h"
+#include "messageview.h"
+#include "mssg.h"
+#include "paramset.h"
+#include "pvrplotform.h"
+#include "tableform.h"
+#include "vsimmodl.h"
+#include "xvr.h"
+#include "xvrkindplots.h"
+#include "xvrmatrixform.h"
+#include "xyplotform.h"
+
+#include <QMetaObject>
+#include <QWidget>
+
+namespace {
+
+// Kind words of the lookups (node::IsKind).
+constexpr KindWord ExprModel = 0x500100;
+constexpr KindWord CalcModel = 0x500212;
+constexpr KindWord Simulator = 0x400220;
+// The sub-kind bit of objects that offer generic properties.
+constexpr KindWord GenericBit = 0x400;
+
+BlendViewMaker blendViewMaker = nullptr;
+
+QByteArray Latin1(const QString& text)
+{
+    return text.toLatin1();
+}
+
+// The one place that says a kind of form is not in this build: a log line,
+// no form.
+QWidget* FormNotAvailable(const char* form, const QString& item)
+{
+    const bool opened = !LogFile && LogOpen();
+    LogPrintf("Display group item %s: the form %s is not available, nothing shown\n", Latin1(item).constData(),
+              form);
+    if (opened)
+        LogClose();
+    return nullptr;
+}
+
+// ---- Wiring
+
+void WireExpand(QWidget* form)
+{
+    if (MainForm* main = MainForm::instance())
+        QObject::connect(form, SIGNAL(expandDialog(QString, KorvanGui::DialogType)), main,
+                         SLOT(slotExpandDialog(QString, KorvanGui::DialogType)));
+}
+
+void WireStep(QWidget* form)
+{
+    if (Appl* sys = MainForm::system())
+        QObject::connect(sys, SIGNAL(signalStep(int)), form, SLOT(slotUpdate(int)));
+}
+
+// userChanged to the form's slotUserChanged; with call, the slot is called
+// at once with the current level.
+void WireUser(QWidget* form, bool call)
+{
+    MainForm* main = MainForm::instance();
+    if (!main)
+        return;
+    QObject::connect(main, SIGNAL(userChanged(KorvanGui::UserLevel)), form,
+                     SLOT(slotUserChanged(KorvanGui::UserLevel)));
+    if (call)
+        QMetaObject::invokeMethod(form, "slotUserChanged", Qt::DirectConnection,
+                                  Q_ARG(KorvanGui::UserLevel, main->currentUserLevel()));
+}
+
+void WireProbes(XvrPlotForm* form)
+{
+    MainForm* main = MainForm::instance();
+    if (!main)
+        return;
+    QObject::connect(main, &MainForm::probePos, form, &XvrPlotForm::slotProbePos);
+    QObject::connect(main, &MainForm::probeActive, form, &XvrPlotForm::slotProbe);
+    QObject::connect(form, &XvrPlotForm::probePos, main, &MainForm::slotProbePos);
+    QObject::connect(main, &MainForm::probe2Pos, form, &XvrPlotForm::slotProbe2Pos);
+    QObject::connect(main, &MainForm::probe2Active, form, &XvrPlotForm::slotProbe2);
+    QObject::connect(form, &XvrPlotForm::probe2Pos, main, &MainForm::slotProbe2Pos);
+}
+
+// ---- Lookups
+
+BaseAppl* FindApplication(const QString& name)
+{
+    Appl* sys = MainForm::system();
+    node* obj = sys && sys->appls ? sys->appls->Child(Latin1(name).constData()) : nullptr;
+    return dynamic_cast<BaseAppl*>(obj);
+}
+
+Xvr* FindVariable(const QString& name)
+{
+    Appl* sys = MainForm::system();
+    return sys ? dynamic_cast<Xvr*>(sys->FindXvr(Latin1(name).constData())) : nullptr;
+}
+
+// Every Modls child of every application, in order, until visit says so.
+template <class Visit>
+node* EachModel(Appl* sys, Visit visit)
+{
+    if (!sys || !sys->appls)
+        return nullptr;
+    for (node* a = sys->appls->First(); a; a = a->Next()) {
+        auto* appl = dynamic_cast<BaseAppl*>(a);
+        if (!appl || !appl->Modls)
+            continue;
+        for (node* m = appl->Modls->First(); m; m = m->Next())
+            if (node* hit = visit(appl, m))
+                return hit;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Name rules
+
+QString GroupRules::modelPath(Appl* sys, const QString& name)
+{
+    QString prefix = name;
+    int at = name.indexOf(QLatin1Char('_'));
+    while (at >= 0) {
+        const QString candidate = name.left(at);
+        if (sys && sys->FindCvr(Latin1(candidate).constData())) {
+            prefix = candidate;
+            break;
+        }
+        at = name.indexOf(QLatin1Char('_'), at + 1);
+    }
+    return prefix + QLatin1Char('/') + name;
+}
+
+node* GroupRules::findModel(Appl* sys, const QString& name)
+{
+    const QByteArray path = Latin1(modelPath(sys, name));
+    return EachModel(sys, [&](BaseAppl*, node* m) -> node* {
+        return m->IsKind(ExprModel) ? m->Find(path.constData()) : nullptr;
+    });
+}
+
+ParamSet* GroupRules::findGeneric(Appl* sys, const QString& name, bool* simulatorUnit)
+{
+    const int slash = name.indexOf(QLatin1Char('/'));
+    const QByteArray a = Latin1(slash > 0 ? name.left(slash) : name);
+    const QByteArray b = Latin1(slash > 0 ? name.mid(slash + 1) : QString());
+    if (simulatorUnit)
+        *simulatorUnit = false;
+    node* model = EachModel(sys, [&](BaseAppl* appl, node* m) -> node* {
+        const char* applName = appl->RawName() ? appl->RawName() : "";
+        const char* modelName = m->RawName() ? m->RawName() : "";
+        return a == applName && b == modelName && m->IsKind(GenericBit) && dynamic_cast<ParamSet*>(m) ? m
+                                                                                                       : nullptr;
+    });
+    if (model)
+        return dynamic_cast<ParamSet*>(model);
+    if (!sys || !sys->procs)
+        return nullptr;
+    for (node* p = sys->procs->First(); p; p = p->Next()) {
+        auto* sim = p->IsKind(Simulator) ? dynamic_cast<VsimModl*>(p) : nullptr;
+        if (!sim || a != (p->RawName() ? p->RawName() : ""))
+            continue;
+        // Controllers, then pressure nodes, then flow units.
+        for (node* list : {sim->CModels, sim->PModels, sim->WModels}) {
+            for (node* unit = list ? list->First() : nullptr; unit; unit = unit->Next()) {
+                auto* set = dynamic_cast<ParamSet*>(unit);
+                if (set && unit->IsKind(GenericBit) && b == (unit->RawName() ? unit->RawName() : "")) {
+                    if (simulatorUnit)
+                        *simulatorUnit = true;
+                    return set;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+node* GroupRules::findCalcPvr(Appl* sys, const QString& name)
+{
+    const QByteArray path = Latin1(name);
+    return EachModel(sys, [&](BaseAppl*, node* m) -> node* {
+        return m->IsKind(CalcModel) ? dynamic_cast<CalcPvr*>(m->Find(path.constData())) : nullptr;
+    });
+}
+
+node* GroupRules::findCalcModel(Appl* sys, const QString& name)
+{
+    const QByteArray wanted = Latin1(name);
+    return EachModel(sys, [&](BaseAppl*, node* m) -> node* {
+        return m->IsKind(CalcModel) && wanted == (m->RawName() ? m->RawName() : "") ? m : nullptr;
+    });
+}
+
+void SetBlendViewMaker(BlendViewMaker maker)
+{
+    blendViewMaker = maker;
+}
+
+// ---------------------------------------------------------------------------
+// Forms per kind
+
+QWidget* SystemGroupItem::createWidget(QWidget*)
+{
+    return FormNotAvailable("SystemPlotForm", name());
+}
+
+QWidget* ApplGroupItem::createWidget(QWidget* parent)
+{
+    BaseAppl* appl = FindApplication(name());
+    if (!appl)
+        return nullptr;
+    auto* form = new ApplPlotForm(appl, 1, parent);
+    WireExpand(form);
+    WireStep(form);
+    WireUser(form, true);
+    return form;
+}
+
+QWidget* ApplPriorityTableGroupItem::createWidget(QWidget* parent)
+{
+    BaseAppl* appl = FindApplication(name());
+    if (!appl)
+        return nullptr;
+    auto* form = new ApplPriorityTableForm(appl, parent);
+    WireExpand(form);
+    WireStep(form);
+    return form;
+}
+
+QWidget* XvrPlotGroupItem::createWidget(QWidget* parent)
+{
+    Xvr* xvr = FindVariable(name());
+    if (!xvr)
+        return nullptr;
+    XvrPlotForm* form = nullptr;
+    if (xvr->IsKind(Kind::Mvr))
+        form = new MvrPlotForm(xvr, 1, parent);
+    else if (xvr->IsKind(Kind::Cvr))
+        return FormNotAvailable("CvrPlotForm", name());
+    else if (xvr->IsKind(Kind::Dvr))
+        form = new DvrPlotForm(xvr, 1, parent);
+    else if (xvr->IsKind(Kind::Tvr)) // a SampleTvr too
+        form = new TvrPlotForm(xvr, 1, parent);
+    else if (xvr->IsKind(Kind::Evr))
+        form = new EvrPlotForm(xvr, 1, parent);
+    else if (xvr->IsKind(Kind::Svr))
+        form = new SvrPlotForm(xvr, 1, parent);
+    if (!form)
+        return nullptr;
+    WireExpand(form);
+    WireUser(form, false);
+    WireProbes(form);
+    if (MainForm* main = MainForm::instance())
+        form->slotUserChanged(main->currentUserLevel());
+    return form;
+}
+
+GridItem* XvrPlotGroupItem::writeConfig() const
+{
+    return FindVariable(name()) ? savedAs<XvrPlot>(true) : nullptr;
+}
+
+QWidget* TableGroupItem::createWidget(QWidget* parent)
+{
+    const Table& t = *copy;
+    auto* form = new TableForm(t.GetChildren(), t.GetNameColSize(), t.GetTextColSize(), t.GetValueColSize(),
+                               t.GetGroupsColSize(), parent);
+    WireExpand(form);
+    WireUser(form, true);
+    return form;
+}
+
+QWidget* XYPlotGroupItem::createWidget(QWidget* parent)
+{
+    auto* form = new XYPlotForm(copy.get(), 1, parent);
+    WireExpand(form);
+    WireUser(form, true);
+    return form;
+}
+
+QWidget* ModelPlotGroupItem::createWidget(QWidget*)
+{
+    if (!GroupRules::findModel(MainForm::system(), name()))
+        return nullptr;
+    return FormNotAvailable("ModelPlotForm", name());
+}
+
+QWidget* ModelMatrixGroupItem::createWidget(QWidget*)
+{
+    return FormNotAvailable("ModelMatrixForm", name());
+}
+
+QWidget* MessageViewGroupItem::createWidget(QWidget* parent)
+{
+    Appl* sys = MainForm::system();
+    node* obj = sys && sys->mssgs ? sys->mssgs->Child(Latin1(name()).constData()) : nullptr;
+    auto* box = dynamic_cast<Mssg*>(obj);
+    return box ? new MessageView(box, parent) : nullptr;
+}
+
+QWidget* PvrPlotGroupItem::createWidget(QWidget* parent)
+{
+    auto* pvr = dynamic_cast<CalcPvr*>(GroupRules::findCalcPvr(MainForm::system(), name()));
+    if (!pvr)
+        return nullptr;
+    auto* form = new PvrPlotForm(pvr, 1, parent);
+    WireExpand(form);
+    return form;
+}
+
+QWidget* CalcModelTableGroupItem::createWidget(QWidget*)
+{
+    if (!GroupRules::findCalcModel(MainForm::system(), name()))
+        return nullptr;
+    return FormNotAvailable("CalcModelTableForm", name());
+}
+
+QWidget* BrekkvikBlendMatrixGroupItem::createWidget(QWidget* parent)
+{
+    const QByteArray wanted = Latin1(name());
+    QWidget* view = nullptr;
+    EachModel(MainForm::system(), [&](BaseAppl*, node* m) -> node* {
+        if (blendViewMaker && wanted == (m->RawName() ? m->RawName() : ""))
+            view = blendViewMaker(m, parent);
+        return view ? m : nullptr;
+    });
+    return view;
+}
+
+QWidget* ImageGroupItem::createWidget(QWidget* parent)
+{
+    return new ImageForm(*copy, parent);
+}
+
+QWidget* MultiXvrPlotGroupItem::createWidget(QWidget*)
+{
+    return FormNotAvailable("MultiXvrPlotForm", name());
+}
+
+QWidget* XvrMatrixGroupItem::createWidget(QWidget* parent)
+{
+    auto* form = new XvrMatrixForm(*copy, parent);
+    WireExpand(form);
+    return form;
+}
+
+QWidget* GenericUIGroupItem::createWidget(QWidget*)
+{
+    bool unit = false;
+    if (!GroupRules::findGeneric(MainForm::system(), name(), &unit))
+        return nullptr;
+    return FormNotAvailable(unit ? "GenericPropertyForm" : "GenericGUIObjectForm", name());
+}

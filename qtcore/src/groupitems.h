@@ -1,0 +1,191 @@
+// The sixteen kinds of display-group item, the item for a configured grid
+// item (MakeGroupItem) and the name rules of the model and generic items.
+#pragma once
+
+#include "guigroup.h"
+
+class Appl;
+class Image;
+class ModelMatrix;
+class MultiXvrPlot;
+class ParamSet;
+class Table;
+class XYPlot;
+class XvrMatrix;
+class node;
+
+// Items that name an engine object and hold nothing more.
+class SystemGroupItem : public GroupItem {
+public:
+    SystemGroupItem(const QString& name, int row, int col) : GroupItem(name, row, col, 1, 1) {}
+    QWidget* createWidget(QWidget* parent) override;
+    GridItem* writeConfig() const override;
+    int kind() const override { return KorvanGui::DtSystem; }
+};
+
+class ApplGroupItem : public GroupItem {
+public:
+    using GroupItem::GroupItem;
+    QWidget* createWidget(QWidget* parent) override;
+    GridItem* writeConfig() const override;
+    int kind() const override { return KorvanGui::DtAppl; }
+};
+
+class XvrPlotGroupItem : public GroupItem {
+public:
+    using GroupItem::GroupItem;
+    QWidget* createWidget(QWidget* parent) override;
+    // Null when the variable does not exist.
+    GridItem* writeConfig() const override;
+    int kind() const override { return KorvanGui::DtXvr; }
+};
+
+class ModelPlotGroupItem : public GroupItem {
+public:
+    ModelPlotGroupItem(const QString& name, int row, int col) : GroupItem(name, row, col, 1, 1) {}
+    QWidget* createWidget(QWidget* parent) override;
+    GridItem* writeConfig() const override;
+    int kind() const override { return KorvanGui::DtModel; }
+};
+
+class MessageViewGroupItem : public GroupItem {
+public:
+    MessageViewGroupItem(const QString& name, int row, int col) : GroupItem(name, row, col, 1, 1) {}
+    QWidget* createWidget(QWidget* parent) override;
+    GridItem* writeConfig() const override;
+    int kind() const override { return KorvanGui::DtMessages; }
+};
+
+class PvrPlotGroupItem : public GroupItem {
+public:
+    PvrPlotGroupItem(const QString& name, int row, int col) : GroupItem(name, row, col, 1, 1) {}
+    QWidget* createWidget(QWidget* parent) override;
+    GridItem* writeConfig() const override;
+    int kind() const override { return KorvanGui::DtCalcPvr; }
+};
+
+class CalcModelTableGroupItem : public GroupItem {
+public:
+    CalcModelTableGroupItem(const QString& name, int row, int col) : GroupItem(name, row, col, 1, 1) {}
+    QWidget* createWidget(QWidget* parent) override;
+    GridItem* writeConfig() const override;
+    int kind() const override { return KorvanGui::DtCalcModl; }
+};
+
+class ApplPriorityTableGroupItem : public GroupItem {
+public:
+    using GroupItem::GroupItem;
+    QWidget* createWidget(QWidget* parent) override;
+    GridItem* writeConfig() const override;
+    int kind() const override { return KorvanGui::DtPriorityTable; }
+};
+
+class BrekkvikBlendMatrixGroupItem : public GroupItem {
+public:
+    BrekkvikBlendMatrixGroupItem(const QString& name, int row, int col) : GroupItem(name, row, col, 1, 1) {}
+    QWidget* createWidget(QWidget* parent) override;
+    GridItem* writeConfig() const override;
+    int kind() const override { return KorvanGui::DtBlendMatrix; }
+};
+
+class GenericUIGroupItem : public GroupItem {
+public:
+    GenericUIGroupItem(const QString& name, int row, int col) : GroupItem(name, row, col, 1, 1) {}
+    QWidget* createWidget(QWidget* parent) override;
+    GridItem* writeConfig() const override;
+    int kind() const override { return KorvanGui::DtGeneric; }
+};
+
+// Items with their own copy of a layout object, which their form shows and
+// edits; the name is the layout object's own. Spans are 1.
+template <class L>
+class CopyGroupItem : public GroupItem {
+public:
+    CopyGroupItem(const L& obj, const QString& name, int row, int col);
+    // The copy the form shows.
+    L& layout() const { return *copy; }
+    // A copy of the item's copy as it is now, at the item's place.
+    GridItem* writeConfig() const override;
+
+protected:
+    std::unique_ptr<L> copy;
+};
+
+class MultiXvrPlotGroupItem : public CopyGroupItem<MultiXvrPlot> {
+public:
+    MultiXvrPlotGroupItem(const MultiXvrPlot& obj, const QString& name, int row, int col);
+    // A new plot named by the time of day ("hhmmss"), placed automatically;
+    // its layout object has Row row and Col col and no variables.
+    MultiXvrPlotGroupItem(int row, int col);
+    QWidget* createWidget(QWidget* parent) override;
+    int kind() const override { return KorvanGui::DtMultiXvrPlot; }
+};
+
+// A table: its own copies of the entries and the four column widths. A
+// table is always placed automatically.
+class TableGroupItem : public CopyGroupItem<Table> {
+public:
+    TableGroupItem(const Table& obj, const QString& name, int row, int col);
+    QWidget* createWidget(QWidget* parent) override;
+    int kind() const override { return KorvanGui::DtTable; }
+};
+
+class XYPlotGroupItem : public CopyGroupItem<XYPlot> {
+public:
+    using CopyGroupItem::CopyGroupItem;
+    QWidget* createWidget(QWidget* parent) override;
+    int kind() const override { return KorvanGui::DtXYPlot; }
+};
+
+class ModelMatrixGroupItem : public CopyGroupItem<ModelMatrix> {
+public:
+    using CopyGroupItem::CopyGroupItem;
+    QWidget* createWidget(QWidget* parent) override;
+    int kind() const override { return KorvanGui::DtModelMatrix; }
+};
+
+class ImageGroupItem : public CopyGroupItem<Image> {
+public:
+    using CopyGroupItem::CopyGroupItem;
+    QWidget* createWidget(QWidget* parent) override;
+    int kind() const override { return KorvanGui::DtImage; }
+};
+
+class XvrMatrixGroupItem : public CopyGroupItem<XvrMatrix> {
+public:
+    using CopyGroupItem::CopyGroupItem;
+    QWidget* createWidget(QWidget* parent) override;
+    int kind() const override { return KorvanGui::DtXvrMatrix; }
+};
+
+// The item for a configured grid item: by its layout kind, with a copy of
+// it kept for the save; null for a kind that makes no item.
+GroupItem* MakeGroupItem(const GridItem& obj);
+
+// ---------------------------------------------------------------------------
+// Name rules of the model and generic items
+
+namespace GroupRules {
+// The path of a model element below its ExprModl: the shortest prefix of
+// the name ending before a "_" that names a Cvr (else the whole name), "/",
+// the name.
+QString modelPath(Appl* sys, const QString& name);
+// The model element the name stands for: modelPath tried under every
+// ExprModl of every application; null when none.
+node* findModel(Appl* sys, const QString& name);
+// The parameter set of "A/B": a model B with the generic bit in
+// application A, else a unit B (controller, pressure node, flow) with the
+// generic bit in the process simulator A. simulatorUnit tells which.
+ParamSet* findGeneric(Appl* sys, const QString& name, bool* simulatorUnit = nullptr);
+// The calculated variable of that path below the first CalcModl that has
+// it; the calculation model of that name.
+node* findCalcPvr(Appl* sys, const QString& name);
+node* findCalcModel(Appl* sys, const QString& name);
+} // namespace GroupRules
+
+// The view of a blending model in a group ("BrekkvikBlendMatrix:"): the
+// site models' GUI registers its maker (null for a model it does not
+// show).
+using BlendViewMaker = QWidget* (*)(node* model, QWidget* parent);
+void SetBlendViewMaker(BlendViewMaker maker);
+

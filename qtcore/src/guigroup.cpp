@@ -1,0 +1,339 @@
+// The display groups: the group record, the item base with its copies for
+// the save files, the items made from configured grid items, and the grid
+// layout of a group's forms.
+#include "groupitems.h"
+
+#include "displaylayout.h"
+#include "fieldbinder.h"
+#include "layoutplot.h"
+#include "layouttable.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QTime>
+#include <QWidget>
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------
+// Items
+
+GroupItem::GroupItem(const QString& name, int row, int col, int rowSize, int colSize)
+    : itemName(name), itemRow(row), itemCol(col), itemRowSize(std::max(1, rowSize)),
+      itemColSize(std::max(1, colSize))
+{
+}
+
+GroupItem::~GroupItem() = default;
+
+GridItem* GroupItem::writeConfig() const
+{
+    return nullptr;
+}
+
+void GroupItem::keepSource(const GridItem& obj)
+{
+    source.reset(static_cast<GridItem*>(obj.Clone()));
+}
+
+GridItem* GroupItem::placedCopy(const GridItem& obj) const
+{
+    auto* copy = static_cast<GridItem*>(obj.Clone());
+    copy->SetRowCol(itemRow, itemCol);
+    return copy;
+}
+
+template <class L>
+GridItem* GroupItem::savedAs(bool withSpans) const
+{
+    GridItem* obj = source && source->LayoutId() == L::Id ? placedCopy(*source) : nullptr;
+    if (!obj) {
+        obj = new L(itemName.toLatin1().constData());
+        obj->SetRowCol(itemRow, itemCol);
+    }
+    if (withSpans)
+        obj->SetSpans(itemRowSize, itemColSize);
+    return obj;
+}
+
+GridItem* SystemGroupItem::writeConfig() const
+{
+    return savedAs<SystemPlot>(false);
+}
+
+GridItem* ApplGroupItem::writeConfig() const
+{
+    return savedAs<ApplPlot>(true);
+}
+
+GridItem* ModelPlotGroupItem::writeConfig() const
+{
+    return savedAs<ModelPlot>(false);
+}
+
+GridItem* MessageViewGroupItem::writeConfig() const
+{
+    return savedAs<MessageViewCfg>(false);
+}
+
+GridItem* BrekkvikBlendMatrixGroupItem::writeConfig() const
+{
+    return savedAs<BrekkvikBlendMatrixCfg>(false);
+}
+
+GridItem* GenericUIGroupItem::writeConfig() const
+{
+    return savedAs<GenericUI>(false);
+}
+
+GridItem* PvrPlotGroupItem::writeConfig() const
+{
+    return savedAs<PvrPlotCfg>(false);
+}
+
+GridItem* CalcModelTableGroupItem::writeConfig() const
+{
+    return savedAs<CalcModelTableCfg>(false);
+}
+
+GridItem* ApplPriorityTableGroupItem::writeConfig() const
+{
+    return savedAs<PriorityTableCfg>(true);
+}
+
+template <class L>
+CopyGroupItem<L>::CopyGroupItem(const L& obj, const QString& name, int row, int col)
+    : GroupItem(name, row, col, 1, 1), copy(static_cast<L*>(obj.Clone()))
+{
+}
+
+template <class L>
+GridItem* CopyGroupItem<L>::writeConfig() const
+{
+    return placedCopy(*copy);
+}
+
+template class CopyGroupItem<MultiXvrPlot>;
+template class CopyGroupItem<Table>;
+template class CopyGroupItem<XYPlot>;
+template class CopyGroupItem<ModelMatrix>;
+template class CopyGroupItem<Image>;
+template class CopyGroupItem<XvrMatrix>;
+
+MultiXvrPlotGroupItem::MultiXvrPlotGroupItem(const MultiXvrPlot& obj, const QString& name, int row, int col)
+    : CopyGroupItem(obj, name, row, col)
+{
+}
+
+namespace {
+QString TimeName()
+{
+    return QTime::currentTime().toString(QStringLiteral("hhmmss"));
+}
+} // namespace
+
+MultiXvrPlotGroupItem::MultiXvrPlotGroupItem(int row, int col)
+    : CopyGroupItem(MultiXvrPlot(TimeName().toLatin1().constData(), row, col),
+                    QString::fromLatin1(MultiXvrPlot().Name()), -1, -1)
+{
+}
+
+TableGroupItem::TableGroupItem(const Table& obj, const QString& name, int row, int col)
+    : CopyGroupItem(obj, name, row, col)
+{
+}
+
+GroupItem* MakeGroupItem(const GridItem& obj)
+{
+    const QString name = QString::fromLatin1(const_cast<GridItem&>(obj).Name());
+    const int row = obj.GetRow(), col = obj.GetCol();
+    GroupItem* item = nullptr;
+    switch (obj.LayoutId()) {
+    case LayoutKind::XvrPlot:
+        item = new XvrPlotGroupItem(name, row, col, obj.GetRowSize(), obj.GetColSize());
+        break;
+    case LayoutKind::MultiXvrPlot:
+        return new MultiXvrPlotGroupItem(static_cast<const MultiXvrPlot&>(obj), name, row, col);
+    case LayoutKind::Table:
+        // A table is always placed automatically.
+        return new TableGroupItem(static_cast<const Table&>(obj), name, -1, -1);
+    case LayoutKind::XvrMatrix:
+        return new XvrMatrixGroupItem(static_cast<const XvrMatrix&>(obj), name, row, col);
+    case LayoutKind::XYPlot:
+        return new XYPlotGroupItem(static_cast<const XYPlot&>(obj), name, row, col);
+    case LayoutKind::SystemPlot:
+        item = new SystemGroupItem(name, row, col);
+        break;
+    case LayoutKind::ApplPlot:
+        item = new ApplGroupItem(name, row, col, obj.GetRowSize(), obj.GetColSize());
+        break;
+    case LayoutKind::MessageViewCfg:
+        item = new MessageViewGroupItem(name, row, col);
+        break;
+    case LayoutKind::ModelPlot:
+        item = new ModelPlotGroupItem(name, row, col);
+        break;
+    case LayoutKind::ModelMatrix:
+        return new ModelMatrixGroupItem(static_cast<const ModelMatrix&>(obj), name, row, col);
+    case LayoutKind::BrekkvikBlendMatrixCfg:
+        item = new BrekkvikBlendMatrixGroupItem(name, row, col);
+        break;
+    case LayoutKind::Image:
+        return new ImageGroupItem(static_cast<const Image&>(obj), name, row, col);
+    case LayoutKind::GenericUI:
+        item = new GenericUIGroupItem(name, row, col);
+        break;
+    case LayoutKind::PvrPlotCfg:
+        item = new PvrPlotGroupItem(name, row, col);
+        break;
+    case LayoutKind::CalcModelTableCfg:
+        item = new CalcModelTableGroupItem(name, row, col);
+        break;
+    case LayoutKind::PriorityTableCfg:
+        item = new ApplPriorityTableGroupItem(name, row, col, obj.GetRowSize(), obj.GetColSize());
+        break;
+    default:
+        return nullptr;
+    }
+    item->keepSource(obj);
+    return item;
+}
+
+// ---------------------------------------------------------------------------
+// Groups
+
+GuiGroup::GuiGroup(const QString& name) : groupName(name) {}
+
+GuiGroup::~GuiGroup() = default;
+
+int GuiGroup::autoColumns(int n)
+{
+    static const int upTo[MaxColumns] = {3, 8, 15, 28, 35, 42, 49};
+    for (int c = 0; c < MaxColumns; ++c)
+        if (n <= upTo[c])
+            return c + 1;
+    return MaxColumns;
+}
+
+bool GuiGroup::contains(int kind, const QString& name) const
+{
+    for (const auto& item : items)
+        if (item->kind() == kind && item->name() == name)
+            return true;
+    return false;
+}
+
+bool GuiGroup::addItem(GroupItem* item)
+{
+    std::unique_ptr<GroupItem> owned(item);
+    if (owned && !contains(owned->kind(), owned->name()))
+        items.push_back(std::move(owned));
+    return true;
+}
+
+GroupItem* GuiGroup::findItem(const QString& name) const
+{
+    for (const auto& item : items)
+        if (item->name() == name)
+            return item.get();
+    return nullptr;
+}
+
+bool GuiGroup::removeItem(const QString& name, int kind)
+{
+    for (auto it = items.begin(); it != items.end(); ++it) {
+        if ((*it)->kind() == kind && (*it)->name() == name) {
+            items.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void GuiGroup::clear()
+{
+    items.clear();
+    gridRows = gridCols = -1;
+}
+
+QFrame* GuiGroup::buildGrid(QFrame* frame)
+{
+    if (!frame)
+        frame = new QFrame;
+    delete frame->layout();
+    auto* grid = new QGridLayout(frame);
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    int gridRowCount = 0, gridColCount = 0;
+    if (isFixedGrid()) {
+        gridRowCount = gridRows;
+        gridColCount = gridCols;
+    } else {
+        int n = int(items.size());
+        if (n == 0)
+            return frame;
+        if (n > MaxItems) {
+            showStatusMessage(QStringLiteral("Too many widgets, limited to %1").arg(MaxItems));
+            n = MaxItems;
+        }
+        gridColCount = autoColumns(n);
+        gridRowCount = (n + gridColCount - 1) / gridColCount;
+    }
+
+    // Automatic items run down the columns; explicit ones take their cell.
+    int r = 0, c = 0;
+    for (const auto& item : items) {
+        QWidget* w = item->createWidget(frame);
+        if (!w)
+            continue;
+        const bool spans = item->rowSize() > 1 || item->colSize() > 1;
+        if (item->row() >= 0 && item->col() >= 0) {
+            if (spans)
+                grid->addWidget(w, item->row() - 1, item->col() - 1, item->rowSize(), item->colSize());
+            else
+                grid->addWidget(w, item->row() - 1, item->col() - 1);
+            w->show();
+            continue;
+        }
+        if (spans)
+            grid->addWidget(w, r, c, item->rowSize(), item->colSize());
+        else
+            grid->addWidget(w, r, c);
+        w->show();
+        if (++r == gridRowCount) {
+            r = 0;
+            if (++c == MaxColumns)
+                break;
+        }
+    }
+    // Every row and column of the grid takes an equal share, empty ones too.
+    const int rowCount = std::max(gridRowCount, grid->rowCount());
+    const int colCount = std::max(gridColCount, grid->columnCount());
+    for (int i = 0; i < rowCount; ++i)
+        grid->setRowStretch(i, 1);
+    for (int j = 0; j < colCount; ++j)
+        grid->setColumnStretch(j, 1);
+    return frame;
+}
+
+DisplayGroup* GuiGroup::writeConfig()
+{
+    auto* config = new DisplayGroup(groupName.toLatin1().constData());
+    config->SetRowsCols(gridRows, gridCols);
+    config->SetLocked(locked);
+    config->SetGroupNo(number);
+    config->SetXAxis(flagXAxis);
+    config->SetYAxis(flagYAxis);
+    config->SetXGrid(flagXGrid);
+    config->SetYGrid(flagYGrid);
+    config->SetAutoscale(flagAutoscale);
+    config->SetSpanscale(flagSpanscale);
+    config->SetPenWidth(pen);
+    config->SetHistLength(hist);
+    for (const auto& item : items)
+        config->AddItem(item->writeConfig());
+    return config;
+}
+
+// The variable plot's item saves itself in groupitems.cpp.
+template GridItem* GroupItem::savedAs<XvrPlot>(bool) const;

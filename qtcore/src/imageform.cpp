@@ -1,0 +1,200 @@
+#include "imageform.h"
+
+#include "appl.h"
+#include "baseappl.h"
+#include "formsupport.h"
+#include "layoutplot.h"
+#include "mainform.h"
+#include "paramset.h"
+#include "plotformkit.h"
+#include "xvr.h"
+#include "xvrkindplots.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+int ImageForm::users = 0;
+QFont ImageForm::savedToolTipFont;
+
+namespace {
+
+Xvr* FindVariable(const ImageElement& element)
+{
+    Appl* sys = MainForm::system();
+    const char* name = element.RawName();
+    return sys && name ? dynamic_cast<Xvr*>(sys->FindXvr(name)) : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Overlays
+
+ImageOverlay::~ImageOverlay() = default;
+
+void ImageOverlay::place(QWidget* w, const ImageElement& e)
+{
+    w->resize(e.GetX2() - e.GetX1() + 1, e.GetY2() - e.GetY1() + 1);
+    w->move(e.GetX1(), e.GetY1());
+}
+
+ImageValueOverlay::ImageValueOverlay(const ImageElement& element, QWidget* frame) : xvr(FindVariable(element))
+{
+    if (xvr)
+        nfix = xvr->GetNfix();
+    label = new QLabel(frame);
+    place(label, element);
+    update(-1);
+}
+
+void ImageValueOverlay::update(int)
+{
+    if (!xvr)
+        return;
+    const smpl now = FormSupport::currentSample(xvr->MeasHistory());
+    label->setText(QString::number(now.value, 'f', std::max(0, nfix)));
+}
+
+QWidget* ImageValueOverlay::widget() const
+{
+    return label;
+}
+
+ImagePlotOverlay::ImagePlotOverlay(const ImageElement& element, QWidget* frame) : xvr(FindVariable(element))
+{
+    if (!xvr)
+        return;
+    // A SampleTvr carries the Tvr bit; an Svr gets no plot.
+    if (xvr->IsKind(Kind::Mvr))
+        plotForm = new MvrPlotForm(xvr, 1, frame);
+    else if (xvr->IsKind(Kind::Dvr))
+        plotForm = new DvrPlotForm(xvr, 1, frame);
+    else if (xvr->IsKind(Kind::Tvr) || xvr->IsKind(Kind::Evr))
+        plotForm = new TvrPlotForm(xvr, 1, frame);
+    // The controlled variables' plot comes with its own form; until then a
+    // Cvr gets no plot either.
+    if (!plotForm)
+        return;
+    if (MainForm* main = MainForm::instance()) {
+        QObject::connect(plotForm, &XvrPlotForm::expandDialog, main, &MainForm::slotExpandDialog);
+        QObject::connect(main, &MainForm::userChanged, plotForm, &XvrPlotForm::slotUserChanged);
+        plotForm->slotUserChanged(main->currentUserLevel());
+    }
+    place(plotForm, element);
+}
+
+QWidget* ImagePlotOverlay::widget() const
+{
+    return plotForm;
+}
+
+ImageInfoOverlay::ImageInfoOverlay(const ImageElement& element, QWidget* frame)
+{
+    const QStringList parts = QString::fromLatin1(element.RawName() ? element.RawName() : "").split(QLatin1Char('/'));
+    const QByteArray applName = parts.value(0).toLatin1();
+    const QByteArray modelName = parts.value(1).toLatin1();
+    const QString blockName = parts.value(2);
+    Appl* sys = MainForm::system();
+    for (node* a = sys && sys->appls ? sys->appls->First() : nullptr; a; a = a->Next()) {
+        auto* appl = dynamic_cast<BaseAppl*>(a);
+        if (!appl || !appl->Modls || applName != (a->RawName() ? a->RawName() : ""))
+            continue;
+        for (node* m = appl->Modls->First(); m; m = m->Next()) {
+            auto* params = dynamic_cast<ParamSet*>(m);
+            if (!params || !m->IsKind(0x400) || modelName != (m->RawName() ? m->RawName() : ""))
+                continue;
+            // The last match wins.
+            set = blockName.isEmpty() ? params : params->FindBlock(blockName);
+        }
+    }
+    label = new QLabel(frame);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, QColor(255, 255, 255));
+    label->setPalette(palette);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(label, element);
+    update(-1);
+}
+
+void ImageInfoOverlay::update(int)
+{
+    if (!set)
+        return;
+    label->setText(set->InfoText());
+    label->setToolTip(set->ReportText());
+}
+
+QWidget* ImageInfoOverlay::widget() const
+{
+    return label;
+}
+
+// ---------------------------------------------------------------------------
+// The form
+
+ImageForm::ImageForm(const Image& image, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ImageForm"));
+    auto* top = new QVBoxLayout(this);
+    top->setObjectName(QStringLiteral("toplayout"));
+    top->setContentsMargins(3, 3, 3, 3);
+    top->setSpacing(0);
+    scroll = new QScrollArea(this);
+    PlotFormKit::setItemFrame(scroll, false);
+    scroll->viewport()->setAutoFillBackground(true);
+    top->addWidget(scroll);
+
+    frame = new QFrame;
+    picture = new QLabel(frame);
+    picture->setObjectName(QStringLiteral("picture"));
+    // The file is only read; a Windows path is mapped to this platform's.
+    QPixmap pixmap;
+    const QString file = QFile::decodeName(image.GetNativeFileName().c_str());
+    if (!file.isEmpty() && pixmap.load(file)) {
+        picture->setPixmap(pixmap);
+        picture->resize(pixmap.size());
+        frame->resize(pixmap.size());
+    }
+    scroll->setWidget(frame);
+
+    for (ImageElement* element : image.GetChildren()) {
+        switch (element->LayoutId()) {
+        case LayoutKind::ImageXvr: items.emplace_back(new ImageValueOverlay(*element, frame)); break;
+        case LayoutKind::ImageXvrPlot: items.emplace_back(new ImagePlotOverlay(*element, frame)); break;
+        case LayoutKind::GenericImageItem: items.emplace_back(new ImageInfoOverlay(*element, frame)); break;
+        default: break;
+        }
+    }
+    const QSize hint = minimumSizeHint();
+    resize(std::max(hint.width(), pixmap.width()), std::max(hint.height(), pixmap.height()));
+
+    // The first form keeps the tool-tip font the program had; the last one
+    // to close gives it back.
+    if (users++ == 0)
+        savedToolTipFont = QToolTip::font();
+    QToolTip::setFont(QFont(QStringLiteral("Courier")));
+
+    if (Appl* sys = MainForm::system())
+        connect(sys, &Appl::signalStep, this, &ImageForm::slotUpdate);
+}
+
+ImageForm::~ImageForm()
+{
+    if (--users == 0)
+        QToolTip::setFont(savedToolTipFont);
+}
+
+void ImageForm::slotUpdate(int step)
+{
+    for (const auto& overlay : items)
+        overlay->update(step);
+}
