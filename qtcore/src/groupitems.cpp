@@ -9,14 +9,17 @@
 #include "applprioritytableform.h"
 #include "baseappl.h"
 #include "calcmodl.h"
+#include "cvrplotform.h"
 #include "imageform.h"
 #include "layoutplot.h"
 #include "layouttable.h"
 #include "logfile.h"
 #include "mainform.h"
 #include "messageview.h"
+#include "modelplotform.h"
 #include "mssg.h"
 #include "paramset.h"
+#include "stepmodl.h"
 #include "pvrplotform.h"
 #include "tableform.h"
 #include "vsimmodl.h"
@@ -255,7 +258,7 @@ QWidget* XvrPlotGroupItem::createWidget(QWidget* parent)
     if (xvr->IsKind(Kind::Mvr))
         form = new MvrPlotForm(xvr, 1, parent);
     else if (xvr->IsKind(Kind::Cvr))
-        return FormNotAvailable("CvrPlotForm", name());
+        form = new CvrPlotForm(xvr, 1, parent);
     else if (xvr->IsKind(Kind::Dvr))
         form = new DvrPlotForm(xvr, 1, parent);
     else if (xvr->IsKind(Kind::Tvr)) // a SampleTvr too
@@ -297,11 +300,14 @@ QWidget* XYPlotGroupItem::createWidget(QWidget* parent)
     return form;
 }
 
-QWidget* ModelPlotGroupItem::createWidget(QWidget*)
+QWidget* ModelPlotGroupItem::createWidget(QWidget* parent)
 {
-    if (!GroupRules::findModel(MainForm::system(), name()))
+    auto* model = dynamic_cast<StepModl*>(GroupRules::findModel(MainForm::system(), name()));
+    if (!model)
         return nullptr;
-    return FormNotAvailable("ModelPlotForm", name());
+    auto* form = new ModelPlotForm(model, 1, parent);
+    WireExpand(form);
+    return form;
 }
 
 QWidget* ModelMatrixGroupItem::createWidget(QWidget*)

@@ -2,6 +2,7 @@
 
 #include "appl.h"
 #include "baseappl.h"
+#include "cvrplotform.h"
 #include "formsupport.h"
 #include "layoutplot.h"
 #include "mainform.h"
@@ -75,12 +76,12 @@ ImagePlotOverlay::ImagePlotOverlay(const ImageElement& element, QWidget* frame) 
     // A SampleTvr carries the Tvr bit; an Svr gets no plot.
     if (xvr->IsKind(Kind::Mvr))
         plotForm = new MvrPlotForm(xvr, 1, frame);
+    else if (xvr->IsKind(Kind::Cvr))
+        plotForm = new CvrPlotForm(xvr, 1, frame);
     else if (xvr->IsKind(Kind::Dvr))
         plotForm = new DvrPlotForm(xvr, 1, frame);
     else if (xvr->IsKind(Kind::Tvr) || xvr->IsKind(Kind::Evr))
         plotForm = new TvrPlotForm(xvr, 1, frame);
-    // The controlled variables' plot comes with its own form; until then a
-    // Cvr gets no plot either.
     if (!plotForm)
         return;
     if (MainForm* main = MainForm::instance()) {

@@ -138,8 +138,12 @@ TEST_F(DisplayGroups, EveryItemKindMakesItsFormOrNone)
 {
     GroupForm form;
     LoadPlant(form, R"(Svr: SV1
+ExprModl: matrix
 MsgBox: alarms
 DisplayGroup: all  GroupNo= 1
+SystemPlot: sys
+ModelPlot: TC1_FC1
+ModelPlot: TC1_NONE
 ApplPlot: unit
 ApplPriorityTable: unit
 XvrPlot: FC1
@@ -168,11 +172,13 @@ ApplPlot: nothere
         EXPECT_TRUE(!w || w->parent() == &parent);
     }
     EXPECT_EQ(made, (std::vector<std::string>{
-                        "unit=ApplPlotForm", "unit=ApplPriorityTableForm", "FC1=MvrPlotForm",
-                        "TC1=none", "FI2=DvrPlotForm", "TI3=TvrPlotForm", "LAB=TvrPlotForm", "EST=EvrPlotForm",
+                        "sys=none", "TC1_FC1=ModelPlotForm", "TC1_NONE=none", "unit=ApplPlotForm", "unit=ApplPriorityTableForm", "FC1=MvrPlotForm",
+                        "TC1=CvrPlotForm", "FI2=DvrPlotForm", "TI3=TvrPlotForm", "LAB=TvrPlotForm", "EST=EvrPlotForm",
                         "SV1=SvrPlotForm", "NONE=none", "t=TableForm", "xy=XYPlotForm", "alarms=MessageView",
                         "nobox=none", "m=XvrMatrixForm", "pic=ImageForm", "nothere=none"}));
-    EXPECT_NE(dir.LogText().find("Display group item TC1: the form CvrPlotForm is not available"), std::string::npos);
+    // A kind whose form is not in this build says so in the log.
+    EXPECT_NE(dir.LogText().find("Display group item sys: the form SystemPlotForm is not available"),
+              std::string::npos);
 }
 
 TEST_F(DisplayGroups, ModelAndGenericNamesByRule)

@@ -1,0 +1,138 @@
+// The image form: the picture with its value labels (Nfix decimals taken
+// when built), plots by variable kind, information labels with the
+// report as tool tip, the default rectangle, and the tool-tip font while
+// image forms live.
+#include "cvrplotform.h"
+#include "imageform.h"
+#include "layoutplot.h"
+#include "paramset.h"
+#include "tableplant.h"
+#include "xvrkindplots.h"
+
+#include <QLabel>
+#include <QToolTip>
+
+namespace {
+
+// A model block with texts of its own and one sub-block "drum".
+class InfoModel : public node, public ParamSet {
+public:
+    InfoModel() : node("blend")
+    {
+        kind = 0x500400; // a model with the generic bit
+        drum.info = QStringLiteral("drum level");
+    }
+    QString InfoText() const override { return info; }
+    QString ReportText() const override { return QStringLiteral("report of ") + info; }
+    ParamSet* FindBlock(const QString& name) override { return name == QLatin1String("drum") ? &drum : nullptr; }
+
+    struct Block : ParamSet {
+        QString InfoText() const override { return info; }
+        QString ReportText() const override { return QStringLiteral("drum report"); }
+        QString info;
+    } drum;
+    QString info = QStringLiteral("blend ok");
+};
+
+class ImageFormTest : public TablePlant {
+protected:
+    // The plant with an "Image:" item of the elements given.
+    const Image& LoadImage(MainForm& form, const std::string& elements)
+    {
+        std::string picture = TestDataPath("../../examples/pictures/column.png");
+        std::replace(picture.begin(), picture.end(), '/', '\\'); // as a Windows path
+        LoadPlant(form, "Svr: SV1\nDisplayGroup: g  GroupNo= 1\nImage: pic  FileName= \"" + picture + "\"\n" +
+                            elements);
+        return *FirstItem<Image>();
+    }
+};
+
+TEST_F(ImageFormTest, ValuesWithTheirDecimalsAndPlotsByKind)
+{
+    MainForm main;
+    const Image& image = LoadImage(main, R"(ImageXvr: FC1  X1= 10  Y1= 20  X2= 59  Y2= 29
+ImageXvr: NONE  X1= 0  Y1= 0  X2= 9  Y2= 9
+ImageXvr: TI3
+ImageXvrPlot: FC1  X1= 100  Y1= 100  X2= 299  Y2= 199
+ImageXvrPlot: TC1
+ImageXvrPlot: FI2
+ImageXvrPlot: LAB
+ImageXvrPlot: EST
+ImageXvrPlot: SV1
+ImageXvrPlot: NONE
+)");
+    ImageForm form(image);
+    ASSERT_EQ(form.overlays().size(), 10u);
+    ASSERT_FALSE(form.pictureLabel()->pixmap()->isNull()) << "the Windows path is mapped";
+    EXPECT_GE(form.width(), form.pictureLabel()->pixmap()->width());
+
+    auto* value = static_cast<QLabel*>(form.overlays()[0]->widget());
+    EXPECT_EQ(value->text(), QStringLiteral("4.00")) << "there before the first step";
+    EXPECT_EQ(value->geometry(), QRect(10, 20, 50, 10));
+    Put(X("FC1")->Meas, 12.3456);
+    X("FC1")->SetNfix(0);
+    form.slotUpdate(1);
+    EXPECT_EQ(value->text(), QStringLiteral("12.35")) << "Nfix as it was when the form was built";
+    EXPECT_TRUE(static_cast<QLabel*>(form.overlays()[1]->widget())->text().isEmpty());
+    EXPECT_EQ(form.overlays()[2]->widget()->geometry(), QRect(-1, -1, 1, 1)) << "the default rectangle";
+
+    const char* plots[] = {"MvrPlotForm", "CvrPlotForm", "DvrPlotForm", "TvrPlotForm",
+                           "TvrPlotForm", nullptr, nullptr};
+    for (int i = 0; i < 7; ++i) {
+        QWidget* plot = form.overlays()[size_t(3 + i)]->widget();
+        EXPECT_EQ(plot ? plot->metaObject()->className() : "none", std::string(plots[i] ? plots[i] : "none")) << i;
+    }
+    EXPECT_EQ(form.overlays()[3]->widget()->geometry(), QRect(100, 100, 200, 100));
+}
+
+TEST_F(ImageFormTest, InfoLabelsShowTheBlockTextAndReport)
+{
+    MainForm main;
+    const Image& image = LoadImage(main, R"(GenericImageItem: unit/blend  X1= 5  Y1= 5  X2= 84  Y2= 24
+GenericImageItem: unit/blend/drum
+GenericImageItem: unit/blend/nothing
+GenericImageItem: other/blend
+)");
+    auto* model = new InfoModel;
+    Application<BaseAppl>("unit")->Modls->Append(model); // the tree owns it
+    ImageForm form(image);
+    ASSERT_EQ(form.overlays().size(), 4u);
+    const auto label = [&form](int i) { return static_cast<QLabel*>(form.overlays()[size_t(i)]->widget()); };
+    EXPECT_EQ(label(0)->text(), QStringLiteral("blend ok"));
+    EXPECT_EQ(label(0)->toolTip(), QStringLiteral("report of blend ok"));
+    EXPECT_EQ(label(0)->alignment() & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_EQ(label(0)->palette().color(QPalette::Window), QColor(255, 255, 255));
+    EXPECT_EQ(label(1)->text(), QStringLiteral("drum level"));
+    EXPECT_EQ(label(1)->toolTip(), QStringLiteral("drum report"));
+    EXPECT_TRUE(label(2)->text().isEmpty()) << "no such sub-block";
+    EXPECT_TRUE(label(3)->text().isEmpty()) << "no such application";
+    // Read anew at every step.
+    model->info = QStringLiteral("blend done");
+    form.slotUpdate(2);
+    EXPECT_EQ(label(0)->text(), QStringLiteral("blend done"));
+    EXPECT_EQ(label(0)->toolTip(), QStringLiteral("report of blend done"));
+}
+
+TEST_F(ImageFormTest, TheToolTipFontComesBackAfterTheLastForm)
+{
+    MainForm main;
+    // No group shown: the test's forms are the only ones.
+    const Image& image = LoadImage(main, "System: plant  InitialGroup= 0\n");
+    ASSERT_EQ(ImageForm::liveForms(), 0);
+    QFont before = QToolTip::font();
+    before.setPointSize(13);
+    QToolTip::setFont(before);
+    for (bool firstGoesFirst : {true, false}) {
+        SCOPED_TRACE(firstGoesFirst);
+        auto* a = new ImageForm(image);
+        auto* b = new ImageForm(image);
+        EXPECT_EQ(QToolTip::font().family(), QStringLiteral("Courier"));
+        delete (firstGoesFirst ? a : b);
+        EXPECT_EQ(QToolTip::font().family(), QStringLiteral("Courier")) << "one form still lives";
+        delete (firstGoesFirst ? b : a);
+        EXPECT_EQ(QToolTip::font(), before);
+        EXPECT_EQ(ImageForm::liveForms(), 0);
+    }
+}
+
+} // namespace
