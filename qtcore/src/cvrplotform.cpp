@@ -3,6 +3,7 @@
 #include "appl.h"
 #include "baseappl.h"
 #include "cvr.h"
+#include "guicolors.h"
 #include "mainform.h"
 #include "plotmarkers.h"
 #include "xvrplotrules.h"
@@ -17,14 +18,6 @@
 #include <qwt_scale_map.h>
 
 namespace {
-
-const QColor PlotGreen(0, 185, 0);
-const QColor PlotYellow(255, 220, 0);
-
-QPen solid(const QColor& c, int w)
-{
-    return QPen(c, w, Qt::SolidLine);
-}
 
 // A sample of a history that may have no storage (a variable made outside
 // an application): bad and 0 then, without the ring's error message.
@@ -58,16 +51,8 @@ bool managerOrRoot(KorvanGui::UserLevel level)
 
 StatusPenMap CvrPlotForm::statusPens()
 {
-    static const StatusPenMap pens = [] {
-        auto p = std::make_shared<StatusPens>();
-        (*p)[-1] = QPen(Qt::NoPen);
-        (*p)[0] = solid(Qt::gray, 2);
-        (*p)[32] = solid(Qt::black, 2);
-        (*p)[64] = solid(Qt::magenta, 2);
-        (*p)[128] = solid(Qt::red, 2);
-        (*p)[256] = solid(Qt::red, 2);
-        return p;
-    }();
+    static const StatusPenMap pens =
+        measPens({{32, Qt::black}, {64, Qt::magenta}, {128, Qt::red}, {256, Qt::red}});
     return pens;
 }
 
@@ -102,16 +87,7 @@ CvrPlotForm::CvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
     }
 
     const QString n = QString::fromLatin1(v ? v->Name() : "");
-    auto* hc = new StatusCurve(hiOn, plot);
-    hc->setTitle(n + QStringLiteral(" - Høygrense"));
-    hc->setTickDirection(0);
-    hc->setPen(solid(Qt::black, 1));
-    hc->setRawSamples(x.data(), high.data(), L);
-    auto* lc = new StatusCurve(loOn, plot);
-    lc->setTitle(n + QStringLiteral(" - Lavgrense"));
-    lc->setTickDirection(1);
-    lc->setPen(solid(Qt::black, 1));
-    lc->setRawSamples(x.data(), low.data(), L);
+    addLimitCurves(hiOn, high, loOn, low);
     if (detail) {
         auto* fc = new LimitCurve(spFiltOn, plot);
         fc->setTitle(QStringLiteral("SetPntFilt"));
@@ -131,17 +107,15 @@ CvrPlotForm::CvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
         if (integ || distln) {
             transC = new ScaledFlagCurve(transFlag, plot);
             transC->setTitle(n + QStringLiteral(" - transformert"));
-            transC->setPen(solid(PlotYellow, 2));
+            transC->setPen(solid(guiYellow, 2));
             transC->setRawSamples(x.data(), trans.data(), H);
         }
         biasC = new ScaledFlagCurve(biasFlag, plot);
         biasC->setTitle(n + QStringLiteral(" - Bias"));
-        biasC->setPen(solid(PlotGreen, 2));
+        biasC->setPen(solid(guiGreen, 2));
         biasC->setRawSamples(x.data(), bias.data(), L);
     }
     addMeasCurve(statusPens(), n);
-    hc->setFallbackCurve(meas_);
-    lc->setFallbackCurve(meas_);
     openC = new QwtPlotCurve(QStringLiteral("Openloop"));
     openC->setPen(QPen(Qt::black, 1, Qt::DashDotLine));
     openC->setRawSamples(px.data(), open.data(), P);
@@ -364,9 +338,9 @@ void CvrPlotForm::slotUserChanged(KorvanGui::UserLevel level)
         scaleNomVal(now);
     }
     if (transC)
-        transC->setPen(showTrans ? solid(PlotYellow, 2) : QPen(Qt::NoPen));
+        transC->setPen(showTrans ? solid(guiYellow, 2) : QPen(Qt::NoPen));
     nomC->setPen(showNom ? solid(Qt::blue, 2) : QPen(Qt::NoPen));
-    biasC->setPen(showBias ? solid(PlotGreen, 2) : QPen(Qt::NoPen));
+    biasC->setPen(showBias ? solid(guiGreen, 2) : QPen(Qt::NoPen));
     redraw();
 }
 
@@ -378,7 +352,7 @@ void CvrPlotForm::slotPlotDebug(bool on)
 
 void CvrPlotForm::applyDebugCurves()
 {
-    const bool show = debugOn && managerOrRoot(userLevel);
+    const bool show = debugShown();
     if (show && !calcSpC) {
         auto make = [this](StatusArray status, std::vector<double>& values, const char* title) {
             auto* curve = new LimitCurve(std::move(status), plot);
@@ -393,12 +367,12 @@ void CvrPlotForm::applyDebugCurves()
         calcLoC = make(calcLoOn, calcLo, "calcLow");
     }
     if (calcSpC) {
-        calcSpC->setPen(show ? solid(PlotYellow, 2) : QPen(Qt::NoPen));
+        calcSpC->setPen(show ? solid(guiYellow, 2) : QPen(Qt::NoPen));
         calcHiC->setPen(show ? solid(Qt::red, 2) : QPen(Qt::NoPen));
         calcLoC->setPen(show ? solid(Qt::red, 2) : QPen(Qt::NoPen));
     }
     if (spFiltC)
-        spFiltC->setPen(show ? solid(PlotYellow, 2) : QPen(Qt::NoPen));
+        spFiltC->setPen(show ? solid(guiYellow, 2) : QPen(Qt::NoPen));
 }
 
 void CvrPlotForm::slotValueChanged()
@@ -407,33 +381,17 @@ void CvrPlotForm::slotValueChanged()
     Cvr* c = cvr();
     if (!c)
         return;
-    const smpl h = c->High.HasData() ? c->High.Now() : smpl();
-    const smpl s = c->SetPnt.HasData() ? c->SetPnt.Now() : smpl();
-    const smpl l = c->Low.HasData() ? c->Low.Now() : smpl();
-    for (int j = H - 1; j < L; ++j) {
-        high[size_t(j)] = h.value;
-        setPnt[size_t(j)] = s.value;
-        low[size_t(j)] = l.value;
-    }
-    (*hiOn)[size_t(H - 1)] = (h.status & 1) ? 1 : 0;
-    (*spOn)[size_t(H - 1)] = (s.status & 1) ? 1 : 0;
-    (*loOn)[size_t(H - 1)] = (l.status & 1) ? 1 : 0;
+    holdNow(high, hiOn, c->High.HasData() ? c->High.Now() : smpl());
+    holdNow(setPnt, spOn, c->SetPnt.HasData() ? c->SetPnt.Now() : smpl());
+    holdNow(low, loOn, c->Low.HasData() ? c->Low.Now() : smpl());
     redraw();
 }
 
 bool CvrPlotForm::limitsNow(bool& hiOnNow, double& hi, bool& loOnNow, double& lo) const
 {
     Cvr* c = cvr();
-    if (!c || !c->High.HasData() || !c->Low.HasData())
-        return false;
-    const smpl h = c->High.Now(), l = c->Low.Now();
-    hiOnNow = h.status & 1;
-    loOnNow = l.status & 1;
-    if (hiOnNow)
-        hi = h.value;
-    if (loOnNow)
-        lo = l.value;
-    return true;
+    return c && c->High.HasData() && c->Low.HasData() &&
+           limitsFrom(c->High.Now(), c->Low.Now(), hiOnNow, hi, loOnNow, lo);
 }
 
 QString CvrPlotForm::probeText(int step)
@@ -444,10 +402,7 @@ QString CvrPlotForm::probeText(int step)
         return text;
     const int N = lastStep();
     const smpl h = at(c->High, step), s = at(c->SetPnt, step), l = at(c->Low, step);
-    if (h.status & 1)
-        text += QStringLiteral("\nHigh=") + formatValue(h.value);
-    if (s.status & 1)
-        text += QStringLiteral("\nSetPnt=") + formatValue(s.value);
+    text += onValueText("High", h) + onValueText("SetPnt", s);
     if (step > N) {
         if (c->PredSeries.HasData())
             text += QStringLiteral("\nOpen=") + formatValue(c->PredSeries(step));
@@ -470,15 +425,11 @@ QString CvrPlotForm::probeText(int step)
             }
         }
     } else {
-        const smpl v = at(c->Meas, step);
-        text += ((v.status & SmplBit::Good) ? QStringLiteral("\nMeas=") : QStringLiteral("\nMeasBad=")) +
-                formatValue(v.value);
+        text += measText(at(c->Meas, step));
         if (managerOrRoot(userLevel))
             text += QStringLiteral("\nNomVal=") + formatValue(at(c->NomVal, step).value);
     }
-    if (l.status & 1)
-        text += QStringLiteral("\nLow=") + formatValue(l.value);
-    return text;
+    return text + onValueText("Low", l);
 }
 
 int CvrPlotForm::grabAt(double y) const
@@ -516,8 +467,5 @@ void CvrPlotForm::applyDrag(double v)
         c->SetLowOn(v);
     else
         c->SetSetPntOn(v);
-    dragHigh = dragLow = false;
-    slotValueChanged();
-    if (mode() == DetailMode)
-        emit valueChanged();
+    finishValueDrag();
 }

@@ -112,6 +112,4 @@ private:
     ScaledFlagCurve* transC = nullptr;
     ScaledFlagCurve* biasC = nullptr;
     double nomOffset = 0, distNomOffset = 0, distBiasOffset = 0;
-    bool debugOn = false;
-    bool dragHigh = false, dragLow = false;
 };

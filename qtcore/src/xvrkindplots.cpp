@@ -2,6 +2,7 @@
 
 #include "appl.h"
 #include "dvr.h"
+#include "guicolors.h"
 #include "mainform.h"
 #include "mvr.h"
 #include "svr.h"
@@ -16,18 +17,6 @@
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
 
-namespace {
-
-const QColor PlotGreen(0, 185, 0);
-const QColor PlotYellow(255, 220, 0);
-
-QPen solid(const QColor& c, int w)
-{
-    return QPen(c, w, Qt::SolidLine);
-}
-
-} // namespace
-
 // ---- The measurement curve every kind has.
 
 MeasPlotForm::MeasPlotForm(Xvr* v, int mode, const char* kindWord, QWidget* parent, const char* name)
@@ -38,6 +27,21 @@ MeasPlotForm::MeasPlotForm(Xvr* v, int mode, const char* kindWord, QWidget* pare
     nameLabel->setToolTip(QString::fromLatin1(v ? v->GetText1() : ""));
 }
 
+QPen MeasPlotForm::solid(const QColor& c, int width)
+{
+    return QPen(c, width, Qt::SolidLine);
+}
+
+StatusPenMap MeasPlotForm::measPens(std::initializer_list<std::pair<int, QColor>> colours)
+{
+    auto p = std::make_shared<StatusPens>();
+    (*p)[-1] = QPen(Qt::NoPen);
+    (*p)[0] = solid(Qt::gray, 2);
+    for (const auto& c : colours)
+        (*p)[c.first] = solid(c.second, 2);
+    return p;
+}
+
 void MeasPlotForm::addMeasCurve(StatusPenMap pens, const QString& title)
 {
     meas_ = new StatusPenCurve(std::move(pens), measStat, plot);
@@ -45,6 +49,69 @@ void MeasPlotForm::addMeasCurve(StatusPenMap pens, const QString& title)
     meas_->setAxes(QwtPlot::xBottom, QwtPlot::yLeft);
     meas_->setPenWidth(2);
     meas_->setRawSamples(x.data(), meas.data(), H);
+    for (StatusCurve* c : {highC_, lowC_})
+        if (c)
+            c->setFallbackCurve(meas_);
+}
+
+void MeasPlotForm::addLimitCurves(const StatusArray& hiOn, std::vector<double>& high, const StatusArray& loOn,
+                                  std::vector<double>& low)
+{
+    const QString n = QString::fromLatin1(variable() ? variable()->Name() : "");
+    highC_ = new StatusCurve(hiOn, plot);
+    highC_->setTitle(n + QStringLiteral(" - Høygrense"));
+    highC_->setTickDirection(0);
+    highC_->setPen(solid(Qt::black, 1));
+    highC_->setRawSamples(x.data(), high.data(), L);
+    lowC_ = new StatusCurve(loOn, plot);
+    lowC_->setTitle(n + QStringLiteral(" - Lavgrense"));
+    lowC_->setTickDirection(1);
+    lowC_->setPen(solid(Qt::black, 1));
+    lowC_->setRawSamples(x.data(), low.data(), L);
+}
+
+void MeasPlotForm::holdNow(std::vector<double>& values, const StatusArray& on, const smpl& s)
+{
+    for (int j = H - 1; j < L; ++j)
+        values[size_t(j)] = s.value;
+    (*on)[size_t(H - 1)] = (s.status & 1) ? 1 : 0;
+}
+
+bool MeasPlotForm::limitsFrom(const smpl& h, const smpl& l, bool& hiOnNow, double& hi, bool& loOnNow, double& lo)
+{
+    hiOnNow = h.status & 1;
+    loOnNow = l.status & 1;
+    if (hiOnNow)
+        hi = h.value;
+    if (loOnNow)
+        lo = l.value;
+    return true;
+}
+
+QString MeasPlotForm::onValueText(const char* label, const smpl& s) const
+{
+    if (!(s.status & 1))
+        return QString();
+    return QStringLiteral("\n") + QLatin1String(label) + QLatin1Char('=') + formatValue(s.value);
+}
+
+QString MeasPlotForm::measText(const smpl& s) const
+{
+    return ((s.status & SmplBit::Good) ? QStringLiteral("\nMeas=") : QStringLiteral("\nMeasBad=")) +
+           formatValue(s.value);
+}
+
+void MeasPlotForm::finishValueDrag()
+{
+    dragHigh = dragLow = false;
+    slotValueChanged();
+    if (mode() == DetailMode)
+        emit valueChanged();
+}
+
+bool MeasPlotForm::debugShown() const
+{
+    return debugOn && (userLevel == KorvanGui::Manager || userLevel == KorvanGui::Root);
 }
 
 void MeasPlotForm::setMeasPenWidth(int width)
@@ -56,11 +123,8 @@ void MeasPlotForm::setMeasPenWidth(int width)
 QString MeasPlotForm::probeText(int step)
 {
     QString text = XvrPlotForm::probeText(step);
-    if (step <= lastFilled && variable()) {
-        const smpl s = variable()->Meas(step);
-        text += ((s.status & SmplBit::Good) ? QStringLiteral("\nMeas=") : QStringLiteral("\nMeasBad=")) +
-                formatValue(s.value);
-    }
+    if (step <= lastFilled && variable())
+        text += measText(variable()->Meas(step));
     return text;
 }
 
@@ -70,9 +134,9 @@ QColor TvrPlotForm::colorOf(int color)
 {
     switch (color) {
     case 0: return Qt::blue;
-    case 1: return PlotGreen;
+    case 1: return guiGreen;
     case 2: return Qt::red;
-    case 3: return PlotYellow;
+    case 3: return guiYellow;
     case 4: return Qt::magenta;
     default: return Qt::black;
     }
@@ -82,11 +146,7 @@ TvrPlotForm::TvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name, co
     : MeasPlotForm(v, mode, kindWord, parent, name)
 {
     auto* t = dynamic_cast<Tvr*>(v);
-    auto pens = std::make_shared<StatusPens>();
-    (*pens)[-1] = QPen(Qt::NoPen);
-    (*pens)[0] = solid(Qt::gray, 2);
-    (*pens)[1] = solid(colorOf(t ? t->GetColor() : -1), 2);
-    addMeasCurve(pens, QString::fromLatin1(v ? v->Name() : ""));
+    addMeasCurve(measPens({{1, colorOf(t ? t->GetColor() : -1)}}), QString::fromLatin1(v ? v->Name() : ""));
     changeButton->hide();
     stateLabel->hide();
     if (Appl* sys = MainForm::system()) {
@@ -126,15 +186,7 @@ void EvrPlotForm::applyValueDrag(double v)
 
 StatusPenMap DvrPlotForm::statusPens()
 {
-    static const StatusPenMap pens = [] {
-        auto p = std::make_shared<StatusPens>();
-        (*p)[-1] = QPen(Qt::NoPen);
-        (*p)[0] = solid(Qt::gray, 2);
-        (*p)[32] = solid(Qt::black, 2);
-        (*p)[1024] = solid(Qt::red, 2);
-        (*p)[64] = solid(Qt::blue, 2);
-        return p;
-    }();
+    static const StatusPenMap pens = measPens({{32, Qt::black}, {1024, Qt::red}, {64, Qt::blue}});
     return pens;
 }
 
@@ -189,11 +241,7 @@ SvrPlotForm::SvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
     mc->setTitle(QStringLiteral("modelvalue"));
     mc->setPen(solid(Qt::blue, 2));
     mc->setRawSamples(x.data(), model.data(), L);
-    auto pens = std::make_shared<StatusPens>();
-    (*pens)[-1] = QPen(Qt::NoPen);
-    (*pens)[0] = solid(Qt::gray, 2);
-    (*pens)[1] = solid(Qt::black, 2);
-    addMeasCurve(pens, QString::fromLatin1(v ? v->Name() : ""));
+    addMeasCurve(measPens({{1, Qt::black}}), QString::fromLatin1(v ? v->Name() : ""));
     changeButton->hide();
     stateLabel->hide();
     if (Appl* sys = MainForm::system()) {
@@ -239,17 +287,8 @@ QString SvrPlotForm::probeText(int step)
 
 StatusPenMap MvrPlotForm::statusPens()
 {
-    static const StatusPenMap pens = [] {
-        auto p = std::make_shared<StatusPens>();
-        (*p)[-1] = QPen(Qt::NoPen);
-        (*p)[0] = solid(Qt::gray, 2);
-        (*p)[32] = solid(Qt::black, 2);
-        (*p)[64] = solid(Qt::blue, 2);
-        (*p)[128] = solid(PlotGreen, 2);
-        (*p)[256] = solid(PlotGreen, 2);
-        (*p)[512] = solid(Qt::red, 2);
-        return p;
-    }();
+    static const StatusPenMap pens =
+        measPens({{32, Qt::black}, {64, Qt::blue}, {128, guiGreen}, {256, guiGreen}, {512, Qt::red}});
     return pens;
 }
 
@@ -285,16 +324,7 @@ MvrPlotForm::MvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
       ivcOn(std::make_shared<std::vector<int>>(size_t(H), 0))
 {
     const QString n = QString::fromLatin1(v ? v->Name() : "");
-    auto* hc = new StatusCurve(hiOn, plot);
-    hc->setTitle(n + QStringLiteral(" - Høygrense"));
-    hc->setTickDirection(0);
-    hc->setPen(solid(Qt::black, 1));
-    hc->setRawSamples(x.data(), high.data(), L);
-    auto* lc = new StatusCurve(loOn, plot);
-    lc->setTitle(n + QStringLiteral(" - Lavgrense"));
-    lc->setTickDirection(1);
-    lc->setPen(solid(Qt::black, 1));
-    lc->setRawSamples(x.data(), low.data(), L);
+    addLimitCurves(hiOn, high, loOn, low);
     auto* ivcCurve = new LimitCurve(ivcOn, plot);
     ivcCurve->setTitle(QStringLiteral("IvCalc"));
     ivcCurve->setRawSamples(x.data(), ivc.data(), H);
@@ -319,8 +349,6 @@ MvrPlotForm::MvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
     ic->setPen(solid(Qt::black, 2));
     ic->setRawSamples(x.data(), iv.data(), L);
     addMeasCurve(statusPens(), n);
-    hc->setFallbackCurve(meas_);
-    lc->setFallbackCurve(meas_);
     predC = new QwtPlotCurve(QStringLiteral("Prediksjon"));
     predC->setPen(solid(Qt::black, 2));
     predC->setRawSamples(px.data(), pred.data(), P);
@@ -384,7 +412,7 @@ void MvrPlotForm::slotUpdate(int n)
     case -1: c = Qt::gray; break;
     case 0: c = Qt::black; break;
     case 1: c = Qt::blue; break;
-    default: c = PlotGreen; break;
+    default: c = guiGreen; break;
     }
     predC->setPen(solid(c, 1));
     endRefresh(n);
@@ -396,31 +424,16 @@ void MvrPlotForm::slotValueChanged()
     updateStatusLabel();
     if (!m)
         return;
-    const smpl h = m->High.Now(), i = m->Iv.Now(), l = m->Low.Now();
-    for (int j = H - 1; j < L; ++j) {
-        high[size_t(j)] = h.value;
-        iv[size_t(j)] = i.value;
-        low[size_t(j)] = l.value;
-    }
-    (*hiOn)[size_t(H - 1)] = (h.status & 1) ? 1 : 0;
-    (*ivOn)[size_t(H - 1)] = (i.status & 1) ? 1 : 0;
-    (*loOn)[size_t(H - 1)] = (l.status & 1) ? 1 : 0;
+    holdNow(high, hiOn, m->High.Now());
+    holdNow(iv, ivOn, m->Iv.Now());
+    holdNow(low, loOn, m->Low.Now());
     redraw();
 }
 
 bool MvrPlotForm::limitsNow(bool& hiOnNow, double& hi, bool& loOnNow, double& lo) const
 {
     Mvr* m = mvr();
-    if (!m)
-        return false;
-    const smpl h = m->High.Now(), l = m->Low.Now();
-    hiOnNow = h.status & 1;
-    loOnNow = l.status & 1;
-    if (hiOnNow)
-        hi = h.value;
-    if (loOnNow)
-        lo = l.value;
-    return true;
+    return m && limitsFrom(m->High.Now(), m->Low.Now(), hiOnNow, hi, loOnNow, lo);
 }
 
 void MvrPlotForm::slotUserChanged(KorvanGui::UserLevel level)
@@ -437,10 +450,10 @@ void MvrPlotForm::slotPlotDebug(bool on)
 
 void MvrPlotForm::applyDebugPens()
 {
-    const bool show = debugOn && (userLevel == KorvanGui::Manager || userLevel == KorvanGui::Root);
+    const bool show = debugShown();
     for (QwtPlotCurve* c : {ivcC, ivfC})
         if (c)
-            c->setPen(show ? solid(PlotYellow, 2) : QPen(Qt::NoPen));
+            c->setPen(show ? solid(guiYellow, 2) : QPen(Qt::NoPen));
 }
 
 QString MvrPlotForm::probeText(int step)
@@ -450,22 +463,15 @@ QString MvrPlotForm::probeText(int step)
     if (!m)
         return text;
     const smpl h = m->High(step), i = m->Iv(step), l = m->Low(step);
-    if (h.status & 1)
-        text += QStringLiteral("\nHigh=") + formatValue(h.value);
-    if (i.status & 1)
-        text += QStringLiteral("\nIv=") + formatValue(i.value);
+    text += onValueText("High", h) + onValueText("Iv", i);
     if (step > lastFilled) {
         text += QStringLiteral("\nPred=") + formatValue(m->GetPlannedValue(step).value);
     } else {
-        const smpl s = m->Meas(step);
-        text += ((s.status & SmplBit::Good) ? QStringLiteral("\nMeas=") : QStringLiteral("\nMeasBad=")) +
-                formatValue(s.value);
+        text += measText(m->Meas(step));
         if (hasProcessValue())
             text += QStringLiteral("\nPV=") + formatValue(m->ProcessValue(step).value);
     }
-    if (l.status & 1)
-        text += QStringLiteral("\nLow=") + formatValue(l.value);
-    return text;
+    return text + onValueText("Low", l);
 }
 
 bool MvrPlotForm::grabValue(const QMouseEvent& e)
@@ -498,8 +504,5 @@ void MvrPlotForm::applyDrag(double v)
         m->SetDeasOn(v);
         std::fill(pred.begin(), pred.end(), v);
     }
-    dragHigh = dragLow = false;
-    slotValueChanged();
-    if (mode() == DetailMode)
-        emit valueChanged();
+    finishValueDrag();
 }

@@ -4,7 +4,11 @@
 // estimated (one colour from "Color="), two-way (the model value).
 #pragma once
 
+#include "bffr.h"
 #include "xvrplotform.h"
+
+#include <initializer_list>
+#include <utility>
 
 class Mvr;
 class QwtPlotCurve;
@@ -19,9 +23,41 @@ public:
     StatusPenCurve* measCurve() const { return meas_; }
 
 protected:
-    // Adds the measurement curve over the base's arrays with the pens.
+    // A solid pen.
+    static QPen solid(const QColor& c, int width);
+    // The pens of a measurement: -1 none, 0 grey, and each further status
+    // its colour, all solid and 2 wide.
+    static StatusPenMap measPens(std::initializer_list<std::pair<int, QColor>> colours);
+    // Adds the measurement curve over the base's arrays with the pens; the
+    // limit lines, when added before, take its y range while they are off.
     void addMeasCurve(StatusPenMap pens, const QString& title);
+    // Adds the high and low limit lines over the time axis, black, 1 wide,
+    // hatched on the forbidden side: "<name> - Høygrense" and
+    // "<name> - Lavgrense".
+    void addLimitCurves(const StatusArray& hiOn, std::vector<double>& high, const StatusArray& loOn,
+                        std::vector<double>& low);
+    // The sample s held from now over the prediction: values H-1..L-1 and
+    // the on flag of now.
+    void holdNow(std::vector<double>& values, const StatusArray& on, const smpl& s);
+    // The limits now for autoscale from the high and low samples.
+    static bool limitsFrom(const smpl& h, const smpl& l, bool& hiOnNow, double& hi, bool& loOnNow, double& lo);
+    // "\n<label>=value" when s is on, else nothing.
+    QString onValueText(const char* label, const smpl& s) const;
+    // "\nMeas=value", or "\nMeasBad=value" for a bad sample.
+    QString measText(const smpl& s) const;
+    // After a drag was sent: the grabbed limit is let go, the lines follow
+    // the new values, and a detail view is told.
+    void finishValueDrag();
+    // Plot debugging is on and the user is Manager or Root.
+    bool debugShown() const;
+
     StatusPenCurve* meas_ = nullptr;
+    bool debugOn = false;
+    bool dragHigh = false, dragLow = false;
+
+private:
+    StatusCurve* highC_ = nullptr;
+    StatusCurve* lowC_ = nullptr;
 };
 
 class TvrPlotForm : public MeasPlotForm {
@@ -146,6 +182,4 @@ private:
     QwtPlotCurve* ivfC = nullptr;
     StatusPenCurve* pvC = nullptr;
     static const std::vector<int> noFlags;
-    bool debugOn = false;
-    bool dragHigh = false, dragLow = false;
 };
