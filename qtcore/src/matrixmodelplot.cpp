@@ -5,9 +5,9 @@
 #include "cvr.h"
 #include "exprmodl.h"
 #include "formsupport.h"
-#include "guicolors.h"
 #include "logfile.h"
 #include "mainform.h"
+#include "plotformkit.h"
 #include "plotscales.h"
 #include "stepmodl.h"
 #include "xvr.h"
@@ -111,10 +111,8 @@ MatrixModelPlot::MatrixModelPlot(ExprIvr* model, QWidget* parent, const char* ob
     plot->canvas()->setObjectName(name);
     if (parent)
         plot->canvas()->installEventFilter(parent);
-    plot->setAutoReplot(false);
+    PlotFormKit::setUpCanvas(plot);
     setMinimumSize(70, 40);
-    plot->canvas()->setCursor(Qt::ArrowCursor);
-    plot->setCanvasBackground(QBrush(guiLightGrey));
     plot->setAxisScaleDraw(QwtPlot::xBottom, new HiddenScaleDraw);
     plot->setAxisScaleDraw(QwtPlot::yLeft, new HiddenScaleDraw);
     toplayout->addWidget(plot);

@@ -3,7 +3,6 @@
 #include "appl.h"
 #include "formkit.h"
 #include "formsupport.h"
-#include "guicolors.h"
 #include "mainform.h"
 #include "plotformkit.h"
 #include "plotscales.h"
@@ -31,9 +30,7 @@ ModelPlotForm::ModelPlotForm(StepModl* model, int groupFlag, QWidget* parent, co
     languageChange();
 
     plot->setMinimumSize(50, 50);
-    plot->setCanvasBackground(guiLightGrey);
-    plot->setAutoReplot(false);
-    plot->canvas()->setCursor(Qt::ArrowCursor);
+    PlotFormKit::setUpCanvas(plot);
 
     zeroLine = new QwtPlotMarker;
     zeroLine->setTitle(QString());
@@ -53,10 +50,7 @@ ModelPlotForm::ModelPlotForm(StepModl* model, int groupFlag, QWidget* parent, co
     bCurve = makeCurve("bmodel", QPen(Qt::black, 2, Qt::SolidLine));
     aCurve = makeCurve("amodel", QPen(Qt::magenta, 2, Qt::SolidLine));
 
-    grid = new QwtPlotGrid;
-    grid->enableX(false);
-    grid->enableY(false);
-    grid->attach(plot);
+    grid = PlotFormKit::addGrid(plot);
 
     if (Appl* sys = MainForm::system())
         connect(sys, &Appl::signalStep, this, &ModelPlotForm::slotUpdate);
@@ -331,14 +325,8 @@ void ModelPlotForm::slotMouseReleased(const QMouseEvent& e)
 
 bool ModelPlotForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == plot->canvas()) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress: slotMousePressed(*static_cast<QMouseEvent*>(event)); break;
-        case QEvent::MouseMove: slotMouseMoved(*static_cast<QMouseEvent*>(event)); break;
-        case QEvent::MouseButtonRelease: slotMouseReleased(*static_cast<QMouseEvent*>(event)); break;
-        default: break;
-        }
-    }
+    if (watched == plot->canvas())
+        PlotFormKit::forwardCanvasMouse(this, event);
     if (group == GroupMode) {
         switch (event->type()) {
         case QEvent::MouseButtonDblClick: slotExpand(); return true;

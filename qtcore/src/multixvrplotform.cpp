@@ -4,7 +4,6 @@
 #include "fieldbinder.h"
 #include "formsupport.h"
 #include "formwidgets.h"
-#include "guicolors.h"
 #include "layoutplot.h"
 #include "mainform.h"
 #include "plotformkit.h"
@@ -15,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontMetrics>
@@ -191,17 +189,8 @@ MultiXvrPlotForm::MultiXvrPlotForm(MultiXvrPlot* configuration, int mode, QWidge
     : multiXvrPlotFormBase(parent, name), config(configuration), formMode(mode)
 {
     setAcceptDrops(true);
-    MainForm* main = MainForm::instance();
     Appl* sys = MainForm::system();
-    // A history holds at least the present; a step shorter than a second
-    // is drawn one second wide rather than collapsing the axis.
-    H = std::max(main ? main->plotHistLength() : (sys ? sys->GetNhist() : 1), 1);
-    P = std::max(sys ? sys->GetNpred() : 0, 0);
-    dt = std::max(main ? main->stepSeconds() : (sys ? sys->GetNsecs() : 1), 1);
-    L = std::max(H + P - 1, H);
-    x.resize(size_t(L));
-    for (int i = 0; i < L; ++i)
-        x[size_t(i)] = double(dt) * (i - H + 1);
+    PlotFormKit::trendAxis(H, P, dt, L, x);
 
     const QString title = QString::fromStdString(config ? config->GetTitle() : std::string());
     nameLabel->setText(title.isEmpty() ? QStringLiteral("MultiXvrPlot") : title);
@@ -222,10 +211,8 @@ MultiXvrPlotForm::MultiXvrPlotForm(MultiXvrPlot* configuration, int mode, QWidge
         }
     }
     colourIndex = int(traceList.size());
-    plot->setAutoReplot(false);
+    PlotFormKit::setUpCanvas(plot);
     plot->setMinimumSize(100, 50);
-    plot->setCanvasBackground(guiLightGrey);
-    plot->canvas()->setCursor(Qt::ArrowCursor);
 
     minY = config ? config->GetPlotMin() : 0.0;
     maxY = config ? config->GetPlotMax() : 0.0;
@@ -238,16 +225,10 @@ MultiXvrPlotForm::MultiXvrPlotForm(MultiXvrPlot* configuration, int mode, QWidge
     now->setLinePen(QPen(Qt::black, 2, Qt::SolidLine));
     now->setLabelAlignment(Qt::AlignVCenter | Qt::AlignTop | Qt::AlignHCenter);
     for (Probe* p : {&probe1, &probe2}) {
-        p->marker = new ProbeMarker(plot);
-        p->marker->setLineStyle(QwtPlotMarker::VLine);
-        p->marker->setLinePen(QPen(Qt::NoPen));
-        p->marker->setLabelPen(QPen(Qt::black, 1, Qt::SolidLine));
+        p->create(plot);
         p->marker->setLabelAlignment(Qt::AlignVCenter | Qt::AlignTop | Qt::AlignHCenter);
     }
-    grid = new QwtPlotGrid;
-    grid->enableX(false);
-    grid->enableY(false);
-    grid->attach(plot);
+    grid = PlotFormKit::addGrid(plot);
     band = new QRubberBand(QRubberBand::Rectangle, plot->canvas());
 
     if (formMode == GroupMode)
@@ -371,30 +352,10 @@ void MultiXvrPlotForm::setUpDetail()
 
 void MultiXvrPlotForm::applyDisplaySettings(bool xAxisOn, bool yAxisOn, bool xGridOn, bool yGridOn)
 {
-    if (xAxisOn)
-        plot->setAxisScaleDraw(QwtPlot::xBottom, new TimeScaleDraw(QTime(0, 0), dt));
-    else
-        plot->setAxisScaleDraw(QwtPlot::xBottom, new HiddenScaleDraw);
-    plot->enableAxis(QwtPlot::xBottom, xAxisOn);
-    if (yAxisOn && formMode == GroupMode) {
-        // The tick values inside the canvas.
-        if (!valueMarker) {
-            valueMarker = new AxisLabelMarker(plot, &plot->axisScaleDiv(QwtPlot::yLeft));
-            plot->setAxisScaleDraw(QwtPlot::yLeft, new HiddenScaleDraw);
-        }
-    } else if (yAxisOn) {
-        plot->setAxisScaleDraw(QwtPlot::yLeft, new ValueScaleDraw);
-        if (!zoom)
-            plot->setAxisScale(QwtPlot::yLeft, minY, maxY);
-    } else {
-        plot->setAxisScaleDraw(QwtPlot::yLeft, new HiddenScaleDraw);
-        if (valueMarker) {
-            valueMarker->detach();
-            delete valueMarker;
-            valueMarker = nullptr;
-        }
-    }
-    plot->enableAxis(QwtPlot::yLeft, yAxisOn && formMode == DetailMode);
+    PlotFormKit::showTimeAxis(plot, xAxisOn, QTime(0, 0), dt);
+    PlotFormKit::showValueAxis(plot, yAxisOn, formMode == GroupMode, valueMarker);
+    if (yAxisOn && formMode != GroupMode && !zoom)
+        plot->setAxisScale(QwtPlot::yLeft, minY, maxY);
     grid->enableX(xGridOn);
     grid->enableY(yGridOn);
 }
@@ -451,11 +412,7 @@ void MultiXvrPlotForm::slotUpdate(int step)
 
 QString MultiXvrPlotForm::probeText(int step) const
 {
-    Appl* sys = MainForm::system();
-    QDateTime t = QDateTime::currentDateTime().addSecs(qint64(sys ? sys->GetTerr() : 0) +
-                                                       qint64(step - lastFilled) * dt);
-    t = t.addSecs(-(t.time().second() % dt));
-    QString text = QStringLiteral("%1  %2").arg(step).arg(t.toString(QStringLiteral("hh:mm:ss")));
+    QString text = TrendProbe::heading(step, lastFilled, dt);
     for (const auto& trace : traceList)
         text += QLatin1Char('\n') + trace->probeText(step);
     return text;
@@ -473,17 +430,7 @@ void MultiXvrPlotForm::setProbe(Probe& p, int which, bool on)
         const double y = which == 1 ? map.invTransform(map.p2() + 3.0 * h) : map.invTransform(map.p1() - 3.0 * h);
         p.marker->setValue(-dt, y);
     }
-    p.on = on;
-    if (on) {
-        p.marker->setLinePen(QPen(which == 1 ? Qt::blue : Qt::red, 1, Qt::SolidLine));
-        if (p.step <= 0 || p.step < lastFilled - H)
-            p.step = lastFilled - 1;
-        p.marker->setLabel(probeText(p.step));
-        p.marker->setXValue(double(p.step - lastFilled) * dt);
-    } else {
-        p.marker->setLinePen(QPen(Qt::NoPen));
-        p.marker->setLabel(QString());
-    }
+    p.show(which, on, lastFilled, H, dt, [this](int s) { return probeText(s); });
     plot->replot();
 }
 
@@ -499,9 +446,15 @@ void MultiXvrPlotForm::slotProbe2(bool on)
 
 void MultiXvrPlotForm::moveProbe(Probe& p, int step)
 {
-    p.step = step;
-    p.marker->setLabel(probeText(step));
-    p.marker->setXValue(double(step - lastFilled) * dt);
+    p.moveTo(step, lastFilled, dt, [this](int s) { return probeText(s); });
+    plot->replot();
+}
+
+void MultiXvrPlotForm::followPointer(Probe& p, const QMouseEvent& e)
+{
+    const double xv = plot->canvasMap(QwtPlot::xBottom).invTransform(e.pos().x());
+    p.follow(xv, plot->canvasMap(QwtPlot::yLeft).invTransform(e.pos().y()), int(xv / dt + lastFilled),
+             [this](int s) { return probeText(s); });
     plot->replot();
 }
 
@@ -520,16 +473,11 @@ void MultiXvrPlotForm::slotMousePressed(const QMouseEvent& e)
     if (e.button() != Qt::LeftButton)
         return;
     const QwtScaleMap xm = plot->canvasMap(QwtPlot::xBottom);
-    const QwtScaleMap ym = plot->canvasMap(QwtPlot::yLeft);
     for (Probe* p : {&probe1, &probe2}) {
-        if (!p->on || !XvrPlotRules::probeGrabbed(e.pos().x(), xm.transform(p->marker->xValue())))
+        if (!p->grabbedAt(e.pos().x(), xm))
             continue;
-        const double xv = xm.invTransform(e.pos().x());
-        p->marker->setValue(xv, ym.invTransform(e.pos().y()));
-        p->step = int(xv / dt + lastFilled);
-        p->marker->setLabel(probeText(p->step));
         p->dragging = true;
-        plot->replot();
+        followPointer(*p, e);
         return;
     }
     if (zoom) {
@@ -545,12 +493,7 @@ void MultiXvrPlotForm::slotMouseMoved(const QMouseEvent& e)
     for (Probe* p : {&probe1, &probe2}) {
         if (!p->dragging)
             continue;
-        const QwtScaleMap xm = plot->canvasMap(QwtPlot::xBottom);
-        const double xv = xm.invTransform(e.pos().x());
-        p->marker->setValue(xv, plot->canvasMap(QwtPlot::yLeft).invTransform(e.pos().y()));
-        p->step = int(xv / dt + lastFilled);
-        p->marker->setLabel(probeText(p->step));
-        plot->replot();
+        followPointer(*p, e);
         return;
     }
     if (zoomPressed)
@@ -732,14 +675,8 @@ void MultiXvrPlotForm::slotShowGroup()
 
 bool MultiXvrPlotForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == plot->canvas()) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress: slotMousePressed(*static_cast<QMouseEvent*>(event)); break;
-        case QEvent::MouseMove: slotMouseMoved(*static_cast<QMouseEvent*>(event)); break;
-        case QEvent::MouseButtonRelease: slotMouseReleased(*static_cast<QMouseEvent*>(event)); break;
-        default: break;
-        }
-    }
+    if (watched == plot->canvas())
+        PlotFormKit::forwardCanvasMouse(this, event);
     if (formMode == GroupMode && PlotFormKit::groupItemEvent(this, plotFrame, event, [this] { slotExpand(); }))
         return true;
     if (formMode != GroupMode && event->type() == QEvent::MouseButtonDblClick)

@@ -22,6 +22,7 @@
 #include "multixvrplotformbase.h"
 #include "plotcurves.h"
 #include "plotmarkers.h"
+#include "trendprobe.h"
 
 #include <QColor>
 #include <QFont>
@@ -199,13 +200,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    struct Probe {
-        ProbeMarker* marker = nullptr;
-        bool on = false;
-        bool dragging = false;
-        int step = 0;
-        bool placeLabel = true;
-    };
+    using Probe = TrendProbe;
 
     void setUpGroup();
     void setUpDetail();
@@ -216,6 +211,8 @@ private:
     void setDisplayFlag(bool& flag, bool on);
     void setProbe(Probe& p, int which, bool on);
     void moveProbe(Probe& p, int step);
+    // A probe under the pointer follows it.
+    void followPointer(Probe& p, const QMouseEvent& e);
     // Asks for a new PlotMax (max) or PlotMin; true when one was given.
     bool askLimit(bool max);
     void setLeftScale();

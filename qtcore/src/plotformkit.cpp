@@ -1,8 +1,12 @@
 #include "plotformkit.h"
 
+#include "appl.h"
 #include "formkit.h"
+#include "guicolors.h"
 #include "layoutplot.h"
 #include "mainform.h"
+#include "plotmarkers.h"
+#include "plotscales.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -13,6 +17,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
+#include <algorithm>
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_grid.h>
 
 namespace PlotFormKit {
 
@@ -106,6 +114,66 @@ void showGroup(QPointer<QToolBar>& tools, QMenu*& menu)
     }
     if (main)
         main->slotShowCurrentGroup();
+}
+
+void setUpCanvas(QwtPlot* plot)
+{
+    plot->setAutoReplot(false);
+    plot->setCanvasBackground(guiLightGrey);
+    plot->canvas()->setCursor(Qt::ArrowCursor);
+}
+
+QwtPlotGrid* addGrid(QwtPlot* plot)
+{
+    auto* grid = new QwtPlotGrid;
+    grid->enableX(false);
+    grid->enableY(false);
+    grid->attach(plot);
+    return grid;
+}
+
+void showTimeAxis(QwtPlot* plot, bool on, const QTime& start, int dt)
+{
+    if (on)
+        plot->setAxisScaleDraw(QwtPlot::xBottom, new TimeScaleDraw(start, dt));
+    else
+        plot->setAxisScaleDraw(QwtPlot::xBottom, new HiddenScaleDraw);
+    plot->enableAxis(QwtPlot::xBottom, on);
+}
+
+void showValueAxis(QwtPlot* plot, bool on, bool groupMode, AxisLabelMarker*& marker)
+{
+    if (on && groupMode) {
+        if (!marker) {
+            marker = new AxisLabelMarker(plot, &plot->axisScaleDiv(QwtPlot::yLeft));
+            plot->setAxisScaleDraw(QwtPlot::yLeft, new HiddenScaleDraw);
+        }
+    } else if (on) {
+        plot->setAxisScaleDraw(QwtPlot::yLeft, new ValueScaleDraw);
+    } else {
+        plot->setAxisScaleDraw(QwtPlot::yLeft, new HiddenScaleDraw);
+        if (marker) {
+            marker->detach();
+            delete marker;
+            marker = nullptr;
+        }
+    }
+    plot->enableAxis(QwtPlot::yLeft, on && !groupMode);
+}
+
+void trendAxis(int& H, int& P, int& dt, int& L, std::vector<double>& x)
+{
+    MainForm* main = MainForm::instance();
+    Appl* sys = MainForm::system();
+    // A history holds at least the present; a step shorter than a second
+    // is drawn one second wide rather than collapsing the axis.
+    H = std::max(main ? main->plotHistLength() : (sys ? sys->GetNhist() : 1), 1);
+    P = std::max(sys ? sys->GetNpred() : 0, 0);
+    dt = std::max(main ? main->stepSeconds() : (sys ? sys->GetNsecs() : 1), 1);
+    L = std::max(H + P - 1, H);
+    x.resize(size_t(L));
+    for (int i = 0; i < L; ++i)
+        x[size_t(i)] = double(i - H + 1) * dt;
 }
 
 QColor curveColor(int index)

@@ -5,14 +5,19 @@
 #pragma once
 
 #include <QColor>
+#include <QEvent>
+#include <QMouseEvent>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QToolBar>
 
 #include <functional>
+#include <vector>
 
+class AxisLabelMarker;
 class QAction;
+class QTime;
 class QContextMenuEvent;
 class QEvent;
 class QFrame;
@@ -20,6 +25,8 @@ class QIcon;
 class QMenu;
 class QObject;
 class QWidget;
+class QwtPlot;
+class QwtPlotGrid;
 
 namespace PlotFormKit {
 
@@ -62,6 +69,44 @@ QAction* makeAction(QObject* parent, const char* name, const QString& text, cons
 // returned (it may sit in either); both pointers are cleared. Then the main
 // window shows its current group.
 void showGroup(QPointer<QToolBar>& tools, QMenu*& menu);
+
+// The canvas every plot form starts from: no automatic replot (the form
+// replots once its data are in), the light-grey background, the arrow
+// cursor.
+void setUpCanvas(QwtPlot* plot);
+
+// A grid on the plot, both directions off until the display settings turn
+// them on.
+QwtPlotGrid* addGrid(QwtPlot* plot);
+
+// The time axis of a trend plot, from the main window or else the system:
+// H history steps (at least 1), P prediction steps (at least 0), dt
+// seconds a step (at least 1), L = max(H + P - 1, H) points at
+// x = (i - H + 1) * dt, 0 at the present.
+void trendAxis(int& H, int& P, int& dt, int& L, std::vector<double>& x);
+
+// The time axis at the bottom shown with clock labels from start, steps
+// of dt seconds, or hidden.
+void showTimeAxis(QwtPlot* plot, bool on, const QTime& start, int dt);
+
+// The value axis of a trend plot: in a display group its tick values
+// inside the canvas (marker, made on first use), in a detail view the
+// axis itself; off, hidden and the marker removed.
+void showValueAxis(QwtPlot* plot, bool on, bool groupMode, AxisLabelMarker*& marker);
+
+// Hands a mouse press, move or release on a plot's canvas to the form's
+// slotMousePressed, slotMouseMoved or slotMouseReleased (the plot library
+// has no mouse signals of its own).
+template <class Form>
+void forwardCanvasMouse(Form* form, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: form->slotMousePressed(*static_cast<QMouseEvent*>(event)); break;
+    case QEvent::MouseMove: form->slotMouseMoved(*static_cast<QMouseEvent*>(event)); break;
+    case QEvent::MouseButtonRelease: form->slotMouseReleased(*static_cast<QMouseEvent*>(event)); break;
+    default: break;
+    }
+}
 
 // The pen colour of a "Color=" value: 0 black, 1 blue, 2 green, 3 red,
 // 4 yellow, 5 magenta; any other value black.

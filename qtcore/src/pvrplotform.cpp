@@ -4,7 +4,6 @@
 #include "calcmodl.h"
 #include "globals.h"
 #include "formsupport.h"
-#include "guicolors.h"
 #include "plotformkit.h"
 #include "plotmarkers.h"
 #include "plotscales.h"
@@ -70,28 +69,15 @@ void PvrPlotForm::languageChange()
 
 void PvrPlotForm::setUpPlot()
 {
-    plot->setAutoReplot(false);
-    plot->canvas()->setCursor(Qt::ArrowCursor);
+    PlotFormKit::setUpCanvas(plot);
 
-    MainForm* main = MainForm::instance();
     Appl* sys = MainForm::system();
-    H = main ? main->plotHistLength() : (sys ? sys->GetNhist() : 0);
-    P = sys ? sys->GetNpred() : 0;
-    dt = main ? main->stepSeconds() : (sys ? sys->GetNsecs() : 0);
-    // A history holds at least the current step, the x array at least the
-    // history (the curve reads H of its points), and a step shorter than a
-    // second is drawn one second wide rather than collapsing the axis.
-    H = std::max(H, 1);
-    L = std::max(H + P - 1, H);
-    dt = std::max(dt, 1);
+    // The curve reads H points of the x array.
+    PlotFormKit::trendAxis(H, P, dt, L, x);
     vals.assign(size_t(H), 0.0);
     status->assign(size_t(H), -1);
-    x.resize(size_t(L));
-    for (int i = 0; i < L; ++i)
-        x[size_t(i)] = double(dt) * (i - H + 1);
 
     setTimeAxis();
-    plot->setCanvasBackground(guiLightGrey);
 
     now = new NowMarker(plot);
     now->setLineStyle(QwtPlotMarker::VLine);
@@ -110,10 +96,7 @@ void PvrPlotForm::setUpPlot()
     curve->setAxes(QwtPlot::xBottom, QwtPlot::yLeft);
     curve->setRawSamples(x.data(), vals.data(), H);
 
-    grid = new QwtPlotGrid;
-    grid->enableX(false);
-    grid->enableY(false);
-    grid->attach(plot);
+    grid = PlotFormKit::addGrid(plot);
 
     if (formMode == GroupMode && sys)
         connect(sys, &Appl::signalStep, this, &PvrPlotForm::slotUpdate);
@@ -253,11 +236,7 @@ void PvrPlotForm::slotDisplaySettings(bool autoscaleOn, bool spanscaleOn, bool x
     plot->setAxisScale(QwtPlot::yLeft, min, max);
 
     xAxis = xAxisOn;
-    if (xAxis)
-        plot->setAxisScaleDraw(QwtPlot::xBottom, new TimeScaleDraw(QTime(0, 0), dt));
-    else
-        plot->setAxisScaleDraw(QwtPlot::xBottom, new HiddenScaleDraw);
-    plot->enableAxis(QwtPlot::xBottom, xAxis);
+    PlotFormKit::showTimeAxis(plot, xAxis, QTime(0, 0), dt);
     setTimeAxis();
 
     yAxis = yAxisOn;

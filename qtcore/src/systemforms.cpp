@@ -4,7 +4,6 @@
 #include "formfit.h"
 #include "formsupport.h"
 #include "formwidgets.h"
-#include "guicolors.h"
 #include "mainform.h"
 #include "plotformkit.h"
 #include "plotmarkers.h"
@@ -47,9 +46,7 @@ double durationAt(Appl* system, int s)
 SystemPlotForm::SystemPlotForm(Appl* system, int mode, QWidget* parent, const char* name)
     : systemPlotFormBase(parent, name), system(system), formMode(mode)
 {
-    plot->setAutoReplot(false);
-    plot->setCanvasBackground(guiLightGrey);
-    plot->canvas()->setCursor(Qt::ArrowCursor);
+    PlotFormKit::setUpCanvas(plot);
     setMinimumSize(100, 100);
 
     nameLabel->setText(QStringLiteral("System info: ") + QString::fromLatin1(system ? system->Name() : ""));
@@ -89,10 +86,7 @@ SystemPlotForm::SystemPlotForm(Appl* system, int mode, QWidget* parent, const ch
     dTime->setRawSamples(x.data(), y.data(), nHist);
     dTime->attach(plot);
 
-    grid = new QwtPlotGrid;
-    grid->enableX(false);
-    grid->enableY(false);
-    grid->attach(plot);
+    grid = PlotFormKit::addGrid(plot);
 
     if (formMode == GroupMode)
         setUpGroup();
@@ -196,11 +190,7 @@ void SystemPlotForm::slotYGrid(bool on)
 void SystemPlotForm::slotXAxis(bool on)
 {
     xAxis = on;
-    if (on)
-        plot->setAxisScaleDraw(QwtPlot::xBottom, new TimeScaleDraw(QTime(0, 0), stepSecs));
-    else
-        plot->setAxisScaleDraw(QwtPlot::xBottom, new HiddenScaleDraw);
-    plot->enableAxis(QwtPlot::xBottom, on);
+    PlotFormKit::showTimeAxis(plot, on, QTime(0, 0), stepSecs);
     setTimeAxis();
 }
 

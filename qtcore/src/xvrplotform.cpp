@@ -15,7 +15,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDateTime>
 #include <QDrag>
 #include <QFontMetrics>
 #include <QLabel>
@@ -89,18 +88,9 @@ XvrPlotForm::XvrPlotForm(Xvr* variable, int mode, QWidget* parent, const char* n
       baseStat(std::make_shared<std::vector<int>>()), formMode(mode), xvr(variable)
 {
     MainForm* main = MainForm::instance();
-    Appl* sys = MainForm::system();
     if (main)
         userLevel = main->currentUserLevel();
-    // A history holds at least the present; a step shorter than a second
-    // is drawn one second wide rather than collapsing the axis.
-    H = std::max(main ? main->plotHistLength() : (sys ? sys->GetNhist() : 1), 1);
-    P = std::max(sys ? sys->GetNpred() : 0, 0);
-    dt = std::max(main ? main->stepSeconds() : (sys ? sys->GetNsecs() : 1), 1);
-    L = std::max(H + P - 1, H);
-    x.resize(size_t(L));
-    for (int i = 0; i < L; ++i)
-        x[size_t(i)] = double(i - H + 1) * dt;
+    PlotFormKit::trendAxis(H, P, dt, L, x);
     px.resize(size_t(P));
     for (int i = 0; i < P; ++i)
         px[size_t(i)] = double(i) * dt;
@@ -112,10 +102,8 @@ XvrPlotForm::XvrPlotForm(Xvr* variable, int mode, QWidget* parent, const char* n
     const bool runOn = main && main->isRunOn();
     baseLine = runOn && !main->isRemoteDisplay();
 
-    plot->setAutoReplot(false);
-    plot->canvas()->setCursor(Qt::ArrowCursor);
+    PlotFormKit::setUpCanvas(plot);
     setXScale(x.front(), x.back());
-    plot->setCanvasBackground(QColor(240, 240, 240));
     plot->setMinimumSize(100, 50);
 
     now = new NowMarker(plot);
@@ -127,16 +115,9 @@ XvrPlotForm::XvrPlotForm(Xvr* variable, int mode, QWidget* parent, const char* n
         dragMarker = new DragLineMarker(plot);
         dragMarker->setLinePen(QPen(Qt::NoPen));
     }
-    for (Probe* p : {&probe1, &probe2}) {
-        p->marker = new ProbeMarker(plot);
-        p->marker->setLineStyle(QwtPlotMarker::VLine);
-        p->marker->setLinePen(QPen(Qt::NoPen));
-        p->marker->setLabelPen(QPen(Qt::black, 1, Qt::SolidLine));
-    }
-    grid = new QwtPlotGrid;
-    grid->enableX(false);
-    grid->enableY(false);
-    grid->attach(plot);
+    for (Probe* p : {&probe1, &probe2})
+        p->create(plot);
+    grid = PlotFormKit::addGrid(plot);
     plot->canvas()->installEventFilter(this);
 
     if (formMode == GroupMode)
@@ -410,11 +391,7 @@ void XvrPlotForm::applyDisplaySettings(bool autoscaleOn, bool spanscaleOn, bool 
         plot->setAxisScale(QwtPlot::yLeft, min, max);
     }
     xAxis = xAxisOn;
-    if (xAxis)
-        plot->setAxisScaleDraw(QwtPlot::xBottom, new TimeScaleDraw(QTime(0, 0), dt));
-    else
-        plot->setAxisScaleDraw(QwtPlot::xBottom, new HiddenScaleDraw);
-    plot->enableAxis(QwtPlot::xBottom, xAxis);
+    PlotFormKit::showTimeAxis(plot, xAxis, QTime(0, 0), dt);
     yAxis = yAxisOn;
     yAxisDraw();
     xGrid = xGridOn;
@@ -425,22 +402,7 @@ void XvrPlotForm::applyDisplaySettings(bool autoscaleOn, bool spanscaleOn, bool 
 
 void XvrPlotForm::yAxisDraw()
 {
-    if (yAxis && formMode == GroupMode) {
-        if (!valueMarker) {
-            valueMarker = new AxisLabelMarker(plot, &plot->axisScaleDiv(QwtPlot::yLeft));
-            plot->setAxisScaleDraw(QwtPlot::yLeft, new HiddenScaleDraw);
-        }
-    } else if (yAxis) {
-        plot->setAxisScaleDraw(QwtPlot::yLeft, new ValueScaleDraw);
-    } else {
-        plot->setAxisScaleDraw(QwtPlot::yLeft, new HiddenScaleDraw);
-        if (valueMarker) {
-            valueMarker->detach();
-            delete valueMarker;
-            valueMarker = nullptr;
-        }
-    }
-    plot->enableAxis(QwtPlot::yLeft, yAxis && formMode == DetailMode);
+    PlotFormKit::showValueAxis(plot, yAxis, formMode == GroupMode, valueMarker);
 }
 
 void XvrPlotForm::slotDisplaySettings(bool a, bool s, bool xa, bool ya, bool xg, bool yg)
@@ -485,11 +447,7 @@ void XvrPlotForm::slotYGrid(bool on)
 void XvrPlotForm::slotXAxis(bool on)
 {
     xAxis = on;
-    if (on)
-        plot->setAxisScaleDraw(QwtPlot::xBottom, new TimeScaleDraw(QTime::currentTime(), dt));
-    else
-        plot->setAxisScaleDraw(QwtPlot::xBottom, new HiddenScaleDraw);
-    plot->enableAxis(QwtPlot::xBottom, on);
+    PlotFormKit::showTimeAxis(plot, on, QTime::currentTime(), dt);
     plot->replot();
 }
 
@@ -515,18 +473,9 @@ void XvrPlotForm::updateStatusLabel()
         stateLabel->setText(XvrPlotRules::statusLabelText(xvr->GetMode(), xvr->GetStatus()));
 }
 
-QString XvrPlotForm::stepClock(int step) const
-{
-    Appl* sys = MainForm::system();
-    QDateTime t = QDateTime::currentDateTime().addSecs(qint64(sys ? sys->GetTerr() : 0) +
-                                                       qint64(step - lastFilled) * dt);
-    t = t.addSecs(-(t.time().second() % dt));
-    return t.toString(QStringLiteral("hh:mm:ss"));
-}
-
 QString XvrPlotForm::probeText(int step)
 {
-    QString text = QStringLiteral("%1  %2").arg(step).arg(stepClock(step));
+    QString text = TrendProbe::heading(step, lastFilled, dt);
     if (baseLine && xvr) {
         bffr& bc = xvr->BaseCase;
         if (bc.HasData() && step >= bc.n1 && step <= bc.n2)
@@ -546,17 +495,7 @@ void XvrPlotForm::placeProbe(Probe& p, int which, bool on)
         const double y = which == 1 ? map.invTransform(map.p2() + 6.0 * h) : map.s1();
         p.marker->setValue(-dt, y);
     }
-    p.on = on;
-    if (on) {
-        p.marker->setLinePen(QPen(which == 1 ? Qt::blue : Qt::red, 1, Qt::SolidLine));
-        if (p.step <= 0 || p.step < lastFilled - H)
-            p.step = lastFilled - 1;
-        p.marker->setLabel(probeText(p.step));
-        p.marker->setXValue(double(p.step - lastFilled) * dt);
-    } else {
-        p.marker->setLinePen(QPen(Qt::NoPen));
-        p.marker->setLabel(QString());
-    }
+    p.show(which, on, lastFilled, H, dt, [this](int s) { return probeText(s); });
     redraw();
 }
 
@@ -572,9 +511,15 @@ void XvrPlotForm::slotProbe2(bool on)
 
 void XvrPlotForm::moveProbe(Probe& p, int step)
 {
-    p.step = step;
-    p.marker->setLabel(probeText(step));
-    p.marker->setXValue(double(step - lastFilled) * dt);
+    p.moveTo(step, lastFilled, dt, [this](int s) { return probeText(s); });
+    redraw();
+}
+
+void XvrPlotForm::followPointer(Probe& p, const QMouseEvent& e)
+{
+    const double xv = plot->canvasMap(QwtPlot::xBottom).invTransform(e.pos().x());
+    p.follow(xv, plot->canvasMap(QwtPlot::yLeft).invTransform(e.pos().y()), int(std::floor(xv / dt + lastFilled)),
+             [this](int s) { return probeText(s); });
     redraw();
 }
 
@@ -597,16 +542,11 @@ void XvrPlotForm::slotMousePressed(const QMouseEvent& e)
         return;
     }
     const QwtScaleMap xm = plot->canvasMap(QwtPlot::xBottom);
-    const QwtScaleMap ym = plot->canvasMap(QwtPlot::yLeft);
     for (Probe* p : {&probe1, &probe2}) {
-        if (!p->on || !XvrPlotRules::probeGrabbed(e.pos().x(), xm.transform(p->marker->xValue())))
+        if (!p->grabbedAt(e.pos().x(), xm))
             continue;
-        const double xv = xm.invTransform(e.pos().x());
-        p->step = int(std::floor(xv / dt + lastFilled));
-        p->marker->setValue(xv, ym.invTransform(e.pos().y()));
-        p->marker->setLabel(probeText(p->step));
         p->dragging = true;
-        redraw();
+        followPointer(*p, e);
         return;
     }
     if (zoom) {
@@ -626,10 +566,8 @@ void XvrPlotForm::slotMousePressed(const QMouseEvent& e)
 
 void XvrPlotForm::slotMouseMoved(const QMouseEvent& e)
 {
-    const QwtScaleMap xm = plot->canvasMap(QwtPlot::xBottom);
-    const QwtScaleMap ym = plot->canvasMap(QwtPlot::yLeft);
     if (limitDrag && dragMarker) {
-        const double y = ym.invTransform(e.pos().y());
+        const double y = pointerValue(e);
         dragMarker->setYValue(y);
         dragMarker->setLabel(QString::number(y, 'f', 2));
         redraw();
@@ -638,11 +576,7 @@ void XvrPlotForm::slotMouseMoved(const QMouseEvent& e)
     for (Probe* p : {&probe1, &probe2}) {
         if (!p->dragging)
             continue;
-        const double xv = xm.invTransform(e.pos().x());
-        p->step = int(std::floor(xv / dt + lastFilled));
-        p->marker->setValue(xv, ym.invTransform(e.pos().y()));
-        p->marker->setLabel(probeText(p->step));
-        redraw();
+        followPointer(*p, e);
         return;
     }
     if (zoomDragging) {
@@ -867,14 +801,8 @@ void XvrPlotForm::slotChange()
 
 bool XvrPlotForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == plot->canvas()) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress: slotMousePressed(*static_cast<QMouseEvent*>(event)); break;
-        case QEvent::MouseMove: slotMouseMoved(*static_cast<QMouseEvent*>(event)); break;
-        case QEvent::MouseButtonRelease: slotMouseReleased(*static_cast<QMouseEvent*>(event)); break;
-        default: break;
-        }
-    }
+    if (watched == plot->canvas())
+        PlotFormKit::forwardCanvasMouse(this, event);
     if (formMode != GroupMode)
         return xvrPlotFormBase::eventFilter(watched, event);
     if (PlotFormKit::groupItemEvent(this, plotFrame, event, [this] { slotExpandXvr(); }))

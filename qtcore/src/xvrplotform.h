@@ -22,6 +22,7 @@
 
 #include "korvangui.h"
 #include "plotcurves.h"
+#include "trendprobe.h"
 #include "xvrplotformbase.h"
 
 #include <QPoint>
@@ -31,9 +32,9 @@
 #include <functional>
 #include <vector>
 
+class AxisLabelMarker;
 class DragLineMarker;
 class NowMarker;
-class ProbeMarker;
 class QMenu;
 class QMouseEvent;
 class QAction;
@@ -200,13 +201,7 @@ protected:
     DragLineMarker* dragMarker = nullptr;
     bool limitDrag = false;
 
-    struct Probe {
-        ProbeMarker* marker = nullptr;
-        bool on = false;
-        bool dragging = false;
-        int step = 0;
-        bool placeLabel = true;
-    };
+    using Probe = TrendProbe;
     Probe probe1, probe2;
 
 private:
@@ -214,8 +209,8 @@ private:
     void setUpDetail();
     void placeProbe(Probe& p, int which, bool on);
     void moveProbe(Probe& p, int step);
-    // The clock time of a step.
-    QString stepClock(int step) const;
+    // A probe under the pointer follows it.
+    void followPointer(Probe& p, const QMouseEvent& e);
     void yAxisDraw();
     // The bottom axis from lo to hi, its ticks (and the grid's) on the
     // times the time axis labels.
@@ -225,7 +220,7 @@ private:
 
     Xvr* xvr;
     NowMarker* now = nullptr;
-    class AxisLabelMarker* valueMarker = nullptr;
+    AxisLabelMarker* valueMarker = nullptr;
     QwtPlotGrid* grid = nullptr;
     bool zoom = false;
     int plotDebug = 0;

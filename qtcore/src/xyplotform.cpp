@@ -2,7 +2,6 @@
 
 #include "appl.h"
 #include "globals.h"
-#include "guicolors.h"
 #include "layoutplot.h"
 #include "logfile.h"
 #include "plotcompat.h"
@@ -170,9 +169,7 @@ XYPlotForm::XYPlotForm(const XYPlot* item, int mode, QWidget* parent, const char
 
     setMinimumSize(50, 50);
     plot->setMinimumSize(50, 50);
-    plot->setCanvasBackground(guiLightGrey);
-    plot->setAutoReplot(false);
-    plot->canvas()->setCursor(Qt::ArrowCursor);
+    PlotFormKit::setUpCanvas(plot);
 
     if (Appl* sys = MainForm::system())
         connect(sys, &Appl::signalStep, this, &XYPlotForm::slotUpdate);
