@@ -117,11 +117,7 @@ MatrixModelPlot::MatrixModelPlot(ExprIvr* model, QWidget* parent, const char* ob
     plot->setAxisScaleDraw(QwtPlot::yLeft, new HiddenScaleDraw);
     toplayout->addWidget(plot);
 
-    auto* zero = new QwtPlotMarker(QString());
-    zero->setLineStyle(QwtPlotMarker::HLine);
-    zero->setLinePen(QPen(Qt::black, 2));
-    zero->setYValue(0.0);
-    zero->attach(plot);
+    PlotFormKit::addZeroLine(plot, 2);
     gain = new GainMarker(plot);
     amodel = new QwtPlotCurve(QStringLiteral("amodel"));
     amodel->setAxes(QwtPlot::xBottom, QwtPlot::yLeft);

@@ -32,12 +32,7 @@ ModelPlotForm::ModelPlotForm(StepModl* model, int groupFlag, QWidget* parent, co
     plot->setMinimumSize(50, 50);
     PlotFormKit::setUpCanvas(plot);
 
-    zeroLine = new QwtPlotMarker;
-    zeroLine->setTitle(QString());
-    zeroLine->setLineStyle(QwtPlotMarker::HLine);
-    zeroLine->setLinePen(QPen(Qt::black, 1, Qt::SolidLine));
-    zeroLine->setYValue(0.0);
-    zeroLine->attach(plot);
+    zeroLine = PlotFormKit::addZeroLine(plot, 1);
 
     const auto makeCurve = [this](const char* title, const QPen& pen) {
         auto* curve = new QwtPlotCurve(QLatin1String(title));

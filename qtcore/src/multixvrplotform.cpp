@@ -220,9 +220,7 @@ MultiXvrPlotForm::MultiXvrPlotForm(MultiXvrPlot* configuration, int mode, QWidge
     plot->setAxisScale(QwtPlot::xBottom, x.front(), x.back());
 
     now = new MultiNowMarker(plot, &traceList);
-    now->setLineStyle(QwtPlotMarker::VLine);
-    now->setValue(0.0, 1.0);
-    now->setLinePen(QPen(Qt::black, 2, Qt::SolidLine));
+    PlotFormKit::setNowLine(now, 1.0);
     now->setLabelAlignment(Qt::AlignVCenter | Qt::AlignTop | Qt::AlignHCenter);
     for (Probe* p : {&probe1, &probe2}) {
         p->create(plot);

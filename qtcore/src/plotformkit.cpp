@@ -21,6 +21,7 @@
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_grid.h>
+#include <qwt_plot_marker.h>
 
 namespace PlotFormKit {
 
@@ -159,6 +160,24 @@ void showValueAxis(QwtPlot* plot, bool on, bool groupMode, AxisLabelMarker*& mar
         }
     }
     plot->enableAxis(QwtPlot::yLeft, on && !groupMode);
+}
+
+void setNowLine(QwtPlotMarker* marker, double y)
+{
+    marker->setLineStyle(QwtPlotMarker::VLine);
+    marker->setXAxis(QwtPlot::xBottom);
+    marker->setValue(0.0, y);
+    marker->setLinePen(QPen(Qt::black, 2, Qt::SolidLine));
+}
+
+QwtPlotMarker* addZeroLine(QwtPlot* plot, int width)
+{
+    auto* line = new QwtPlotMarker(QString());
+    line->setLineStyle(QwtPlotMarker::HLine);
+    line->setLinePen(QPen(Qt::black, width, Qt::SolidLine));
+    line->setYValue(0.0);
+    line->attach(plot);
+    return line;
 }
 
 void trendAxis(int& H, int& P, int& dt, int& L, std::vector<double>& x)

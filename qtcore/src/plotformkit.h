@@ -27,6 +27,7 @@ class QObject;
 class QWidget;
 class QwtPlot;
 class QwtPlotGrid;
+class QwtPlotMarker;
 
 namespace PlotFormKit {
 
@@ -78,6 +79,12 @@ void setUpCanvas(QwtPlot* plot);
 // A grid on the plot, both directions off until the display settings turn
 // them on.
 QwtPlotGrid* addGrid(QwtPlot* plot);
+
+// The vertical "now" line at x = 0, black and 2 wide; y places its label.
+void setNowLine(QwtPlotMarker* marker, double y);
+
+// A horizontal black line at 0, width pixels wide.
+QwtPlotMarker* addZeroLine(QwtPlot* plot, int width);
 
 // The time axis of a trend plot, from the main window or else the system:
 // H history steps (at least 1), P prediction steps (at least 0), dt

@@ -80,10 +80,7 @@ void PvrPlotForm::setUpPlot()
     setTimeAxis();
 
     now = new NowMarker(plot);
-    now->setLineStyle(QwtPlotMarker::VLine);
-    now->setXAxis(QwtPlot::xBottom);
-    now->setValue(0.0, 0.0);
-    now->setLinePen(QPen(Qt::black, 2, Qt::SolidLine));
+    PlotFormKit::setNowLine(now, 0.0);
 
     setMinimumSize(100, 100);
 

@@ -73,10 +73,7 @@ SystemPlotForm::SystemPlotForm(Appl* system, int mode, QWidget* parent, const ch
     plot->setAxisScale(QwtPlot::yLeft, 0.0, system ? system->GetPlotMax() : 1.0);
 
     now = new NowMarker(plot);
-    now->setLineStyle(QwtPlotMarker::VLine);
-    now->setXAxis(QwtPlot::xBottom);
-    now->setValue(0.0, 1.0);
-    now->setLinePen(QPen(Qt::black, 2, Qt::SolidLine));
+    PlotFormKit::setNowLine(now, 1.0);
     now->setLabelAlignment(Qt::AlignHCenter | Qt::AlignTop | Qt::AlignVCenter);
 
     dTime = new QwtPlotCurve(QStringLiteral("dTime"));

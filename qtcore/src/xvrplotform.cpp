@@ -107,9 +107,7 @@ XvrPlotForm::XvrPlotForm(Xvr* variable, int mode, QWidget* parent, const char* n
     plot->setMinimumSize(100, 50);
 
     now = new NowMarker(plot);
-    now->setLineStyle(QwtPlotMarker::VLine);
-    now->setValue(0.0, 1.0);
-    now->setLinePen(QPen(Qt::black, 2, Qt::SolidLine));
+    PlotFormKit::setNowLine(now, 1.0);
     now->setLabelAlignment(Qt::AlignVCenter | Qt::AlignTop | Qt::AlignHCenter);
     if (runOn) {
         dragMarker = new DragLineMarker(plot);
