@@ -149,15 +149,8 @@ void CvrPlotForm::slotUpdateCvr(int n)
     fillHistory(f, n);
     updateYScale();
     const bool detail = mode() == DetailMode;
-    const int k = n - f + 1;
-    if (f > 0 && k < H) {
-        for (std::vector<double>* a : {&high, &low, &setPnt, &calcSp, &calcHi, &calcLo, &bias, &nomVal, &trans, &spFilt})
-            rotateArray(*a, -k);
-        for (const StatusArray& a : {hiOn, loOn, spOn, calcSpOn, calcHiOn, calcLoOn, biasFlag, nomFlag, transFlag,
-                                     spFiltOn})
-            if (a)
-                rotateArray(*a, -k);
-    }
+    shiftHistory(f, n, {&high, &low, &setPnt, &calcSp, &calcHi, &calcLo, &bias, &nomVal, &trans, &spFilt},
+                 {hiOn, loOn, spOn, calcSpOn, calcHiOn, calcLoOn, biasFlag, nomFlag, transFlag, spFiltOn});
 
     // Limits, set point and the prediction's bias over history and
     // prediction (the rings give their newest value beyond their window).

@@ -259,11 +259,7 @@ void SvrPlotForm::slotUpdate(int n)
     updateYScale();
     // The model value of step 0 is never drawn: no model has run for it.
     f = std::max(f, 1);
-    const int k = n - f + 1;
-    if (f > 0 && k < H) {
-        rotateArray(model, -k);
-        rotateArray(*modelOn, -k);
-    }
+    shiftHistory(f, n, {&model}, {modelOn});
     auto* s = dynamic_cast<Svr*>(variable());
     for (int i = f; s && i <= n + P - 1; ++i) {
         const int j = H - 1 - (n - i);
@@ -368,14 +364,7 @@ void MvrPlotForm::slotUpdate(int n)
         return;
     fillHistory(f, n);
     updateYScale();
-    const int k = n - f + 1;
-    if (f > 0 && k < H) {
-        for (std::vector<double>* a : {&iv, &high, &low, &ivc, &ivf, &pv})
-            rotateArray(*a, -k);
-        for (const StatusArray& a : {ivOn, hiOn, loOn, ivcOn, ivfOn, pvStat})
-            if (a)
-                rotateArray(*a, -k);
-    }
+    shiftHistory(f, n, {&iv, &high, &low, &ivc, &ivf, &pv}, {ivOn, hiOn, loOn, ivcOn, ivfOn, pvStat});
     for (int i = f; i <= n + P - 1; ++i) {
         const size_t j = size_t(H - 1 - (n - i));
         high[j] = m->High(i).value;

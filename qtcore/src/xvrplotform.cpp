@@ -258,6 +258,19 @@ bool XvrPlotForm::beginRefresh(int n, int& f) const
     return true;
 }
 
+void XvrPlotForm::shiftHistory(int f, int n, std::initializer_list<std::vector<double>*> values,
+                               std::initializer_list<StatusArray> flags) const
+{
+    const int k = n - f + 1;
+    if (f <= 0 || k >= H)
+        return;
+    for (std::vector<double>* a : values)
+        rotateArray(*a, -k);
+    for (const StatusArray& a : flags)
+        if (a)
+            rotateArray(*a, -k);
+}
+
 void XvrPlotForm::fillHistory(int f, int n)
 {
     updateStatusLabel();

@@ -30,6 +30,7 @@
 #include <QString>
 #include <QToolBar>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class AxisLabelMarker;
@@ -150,6 +151,12 @@ protected:
     // to fill in f.
     bool beginRefresh(int n, int& f) const;
     void fillHistory(int f, int n);
+    // Moves a kind's own arrays along with the history before steps f..n
+    // are filled, as fillHistory does with the measurement: nothing when
+    // the history is filled from step 0 or all of it is new. Null status
+    // arrays are passed over.
+    void shiftHistory(int f, int n, std::initializer_list<std::vector<double>*> values,
+                      std::initializer_list<StatusArray> flags) const;
     void updateYScale();
     // Marks n as shown and redraws.
     void endRefresh(int n);
