@@ -313,6 +313,17 @@ const ReadCase ReadCases[] = {
                 "          Xvrs=  8\n                 \"1\"  \"2\"  \"3\"  \"4\"  \"5\"  \n"
                 "                 \"6\"  \"7\"  \"8\"  \n",
      ""},
+    {"OperatorSettingsOnlyWhenSetAndTheSavedItems",
+     "DisplayGroup: g PenWidth= 4 HistLength= 30 PenWidth= 11\nPvrPlot: calc/x Row= 2\nCalcModelTable: calc\n"
+     "ApplPriorityTable: ctrl RowSize= 2\nDisplayGroup: h PenWidth= 2 HistLength= -1\n",
+     "\n  DisplayGroup:  g\n       GroupNo=  -1\n        Locked=  OFF\n          Rows=  -1\n          Cols=  -1\n"
+     "         xGrid=  OFF\n         yGrid=  OFF\n         xAxis=  OFF\n         yAxis=  ON\n     Autoscale=  OFF\n"
+     "     Spanscale=  OFF\n      PenWidth=  4\n    HistLength=  30\n"
+     "\n  PvrPlot:       calc/x\n           Row=  2\n           Col=  -1\n"
+     "\n  CalcModelTable:  calc\n           Row=  -1\n           Col=  -1\n"
+     "\n  ApplPriorityTable:  ctrl\n           Row=  -1\n           Col=  -1\n       RowSize=  2\n"
+     "       ColSize=  1\n" GROUP("h"),
+     "** PenWidth= 11 of g out of range 1 to 10, not changed **\n"},
     {"EntriesWithoutKeys", "DisplayGroup: g\nTable: t\nAppl: ctrl\nCvrList: c\nFreeMeas: f\n",
      GROUP("g") TABLE_T "\n  Appl:          ctrl\n"
                 "\n  CvrList:       c\n          Text=  \"\"\n\n  FreeMeas:      f\n       Heading=  \"\"\n"
@@ -334,6 +345,20 @@ TEST_P(DisplayLayoutReading, PlacesObjectsAndReports)
 
 INSTANTIATE_TEST_SUITE_P(Cases, DisplayLayoutReading, ::testing::ValuesIn(ReadCases),
                          [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+
+TEST(DisplayLayoutPositional, OperatorSettingsStayOutOfThePositionalForm)
+{
+    std::string plain, set;
+    for (const char* extra : {"", " PenWidth= 5 HistLength= 40"}) {
+        ScratchDir dir;
+        TestSystem sys;
+        ReadCnfgText(std::string("TestSystem: plant\nDisplayGroup: g Rows= 2") + extra + "\nPvrPlot: p\n",
+                     Cnfg::ReadFile);
+        (*extra ? set : plain) = LayoutDump(Cnfg::PositionalDump);
+    }
+    EXPECT_FALSE(plain.empty());
+    EXPECT_EQ(set, plain);
+}
 
 TEST(DisplayLayoutPositional, FlagsSetOnlyByOneAndEmptyListsAsCountZero)
 {
@@ -513,7 +538,8 @@ TEST(DisplayLayoutObjects, DefaultsOfEveryClass)
         {new ListMeas, 20},      {new FreeMeas, 21},    {new Spacer, 22},        {new XYPlot, 23},
         {new Curve, 25},         {new DynCurve, 26},    {new DynPoint, 27},      {new BrekkvikBlendMatrixCfg, 28},
         {new Image, 29},         {new ImageXvr, 30},    {new ImageXvrPlot, 31},  {new GenericImageItem, 32},
-        {new XvrMatrix, 33},     {new ModelMatrix, 34}, {new GenericUI, 35},
+        {new XvrMatrix, 33},     {new ModelMatrix, 34}, {new GenericUI, 35},   {new PvrPlotCfg, 36},
+        {new CalcModelTableCfg, 37}, {new PriorityTableCfg, 38},
     };
     for (const auto& o : objs) {
         EXPECT_EQ(o.first->kind, Kind::FromText | KindWord(o.second)) << o.second;

@@ -1,9 +1,8 @@
 // A picture of the example's first display group as the operator sees it
-// after two hours of steps (the set-point step and the feed disturbance
-// behind). Runs only when KORVAN_PLOT_SHOTS names the folder to write into
+// after two hours of steps (the set-point step at step 30 behind). Runs only when KORVAN_PLOT_SHOTS names the folder to write into
 // (under Xvfb: xvfb-run -a env QT_QPA_PLATFORM=xcb
 // KORVAN_PLOT_SHOTS=docs/screenshots test_gui --gtest_filter='GroupShots.*');
-// writes display-group.png and display-group-process.png.
+// writes display-group.png.
 #include "guifixture.h"
 #include "plotscales.h"
 
@@ -44,7 +43,7 @@ protected:
     QString folder;
 };
 
-TEST_F(GroupShots, ExampleGroups)
+TEST_F(GroupShots, ExampleColumnGroup)
 {
     CopyExampleFolders();
     MainForm form;
@@ -58,10 +57,6 @@ TEST_F(GroupShots, ExampleGroups)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QTest::qWait(50);
     ASSERT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("display-group.png"))));
-    ASSERT_GE(form.groupList().size(), 2u);
-    form.slotDisplayGroupActivated(form.groupList()[1]->menuId());
-    QTest::qWait(50);
-    ASSERT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("display-group-process.png"))));
 }
 
 } // namespace
