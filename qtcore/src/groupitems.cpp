@@ -279,7 +279,7 @@ QWidget* XvrPlotGroupItem::createWidget(QWidget* parent)
 
 GridItem* XvrPlotGroupItem::writeConfig() const
 {
-    return FindVariable(name()) ? savedAs<XvrPlot>(true) : nullptr;
+    return FindVariable(name()) ? NamedGroupItem::writeConfig() : nullptr;
 }
 
 QWidget* TableGroupItem::createWidget(QWidget* parent)

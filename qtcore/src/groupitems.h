@@ -2,6 +2,7 @@
 // item (MakeGroupItem) and the name rules of the model and generic items.
 #pragma once
 
+#include "displaylayout.h"
 #include "guigroup.h"
 
 class Appl;
@@ -14,86 +15,80 @@ class XYPlot;
 class XvrMatrix;
 class node;
 
-// Items that name an engine object and hold nothing more.
-class SystemGroupItem : public GroupItem {
+// Items that name an engine object and hold nothing more: their kind, the
+// layout object they are saved as, and whether they keep spans (the others
+// span one cell whatever they are given).
+template <int Kind, int LayoutId, bool Spans>
+class NamedGroupItem : public GroupItem {
 public:
-    SystemGroupItem(const QString& name, int row, int col) : GroupItem(name, row, col, 1, 1) {}
-    QWidget* createWidget(QWidget* parent) override;
-    GridItem* writeConfig() const override;
-    int kind() const override { return KorvanGui::DtSystem; }
+    NamedGroupItem(const QString& name, int row, int col, int rowSize = 1, int colSize = 1)
+        : GroupItem(name, row, col, Spans ? rowSize : 1, Spans ? colSize : 1)
+    {
+    }
+    GridItem* writeConfig() const override { return savedAs(LayoutId, Spans); }
+    int kind() const override { return Kind; }
 };
 
-class ApplGroupItem : public GroupItem {
+class SystemGroupItem : public NamedGroupItem<KorvanGui::DtSystem, LayoutKind::SystemPlot, false> {
 public:
-    using GroupItem::GroupItem;
+    using NamedGroupItem::NamedGroupItem;
     QWidget* createWidget(QWidget* parent) override;
-    GridItem* writeConfig() const override;
-    int kind() const override { return KorvanGui::DtAppl; }
 };
 
-class XvrPlotGroupItem : public GroupItem {
+class ApplGroupItem : public NamedGroupItem<KorvanGui::DtAppl, LayoutKind::ApplPlot, true> {
 public:
-    using GroupItem::GroupItem;
+    using NamedGroupItem::NamedGroupItem;
+    QWidget* createWidget(QWidget* parent) override;
+};
+
+class XvrPlotGroupItem : public NamedGroupItem<KorvanGui::DtXvr, LayoutKind::XvrPlot, true> {
+public:
+    using NamedGroupItem::NamedGroupItem;
     QWidget* createWidget(QWidget* parent) override;
     // Null when the variable does not exist.
     GridItem* writeConfig() const override;
-    int kind() const override { return KorvanGui::DtXvr; }
 };
 
-class ModelPlotGroupItem : public GroupItem {
+class ModelPlotGroupItem : public NamedGroupItem<KorvanGui::DtModel, LayoutKind::ModelPlot, false> {
 public:
-    ModelPlotGroupItem(const QString& name, int row, int col) : GroupItem(name, row, col, 1, 1) {}
+    using NamedGroupItem::NamedGroupItem;
     QWidget* createWidget(QWidget* parent) override;
-    GridItem* writeConfig() const override;
-    int kind() const override { return KorvanGui::DtModel; }
 };
 
-class MessageViewGroupItem : public GroupItem {
+class MessageViewGroupItem : public NamedGroupItem<KorvanGui::DtMessages, LayoutKind::MessageViewCfg, false> {
 public:
-    MessageViewGroupItem(const QString& name, int row, int col) : GroupItem(name, row, col, 1, 1) {}
+    using NamedGroupItem::NamedGroupItem;
     QWidget* createWidget(QWidget* parent) override;
-    GridItem* writeConfig() const override;
-    int kind() const override { return KorvanGui::DtMessages; }
 };
 
-class PvrPlotGroupItem : public GroupItem {
+class PvrPlotGroupItem : public NamedGroupItem<KorvanGui::DtCalcPvr, LayoutKind::PvrPlotCfg, false> {
 public:
-    PvrPlotGroupItem(const QString& name, int row, int col) : GroupItem(name, row, col, 1, 1) {}
+    using NamedGroupItem::NamedGroupItem;
     QWidget* createWidget(QWidget* parent) override;
-    GridItem* writeConfig() const override;
-    int kind() const override { return KorvanGui::DtCalcPvr; }
 };
 
-class CalcModelTableGroupItem : public GroupItem {
+class CalcModelTableGroupItem : public NamedGroupItem<KorvanGui::DtCalcModl, LayoutKind::CalcModelTableCfg, false> {
 public:
-    CalcModelTableGroupItem(const QString& name, int row, int col) : GroupItem(name, row, col, 1, 1) {}
+    using NamedGroupItem::NamedGroupItem;
     QWidget* createWidget(QWidget* parent) override;
-    GridItem* writeConfig() const override;
-    int kind() const override { return KorvanGui::DtCalcModl; }
 };
 
-class ApplPriorityTableGroupItem : public GroupItem {
+class ApplPriorityTableGroupItem : public NamedGroupItem<KorvanGui::DtPriorityTable, LayoutKind::PriorityTableCfg, true> {
 public:
-    using GroupItem::GroupItem;
+    using NamedGroupItem::NamedGroupItem;
     QWidget* createWidget(QWidget* parent) override;
-    GridItem* writeConfig() const override;
-    int kind() const override { return KorvanGui::DtPriorityTable; }
 };
 
-class BrekkvikBlendMatrixGroupItem : public GroupItem {
+class BrekkvikBlendMatrixGroupItem : public NamedGroupItem<KorvanGui::DtBlendMatrix, LayoutKind::BrekkvikBlendMatrixCfg, false> {
 public:
-    BrekkvikBlendMatrixGroupItem(const QString& name, int row, int col) : GroupItem(name, row, col, 1, 1) {}
+    using NamedGroupItem::NamedGroupItem;
     QWidget* createWidget(QWidget* parent) override;
-    GridItem* writeConfig() const override;
-    int kind() const override { return KorvanGui::DtBlendMatrix; }
 };
 
-class GenericUIGroupItem : public GroupItem {
+class GenericUIGroupItem : public NamedGroupItem<KorvanGui::DtGeneric, LayoutKind::GenericUI, false> {
 public:
-    GenericUIGroupItem(const QString& name, int row, int col) : GroupItem(name, row, col, 1, 1) {}
+    using NamedGroupItem::NamedGroupItem;
     QWidget* createWidget(QWidget* parent) override;
-    GridItem* writeConfig() const override;
-    int kind() const override { return KorvanGui::DtGeneric; }
 };
 
 // Items with their own copy of a layout object, which their form shows and
@@ -119,6 +114,9 @@ public:
     MultiXvrPlotGroupItem(int row, int col);
     QWidget* createWidget(QWidget* parent) override;
     int kind() const override { return KorvanGui::DtMultiXvrPlot; }
+
+private:
+    MultiXvrPlotGroupItem(const QString& name, int row, int col);
 };
 
 // A table: its own copies of the entries and the four column widths. A

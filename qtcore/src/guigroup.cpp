@@ -43,62 +43,38 @@ GridItem* GroupItem::placedCopy(const GridItem& obj) const
     return copy;
 }
 
-template <class L>
-GridItem* GroupItem::savedAs(bool withSpans) const
+namespace {
+// A new layout object of the kinds that name an engine object.
+GridItem* NewNamedItem(int layoutId, const char* name)
 {
-    GridItem* obj = source && source->LayoutId() == L::Id ? placedCopy(*source) : nullptr;
+    switch (layoutId) {
+    case LayoutKind::XvrPlot: return new XvrPlot(name);
+    case LayoutKind::SystemPlot: return new SystemPlot(name);
+    case LayoutKind::ApplPlot: return new ApplPlot(name);
+    case LayoutKind::MessageViewCfg: return new MessageViewCfg(name);
+    case LayoutKind::ModelPlot: return new ModelPlot(name);
+    case LayoutKind::BrekkvikBlendMatrixCfg: return new BrekkvikBlendMatrixCfg(name);
+    case LayoutKind::GenericUI: return new GenericUI(name);
+    case LayoutKind::PvrPlotCfg: return new PvrPlotCfg(name);
+    case LayoutKind::CalcModelTableCfg: return new CalcModelTableCfg(name);
+    case LayoutKind::PriorityTableCfg: return new PriorityTableCfg(name);
+    default: return nullptr;
+    }
+}
+} // namespace
+
+GridItem* GroupItem::savedAs(int layoutId, bool withSpans) const
+{
+    GridItem* obj = source && source->LayoutId() == layoutId ? placedCopy(*source) : nullptr;
     if (!obj) {
-        obj = new L(itemName.toLatin1().constData());
+        obj = NewNamedItem(layoutId, itemName.toLatin1().constData());
+        if (!obj)
+            return nullptr;
         obj->SetRowCol(itemRow, itemCol);
     }
     if (withSpans)
         obj->SetSpans(itemRowSize, itemColSize);
     return obj;
-}
-
-GridItem* SystemGroupItem::writeConfig() const
-{
-    return savedAs<SystemPlot>(false);
-}
-
-GridItem* ApplGroupItem::writeConfig() const
-{
-    return savedAs<ApplPlot>(true);
-}
-
-GridItem* ModelPlotGroupItem::writeConfig() const
-{
-    return savedAs<ModelPlot>(false);
-}
-
-GridItem* MessageViewGroupItem::writeConfig() const
-{
-    return savedAs<MessageViewCfg>(false);
-}
-
-GridItem* BrekkvikBlendMatrixGroupItem::writeConfig() const
-{
-    return savedAs<BrekkvikBlendMatrixCfg>(false);
-}
-
-GridItem* GenericUIGroupItem::writeConfig() const
-{
-    return savedAs<GenericUI>(false);
-}
-
-GridItem* PvrPlotGroupItem::writeConfig() const
-{
-    return savedAs<PvrPlotCfg>(false);
-}
-
-GridItem* CalcModelTableGroupItem::writeConfig() const
-{
-    return savedAs<CalcModelTableCfg>(false);
-}
-
-GridItem* ApplPriorityTableGroupItem::writeConfig() const
-{
-    return savedAs<PriorityTableCfg>(true);
 }
 
 template <class L>
@@ -125,16 +101,13 @@ MultiXvrPlotGroupItem::MultiXvrPlotGroupItem(const MultiXvrPlot& obj, const QStr
 {
 }
 
-namespace {
-QString TimeName()
-{
-    return QTime::currentTime().toString(QStringLiteral("hhmmss"));
-}
-} // namespace
-
 MultiXvrPlotGroupItem::MultiXvrPlotGroupItem(int row, int col)
-    : CopyGroupItem(MultiXvrPlot(TimeName().toLatin1().constData(), row, col),
-                    QString::fromLatin1(MultiXvrPlot().Name()), -1, -1)
+    : MultiXvrPlotGroupItem(QTime::currentTime().toString(QStringLiteral("hhmmss")), row, col)
+{
+}
+
+MultiXvrPlotGroupItem::MultiXvrPlotGroupItem(const QString& name, int row, int col)
+    : CopyGroupItem(MultiXvrPlot(name.toLatin1().constData(), row, col), name, -1, -1)
 {
 }
 
@@ -334,6 +307,3 @@ DisplayGroup* GuiGroup::writeConfig()
         config->AddItem(item->writeConfig());
     return config;
 }
-
-// The variable plot's item saves itself in groupitems.cpp.
-template GridItem* GroupItem::savedAs<XvrPlot>(bool) const;

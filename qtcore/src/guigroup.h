@@ -59,11 +59,10 @@ public:
     void keepSource(const GridItem& source);
 
 protected:
-    // The layout object to save: a copy of the kept source, or a new L named
-    // after the item; with the item's row and column (and spans when
-    // withSpans).
-    template <class L>
-    GridItem* savedAs(bool withSpans) const;
+    // The layout object to save: a copy of the kept source, or a new object
+    // of the layout kind named after the item; with the item's row and
+    // column (and spans when withSpans).
+    GridItem* savedAs(int layoutId, bool withSpans) const;
     // A copy of obj at the item's row and column.
     GridItem* placedCopy(const GridItem& obj) const;
 

@@ -298,6 +298,26 @@ TEST_F(DisplayGroups, SaveNumbersGroupsPlacesTablesAndDropsMissingPlots)
     EXPECT_EQ(std::string(later->GetItems()[1]->RawName()), "TI3");
 }
 
+TEST(GroupItems, ANewMultiVariablePlotIsNamedByTheTime)
+{
+    const QTime before = QTime::currentTime();
+    MultiXvrPlotGroupItem item(2, 3);
+    const QTime after = QTime::currentTime();
+    const QTime named = QTime::fromString(item.name(), QStringLiteral("hhmmss"));
+    ASSERT_TRUE(named.isValid()) << item.name().toStdString();
+    EXPECT_EQ(item.name().size(), 6);
+    EXPECT_TRUE(named >= before.addMSecs(-before.msec()) && named <= after) << item.name().toStdString();
+    EXPECT_EQ(QString::fromLatin1(item.layout().RawName()), item.name());
+    EXPECT_EQ(item.layout().GetRow(), 2);
+    EXPECT_EQ(item.layout().GetCol(), 3);
+    EXPECT_EQ(item.row(), -1) << "the caller places the item";
+    item.setRow(2);
+    item.setCol(3);
+    std::unique_ptr<GridItem> saved(item.writeConfig());
+    EXPECT_EQ(saved->LayoutId(), LayoutKind::MultiXvrPlot);
+    EXPECT_EQ(saved->GetRow(), 2);
+}
+
 // ---------------------------------------------------------------------------
 // Grid
 
