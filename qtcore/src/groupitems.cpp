@@ -10,13 +10,16 @@
 #include "baseappl.h"
 #include "calcmodl.h"
 #include "cvrplotform.h"
+#include "genericforms.h"
 #include "imageform.h"
 #include "layoutplot.h"
 #include "layouttable.h"
 #include "logfile.h"
 #include "mainform.h"
 #include "messageview.h"
+#include "modelmatrixform.h"
 #include "modelplotform.h"
+#include "multixvrplotform.h"
 #include "mssg.h"
 #include "paramset.h"
 #include "stepmodl.h"
@@ -88,17 +91,18 @@ void WireUser(QWidget* form, bool call)
                                   Q_ARG(KorvanGui::UserLevel, main->currentUserLevel()));
 }
 
-void WireProbes(XvrPlotForm* form)
+// The two probes both ways between the main window and a trend plot.
+void WireProbes(QWidget* form)
 {
     MainForm* main = MainForm::instance();
     if (!main)
         return;
-    QObject::connect(main, &MainForm::probePos, form, &XvrPlotForm::slotProbePos);
-    QObject::connect(main, &MainForm::probeActive, form, &XvrPlotForm::slotProbe);
-    QObject::connect(form, &XvrPlotForm::probePos, main, &MainForm::slotProbePos);
-    QObject::connect(main, &MainForm::probe2Pos, form, &XvrPlotForm::slotProbe2Pos);
-    QObject::connect(main, &MainForm::probe2Active, form, &XvrPlotForm::slotProbe2);
-    QObject::connect(form, &XvrPlotForm::probe2Pos, main, &MainForm::slotProbe2Pos);
+    QObject::connect(main, SIGNAL(probePos(int)), form, SLOT(slotProbePos(int)));
+    QObject::connect(main, SIGNAL(probeActive(bool)), form, SLOT(slotProbe(bool)));
+    QObject::connect(form, SIGNAL(probePos(int)), main, SLOT(slotProbePos(int)));
+    QObject::connect(main, SIGNAL(probe2Pos(int)), form, SLOT(slotProbe2Pos(int)));
+    QObject::connect(main, SIGNAL(probe2Active(bool)), form, SLOT(slotProbe2(bool)));
+    QObject::connect(form, SIGNAL(probe2Pos(int)), main, SLOT(slotProbe2Pos(int)));
 }
 
 // ---- Lookups
@@ -310,9 +314,11 @@ QWidget* ModelPlotGroupItem::createWidget(QWidget* parent)
     return form;
 }
 
-QWidget* ModelMatrixGroupItem::createWidget(QWidget*)
+QWidget* ModelMatrixGroupItem::createWidget(QWidget* parent)
 {
-    return FormNotAvailable("ModelMatrixForm", name());
+    auto* form = new ModelMatrixForm(copy.get(), parent);
+    WireExpand(form);
+    return form;
 }
 
 QWidget* MessageViewGroupItem::createWidget(QWidget* parent)
@@ -357,9 +363,12 @@ QWidget* ImageGroupItem::createWidget(QWidget* parent)
     return new ImageForm(*copy, parent);
 }
 
-QWidget* MultiXvrPlotGroupItem::createWidget(QWidget*)
+QWidget* MultiXvrPlotGroupItem::createWidget(QWidget* parent)
 {
-    return FormNotAvailable("MultiXvrPlotForm", name());
+    auto* form = new MultiXvrPlotForm(copy.get(), 1, parent);
+    WireProbes(form);
+    WireExpand(form);
+    return form;
 }
 
 QWidget* XvrMatrixGroupItem::createWidget(QWidget* parent)
@@ -369,10 +378,14 @@ QWidget* XvrMatrixGroupItem::createWidget(QWidget* parent)
     return form;
 }
 
-QWidget* GenericUIGroupItem::createWidget(QWidget*)
+QWidget* GenericUIGroupItem::createWidget(QWidget* parent)
 {
     bool unit = false;
-    if (!GroupRules::findGeneric(MainForm::system(), name(), &unit))
+    ParamSet* set = GroupRules::findGeneric(MainForm::system(), name(), &unit);
+    if (!set)
         return nullptr;
-    return FormNotAvailable(unit ? "GenericPropertyForm" : "GenericGUIObjectForm", name());
+    QWidget* form = unit ? static_cast<QWidget*>(new GenericPropertyForm(parent, set))
+                         : static_cast<QWidget*>(new GenericGUIObjectForm(parent, set));
+    WireUser(form, true);
+    return form;
 }

@@ -161,6 +161,8 @@ MessageView: alarms
 MessageView: nobox
 XvrMatrix: m  ColIds= 1 "A"  RowIds= 1 "One"  Xvrs= 1 "FC1"
 Image: pic  FileName= "none.png"
+MultiXvrPlot: multi  Xvrs= 1 "FC1"  Colors= 1 "red"
+ModelMatrix: gains  CvrIds= 1 "TC1"  MvrDvrIds= 1 "FC1"
 ApplPlot: nothere
 )");
     ASSERT_EQ(form.groupList().size(), 1u);
@@ -175,7 +177,8 @@ ApplPlot: nothere
                         "sys=none", "TC1_FC1=ModelPlotForm", "TC1_NONE=none", "unit=ApplPlotForm", "unit=ApplPriorityTableForm", "FC1=MvrPlotForm",
                         "TC1=CvrPlotForm", "FI2=DvrPlotForm", "TI3=TvrPlotForm", "LAB=TvrPlotForm", "EST=EvrPlotForm",
                         "SV1=SvrPlotForm", "NONE=none", "t=TableForm", "xy=XYPlotForm", "alarms=MessageView",
-                        "nobox=none", "m=XvrMatrixForm", "pic=ImageForm", "nothere=none"}));
+                        "nobox=none", "m=XvrMatrixForm", "pic=ImageForm", "multi=MultiXvrPlotForm", "gains=ModelMatrixForm",
+                        "nothere=none"}));
     // A kind whose form is not in this build says so in the log.
     EXPECT_NE(dir.LogText().find("Display group item sys: the form SystemPlotForm is not available"),
               std::string::npos);
@@ -212,6 +215,12 @@ TEST_F(DisplayGroups, ModelAndGenericNamesByRule)
     EXPECT_EQ(GroupRules::findGeneric(sys, QStringLiteral("plant/TANK")), nullptr) << "no generic bit";
     EXPECT_EQ(GroupRules::findGeneric(sys, QStringLiteral("plant")), nullptr) << "no unit of empty name";
     EXPECT_EQ(GroupRules::findGeneric(sys, QStringLiteral("other/LC")), nullptr);
+    QWidget parent;
+    GenericUIGroupItem item(QStringLiteral("plant/LC"), -1, -1);
+    QWidget* unitForm = item.createWidget(&parent);
+    ASSERT_NE(unitForm, nullptr);
+    EXPECT_STREQ(unitForm->metaObject()->className(), "GenericPropertyForm");
+    EXPECT_EQ(GenericUIGroupItem(QStringLiteral("plant/TANK"), -1, -1).createWidget(&parent), nullptr);
 }
 
 TEST_F(DisplayGroups, SaveWritesBackEveryKindAsItWasRead)
