@@ -1,7 +1,9 @@
 // The display groups: groups from the configuration ("Grps=" names and
 // "GroupNo="), the form of every item kind, the name rules, File > Save
 // writing back what was read, the grid layout, "Grid..." and free cells.
+#include "formfit.h"
 #include "freecell.h"
+#include "gridgroupdialog.h"
 #include "groupitems.h"
 #include "layoutplot.h"
 #include "layouttable.h"
@@ -525,6 +527,24 @@ TEST(FreeCellLook, FocusSinksThePanel)
     QApplication::sendEvent(&cell, &out);
     EXPECT_EQ(cell.cellFrame->frameShadow(), QFrame::Raised);
     EXPECT_EQ(cell.textLabel1->focusProxy(), &cell);
+}
+
+TEST(GridGroupDialogLook, StartsAtTheGroupsGridAndShowsItsTextsWhole)
+{
+    GridGroupDialog dialog(3, 4);
+    EXPECT_TRUE(dialog.isModal());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Grid displaygroup"));
+    EXPECT_EQ(dialog.rows(), 3);
+    EXPECT_EQ(dialog.cols(), 4);
+    EXPECT_FALSE(dialog.clear());
+    EXPECT_FALSE(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    dialog.setFixedSize(dialog.minimumSizeHint().expandedTo(dialog.sizeHint()));
+    dialog.show();
+    EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&dialog), QStringList());
+    // A group without a grid (-1) starts at the spin boxes' least.
+    GridGroupDialog fresh(-1, -1);
+    EXPECT_EQ(fresh.rows(), 1);
+    EXPECT_EQ(fresh.cols(), 1);
 }
 
 } // namespace
