@@ -101,9 +101,14 @@ void MainForm::buildGroups()
 
 void MainForm::clearGroupFrame()
 {
+    // The frame is emptied at once; the forms themselves are deleted from
+    // the event loop, since the rebuild may run inside one of their own
+    // signals (a plot asking for its group again).
     const QList<QWidget*> children = groupFrame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    for (int i = children.size() - 1; i >= 0; --i)
-        delete children[i];
+    for (int i = children.size() - 1; i >= 0; --i) {
+        children[i]->setParent(nullptr);
+        children[i]->deleteLater();
+    }
 }
 
 void MainForm::showGroup(GuiGroup& group)
