@@ -57,7 +57,8 @@ void FreeCell::takeDrop(const QMimeData* data, QWidget* source)
     // The dragged form leaves its cell only when the move can happen: in a
     // locked group it stays where it is.
     const GuiGroup* group = main ? main->currentGroupObject() : nullptr;
-    if (groupFrame && groupFrame->layout() && source && source != this && !(group && group->isLocked())) {
+    if (groupFrame && groupFrame->layout() && source && source->parentWidget() == groupFrame && source != this &&
+        !(group && group->isLocked())) {
         groupFrame->layout()->removeWidget(source);
         source->deleteLater();
     }
