@@ -24,6 +24,7 @@
 #include "paramset.h"
 #include "stepmodl.h"
 #include "pvrplotform.h"
+#include "systemforms.h"
 #include "tableform.h"
 #include "vsimmodl.h"
 #include "xvr.h"
@@ -225,9 +226,15 @@ void SetBlendViewMaker(BlendViewMaker maker)
 // ---------------------------------------------------------------------------
 // Forms per kind
 
-QWidget* SystemGroupItem::createWidget(QWidget*)
+QWidget* SystemGroupItem::createWidget(QWidget* parent)
 {
-    return FormNotAvailable("SystemPlotForm", name());
+    Appl* sys = MainForm::system();
+    if (!sys)
+        return nullptr;
+    auto* form = new SystemPlotForm(sys, 1, parent);
+    if (MainForm* main = MainForm::instance())
+        QObject::connect(form, &SystemPlotForm::systemExpand, main, &MainForm::slotExpandSystem);
+    return form;
 }
 
 QWidget* ApplGroupItem::createWidget(QWidget* parent)

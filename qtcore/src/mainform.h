@@ -276,6 +276,9 @@ public slots:
         (void)name;
         (void)type;
     }
+    // The system plot asks for the system's detail view (the detail views
+    // fill this in).
+    virtual void slotExpandSystem() {}
     void slotSetConnectStatus(int status);
     void slotWatchdog();
     // Writes the system's documentation and registers it in the profile.

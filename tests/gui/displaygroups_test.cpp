@@ -141,6 +141,7 @@ TEST_F(DisplayGroups, EveryItemKindMakesItsFormOrNone)
     GroupForm form;
     LoadPlant(form, R"(Svr: SV1
 ExprModl: matrix
+CalcModl: calc
 MsgBox: alarms
 DisplayGroup: all  GroupNo= 1
 SystemPlot: sys
@@ -165,6 +166,7 @@ XvrMatrix: m  ColIds= 1 "A"  RowIds= 1 "One"  Xvrs= 1 "FC1"
 Image: pic  FileName= "none.png"
 MultiXvrPlot: multi  Xvrs= 1 "FC1"  Colors= 1 "red"
 ModelMatrix: gains  CvrIds= 1 "TC1"  MvrDvrIds= 1 "FC1"
+CalcModelTable: calc
 ApplPlot: nothere
 )");
     ASSERT_EQ(form.groupList().size(), 1u);
@@ -176,13 +178,13 @@ ApplPlot: nothere
         EXPECT_TRUE(!w || w->parent() == &parent);
     }
     EXPECT_EQ(made, (std::vector<std::string>{
-                        "sys=none", "TC1_FC1=ModelPlotForm", "TC1_NONE=none", "unit=ApplPlotForm", "unit=ApplPriorityTableForm", "FC1=MvrPlotForm",
+                        "sys=SystemPlotForm", "TC1_FC1=ModelPlotForm", "TC1_NONE=none", "unit=ApplPlotForm", "unit=ApplPriorityTableForm", "FC1=MvrPlotForm",
                         "TC1=CvrPlotForm", "FI2=DvrPlotForm", "TI3=TvrPlotForm", "LAB=TvrPlotForm", "EST=EvrPlotForm",
                         "SV1=SvrPlotForm", "NONE=none", "t=TableForm", "xy=XYPlotForm", "alarms=MessageView",
                         "nobox=none", "m=XvrMatrixForm", "pic=ImageForm", "multi=MultiXvrPlotForm", "gains=ModelMatrixForm",
-                        "nothere=none"}));
+                        "calc=none", "nothere=none"}));
     // A kind whose form is not in this build says so in the log.
-    EXPECT_NE(dir.LogText().find("Display group item sys: the form SystemPlotForm is not available"),
+    EXPECT_NE(dir.LogText().find("Display group item calc: the form CalcModelTableForm is not available"),
               std::string::npos);
 }
 
