@@ -8,6 +8,7 @@
 #include "applplotform.h"
 #include "applprioritytableform.h"
 #include "baseappl.h"
+#include "calcforms.h"
 #include "calcmodl.h"
 #include "cvrplotform.h"
 #include "genericforms.h"
@@ -49,18 +50,6 @@ BlendViewMaker blendViewMaker = nullptr;
 QByteArray Latin1(const QString& text)
 {
     return text.toLatin1();
-}
-
-// The one place that says a kind of form is not in this build: a log line,
-// no form.
-QWidget* FormNotAvailable(const char* form, const QString& item)
-{
-    const bool opened = !LogFile && LogOpen();
-    LogPrintf("Display group item %s: the form %s is not available, nothing shown\n", Latin1(item).constData(),
-              form);
-    if (opened)
-        LogClose();
-    return nullptr;
 }
 
 // ---- Wiring
@@ -346,11 +335,17 @@ QWidget* PvrPlotGroupItem::createWidget(QWidget* parent)
     return form;
 }
 
-QWidget* CalcModelTableGroupItem::createWidget(QWidget*)
+QWidget* CalcModelTableGroupItem::createWidget(QWidget* parent)
 {
-    if (!GroupRules::findCalcModel(MainForm::system(), name()))
+    auto* model = dynamic_cast<CalcModl*>(GroupRules::findCalcModel(MainForm::system(), name()));
+    if (!model)
         return nullptr;
-    return FormNotAvailable("CalcModelTableForm", name());
+    auto* form = new CalcModelTableForm(model, parent);
+    WireExpand(form);
+    WireStep(form);
+    if (MainForm* main = MainForm::instance())
+        QObject::connect(form, &CalcModelTableForm::addXvrs, main, &MainForm::slotAddXvrsToGroup);
+    return form;
 }
 
 QWidget* BrekkvikBlendMatrixGroupItem::createWidget(QWidget* parent)

@@ -182,10 +182,7 @@ ApplPlot: nothere
                         "TC1=CvrPlotForm", "FI2=DvrPlotForm", "TI3=TvrPlotForm", "LAB=TvrPlotForm", "EST=EvrPlotForm",
                         "SV1=SvrPlotForm", "NONE=none", "t=TableForm", "xy=XYPlotForm", "alarms=MessageView",
                         "nobox=none", "m=XvrMatrixForm", "pic=ImageForm", "multi=MultiXvrPlotForm", "gains=ModelMatrixForm",
-                        "calc=none", "nothere=none"}));
-    // A kind whose form is not in this build says so in the log.
-    EXPECT_NE(dir.LogText().find("Display group item calc: the form CalcModelTableForm is not available"),
-              std::string::npos);
+                        "calc=CalcModelTableForm", "nothere=none"}));
 }
 
 TEST_F(DisplayGroups, ModelAndGenericNamesByRule)
