@@ -360,6 +360,7 @@ void MainForm::rebuildMenus()
     // The forms of the groups go with them: they point into the system that
     // was there before.
     clearGroupFrame();
+    dropDetailView();
     groups.clear();
     currentGroup = -1;
 
@@ -446,22 +447,6 @@ void MainForm::showInitialGroup()
         n = 1;
     if (n >= 1 && n <= int(groups.size()))
         slotDisplayGroupActivated(groups[size_t(n - 1)]->menuId());
-}
-
-void MainForm::slotDisplayGroupActivated(int id)
-{
-    const bool rebuild = id != currentGroup || groupChanged;
-    currentGroup = id;
-    groupChanged = false;
-    stack->setCurrentWidget(groupFrame);
-    if (GuiGroup* group = currentGroupObject(); group && rebuild)
-        showGroup(*group);
-}
-
-void MainForm::slotShowCurrentGroup()
-{
-    groupToolBar->show();
-    slotDisplayGroupActivated(currentGroup);
 }
 
 void MainForm::setRemoveItem(const QString& name, KorvanGui::DialogType kind)

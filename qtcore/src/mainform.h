@@ -191,6 +191,9 @@ public:
     GuiGroup* findGroup(int menuId) const;
     void setGroupChanged() { groupChanged = true; }
     bool isGroupChanged() const { return groupChanged; }
+    // The view shown in place of the group frame (also while hidden by
+    // slotShowMultiPlot); null when none.
+    QWidget* detailViewObject() const { return detailView; }
 
     // ---- Services of the forms and plots.
     void setNxUpdate(int n);
@@ -269,16 +272,20 @@ public slots:
     // "Grid...": makes the current group a fixed grid of free cells with
     // its items in them.
     void slotGridDisplayGroup();
-    // A form asks for the detail view of an object (the detail views fill
-    // this in).
-    virtual void slotExpandDialog(QString name, KorvanGui::DialogType type)
-    {
-        (void)name;
-        (void)type;
-    }
-    // The system plot asks for the system's detail view (the detail views
-    // fill this in).
-    virtual void slotExpandSystem() {}
+    // A form asks for the detail view of an object: the object's detail
+    // form takes the group frame's place.
+    virtual void slotExpandDialog(QString name, KorvanGui::DialogType type);
+    // The system's detail view in place of the group frame.
+    void slotExpandSystem();
+    // Back to the group frame; a detail view is hidden and kept (a second
+    // multi-variable plot joins it).
+    void slotShowMultiPlot();
+    // The group's model plots re-read their models.
+    void slotUpdateModelPlot();
+    // "Clear group": every item leaves the current group.
+    void slotClearDisplayGroup();
+    // "Settings...": the group settings dialog for the current group.
+    void slotDisplayGroupSettings();
     void slotSetConnectStatus(int status);
     void slotWatchdog();
     // Writes the system's documentation and registers it in the profile.
@@ -290,14 +297,13 @@ public slots:
     // Log-on at level 0..4 (anything else logs off): asks the level's
     // password when it has one; emits userChanged when the level changed.
     void slotLogonChanged(int level);
-    // An object menu item was chosen: acts on its entry (the display
-    // groups fill this in).
-    virtual void slotMenuActivated(int id) { (void)id; }
-    // "&Tools" > "MultiXvrPlot" (the display groups fill this in).
-    virtual void slotAddMultiXvrPlot() {}
-    // Adds the named variables to the current display group (the display
-    // groups fill this in).
-    virtual void slotAddXvrsToGroup(const QStringList& names) { (void)names; }
+    // An object menu item was chosen: its object joins the current group
+    // (in the focused free cell of a fixed grid).
+    virtual void slotMenuActivated(int id);
+    // "&Tools" > "MultiXvrPlot": a new, empty multi-variable plot.
+    virtual void slotAddMultiXvrPlot();
+    // Adds the named variables to the current display group.
+    virtual void slotAddXvrsToGroup(const QStringList& names);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -328,13 +334,17 @@ protected:
     virtual void buildToolsMenu();
     virtual void buildHelpMenu();
     // A variable's "PlotGrp=" bit: the variable becomes an item of kind
-    // kind in the GUI group of that index (the display groups fill this in).
-    virtual void addXvrToGroup(node* xvr, int kind, int group)
-    {
-        (void)xvr;
-        (void)kind;
-        (void)group;
-    }
+    // kind in the GUI group of that index (0-based), without a rebuild.
+    virtual void addXvrToGroup(node* xvr, int kind, int group);
+    // The menu's bulk adders: every variable of a kind of the application,
+    // the model elements of a variable, a new model matrix.
+    void addAllXvrsOfKind(const QString& application, int kind);
+    void addModelItems(const QString& application, const QString& object, int kind);
+    void addModelMatrixItem(const QString& application);
+    // Asks for a model matrix's Cvrs and inputs; false on Cancel.
+    virtual bool askModelMatrix(BaseAppl* appl, QStringList* cvrs, QStringList* inputs);
+    // Runs the settings dialog of the group; true on OK.
+    virtual bool askGroupSettings(GuiGroup& group);
     // Makes or fills the display groups of the configuration's
     // "DisplayGroup:" objects, after the groups of the "Grps=" names.
     virtual void buildGroups();
@@ -350,27 +360,28 @@ protected:
     // "Grid..." on a group: its fixed grid of free cells and the items that
     // fit; false (nothing changed) when the lock forbids it.
     bool applyGrid(GuiGroup& group, int rows, int cols, bool clear);
-    // Moves the item of that name into the 0-based cell; the display groups'
-    // editing fills this in.
-    virtual void moveItem(const QString& name, int row, int col)
-    {
-        (void)name;
-        (void)row;
-        (void)col;
-    }
+    // Moves the item of that name into the 0-based cell.
+    virtual void moveItem(const QString& name, int row, int col);
     // Asks for the rows, columns and clearing of "Grid..."; false on
     // Cancel.
     virtual bool askGrid(GuiGroup& group, int* rows, int* cols, bool* clear);
-    // Takes the item of that name and kind out of the current display group;
-    // the display groups fill it in.
-    virtual void removeItem(const QString& name, int kind)
-    {
-        (void)name;
-        (void)kind;
-    }
+    // Takes the item of that name and kind out of the current display group.
+    virtual void removeItem(const QString& name, int kind);
 
 private:
     void stopOnFatalError(const char* what);
+    // The window caption for the group shown.
+    QString groupCaption(const GuiGroup& group) const;
+    // Makes view the detail view in place of the group frame; a previous
+    // detail view goes.
+    void showDetailView(QWidget* view);
+    // The detail view goes (later: it may be the sender of the call).
+    void dropDetailView();
+    // Places an item's new form in the cell (0-based) of the group frame's
+    // grid, over the free cell there.
+    void placeInCell(QWidget* form, int row, int col);
+    // Puts a free cell at the 0-based cell of the group frame's grid.
+    void addFreeCell(int row, int col);
     QDateTime now() const { return clockFn ? clockFn() : QDateTime::currentDateTime(); }
     void applyWindowBounds();
     void showTitle();
@@ -399,7 +410,7 @@ private:
     KorvanGui::UserLevel userLevel = KorvanGui::NoUser;
     QStackedWidget* stack = nullptr;
     QFrame* groupFrame = nullptr;
-    QWidget* detailView = nullptr;
+    QPointer<QWidget> detailView;
     QMenu* fileMenu = nullptr;
     QMenu* localFileMenu = nullptr;
     QMenu* helpMenu = nullptr;

@@ -173,9 +173,21 @@ void MainForm::buildGroupMenu()
     groupMenu = newPopup(tr("&DisplayGroup"), this);
     groupMenu->setObjectName(QStringLiteral("groupMenu"));
     groupSubMenu = newPopup(tr("Group"), groupMenu);
-    QAction* grid = groupSubMenu->addAction(tr("Grid..."), this, &MainForm::slotGridDisplayGroup);
-    grid->setObjectName(QStringLiteral("grid"));
-    grid->setToolTip(tr("Create grid..."));
+    const struct {
+        const char* menuText;
+        const char* text;
+        const char* name;
+        void (MainForm::*slot)();
+    } actions[] = {
+        {"Clear group", "Clear display group", "clearaction", &MainForm::slotClearDisplayGroup},
+        {"Settings...", "Group settings...", "settings", &MainForm::slotDisplayGroupSettings},
+        {"Grid...", "Create grid...", "grid", &MainForm::slotGridDisplayGroup},
+    };
+    for (const auto& a : actions) {
+        QAction* action = groupSubMenu->addAction(tr(a.menuText), this, a.slot);
+        action->setObjectName(QLatin1String(a.name));
+        action->setToolTip(tr(a.text));
+    }
     groupMenu->addMenu(groupSubMenu);
     groupMenu->addSeparator();
     menuBar()->addMenu(groupMenu);

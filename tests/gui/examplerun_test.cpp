@@ -1,0 +1,157 @@
+// The example column as an operator runs it, offscreen: start, log on,
+// open a group, change a limit through a plot's change dialog, step, look
+// at the model and a calculated variable in their detail views, save and
+// exit. With KORVAN_PLOT_SHOTS set (under Xvfb) it also writes the
+// pictures group.png and detailview.png into that folder.
+#include "baseappl.h"
+#include "calcforms.h"
+#include "groupitems.h"
+#include "guifixture.h"
+#include "modeldetailform.h"
+#include "modelplotform.h"
+#include "mvr.h"
+#include "plotscales.h"
+#include "xvrchangedialog.h"
+#include "xvrdetailform.h"
+#include "xvrplotform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace {
+
+class ExampleForm : public MainForm {
+public:
+    bool confirmExit() override { return true; }
+    void endProcess(int code) override { exitCodes.push_back(code); }
+    std::vector<int> exitCodes;
+};
+
+void CopyExample(ScratchDir& dir)
+{
+    QDir(QString::fromStdString(dir.Path(""))).mkpath(QStringLiteral("models"));
+    QDir(QString::fromStdString(dir.Path(""))).mkpath(QStringLiteral("pictures"));
+    const QDir examples(QString::fromStdString(TestDataPath("../../examples")));
+    for (const QString& sub : {QStringLiteral("models"), QStringLiteral("pictures")})
+        for (const QString& file : QDir(examples.filePath(sub)).entryList(QDir::Files))
+            QFile::copy(examples.filePath(sub + QLatin1Char('/') + file),
+                        QString::fromStdString(dir.Path((sub + QLatin1Char('/') + file).toStdString())));
+}
+
+template <class T>
+T* FormOf(QFrame* frame, const char* variable)
+{
+    for (T* f : frame->findChildren<T*>(QString(), Qt::FindDirectChildrenOnly))
+        if (f->variable() && qstrcmp(f->variable()->RawName(), variable) == 0)
+            return f;
+    return nullptr;
+}
+
+class ExampleRun : public LoadedWindow {
+protected:
+    void SetUp() override
+    {
+        LoadedWindow::SetUp();
+        shots = qEnvironmentVariable("KORVAN_PLOT_SHOTS");
+        TimeScaleDraw::setClock([] { return QTime(10, 37, 0); });
+    }
+    void TearDown() override
+    {
+        TimeScaleDraw::setClock(nullptr);
+        LoadedWindow::TearDown();
+    }
+    void Picture(QWidget& w, const char* file)
+    {
+        if (shots.isEmpty())
+            return;
+        ASSERT_TRUE(w.grab().save(QDir(shots).filePath(QLatin1String(file))));
+    }
+    QString shots;
+};
+
+TEST_F(ExampleRun, StartLogOnOpenChangeStepSaveExit)
+{
+    CopyExample(dir);
+    ExampleForm form;
+    form.resize(1280, 900);
+    LoadFile(form, "mpc_column.cfg",
+             ReadTextFile(TestDataPath("../../examples/mpc_column.cfg")) +
+                 "\nDmmyAppl: checks\nNhist= 20\nCalcModl: calc\nCalcPvr: spread Alg= \"2\" Text1= \"Composition spread\"\n");
+    Appl* sys = Systems[0].root;
+    ASSERT_EQ(form.groupList().size(), 3u);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("mpccolumn - Column"));
+
+    // Log on as operator (the example has no passwords).
+    form.slotLogonChanged(KorvanGui::Operator);
+    EXPECT_EQ(form.currentUserLevel(), KorvanGui::Operator);
+
+    // The process group, then back to the column.
+    form.slotDisplayGroupActivated(form.groupList()[1]->menuId());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("mpccolumn - Process"));
+    form.slotDisplayGroupActivated(form.groupList()[0]->menuId());
+    QFrame* frame = form.groupFrameObject();
+    XvrPlotForm* steam = FormOf<XvrPlotForm>(frame, "Steam");
+    ASSERT_NE(steam, nullptr);
+
+    // The steam's high limit through its change dialog.
+    bool answered = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<MvrChangeDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->highLE->setText(QStringLiteral("1.9"));
+        QTest::keyClick(dialog->highLE, Qt::Key_Return);
+        dialog->okButton->click();
+        answered = true;
+    });
+    steam->slotChange();
+    EXPECT_TRUE(answered);
+    auto* mvr = dynamic_cast<Mvr*>(sys->FindXvr("Steam"));
+    ASSERT_NE(mvr, nullptr);
+    EXPECT_FLOAT_EQ(mvr->High.Now().value, 1.9f);
+
+    const int start = CurN();
+    for (int i = 0; i < 20; ++i) {
+        form.setPendingSteps(1);
+        form.run();
+    }
+    EXPECT_EQ(CurN(), start + 20);
+    EXPECT_LE(mvr->Meas.Now().value, 1.9f + 1e-4f);
+    form.show();
+    QTest::qWaitForWindowExposed(&form);
+    Picture(form, "group.png");
+
+    // A variable's detail view from its group plot, and back.
+    XvrPlotForm* top = FormOf<XvrPlotForm>(frame, "TopComp");
+    ASSERT_NE(top, nullptr);
+    emit top->expandDialog(QStringLiteral("TopComp"), KorvanGui::DtXvr);
+    ASSERT_NE(qobject_cast<CvrDetailForm*>(form.detailViewObject()), nullptr);
+    form.setPendingSteps(1);
+    form.run();
+    Picture(form, "detailview.png");
+    form.slotShowCurrentGroup();
+    EXPECT_EQ(form.centralStack()->currentWidget(), frame);
+
+    // The model and a calculated variable in their detail views.
+    const QString element = QStringLiteral("TopComp_Reflux");
+    form.slotExpandDialog(element, KorvanGui::DtModel);
+    auto* model = qobject_cast<ModelDetailForm*>(form.detailViewObject());
+    ASSERT_NE(model, nullptr) << element.toStdString();
+    emit model->propertyChanged(); // the group's model plots re-read (none here)
+    form.slotExpandDialog(QStringLiteral("spread"), KorvanGui::DtCalcPvr);
+    EXPECT_NE(qobject_cast<CalcPvrDetailForm*>(form.detailViewObject()), nullptr);
+    form.slotShowCurrentGroup();
+
+    // Save, then exit.
+    form.slotSaveAppl();
+    const std::string saved = ReadTextFile(dir.Path("mpccolumn_s.cfg"));
+    EXPECT_NE(saved.find("DisplayGroup:  Column"), std::string::npos);
+    EXPECT_NE(saved.find("HighOn=  1.9"), std::string::npos) << "the changed limit is saved";
+    form.slotExit();
+    EXPECT_EQ(form.exitCodes, std::vector<int>({0}));
+}
+
+} // namespace
