@@ -3,6 +3,7 @@
 #include "applpropertyform.h"
 #include "calcforms.h"
 #include "cvrplotform.h"
+#include "formfit.h"
 #include "freecell.h"
 #include "groupitems.h"
 #include "groupsettingsdialog.h"
@@ -341,6 +342,8 @@ TEST_F(GroupChanges, SettingsDialogLoadsAndStoresTheGroup)
     EXPECT_FALSE(dialog.minmaxCB->isChecked());
     EXPECT_EQ(dialog.histSizeSB->value(), 0);
     EXPECT_EQ(dialog.measCurveSB->value(), 5) << "the group's pen";
+    dialog.show();
+    EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&dialog), QStringList());
     dialog.minmaxCB->click();
     dialog.xaxisCB->click();
     dialog.histSizeSB->setValue(150);

@@ -7,6 +7,7 @@
 #include "calcforms.h"
 #include "groupitems.h"
 #include "guifixture.h"
+#include "layoutplot.h"
 #include "modeldetailform.h"
 #include "modelplotform.h"
 #include "mvr.h"
@@ -28,7 +29,14 @@ class ExampleForm : public MainForm {
 public:
     bool confirmExit() override { return true; }
     void endProcess(int code) override { exitCodes.push_back(code); }
+    bool askModelMatrix(BaseAppl*, QStringList* cvrs, QStringList* inputs) override
+    {
+        *cvrs = matrixCvrs;
+        *inputs = matrixInputs;
+        return true;
+    }
     std::vector<int> exitCodes;
+    QStringList matrixCvrs, matrixInputs;
 };
 
 void CopyExample(ScratchDir& dir)
@@ -140,10 +148,50 @@ TEST_F(ExampleRun, StartLogOnOpenChangeStepSaveExit)
     form.slotExpandDialog(element, KorvanGui::DtModel);
     auto* model = qobject_cast<ModelDetailForm*>(form.detailViewObject());
     ASSERT_NE(model, nullptr) << element.toStdString();
-    emit model->propertyChanged(); // the group's model plots re-read (none here)
     form.slotExpandDialog(QStringLiteral("spread"), KorvanGui::DtCalcPvr);
     EXPECT_NE(qobject_cast<CalcPvrDetailForm*>(form.detailViewObject()), nullptr);
     form.slotShowCurrentGroup();
+
+    // The models of the top composition and of the reflux into the
+    // automatic process group, then a model matrix of both.
+    form.slotDisplayGroupActivated(form.groupList()[1]->menuId());
+    GuiGroup& process = *form.currentGroupObject();
+    const auto entry = [&](int kind, const char* name) {
+        for (const auto& e : form.menuEntryList())
+            if (e.kind == kind && e.names.value(0) == QLatin1String(name))
+                return e.id;
+        ADD_FAILURE() << kind << " " << name;
+        return 0;
+    };
+    const auto models = [&] {
+        QStringList names;
+        for (const auto& item : process.itemList())
+            if (item->kind() == KorvanGui::DtModel)
+                names << item->name();
+        return names;
+    };
+    form.slotMenuActivated(entry(KorvanGui::DtRowAllModels, "TopComp"));
+    EXPECT_EQ(models(), QStringList({"TopComp_Reflux", "TopComp_Steam", "TopComp_FeedFlow"}));
+    form.slotMenuActivated(entry(KorvanGui::DtGroupAllModels, "Reflux"));
+    EXPECT_EQ(models(), QStringList({"TopComp_Reflux", "TopComp_Steam", "TopComp_FeedFlow", "BottomComp_Reflux"}));
+    EXPECT_EQ(process.itemList().back()->kind(), KorvanGui::DtModel);
+    EXPECT_EQ(form.groupFrameObject()->findChildren<ModelPlotForm*>().size(), 4);
+    form.slotExpandDialog(element, KorvanGui::DtModel);
+    auto* again = qobject_cast<ModelDetailForm*>(form.detailViewObject());
+    ASSERT_NE(again, nullptr);
+    emit again->propertyChanged(); // the group's model plots re-read theirs
+    form.slotShowCurrentGroup();
+
+    form.matrixCvrs = QStringList{QStringLiteral("TopComp")};
+    form.matrixInputs = QStringList{QStringLiteral("Reflux"), QStringLiteral("Steam")};
+    form.slotMenuActivated(entry(KorvanGui::DtFullModelMatrix, "Full matrix"));
+    auto* matrix = dynamic_cast<ModelMatrixGroupItem*>(process.itemList().back().get());
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_TRUE(QRegExp(QStringLiteral("ModelMatrix_\\d{6}")).exactMatch(matrix->name())) << matrix->name().toStdString();
+    EXPECT_EQ(matrix->layout().GetCvrIds(), std::vector<std::string>({"TopComp"}));
+    EXPECT_EQ(matrix->layout().GetMvrDvrIds(), std::vector<std::string>({"Reflux", "Steam"}));
+    EXPECT_EQ(matrix->row(), -1);
+    form.slotDisplayGroupActivated(form.groupList()[0]->menuId());
 
     // Save, then exit.
     form.slotSaveAppl();
