@@ -470,12 +470,11 @@ void MainForm::slotDisplayGroupSettings()
         showStatusMessage(tr("Plot group is locked, cannot change settings"));
         return;
     }
-    const int id = group->menuId();
     const int hist = group->histLength();
-    if (!askGroupSettings(*group))
-        return;
-    // A configuration load inside the dialog has replaced the groups.
-    if (findGroup(id) != group || id != currentGroup)
+    const int loadsBefore = loads;
+    // A configuration load while the dialog was open has replaced the
+    // groups: the answer is for a group that is gone.
+    if (!askGroupSettings(*group) || loads != loadsBefore)
         return;
     if (group->histLength() != hist) {
         groupChanged = true;

@@ -83,7 +83,7 @@ TEST_F(DetailViews, APlotsDetailViewReplacesTheGroupAndGroupPlotReturnsToTheSame
     QFrame* frame = form.groupFrameObject();
     QPointer<CvrPlotForm> plot = FormOf<CvrPlotForm>(frame, "TC1");
     ASSERT_TRUE(plot);
-    emit plot->expandDialog(QStringLiteral("TC1"), KorvanGui::DtXvr);
+    QTest::mouseDClick(plot.data(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QPointer<QWidget> view = form.detailViewObject();
     auto* detail = qobject_cast<CvrDetailForm*>(view.data());
     ASSERT_NE(detail, nullptr);
@@ -111,7 +111,8 @@ TEST_F(DetailViews, APlotsDetailViewReplacesTheGroupAndGroupPlotReturnsToTheSame
 TEST_F(DetailViews, EachKindGetsItsDetailForm)
 {
     ViewForm form;
-    Show(form, "XvrPlot: TC1\n");
+    Show(form, "XvrPlot: TC1\nBlckAppl: blocks\nNhist= 5\n");
+    ASSERT_NE(Systems[0].root->appls->Child("blocks"), nullptr);
     const struct {
         const char* name;
         KorvanGui::DialogType type;
@@ -124,6 +125,7 @@ TEST_F(DetailViews, EachKindGetsItsDetailForm)
         {"TI3", KorvanGui::DtXvr, "TvrDetailForm"},
         {"EST", KorvanGui::DtXvr, "EvrDetailForm"},
         {"unit", KorvanGui::DtAppl, "ApplDetailForm"},
+        {"blocks", KorvanGui::DtAppl, nullptr}, // a kind without a detail form
         {"nothing", KorvanGui::DtXvr, nullptr},
         {"nothing", KorvanGui::DtAppl, nullptr},
         {"TC1", KorvanGui::DtTable, nullptr},
