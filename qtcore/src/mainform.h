@@ -382,6 +382,11 @@ private:
     void placeInCell(QWidget* form, int row, int col);
     // Puts a free cell at the 0-based cell of the group frame's grid.
     void addFreeCell(int row, int col);
+    // The current group when it may change, else null (a locked group
+    // shows lockedMessage).
+    GuiGroup* editableGroup(const QString& lockedMessage);
+    // Marks the current group changed and activates it: a rebuild.
+    void rebuildCurrentGroup();
     QDateTime now() const { return clockFn ? clockFn() : QDateTime::currentDateTime(); }
     void applyWindowBounds();
     void showTitle();

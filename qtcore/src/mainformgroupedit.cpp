@@ -81,7 +81,31 @@ std::pair<int, int> CellOf(const GuiGroup& group, const GroupItem& wanted, int r
     return {n % std::max(rows, 1) + 1, n / std::max(rows, 1) + 1};
 }
 
+// The free cell with the keyboard focus (the class compared exactly);
+// null when the focus is elsewhere.
+const FreeCell* FocusedCell(QWidget* focus)
+{
+    return focus && qstrcmp(focus->metaObject()->className(), "FreeCell") == 0 ? static_cast<FreeCell*>(focus)
+                                                                                : nullptr;
+}
+
 } // namespace
+
+GuiGroup* MainForm::editableGroup(const QString& lockedMessage)
+{
+    GuiGroup* group = currentGroupObject();
+    if (group && group->isLocked()) {
+        showStatusMessage(lockedMessage);
+        return nullptr;
+    }
+    return group;
+}
+
+void MainForm::rebuildCurrentGroup()
+{
+    groupChanged = true;
+    slotDisplayGroupActivated(currentGroup);
+}
 
 // ---------------------------------------------------------------------------
 // Activation
@@ -168,19 +192,11 @@ void MainForm::addFreeCell(int row, int col)
 
 void MainForm::slotMenuActivated(int id)
 {
-    int row = -1, col = -1;
-    QWidget* focus = focusWidget();
-    if (focus && qstrcmp(focus->metaObject()->className(), "FreeCell") == 0) {
-        const auto* cell = static_cast<FreeCell*>(focus);
-        row = cell->row() + 1;
-        col = cell->col() + 1;
-    }
-    const bool inCell = row > 0;
-    GuiGroup* group = currentGroupObject();
-    if (group && group->isLocked()) {
-        showStatusMessage(LockedAdd);
-        return;
-    }
+    const FreeCell* cell = FocusedCell(focusWidget());
+    const bool inCell = cell != nullptr;
+    const int row = cell ? cell->row() + 1 : -1;
+    const int col = cell ? cell->col() + 1 : -1;
+    GuiGroup* group = editableGroup(LockedAdd);
     const MenuEntry* entry = findMenuEntry(id);
     if (!entry || !group)
         return;
@@ -225,8 +241,7 @@ void MainForm::slotMenuActivated(int id)
         placeInCell(item->createWidget(groupFrame), row - 1, col - 1);
         return;
     }
-    groupChanged = true;
-    slotDisplayGroupActivated(currentGroup);
+    rebuildCurrentGroup();
 }
 
 void MainForm::addAllXvrsOfKind(const QString& application, int kind)
@@ -250,8 +265,7 @@ void MainForm::addAllXvrsOfKind(const QString& application, int kind)
             if (!wanted || v->IsKind(wanted))
                 group->addItem(new XvrPlotGroupItem(QString::fromLatin1(NameOf(v)), -1, -1, 1, 1));
     }
-    groupChanged = true;
-    slotDisplayGroupActivated(currentGroup);
+    rebuildCurrentGroup();
 }
 
 void MainForm::addModelItems(const QString& application, const QString& object, int kind)
@@ -283,8 +297,7 @@ void MainForm::addModelItems(const QString& application, const QString& object, 
                         add(e);
         }
     }
-    groupChanged = true;
-    slotDisplayGroupActivated(currentGroup);
+    rebuildCurrentGroup();
 }
 
 bool MainForm::askModelMatrix(BaseAppl* appl, QStringList* cvrs, QStringList* inputs)
@@ -317,27 +330,21 @@ void MainForm::addModelMatrixItem(const QString& application)
         if (GuiGroup* group = currentGroupObject())
             group->addItem(new ModelMatrixGroupItem(matrix, name, -1, -1));
     }
-    groupChanged = true;
-    slotDisplayGroupActivated(currentGroup);
+    rebuildCurrentGroup();
 }
 
 void MainForm::slotAddMultiXvrPlot()
 {
-    GuiGroup* group = currentGroupObject();
+    GuiGroup* group = editableGroup(LockedAdd);
     if (!group)
         return;
-    if (group->isLocked()) {
-        showStatusMessage(LockedAdd);
-        return;
-    }
     int row = -1, col = -1;
     if (group->rows() > 0 || group->cols() > 0) {
-        QWidget* focus = focusWidget();
-        if (!focus || qstrcmp(focus->metaObject()->className(), "FreeCell") != 0) {
+        const FreeCell* cell = FocusedCell(focusWidget());
+        if (!cell) {
             showStatusMessage(UseGridding);
             return;
         }
-        const auto* cell = static_cast<FreeCell*>(focus);
         row = cell->row() + 1;
         col = cell->col() + 1;
     }
@@ -349,8 +356,7 @@ void MainForm::slotAddMultiXvrPlot()
         placeInCell(item->createWidget(groupFrame), row - 1, col - 1);
         return;
     }
-    groupChanged = true;
-    slotDisplayGroupActivated(currentGroup);
+    rebuildCurrentGroup();
 }
 
 void MainForm::addXvrToGroup(node* xvr, int kind, int index)
@@ -364,20 +370,15 @@ void MainForm::addXvrToGroup(node* xvr, int kind, int index)
 
 void MainForm::slotAddXvrsToGroup(const QStringList& names)
 {
-    GuiGroup* group = currentGroupObject();
+    // A locked group takes nothing, from here either.
+    GuiGroup* group = editableGroup(LockedAdd);
     if (!group)
         return;
-    // A locked group takes nothing, from here either.
-    if (group->isLocked()) {
-        showStatusMessage(LockedAdd);
-        return;
-    }
     Appl* sys = system();
     for (const QString& name : names)
         if (sys && sys->FindXvr(Latin1(name).constData()))
             group->addItem(new XvrPlotGroupItem(name, -1, -1, 1, 1));
-    groupChanged = true;
-    slotDisplayGroupActivated(currentGroup);
+    rebuildCurrentGroup();
 }
 
 // ---------------------------------------------------------------------------
@@ -385,13 +386,9 @@ void MainForm::slotAddXvrsToGroup(const QStringList& names)
 
 void MainForm::removeItem(const QString& name, int kind)
 {
-    GuiGroup* group = currentGroupObject();
+    GuiGroup* group = editableGroup(LockedRemove);
     if (!group)
         return;
-    if (group->isLocked()) {
-        showStatusMessage(LockedRemove);
-        return;
-    }
     GroupItem* item = FindItem(*group, name, kind);
     if (!item)
         return;
@@ -405,19 +402,14 @@ void MainForm::removeItem(const QString& name, int kind)
         addFreeCell(cell.first - 1, cell.second - 1);
         return;
     }
-    groupChanged = true;
-    slotDisplayGroupActivated(currentGroup);
+    rebuildCurrentGroup();
 }
 
 void MainForm::moveItem(const QString& name, int row, int col)
 {
-    GuiGroup* group = currentGroupObject();
+    GuiGroup* group = editableGroup(LockedMove);
     if (!group)
         return;
-    if (group->isLocked()) {
-        showStatusMessage(LockedMove);
-        return;
-    }
     // Only variable plots are dragged.
     GroupItem* item = FindItem(*group, name, KorvanGui::DtXvr);
     if (!item)
@@ -425,11 +417,12 @@ void MainForm::moveItem(const QString& name, int row, int col)
     const auto old = CellOf(*group, *item, group->rows());
     item->setRow(row + 1);
     item->setCol(col + 1);
-    if (!qobject_cast<QGridLayout*>(groupFrame->layout()))
+    auto* grid = qobject_cast<QGridLayout*>(groupFrame->layout());
+    if (!grid)
         return;
     addFreeCell(old.first - 1, old.second - 1);
     if (QWidget* form = item->createWidget(groupFrame)) {
-        qobject_cast<QGridLayout*>(groupFrame->layout())->addWidget(form, row, col);
+        grid->addWidget(form, row, col);
         form->show();
         form->raise();
     }
@@ -437,16 +430,11 @@ void MainForm::moveItem(const QString& name, int row, int col)
 
 void MainForm::slotClearDisplayGroup()
 {
-    GuiGroup* group = currentGroupObject();
+    GuiGroup* group = editableGroup(LockedRemove);
     if (!group)
         return;
-    if (group->isLocked()) {
-        showStatusMessage(LockedRemove);
-        return;
-    }
     group->clear();
-    groupChanged = true;
-    slotDisplayGroupActivated(currentGroup);
+    rebuildCurrentGroup();
 }
 
 // ---------------------------------------------------------------------------
@@ -463,13 +451,9 @@ bool MainForm::askGroupSettings(GuiGroup& group)
 
 void MainForm::slotDisplayGroupSettings()
 {
-    GuiGroup* group = currentGroupObject();
+    GuiGroup* group = editableGroup(tr("Plot group is locked, cannot change settings"));
     if (!group)
         return;
-    if (group->isLocked()) {
-        showStatusMessage(tr("Plot group is locked, cannot change settings"));
-        return;
-    }
     const int hist = group->histLength();
     const int loadsBefore = loads;
     // A configuration load while the dialog was open has replaced the
