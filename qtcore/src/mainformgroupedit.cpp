@@ -177,6 +177,8 @@ void MainForm::placeInCell(QWidget* form, int row, int col)
     // The covered free cell gives up the focus, so that the next item
     // from a menu does not land in the same cell.
     form->setFocus();
+    if (QWidget* focus = focusWidget(); FocusedCell(focus))
+        focus->clearFocus();
 }
 
 void MainForm::addFreeCell(int row, int col)
