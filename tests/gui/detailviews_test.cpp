@@ -192,6 +192,25 @@ TEST_F(DetailViews, MultiVariablePlotsStackInOneViewAndTheirChangesRebuildTheGro
     EXPECT_TRUE(GroupShown(form));
 }
 
+TEST_F(DetailViews, AConfigurationLoadEndsTheDetailView)
+{
+    ViewForm form;
+    Show(form, "XvrPlot: TC1\nMultiXvrPlot: one\n");
+    for (KorvanGui::DialogType type : {KorvanGui::DtXvr, KorvanGui::DtMultiXvrPlot}) {
+        SCOPED_TRACE(type);
+        form.slotExpandDialog(QLatin1String(type == KorvanGui::DtXvr ? "TC1" : "one"), type);
+        QPointer<QWidget> view = form.detailViewObject();
+        ASSERT_TRUE(view);
+        // The view's menu and tool bar sit in the window's bars, which the
+        // rebuild clears.
+        form.slotInitMenus();
+        Settle();
+        EXPECT_FALSE(view);
+        EXPECT_EQ(form.detailViewObject(), nullptr);
+        EXPECT_TRUE(GroupShown(form));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Remove, move, clear
 
