@@ -87,6 +87,7 @@ XvrPlotForm::XvrPlotForm(Xvr* variable, int mode, QWidget* parent, const char* n
     : xvrPlotFormBase(parent, name), measStat(std::make_shared<std::vector<int>>()),
       baseStat(std::make_shared<std::vector<int>>()), formMode(mode), xvr(variable)
 {
+    generation = FormSupport::loadGeneration();
     MainForm* main = MainForm::instance();
     if (main)
         userLevel = main->currentUserLevel();
@@ -764,6 +765,8 @@ void XvrPlotForm::printTo(QPrinter& printer)
 
 void XvrPlotForm::slotInitUpdate()
 {
+    if (FormSupport::loadGeneration() != generation)
+        return;
     if (Appl* sys = MainForm::system())
         slotUpdate(sys->GetN());
 }

@@ -212,6 +212,9 @@ protected:
     Probe probe1, probe2;
 
 private:
+    // The configuration load the variable belongs to: a first refresh
+    // queued before a reload must not reach the old variable.
+    int generation = -1;
     void setUpGroup();
     void setUpDetail();
     void placeProbe(Probe& p, int which, bool on);

@@ -392,7 +392,7 @@ TEST_F(GroupChanges, SettingsRebuildForANewLengthAndSetThePenWithout)
         dialog->okButton->click();
     });
     form.slotDisplayGroupSettings();
-    QCoreApplication::processEvents();
+    Settle();
     EXPECT_EQ(maximum, 20) << "Nhist=";
     EXPECT_EQ(g.histLength(), 0);
     EXPECT_FALSE(first) << "-1 to 0 rebuilds";

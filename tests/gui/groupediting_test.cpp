@@ -14,6 +14,7 @@
 #include "plotcurves.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QPushButton>
 #include <QSpinBox>
@@ -145,6 +146,7 @@ TEST_F(GroupEditing, ChoosingTheShownGroupAgainRebuildsOnlyWhenChanged)
     EXPECT_TRUE(form.findChild<QAction*>(QStringLiteral("probeaction"))->isChecked());
     form.setGroupChanged();
     form.slotDisplayGroupActivated(form.currentGroupId());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the old forms go
     EXPECT_FALSE(first) << "changed: rebuilt";
     EXPECT_FALSE(form.isGroupChanged());
     EXPECT_FALSE(form.findChild<QAction*>(QStringLiteral("probeaction"))->isChecked());

@@ -3,7 +3,22 @@
 #include "testguard.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Forms a test handed to deleteLater go when it ends, before the engine
+// objects they show are gone, so that nothing they queued (a first refresh)
+// runs in the next test.
+class DeferredDeletes : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -15,5 +30,6 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
     InstallTestGuard();
     QApplication app(argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DeferredDeletes);
     return RUN_ALL_TESTS();
 }
