@@ -414,6 +414,7 @@ void FdtaProc::Rewind()
     file.seekg(DataStart);
     lineNo = dataStartLine - 1;
     lineLoaded = false;
+    resumeLine = false;
     RowIndex = -1;
     BlockEnd = 0;
     reports = 0;
@@ -454,10 +455,15 @@ bool FdtaProc::LineHasMore()
 
 int FdtaProc::ReadRow(double* row)
 {
-    // A row begins on a new line.
-    lineLoaded = false;
+    // A row begins on a new line: the one after the last row, or the line
+    // a damaged row ran into, whose numbers begin the next row.
+    if (!resumeLine)
+        lineLoaded = false;
+    linePos = resumeLine ? 0 : linePos;
+    resumeLine = false;
     std::string word;
-    long first = 0;
+    long first = 0, last = 0;
+    int before = 0; // numbers of the row on the lines before its last line
     for (int i = 0; i < ColumnCount; ++i) {
         if (!NextWord(word)) {
             if (i > 0)
@@ -467,17 +473,29 @@ int FdtaProc::ReadRow(double* row)
         }
         if (i == 0)
             first = lineNo;
+        if (lineNo != last) {
+            before = i;
+            last = lineNo;
+        }
         if (!ReadNumber(word, &row[i])) {
             Report("line " + std::to_string(lineNo) + ": \"" + word.substr(0, 40) + "\" is not a number, row skipped");
             return 0;
         }
     }
-    if (LineHasMore()) {
-        Report(first == lineNo ? "line " + std::to_string(lineNo) + " holds more than the " +
-                                     std::to_string(ColumnCount) + " numbers of a row, row skipped"
-                               : "lines " + std::to_string(first) + " to " + std::to_string(lineNo) +
-                                     " do not hold rows of " + std::to_string(ColumnCount) + " numbers, row skipped");
+    if (!LineHasMore())
+        return 1;
+    if (first == lineNo) {
+        Report("line " + std::to_string(lineNo) + " holds more than the " + std::to_string(ColumnCount) +
+               " numbers of a row, row skipped");
         return 0;
     }
-    return 1;
+    // The row ran on into a line that holds more than its rest: the lines
+    // before that one held a row with numbers missing. Only that row is
+    // skipped; the line is read again as the start of the next row.
+    Report((first == lineNo - 1 ? "line " + std::to_string(first)
+                                : "lines " + std::to_string(first) + " to " + std::to_string(lineNo - 1)) +
+           " hold" + (first == lineNo - 1 ? "s " : " ") + std::to_string(before) + " of the " +
+           std::to_string(ColumnCount) + " numbers of a row, row skipped");
+    resumeLine = true;
+    return 0;
 }

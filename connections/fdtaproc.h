@@ -24,8 +24,9 @@
 // line, in column order; a row begins on a new line and may run on over
 // further lines, but a line never holds the end of one row and the start
 // of the next. A row that does not fit (a word that is no number, a line
-// with numbers of two rows) is reported in the log file and skipped, never
-// applied. Once every row has been applied, the next step stops the run
+// with numbers of two rows, numbers missing before a line that begins the
+// next row) is reported in the log file and skipped, never applied; the
+// rows around it play as they are. Once every row has been applied, the next step stops the run
 // (MainFormHooks::stopRun), rewinds the file and applies nothing; the next
 // run plays the file again from its first row. Rows are read 100 at a time.
 #pragma once
@@ -117,5 +118,6 @@ private:
     size_t linePos = 0;
     long lineNo = 0;
     bool lineLoaded = false;
+    bool resumeLine = false;       // the next row starts at the loaded line's start
     int reports = 0;
 };

@@ -171,7 +171,7 @@ TEST_F(Playback, BadDataIsReportedAndNeverApplied)
                              "1 10 1 1 0\n"
                              "2 20 abc 1 0\n"    // a word that is no number
                              "3 30 1 1 0 77\n"   // one number too many
-                             "4 40 1 0\n"        // one missing: runs on into the next line
+                             "4 40 1 0\n"        // one missing: only this row is lost
                              "5 50 1 1 0\n"
                              "6 nan 1 1 0\n"
                              "7 1e999 1 1 0\n"
@@ -181,23 +181,23 @@ TEST_F(Playback, BadDataIsReportedAndNeverApplied)
                              "11 110\n";         // the last row is incomplete
     ASSERT_NE(Start(file), nullptr);
     std::vector<double> played;
-    for (int i = 0; i < 5 && Stops() == 0; ++i) {
+    for (int i = 0; i < 6 && Stops() == 0; ++i) {
         h.Step();
         if (Stops() == 0)
             played.push_back(Meas("TI101").value);
     }
-    EXPECT_EQ(played, (std::vector<double>{1, 8, 9, 10}));
+    EXPECT_EQ(played, (std::vector<double>{1, 5, 8, 9, 10}));
     EXPECT_EQ(Stops(), 1);
     const std::string log = h.Log();
     for (const char* text : {
              "line 5: column 0 of C1 is not one of the 5 columns of a row, not used",
              "line 8: \"abc\" is not a number, row skipped",
              "line 9 holds more than the 5 numbers of a row, row skipped",
-             "lines 10 to 11 do not hold rows of 5 numbers, row skipped",
+             "line 10 holds 4 of the 5 numbers of a row, row skipped",
              "line 12: \"nan\" is not a number, row skipped",
              "line 13: \"1e999\" is not a number, row skipped",
-             "step 2: 2.000000 in column 3 is no MODE of C1, not set",
-             "step 3: 100000000000000000000.000000 in column 4 is no STATE of TI101, not set",
+             "step 3: 2.000000 in column 3 is no MODE of C1, not set",
+             "step 4: 100000000000000000000.000000 in column 4 is no STATE of TI101, not set",
              "line 17: the last row holds 2 of the 5 numbers of a row, not used",
          })
         EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;

@@ -60,3 +60,54 @@ TEST(PlaybackExample, TheColumnLogPlaysRowByRowAndStopsAtItsEnd)
     EXPECT_EQ(stops(), 1);
     EXPECT_EQ(h.Log().find("**"), std::string::npos) << h.Log();
 }
+
+TEST(PlaybackExample, ARowWithANumberMissingIsTheOnlyRowLost)
+{
+    EngineHarness h;
+    RegisterConnectionClasses();
+    std::string log = ReadTextFile(TestDataPath("../../examples/column_log.dta"));
+    // The rows after the empty line ending the header; row 5 loses its
+    // last number, and row 9 is written over two lines.
+    const size_t dataStart = log.find("\n\n") + 2;
+    std::vector<std::string> lines;
+    std::istringstream in(log.substr(dataStart));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 61u);
+    std::vector<std::vector<double>> rows;
+    for (const std::string& line : lines) {
+        std::istringstream words(line);
+        std::vector<double> row;
+        for (double v; words >> v;)
+            row.push_back(v);
+        rows.push_back(row);
+    }
+    lines[4].erase(lines[4].find_last_not_of(" \t") + 1);
+    lines[4].erase(lines[4].find_last_of(" \t"));
+    const size_t cut = lines[8].find(' ', lines[8].size() / 2);
+    lines[8] = lines[8].substr(0, cut) + "\n" + lines[8].substr(cut + 1);
+    std::string damaged = log.substr(0, dataStart);
+    for (const std::string& line : lines)
+        damaged += line + "\n";
+    h.WriteFile("column_log.dta", damaged);
+
+    h.SetConfiguration(0, TestDataPath("../../examples/column_playback.cfg"));
+    Appl* root = h.Init();
+    ASSERT_NE(root, nullptr);
+    h.Step();
+    auto var = [root](const char* name) { return dynamic_cast<Xvr*>(root->FindXvr(name)); };
+    // Every row but the fifth plays, one a step, in order.
+    for (size_t k = 0; k < rows.size(); ++k) {
+        if (k == 4)
+            continue;
+        h.Step();
+        const int n = root->N;
+        EXPECT_EQ(var("TopComp")->Meas(n).value, rows[k][2]) << "row " << k + 1;
+        EXPECT_EQ(var("Reflux")->Meas(n).value, rows[k][18]) << "row " << k + 1;
+        EXPECT_EQ(var("Separation")->Meas(n).value, rows[k][40]) << "row " << k + 1;
+    }
+    h.Step();
+    EXPECT_EQ(std::count(h.mainForm.calls.begin(), h.mainForm.calls.end(), "stopRun"), 1);
+    EXPECT_NE(h.Log().find("line 48 holds 40 of the 41 numbers of a row, row skipped"), std::string::npos)
+        << h.Log();
+}
