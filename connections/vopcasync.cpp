@@ -133,12 +133,22 @@ void VopcAsyncTag::Convert(VopcProc& proc, bool withAge)
         case NumberFrom::Number:
             value = v;
             break;
+        // A report that holds no number is handed on as bad: a text (-1, as
+        // the plant's servers mark one), an error or a type that does not
+        // convert (0).
         case NumberFrom::Text:
+            LogPrintf("%d Item: %s, is String, expected numerical. Value set to -1, and Quality BAD\n", n,
+                      name.c_str());
             value = -1.0;
+            good = 0;
             break;
         case NumberFrom::Error:
+            LogPrintf("%d Item: %s, VT_ERROR, value set to 0, and Quality BAD\n", n, name.c_str());
+            good = 0;
+            break;
         case NumberFrom::Unconverted:
             LogPrintf("%d Item: %s, unknown datatype, failed to convert\n", n, name.c_str());
+            good = 0;
             break;
         case NumberFrom::NotFinite:
             // No number to hand on: 0, and bad.

@@ -13,6 +13,7 @@
 #include "mssg.h"
 #include "pvr.h"
 #include "vopcitems.h"
+#include "vopclinks.h"
 #include "vopcproc.h"
 #include "vopcsinks.h"
 #include "vopctext.h"
@@ -527,7 +528,7 @@ bool VopcProc::MpcOrPrbs() const
 void VopcProc::AddProcessItems(const std::string& prefix)
 {
     if (Site == OPCSIMUL || Site == SITENONE || Site == VINTERBERG_IP21 || Site == BREKKVIK_IP21) {
-        Report("\nThis site does not require an Appl connection!\n");
+        Report("\nSite specification does not require Appl connection!\n");
         return;
     }
     if (!SteersApplication())
@@ -616,6 +617,14 @@ void VopcProc::Summary()
     if (changeItems > 0)
         Report("\t Items in Sync group written/read on change: " + std::to_string(changeItems) + "\n");
     Report("\t Total item in KORVAN Sync group : " + std::to_string(SyncClientHandles + changeItems) + "\n");
+    for (node* c = First(); c; c = c->Next()) {
+        auto* mv = dynamic_cast<VopcMvr*>(c);
+        if (mv && mv->SpCalcTag.connected) {
+            Report("\t A set point read as BAD is never written back: the last good one is, none before the "
+                   "first\n");
+            break;
+        }
+    }
     if (AsyncGroupAdded) {
         // Reports start now that every item is in.
         if (AsyncGroupState) {

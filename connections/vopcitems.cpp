@@ -175,6 +175,8 @@ bool ReadResultFor(const VopcProc& proc, int index, int readResults, const char*
         return false;
     }
     if (proc.LastReadResult < 0) {
+        if (proc.ReadFailureSaid())
+            return false;
         LogPrintf("%d Read operation failed, no tags avilable, GrpRead(%s)\n", n,
                   HresultText(proc.LastReadResult).c_str());
         return false;
@@ -217,7 +219,9 @@ bool VopcProc::GrpRead(int index, double* value, int* quality)
             *quality = 0;
             break;
         case NumberFrom::Unconverted:
+            // No number came, whatever the quality said: 0, and bad.
             LogPrintf("%d Item: %s, unknown datatype, failed to convert\n", n, name);
+            *quality = 0;
             break;
         case NumberFrom::NotFinite:
             LogPrintf("%d Item: %s, is not a finite number. Value set to 0, and Quality BAD\n", n, name);
@@ -326,7 +330,9 @@ bool VopcProc::SingleWriteNow(int index)
                               : E_NOINTERFACE;
     bool written = true;
     if (FAILED(hr)) {
-        LogPrintf("Error from ServWrite(%s)\n", HresultText(hr).c_str());
+        // While the server stays lost its first step says so.
+        if (!ReadFailureSaid())
+            LogPrintf("Error from ServWrite(%s)\n", HresultText(hr).c_str());
         written = false;
     } else if (errors && FAILED(errors[0])) {
         // The call went through but the server did not write the item.
@@ -436,8 +442,9 @@ void VopcProc::WriteSelected(const std::vector<int>& places, bool batch)
     HRESULT* errors = nullptr;
     const HRESULT hr = SyncIO ? SyncIO->Write(n, handles.data(), values.data(), &errors) : E_NOINTERFACE;
     if (batch) {
-        // Every failed item of the batch is listed.
-        if (hr != S_OK) {
+        // Every failed item of the batch is listed; a call that failed as
+        // a whole while the server stays lost, only at its first step.
+        if (hr != S_OK && (errors || !ReadFailureSaid())) {
             LogPrintf("%s: Write error, one or more tags not written: %s\n", VopcTimeText(),
                       WriteCallText(hr, true).c_str());
             for (DWORD k = 0; errors && k < n; ++k)
@@ -466,7 +473,8 @@ void VopcProc::WriteSelected(const std::vector<int>& places, bool batch)
             LogPrintf("\tWrite error for item; %s: %s\n", WriteNames[size_t(places[k])].c_str(),
                       WriteItemText(e, values[k], true).c_str());
         }
-        if (!errors)
+        // While the server stays lost its first step says so.
+        if (!errors && !ReadFailureSaid())
             LogPrintf("%s: Write error, one or more tags not written: %s\n", VopcTimeText(),
                       WriteCallText(hr, false).c_str());
     }

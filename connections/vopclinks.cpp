@@ -131,7 +131,9 @@ void VopcLink::StoreSample(double value, int status)
 
 void VopcLink::StoreFailedRead()
 {
-    LogPrintf("%s: Read failed, using last value with QUALITY== BAD\n", Name());
+    // While the server stays lost only its first step is logged.
+    if (!proc_->ReadFailureSaid())
+        LogPrintf("%s: Read failed, using last value with QUALITY== BAD\n", Name());
     StoreSample(PreviousMeas().value, 0);
 }
 

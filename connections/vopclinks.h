@@ -245,6 +245,14 @@ public:
     int ToLocalRequested = 0;
     double Scale = 1.0;
     double Offset = 0.0;
+    // The station's set point as last read with good status (raw, before
+    // Scale and Offset), and whether this step's read was such a one. A
+    // set point read as bad, or one the read could not give, is never
+    // written back: the last good one is (nothing before the first), and
+    // the controller's move is limited around it.
+    double LastGoodSetpoint = 0.0;
+    unsigned char HasGoodSetpoint = 0;
+    unsigned char SetpointGoodNow = 0;
 
 protected:
     void ConnectPass() override;

@@ -230,9 +230,15 @@ void VopcMvr::ReadPass()
     const int site = Site();
     const int n = CurN();
 
+    SetpointGoodNow = 0;
     if (MeasTag.Update()) {
         const int status = NotValidStatus(NotValidTag, MeasTag.good, false);
         StoreSample(Scale * MeasTag.value + Offset, status);
+        if (status == 1) {
+            SetpointGoodNow = 1;
+            HasGoodSetpoint = 1;
+            LastGoodSetpoint = MeasTag.value;
+        }
     } else {
         StoreFailedRead();
     }
@@ -378,8 +384,11 @@ void VopcMvr::WritePass()
 
     if (!mpc && !prbs)
         return;
+    // The station's set point to write back and to limit the move around:
+    // this step's when it was read good, else the last good one.
+    const double station = SetpointGoodNow ? MeasTag.value : LastGoodSetpoint;
     if (mvr->Status == XvrStatus::ACTIVE) {
-        const double m = Scale * MeasTag.value + Offset;
+        const double m = Scale * station + Offset;
         const ClampRule rule = prbs                ? ClampRule::Prbs
                                : site == BREKKVIK ? ClampRule::MpcWithLimits
                                                   : ClampRule::Mpc;
@@ -392,7 +401,7 @@ void VopcMvr::WritePass()
                 stopped = true;
             }
         }
-        if (SpCalcTag.connected && ToLocalRequested == 0 && !stopped && Scale != 0.0)
+        if (SpCalcTag.connected && ToLocalRequested == 0 && !stopped && Scale != 0.0 && HasGoodSetpoint)
             SpCalcTag.Write((p - Offset) / Scale);
         MvActiveTag.WriteBool(1);
     } else {
@@ -401,10 +410,10 @@ void VopcMvr::WritePass()
                 const smpl deas = mvr->Deas(n);
                 if (mvr->GetMode() < XvrMode::ACTIVE && (deas.status & 1) && Scale != 0.0)
                     SpCalcTag.Write((deas.value - Offset) / Scale);
-                else
-                    SpCalcTag.Write(MeasTag.value);
-            } else if (site != BREKKVIK) {
-                SpCalcTag.Write(MeasTag.value);
+                else if (HasGoodSetpoint)
+                    SpCalcTag.Write(station);
+            } else if (site != BREKKVIK && HasGoodSetpoint) {
+                SpCalcTag.Write(station);
             }
         }
         MvActiveTag.WriteBool(0);

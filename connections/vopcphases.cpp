@@ -11,7 +11,9 @@
 #include "vopcproc.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -34,8 +36,7 @@ void VopcProc::ReadPhase()
     // Writes wait for the first minute of steps after a start from step 0.
     if (StartupBlock && root->N > StepsPerMinute)
         StartupBlock = 0;
-    if (FAILED(GroupRead()))
-        LogPrintf("Group Read failed for appl: %s\n", Name());
+    NoteGroupRead(GroupRead());
     if (SteersApplication())
         AllowActiveLogic();
     CalcChildren(this, CalcFlag::ReadInputs);
@@ -50,6 +51,33 @@ void VopcProc::ReadPhase()
             AsyncIO->Refresh2(OPC_DS_CACHE, 1, &cancel);
         }
     }
+}
+
+void VopcProc::NoteGroupRead(HRESULT hr)
+{
+    const int n = CurSystem ? CurSystem->N : 0;
+    if (SUCCEEDED(hr)) {
+        if (ReadFailSteps > 0) {
+            LogPrintf("%d: Group Read works again for appl: %s, after %d failed steps\n", n, Name(), ReadFailSteps);
+            PostMsg(1, this, (std::string("OPC server of ") + Name() + " answers again").c_str());
+        }
+        ReadFailSteps = 0;
+        return;
+    }
+    if (ReadFailSteps < INT_MAX)
+        ++ReadFailSteps;
+    // The first failed step is logged in full (this line, every item and
+    // link); later ones only as a count, at 10, 100, 1000, ... steps.
+    if (ReadFailSteps == 1) {
+        LogPrintf("Group Read failed for appl: %s\n", Name());
+        PostMsg(1, this, (std::string("OPC server of ") + Name() + " lost: every value read is BAD").c_str());
+        return;
+    }
+    int power = 10;
+    while (power < ReadFailSteps && power <= INT_MAX / 10)
+        power *= 10;
+    if (power == ReadFailSteps)
+        LogPrintf("%d: Group Read failed for appl: %s, %d steps in a row\n", n, Name(), ReadFailSteps);
 }
 
 void VopcProc::AllowActiveLogic()

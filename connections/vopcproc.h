@@ -263,6 +263,13 @@ public:
     int AsyncWriteCount = 0;
     int SingleWrite = 0;
     int BadCountLimit = 0;
+    // Steps in a row whose group read failed (the server lost): the first
+    // is logged in full and posted, the others counted, and the return of
+    // the reads is posted again.
+    int ReadFailSteps = 0;
+    // A failed group read of such a later step: its item and link failures
+    // are not logged again.
+    bool ReadFailureSaid() const { return ReadFailSteps > 1 && FAILED(LastReadResult); }
     std::map<OPCHANDLE, std::unique_ptr<VopcAsyncTag>> AsyncTags;
 
     // COM state: the task allocator, the server, its shutdown notice, the
@@ -326,6 +333,9 @@ private:
     bool SteersApplication() const;
     bool MpcOrPrbs() const;
     void AllowActiveLogic();
+    // Logs and posts a failed group read of the read phase, or the first
+    // one that works again (ReadFailSteps).
+    void NoteGroupRead(HRESULT hr);
     void ReportSubApplications();
     // Advises a sink on an object's connection point for iid; the point
     // and the cookie when it worked (each failure logged).

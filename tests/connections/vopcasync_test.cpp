@@ -99,14 +99,15 @@ TEST(OpcAsync, ReportsConvertByTheirType)
         double number;   // the reported number (or a text for VT_BSTR)
         WORD quality;
         double expected; // the value taken
+        int good;
     } const cases[] = {
-        {VT_I2, 12, OPC_QUALITY_GOOD, 12.0},
-        {VT_I4, -40000, OPC_QUALITY_GOOD, -40000.0},
-        {VT_R4, 0.5, OPC_QUALITY_GOOD, 0.5},
-        {VT_BOOL, 1, OPC_QUALITY_GOOD, 1.0},
-        {VT_BSTR, 0, OPC_QUALITY_GOOD, -1.0},
-        {VT_UI1, 200, OPC_QUALITY_GOOD, 200.0},
-        {VT_R8, 8.0, OPC_QUALITY_COMM_FAILURE, 0.0}, // VINTERBERG: a bad value is 0
+        {VT_I2, 12, OPC_QUALITY_GOOD, 12.0, 1},
+        {VT_I4, -40000, OPC_QUALITY_GOOD, -40000.0, 1},
+        {VT_R4, 0.5, OPC_QUALITY_GOOD, 0.5, 1},
+        {VT_BOOL, 1, OPC_QUALITY_GOOD, 1.0, 1},
+        {VT_BSTR, 0, OPC_QUALITY_GOOD, -1.0, 0}, // no number: bad whatever the quality
+        {VT_UI1, 200, OPC_QUALITY_GOOD, 200.0, 1},
+        {VT_R8, 8.0, OPC_QUALITY_COMM_FAILURE, 0.0, 0}, // VINTERBERG: a bad value is 0
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.vt);
@@ -130,7 +131,7 @@ TEST(OpcAsync, ReportsConvertByTheirType)
         int good = -7;
         ASSERT_EQ(c.proc->TakeAsyncValue(h, &value, &good), 1);
         EXPECT_EQ(value, k.expected);
-        EXPECT_EQ(good, k.quality == OPC_QUALITY_GOOD ? 1 : 0);
+        EXPECT_EQ(good, k.good);
     }
 }
 

@@ -196,7 +196,7 @@ TEST(OpcMainGroup, GroupReadConvertsEachTypeAndReportsBadValues)
         {"text", &text, OPC_QUALITY_GOOD, VELMAR, 0.0, 0,
          "Item: 0, is String, expected numerical. Value set to 0, and Quality BAD"},
         {"error", &err, OPC_QUALITY_GOOD, VELMAR, 0.0, 0, "Item: 0, VT_ERROR, value set to 0, and Quality BAD"},
-        {"empty", &empty, OPC_QUALITY_GOOD, VELMAR, 0.0, 1, "Item: TAG, unknown datatype, failed to convert"},
+        {"empty", &empty, OPC_QUALITY_GOOD, VELMAR, 0.0, 0, "Item: TAG, unknown datatype, failed to convert"},
         {"not finite", &nan, OPC_QUALITY_GOOD, VELMAR, 0.0, 0, "Item: TAG, is not a finite number"},
         {"bad quality", &r8, OPC_QUALITY_COMM_FAILURE, VELMAR, 1.25, 0,
          ": TAG: OPC BAD quality, Communication failure, value= 1.25"},

@@ -4,6 +4,9 @@
 // turned off.
 #include "opcfixture.h"
 
+#include "mssg.h"
+#include "xvr.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -295,6 +298,52 @@ TEST(OpcStep, AFailedGroupReadIsLoggedAndTheStepGoesOn)
     p.Start(OpcPlant::Config(VINTERBERG, ExplicitItems, "OpcTestAppl: plant\n"));
     p.sim.FailCall(OpcSim::Call::SyncRead, E_FAIL, "KORVAN");
     p.h.Step(2);
-    EXPECT_EQ(Count(p.Log(), "Group Read failed for appl: plant\n"), 2);
+    EXPECT_EQ(Count(p.Log(), "Group Read failed for appl: plant\n"), 1);
     EXPECT_EQ(p.Messages().back(), "AllowActive-tag NOT FOUND, MAX DesMode = ADVISORY");
+}
+
+TEST(OpcStep, ALostServerIsPostedOnceLoggedOnceAndItsReturnPosted)
+{
+    OpcPlant p;
+    p.sim.AddItem("CV1", VT_R8, 1.0);
+    p.sim.AddItem("MV1", VT_R8, 2.0);
+    p.Start(OpcPlant::Config(OPCSIMUL, "VopcCvr: CV1\nMeasTag= \"CV1\"\nVopcMvr: MV1\n", "OpcTestAppl: plant\nCvr: CV1\nMvr: MV1\n",
+                             60));
+    ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
+    p.h.Step(3);
+    const std::string lost = "OPC server of plant lost: every value read is BAD";
+    const std::string back = "OPC server of plant answers again";
+    p.sim.SetDisconnected(true);
+    p.h.Step(12);
+    const std::string log = p.Log();
+    // The first failed step in full, the later ones as a count.
+    EXPECT_EQ(Count(log, "Group Read failed for appl: plant\n"), 1) << log;
+    EXPECT_EQ(Count(log, "Read operation failed, no tags avilable"), 2) << log;
+    EXPECT_EQ(Count(log, "CV1: Read failed, using last value with QUALITY== BAD\n"), 1) << log;
+    EXPECT_EQ(Count(log, "MV1: Read failed, using last value with QUALITY== BAD\n"), 1) << log;
+    EXPECT_EQ(Count(log, ": Group Read failed for appl: plant, 10 steps in a row\n"), 1) << log;
+    EXPECT_EQ(Count(log, "Write error, one or more tags not written: Server disconnected!\n"), 1) << log;
+    const auto posted = [&p](const std::string& text) {
+        const std::vector<std::string> m = p.Messages();
+        return std::count(m.begin(), m.end(), text);
+    };
+    EXPECT_EQ(posted(lost), 1);
+    const Mssg* box = p.h.Box("plant");
+    for (int i = 0; i < Mssg::Lines; ++i)
+        if (Has(box->Line(i), lost))
+            EXPECT_EQ(box->LineLevel(i), 1);
+    for (const char* name : {"CV1", "MV1"})
+        EXPECT_EQ(p.Var<Xvr>(name)->Meas.Now().status & 1, 0) << name;
+
+    p.sim.SetDisconnected(false);
+    p.h.Step();
+    EXPECT_EQ(posted(back), 1);
+    EXPECT_TRUE(Has(p.Log(), ": Group Read works again for appl: plant, after 12 failed steps\n")) << p.Log();
+    for (const char* name : {"CV1", "MV1"})
+        EXPECT_EQ(p.Var<Xvr>(name)->Meas.Now().status & 1, 1) << name;
+    // Lost again: said again.
+    p.sim.SetDisconnected(true);
+    p.h.Step();
+    EXPECT_EQ(posted(lost), 2);
+    EXPECT_EQ(Count(p.Log(), "Group Read failed for appl: plant\n"), 2);
 }

@@ -1,0 +1,155 @@
+// Values that are no measurement, read from the simulated server with good
+// quality: a text, an error, a number that is not finite, an empty value.
+// In a manipulated variable's set point, a controlled variable's
+// measurement and a lab sample each is BAD for the controller, and the
+// set point written back to the plant is never one of them.
+#include "opcfixture.h"
+
+#include "comstandin.h"
+#include "cvr.h"
+#include "globals.h"
+#include "mvr.h"
+#include "sampletvr.h"
+#include "vopcsite.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr long long Epoch = 1772452800000LL; // the clock of the test
+
+// A plan of one move made now: the planned value for the next step is the
+// measurement plus move.
+void PlanMove(Mvr& mv, float move)
+{
+    const int n = CurN();
+    mv.Blocking.Resize(1);
+    mv.Blocking[0] = 1;
+    mv.ParVal.Resize(1);
+    mv.ParVal[0] = move;
+    mv.ParSamp.Resize(1);
+    mv.ParSamp[0] = 0;
+    mv.ParStep = n;
+    mv.PassStep = n;
+}
+
+void SetVariantOf(OpcSim::Simulation& sim, const std::string& id, VARTYPE vt, double number)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = vt;
+    if (vt == VT_R8)
+        v.dblVal = number;
+    if (vt == VT_ERROR)
+        v.scode = E_FAIL;
+    sim.SetVariant(id, v);
+}
+
+} // namespace
+
+TEST(OpcBadValues, NoValueThatIsNoMeasurementReachesTheControllerOrThePlant)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        std::function<void(OpcSim::Simulation&, const std::string&)> set;
+    } kinds[] = {
+        {"text", [](OpcSim::Simulation& sim, const std::string& id) { sim.SetText(id, "n/a"); }},
+        {"VT_ERROR", [](OpcSim::Simulation& sim, const std::string& id) { SetVariantOf(sim, id, VT_ERROR, 0); }},
+        {"NaN",
+         [](OpcSim::Simulation& sim, const std::string& id) {
+             SetVariantOf(sim, id, VT_R8, std::numeric_limits<double>::quiet_NaN());
+         }},
+        {"+Inf", [inf](OpcSim::Simulation& sim, const std::string& id) { SetVariantOf(sim, id, VT_R8, inf); }},
+        {"VT_EMPTY", [](OpcSim::Simulation& sim, const std::string& id) { SetVariantOf(sim, id, VT_EMPTY, 0); }},
+    };
+    ComStandIn::SetClock([] { return Epoch; });
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        OpcPlant p;
+        // The set point is read and written through the same item, as the
+        // simulated site names both.
+        p.sim.AddItem("MV1", VT_R8, 1.7678);
+        p.sim.AddItem("CV1", VT_R8, 96.0);
+        p.sim.AddItem("LAB1", VT_R8, 0.5);
+        p.Start(OpcPlant::Config(OPCSIMUL,
+                                 "VopcMvr: MV1\nVopcCvr: CV1\nMeasTag= \"CV1\"\n"
+                                 "VopcSampleTvr: LAB1\nMeasTag= \"LAB1\"\n",
+                                 "OpcTestAppl: plant\nMvr: MV1\nMaxUp= 0.02\nMaxDn= -0.02\nCvr: CV1\n"
+                                 "SampleTvr: LAB1\n",
+                                 60));
+        ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
+        EXPECT_TRUE(Has(p.Listing("plant.cnc"), "A set point read as BAD is never written back"));
+        Mvr* mv = p.Var<Mvr>("MV1");
+        Cvr* cv = p.Var<Cvr>("CV1");
+        auto* lab = p.Var<SampleTvr>("LAB1");
+        ASSERT_TRUE(mv && cv && lab);
+        // The variable's status and the application between the phases.
+        int mvStatus = XvrStatus::TRACKING;
+        OpcTestAppl::Between = [mv, &mvStatus](OpcTestAppl& appl) {
+            appl.DesMode = ApplMode::ACTIVE;
+            mv->Status = mvStatus;
+            mv->Mode = mvStatus == XvrStatus::ACTIVE ? XvrMode::ACTIVE : XvrMode::TRACKING;
+            PlanMove(*mv, 0.01f);
+        };
+
+        // Good values: the station's set point goes back as read.
+        p.sim.Pump();
+        p.h.Step(3);
+        cv->Mode = XvrMode::ACTIVE;
+        ASSERT_EQ(WrittenTo(p, "MV1"), (std::vector<double>{1.7678}));
+        ASSERT_EQ(lab->Meas.Now().status & 1, 1);
+        ASSERT_EQ(lab->Meas.Now().value, 0.5);
+
+        // The values turn into what is no measurement, the quality good.
+        for (const char* id : {"MV1", "CV1", "LAB1"})
+            kind.set(p.sim, id);
+        p.sim.Pump();
+        p.sim.ClearWrites();
+        p.h.Step();
+        EXPECT_EQ(mv->Meas.Now().status & 1, 0) << "the set point";
+        EXPECT_EQ(cv->Meas.Now().status & 1, 0) << "the measurement";
+        EXPECT_EQ(cv->Mode, XvrMode::TRACKING) << "a bad measurement leaves ACTIVE";
+        EXPECT_EQ(lab->Meas.Now().status & 1, 0) << "the lab sample";
+        EXPECT_EQ(WrittenTo(p, "MV1"), (std::vector<double>{1.7678})) << "the last good set point is held";
+
+        // Moved by the controller, the set point stays within its rate of
+        // the last good one.
+        mvStatus = XvrStatus::ACTIVE;
+        p.sim.ClearWrites();
+        p.h.Step();
+        const std::vector<double> moved = WrittenTo(p, "MV1");
+        ASSERT_EQ(moved.size(), 1u);
+        EXPECT_NEAR(moved[0], 1.7678, 0.02 + 1e-9);
+        OpcTestAppl::Between = nullptr;
+    }
+    ComStandIn::SetClock(nullptr);
+}
+
+TEST(OpcBadValues, ASetPointNeverReadGoodIsNotWrittenBack)
+{
+    OpcPlant p;
+    p.sim.AddItem("MV1", VT_R8, 1.5);
+    p.sim.SetText("MV1", "#####");
+    p.Start(OpcPlant::Config(OPCSIMUL, "VopcMvr: MV1\n", "OpcTestAppl: plant\nMvr: MV1\n", 60));
+    ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
+    Mvr* mv = p.Var<Mvr>("MV1");
+    ASSERT_NE(mv, nullptr);
+    OpcTestAppl::Between = [mv](OpcTestAppl&) {
+        mv->Status = XvrStatus::TRACKING;
+        mv->Mode = XvrMode::TRACKING;
+    };
+    p.h.Step(4);
+    EXPECT_TRUE(WrittenTo(p, "MV1").empty());
+    // The first good read is written back from then on.
+    p.sim.SetValue("MV1", 1.25);
+    p.h.Step();
+    EXPECT_EQ(WrittenTo(p, "MV1"), (std::vector<double>{1.25}));
+    OpcTestAppl::Between = nullptr;
+}
