@@ -1,7 +1,7 @@
 // The bundled OPC example: the Wood-Berry column's MPC application over the
 // simulated OPC server, its plant loaded from the example's item table and
 // moved on one step time (a minute) per step, through the recorded
-// set-point step and a feed step made on the server.
+// set-point step and steam limit, and then a feed step made on the server.
 #include "opcfixture.h"
 
 #include "cvr.h"
@@ -89,25 +89,33 @@ TEST(OpcExample, TheColumnSettlesAtTheSetPointStepThroughOpc)
     EXPECT_NEAR(p.sim.Value("FC201.SP") - 1.95, -19.4 / det, 2e-3);
     EXPECT_NEAR(p.sim.Value("FC301.SP") - 1.71, -6.6 / det, 2e-3);
 
-    // The feed rises on the server: the controller sees it through its item
-    // and brings both compositions back.
-    p.sim.SetValue("FI101.PV", 2.75);
-    run(280);
-    EXPECT_NEAR(value("FeedFlow"), 2.75, 1e-9);
-    EXPECT_NEAR(p.sim.Value("AI101.PV"), 97.0, 2e-3);
-    EXPECT_NEAR(p.sim.Value("AI102.PV"), 0.5, 2e-3);
-
-    // The steam's high limit drops to 1.8 at step 300: the set point written
-    // comes down to it at the rate limit and stays there; the bottom
-    // (priority 1) keeps its set point and the top gives way.
+    // As shipped: the steam's high limit drops to 1.75 at step 300, below
+    // the 1.763 the top needs. The set point written comes down to it at
+    // the rate limit and stays there; the bottom (priority 1) keeps its set
+    // point and the top gives way: with the steam 0.04 above its start the
+    // bottom needs 6.6 dR = 19.4 x 0.04, and the top is then 96 + 12.8 dR -
+    // 18.9 x 0.04, about 96.75.
+    run(299);
+    EXPECT_GT(p.sim.Value("FC301.SP"), 1.76) << "the limit binds";
     run(304);
     while (root->N < 450) {
         run(root->N + 1);
-        ASSERT_LE(p.sim.Value("FC301.SP"), 1.8 + 1e-6) << root->N;
+        ASSERT_LE(p.sim.Value("FC301.SP"), 1.75 + 1e-6) << root->N;
     }
-    EXPECT_NEAR(p.sim.Value("FC301.SP"), 1.8, 1e-4);
+    const double dR = 19.4 * 0.04 / 6.6;
+    EXPECT_NEAR(p.sim.Value("FC301.SP"), 1.75, 1e-4);
+    EXPECT_NEAR(p.sim.Value("FC201.SP"), 1.95 + dR, 2e-3);
     EXPECT_NEAR(p.sim.Value("AI102.PV"), 0.5, 2e-3);
-    EXPECT_LT(p.sim.Value("AI101.PV"), 96.5);
+    EXPECT_NEAR(p.sim.Value("AI101.PV"), 96.0 + 12.8 * dR - 18.9 * 0.04, 5e-3);
+
+    // The feed drops on the server: the controller sees it through its item
+    // and brings both compositions back (the steam it then needs lies below
+    // its limit).
+    p.sim.SetValue("FI101.PV", 2.15);
+    run(600);
+    EXPECT_NEAR(value("FeedFlow"), 2.15, 1e-9);
+    EXPECT_NEAR(p.sim.Value("AI101.PV"), 97.0, 2e-3);
+    EXPECT_NEAR(p.sim.Value("AI102.PV"), 0.5, 2e-3);
     EXPECT_EQ(ctrl->FailCount, 0);
     EXPECT_EQ(p.Log().find("**"), std::string::npos) << p.Log();
 }
