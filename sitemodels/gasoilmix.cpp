@@ -109,8 +109,15 @@ void GasOilMix::Calc(int phase)
                   {StreamIndex::Rec85, 0.85},
                   {StreamIndex::Rec80, 0.80},
                   {StreamIndex::Rec50, 0.50}};
+    // The five searches count as one for the warning: said once, until a
+    // call in which every one converges.
+    inCalc = true;
+    failedInCalc = false;
     for (const auto& p : points)
         *output->Cell(p.index) = Limited(TempAtEvap(p.fraction));
+    inCalc = false;
+    if (!failedInCalc)
+        unconvergedSaid = false;
 
     // Sum of K_j times index(value_j), K_j the input's share of the flow.
     const auto blend = [this, F](unsigned i, double (*index)(double)) {
@@ -175,10 +182,12 @@ double GasOilMix::TempAtEvap(double x)
         }
         T = trial;
         if (o <= Tolerance) {
-            unconvergedSaid = false;
+            if (!inCalc)
+                unconvergedSaid = false;
             return T;
         }
     }
+    failedInCalc = true;
     if (!unconvergedSaid)
         LogPrintf("%d: WARNING GasOilMix %s TempAtEvap(%g) not converged in %d iterations: T = %g, residual %g\n",
                   CurN(), name.c_str(), x, MaxIterations, T, o);

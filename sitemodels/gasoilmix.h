@@ -56,7 +56,8 @@ public:
     // fraction x: a damped Newton search on the blend's evaporated
     // fraction. Without flow, a warning in the log and 0; a search that does
     // not converge in 50 iterations gives its last trial and says so in the
-    // log (once until a search converges again).
+    // log, once until the mixer converges again: in Calc, until a call whose
+    // five searches all converge; on its own, until a search converges.
     double TempAtEvap(double x);
 
     GasOilStream* output = nullptr;
@@ -67,6 +68,8 @@ private:
 
     std::vector<GasOilStream*> inputs;
     bool unconvergedSaid = false;
+    bool inCalc = false;       // the searches of one Calc run
+    bool failedInCalc = false; // one of them did not converge
 };
 
 class GasOilSplit : public GasOilJunction {

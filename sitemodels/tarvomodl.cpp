@@ -5,7 +5,9 @@
 #include "parm.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -425,10 +427,41 @@ const struct {
     {T::GH041BL1_LUP, {0, 1}},         {T::GH041BL1_CASC, {0, 1}},       {T::GH001BL1_CASC, {1, 0}},
 };
 
-// A value read from the initial-state file: one number per line.
-bool ReadNumber(FILE* f, double& value)
+// The next blank-separated word of the initial-state file and the line it
+// stands on (line counts the lines passed); false at the end of the file. A
+// word too long for any number is handed on cut, with long set.
+bool NextWord(FILE* f, std::string& word, bool& tooLong, long& line, long& at)
 {
-    return std::fscanf(f, "%lf", &value) == 1;
+    constexpr size_t MaxWord = 128;
+    int c = 0;
+    while ((c = std::fgetc(f)) != EOF && std::isspace(c))
+        if (c == '\n')
+            ++line;
+    if (c == EOF)
+        return false;
+    word.clear();
+    tooLong = false;
+    at = line;
+    do {
+        if (word.size() < MaxWord)
+            word += char(c);
+        else
+            tooLong = true;
+    } while ((c = std::fgetc(f)) != EOF && !std::isspace(c));
+    if (c == '\n')
+        ++line;
+    return true;
+}
+
+// A whole word as a number.
+bool WordNumber(const std::string& word, bool tooLong, double& value)
+{
+    if (tooLong || word.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(word.c_str(), &end);
+    return end == word.c_str() + word.size();
 }
 
 } // namespace
@@ -469,28 +502,45 @@ void TarvoModl::SetDefaults()
     D(T::GOFC165) = D(T::GOR165) * D(T::GOFC006) * 0.01;
 }
 
-// The whole file is read before anything is stored: a file that is short
-// or holds something else than numbers leaves the state to the defaults.
+// The whole file is read before anything is stored: a file that is short,
+// holds something else than numbers or a value that no linked variable can
+// hold (not finite, or beyond the single-precision range of the format)
+// leaves the state to the defaults.
 bool TarvoModl::LoadInitFile()
 {
     FILE* f = std::fopen(InitFileName, "r");
     if (!f)
         return false;
-    int count = 0;
+    std::string word;
+    bool tooLong = false;
+    long line = 1, at = 0;
+    double first = 0.0;
     bool loaded = false;
-    if (std::fscanf(f, "%d", &count) != 1) {
+    if (!NextWord(f, word, tooLong, line, at) || !WordNumber(word, tooLong, first) || first != std::trunc(first) ||
+        !(std::fabs(first) <= INT_MAX)) {
         LogPrintf("TARVO init: no element count at the beginning of %s, the default state is used\n", InitFileName);
-    } else if (count != T::Count) {
-        LogPrintf("TARVO init: Number on file = %d, Number of model variables = %d\n", count, int(T::Count));
+    } else if (int(first) != T::Count) {
+        LogPrintf("TARVO init: Number on file = %d, Number of model variables = %d\n", int(first), int(T::Count));
     } else {
         std::vector<double> values(static_cast<size_t>(T::Count));
         int read = 0;
-        while (read < T::Count && ReadNumber(f, values[size_t(read)]))
+        bool refused = false;
+        while (read < T::Count && NextWord(f, word, tooLong, line, at) &&
+               WordNumber(word, tooLong, values[size_t(read)])) {
+            const double v = values[size_t(read)];
+            if (!std::isfinite(v) || std::fabs(v) > double(FLT_MAX)) {
+                LogPrintf("TARVO init: line %ld of %s: %s (%s) is not a number the model can hold, the default "
+                          "state is used\n",
+                          at, InitFileName, word.c_str(), NetworkDataNames[read]);
+                refused = true;
+                break;
+            }
             ++read;
-        if (read < T::Count) {
+        }
+        if (!refused && read < T::Count) {
             LogPrintf("TARVO init: %s ends after %d of %d values, the default state is used\n", InitFileName, read,
                       int(T::Count));
-        } else {
+        } else if (!refused) {
             std::copy(values.begin(), values.end(), State);
             loaded = true;
         }

@@ -179,6 +179,44 @@ TEST_F(Junctions, UnsetInputsBlendToTheLimitsAndTheStuckSearchIsSaidOnce)
     EXPECT_EQ(std::count(later.begin(), later.end(), '\n'), 3) << later;
 }
 
+TEST_F(Junctions, AMixSaysItsUnconvergedSearchOnceUntilAllConvergeAgain)
+{
+    // A curve flat between Rec90 and Rec95: the 95 % search fails, the
+    // others converge, in every call.
+    Input a(30.0), b(10.0, 5.0);
+    a.Set(SI::Rec95, 320.0);
+    b.Set(SI::Rec95, 325.0);
+    GasOilStream out;
+    GasOilMix mix;
+    mix.SetBlockName("MixFeed850");
+    mix.AddInput(&a.s);
+    mix.AddInput(&b.s);
+    mix.output = &out;
+    const auto warnings = [this] {
+        const std::string log = dir.LogText();
+        const std::string line = "WARNING GasOilMix MixFeed850 TempAtEvap";
+        int n = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    for (int n = 1; n <= 30; ++n) {
+        sys.SetN(n);
+        mix.Calc(SubrPhase::Step);
+    }
+    EXPECT_EQ(warnings(), 1) << dir.LogText();
+    EXPECT_NEAR(out.Value(SI::Rec50), 251.25, 5e-3) << "the others converge";
+    // The whole mix converges again: the next failure is said again.
+    a.Set(SI::Rec95, 340.0);
+    b.Set(SI::Rec95, 345.0);
+    mix.Calc(SubrPhase::Step);
+    EXPECT_EQ(warnings(), 1);
+    a.Set(SI::Rec95, 320.0);
+    b.Set(SI::Rec95, 325.0);
+    mix.Calc(SubrPhase::Step);
+    EXPECT_EQ(warnings(), 2) << dir.LogText();
+}
+
 TEST_F(Junctions, SplitGivesTheBalanceToTheFirstFreeLinedUpOutput)
 {
     Input source(100.0);

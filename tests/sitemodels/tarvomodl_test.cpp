@@ -670,6 +670,10 @@ TEST_F(Tarvo, AnInitialStateFileOfTheWrongSizeLoadsTheDefaults)
     std::string full = "444\n";
     for (int i = 0; i < 444; ++i)
         full += "5\n";
+    // The full file with element i (on line i + 2) replaced.
+    const auto with = [&full](int i, const std::string& text) {
+        return full.substr(0, 4 + 2 * size_t(i)) + text + full.substr(4 + 2 * size_t(i) + 1);
+    };
     const struct {
         std::string text;
         const char* logged;
@@ -679,6 +683,13 @@ TEST_F(Tarvo, AnInitialStateFileOfTheWrongSizeLoadsTheDefaults)
         {full.substr(0, full.size() - 2) + "x\n",
          "TARVO init: Tarvo_InitModel.txt ends after 443 of 444 values, the default state is used"},
         {"count\n", "TARVO init: no element count at the beginning of Tarvo_InitModel.txt"},
+        // Values no linked variable can hold: not finite, or beyond single
+        // precision.
+        {with(5, "nan"), "TARVO init: line 7 of Tarvo_InitModel.txt: nan (CF065BL2_LUP) is not a number the model "
+                         "can hold, the default state is used"},
+        {with(101, "-inf"), "TARVO init: line 103 of Tarvo_InitModel.txt: -inf (C852_LCOUT) is not a number"},
+        {with(443, "1e308"), "TARVO init: line 445 of Tarvo_InitModel.txt: 1e308 ("},
+        {with(2, "4e38"), "TARVO init: line 4 of Tarvo_InitModel.txt: 4e38 (CFFC065)"},
     };
     int k = 0;
     for (const auto& c : cases) {
