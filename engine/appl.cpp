@@ -431,7 +431,51 @@ void Appl::AddDefaultMessageBox()
 
 std::string Appl::ChngLogName() const
 {
-    return std::string(name.Text()) + ".chg";
+    return chngLogFile.empty() ? std::string(name.Text()) + ".chg" : chngLogFile;
+}
+
+bool Appl::ClaimChngLog(bool truncate)
+{
+    const std::string stem = name.Text();
+    const std::string own = stem + ".chg";
+    chngLogBlocked = false;
+    chngLogFile = own;
+    if (!IsPlainFileStem(stem)) {
+        chngLock.Release();
+        return truncate; // refused when it is opened
+    }
+    // Another program in this folder may run a system of the same name (or
+    // this one another system that took the name over): its live change log
+    // is neither moved nor written into.
+    constexpr int MaxNames = 100;
+    for (int k = 1; k <= MaxNames; ++k) {
+        const std::string file = k == 1 ? own : stem + "_" + std::to_string(k) + ".chg";
+        FileLock::Result r = chngLock.Take(file);
+        if (r == FileLock::Taken && truncate) {
+            if (KeepOldChngLog(file))
+                r = chngLock.Take(file); // the lock went with a kept file
+            else
+                truncate = false;
+        }
+        if (r == FileLock::Busy)
+            continue;
+        if (r == FileLock::Unlocked) {
+            chngLock.Release();
+            LogPrintf("** Change log %s cannot be locked: a second program of the same system name would write "
+                      "into it too **\n",
+                      file.c_str());
+        }
+        if (k > 1)
+            LogPrintf("** Change log %s is written by another program or system: this system writes %s **\n",
+                      own.c_str(), file.c_str());
+        chngLogFile = file;
+        return truncate;
+    }
+    chngLock.Release();
+    chngLogBlocked = true;
+    LogPrintf("** Change log not written: %s and the next %d names are written by others **\n", own.c_str(),
+              MaxNames - 1);
+    return truncate;
 }
 
 std::ostream* Appl::OpenChngLog(bool truncate)
@@ -446,10 +490,11 @@ std::ostream* Appl::OpenChngLog(bool truncate)
         PostMsgText(file.c_str());
         return nullptr;
     }
-    // A file of the run before that cannot be kept is appended to rather
-    // than lost.
-    if (truncate && !KeepOldChngLog(file))
-        truncate = false;
+    if (chngLogBlocked) {
+        PostMsg(1 | MsgLevel::ReplaceBit, this, "*** Unable to open change log: ");
+        PostMsgText(file.c_str());
+        return nullptr;
+    }
     if (!chngLog)
         chngLog = std::make_unique<std::ofstream>();
     // Like the save files, the file is its owner's only while the system
@@ -500,7 +545,9 @@ bool Appl::CloseChngLog()
 void Appl::StartChngLog()
 {
     // Without "RunOn=" each start appends; with it the file starts afresh.
-    std::ostream* out = OpenChngLog(RunOn != 0);
+    // A file of the run before that cannot be kept is appended to rather
+    // than lost.
+    std::ostream* out = OpenChngLog(ClaimChngLog(RunOn != 0));
     if (!out)
         return;
     *out << "\n\n// System " << Name() << " (re)started at " << TimeText(0) << "\n\n";

@@ -5,6 +5,7 @@
 
 #include "bffr.h"
 #include "displaylayout.h"
+#include "filelock.h"
 #include "node.h"
 
 #include <QByteArray>
@@ -101,14 +102,16 @@ public:
     // by drawRows; sets the redraw flag. Run when the shown group changes.
     void BuildDrawList();
 
-    // ---- Change log: the system name followed by ".chg".
+    // ---- Change log: the system name followed by ".chg"; while another
+    // program or system writes that file, the first free of the name
+    // followed by "_2.chg", "_3.chg", ... (chosen at the start of the log).
     std::string ChngLogName() const;
     // Whether the change-log stream has been created (at the first start of
     // the change log).
     bool HasChngLog() const { return chngLog != nullptr; }
-    // Opens the change log, afresh (the file of the run before is kept
-    // under a dated name) or for appending; null (reported in the log file
-    // and the system's messages) when it cannot be opened.
+    // Opens the change log, afresh (its start kept the file of the run
+    // before under a dated name) or for appending; null (reported in the
+    // log file and the system's messages) when it cannot be opened.
     std::ostream* OpenChngLog(bool truncate);
     // Closes it; false when what was written did not reach the file (the
     // first such failure is reported in the log file and as a message).
@@ -301,9 +304,19 @@ private:
     void Step();
     void MessagePass();
     void StartChngLog();
+    // Chooses the change log and locks it for as long as the system runs:
+    // the name's file, or the first free one after it while others hold
+    // it; with truncate the file of the run before is kept under a dated
+    // name. Returns whether the file is to be written afresh (false when
+    // the old one could not be kept and is appended to).
+    bool ClaimChngLog(bool truncate);
     // Moves the change log of the run before to its dated name; false when
     // it is there and cannot be moved.
     bool KeepOldChngLog(const std::string& file);
+    // Locks the data-log table of logSlot, passing over the slots whose
+    // table another program or system writes; false when every slot is
+    // taken (reported).
+    bool ClaimDataLogSlot();
     void CloseDataLog();
     bool DataLogHealthy();
     // Writes the row of step N into the open table, whole or not at all;
@@ -329,6 +342,10 @@ private:
     LayoutList<DisplayGroup> displayGroups;
     std::unique_ptr<std::ofstream> chngLog;
     bool chngLogFault = false;  // a change-log write error was reported
+    FileLock chngLock;          // the change log this system writes
+    std::string chngLogFile;    // its name ("": none chosen yet)
+    bool chngLogBlocked = false; // every name was taken: no change log
+    FileLock dtaLock;           // the table of the open data-log pair
     bool initialised = false;   // read a configuration (its name counts as taken)
     std::string dtaLogName;     // names of the open data-log pair
     std::string cfgLogName;

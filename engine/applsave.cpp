@@ -280,6 +280,32 @@ void Appl::CloseDataLog()
         cfgLog->close();
     dtaLog.reset();
     cfgLog.reset();
+    dtaLock.Release();
+}
+
+bool Appl::ClaimDataLogSlot()
+{
+    // Another program in this folder may log a system of the same name: a
+    // pair whose table it holds is passed over, never emptied.
+    for (int tries = 0; tries < 10; ++tries) {
+        const std::string table = DataLogName(logSlot, ".dta");
+        const FileLock::Result r = dtaLock.Take(table);
+        if (r == FileLock::Busy) {
+            LogPrintf("** Data log %s is written by another program or system: the next one is taken **\n",
+                      table.c_str());
+            logSlot = (logSlot + 1) % 10;
+            continue;
+        }
+        if (r == FileLock::Unlocked) {
+            dtaLock.Release();
+            LogPrintf("** Data log %s cannot be locked: a second program of the same system name would write "
+                      "into it too **\n",
+                      table.c_str());
+        }
+        return true;
+    }
+    LogPrintf("** Data log not written: every data log of %s is written by others **\n", Name());
+    return false;
 }
 
 bool Appl::DataLogHealthy()
@@ -334,6 +360,7 @@ int Appl::DataLog()
         if (DebugOn & 1) {
             logRows = 0;
             logSlot = ((logSlot % 10 + 10) % 10 + 1) % 10;
+            const bool claimed = IsPlainFileStem(name.Text()) && ClaimDataLogSlot();
             dtaLogName = DataLogName(logSlot, ".dta");
             cfgLogName = DataLogName(logSlot, ".cfg");
             PostPair(on, "Current dta log file: ", dtaLogName.c_str());
@@ -343,7 +370,7 @@ int Appl::DataLog()
             // piece of a row that failed is left behind to be written later.
             dtaLog->rdbuf()->pubsetbuf(nullptr, 0);
             cfgLog = std::make_unique<std::ofstream>();
-            const bool ok = IsPlainFileStem(name.Text()) && OpenOutputFile(*dtaLog, dtaLogName, false) &&
+            const bool ok = claimed && OpenOutputFile(*dtaLog, dtaLogName, false) &&
                             OpenOutputFile(*cfgLog, cfgLogName, HasPassword());
             if (!ok) {
                 PostPair(on, "Current dta log file: ", "Open ERROR");

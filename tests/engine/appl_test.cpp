@@ -16,10 +16,16 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -484,6 +490,99 @@ TEST(ApplChangeLog, TheChangeLogOfTheRunBeforeIsKeptUnderADatedName)
         contents.push_back(h.ReadFile(f.toStdString()));
     EXPECT_TRUE(contents[0] == first || contents[1] == first) << "the record of the first run is kept whole";
     EXPECT_EQ(Count(h.ReadFile("plant.chg"), "(re)started"), 1u);
+}
+
+namespace {
+
+// Another program that holds a file locked until the object goes: a child
+// process that takes the lock and waits (it touches nothing but the file
+// and two pipes).
+class LockingProgram {
+public:
+    explicit LockingProgram(const std::string& path)
+    {
+        int ready[2], done[2];
+        if (::pipe(ready) != 0 || ::pipe(done) != 0)
+            return;
+        const char* file = path.c_str();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(done[1]);
+            const int fd = ::open(file, O_RDWR | O_CREAT, 0666);
+            char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+            if (::write(ready[1], &ok, 1) == 1)
+                while (::read(done[0], &ok, 1) < 0 && errno == EINTR) {
+                }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(done[0]);
+        done_ = done[1];
+        char ok = 0;
+        locked_ = pid_ > 0 && ::read(ready[0], &ok, 1) == 1 && ok == 1;
+        ::close(ready[0]);
+    }
+    ~LockingProgram() { End(); }
+    LockingProgram(const LockingProgram&) = delete;
+    LockingProgram& operator=(const LockingProgram&) = delete;
+    bool Locked() const { return locked_; }
+    void End()
+    {
+        if (done_ >= 0)
+            ::close(done_);
+        done_ = -1;
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int done_ = -1;
+    bool locked_ = false;
+};
+
+} // namespace
+
+TEST(ApplChangeLog, AnotherProgramsLiveChangeLogIsNeitherMovedNorWrittenInto)
+{
+    EngineHarness h;
+    h.WriteFile("plant.chg", "// the records of another program running plant\n");
+    const std::string theirs = h.ReadFile("plant.chg");
+    LockingProgram other(h.dir.Path("plant.chg"));
+    ASSERT_TRUE(other.Locked());
+    const auto files = [&h] {
+        return QDir(QString::fromStdString(h.dir.Path()))
+            .entryList({QStringLiteral("plant*.chg")}, QDir::Files, QDir::Name)
+            .join(' ')
+            .toStdString();
+    };
+
+    // A start, a change and a restart: all in a file of its own.
+    Appl* root = h.Start("System: plant\n");
+    MmbrUpdt("Nsecs= 7", root, MmbrFlag::Apply);
+    EXPECT_EQ(h.ReadFile("plant.chg"), theirs);
+    EXPECT_EQ(files(), "plant.chg plant_2.chg") << "theirs is not kept under a dated name";
+    const std::string ours = h.ReadFile("plant_2.chg");
+    EXPECT_EQ(Count(ours, "(re)started"), 1u) << ours;
+    EXPECT_NE(ours.find("Cmd= \".Nsecs= 7\""), std::string::npos) << ours;
+    EXPECT_NE(h.Log().find("** Change log plant.chg is written by another program or system: this system writes "
+                           "plant_2.chg **"),
+              std::string::npos)
+        << h.Log();
+    root = h.Init();
+    MmbrUpdt("Nsecs= 8", root, MmbrFlag::Apply);
+    EXPECT_EQ(h.ReadFile("plant.chg"), theirs);
+    EXPECT_NE(h.ReadFile("plant_2.chg").find("Cmd= \".Nsecs= 8\""), std::string::npos);
+
+    // The other program has ended: the next start takes the name's own
+    // file again and keeps the old one under its dated name.
+    other.End();
+    root = h.Init();
+    MmbrUpdt("Nsecs= 9", root, MmbrFlag::Apply);
+    EXPECT_NE(h.ReadFile("plant.chg").find("Cmd= \".Nsecs= 9\""), std::string::npos);
+    EXPECT_EQ(h.ReadFile("plant_2.chg").find("Nsecs= 9"), std::string::npos);
 }
 
 TEST(ApplChangeLog, AWriteErrorIsReportedOnceInTheLogAndAsAMessage)

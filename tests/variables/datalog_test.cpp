@@ -21,9 +21,12 @@
 
 #include <sstream>
 #include <string>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -281,6 +284,29 @@ TEST_F(DataLogs, WithAllTenTablesPresentTheOldestIsReusedFirst)
     EXPECT_TRUE(Posted("Current dta log file: plant_4.dta"));
     EXPECT_NE(h.ReadFile("plant_4.dta"), "old\n");
     EXPECT_EQ(h.ReadFile("plant_3.dta"), "old\n");
+}
+
+TEST_F(DataLogs, ATableAnotherProgramWritesIsPassedOver)
+{
+    // The system starts in an empty folder (its first table is digit 1);
+    // then another program logging a system of the same name starts its
+    // table plant_1.dta and holds it (its own descriptor, as another
+    // process's would be).
+    ASSERT_NE(Start(), nullptr);
+    const std::string theirs = h.dir.Path("plant_1.dta");
+    h.WriteFile("plant_1.dta", "their rows\n");
+    const int fd = ::open(theirs.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    LogSteps(2);
+    EXPECT_EQ(h.ReadFile("plant_1.dta"), "their rows\n");
+    EXPECT_TRUE(Posted("Current dta log file: plant_2.dta"));
+    EXPECT_EQ(Rows(h.ReadFile("plant_2.dta")).size(), 2u);
+    EXPECT_NE(h.Log().find("** Data log plant_1.dta is written by another program or system: the next one is "
+                           "taken **"),
+              std::string::npos)
+        << h.Log();
+    ::close(fd);
 }
 
 TEST_F(DataLogs, EqualTimesTakeTheFirstDigitInOrder)
