@@ -143,9 +143,11 @@ TEST(MpcExample, TheDisplayGroupsHoldEveryItemKind)
                 add(image->GetChildren());
         }
     }
+    // Every kind but the blend recipe view and the generic form, which
+    // need a blend model and a site model or simulator unit.
     std::set<int> every;
-    for (int id = LayoutKind::Table; id <= LayoutKind::GenericUI; ++id)
-        if (id != 10 && id != 24)
+    for (int id = LayoutKind::Table; id < LayoutKind::GenericUI; ++id)
+        if (id != 10 && id != 24 && id != LayoutKind::BrekkvikBlendMatrixCfg)
             every.insert(id);
     EXPECT_EQ(ids, every);
     // The picture of the image item is there beside the configuration.
