@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -26,8 +27,11 @@ enum class Role { Process, History, Predict };
 
 void BM_TarvoNetwork(benchmark::State& state, Role role)
 {
+    // The application's prediction covers the window: the system cuts a
+    // pass at its longest "Npred=".
     BenchSystem sys("tarvobench", "System: tarvobench\nNsecs= 60\nMsgBox: tarvobench\nMinLvl= 1\nMaxLvl= 4\n"
-                                  "DmmyAppl: a\nNhist= 200\nTarvoModl: m\nTarvoProc: p\n");
+                                  "DmmyAppl: a\nNhist= 200\nNpred= " +
+                                      std::to_string(Window) + "\nTarvoModl: m\nTarvoProc: p\n");
     Appl* root = sys.root;
     auto* a = root ? dynamic_cast<BaseAppl*>(root->FindAppl("a")) : nullptr;
     auto* m = a ? dynamic_cast<TarvoModl*>(a->Modls->First()) : nullptr;
@@ -42,6 +46,19 @@ void BM_TarvoNetwork(benchmark::State& state, Role role)
     // A first call outside the timing.
     m->Calc(CalcFlag::Init | CalcFlag::SaveState);
     p->Calc(CalcFlag::WriteOutputs);
+
+    // The steps a pass covers, as the model's step loop takes them.
+    long long passes = 1;
+    if (role != Role::Process) {
+        CalcWinStart = role == Role::History ? root->N - 1 : root->N;
+        CalcWinEnd = role == Role::History ? root->N : root->N + Window;
+        const StepSpan span = CalcWinSteps();
+        passes = span.last - span.first + 1;
+        if (passes != (role == Role::History ? 1 : Window)) {
+            state.SkipWithError(("the pass covers " + std::to_string(passes) + " steps").c_str());
+            return;
+        }
+    }
 
     long calls = 0;
     double seconds = 0.0;
@@ -65,7 +82,7 @@ void BM_TarvoNetwork(benchmark::State& state, Role role)
     }
     state.counters["us_per_call"] = calls ? 1e6 * seconds / calls : 0.0;
     const TarvoModl* x = role == Role::Process ? static_cast<TarvoModl*>(p) : m;
-    state.counters["passes_per_call"] = role == Role::Predict ? Window : 1;
+    state.counters["passes_per_call"] = double(passes);
     state.counters["RunDown1_FLOW"] = x->State[TarvoData::RunDown1_FLOW];
     bool finite = true;
     for (int i = 0; i < TarvoData::Count; ++i)
