@@ -620,8 +620,7 @@ void VopcProc::Summary()
     for (node* c = First(); c; c = c->Next()) {
         auto* mv = dynamic_cast<VopcMvr*>(c);
         if (mv && mv->SpCalcTag.connected) {
-            Report("\t A set point read as BAD is never written back: the last good one is, none before the "
-                   "first\n");
+            Report("\t A set point read as BAD is never written back: the last good one is held\n");
             break;
         }
     }

@@ -330,8 +330,7 @@ TEST(OpcStep, ALostServerIsPostedOnceLoggedOnceAndItsReturnPosted)
     EXPECT_EQ(posted(lost), 1);
     const Mssg* box = p.h.Box("plant");
     for (int i = 0; i < Mssg::Lines; ++i)
-        if (Has(box->Line(i), lost))
-            EXPECT_EQ(box->LineLevel(i), 1);
+        EXPECT_TRUE(!Has(box->Line(i), lost) || box->LineLevel(i) == 1) << box->Line(i);
     for (const char* name : {"CV1", "MV1"})
         EXPECT_EQ(p.Var<Xvr>(name)->Meas.Now().status & 1, 0) << name;
 
