@@ -263,6 +263,7 @@ void FdtaProc::Open()
     }
     MakeSetters(columns);
     Block.assign(size_t(BlockRows) * size_t(ColumnCount), 0.0);
+    Skipped.assign(size_t(BlockRows), 0);
     reports = 0;
     ready = true;
 }
@@ -387,6 +388,11 @@ void FdtaProc::ApplyRow()
             return;
         }
     }
+    if (Skipped[size_t(RowIndex)]) {
+        // A damaged row (reported when it was read) holds its step empty.
+        ++RowIndex;
+        return;
+    }
     const double* row = &Block[size_t(RowIndex) * size_t(ColumnCount)];
     for (const auto& c : Columns)
         if (!c->Set(row[c->Column - 1]))
@@ -403,8 +409,8 @@ void FdtaProc::ReadBlock()
         const int r = ReadRow(&Block[size_t(BlockEnd) * size_t(ColumnCount)]);
         if (r < 0)
             break;
-        if (r > 0)
-            ++BlockEnd;
+        Skipped[size_t(BlockEnd)] = r == 0;
+        ++BlockEnd;
     }
 }
 

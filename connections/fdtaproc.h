@@ -114,6 +114,10 @@ private:
     std::streampos DataStart = -1; // the first data line
     long dataStartLine = 0;
     std::vector<double> Block;     // BlockRows rows of ColumnCount reals
+    // Rows of the block that were damaged: each still takes its step, so
+    // that every valid row after it plays at the step it was logged for,
+    // but sets nothing.
+    std::vector<char> Skipped;
     std::string line;              // the data line being read
     size_t linePos = 0;
     long lineNo = 0;

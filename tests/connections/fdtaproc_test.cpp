@@ -180,13 +180,15 @@ TEST_F(Playback, BadDataIsReportedAndNeverApplied)
                              "10 100 1 1 0\n"
                              "11 110\n";         // the last row is incomplete
     ASSERT_NE(Start(file), nullptr);
+    // A damaged row keeps its step and sets nothing there (the measurement
+    // holds), so the valid rows after it play at the steps they belong to.
     std::vector<double> played;
-    for (int i = 0; i < 6 && Stops() == 0; ++i) {
+    for (int i = 0; i < 12 && Stops() == 0; ++i) {
         h.Step();
         if (Stops() == 0)
             played.push_back(Meas("TI101").value);
     }
-    EXPECT_EQ(played, (std::vector<double>{1, 5, 8, 9, 10}));
+    EXPECT_EQ(played, (std::vector<double>{1, 1, 1, 1, 5, 5, 5, 8, 9, 10}));
     EXPECT_EQ(Stops(), 1);
     const std::string log = h.Log();
     for (const char* text : {
@@ -196,8 +198,8 @@ TEST_F(Playback, BadDataIsReportedAndNeverApplied)
              "line 10 holds 4 of the 5 numbers of a row, row skipped",
              "line 12: \"nan\" is not a number, row skipped",
              "line 13: \"1e999\" is not a number, row skipped",
-             "step 3: 2.000000 in column 3 is no MODE of C1, not set",
-             "step 4: 100000000000000000000.000000 in column 4 is no STATE of TI101, not set",
+             "step 8: 2.000000 in column 3 is no MODE of C1, not set",
+             "step 9: 100000000000000000000.000000 in column 4 is no STATE of TI101, not set",
              "line 17: the last row holds 2 of the 5 numbers of a row, not used",
          })
         EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;

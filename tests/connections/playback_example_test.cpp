@@ -61,7 +61,7 @@ TEST(PlaybackExample, TheColumnLogPlaysRowByRowAndStopsAtItsEnd)
     EXPECT_EQ(h.Log().find("**"), std::string::npos) << h.Log();
 }
 
-TEST(PlaybackExample, ARowWithANumberMissingIsTheOnlyRowLost)
+TEST(PlaybackExample, ARowWithANumberMissingIsTheOnlyRowLostAndTheOthersKeepTheirSteps)
 {
     EngineHarness h;
     RegisterConnectionClasses();
@@ -96,12 +96,15 @@ TEST(PlaybackExample, ARowWithANumberMissingIsTheOnlyRowLost)
     ASSERT_NE(root, nullptr);
     h.Step();
     auto var = [root](const char* name) { return dynamic_cast<Xvr*>(root->FindXvr(name)); };
-    // Every row but the fifth plays, one a step, in order.
+    // Every row but the fifth plays at its own step; the fifth row's step
+    // sets nothing, and the reflux move stays at the step it was logged at.
+    const int first = root->N + 1;
     for (size_t k = 0; k < rows.size(); ++k) {
-        if (k == 4)
-            continue;
         h.Step();
         const int n = root->N;
+        ASSERT_EQ(n, first + int(k));
+        if (k == 4)
+            continue;
         EXPECT_EQ(var("TopComp")->Meas(n).value, rows[k][2]) << "row " << k + 1;
         EXPECT_EQ(var("Reflux")->Meas(n).value, rows[k][18]) << "row " << k + 1;
         EXPECT_EQ(var("Separation")->Meas(n).value, rows[k][40]) << "row " << k + 1;
