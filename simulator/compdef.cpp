@@ -59,17 +59,6 @@ CompDef::~CompDef()
     }
 }
 
-CompDef* CompDef::At(int i)
-{
-    const VsimShared& s = VsimNow();
-    return i >= 0 && i < s.ncomp ? s.table[i] : nullptr;
-}
-
-int CompDef::Count()
-{
-    return VsimNow().ncomp;
-}
-
 node* CompDef::DefKeyword(node* obj)
 {
     VsimModl* sim = CurVsim();
@@ -206,19 +195,21 @@ double PvtState::MixMw(const Vector& x) const
 {
     if (MwFix > 0)
         return MwFix;
-    if (CompDef::Count() == 0)
+    const VsimShared& comps = VsimNow();
+    if (comps.ncomp == 0)
         return 0.0;
     double sum = 0.0;
-    for (int i = 0; i < CompDef::Count(); ++i)
-        sum += x[i] / CompDef::At(i)->Mw;
+    for (int i = 0; i < comps.ncomp; ++i)
+        sum += x[i] / comps.table[i]->Mw;
     return 1.0 / sum;
 }
 
 double PvtState::MixCp(const Vector& x) const
 {
+    const VsimShared& comps = VsimNow();
     double sum = 0.0;
-    for (int i = 0; i < CompDef::Count(); ++i)
-        sum += x[i] * CompDef::At(i)->Cp;
+    for (int i = 0; i < comps.ncomp; ++i)
+        sum += x[i] * comps.table[i]->Cp;
     return sum;
 }
 
@@ -232,10 +223,11 @@ void PvtState::GasMix(const Vector& x)
 
 double PvtState::LiquidMix(const Vector& x)
 {
+    const VsimShared& comps = VsimNow();
     double inverse = 0.0;
     double K = 0.0;
-    for (int i = 0; i < CompDef::Count(); ++i) {
-        const CompDef& c = *CompDef::At(i);
+    for (int i = 0; i < comps.ncomp; ++i) {
+        const CompDef& c = *comps.table[i];
         inverse += x[i] / c.den;
         K += x[i] / (c.compr * c.den);
     }

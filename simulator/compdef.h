@@ -53,9 +53,13 @@ public:
 
     // The component at position i of the current table (VsimNow()); null
     // outside 0..Count()-1.
-    static CompDef* At(int i);
+    static CompDef* At(int i)
+    {
+        const VsimShared& s = VsimNow();
+        return i >= 0 && i < s.ncomp ? s.table[i] : nullptr;
+    }
     // The number of components in the current table.
-    static int Count();
+    static int Count() { return VsimNow().ncomp; }
 
     double Mw = 100.0;      // "Mw=": molar mass, kg/kmol
     double Cp = 200000.0;   // "Cp=": heat capacity

@@ -15,15 +15,11 @@ std::vector<VsimShared*>& InUse()
     return sets;
 }
 
-VsimShared& Loose()
-{
-    static VsimShared loose;
-    return loose;
-}
-
-VsimShared* current = nullptr;
+VsimShared loose;
 
 } // namespace
+
+VsimShared* VsimDetail::current = &loose;
 
 VsimShared* VsimAcquire(const Appl* system)
 {
@@ -45,24 +41,14 @@ void VsimRelease(VsimShared* shared)
         return;
     auto& sets = InUse();
     sets.erase(std::remove(sets.begin(), sets.end(), shared), sets.end());
-    if (current == shared)
-        current = nullptr;
+    if (VsimDetail::current == shared)
+        VsimDetail::current = &loose;
     delete shared;
-}
-
-VsimShared& VsimNow()
-{
-    return current ? *current : Loose();
 }
 
 void VsimMakeCurrent(VsimShared* shared)
 {
-    current = shared;
-}
-
-VsimSettings& Vsim()
-{
-    return VsimNow().settings;
+    VsimDetail::current = shared ? shared : &loose;
 }
 
 void VsimResetSettings()
@@ -70,6 +56,6 @@ void VsimResetSettings()
     for (VsimShared* s : InUse())
         if (s->system == CurSystem)
             s->settings = VsimSettings();
-    current = nullptr;
+    VsimDetail::current = &loose;
     CurVsimSolver = nullptr;
 }

@@ -52,13 +52,24 @@ struct VsimShared {
 VsimShared* VsimAcquire(const Appl* system);
 void VsimRelease(VsimShared* shared);
 
+namespace VsimDetail {
+extern VsimShared* current; // never null
+}
+
 // The data of the simulator that computes now (VsimModl makes its own
 // current at the start of each of its calculations); outside every
-// simulator, the data set of the process's loose components.
-VsimShared& VsimNow();
+// simulator (null given to VsimMakeCurrent), the data set of the process's
+// loose components. Read in the fluid models' inner loops: kept inline.
+inline VsimShared& VsimNow()
+{
+    return *VsimDetail::current;
+}
 void VsimMakeCurrent(VsimShared* shared);
 // The settings of VsimNow().
-VsimSettings& Vsim();
+inline VsimSettings& Vsim()
+{
+    return VsimNow().settings;
+}
 
 // The system-initialisation hook of the simulator library: the system
 // about to read its configuration starts from the default settings, and no

@@ -345,9 +345,19 @@ void VsimSolver::IEuler()
     const bool band = leftband != 0 || rightband != 0;
     const int L = band ? std::max(leftband, 1) : n;
     const int U = band ? std::max(rightband, 1) : n;
-    M.Resize(n, n, "IEuler"); // zeroed: entries outside the band stay 0
+    // M is allocated (zeroed) once for its size. The elimination of a band
+    // writes row i only in the columns i - L + 1 .. i + L + U - 2 (its fill
+    // from row exchanges included): those are cleared for each step, and
+    // the entries outside them stay 0. The full matrix is written whole.
+    if (M.Rows() != n || M.Cols() != n)
+        M.Resize(n, n, "IEuler");
     double* m = M.Data();
     const double* J = jacobian.Data();
+    for (int i = 0; band && i < n; ++i) {
+        const long long from = std::max(0LL, (long long)i - L + 1);
+        const long long to = std::min<long long>(n, (long long)i + L + U - 1);
+        std::fill(m + size_t(i) * size_t(n) + size_t(from), m + size_t(i) * size_t(n) + size_t(to), 0.0);
+    }
     for (int i = 0; i < n; ++i) {
         const int lo = band ? std::max(0, i - L + 1) : 0;
         const int hi = band ? int(std::min<long long>(n, (long long)i + U)) : n;
