@@ -3,8 +3,8 @@
 // engine step, the simulated plant moving its variables, the history pass
 // and the prediction from the state it saved, the one-shot debug listing,
 // the molar-balance check, the network solver, the settings that integrate
-// nothing, and the process-wide settings and component table over new
-// configurations.
+// nothing, and the settings and component table of a system's simulators
+// over new configurations.
 #include "vsimmodl.h"
 
 #include "baseappl.h"
