@@ -125,7 +125,9 @@ void BM_SimulatorStep(benchmark::State& state, Settings settings)
 BENCHMARK_CAPTURE(BM_SimulatorStep, EULER, Settings{"EULER", "EULER", 0.1, 0, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(50);
-BENCHMARK_CAPTURE(BM_SimulatorStep, RK4, Settings{"RK4", "RK4", 0.1, 0, 0})->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK_CAPTURE(BM_SimulatorStep, RK4, Settings{"RK4", "RK4", 0.1, 0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
 BENCHMARK_CAPTURE(BM_SimulatorStep, IEULER_band_J_each_step,
                   Settings{"IEULER_band_J_each_step", "IEULER", 0.1, 4, 1})
     ->Unit(benchmark::kMillisecond)

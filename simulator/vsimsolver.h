@@ -104,7 +104,7 @@ public:
     double* deriv[MAXSTATES] = {};
     double saved[MAXSTATES] = {};
     double start[MAXSTATES] = {};    // state values at the start of an RK4 step
-    Matrix jacobian;                 // nstates x nstates, IEULER only
+    Matrix jacobian;                 // nstates x nstates, IEULER only (with a band, the band is current)
     int updateJ = 0;                 // "updateJ=": IEULER steps per Jacobian
     int reuse = 0;                   // IEULER steps left before the next Jacobian
     double dTscaleIEuler = 1.0;      // "dTscaleIEuler="

@@ -159,7 +159,8 @@ TEST(Tank, ATankDrainedOrAGasCapFilledByAGivenFlowIsReportedNotHeld)
         {"drained", "Tank: T1\nmode= DYNAMIC\npvt= Liquid\nV= 0.01\nT= 30\nWType1: F1\nPortP0= T1\nW= -1\n",
          "Tank T1 left its physical bounds at model time 10: its mass 0 kg is not above 0."},
         {"filled", "TankL: T1\nmode= DYNAMIC\nV= 1\nlevel= 1\nVtot= 2\nWType1: F1\nPortP0= T1\nW= 100\n",
-         "TankL T1 left its physical bounds at model time 10: its liquid volume 2 m3 fills the tank volume Vtot= 2 m3."},
+         "TankL T1 left its physical bounds at model time 10: its liquid volume 2 m3 fills the tank volume "
+         "Vtot= 2 m3."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -38,7 +38,8 @@ const std::string SurgeTank = "System: a\nNsecs= 1\n"
                               "CompDef: water\nMw= 18\nCp= 4184\n"
                               "PType1: SUPPLY\nP= 4\nT= 20\n"
                               "TankL: TANK\nmode= DYNAMIC\nP= 1\nV= 2\nlevel= 1\nVtot= 4\nrho= 1000\nn= 1\n"
-                              "Valve: INLET\nPortP0= SUPPLY\nPortP1= TANK\nmode= DYNAMIC\ntau= 2\nCv= 0.0018\nhpos= 50\n"
+                              "Valve: INLET\nPortP0= SUPPLY\nPortP1= TANK\nmode= DYNAMIC\ntau= 2\n"
+                              "Cv= 0.0018\nhpos= 50\n"
                               "PType1: PRODUCT\nP= 3\n"
                               "Pump: PUMP\nPortP0= TANK\nPortP1= PRODUCT\nW= 5\ndWdp= 0.00001\nn= 50\n"
                               "VsimXvr: FLOW\nObj= /Procs/plant/WModel/INLET\nData= W\n";
@@ -126,7 +127,8 @@ TEST(PlantBounds, AnEmptyLiquidTankLetsNothingOutWhateverDrawsFromIt)
          [](SimPlant& p) { return p.Flow<Pump>("E")->W; }},
         {"valve to a lower node", "PType1: OUT\nP= 0.5\nValve: E\nPortP0= T1\nPortP1= OUT\nCv= 0.004472136\n",
          [](SimPlant& p) { return p.Flow<Valve>("E")->W; }},
-        {"negative WType1", "WType1: E\nPortP0= T1\nW= -5\n", [](SimPlant& p) { return -*p.Flow<WType1>("E")->wport[0]->W; }},
+        {"negative WType1", "WType1: E\nPortP0= T1\nW= -5\n",
+         [](SimPlant& p) { return -*p.Flow<WType1>("E")->wport[0]->W; }},
         {"WType2 out of it", "PType1: OUT\nWType2: E\nPortP0= T1\nPortP1= OUT\nW= 5\n",
          [](SimPlant& p) { return *p.Flow<WType2>("E")->wport[1]->W; }},
         {"sink", "Source: E\nPortP0= T1\nzink= TRUE\nW= -5\n",
@@ -134,9 +136,8 @@ TEST(PlantBounds, AnEmptyLiquidTankLetsNothingOutWhateverDrawsFromIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SimPlant p("dT= 0.3\npvt= Liquid\n", "CompDef: water\n"
-                                              "TankL: T1\nmode= DYNAMIC\nconstP= ON\nV= 0.01\nlevel= 0.01\nrho= 1000\n" +
-                                                  c.outflow);
+        const std::string tank = "TankL: T1\nmode= DYNAMIC\nconstP= ON\nV= 0.01\nlevel= 0.01\nrho= 1000\n";
+        SimPlant p("dT= 0.3\npvt= Liquid\n", "CompDef: water\n" + tank + c.outflow);
         auto* t1 = p.Node<TankL>("T1");
         ASSERT_TRUE(t1);
         p.Step();
@@ -151,7 +152,8 @@ TEST(PlantBounds, AnEmptyLiquidTankLetsNothingOutWhateverDrawsFromIt)
         EXPECT_EQ(c.flow(p), 0.0);
         EXPECT_TRUE(t1->pport[0]->empty);
         EXPECT_FALSE(p.sim->Diverged());
-        EXPECT_EQ(Occurrences(p.Log(), ">>> ERROR: TankL T1: empty: it lets nothing out until something flows in\n"), 1u)
+        EXPECT_EQ(Occurrences(p.Log(), ">>> ERROR: TankL T1: empty: it lets nothing out until something flows in\n"),
+                  1u)
             << p.Log();
     }
 
@@ -297,7 +299,8 @@ TEST(PlantBounds, ParametersBeyondTheRangeOfTheUnitsAreRefusedWithALine)
          [](SimPlant& p) { return p.Node<TankL>("T1")->Vliq == 1.0; }},
         {"TankL level", tank + "level= 1e308\n", "TankL T1: level= 1e+308 is outside 1e-06 .. 10000, 1 used\n",
          [](SimPlant& p) { return p.Node<TankL>("T1")->level == 1.0; }},
-        {"Tank volume", "Tank: T1\nmode= DYNAMIC\nV= 1e300\n", "Tank T1: V= 1e+300 is outside 1e-09 .. 1e+09, 10 used\n",
+        {"Tank volume", "Tank: T1\nmode= DYNAMIC\nV= 1e300\n",
+         "Tank T1: V= 1e+300 is outside 1e-09 .. 1e+09, 10 used\n",
          [](SimPlant& p) { return p.Node<Tank>("T1")->V == 10.0; }},
         {"Tank temperature", "Tank: T1\nmode= DYNAMIC\nT= -300\n",
          "Tank T1: T= -300 is not above absolute zero (-273.15) and at most 10000, 10 used\n",

@@ -321,8 +321,10 @@ TEST(VsimSolver, ABandedJacobianPerturbsGroupsOfColumnsAndGivesTheEntriesOfTheWh
             d = 1e-10;
         std::vector<double> moved = x0;
         moved[size_t(j)] += d;
-        for (long long i = std::max(0LL, j - 2); i <= std::min(n - 1, j + 2); ++i)
-            EXPECT_EQ(solver.jacobian.Data()[size_t(i) * BandedLine::N + size_t(j)], (BandedLine::F(moved, i) - BandedLine::F(x0, i)) / d) << i << ", " << j;
+        for (long long i = std::max(0LL, j - 2); i <= std::min(n - 1, j + 2); ++i) {
+            const double alone = (BandedLine::F(moved, i) - BandedLine::F(x0, i)) / d;
+            EXPECT_EQ(solver.jacobian.Data()[size_t(i) * BandedLine::N + size_t(j)], alone) << i << ", " << j;
+        }
     }
 }
 
