@@ -9,10 +9,13 @@
 //   EULER, RK4;
 //   IEULER with the band of the line ("leftband= 4", "rightband= 4": three
 //   columns either side of the diagonal, where each tank's two states meet
-//   its neighbours'), with a Jacobian at every internal step and with one
-//   Jacobian per engine step ("updateJ= 10");
-//   IEULER on the full matrix, for comparison;
+//   its neighbours'; the Jacobian's columns are perturbed in 7 groups),
+//   with a Jacobian at every internal step and with one Jacobian per
+//   engine step ("updateJ= 10");
+//   IEULER on the full matrix (one evaluation per state), for comparison;
 // and IEULER with the band and one internal step of 1 s per engine step.
+// At the end the processor time per engine step of the banded IEULER with
+// a Jacobian at every internal step is printed against RK4's.
 #include "benchsystem.h"
 #include "vsimmodl.h"
 #include "vsimnodes.h"
@@ -23,7 +26,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -31,9 +37,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Processor time of the process, seconds.
+double ProcessorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// Processor milliseconds per engine step of each run, by its name.
+std::map<std::string, double>& ProcessorMs()
+{
+    static std::map<std::string, double> ms;
+    return ms;
+}
+
 constexpr int Tanks = 200;
 
 struct Settings {
+    const char* name;
     const char* method;
     double dT;
     int band;    // leftband and rightband (0: the full matrix)
@@ -73,14 +95,20 @@ void BM_SimulatorStep(benchmark::State& state, Settings settings)
 
     long steps = 0;
     double seconds = 0.0;
+    double processor = 0.0;
     const long long internal0 = sim->Solver()->steps;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
+        const double p0 = ProcessorSeconds();
         RunSystem(&slot);
+        processor += ProcessorSeconds() - p0;
         seconds += std::chrono::duration<double>(Clock::now() - t0).count();
         ++steps;
     }
     state.counters["ms_per_step"] = steps ? 1e3 * seconds / steps : 0.0;
+    state.counters["cpu_ms_per_step"] = steps ? 1e3 * processor / steps : 0.0;
+    if (steps)
+        ProcessorMs()[settings.name] = 1e3 * processor / steps;
     state.counters["states"] = sim->Solver()->Nstates();
     state.counters["internal_steps"] = steps ? double(sim->Solver()->steps - internal0) / steps : 0.0;
     // The line must still be a line: finite, positive pressures.
@@ -94,19 +122,42 @@ void BM_SimulatorStep(benchmark::State& state, Settings settings)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_SimulatorStep, EULER, Settings{"EULER", 0.1, 0, 0})->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK_CAPTURE(BM_SimulatorStep, RK4, Settings{"RK4", 0.1, 0, 0})->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK_CAPTURE(BM_SimulatorStep, IEULER_band_J_each_step, Settings{"IEULER", 0.1, 4, 1})
+BENCHMARK_CAPTURE(BM_SimulatorStep, EULER, Settings{"EULER", "EULER", 0.1, 0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
+BENCHMARK_CAPTURE(BM_SimulatorStep, RK4, Settings{"RK4", "RK4", 0.1, 0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
+BENCHMARK_CAPTURE(BM_SimulatorStep, IEULER_band_J_each_step,
+                  Settings{"IEULER_band_J_each_step", "IEULER", 0.1, 4, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
+BENCHMARK_CAPTURE(BM_SimulatorStep, IEULER_band_J_per_engine_step,
+                  Settings{"IEULER_band_J_per_engine_step", "IEULER", 0.1, 4, 10})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
+BENCHMARK_CAPTURE(BM_SimulatorStep, IEULER_full_J_per_engine_step,
+                  Settings{"IEULER_full_J_per_engine_step", "IEULER", 0.1, 0, 10})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
-BENCHMARK_CAPTURE(BM_SimulatorStep, IEULER_band_J_per_engine_step, Settings{"IEULER", 0.1, 4, 10})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
-BENCHMARK_CAPTURE(BM_SimulatorStep, IEULER_full_J_per_engine_step, Settings{"IEULER", 0.1, 0, 10})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
-BENCHMARK_CAPTURE(BM_SimulatorStep, IEULER_band_one_step_of_1s, Settings{"IEULER", 1.0, 4, 1})
+BENCHMARK_CAPTURE(BM_SimulatorStep, IEULER_band_one_step_of_1s,
+                  Settings{"IEULER_band_one_step_of_1s", "IEULER", 1.0, 4, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const auto& ms = ProcessorMs();
+    const auto rk4 = ms.find("RK4");
+    const auto ieuler = ms.find("IEULER_band_J_each_step");
+    if (rk4 != ms.end() && ieuler != ms.end() && rk4->second > 0)
+        std::printf("IEULER (band, Jacobian every internal step) / RK4, processor time per engine step: "
+                    "%.3f ms / %.3f ms = %.1f\n",
+                    ieuler->second, rk4->second, ieuler->second / rk4->second);
+    return 0;
+}

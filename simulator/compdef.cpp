@@ -5,6 +5,7 @@
 #include "parm.h"
 #include "vsimmodl.h"
 #include "vsimsettings.h"
+#include "vsimunit.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,10 +13,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-
-node* CompDef::List = nullptr;
-CompDef* CompDef::Table[CompDef::MaxComps] = {};
-int CompDef::Ncomp = 0;
 
 namespace {
 
@@ -36,32 +33,36 @@ bool threePhaseLogged = false;
 
 CompDef::CompDef()
 {
-    if (Ncomp < MaxComps)
-        Table[Ncomp++] = this;
-    else
+    VsimModl* sim = CurVsim();
+    VsimShared& s = sim ? *sim->shared : VsimNow();
+    if (s.ncomp < MaxComps) {
+        s.table[s.ncomp++] = this;
+        table_ = &s;
+    } else {
+        table_ = nullptr;
         LogPrintf(">>> ERROR: Too many components!\n");
+    }
 }
 
 CompDef::~CompDef()
 {
-    for (int i = 0; i < Ncomp; ++i) {
-        if (Table[i] != this)
+    if (!table_)
+        return;
+    VsimShared& s = *table_;
+    for (int i = 0; i < s.ncomp; ++i) {
+        if (s.table[i] != this)
             continue;
-        for (int j = i + 1; j < Ncomp; ++j)
-            Table[j - 1] = Table[j];
-        Table[--Ncomp] = nullptr;
+        for (int j = i + 1; j < s.ncomp; ++j)
+            s.table[j - 1] = s.table[j];
+        s.table[--s.ncomp] = nullptr;
         break;
     }
 }
 
-CompDef* CompDef::At(int i)
-{
-    return i >= 0 && i < Ncomp ? Table[i] : nullptr;
-}
-
 node* CompDef::DefKeyword(node* obj)
 {
-    return CnfgHeader(obj, HeaderFlags, "CompDef:", CurVsim() ? List : nullptr, &CompDef::Create);
+    VsimModl* sim = CurVsim();
+    return CnfgHeader(obj, HeaderFlags, "CompDef:", sim ? sim->shared->compList : nullptr, &CompDef::Create);
 }
 
 node* CompDef::Create()
@@ -141,18 +142,34 @@ void CompDef::ReadCdf()
 
 void CompDef::CheckValues()
 {
-    struct Divisor {
+    // The constants the fluid models divide by must be positive; every
+    // constant must keep the models' products within the range of a
+    // double.
+    struct Constant {
         const char* key;
         double* value;
+        double low, high; // low above 0: a divisor
         double standard;
     };
-    const Divisor divisors[] = {
-        {"Mw=", &Mw, 100.0}, {"Cp=", &Cp, 200000.0}, {"den=", &den, 1000.0}, {"compr=", &compr, 1.0}, {"Z=", &Z, 1.0}};
-    for (const Divisor& d : divisors) {
-        if (*d.value > 0 && std::isfinite(*d.value))
+    const Constant constants[] = {
+        {"Mw=", &Mw, 1e-3, 1e9, 100.0},
+        {"Cp=", &Cp, 1e-3, 1e9, 200000.0},
+        {"den=", &den, VsimRange::DensityLow, VsimRange::DensityHigh, 1000.0},
+        {"compr=", &compr, 1e-30, 1e30, 1.0},
+        {"Z=", &Z, 1e-3, 1e3, 1.0},
+        {"Tref=", &Tref, -1e4, 1e4, 0.0},
+        {"hlv=", &hlv, -1e12, 1e12, 0.0},
+    };
+    for (const Constant& c : constants) {
+        const double v = *c.value;
+        if (v >= c.low && v <= c.high)
             continue;
-        LogPrintf("** CompDef %s: %s %g is not a positive number, %g used **\n", Name(), d.key, *d.value, d.standard);
-        *d.value = d.standard;
+        if (c.low > 0 && !(v > 0))
+            LogPrintf("** CompDef %s: %s %g is not a positive number, %g used **\n", Name(), c.key, v, c.standard);
+        else
+            LogPrintf("** CompDef %s: %s %g is outside %g .. %g, %g used **\n", Name(), c.key, v, c.low, c.high,
+                      c.standard);
+        *c.value = c.standard;
     }
 }
 
@@ -171,26 +188,28 @@ void PvtResetMessages()
 
 int PvtState::Model() const
 {
-    return pvt != 0 ? pvt : Vsim.pvt;
+    return pvt != 0 ? pvt : Vsim().pvt;
 }
 
 double PvtState::MixMw(const Vector& x) const
 {
     if (MwFix > 0)
         return MwFix;
-    if (CompDef::Ncomp == 0)
+    const VsimShared& comps = VsimNow();
+    if (comps.ncomp == 0)
         return 0.0;
     double sum = 0.0;
-    for (int i = 0; i < CompDef::Ncomp; ++i)
-        sum += x[i] / CompDef::Table[i]->Mw;
+    for (int i = 0; i < comps.ncomp; ++i)
+        sum += x[i] / comps.table[i]->Mw;
     return 1.0 / sum;
 }
 
 double PvtState::MixCp(const Vector& x) const
 {
+    const VsimShared& comps = VsimNow();
     double sum = 0.0;
-    for (int i = 0; i < CompDef::Ncomp; ++i)
-        sum += x[i] * CompDef::Table[i]->Cp;
+    for (int i = 0; i < comps.ncomp; ++i)
+        sum += x[i] * comps.table[i]->Cp;
     return sum;
 }
 
@@ -204,10 +223,11 @@ void PvtState::GasMix(const Vector& x)
 
 double PvtState::LiquidMix(const Vector& x)
 {
+    const VsimShared& comps = VsimNow();
     double inverse = 0.0;
     double K = 0.0;
-    for (int i = 0; i < CompDef::Ncomp; ++i) {
-        const CompDef& c = *CompDef::Table[i];
+    for (int i = 0; i < comps.ncomp; ++i) {
+        const CompDef& c = *comps.table[i];
         inverse += x[i] / c.den;
         K += x[i] / (c.compr * c.den);
     }
@@ -219,10 +239,10 @@ double PvtState::LiquidMix(const Vector& x)
 
 bool PvtState::ThreePhaseReady()
 {
-    if (CompDef::Ncomp >= 3)
+    if (CompDef::Count() >= 3)
         return true;
     if (!threePhaseLogged)
-        LogPrintf(">>> ERROR: pvt= 3phase needs three components (Ncomp = %d): nothing computed\n", CompDef::Ncomp);
+        LogPrintf(">>> ERROR: pvt= 3phase needs three components (Ncomp = %d): nothing computed\n", CompDef::Count());
     threePhaseLogged = true;
     return false;
 }
@@ -232,13 +252,13 @@ namespace {
 // The reference temperature of the first component (0 without one).
 double Tref0()
 {
-    return CompDef::Ncomp > 0 ? CompDef::Table[0]->Tref : 0.0;
+    return CompDef::Count() > 0 ? CompDef::At(0)->Tref : 0.0;
 }
 
 // 8.31434 / Mw * 1000 and Z of the first component, the gas of 3phase.
 double GasR0()
 {
-    return Rgas / CompDef::Table[0]->Mw * 1000.0;
+    return Rgas / CompDef::At(0)->Mw * 1000.0;
 }
 
 } // namespace
@@ -268,16 +288,16 @@ void PvtState::Props(double P, double T, const Vector& x, double& rho, double& u
         cp = MixCp(x);
         cv = cp;
         double latent = 0.0;
-        for (int i = 0; i < CompDef::Ncomp; ++i)
-            latent += x[i] * CompDef::Table[i]->hlv;
+        for (int i = 0; i < CompDef::Count(); ++i)
+            latent += x[i] * CompDef::At(i)->hlv;
         u = h = cp * (TK - Tref0()) + latent;
         break;
     }
     case VsimPvt::ThreePhase: {
         if (!ThreePhaseReady())
             break;
-        const double rhoGas = P * PaPerBar / GasR0() / TK / CompDef::Table[0]->Z;
-        rho = 1.0 / (x[0] / rhoGas + x[1] / CompDef::Table[1]->den + x[2] / CompDef::Table[2]->den);
+        const double rhoGas = P * PaPerBar / GasR0() / TK / CompDef::At(0)->Z;
+        rho = 1.0 / (x[0] / rhoGas + x[1] / CompDef::At(1)->den + x[2] / CompDef::At(2)->den);
         break;
     }
     default:
@@ -310,8 +330,8 @@ void PvtState::InvProps(double rho, double u, const Vector& x, double& P, double
     case VsimPvt::ThreePhase: {
         if (!ThreePhaseReady())
             break;
-        const double rhoGas = x[0] / (1.0 / rho - x[1] / CompDef::Table[1]->den - x[2] / CompDef::Table[2]->den);
-        P = rhoGas * GasR0() * (T + Kelvin) * CompDef::Table[0]->Z * 0.00001;
+        const double rhoGas = x[0] / (1.0 / rho - x[1] / CompDef::At(1)->den - x[2] / CompDef::At(2)->den);
+        P = rhoGas * GasR0() * (T + Kelvin) * CompDef::At(0)->Z * 0.00001;
         break;
     }
     default: // Vapour and unknown models compute nothing

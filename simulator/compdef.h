@@ -3,9 +3,10 @@
 // The simulator's fluids are mixtures of at most 8 components. Each is a
 // "CompDef:" object with its physical constants, given in the configuration
 // and completed from its component file (the component's name followed by
-// ".cdf", read in every build of a simulator). The components form one
-// process-wide table in the order they were made; every composition vector
-// ("zz=" of the units, mass fractions) is indexed by it.
+// ".cdf", read in every build of a simulator). The components of a system's
+// simulators form one table in the order they were made (vsimsettings.h);
+// every composition vector ("zz=" of the units, mass fractions) is indexed
+// by it.
 //
 // PvtState turns pressure (bar), temperature (degrees Celsius) and
 // composition into density, internal energy and enthalpy, and back, by the
@@ -18,13 +19,16 @@
 
 #include "node.h"
 #include "vector.h"
+#include "vsimsettings.h"
 
 class CompDef : public node {
 public:
-    static constexpr int MaxComps = 8;
+    static constexpr int MaxComps = VsimShared::MaxComps;
 
-    // Takes its place in the table while there are fewer than 8; the 9th
-    // and later are logged and stay out of every calculation.
+    // Takes its place in the table of the simulator whose configuration is
+    // being read (outside one, the current table) while there are fewer
+    // than 8; the 9th and later are logged and stay out of every
+    // calculation.
     CompDef();
     // Leaves the table; the components after it move up.
     ~CompDef() override;
@@ -40,14 +44,22 @@ public:
     // logged and skipped. A name that could reach another folder ("/", "\"
     // or "..") is refused with a log line and no file is read.
     void ReadCdf();
-    // Logs a constant that the fluid models divide by and that is not a
-    // positive number, and puts its default back.
+    // Logs a constant the fluid models cannot compute with (not a positive
+    // number where they divide by it, or beyond the range of plant fluids)
+    // and puts its default back.
     void CheckValues();
     // ">>> COMPONENT <name>".
     void Print();
 
-    // The component at position i of the table; null outside 0..Ncomp-1.
-    static CompDef* At(int i);
+    // The component at position i of the current table (VsimNow()); null
+    // outside 0..Count()-1.
+    static CompDef* At(int i)
+    {
+        const VsimShared& s = VsimNow();
+        return i >= 0 && i < s.ncomp ? s.table[i] : nullptr;
+    }
+    // The number of components in the current table.
+    static int Count() { return VsimNow().ncomp; }
 
     double Mw = 100.0;      // "Mw=": molar mass, kg/kmol
     double Cp = 200000.0;   // "Cp=": heat capacity
@@ -59,12 +71,8 @@ public:
     Vector hvCoeffs;        // "hvCoeffs=": stored only
     Vector AntoineCoeffs;   // "AntoineCoeffs=": stored only
 
-    // The process-wide component data: the "CompDef" list (a child list of
-    // the first simulator made while none existed, deleted with it), the
-    // table in construction order and the number of entries in use.
-    static node* List;
-    static CompDef* Table[MaxComps];
-    static int Ncomp;
+private:
+    VsimShared* table_; // the table holding the component (null: none)
 };
 
 // The fluid-property record of a node or flow element.

@@ -25,7 +25,9 @@ enum : unsigned { FaultTi = 1, FaultOutput = 2, FaultConnection = 4 };
 // "XvrRelAddr=" TRUE, else the system root.
 node* PathRoot(node* sim)
 {
-    return Vsim.XvrRelAddr ? sim : CurRoot();
+    auto* owner = dynamic_cast<VsimModl*>(sim);
+    const VsimSettings& settings = owner ? owner->shared->settings : Vsim();
+    return settings.XvrRelAddr ? sim : CurRoot();
 }
 
 } // namespace

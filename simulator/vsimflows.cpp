@@ -19,9 +19,15 @@ constexpr int Changeable = 0xcf;
 
 enum : unsigned { FaultProps = 1 };
 
-void NameComponents(VsimRef& ref, const char* stem, double* values)
+// The ranges of a molar mass (kg/kmol) and of a compressibility factor.
+constexpr double SmallestMw = 1e-3;
+constexpr double LargestMw = 1e9;
+constexpr double SmallestZ = 1e-3;
+constexpr double LargestZ = 1e3;
+
+void NameComponents(const VsimUnit& unit, VsimRef& ref, const char* stem, double* values)
 {
-    for (int i = 0; i < CompDef::Ncomp; ++i) {
+    for (int i = 0; i < unit.Components(); ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "%s%d", stem, i);
         ref.Name(name, &values[i]);
@@ -49,7 +55,7 @@ WType1::WType1()
     className = "WType1";
     RecalcAfterStep = true;
     InitComposition(zz);
-    MakeWport(0, &W, &h, &rho, &zz);
+    MakeWport(0, &Wnode, &h, &rho, &zz);
 }
 
 node* WType1::DefKeyword(node* obj)
@@ -77,6 +83,7 @@ int WType1::Keywords()
     ParmDouble(RW, StateAttr, Changeable, "P=", &P);
     ParmDouble(RW, StateAttr, Changeable, "T=", &T);
     ParmComposition(this, RW, 0, 0x0f, "zz=", &zz);
+    Wnode = W;
     return 0;
 }
 
@@ -105,17 +112,22 @@ void WType1::Print()
 
 void WType1::Calc_Init()
 {
+    Param("W=", W, -VsimRange::Flow, VsimRange::Flow, 0.0);
     Calc_A();
 }
 
 void WType1::Calc_A()
 {
+    Wnode = W;
     if (PortsOpen(1))
         return;
     const Pport* node = NodePort(0);
     h = *node->h;
-    if (W < 0)
+    if (W < 0) {
         CopyComposition(zz, node->zz);
+        if (node->empty)
+            Wnode = 0.0;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -128,7 +140,7 @@ WType2::WType2()
     RecalcAfterStep = true;
     InitComposition(zz);
     MakeWport(0, &minusW, &h, &rho, &zz);
-    MakeWport(1, &W, &h, &rho, &zz);
+    MakeWport(1, &Wnode, &h, &rho, &zz);
 }
 
 node* WType2::DefKeyword(node* obj)
@@ -153,6 +165,7 @@ int WType2::Keywords()
     DeclarePorts();
     ParmEnum(RW, 0, 0x0f, "mode=", &mode, "STATIC", 0, "DYNAMIC", 1);
     ParmDouble(RW, StateAttr, Changeable, "W=", &W);
+    Wnode = W;
     minusW = -W;
     return 0;
 }
@@ -187,17 +200,23 @@ void WType2::Print()
 
 void WType2::Calc_Init()
 {
+    Param("W=", W, -VsimRange::Flow, VsimRange::Flow, 0.0);
     Calc_A();
 }
 
 void WType2::Calc_A()
 {
+    Wnode = W;
+    minusW = -W;
     if (PortsOpen(2))
         return;
     const Pport* from = NodePort(W > 0 ? 0 : 1);
     CopyComposition(zz, from->zz);
     h = *from->h;
-    minusW = -W;
+    if (from->empty) {
+        Wnode = 0.0;
+        minusW = 0.0;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -214,7 +233,7 @@ Source::Source(int typeCode, const char* name)
     className = name;
     RecalcAfterStep = true;
     InitComposition(zz);
-    MakeWport(0, &W, &h, &rho, &zz);
+    MakeWport(0, &Wnode, &h, &rho, &zz);
 }
 
 node* Source::DefKeyword(node* obj)
@@ -245,6 +264,7 @@ int Source::Keywords()
     ParmDouble(RW, StateAttr, Changeable, "Z=", &Z);
     ParmComposition(this, RW, 0, 0x0f, "zz=", &zz);
     ParmSourcePvt(this, pvt);
+    Wnode = W;
     return 0;
 }
 
@@ -294,9 +314,9 @@ void Source::Print()
 void Source::OwnFluid()
 {
     double rest = 1.0;
-    for (int i = 0; i < CompDef::Ncomp - 1; ++i)
+    for (int i = 0; i < CompDef::Count() - 1; ++i)
         rest -= zz[i];
-    zz[CompDef::Ncomp - 1] = rest;
+    zz[CompDef::Count() - 1] = rest;
     double r = rho, uu = u, hh = h;
     pvt.Props(P, T, zz, r, uu, hh);
     if (Fault(FaultProps, !std::isfinite(r) || !std::isfinite(uu) || !std::isfinite(hh),
@@ -307,8 +327,19 @@ void Source::OwnFluid()
     h = hh;
 }
 
+void Source::FluidParams()
+{
+    Param("W=", W, -VsimRange::Flow, VsimRange::Flow, 0.0);
+    Pressure("P=", P, 10.0);
+    Temperature("T=", T, 10.0);
+    Param("Mw=", Mw, SmallestMw, LargestMw, 100.0);
+    Param("Z=", Z, SmallestZ, LargestZ, 1.0);
+}
+
 void Source::Calc_Init()
 {
+    FluidParams();
+    Wnode = W;
     if (PortsOpen(1))
         return;
     const Pport* node = NodePort(0);
@@ -332,6 +363,7 @@ void Source::Calc_Init()
 
 void Source::Calc_A()
 {
+    Wnode = W;
     if (PortsOpen(1))
         return;
     if (W >= 0 || !zink) {
@@ -343,6 +375,9 @@ void Source::Calc_A()
         Mw = node->Mw;
         CopyComposition(zz, node->zz);
     }
+    // A negative flow draws from the node.
+    if (W < 0 && NodePort(0)->empty)
+        Wnode = 0.0;
     wport[0]->Mw = Mw;
 }
 
@@ -403,8 +438,8 @@ void Source2::DefXvrs(VsimRef& ref)
     ref.Name("Tin", &Tin);
     ref.Name("Pin", &Pin);
     ref.Name("rhoin", &rhoin);
-    NameComponents(ref, "zz_", zz.Data());
-    NameComponents(ref, "zzin_", zzin.Data());
+    NameComponents(*this, ref, "zz_", zz.Data());
+    NameComponents(*this, ref, "zzin_", zzin.Data());
 }
 
 void Source2::Print()
@@ -416,8 +451,11 @@ void Source2::Print()
 
 void Source2::Calc_Init()
 {
+    FluidParams();
+    Param("delay=", delay, 0.0, VsimRange::Time, 0.0);
     if (W < 0)
         W = 0.0;
+    Wnode = W;
     pvt.Z = Z;
     double r = rho, uu = u, hh = h;
     pvt.Props(P, T, zz, r, uu, hh);
@@ -443,7 +481,7 @@ void Source2::Calc_Init()
         lineW.Start(W, delay, dT);
         lineP.Start(P, delay, dT);
         lineT.Start(T, delay, dT);
-        for (int i = 0; i < CompDef::Ncomp; ++i)
+        for (int i = 0; i < CompDef::Count(); ++i)
             lineZ[i].Start(zz[i], delay, dT);
         gate.Reset(solver);
     }
@@ -461,13 +499,13 @@ void Source2::Calc_A()
             lineW.Push(Win);
             lineP.Push(Pin);
             lineT.Push(Tin);
-            for (int i = 0; i < CompDef::Ncomp; ++i)
+            for (int i = 0; i < CompDef::Count(); ++i)
                 lineZ[i].Push(zzin[i]);
         }
         W = lineW.value;
         P = lineP.value;
         T = lineT.value;
-        for (int i = 0; i < CompDef::Ncomp; ++i)
+        for (int i = 0; i < CompDef::Count(); ++i)
             zz[i] = lineZ[i].value;
         double scratchU = 0.0, scratchH = 0.0, r = rhoin;
         pvt.Props(Pin, Tin, zzin, r, scratchU, scratchH);
@@ -476,6 +514,7 @@ void Source2::Calc_A()
     }
     if (W < 0)
         W = 0.0;
+    Wnode = W;
     OwnFluid();
     wport[0]->Mw = Mw;
 }

@@ -15,7 +15,9 @@
 //   Source: S1  PortP0= T1  W= 1  P= 5  T= 20  zz= 8 1 0 0 0 0 0 0 0
 //
 // Port 0 carries the flow with the sign of a flow into its node; every
-// port must be attached to a node before the build.
+// port must be attached to a node before the build. A given flow that
+// would draw from an empty node (vsimnodes.h) reaches the ports as 0
+// while the node is empty; "W" keeps the given value.
 #pragma once
 
 #include "delayline.h"
@@ -40,6 +42,7 @@ public:
 
     int mode = 0; // "mode=": read and written, no effect
     double W = 0.0;
+    double Wnode = 0.0; // the flow through the port: W, or 0 while it draws from an empty node
     double P = 10.0;
     double T = 10.0;
     double h = 0.0;
@@ -67,7 +70,8 @@ public:
 
     int mode = 0;
     double W = 0.0;
-    double minusW = 0.0;
+    double Wnode = 0.0;  // the flow through port 1: W, or 0 while it draws from an empty node
+    double minusW = 0.0; // the flow through port 0
     double h = 1.0;
     double rho = 1000.0;
     Vector zz;
@@ -91,6 +95,7 @@ public:
 
     int zink = 0; // "zink=": TRUE with W below 0 takes the node's fluid
     double W = 0.0;
+    double Wnode = 0.0; // the flow through the port: W, or 0 while it draws from an empty node
     double P = 10.0;
     double T = 10.0;
     double u = 0.0;
@@ -107,6 +112,8 @@ protected:
     void OwnFluid();
     // The "pvt =" line of the report.
     void PrintFluid();
+    // The fluid parameters checked at the build: W, P, T, Mw, Z.
+    void FluidParams();
 };
 
 class Source2 : public Source {

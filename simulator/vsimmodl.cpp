@@ -7,6 +7,7 @@
 #include "cvr.h"
 #include "globals.h"
 #include "logfile.h"
+#include "mssg.h"
 #include "parm.h"
 #include "vsimsettings.h"
 #include "vsimunit.h"
@@ -14,7 +15,9 @@
 #include "xvr.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -57,9 +60,10 @@ VsimModl* CurVsim()
 VsimModl::VsimModl()
 {
     kind = ModlKind;
-    if (!CompDef::List) {
-        CompDef::List = new node("CompDef");
-        AddChild(CompDef::List);
+    shared = VsimAcquire(CurSystem);
+    if (!shared->compList) {
+        shared->compList = new node("CompDef");
+        AddChild(shared->compList);
     }
     PModels = new node("PModel");
     WModels = new node("WModel");
@@ -82,12 +86,13 @@ VsimModl::~VsimModl()
     // nodes: each goes before what it points into.
     for (node* list : {VsimXvrs, VsimPlots, CModels, WModels, PModels})
         delete list;
-    if (CompDef::List && CompDef::List->Parent() == this) {
-        delete CompDef::List; // its components leave the table
-        CompDef::List = nullptr;
+    if (shared->compList && shared->compList->Parent() == this) {
+        delete shared->compList; // its components leave the table
+        shared->compList = nullptr;
     }
     delete netSolver;
     delete solver;
+    VsimRelease(shared);
 }
 
 node* VsimModl::DefKeyword(node* obj)
@@ -130,14 +135,16 @@ void VsimModl::SimKeywords()
     ParmEnum(Names, 0, 0x0f, "method=", &method, "RK4", VsimMethod::RK4, "DOPRI", VsimMethod::DOPRI);
     ParmEnum(Names, 0, 0x0f, "method=", &method, "DOPRI5", VsimMethod::DOPRI5, "CVODE", VsimMethod::CVODE);
     ParmEnum(ParmUse::Last | Names, 0, 0x0f, "method=", &method, "NONE", VsimMethod::NONE, nullptr, 0);
-    ParmEnum(ParmUse::First | Names, 0, 0x0f, "pvt=", &Vsim.pvt, "Idealgas", VsimPvt::Idealgas, "Liquid",
+    // The settings every simulator of the system shares.
+    VsimSettings& all = shared->settings;
+    ParmEnum(ParmUse::First | Names, 0, 0x0f, "pvt=", &all.pvt, "Idealgas", VsimPvt::Idealgas, "Liquid",
              VsimPvt::Liquid);
-    ParmEnum(Names, 0, 0x0f, "pvt=", &Vsim.pvt, "Vapour", VsimPvt::Vapour, "CLiquid", VsimPvt::CLiquid);
-    ParmEnum(ParmUse::Last | Names, 0, 0x0f, "pvt=", &Vsim.pvt, "3phase", VsimPvt::ThreePhase, nullptr, 0);
+    ParmEnum(Names, 0, 0x0f, "pvt=", &all.pvt, "Vapour", VsimPvt::Vapour, "CLiquid", VsimPvt::CLiquid);
+    ParmEnum(ParmUse::Last | Names, 0, 0x0f, "pvt=", &all.pvt, "3phase", VsimPvt::ThreePhase, nullptr, 0);
     ParmEnum(RW, 0, 0xcf, "debug=", &debug, "FALSE", 0, "TRUE", 1);
-    ParmEnum(RW, 0, 0x0f, "doMolbal=", &Vsim.doMolbal, "FALSE", 0, "TRUE", 1);
-    ParmEnum(RW, 0, 0x0f, "XvrRelAddr=", &Vsim.XvrRelAddr, "FALSE", 0, "TRUE", 1);
-    ParmEnum(RW, 0, 0x0f, "netSolverOn=", &Vsim.netSolverOn, "ON", 1, "OFF", 0);
+    ParmEnum(RW, 0, 0x0f, "doMolbal=", &all.doMolbal, "FALSE", 0, "TRUE", 1);
+    ParmEnum(RW, 0, 0x0f, "XvrRelAddr=", &all.XvrRelAddr, "FALSE", 0, "TRUE", 1);
+    ParmEnum(RW, 0, 0x0f, "netSolverOn=", &all.netSolverOn, "ON", 1, "OFF", 0);
 }
 
 int VsimModl::Draw(int type)
@@ -187,7 +194,8 @@ void VsimModl::CalcDeriv()
 void VsimModl::Enter(int flags)
 {
     CurVsimSolver = solver;
-    if (Vsim.netSolverOn && (flags & CalcFlag::Init) && !netSolver) {
+    VsimMakeCurrent(shared);
+    if (shared->settings.netSolverOn && (flags & CalcFlag::Init) && !netSolver) {
         netSolver = new VsimSolver;
         netSolver->method = VsimMethod::IEULER;
         netSolver->dT = solver->dT;
@@ -204,21 +212,24 @@ void VsimModl::Build(bool proc)
     if (netSolver)
         netSolver->Reset();
     PvtResetMessages();
+    diverged = false;
+    reported = false;
     if (!ModelTime(CurSystem ? CurSystem->N : 0, time))
         LogPrintf("** %s: Nsecs= %g is not a positive number: the model does not move **\n", Name(), Nsecs);
 
-    for (node* c = CompDef::List ? CompDef::List->First() : nullptr; c; c = c->Next())
+    node* comps = shared->compList;
+    for (node* c = comps ? comps->First() : nullptr; c; c = c->Next())
         if (auto* comp = dynamic_cast<CompDef*>(c)) {
             comp->ReadCdf();
             comp->CheckValues();
         }
-    for (node* c = CompDef::List ? CompDef::List->First() : nullptr; c; c = c->Next())
+    for (node* c = comps ? comps->First() : nullptr; c; c = c->Next())
         if (auto* comp = dynamic_cast<CompDef*>(c))
             comp->Print();
-    LogPrintf(">>> Total number of components = %d\n", CompDef::Ncomp);
-    if (!proc && Vsim.doMolbal && CompDef::Ncomp != 1) {
+    LogPrintf(">>> Total number of components = %d\n", shared->ncomp);
+    if (!proc && shared->settings.doMolbal && shared->ncomp != 1) {
         LogPrintf(">>> Molar balance allowed only if CompDef::Ncomp == 1\n");
-        Vsim.doMolbal = 0;
+        shared->settings.doMolbal = 0;
     }
 
     Collect(PModels, pUnits);
@@ -255,6 +266,46 @@ void VsimModl::Advance(double target)
     }
     solver->Step(time, target, this);
     EachUnit(&VsimUnit::Calc_Post);
+    CheckBounds();
+}
+
+void VsimModl::CheckBounds()
+{
+    std::string why;
+    VsimUnit* unit = nullptr;
+    for (const std::vector<VsimUnit*>* family : {&pUnits, &wUnits, &cUnits}) {
+        for (VsimUnit* u : *family)
+            if (u->OutOfBounds(why)) {
+                unit = u;
+                break;
+            }
+        if (unit)
+            break;
+    }
+    if (!unit)
+        return;
+    diverged = true;
+    if (reported)
+        return;
+    reported = true;
+    const bool proc = dynamic_cast<VsimProc*>(this) != nullptr;
+    const char* self = proc ? "VsimProc" : "VsimModl";
+    // What to change: the step of the integrator, or an implicit method.
+    char change[160];
+    if (solver->method == VsimMethod::IEULER)
+        std::snprintf(change, sizeof change, "a smaller dT= (now %g)", solver->dT);
+    else
+        std::snprintf(change, sizeof change, "a smaller dT= (now %g) or method= IEULER (now %s)", solver->dT,
+                      VsimMethodName(solver->method));
+    LogPrintf(">>> ERROR: %s %s: %s %s left its physical bounds at model time %g: %s. The integration diverged or "
+              "the plant left what the unit can model: use %s, or change the unit's settings. %s\n",
+              self, Name(), unit->ClassName(), unit->Name(), time, why.c_str(), change,
+              proc ? "The simulator stops; its values go to the variables as bad."
+                   : "The predictions of this model are not valid.");
+    char text[Mssg::LineSize];
+    std::snprintf(text, sizeof text, "%s %s: %s %s diverged (%s): use %s%s", self, Name(), unit->ClassName(),
+                  unit->Name(), why.c_str(), change, proc ? "; values bad" : "");
+    PostMsg(1, this, text);
 }
 
 void VsimModl::Listing()
@@ -270,6 +321,7 @@ int VsimModl::Calc(int flags)
         Build(false);
 
     if (flags & CalcFlag::RestoreState) {
+        diverged = false; // a model starts each pass from its saved state
         time = savedTime;
         solver->RestoreState();
         if (netSolver)
@@ -343,15 +395,18 @@ int VsimProc::Calc(int flags)
     if (flags & CalcFlag::Init)
         Build(true);
 
-    if (flags & CalcFlag::ReadInputs)
-        EachLink([](VsimXvr& link, Xvr& v, double& value) { v.PutProcValue(float(value), &link); });
+    if (flags & CalcFlag::ReadInputs) {
+        // Values of a plant that left its bounds go as bad.
+        const bool good = !diverged;
+        EachLink([good](VsimXvr& link, Xvr&, double& value) { link.PutMeas(value, good); });
+    }
 
     if (flags & CalcFlag::WriteOutputs) {
         // The unit value goes out as a float and comes back as the
         // controller's move or the variable's own value.
         EachLink([](VsimXvr& link, Xvr& v, double& value) { value = v.GetProcValue(float(value), &link); });
         double target = 0.0;
-        if (ModelTime(double(CurSystem ? CurSystem->N : 0) + 1, target))
+        if (!diverged && ModelTime(double(CurSystem ? CurSystem->N : 0) + 1, target))
             Advance(target);
         if (debug) {
             LogPrintf("\n--- Vsim %s debug menue ---\n", Name());

@@ -11,10 +11,10 @@
 //             measurements, the controller's moves become unit inputs, and
 //             the model advances one step.
 //
-// Both own, in this order, the process-wide "CompDef" list (the first
-// simulator made while none exists), "PModel", "WModel", "CModel",
-// "VsimXvrs" and "VsimPlots"; a configuration fills them below the
-// simulator's header:
+// Both own, in this order, the system's "CompDef" list (the first
+// simulator of the system made while none exists; vsimsettings.h),
+// "PModel", "WModel", "CModel", "VsimXvrs" and "VsimPlots"; a configuration
+// fills them below the simulator's header:
 //
 //   VsimProc: plant  Nsecs= 60  dT= 0.1  method= RK4
 //     CompDef: water  Mw= 18
@@ -24,10 +24,20 @@
 // Model time t is the system's step N times the root's "Nsecs=" over the
 // simulator's "Nsecs=" (seconds of plant time per model time unit); engine
 // step k integrates to (k + 1) * root Nsecs / Nsecs.
+//
+// After each engine step the units check their states against their
+// physical bounds (VsimUnit::OutOfBounds). A state beyond them (the
+// integration diverged, or the plant was driven where the model does not
+// hold) is reported in the log and to the operator with the unit and the
+// integrator settings to change. The simulated plant (VsimProc) then stops
+// integrating and hands its values to the variables as bad, so that no
+// controller acts on them, until the system is started again; a model
+// (VsimModl) reports it once per build.
 #pragma once
 
 #include "basemodl.h"
 #include "vector.h"
+#include "vsimsettings.h"
 #include "vsimsolver.h"
 
 #include <vector>
@@ -36,11 +46,13 @@ class VsimUnit;
 
 class VsimModl : public CtrlModl, public VsimDerivs {
 public:
-    // Kind word 0x500220; makes the child lists, the main solver and the
-    // unit-type table, and the "CompDef" list when none exists.
+    // Kind word 0x500220; takes the data of the current system's
+    // simulators, makes the child lists, the main solver and the unit-type
+    // table, and the "CompDef" list when the system has none.
     VsimModl();
     // Deletes the links, plot entries, units and (when it owns it) the
-    // component list, then the solvers and the table.
+    // component list, then the solvers and the table, and lets go of the
+    // system's data.
     ~VsimModl() override;
 
     // Makes the main solver current, then, as the flags ask: 0x1 build,
@@ -65,6 +77,9 @@ public:
     bool ModelTime(double step, double& t) const;
     double Time() const { return time; }
     VsimSolver* Solver() const { return solver; }
+    // A state left its physical bounds (a simulated plant stays so until it
+    // is built again).
+    bool Diverged() const { return diverged; }
 
     // The child lists ("PModel", "WModel", "CModel", "VsimXvrs",
     // "VsimPlots").
@@ -73,6 +88,7 @@ public:
     node* PModels;
     node* WModels;
     node* CModels;
+    VsimShared* shared;              // settings and components of the system's simulators
     VsimSolver* solver;              // the main solver
     VsimSolver* netSolver = nullptr; // made at the build when "netSolverOn=" is ON
     double time = 0.0;               // model time t
@@ -91,7 +107,7 @@ protected:
     // The main solver current, and the network solver made when asked for.
     void Enter(int flags);
     // Network solver from a copy of t, main solver from t, to target; then
-    // every unit's Calc_Post.
+    // every unit's Calc_Post and the check of the bounds (Diverged()).
     void Advance(double target);
     // Print of every PModel, WModel and CModel unit; debug back to FALSE.
     void Listing();
@@ -104,11 +120,18 @@ private:
     // PModel units, then the WModel and the CModel units, each in list
     // order.
     void EachUnit(void (VsimUnit::*operation)());
+    // The first unit, in the order of the lists, whose state is beyond its
+    // bounds: reported (once per build), and diverged set.
+    void CheckBounds();
     // The units the last build initialised, per family, in list order:
     // the ones every later phase runs.
     std::vector<VsimUnit*> pUnits;
     std::vector<VsimUnit*> wUnits;
     std::vector<VsimUnit*> cUnits;
+    bool reported = false;
+
+protected:
+    bool diverged = false;
 };
 
 class VsimProc : public VsimModl {

@@ -46,21 +46,18 @@ bool AllFinite(std::initializer_list<double> values)
 double TotalMass(const double* mi)
 {
     double m = 0.0;
-    for (int i = 0; i < CompDef::Ncomp; ++i)
+    for (int i = 0; i < CompDef::Count(); ++i)
         m += mi[i];
     return m;
 }
 
-// A tank parameter the equations divide by: logged and put back to its
-// default when it is no positive number.
-void Positive(VsimUnit& unit, const char* key, double& value, double standard)
-{
-    if (value > 0 && std::isfinite(value))
-        return;
-    LogPrintf(">>> ERROR: %s %s: %s %g is not a positive number, %g used\n", unit.ClassName(), unit.Name(), key, value,
-              standard);
-    value = standard;
-}
+// The smallest volume (m3) and level (m) a tank computes with.
+constexpr double SmallestVolume = 1e-9;
+constexpr double SmallestLevel = 1e-6;
+// The range of a polytropic exponent and of a compressibility factor.
+constexpr double LargestExponent = 100.0;
+constexpr double SmallestZ = 1e-3;
+constexpr double LargestZ = 1e3;
 
 // The two-port choice keyword of a node ("PType2Port=", "Tank2Port="):
 // the element's port goes to Port0 or Port1 of the node.
@@ -87,9 +84,9 @@ void ParmFluidTank(FluidTank* tank, bool threePhase)
     ParmComposition(tank, RW, StateAttr, 0x0f, "zz=", &tank->zz);
 }
 
-void NameComponents(VsimRef& ref, const char* stem, double* values)
+void NameComponents(const VsimUnit& unit, VsimRef& ref, const char* stem, double* values)
 {
-    for (int i = 0; i < CompDef::Ncomp; ++i) {
+    for (int i = 0; i < unit.Components(); ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "%s%d", stem, i);
         ref.Name(name, &values[i]);
@@ -191,6 +188,8 @@ void PType1::Print()
 
 void PType1::Calc_Init()
 {
+    Pressure("P=", P, 1.0);
+    Temperature("T=", T, 10.0);
     Calc_A();
 }
 
@@ -302,7 +301,7 @@ void Tank::DefXvrs(VsimRef& ref)
     ref.Name("Mw", &Mw);
     ref.Name("rho", &rho);
     ref.Name("z", &Z);
-    NameComponents(ref, "zz_", zz.Data());
+    NameComponents(*this, ref, "zz_", zz.Data());
 }
 
 void Tank::DefConY(VsimRef& ref)
@@ -349,10 +348,13 @@ void Tank::ResidenceTime()
 
 void Tank::Calc_Init()
 {
-    Positive(*this, "V=", V, 10.0);
+    Param("V=", V, SmallestVolume, VsimRange::Volume, 10.0);
+    Pressure("P=", P, 1.0);
+    Temperature("T=", T, 10.0);
+    Param("Z=", Z, SmallestZ, LargestZ, 1.0);
     pvt.P0 = P;
     pvt.Z = Z;
-    if (Vsim.doMolbal)
+    if (Vsim().doMolbal)
         pvt.MwFix = Mw;
     double r = rho, uu = u, hh = h;
     pvt.Props(P, T, zz, r, uu, hh);
@@ -367,18 +369,18 @@ void Tank::Calc_Init()
     pport[0]->Mw = Mw;
     m = V * rho;
     n = m / (Mw * 0.001);
-    for (int i = 0; i < CompDef::Ncomp; ++i)
+    for (int i = 0; i < CompDef::Count(); ++i)
         mi[i] = zz[i] * m;
     U = m * u;
     Us = U * 1e-6;
     ResidenceTime();
     if (mode != 1)
         return;
-    for (int i = 0; i < CompDef::Ncomp; ++i)
+    for (int i = 0; i < CompDef::Count(); ++i)
         AddState(&mi[i], &dmi[i]);
     if (!ConstT)
         AddState(&Us, &dUs);
-    if (Vsim.doMolbal)
+    if (Vsim().doMolbal)
         AddState(&n, &dn);
 }
 
@@ -392,7 +394,7 @@ void Tank::Calc_A()
             return;
         }
         m = total;
-        for (int i = 0; i < CompDef::Ncomp; ++i)
+        for (int i = 0; i < CompDef::Count(); ++i)
             zz[i] = mi[i] / m;
         if (Fault(FaultVolume, !(V > 0), "V= %g is not a positive number: P and T held", V)) {
             pport[0]->Mw = Mw;
@@ -403,7 +405,7 @@ void Tank::Calc_A()
             U = Us * 1e6;
             u = U / m;
         }
-        if (Vsim.doMolbal && !Fault(FaultMoles, !(n > 0), "no moles (n= %g): Mw held", n)) {
+        if (Vsim().doMolbal && !Fault(FaultMoles, !(n > 0), "no moles (n= %g): Mw held", n)) {
             Mw = m / n * 1000.0;
             pvt.MwFix = Mw;
         }
@@ -415,13 +417,13 @@ void Tank::Calc_A()
             T = t;
             h = hh;
         }
-        if (!Vsim.doMolbal) {
+        if (!Vsim().doMolbal) {
             const double mix = pvt.MixMw(zz);
             if (mix > 0 && std::isfinite(mix))
                 Mw = mix;
         }
     } else {
-        if (Vsim.doMolbal) {
+        if (Vsim().doMolbal) {
             pvt.MwFix = Mw;
             pvt.Z = Z;
         }
@@ -436,6 +438,22 @@ void Tank::Calc_A()
     pport[0]->Mw = Mw;
 }
 
+bool Tank::OutOfBounds(std::string& why)
+{
+    if (PModel::OutOfBounds(why))
+        return true;
+    if (mode != 1)
+        return false;
+    const double total = TotalMass(mi);
+    if (!(total > 0))
+        return Bad(why, "its mass %g kg is not above 0", total);
+    if (!std::isfinite(P) || !std::isfinite(T))
+        return Bad(why, "its pressure %g bar or temperature %g C is no finite number", P, T);
+    if (P < 0)
+        return Bad(why, "its pressure %g bar is negative", P);
+    return false;
+}
+
 void Tank::Calc_D()
 {
     ResidenceTime();
@@ -445,13 +463,13 @@ void Tank::Calc_D()
         dU = dUs = dn = 0.0;
         return;
     }
-    for (int i = 0; i < CompDef::Ncomp; ++i)
+    for (int i = 0; i < CompDef::Count(); ++i)
         dmi[i] = pport[0]->Z(i);
     if (!ConstT) {
         dU = pport[0]->SumHW() + Q;
         dUs = dU * 1e-6;
     }
-    dn = Vsim.doMolbal ? pport[0]->SumMolW() : 0.0;
+    dn = Vsim().doMolbal ? pport[0]->SumMolW() : 0.0;
 }
 
 // ---------------------------------------------------------------------------
@@ -521,7 +539,10 @@ void Tank2::Print()
 
 void Tank2::Calc_Init()
 {
-    Positive(*this, "V=", V, 10.0);
+    Param("V=", V, SmallestVolume, VsimRange::Volume, 10.0);
+    Pressure("P=", P, 1.0);
+    Temperature("T=", T, 10.0);
+    Param("Z=", Z, SmallestZ, LargestZ, 1.0);
     pvt.Z = Z;
     double r = rho, uu = u, hh = h;
     pvt.Props(P, T, zz, r, uu, hh);
@@ -531,12 +552,12 @@ void Tank2::Calc_Init()
         h = hh;
     }
     m = V * rho;
-    for (int i = 0; i < CompDef::Ncomp; ++i)
+    for (int i = 0; i < CompDef::Count(); ++i)
         mi[i] = zz[i] * m;
     U = u * m;
     if (mode != 1)
         return;
-    for (int i = 0; i < CompDef::Ncomp; ++i)
+    for (int i = 0; i < CompDef::Count(); ++i)
         AddState(&mi[i], &dmi[i]);
     AddState(&U, &dU);
 }
@@ -561,6 +582,22 @@ void Tank2::Calc_A()
     h = hh;
 }
 
+bool Tank2::OutOfBounds(std::string& why)
+{
+    if (PModel::OutOfBounds(why))
+        return true;
+    if (mode != 1)
+        return false;
+    const double total = TotalMass(mi);
+    if (!(total > 0))
+        return Bad(why, "its mass %g kg is not above 0", total);
+    if (!std::isfinite(P) || !std::isfinite(T))
+        return Bad(why, "its pressure %g bar or temperature %g C is no finite number", P, T);
+    if (P < 0)
+        return Bad(why, "its pressure %g bar is negative", P);
+    return false;
+}
+
 void Tank2::Calc_D()
 {
     if (mode != 1) {
@@ -569,7 +606,7 @@ void Tank2::Calc_D()
         dU = 0.0;
         return;
     }
-    for (int i = 0; i < CompDef::Ncomp; ++i)
+    for (int i = 0; i < CompDef::Count(); ++i)
         dmi[i] = pport[1]->Z(i) + pport[0]->Z(i);
     dU = pport[1]->SumHW() + pport[0]->SumHW() + Qin;
 }
@@ -653,12 +690,17 @@ void TankL::Print()
 
 void TankL::Calc_Init()
 {
-    Positive(*this, "rho=", rho, 1000.0);
-    Positive(*this, "level=", level, 1.0);
+    Param("rho=", rho, VsimRange::DensityLow, VsimRange::DensityHigh, 1000.0);
+    Param("level=", level, SmallestLevel, VsimRange::Level, 1.0);
     if (!(Vliq >= 0) || !std::isfinite(Vliq)) {
         LogPrintf(">>> ERROR: TankL %s: V= %g is no liquid volume, 1 used\n", Name(), Vliq);
         Vliq = 1.0;
     }
+    Param("V=", Vliq, 0.0, VsimRange::Volume, 1.0);
+    Param("Vtot=", Vtot, 0.0, VsimRange::Volume, 0.0);
+    Pressure("P=", P, 1.0);
+    Param("n=", n, 0.0, LargestExponent, 1.0);
+    pport[0]->empty = false;
     if (coneOn) {
         if (Vliq > 0) {
             cone.r = std::sqrt(Vliq * ThreeOverPi / level);
@@ -689,19 +731,31 @@ void TankL::Calc_Init()
     if (!gasCap && !constP)
         LogPrintf(">>> ERROR: TankL %s: Vtot= %g leaves no gas cap above V= %g: P held at %g\n", Name(), Vtot, Vliq,
                   P);
-    for (int i = 0; i < CompDef::Ncomp; ++i)
+    for (int i = 0; i < CompDef::Count(); ++i)
         mi[i] = zz[i] * m;
     if (mode == 1)
-        for (int i = 0; i < CompDef::Ncomp; ++i)
+        for (int i = 0; i < CompDef::Count(); ++i)
             AddState(&mi[i], &dmi[i]);
 }
 
 void TankL::Calc_A()
 {
     if (mode == 1 && !Fault(FaultDensity, !(rho > 0), "rho= %g is not a positive number: level held", rho)) {
-        m = TotalMass(mi);
-        if (!(m > 0))
-            m = 0.0;
+        // A component mass below 0 (drawn beyond the contents within an
+        // integration step) counts as none.
+        m = 0.0;
+        for (int i = 0; i < CompDef::Count(); ++i)
+            m += mi[i] > 0 ? mi[i] : 0.0;
+        const bool empty = !(m > 0);
+        pport[0]->empty = empty;
+        if (empty) {
+            // Logged the first time only: a tank fed less than it is drawn
+            // runs empty again and again.
+            Fault(FaultEmpty, true, "empty: it lets nothing out until something flows in");
+        } else {
+            for (int i = 0; i < CompDef::Count(); ++i)
+                zz[i] = (mi[i] > 0 ? mi[i] : 0.0) / m;
+        }
         Vliq = m / rho;
         if (coneOn) {
             const double t = std::tan(cone.halfAngle);
@@ -724,6 +778,26 @@ void TankL::Calc_A()
 
 void TankL::Calc_D()
 {
-    for (int i = 0; i < CompDef::Ncomp; ++i)
+    for (int i = 0; i < CompDef::Count(); ++i)
         dmi[i] = mode == 1 ? pport[0]->Z(i) : 0.0;
+}
+
+void TankL::Calc_Post()
+{
+    if (mode == 1)
+        for (int i = 0; i < CompDef::Count(); ++i)
+            if (mi[i] < 0)
+                mi[i] = 0.0;
+    PModel::Calc_Post();
+}
+
+bool TankL::OutOfBounds(std::string& why)
+{
+    if (PModel::OutOfBounds(why))
+        return true;
+    if (!std::isfinite(level) || !std::isfinite(P) || !std::isfinite(Pout))
+        return Bad(why, "its level %g m or pressure %g bar is no finite number", level, P);
+    if (mode == 1 && gasCap && (constP ? Vliq > Vtot : !(Vgas > 0)))
+        return Bad(why, "its liquid volume %g m3 fills the tank volume Vtot= %g m3", Vliq, Vtot);
+    return false;
 }

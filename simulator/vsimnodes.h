@@ -9,7 +9,11 @@
 //   TankL   liquid tank with a gas cap, one port; component masses as
 //           states, level from the liquid volume (upright cylinder, or an
 //           apex-down cone with "coneOn="), gas-cap pressure by polytropic
-//           compression unless "constP=" ON
+//           compression unless "constP=" ON. Its masses stay at 0 or
+//           above: an empty tank lets nothing out (its port is marked
+//           empty, and the flow elements drawing from it stop), and what
+//           an integration step drew beyond its contents is taken back
+//           after the step.
 //
 //   VsimProc: plant  method= RK4  dT= 0.1
 //     CompDef: water  Mw= 18  Cp= 4184
@@ -90,6 +94,9 @@ public:
     void Calc_Init() override;
     void Calc_A() override;
     void Calc_D() override;
+    // DYNAMIC: a mass that is not above 0, a negative pressure, or a
+    // pressure, temperature or energy that is no finite number.
+    bool OutOfBounds(std::string& why) override;
 
     // "P" and "V" for the GUI's parameter editors.
     double GetDouble(const QString& name, bool* ok) const override;
@@ -139,6 +146,8 @@ public:
     void Calc_Init() override;
     void Calc_A() override;
     void Calc_D() override;
+    // As Tank.
+    bool OutOfBounds(std::string& why) override;
 
     int mode = 0;
     double m = 0.0;
@@ -172,8 +181,18 @@ public:
     void DefConY(VsimRef& ref) override;
     void Print() override;
     void Calc_Init() override;
+    // DYNAMIC: the mass from the component masses (a negative one counts
+    // 0), the composition of the contents, and whether the tank is empty
+    // (logged when it becomes so); then level, gas cap and pressures.
     void Calc_A() override;
     void Calc_D() override;
+    // Takes back what the step drew beyond a component's mass (it goes
+    // back to 0), then Calc_A.
+    void Calc_Post() override;
+    // More liquid than the tank holds (the gas cap full, or with "constP="
+    // ON a liquid volume above "Vtot="), or a level or pressure that is no
+    // finite number.
+    bool OutOfBounds(std::string& why) override;
 
     // The apex-down cone of "coneOn=".
     struct Cone {

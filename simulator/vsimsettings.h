@@ -1,9 +1,20 @@
-// The process-wide settings of the simulator: one value for all simulators
-// of the process, set by whichever configuration mentions them last
-// ("pvt=", "doMolbal=", "XvrRelAddr=", "netSolverOn=" of "VsimModl:" and
-// "VsimProc:"), and back at their defaults whenever a system is
-// initialised, before its configuration is read.
+// What the simulators of one system share: the settings of "VsimModl:" and
+// "VsimProc:" that hold for all of them ("pvt=", "doMolbal=",
+// "XvrRelAddr=", "netSolverOn=": set by whichever simulator of the
+// configuration mentions them last), and the component table with its
+// "CompDef" list. Each system has its own, made with its first simulator
+// and gone with its last one, so that starting or reloading another system
+// leaves a running plant as its configuration built it.
+//
+// The simulator that computes makes its system's data current (as it does
+// its main solver); the fluid models and the units' equations read the
+// current data. Components and fluid states used outside every simulator
+// (the tests of the fluid models) share one data set of their own.
 #pragma once
+
+class Appl;
+class CompDef;
+class node;
 
 // Fluid models, the values of "pvt=".
 namespace VsimPvt {
@@ -20,8 +31,47 @@ struct VsimSettings {
     int XvrRelAddr = 0;          // "Obj=" paths from the simulator, not the root
     int netSolverOn = 0;         // a network solver steps before the main solver
 };
-extern VsimSettings Vsim;
 
-// Puts the settings back at their defaults and forgets the current main
-// solver (the system-initialisation hook of the simulator library).
+struct VsimShared {
+    static constexpr int MaxComps = 8;
+
+    VsimSettings settings;
+    // The "CompDef" list: a child of the simulator that made it (the first
+    // of the system while none existed), deleted with it.
+    node* compList = nullptr;
+    // The components in the order they were made; ncomp entries in use.
+    CompDef* table[MaxComps] = {};
+    int ncomp = 0;
+    const Appl* system = nullptr;
+    int users = 0; // simulators that hold it
+};
+
+// The data of system's simulators, made for the first one (with the
+// default settings); every Acquire is paired with a Release, and the last
+// Release deletes it.
+VsimShared* VsimAcquire(const Appl* system);
+void VsimRelease(VsimShared* shared);
+
+namespace VsimDetail {
+extern VsimShared* current; // never null
+}
+
+// The data of the simulator that computes now (VsimModl makes its own
+// current at the start of each of its calculations); outside every
+// simulator (null given to VsimMakeCurrent), the data set of the process's
+// loose components. Read in the fluid models' inner loops: kept inline.
+inline VsimShared& VsimNow()
+{
+    return *VsimDetail::current;
+}
+void VsimMakeCurrent(VsimShared* shared);
+// The settings of VsimNow().
+inline VsimSettings& Vsim()
+{
+    return VsimNow().settings;
+}
+
+// The system-initialisation hook of the simulator library: the system
+// about to read its configuration starts from the default settings, and no
+// simulator's data or main solver is current.
 void VsimResetSettings();

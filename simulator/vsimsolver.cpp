@@ -14,7 +14,9 @@ namespace {
 // step of overshoot.
 constexpr double TimeSlack = 1e-6;
 
-const char* MethodName(int method)
+} // namespace
+
+const char* VsimMethodName(int method)
 {
     switch (method) {
     case VsimMethod::NONE:
@@ -36,6 +38,8 @@ const char* MethodName(int method)
     }
 }
 
+namespace {
+
 bool Stepping(int method)
 {
     return method == VsimMethod::EULER || method == VsimMethod::IEULER || method == VsimMethod::RK4;
@@ -43,7 +47,7 @@ bool Stepping(int method)
 
 void LogBadStep(double dT, int method)
 {
-    LogPrintf("** dT= %g is not positive: method= %s integrates nothing **\n", dT, MethodName(method));
+    LogPrintf("** dT= %g is not positive: method= %s integrates nothing **\n", dT, VsimMethodName(method));
 }
 
 } // namespace
@@ -88,6 +92,8 @@ void VsimSolver::Reset()
     nstates = 0;
     reuse = 0;
     refusalLogged = false;
+    coupledBelow = coupledAbove = -1;
+    jacobians = 0;
 }
 
 void VsimSolver::Init()
@@ -106,6 +112,8 @@ void VsimSolver::Init()
         saved[i] = *state[i];
     reuse = 0;
     refusalLogged = false;
+    coupledBelow = coupledAbove = -1;
+    jacobians = 0;
 }
 
 bool VsimSolver::Integrates() const
@@ -117,7 +125,7 @@ bool VsimSolver::CheckSettings()
 {
     if (!Stepping(method)) {
         if (method != VsimMethod::NONE)
-            LogPrintf(">>> method= %s integrates nothing: the states keep their values\n", MethodName(method));
+            LogPrintf(">>> method= %s integrates nothing: the states keep their values\n", VsimMethodName(method));
         return false;
     }
     if (!Integrates()) {
@@ -218,33 +226,92 @@ void VsimSolver::RK4()
     }
 }
 
+namespace {
+
+// The forward-difference step of a state: relative 1e-10, at least 1e-10.
+double Perturbation(double x)
+{
+    const double d = x * 1e-10;
+    return std::fabs(d) < 1e-10 ? 1e-10 : d;
+}
+
+} // namespace
+
 void VsimSolver::Jacobian()
 {
     const int n = nstates;
     if (jacobian.Rows() != n || jacobian.Cols() != n)
         jacobian.Resize(n, n, "Jacobian");
-    // x0 and f0 are IEuler's: the state at the start of the step and its
-    // derivatives, evaluated again here.
-    Vector base;
-    base.Resize(n);
+    // x0 is IEuler's state at the start of the step; its derivatives are
+    // evaluated again here.
+    if (base.Size() != n) {
+        base.Resize(n);
+        delta.Resize(n);
+    }
     for (int i = 0; i < n; ++i)
         x0[i] = *state[i];
     model->CalcDeriv();
     for (int i = 0; i < n; ++i)
         base[i] = *deriv[i];
     double* J = jacobian.Data();
+    const size_t N = size_t(n);
+
+    // With a band, IEuler reads of column j only the rows j - U + 1 ..
+    // j + L - 1. Columns far enough apart that no derivative depends on two
+    // of them (by the band and by the widest coupling a whole Jacobian has
+    // shown) are perturbed together, one evaluation per group of columns:
+    // each entry IEuler reads is then what perturbing its column alone
+    // gives. Entries outside the band are not computed.
+    const bool band = leftband != 0 || rightband != 0;
+    const long long L = std::max(leftband, 1);
+    const long long U = std::max(rightband, 1);
+    const bool whole = !band || coupledBelow < 0 || jacobians % WholeJacobianEvery == 0;
+    ++jacobians;
+    const long long width =
+        std::max<long long>(L, coupledBelow + 1LL) + std::max<long long>(U, coupledAbove + 1LL) - 1;
+    if (!whole && width < n) {
+        for (long long g = 0; g < width; ++g) {
+            for (long long j = g; j < n; j += width) {
+                delta[int(j)] = Perturbation(x0[int(j)]);
+                *state[j] = x0[int(j)] + delta[int(j)];
+            }
+            model->CalcDeriv();
+            for (long long j = g; j < n; j += width) {
+                const long long first = std::max(0LL, j - U + 1);
+                const long long last = std::min<long long>(n - 1, j + L - 1);
+                for (long long i = first; i <= last; ++i)
+                    J[size_t(i) * N + size_t(j)] = (*deriv[i] - base[int(i)]) / delta[int(j)];
+                *state[j] = x0[int(j)];
+            }
+        }
+        return;
+    }
+
+    // The whole matrix, column by column.
     for (int i = 0; i < n; ++i) {
-        double d = x0[i] * 1e-10;
-        if (std::fabs(d) < 1e-10)
-            d = 1e-10;
+        const double d = Perturbation(x0[i]);
         *state[i] = x0[i] + d;
         model->CalcDeriv();
         for (int j = 0; j < n; ++j)
-            J[size_t(j) * size_t(n) + size_t(i)] = (*deriv[j] - base[j]) / d;
+            J[size_t(j) * N + size_t(i)] = (*deriv[j] - base[j]) / d;
         *state[i] -= d;
     }
     for (int i = 0; i < n; ++i)
         *state[i] = x0[i];
+    if (!band)
+        return;
+    // The widest coupling seen, below and above the diagonal: a derivative
+    // that does not read a state is left exactly as it was.
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            if (J[size_t(i) * N + size_t(j)] != 0.0) {
+                if (i > j)
+                    coupledBelow = std::max(coupledBelow, i - j);
+                else
+                    coupledAbove = std::max(coupledAbove, j - i);
+            }
+    coupledBelow = std::max(coupledBelow, 0);
+    coupledAbove = std::max(coupledAbove, 0);
 }
 
 void VsimSolver::IEuler()
@@ -278,9 +345,19 @@ void VsimSolver::IEuler()
     const bool band = leftband != 0 || rightband != 0;
     const int L = band ? std::max(leftband, 1) : n;
     const int U = band ? std::max(rightband, 1) : n;
-    M.Resize(n, n, "IEuler"); // zeroed: entries outside the band stay 0
+    // M is allocated (zeroed) once for its size. The elimination of a band
+    // writes row i only in the columns i - L + 1 .. i + L + U - 2 (its fill
+    // from row exchanges included): those are cleared for each step, and
+    // the entries outside them stay 0. The full matrix is written whole.
+    if (M.Rows() != n || M.Cols() != n)
+        M.Resize(n, n, "IEuler");
     double* m = M.Data();
     const double* J = jacobian.Data();
+    for (int i = 0; band && i < n; ++i) {
+        const long long from = std::max(0LL, (long long)i - L + 1);
+        const long long to = std::min<long long>(n, (long long)i + L + U - 1);
+        std::fill(m + size_t(i) * size_t(n) + size_t(from), m + size_t(i) * size_t(n) + size_t(to), 0.0);
+    }
     for (int i = 0; i < n; ++i) {
         const int lo = band ? std::max(0, i - L + 1) : 0;
         const int hi = band ? int(std::min<long long>(n, (long long)i + U)) : n;

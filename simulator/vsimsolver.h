@@ -15,7 +15,11 @@
 // Methods: NONE evaluates the derivatives once and moves nothing; EULER
 // explicit Euler; IEULER linearly implicit Euler, (I - hJ) x1 = x0 + h f(x0)
 // - h J x0, with a forward-difference Jacobian J reused over "updateJ="
-// steps and optionally limited to a band; RK4 the classic fourth-order
+// steps and optionally limited to a band. With a band the columns are
+// perturbed in groups that no derivative reads two of (after the first
+// Jacobian, computed whole, has shown how far the states couple): L + U - 1
+// evaluations instead of one per state when the model couples within the
+// band, the same matrix entries either way; RK4 the classic fourth-order
 // Runge-Kutta method; DOPRI, DOPRI5 and CVODE integrate nothing.
 #pragma once
 
@@ -44,6 +48,9 @@ constexpr int DOPRI5 = 5;
 constexpr int CVODE = 6;
 } // namespace VsimMethod
 
+// The name of a method ("EULER", ...; "?" for a value that names none).
+const char* VsimMethodName(int method);
+
 class VsimSolver {
 public:
     static constexpr int MAXSTATES = 400;
@@ -51,6 +58,10 @@ public:
     // states stay, time goes on to the target (a dT far too small for the
     // time to cover would otherwise hold the engine step for minutes).
     static constexpr double MaxInternalSteps = 1e6;
+    // With a band, every this many Jacobians one is computed whole (one
+    // evaluation per state), so that a coupling the earlier ones did not
+    // show (a valve that was shut) widens the groups of columns.
+    static constexpr int WholeJacobianEvery = 100;
 
     VsimSolver();
     // Closes the output file of DOPRI5 or CVODE.
@@ -93,7 +104,7 @@ public:
     double* deriv[MAXSTATES] = {};
     double saved[MAXSTATES] = {};
     double start[MAXSTATES] = {};    // state values at the start of an RK4 step
-    Matrix jacobian;                 // nstates x nstates, IEULER only
+    Matrix jacobian;                 // nstates x nstates, IEULER only (with a band, the band is current)
     int updateJ = 0;                 // "updateJ=": IEULER steps per Jacobian
     int reuse = 0;                   // IEULER steps left before the next Jacobian
     double dTscaleIEuler = 1.0;      // "dTscaleIEuler="
@@ -120,7 +131,15 @@ private:
     Vector f0;
     Vector rhs;
     Vector sol;
+    Vector base;  // the derivatives at x0, for the Jacobian
+    Vector delta; // the perturbation of each state
     Matrix M;
+    // The widest distance below and above the diagonal of an entry a
+    // whole Jacobian found not 0 (-1 before the first), and the Jacobians
+    // computed since Init.
+    int coupledBelow = -1;
+    int coupledAbove = -1;
+    long long jacobians = 0;
     bool refusalLogged = false;
 };
 

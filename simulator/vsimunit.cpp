@@ -6,6 +6,7 @@
 #include "vsimmodl.h"
 #include "vsimsolver.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -77,7 +78,7 @@ void CopyComposition(Vector& to, const Vector* from)
 {
     if (!from)
         return;
-    for (int i = 0; i < CompDef::Ncomp && i < to.Size() && i < from->Size(); ++i)
+    for (int i = 0; i < CompDef::Count() && i < to.Size() && i < from->Size(); ++i)
         to[i] = (*from)[i];
 }
 
@@ -208,7 +209,70 @@ void VsimUnit::Init()
     if (initialised || refused)
         return;
     initialised = true;
+    const VsimSolver* solver = MainSolver();
+    firstState = solver ? solver->Nstates() : 0;
     Calc_Init();
+    stateCount = solver ? solver->Nstates() - firstState : 0;
+}
+
+bool VsimUnit::OutOfBounds(std::string& why)
+{
+    const VsimSolver* solver = MainSolver();
+    if (!solver)
+        return false;
+    for (int i = firstState; i < firstState + stateCount && i < solver->Nstates(); ++i)
+        if (!std::isfinite(*solver->state[i]))
+            return Bad(why, "its state %d of %d is %g", i - firstState + 1, stateCount, *solver->state[i]);
+    return false;
+}
+
+bool VsimUnit::Bad(std::string& why, const char* format, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    why = text;
+    return true;
+}
+
+int VsimUnit::Components() const
+{
+    const VsimModl* sim = Sim();
+    return sim ? sim->shared->ncomp : CompDef::Count();
+}
+
+bool VsimUnit::Param(const char* key, double& value, double lo, double hi, double standard)
+{
+    if (value >= lo && value <= hi)
+        return true;
+    if (lo > 0 && !(value > 0))
+        LogPrintf(">>> ERROR: %s %s: %s %g is not a positive number, %g used\n", className, Name(), key, value,
+                  standard);
+    else
+        LogPrintf(">>> ERROR: %s %s: %s %g is outside %g .. %g, %g used\n", className, Name(), key, value, lo, hi,
+                  standard);
+    value = standard;
+    return false;
+}
+
+void VsimUnit::Pressure(const char* key, double& value, double standard)
+{
+    if (!Param(key, value, -VsimRange::Pressure, VsimRange::Pressure, standard))
+        return;
+    if (value < 0)
+        LogPrintf(">>> ERROR: %s %s: %s %g bar is a negative absolute pressure: computed as given\n", className,
+                  Name(), key, value);
+}
+
+void VsimUnit::Temperature(const char* key, double& value, double standard)
+{
+    if (value > VsimRange::TempLow && value <= VsimRange::TempHigh)
+        return;
+    LogPrintf(">>> ERROR: %s %s: %s %g is not above absolute zero (%g) and at most %g, %g used\n", className,
+              Name(), key, value, VsimRange::TempLow, VsimRange::TempHigh, standard);
+    value = standard;
 }
 
 void VsimUnit::StartBuild()
@@ -226,7 +290,7 @@ bool VsimUnit::Refuse(const char* why)
 
 bool VsimUnit::ComponentsDefined(const char* purpose)
 {
-    if (CompDef::Ncomp > 0)
+    if (CompDef::Count() > 0)
         return true;
     char why[96];
     std::snprintf(why, sizeof why, "no components (CompDef:) %s", purpose);

@@ -35,6 +35,8 @@
 #include "paramset.h"
 #include "vector.h"
 
+#include <string>
+
 class PModel;
 class WModel;
 class VsimModl;
@@ -66,6 +68,24 @@ constexpr int Count = 47;
 
 // The name of row code of the unit-type table; "" outside 0..46.
 const char* VsimUnitTypeName(int code);
+
+// The ranges of the parameters the units compute with. Beyond them the
+// products the equations form (mass from volume and density, pressure from
+// a liquid column, flows from coefficients) leave the range of the values
+// links carry, or the fluid models divide by nothing; a parameter outside
+// is refused at the build with a line naming the unit and keyword.
+namespace VsimRange {
+constexpr double Pressure = 1e4;       // |P|, bar
+constexpr double TempLow = -273.15;    // degrees Celsius (absolute zero excluded)
+constexpr double TempHigh = 1e4;
+constexpr double DensityLow = 1e-6;    // kg/m3
+constexpr double DensityHigh = 1e5;
+constexpr double Volume = 1e9;         // m3
+constexpr double Level = 1e4;          // m
+constexpr double Flow = 1e9;           // |W|, kg/s
+constexpr double Coefficient = 1e6;    // flow coefficients, pump slopes, speeds
+constexpr double Time = 1e9;           // time constants and delays
+} // namespace VsimRange
 
 // Kind words of the three families (sub-kind bits 8, 9 and 10).
 namespace VsimKind {
@@ -104,6 +124,9 @@ struct Pport {
     double unused = 0.0;
     PModel* owner = nullptr;
     Wport* first = nullptr; // first attached flow-element port
+    // The node holds nothing to give (an empty liquid tank): the flow
+    // elements attached to it let nothing out of it.
+    bool empty = false;
 
     // Sums over the attached ports (0 with none): W, the positive W
     // (inflows), h times W, W / Mw * 1000 (molar flow), and the inflow of
@@ -198,6 +221,15 @@ public:
     // The row of the unit-type table.
     int TypeCode() const { return type; }
 
+    // After an engine step: whether the unit's state has left its physical
+    // bounds (a negative mass or pressure, more liquid than the tank holds,
+    // a value that is no finite number); why says what, with the value. The
+    // base checks that the states the unit registered are finite numbers.
+    virtual bool OutOfBounds(std::string& why);
+    // The number of components of the unit's simulator (outside one, of the
+    // current table).
+    int Components() const;
+
     // Left out of the last build (Buildable said no).
     bool refused = false;
 
@@ -220,6 +252,27 @@ protected:
         __attribute__((format(printf, 4, 5)))
 #endif
         ;
+    // A parameter the unit computes with, checked at the build: a value
+    // that is no finite number within lo .. hi is logged (">>> ERROR:
+    // <class> <name>: <key> <value> is not a positive number" when lo is
+    // above 0 and the value is not, else "... is outside <lo> .. <hi>",
+    // then ", <standard> used") and replaced by standard. Gives whether
+    // the value was kept.
+    bool Param(const char* key, double& value, double lo, double hi, double standard);
+    // A pressure parameter: beyond VsimRange::Pressure it is refused as
+    // Param does; a negative absolute pressure is logged and kept (the
+    // equations take it as given).
+    void Pressure(const char* key, double& value, double standard);
+    // A temperature parameter (above absolute zero, VsimRange::TempHigh at
+    // most).
+    void Temperature(const char* key, double& value, double standard);
+    // Writes the printf-style text into why and gives true: the report of
+    // OutOfBounds.
+    static bool Bad(std::string& why, const char* format, ...)
+#if defined(__GNUC__)
+        __attribute__((format(printf, 2, 3)))
+#endif
+        ;
     // Takes ownership of a parameter descriptor for the GUI's editors.
     void AddParam(ModelParam* param) { params << param; }
     // The main solver of the owning simulator (null outside one).
@@ -232,6 +285,10 @@ protected:
 private:
     unsigned faults = 0;
     bool initialised = false;
+    // The states the unit registered at the build: positions in the main
+    // solver.
+    int firstState = 0;
+    int stateCount = 0;
 };
 
 class PModel : public VsimUnit {

@@ -22,6 +22,9 @@ constexpr double Kelvin = 273.15;
 
 enum : unsigned { FaultFlow = 1, FaultHeat = 2, FaultProps = 4, FaultCapacity = 8, FaultDensity = 16 };
 
+// The largest heat capacity and heat-transfer coefficient (J/kg K, W/m2 K).
+constexpr double LargestHeatCapacity = 1e9;
+
 bool AllFinite(std::initializer_list<double> values)
 {
     for (double v : values)
@@ -177,7 +180,7 @@ void Valve::DefXvrs(VsimRef& ref)
     ref.Name("Cv", &Cv);
     ref.Name("tau", &tau);
     ref.Name("dP", &dP);
-    for (int i = 0; i < CompDef::Ncomp; ++i) {
+    for (int i = 0; i < Components(); ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "zz_%d", i);
         ref.Name(name, &zz[i]);
@@ -289,6 +292,12 @@ void Valve::EstCv()
 
 void Valve::Calc_Init()
 {
+    if (!Param("W=", W, -VsimRange::Flow, VsimRange::Flow, 0.0))
+        minusW = -W;
+    Param("Cv=", Cv, 0.0, VsimRange::Coefficient, 0.01);
+    if (!Param("hpos=", hpos, -VsimRange::Coefficient, VsimRange::Coefficient, 50.0))
+        hin = hpos;
+    Param("tau=", tau, -VsimRange::Time, VsimRange::Time, 1.0);
     if (EstCvON && !externW) {
         EstCv();
         EstCvON = 0;
@@ -313,7 +322,8 @@ void Valve::Calc_A()
     h = *u.from->h;
     Mw = u.from->Mw;
     CopyComposition(zz, u.from->zz);
-    const double w = CoefficientFlow(Cv, Characteristic(hpos), rho, dP);
+    // Nothing leaves an empty node.
+    const double w = u.from->empty ? 0.0 : CoefficientFlow(Cv, Characteristic(hpos), rho, dP);
     if (!Fault(FaultFlow, !std::isfinite(w), "no flow at pos= %g, dP= %g, rho= %g: W held", hpos, dP, rho))
         W = w;
     minusW = -W;
@@ -410,12 +420,23 @@ void Pump::Print()
 
 void Pump::Calc_Init()
 {
+    Param("W=", W, -VsimRange::Flow, VsimRange::Flow, 0.0);
+    Param("dWdp=", dWdp, -VsimRange::Coefficient, VsimRange::Coefficient, 0.0);
+    if (!Param("n=", n, -VsimRange::Coefficient, VsimRange::Coefficient, 50.0))
+        nin = n;
+    Param("tau=", tau, -VsimRange::Time, VsimRange::Time, 1.0);
     if (Lagging())
         AddState(&n, &dn);
     if (PortsOpen(2))
         return;
     const double dp = *NodePort(0)->P - *NodePort(1)->P;
     if (dp >= 0) {
+        // The curve is fitted against a pressure rise only: without one the
+        // configured flow is dropped and the pump never delivers.
+        if (W != 0)
+            LogPrintf(">>> ERROR: Pump %s: no pressure rise at the build (outlet %g bar, inlet %g bar): W= %g is not "
+                      "fitted and the pump delivers nothing\n",
+                      Name(), *NodePort(1)->P, *NodePort(0)->P, W);
         W = 0.0;
     } else {
         const Pport* inlet = NodePort(0);
@@ -442,7 +463,8 @@ void Pump::Calc_A()
         rho = *inlet->rho;
         h = *inlet->h;
         CopyComposition(zz, inlet->zz);
-        w = (dp * dWdp + c0) * n * rho;
+        // An empty inlet node gives nothing.
+        w = inlet->empty ? 0.0 : (dp * dWdp + c0) * n * rho;
     }
     if (!Fault(FaultFlow, !std::isfinite(w), "no flow at n= %g, dp= %g: W held", n, dp))
         W = w > 0 ? w : 0.0;
@@ -554,6 +576,17 @@ bool HeatEx::HeatCapacitiesValid()
 
 void HeatEx::Calc_Init()
 {
+    Param("W=", W, -VsimRange::Flow, VsimRange::Flow, 0.0);
+    Param("Wc=", Wc, -VsimRange::Flow, VsimRange::Flow, 1.0);
+    Param("Cv=", Cv, 0.0, VsimRange::Coefficient, 0.01);
+    Param("cp=", cp, -LargestHeatCapacity, LargestHeatCapacity, 4184.0);
+    Param("cpc=", cpc, -LargestHeatCapacity, LargestHeatCapacity, 4184.0);
+    Temperature("Tcin=", Tcin, 10.0);
+    Temperature("Tcout=", Tcout, 15.0);
+    Param("deltaT=", deltaT, -VsimRange::TempHigh, VsimRange::TempHigh, 10.0);
+    Param("Ucoeff=", Ucoeff, -LargestHeatCapacity, LargestHeatCapacity, 1.0);
+    Param("A=", A, -VsimRange::Volume, VsimRange::Volume, 1.0);
+    Param("Tvv=", Tvv, -VsimRange::Time, VsimRange::Time, 0.0);
     if (Lagging())
         AddState(&Tout, &dTout);
     if (PortsOpen(2))
@@ -602,7 +635,7 @@ void HeatEx::Calc_A()
     CopyComposition(zz, u.from->zz);
     hin = *u.from->h;
     (u.forward ? h0 : h1) = hin;
-    const double w = CoefficientFlow(Cv, 1.0, rho, u.dP);
+    const double w = u.from->empty ? 0.0 : CoefficientFlow(Cv, 1.0, rho, u.dP);
     if (!Fault(FaultFlow, !std::isfinite(w), "no flow at dP= %g, rho= %g: W held", u.dP, rho))
         W = w;
     minusW = -W;
@@ -730,6 +763,9 @@ void HeatExI::Print()
 
 void HeatExI::Calc_Init()
 {
+    Param("W=", W, -VsimRange::Flow, VsimRange::Flow, 0.0);
+    Param("Cv=", Cv, 0.0, VsimRange::Coefficient, 0.01);
+    Temperature("Tout=", Tout, 10.0);
     if (PortsOpen(2))
         return;
     if (EstCvON) {
@@ -754,11 +790,11 @@ void HeatExI::Calc_A()
     (u.forward ? h0 : h1) = *u.from->h;
     Mw = u.from->Mw;
     CopyComposition(zz, u.from->zz);
-    const double w = CoefficientFlow(Cv, 1.0, rho, u.dP);
+    const double w = u.from->empty ? 0.0 : CoefficientFlow(Cv, 1.0, rho, u.dP);
     if (!Fault(FaultFlow, !std::isfinite(w), "no flow at dP= %g, rho= %g: W held", u.dP, rho))
         W = w;
     minusW = -W;
-    if (Vsim.doMolbal) {
+    if (Vsim().doMolbal) {
         pvt.MwFix = Mw;
         pvt.Z = Z;
     }

@@ -6,6 +6,10 @@
 #include "vsimmodl.h"
 #include "vsimsettings.h"
 #include "vsimunit.h"
+#include "xvr.h"
+
+#include <cfloat>
+#include <cmath>
 
 // ---------------------------------------------------------------------------
 // VsimXvr
@@ -38,7 +42,9 @@ int VsimXvr::Keywords()
         SignalKeywords();
     // The unit's path starts at the simulator with "XvrRelAddr=" TRUE, else
     // at the system root.
-    node* root = Vsim.XvrRelAddr ? sim : CurRoot();
+    auto* owner = dynamic_cast<VsimModl*>(sim);
+    const VsimSettings& settings = owner ? owner->shared->settings : Vsim();
+    node* root = settings.XvrRelAddr ? sim : CurRoot();
     node* const before = Obj;
     ParmUnitRef(this, ParmUse::ReadWrite, 0, 0x0f, "Obj=", &Obj, root);
     if (Obj != before)
@@ -58,6 +64,23 @@ Pvr* VsimXvr::Clone()
     copy->Obj = Obj;
     copy->Data = Data;
     return copy;
+}
+
+void VsimXvr::PutMeas(double value, bool good)
+{
+    if (!xvr)
+        return;
+    if (good && std::isfinite(value) && std::fabs(value) <= FLT_MAX) {
+        xvr->PutProcValue(float(value), this);
+        return;
+    }
+    const double last = xvr->Meas(StepAfter(CurN(), -1)).value;
+    xvr->PutProcValue(float(last), this);
+    if (Slct != 0)
+        return; // an output-only link stores nothing
+    smpl bad;
+    bad.Set(last, 0);
+    xvr->StoreMeas(bad);
 }
 
 int VsimXvr::Calc(int flags)

@@ -19,6 +19,12 @@ public:
     // The Pvr keywords, "Obj=", "Data=".
     int Keywords() override;
     Pvr* Clone() override;
+    // Hands the unit's value to the variable as its measurement, through
+    // the variable's validation of process values. A value the simulator
+    // cannot vouch for (good false, or no finite number a variable can
+    // hold) goes as bad: the variable keeps its last measured value with a
+    // bad quality, so that no controller acts on it.
+    void PutMeas(double value, bool good);
     static node* DefKeyword(node* obj);
     static node* Create();
     static void Register();

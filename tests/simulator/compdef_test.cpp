@@ -32,11 +32,11 @@ struct Composition : Vector {
 
 class Components : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(CompDef::Ncomp, 0) << "a component outlived its test"; }
+    void SetUp() override { ASSERT_EQ(CompDef::Count(), 0) << "a component outlived its test"; }
     void TearDown() override
     {
         made.clear();
-        Vsim = VsimSettings();
+        Vsim() = VsimSettings();
     }
     CompDef* Add(const char* name, double Mw = 100.0, double Cp = 200000.0, double den = 1000.0)
     {
@@ -150,7 +150,7 @@ TEST_F(Components, TheUnitsModelComesBeforeTheGlobalOne)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        Vsim.pvt = k.global;
+        Vsim().pvt = k.global;
         PvtState pvt;
         pvt.pvt = k.unit;
         double rho = 7, u = 8, h = 9;
@@ -264,13 +264,13 @@ TEST_F(Components, TheTableHoldsEightInTheirOrder)
     const char* names[] = {"c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8"};
     for (const char* n : names)
         Add(n);
-    EXPECT_EQ(CompDef::Ncomp, 8);
+    EXPECT_EQ(CompDef::Count(), 8);
     EXPECT_EQ(Count(">>> ERROR: Too many components!\n"), 1u);
     EXPECT_EQ(CompDef::At(7), made[7].get());
     EXPECT_EQ(CompDef::At(8), nullptr);
     // A component that goes takes its place with it.
     made.erase(made.begin() + 1);
-    EXPECT_EQ(CompDef::Ncomp, 7);
+    EXPECT_EQ(CompDef::Count(), 7);
     EXPECT_EQ(std::string(CompDef::At(1)->Name()), "c2");
     EXPECT_EQ(CompDef::At(7), nullptr);
 }

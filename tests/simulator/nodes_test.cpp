@@ -1,9 +1,9 @@
 // Pressure nodes and tanks against closed forms worked out here: a liquid
 // tank filled at a constant rate (level and isothermal gas cap, exact for
 // every method), the cone law, the adiabatic filling of a rigid ideal-gas
-// tank, a closed gas tank and a tank at constant temperature; the guards of
-// an empty tank and a full gas cap; the boundary nodes' port choice and
-// fluid; the tanks' reports and parameter set.
+// tank, a closed gas tank and a tank at constant temperature; an emptied
+// tank and a full gas cap reported as beyond their bounds; the boundary
+// nodes' port choice and fluid; the tanks' reports and parameter set.
 #include "vsimnodes.h"
 
 #include "compdef.h"
@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -145,32 +146,31 @@ TEST(Tank, TheMolarBalanceAddsAMoleStateAndKeepsTheMolarMass)
     EXPECT_NEAR(t1->P, 1.0, 1e-12);
 }
 
-TEST(Tank, AnEmptyTankAndAFullGasCapHoldTheirValuesWithOneMessageEach)
+TEST(Tank, ATankDrainedOrAGasCapFilledByAGivenFlowIsReportedNotHeld)
 {
-    // 10 kg of liquid drained at 1 kg/s; 1 m3 of gas cap filled at 100 kg/s.
-    SimPlant p("dT= 0.5\n", "CompDef: water\n"
-                            "Tank: T1\nmode= DYNAMIC\npvt= Liquid\nV= 0.01\nT= 30\n"
-                            "WType1: F1\nPortP0= T1\nW= -1\n"
-                            "TankL: T2\nmode= DYNAMIC\nV= 1\nlevel= 1\nVtot= 2\n"
-                            "WType1: F2\nPortP0= T2\nW= 100\n");
-    auto* t1 = p.Node<Tank>("T1");
-    auto* t2 = p.Node<TankL>("T2");
-    ASSERT_TRUE(t1 && t2);
-    EXPECT_NEAR(t1->m, 10.0, 1e-12);
-    p.Step(8);
-    EXPECT_NEAR(t2->P, 1 / (1 - 0.8), 1e-9);
-    p.Step(4);
-    // The cap is full after 10 s: the pressure stays at its last value.
-    const double held = t2->P;
-    EXPECT_GT(held, 5.0);
-    p.Step(8);
-    EXPECT_EQ(t2->P, held);
-    EXPECT_NEAR(t1->T, 30.0, 1e-9);
-    EXPECT_NEAR(t1->zz[0], 1.0, 1e-12);
-    for (double v : {t1->P, t1->T, t1->h, t1->u, t1->rho, t2->P, t2->Pout, t2->level})
-        EXPECT_TRUE(std::isfinite(v)) << v;
-    EXPECT_EQ(Occurrences(p.Log(), ">>> ERROR: Tank T1: empty (m= "), 1u) << p.Log();
-    EXPECT_EQ(Occurrences(p.Log(), ">>> ERROR: TankL T2: the gas cap is full (Vgas= "), 1u) << p.Log();
+    // 10 kg of liquid drained at 1 kg/s; 1 m3 of gas cap filled at 100
+    // kg/s (full after 10 s).
+    struct Case {
+        const char* name;
+        std::string units;
+        std::string report;
+    };
+    const std::vector<Case> cases = {
+        {"drained", "Tank: T1\nmode= DYNAMIC\npvt= Liquid\nV= 0.01\nT= 30\nWType1: F1\nPortP0= T1\nW= -1\n",
+         "Tank T1 left its physical bounds at model time 10: its mass 0 kg is not above 0."},
+        {"filled", "TankL: T1\nmode= DYNAMIC\nV= 1\nlevel= 1\nVtot= 2\nWType1: F1\nPortP0= T1\nW= 100\n",
+         "TankL T1 left its physical bounds at model time 10: its liquid volume 2 m3 fills the tank volume "
+         "Vtot= 2 m3."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimPlant p("dT= 0.5\n", "CompDef: water\n" + c.units);
+        p.Step(9);
+        EXPECT_FALSE(p.sim->Diverged());
+        p.Step(3);
+        EXPECT_TRUE(p.sim->Diverged());
+        EXPECT_EQ(Occurrences(p.Log(), ">>> ERROR: VsimProc sim: " + c.report), 1u) << p.Log();
+    }
 }
 
 TEST(TankL, SettingsItCannotDivideByArePutBackWithAMessage)

@@ -3,8 +3,8 @@
 // engine step, the simulated plant moving its variables, the history pass
 // and the prediction from the state it saved, the one-shot debug listing,
 // the molar-balance check, the network solver, the settings that integrate
-// nothing, and the process-wide settings and component table over new
-// configurations.
+// nothing, and the settings and component table of a system's simulators
+// over new configurations.
 #include "vsimmodl.h"
 
 #include "baseappl.h"
@@ -220,7 +220,7 @@ TEST_F(Frame, AModelAllowsTheMolarBalanceWithOneComponentOnly)
         run.Start(std::string("System: s\n") + c.head + "doMolbal= TRUE\n" + c.comps);
         EXPECT_EQ(Occurrences(run.Log(), ">>> Molar balance allowed only if CompDef::Ncomp == 1\n"),
                   c.refused ? 1u : 0u);
-        EXPECT_EQ(Vsim.doMolbal, c.refused ? 0 : 1);
+        EXPECT_EQ(Vsim().doMolbal, c.refused ? 0 : 1);
     }
 }
 
@@ -306,43 +306,45 @@ TEST_F(Frame, ANewConfigurationStartsFromTheDefaultSettingsAndItsOwnComponents)
 {
     ASSERT_TRUE(Start("System: s\nVsimProc: sim\npvt= Liquid\nXvrRelAddr= TRUE\ndoMolbal= TRUE\nnetSolverOn= ON\n"
                       "CompDef: c1\nCompDef: c2\n"));
-    EXPECT_EQ(Vsim.pvt, 2);
-    EXPECT_EQ(Vsim.XvrRelAddr, 1);
-    EXPECT_EQ(Vsim.doMolbal, 1);
-    EXPECT_EQ(Vsim.netSolverOn, 1);
-    EXPECT_EQ(CompDef::Ncomp, 2);
-    ASSERT_TRUE(CompDef::List);
-    EXPECT_EQ(CompDef::List->Parent(), sim);
+    VsimShared* shared = sim->shared;
+    EXPECT_EQ(&VsimNow(), shared);
+    EXPECT_EQ(Vsim().pvt, 2);
+    EXPECT_EQ(Vsim().XvrRelAddr, 1);
+    EXPECT_EQ(Vsim().doMolbal, 1);
+    EXPECT_EQ(Vsim().netSolverOn, 1);
+    EXPECT_EQ(CompDef::Count(), 2);
+    ASSERT_TRUE(shared->compList);
+    EXPECT_EQ(shared->compList->Parent(), sim);
 
     // The same configuration again: new objects, the same two components.
     h.Init();
     VsimModl* again = dynamic_cast<VsimModl*>(h.Root()->procs->First());
     ASSERT_TRUE(again);
-    EXPECT_EQ(CompDef::Ncomp, 2);
-    EXPECT_EQ(CompDef::List->Parent(), again);
-    EXPECT_EQ(CompDef::At(0)->Parent(), CompDef::List);
+    EXPECT_EQ(again->shared->ncomp, 2);
+    EXPECT_EQ(again->shared->compList->Parent(), again);
+    EXPECT_EQ(CompDef::At(0)->Parent(), again->shared->compList);
     EXPECT_EQ(std::string(CompDef::At(1)->Name()), "c2");
 
     // Another configuration: defaults, and components of its own.
     ASSERT_TRUE(h.Start("System: s\nVsimProc: a\nCompDef: c3\nVsimProc: b\nCompDef: c4\n"));
-    EXPECT_EQ(Vsim.pvt, 1);
-    EXPECT_EQ(Vsim.XvrRelAddr, 0);
-    EXPECT_EQ(Vsim.doMolbal, 0);
-    EXPECT_EQ(Vsim.netSolverOn, 0);
-    EXPECT_EQ(CompDef::Ncomp, 2);
     auto* a = dynamic_cast<VsimModl*>(h.Root()->procs->First());
     ASSERT_TRUE(a);
     auto* b = dynamic_cast<VsimModl*>(a->Next());
     ASSERT_TRUE(b);
-    // The second simulator shares the first one's list.
-    EXPECT_EQ(CompDef::List->Parent(), a);
-    EXPECT_EQ(CompDef::At(1)->Parent(), CompDef::List);
+    EXPECT_EQ(a->shared->settings.pvt, 1);
+    EXPECT_EQ(a->shared->settings.XvrRelAddr, 0);
+    EXPECT_EQ(a->shared->settings.doMolbal, 0);
+    EXPECT_EQ(a->shared->settings.netSolverOn, 0);
+    // The second simulator of the system shares the first one's list.
+    EXPECT_EQ(b->shared, a->shared);
+    EXPECT_EQ(a->shared->ncomp, 2);
+    EXPECT_EQ(a->shared->compList->Parent(), a);
+    EXPECT_EQ(a->shared->table[1]->Parent(), a->shared->compList);
     EXPECT_EQ(b->First(), b->PModels);
     EXPECT_EQ(a->netSolver, nullptr);
 
     h.Delete();
-    EXPECT_EQ(CompDef::Ncomp, 0);
-    EXPECT_EQ(CompDef::List, nullptr);
+    EXPECT_EQ(CompDef::Count(), 0);
     EXPECT_EQ(CurVsimSolver, nullptr);
 }
 

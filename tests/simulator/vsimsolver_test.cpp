@@ -5,8 +5,10 @@
 // the settings that integrate nothing.
 #include "vsimsolver.h"
 
+#include "simplant.h"
 #include "simtestunits.h"
 #include "testsupport.h"
+#include "vsimnodes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,8 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,6 +71,34 @@ bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
 }
+
+// A nonlinear line of 24 cells whose derivatives read the cells up to two
+// away.
+struct BandedLine : VsimDerivs {
+    BandedLine() : x(N, 0.0), dx(N, 0.0)
+    {
+        for (size_t i = 0; i < N; ++i)
+            x[i] = 0.5 + 0.1 * double(i % 7);
+    }
+    static double At(const std::vector<double>& v, long long i)
+    {
+        return i >= 0 && i < (long long)N ? v[size_t(i)] : 0.0;
+    }
+    static double F(const std::vector<double>& v, long long i)
+    {
+        return -v[size_t(i)] * v[size_t(i)] * v[size_t(i)] + 0.3 * std::sin(At(v, i - 2)) +
+               0.2 * At(v, i - 1) * At(v, i + 1) + 0.1 * At(v, i + 2) + 0.05;
+    }
+    void CalcDeriv() override
+    {
+        ++evaluations;
+        for (size_t i = 0; i < N; ++i)
+            dx[i] = F(x, (long long)i);
+    }
+    static constexpr size_t N = 24;
+    std::vector<double> x, dx;
+    int evaluations = 0;
+};
 
 } // namespace
 
@@ -253,6 +285,78 @@ TEST(VsimSolver, ABandedJacobianGivesTheFullStepOnABandedSystem)
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_TRUE(std::isfinite(upper[i])) << i;
         EXPECT_EQ(upper[i], upperWithDiagonal[i]) << i;
+    }
+}
+
+TEST(VsimSolver, ABandedJacobianPerturbsGroupsOfColumnsAndGivesTheEntriesOfTheWholeOne)
+{
+    // The band (3, 3) takes in exactly the cells the derivatives read.
+    VsimSolver solver;
+    solver.method = VsimMethod::IEULER;
+    solver.dT = 0.05;
+    solver.leftband = 3;
+    solver.rightband = 3;
+    BandedLine s;
+    for (size_t i = 0; i < BandedLine::N; ++i)
+        solver.Add(&s.x[i], &s.dx[i]);
+    solver.Init();
+    double t = 0.0;
+    auto step = [&] {
+        const int before = s.evaluations;
+        solver.Step(t, t + 0.05, &s);
+        return s.evaluations - before;
+    };
+    // The first Jacobian is computed whole: n + 1 evaluations and the
+    // step's own. Then the columns go in 5 groups (coupling 2 either side).
+    EXPECT_EQ(step(), 26);
+    EXPECT_EQ(step(), 7);
+
+    const std::vector<double> x0 = s.x;
+    EXPECT_EQ(step(), 7);
+    // Each entry of the band is the forward difference of its column alone.
+    const long long n = (long long)BandedLine::N;
+    for (long long j = 0; j < n; ++j) {
+        double d = x0[size_t(j)] * 1e-10;
+        if (std::fabs(d) < 1e-10)
+            d = 1e-10;
+        std::vector<double> moved = x0;
+        moved[size_t(j)] += d;
+        for (long long i = std::max(0LL, j - 2); i <= std::min(n - 1, j + 2); ++i) {
+            const double alone = (BandedLine::F(moved, i) - BandedLine::F(x0, i)) / d;
+            EXPECT_EQ(solver.jacobian.Data()[size_t(i) * BandedLine::N + size_t(j)], alone) << i << ", " << j;
+        }
+    }
+}
+
+TEST(VsimSolver, ATankLineOnItsBandFollowsTheStepsOnTheWholeMatrix)
+{
+    // Twenty gas tanks (two states each) joined by valves, fed by a source
+    // and let down into a header: each tank's states meet its neighbours'
+    // within three places of the diagonal.
+    auto line = [](int band) {
+        std::ostringstream cfg;
+        cfg << "dT= 0.1\nmethod= IEULER\nleftband= " << band << "\nrightband= " << band << "\n";
+        std::ostringstream units;
+        units << "CompDef: gas\nMw= 29\nCp= 1000\n";
+        for (int i = 0; i < 20; ++i)
+            units << "Tank: T" << i << "\nmode= DYNAMIC\nV= 100\nT= 20\nP= " << 10.0 - 0.2 * i << '\n';
+        units << "PType1: HEADER\nP= 5\nT= 20\nSource: FEED\nPortP0= T0\nW= 2\nP= 12\nT= 40\n";
+        for (int i = 0; i + 1 < 20; ++i)
+            units << "Valve: V" << i << "\nPortP0= T" << i << "\nPortP1= T" << i + 1 << "\nCv= 0.09\nhpos= 50\n";
+        units << "Valve: VOUT\nPortP0= T19\nPortP1= HEADER\nCv= 0.0022\nhpos= 50\n";
+        return std::make_unique<SimPlant>(cfg.str(), units.str());
+    };
+    auto banded = line(4);
+    auto whole = line(0);
+    ASSERT_EQ(banded->sim->Solver()->Nstates(), 40);
+    banded->Step(5);
+    whole->Step(5);
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "T" + std::to_string(i);
+        const Tank* a = banded->Node<Tank>(name.c_str());
+        const Tank* b = whole->Node<Tank>(name.c_str());
+        EXPECT_NEAR(a->P / b->P, 1.0, 1e-9) << name;
+        EXPECT_NEAR(a->T / b->T, 1.0, 1e-9) << name;
     }
 }
 

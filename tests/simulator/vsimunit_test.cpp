@@ -255,7 +255,7 @@ TEST_F(Units, SimulatorClassesOutsideASimulatorAreNotMade)
     for (const char* keyword :
          {"LagNode:", "CompDef:", "VsimXvr:", "VsimPlot:", "PModel:", "WModel:", "CModel:"})
         EXPECT_TRUE(Logged(std::string("** CNFG ERROR missing/wrong list for ") + keyword + " **\n")) << keyword;
-    EXPECT_EQ(CompDef::Ncomp, 0);
+    EXPECT_EQ(CompDef::Count(), 0);
 }
 
 TEST_F(Units, TheBasesWritePlaceholderLines)
