@@ -188,9 +188,13 @@ int Appl::Calc(int flags)
         Initialise(flags);
     else if (flags & CalcFlag::Step) {
         // A remote display never computes: its step number and state arrive
-        // in the master's messages.
+        // in the master's messages. A master whose peers lag holds the step
+        // back without blocking: the next call tries it again.
+        stepDeferred = false;
         if (remote)
             MessagePass();
+        else if (masterLink && masterLink->HoldStep())
+            stepDeferred = true;
         else
             Step();
     } else if (flags & CalcFlag::MessagePass)

@@ -28,6 +28,11 @@ public:
     // TcipMessageLimit or more is refused. Returns the number of sockets
     // the message was handed to.
     virtual int Send(const char* kind, char* buffer, int len) = 0;
+    // Called before each step of the system: true holds the step back (it
+    // is not made now and is tried again on a later call), for a master
+    // whose peers lag behind. The call itself returns within a fraction of
+    // a second.
+    virtual bool HoldStep() { return false; }
 
     // Updates sent by a remote display and not yet answered by its master:
     // while it is above 0.2, the master's link values of the parameters

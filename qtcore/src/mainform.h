@@ -109,6 +109,9 @@ public:
     void stopStepping() override;
     // Any run ends (the data-file playback is exhausted).
     void stopRun() override { pendingSteps = 0; }
+    // A remote display's run command: the pending-step count as the "&Run"
+    // menu sets it, on a window that has run control.
+    void runSteps(int count) override;
     // Reports the link state through connectStatusChanged.
     void setConnectStatus(int status) override;
     int connectStatusValue() const { return connectStatus; }

@@ -222,18 +222,21 @@ TEST_F(LinkEndToEnd, ThePeerEngineRunsItsApplicationsOnTheMastersValues)
         Start("HistOn= OFF\n", 9, calcHist ? "CalcHist= ON\n" : "");
         FakeCalls().clear();
         const int rows = engine->logRows;
-        Pass(); // the log-on and the history from step 2
+        // The log-on and the history from step 2; the engine, accepted in
+        // the master's read phase with the display, is idle before the
+        // step's own values go out, and takes those too.
+        Pass();
         EXPECT_EQ(engine->N, logOnStep);
-        EXPECT_EQ(Runs(), calcHist ? logOnStep - 1 : 0);
-        EXPECT_EQ(engine->logRows, rows);
-        EXPECT_LT(Peer(TcipRole::MasterEngine)->AckStep, logOnStep) << "no answer for the history";
+        EXPECT_EQ(Runs(), (calcHist ? logOnStep - 1 : 0) + 1);
+        EXPECT_EQ(engine->logRows, rows + 1);
+        EXPECT_LT(Peer(TcipRole::MasterEngine)->AckStep, logOnStep) << "answered, read in the next step";
         for (int s = 2; s <= logOnStep; ++s)
             ExpectSame(MeasAt(engine, "U", s), MeasAt(master, "U", s), s);
         FakeCalls().clear();
         Pass(5);
         EXPECT_EQ(engine->N, master->N);
         EXPECT_EQ(Runs(), 5);
-        EXPECT_EQ(engine->logRows, rows + 5);
+        EXPECT_EQ(engine->logRows, rows + 6);
         EXPECT_EQ(Peer(TcipRole::MasterEngine)->AckStep, master->N - 1) << "answered, read in the next step";
         for (int s = logOnStep + 1; s <= master->N; ++s) {
             ExpectSame(MeasAt(engine, "Y", s), MeasAt(master, "Y", s), s);
