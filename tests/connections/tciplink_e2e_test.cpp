@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -259,5 +261,88 @@ TEST(LinkExamples, TheMasterDisplayAndPeerEngineExamplesReadWithoutErrors)
         EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
         EXPECT_EQ(log.find("ILLEGAL"), std::string::npos) << log;
         h.Delete();
+    }
+}
+
+namespace {
+
+// An example's text with its port replaced ("MasterPort= 5150" in all of
+// them): link tests never use a fixed port.
+std::string ExampleWithPort(const char* name, int port)
+{
+    std::string text = ReadTextFile(TestDataPath(std::string("../../examples/") + name));
+    const std::string fixed = "MasterPort= 5150";
+    const size_t at = text.find(fixed);
+    if (at != std::string::npos)
+        text.replace(at, fixed.size(), "MasterPort= " + std::to_string(port));
+    return text;
+}
+
+// The example's step-response files, where the master reads them.
+void PutExampleModels()
+{
+    const QDir source(QString::fromStdString(TestDataPath("../../examples/models")));
+    QDir().mkpath(QStringLiteral("models"));
+    for (const QString& f : source.entryList(QDir::Files))
+        QFile::copy(source.filePath(f), "models/" + f);
+}
+
+int Lines(const std::string& log, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(LinkExamples, TheShippedMasterAndDisplayRunTogetherWithEveryStateRead)
+{
+    CountedSleeps pauses;
+    EngineHarness h;
+    PutExampleModels();
+    Appl* master = h.Start(ExampleWithPort("column_master.cfg", 0), 0);
+    ASSERT_NE(master, nullptr);
+    h.Step(1, 0);
+    auto* link = dynamic_cast<MasterTcip*>(master->masterLink);
+    ASSERT_NE(link, nullptr);
+    ASSERT_GT(link->ListeningPort(), 0);
+    Appl* display = h.Start(ExampleWithPort("display/column_display.cfg", link->ListeningPort()), 1);
+    ASSERT_NE(display, nullptr);
+    // The master steps past the events of its example (a title change at
+    // step 10, a manual move at step 30), the display follows.
+    for (int i = 0; i < 40; ++i) {
+        h.Step(1, 0);
+        h.Step(1, 1);
+    }
+    const std::string log = h.Log();
+    const size_t bad = log.find("unreadable");
+    EXPECT_EQ(bad, std::string::npos) << log.substr(bad == std::string::npos ? 0 : bad - std::min<size_t>(bad, 200));
+    EXPECT_EQ(Lines(log, "Quote characters dropped"), 0);
+    EXPECT_GE(display->N, master->N - 1);
+    // The display shows the master's box as the master wrote it (the box
+    // the display made for itself keeps its own lines).
+    Mssg* shown = h.Box("column", 1);
+    ASSERT_NE(shown, nullptr);
+    const std::vector<std::string> lines = EngineHarness::Lines(shown);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "    0000030 23:30:00 Member updated: DeasOn="), lines.end());
+    ASSERT_NE(h.Box("display", 1), nullptr);
+    const std::vector<std::string> own = EngineHarness::Texts(h.Box("display", 1));
+    EXPECT_NE(std::find_if(own.begin(), own.end(),
+                           [](const std::string& t) { return t.rfind("Remote socket status:", 0) == 0; }),
+              own.end());
+}
+
+TEST(LinkExamples, TheDisplayFolderHoldsTheModelsItsConfigurationNames)
+{
+    // The display loads the master's configuration in its own folder: the
+    // step-response files the master reads are found there too.
+    const QDir models(QString::fromStdString(TestDataPath("../../examples/models")));
+    const QStringList files = models.entryList({"*.pdf", "*.mdf"}, QDir::Files);
+    ASSERT_EQ(files.size(), 12);
+    for (const QString& f : files) {
+        SCOPED_TRACE(f.toStdString());
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(TestDataPath("../../examples/display/models/")) + f).isFile());
     }
 }
