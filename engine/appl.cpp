@@ -253,6 +253,10 @@ void Appl::Initialise(int flags)
         if (!CnfgReadProblem.empty())
             problems.push_back(CnfgReadProblem);
     }
+    // A display's names come from its master and name its files: bytes
+    // that are no text are escaped.
+    if (!init && remoteLink)
+        TcipEscapePeerNames(this);
     // Its files are named after the system: no two systems of the program
     // may share a name.
     const std::string renamed = TakeUniqueName();
