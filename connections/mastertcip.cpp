@@ -109,7 +109,9 @@ int MasterTcip::Calc(int flags)
         }
         return 0;
     }
-    if ((flags & CalcFlag::Step) && Sock == NoSocket)
+    // The first pass opens the port: a step, or the link pass of a master
+    // whose run is stopped (its displays may start it).
+    if ((flags & (CalcFlag::Step | CalcFlag::MessagePass)) && Sock == NoSocket)
         OpenPort();
     if (Sock == NoSocket)
         return 0;

@@ -8,8 +8,8 @@
 //      ModlOn=      ON          the step-response models at log-on
 //      WriteHosts=  1 "10.0.0.7" addresses whose displays may change the master
 //
-// The port opens at the first step (a failed bind or listen is tried again
-// every step). Every step then sends one "CALC" to each idle remote display
+// The port opens at the first step or link pass (a failed bind or listen
+// is tried again on every one). Every step then sends one "CALC" to each idle remote display
 // and one "TCIP" to each idle peer engine (each payload written once), lets
 // every connection read its remote's messages and work off its backlogs
 // ("HIST" or "TCiP" history, "MODL" models), and accepts every connection
@@ -66,9 +66,9 @@ public:
     // second one replaces the first there (logged).
     MasterTcip();
     ~MasterTcip() override;
-    // 0x20: opens the port when it is not open, waits for lagging peers,
-    // sends "CALC" and "TCIP" to the idle connections. 0x20 and 0x10000:
-    // each connection runs its own Calc, and one waiting connection is
+    // 0x20 and 0x10000: opens the port when it is not open. 0x20: sends
+    // "CALC" and "TCIP" to the idle connections. 0x20 and 0x10000: each
+    // connection runs its own Calc, and every waiting connection is
     // accepted.
     int Calc(int flags) override;
     // Before each step of a system that waits for lagging peers: reads the

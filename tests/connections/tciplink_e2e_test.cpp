@@ -217,6 +217,37 @@ TEST_F(LinkEndToEnd, ADisplaysChangesReachTheMasterAsItsAddressMayWrite)
     }
 }
 
+TEST_F(LinkEndToEnd, ARunCommandOfAPermittedDisplayActsOnTheMastersRun)
+{
+    Start("WriteHosts= 1 \"127.0.0.1\"\n", 3);
+    Pass(4);
+    const struct {
+        int code;
+        const char* run; // the master's window afterwards
+        int tutorOn, eventOn;
+    } cases[] = {
+        {16, "runSteps 2147483647", 9, 9}, {32, "runSteps 0", 9, 9},    {48, "runSteps 1", 9, 9},
+        {64, "runSteps 10", 9, 9},         {80, "runSteps 100", 9, 9},  {2560, "runSteps 1000", 9, 9},
+        {96, "runSteps 0", 9, 9},          {112, "", 1, 9},             {128, "", 9, 1},
+        {144, "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        master->Nmax = master->N;
+        master->TutorOn = 9;
+        master->EventOn = 9;
+        h.mainForm.calls.clear();
+        {
+            CurSystemScope current(display);
+            display->RunControl(c.code);
+        }
+        Pass();
+        EXPECT_EQ(Calls("runSteps"), *c.run ? std::vector<std::string>{c.run} : std::vector<std::string>{});
+        EXPECT_EQ(master->TutorOn, c.tutorOn);
+        EXPECT_EQ(master->EventOn, c.eventOn);
+    }
+}
+
 TEST_F(LinkEndToEnd, ThePeerEngineRunsItsApplicationsOnTheMastersValues)
 {
     for (const bool calcHist : {false, true}) {
