@@ -167,8 +167,10 @@ int MasterTcip::PeerLagSeconds() const
     for (node* c = First(); c && seconds < MaxPeerWaitSeconds; c = c->Next()) {
         auto* peer = dynamic_cast<TcipPeer*>(c);
         // A connection that has not logged on takes no steps: nothing to
-        // wait for.
-        if (!peer || !peer->LoggedOn() || (peer->AckStep >= next - 2 && peer->Idle()))
+        // wait for. Nor for one that sends more than a pass reads: its
+        // answers wait behind its own messages, and waiting would not bring
+        // them sooner.
+        if (!peer || !peer->LoggedOn() || peer->MoreWaiting || (peer->AckStep >= next - 2 && peer->Idle()))
             continue;
         // A second for each step it lags behind; nothing for one ahead.
         seconds += std::max(0LL, next - peer->AckStep);

@@ -19,7 +19,8 @@
 // While the system waits for lagging peers ("RunOn=", set when the process
 // simulator runs the plant), a step is held back a second for each step a
 // logged-on display or peer engine lags behind, at most MaxPeerWaitSeconds
-// in all (HoldStep): the step is not made, the connections are read, and
+// in all (one whose messages fill a pass's reading is not waited for: its
+// answers queue behind them) (HoldStep): the step is not made, the connections are read, and
 // the scheduler tries the step again on a later pass, so that the wait
 // never blocks the program for more than WaitSliceMs at a time. A peer that
 // catches up ends the wait at once.

@@ -330,6 +330,7 @@ int TcipSocket::ReadMessages()
     int result = Receive();
     while (result > 0 && (budget -= result) > 0)
         result = Receive();
+    MoreWaiting = result > 0;
     return result;
 }
 

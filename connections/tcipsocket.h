@@ -154,6 +154,7 @@ public:
     int RecvLen = 0;                       // total length its header announced
     int RecvGot = 0;                       // bytes of it received so far
     int LostCount = 0;                     // messages lost in a row to a pending one
+    bool MoreWaiting = false;              // the last ReadMessages stopped on its budget
 
 private:
     bool HeaderFields(int& magic, int& length) const;
