@@ -288,10 +288,8 @@ void MasterTcip::LoggedOn(TcipPeer& peer)
 
 void MasterTcip::NoLogOn(const std::string& address)
 {
-    if (quietAddresses.size() >= size_t(MaxQuietAddresses) ||
-        std::find(quietAddresses.begin(), quietAddresses.end(), address) != quietAddresses.end())
+    if (quietAddresses.size() >= size_t(MaxQuietAddresses) || !quietAddresses.insert(address).second)
         return;
-    quietAddresses.push_back(address);
     LogPrintf("** Connections from host %s closed: no log-on within %d s (logged once for the host) **\n",
               address.c_str(), LogOnSeconds);
 }

@@ -37,6 +37,7 @@
 
 #include "tcipsocket.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,7 +124,7 @@ private:
     int waitStep = 0;          // the step a wait is for (0: none)
     long long waitEnd = 0;     // when that wait ends (NetClockMs)
     int lastAcceptError = 0;   // posted once until an accept succeeds
-    std::vector<std::string> quietAddresses; // silent connections logged
+    std::set<std::string> quietAddresses; // hosts whose silent connections were logged
 };
 
 class TcipPeer : public TcipSocket {

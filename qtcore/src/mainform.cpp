@@ -202,10 +202,13 @@ void MainForm::run()
     // same (an allocation that failed) ends the program with a log line
     // rather than an abort, and never passes through the event loop.
     try {
-        // While stopped, a master still serves its connections: a display's
-        // run command reaches it.
+        // While stopped, a master still serves its connections (a
+        // display's run command reaches it), at a modest pace.
         if (left == 0 && !counted) {
-            RunLinkPasses();
+            if (!lastLinkPass.isValid() || lastLinkPass.elapsed() >= LinkPassMs) {
+                lastLinkPass.start();
+                RunLinkPasses();
+            }
             return;
         }
         // A step held back for lagging peers is made on a later pass: it

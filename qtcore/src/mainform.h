@@ -12,6 +12,7 @@
 #include "mainformhooks.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -415,6 +416,9 @@ private:
 
     bool groupChanged = true;
     int pendingSteps = -1;
+    // While stopped, the link objects run at most every LinkPassMs.
+    static constexpr int LinkPassMs = 100;
+    QElapsedTimer lastLinkPass;
     KorvanGui::UserLevel userLevel = KorvanGui::NoUser;
     QStackedWidget* stack = nullptr;
     QFrame* groupFrame = nullptr;

@@ -279,6 +279,7 @@ TEST_F(MasterPlant, AStepWaitsASecondPerStepOfLagOfALoggedOnPeerInShortPauses)
         const char* logOn; // "": the connection never logs on
         int ack;    // the display's answer, relative to the step that follows
         int seconds;
+        int before = 0; // updates the display sends before its answer
     } cases[] = {
         {"never logged on", true, "", 0, 0},
         {"display 3 behind", true, " 256 -1", -3, 3},
@@ -286,6 +287,8 @@ TEST_F(MasterPlant, AStepWaitsASecondPerStepOfLagOfALoggedOnPeerInShortPauses)
         {"display 2 behind", true, " 256 -1", -2, 0},
         {"display far behind", true, " 256 -1", -40, MasterTcip::MaxPeerWaitSeconds},
         {"no waiting", false, " 256 -1", -3, 0},
+        // Its answers queue behind more messages than a pass reads.
+        {"display 3 behind, flooding", true, " 256 -1", -3, 0, 60},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -296,6 +299,8 @@ TEST_F(MasterPlant, AStepWaitsASecondPerStepOfLagOfALoggedOnPeerInShortPauses)
         ASSERT_EQ(Peers(), 1);
         root->RunOn = c.waits ? 1 : 0;
         if (*c.logOn) {
+            for (int i = 0; i < c.before; ++i)
+                ASSERT_TRUE(RawSend(d, Frame("UPDT", " .Terr= 1")));
             ASSERT_TRUE(RawSend(d, Frame("CalC", " " + std::to_string(root->N + 1 + c.ack))));
         }
         CountedSleeps::lengths.clear();

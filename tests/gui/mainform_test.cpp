@@ -340,11 +340,15 @@ TEST_F(RunControl, AStoppedWindowPassesTheLinksAndAHeldStepIsNotCounted)
     root->xmsgs->Append(link);
     root->masterLink = link;
 
-    // Stopped: no step, but the links read their messages.
+    // Stopped: no step, but the links read their messages, at a modest
+    // pace.
     const int passes = Passes();
     form.run();
     form.run();
     EXPECT_EQ(Passes(), passes);
+    EXPECT_EQ(link->linkPasses, 1);
+    QTest::qWait(120);
+    form.run();
     EXPECT_EQ(link->linkPasses, 2);
 
     // Two steps, the first held back twice: four ticks make them.
