@@ -4,6 +4,7 @@
 // tests/data/tcip/fuzz/, where a normal test reads every such input. The
 // files the messages make the system write go to a folder of its own,
 // removed when the fuzzer ends whatever their names.
+#include "cnfg.h"
 #include "connregister.h"
 #include "fuzzfolder.h"
 #include "logfile.h"
