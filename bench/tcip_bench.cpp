@@ -1,8 +1,12 @@
-// Benchmark of the TCP/IP link over loopback: the framing's throughput with
-// messages near the size limit, the master's link work per step for 10
-// remote displays and 2 peer engines on a system of 200 variables, the
-// "UPDT" -> "SYNC" round trip between a display and its master stepping
-// back to back, and the time to work off a 1000-step history backlog.
+// Benchmark of the TCP/IP link over loopback: the framing's throughput
+// (messages near the size limit and smaller) beside a plain copy of the
+// same bytes through loopback sockets, with their ratio; the master's link
+// work per step for 10 remote displays and 2 peer engines on a system of
+// 200 variables; the "UPDT" -> "SYNC" round trip between a display and its
+// master stepping back to back; the time to work off a 1000-step history
+// backlog; and the master's step rate alone and under the full load (1000
+// silent connections, a log-on trickled a byte a second, 10 displays
+// flooding updates; tcipload.h).
 //
 // The remotes of the master benchmarks are raw sockets read here, outside
 // the timing; everything runs on one thread, as the program does.
@@ -14,6 +18,7 @@
 #include "registerall.h"
 #include "remotetcip.h"
 #include "systems.h"
+#include "tcipload.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +30,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -179,6 +185,11 @@ MasterTcip* MasterOf(SystemSlot* slot)
 
 // ---------------------------------------------------------------------------
 
+// One message through the framing: written into the send stream, framed
+// and sent by one link socket, received and handed to its handler by
+// another; and the same bytes copied through a plain pair of loopback
+// sockets in the same chunks, as the reference. Both are timed message by
+// message, in turn, so that the machine's load falls on both alike.
 void BM_FramingThroughput(benchmark::State& state)
 {
     Bench b;
@@ -186,29 +197,76 @@ void BM_FramingThroughput(benchmark::State& state)
     b.Start("frame.cfg", "System: frame\nChngLogOn= OFF\n");
     CurSystem = b.entries[0]->root;
     auto pair = Pair();
-    TcipSocket sender;
+    // Link objects of the system, whose box takes what they post; the
+    // system deletes them.
+    auto* sendLink = new TcipSocket;
+    auto* recvLink = new TcipSocket;
+    CurSystem->xmsgs->Append(sendLink);
+    CurSystem->xmsgs->Append(recvLink);
+    TcipSocket& sender = *sendLink;
+    TcipSocket& receiver = *recvLink;
     sender.Attach(pair.first);
-    TcipSocket receiver;
+    receiver.kind |= TcipRole::RemoteDisplay; // takes "SYNC"
     receiver.Attach(pair.second);
+    auto plain = Pair();
+    NetSetNonBlocking(plain.first);
+    NetSetNonBlocking(plain.second);
+
     const int payload = int(state.range(0));
-    long long bytes = 0;
+    const std::string text(size_t(payload - 1), 'x');
+    const int total = payload + TcipHeaderSize;
+    std::vector<char> bytes(size_t(total), 'x');
+    std::vector<char> sink(65536);
+    double framing = 0.0, loopback = 0.0;
+    long long messages = 0;
     for (auto _ : state) {
+        Clock::time_point t0 = Clock::now();
         std::ostream& out = TcipBeginMsg();
-        out << std::string(size_t(payload - 1), 'x') << '\0';
+        out << text << '\0';
         TcipSendMsg(&sender, "SYNC");
         // The receiver takes it in pieces while the sender pushes its tail.
-        while (sender.PendingTail || receiver.RecvGot != 0 || receiver.RecvLen == 0) {
+        for (;;) {
             if (sender.PendingTail)
                 sender.Send(nullptr, nullptr, 0);
             const int r = receiver.Receive();
-            if (r == TcipRecv::Closed)
+            if (r == TcipRecv::Closed) {
                 state.SkipWithError("closed");
+                return;
+            }
             if (receiver.RecvGot == 0 && !sender.PendingTail)
                 break;
         }
-        bytes += payload + TcipHeaderSize;
+        Clock::time_point t1 = Clock::now();
+        framing += std::chrono::duration<double>(t1 - t0).count();
+
+        // The same bytes through plain sockets, at most 64000 per send and
+        // 65535 per receive as the link's calls.
+        int sent = 0, got = 0;
+        while (got < total) {
+            if (sent < total) {
+                const ssize_t n = ::send(plain.first, bytes.data() + sent, size_t(std::min(total - sent, 64000)),
+                                         MSG_NOSIGNAL);
+                if (n > 0)
+                    sent += int(n);
+            }
+            const ssize_t r = ::recv(plain.second, sink.data(), size_t(std::min(total - got, 65535)), 0);
+            if (r > 0)
+                got += int(r);
+            else if (r == 0) {
+                state.SkipWithError("plain pair closed");
+                return;
+            }
+        }
+        loopback += std::chrono::duration<double>(Clock::now() - t1).count();
+        ++messages;
     }
-    state.SetBytesProcessed(bytes);
+    const double mb = double(messages) * double(total) / 1e6;
+    state.SetBytesProcessed(messages * total);
+    state.counters["framing_MBps"] = framing > 0 ? mb / framing : 0.0;
+    state.counters["loopback_MBps"] = loopback > 0 ? mb / loopback : 0.0;
+    state.counters["ratio"] = framing > 0 && loopback > 0 ? loopback / framing : 0.0;
+    NetClose(plain.first);
+    NetClose(plain.second);
     CurSystem = nullptr;
 }
 
@@ -344,11 +402,53 @@ void BM_HistoryBacklog1000(benchmark::State& state)
     state.counters["records"] = runs ? double(records) / double(runs) : 0.0;
 }
 
+// The master stepping every 100 ms, 5 s alone and then 10 s under the full
+// load (longer than the log-on time-out, so that the silent connections
+// and the slow sender are closed within it).
+void BM_LoadedStepRate(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    LogFileName = "tcipload.out";
+    TcipLoadPlan plan;
+    plan.silent = 1000;
+    plan.floods = 10;
+    plan.slowSender = true;
+    plan.intervalMs = 100;
+    plan.unloadedSeconds = 5.0;
+    plan.loadedSeconds = 10.0;
+    TcipLoadResult r;
+    for (auto _ : state)
+        r = RunTcipLoad(plan);
+    if (!r.problem.empty())
+        state.SkipWithError(r.problem.c_str());
+    state.counters["steps_per_s_alone"] = r.unloadedRate;
+    state.counters["steps_per_s_loaded"] = r.loadedRate;
+    state.counters["rate_ratio"] = r.unloadedRate > 0 ? r.loadedRate / r.unloadedRate : 0.0;
+    state.counters["held_steps"] = r.heldSteps;
+    state.counters["silent_opened"] = r.silentOpened;
+    state.counters["peers_most"] = r.peersMost;
+    state.counters["peers_at_end"] = r.peersAtEnd;
+    state.counters["slow_closed"] = r.slowSenderClosed ? 1 : 0;
+    state.counters["buffered_kB_most"] = double(r.bufferedMost) / 1e3;
+    state.counters["updates_answered"] = double(r.updatesAnswered);
+    state.counters["steps_shown_least"] = r.stepsShownLeast;
+    state.counters["steps_loaded"] = r.stepsLoaded;
+    state.counters["displays_closed"] = r.displaysClosed;
+    state.counters["pass_ms_most"] = r.passMsMost;
+    state.counters["rss_MB_before"] = double(r.rssBeforeKb) / 1e3;
+    state.counters["rss_MB_after"] = double(r.rssAfterKb) / 1e3;
+    LogFileName.clear();
+    QDir::setCurrent(previous);
+}
+
 } // namespace
 
-BENCHMARK(BM_FramingThroughput)->Arg(240000)->Unit(benchmark::kMicrosecond)->Iterations(400);
+BENCHMARK(BM_FramingThroughput)->Arg(240000)->Arg(20000)->Arg(2000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_MasterStep)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_UpdtSyncRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(500);
 BENCHMARK(BM_HistoryBacklog1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadedStepRate)->Unit(benchmark::kSecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "mastertcip.h"
 
 #include "appl.h"
+#include "baseappl.h"
 #include "cnfg.h"
 #include "globals.h"
 #include "logfile.h"
@@ -108,30 +109,37 @@ int MasterTcip::Calc(int flags)
         }
         return 0;
     }
-    if ((flags & CalcFlag::Step) && Sock == NoSocket)
+    // The first pass opens the port: a step, or the link pass of a master
+    // whose run is stopped (its displays may start it).
+    if ((flags & (CalcFlag::Step | CalcFlag::MessagePass)) && Sock == NoSocket)
         OpenPort();
     if (Sock == NoSocket)
         return 0;
-    if ((flags & CalcFlag::Step) && First()) {
-        WaitForPeers();
+    if ((flags & CalcFlag::Step) && First())
         SendStepMessages();
-    }
-    if (flags & (CalcFlag::Step | CalcFlag::MessagePass)) {
-        // A connection may delete itself: the next one is taken first.
-        for (node* c = First(); c;) {
-            node* next = c->Next();
-            c->Calc(flags);
-            c = next;
-        }
-        AcceptOne();
-    }
+    if (flags & (CalcFlag::Step | CalcFlag::MessagePass))
+        ServeConnections(flags);
     return 0;
+}
+
+void MasterTcip::ServeConnections(int flags, bool accept)
+{
+    // A connection may delete itself: the next one is taken first.
+    for (node* c = First(); c;) {
+        node* next = c->Next();
+        c->Calc(flags);
+        c = next;
+    }
+    if (accept)
+        AcceptAll();
 }
 
 void MasterTcip::OpenPort()
 {
     NetListenStage failedAt = NetListenStage::None;
-    const NetSocket s = NetListen(MasterPort, 10, &failedAt);
+    // A burst of connections must not fill the queue before the next pass
+    // takes them: a display that connects meanwhile would be turned away.
+    const NetSocket s = NetListen(MasterPort, ListenBacklog, &failedAt);
     if (s == NoSocket) {
         // Tried again every step: one line, not one per step.
         PostMsg(4 | MsgLevel::ReplaceBit, this, "Master port");
@@ -142,30 +150,65 @@ void MasterTcip::OpenPort()
         return;
     }
     Sock = s;
+    NetRaiseDescriptorLimit(WantedDescriptors);
     PostMsg(4, this, "Master port");
     PostMsgInt(ListeningPort());
     PostMsgText(" listening at");
     PostMsgInt(Sock);
 }
 
-void MasterTcip::WaitForPeers()
+int MasterTcip::PeerLagSeconds() const
+{
+    const Appl* root = CurSystem;
+    if (!root)
+        return 0;
+    const long long next = (long long)root->N + 1;
+    long long seconds = 0;
+    for (node* c = First(); c && seconds < MaxPeerWaitSeconds; c = c->Next()) {
+        auto* peer = dynamic_cast<TcipPeer*>(c);
+        // A connection that has not logged on takes no steps: nothing to
+        // wait for. Nor for one that sends more than a pass reads: its
+        // answers wait behind its own messages, and waiting would not bring
+        // them sooner.
+        if (!peer || !peer->LoggedOn() || peer->MoreWaiting || (peer->AckStep >= next - 2 && peer->Idle()))
+            continue;
+        // A second for each step it lags behind; nothing for one ahead.
+        seconds += std::max(0LL, next - peer->AckStep);
+    }
+    return int(std::min<long long>(seconds, MaxPeerWaitSeconds));
+}
+
+bool MasterTcip::HoldStep()
 {
     Appl* root = CurSystem;
-    if (!root || !root->RunOn)
-        return;
-    const int n = root->N;
-    int waited = 0;
-    for (node* c = First(); c && waited < MaxPeerWaitSeconds; c = c->Next()) {
-        auto* peer = dynamic_cast<TcipPeer*>(c);
-        if (!peer || (peer->AckStep >= n - 2 && peer->Idle()))
-            continue;
-        // One second for each step it lags behind; nothing for one ahead.
-        const long long lag = (long long)n - peer->AckStep;
-        for (long long i = 0; i < lag && waited < MaxPeerWaitSeconds; ++i, ++waited) {
-            NetSleep(1000);
-            PostMsg(4 | MsgLevel::ReplaceBit, this, "Waiting for slow RUI/RVA");
-        }
+    if (!root || !root->RunOn || Sock == NoSocket || !First()) {
+        waitStep = 0;
+        return false;
     }
+    // A step that nobody lags behind is made as ever. Otherwise the
+    // connections' answers are read first (newcomers wait for the step): a
+    // peer that has caught up ends the wait.
+    if (PeerLagSeconds() <= 0) {
+        waitStep = 0;
+        return false;
+    }
+    ServeConnections(CalcFlag::MessagePass, false);
+    const int lag = PeerLagSeconds();
+    if (lag <= 0) {
+        waitStep = 0;
+        return false;
+    }
+    const int next = StepAfter(root->N, 1);
+    const long long now = NetClockMs();
+    if (waitStep != next) {
+        waitStep = next;
+        waitEnd = now + 1000LL * lag;
+        PostMsg(4 | MsgLevel::ReplaceBit, this, "Waiting for slow RUI/RVA");
+    }
+    if (now >= waitEnd)
+        return false; // waited long enough: the step is made
+    NetSleep(int(std::min<long long>(waitEnd - now, WaitSliceMs)));
+    return true;
 }
 
 void MasterTcip::SendStepMessages()
@@ -202,32 +245,53 @@ void MasterTcip::SendStepMessages()
     }
 }
 
-void MasterTcip::AcceptOne()
+void MasterTcip::AcceptAll()
 {
-    const NetSocket s = NetAccept(Sock);
-    if (s == NoSocket) {
-        if (!NetWouldBlock()) {
-            PostMsg(2, this, "Master socket failed to open:");
-            TcipErrorText(" ", MasterPort);
+    for (;;) {
+        const NetSocket s = NetAccept(Sock);
+        if (s == NoSocket) {
+            // Said once until an accept succeeds again (a lack of
+            // descriptors would repeat on every pass).
+            const int error = NetLastError();
+            if (!NetWouldBlock() && error != lastAcceptError) {
+                lastAcceptError = error;
+                PostMsg(2, this, "Master socket failed to open:");
+                TcipErrorText(" ", MasterPort);
+            }
+            return;
         }
-        return;
+        lastAcceptError = 0;
+        if (TcipTraceOn())
+            LogPrintf("MAsterTcip(XMSG) accept()= %d\n", s);
+        auto* peer = new TcipPeer;
+        peer->SetName(Name());
+        Append(peer);
+        peer->Attach(s);
+        peer->Address = NetPeerAddress(s);
+        peer->SetMayWrite(MayWriteFrom(peer->Address));
+        // The log-on may be waiting already; the connection may also close
+        // itself here.
+        peer->Calc(CalcFlag::Init);
+        PostMsg(4 | MsgLevel::ReplaceBit, this, "Master socket ");
+        PostMsgInt(s);
+        PostMsgText(" connected to remote interface");
     }
-    if (TcipTraceOn())
-        LogPrintf("MAsterTcip(XMSG) accept()= %d\n", s);
-    auto* peer = new TcipPeer;
-    peer->SetName(Name());
-    Append(peer);
-    peer->Attach(s);
-    const std::string address = NetPeerAddress(s);
-    peer->SetMayWrite(MayWriteFrom(address));
-    LogPrintf("Master socket connected to RUI on host: %s%s\n", address.c_str(),
-              peer->MayWrite() ? "" : " - READONLY access");
-    // The log-on may be waiting already; the connection may also close
-    // itself here.
-    peer->Calc(CalcFlag::Init);
-    PostMsg(4 | MsgLevel::ReplaceBit, this, "Master socket ");
-    PostMsgInt(s);
-    PostMsgText(" connected to remote interface");
+}
+
+void MasterTcip::LoggedOn(TcipPeer& peer)
+{
+    // Written at the log-on rather than at the accept: connections that
+    // never log on are logged once per address instead (NoLogOn).
+    LogPrintf("Master socket connected to RUI on host: %s%s\n", peer.Address.c_str(),
+              peer.MayWrite() ? "" : " - READONLY access");
+}
+
+void MasterTcip::NoLogOn(const std::string& address)
+{
+    if (quietAddresses.size() >= size_t(MaxQuietAddresses) || !quietAddresses.insert(address).second)
+        return;
+    LogPrintf("** Connections from host %s closed: no log-on within %d s (logged once for the host) **\n",
+              address.c_str(), LogOnSeconds);
 }
 
 bool MasterTcip::Takes(KindWord role, const char* kind)
@@ -255,6 +319,12 @@ int MasterTcip::Send(const char* kind, char* buffer, int len)
 TcipPeer::TcipPeer()
 {
     AckStep = CurN() - 1;
+    AcceptedAt = NetClockMs();
+}
+
+int TcipPeer::LengthLimit() const
+{
+    return Role() == 0 ? LogOnLimit : TcipSocket::LengthLimit();
 }
 
 int TcipPeer::Calc(int flags)
@@ -262,6 +332,18 @@ int TcipPeer::Calc(int flags)
     if (!(flags & (CalcFlag::Init | CalcFlag::Step | CalcFlag::MessagePass)))
         return 0;
     const int result = ReadMessages();
+    if (result != TcipRecv::Closed && Role() == 0 &&
+        NetClockMs() - AcceptedAt >= 1000LL * MasterTcip::LogOnSeconds) {
+        // Whoever connects and says nothing holds a descriptor and a place
+        // in every pass: not for long.
+        PostMsg(4 | MsgLevel::ReplaceBit, this, "Master socket ");
+        PostMsgInt(Sock);
+        PostMsgText(" closed: no log-on");
+        if (auto* master = dynamic_cast<MasterTcip*>(Parent()))
+            master->NoLogOn(Address);
+        delete this;
+        return 0;
+    }
     if (result == TcipRecv::Closed || LostCount > 5) {
         PostMsg(2, this, "Master socket ");
         PostMsgInt(Sock);

@@ -458,11 +458,15 @@ bool TcipGetCalc(std::istream& in)
         if (!ok)
             return false;
     }
-    // Every box's values are in the message; a box tied to an application
-    // consumes its own without storing them, so that the boxes after it
-    // read theirs.
+    // Every box of the master's is in the message; a box tied to an
+    // application consumes its own without storing them, so that the boxes
+    // after it read theirs. A display's own boxes (of its own configuration,
+    // or the one it made for itself) are not in it.
+    const bool display = root->remoteLink != nullptr;
     for (node* b = root->mssgs->First(); b; b = b->Next()) {
         auto* box = dynamic_cast<Mssg*>(b);
+        if (display && !(b->kind & Kind::Positional))
+            continue;
         if (!GetLinkValues(*b, box && TiedBox(*box, root))) {
             Unreadable("CALC", b->Name());
             return false;

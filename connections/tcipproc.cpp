@@ -12,7 +12,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 // ---- TcipProc ----
 
@@ -103,7 +102,7 @@ bool TcipProc::ParseMessage(const char* text, std::string& kind, int& step, std:
                             std::string& problem)
 {
     values.clear();
-    std::istringstream in(text ? text : "");
+    TcipViewStream in(text ? text : "", text ? std::strlen(text) : 0);
     long long magic = 0;
     long long length = 0;
     if (!(in >> magic >> length >> kind) || (kind != "TCIP" && kind != "TCiP")) {

@@ -1,10 +1,10 @@
-// What a link socket does with a complete message: the receiver's action
-// for each kind, by the socket's role. The master side (a TcipPeer) takes
-// the log-on, the answers and the changes of its remotes; a remote display
+// What a link socket does with a complete message: a table of handlers per
+// side of the link, keyed by kind. The master side (a TcipPeer) takes the
+// log-on, the answers and the changes of its remotes; a remote display
 // takes the configuration, the state of each step, the history, models,
 // updates and the answers to its own updates; a peer engine takes models
-// and the measured values. A kind the role does not take is posted as
-// unknown.
+// and the measured values. A kind the side, or the socket's role, does not
+// take is posted as unknown before anything of it is read.
 #include "tcipsocket.h"
 
 #include "appl.h"
@@ -23,35 +23,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <sstream>
+#include <iterator>
 #include <string>
 
 namespace {
 
-bool Is(const std::string& kind, const char* what)
+bool Is(const TcipInMessage& m, const char* kind)
 {
-    return kind == what;
-}
-
-// Which kinds a role takes.
-bool Takes(const TcipSocket& socket, const std::string& kind)
-{
-    const KindWord role = socket.Role();
-    if (dynamic_cast<const TcipPeer*>(&socket)) {
-        if (Is(kind, "LGON"))
-            return true;
-        if (Is(kind, "CalC") || Is(kind, "MODL"))
-            return (role & (TcipRole::MasterDisplay | TcipRole::MasterEngine)) != 0;
-        if (Is(kind, "UPDT") || Is(kind, "CMND"))
-            return (role & TcipRole::MasterDisplay) != 0;
-        return false;
-    }
-    if (role & TcipRole::RemoteDisplay)
-        return Is(kind, "INIT") || Is(kind, "CALC") || Is(kind, "HIST") || Is(kind, "MODL") || Is(kind, "UPDT") ||
-               Is(kind, "SYNC") || Is(kind, "REJT");
-    if (role & TcipRole::RemoteEngine)
-        return Is(kind, "MODL") || Is(kind, "TCIP") || Is(kind, "TCiP");
-    return false;
+    return std::strncmp(m.kind, kind, 4) == 0;
 }
 
 // The next word of a payload is the kind given (a batch of records), and
@@ -84,212 +63,352 @@ BaseAppl* ApplOf(node* element)
     return nullptr;
 }
 
-} // namespace
-
-int TcipSocket::Dispatch(char* msg, int len)
+// A trace line of the link with the payload as a trace may show it.
+void Trace(TcipSocket& s, const TcipInMessage& m, const char* text)
 {
-    const std::string kindWord(msg + 14, 4);
-    char* const payload = msg + TcipHeaderSize;
-    const int payloadLen = len - TcipHeaderSize;
-    // The payload as text up to its NUL (the buffer always has one after
-    // the message).
-    std::istringstream in(std::string(payload, strnlen(payload, size_t(payloadLen))));
+    if (TcipTraceOn())
+        LogPrintf("%s%s%s\n", s.Name(), text, TcipTraceText(m.kind, m.payload, m.payloadLen).c_str());
+}
+
+// An empty answer of a kind.
+void Answer(TcipSocket& s, const char* kind)
+{
+    TcipBeginMsg() << '\0';
+    TcipSendMsg(&s, kind);
+}
+
+// "CalC" with a step.
+void AnswerStep(TcipSocket& s, int step)
+{
+    TcipBeginMsg() << ' ' << step << '\0';
+    TcipSendMsg(&s, "CalC");
+}
+
+// Passes the message on unchanged under its kind (the frame's header room
+// takes the new header).
+void PassOn(TcipLink* link, TcipInMessage& m)
+{
+    if (link)
+        link->Send(m.kind, m.frame, m.payloadLen);
+}
+
+// The text after the payload's first character (the blank before a member
+// update line).
+const char* UpdateLine(const TcipInMessage& m)
+{
+    return m.payloadLen > 1 ? m.payload + 1 : "";
+}
+
+// ---- Master side: a TcipPeer.
+
+int MasterLogOn(TcipSocket& s, TcipInMessage& m)
+{
+    auto* peer = dynamic_cast<TcipPeer*>(&s);
     Appl* const root = CurSystem;
-    const auto trace = [&](const char* text) {
-        if (TcipTraceOn())
-            LogPrintf("%s%s%s\n", Name(), text, TcipTraceText(kindWord.c_str(), payload, payloadLen).c_str());
-    };
-    const auto answer = [&](const char* kind) {
-        TcipBeginMsg() << '\0';
-        TcipSendMsg(this, kind);
-    };
-    const auto answerStep = [&](int step) {
-        TcipBeginMsg() << ' ' << step << '\0';
-        TcipSendMsg(this, "CalC");
-    };
-    // Passes the message on unchanged under its kind.
-    const auto passOn = [&](TcipLink* link) {
-        if (link)
-            link->Send(kindWord.c_str(), msg, payloadLen);
-    };
+    if (!peer)
+        return TcipRecv::Bytes;
+    Trace(s, m, " processing LGON message ");
+    auto* const master = dynamic_cast<MasterTcip*>(peer->Parent());
+    int code = 0;
+    int histSize = -1;
+    m.in >> code >> histSize;
+    if (code != 256 && code != 1024)
+        return TcipRecv::Bytes;
+    const bool first = peer->Role() == 0;
+    s.kind |= KindWord(code);
+    if (first && master)
+        master->LoggedOn(*peer);
+    histSize = std::min(histSize, root->Nhist);
+    if (code == 256) {
+        if (!master || master->InitOn) {
+            std::ostream& out = TcipBeginMsg();
+            out << ' ' << peer->MayWrite() << ' ';
+            TcipPutInit(out);
+            LogPrintf("NY RUI koplet til, msg length on init= %d\n", TcipMsgLength());
+            TcipSendMsg(&s, "INIT");
+        }
+        if (!master || master->HistOn) {
+            peer->HistSize = histSize;
+            peer->HistCursor = root->N - 1;
+        }
+    } else {
+        if (!master || master->HistOn)
+            peer->HistCursor = root->FirstSavedStep();
+        peer->HistCursor = std::max(peer->HistCursor, 2);
+    }
+    if (!master || master->ModlOn) {
+        for (StepModl* e : TcipLinearElements(root))
+            if (e->A.Size() > 0) {
+                peer->ModlCursor = e;
+                break;
+            }
+    }
+    return TcipRecv::Bytes;
+}
 
-    if (!root || !Takes(*this, kindWord)) {
-        PostMsg(2, this, "UNKNOWN message received");
-        PostMsgText(kindWord.c_str());
+int MasterAck(TcipSocket& s, TcipInMessage& m)
+{
+    // A step that cannot be read leaves the last one acknowledged.
+    int step = 0;
+    if (auto* peer = dynamic_cast<TcipPeer*>(&s); peer && (m.in >> step))
+        peer->AckStep = step;
+    return TcipRecv::Bytes;
+}
+
+int MasterModel(TcipSocket& s, TcipInMessage& m)
+{
+    auto* peer = dynamic_cast<TcipPeer*>(&s);
+    Appl* const root = CurSystem;
+    if (!peer)
+        return TcipRecv::Bytes;
+    if (!peer->MayWrite()) {
+        Answer(s, "REJT");
+    } else if (root->remoteLink) {
+        PassOn(root->remoteLink, m);
+    } else if (StepModl* element = TcipGetModl(m.in)) {
+        BaseAppl* appl = ApplOf(element);
+        if (appl && appl->IsKind(ApplKind::Mpc))
+            appl->NewModl = 1;
+        element->WriteModelFile();
+        PassOn(dynamic_cast<MasterTcip*>(peer->Parent()), m);
+    }
+    return TcipRecv::Bytes;
+}
+
+int MasterUpdate(TcipSocket& s, TcipInMessage& m)
+{
+    auto* peer = dynamic_cast<TcipPeer*>(&s);
+    Appl* const root = CurSystem;
+    if (!peer)
+        return TcipRecv::Bytes;
+    if (!peer->MayWrite()) {
+        Answer(s, "REJT");
         return TcipRecv::Bytes;
     }
-    auto* const peer = dynamic_cast<TcipPeer*>(this);
-    auto* const master = peer ? dynamic_cast<MasterTcip*>(peer->Parent()) : nullptr;
-    auto* const remote = dynamic_cast<RemoteTcip*>(this);
-
-    // ---- Master side.
-    if (peer) {
-        if (Is(kindWord, "LGON")) {
-            trace(" processing LGON message ");
-            int code = 0;
-            int histSize = -1;
-            in >> code >> histSize;
-            if (code != 256 && code != 1024)
-                return TcipRecv::Bytes;
-            kind |= KindWord(code);
-            histSize = std::min(histSize, root->Nhist);
-            if (code == 256) {
-                if (!master || master->InitOn) {
-                    std::ostream& out = TcipBeginMsg();
-                    out << ' ' << peer->MayWrite() << ' ';
-                    TcipPutInit(out);
-                    LogPrintf("NY RUI koplet til, msg length on init= %d\n", TcipMsgLength());
-                    TcipSendMsg(this, "INIT");
-                }
-                if (!master || master->HistOn) {
-                    peer->HistSize = histSize;
-                    peer->HistCursor = root->N - 1;
-                }
-            } else {
-                if (!master || master->HistOn)
-                    peer->HistCursor = root->FirstSavedStep();
-                peer->HistCursor = std::max(peer->HistCursor, 2);
-            }
-            if (!master || master->ModlOn) {
-                for (StepModl* e : TcipLinearElements(root))
-                    if (e->A.Size() > 0) {
-                        peer->ModlCursor = e;
-                        break;
-                    }
-            }
-        } else if (Is(kindWord, "CalC")) {
-            // A step that cannot be read leaves the last one acknowledged.
-            int step = 0;
-            if (in >> step)
-                peer->AckStep = step;
-        } else if (Is(kindWord, "MODL")) {
-            if (!peer->MayWrite()) {
-                answer("REJT");
-            } else if (root->remoteLink) {
-                passOn(root->remoteLink);
-            } else if (StepModl* element = TcipGetModl(in)) {
-                BaseAppl* appl = ApplOf(element);
-                if (appl && appl->IsKind(ApplKind::Mpc))
-                    appl->NewModl = 1;
-                element->WriteModelFile();
-                passOn(master);
-            }
-        } else if (Is(kindWord, "UPDT")) {
-            if (!peer->MayWrite()) {
-                answer("REJT");
-                return TcipRecv::Bytes;
-            }
-            trace(" processing UPDT message ");
-            const char* line = payloadLen > 1 ? payload + 1 : "";
-            if (root->remoteLink) {
-                MmbrUpdt(line, nullptr, MmbrFlag::ToMaster);
-            } else {
-                // Applied only where the operator interface could change
-                // the parameter; the display is told otherwise.
-                if (MmbrUpdt(line, nullptr, MmbrFlag::Apply | MmbrFlag::FromLink) != 0) {
-                    answer("REJT");
-                    return TcipRecv::Bytes;
-                }
-                if (ParmTable.entry[0].access & 0x8000)
-                    MmbrUpdt(line, nullptr, MmbrFlag::ToRemotes);
-            }
-            answer("SYNC");
-        } else if (Is(kindWord, "CMND")) {
-            if (!peer->MayWrite())
-                return TcipRecv::Bytes;
-            trace(" processing CMND message ");
-            if (root->remoteLink) {
-                passOn(root->remoteLink);
-            } else {
-                int code = 0;
-                if (in >> code) {
-                    if ((code & 0x0f0) || code == 2560)
-                        root->RunControl(code);
-                    if (code & 0x00f)
-                        root->SysCommand(code);
-                }
-            }
+    Trace(s, m, " processing UPDT message ");
+    const char* line = UpdateLine(m);
+    if (root->remoteLink) {
+        MmbrUpdt(line, nullptr, MmbrFlag::ToMaster);
+    } else {
+        // Applied only where the operator interface could change the
+        // parameter; the display is told otherwise.
+        if (MmbrUpdt(line, nullptr, MmbrFlag::Apply | MmbrFlag::FromLink) != 0) {
+            Answer(s, "REJT");
+            return TcipRecv::Bytes;
         }
+        if (ParmTable.entry[0].access & 0x8000)
+            MmbrUpdt(line, nullptr, MmbrFlag::ToRemotes);
+    }
+    Answer(s, "SYNC");
+    return TcipRecv::Bytes;
+}
+
+int MasterCommand(TcipSocket& s, TcipInMessage& m)
+{
+    auto* peer = dynamic_cast<TcipPeer*>(&s);
+    Appl* const root = CurSystem;
+    if (!peer || !peer->MayWrite())
+        return TcipRecv::Bytes;
+    Trace(s, m, " processing CMND message ");
+    if (root->remoteLink) {
+        PassOn(root->remoteLink, m);
         return TcipRecv::Bytes;
     }
-
-    // ---- Remote display and peer engine.
-    if (Is(kindWord, "INIT")) {
-        trace(" processing INIT message");
-        int write = 0;
-        in >> write;
-        in.get(); // the blank after the flag
-        TcipLoadInit(in);
-        if (write == 0 && CurMainForm)
-            CurMainForm->setViewOnly(true);
-        return TcipRecv::StepDone;
+    int code = 0;
+    if (m.in >> code) {
+        if ((code & 0x0f0) || code == 2560)
+            root->RunControl(code);
+        if (code & 0x00f)
+            root->SysCommand(code);
     }
-    if (Is(kindWord, "CALC")) {
-        if (CurMainForm)
-            CurMainForm->setLastUpdate();
-        trace(" processing CALC message");
-        // An own update the master has not answered yet is not overwritten
-        // by the master's older values: one update holds five "CALC"s.
-        if (holdCountdown > 0.2f) {
-            holdCountdown -= 0.2f;
-            ParmLinkHold = 1;
-        } else {
-            holdCountdown = 0.0f;
-            ParmLinkHold = 0;
-        }
-        TcipGetCalc(in);
+    return TcipRecv::Bytes;
+}
+
+// ---- Remote display.
+
+int DisplayInit(TcipSocket& s, TcipInMessage& m)
+{
+    Trace(s, m, " processing INIT message");
+    int write = 0;
+    m.in >> write;
+    m.in.get(); // the blank after the flag
+    TcipLoadInit(m.in);
+    if (write == 0 && CurMainForm)
+        CurMainForm->setViewOnly(true);
+    return TcipRecv::StepDone;
+}
+
+int DisplayState(TcipSocket& s, TcipInMessage& m)
+{
+    Appl* const root = CurSystem;
+    if (CurMainForm)
+        CurMainForm->setLastUpdate();
+    Trace(s, m, " processing CALC message");
+    // An own update the master has not answered yet is not overwritten by
+    // the master's older values: one update holds five "CALC"s.
+    if (s.holdCountdown > 0.2f) {
+        s.holdCountdown -= 0.2f;
+        ParmLinkHold = 1;
+    } else {
+        s.holdCountdown = 0.0f;
         ParmLinkHold = 0;
-        answerStep(root->N);
-        if (root->masterLink)
-            root->masterLink->Calc(CalcFlag::Step);
-        if (remote)
-            remote->LastDataStep = root->N;
-        root->DataLog();
-        return TcipRecv::StepDone;
     }
-    if (Is(kindWord, "HIST")) {
-        do
-            TcipGetHist(in);
-        while (NextWordIs(in, "HIST"));
+    TcipGetCalc(m.in);
+    ParmLinkHold = 0;
+    AnswerStep(s, root->N);
+    if (root->masterLink)
+        root->masterLink->Calc(CalcFlag::Step);
+    if (auto* remote = dynamic_cast<RemoteTcip*>(&s))
+        remote->LastDataStep = root->N;
+    root->DataLog();
+    return TcipRecv::StepDone;
+}
+
+int DisplayHistory(TcipSocket&, TcipInMessage& m)
+{
+    do
+        TcipGetHist(m.in);
+    while (NextWordIs(m.in, "HIST"));
+    if (CurMainForm)
+        CurMainForm->setConnectStatus(ConnectStatus::Refreshing);
+    return TcipRecv::Bytes;
+}
+
+// "MODL" at a remote display or peer engine: taken and passed on to this
+// system's own connections.
+int RemoteModel(TcipSocket&, TcipInMessage& m)
+{
+    do
+        TcipGetModl(m.in);
+    while (NextWordIs(m.in, "MODL"));
+    PassOn(CurSystem->masterLink, m);
+    return TcipRecv::Bytes;
+}
+
+int DisplayUpdate(TcipSocket& s, TcipInMessage& m)
+{
+    Trace(s, m, " processing UPDT message ");
+    const char* line = UpdateLine(m);
+    if (MmbrUpdt(line, nullptr, MmbrFlag::Apply | MmbrFlag::ToRemotes | MmbrFlag::FromLink) != 0)
+        LogPrintf("** Update from the master not applied: %s **\n", KeywordOf(line).c_str());
+    return TcipRecv::Bytes;
+}
+
+int DisplayAnswer(TcipSocket& s, TcipInMessage& m)
+{
+    s.holdCountdown = std::max(0.0f, std::trunc(s.holdCountdown + 0.9f) - 1.0f);
+    if (Is(m, "REJT")) {
+        LogPrintf("Master recjected update from RUI\n");
         if (CurMainForm)
-            CurMainForm->setConnectStatus(ConnectStatus::Refreshing);
-        return TcipRecv::Bytes;
+            CurMainForm->setConnectStatus(ConnectStatus::ViewOnly);
     }
-    if (Is(kindWord, "MODL")) {
-        do
-            TcipGetModl(in);
-        while (NextWordIs(in, "MODL"));
-        passOn(root->masterLink);
-        return TcipRecv::Bytes;
-    }
-    if (Is(kindWord, "UPDT")) {
-        trace(" processing UPDT message ");
-        const char* line = payloadLen > 1 ? payload + 1 : "";
-        if (MmbrUpdt(line, nullptr, MmbrFlag::Apply | MmbrFlag::ToRemotes | MmbrFlag::FromLink) != 0)
-            LogPrintf("** Update from the master not applied: %s **\n", KeywordOf(line).c_str());
-        return TcipRecv::Bytes;
-    }
-    if (Is(kindWord, "SYNC") || Is(kindWord, "REJT")) {
-        holdCountdown = std::max(0.0f, std::trunc(holdCountdown + 0.9f) - 1.0f);
-        if (Is(kindWord, "REJT")) {
-            LogPrintf("Master recjected update from RUI\n");
-            if (CurMainForm)
-                CurMainForm->setConnectStatus(ConnectStatus::ViewOnly);
-        }
-        return TcipRecv::Bytes;
-    }
-    // "TCIP" and "TCiP": the process connections take the values.
-    trace(" TCIP message received ");
-    root->tcipMessage = msg;
+    return TcipRecv::Bytes;
+}
+
+// ---- Peer engine: "TCIP" and "TCiP", taken by the process connections.
+
+int EngineValues(TcipSocket& s, TcipInMessage& m)
+{
+    Appl* const root = CurSystem;
+    Trace(s, m, " TCIP message received ");
+    root->tcipMessage = m.frame;
     root->procs->Calc(CalcFlag::ReadInputs);
     root->procs->Calc(CalcFlag::WriteOutputs);
     root->tcipMessage = nullptr;
-    if (!Is(kindWord, "TCIP"))
+    if (!Is(m, "TCIP"))
         return TcipRecv::Bytes;
-    answerStep(root->N);
+    AnswerStep(s, root->N);
     if (root->masterLink)
         root->masterLink->Calc(CalcFlag::Step);
-    if (remote)
+    if (auto* remote = dynamic_cast<RemoteTcip*>(&s))
         remote->LastDataStep = root->N;
     return TcipRecv::StepDone;
+}
+
+constexpr KindWord AnyRole = 0;
+constexpr KindWord LoggedOn = TcipRole::MasterDisplay | TcipRole::MasterEngine;
+
+const TcipHandler MasterHandlers[] = {
+    {"LGON", AnyRole, &MasterLogOn},
+    {"CalC", LoggedOn, &MasterAck},
+    {"MODL", LoggedOn, &MasterModel},
+    {"UPDT", TcipRole::MasterDisplay, &MasterUpdate},
+    {"CMND", TcipRole::MasterDisplay, &MasterCommand},
+};
+
+const TcipHandler DisplayHandlers[] = {
+    {"INIT", TcipRole::RemoteDisplay, &DisplayInit},   {"CALC", TcipRole::RemoteDisplay, &DisplayState},
+    {"HIST", TcipRole::RemoteDisplay, &DisplayHistory}, {"MODL", TcipRole::RemoteDisplay, &RemoteModel},
+    {"UPDT", TcipRole::RemoteDisplay, &DisplayUpdate},  {"SYNC", TcipRole::RemoteDisplay, &DisplayAnswer},
+    {"REJT", TcipRole::RemoteDisplay, &DisplayAnswer},
+};
+
+const TcipHandler EngineHandlers[] = {
+    {"MODL", TcipRole::RemoteEngine, &RemoteModel},
+    {"TCIP", TcipRole::RemoteEngine, &EngineValues},
+    {"TCiP", TcipRole::RemoteEngine, &EngineValues},
+};
+
+struct Table {
+    const TcipHandler* begin;
+    const TcipHandler* end;
+};
+
+Table TableOf(TcipSide side)
+{
+    switch (side) {
+    case TcipSide::Master:
+        return {std::begin(MasterHandlers), std::end(MasterHandlers)};
+    case TcipSide::Display:
+        return {std::begin(DisplayHandlers), std::end(DisplayHandlers)};
+    case TcipSide::Engine:
+        return {std::begin(EngineHandlers), std::end(EngineHandlers)};
+    default:
+        return {nullptr, nullptr};
+    }
+}
+
+} // namespace
+
+const TcipHandler* TcipFindHandler(TcipSide side, const char* kind)
+{
+    if (!kind)
+        return nullptr;
+    const Table t = TableOf(side);
+    for (const TcipHandler* h = t.begin; h != t.end; ++h)
+        if (std::memcmp(h->kind, kind, 4) == 0)
+            return h;
+    return nullptr;
+}
+
+std::vector<std::string> TcipSideKinds(TcipSide side)
+{
+    std::vector<std::string> kinds;
+    const Table t = TableOf(side);
+    for (const TcipHandler* h = t.begin; h != t.end; ++h)
+        kinds.emplace_back(h->kind);
+    return kinds;
+}
+
+int TcipSocket::Dispatch(char* frame, int len)
+{
+    if (!frame || len < TcipHeaderSize)
+        return TcipRecv::Bytes;
+    char kind[5];
+    std::memcpy(kind, frame + 14, 4);
+    kind[4] = 0;
+    // The kind first: nothing of a message that is not taken is read.
+    const TcipHandler* handler = CurSystem ? TcipFindHandler(Side(), kind) : nullptr;
+    if (!handler || (handler->roles && !(Role() & handler->roles))) {
+        PostMsg(2, this, "UNKNOWN message received");
+        PostMsgText(kind);
+        return TcipRecv::Bytes;
+    }
+    char* const payload = frame + TcipHeaderSize;
+    const int payloadLen = len - TcipHeaderSize;
+    // The payload as text up to its NUL (the frame always has one after
+    // it), read where it is.
+    TcipViewStream in(payload, strnlen(payload, size_t(payloadLen)));
+    TcipInMessage message{{kind[0], kind[1], kind[2], kind[3], 0}, frame, len, payload, payloadLen, in};
+    return handler->run(*this, message);
 }

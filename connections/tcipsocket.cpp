@@ -6,10 +6,10 @@
 #include "mssg.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 
 namespace {
 
@@ -26,16 +26,17 @@ void Redraw()
         CurSystem->redrawFlag = 1;
 }
 
-// The kind of a header: its last four characters, or "????" for a header
-// that holds a NUL there.
-std::string KindOf(const char* header)
-{
-    std::string k(header + 14, 4);
-    for (char& c : k)
-        if (c == 0)
-            c = '?';
-    return k;
-}
+// The kind of a header: its last four characters, with "?" for a NUL.
+struct KindOf {
+    explicit KindOf(const char* header)
+    {
+        for (int i = 0; i < 4; ++i)
+            text[i] = header[14 + i] ? header[14 + i] : '?';
+        text[4] = 0;
+    }
+    const char* c_str() const { return text; }
+    char text[5];
+};
 
 } // namespace
 
@@ -104,7 +105,52 @@ std::string TcipTraceText(const char* kind, const char* payload, int len)
 }
 
 // ---------------------------------------------------------------------------
+// TcipViewStream
+
+TcipViewStream::ViewBuf::ViewBuf(const char* data, std::size_t size)
+{
+    char* begin = const_cast<char*>(data); // only ever read
+    setg(begin, begin, begin + size);
+}
+
+TcipViewStream::ViewBuf::pos_type TcipViewStream::ViewBuf::seekoff(off_type off, std::ios_base::seekdir dir,
+                                                                 std::ios_base::openmode which)
+{
+    if (!(which & std::ios_base::in))
+        return pos_type(off_type(-1));
+    off_type base = 0;
+    if (dir == std::ios_base::cur)
+        base = gptr() - eback();
+    else if (dir == std::ios_base::end)
+        base = egptr() - eback();
+    const off_type to = base + off;
+    if (to < 0 || to > egptr() - eback())
+        return pos_type(off_type(-1));
+    setg(eback(), eback() + to, egptr());
+    return pos_type(to);
+}
+
+TcipViewStream::ViewBuf::pos_type TcipViewStream::ViewBuf::seekpos(pos_type pos, std::ios_base::openmode which)
+{
+    return seekoff(off_type(pos), std::ios_base::beg, which);
+}
+
+TcipViewStream::TcipViewStream(const char* data, std::size_t size) : std::istream(nullptr), buf_(data, size)
+{
+    rdbuf(&buf_);
+}
+
+// ---------------------------------------------------------------------------
 // TcipSocket
+
+TcipSide TcipSocket::Side() const
+{
+    if (Role() & TcipRole::RemoteDisplay)
+        return TcipSide::Display;
+    if (Role() & TcipRole::RemoteEngine)
+        return TcipSide::Engine;
+    return TcipSide::None;
+}
 
 TcipSocket::TcipSocket()
 {
@@ -284,21 +330,63 @@ int TcipSocket::ReadMessages()
     int result = Receive();
     while (result > 0 && (budget -= result) > 0)
         result = Receive();
+    MoreWaiting = result > 0;
     return result;
 }
 
-bool TcipSocket::HeaderFields(int& magic, int& length, std::string& kindWord) const
+namespace {
+
+bool IsSpace(char c)
 {
-    std::istringstream in(std::string(HeaderBuf, TcipHeaderSize));
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Reads a decimal integer (blanks before it, an optional sign) from
+// text[at..end) as a stream would; false when there is none or it does not
+// fit an int.
+bool ReadInt(const char* text, int& at, int end, int& value)
+{
+    while (at < end && IsSpace(text[at]))
+        ++at;
+    bool negative = false;
+    if (at < end && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    long long v = 0;
+    int digits = 0;
+    for (; at < end && text[at] >= '0' && text[at] <= '9'; ++at, ++digits) {
+        v = v * 10 + (text[at] - '0');
+        if (v > (long long)INT_MAX + 1)
+            return false;
+    }
+    if (digits == 0)
+        return false;
+    v = negative ? -v : v;
+    if (v > INT_MAX || v < INT_MIN)
+        return false;
+    value = int(v);
+    return true;
+}
+
+} // namespace
+
+// The header as text: an integer (the magic), an integer (the length) and a
+// word (the kind), read in place.
+bool TcipSocket::HeaderFields(int& magic, int& length) const
+{
     magic = 0;
     length = 0;
-    if (!(in >> magic))
+    int at = 0;
+    if (!ReadInt(HeaderBuf, at, TcipHeaderSize, magic)) {
+        magic = 0;
         return false;
-    if (!(in >> length >> kindWord)) {
+    }
+    if (!ReadInt(HeaderBuf, at, TcipHeaderSize, length)) {
         length = 0;
         return false;
     }
-    return true;
+    while (at < TcipHeaderSize && IsSpace(HeaderBuf[at]))
+        ++at;
+    return at < TcipHeaderSize;
 }
 
 int TcipSocket::RefuseHeader(int magic, bool parsed)
@@ -331,10 +419,16 @@ int TcipSocket::Receive()
     if (RecvGot == TcipHeaderSize) {
         int magic = 0;
         int length = 0;
-        std::string word;
-        const bool parsed = HeaderFields(magic, length, word);
+        const bool parsed = HeaderFields(magic, length);
         if (magic != TcipMagic || length < TcipHeaderSize)
             return RefuseHeader(magic, parsed);
+        if (length > LengthLimit() && length < TcipMessageLimit) {
+            // Before its log-on a connection sends nothing but a short
+            // log-on: a longer message is not waited for (nor its buffer
+            // allocated).
+            LogPrintf("** A message of %d bytes before the log-on. Connection shut down! **\n", length);
+            return TcipRecv::Closed;
+        }
         if (length >= TcipMessageLimit) {
             // No message this program sends is that long: the announced
             // length is not allocated.
@@ -390,7 +484,7 @@ int TcipSocket::Receive()
         RecvLen = 0;
         RecvGot = 0;
         if (TcipTraceOn()) {
-            const std::string kindWord = KindOf(msg.get());
+            const KindOf kindWord(msg.get());
             LogPrintf("testbfr = %.18s%s\n", msg.get(),
                       TcipTraceText(kindWord.c_str(), msg.get() + TcipHeaderSize, len - TcipHeaderSize).c_str());
         }

@@ -9,15 +9,20 @@
 // did not take as a pending tail, pushed out first by the next Send; a
 // message that finds a tail still pending is lost and counted. Receive reads
 // at most one message, in pieces across as many calls as the network needs,
-// and hands a complete one to the receiver's action for its kind and the
-// socket's role (tcipreceive.cpp).
+// and hands a complete one to the receiver's action for its kind
+// (Dispatch): each side of the link has a table of handlers keyed by kind
+// (tcipreceive.cpp), and a handler reads the payload in place, through a
+// read-only stream over the receive buffer.
 #pragma once
 
 #include "netsocket.h"
 #include "tciplink.h"
 
+#include <istream>
 #include <memory>
+#include <streambuf>
 #include <string>
+#include <vector>
 
 // Roles of a link socket: sub-kind bits of its kind word. A master-side
 // connection takes its role from the log-on (a remote display logs on with
@@ -43,6 +48,60 @@ constexpr int Nothing = 0;  // nothing complete yet
 constexpr int Bytes = 1;    // bytes of a message arrived
 constexpr int StepDone = 25; // a message that ends this step's reading was handled
 } // namespace TcipRecv
+
+// The sides of the link, each with its own handlers: a master-side
+// connection (TcipPeer), a remote display and a peer engine (a RemoteTcip
+// by its role). A socket without a side handles nothing.
+enum class TcipSide { None, Master, Display, Engine };
+
+// A read-only stream over characters that stay where they are (the payload
+// in the receive buffer): nothing is copied. It can tell and set its
+// position (tellg, seekg) within the characters.
+class TcipViewStream : public std::istream {
+public:
+    TcipViewStream(const char* data, std::size_t size);
+
+private:
+    class ViewBuf : public std::streambuf {
+    public:
+        ViewBuf(const char* data, std::size_t size);
+
+    protected:
+        pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override;
+        pos_type seekpos(pos_type pos, std::ios_base::openmode which) override;
+    };
+    ViewBuf buf_;
+};
+
+class TcipSocket;
+
+// A complete message as its handler gets it: the kind, the whole frame
+// (header and payload, len bytes, with a NUL after them; a handler may
+// write a new header into its first 18 bytes to pass the payload on) and
+// the payload's text as a stream over the frame.
+struct TcipInMessage {
+    char kind[5];
+    char* frame;
+    int len;
+    char* payload;
+    int payloadLen;
+    std::istream& in;
+};
+
+// The receiver's action for one kind on one side: returns TcipRecv::Bytes,
+// or TcipRecv::StepDone for a message that ends the reading of a step. The
+// socket may be closed by the time it returns.
+using TcipHandlerFn = int (*)(TcipSocket& socket, TcipInMessage& message);
+struct TcipHandler {
+    const char* kind;   // four letters
+    KindWord roles;     // role bits of which the socket needs one (0: any, also none)
+    TcipHandlerFn run;
+};
+// The handler of a kind on a side; null when the side does not take the
+// kind at all.
+const TcipHandler* TcipFindHandler(TcipSide side, const char* kind);
+// Every kind a side takes, in the order of its table.
+std::vector<std::string> TcipSideKinds(TcipSide side);
 
 class TcipSocket : public TcipLink {
 public:
@@ -71,6 +130,19 @@ public:
 
     // The socket's role (TcipRole bits of the kind word).
     KindWord Role() const { return kind & TcipRole::Mask; }
+    // The side whose handlers take the socket's messages: a remote display
+    // or peer engine by its role; TcipPeer is the master side.
+    virtual TcipSide Side() const;
+    // The longest message the socket takes now (header included); a header
+    // that announces more closes the connection.
+    virtual int LengthLimit() const { return TcipMessageLimit - 1; }
+
+    // The receiver's action for a complete message: frame holds the header
+    // and the payload, len bytes in all, followed by a NUL. The kind is
+    // looked up in the side's table before anything is read; a kind the
+    // side or the socket's role does not take is posted as "UNKNOWN message
+    // received". Returns TcipRecv::Bytes or TcipRecv::StepDone.
+    int Dispatch(char* frame, int len);
 
     char HeaderBuf[TcipHeaderSize] = {};
     NetSocket Sock = NoSocket;
@@ -82,17 +154,10 @@ public:
     int RecvLen = 0;                       // total length its header announced
     int RecvGot = 0;                       // bytes of it received so far
     int LostCount = 0;                     // messages lost in a row to a pending one
-
-protected:
-    // The receiver's action for a complete message (msg: header and
-    // payload, len bytes, with a NUL after them); returns Bytes or
-    // StepDone. The socket may be closed by the time it returns.
-    int Dispatch(char* msg, int len);
+    bool MoreWaiting = false;              // the last ReadMessages stopped on its budget
 
 private:
-    // Header phase and payload phase of Receive.
-    int ReceiveHeader(int& last);
-    bool HeaderFields(int& magic, int& length, std::string& kindWord) const;
+    bool HeaderFields(int& magic, int& length) const;
     int RefuseHeader(int magic, bool parsed);
 };
 

@@ -188,9 +188,13 @@ int Appl::Calc(int flags)
         Initialise(flags);
     else if (flags & CalcFlag::Step) {
         // A remote display never computes: its step number and state arrive
-        // in the master's messages.
+        // in the master's messages. A master whose peers lag holds the step
+        // back without blocking: the next call tries it again.
+        stepDeferred = false;
         if (remote)
             MessagePass();
+        else if (masterLink && masterLink->HoldStep())
+            stepDeferred = true;
         else
             Step();
     } else if (flags & CalcFlag::MessagePass)
@@ -249,6 +253,10 @@ void Appl::Initialise(int flags)
         if (!CnfgReadProblem.empty())
             problems.push_back(CnfgReadProblem);
     }
+    // A display's names come from its master and name its files: bytes
+    // that are no text are escaped.
+    if (!init && remoteLink)
+        TcipEscapePeerNames(this);
     // Its files are named after the system: no two systems of the program
     // may share a name.
     const std::string renamed = TakeUniqueName();

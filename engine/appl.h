@@ -278,6 +278,9 @@ public:
     // while the process connections take its values; null otherwise.
     const char* tcipMessage = nullptr;
     int blockFlag = 0;      // holds the step counter (set by a blocking application)
+    // The last step call was held back for lagging peers (the master link's
+    // HoldStep): no step was made, and the scheduler tries it again.
+    bool stepDeferred = false;
     int redrawFlag = 1;     // forms redraw
     int lastSignalled = -1; // last N announced by signalStep
     long long stampSec = 0; // last wall-clock stamp

@@ -1,13 +1,17 @@
 // Run control and system commands of the system root. The main window and
 // the link's "CMND" messages from remote displays call them; a remote
-// display sends the code on to its master instead of acting itself.
+// display sends the code on to its master instead of acting itself. A run
+// code moves "Nmax=", the last step the run is meant to reach, and sets
+// the main window's pending-step count to match.
 #include "appl.h"
 
 #include "globals.h"
 #include "logfile.h"
+#include "mainformhooks.h"
 #include "systems.h"
 #include "tciplink.h"
 
+#include <algorithm>
 #include <climits>
 #include <ostream>
 
@@ -62,6 +66,9 @@ void Appl::RunControl(int code)
     case 80:
         Nmax = StepsOn(Nmax, 100);
         break;
+    case 2560:
+        Nmax = StepsOn(Nmax, 1000);
+        break;
     case 96: {
         // Stop, and let the applications compute once more at this step.
         Nmax = N;
@@ -86,6 +93,27 @@ void Appl::RunControl(int code)
         break;
     default:
         break;
+    }
+    // The steps themselves are the main window's pending-step count: a run
+    // goes on to "Nmax=" (or without end), a stop ends it.
+    if (CurMainForm) {
+        switch (code) {
+        case 16:
+            CurMainForm->runSteps(INT_MAX);
+            break;
+        case 32:
+        case 96:
+            CurMainForm->runSteps(0);
+            break;
+        case 48:
+        case 64:
+        case 80:
+        case 2560:
+            CurMainForm->runSteps(Nmax > N ? int(std::min<long long>((long long)Nmax - N, INT_MAX)) : 0);
+            break;
+        default:
+            break;
+        }
     }
     // A stop is announced to the remote displays as a member update.
     if (Nmax == N && masterLink) {

@@ -53,6 +53,11 @@ public:
     // Ends any run, counted or continuous: no further steps until the
     // operator starts the run again.
     virtual void stopRun() = 0;
+    // A run command of a remote display (Appl::RunControl): sets the
+    // pending-step count as the "&Run" menu does, count steps from now
+    // (INT_MAX: until stopped; 0: stop). A window without run control
+    // (continuous stepping, OPC pacing) keeps its run.
+    virtual void runSteps(int count) = 0;
 
     // ---- Remote-display link.
     // Shows the link state (ConnectStatus) and starts the watchdog.

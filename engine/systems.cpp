@@ -54,8 +54,28 @@ void FillSystems(int count, char** names)
     }
 }
 
-void RunSystems()
+namespace {
+
+// Only the link objects of a system read their messages, with the entry's
+// record current as in every engine call.
+void LinkPass(SystemSlot& entry)
 {
+    entry.command = CalcFlag::MessagePass;
+    CopyWords(SharedSlot, entry);
+    CurSlot = &SharedSlot;
+    CurSystem = entry.root;
+    const bool opened = !LogFile && LogOpen();
+    entry.root->xmsgs->Calc(CalcFlag::MessagePass);
+    if (opened)
+        LogClose();
+    CopyWords(entry, SharedSlot);
+}
+
+} // namespace
+
+int RunSystems()
+{
+    int deferred = 0;
     for (SystemSlot& entry : Systems) {
         if (!entry.root && entry.cnfgName)
             Run(entry, CalcFlag::Init);
@@ -70,22 +90,24 @@ void RunSystems()
         unsigned char* sched = entry.root->VopcSchedBytes;
         if (sched[0] && sched[1]) {
             if (!sched[2]) {
-                entry.command = CalcFlag::MessagePass;
-                CopyWords(SharedSlot, entry);
-                CurSlot = &SharedSlot;
-                CurSystem = entry.root;
-                const bool opened = !LogFile && LogOpen();
-                entry.root->xmsgs->Calc(CalcFlag::MessagePass);
-                if (opened)
-                    LogClose();
-                CopyWords(entry, SharedSlot);
+                LinkPass(entry);
                 continue;
             }
             sched[2] = 0;
         }
 
         Run(entry, CalcFlag::Step);
+        if (entry.root && entry.root->stepDeferred)
+            ++deferred;
     }
+    return deferred;
+}
+
+void RunLinkPasses()
+{
+    for (SystemSlot& entry : Systems)
+        if (entry.root && entry.cnfgName && entry.root->xmsgs->First())
+            LinkPass(entry);
 }
 
 void RunSystem(SystemSlot* slot)

@@ -50,8 +50,16 @@ void FillSystems(int count, char** names);
 // without a system gets its system created and initialised, a system whose
 // name was cleared is deleted, and every system is stepped once (a system
 // paced by its OPC schedule tag only when the tag reported a new period;
-// otherwise only its link objects read their messages).
-void RunSystems();
+// otherwise only its link objects read their messages). Returns how many
+// systems held their step back for lagging peers: their step was not
+// made, and the caller passes again soon (the pass took at most a fraction
+// of a second) without counting this one as a step.
+int RunSystems();
+
+// One pass of the link objects of every system, without a step: a master
+// whose run is stopped still takes its connections' messages (log-ons,
+// answers, a display's run command) and serves their backlogs.
+void RunLinkPasses();
 
 // Runs the slot's command on its system: makes it current, opens the log for
 // appending, creates the root for a create command, calls the root's Calc

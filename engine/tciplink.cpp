@@ -1,6 +1,7 @@
 #include "tciplink.h"
 
 #include "cnfg.h"
+#include "logfile.h"
 
 #include <climits>
 #include <cstring>
@@ -95,4 +96,94 @@ void TcipPutModl(std::ostream& out, node* element)
         element->Keywords();
     }
     out << '\0';
+}
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at text[at], or 0.
+size_t Utf8Length(const std::string& text, size_t at)
+{
+    const auto byte = [&](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+    const unsigned c = byte(at);
+    const auto tail = [&](size_t i) { return (byte(i) & 0xc0u) == 0x80u; };
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xc2 && c <= 0xdf)
+        return tail(at + 1) ? 2 : 0;
+    if (c >= 0xe0 && c <= 0xef) {
+        const unsigned c1 = byte(at + 1);
+        if ((c == 0xe0 && c1 < 0xa0) || (c == 0xed && c1 > 0x9f)) // overlong, surrogate
+            return 0;
+        return tail(at + 1) && tail(at + 2) ? 3 : 0;
+    }
+    if (c >= 0xf0 && c <= 0xf4) {
+        const unsigned c1 = byte(at + 1);
+        if ((c == 0xf0 && c1 < 0x90) || (c == 0xf4 && c1 > 0x8f)) // overlong, beyond U+10FFFF
+            return 0;
+        return tail(at + 1) && tail(at + 2) && tail(at + 3) ? 4 : 0;
+    }
+    return 0;
+}
+
+void EscapeInto(std::string& out, unsigned char c)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    out += '%';
+    out += hex[c >> 4];
+    out += hex[c & 0xf];
+}
+
+void EscapeTree(node* n, int& renamed)
+{
+    for (node* c = n->First(); c; c = c->Next()) {
+        if ((c->kind & Kind::Positional) && c->RawName()) {
+            const std::string raw = c->RawName();
+            const std::string safe = TcipFileSafeName(raw);
+            if (safe != raw) {
+                c->SetName(safe.c_str());
+                LogPrintf("** A name from the master holds bytes that are no text: taken as %s **\n", safe.c_str());
+                ++renamed;
+            }
+        }
+        EscapeTree(c, renamed);
+    }
+}
+
+} // namespace
+
+std::string TcipFileSafeName(const std::string& name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (size_t at = 0; at < name.size();) {
+        const auto c = static_cast<unsigned char>(name[at]);
+        const size_t n = Utf8Length(name, at);
+        if (n == 0 || c < 0x20 || c == 0x7f) {
+            EscapeInto(out, c);
+            ++at;
+        } else {
+            out.append(name, at, n);
+            at += n;
+        }
+    }
+    return out;
+}
+
+int TcipEscapePeerNames(node* root)
+{
+    int renamed = 0;
+    if (!root)
+        return renamed;
+    if (root->RawName()) {
+        const std::string raw = root->RawName();
+        const std::string safe = TcipFileSafeName(raw);
+        if (safe != raw) {
+            root->SetName(safe.c_str());
+            LogPrintf("** The system name from the master holds bytes that are no text: taken as %s **\n",
+                      safe.c_str());
+            ++renamed;
+        }
+    }
+    EscapeTree(root, renamed);
+    return renamed;
 }

@@ -17,6 +17,7 @@
 #include "node.h"
 
 #include <iosfwd>
+#include <string>
 
 class TcipLink : public node {
 public:
@@ -28,6 +29,11 @@ public:
     // TcipMessageLimit or more is refused. Returns the number of sockets
     // the message was handed to.
     virtual int Send(const char* kind, char* buffer, int len) = 0;
+    // Called before each step of the system: true holds the step back (it
+    // is not made now and is tried again on a later call), for a master
+    // whose peers lag behind. The call itself returns within a fraction of
+    // a second.
+    virtual bool HoldStep() { return false; }
 
     // Updates sent by a remote display and not yet answered by its master:
     // while it is above 0.2, the master's link values of the parameters
@@ -66,3 +72,12 @@ int TcipSendMsg(TcipLink* link, const char* kind);
 // and the element's name, its keyword lines, and a terminating NUL. The
 // stream's position afterwards is the payload length, the NUL included.
 void TcipPutModl(std::ostream& out, node* element);
+
+// A name that came over the link, as its files may be named: every byte
+// that is a control character or not part of well-formed UTF-8 text is
+// written as "%" and two hexadecimal digits. Other names are unchanged.
+std::string TcipFileSafeName(const std::string& name);
+// Escapes so the names of root and of every object below it that came
+// with a master's configuration (positional data); each renamed object is
+// logged. Returns how many were renamed.
+int TcipEscapePeerNames(node* root);

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -15,6 +16,7 @@ namespace {
 
 int lastError = 0;
 NetSleepFn sleepFn = nullptr;
+NetClockFn clockFn = nullptr;
 
 // Keeps errno as the layer's last error; returns the given result.
 int Failed(int result = -1)
@@ -254,4 +256,32 @@ void NetSleep(int milliseconds)
 void NetSetSleep(NetSleepFn fn)
 {
     sleepFn = fn;
+}
+
+long long NetClockMs()
+{
+    if (clockFn)
+        return clockFn();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void NetSetClock(NetClockFn fn)
+{
+    clockFn = fn;
+}
+
+long long NetRaiseDescriptorLimit(long long want)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    if (limit.rlim_cur != RLIM_INFINITY && (long long)limit.rlim_cur < want) {
+        rlimit raised = limit;
+        raised.rlim_cur = (limit.rlim_max == RLIM_INFINITY || (long long)limit.rlim_max > want) ? rlim_t(want)
+                                                                                                : limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? want : (long long)limit.rlim_cur;
 }

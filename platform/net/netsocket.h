@@ -84,3 +84,17 @@ int NetRecv(NetSocket s, char* buffer, int len);
 using NetSleepFn = void (*)(int milliseconds);
 void NetSleep(int milliseconds);
 void NetSetSleep(NetSleepFn fn);
+
+// A monotonic clock in milliseconds, for the link's time-outs and waits.
+// Tests install their own (null puts the real clock back), so that a
+// time-out passes without waiting for it.
+using NetClockFn = long long (*)();
+long long NetClockMs();
+void NetSetClock(NetClockFn fn);
+
+// Raises the process's limit of open descriptors (the soft limit) as far as
+// the hard limit allows, at most to want; returns the soft limit now in
+// force (0 when it cannot be read). A master serves one connection per
+// descriptor: with the common soft limit of 1024 the accepts would fail
+// long before the machine runs short.
+long long NetRaiseDescriptorLimit(long long want);

@@ -186,17 +186,35 @@ void MainForm::stopStepping()
         pendingSteps = 0;
 }
 
+void MainForm::runSteps(int count)
+{
+    if (runMenu)
+        pendingSteps = std::max(0, count);
+}
+
 void MainForm::run()
 {
-    if (pendingSteps == 0)
-        return;
-    if (pendingSteps > 0)
+    const bool counted = pendingSteps > 0;
+    if (counted)
         --pendingSteps;
+    const int left = pendingSteps;
     // The engine reports its errors and goes on; whatever it throws all the
     // same (an allocation that failed) ends the program with a log line
     // rather than an abort, and never passes through the event loop.
     try {
-        RunSystems();
+        // While stopped, a master still serves its connections (a
+        // display's run command reaches it), at a modest pace.
+        if (left == 0 && !counted) {
+            if (!lastLinkPass.isValid() || lastLinkPass.elapsed() >= LinkPassMs) {
+                lastLinkPass.start();
+                RunLinkPasses();
+            }
+            return;
+        }
+        // A step held back for lagging peers is made on a later pass: it
+        // does not count, unless a command changed the run meanwhile.
+        if (RunSystems() > 0 && counted && pendingSteps == left)
+            ++pendingSteps;
     } catch (const std::exception& e) {
         stopOnFatalError(e.what());
     } catch (...) {

@@ -12,6 +12,7 @@
 #include "mainformhooks.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -109,6 +110,9 @@ public:
     void stopStepping() override;
     // Any run ends (the data-file playback is exhausted).
     void stopRun() override { pendingSteps = 0; }
+    // A remote display's run command: the pending-step count as the "&Run"
+    // menu sets it, on a window that has run control.
+    void runSteps(int count) override;
     // Reports the link state through connectStatusChanged.
     void setConnectStatus(int status) override;
     int connectStatusValue() const { return connectStatus; }
@@ -412,6 +416,9 @@ private:
 
     bool groupChanged = true;
     int pendingSteps = -1;
+    // While stopped, the link objects run at most every LinkPassMs.
+    static constexpr int LinkPassMs = 100;
+    QElapsedTimer lastLinkPass;
     KorvanGui::UserLevel userLevel = KorvanGui::NoUser;
     QStackedWidget* stack = nullptr;
     QFrame* groupFrame = nullptr;

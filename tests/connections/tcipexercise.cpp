@@ -14,10 +14,13 @@
 #include "svr.h"
 #include "tcipmsgs.h"
 
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -84,6 +87,20 @@ void Deliver(TcipSocket* link, const std::string& input)
     ::close(ends[0]);
 }
 
+// The input as the payload of every kind the socket's side takes, handed
+// to the side's handler without the framing in between (a socket without
+// a connection: its answers go nowhere).
+void HandleAsEveryKind(TcipSocket* link, const std::string& input)
+{
+    for (const std::string& kind : TcipSideKinds(link->Side())) {
+        const int len = int(input.size()) + TcipHeaderSize + 1;
+        std::vector<char> frame(size_t(len) + 1, '\0');
+        std::snprintf(frame.data(), TcipHeaderSize + 1, "%5d %7d %.4s", 37519, len, kind.c_str());
+        std::memcpy(frame.data() + TcipHeaderSize, input.data(), input.size());
+        link->Dispatch(frame.data(), len);
+    }
+}
+
 } // namespace
 
 void ExerciseLink(const std::string& input)
@@ -142,8 +159,10 @@ void ExerciseLink(const std::string& input)
     display->kind |= TcipRole::RemoteDisplay;
     root->xmsgs->Append(display);
     Deliver(display, input);
+    HandleAsEveryKind(display, input);
     display->kind = (display->kind & ~TcipRole::Mask) | TcipRole::RemoteEngine;
     Deliver(display, input);
+    HandleAsEveryKind(display, input);
     root->remoteLink = nullptr;
     auto* master = new MasterTcip;
     root->xmsgs->Append(master);
@@ -156,6 +175,7 @@ void ExerciseLink(const std::string& input)
     // weighed against what the declarations let change from outside.
     peer->SetMayWrite(1);
     Deliver(peer, input);
+    HandleAsEveryKind(peer, input);
 
     delete root;
     NetSetSleep(nullptr);

@@ -5,7 +5,9 @@
 // linear model with one element, message boxes tied and free), and then
 // arrives as raw bytes at a remote display, a peer engine and a master-side
 // connection (without a role, of a read-only display, of a display that
-// may write), which read and handle whatever messages it holds.
+// may write), which read and handle whatever messages it holds; the input
+// also goes, as the payload of every kind they take, straight to the
+// handlers of the display, the peer engine and the display that may write.
 #pragma once
 
 #include <string>

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -215,6 +217,37 @@ TEST_F(LinkEndToEnd, ADisplaysChangesReachTheMasterAsItsAddressMayWrite)
     }
 }
 
+TEST_F(LinkEndToEnd, ARunCommandOfAPermittedDisplayActsOnTheMastersRun)
+{
+    Start("WriteHosts= 1 \"127.0.0.1\"\n", 3);
+    Pass(4);
+    const struct {
+        int code;
+        const char* run; // the master's window afterwards
+        int tutorOn, eventOn;
+    } cases[] = {
+        {16, "runSteps 2147483647", 9, 9}, {32, "runSteps 0", 9, 9},    {48, "runSteps 1", 9, 9},
+        {64, "runSteps 10", 9, 9},         {80, "runSteps 100", 9, 9},  {2560, "runSteps 1000", 9, 9},
+        {96, "runSteps 0", 9, 9},          {112, "", 1, 9},             {128, "", 9, 1},
+        {144, "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        master->Nmax = master->N;
+        master->TutorOn = 9;
+        master->EventOn = 9;
+        h.mainForm.calls.clear();
+        {
+            CurSystemScope current(display);
+            display->RunControl(c.code);
+        }
+        Pass();
+        EXPECT_EQ(Calls("runSteps"), *c.run ? std::vector<std::string>{c.run} : std::vector<std::string>{});
+        EXPECT_EQ(master->TutorOn, c.tutorOn);
+        EXPECT_EQ(master->EventOn, c.eventOn);
+    }
+}
+
 TEST_F(LinkEndToEnd, ThePeerEngineRunsItsApplicationsOnTheMastersValues)
 {
     for (const bool calcHist : {false, true}) {
@@ -222,18 +255,21 @@ TEST_F(LinkEndToEnd, ThePeerEngineRunsItsApplicationsOnTheMastersValues)
         Start("HistOn= OFF\n", 9, calcHist ? "CalcHist= ON\n" : "");
         FakeCalls().clear();
         const int rows = engine->logRows;
-        Pass(); // the log-on and the history from step 2
+        // The log-on and the history from step 2; the engine, accepted in
+        // the master's read phase with the display, is idle before the
+        // step's own values go out, and takes those too.
+        Pass();
         EXPECT_EQ(engine->N, logOnStep);
-        EXPECT_EQ(Runs(), calcHist ? logOnStep - 1 : 0);
-        EXPECT_EQ(engine->logRows, rows);
-        EXPECT_LT(Peer(TcipRole::MasterEngine)->AckStep, logOnStep) << "no answer for the history";
+        EXPECT_EQ(Runs(), (calcHist ? logOnStep - 1 : 0) + 1);
+        EXPECT_EQ(engine->logRows, rows + 1);
+        EXPECT_LT(Peer(TcipRole::MasterEngine)->AckStep, logOnStep) << "answered, read in the next step";
         for (int s = 2; s <= logOnStep; ++s)
             ExpectSame(MeasAt(engine, "U", s), MeasAt(master, "U", s), s);
         FakeCalls().clear();
         Pass(5);
         EXPECT_EQ(engine->N, master->N);
         EXPECT_EQ(Runs(), 5);
-        EXPECT_EQ(engine->logRows, rows + 5);
+        EXPECT_EQ(engine->logRows, rows + 6);
         EXPECT_EQ(Peer(TcipRole::MasterEngine)->AckStep, master->N - 1) << "answered, read in the next step";
         for (int s = logOnStep + 1; s <= master->N; ++s) {
             ExpectSame(MeasAt(engine, "Y", s), MeasAt(master, "Y", s), s);
@@ -256,5 +292,88 @@ TEST(LinkExamples, TheMasterDisplayAndPeerEngineExamplesReadWithoutErrors)
         EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
         EXPECT_EQ(log.find("ILLEGAL"), std::string::npos) << log;
         h.Delete();
+    }
+}
+
+namespace {
+
+// An example's text with its port replaced ("MasterPort= 5150" in all of
+// them): link tests never use a fixed port.
+std::string ExampleWithPort(const char* name, int port)
+{
+    std::string text = ReadTextFile(TestDataPath(std::string("../../examples/") + name));
+    const std::string fixed = "MasterPort= 5150";
+    const size_t at = text.find(fixed);
+    if (at != std::string::npos)
+        text.replace(at, fixed.size(), "MasterPort= " + std::to_string(port));
+    return text;
+}
+
+// The example's step-response files, where the master reads them.
+void PutExampleModels()
+{
+    const QDir source(QString::fromStdString(TestDataPath("../../examples/models")));
+    QDir().mkpath(QStringLiteral("models"));
+    for (const QString& f : source.entryList(QDir::Files))
+        QFile::copy(source.filePath(f), "models/" + f);
+}
+
+int Lines(const std::string& log, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(LinkExamples, TheShippedMasterAndDisplayRunTogetherWithEveryStateRead)
+{
+    CountedSleeps pauses;
+    EngineHarness h;
+    PutExampleModels();
+    Appl* master = h.Start(ExampleWithPort("column_master.cfg", 0), 0);
+    ASSERT_NE(master, nullptr);
+    h.Step(1, 0);
+    auto* link = dynamic_cast<MasterTcip*>(master->masterLink);
+    ASSERT_NE(link, nullptr);
+    ASSERT_GT(link->ListeningPort(), 0);
+    Appl* display = h.Start(ExampleWithPort("display/column_display.cfg", link->ListeningPort()), 1);
+    ASSERT_NE(display, nullptr);
+    // The master steps past the events of its example (a title change at
+    // step 10, a manual move at step 30), the display follows.
+    for (int i = 0; i < 40; ++i) {
+        h.Step(1, 0);
+        h.Step(1, 1);
+    }
+    const std::string log = h.Log();
+    const size_t bad = log.find("unreadable");
+    EXPECT_EQ(bad, std::string::npos) << log.substr(bad == std::string::npos ? 0 : bad - std::min<size_t>(bad, 200));
+    EXPECT_EQ(Lines(log, "Quote characters dropped"), 0);
+    EXPECT_GE(display->N, master->N - 1);
+    // The display shows the master's box as the master wrote it (the box
+    // the display made for itself keeps its own lines).
+    Mssg* shown = h.Box("column", 1);
+    ASSERT_NE(shown, nullptr);
+    const std::vector<std::string> lines = EngineHarness::Lines(shown);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "    0000030 23:30:00 Member updated: DeasOn="), lines.end());
+    ASSERT_NE(h.Box("display", 1), nullptr);
+    const std::vector<std::string> own = EngineHarness::Texts(h.Box("display", 1));
+    EXPECT_NE(std::find_if(own.begin(), own.end(),
+                           [](const std::string& t) { return t.rfind("Remote socket status:", 0) == 0; }),
+              own.end());
+}
+
+TEST(LinkExamples, TheDisplayFolderHoldsTheModelsItsConfigurationNames)
+{
+    // The display loads the master's configuration in its own folder: the
+    // step-response files the master reads are found there too.
+    const QDir models(QString::fromStdString(TestDataPath("../../examples/models")));
+    const QStringList files = models.entryList({"*.pdf", "*.mdf"}, QDir::Files);
+    ASSERT_EQ(files.size(), 12);
+    for (const QString& f : files) {
+        SCOPED_TRACE(f.toStdString());
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(TestDataPath("../../examples/display/models/")) + f).isFile());
     }
 }

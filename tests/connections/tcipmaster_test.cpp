@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,14 @@ protected:
     }
 
     // The system's keywords go after the plant, under a second "System:".
+    // The raw remotes answer no step: the master does not wait for them
+    // (the simulated plant made it wait), but where a test says so.
     Appl* Start(const std::string& link, const std::string& system = "")
     {
         root = h.Start(PlantConfig("plant", 60, {"Y"}, {"U"}, {}) + "System: plant\nChngLogOn= OFF\n" + system +
                        "MasterTcip: link\n" + link);
+        if (root)
+            root->RunOn = 0;
         return root;
     }
     MasterTcip* Master() const { return root ? dynamic_cast<MasterTcip*>(root->masterLink) : nullptr; }
@@ -98,6 +103,14 @@ std::vector<T> operator+(std::vector<T> a, const std::vector<T>& b)
     return a;
 }
 
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
 bool Has(const std::vector<std::string>& texts, const std::string& what)
 {
     return std::any_of(texts.begin(), texts.end(),
@@ -123,7 +136,7 @@ TEST_F(MasterPlant, ThePortOpensAtTheFirstStepAndABindErrorIsTriedAgain)
     EXPECT_EQ(RawConnect(port) != NoSocket, true);
 }
 
-TEST_F(MasterPlant, OneConnectionIsAcceptedPerStepWithTheWritePermissionOfItsAddress)
+TEST_F(MasterPlant, EveryWaitingConnectionIsAcceptedInOnePassWithTheWritePermissionOfItsAddress)
 {
     const struct {
         const char* hosts;
@@ -137,22 +150,26 @@ TEST_F(MasterPlant, OneConnectionIsAcceptedPerStepWithTheWritePermissionOfItsAdd
         h.Step();
         const NetSocket a = LogOn(" 256 -1");
         const NetSocket b = LogOn(" 256 -1");
+        // A burst of silent connections, more than a queue of ten holds.
+        constexpr int silent = 30;
+        for (int i = 0; i < silent; ++i)
+            remotes.push_back(NonBlockingConnect(Master()->ListeningPort()));
         {
             CurSystemScope current(root);
             Master()->Calc(CalcFlag::MessagePass);
-            EXPECT_EQ(Peers(), 1) << "one accept per pass";
-            Master()->Calc(CalcFlag::MessagePass);
         }
-        ASSERT_EQ(Peers(), 2);
+        ASSERT_EQ(Peers(), 2 + silent) << "every waiting connection in one pass";
         for (NetSocket s : {a, b}) {
             const std::vector<std::string> got = Received(s);
             ASSERT_FALSE(got.empty());
             EXPECT_EQ(got[0].rfind(c.init, 0), 0u) << got[0].substr(0, 20);
         }
+        // A remote interface is logged when it logs on: the silent ones are
+        // not.
         const bool readOnly = std::string(c.init) == "INIT 0 ";
-        EXPECT_EQ(h.Log().find("Master socket connected to RUI on host: 127.0.0.1 - READONLY access", logFrom) !=
-                      std::string::npos,
-                  readOnly);
+        const std::string line = std::string("Master socket connected to RUI on host: 127.0.0.1") +
+                                 (readOnly ? " - READONLY access\n" : "\n");
+        EXPECT_EQ(Count(h.Log().substr(logFrom), line), 2);
         EXPECT_TRUE(Has(Texts(), "connected to remote interface"));
         h.Delete();
     }
@@ -254,27 +271,118 @@ TEST_F(MasterPlant, AConnectionWhoseRemoteStopsReadingIsClosedAfterTheSixthLoss)
     EXPECT_EQ(h.Log().find("Send message lost ERROR no: 7"), std::string::npos);
 }
 
-TEST_F(MasterPlant, WhileWaitingForPeersEachStepOfLagCostsASecondUpToABound)
+TEST_F(MasterPlant, AStepWaitsASecondPerStepOfLagOfALoggedOnPeerInShortPauses)
 {
     const struct {
-        const char* runOn;
-        int ack; // the display's answer, relative to the step that follows
+        const char* what;
+        bool waits; // the system waits for lagging peers
+        const char* logOn; // "": the connection never logs on
+        int ack;    // the display's answer, relative to the step that follows
         int seconds;
-    } cases[] = {{"ON", -3, 3}, {"ON", -2, 0}, {"ON", 1, 0}, {"ON", -40, MasterTcip::MaxPeerWaitSeconds},
-                 {"OFF", -3, 0}};
+        int before = 0; // updates the display sends before its answer
+    } cases[] = {
+        {"never logged on", true, "", 0, 0},
+        {"display 3 behind", true, " 256 -1", -3, 3},
+        {"display ahead", true, " 256 -1", 1, 0},
+        {"display 2 behind", true, " 256 -1", -2, 0},
+        {"display far behind", true, " 256 -1", -40, MasterTcip::MaxPeerWaitSeconds},
+        {"no waiting", false, " 256 -1", -3, 0},
+        // Its answers queue behind more messages than a pass reads.
+        {"display 3 behind, flooding", true, " 256 -1", -3, 0, 60},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.runOn) + " " + std::to_string(c.ack));
-        Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\n");
-        root->RunOn = std::string(c.runOn) == "ON" ? 1 : 0;
+        SCOPED_TRACE(c.what);
+        Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
         h.Step();
-        const NetSocket d = LogOn(" 256 -1");
-        h.Step();
+        const NetSocket d = LogOn(c.logOn);
+        h.Step(4); // accepted; the silent one falls behind
         ASSERT_EQ(Peers(), 1);
-        ASSERT_TRUE(RawSend(d, Frame("CalC", " " + std::to_string(root->N + 1 + c.ack))));
+        root->RunOn = c.waits ? 1 : 0;
+        if (*c.logOn) {
+            for (int i = 0; i < c.before; ++i)
+                ASSERT_TRUE(RawSend(d, Frame("UPDT", " .Terr= 1")));
+            ASSERT_TRUE(RawSend(d, Frame("CalC", " " + std::to_string(root->N + 1 + c.ack))));
+        }
         CountedSleeps::lengths.clear();
-        h.Step();
-        EXPECT_EQ(CountedSleeps::Of(1000), c.seconds);
+        // The step is held back, pass after pass, until the wait is over.
+        const int before = root->N;
+        int passes = 0;
+        while (root->N == before && passes < 1000) {
+            h.Step();
+            ++passes;
+            EXPECT_EQ(root->stepDeferred, root->N == before);
+        }
+        EXPECT_EQ(root->N, before + 1);
+        EXPECT_EQ(CountedSleeps::Total(), 1000 * c.seconds);
+        const auto longest = std::max_element(CountedSleeps::lengths.begin(), CountedSleeps::lengths.end());
+        EXPECT_LE(longest == CountedSleeps::lengths.end() ? 0 : *longest, MasterTcip::WaitSliceMs);
         EXPECT_EQ(Has(Texts(), "Waiting for slow RUI/RVA"), c.seconds > 0);
         h.Delete();
     }
+}
+
+TEST_F(MasterPlant, APeerThatCatchesUpEndsTheWait)
+{
+    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+    h.Step();
+    const NetSocket d = LogOn(" 256 -1");
+    h.Step(4);
+    root->RunOn = 1;
+    ASSERT_TRUE(RawSend(d, Frame("CalC", " " + std::to_string(root->N - 2))));
+    const int before = root->N;
+    CountedSleeps::lengths.clear();
+    h.Step();
+    ASSERT_TRUE(root->stepDeferred);
+    ASSERT_TRUE(RawSend(d, Frame("CalC", " " + std::to_string(root->N))));
+    for (int i = 0; i < 50 && root->N == before; ++i)
+        h.Step();
+    EXPECT_EQ(root->N, before + 1);
+    EXPECT_LT(CountedSleeps::Total(), 1000);
+}
+
+TEST_F(MasterPlant, AConnectionThatDoesNotLogOnInTimeIsClosedAndLoggedOncePerHost)
+{
+    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\n");
+    h.Step();
+    for (int i = 0; i < 3; ++i)
+        LogOn("");
+    const NetSocket slow = LogOn("");
+    const NetSocket display = LogOn("");
+    h.Step();
+    ASSERT_EQ(Peers(), 5);
+    // A log-on that comes in time keeps its connection; one that trickles
+    // in too slowly does not.
+    ASSERT_TRUE(RawSend(slow, Frame("LGON", " 256 -1").substr(0, 7)));
+    CountedSleeps::Advance(1000 * MasterTcip::LogOnSeconds - 10);
+    ASSERT_TRUE(RawSend(display, Frame("LGON", " 256 -1")));
+    h.Step();
+    EXPECT_EQ(Peers(), 5);
+    CountedSleeps::Advance(10);
+    h.Step();
+    ASSERT_EQ(Peers(), 1);
+    EXPECT_TRUE(dynamic_cast<TcipPeer*>(Master()->First())->LoggedOn());
+    const std::string line = "Connections from host 127.0.0.1 closed: no log-on within";
+    EXPECT_EQ(Count(h.Log(), line), 1);
+    // Later silent ones from the same host are closed without a line.
+    LogOn("");
+    h.Step();
+    CountedSleeps::Advance(1000 * MasterTcip::LogOnSeconds);
+    h.Step();
+    EXPECT_EQ(Peers(), 1);
+    EXPECT_EQ(Count(h.Log(), line), 1);
+}
+
+TEST_F(MasterPlant, BeforeItsLogOnAConnectionMayNotAnnounceALongMessage)
+{
+    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\n");
+    h.Step();
+    const NetSocket s = LogOn("");
+    h.Step();
+    ASSERT_EQ(Peers(), 1);
+    char header[19];
+    std::snprintf(header, sizeof header, "%5d %7d %.4s", 37519, 200000, "LGON");
+    ASSERT_TRUE(RawSend(s, std::string(header, 18)));
+    h.Step();
+    EXPECT_EQ(Peers(), 0);
+    EXPECT_NE(h.Log().find("A message of 200000 bytes before the log-on"), std::string::npos);
 }

@@ -176,18 +176,35 @@ TEST_F(LinkSystem, TheMasterAppliesOnlyWhatTheDisplayMayChangeAndAnswersIt)
     }
 }
 
-TEST_F(LinkSystem, CommandsOfAPermittedDisplayReachRunControlAndSystemCommands)
+TEST_F(LinkSystem, CommandsOfAPermittedDisplayActOnTheRunAndTheSystem)
 {
+    // Each run code moves "Nmax=" and sets the main window's pending-step
+    // count to match; the system codes act at once.
     const struct {
         int mayWrite;
         int code;
         int nmax;
+        const char* run; // the window's run afterwards ("": unchanged)
         int debugOn;
         bool saved;
+        int tutorOn, eventOn;
     } cases[] = {
-        {1, 16, 0x70000000, 0, false}, {1, 64, 110, 0, false}, {1, 6, 100, 1, false},
-        {1, 8, 100, 8, false},         {1, 1, 100, 0, true},   {1, 2560, 100, 0, false},
-        {0, 16, 100, 0, false},        {0, 1, 100, 0, false},
+        {1, 16, 0x70000000, "runSteps 2147483647", 0, false, 5, 5},
+        {1, 32, 100, "runSteps 0", 0, false, 5, 5},
+        {1, 48, 101, "runSteps 1", 0, false, 5, 5},
+        {1, 64, 110, "runSteps 10", 0, false, 5, 5},
+        {1, 80, 200, "runSteps 100", 0, false, 5, 5},
+        {1, 2560, 1100, "runSteps 1000", 0, false, 5, 5},
+        {1, 96, 100, "runSteps 0", 0, false, 5, 5},
+        {1, 112, 100, "", 0, false, 1, 5},
+        {1, 128, 100, "", 0, false, 5, 1},
+        {1, 144, 100, "", 0, false, 0, 0},
+        {1, 6, 100, "", 1, false, 5, 5},
+        {1, 8, 100, "", 8, false, 5, 5},
+        {1, 1, 100, "", 0, true, 5, 5},
+        {0, 16, 100, "", 0, false, 5, 5},
+        {0, 32, 100, "", 0, false, 5, 5},
+        {0, 1, 100, "", 0, false, 5, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + (c.mayWrite ? "" : " read-only"));
@@ -195,11 +212,21 @@ TEST_F(LinkSystem, CommandsOfAPermittedDisplayReachRunControlAndSystemCommands)
         sys.root->N = 100;
         sys.root->Nmax = 100;
         sys.root->DebugOn = 0;
+        sys.root->TutorOn = 5;
+        sys.root->EventOn = 5;
+        h.mainForm.calls.clear();
         TcipPeer* d = Display(c.mayWrite);
         EXPECT_EQ(Deliver(d, pairs.size() - 1, "CMND", " " + std::to_string(c.code)), TcipRecv::Bytes);
         EXPECT_EQ(sys.root->Nmax, c.nmax);
+        std::vector<std::string> runs;
+        for (const std::string& call : h.mainForm.calls)
+            if (call.rfind("runSteps", 0) == 0)
+                runs.push_back(call);
+        EXPECT_EQ(runs, *c.run ? std::vector<std::string>{c.run} : std::vector<std::string>{});
         EXPECT_EQ(sys.root->DebugOn, c.debugOn);
         EXPECT_EQ(QFileInfo::exists("sys_s.cfg"), c.saved);
+        EXPECT_EQ(sys.root->TutorOn, c.tutorOn);
+        EXPECT_EQ(sys.root->EventOn, c.eventOn);
         Master()->DeleteChildren();
     }
 }

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -232,4 +235,53 @@ TEST(TcipRemote, AConnectionThatTakesTimeIsFinishedOnLaterPassesWithoutWaiting)
         EXPECT_EQ(m.find("Remote socket error"), std::string::npos) << m;
     for (NetSocket s : fillers)
         NetClose(s);
+}
+
+TEST(RemoteNames, NamesFromTheMasterNameTheDisplaysFilesOnlyAsText)
+{
+    const struct {
+        const char* raw;
+        const char* file;
+    } names[] = {{"plain", "plain"}, {"tab\there", "tab%09here"}, {"bell\x07", "bell%07"},
+                 {"latin\xe6", "latin%E6"}, {"cut\xc3", "cut%C3"}, {"utf8\xc3\xa6", "utf8\xc3\xa6"}};
+    for (const auto& n : names)
+        EXPECT_EQ(TcipFileSafeName(n.raw), n.file) << n.raw;
+
+    // A display that loads a master's configuration whose system and
+    // variable names hold such bytes keeps its files in its folder under
+    // names that are text.
+    EngineHarness h;
+    Appl* master = h.Start("System: co\x01l\xff\nChngLogOn= OFF\nDmmyAppl: a\nMvr: U\x02\nMode= TRACKING\n", 0);
+    ASSERT_NE(master, nullptr);
+    ASSERT_STREQ(master->Name(), "co\x01l\xff");
+    std::string init;
+    {
+        CurSystemScope current(master);
+        std::ostringstream out;
+        TcipPutInit(out);
+        init = out.str();
+    }
+    Appl* display = h.Start(DisplayConfig(1), 1);
+    ASSERT_NE(display, nullptr);
+    {
+        CurSystemScope current(display);
+        std::istringstream in(init.substr(0, init.size() - 1));
+        TcipLoadInit(in);
+    }
+    {
+        // A change of the display is logged in its change log.
+        CurSystemScope current(display);
+        ASSERT_NE(display->OpenChngLog(false), nullptr);
+        display->CloseChngLog();
+    }
+    EXPECT_STREQ(display->Name(), "co%01l%FF");
+    EXPECT_NE(display->FindXvr("U%02"), nullptr);
+    EXPECT_NE(h.Log().find("The system name from the master holds bytes that are no text: taken as co%01l%FF"),
+              std::string::npos);
+    const QStringList files = QDir(".").entryList(QDir::Files);
+    for (const QString& f : files) {
+        const QByteArray raw = QFile::encodeName(f);
+        EXPECT_EQ(raw.toStdString(), TcipFileSafeName(raw.toStdString())) << "file " << raw.toStdString();
+    }
+    EXPECT_TRUE(files.contains("co%01l%FF.chg")) << files.join(' ').toStdString();
 }

@@ -3,9 +3,12 @@
 #include "tcipsocket.h"
 
 #include <algorithm>
+#include <numeric>
 #include <arpa/inet.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -167,14 +170,26 @@ int Deliver(TcipSocket& s, NetSocket raw, const std::string& kind, const std::st
 
 int CountedSleeps::count = 0;
 std::vector<int> CountedSleeps::lengths;
+long long CountedSleeps::now = 0;
 
 namespace {
 void CountSleep(int milliseconds)
 {
     ++CountedSleeps::count;
     CountedSleeps::lengths.push_back(milliseconds);
+    CountedSleeps::now += milliseconds;
+}
+
+long long CountedClock()
+{
+    return CountedSleeps::now;
 }
 } // namespace
+
+int CountedSleeps::Total()
+{
+    return int(std::accumulate(lengths.begin(), lengths.end(), 0LL));
+}
 
 int CountedSleeps::Of(int milliseconds)
 {
@@ -189,6 +204,19 @@ NetSocket RawConnect(int port)
         NetClose(s);
         return NoSocket;
     }
+    // Each message at once, as the link's own sockets send them: a small
+    // one must not wait for the answer to the one before.
+    const int on = 1;
+    ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return s;
+}
+
+NetSocket NonBlockingConnect(int port)
+{
+    const NetSocket s = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL, 0) | O_NONBLOCK);
+    const sockaddr_in to = Loopback(port);
+    ::connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     return s;
 }
 
@@ -196,12 +224,15 @@ CountedSleeps::CountedSleeps()
 {
     count = 0;
     lengths.clear();
+    now = 1000000;
     NetSetSleep(&CountSleep);
+    NetSetClock(&CountedClock);
 }
 
 CountedSleeps::~CountedSleeps()
 {
     NetSetSleep(nullptr);
+    NetSetClock(nullptr);
 }
 
 std::string Last(const std::vector<std::string>& texts)

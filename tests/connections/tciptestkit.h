@@ -60,7 +60,9 @@ int ReceiveSome(TcipSocket& s);
 // the result of ReceiveSome, or -99 when nothing reached the socket.
 int Deliver(TcipSocket& s, NetSocket raw, const std::string& kind, const std::string& payload);
 
-// While it lives, the link's pauses are counted instead of made.
+// While it lives, the link's pauses are counted instead of made, and the
+// link's clock stands still but for them: each pause moves it on by its
+// length (Advance moves it on by hand, for a time-out).
 struct CountedSleeps {
     CountedSleeps();
     ~CountedSleeps();
@@ -69,13 +71,19 @@ struct CountedSleeps {
     static int count;
     // The length of each pause asked for, in milliseconds.
     static std::vector<int> lengths;
-    // How many pauses of this length were asked for.
+    // How many pauses of this length were asked for; all of them together.
     static int Of(int milliseconds);
+    static int Total();
+    static void Advance(int milliseconds) { now += milliseconds; }
+    static long long now; // the link's clock, in milliseconds
 };
 
 // A blocking client connected to 127.0.0.1 at the port; NoSocket when the
 // connection is refused.
 NetSocket RawConnect(int port);
+// A non-blocking client whose connection to 127.0.0.1 at the port is under
+// way (it completes as soon as the listener's queue has room).
+NetSocket NonBlockingConnect(int port);
 
 // The last of a list of texts, or "" when it is empty.
 std::string Last(const std::vector<std::string>& texts);

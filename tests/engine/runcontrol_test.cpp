@@ -12,6 +12,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -68,7 +70,7 @@ TEST_F(Commands, RunCodesMoveTheLastStepAndAnnounceAStop)
     } const cases[] = {
         {16, 20, 0x70000000, false}, {32, 500, 20, true},  {48, 20, 21, false}, {64, 20, 30, false},
         {80, 20, 120, false},        {48, 5, 21, false},   {96, 500, 20, true}, {112, 20, 20, true},
-        {128, 25, 25, false},        {144, 20, 20, true},  {2560, 5, 20, true}, {0, 30, 30, false},
+        {128, 25, 25, false},        {144, 20, 20, true},  {2560, 5, 1020, false}, {0, 30, 30, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -113,6 +115,7 @@ TEST_F(Commands, TutorAndEventSwitches)
 
 TEST_F(Commands, StepCommandsOnAStoppedMasterAnnounceOnlyTheStop)
 {
+    h.mainForm.calls.clear();
     for (int i = 0; i < 3; ++i)
         root->RunControl(48);
     EXPECT_EQ(root->Nmax, 23);
@@ -120,6 +123,10 @@ TEST_F(Commands, StepCommandsOnAStoppedMasterAnnounceOnlyTheStop)
     root->RunControl(32);
     EXPECT_EQ(root->Nmax, 20);
     EXPECT_EQ(Link(root)->sent, std::vector<std::string>{Sent("UPDT", " Nmax= 20")});
+    // The window runs as far as "Nmax=" says: one, two, three steps, then
+    // none.
+    EXPECT_EQ(h.mainForm.calls,
+              (std::vector<std::string>{"runSteps 1", "runSteps 2", "runSteps 3", "runSteps 0"}));
 }
 
 TEST_F(Commands, DebugCodesSetAndClearTheSwitches)
@@ -197,6 +204,8 @@ TEST(RemoteCommands, ARemoteDisplayForwardsItsCodesToTheMaster)
     EXPECT_EQ(display->Nmax, 7);
     EXPECT_EQ(display->DebugOn, 0);
     EXPECT_NE(h.Slot(0).cnfgName, nullptr);
+    EXPECT_EQ(std::count(h.mainForm.calls.begin(), h.mainForm.calls.end(), "runSteps 2147483647"), 0)
+        << "the display's own run is not touched";
 
     // With 0x1000 the display carries the command out itself; its link copy
     // of the switches is the master's business.

@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "mainform.h"
 #include "systems.h"
+#include "tciplink.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -275,6 +276,101 @@ TEST_F(RunControl, AStopEndsACountedRunOrAnyRun)
         form.run();
         EXPECT_EQ(Passes() - before, c.after == 0 ? 0 : 1);
     }
+}
+
+namespace {
+
+// A master link whose peers hold the next steps back a number of times.
+class HoldingLink : public TcipLink {
+public:
+    int holds = 0;
+    int linkPasses = 0;
+    bool stopWhileHolding = false; // a display's stop is read meanwhile
+    bool HoldStep() override
+    {
+        if (holds <= 0)
+            return false;
+        --holds;
+        if (stopWhileHolding)
+            CurMainForm->runSteps(0);
+        return true;
+    }
+    int Send(const char*, char*, int) override { return 0; }
+    int Calc(int flags) override
+    {
+        if (flags & CalcFlag::MessagePass)
+            ++linkPasses;
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST_F(RunControl, ADisplaysRunCommandSetsTheCountOfAWindowWithRunControl)
+{
+    MainForm form;
+    form.run(); // read under "RunOn=": a "&Run" menu, idle
+    ASSERT_EQ(form.pendingStepCount(), 0);
+    MainFormHooks* hooks = &form;
+    hooks->runSteps(3);
+    EXPECT_EQ(form.pendingStepCount(), 3);
+    hooks->runSteps(0);
+    EXPECT_EQ(form.pendingStepCount(), 0);
+
+    // Without run control (the OPC clock paces the steps), the window
+    // keeps stepping.
+    DeleteSystems();
+    FillSystems(1, args);
+    MainForm paced;
+    paced.setOpcTimed(true);
+    paced.run();
+    ASSERT_EQ(paced.pendingStepCount(), -1);
+    static_cast<MainFormHooks&>(paced).runSteps(0);
+    EXPECT_EQ(paced.pendingStepCount(), -1);
+}
+
+TEST_F(RunControl, AStoppedWindowPassesTheLinksAndAHeldStepIsNotCounted)
+{
+    MainForm form;
+    form.run();
+    ASSERT_EQ(form.pendingStepCount(), 0);
+    Appl* root = Systems[0].root;
+    ASSERT_NE(root, nullptr);
+    auto* link = new HoldingLink;
+    root->xmsgs->Append(link);
+    root->masterLink = link;
+
+    // Stopped: no step, but the links read their messages, at a modest
+    // pace.
+    const int passes = Passes();
+    form.run();
+    form.run();
+    EXPECT_EQ(Passes(), passes);
+    EXPECT_EQ(link->linkPasses, 1);
+    QTest::qWait(120);
+    form.run();
+    EXPECT_EQ(link->linkPasses, 2);
+
+    // Two steps, the first held back twice: four ticks make them.
+    link->holds = 2;
+    form.setPendingSteps(2);
+    form.run();
+    form.run();
+    EXPECT_EQ(Passes(), passes);
+    EXPECT_EQ(form.pendingStepCount(), 2);
+    form.run();
+    form.run();
+    EXPECT_EQ(Passes(), passes + 2);
+    EXPECT_EQ(form.pendingStepCount(), 0);
+
+    // A stop that comes while a step is held back stays a stop.
+    link->holds = 1;
+    link->stopWhileHolding = true;
+    form.setPendingSteps(5);
+    form.run();
+    EXPECT_EQ(form.pendingStepCount(), 0);
+    EXPECT_EQ(Passes(), passes + 2);
+    root->masterLink = nullptr;
 }
 
 TEST(MainForm, KeepsWhatTheConnectionsReport)

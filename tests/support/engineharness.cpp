@@ -39,6 +39,7 @@ void RecordingMainForm::setRunInterval(int ms) { calls.push_back("setRunInterval
 void RecordingMainForm::setOpcTimed(bool on) { calls.push_back(std::string("setOpcTimed ") + (on ? "1" : "0")); }
 void RecordingMainForm::stopStepping() { calls.push_back("stopStepping"); }
 void RecordingMainForm::stopRun() { calls.push_back("stopRun"); }
+void RecordingMainForm::runSteps(int count) { calls.push_back("runSteps " + std::to_string(count)); }
 void RecordingMainForm::setConnectStatus(int status) { calls.push_back("setConnectStatus " + std::to_string(status)); }
 void RecordingMainForm::setLastUpdate() { calls.push_back("setLastUpdate"); }
 void RecordingMainForm::setRemoteHistCount(int count)

@@ -37,6 +37,7 @@ public:
     void setOpcTimed(bool on) override;
     void stopStepping() override;
     void stopRun() override;
+    void runSteps(int count) override;
     void setConnectStatus(int status) override;
     void setLastUpdate() override;
     void setRemoteHistCount(int count) override;
@@ -44,7 +45,7 @@ public:
 
     // "emitInitMenu", "addMenuItem <parent> <text> <kind>", and each other
     // hook by its name with its argument: "setRunInterval 10000",
-    // "setOpcTimed 1", "stopStepping", "stopRun", "setConnectStatus 2",
+    // "setOpcTimed 1", "stopStepping", "stopRun", "runSteps 10", "setConnectStatus 2",
     // "setLastUpdate", "setRemoteHistCount 7", "setViewOnly 0".
     std::vector<std::string> calls;
 
