@@ -134,6 +134,12 @@ MainForm::~MainForm()
 
 Appl* MainForm::system()
 {
+    // Once the window shows a system, that one: with several systems in the
+    // table, whichever of them the engine stepped last is not the one whose
+    // menus, groups and forms are on the screen.
+    if (const MainForm* form = instance())
+        if (form->shownSystem)
+            return form->shownSystem;
     return CurSystem ? CurSystem : Systems[0].root;
 }
 
@@ -167,45 +173,100 @@ void MainForm::startRunTimer()
 {
     if (!runTimer) {
         runTimer = new QTimer(this);
+        runTimer->setObjectName(QStringLiteral("runTimer"));
         connect(runTimer, &QTimer::timeout, this, &MainForm::run);
     }
     runTimer->start(100);
     runInterval = 100;
+    updateRunTimer();
 }
 
 void MainForm::setRunInterval(int ms)
 {
     runInterval = ms;
+    // A stopped timer keeps the interval for its next start.
     if (runTimer)
         runTimer->setInterval(ms);
+}
+
+void MainForm::setPendingSteps(int n)
+{
+    pendingSteps = n;
+    updateRunTimer();
+}
+
+void MainForm::setOpcTimed(bool on)
+{
+    opcTimed = on;
+    updateRunTimer();
 }
 
 void MainForm::stopStepping()
 {
     if (pendingSteps > 0)
         pendingSteps = 0;
+    updateRunTimer();
+}
+
+void MainForm::stopRun()
+{
+    pendingSteps = 0;
+    updateRunTimer();
+}
+
+bool MainForm::runTimerNeeded() const
+{
+    // A system paced by its OPC schedule waits for the tag on every tick, and
+    // a remote display reads its master's messages on every tick: both step
+    // by themselves. Anything else ticks only while steps are pending.
+    return !halted && (pendingSteps != 0 || opcTimed || isRemoteDisplay());
+}
+
+void MainForm::updateRunTimer()
+{
+    if (!runTimer)
+        return;
+    // Idle, the timer stops: at 0 ms it would otherwise fire on every pass
+    // of the event loop and keep a core busy doing nothing.
+    if (!runTimerNeeded())
+        runTimer->stop();
+    else if (!runTimer->isActive())
+        runTimer->start(runInterval);
 }
 
 void MainForm::run()
 {
-    if (pendingSteps == 0)
-        return;
-    if (pendingSteps > 0)
-        --pendingSteps;
-    // The engine reports its errors and goes on; whatever it throws all the
-    // same (an allocation that failed) ends the program with a log line
-    // rather than an abort, and never passes through the event loop.
-    try {
-        RunSystems();
-    } catch (const std::exception& e) {
-        stopOnFatalError(e.what());
-    } catch (...) {
-        stopOnFatalError("unknown exception");
+    if (pendingSteps != 0) {
+        if (pendingSteps > 0)
+            --pendingSteps;
+        // The engine reports its errors and goes on; whatever it throws all
+        // the same (an allocation that failed) ends the program with a log
+        // line rather than an abort, and never passes through the event
+        // loop.
+        try {
+            RunSystems();
+        } catch (const std::exception& e) {
+            stopOnFatalError(e.what());
+        } catch (...) {
+            stopOnFatalError("unknown exception");
+        }
+        // Between passes the system shown is the current one, whichever
+        // system the pass stepped last: what the operator does in the
+        // window acts on the system it shows.
+        if (shownSystem)
+            CurSystem = shownSystem;
+        else if (showing)
+            showNextSystem();
     }
+    // Whatever the pass changed (the last counted step, a load, a stop from
+    // the engine, a step handed back to be tried again) decides whether the
+    // timer goes on.
+    updateRunTimer();
 }
 
 void MainForm::stopOnFatalError(const char* what)
 {
+    halted = true;
     if (runTimer)
         runTimer->stop();
     pendingSteps = 0;
@@ -266,6 +327,7 @@ void MainForm::slotRunCommand(int id)
     } else {
         pendingSteps = id;
     }
+    updateRunTimer();
 }
 
 bool MainForm::askInt(const QString& caption, const QString& label, int value, int min, int max, int step,
@@ -296,14 +358,25 @@ void MainForm::emitInitMenu()
 void MainForm::slotInitMenus()
 {
     ++loads;
+    // The system whose configuration was just read: the one in the engine
+    // call that announced it.
+    Appl* loaded = CurSystem ? CurSystem : Systems[0].root;
+    if (shownSystem && loaded && loaded != shownSystem) {
+        // Another system of the process: the window stays on the system it
+        // shows, and the new one joins the choice of systems.
+        buildSystemChoice();
+        return;
+    }
     if (modalDepth > 0) {
         // A dialog's nested event loop is running: the menus, entries and
         // groups it may have come from stay until it has ended.
         rebuildDeferred = true;
-        deferredSystem = system();
+        deferredSystem = loaded;
         return;
     }
-    rebuildMenus();
+    shownSystem = loaded;
+    showing = loaded != nullptr;
+    rebuildMenus(true);
 }
 
 MainForm::ModalScope::ModalScope(MainForm* form) : form(form)
@@ -322,8 +395,10 @@ MainForm::ModalScope::~ModalScope()
         f->rebuildDeferred = false;
         Appl* sys = f->deferredSystem ? f->deferredSystem.data() : system();
         f->deferredSystem = nullptr;
+        f->shownSystem = sys;
+        f->showing = sys != nullptr;
         CurSystemScope current(sys);
-        f->rebuildMenus();
+        f->rebuildMenus(true);
     });
 }
 
@@ -333,7 +408,40 @@ int MainForm::execModal(QDialog& dialog)
     return dialog.exec();
 }
 
-void MainForm::rebuildMenus()
+void MainForm::showSystem(Appl* sys)
+{
+    if (!sys || sys == shownSystem)
+        return;
+    shownSystem = sys;
+    showing = true;
+    CurSystem = sys;
+    rebuildMenus(false);
+}
+
+void MainForm::showNextSystem()
+{
+    // The system shown has been deleted (its configuration name was
+    // cleared): nothing of it may stay on the screen. The window shows the
+    // first system left in the table, or no system.
+    showing = false;
+    Appl* next = nullptr;
+    for (const SystemSlot& entry : Systems)
+        if (entry.root && entry.cnfgName) {
+            next = entry.root;
+            break;
+        }
+    if (modalDepth > 0) {
+        rebuildDeferred = true;
+        deferredSystem = next;
+        return;
+    }
+    shownSystem = next;
+    showing = next != nullptr;
+    CurSystem = next;
+    rebuildMenus(false);
+}
+
+void MainForm::rebuildMenus(bool load)
 {
     Appl* sys = system();
     if (sys && sys->GetFontSize() > 0) {
@@ -344,6 +452,12 @@ void MainForm::rebuildMenus()
     }
     applyWindowBounds();
     showTitle();
+    // The caption names the group shown (showInitialGroup); until one is,
+    // the program, and with several systems the system shown.
+    if (programCaption.isNull())
+        programCaption = windowTitle();
+    setWindowTitle(systemCount() > 1 && sys ? programCaption + QStringLiteral(" - ") + systemName(sys)
+                                            : programCaption);
 
     // Every menu of the bar goes with its submenus and items; entries of
     // the previous configuration never answer an activation.
@@ -367,10 +481,13 @@ void MainForm::rebuildMenus()
     if (isRemoteDisplay())
         buildLocalFileMenu();
     buildFileMenu();
+    // Run control belongs to the process (one pass steps every system): a
+    // load sets it, showing another system leaves it as it is.
     if (!isRemoteDisplay() && isRunOn() && !opcTimed) {
-        pendingSteps = 0;
+        if (load)
+            pendingSteps = 0;
         buildRunMenu();
-    } else {
+    } else if (load) {
         pendingSteps = -1;
     }
     buildSystemMenu();
@@ -386,8 +503,13 @@ void MainForm::rebuildMenus()
     showInitialGroup();
     if (sys)
         setNxUpdate(sys->GetNxupd());
-    if (!isRemoteDisplay() && isRunOn())
+    // Steps as fast as the event loop allows while they are pending. A
+    // system paced by its OPC schedule keeps its interval: it only looks on
+    // each tick whether its clock reported a new period, and at 0 ms that
+    // look would keep a core busy between periods.
+    if (load && !isRemoteDisplay() && isRunOn() && !opcTimed)
         setRunInterval(0);
+    updateRunTimer();
     emit userChanged(userLevel);
 }
 
@@ -423,8 +545,15 @@ void MainForm::showTitle()
 {
     const Appl* sys = system();
     QString text = QString::fromLatin1(sys ? sys->GetText1() : "");
-    if (text.isEmpty())
+    // An empty "Text1=" keeps the title of the same system; another
+    // system's title never stands over this one.
+    const bool sameSystem = titledSystem == sys;
+    titledSystem = const_cast<Appl*>(sys);
+    if (text.isEmpty()) {
+        if (titleLabel && !sameSystem)
+            titleLabel->clear();
         return;
+    }
     text += QStringLiteral("  ");
     if (titleLabel) {
         titleLabel->setText(text);

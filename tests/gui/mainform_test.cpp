@@ -5,6 +5,7 @@
 #include "cnfg.h"
 #include "globals.h"
 #include "mainform.h"
+#include "enginefakes.h"
 #include "systems.h"
 #include "testsupport.h"
 
@@ -18,6 +19,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <climits>
 #include <new>
 #include <string>
 
@@ -274,6 +276,58 @@ TEST_F(RunControl, AStopEndsACountedRunOrAnyRun)
         const int before = Passes();
         form.run();
         EXPECT_EQ(Passes() - before, c.after == 0 ? 0 : 1);
+    }
+}
+
+TEST_F(RunControl, TheRunTimerRunsOnlyWhileThereIsSomethingToStep)
+{
+    // An idle window must cost nothing: its run timer stops when no step is
+    // pending, and the run commands start it again. A system paced by its
+    // OPC schedule and a remote display step by themselves: theirs ticks on,
+    // and never at 0 ms.
+    RegisterEngineFakes();
+    enum Kind { Simulated, Paced, RemoteDisplay };
+    enum State { Stopped, CountFinished, Running };
+    const struct {
+        Kind kind;
+        State state;
+        bool active;
+    } cases[] = {
+        {Simulated, Stopped, false},    {Simulated, CountFinished, false},    {Simulated, Running, true},
+        {Paced, Stopped, true},         {Paced, CountFinished, true},         {Paced, Running, true},
+        {RemoteDisplay, Stopped, true}, {RemoteDisplay, CountFinished, true}, {RemoteDisplay, Running, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << ", state " << c.state);
+        DeleteSystems();
+        WriteTextFile(dir.Path("plant.cfg"), std::string("System: plant\nChngLogOn= OFF\n") +
+                                                 (c.kind == RemoteDisplay ? "RecLink: r1\nRole= REMOTE\n" : ""));
+        FillSystems(1, args);
+        MainForm form;
+        form.startRunTimer();
+        if (c.kind == Paced)
+            form.setOpcTimed(true); // as the OPC client does while the system loads
+        form.run();                 // reads the configuration
+        ASSERT_NE(Systems[0].root, nullptr);
+        ASSERT_EQ(form.isRemoteDisplay(), c.kind == RemoteDisplay);
+        if (c.kind == Simulated)
+            EXPECT_FALSE(form.runTimerObject()->isActive()) << "loaded, waiting for the operator";
+        else
+            EXPECT_EQ(form.runTimerObject()->interval(), 100);
+        switch (c.state) {
+        case Stopped: form.slotRunCommand(0); break;
+        case CountFinished:
+            form.slotRunCommand(1);
+            EXPECT_TRUE(form.runTimerObject()->isActive()) << "a step is pending";
+            form.run();
+            break;
+        case Running:
+            form.slotRunCommand(0);
+            form.slotRunCommand(INT_MAX);
+            form.run();
+            break;
+        }
+        EXPECT_EQ(form.runTimerObject()->isActive(), c.active);
     }
 }
 
