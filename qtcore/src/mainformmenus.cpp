@@ -172,11 +172,26 @@ void MainForm::buildSystemMenu()
     buildSystemChoice();
 }
 
+namespace {
+
+// The system of a table entry. While a system is being created its root is
+// only in the record of the running call: the entry gets it afterwards.
+Appl* SystemOfEntry(const SystemSlot& entry)
+{
+    if (!entry.cnfgName)
+        return nullptr;
+    if (entry.root)
+        return entry.root;
+    return CurSlot && CurSlot->cnfgName == entry.cnfgName ? CurSlot->root : nullptr;
+}
+
+} // namespace
+
 int MainForm::systemCount()
 {
     int n = 0;
     for (const SystemSlot& entry : Systems)
-        if (entry.root && entry.cnfgName)
+        if (SystemOfEntry(entry))
             ++n;
     return n;
 }
@@ -201,9 +216,9 @@ void MainForm::buildSystemChoice()
     systemChoice.emplace_back(choice);
     const Appl* shown = system();
     for (const SystemSlot& entry : Systems) {
-        if (!entry.root || !entry.cnfgName)
+        QPointer<Appl> sys = SystemOfEntry(entry);
+        if (!sys)
             continue;
-        QPointer<Appl> sys = entry.root;
         QAction* item = systemMenu->addAction(systemName(sys));
         item->setObjectName(QStringLiteral("systemChoice"));
         item->setCheckable(true);
