@@ -20,6 +20,10 @@ PasswordDialog::PasswordDialog(int level, const QString& password, QWidget* pare
 {
     const char* levelName = KorvanGui::LevelName(level);
     setWindowTitle(*levelName ? tr("Logon as ") + QLatin1String(levelName) : tr("Unknown userlevel..."));
+    // The operator types at once: the password field, first in the tab
+    // order, has the focus when the dialog opens (else OK, the default
+    // button, took it and Return sent an empty password).
+    passwordLE->setFocus();
 }
 
 PasswordDialog::~PasswordDialog()
