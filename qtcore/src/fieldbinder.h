@@ -37,10 +37,13 @@ QString notANumber();
 QString notAnInteger();
 // An integer field of the MPC application and system property forms.
 QString notAnIntegerInRange();
+// A plot's lower limit that would not lie below its upper one.
+QString plotMinNotBelowMax();
 } // namespace BinderMessage
 
 // The text with the decimal comma read as a point, as Qt converts it; ok
-// tells whether it is a number and, when window > 0, whether it lies within
+// tells whether it is a number a float can hold (finite, magnitude at most
+// FLT_MAX) and, when window > 0, whether it lies within
 // [current - window, current + window]. The number is returned whatever ok
 // says.
 double parseDouble(const QString& text, double current, double window, bool* ok);

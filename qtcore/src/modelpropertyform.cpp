@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QToolBar>
+#include <cfloat>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -332,8 +333,9 @@ void ModelPropertyForm::slotValueChanged()
 double ModelPropertyForm::tfValue(const QLineEdit* edit, bool* ok)
 {
     const double v = edit->text().toDouble(ok);
-    // "inf" and "nan" convert, but are no parameter.
-    if (*ok && !std::isfinite(v))
+    // "inf" and "nan" convert, but are no parameter; the parameters are
+    // single-precision values.
+    if (*ok && !(std::fabs(v) <= double(FLT_MAX)))
         *ok = false;
     return v;
 }
