@@ -26,16 +26,16 @@ QString plotMinNotBelowMax()
 }
 } // namespace BinderMessage
 
-double parseDouble(const QString& text, double current, double window, bool* ok)
+double parseDouble(const QString& text, double current, double window, bool* ok, double limit)
 {
     QString copy = text;
     copy.replace(QLatin1Char(','), QLatin1Char('.'));
     bool good = false;
     const double v = copy.toDouble(&good);
     // "inf" and "nan" convert, but are no value for the engine; nor is a
-    // number beyond the range of the engine's single-precision values,
-    // which would be stored as infinity or refused.
-    if (good && !(std::fabs(v) <= double(FLT_MAX)))
+    // number beyond the limit (a single-precision value would be stored as
+    // infinity, or refused by the engine without a word).
+    if (good && !(std::fabs(v) <= limit))
         good = false;
     if (good && window > 0 && !(v >= current - window && v <= current + window))
         good = false;

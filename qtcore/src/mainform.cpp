@@ -29,6 +29,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyleFactory>
@@ -88,14 +89,21 @@ MainForm::MainForm() : mainFormBase(nullptr, nullptr, Qt::WindowFlags())
 
     // The stack is the one central widget for good: the group frame and the
     // detail views take turns in it (setCentralWidget would delete the
-    // widget it replaces).
-    stack = new QStackedWidget(this);
+    // widget it replaces). It lies in a scroll area: a group or a detail
+    // view that needs more room than the screen has scrolls, rather than
+    // growing the window past the screen's edge.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("centralScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    stack = new QStackedWidget(scroll);
     stack->setObjectName(QStringLiteral("centralStack"));
     groupFrame = new QFrame(stack);
     groupFrame->setObjectName(QStringLiteral("groupFrame"));
     stack->addWidget(groupFrame);
+    scroll->setWidget(stack);
     setWindowIcon(DrawnIcon(QColor(0, 90, 170), false));
-    setCentralWidget(stack);
+    setCentralWidget(scroll);
 
     groupToolBar = new QToolBar(tr("Group tools"), this);
     groupToolBar->setObjectName(QStringLiteral("Group operations"));

@@ -229,7 +229,7 @@ bool MainForm::applyGrid(GuiGroup& group, int rows, int cols, bool clear)
                 removed.emplace_back(item->name(), item->kind());
                 continue;
             }
-            if (QWidget* w = item->createWidget(groupFrame)) {
+            if (QWidget* w = item->createForm(groupFrame)) {
                 grid->addWidget(w, place.first - 1, place.second - 1);
                 w->show();
             }

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -159,7 +160,10 @@ TEST_F(MainWindow, IsShownAfterTheFirstLoadWithItsMenusInOrder)
     TestForm form;
     form.startRunTimer();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.centralWidget(), static_cast<QWidget*>(form.centralStack()));
+    // The stack, in the central scroll area.
+    auto* scroll = qobject_cast<QScrollArea*>(form.centralWidget());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->widget(), static_cast<QWidget*>(form.centralStack()));
     EXPECT_EQ(form.groupToolBarObject()->objectName(), QStringLiteral("Group operations"));
     Load(form, "Text1= Crude_unit_1\n");
     EXPECT_TRUE(form.isVisible());
