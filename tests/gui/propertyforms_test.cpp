@@ -326,6 +326,25 @@ TEST_F(PropertyForm, ValuesAFloatCannotHoldAndUpsideDownPlotLimitsAreRefused)
     EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(FvPath, "HighOff= 3.4e+38")});
 }
 
+TEST_F(PropertyForm, TheFilteredIdealValueShowsWholeAsItChanges)
+{
+    Start(MvrCfg);
+    Mvr* fv = Variable<Mvr>("a", "Mvrs", "fv");
+    ASSERT_NE(fv, nullptr);
+    ASSERT_TRUE(fv->IvFilt.HasData());
+    MvrPropertyForm form(fv);
+    form.show();
+    for (double v : {1.79991, -0.00123457, -1.23457e+06}) {
+        SCOPED_TRACE(v);
+        smpl s;
+        s.Set(v, 1);
+        fv->IvFilt.put(CurN(), s);
+        form.slotUpdate(1);
+        EXPECT_EQ(form.ivFiltLE->text(), QString::number(v, 'g', 6));
+        EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form).filter(QStringLiteral("ivFiltLE")).join(QLatin1Char('\n')).toStdString(), "");
+    }
+}
+
 TEST_F(PropertyForm, MvrInAPrbsApplication)
 {
     Start("PrbsAppl: exc\nMvr: u\n");
