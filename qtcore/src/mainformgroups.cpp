@@ -143,7 +143,8 @@ void MainForm::slotMoveDialogItem()
 bool MainForm::askGrid(GuiGroup& group, int* rows, int* cols, bool* clear)
 {
     GridGroupDialog dialog(group.rows(), group.cols(), this);
-    dialog.setFixedSize(dialog.minimumSizeHint().expandedTo(dialog.sizeHint()));
+    // Its minimum holds the width its caption needs.
+    dialog.setFixedSize(dialog.minimumSizeHint().expandedTo(dialog.sizeHint()).expandedTo(dialog.minimumSize()));
     dialog.move(QCursor::pos());
     if (execModal(dialog) != QDialog::Accepted)
         return false;

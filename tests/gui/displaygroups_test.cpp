@@ -607,7 +607,8 @@ TEST(GridGroupDialogLook, StartsAtTheGroupsGridAndShowsItsTextsWhole)
     EXPECT_EQ(dialog.cols(), 4);
     EXPECT_FALSE(dialog.clear());
     EXPECT_FALSE(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    dialog.setFixedSize(dialog.minimumSizeHint().expandedTo(dialog.sizeHint()));
+    // As "Grid..." fixes its size; its caption shows whole too.
+    dialog.setFixedSize(dialog.minimumSizeHint().expandedTo(dialog.sizeHint()).expandedTo(dialog.minimumSize()));
     dialog.show();
     EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&dialog), QStringList());
     // A group without a grid (-1) starts at the spin boxes' least.
