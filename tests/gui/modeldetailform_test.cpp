@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -227,10 +226,8 @@ TEST_F(ModelDetail, Picture)
     // The identification plots' arrival may have grown the window.
     form.resize(1280, 1000);
     QTest::qWait(50);
-    // The candidate's generated description is longer than the property
-    // form's C text edit shows; the edit scrolls it.
-    QStringList unfit = FormKit::unfitTextsOnEveryPage(&form);
-    unfit = unfit.filter(QRegularExpression(QStringLiteral("^(?!ModelDetailForm: cTextLE )")));
+    // The candidate's generated description shows whole too.
+    const QStringList unfit = FormKit::unfitTextsOnEveryPage(&form);
     EXPECT_TRUE(unfit.isEmpty()) << unfit.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("modeldetail.png"))));
 }
