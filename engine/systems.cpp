@@ -110,6 +110,14 @@ void RunLinkPasses()
             LinkPass(entry);
 }
 
+bool HasLinkObjects()
+{
+    for (const SystemSlot& entry : Systems)
+        if (entry.root && entry.cnfgName && entry.root->xmsgs->First())
+            return true;
+    return false;
+}
+
 void RunSystem(SystemSlot* slot)
 {
     if (!slot)

@@ -60,6 +60,8 @@ int RunSystems();
 // whose run is stopped still takes its connections' messages (log-ons,
 // answers, a display's run command) and serves their backlogs.
 void RunLinkPasses();
+// Whether any system has link objects that RunLinkPasses would serve.
+bool HasLinkObjects();
 
 // Runs the slot's command on its system: makes it current, opens the log for
 // appending, creates the root for a create command, calls the root's Calc

@@ -77,7 +77,8 @@ int VmpcAppl::Keywords()
              ApplMode::TRACKING);
     ParmEnum(ParmUse::Last, Send, 0, "Status=", &Status, "ADVISORY", ApplMode::ADVISORY, "ACTIVE",
              ApplMode::ACTIVE);
-    ParmInt(RW, Send, 0xcc, "FailMax=", &FailMax);
+    // A count of failed steps: below 0 it would mean what 0 means.
+    ParmIntRange(RW, Send, 0xcc, "FailMax=", &FailMax, 0, INT_MAX);
     ParmEnum(RW, Send, 0x8c, "PriceOn=", &PriceOn, "ON", 1, "OFF", 0);
     ParmFloat(RW, Send, 0x8c, "PriceScale=", &PriceScale);
     ParmEnum(RW, Send, 0x8c, "IterOpt=", &IterOpt, "ON", 1, "OFF", 0);
@@ -89,7 +90,7 @@ int VmpcAppl::Keywords()
     ParmEnum(RW, Send, 0x8c, "OpenFlag=", &OpenFlag, "CONSTMVR", OpenMode::CONSTMVR, "OPTMVR", OpenMode::OPTMVR);
     ParmFloat(RW, Send, 0x8c, "UpdFilt=", &UpdFilt);
     ParmFloat(RW, Send, 0x8c, "RelPert=", &RelPert);
-    ParmFloat(RW, Send, 0x8c, "FeasTol=", &FeasTol);
+    ParmFeasTol();
     ParmEnum(RW, Send, 0x8c, "EachParam=", &EachParam, "ON", 1, "OFF", 0);
     ParmFloat(RW, Send, 0x8c, "LinErrorLim=", &LinErrorLim);
     ParmEnum(ParmUse::ListOnly, Send, 0x8c, "NewModl=", &NewModl, "ON", 1, "OFF", 0);
@@ -98,6 +99,24 @@ int VmpcAppl::Keywords()
     ParmEnum(ParmUse::ReadWrite, ParmAttr::State | ParmAttr::Relay, 0x8c, "SimOptimal=", &SimOptimal, "ON", 1,
              "OFF", 0);
     return 0;
+}
+
+void VmpcAppl::ParmFeasTol()
+{
+    // The QP solver's accuracy: only a positive number is one. Anything
+    // else would be taken as the smallest tolerance at the next step,
+    // silently; it is refused like any value out of range, whether it comes
+    // from the configuration, a form or the link.
+    const int mode = CnfgMode;
+    const float before = FeasTol;
+    const int r = ParmFloat(0x37, ParmAttr::Send, 0x8c, "FeasTol=", &FeasTol);
+    if ((r == ParmGetKeyword || r == ParmGetPositional) && !(FeasTol > 0.0f)) {
+        LogPrintf("** FeasTol= %g of %s out of range, must be above 0, not changed **\n", double(FeasTol),
+                  NameOf(this));
+        FeasTol = before;
+        if (mode & Cnfg::Update)
+            CnfgMode |= Cnfg::Unreadable;
+    }
 }
 
 // ---------------------------------------------------------------------------

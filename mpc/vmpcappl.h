@@ -94,6 +94,8 @@ public:
     int IterCount = 0;      // outer nonlinear iterations of this step
 
 private:
+    // The declaration of "FeasTol=", which refuses a tolerance not above 0.
+    void ParmFeasTol();
     // Initialisation; false when no model was found.
     bool Initialise(int flags);
     // The last model of Modls; with report, each further model after the

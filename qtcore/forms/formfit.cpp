@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -18,6 +19,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionTitleBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -66,6 +68,46 @@ QStyleOptionGroupBox boxOption(const QGroupBox* g)
 int textWidth(const QWidget* w, const QString& text)
 {
     return qCeil(QFontMetricsF(w->font()).horizontalAdvance(text));
+}
+
+// A window's caption. The window manager draws it, and what room it gives
+// is not known here: the style's own title bar (as Qt draws one for a
+// window inside another) stands for it, with the window's flags (which
+// buttons it has), and the caption in the bold font title bars use.
+QStyleOptionTitleBar titleBarOption(const QWidget* w, int width)
+{
+    QStyleOptionTitleBar opt;
+    opt.initFrom(w);
+    opt.text = w->windowTitle();
+    opt.icon = w->windowIcon();
+    opt.titleBarFlags = w->windowFlags();
+    opt.titleBarState = w->windowState();
+    opt.subControls = QStyle::SC_All;
+    opt.rect = QRect(0, 0, width, w->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, w));
+    return opt;
+}
+
+int captionRoom(const QWidget* w, int width)
+{
+    const QStyleOptionTitleBar opt = titleBarOption(w, width);
+    return w->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarLabel, w).width();
+}
+
+int captionWidth(const QWidget* w)
+{
+    QFont bold = w->font();
+    bold.setBold(true);
+    return qCeil(QFontMetricsF(bold).horizontalAdvance(w->windowTitle()));
+}
+
+// The width a dialog needs to show its caption whole (the room grows one
+// for one with the width); 0 for a widget that is no dialog (a form shown
+// inside a window) or has no caption.
+int captionNeeds(const QWidget* w)
+{
+    if (!qobject_cast<const QDialog*>(w) || !w->isWindow() || w->windowTitle().isEmpty())
+        return 0;
+    return w->width() + captionWidth(w) - captionRoom(w, w->width());
 }
 
 // QLineEdit keeps this margin between its contents rectangle and its text
@@ -263,6 +305,10 @@ public:
 
     QStringList run()
     {
+        if (root_->isVisible() && captionNeeds(root_) > root_->width())
+            report(root_, root_->windowTitle(), QStringLiteral("caption needs %1 px of width, the window is %2 wide")
+                                                    .arg(captionNeeds(root_))
+                                                    .arg(root_->width()));
         QList<const QWidget*> widgets{root_};
         for (const QWidget* w : root_->findChildren<QWidget*>())
             widgets << w;
@@ -514,8 +560,15 @@ void fitToTexts(QWidget* form)
             continue;
         if (holdsPlacedChildren(w, form))
             fitPlacedChildren(w);
-        if (w == form)
+        if (w == form) {
+            // A window as wide as its caption needs.
+            const int caption = captionNeeds(form);
+            if (caption > form->minimumWidth()) {
+                widenLimits(form, QSize(caption, 0));
+                form->setMinimumWidth(caption);
+            }
             continue;
+        }
         ShownText s;
         if (shownText(w, w->size(), &s)) {
             // At the largest size its limits allow (up to what it asks

@@ -40,7 +40,9 @@ namespace FormKit {
 //  - a child of a group box outside the box's contents rectangle (below
 //    the title, inside the frame);
 //  - a table row lower than a line of text, or out of sight when it is a
-//    labelled row or the table cannot scroll to it.
+//    labelled row or the table cannot scroll to it;
+//  - a dialog (`root` itself) narrower than its caption needs in a title
+//    bar of the running style, with the dialog's buttons.
 // Widgets hidden at the moment (on other tab pages, hidden by the form) and
 // Qt's own parts ("qt_" names) are left out. Empty when all fits.
 QStringList unfitTexts(const QWidget* root);
@@ -53,7 +55,8 @@ QStringList unfitTextsOnEveryPage(QWidget* root);
 
 // Fits the size limits of the tree under `form` to its texts at the
 // running font and style, widening only; call it once the texts are set.
-// Deepest widgets first:
+// Deepest widgets first, the form (a dialog: as wide as its caption
+// needs) last:
 //  - a container without layout gets fitPlacedChildren();
 //  - a line edit holding a text gets at least the width that text needs;
 //  - a widget whose maximum size is below what it needs (its minimum size

@@ -1,6 +1,7 @@
 #include "applplotform.h"
 
 #include "baseappl.h"
+#include "formfit.h"
 #include "formkit.h"
 #include "formwidgets.h"
 #include "formsupport.h"
@@ -267,6 +268,7 @@ void ApplPlotForm::slotChangeClicked()
     QPointer<ApplPlotForm> self(this);
     QPointer<StateDialog> dialog = new StateDialog(appl->GetDesMode(), level, this);
     dialog->setWindowTitle(applName());
+    FormKit::fitToTexts(dialog); // as wide as the application's name needs
     dialog->move(groupTableFrame->mapToGlobal(QPoint(2, 2)));
     dialog->setFixedSize(dialog->size());
     const int result = FormSupport::execDialog(*dialog);

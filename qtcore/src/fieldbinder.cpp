@@ -4,6 +4,7 @@
 
 #include <QStatusBar>
 
+#include <cfloat>
 #include <cmath>
 
 namespace BinderMessage {
@@ -19,16 +20,22 @@ QString notAnIntegerInRange()
 {
     return QString::fromUtf8("Ugyldig verdi, må være et heltall innenfor tillatt område");
 }
+QString plotMinNotBelowMax()
+{
+    return QString::fromUtf8("PlotMin må være mindre enn PlotMax");
+}
 } // namespace BinderMessage
 
-double parseDouble(const QString& text, double current, double window, bool* ok)
+double parseDouble(const QString& text, double current, double window, bool* ok, double limit)
 {
     QString copy = text;
     copy.replace(QLatin1Char(','), QLatin1Char('.'));
     bool good = false;
     const double v = copy.toDouble(&good);
-    // "inf" and "nan" convert, but are no value for the engine.
-    if (good && !std::isfinite(v))
+    // "inf" and "nan" convert, but are no value for the engine; nor is a
+    // number beyond the limit (a single-precision value would be stored as
+    // infinity, or refused by the engine without a word).
+    if (good && !(std::fabs(v) <= limit))
         good = false;
     if (good && window > 0 && !(v >= current - window && v <= current + window))
         good = false;

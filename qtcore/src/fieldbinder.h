@@ -27,6 +27,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QString>
+#include <cfloat>
 #include <functional>
 
 // The messages of rejected input.
@@ -37,13 +38,17 @@ QString notANumber();
 QString notAnInteger();
 // An integer field of the MPC application and system property forms.
 QString notAnIntegerInRange();
+// A plot's lower limit that would not lie below its upper one.
+QString plotMinNotBelowMax();
 } // namespace BinderMessage
 
 // The text with the decimal comma read as a point, as Qt converts it; ok
-// tells whether it is a number and, when window > 0, whether it lies within
+// tells whether it is a finite number of magnitude at most limit (by
+// default what a float holds: the engine keeps its values in single
+// precision) and, when window > 0, whether it lies within
 // [current - window, current + window]. The number is returned whatever ok
 // says.
-double parseDouble(const QString& text, double current, double window, bool* ok);
+double parseDouble(const QString& text, double current, double window, bool* ok, double limit = double(FLT_MAX));
 // The text as a base-10 integer (no comma rule), with the same window test.
 int parseInt(const QString& text, int current, int window, bool* ok);
 

@@ -14,6 +14,9 @@
 FreeCell::FreeCell(int row, int col, QWidget* parent, const char* name)
     : freeCellBase(parent, name), cellRow(row), cellCol(col), groupFrame(qobject_cast<QFrame*>(parent))
 {
+    // A free cell made after a remove lies above the form that was there
+    // until the next rebuild: it paints its background to cover it.
+    setAutoFillBackground(true);
     PlotFormKit::setItemFrame(cellFrame, false);
     cellFrame->setFocusProxy(this);
     textLabel1->setFocusProxy(this);

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <cfloat>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QSignalBlocker>
@@ -162,7 +163,8 @@ void GenericRealBinder::apply(ParamSet* set)
     if (!e)
         return;
     bool ok = false;
-    const double v = parseDouble(e->text(), 0.0, -1.0, &ok);
+    // A generic parameter is a double: its range, not a float's.
+    const double v = parseDouble(e->text(), 0.0, -1.0, &ok, DBL_MAX);
     if (ok && minimum < v && v < maximum) {
         set->LogReal(name(), v);
         BinderDetail::commit(e, Qt::AlignRight); // and the focus leaves it

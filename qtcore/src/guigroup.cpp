@@ -14,6 +14,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 // ---------------------------------------------------------------------------
 // Items
@@ -29,6 +31,14 @@ GroupItem::~GroupItem() = default;
 GridItem* GroupItem::writeConfig() const
 {
     return nullptr;
+}
+
+QWidget* GroupItem::createForm(QWidget* parent)
+{
+    QWidget* form = createWidget(parent);
+    if (form)
+        form->setAutoFillBackground(true);
+    return form;
 }
 
 void GroupItem::keepSource(const GridItem& obj)
@@ -253,39 +263,85 @@ QFrame* GuiGroup::buildGrid(QFrame* frame)
         gridRowCount = (n + gridColCount - 1) / gridColCount;
     }
 
-    // Automatic items run down the columns; explicit ones take their cell.
-    int r = 0, c = 0;
+    // The forms in list order (a later one lies above an earlier one); the
+    // cells the explicitly placed ones take (with their spans) are known
+    // before any automatic item is placed.
+    std::vector<std::pair<GroupItem*, QWidget*>> forms;
+    std::set<std::pair<int, int>> taken;
+    const auto take = [&taken](int row, int col, int rows, int cols) {
+        for (int i = row; i < row + rows; ++i)
+            for (int j = col; j < col + cols; ++j)
+                taken.insert({i, j});
+    };
     for (const auto& item : items) {
-        QWidget* w = item->createWidget(frame);
+        QWidget* w = item->createForm(frame);
         if (!w)
-            continue;
-        const bool spans = item->rowSize() > 1 || item->colSize() > 1;
-        if (item->row() >= 0 && item->col() >= 0) {
-            if (spans)
-                grid->addWidget(w, item->row() - 1, item->col() - 1, item->rowSize(), item->colSize());
-            else
-                grid->addWidget(w, item->row() - 1, item->col() - 1);
-            w->show();
-            continue;
-        }
-        if (spans)
-            grid->addWidget(w, r, c, item->rowSize(), item->colSize());
-        else
-            grid->addWidget(w, r, c);
-        w->show();
+            continue; // no form: no cell either
+        forms.emplace_back(item.get(), w);
+        if (item->row() >= 0 && item->col() >= 0)
+            take(item->row() - 1, item->col() - 1, item->rowSize(), item->colSize());
+    }
+
+    // Automatic items run down the columns into cells nothing else takes:
+    // never two forms in one cell. Explicit ones take their cell.
+    const auto fits = [&taken](int row, int col, int rows, int cols) {
+        for (int i = row; i < row + rows; ++i)
+            for (int j = col; j < col + cols; ++j)
+                if (taken.count({i, j}))
+                    return false;
+        return true;
+    };
+    int r = 0, c = 0;
+    const auto advance = [&] {
         if (++r == gridRowCount) {
             r = 0;
-            if (++c == MaxColumns)
-                break;
+            ++c;
         }
+    };
+    bool full = false;
+    std::set<int> usedRows, usedCols;
+    for (const auto& [item, w] : forms) {
+        if (full) {
+            // Past the last column: no further item is shown.
+            delete w;
+            continue;
+        }
+        int row = item->row() - 1, col = item->col() - 1;
+        if (row < 0 || col < 0) {
+            while (c < MaxColumns && !fits(r, c, item->rowSize(), item->colSize()))
+                advance();
+            if (c >= MaxColumns) {
+                full = true;
+                delete w;
+                continue;
+            }
+            row = r;
+            col = c;
+            take(row, col, item->rowSize(), item->colSize());
+            advance();
+            full = c >= MaxColumns;
+        }
+        if (item->rowSize() > 1 || item->colSize() > 1)
+            grid->addWidget(w, row, col, item->rowSize(), item->colSize());
+        else
+            grid->addWidget(w, row, col);
+        w->show();
+        for (int i = row; i < row + item->rowSize(); ++i)
+            usedRows.insert(i);
+        for (int j = col; j < col + item->colSize(); ++j)
+            usedCols.insert(j);
     }
-    // Every row and column of the grid takes an equal share, empty ones too.
+    // The rows and columns of a fixed grid take equal shares, empty ones
+    // too; in an automatic layout a row or column where no form stands
+    // (its items name nothing that exists) takes none, so that the forms
+    // that are there have the room.
+    const bool fixed = isFixedGrid();
     const int rowCount = std::max(gridRowCount, grid->rowCount());
     const int colCount = std::max(gridColCount, grid->columnCount());
     for (int i = 0; i < rowCount; ++i)
-        grid->setRowStretch(i, 1);
+        grid->setRowStretch(i, fixed || usedRows.count(i) ? 1 : 0);
     for (int j = 0; j < colCount; ++j)
-        grid->setColumnStretch(j, 1);
+        grid->setColumnStretch(j, fixed || usedCols.count(j) ? 1 : 0);
     return frame;
 }
 

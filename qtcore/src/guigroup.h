@@ -40,6 +40,10 @@ public:
     // main window and the engine; null when the engine object it names does
     // not exist (or its kind of form is not available).
     virtual QWidget* createWidget(QWidget* parent) = 0;
+    // The form for a cell of the group frame: createWidget's form, which
+    // paints its own background, so that it covers whatever lies beneath
+    // it in its cell (a free cell).
+    QWidget* createForm(QWidget* parent);
     // A new layout object for the save file (the caller owns it); null:
     // the item is not saved.
     virtual GridItem* writeConfig() const;

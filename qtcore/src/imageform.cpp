@@ -90,6 +90,10 @@ ImagePlotOverlay::ImagePlotOverlay(const ImageElement& element, QWidget* frame) 
         plotForm->slotUserChanged(main->currentUserLevel());
     }
     place(plotForm, element);
+    // A rectangle smaller than the plot form needs would cut its name and
+    // state and crowd its numbers: the plot grows from the rectangle's
+    // top-left corner to the smallest size it can be read at.
+    plotForm->resize(plotForm->size().expandedTo(plotForm->readableSize()));
 }
 
 QWidget* ImagePlotOverlay::widget() const

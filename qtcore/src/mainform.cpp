@@ -29,6 +29,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyleFactory>
@@ -88,14 +89,21 @@ MainForm::MainForm() : mainFormBase(nullptr, nullptr, Qt::WindowFlags())
 
     // The stack is the one central widget for good: the group frame and the
     // detail views take turns in it (setCentralWidget would delete the
-    // widget it replaces).
-    stack = new QStackedWidget(this);
+    // widget it replaces). It lies in a scroll area: a group or a detail
+    // view that needs more room than the screen has scrolls, rather than
+    // growing the window past the screen's edge.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("centralScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    stack = new QStackedWidget(scroll);
     stack->setObjectName(QStringLiteral("centralStack"));
     groupFrame = new QFrame(stack);
     groupFrame->setObjectName(QStringLiteral("groupFrame"));
     stack->addWidget(groupFrame);
+    scroll->setWidget(stack);
     setWindowIcon(DrawnIcon(QColor(0, 90, 170), false));
-    setCentralWidget(stack);
+    setCentralWidget(scroll);
 
     groupToolBar = new QToolBar(tr("Group tools"), this);
     groupToolBar->setObjectName(QStringLiteral("Group operations"));
@@ -134,6 +142,12 @@ MainForm::~MainForm()
 
 Appl* MainForm::system()
 {
+    // Once the window shows a system, that one: with several systems in the
+    // table, whichever of them the engine stepped last is not the one whose
+    // menus, groups and forms are on the screen.
+    if (const MainForm* form = instance())
+        if (form->shownSystem)
+            return form->shownSystem;
     return CurSystem ? CurSystem : Systems[0].root;
 }
 
@@ -167,29 +181,94 @@ void MainForm::startRunTimer()
 {
     if (!runTimer) {
         runTimer = new QTimer(this);
+        runTimer->setObjectName(QStringLiteral("runTimer"));
         connect(runTimer, &QTimer::timeout, this, &MainForm::run);
     }
     runTimer->start(100);
     runInterval = 100;
+    updateRunTimer();
 }
 
 void MainForm::setRunInterval(int ms)
 {
     runInterval = ms;
-    if (runTimer)
-        runTimer->setInterval(ms);
+    // A stopped timer keeps the interval for its next start; a running one
+    // takes the period the run state gives.
+    if (!runTimer)
+        return;
+    const bool active = runTimer->isActive();
+    runTimer->setInterval(ms);
+    if (active)
+        updateRunTimer();
+}
+
+void MainForm::setPendingSteps(int n)
+{
+    pendingSteps = n;
+    updateRunTimer();
+}
+
+void MainForm::setOpcTimed(bool on)
+{
+    opcTimed = on;
+    updateRunTimer();
 }
 
 void MainForm::stopStepping()
 {
     if (pendingSteps > 0)
         pendingSteps = 0;
+    updateRunTimer();
+}
+
+void MainForm::stopRun()
+{
+    pendingSteps = 0;
+    updateRunTimer();
+}
+
+bool MainForm::runTimerNeeded() const
+{
+    // A system paced by its OPC schedule waits for the tag on every tick, and
+    // a remote display reads its master's messages on every tick: both step
+    // by themselves. A stopped system with link objects serves them at a
+    // modest pace. Anything else ticks only while steps are pending.
+    return !halted && (pendingSteps != 0 || opcTimed || isRemoteDisplay() || HasLinkObjects());
+}
+
+int MainForm::runTimerPeriod() const
+{
+    // Only link passes to run: no faster than they are made.
+    if (pendingSteps == 0 && !opcTimed && !isRemoteDisplay())
+        return std::max(runInterval, int(LinkPassMs));
+    // A step held back for lagging peers is tried again soon, not after a
+    // whole step interval.
+    if (stepHeld)
+        return std::min(runInterval, int(LinkPassMs));
+    return runInterval;
+}
+
+void MainForm::updateRunTimer()
+{
+    if (!runTimer)
+        return;
+    // Idle, the timer stops: at 0 ms it would otherwise fire on every pass
+    // of the event loop and keep a core busy doing nothing.
+    if (!runTimerNeeded()) {
+        runTimer->stop();
+        return;
+    }
+    const int period = runTimerPeriod();
+    if (!runTimer->isActive() || runTimer->interval() != period)
+        runTimer->start(period);
 }
 
 void MainForm::runSteps(int count)
 {
-    if (runMenu)
+    if (runMenu) {
         pendingSteps = std::max(0, count);
+        updateRunTimer();
+    }
 }
 
 void MainForm::run()
@@ -202,28 +281,42 @@ void MainForm::run()
     // same (an allocation that failed) ends the program with a log line
     // rather than an abort, and never passes through the event loop.
     try {
-        // While stopped, a master still serves its connections (a
-        // display's run command reaches it), at a modest pace.
         if (left == 0 && !counted) {
-            if (!lastLinkPass.isValid() || lastLinkPass.elapsed() >= LinkPassMs) {
+            // While stopped, a master still serves its connections (a
+            // display's run command reaches it), at a modest pace.
+            // (A tick of the 100 ms timer may come a little early.)
+            if (!lastLinkPass.isValid() || lastLinkPass.elapsed() >= LinkPassMs - 10) {
                 lastLinkPass.start();
                 RunLinkPasses();
             }
-            return;
+        } else {
+            // A step held back for lagging peers is made on a later pass: it
+            // does not count, unless a command changed the run meanwhile.
+            stepHeld = RunSystems() > 0;
+            if (stepHeld && counted && pendingSteps == left)
+                ++pendingSteps;
         }
-        // A step held back for lagging peers is made on a later pass: it
-        // does not count, unless a command changed the run meanwhile.
-        if (RunSystems() > 0 && counted && pendingSteps == left)
-            ++pendingSteps;
     } catch (const std::exception& e) {
         stopOnFatalError(e.what());
     } catch (...) {
         stopOnFatalError("unknown exception");
     }
+    // Between passes the system shown is the current one, whichever system
+    // the pass stepped last: what the operator does in the window acts on
+    // the system it shows.
+    if (shownSystem)
+        CurSystem = shownSystem;
+    else if (showing)
+        showNextSystem();
+    // Whatever the pass changed (the last counted step, a load, a stop from
+    // the engine, a step handed back to be tried again) decides whether the
+    // timer goes on.
+    updateRunTimer();
 }
 
 void MainForm::stopOnFatalError(const char* what)
 {
+    halted = true;
     if (runTimer)
         runTimer->stop();
     pendingSteps = 0;
@@ -284,6 +377,7 @@ void MainForm::slotRunCommand(int id)
     } else {
         pendingSteps = id;
     }
+    updateRunTimer();
 }
 
 bool MainForm::askInt(const QString& caption, const QString& label, int value, int min, int max, int step,
@@ -314,14 +408,25 @@ void MainForm::emitInitMenu()
 void MainForm::slotInitMenus()
 {
     ++loads;
+    // The system whose configuration was just read: the one in the engine
+    // call that announced it.
+    Appl* loaded = CurSystem ? CurSystem : Systems[0].root;
+    if (shownSystem && loaded && loaded != shownSystem) {
+        // Another system of the process: the window stays on the system it
+        // shows, and the new one joins the choice of systems.
+        buildSystemChoice();
+        return;
+    }
     if (modalDepth > 0) {
         // A dialog's nested event loop is running: the menus, entries and
         // groups it may have come from stay until it has ended.
         rebuildDeferred = true;
-        deferredSystem = system();
+        deferredSystem = loaded;
         return;
     }
-    rebuildMenus();
+    shownSystem = loaded;
+    showing = loaded != nullptr;
+    rebuildMenus(true);
 }
 
 MainForm::ModalScope::ModalScope(MainForm* form) : form(form)
@@ -340,8 +445,10 @@ MainForm::ModalScope::~ModalScope()
         f->rebuildDeferred = false;
         Appl* sys = f->deferredSystem ? f->deferredSystem.data() : system();
         f->deferredSystem = nullptr;
+        f->shownSystem = sys;
+        f->showing = sys != nullptr;
         CurSystemScope current(sys);
-        f->rebuildMenus();
+        f->rebuildMenus(true);
     });
 }
 
@@ -351,7 +458,40 @@ int MainForm::execModal(QDialog& dialog)
     return dialog.exec();
 }
 
-void MainForm::rebuildMenus()
+void MainForm::showSystem(Appl* sys)
+{
+    if (!sys || sys == shownSystem)
+        return;
+    shownSystem = sys;
+    showing = true;
+    CurSystem = sys;
+    rebuildMenus(false);
+}
+
+void MainForm::showNextSystem()
+{
+    // The system shown has been deleted (its configuration name was
+    // cleared): nothing of it may stay on the screen. The window shows the
+    // first system left in the table, or no system.
+    showing = false;
+    Appl* next = nullptr;
+    for (const SystemSlot& entry : Systems)
+        if (entry.root && entry.cnfgName) {
+            next = entry.root;
+            break;
+        }
+    if (modalDepth > 0) {
+        rebuildDeferred = true;
+        deferredSystem = next;
+        return;
+    }
+    shownSystem = next;
+    showing = next != nullptr;
+    CurSystem = next;
+    rebuildMenus(false);
+}
+
+void MainForm::rebuildMenus(bool load)
 {
     Appl* sys = system();
     if (sys && sys->GetFontSize() > 0) {
@@ -362,6 +502,12 @@ void MainForm::rebuildMenus()
     }
     applyWindowBounds();
     showTitle();
+    // The caption names the group shown (showInitialGroup); until one is,
+    // the program, and with several systems the system shown.
+    if (programCaption.isNull())
+        programCaption = windowTitle();
+    setWindowTitle(systemCount() > 1 && sys ? programCaption + QStringLiteral(" - ") + systemName(sys)
+                                            : programCaption);
 
     // Every menu of the bar goes with its submenus and items; entries of
     // the previous configuration never answer an activation.
@@ -385,10 +531,13 @@ void MainForm::rebuildMenus()
     if (isRemoteDisplay())
         buildLocalFileMenu();
     buildFileMenu();
+    // Run control belongs to the process (one pass steps every system): a
+    // load sets it, showing another system leaves it as it is.
     if (!isRemoteDisplay() && isRunOn() && !opcTimed) {
-        pendingSteps = 0;
+        if (load)
+            pendingSteps = 0;
         buildRunMenu();
-    } else {
+    } else if (load) {
         pendingSteps = -1;
     }
     buildSystemMenu();
@@ -404,8 +553,13 @@ void MainForm::rebuildMenus()
     showInitialGroup();
     if (sys)
         setNxUpdate(sys->GetNxupd());
-    if (!isRemoteDisplay() && isRunOn())
+    // Steps as fast as the event loop allows while they are pending. A
+    // system paced by its OPC schedule keeps its interval: it only looks on
+    // each tick whether its clock reported a new period, and at 0 ms that
+    // look would keep a core busy between periods.
+    if (load && !isRemoteDisplay() && isRunOn() && !opcTimed)
         setRunInterval(0);
+    updateRunTimer();
     emit userChanged(userLevel);
 }
 
@@ -441,8 +595,15 @@ void MainForm::showTitle()
 {
     const Appl* sys = system();
     QString text = QString::fromLatin1(sys ? sys->GetText1() : "");
-    if (text.isEmpty())
+    // An empty "Text1=" keeps the title of the same system; another
+    // system's title never stands over this one.
+    const bool sameSystem = titledSystem == sys;
+    titledSystem = const_cast<Appl*>(sys);
+    if (text.isEmpty()) {
+        if (titleLabel && !sameSystem)
+            titleLabel->clear();
         return;
+    }
     text += QStringLiteral("  ");
     if (titleLabel) {
         titleLabel->setText(text);

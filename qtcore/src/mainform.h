@@ -53,9 +53,14 @@ public:
     MainForm();
     ~MainForm() override;
 
-    // The system the window shows: the one in the engine call that is
-    // running, else the first of the system table (null before it exists).
+    // The system the window shows (the first one loaded, or the one the
+    // operator chose); before the window shows one, the one in the engine
+    // call that is running, else the first of the system table (null before
+    // it exists).
     static Appl* system();
+    // Shows another system of the table: its menus, groups, caption and
+    // title take the window's place. Run control stays as it is.
+    void showSystem(Appl* sys);
     // The main window (null while there is none, as in engine tests).
     static MainForm* instance();
 
@@ -65,9 +70,15 @@ public:
     int runTimerInterval() const { return runInterval; }
     QTimer* runTimerObject() const { return runTimer; }
     // The pending-step count: 0 idle, negative running, positive that many
-    // passes left.
+    // passes left. Setting it starts the run timer, or stops it at 0.
     int pendingStepCount() const { return pendingSteps; }
-    void setPendingSteps(int n) { pendingSteps = n; }
+    void setPendingSteps(int n);
+    // The run timer ticks while steps are pending, and always for a system
+    // paced by its OPC schedule and for a remote display; otherwise it is
+    // stopped, so that an idle window costs no processor time.
+    bool runTimerNeeded() const;
+    // The run timer's period: the step interval, or the link pace.
+    int runTimerPeriod() const;
     // "RunOn=" of the system is set, or the OPC client paces the steps.
     bool isRunOn() const;
     // The system holds a remote link: this is a remote display.
@@ -104,12 +115,12 @@ public:
     int newMenuId() { return --lastMenuId; }
     // Changes the run timer's interval (0: every pass of the event loop).
     void setRunInterval(int ms) override;
-    void setOpcTimed(bool on) override { opcTimed = on; }
+    void setOpcTimed(bool on) override;
     bool isOpcTimed() const { return opcTimed; }
     // A counted run ends; continuous stepping goes on.
     void stopStepping() override;
     // Any run ends (the data-file playback is exhausted).
-    void stopRun() override { pendingSteps = 0; }
+    void stopRun() override;
     // A remote display's run command: the pending-step count as the "&Run"
     // menu sets it, on a window that has run control.
     void runSteps(int count) override;
@@ -374,6 +385,8 @@ protected:
 
 private:
     void stopOnFatalError(const char* what);
+    // Starts or stops the run timer as runTimerNeeded says.
+    void updateRunTimer();
     // The window caption for the group shown.
     QString groupCaption(const GuiGroup& group) const;
     // Makes view the detail view in place of the group frame; a previous
@@ -400,8 +413,16 @@ private:
     // "Save", "HtmlDoc", a separator and "Exit": the program's own.
     void addOwnFileItems(QMenu* menu);
     void applyGates();
-    // The rebuild of slotInitMenus itself.
-    void rebuildMenus();
+    // The rebuild of slotInitMenus itself (load), or of showing another
+    // system, which leaves run control alone.
+    void rebuildMenus(bool load);
+    // The items of "&System" that choose the system shown, one per system
+    // of the table when there are several.
+    void buildSystemChoice();
+    // The system shown went: the window shows the first one left, if any.
+    void showNextSystem();
+    static int systemCount();
+    static QString systemName(const Appl* sys);
     // Inserts an item with an entry {kind, name, its id, text} at the end
     // of the menu (before "before" when given); its activation goes to
     // slotMenuActivated.
@@ -419,6 +440,8 @@ private:
     // While stopped, the link objects run at most every LinkPassMs.
     static constexpr int LinkPassMs = 100;
     QElapsedTimer lastLinkPass;
+    // The last pass held its step back for lagging peers.
+    bool stepHeld = false;
     KorvanGui::UserLevel userLevel = KorvanGui::NoUser;
     QStackedWidget* stack = nullptr;
     QFrame* groupFrame = nullptr;
@@ -451,6 +474,19 @@ private:
     QDateTime lastRefresh;
     QTimer* runTimer = nullptr;
     int runInterval = 0;
+    // A fatal engine error ended the run for good.
+    bool halted = false;
+    // The system the window shows (menus, groups, caption, title); null
+    // before the first load and after that system has gone.
+    QPointer<Appl> shownSystem;
+    // Whether a system was shown (to notice that it has gone).
+    bool showing = false;
+    // The system whose "Text1=" the title label shows.
+    QPointer<Appl> titledSystem;
+    // The caption the program gave the window before the first load.
+    QString programCaption;
+    // What buildSystemChoice made: its separator, items and their group.
+    std::vector<QPointer<QObject>> systemChoice;
     QTimer* watchdogTimer = nullptr;
     QDateTime lastUpdate;
     int connectStatus = ConnectStatus::Loaded;

@@ -240,7 +240,7 @@ void MainForm::slotMenuActivated(int id)
     }
     group->addItem(item);
     if (inCell) {
-        placeInCell(item->createWidget(groupFrame), row - 1, col - 1);
+        placeInCell(item->createForm(groupFrame), row - 1, col - 1);
         return;
     }
     rebuildCurrentGroup();
@@ -355,7 +355,7 @@ void MainForm::slotAddMultiXvrPlot()
     item->setCol(col);
     group->addItem(item);
     if (row > 0) {
-        placeInCell(item->createWidget(groupFrame), row - 1, col - 1);
+        placeInCell(item->createForm(groupFrame), row - 1, col - 1);
         return;
     }
     rebuildCurrentGroup();
@@ -423,7 +423,7 @@ void MainForm::moveItem(const QString& name, int row, int col)
     if (!grid)
         return;
     addFreeCell(old.first - 1, old.second - 1);
-    if (QWidget* form = item->createWidget(groupFrame)) {
+    if (QWidget* form = item->createForm(groupFrame)) {
         grid->addWidget(form, row, col);
         form->show();
         form->raise();

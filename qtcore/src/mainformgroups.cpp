@@ -143,7 +143,8 @@ void MainForm::slotMoveDialogItem()
 bool MainForm::askGrid(GuiGroup& group, int* rows, int* cols, bool* clear)
 {
     GridGroupDialog dialog(group.rows(), group.cols(), this);
-    dialog.setFixedSize(dialog.minimumSizeHint().expandedTo(dialog.sizeHint()));
+    // Its minimum holds the width its caption needs.
+    dialog.setFixedSize(dialog.minimumSizeHint().expandedTo(dialog.sizeHint()).expandedTo(dialog.minimumSize()));
     dialog.move(QCursor::pos());
     if (execModal(dialog) != QDialog::Accepted)
         return false;
@@ -229,7 +230,7 @@ bool MainForm::applyGrid(GuiGroup& group, int rows, int cols, bool clear)
                 removed.emplace_back(item->name(), item->kind());
                 continue;
             }
-            if (QWidget* w = item->createWidget(groupFrame)) {
+            if (QWidget* w = item->createForm(groupFrame)) {
                 grid->addWidget(w, place.first - 1, place.second - 1);
                 w->show();
             }

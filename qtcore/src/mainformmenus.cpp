@@ -10,10 +10,13 @@
 #include "guicolors.h"
 #include "logfile.h"
 #include "node.h"
+#include "systems.h"
 #include "vsimmodl.h"
 #include "xvr.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -165,6 +168,70 @@ void MainForm::buildSystemMenu()
     if (sys) {
         CurSystemScope current(sys);
         sys->RegisterMessageMenus();
+    }
+    buildSystemChoice();
+}
+
+namespace {
+
+// The system of a table entry. While a system is being created its root is
+// only in the record of the running call: the entry gets it afterwards.
+Appl* SystemOfEntry(const SystemSlot& entry)
+{
+    if (!entry.cnfgName)
+        return nullptr;
+    if (entry.root)
+        return entry.root;
+    return CurSlot && CurSlot->cnfgName == entry.cnfgName ? CurSlot->root : nullptr;
+}
+
+} // namespace
+
+int MainForm::systemCount()
+{
+    int n = 0;
+    for (const SystemSlot& entry : Systems)
+        if (SystemOfEntry(entry))
+            ++n;
+    return n;
+}
+
+QString MainForm::systemName(const Appl* sys)
+{
+    return QString::fromLatin1(sys && sys->RawName() ? sys->RawName() : "");
+}
+
+void MainForm::buildSystemChoice()
+{
+    for (const QPointer<QObject>& made : systemChoice)
+        delete made.data();
+    systemChoice.clear();
+    if (!systemMenu || systemCount() < 2)
+        return;
+    // With several systems in the process: one item per system, the one
+    // shown checked; choosing one shows its menus, groups and title.
+    systemChoice.emplace_back(systemMenu->addSeparator());
+    auto* choice = new QActionGroup(systemMenu);
+    choice->setExclusive(true);
+    systemChoice.emplace_back(choice);
+    const Appl* shown = system();
+    for (const SystemSlot& entry : Systems) {
+        QPointer<Appl> sys = SystemOfEntry(entry);
+        if (!sys)
+            continue;
+        QAction* item = systemMenu->addAction(systemName(sys));
+        item->setObjectName(QStringLiteral("systemChoice"));
+        item->setCheckable(true);
+        item->setChecked(sys == shown);
+        choice->addAction(item);
+        // Later: the choice rebuilds the menu bar this item is in.
+        connect(item, &QAction::triggered, this, [this, sys] {
+            QTimer::singleShot(0, this, [this, sys] {
+                if (sys && modalDepth == 0)
+                    showSystem(sys);
+            });
+        });
+        systemChoice.emplace_back(item);
     }
 }
 

@@ -78,6 +78,9 @@ ModelDetailForm::ModelDetailForm(StepModl* model, QWidget* parent, const char* n
     row2->setObjectName(QStringLiteral("propertyRow"));
     QHBoxLayout* second = rowLayout(row2);
     property = new ModelPropertyForm(model, row2, "modelProperty");
+    // The identification plots that join this row later take the room
+    // that is left: the property form keeps the width its texts need.
+    property->setSizePolicy(QSizePolicy::Minimum, property->sizePolicy().verticalPolicy());
     second->addWidget(property);
     column->addWidget(row2);
 
@@ -122,7 +125,7 @@ void ModelDetailForm::slotUpdateFirArx()
 {
     if (!firArx) {
         firArx = new FirArxPlotForm(modl, row2, "firArxPlot");
-        row2->layout()->addWidget(firArx);
+        static_cast<QHBoxLayout*>(row2->layout())->addWidget(firArx, 1);
     }
     firArx->refreshData();
     firArx->show();

@@ -116,7 +116,9 @@ void ModelPlotForm::refresh()
     // An empty span (one coefficient, or steps shorter than a second)
     // still gets an axis one second wide.
     const double end = n > 0 ? x.back() : 0.0;
-    plot->setAxisScale(QwtPlot::xBottom, 0.0, end > 0.0 ? end : 1.0);
+    // The grid's lines at the ticks the axis labels (not at the library's
+    // own round numbers).
+    plot->setAxisScaleDiv(QwtPlot::xBottom, ElapsedTimeScaleDraw::division(0.0, end > 0.0 ? end : 1.0, s));
 
     const auto fill = [this](const FVector& from, std::vector<double>& to, QwtPlotCurve* target) {
         to.resize(size_t(from.Size()));

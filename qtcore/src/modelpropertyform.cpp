@@ -1,5 +1,7 @@
 #include "modelpropertyform.h"
 
+#include "formfit.h"
+
 #include "appl.h"
 #include "exprmodl.h"
 #include "mainform.h"
@@ -18,6 +20,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QToolBar>
+#include <cfloat>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -281,6 +284,7 @@ void ModelPropertyForm::updateModelState()
         for (const auto& a : v.actions)
             a.first->setEnabled(filled && a.second);
     }
+    fitTextEdits();
     if (const Appl* sys = MainForm::system())
         XvrPropertyKit::setUnlessEditing(nModlLE, QString::number(sys->GetNmodl()));
     if (tf) {
@@ -292,6 +296,15 @@ void ModelPropertyForm::updateModelState()
         for (const auto& f : fields)
             XvrPropertyKit::setUnlessEditing(f.first, QString::number(f.second, 'g', 6));
     }
+}
+
+void ModelPropertyForm::fitTextEdits()
+{
+    // The texts arrive after the form was fitted to its design (and change
+    // with each identification): the fields and the boxes around them
+    // widen to what the texts need, so that the identification plots
+    // beside the form never squeeze a text.
+    FormKit::fitToTexts(this);
 }
 
 void ModelPropertyForm::slotUserChanged(KorvanGui::UserLevel newLevel)
@@ -332,8 +345,9 @@ void ModelPropertyForm::slotValueChanged()
 double ModelPropertyForm::tfValue(const QLineEdit* edit, bool* ok)
 {
     const double v = edit->text().toDouble(ok);
-    // "inf" and "nan" convert, but are no parameter.
-    if (*ok && !std::isfinite(v))
+    // "inf" and "nan" convert, but are no parameter; the parameters are
+    // single-precision values.
+    if (*ok && !(std::fabs(v) <= double(FLT_MAX)))
         *ok = false;
     return v;
 }

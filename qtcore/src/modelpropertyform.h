@@ -110,6 +110,8 @@ private:
     // The vector texts and lengths, the enabling that follows them, the
     // model length and the transfer-function fields.
     void updateModelState();
+    // Widens the text fields to their texts.
+    void fitTextEdits();
     bool isManager() const { return level == KorvanGui::Manager || level == KorvanGui::Root; }
     bool isRoot() const { return level == KorvanGui::Root; }
     // The end of a command: refresh, propertyChanged().

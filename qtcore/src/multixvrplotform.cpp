@@ -556,11 +556,17 @@ bool MultiXvrPlotForm::askLimit(bool max)
     dialog.setLabelText(max ? QStringLiteral("PlotMax:") : QStringLiteral("PlotMin:"));
     dialog.setInputMode(QInputDialog::DoubleInput);
     dialog.setDoubleDecimals(1);
-    dialog.setDoubleRange(-DBL_MAX, DBL_MAX);
+    // The plot's limits are the variables' single-precision values' range.
+    dialog.setDoubleRange(-double(FLT_MAX), double(FLT_MAX));
     dialog.setDoubleValue(max ? maxY : minY);
     if (FormSupport::execDialog(dialog) != QDialog::Accepted)
         return false;
     const double v = dialog.doubleValue();
+    if (max ? !(v > minY) : !(v < maxY)) {
+        // An upside-down or empty value axis: refused, nothing changes.
+        showStatusMessage(BinderMessage::plotMinNotBelowMax());
+        return false;
+    }
     (max ? maxY : minY) = v;
     changed = true;
     if (config) {

@@ -98,8 +98,12 @@ MvrPropertyForm::MvrPropertyForm(Mvr* mvr, QWidget* parent, const char* name, Qt
     deas.fillOnce(mvr, mvr->Deas);
     groups.refresh(mvr);
     connect(groupTable, &FormKit::Table::valueChanged, this, &MvrPropertyForm::slotGroupTableChanged);
+    // The filled fields may need more room than the design drew; the
+    // filtered ideal value changes with each step, so its field is fitted
+    // to the widest number it shows (six digits, sign and exponent).
+    ivFiltLE->setText(QStringLiteral("-8.88888e+88"));
+    FormKit::fitToTexts(this);
     slotUpdate(0);
-    // The filled fields may need more room than the design drew.
     FormKit::fitToTexts(this);
 }
 

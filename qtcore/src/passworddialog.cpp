@@ -1,5 +1,6 @@
 #include "passworddialog.h"
 
+#include "formfit.h"
 #include "korvangui.h"
 #include "logfile.h"
 
@@ -20,6 +21,12 @@ PasswordDialog::PasswordDialog(int level, const QString& password, QWidget* pare
 {
     const char* levelName = KorvanGui::LevelName(level);
     setWindowTitle(*levelName ? tr("Logon as ") + QLatin1String(levelName) : tr("Unknown userlevel..."));
+    // Wide enough for the level's caption.
+    FormKit::fitToTexts(this);
+    // The operator types at once: the password field, first in the tab
+    // order, has the focus when the dialog opens (else OK, the default
+    // button, took it and Return sent an empty password).
+    passwordLE->setFocus();
 }
 
 PasswordDialog::~PasswordDialog()

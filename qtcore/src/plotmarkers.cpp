@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <qwt_plot.h>
 #include <qwt_scale_div.h>
 #include <qwt_scale_map.h>
@@ -208,8 +210,19 @@ void AxisLabelMarker::drawAt(QPainter* painter, double, double, const QRectF& ca
         painter->drawText(QPointF(canvas.left() + 22, yb + 8), exponent);
         painter->drawText(QPointF(canvas.left() + 30, yb + 10), QStringLiteral("]"));
     }
-    // The top tick gives way to the power of ten.
+    // The top tick gives way to the power of ten. In a low plot the ticks
+    // stand closer than a line of text: a label that would overlap the one
+    // below it is left out, so that those shown can be read.
     const int n = ticks.size() - (scaled ? 1 : 0);
-    for (int i = 0; i < n; ++i)
+    const double line = QFontMetricsF(font).height();
+    double last = 0.0;
+    bool drawn = false;
+    for (int i = 0; i < n; ++i) {
+        const double y = yMap.transform(ticks[i]);
+        if (drawn && std::fabs(y - last) < line)
+            continue;
         drawTickLabel(painter, ticks[i], yMap, canvas);
+        last = y;
+        drawn = true;
+    }
 }

@@ -208,6 +208,11 @@ void ElapsedTimeScaleDraw::draw(QPainter* painter, const QPalette& palette) cons
     painter->restore();
 }
 
+QwtScaleDiv ElapsedTimeScaleDraw::division(double lo, double hi, int step)
+{
+    return QwtScaleDiv(lo, hi, QList<double>(), QList<double>(), TimeScaleDraw::tickValues(lo, hi, step, -1));
+}
+
 QwtText ElapsedTimeScaleDraw::label(double v) const
 {
     return QwtText(QTime(0, 0).addSecs(WholeSeconds(v) % 86400).toString(QStringLiteral("hh:mm:ss")));

@@ -110,6 +110,9 @@ public:
     void draw(QPainter* painter, const QPalette& palette) const override;
     // 00:00:00 plus v whole seconds, "hh:mm:ss", wrapping at 24 hours.
     QwtText label(double v) const override;
+    // A scale division from lo to hi whose major ticks are those the draw
+    // labels, so that a grid lines up with the labels.
+    static QwtScaleDiv division(double lo, double hi, int step);
 
     int step() const { return stepSecs; }
 

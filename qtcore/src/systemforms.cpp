@@ -441,6 +441,11 @@ void SystemPropertyForm::slotPlotMax()
         BinderDetail::reject(plotMaxLE, QString::fromUtf8("Plottegrense må være flyttall"));
         return;
     }
+    // The plot's value axis starts at 0.
+    if (!(v > 0.0)) {
+        BinderDetail::reject(plotMaxLE, BinderMessage::plotMinNotBelowMax());
+        return;
+    }
     system->SetPlotMax(float(v));
     BinderDetail::commit(plotMaxLE, Qt::AlignRight);
     emit propertyChanged();

@@ -13,6 +13,7 @@
 #include "xvrplotrules.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -811,6 +812,12 @@ void XvrPlotForm::slotChange()
         if (formMode == DetailMode)
             emit valueChanged();
     }
+}
+
+QSize XvrPlotForm::readableSize() const
+{
+    const QMargins m = layout() ? layout()->contentsMargins() : QMargins();
+    return plotFrame->minimumSizeHint() + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
 bool XvrPlotForm::eventFilter(QObject* watched, QEvent* event)

@@ -59,6 +59,10 @@ public:
     static void setNxUpdate(int n);
     static int nxUpdate();
 
+    // The smallest size at which the form can be read: its title row whole
+    // and the plot at its minimum (a place in a picture may be smaller).
+    QSize readableSize() const;
+
     // The context menu, built on first use.
     QMenu* popupMenu();
     QToolBar* toolBar() const { return tools; }

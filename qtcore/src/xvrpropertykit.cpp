@@ -101,6 +101,13 @@ bool storePlotField(Xvr* xvr, PlotField field, QLineEdit* edit, QWidget* focusTo
         showStatusMessage(plotLimitMessage());
         return false;
     }
+    // A lower limit at or above the upper one turns the value axis upside
+    // down (or makes it empty).
+    if ((field == PlotField::Min && !(v < xvr->GetPlotMax())) ||
+        (field == PlotField::Max && !(v > xvr->GetPlotMin()))) {
+        showStatusMessage(BinderMessage::plotMinNotBelowMax());
+        return false;
+    }
     switch (field) {
     case PlotField::Min: xvr->SetPlotMin(v); break;
     case PlotField::Max: xvr->SetPlotMax(v); break;

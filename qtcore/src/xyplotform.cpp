@@ -165,7 +165,9 @@ XYPlotForm::XYPlotForm(const XYPlot* item, int mode, QWidget* parent, const char
     : xyPlotFormBase(parent, name), formMode(mode)
 {
     itemName = QString::fromLatin1(NameOf(item).c_str());
-    nameLabel->setText(QStringLiteral("XYPlot:"));
+    // The plot is captioned by its "Title="; without one, by its kind.
+    const QString title = item ? QString::fromLatin1(item->GetTitle().c_str()).trimmed() : QString();
+    nameLabel->setText(title.isEmpty() ? QStringLiteral("XYPlot:") : title);
 
     setMinimumSize(50, 50);
     plot->setMinimumSize(50, 50);

@@ -103,7 +103,8 @@ TEST(FormCatalog, EveryBaseHasItsCaptionSizeAndOwnLayout)
         EXPECT_EQ(fc->designed, d.size);
         std::unique_ptr<QWidget> form(fc->create(nullptr));
         EXPECT_EQ(form->windowTitle(), QString::fromUtf8(d.caption));
-        EXPECT_EQ(form->size(), d.size.expandedTo(form->minimumSizeHint()));
+        // A dialog is at least as wide as its caption needs (its minimum).
+        EXPECT_EQ(form->size(), d.size.expandedTo(form->minimumSizeHint()).expandedTo(form->minimumSize()));
 
         const QString own = QLatin1String(d.name) + QLatin1String("Layout");
         if (d.margin < 0) {

@@ -30,9 +30,10 @@ TEST_P(FormClassTest, DefaultObjectNameIsTheClassNameAndAGivenNameIsKept)
 
 TEST_P(FormClassTest, OpensAtTheDesignedSizeOrTheMinimumSizeHintIfLarger)
 {
+    // Or a dialog's minimum width when its caption needs more.
     const FormClass& fc = GetParam();
     std::unique_ptr<QWidget> form(fc.create(nullptr));
-    EXPECT_EQ(form->size(), fc.designed.expandedTo(form->minimumSizeHint()));
+    EXPECT_EQ(form->size(), fc.designed.expandedTo(form->minimumSizeHint()).expandedTo(form->minimumSize()));
 }
 
 TEST_P(FormClassTest, DeclaresItsSlotsInTheDesignedOrderWithTheDesignedAccess)

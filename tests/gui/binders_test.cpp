@@ -118,6 +118,9 @@ TEST(Parsers, DecimalCommaWindowAndMessages)
         {"-0,01", 5, 5, false, -0.01},   {"1e9", 5, 0, true, 1e9},      {"1e9", 5, -3, true, 1e9},
         {"", 0, -1, false, nan},         {"abc", 0, -1, false, nan},    {"nan", 0, -1, false, nan},
         {"inf", 0, -1, false, nan},      {" 7 ", 0, -1, true, 7},
+        // What a float holds, and no more: the engine keeps single precision.
+        {"3.4e38", 0, -1, true, 3.4e38}, {"-3.4e38", 0, -1, true, -3.4e38},
+        {"3.5e38", 0, -1, false, nan},   {"1e308", 0, -1, false, nan},  {"-1e308", 0, 0, false, nan},
     };
     for (const auto& c : doubles) {
         bool ok = !c.ok;

@@ -160,6 +160,8 @@ TEST_F(ChangeDialogs, ReturnValidatesTheRowAgainstMaxChg)
         {0.0f, "x", "*0", 0},
         {-1.0f, "-50", "", -50},      // no limit
         {-1.0f, "1.2.3", "Illegal value: Value must be float", 0},
+        {-1.0f, "1e308", "Illegal value: Value must be float", 0}, // more than a float holds
+        {0.0f, "-3.5e38", "*0", 0},
     };
     Mvr* reflux = Var<Mvr>("Reflux");
     for (const auto& c : cases) {

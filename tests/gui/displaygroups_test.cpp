@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -381,10 +383,11 @@ TEST(GroupGrid, ExplicitCellsSpansAndMissingForms)
     group.buildGrid(&frame);
     const auto cells = Cells(&frame);
     EXPECT_EQ(cells.at(QStringLiteral("span")), (QList<int>{0, 0, 2, 1}));
-    EXPECT_EQ(cells.at(QStringLiteral("next")), (QList<int>{1, 0, 1, 1})) << "inside the span; gone takes no cell";
+    EXPECT_EQ(cells.at(QStringLiteral("next")), (QList<int>{2, 0, 1, 1})) << "below the span; gone takes no cell";
     EXPECT_EQ(cells.at(QStringLiteral("fixed")), (QList<int>{0, 1, 1, 2}));
-    // Five items: two columns of three rows.
-    EXPECT_EQ(cells.at(QStringLiteral("rowOnly")), (QList<int>{2, 0, 1, 1})) << "placed automatically";
+    // Five items: two columns of three rows; the cells the span and the
+    // fixed item take are passed over.
+    EXPECT_EQ(cells.at(QStringLiteral("rowOnly")), (QList<int>{1, 1, 1, 1})) << "placed automatically";
     EXPECT_EQ(group.itemList().size(), 5u);
 
     // A fixed grid of 2 x 2 lets the fifth automatic item into column 2.
@@ -399,6 +402,46 @@ TEST(GroupGrid, ExplicitCellsSpansAndMissingForms)
     EXPECT_EQ(fixed.rows(), -1);
     EXPECT_EQ(fixed.cols(), -1);
     EXPECT_TRUE(fixed.itemList().empty());
+}
+
+TEST(GroupGrid, AutomaticItemsNeverShareACellAndEmptyRowsTakeNoRoom)
+{
+    // As the example's "Messages" group with the priority table added: two
+    // explicit forms in the first row, two explicit items below that name
+    // nothing, and an automatic item after them.
+    GuiGroup group(QStringLiteral("g"));
+    group.addItem(new PlainItem(QStringLiteral("messages"), 1, 1, 1, 1));
+    group.addItem(new PlainItem(QStringLiteral("model"), 1, 2, 1, 1));
+    group.addItem(new PlainItem(QStringLiteral("gone1"), 2, 1, 1, 1));
+    group.addItem(new PlainItem(QStringLiteral("gone2"), 2, 2, 1, 1));
+    QFrame frame;
+    group.buildGrid(&frame);
+    auto* grid = static_cast<QGridLayout*>(frame.layout());
+    EXPECT_EQ(grid->rowStretch(0), 1);
+    EXPECT_EQ(grid->rowStretch(1), 0) << "no form in the second row: the first has the room";
+    EXPECT_EQ(grid->columnStretch(0), 1);
+    EXPECT_EQ(grid->columnStretch(1), 1);
+
+    group.addItem(new PlainItem(QStringLiteral("table"), -1, -1, 1, 1));
+    group.buildGrid(&frame);
+    const auto cells = Cells(&frame);
+    EXPECT_EQ(cells.at(QStringLiteral("messages")), (QList<int>{0, 0, 1, 1}));
+    EXPECT_EQ(cells.at(QStringLiteral("table")), (QList<int>{1, 0, 1, 1})) << "the first cell nothing takes";
+    std::set<std::pair<int, int>> seen;
+    for (const auto& c : cells)
+        EXPECT_TRUE(seen.insert({c.second[0], c.second[1]}).second) << c.first.toStdString();
+    grid = static_cast<QGridLayout*>(frame.layout());
+    EXPECT_EQ(grid->rowStretch(1), 1);
+
+    // A fixed grid keeps every row and column, empty or not.
+    GuiGroup fixed(QStringLiteral("f"));
+    fixed.setRowsCols(3, 2);
+    fixed.addItem(new PlainItem(QStringLiteral("one"), 1, 1, 1, 1));
+    QFrame frame2;
+    fixed.buildGrid(&frame2);
+    grid = static_cast<QGridLayout*>(frame2.layout());
+    EXPECT_EQ(grid->rowStretch(2), 1);
+    EXPECT_EQ(grid->columnStretch(1), 1);
 }
 
 class GridDialog : public TablePlant {
@@ -450,6 +493,33 @@ TEST_F(GridDialog, GridPlacesItemsInFreeCellsAndDropsThoseOutside)
     EXPECT_EQ(g.cols(), 4);
     EXPECT_EQ(Count(frame, "FreeCell"), 12);
     EXPECT_EQ(Count(frame, "XvrPlotForm"), 0);
+}
+
+TEST_F(GridDialog, AFormCoversTheFreeCellBeneathIt)
+{
+    // "Grid..." puts a free cell in every cell and the forms above them:
+    // what shows in a form's cell is the form alone, never "Free cell".
+    GroupForm form;
+    LoadPlant(form, "DisplayGroup: g  GroupNo= 1\nApplPlot: unit\nXvrPlot: FC1\n");
+    ASSERT_NE(form.currentGroupObject(), nullptr);
+    form.gridRows = 2;
+    form.gridCols = 2;
+    form.slotGridDisplayGroup();
+    form.resize(1000, 800);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QFrame* frame = form.groupFrameObject();
+    int forms = 0;
+    for (QWidget* w : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w->inherits("FreeCell"))
+            continue;
+        SCOPED_TRACE(w->metaObject()->className());
+        ++forms;
+        const QImage shown = frame->grab(w->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage own = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(shown == own);
+    }
+    EXPECT_EQ(forms, 2);
 }
 
 TEST_F(GridDialog, ALockedGroupKeepsItsItems)
@@ -537,7 +607,8 @@ TEST(GridGroupDialogLook, StartsAtTheGroupsGridAndShowsItsTextsWhole)
     EXPECT_EQ(dialog.cols(), 4);
     EXPECT_FALSE(dialog.clear());
     EXPECT_FALSE(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    dialog.setFixedSize(dialog.minimumSizeHint().expandedTo(dialog.sizeHint()));
+    // As "Grid..." fixes its size; its caption shows whole too.
+    dialog.setFixedSize(dialog.minimumSizeHint().expandedTo(dialog.sizeHint()).expandedTo(dialog.minimumSize()));
     dialog.show();
     EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&dialog), QStringList());
     // A group without a grid (-1) starts at the spin boxes' least.

@@ -3,7 +3,9 @@
 // report as tool tip, the default rectangle, and the tool-tip font while
 // image forms live.
 #include "cvrplotform.h"
+#include "formfit.h"
 #include "imageform.h"
+#include "xvrplotform.h"
 #include "layoutplot.h"
 #include "paramset.h"
 #include "tableplant.h"
@@ -53,7 +55,7 @@ TEST_F(ImageFormTest, ValuesWithTheirDecimalsAndPlotsByKind)
     const Image& image = LoadImage(main, R"(ImageXvr: FC1  X1= 10  Y1= 20  X2= 59  Y2= 29
 ImageXvr: NONE  X1= 0  Y1= 0  X2= 9  Y2= 9
 ImageXvr: TI3
-ImageXvrPlot: FC1  X1= 100  Y1= 100  X2= 299  Y2= 199
+ImageXvrPlot: FC1  X1= 100  Y1= 100  X2= 399  Y2= 249
 ImageXvrPlot: TC1
 ImageXvrPlot: FI2
 ImageXvrPlot: LAB
@@ -82,7 +84,24 @@ ImageXvrPlot: NONE
         QWidget* plot = form.overlays()[size_t(3 + i)]->widget();
         EXPECT_EQ(plot ? plot->metaObject()->className() : "none", std::string(plots[i] ? plots[i] : "none")) << i;
     }
-    EXPECT_EQ(form.overlays()[3]->widget()->geometry(), QRect(100, 100, 200, 100));
+    EXPECT_EQ(form.overlays()[3]->widget()->geometry(), QRect(100, 100, 300, 150));
+}
+
+TEST_F(ImageFormTest, APlotInAPlaceTooSmallGrowsUntilItCanBeRead)
+{
+    // The example's feed-flow plot: 111 x 61 pixels cut its name and state
+    // and crowded its numbers. The plot grows from its corner.
+    MainForm main;
+    const Image& small = LoadImage(main, "ImageXvrPlot: FC1  X1= 20  Y1= 195  X2= 130  Y2= 255\n");
+    ImageForm tight(small);
+    ASSERT_EQ(tight.overlays().size(), 1u);
+    auto* plot = qobject_cast<XvrPlotForm*>(tight.overlays()[0]->widget());
+    ASSERT_NE(plot, nullptr);
+    tight.show();
+    EXPECT_EQ(plot->pos(), QPoint(20, 195));
+    EXPECT_GE(plot->width(), 111);
+    EXPECT_GE(plot->height(), 61);
+    EXPECT_EQ(FormKit::unfitTexts(plot).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST_F(ImageFormTest, InfoLabelsShowTheBlockTextAndReport)

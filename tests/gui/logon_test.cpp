@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -206,6 +207,39 @@ TEST_F(Logon, APasswordLevelAsksAndOnlyTheExactPasswordSwitches)
         EXPECT_EQ(files.find(secret), std::string::npos) << secret;
         EXPECT_EQ(texts.find(secret), std::string::npos) << secret;
     }
+}
+
+TEST_F(Logon, LogsOnByKeyboardAlone)
+{
+    // The operator types the password and presses Return: no mouse. Typed
+    // text must reach the password field, and Return must not submit an
+    // empty password (a failed attempt that counts towards the pause).
+    MainForm form;
+    Load(form, std::string("ChngLogOn= OFF\n") + Passwords);
+    ASSERT_NE(form.currentUserLevel(), KorvanGui::Manager);
+    bool focused = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<PasswordDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        focused = dialog->focusWidget() == dialog->passwordLE;
+        QWindow* window = dialog->windowHandle();
+        for (const char c : std::string("Mg7kw"))
+            QTest::keyClick(window, c);
+        const QPointer<QObject> waiting = OnNextModal([this](QWidget* box) {
+            warnings << box->windowTitle();
+            static_cast<QDialog*>(box)->accept();
+        });
+        QTest::keyClick(window, Qt::Key_Return);
+        StopWaiting(waiting); // no warning for the right password
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    form.logonMenuObject()->actions()[KorvanGui::Manager]->trigger();
+    EXPECT_TRUE(focused) << "the password field has the focus when the dialog opens";
+    EXPECT_EQ(form.currentUserLevel(), KorvanGui::Manager);
+    EXPECT_EQ(form.failedLogons(KorvanGui::Manager), 0);
+    EXPECT_EQ(warnings, QStringList());
 }
 
 TEST_F(Logon, ARemoteDisplaysFileMenuFollowsTheLevelAndACancelledChange)

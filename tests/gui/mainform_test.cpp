@@ -5,6 +5,7 @@
 #include "cnfg.h"
 #include "globals.h"
 #include "mainform.h"
+#include "enginefakes.h"
 #include "systems.h"
 #include "tciplink.h"
 #include "testsupport.h"
@@ -19,6 +20,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <climits>
 #include <new>
 #include <string>
 
@@ -371,6 +373,67 @@ TEST_F(RunControl, AStoppedWindowPassesTheLinksAndAHeldStepIsNotCounted)
     EXPECT_EQ(form.pendingStepCount(), 0);
     EXPECT_EQ(Passes(), passes + 2);
     root->masterLink = nullptr;
+}
+
+TEST_F(RunControl, TheRunTimerRunsOnlyWhileThereIsSomethingToStep)
+{
+    // An idle window must cost nothing: its run timer stops when no step is
+    // pending, and the run commands start it again. A system paced by its
+    // OPC schedule and a remote display step by themselves: theirs ticks on,
+    // and never at 0 ms.
+    RegisterEngineFakes();
+    enum Kind { Simulated, Paced, RemoteDisplay, Master };
+    enum State { Stopped, CountFinished, Running };
+    const struct {
+        Kind kind;
+        State state;
+        bool active;
+    } cases[] = {
+        {Simulated, Stopped, false},    {Simulated, CountFinished, false},    {Simulated, Running, true},
+        {Paced, Stopped, true},         {Paced, CountFinished, true},         {Paced, Running, true},
+        {RemoteDisplay, Stopped, true}, {RemoteDisplay, CountFinished, true}, {RemoteDisplay, Running, true},
+        // A stopped master still serves its connections, no faster than
+        // every 100 ms.
+        {Master, Stopped, true},        {Master, CountFinished, true},        {Master, Running, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << ", state " << c.state);
+        DeleteSystems();
+        WriteTextFile(dir.Path("plant.cfg"), std::string("System: plant\nChngLogOn= OFF\n") +
+                                                 (c.kind == RemoteDisplay ? "RecLink: r1\nRole= REMOTE\n"
+                                                   : c.kind == Master  ? "RecLink: m1\nRole= MASTER\n"
+                                                                       : ""));
+        FillSystems(1, args);
+        MainForm form;
+        form.startRunTimer();
+        if (c.kind == Paced)
+            form.setOpcTimed(true); // as the OPC client does while the system loads
+        form.run();                 // reads the configuration
+        ASSERT_NE(Systems[0].root, nullptr);
+        ASSERT_EQ(form.isRemoteDisplay(), c.kind == RemoteDisplay);
+        if (c.kind == Simulated)
+            EXPECT_FALSE(form.runTimerObject()->isActive()) << "loaded, waiting for the operator";
+        else if (c.kind == Master)
+            EXPECT_GE(form.runTimerObject()->interval(), 100) << "link passes only";
+        else
+            EXPECT_EQ(form.runTimerObject()->interval(), 100);
+        switch (c.state) {
+        case Stopped: form.slotRunCommand(0); break;
+        case CountFinished:
+            form.slotRunCommand(1);
+            EXPECT_TRUE(form.runTimerObject()->isActive()) << "a step is pending";
+            form.run();
+            break;
+        case Running:
+            form.slotRunCommand(0);
+            form.slotRunCommand(INT_MAX);
+            form.run();
+            break;
+        }
+        EXPECT_EQ(form.runTimerObject()->isActive(), c.active);
+        if (c.active && c.state != Running)
+            EXPECT_GE(form.runTimerObject()->interval(), 100) << "never at 0 ms while nothing is stepped";
+    }
 }
 
 TEST(MainForm, KeepsWhatTheConnectionsReport)

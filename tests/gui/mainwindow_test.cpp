@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -159,7 +160,10 @@ TEST_F(MainWindow, IsShownAfterTheFirstLoadWithItsMenusInOrder)
     TestForm form;
     form.startRunTimer();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.centralWidget(), static_cast<QWidget*>(form.centralStack()));
+    // The stack, in the central scroll area.
+    auto* scroll = qobject_cast<QScrollArea*>(form.centralWidget());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->widget(), static_cast<QWidget*>(form.centralStack()));
     EXPECT_EQ(form.groupToolBarObject()->objectName(), QStringLiteral("Group operations"));
     Load(form, "Text1= Crude_unit_1\n");
     EXPECT_TRUE(form.isVisible());
@@ -757,4 +761,69 @@ TEST_F(MainWindow, RendersTheRunMenu)
     painter.drawPixmap(run->geometry().topLeft() - form.mapToGlobal(QPoint(0, 0)), run->grab());
     painter.end();
     ASSERT_TRUE(shot.save(QString(path).replace(QStringLiteral(".png"), QStringLiteral("-run.png"))));
+}
+
+TEST_F(MainWindow, WithSeveralSystemsItShowsOneWholeAndTheSystemMenuChoosesAnother)
+{
+    // Each system has a title, a group and a message box of its own: the
+    // window must never mix them, and each one's screens must be reachable.
+    WriteTextFile(dir.Path("alpha.cfg"), "System: alpha\nChngLogOn= OFF\nText1= \"Alpha unit\"\nMsgBox: alphabox\n"
+                                         "DisplayGroup: AlphaView\nMessageView: alphabox\nRow= 1\nCol= 1\n");
+    WriteTextFile(dir.Path("beta.cfg"), "System: beta\nChngLogOn= OFF\nMsgBox: betabox\n"
+                                        "DisplayGroup: BetaView\nMessageView: betabox\nRow= 1\nCol= 1\n");
+    std::string names[2] = {dir.Path("alpha.cfg"), dir.Path("beta.cfg")};
+    char* two[2] = {&names[0][0], &names[1][0]};
+    FillSystems(2, two);
+    MainForm form;
+    form.setWindowTitle(QStringLiteral("QT Korvan"));
+    form.startRunTimer();
+    form.run(); // reads both
+    ASSERT_NE(Systems[1].root, nullptr);
+
+    const auto shows = [&](Appl* sys, const char* caption, const char* title, const char* group,
+                           const char* box) {
+        EXPECT_EQ(MainForm::system(), sys);
+        EXPECT_EQ(CurSystem, sys) << "the operator's changes act on the system shown";
+        EXPECT_EQ(form.windowTitle(), QString::fromLatin1(caption));
+        EXPECT_EQ(form.titleLabelObject() ? form.titleLabelObject()->text() : QString(), QString::fromLatin1(title));
+        QStringList groups;
+        for (QAction* a : form.groupMenuObject()->actions())
+            if (!a->menu() && !a->isSeparator())
+                groups << a->text();
+        EXPECT_EQ(groups, QStringList{QString::fromLatin1(group)});
+        QStringList boxes;
+        for (QAction* a : form.messagesMenuObject()->actions())
+            boxes << a->text();
+        EXPECT_EQ(boxes, QStringList{QString::fromLatin1(box)});
+        QStringList choice;
+        for (QAction* a : form.systemMenuObject()->actions())
+            if (a->objectName() == QLatin1String("systemChoice"))
+                choice << a->text() + (a->isChecked() ? QStringLiteral("*") : QString());
+        EXPECT_EQ(choice, (QStringList{sys == Systems[0].root ? "alpha*" : "alpha",
+                                       sys == Systems[1].root ? "beta*" : "beta"}));
+    };
+    {
+        SCOPED_TRACE("after both loads: the first system");
+        shows(Systems[0].root, "alpha - AlphaView", "Alpha unit  ", "AlphaView", "alphabox");
+    }
+    form.slotRunCommand(INT_MAX);
+    QAction* beta = nullptr;
+    for (QAction* a : form.systemMenuObject()->actions())
+        if (a->text() == QLatin1String("beta"))
+            beta = a;
+    ASSERT_NE(beta, nullptr);
+    beta->trigger();
+    QCoreApplication::processEvents();
+    {
+        SCOPED_TRACE("beta chosen: its own screens, no title of alpha's");
+        shows(Systems[1].root, "beta - BetaView", "", "BetaView", "betabox");
+    }
+    EXPECT_GT(form.pendingStepCount(), INT_MAX - 10) << "showing another system leaves the run alone";
+    const int before = Systems[0].root->N;
+    form.run();
+    EXPECT_EQ(Systems[0].root->N, before + 1) << "every system steps";
+    {
+        SCOPED_TRACE("after a pass that stepped beta last");
+        shows(Systems[1].root, "beta - BetaView", "", "BetaView", "betabox");
+    }
 }

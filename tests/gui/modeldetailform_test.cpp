@@ -15,7 +15,7 @@
 
 #include <QAction>
 #include <QDir>
-#include <QRegularExpression>
+#include <QScrollArea>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
@@ -92,6 +92,31 @@ TEST_F(ModelDetail, TheInputsPlotByKindAboveTheCvsPlot)
         show->setChecked(true);
         EXPECT_FALSE(form.variableBox()->isHidden());
     }
+}
+
+TEST_F(ModelDetail, InTheWindowItScrollsRatherThanGrowsAndItsTextsStayWholeAfterACapture)
+{
+    // The view with the identification plots is taller than this window:
+    // the window keeps its size (as it must on a screen it would outgrow),
+    // and the identification plots beside the property form cut none of
+    // its texts.
+    plant.Element("U")->SetText1("Top composition per unit of reflux, from the step test");
+    main.setUserLevel(KorvanGui::Root);
+    main.resize(1000, 600);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.slotExpandDialog(QStringLiteral("Y_U"), KorvanGui::DtModel);
+    auto* view = qobject_cast<ModelDetailForm*>(main.detailViewObject());
+    ASSERT_NE(view, nullptr);
+    Identify(*view);
+    ASSERT_NE(view->firArxForm(), nullptr);
+    QTest::qWait(20);
+    EXPECT_EQ(main.size(), QSize(1000, 600));
+    auto* scroll = qobject_cast<QScrollArea*>(main.centralWidget());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(view->height(), scroll->viewport()->height()) << "the view scrolls";
+    const QStringList unfit = FormKit::unfitTextsOnEveryPage(view->propertyForm());
+    EXPECT_TRUE(unfit.isEmpty()) << unfit.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ModelDetail, CaptureShowsTheIdentificationPlotsAndFirFillsTheCandidate)
@@ -201,10 +226,8 @@ TEST_F(ModelDetail, Picture)
     // The identification plots' arrival may have grown the window.
     form.resize(1280, 1000);
     QTest::qWait(50);
-    // The candidate's generated description is longer than the property
-    // form's C text edit shows; the edit scrolls it.
-    QStringList unfit = FormKit::unfitTextsOnEveryPage(&form);
-    unfit = unfit.filter(QRegularExpression(QStringLiteral("^(?!ModelDetailForm: cTextLE )")));
+    // The candidate's generated description shows whole too.
+    const QStringList unfit = FormKit::unfitTextsOnEveryPage(&form);
     EXPECT_TRUE(unfit.isEmpty()) << unfit.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("modeldetail.png"))));
 }

@@ -129,6 +129,12 @@ TEST_F(ModelPlot, ShowsTheModelsCurvesGainAndTimeAxis)
     auto* draw = dynamic_cast<const ElapsedTimeScaleDraw*>(form.plot->axisScaleDraw(QwtPlot::xBottom));
     ASSERT_NE(draw, nullptr);
     EXPECT_EQ(draw->step(), 60);
+    // The grid's lines stand where the axis has its labels: 79 minutes are
+    // labelled every 30 minutes.
+    EXPECT_EQ(x.ticks(QwtScaleDiv::MajorTick), (QList<double>{0, 1800, 3600}));
+    EXPECT_TRUE(x.ticks(QwtScaleDiv::MinorTick).isEmpty() && x.ticks(QwtScaleDiv::MediumTick).isEmpty());
+    EXPECT_EQ(form.plot->axisScaleDiv(QwtPlot::xBottom).ticks(QwtScaleDiv::MajorTick),
+              TimeScaleDraw::tickValues(0, 4740, 60, -1));
 
     // A candidate longer than the model length shows its first Nmodl=
     // coefficients; a changed model draws its active curve red; the gain

@@ -227,6 +227,39 @@ TEST_F(MultiPlot, PlotMaxDialogWritesTheItem)
     p.slotPlotMin();
     StopWaiting(waiting);
     EXPECT_DOUBLE_EQ(item_->GetPlotMin(), 0.0);
+
+    // The limits stay within what a float holds, and a minimum not below
+    // the maximum (an upside-down or empty axis) is refused.
+    const struct {
+        bool max;
+        double typed;
+        double min, maxShown; // after it
+    } cases[] = {
+        {true, 1e308, 0.0, 3.4028234663852886e38}, // the dialog's own bound
+        {true, 150.5, 0.0, 150.5},
+        {false, 150.5, 0.0, 150.5},
+        {false, 1000, 0.0, 150.5},
+        {true, -10, 0.0, 150.5},
+        {false, -1e308, -3.4028234663852886e38, 150.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        waiting = OnNextModal([&c](QWidget* w) {
+            auto* d = qobject_cast<QInputDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            d->setDoubleValue(c.typed);
+            d->accept();
+        });
+        if (c.max)
+            p.slotPlotMax();
+        else
+            p.slotPlotMin();
+        StopWaiting(waiting);
+        EXPECT_DOUBLE_EQ(item_->GetPlotMin(), c.min);
+        EXPECT_DOUBLE_EQ(item_->GetPlotMax(), c.maxShown);
+        const QwtScaleDiv& axis = p.plot->axisScaleDiv(QwtPlot::yLeft);
+        EXPECT_LT(axis.lowerBound(), axis.upperBound());
+    }
 }
 
 TEST_F(MultiPlot, ProbesFollowTheSteps)

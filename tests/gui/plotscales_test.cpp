@@ -7,6 +7,8 @@
 #include "plotscales.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <cmath>
 #include <QPainter>
 #include <QPalette>
 #include <gtest/gtest.h>
@@ -350,6 +352,36 @@ TEST(ProbeMarker, ANoPenHidesLineAndLabel)
     EXPECT_NEAR(boxes[0].rect.center().y(), 150.0, 2.0);
     EXPECT_EQ(shown.rec.texts(), QStringList{"42.0"});
     EXPECT_TRUE(boxes[0].rect.contains(shown.rec.of(PaintOp::Text)[0].pos));
+}
+
+TEST(AxisLabelMarker, InALowPlotNoLabelOverlapsAnother)
+{
+    // Six ticks in 50 pixels: fewer labels, none closer than a line of
+    // text to the next; in 300 pixels all six.
+    const QList<double> ticks{2.0, 2.2, 2.4, 2.6, 2.8, 3.0};
+    const QwtScaleDiv div(2.0, 3.0, {}, {}, ticks);
+    QwtPlot plot;
+    for (int height : {50, 300}) {
+        SCOPED_TRACE(height);
+        auto* m = new AxisLabelMarker(&plot, &div);
+        Drawn d;
+        d.yMap = Map(2.0, 3.0, height, 0);
+        DrawMarker(*m, d);
+        const std::vector<PaintOp> texts = d.rec.of(PaintOp::Text);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.front().text, QStringLiteral("2")) << "the lowest tick is labelled";
+        if (height == 300) {
+            EXPECT_EQ(texts.size(), 6u);
+        } else {
+            EXPECT_LT(texts.size(), 6u);
+        }
+        for (size_t i = 1; i < texts.size(); ++i) {
+            const double line = QFontMetricsF(texts[i].font).height();
+            EXPECT_GE(std::fabs(texts[i].pos.y() - texts[i - 1].pos.y()), line) << texts[i].text.toStdString();
+        }
+        m->detach();
+        delete m;
+    }
 }
 
 TEST(AxisLabelMarker, LargeTicksShareAPowerOfTen)

@@ -284,6 +284,67 @@ TEST_F(PropertyForm, MvrNfixManualMoveAndPlotFields)
     EXPECT_TRUE(Sent().empty());
 }
 
+TEST_F(PropertyForm, ValuesAFloatCannotHoldAndUpsideDownPlotLimitsAreRefused)
+{
+    Start(MvrCfg);
+    Mvr* fv = Variable<Mvr>("a", "Mvrs", "fv");
+    ASSERT_NE(fv, nullptr);
+    fv->MaxChg = -1.0f; // no limit to a change
+    MvrPropertyForm form(fv);
+    form.slotUserChanged(KorvanGui::Root);
+    Type(form.plotMaxLE, "80");
+    Type(form.plotMinLE, "10");
+    Sent();
+    const QString plotLimit = QString::fromUtf8("Plottegrense må være flyttall");
+    const QString order = QString::fromUtf8("PlotMin må være mindre enn PlotMax");
+    const struct {
+        QLineEdit* edit;
+        const char* typed;
+        QString said;
+    } cases[] = {
+        {form.highLE, "1e308", QString::fromUtf8("Ugyldig verdi, må være et flyttall innenfor tillatt område")},
+        {form.maxUpLE, "-1e39", QString::fromUtf8("Ugyldig verdi, må være tallverdi")},
+        {form.plotMaxLE, "1e308", plotLimit},
+        {form.plotMinLE, "-3.5e38", plotLimit},
+        {form.plotMinLE, "90", order},
+        {form.plotMinLE, "80", order},
+        {form.plotMaxLE, "5", order},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ClearStatus();
+        Type(c.edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(Status(), c.said);
+        EXPECT_TRUE(Sent().empty());
+        EXPECT_EQ(fv->GetPlotMax(), 80.0f);
+        EXPECT_EQ(fv->GetPlotMin(), 10.0f);
+    }
+    // The largest a float holds is taken.
+    ClearStatus();
+    Type(form.highLE, "3.4e38");
+    EXPECT_EQ(Status(), QString());
+    EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(FvPath, "HighOff= 3.4e+38")});
+}
+
+TEST_F(PropertyForm, TheFilteredIdealValueShowsWholeAsItChanges)
+{
+    Start(MvrCfg);
+    Mvr* fv = Variable<Mvr>("a", "Mvrs", "fv");
+    ASSERT_NE(fv, nullptr);
+    ASSERT_TRUE(fv->IvFilt.HasData());
+    MvrPropertyForm form(fv);
+    form.show();
+    for (double v : {1.79991, -0.00123457, -1.23457e+06}) {
+        SCOPED_TRACE(v);
+        smpl s;
+        s.Set(v, 1);
+        fv->IvFilt.put(CurN(), s);
+        form.slotUpdate(1);
+        EXPECT_EQ(form.ivFiltLE->text(), QString::number(v, 'g', 6));
+        EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form).filter(QStringLiteral("ivFiltLE")).join(QLatin1Char('\n')).toStdString(), "");
+    }
+}
+
 TEST_F(PropertyForm, MvrInAPrbsApplication)
 {
     Start("PrbsAppl: exc\nMvr: u\n");

@@ -378,12 +378,16 @@ TEST_F(SystemForms, PropertyEditsReachTheSystem)
 
     // The plot maximum: a number with a decimal comma is stored, anything
     // else (or a number a float cannot hold) is refused with the message.
+    // The axis starts at 0: a maximum not above it is refused too.
     struct Case {
         const char* text;
         bool stored;
         float value;
+        const char* said = "Plottegrense må være flyttall";
     };
+    const char* const order = "PlotMin må være mindre enn PlotMax";
     for (const Case c : {Case{"1,5e3", true, 1500.0f}, Case{"abc", false, 1500.0f}, Case{"1e300", false, 1500.0f},
+                         Case{"0", false, 1500.0f, order}, Case{"-2", false, 1500.0f, order},
                          Case{"0.25", true, 0.25f}}) {
         form.statusBar()->clearMessage();
         props.plotMaxLE->setAlignment(Qt::AlignLeft);
@@ -392,9 +396,7 @@ TEST_F(SystemForms, PropertyEditsReachTheSystem)
         EXPECT_EQ(root->GetPlotMax(), c.value) << c.text;
         EXPECT_EQ(props.plotMaxLE->text(), QLatin1String(c.text));
         EXPECT_EQ(props.plotMaxLE->alignment() & Qt::AlignHorizontal_Mask, c.stored ? Qt::AlignRight : Qt::AlignLeft);
-        EXPECT_EQ(form.statusBar()->currentMessage(),
-                  c.stored ? QString() : QString::fromUtf8("Plottegrense må være flyttall"))
-            << c.text;
+        EXPECT_EQ(form.statusBar()->currentMessage(), c.stored ? QString() : QString::fromUtf8(c.said)) << c.text;
     }
     EXPECT_EQ(changed.count(), 2);
 

@@ -105,7 +105,7 @@ TEST_F(XYPlotTest, ScalesTitlesAndTheFixedCurveOfTheShorterList)
     Start();
     ASSERT_NE(Item(), nullptr);
     XYPlotForm form(Item(), XYPlotForm::GroupMode);
-    EXPECT_EQ(form.nameLabel->text(), QLatin1String("XYPlot:"));
+    EXPECT_EQ(form.nameLabel->text(), QLatin1String("API")) << "captioned by its Title=";
     const QwtScaleDiv& x = form.plot->axisScaleDiv(QwtPlot::xBottom);
     const QwtScaleDiv& y = form.plot->axisScaleDiv(QwtPlot::yLeft);
     EXPECT_EQ(QPointF(x.lowerBound(), x.upperBound()), QPointF(46, 50));

@@ -16,6 +16,7 @@
 #include "parm.h"
 #include "testplants.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -349,6 +350,45 @@ TEST_F(Vmpc, TheTuningIsHeldToItsRangesAtEachStep)
         EXPECT_FLOAT_EQ(a->RelPert, c.wantRelPert);
         EXPECT_EQ(a->EachParam, c.wantEachParam);
     }
+}
+
+TEST_F(Vmpc, ANegativeFailMaxAndAToleranceNotAbove0AreRefusedFromEverySource)
+{
+    // Below 0 "FailMax=" means what 0 means, and the solver takes a
+    // tolerance not above 0 as its smallest one: neither is a setting.
+    // Each is refused with its keyword named, from the file, a form and the
+    // link alike, and the value before stays.
+    std::string text = Controller("FailMax= -5\nFeasTol= -1\n", OneByOne);
+    text.insert(text.find('\n') + 1, "ChngLogOn= ON\n");
+    VmpcAppl* a = Start(text);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetFailMax(), 0);
+    EXPECT_FLOAT_EQ(float(a->GetFeasTol()), 1e-10f);
+    EXPECT_NE(h.Log().find("** FailMax= -5 of ctrl out of range"), std::string::npos) << h.Log();
+    EXPECT_NE(h.Log().find("** FeasTol= -1 of ctrl out of range"), std::string::npos) << h.Log();
+
+    a->SetFailMax(4);
+    a->SetFeasTol(1e-6);
+    const struct {
+        const char* line;
+        int flags;
+    } updates[] = {
+        {"FailMax= -5", MmbrFlag::Setter},
+        {"FeasTol= -1", MmbrFlag::Setter},
+        {"FeasTol= 0", MmbrFlag::Setter},
+        {"FailMax= -1", MmbrFlag::Apply | MmbrFlag::FromLink},
+        {"FeasTol= -0.5", MmbrFlag::Apply | MmbrFlag::FromLink},
+    };
+    const std::string changes = h.ReadFile("plant.chg");
+    for (const auto& u : updates) {
+        SCOPED_TRACE(u.line);
+        EXPECT_NE(MmbrUpdt(u.line, a, u.flags), 0);
+        EXPECT_EQ(a->GetFailMax(), 4);
+        EXPECT_NEAR(a->GetFeasTol(), 1e-6, 1e-12);
+        const std::string keyword(u.line, std::strchr(u.line, '=') + 1);
+        EXPECT_TRUE(Posted("ERROR for MmbrUpdt: " + keyword));
+    }
+    EXPECT_EQ(h.ReadFile("plant.chg"), changes) << "nothing refused is logged";
 }
 
 TEST_F(Vmpc, TighteningLimitsAreFilteredByTheCvrHorizon)
