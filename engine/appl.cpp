@@ -101,7 +101,7 @@ std::vector<Appl*>& LiveSystems()
 } // namespace
 
 Appl::Appl()
-    : grph("none")
+    : CnfgClass("none")
 {
     LiveSystems().push_back(this);
     kind = Kind::KeywordRead | Kind::Root;
@@ -149,22 +149,9 @@ Appl::~Appl()
     CurSystem = previous == this ? nullptr : previous;
 }
 
-node* Appl::DefKeyword(node* obj)
+node* Appl::OwnerList()
 {
-    // The header re-opens the current root (the owner list is the root
-    // itself) and sets its name.
-    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "System:", CurRoot(),
-                      &Appl::Create);
-}
-
-node* Appl::Create()
-{
-    return nullptr; // the root is never created by its header
-}
-
-void Appl::Register()
-{
-    static CnfgRegistrar registrar(&Appl::DefKeyword);
+    return CurRoot();
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bffr.h"
+#include "cnfg.h"
 #include "displaylayout.h"
 #include "filelock.h"
 #include "node.h"
@@ -37,18 +38,22 @@ constexpr int MaxNpred = 10000;
 constexpr int MaxNstep = MaxNhist;
 } // namespace SizeLimit
 
-class Appl : public QObject, public grph {
+class Appl : public QObject, public CnfgClass<Appl, grph> {
     Q_OBJECT
 public:
+    // The header "System:" re-opens the current root (the owner list is the
+    // root itself) and sets its name: the root is never created by it.
+    static constexpr const char* Keyword = "System:";
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+    static node* OwnerList();
+    static node* Create() { return nullptr; }
+
     Appl();
     ~Appl() override;
 
     // ---- Engine call: 1 initialise, 4 reload, 0x20 step, 0x10000 message pass.
     int Calc(int flags) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // ---- Finders: exact, case-sensitive names; the first match wins; null
     // when nothing is found.

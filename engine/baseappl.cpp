@@ -53,6 +53,17 @@ node* NewList(const char* name, KindWord kind)
 }
 } // namespace
 
+node* CurApplList(node* BaseAppl::*list)
+{
+    auto* appl = dynamic_cast<BaseAppl*>(CurAppl);
+    return appl ? appl->*list : nullptr;
+}
+
+node* BaseAppl::OwnerList()
+{
+    return CurSystemList(&Appl::appls);
+}
+
 BaseAppl::BaseAppl()
 {
     kind = Kind::Application;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bffr.h"
+#include "cnfg.h"
 #include "node.h"
 
 class BaseModl;
@@ -70,6 +71,11 @@ constexpr KindWord Other = 0x300007;
 
 class BaseAppl : public grph {
 public:
+    // Where the header of every application class goes (CnfgClass): in
+    // keyword dumps and positional data, appended to the system's "Appls".
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+    static node* OwnerList();
+
     // Appends the lists "Cvrs", "Mvrs", "Dvrs", "Xvrs" and "Modls" and makes
     // the new application the current one, so that the variable and model
     // headers that follow it go into its lists.
@@ -141,3 +147,7 @@ public:
 private:
     void SetTextByUpdate(const char* key, const char* text);
 };
+
+// The list of the current application (CurAppl) that the header of a
+// variable or model appends to; null without a current application.
+node* CurApplList(node* BaseAppl::*list);

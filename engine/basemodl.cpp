@@ -1,5 +1,7 @@
 #include "basemodl.h"
 
+#include "appl.h"
+#include "baseappl.h"
 #include "globals.h"
 
 namespace {
@@ -12,6 +14,11 @@ int TreeAsCurrentModel(node* obj)
 } // namespace
 
 // ---- BaseProc ----
+
+node* BaseProc::OwnerList()
+{
+    return CurSystemList(&Appl::procs);
+}
 
 BaseProc::BaseProc()
 {
@@ -36,6 +43,11 @@ int BaseProc::KeywordsTree()
 }
 
 // ---- BaseModl ----
+
+node* BaseModl::OwnerList()
+{
+    return CurApplList(&BaseAppl::Modls);
+}
 
 BaseModl::BaseModl()
 {

@@ -6,6 +6,7 @@
 // declared after their header become their children.
 #pragma once
 
+#include "cnfg.h"
 #include "node.h"
 #include "paramset.h"
 
@@ -20,6 +21,13 @@ struct DocModelRow {
 
 class BaseProc : public cell {
 public:
+    // Where the header of every connection class goes (CnfgClass): in
+    // keyword dumps and positional data, appended to the system's "Procs"
+    // wherever it stands: a connection that works on the values of another
+    // stands after it, also after the applications.
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+    static node* OwnerList();
+
     BaseProc();
     ~BaseProc() override;
     int Draw(int type) override;
@@ -29,6 +37,12 @@ public:
 
 class BaseModl : public cell, public ParamSet {
 public:
+    // Where the header of every model class goes (CnfgClass): in keyword
+    // dumps and positional data, appended to the current application's
+    // "Modls" (a model that stands in for a connection takes BaseProc's).
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+    static node* OwnerList();
+
     BaseModl();
     ~BaseModl() override;
     // The node's name and the parameter set's block name.

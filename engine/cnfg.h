@@ -1,7 +1,9 @@
 // The configuration language: the reader's shared state, the token rules,
 // the statement loop, class registration, object headers and macros.
 //
-// Every configured class takes part through three small functions:
+// Every configured class takes part through three small functions, which
+// CnfgClass (below) makes from the class's keyword, header flags and owner
+// list:
 //
 //   node* Foo::DefKeyword(node* obj)   // CnfgHeader(obj, flags, "Foo:", owner, &Foo::Create)
 //   node* Foo::Create()                // new Foo
@@ -156,6 +158,39 @@ node* CnfgHeader(node* obj, int flags, const char* keyword, node* owner, CnfgFac
 // The same for display-layout items, which have no owner list: a match
 // creates the item and leaves Cnfg::MatchHeader set.
 node* CnfgLayoutHeader(node* obj, int flags, const char* keyword, CnfgFactory factory);
+
+// The keyword triple of a configured class T derived from Base:
+//
+//   class Foo : public CnfgClass<Foo, Bar> {
+//   public:
+//       static constexpr const char* Keyword = "Foo:";
+//       static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump;
+//       static node* OwnerList() { return CurSystemList(&Appl::procs); }
+//       int Keywords() override;   // DefKeyword(this); then the parameters
+//   };
+//   Foo::Register();               // in the library's registration function
+//
+// T gives its keyword (Keyword), where its header line is written
+// (HeaderFlags, Cnfg::HeaderIn... bits) and the list a new object is
+// appended to (OwnerList(), evaluated at every header call; null refuses
+// the header). A family base may give HeaderFlags and OwnerList for all of
+// its classes (BaseAppl, BaseProc, BaseModl, Pvr, TcipLink, the
+// simulator's unit bases). A class that needs another factory hides Create
+// with its own; one whose header does more hides DefKeyword with its own,
+// which calls CnfgClass::DefKeyword (Register and Keywords then use it).
+// The constructors of Base are inherited: a constructor of T names its
+// base as CnfgClass(...).
+template <class T, class Base>
+class CnfgClass : public Base {
+public:
+    using Base::Base;
+    static node* Create() { return new T; }
+    static node* DefKeyword(node* obj)
+    {
+        return CnfgHeader(obj, T::HeaderFlags, T::Keyword, T::OwnerList(), &T::Create);
+    }
+    static void Register() { static CnfgRegistrar registrar(&T::DefKeyword); }
+};
 
 // Reads statements until the input is exhausted. A non-empty name is a file
 // to open; an empty name reads the stream installed in CnfgIn; a null name

@@ -14,20 +14,9 @@ Event::Event()
     kind = Kind::Event;
 }
 
-node* Event::DefKeyword(node* obj)
+node* Event::OwnerList()
 {
-    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump, "Event:", CurSystem ? CurSystem->evnts : nullptr,
-                      &Event::Create);
-}
-
-node* Event::Create()
-{
-    return new Event;
-}
-
-void Event::Register()
-{
-    static CnfgRegistrar registrar(&Event::DefKeyword);
+    return CurSystemList(&Appl::evnts);
 }
 
 int Event::Keywords()

@@ -4,13 +4,18 @@
 // that the log, read as a configuration, replays the changes.
 #pragma once
 
+#include "cnfg.h"
 #include "node.h"
 
 #include <cstddef>
 #include <string>
 
-class Event : public node {
+class Event : public CnfgClass<Event, node> {
 public:
+    static constexpr const char* Keyword = "Event:";
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump;
+    static node* OwnerList(); // the system's "Evnts"
+
     // Longest command an event runs. The change log records no longer
     // change as an event (MmbrUpdt), so that every recorded event replays.
     static constexpr size_t CmdMax = 65535;
@@ -20,9 +25,6 @@ public:
     // event count (modulo Ncycle when that is positive) equals N.
     int Calc(int flags) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     int N = 0;
     int Ncycle = 0;

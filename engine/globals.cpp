@@ -18,6 +18,11 @@ node* CurRoot()
     return CurSystem;
 }
 
+node* CurSystemList(node* Appl::*list)
+{
+    return CurSystem ? CurSystem->*list : nullptr;
+}
+
 int CurLogOn()
 {
     return CurSystem ? CurSystem->LogOn : 0x88;

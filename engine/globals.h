@@ -14,6 +14,10 @@ int CurN();
 // The current system root as a tree node (null when none); messages of
 // objects that belong to no other object are posted for it.
 node* CurRoot();
+// One of the current system's lists ("Procs", "Appls", ...: a member of
+// Appl), null when no system is current: the owner list of a configured
+// class whose objects belong to the system.
+node* CurSystemList(node* Appl::*list);
 
 // The application and the model that configuration headers take as the
 // owners of the objects they create (null when none). Applications and

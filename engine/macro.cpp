@@ -35,28 +35,12 @@ bool SameName(const node* a, const node* b)
 } // namespace
 
 Macro::Macro(const char* text, bool isArgument)
-    : node(text)
+    : CnfgClass(text)
     , argument(isArgument)
 {
 }
 
 Macro::~Macro() = default;
-
-node* Macro::DefKeyword(node* obj)
-{
-    // Never written: a macro exists only while its file is read.
-    return CnfgHeader(obj, 0, "Macro:", Macros, &Macro::Create);
-}
-
-node* Macro::Create()
-{
-    return new Macro;
-}
-
-void Macro::Register()
-{
-    static CnfgRegistrar registrar(&Macro::DefKeyword);
-}
 
 int Macro::Keywords()
 {

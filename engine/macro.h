@@ -8,21 +8,24 @@
 // that "#name" inside the body inserts the value.
 #pragma once
 
+#include "cnfg.h"
 #include "node.h"
 
 #include <iosfwd>
 #include <memory>
 #include <sstream>
 
-class Macro : public node {
+class Macro : public CnfgClass<Macro, node> {
 public:
+    static constexpr const char* Keyword = "Macro:";
+    // Never written: a macro exists only while its file is read.
+    static constexpr int HeaderFlags = 0;
+    static node* OwnerList() { return Macros; }
+
     explicit Macro(const char* name = nullptr, bool argument = false);
     ~Macro() override;
     int Keywords() override;
 
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // Run after every header on the object it returned: a new macro gets its
     // name and parameters from the header name and replaces an older macro

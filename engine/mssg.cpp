@@ -33,20 +33,9 @@ Mssg::~Mssg()
         postBox = nullptr;
 }
 
-node* Mssg::DefKeyword(node* obj)
+node* Mssg::OwnerList()
 {
-    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "MsgBox:",
-                      CurSystem ? CurSystem->mssgs : nullptr, &Mssg::Create);
-}
-
-node* Mssg::Create()
-{
-    return new Mssg;
-}
-
-void Mssg::Register()
-{
-    static CnfgRegistrar registrar(&Mssg::DefKeyword);
+    return CurSystemList(&Appl::mssgs);
 }
 
 int Mssg::Keywords()

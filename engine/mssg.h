@@ -6,6 +6,7 @@
 // else the message goes to the log file. A box keeps its last 10 lines.
 #pragma once
 
+#include "cnfg.h"
 #include "node.h"
 
 #include <QObject>
@@ -16,9 +17,13 @@ namespace MsgLevel {
 constexpr int ReplaceBit = 0x10;
 }
 
-class Mssg : public QObject, public cell {
+class Mssg : public QObject, public CnfgClass<Mssg, cell> {
     Q_OBJECT
 public:
+    static constexpr const char* Keyword = "MsgBox:";
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+    static node* OwnerList(); // the system's "Mssgs"
+
     static constexpr int Lines = 10;
     static constexpr int LineSize = 256; // 255 characters and the end
     static constexpr int PrefixSize = 21; // time text in 20 and a blank
@@ -28,9 +33,6 @@ public:
     int Calc(int flags) override;
     int Draw(int type) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // Line of ring slot i (0 to 9) and its level; "" and 0 when empty.
     const char* Line(int i) const;

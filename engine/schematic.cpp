@@ -192,7 +192,7 @@ int Probe::Keywords()
 // ---------------------------------------------------------------------------
 // Tutor
 
-node* Tutor::Owner()
+node* Tutor::OwnerList()
 {
     return CurSystem ? CurSystem->evnts : nullptr;
 }

@@ -29,11 +29,11 @@ node* SchematicDraws();
 // Shared declarations of the schematic classes. A class's header is written
 // in keyword files and positional data and appends a new object to the
 // root's "Draws" list, unless the class says otherwise (HeaderFlags,
-// Owner).
+// OwnerList).
 class SchematicObj : public dobj {
 public:
     static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
-    static node* Owner() { return SchematicDraws(); }
+    static node* OwnerList() { return SchematicDraws(); }
 
     explicit SchematicObj(const char* name = nullptr) : dobj(name) { PlotGrp = 1; }
 
@@ -58,20 +58,9 @@ protected:
     void ParmPlotGrpBox();
 };
 
-// The keyword triple of a schematic class T: the header writes where
-// T::HeaderFlags says and appends a new object to T::Owner().
-template <class T, class Base>
-class SchematicClass : public Base {
-public:
-    using Base::Base;
-    static node* Create() { return new T; }
-    static node* DefKeyword(node* obj) { return CnfgHeader(obj, T::HeaderFlags, T::Keyword, T::Owner(), &Create); }
-    static void Register() { static CnfgRegistrar registrar(&DefKeyword); }
-};
-
 // "Line:": from (X1, Y1) to (X2, Y2), "Fat=" thick, with an arrow head at the
 // end point when "Arrow=" is ON.
-class Line : public SchematicClass<Line, SchematicBox> {
+class Line : public CnfgClass<Line, SchematicBox> {
 public:
     static constexpr const char* Keyword = "Line:";
     int Keywords() override;
@@ -81,7 +70,7 @@ public:
 };
 
 // "Text:": a text of at most 255 characters at (X1, Y1).
-class Text : public SchematicClass<Text, SchematicObj> {
+class Text : public CnfgClass<Text, SchematicObj> {
 public:
     static constexpr const char* Keyword = "Text:";
     static constexpr int TxtSize = 256; // 255 characters and the end
@@ -100,7 +89,7 @@ protected:
 
 // "Mmbr:": the value of the parameter of "Obj=" whose keyword is the
 // object's own name, shown as a text.
-class Mmbr : public SchematicClass<Mmbr, Text> {
+class Mmbr : public CnfgClass<Mmbr, Text> {
 public:
     static constexpr const char* Keyword = "Mmbr:";
     int Keywords() override;
@@ -109,7 +98,7 @@ public:
 };
 
 // "Graph:": a graph of one or more objects in the box (X1, Y1)-(X2, Y2).
-class Graph : public SchematicClass<Graph, SchematicBox> {
+class Graph : public CnfgClass<Graph, SchematicBox> {
 public:
     static constexpr const char* Keyword = "Graph:";
     int Keywords() override;
@@ -130,7 +119,7 @@ private:
 
 // "Probe:": a graph in no plot group, never collected, with no keys and
 // never written. Every system root carries one as its last child.
-class Probe : public SchematicClass<Probe, Graph> {
+class Probe : public CnfgClass<Probe, Graph> {
 public:
     static constexpr const char* Keyword = "Probe:";
     static constexpr int HeaderFlags = 0;
@@ -145,7 +134,7 @@ public:
 
 // "MapTo:": the box (thousandths of the window) into which the points of
 // lines, texts and member values are mapped.
-class MapTo : public SchematicClass<MapTo, SchematicBox> {
+class MapTo : public CnfgClass<MapTo, SchematicBox> {
 public:
     static constexpr const char* Keyword = "MapTo:";
     int Keywords() override;
@@ -157,12 +146,12 @@ public:
 // and, with "dN=" of 0 or less, stops the run ("Nmax=" = "N=" of the root).
 // It becomes inactive when the counter passes "N=" + "dN=" or the tutor
 // switch goes off.
-class Tutor : public SchematicClass<Tutor, SchematicObj> {
+class Tutor : public CnfgClass<Tutor, SchematicObj> {
 public:
     static constexpr const char* Keyword = "Tutor:";
     static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump;
     static constexpr int LineSize = 64; // 63 characters and the end
-    static node* Owner();
+    static node* OwnerList();
     Tutor();
     int Calc(int flags) override;
     // On every request: a second corner below 1 becomes the first corner

@@ -1,6 +1,8 @@
 #include "tciplink.h"
 
+#include "appl.h"
 #include "cnfg.h"
+#include "globals.h"
 #include "logfile.h"
 
 #include <climits>
@@ -61,6 +63,11 @@ std::ostream BodyStream(&BodyBuf);
 
 char TcipSendBuffer[TcipHeaderSize + TcipBodySize];
 std::ostream& TcipSendStream = BodyStream;
+
+node* TcipLink::OwnerList()
+{
+    return CurSystemList(&Appl::xmsgs);
+}
 
 std::ostream& TcipBeginMsg()
 {

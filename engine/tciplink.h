@@ -14,6 +14,7 @@
 // The link classes themselves live with the plant and peer connections.
 #pragma once
 
+#include "cnfg.h"
 #include "node.h"
 
 #include <iosfwd>
@@ -22,6 +23,9 @@
 class TcipLink : public node {
 public:
     explicit TcipLink(const char* name = nullptr) : node(name) {}
+    // The owner list of every configured link class (CnfgClass): the
+    // system's "Xmsgs".
+    static node* OwnerList();
     // Frames and sends one message of a four-letter kind. buffer holds
     // TcipHeaderSize free bytes (the header is written there) followed by
     // the payload of len bytes, its NUL included; a null buffer only pushes

@@ -39,12 +39,6 @@ BaseAppl* CurrentAppl()
 
 } // namespace
 
-node* CurApplList(node* BaseAppl::*list)
-{
-    BaseAppl* appl = CurrentAppl();
-    return appl ? appl->*list : nullptr;
-}
-
 void Xvr::CurLengths(int& nhist, int& npred)
 {
     if (const BaseAppl* appl = CurrentAppl()) {

@@ -213,7 +213,3 @@ protected:
     // A history length of n samples: at least one, at most INT_MAX.
     static int HistLength(long long n);
 };
-
-// The list of the current application that a variable header appends to
-// (null without a current application).
-node* CurApplList(node* BaseAppl::*list);

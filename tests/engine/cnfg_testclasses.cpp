@@ -13,11 +13,10 @@ node* ProcsList()
     return CurRoot() ? CurRoot()->Child("Procs") : nullptr;
 }
 
-// Header of a class that takes members: the created object becomes the
-// current application.
-node* OwnerHeader(node* obj, int flags, const char* keyword, CnfgFactory factory)
+// After the header of a class that takes members: the created object
+// becomes the current application.
+node* TakeMembers(node* made, node* obj)
 {
-    node* made = CnfgHeader(obj, flags, keyword, ProcsList(), factory);
     if (made && !obj)
         CurAppl = made;
     return made;
@@ -29,22 +28,6 @@ node* OwnerHeader(node* obj, int flags, const char* keyword, CnfgFactory factory
 TestRoot::TestRoot()
 {
     LogOn = UserLevel::ROOT;
-}
-
-node* TestRoot::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "TestSystem:", CurRoot(),
-                      &TestRoot::Create);
-}
-
-node* TestRoot::Create()
-{
-    return nullptr; // the root is never created by its header
-}
-
-void TestRoot::Register()
-{
-    static CnfgRegistrar registrar(&TestRoot::DefKeyword);
 }
 
 int TestRoot::Keywords()
@@ -66,19 +49,14 @@ TestAll::TestAll()
     High.Init(20, s);
 }
 
+node* TestAll::OwnerList()
+{
+    return ProcsList();
+}
+
 node* TestAll::DefKeyword(node* obj)
 {
-    return OwnerHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "TestAll:", &TestAll::Create);
-}
-
-node* TestAll::Create()
-{
-    return new TestAll;
-}
-
-void TestAll::Register()
-{
-    static CnfgRegistrar registrar(&TestAll::DefKeyword);
+    return TakeMembers(CnfgClass::DefKeyword(obj), obj);
 }
 
 int TestAll::Keywords()
@@ -118,22 +96,6 @@ TestVar::TestVar()
     kind = 0x700800;
 }
 
-node* TestVar::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "TestVar:", CurAppl,
-                      &TestVar::Create);
-}
-
-node* TestVar::Create()
-{
-    return new TestVar;
-}
-
-void TestVar::Register()
-{
-    static CnfgRegistrar registrar(&TestVar::DefKeyword);
-}
-
 int TestVar::Keywords()
 {
     DefKeyword(this);
@@ -144,19 +106,14 @@ int TestVar::Keywords()
 
 // ---- TestGroup ----
 
+node* TestGroup::OwnerList()
+{
+    return ProcsList();
+}
+
 node* TestGroup::DefKeyword(node* obj)
 {
-    return OwnerHeader(obj, 0, "TestGroup:", &TestGroup::Create);
-}
-
-node* TestGroup::Create()
-{
-    return new TestGroup;
-}
-
-void TestGroup::Register()
-{
-    static CnfgRegistrar registrar(&TestGroup::DefKeyword);
+    return TakeMembers(CnfgClass::DefKeyword(obj), obj);
 }
 
 int TestGroup::Keywords()

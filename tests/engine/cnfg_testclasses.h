@@ -5,6 +5,8 @@
 
 #include "appl.h"
 #include "bffr.h"
+#include "cnfg.h"
+#include "globals.h"
 #include "node.h"
 #include "vector.h"
 
@@ -14,24 +16,27 @@
 // The system root of the tests: a system root whose header is
 // "TestSystem:" and which declares only a few of its parameters, so that the
 // configuration language is tested apart from the system's own keywords.
-class TestRoot : public Appl {
+class TestRoot : public CnfgClass<TestRoot, Appl> {
 public:
+    static constexpr const char* Keyword = "TestSystem:";
+    static node* Create() { return nullptr; } // the root is never created by its header
+
     TestRoot();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 };
 
 // "TestAll:" in the root's "Procs": every exchanger once. It becomes the
 // current application, so that "TestVar:" objects after it go inside it.
-class TestAll : public cell {
+class TestAll : public CnfgClass<TestAll, cell> {
 public:
+    static constexpr const char* Keyword = "TestAll:";
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+    static node* OwnerList();
+    // A new object becomes the current application.
+    static node* DefKeyword(node* obj);
+
     TestAll();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     int Int = 0;
     float Float = 0.0f;
@@ -58,25 +63,29 @@ public:
 };
 
 // "TestVar:": a small member of the current application.
-class TestVar : public cell {
+class TestVar : public CnfgClass<TestVar, cell> {
 public:
+    static constexpr const char* Keyword = "TestVar:";
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+    static node* OwnerList() { return CurAppl; }
+
     TestVar();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     double Value = 0.0;
 };
 
 // "TestGroup:" in the root's "Procs": a class whose header is never
 // written; like TestAll it takes "TestVar:" members.
-class TestGroup : public cell {
+class TestGroup : public CnfgClass<TestGroup, cell> {
 public:
-    int Keywords() override;
+    static constexpr const char* Keyword = "TestGroup:";
+    static constexpr int HeaderFlags = 0;
+    static node* OwnerList();
+    // A new object becomes the current application.
     static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
+
+    int Keywords() override;
 
     int Size = 0;
 };

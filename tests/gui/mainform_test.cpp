@@ -27,8 +27,12 @@
 namespace {
 
 // An application whose step throws, as an allocation that fails would.
-class ThrowAppl : public node {
+class ThrowAppl : public CnfgClass<ThrowAppl, node> {
 public:
+    static constexpr const char* Keyword = "ThrowAppl:";
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump;
+    static node* OwnerList() { return CurSystemList(&Appl::appls); }
+
     int Calc(int flags) override
     {
         if (flags & CalcFlag::Step)
@@ -40,17 +44,7 @@ public:
         DefKeyword(this);
         return 0;
     }
-    static node* DefKeyword(node* obj)
-    {
-        return CnfgHeader(obj, Cnfg::HeaderInKeywordDump, "ThrowAppl:", CurSystem ? CurSystem->appls : nullptr,
-                          [] { return static_cast<node*>(new ThrowAppl); });
-    }
 };
-
-void RegisterThrowAppl()
-{
-    static CnfgRegistrar registrar(&ThrowAppl::DefKeyword);
-}
 
 // One configured system in the table; each scheduler pass steps it once, so
 // its N counts the passes (-1 before the first).
@@ -59,7 +53,7 @@ protected:
     void SetUp() override
     {
         RegisterAllClasses();
-        RegisterThrowAppl();
+        ThrowAppl::Register();
         WriteTextFile(dir.Path("plant.cfg"), "System: plant\nChngLogOn= OFF\n");
         name = dir.Path("plant.cfg");
         args[0] = &name[0];

@@ -14,13 +14,6 @@ void Record(node* obj, int flags)
     std::snprintf(text, sizeof text, "%s:%x", obj->Name(), unsigned(flags));
     FakeCalls().push_back(text);
 }
-
-node* List(node* (*pick)(Appl*))
-{
-    return CurSystem ? pick(CurSystem) : nullptr;
-}
-
-constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
 } // namespace
 
 std::vector<std::string>& FakeCalls()
@@ -31,11 +24,11 @@ std::vector<std::string>& FakeCalls()
 
 void RegisterEngineFakes()
 {
-    static CnfgRegistrar proc(&RecProc::DefKeyword);
-    static CnfgRegistrar appl(&RecAppl::DefKeyword);
-    static CnfgRegistrar evnt(&RecEvnt::DefKeyword);
-    static CnfgRegistrar link(&RecLink::DefKeyword);
-    static CnfgRegistrar draw(&RecDraw::DefKeyword);
+    RecProc::Register();
+    RecAppl::Register();
+    RecEvnt::Register();
+    RecLink::Register();
+    RecDraw::Register();
     FakeCalls().clear();
 }
 
@@ -52,21 +45,13 @@ int RecProc::Calc(int flags)
     return 0;
 }
 
+node* RecProc::OwnerList() { return CurSystemList(&Appl::procs); }
+
 int RecProc::Keywords()
 {
     DefKeyword(this);
     cell::Keywords();
     return 0;
-}
-
-node* RecProc::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "RecProc:", List([](Appl* a) { return a->procs; }), &RecProc::Create);
-}
-
-node* RecProc::Create()
-{
-    return new RecProc;
 }
 
 // ---- RecAppl ----
@@ -94,6 +79,8 @@ int RecAppl::Calc(int flags)
     return 0;
 }
 
+node* RecAppl::OwnerList() { return CurSystemList(&Appl::appls); }
+
 int RecAppl::Keywords()
 {
     DefKeyword(this);
@@ -102,16 +89,6 @@ int RecAppl::Keywords()
     ParmInt(ParmUse::ReadWrite, 0, 0x0f, "Npred=", &Npred);
     ParmInt(ParmUse::ReadWrite, 0, 0x0f, "Block=", &Block);
     return 0;
-}
-
-node* RecAppl::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "RecAppl:", List([](Appl* a) { return a->appls; }), &RecAppl::Create);
-}
-
-node* RecAppl::Create()
-{
-    return new RecAppl;
 }
 
 // ---- RecEvnt ----
@@ -127,6 +104,8 @@ int RecEvnt::Calc(int flags)
     return 0;
 }
 
+node* RecEvnt::OwnerList() { return CurSystemList(&Appl::evnts); }
+
 int RecEvnt::Keywords()
 {
     DefKeyword(this);
@@ -134,16 +113,6 @@ int RecEvnt::Keywords()
     if (ParmInt(ParmUse::ReadWrite, 0, 0x0f, "Tutor=", &Tutor) == ParmGetKeyword)
         kind = (kind & ~Kind::FamilyMask) | (Tutor ? Kind::Tutor : Kind::Event);
     return 0;
-}
-
-node* RecEvnt::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "RecEvnt:", List([](Appl* a) { return a->evnts; }), &RecEvnt::Create);
-}
-
-node* RecEvnt::Create()
-{
-    return new RecEvnt;
 }
 
 // ---- RecLink ----
@@ -185,16 +154,6 @@ int RecLink::Keywords()
     return 0;
 }
 
-node* RecLink::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "RecLink:", List([](Appl* a) { return a->xmsgs; }), &RecLink::Create);
-}
-
-node* RecLink::Create()
-{
-    return new RecLink;
-}
-
 // ---- RecDraw ----
 
 int RecDraw::Calc(int flags)
@@ -203,18 +162,11 @@ int RecDraw::Calc(int flags)
     return 0;
 }
 
+node* RecDraw::OwnerList() { return CurSystemList(&Appl::draws); }
+
 int RecDraw::Keywords()
 {
     DefKeyword(this);
     return 0;
 }
 
-node* RecDraw::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "RecDraw:", List([](Appl* a) { return a->draws; }), &RecDraw::Create);
-}
-
-node* RecDraw::Create()
-{
-    return new RecDraw;
-}

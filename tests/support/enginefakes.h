@@ -12,6 +12,7 @@
 //   RecDraw: d1        (in "Draws")
 #pragma once
 
+#include "cnfg.h"
 #include "node.h"
 #include "tciplink.h"
 
@@ -23,57 +24,66 @@ std::vector<std::string>& FakeCalls();
 // Registers the fakes with the configuration reader and clears the record.
 void RegisterEngineFakes();
 
-class RecProc : public cell {
+class RecProc : public CnfgClass<RecProc, cell> {
 public:
+    static constexpr const char* Keyword = "RecProc:";
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+    static node* OwnerList();
+
     RecProc();
     int Calc(int flags) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
 };
 
-class RecAppl : public cell {
+class RecAppl : public CnfgClass<RecAppl, cell> {
 public:
+    static constexpr const char* Keyword = "RecAppl:";
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+    static node* OwnerList();
+
     RecAppl();
     int Calc(int flags) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
 
     int Nhist = 0;
     int Npred = 0;
     int Block = 0;
 };
 
-class RecEvnt : public cell {
+class RecEvnt : public CnfgClass<RecEvnt, cell> {
 public:
+    static constexpr const char* Keyword = "RecEvnt:";
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+    static node* OwnerList();
+
     RecEvnt();
     int Calc(int flags) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
 
     int Tutor = 0;
 };
 
-class RecLink : public TcipLink {
+class RecLink : public CnfgClass<RecLink, TcipLink> {
 public:
+    static constexpr const char* Keyword = "RecLink:";
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+
     ~RecLink() override;
     int Calc(int flags) override;
     int Keywords() override;
     // Records "<kind> <payload>" (the payload after the header room).
     int Send(const char* kind, char* buffer, int len) override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
 
     int Role = 0; // 1 master, 2 remote
     std::vector<std::string> sent;
 };
 
-class RecDraw : public dobj {
+class RecDraw : public CnfgClass<RecDraw, dobj> {
 public:
+    static constexpr const char* Keyword = "RecDraw:";
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+    static node* OwnerList();
+
     int Calc(int flags) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
 };
