@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int HeaderFlags = 7;
 constexpr int RW = 0x37;          // read and written
 constexpr int Placeholder = 0x30; // accepted, skipped, applied by member updates
 
@@ -57,21 +56,6 @@ Cvr::Cvr()
 }
 
 Cvr::~Cvr() = default;
-
-node* Cvr::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "Cvr:", CurApplList(&BaseAppl::Cvrs), &Cvr::Create);
-}
-
-node* Cvr::Create()
-{
-    return new Cvr;
-}
-
-void Cvr::Register()
-{
-    static CnfgRegistrar registrar(&Cvr::DefKeyword);
-}
 
 // ---------------------------------------------------------------------------
 // Keywords

@@ -21,8 +21,12 @@ constexpr int NOTRANS = 0;
 constexpr int DISTLN = 1; // percent onto the log-odds scale
 } // namespace CvrTransform
 
-class Cvr : public Xvr {
+class Cvr : public CnfgClass<Cvr, Xvr> {
 public:
+    static constexpr const char* Keyword = "Cvr:";
+    static constexpr int HeaderFlags = 7;
+    static node* OwnerList() { return CurApplList(&BaseAppl::Cvrs); }
+
     // Sizes the histories from the current application: limits Nhist +
     // Npred samples (high 100, low 0, both off), the set point, bias and
     // model series likewise, the nominal and calculated values Nhist.
@@ -37,9 +41,6 @@ public:
     // column.
     int DataLogColumns(const DataLogColumn** columns) const override;
 
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // The per-pass preparation, run by the applications before they use the
     // variable: repairs the span and limits closer than a tenth of the span,

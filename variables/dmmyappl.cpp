@@ -12,13 +12,6 @@
 
 namespace {
 
-constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
-
-node* ApplList()
-{
-    return CurSystem ? CurSystem->appls : nullptr;
-}
-
 // Runs f on every variable of the lists, in list order.
 template <class F>
 void EachVariable(std::initializer_list<node*> lists, F f)
@@ -46,21 +39,6 @@ DmmyAppl::DmmyAppl()
     MasterOn = 1;
     DesMode = ApplMode::ACTIVE;
     Npred = 0;
-}
-
-node* DmmyAppl::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "DmmyAppl:", ApplList(), &DmmyAppl::Create);
-}
-
-node* DmmyAppl::Create()
-{
-    return new DmmyAppl;
-}
-
-void DmmyAppl::Register()
-{
-    static CnfgRegistrar registrar(&DmmyAppl::DefKeyword);
 }
 
 int DmmyAppl::Keywords()
@@ -163,21 +141,6 @@ void DmmyAppl::Step(int N)
 BlckAppl::BlckAppl()
 {
     kind |= ApplKind::Blck;
-}
-
-node* BlckAppl::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "BlckAppl:", ApplList(), &BlckAppl::Create);
-}
-
-node* BlckAppl::Create()
-{
-    return new BlckAppl;
-}
-
-void BlckAppl::Register()
-{
-    static CnfgRegistrar registrar(&BlckAppl::DefKeyword);
 }
 
 int BlckAppl::Keywords()

@@ -11,26 +11,24 @@
 
 #include "baseappl.h"
 
-class DmmyAppl : public BaseAppl {
+class DmmyAppl : public CnfgClass<DmmyAppl, BaseAppl> {
 public:
+    static constexpr const char* Keyword = "DmmyAppl:";
+
     // MasterOn ON, DesMode ACTIVE, no prediction steps.
     DmmyAppl();
     int Calc(int flags) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
 private:
     void Step(int N);
 };
 
-class BlckAppl : public BaseAppl {
+class BlckAppl : public CnfgClass<BlckAppl, BaseAppl> {
 public:
+    static constexpr const char* Keyword = "BlckAppl:";
+
     BlckAppl();
     int Calc(int flags) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 };

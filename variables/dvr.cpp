@@ -17,22 +17,6 @@ Dvr::Dvr()
     Deas.Init(HistLength(npred), none);
 }
 
-node* Dvr::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "Dvr:",
-                      CurApplList(&BaseAppl::Dvrs), &Dvr::Create);
-}
-
-node* Dvr::Create()
-{
-    return new Dvr;
-}
-
-void Dvr::Register()
-{
-    static CnfgRegistrar registrar(&Dvr::DefKeyword);
-}
-
 int Dvr::Keywords()
 {
     DefKeyword(this);

@@ -5,8 +5,12 @@
 
 #include "xvr.h"
 
-class Dvr : public Xvr {
+class Dvr : public CnfgClass<Dvr, Xvr> {
 public:
+    static constexpr const char* Keyword = "Dvr:";
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+    static node* OwnerList() { return CurApplList(&BaseAppl::Dvrs); }
+
     // Sizes the manual-move history to the current application's "Npred="
     // (at least one sample), every sample 0 and bad.
     Dvr();
@@ -16,9 +20,6 @@ public:
     int Doc(int level) override;
     // ".STATE", ".MODE" and ".FS" after the value column.
     int DataLogColumns(const DataLogColumn** columns) const override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // Stores the measurement; a manual move that is on replaces it when
     // ROOT is logged on and the application is a dummy application, else

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
 constexpr KindWord KindBits = Kind::FamilyMask | Kind::SubKindMask | Kind::IdentityMask;
 
 smpl Good(double value)
@@ -102,21 +101,6 @@ bool TransferStepResp(float ampl, float lag1, float lag2, float lead1, float del
 ExprModl::ExprModl()
 {
     kind |= 0x100;
-}
-
-node* ExprModl::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "ExprModl:", CurApplList(&BaseAppl::Modls), &ExprModl::Create);
-}
-
-node* ExprModl::Create()
-{
-    return new ExprModl;
-}
-
-void ExprModl::Register()
-{
-    static CnfgRegistrar registrar(&ExprModl::DefKeyword);
 }
 
 int ExprModl::Keywords()
@@ -240,21 +224,6 @@ ExprProc::ExprProc()
     kind |= 0x400100;
 }
 
-node* ExprProc::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "ExprProc:", CurSystem ? CurSystem->procs : nullptr, &ExprProc::Create);
-}
-
-node* ExprProc::Create()
-{
-    return new ExprProc;
-}
-
-void ExprProc::Register()
-{
-    static CnfgRegistrar registrar(&ExprProc::DefKeyword);
-}
-
 int ExprProc::Keywords()
 {
     DefKeyword(this);
@@ -292,23 +261,6 @@ int ExprProc::Draw(int type)
 ExprCvr::ExprCvr()
 {
     kind |= 0x801;
-}
-
-node* ExprCvr::DefKeyword(node* obj)
-{
-    // Built by the models only: met in configuration text it is refused
-    // ("missing/wrong list"), and it is never written.
-    return CnfgHeader(obj, 0, "ExprCvr:", nullptr, &ExprCvr::Create);
-}
-
-node* ExprCvr::Create()
-{
-    return new ExprCvr;
-}
-
-void ExprCvr::Register()
-{
-    static CnfgRegistrar registrar(&ExprCvr::DefKeyword);
 }
 
 int ExprCvr::Keywords()
@@ -563,21 +515,6 @@ int ExprCvr::Calc(int flags)
 ExprIvr::ExprIvr()
 {
     kind |= 0x1401;
-}
-
-node* ExprIvr::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, 0, "ExprIvr:", nullptr, &ExprIvr::Create);
-}
-
-node* ExprIvr::Create()
-{
-    return new ExprIvr;
-}
-
-void ExprIvr::Register()
-{
-    static CnfgRegistrar registrar(&ExprIvr::DefKeyword);
 }
 
 int ExprIvr::Keywords()

@@ -43,8 +43,10 @@ class ExprIvr;
 // response.
 bool TransferStepResp(float ampl, float lag1, float lag2, float lead1, float delay, float dt, int n, FVector& out);
 
-class ExprModl : public BaseModl {
+class ExprModl : public CnfgClass<ExprModl, BaseModl> {
 public:
+    static constexpr const char* Keyword = "ExprModl:";
+
     ExprModl();
     // Initialise (0x1) or reload (0x4): builds one ExprCvr per Cvr of the
     // current application with one ExprIvr per input under it; with 0x1 each
@@ -53,9 +55,6 @@ public:
     int Calc(int flags) override;
     int Draw(int type) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // The link of the Cvr of this name, or null.
     ExprCvr* FindCvr(const char* name);
@@ -77,8 +76,11 @@ protected:
     void Build(int flags);
 };
 
-class ExprProc : public ExprModl {
+class ExprProc : public CnfgClass<ExprProc, ExprModl> {
 public:
+    static constexpr const char* Keyword = "ExprProc:";
+    static node* OwnerList() { return BaseProc::OwnerList(); }
+
     ExprProc();
     // Initialise (0x1): builds the structure of the application named like
     // this object ("** NO APPL for ExprProc **" when there is none). Other
@@ -86,13 +88,16 @@ public:
     int Calc(int flags) override;
     int Draw(int type) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 };
 
-class ExprCvr : public Pvr {
+class ExprCvr : public CnfgClass<ExprCvr, Pvr> {
 public:
+    // Built by the models only: met in configuration text it is refused
+    // ("missing/wrong list"), and it is never written.
+    static constexpr const char* Keyword = "ExprCvr:";
+    static constexpr int HeaderFlags = 0;
+    static node* OwnerList() { return nullptr; }
+
     ExprCvr();
     // The calculation phases, in this order when several flags come
     // together: 0x1 initialise (model files, horizon, model value from the
@@ -103,9 +108,6 @@ public:
     int Calc(int flags) override;
     int Draw(int type) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // The bound controlled variable.
     Cvr* GetCvr() const;
@@ -137,16 +139,18 @@ private:
     void ForwardRun(Cvr* cvr);
 };
 
-class ExprIvr : public StepModl {
+class ExprIvr : public CnfgClass<ExprIvr, StepModl> {
 public:
+    // Built by the models only, like ExprCvr.
+    static constexpr const char* Keyword = "ExprIvr:";
+    static constexpr int HeaderFlags = 0;
+    static node* OwnerList() { return nullptr; }
+
     ExprIvr();
     int Draw(int type) override;
     int Keywords() override;
     // Clears the transfer-function parameters (C was replaced).
     void ModelChanged() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // Active coefficients as the model uses them (times Scale).
     float StepCoef(int i) const;

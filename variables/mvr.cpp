@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int HeaderFlags = 7;
 constexpr int RW = 0x37;          // read and written
 constexpr int Placeholder = 0x30; // accepted, skipped, applied by member updates
 
@@ -46,21 +45,6 @@ Mvr::Mvr()
 }
 
 Mvr::~Mvr() = default;
-
-node* Mvr::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "Mvr:", CurApplList(&BaseAppl::Mvrs), &Mvr::Create);
-}
-
-node* Mvr::Create()
-{
-    return new Mvr;
-}
-
-void Mvr::Register()
-{
-    static CnfgRegistrar registrar(&Mvr::DefKeyword);
-}
 
 // ---------------------------------------------------------------------------
 // Keywords

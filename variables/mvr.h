@@ -14,8 +14,12 @@
 
 #include <vector>
 
-class Mvr : public Xvr {
+class Mvr : public CnfgClass<Mvr, Xvr> {
 public:
+    static constexpr const char* Keyword = "Mvr:";
+    static constexpr int HeaderFlags = 7;
+    static node* OwnerList() { return CurApplList(&BaseAppl::Mvrs); }
+
     // Sizes the histories from the current application: manual move 1
     // sample, limits Nhist samples (high 1e10, low -1e10, both off).
     Mvr();
@@ -33,9 +37,6 @@ public:
     // marked with SmplBit::Limited.
     void StoreMeas(const smpl& s) override;
 
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // The value at step k: the stored measurement for k up to the newest
     // stored step (or for every k while MvrHoldFlag is set); beyond it the

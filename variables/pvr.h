@@ -7,11 +7,13 @@
 // applies the link's signal validation and output selection.
 //
 // Pvr has no object keyword of its own; concrete link classes derive from
-// it, write their own header in Keywords() and then call Pvr::Keywords:
+// CnfgClass<FooXvr, Pvr> (cnfg.h), whose header appends them to the
+// current model, write their own header in Keywords() and then call
+// Pvr::Keywords:
 //
 //   int FooXvr::Keywords()
 //   {
-//       DefKeyword(this);     // CnfgHeader(..., CurModl, ...)
+//       DefKeyword(this);     // "FooXvr:", under CurModl
 //       Pvr::Keywords();
 //       ParmInt(...);         // the class's own settings
 //       return 0;
@@ -21,12 +23,19 @@
 // copies a link makes for a duplicated name are initialised too.
 #pragma once
 
+#include "cnfg.h"
+#include "globals.h"
 #include "node.h"
 
 class Xvr;
 
 class Pvr : public grph {
 public:
+    // Where the header of every link class goes (CnfgClass): in keyword
+    // dumps and positional data, under the current model or connection.
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+    static node* OwnerList() { return CurModl; }
+
     Pvr();
     ~Pvr() override;
 

@@ -12,8 +12,6 @@
 #include <climits>
 
 namespace {
-constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
-
 const char* const InfoTexts[] = {"",         "No history", "Manual",     "HIGH",     "LOW",
                                  "DIFFERENCE", "VARIATION", "BAD SAMPLE", "BAD MODEL"};
 } // namespace
@@ -31,21 +29,6 @@ bool SampleInfo::IsAlarm(int code)
 SampleTvr::SampleTvr()
 {
     kind |= Kind::SampleTvr;
-}
-
-node* SampleTvr::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "SampleTvr:", CurApplList(&BaseAppl::Xvrs), &SampleTvr::Create);
-}
-
-node* SampleTvr::Create()
-{
-    return new SampleTvr;
-}
-
-void SampleTvr::Register()
-{
-    static CnfgRegistrar registrar(&SampleTvr::DefKeyword);
 }
 
 int SampleTvr::Doc(int level)

@@ -28,15 +28,14 @@ const char* Text(int code);
 bool IsAlarm(int code);
 } // namespace SampleInfo
 
-class SampleTvr : public Tvr {
+class SampleTvr : public CnfgClass<SampleTvr, Tvr> {
 public:
+    static constexpr const char* Keyword = "SampleTvr:";
+
     // Kind word 0x702100: the Tvr bit stays, so tests for Tvr match too.
     SampleTvr();
     int Doc(int level) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     int GetSampleTime() const { return SampleTime; }
     int GetRecievedTime() const { return RecievedTime; }

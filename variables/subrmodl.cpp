@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
 constexpr KindWord SubrKind = 0x500200;
 constexpr KindWord SubrSubKind = 0x200;
 
@@ -234,21 +233,6 @@ SubrModl::~SubrModl()
     IntData = nullptr;
 }
 
-node* SubrModl::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "SubrModl:", CurApplList(&BaseAppl::Modls), &SubrModl::Create);
-}
-
-node* SubrModl::Create()
-{
-    return new SubrModl;
-}
-
-void SubrModl::Register()
-{
-    static CnfgRegistrar registrar(&SubrModl::DefKeyword);
-}
-
 int SubrModl::Keywords()
 {
     DefKeyword(this);
@@ -413,21 +397,6 @@ SubrProc::SubrProc()
     kind |= 0x400200;
 }
 
-node* SubrProc::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "SubrProc:", CurSystem ? CurSystem->procs : nullptr, &SubrProc::Create);
-}
-
-node* SubrProc::Create()
-{
-    return new SubrProc;
-}
-
-void SubrProc::Register()
-{
-    static CnfgRegistrar registrar(&SubrProc::DefKeyword);
-}
-
 int SubrProc::Keywords()
 {
     DefKeyword(this);
@@ -440,21 +409,6 @@ int SubrProc::Keywords()
 SubrXvr::SubrXvr()
 {
     kind = 0x8fff02;
-}
-
-node* SubrXvr::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "SubrXvr:", CurModl, &SubrXvr::Create);
-}
-
-node* SubrXvr::Create()
-{
-    return new SubrXvr;
-}
-
-void SubrXvr::Register()
-{
-    static CnfgRegistrar registrar(&SubrXvr::DefKeyword);
 }
 
 int SubrXvr::Keywords()

@@ -55,8 +55,10 @@ constexpr int SubrDmmyModlSize = 100;
 // The element names of SubrModel4 in index order, ending with "".
 extern const char* const SubrModel4Names[];
 
-class SubrModl : public CtrlModl {
+class SubrModl : public CnfgClass<SubrModl, CtrlModl> {
 public:
+    static constexpr const char* Keyword = "SubrModl:";
+
     // Kind word 0x500200; every array and the routine null.
     SubrModl();
     // Releases the routine (Release) and frees the arrays.
@@ -70,9 +72,6 @@ public:
     // to the elements, then one step).
     int Calc(int flags) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // The address of the State (IntData) element an index text names: a
     // number, or a name of the Names list. Null when the array is missing,
@@ -117,18 +116,20 @@ private:
     friend class SubrXvr;
 };
 
-class SubrProc : public SubrModl {
+class SubrProc : public CnfgClass<SubrProc, SubrModl> {
 public:
+    static constexpr const char* Keyword = "SubrProc:";
+    static node* OwnerList() { return BaseProc::OwnerList(); }
+
     // Kind word |= 0x400200 (it stays 0x500200).
     SubrProc();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 };
 
-class SubrXvr : public Pvr {
+class SubrXvr : public CnfgClass<SubrXvr, Pvr> {
 public:
+    static constexpr const char* Keyword = "SubrXvr:";
+
     // Kind word 0x8fff02.
     SubrXvr();
     // Initialise (0x1) only: binds to the variable, resolves the element
@@ -136,9 +137,6 @@ public:
     int Calc(int flags) override;
     int Keywords() override;
     Pvr* Clone() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     static constexpr int DtaIxSize = 20;
     char DtaIx[DtaIxSize] = {0}; // "DtaIx=": element number or name; empty: the link's name

@@ -13,22 +13,6 @@ Svr::Svr()
     ModelValue.Init(HistLength((long long)nhist + npred), none);
 }
 
-node* Svr::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "Svr:",
-                      CurApplList(&BaseAppl::Xvrs), &Svr::Create);
-}
-
-node* Svr::Create()
-{
-    return new Svr;
-}
-
-void Svr::Register()
-{
-    static CnfgRegistrar registrar(&Svr::DefKeyword);
-}
-
 int Svr::Doc(int level)
 {
     return DocPage(level, "To-veis variabel ", nullptr);

@@ -5,8 +5,12 @@
 
 #include "xvr.h"
 
-class Svr : public Xvr {
+class Svr : public CnfgClass<Svr, Xvr> {
 public:
+    static constexpr const char* Keyword = "Svr:";
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+    static node* OwnerList() { return CurApplList(&BaseAppl::Xvrs); }
+
     // Sizes ModelValue like the measurement history.
     Svr();
     int Keywords() override;
@@ -14,9 +18,6 @@ public:
     int Doc(int level) override;
     // ".ModelValue" after the value column.
     int DataLogColumns(const DataLogColumn** columns) const override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     bffr ModelValue; // "ModelValue=" / "ModelValueBad="
     int BadCount = 0;

@@ -8,8 +8,6 @@
 #include "updtline.h"
 
 namespace {
-constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
-
 // Whether the system forwards member updates over a TCP/IP link.
 bool HasLink()
 {
@@ -22,21 +20,6 @@ bool HasLink()
 Tvr::Tvr()
 {
     kind |= Kind::Tvr;
-}
-
-node* Tvr::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "Tvr:", CurApplList(&BaseAppl::Xvrs), &Tvr::Create);
-}
-
-node* Tvr::Create()
-{
-    return new Tvr;
-}
-
-void Tvr::Register()
-{
-    static CnfgRegistrar registrar(&Tvr::DefKeyword);
 }
 
 int Tvr::Keywords()
@@ -66,21 +49,6 @@ void Tvr::ParmColor()
 Evr::Evr()
 {
     kind = (kind & ~Kind::Tvr) | Kind::Evr;
-}
-
-node* Evr::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "Evr:", CurApplList(&BaseAppl::Xvrs), &Evr::Create);
-}
-
-node* Evr::Create()
-{
-    return new Evr;
-}
-
-void Evr::Register()
-{
-    static CnfgRegistrar registrar(&Evr::DefKeyword);
 }
 
 int Evr::Doc(int level)

@@ -13,15 +13,17 @@ constexpr int YELLOW = 3;
 constexpr int MAGENTA = 4;
 } // namespace TvrColor
 
-class Tvr : public Xvr {
+class Tvr : public CnfgClass<Tvr, Xvr> {
 public:
+    // Trend variables and the classes built on them go into "Xvrs".
+    static constexpr const char* Keyword = "Tvr:";
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+    static node* OwnerList() { return CurApplList(&BaseAppl::Xvrs); }
+
     Tvr();
     int Keywords() override;
     // Page with the type "Trendet variabel ".
     int Doc(int level) override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     int GetColor() const { return Color; }
 
@@ -32,8 +34,10 @@ protected:
     void ParmColor();
 };
 
-class Evr : public Tvr {
+class Evr : public CnfgClass<Evr, Tvr> {
 public:
+    static constexpr const char* Keyword = "Evr:";
+
     // An Evr does not carry the Tvr sub-kind.
     Evr();
     // "UserInput=", "UserMeas=", "MinInput=" and "MaxInput=" are read and
@@ -41,9 +45,6 @@ public:
     int Keywords() override;
     // Page with the type "Estimert variabel ".
     int Doc(int level) override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     bool IsUserInput() const { return UserInput != 0; }
     int GetBoolInput() const { return BoolInput & 0xff; }

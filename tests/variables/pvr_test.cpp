@@ -21,11 +21,11 @@
 
 namespace {
 
-constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
-
 // A link class that can be copied, with a setting of its own.
-class CopyLink : public Pvr {
+class CopyLink : public CnfgClass<CopyLink, Pvr> {
 public:
+    static constexpr const char* Keyword = "CopyLink:";
+
     int Keywords() override
     {
         DefKeyword(this);
@@ -40,27 +40,27 @@ public:
         copy->Tag = Tag;
         return copy;
     }
-    static node* DefKeyword(node* obj) { return CnfgHeader(obj, HeaderFlags, "CopyLink:", CurModl, &Create); }
-    static node* Create() { return new CopyLink; }
     int Tag = 0;
 };
 
 // A link class that cannot be copied.
-class PlainLink : public Pvr {
+class PlainLink : public CnfgClass<PlainLink, Pvr> {
 public:
+    static constexpr const char* Keyword = "PlainLink:";
+
     int Keywords() override
     {
         DefKeyword(this);
         Pvr::Keywords();
         return 0;
     }
-    static node* DefKeyword(node* obj) { return CnfgHeader(obj, HeaderFlags, "PlainLink:", CurModl, &Create); }
-    static node* Create() { return new PlainLink; }
 };
 
 // Owners: a process connection and a model that initialise their links.
-class LinkProc : public BaseProc {
+class LinkProc : public CnfgClass<LinkProc, BaseProc> {
 public:
+    static constexpr const char* Keyword = "LinkProc:";
+
     int Calc(int flags) override
     {
         if (flags & CalcFlag::Init)
@@ -73,15 +73,12 @@ public:
         cell::Keywords();
         return 0;
     }
-    static node* DefKeyword(node* obj)
-    {
-        return CnfgHeader(obj, HeaderFlags, "LinkProc:", CurSystem ? CurSystem->procs : nullptr, &Create);
-    }
-    static node* Create() { return new LinkProc; }
 };
 
-class LinkModl : public BaseModl {
+class LinkModl : public CnfgClass<LinkModl, BaseModl> {
 public:
+    static constexpr const char* Keyword = "LinkModl:";
+
     int Calc(int flags) override
     {
         if (flags & CalcFlag::Init)
@@ -94,21 +91,16 @@ public:
         cell::Keywords();
         return 0;
     }
-    static node* DefKeyword(node* obj)
-    {
-        return CnfgHeader(obj, HeaderFlags, "LinkModl:", CurApplList(&BaseAppl::Modls), &Create);
-    }
-    static node* Create() { return new LinkModl; }
 };
 
 class Links : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static CnfgRegistrar copy(&CopyLink::DefKeyword);
-        static CnfgRegistrar plain(&PlainLink::DefKeyword);
-        static CnfgRegistrar proc(&LinkProc::DefKeyword);
-        static CnfgRegistrar modl(&LinkModl::DefKeyword);
+        CopyLink::Register();
+        PlainLink::Register();
+        LinkProc::Register();
+        LinkModl::Register();
         Pvr::ResetResume();
     }
     // The links under an owner, in order.

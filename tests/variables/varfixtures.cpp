@@ -8,10 +8,6 @@
 
 #include <cstdio>
 
-namespace {
-constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
-} // namespace
-
 smpl Sample(double value, int status)
 {
     smpl s;
@@ -21,12 +17,12 @@ smpl Sample(double value, int status)
 
 void RegisterVariableFixtures()
 {
-    static CnfgRegistrar feed(&FeedProc::DefKeyword);
-    static CnfgRegistrar modl(&TestModl::DefKeyword);
-    static CnfgRegistrar vmpc(&KindAppl::DefVmpc);
-    static CnfgRegistrar btch(&KindAppl::DefBtch);
-    static CnfgRegistrar prbs(&KindAppl::DefPrbs);
-    static CnfgRegistrar kind7(&KindAppl::DefKind7);
+    FeedProc::Register();
+    TestModl::Register();
+    KindApplOf<ApplKind::Mpc, TestVmpcKeyword>::Register();
+    KindApplOf<ApplKind::Btch, TestBtchKeyword>::Register();
+    KindApplOf<ApplKind::Prbs, TestPrbsKeyword>::Register();
+    KindApplOf<ApplKind::Other, TestKind7Keyword>::Register();
     FeedProc::Values().clear();
     FeedProc::Links().clear();
     FeedProc::Outputs().clear();
@@ -79,16 +75,6 @@ int FeedProc::Keywords()
     return 0;
 }
 
-node* FeedProc::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "Feed:", CurSystem ? CurSystem->procs : nullptr, &FeedProc::Create);
-}
-
-node* FeedProc::Create()
-{
-    return new FeedProc;
-}
-
 // ---- TestModl ----
 
 std::vector<std::string>& TestModl::Calls()
@@ -110,16 +96,6 @@ int TestModl::Keywords()
     DefKeyword(this);
     cell::Keywords();
     return 0;
-}
-
-node* TestModl::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "TestModl:", CurApplList(&BaseAppl::Modls), &TestModl::Create);
-}
-
-node* TestModl::Create()
-{
-    return new TestModl;
 }
 
 // ---- FakeVar ----
@@ -153,51 +129,4 @@ int KindAppl::Calc(int flags)
                 cv->Validate();
     }
     return 0;
-}
-
-int KindAppl::Keywords()
-{
-    switch (kind & (Kind::FamilyMask | Kind::SubKindMask | Kind::IdentityMask)) {
-    case ApplKind::Mpc:
-        DefVmpc(this);
-        break;
-    case ApplKind::Btch:
-        DefBtch(this);
-        break;
-    case ApplKind::Prbs:
-        DefPrbs(this);
-        break;
-    default:
-        DefKind7(this);
-        break;
-    }
-    return BaseAppl::Keywords();
-}
-
-namespace {
-node* Appls()
-{
-    return CurSystem ? CurSystem->appls : nullptr;
-}
-} // namespace
-
-node* KindAppl::DefVmpc(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "TestVmpc:", Appls(), [] { return (node*)new KindAppl(ApplKind::Mpc); });
-}
-
-node* KindAppl::DefBtch(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "TestBtch:", Appls(), [] { return (node*)new KindAppl(ApplKind::Btch); });
-}
-
-node* KindAppl::DefPrbs(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "TestPrbs:", Appls(), [] { return (node*)new KindAppl(ApplKind::Prbs); });
-}
-
-node* KindAppl::DefKind7(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "TestKind7:", Appls(),
-                      [] { return (node*)new KindAppl(ApplKind::Other); });
 }

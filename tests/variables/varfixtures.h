@@ -21,12 +21,12 @@
 // registers the rest) and clears the feed and the record.
 void RegisterVariableFixtures();
 
-class FeedProc : public BaseProc {
+class FeedProc : public CnfgClass<FeedProc, BaseProc> {
 public:
+    static constexpr const char* Keyword = "Feed:";
+
     int Calc(int flags) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
 
     // The value put into each named variable on every input pass.
     static std::map<std::string, float>& Values();
@@ -36,12 +36,12 @@ public:
     static std::map<std::string, double>& Outputs();
 };
 
-class TestModl : public BaseModl {
+class TestModl : public CnfgClass<TestModl, BaseModl> {
 public:
+    static constexpr const char* Keyword = "TestModl:";
+
     int Calc(int flags) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
 
     // "<name>:<flags in hex> <CalcWinStart>..<CalcWinEnd>" per call.
     static std::vector<std::string>& Calls();
@@ -54,12 +54,24 @@ class KindAppl : public BaseAppl {
 public:
     explicit KindAppl(KindWord applKind);
     int Calc(int flags) override;
-    int Keywords() override;
-    static node* DefVmpc(node* obj);
-    static node* DefBtch(node* obj);
-    static node* DefPrbs(node* obj);
-    static node* DefKind7(node* obj);
 };
+
+// KindAppl of the kind applKind under the header keyword.
+template <KindWord applKind, const char* keyword>
+class KindApplOf : public CnfgClass<KindApplOf<applKind, keyword>, KindAppl> {
+public:
+    static constexpr const char* Keyword = keyword;
+    KindApplOf() : KindApplOf::CnfgClass(applKind) {}
+    int Keywords() override
+    {
+        this->DefKeyword(this);
+        return BaseAppl::Keywords();
+    }
+};
+inline constexpr char TestVmpcKeyword[] = "TestVmpc:";
+inline constexpr char TestBtchKeyword[] = "TestBtch:";
+inline constexpr char TestPrbsKeyword[] = "TestPrbs:";
+inline constexpr char TestKind7Keyword[] = "TestKind7:";
 
 // A sample of value and status.
 smpl Sample(double value, int status);
