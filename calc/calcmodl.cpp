@@ -22,10 +22,6 @@
 
 namespace {
 
-// Header flags of both classes: written in keyword dumps and positional
-// data.
-constexpr int HeaderFlags = 1 | Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
-
 // The application that holds a model (the owner of its model list).
 BaseAppl* ApplOfModel(node* model)
 {
@@ -58,21 +54,6 @@ int CalcModl::Calc(int flags)
     return node::Calc(flags);
 }
 
-node* CalcModl::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "CalcModl:", CurApplList(&BaseAppl::Modls), &CalcModl::Create);
-}
-
-node* CalcModl::Create()
-{
-    return new CalcModl;
-}
-
-void CalcModl::Register()
-{
-    static CnfgRegistrar registrar(&CalcModl::DefKeyword);
-}
-
 int CalcModl::Keywords()
 {
     DefKeyword(this);
@@ -91,21 +72,6 @@ CalcPvr::~CalcPvr()
 {
     // The tree first: its references point at the variables, not at us.
     DeleteChildren();
-}
-
-node* CalcPvr::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "CalcPvr:", CurModl, &CalcPvr::Create);
-}
-
-node* CalcPvr::Create()
-{
-    return new CalcPvr;
-}
-
-void CalcPvr::Register()
-{
-    static CnfgRegistrar registrar(&CalcPvr::DefKeyword);
 }
 
 int CalcPvr::Keywords()

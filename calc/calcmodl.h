@@ -23,8 +23,14 @@
 #include "cstr.h"
 #include "pvr.h"
 
-class CalcModl : public CtrlModl {
+// Header flags of both classes: written in keyword dumps and positional
+// data.
+constexpr int CalcHeaderFlags = 1 | Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+
+class CalcModl : public CnfgClass<CalcModl, CtrlModl> {
 public:
+    static constexpr const char* Keyword = "CalcModl:";
+    static constexpr int HeaderFlags = CalcHeaderFlags;
     static constexpr KindWord KindCalcModl = 0x500212;
 
     CalcModl();
@@ -32,13 +38,12 @@ public:
     int Calc(int flags) override;
     // The header and the texts.
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 };
 
-class CalcPvr : public Pvr {
+class CalcPvr : public CnfgClass<CalcPvr, Pvr> {
 public:
+    static constexpr const char* Keyword = "CalcPvr:";
+    static constexpr int HeaderFlags = CalcHeaderFlags;
     static constexpr KindWord KindCalcPvr = 0x8fff12;
 
     CalcPvr();
@@ -50,9 +55,6 @@ public:
     // (0x400 alone): the nominal value of a bound Cvr.
     int Calc(int flags) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // The operator interface: the expression ("" when none), and the result
     // and status of the last step of the last evaluated window.

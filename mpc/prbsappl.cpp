@@ -20,32 +20,11 @@ using MpcUtil::Each;
 using MpcUtil::Good;
 using MpcUtil::Sample;
 
-namespace {
-
-constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
-
-} // namespace
-
 PrbsAppl::PrbsAppl()
 {
     kind |= ApplKind::Prbs;
     MasterOn = 1;
     DesMode = ApplMode::ACTIVE;
-}
-
-node* PrbsAppl::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "PrbsAppl:", CurSystem ? CurSystem->appls : nullptr, &PrbsAppl::Create);
-}
-
-node* PrbsAppl::Create()
-{
-    return new PrbsAppl;
-}
-
-void PrbsAppl::Register()
-{
-    static CnfgRegistrar registrar(&PrbsAppl::DefKeyword);
 }
 
 int PrbsAppl::Keywords()

@@ -11,8 +11,10 @@
 
 #include "baseappl.h"
 
-class PrbsAppl : public BaseAppl {
+class PrbsAppl : public CnfgClass<PrbsAppl, BaseAppl> {
 public:
+    static constexpr const char* Keyword = "PrbsAppl:";
+
     // MasterOn ON, DesMode ACTIVE.
     PrbsAppl();
     // Initialise (0x1): no move blocks for the Mvrs, the model chosen and
@@ -20,9 +22,6 @@ public:
     // (0x20), unless the system is blocked: statuses, sequence, model passes.
     int Calc(int flags) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // ---- Operator interface.
     int GetPrbsN0() const { return PrbsN0; }

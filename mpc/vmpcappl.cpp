@@ -24,8 +24,6 @@ using MpcUtil::Sample;
 
 namespace {
 
-constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
-
 // Controller messages: 19 and 20 replace an earlier line with the same text.
 constexpr int Level19 = 3 | MsgLevel::ReplaceBit;
 constexpr int Level20 = 4 | MsgLevel::ReplaceBit;
@@ -47,21 +45,6 @@ VmpcAppl::VmpcAppl()
     kind |= ApplKind::Mpc;
     MasterOn = 1;
     DesMode = ApplMode::ACTIVE;
-}
-
-node* VmpcAppl::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "VmpcAppl:", CurSystem ? CurSystem->appls : nullptr, &VmpcAppl::Create);
-}
-
-node* VmpcAppl::Create()
-{
-    return new VmpcAppl;
-}
-
-void VmpcAppl::Register()
-{
-    static CnfgRegistrar registrar(&VmpcAppl::DefKeyword);
 }
 
 int VmpcAppl::Keywords()

@@ -21,8 +21,10 @@ constexpr int CONSTMVR = 1; // the Mvrs held at their values
 constexpr int OPTMVR = 2;   // the previous plan, shifted to the step
 } // namespace OpenMode
 
-class VmpcAppl : public MpcAppl {
+class VmpcAppl : public CnfgClass<VmpcAppl, MpcAppl> {
 public:
+    static constexpr const char* Keyword = "VmpcAppl:";
+
     // Kind word 0x300101, the defaults of the keywords.
     VmpcAppl();
     // Initialise (0x1), reload (0x4), controller step (0x20, when due and
@@ -34,9 +36,6 @@ public:
     // model, the sub-application table and the parameters; then the
     // children's pages.
     int Doc(int level) override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // Holds the tuning to its ranges; run at the start of every due step.
     void CheckParams();

@@ -23,8 +23,10 @@ namespace {
 // An application of the MPC kind that runs its models the way the
 // controller does: the history pass over N - Nstep .. N (0xC30) and the
 // prediction pass over N .. N + Npred (0x30).
-class CalcTestAppl : public BaseAppl {
+class CalcTestAppl : public CnfgClass<CalcTestAppl, BaseAppl> {
 public:
+    static constexpr const char* Keyword = "CalcTestAppl:";
+
     CalcTestAppl() { kind |= ApplKind::Mpc & (Kind::SubKindMask | Kind::IdentityMask); }
     int Calc(int flags) override
     {
@@ -50,18 +52,12 @@ public:
         DefKeyword(this);
         return BaseAppl::Keywords();
     }
-    static node* DefKeyword(node* obj)
-    {
-        return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "CalcTestAppl:",
-                          CurSystem ? CurSystem->appls : nullptr, &Create);
-    }
-    static node* Create() { return new CalcTestAppl; }
 };
 
 void RegisterFixtures()
 {
     RegisterCalcClasses();
-    static CnfgRegistrar appl(&CalcTestAppl::DefKeyword);
+    CalcTestAppl::Register();
 }
 
 template <class T>
@@ -222,19 +218,17 @@ TEST(CalcPvr, RebuildsOnAChangedExpressionOnly)
 namespace {
 // A model that is not a calculated model; it passes its calls on to its
 // children.
-class PlainModl : public BaseModl {
+class PlainModl : public CnfgClass<PlainModl, BaseModl> {
 public:
+    static constexpr const char* Keyword = "PlainModl:";
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump;
+
     int Calc(int flags) override { return node::Calc(flags); }
     int Keywords() override
     {
         DefKeyword(this);
         return cell::Keywords();
     }
-    static node* DefKeyword(node* obj)
-    {
-        return CnfgHeader(obj, Cnfg::HeaderInKeywordDump, "PlainModl:", CurApplList(&BaseAppl::Modls), &Create);
-    }
-    static node* Create() { return new PlainModl; }
 };
 } // namespace
 
@@ -243,7 +237,7 @@ public:
 TEST(CalcPvr, BindsInItsApplicationFirst)
 {
     RegisterFixtures();
-    static CnfgRegistrar plain(&PlainModl::DefKeyword);
+    PlainModl::Register();
     EngineHarness h;
     Appl* root = h.Start("System: plant\n"
                          "DmmyAppl: a\nTvr: v\nTvr: onlyA\n"

@@ -8,8 +8,11 @@
 #include "cnfg.h"
 #include "globals.h"
 
-class ModelTestAppl : public BaseAppl {
+class ModelTestAppl : public CnfgClass<ModelTestAppl, BaseAppl> {
 public:
+    static constexpr const char* Keyword = "ModelTestAppl:";
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump;
+
     ModelTestAppl() { kind |= ApplKind::Mpc & (Kind::SubKindMask | Kind::IdentityMask); }
     int Calc(int flags) override
     {
@@ -23,11 +26,4 @@ public:
         DefKeyword(this);
         return BaseAppl::Keywords();
     }
-    static node* DefKeyword(node* obj)
-    {
-        return CnfgHeader(obj, Cnfg::HeaderInKeywordDump, "ModelTestAppl:", CurSystem ? CurSystem->appls : nullptr,
-                          &Create);
-    }
-    static node* Create() { return new ModelTestAppl; }
-    static void Register() { static CnfgRegistrar registrar(&ModelTestAppl::DefKeyword); }
 };

@@ -27,8 +27,10 @@ namespace {
 // with its model at initialisation: the horizon lowered to the prediction
 // steps, the sizing, then the model initialised and its horizons and
 // evaluation points set up.
-class TestCtl : public MpcAppl {
+class TestCtl : public CnfgClass<TestCtl, MpcAppl> {
 public:
+    static constexpr const char* Keyword = "TestCtl:";
+
     TestCtl() { kind |= ApplKind::Mpc; }
     int Keywords() override
     {
@@ -51,11 +53,6 @@ public:
             }
         }
         return 0;
-    }
-    static node* DefKeyword(node* obj)
-    {
-        return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "TestCtl:",
-                          CurSystem ? CurSystem->appls : nullptr, [] { return (node*)new TestCtl; });
     }
 };
 
@@ -80,7 +77,7 @@ double TankResponse(int tank, int s)
 
 class CtrlHooksTest : public ::testing::Test {
 protected:
-    CtrlHooksTest() { static CnfgRegistrar registrar(&TestCtl::DefKeyword); }
+    CtrlHooksTest() { TestCtl::Register(); }
     ~CtrlHooksTest() override
     {
         CurAppl = nullptr;

@@ -18,18 +18,15 @@
 
 namespace {
 
-class VecsMpc : public MpcAppl {
+class VecsMpc : public CnfgClass<VecsMpc, MpcAppl> {
 public:
+    static constexpr const char* Keyword = "VecsMpc:";
+
     VecsMpc() { kind |= ApplKind::Mpc; }
     int Keywords() override
     {
         DefKeyword(this);
         return MpcAppl::Keywords();
-    }
-    static node* DefKeyword(node* obj)
-    {
-        return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "VecsMpc:",
-                          CurSystem ? CurSystem->appls : nullptr, [] { return (node*)new VecsMpc; });
     }
 };
 
@@ -47,7 +44,7 @@ class CtrlVecs : public ::testing::Test {
 protected:
     CtrlVecs()
     {
-        static CnfgRegistrar registrar(&VecsMpc::DefKeyword);
+        VecsMpc::Register();
         Appl* root = h.Start("System: plant\nVecsMpc: ctl\nNhorz= 30\nNpred= 30\nDoStdSolve= 0\n"
                              "Cvr: A\nCvr: B\nCvr: Z\nMvr: U\nBlocking= 3 2 4 7\nMvr: W\nBlocking= 2 1 5\n");
         h.Step(3);

@@ -23,8 +23,10 @@ namespace {
 // A concrete application on the base, as configured: "TestMpc:" of the MPC
 // kind, so that its variables read the controller's keywords. It records
 // when it links itself into the draw list.
-class TestMpc : public MpcAppl {
+class TestMpc : public CnfgClass<TestMpc, MpcAppl> {
 public:
+    static constexpr const char* Keyword = "TestMpc:";
+
     TestMpc() { kind |= ApplKind::Mpc; }
     int Keywords() override
     {
@@ -32,11 +34,6 @@ public:
         return MpcAppl::Keywords();
     }
     void DrawLink() override { ++linked; }
-    static node* DefKeyword(node* obj)
-    {
-        return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "TestMpc:",
-                          CurSystem ? CurSystem->appls : nullptr, [] { return (node*)new TestMpc; });
-    }
     int linked = 0;
 };
 
@@ -61,7 +58,7 @@ std::pair<int, int> Shape(const Matrix& m)
 
 class MpcSizing : public ::testing::Test {
 protected:
-    MpcSizing() { static CnfgRegistrar registrar(&TestMpc::DefKeyword); }
+    MpcSizing() { TestMpc::Register(); }
     ~MpcSizing() override { CurSystem = nullptr; }
 
     TestMpc* Start(const std::string& body)

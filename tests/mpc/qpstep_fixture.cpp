@@ -32,7 +32,7 @@ int QldRecorder::Solve(const int* m, const int* me, const int* mmax, const int* 
 
 QpStepTest::QpStepTest()
 {
-    static CnfgRegistrar registrar(&QpMpc::DefKeyword);
+    QpMpc::Register();
     QldRecorder::Reset();
     Appl* root = h.Start("System: plant\n\nQpMpc: ctrl\nNpred= 5\nNhorz= 5\n"
                          "Mvr: A\nBlocking= 1 5\nMvr: B\nBlocking= 1 5\n"

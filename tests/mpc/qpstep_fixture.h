@@ -42,18 +42,15 @@ struct QldRecorder {
                      double* war, const int* lwar, int* iwar, const int* liwar, const double* eps, int* iter);
 };
 
-class QpMpc : public MpcAppl {
+class QpMpc : public CnfgClass<QpMpc, MpcAppl> {
 public:
+    static constexpr const char* Keyword = "QpMpc:";
+
     QpMpc() { kind |= ApplKind::Mpc; }
     int Keywords() override
     {
         DefKeyword(this);
         return MpcAppl::Keywords();
-    }
-    static node* DefKeyword(node* obj)
-    {
-        return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "QpMpc:",
-                          CurSystem ? CurSystem->appls : nullptr, [] { return (node*)new QpMpc; });
     }
 };
 
