@@ -185,20 +185,6 @@ FdtaProc::FdtaProc(const char* name)
 
 FdtaProc::~FdtaProc() { Close(); }
 
-node* FdtaProc::DefKeyword(node* obj)
-{
-    // In the system's connections wherever it stands: a connection that
-    // works on the values of another stands after it, also after the
-    // applications.
-    node* const owner = CurSystem ? CurSystem->procs : nullptr;
-    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "FdtaProc:", owner,
-                      &FdtaProc::Create);
-}
-
-node* FdtaProc::Create() { return new FdtaProc; }
-
-void FdtaProc::Register() { static CnfgRegistrar registrar(&FdtaProc::DefKeyword); }
-
 int FdtaProc::Keywords()
 {
     DefKeyword(this);

@@ -57,8 +57,10 @@ public:
     int Column; // 1 .. ColumnCount
 };
 
-class FdtaProc : public BaseProc {
+class FdtaProc : public CnfgClass<FdtaProc, BaseProc> {
 public:
+    static constexpr const char* Keyword = "FdtaProc:";
+
     static constexpr int BaseCase = 0;
     static constexpr int Playback = 1;
     static constexpr int BlockRows = 100;
@@ -71,9 +73,6 @@ public:
     // 0x1 opens the file and reads its header, 0x80 applies the next row.
     int Calc(int flags) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // The column pattern for a separator (an empty one: "."): "Col_", the
     // column number, "=", optional blanks, a name of word characters,

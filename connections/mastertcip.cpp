@@ -57,24 +57,6 @@ MasterTcip::~MasterTcip()
             root->masterLink = nullptr;
 }
 
-node* MasterTcip::DefKeyword(node* obj)
-{
-    // Not in positional data: a display that loads the master's
-    // configuration does not become a master itself.
-    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump, "MasterTcip:", CurSystem ? CurSystem->xmsgs : nullptr,
-                      &MasterTcip::Create);
-}
-
-node* MasterTcip::Create()
-{
-    return new MasterTcip;
-}
-
-void MasterTcip::Register()
-{
-    static CnfgRegistrar registrar(&MasterTcip::DefKeyword);
-}
-
 int MasterTcip::Keywords()
 {
     DefKeyword(this);

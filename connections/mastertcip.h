@@ -44,8 +44,13 @@
 class StepModl;
 class TcipPeer;
 
-class MasterTcip : public TcipSocket {
+class MasterTcip : public CnfgClass<MasterTcip, TcipSocket> {
 public:
+    // Not in positional data: a display that loads the master's
+    // configuration does not become a master itself.
+    static constexpr const char* Keyword = "MasterTcip:";
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump;
+
     // The longest one step waits for lagging peers, in seconds: a display
     // working off a long backlog must not freeze the program.
     static constexpr int MaxPeerWaitSeconds = 5;
@@ -82,9 +87,6 @@ public:
     // MaxPeerWaitSeconds.
     int PeerLagSeconds() const;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
     // A connection logged on for the first time: the log line of the new
     // remote with its address and access.
     void LoggedOn(TcipPeer& peer);

@@ -13,20 +13,6 @@ NoisProc::NoisProc()
     kind = Kind::ProcessConnection | 0x200;
 }
 
-node* NoisProc::DefKeyword(node* obj)
-{
-    // In the system's connections wherever it stands: a connection that
-    // works on the values of another stands after it, also after the
-    // applications.
-    node* const owner = CurSystem ? CurSystem->procs : nullptr;
-    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "NoisProc:", owner,
-                      &NoisProc::Create);
-}
-
-node* NoisProc::Create() { return new NoisProc; }
-
-void NoisProc::Register() { static CnfgRegistrar registrar(&NoisProc::DefKeyword); }
-
 int NoisProc::Keywords()
 {
     DefKeyword(this);
@@ -50,16 +36,6 @@ int NoisProc::Calc(int flags)
 // ---- NoisXvr ----
 
 NoisXvr::NoisXvr() = default;
-
-node* NoisXvr::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "NoisXvr:", CurModl,
-                      &NoisXvr::Create);
-}
-
-node* NoisXvr::Create() { return new NoisXvr; }
-
-void NoisXvr::Register() { static CnfgRegistrar registrar(&NoisXvr::DefKeyword); }
 
 int NoisXvr::Keywords()
 {

@@ -18,28 +18,27 @@
 #include "noisgen.h"
 #include "pvr.h"
 
-class NoisProc : public CtrlModl {
+class NoisProc : public CnfgClass<NoisProc, CtrlModl> {
 public:
+    static constexpr const char* Keyword = "NoisProc:";
+    static node* OwnerList() { return BaseProc::OwnerList(); }
+
     NoisProc();
     // 0x1 initialises every link, 0x80 adds the signals of the bound links;
     // nothing is written to the plant.
     int Calc(int flags) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 };
 
-class NoisXvr : public Pvr {
+class NoisXvr : public CnfgClass<NoisXvr, Pvr> {
 public:
+    static constexpr const char* Keyword = "NoisXvr:";
+
     NoisXvr();
     // 0x1 binds the link and forgets the last signal (the generators keep
     // their state); 0x80 adds the signal at the current step.
     int Calc(int flags) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // The filtered signal at step n for a step of ts seconds (the
     // generators advance).

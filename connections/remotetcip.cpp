@@ -26,24 +26,6 @@ RemoteTcip::~RemoteTcip()
             root->remoteLink = nullptr;
 }
 
-node* RemoteTcip::DefKeyword(node* obj)
-{
-    // Not in positional data: a display keeps its own link when it loads
-    // the master's configuration.
-    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump, "RemoteTcip:", CurSystem ? CurSystem->xmsgs : nullptr,
-                      &RemoteTcip::Create);
-}
-
-node* RemoteTcip::Create()
-{
-    return new RemoteTcip;
-}
-
-void RemoteTcip::Register()
-{
-    static CnfgRegistrar registrar(&RemoteTcip::DefKeyword);
-}
-
 int RemoteTcip::Keywords()
 {
     DefKeyword(this);

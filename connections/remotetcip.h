@@ -14,8 +14,13 @@
 
 #include "tcipsocket.h"
 
-class RemoteTcip : public TcipSocket {
+class RemoteTcip : public CnfgClass<RemoteTcip, TcipSocket> {
 public:
+    // Not in positional data: a display keeps its own link when it loads
+    // the master's configuration.
+    static constexpr const char* Keyword = "RemoteTcip:";
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump;
+
     // Holds itself in the current system's root as its peer link; a second
     // one replaces the first there (posted).
     RemoteTcip();
@@ -27,9 +32,6 @@ public:
     // link state to the main window.
     int Calc(int flags) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // History steps asked for at log-on (-1: as many as the master holds).
     int GetHistSize() const { return HistSize; }

@@ -20,16 +20,6 @@ TcipProc::TcipProc()
     kind = ProcKind;
 }
 
-node* TcipProc::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "TcipProc:",
-                      CurSystem ? CurSystem->procs : nullptr, &TcipProc::Create);
-}
-
-node* TcipProc::Create() { return new TcipProc; }
-
-void TcipProc::Register() { static CnfgRegistrar registrar(&TcipProc::DefKeyword); }
-
 int TcipProc::Keywords()
 {
     DefKeyword(this);
@@ -184,16 +174,6 @@ TcipXvr::TcipXvr()
 {
     kind |= 0x8fff06;
 }
-
-node* TcipXvr::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "TcipXvr:", CurModl,
-                      &TcipXvr::Create);
-}
-
-node* TcipXvr::Create() { return new TcipXvr; }
-
-void TcipXvr::Register() { static CnfgRegistrar registrar(&TcipXvr::DefKeyword); }
 
 int TcipXvr::Keywords()
 {

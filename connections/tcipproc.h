@@ -23,8 +23,10 @@
 #include <string>
 #include <vector>
 
-class TcipProc : public BaseProc {
+class TcipProc : public CnfgClass<TcipProc, BaseProc> {
 public:
+    static constexpr const char* Keyword = "TcipProc:";
+
     static constexpr KindWord ProcKind = Kind::ProcessConnection | 0x06;
     // A name in a message longer than this matches no link.
     static constexpr int MaxNameLength = 255;
@@ -35,9 +37,6 @@ public:
     // of the current link message. Other flags do nothing.
     int Calc(int flags) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // One value of a "TCIP"/"TCiP" message.
     struct Value {
@@ -57,15 +56,14 @@ private:
     void TakeMessage();
 };
 
-class TcipXvr : public Pvr {
+class TcipXvr : public CnfgClass<TcipXvr, Pvr> {
 public:
+    static constexpr const char* Keyword = "TcipXvr:";
+
     TcipXvr();
     // 0x1: binds the link when it is a TcipProc's child, else posts that
     // the TcipProc is missing and stays unbound.
     int Calc(int flags) override;
     int Keywords() override;
     Pvr* Clone() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 };

@@ -17,20 +17,6 @@ VdtaProc::VdtaProc()
     kind = VdtaXvr::ProcKind;
 }
 
-node* VdtaProc::DefKeyword(node* obj)
-{
-    // In the system's connections wherever it stands: a connection that
-    // works on the values of another stands after it, also after the
-    // applications.
-    node* const owner = CurSystem ? CurSystem->procs : nullptr;
-    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "VdtaProc:", owner,
-                      &VdtaProc::Create);
-}
-
-node* VdtaProc::Create() { return new VdtaProc; }
-
-void VdtaProc::Register() { static CnfgRegistrar registrar(&VdtaProc::DefKeyword); }
-
 int VdtaProc::Keywords()
 {
     DefKeyword(this);
@@ -68,16 +54,6 @@ VdtaXvr::VdtaXvr()
 {
     kind |= 0x8fff0e;
 }
-
-node* VdtaXvr::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "VdtaXvr:", CurModl,
-                      &VdtaXvr::Create);
-}
-
-node* VdtaXvr::Create() { return new VdtaXvr; }
-
-void VdtaXvr::Register() { static CnfgRegistrar registrar(&VdtaXvr::DefKeyword); }
 
 int VdtaXvr::Keywords()
 {

@@ -19,21 +19,22 @@
 #include "pvr.h"
 #include "systems.h"
 
-class VdtaProc : public BaseProc {
+class VdtaProc : public CnfgClass<VdtaProc, BaseProc> {
 public:
+    static constexpr const char* Keyword = "VdtaProc:";
+
     VdtaProc();
     // 0x1 initialises the links, 0x80 reads the slots into the variables,
     // 0x40 writes the variables' output values into the slots, in that
     // order when combined.
     int Calc(int flags) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 };
 
-class VdtaXvr : public Pvr {
+class VdtaXvr : public CnfgClass<VdtaXvr, Pvr> {
 public:
+    static constexpr const char* Keyword = "VdtaXvr:";
+
     static constexpr KindWord ProcKind = Kind::ProcessConnection | 0x0f;
 
     VdtaXvr();
@@ -43,9 +44,6 @@ public:
     int Keywords() override;
     // A copy with the same name, texts, key, slot and "Ival=".
     Pvr* Clone() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // The slot this link reads and writes, or -1 when it has none.
     int Slot() const { return (Ix >= 0 && Ix < SharedSlotRecord::SharedValues) ? Ix : -1; }

@@ -141,8 +141,6 @@ void VopcLink::StoreFailedRead()
 // Registration
 
 namespace {
-constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
-
 void ParmScaling(node& owner, double& scale, double& offset)
 {
     owner.ParmDouble(ParmUse::ReadWrite, 0, 0, "Scale=", &scale);
@@ -154,27 +152,6 @@ void ParmItemText(node& owner, const char* key, std::string& text)
     owner.ParmString(ParmUse::ReadWrite, 0, 0, key, &text);
 }
 } // namespace
-
-// The configuration trio of each link class: its header under the current
-// model (the connection just read), its factory and its registrar.
-#define VOPC_LINK_CLASS(Class, keyword)                                                                    \
-    node* Class::DefKeyword(node* obj) { return CnfgHeader(obj, HeaderFlags, keyword, CurModl, &Class::Create); } \
-    node* Class::Create() { return new Class; }                                                            \
-    void Class::Register() { static CnfgRegistrar registrar(&Class::DefKeyword); }
-
-VOPC_LINK_CLASS(VopcMvr, "VopcMvr:")
-VOPC_LINK_CLASS(VopcCvr, "VopcCvr:")
-VOPC_LINK_CLASS(VopcDvr, "VopcDvr:")
-VOPC_LINK_CLASS(VopcEvr, "VopcEvr:")
-VOPC_LINK_CLASS(VopcChangeEvr, "VopcChangeEvr:")
-VOPC_LINK_CLASS(VopcAsyncEvr, "VopcAsyncEvr:")
-VOPC_LINK_CLASS(VopcTvr, "VopcTvr:")
-VOPC_LINK_CLASS(VopcTimeTvr, "VopcTimeTvr:")
-VOPC_LINK_CLASS(VopcTextTvr, "VopcTextTvr:")
-VOPC_LINK_CLASS(VopcSampleTvr, "VopcSampleTvr:")
-VOPC_LINK_CLASS(VopcSvr, "VopcSvr:")
-
-#undef VOPC_LINK_CLASS
 
 void RegisterVopcLinks()
 {
@@ -195,7 +172,7 @@ void RegisterVopcLinks()
 // Keywords of every link: the header, the Pvr keywords, the items in their
 // order, the scaling last.
 
-VopcCvr::VopcCvr() : VopcLink(0x815) {}
+VopcCvr::VopcCvr() : CnfgClass(0x815) {}
 
 int VopcCvr::Keywords()
 {
@@ -217,7 +194,7 @@ int VopcCvr::Keywords()
     return 0;
 }
 
-VopcTvr::VopcTvr() : VopcLink(0x115) {}
+VopcTvr::VopcTvr() : CnfgClass(0x115) {}
 
 int VopcTvr::Keywords()
 {
@@ -230,7 +207,7 @@ int VopcTvr::Keywords()
     return 0;
 }
 
-VopcTimeTvr::VopcTimeTvr() : VopcLink(0x115) {}
+VopcTimeTvr::VopcTimeTvr() : CnfgClass(0x115) {}
 
 int VopcTimeTvr::Keywords()
 {
@@ -241,7 +218,7 @@ int VopcTimeTvr::Keywords()
     return 0;
 }
 
-VopcTextTvr::VopcTextTvr() : VopcLink(0x115) { MeasTag.isString = 1; }
+VopcTextTvr::VopcTextTvr() : CnfgClass(0x115) { MeasTag.isString = 1; }
 
 int VopcTextTvr::Keywords()
 {
@@ -252,7 +229,7 @@ int VopcTextTvr::Keywords()
     return 0;
 }
 
-VopcSvr::VopcSvr() : VopcLink(0x4015) {}
+VopcSvr::VopcSvr() : CnfgClass(0x4015) {}
 
 int VopcSvr::Keywords()
 {
@@ -267,7 +244,7 @@ int VopcSvr::Keywords()
     return 0;
 }
 
-VopcMvr::VopcMvr() : VopcLink(0x415) {}
+VopcMvr::VopcMvr() : CnfgClass(0x415) {}
 
 int VopcMvr::Keywords()
 {
@@ -300,7 +277,7 @@ int VopcMvr::Keywords()
     return 0;
 }
 
-VopcDvr::VopcDvr() : VopcLink(0x1015) {}
+VopcDvr::VopcDvr() : CnfgClass(0x1015) {}
 
 int VopcDvr::Keywords()
 {
@@ -315,7 +292,7 @@ int VopcDvr::Keywords()
     return 0;
 }
 
-VopcEvr::VopcEvr() : VopcLink(0x215) {}
+VopcEvr::VopcEvr() : CnfgClass(0x215) {}
 
 int VopcEvr::Keywords()
 {
@@ -328,7 +305,7 @@ int VopcEvr::Keywords()
     return 0;
 }
 
-VopcChangeEvr::VopcChangeEvr() : VopcLink(0x215) {}
+VopcChangeEvr::VopcChangeEvr() : CnfgClass(0x215) {}
 
 int VopcChangeEvr::Keywords()
 {
@@ -342,7 +319,7 @@ int VopcChangeEvr::Keywords()
     return 0;
 }
 
-VopcAsyncEvr::VopcAsyncEvr() : VopcLink(0x215) {}
+VopcAsyncEvr::VopcAsyncEvr() : CnfgClass(0x215) {}
 
 int VopcAsyncEvr::Keywords()
 {
@@ -352,7 +329,7 @@ int VopcAsyncEvr::Keywords()
     return 0;
 }
 
-VopcSampleTvr::VopcSampleTvr() : VopcLink(0x2015) {}
+VopcSampleTvr::VopcSampleTvr() : CnfgClass(0x2015) {}
 
 int VopcSampleTvr::Keywords()
 {

@@ -110,13 +110,12 @@ private:
 // messages and the drop to TRACKING, at VINTERBERG the plant's set point,
 // limits and in-use switch; under an MPC application its limits, set point
 // and activity written back (in engineering units).
-class VopcCvr : public VopcLink {
+class VopcCvr : public CnfgClass<VopcCvr, VopcLink> {
 public:
+    static constexpr const char* Keyword = "VopcCvr:";
+
     VopcCvr();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     VopcTag CvrTag, MeasTag, SpTag, CvLowTag, CvHighTag, CvSetpointTag, NotValidTag, CvSwitchTag, CvActiveTag, LoTag,
         HiTag;
@@ -131,13 +130,12 @@ protected:
 };
 
 // A trend variable: the scaled value of one item.
-class VopcTvr : public VopcLink {
+class VopcTvr : public CnfgClass<VopcTvr, VopcLink> {
 public:
+    static constexpr const char* Keyword = "VopcTvr:";
+
     VopcTvr();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     VopcTag TvrTag, MeasTag, NotValidTag;
     double Scale = 1.0;
@@ -150,13 +148,12 @@ protected:
 
 // A trend variable holding the age in steps of an item's value, from the
 // item's time stamp.
-class VopcTimeTvr : public VopcLink {
+class VopcTimeTvr : public CnfgClass<VopcTimeTvr, VopcLink> {
 public:
+    static constexpr const char* Keyword = "VopcTimeTvr:";
+
     VopcTimeTvr();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     std::string MeasName; // "MeasTag="
     VopcTag MeasTag;      // the item, named from MeasName
@@ -171,13 +168,12 @@ protected:
 // 0 otherwise. A text longer than the compare text matches on its start,
 // one of the same length when equal, a shorter one when it equals the
 // compare text without its trailing blanks.
-class VopcTextTvr : public VopcLink {
+class VopcTextTvr : public CnfgClass<VopcTextTvr, VopcLink> {
 public:
+    static constexpr const char* Keyword = "VopcTextTvr:";
+
     VopcTextTvr();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // Whether a text read matches a compare text by those rules.
     static bool Matches(const std::string& text, const std::string& compare);
@@ -193,13 +189,12 @@ protected:
 
 // A two-way variable: its measurement read with the count of bad reads,
 // its model value written back with a model-valid flag.
-class VopcSvr : public VopcLink {
+class VopcSvr : public CnfgClass<VopcSvr, VopcLink> {
 public:
+    static constexpr const char* Keyword = "VopcSvr:";
+
     VopcSvr();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     std::string BaseName, MeasName, NotValidName, IdTag, ModelName, ModelValidName;
     VopcTag MeasTag, NotValidTag, ModelTag, ModelValidTag;
@@ -215,13 +210,12 @@ protected:
 // under an MPC or PRBS application takes the station into computer control
 // and back, and writes the controller's move limited to what the station
 // can take this step.
-class VopcMvr : public VopcLink {
+class VopcMvr : public CnfgClass<VopcMvr, VopcLink> {
 public:
+    static constexpr const char* Keyword = "VopcMvr:";
+
     VopcMvr();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // Reads the station's mode items and sets StationMode (0 not in
     // automatic or not found, 1 automatic, 2 cascade or ratio, 3 computer);
@@ -262,13 +256,12 @@ protected:
 
 // A measured disturbance: its scaled measurement, at VINTERBERG with the
 // plant's in-use switch.
-class VopcDvr : public VopcLink {
+class VopcDvr : public CnfgClass<VopcDvr, VopcLink> {
 public:
+    static constexpr const char* Keyword = "VopcDvr:";
+
     VopcDvr();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     VopcTag DvrTag, MeasTag, NotValidTag, DvSwitchTag;
     std::string IdTag;
@@ -282,13 +275,12 @@ protected:
 
 // An estimate written to the plant every step (unscaled) with a not-valid
 // flag. An unbound link says so in the log on every call.
-class VopcEvr : public VopcLink {
+class VopcEvr : public CnfgClass<VopcEvr, VopcLink> {
 public:
+    static constexpr const char* Keyword = "VopcEvr:";
+
     VopcEvr();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
     int Calc(int flags) override;
 
     VopcTag EvrTag, MeasTag, NotValidTag;
@@ -302,13 +294,12 @@ protected:
 // An estimate written to the plant only when it changes (by more than
 // 1e-6, or in quality), through the connection's change items, with a
 // pulse item set on each write. It starts from the plant's value.
-class VopcChangeEvr : public VopcLink {
+class VopcChangeEvr : public CnfgClass<VopcChangeEvr, VopcLink> {
 public:
+    static constexpr const char* Keyword = "VopcChangeEvr:";
+
     VopcChangeEvr();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
     int Calc(int flags) override;
 
     std::string BaseName, IdTag, MeasName, NotValidName, PPSName;
@@ -324,13 +315,12 @@ protected:
 // An estimate written every step through the asynchronous group, as the
 // item's own type takes it (a single-precision float where the server
 // names no type); nothing during the start-up block.
-class VopcAsyncEvr : public VopcLink {
+class VopcAsyncEvr : public CnfgClass<VopcAsyncEvr, VopcLink> {
 public:
+    static constexpr const char* Keyword = "VopcAsyncEvr:";
+
     VopcAsyncEvr();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
     int Calc(int flags) override;
 
     std::string MeasName;
@@ -348,13 +338,12 @@ protected:
 // the stored sample refused. Bound to a plain trend variable it stores each
 // new value as it comes. Only BREKKVIK, VINTERBERG_IP21 and the simulated
 // sites deliver samples; elsewhere the connection listing says so.
-class VopcSampleTvr : public VopcLink {
+class VopcSampleTvr : public CnfgClass<VopcSampleTvr, VopcLink> {
 public:
+    static constexpr const char* Keyword = "VopcSampleTvr:";
+
     VopcSampleTvr();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     std::string MeasName, SampleTimeName;
     OPCHANDLE ValueHandle = 0, TimeHandle = 0;

@@ -40,18 +40,10 @@ VopcProc::~VopcProc()
         CurrentVopcProc = nullptr;
 }
 
-node* VopcProc::DefKeyword(node* obj)
+node* VopcProc::OwnerList()
 {
-    // Connections belong to the system: after an application's header the
-    // reader has no list for them.
-    node* const owner = CurAppl ? nullptr : (CurSystem ? CurSystem->procs : nullptr);
-    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional, "VopcProc:", owner,
-                      &VopcProc::Create);
+    return CurAppl ? nullptr : BaseProc::OwnerList();
 }
-
-node* VopcProc::Create() { return new VopcProc; }
-
-void VopcProc::Register() { static CnfgRegistrar registrar(&VopcProc::DefKeyword); }
 
 int VopcProc::Keywords()
 {

@@ -65,8 +65,13 @@ struct VopcAsyncTag {
     void ConvertTime(VopcProc& proc);
 };
 
-class VopcProc : public BaseProc {
+class VopcProc : public CnfgClass<VopcProc, BaseProc> {
 public:
+    static constexpr const char* Keyword = "VopcProc:";
+    // Connections belong to the system: after an application's header the
+    // reader has no list for them.
+    static node* OwnerList();
+
     // Room in the main group's tables.
     static constexpr int MaxItems = 1500;
     // Texts of "ServName=" and "ServNode=".
@@ -81,9 +86,6 @@ public:
     // set; a model's flags (0x10, 0x20, 0x800) are refused with a log line.
     int Calc(int flags) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // The connection listing's file name for a connection name: the name
     // (at most 256 characters, leading dots passed over) cut before its

@@ -132,16 +132,6 @@ OpcTestAppl::OpcTestAppl() : applKind(int(ApplKind::Mpc))
     Npred = 0;
 }
 
-node* OpcTestAppl::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, Cnfg::HeaderInKeywordDump, "OpcTestAppl:", CurSystem ? CurSystem->appls : nullptr,
-                      &OpcTestAppl::Create);
-}
-
-node* OpcTestAppl::Create() { return new OpcTestAppl; }
-
-void OpcTestAppl::Register() { static CnfgRegistrar registrar(&OpcTestAppl::DefKeyword); }
-
 int OpcTestAppl::Keywords()
 {
     DefKeyword(this);

@@ -72,14 +72,14 @@ private:
 //
 //   OpcTestAppl: plant
 //   Kind= PRBS
-class OpcTestAppl : public BaseAppl {
+class OpcTestAppl : public CnfgClass<OpcTestAppl, BaseAppl> {
 public:
+    static constexpr const char* Keyword = "OpcTestAppl:";
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump;
+
     OpcTestAppl();
     int Calc(int flags) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     int applKind;
     static std::function<void(OpcTestAppl&)> Between;
