@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
 constexpr double PaPerBar = 100000.0;
 constexpr double Kelvin = 273.15;
 constexpr double Rgas = 8.31434;
@@ -59,20 +58,10 @@ CompDef::~CompDef()
     }
 }
 
-node* CompDef::DefKeyword(node* obj)
+node* CompDef::OwnerList()
 {
     VsimModl* sim = CurVsim();
-    return CnfgHeader(obj, HeaderFlags, "CompDef:", sim ? sim->shared->compList : nullptr, &CompDef::Create);
-}
-
-node* CompDef::Create()
-{
-    return new CompDef;
-}
-
-void CompDef::Register()
-{
-    static CnfgRegistrar registrar(&CompDef::DefKeyword);
+    return sim ? sim->shared->compList : nullptr;
 }
 
 int CompDef::Keywords()

@@ -17,12 +17,18 @@
 //   pvt.InvProps(rho, u, zz, P, T, h);
 #pragma once
 
+#include "cnfg.h"
 #include "node.h"
 #include "vector.h"
 #include "vsimsettings.h"
 
-class CompDef : public node {
+class CompDef : public CnfgClass<CompDef, node> {
 public:
+    static constexpr const char* Keyword = "CompDef:";
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+    // The component table of the simulator being read.
+    static node* OwnerList();
+
     static constexpr int MaxComps = VsimShared::MaxComps;
 
     // Takes its place in the table of the simulator whose configuration is
@@ -34,9 +40,6 @@ public:
     ~CompDef() override;
 
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // Reads "<name>.cdf" from the working directory when it exists: a word
     // ending in "/" or "\" comments out the rest of its line, a word ending

@@ -67,7 +67,7 @@ bool PIDCon::Lookup(const Vector& X, const Vector& G, double x, double& out)
 }
 
 PIDCon::PIDCon()
-    : CModel(VsimType::PidCon)
+    : CnfgClass(VsimType::PidCon)
 {
     className = "PIDCon";
     GainVec.Resize(100);
@@ -88,21 +88,6 @@ PIDCon::PIDCon()
     auto* bumpless = new BoolParam("BumplessOn", "Bumpless");
     bumpless->onText = QStringLiteral("ON");
     AddParam(bumpless);
-}
-
-node* PIDCon::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "PIDCon:", CurVsimList(&VsimModl::CModels), &PIDCon::Create);
-}
-
-node* PIDCon::Create()
-{
-    return new PIDCon;
-}
-
-void PIDCon::Register()
-{
-    static CnfgRegistrar registrar(&PIDCon::DefKeyword);
 }
 
 void PIDCon::Connection(int k, const char* objKey, const char* key, node* root)
@@ -538,7 +523,7 @@ void PIDCon::Calc_Restore()
 SumCon* SumCon::Current = nullptr;
 
 SumCon::SumCon()
-    : CModel(VsimType::CalcCon)
+    : CnfgClass(VsimType::CalcCon)
 {
     className = "SumCon";
     Addends = new node("Addends");
@@ -550,21 +535,6 @@ SumCon::~SumCon()
 {
     if (Current == this)
         Current = nullptr;
-}
-
-node* SumCon::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "SumCon:", CurVsimList(&VsimModl::CModels), &SumCon::Create);
-}
-
-node* SumCon::Create()
-{
-    return new SumCon;
-}
-
-void SumCon::Register()
-{
-    static CnfgRegistrar registrar(&SumCon::DefKeyword);
 }
 
 int SumCon::Keywords()
@@ -620,23 +590,10 @@ void SumCon::Calc_D()
 // ---------------------------------------------------------------------------
 // Addend
 
-node* Addend::DefKeyword(node* obj)
+node* Addend::OwnerList()
 {
-    // The current sum takes addends while it belongs to the simulator
-    // being read.
     SumCon* sum = SumCon::Current;
-    node* list = sum && CurVsim() && sum->Sim() == CurVsim() ? sum->Addends : nullptr;
-    return CnfgHeader(obj, VsimUnit::HeaderFlags, "Addend:", list, &Addend::Create);
-}
-
-node* Addend::Create()
-{
-    return new Addend;
-}
-
-void Addend::Register()
-{
-    static CnfgRegistrar registrar(&Addend::DefKeyword);
+    return sum && CurVsim() && sum->Sim() == CurVsim() ? sum->Addends : nullptr;
 }
 
 int Addend::Keywords()

@@ -25,8 +25,10 @@
 #include "noisgen.h"
 #include "vsimunit.h"
 
-class PIDCon : public CModel {
+class PIDCon : public CnfgClass<PIDCon, CModel> {
 public:
+    static constexpr const char* Keyword = "PIDCon:";
+
     // Values of "Status=" ("AutoOn=" ON and OFF are AUTOMATIC and NOCONTROL).
     enum { NOCONTROL = 0, AUTOMATIC = 1, MANUAL = 2 };
     // Connections (places in con and conUnit).
@@ -34,9 +36,6 @@ public:
 
     PIDCon();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
     bool Buildable() override;
     void DefXvrs(VsimRef& ref) override;
     void DefConRef(VsimRef& ref) override;
@@ -152,15 +151,14 @@ private:
 
 class Addend;
 
-class SumCon : public CModel {
+class SumCon : public CnfgClass<SumCon, CModel> {
 public:
+    static constexpr const char* Keyword = "SumCon:";
+
     // Becomes the current sum, which the next "Addend:" joins.
     SumCon();
     ~SumCon() override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
     void DefXvrs(VsimRef& ref) override;
     void DefConIO(VsimRef& ref) override;
     void Print() override;
@@ -178,12 +176,15 @@ private:
     void Add();
 };
 
-class Addend : public node {
+class Addend : public CnfgClass<Addend, node> {
 public:
+    static constexpr const char* Keyword = "Addend:";
+    static constexpr int HeaderFlags = VsimUnit::HeaderFlags;
+    // The current sum takes addends while it belongs to the simulator
+    // being read.
+    static node* OwnerList();
+
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     node* Obj = nullptr;    // "Obj=": a node or flow element
     double* Data = nullptr; // "Data=": one of the unit's input/output values

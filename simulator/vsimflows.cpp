@@ -50,27 +50,12 @@ void ParmSourcePvt(node* decl, PvtState& pvt)
 // WType1
 
 WType1::WType1()
-    : WModel(VsimType::WType1)
+    : CnfgClass(VsimType::WType1)
 {
     className = "WType1";
     RecalcAfterStep = true;
     InitComposition(zz);
     MakeWport(0, &Wnode, &h, &rho, &zz);
-}
-
-node* WType1::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "WType1:", CurVsimList(&VsimModl::WModels), &WType1::Create);
-}
-
-node* WType1::Create()
-{
-    return new WType1;
-}
-
-void WType1::Register()
-{
-    static CnfgRegistrar registrar(&WType1::DefKeyword);
 }
 
 int WType1::Keywords()
@@ -134,28 +119,13 @@ void WType1::Calc_A()
 // WType2
 
 WType2::WType2()
-    : WModel(VsimType::WType2)
+    : CnfgClass(VsimType::WType2)
 {
     className = "WType2";
     RecalcAfterStep = true;
     InitComposition(zz);
     MakeWport(0, &minusW, &h, &rho, &zz);
     MakeWport(1, &Wnode, &h, &rho, &zz);
-}
-
-node* WType2::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "WType2:", CurVsimList(&VsimModl::WModels), &WType2::Create);
-}
-
-node* WType2::Create()
-{
-    return new WType2;
-}
-
-void WType2::Register()
-{
-    static CnfgRegistrar registrar(&WType2::DefKeyword);
 }
 
 int WType2::Keywords()
@@ -228,27 +198,12 @@ Source::Source()
 }
 
 Source::Source(int typeCode, const char* name)
-    : WModel(typeCode)
+    : CnfgClass(typeCode)
 {
     className = name;
     RecalcAfterStep = true;
     InitComposition(zz);
     MakeWport(0, &Wnode, &h, &rho, &zz);
-}
-
-node* Source::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "Source:", CurVsimList(&VsimModl::WModels), &Source::Create);
-}
-
-node* Source::Create()
-{
-    return new Source;
-}
-
-void Source::Register()
-{
-    static CnfgRegistrar registrar(&Source::DefKeyword);
 }
 
 int Source::Keywords()
@@ -385,26 +340,11 @@ void Source::Calc_A()
 // Source2
 
 Source2::Source2()
-    : Source(VsimType::Source2, "Source2")
+    : CnfgClass(VsimType::Source2, "Source2")
 {
     u = 1000.0;
     h = 1000.0;
     InitComposition(zzin);
-}
-
-node* Source2::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "Source2:", CurVsimList(&VsimModl::WModels), &Source2::Create);
-}
-
-node* Source2::Create()
-{
-    return new Source2;
-}
-
-void Source2::Register()
-{
-    static CnfgRegistrar registrar(&Source2::DefKeyword);
 }
 
 int Source2::Keywords()

@@ -23,13 +23,12 @@
 #include "delayline.h"
 #include "vsimunit.h"
 
-class WType1 : public WModel {
+class WType1 : public CnfgClass<WType1, WModel> {
 public:
+    static constexpr const char* Keyword = "WType1:";
+
     WType1();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
     bool Buildable() override;
     void DefXvrs(VsimRef& ref) override;
     void DefConU(VsimRef& ref) override;
@@ -50,13 +49,12 @@ public:
     Vector zz;
 };
 
-class WType2 : public WModel {
+class WType2 : public CnfgClass<WType2, WModel> {
 public:
+    static constexpr const char* Keyword = "WType2:";
+
     WType2();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
     bool Buildable() override;
     void DefXvrs(VsimRef& ref) override;
     void DefConY(VsimRef& ref) override;
@@ -77,13 +75,12 @@ public:
     Vector zz;
 };
 
-class Source : public WModel {
+class Source : public CnfgClass<Source, WModel> {
 public:
+    static constexpr const char* Keyword = "Source:";
+
     Source();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
     bool Buildable() override;
     void DefXvrs(VsimRef& ref) override;
     void DefConU(VsimRef& ref) override;
@@ -116,13 +113,12 @@ protected:
     void FluidParams();
 };
 
-class Source2 : public Source {
+class Source2 : public CnfgClass<Source2, Source> {
 public:
+    static constexpr const char* Keyword = "Source2:";
+
     Source2();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
     void DefXvrs(VsimRef& ref) override;
     void Print() override;
     void Calc_Init() override;

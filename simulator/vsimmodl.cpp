@@ -95,21 +95,6 @@ VsimModl::~VsimModl()
     VsimRelease(shared);
 }
 
-node* VsimModl::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, VsimUnit::HeaderFlags, "VsimModl:", CurApplList(&BaseAppl::Modls), &VsimModl::Create);
-}
-
-node* VsimModl::Create()
-{
-    return new VsimModl;
-}
-
-void VsimModl::Register()
-{
-    static CnfgRegistrar registrar(&VsimModl::DefKeyword);
-}
-
 int VsimModl::Keywords()
 {
     DefKeyword(this);
@@ -364,22 +349,6 @@ int VsimModl::Calc(int flags)
 VsimProc::VsimProc()
 {
     kind = ProcKind;
-}
-
-node* VsimProc::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, VsimUnit::HeaderFlags, "VsimProc:", CurSystem ? CurSystem->procs : nullptr,
-                      &VsimProc::Create);
-}
-
-node* VsimProc::Create()
-{
-    return new VsimProc;
-}
-
-void VsimProc::Register()
-{
-    static CnfgRegistrar registrar(&VsimProc::DefKeyword);
 }
 
 int VsimProc::Keywords()

@@ -44,8 +44,10 @@
 
 class VsimUnit;
 
-class VsimModl : public CtrlModl, public VsimDerivs {
+class VsimModl : public CnfgClass<VsimModl, CtrlModl>, public VsimDerivs {
 public:
+    static constexpr const char* Keyword = "VsimModl:";
+
     // Kind word 0x500220; takes the data of the current system's
     // simulators, makes the child lists, the main solver and the unit-type
     // table, and the "CompDef" list when the system has none.
@@ -62,9 +64,6 @@ public:
     // No menu entries (type 32); otherwise as a model.
     int Draw(int type) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // The derivative evaluation of the solvers: every PModel unit's
     // Calc_A, every CModel unit's, every WModel unit's, then Calc_D of
@@ -134,8 +133,11 @@ protected:
     bool diverged = false;
 };
 
-class VsimProc : public VsimModl {
+class VsimProc : public CnfgClass<VsimProc, VsimModl> {
 public:
+    static constexpr const char* Keyword = "VsimProc:";
+    static node* OwnerList() { return BaseProc::OwnerList(); }
+
     // Kind word 0x400220.
     VsimProc();
     // Makes the main solver current, then: 0x1 build (as VsimModl, and the
@@ -144,9 +146,6 @@ public:
     // step.
     int Calc(int flags) override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 };
 
 // The simulator that takes units, links, plot entries and components now:

@@ -119,27 +119,12 @@ PType1::PType1()
 }
 
 PType1::PType1(int typeCode, const char* keyword)
-    : PModel(typeCode)
+    : CnfgClass(typeCode)
 {
     className = keyword;
     RecalcAfterStep = true;
     InitComposition(zz);
     MakePport(0, &P, &h, &rho, &zz);
-}
-
-node* PType1::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "PType1:", CurVsimList(&VsimModl::PModels), &PType1::Create);
-}
-
-node* PType1::Create()
-{
-    return new PType1;
-}
-
-void PType1::Register()
-{
-    static CnfgRegistrar registrar(&PType1::DefKeyword);
 }
 
 int PType1::Keywords()
@@ -205,24 +190,9 @@ void PType1::Calc_A()
 }
 
 PType2::PType2()
-    : PType1(VsimType::PType2, "PType2")
+    : CnfgClass(VsimType::PType2, "PType2")
 {
     MakePport(1, &P, &h, &rho, &zz);
-}
-
-node* PType2::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "PType2:", CurVsimList(&VsimModl::PModels), &PType2::Create);
-}
-
-node* PType2::Create()
-{
-    return new PType2;
-}
-
-void PType2::Register()
-{
-    static CnfgRegistrar registrar(&PType2::DefKeyword);
 }
 
 int PType2::Keywords()
@@ -247,7 +217,7 @@ void PType2::PrintPorts()
 // Tank
 
 Tank::Tank()
-    : PModel(VsimType::Tank)
+    : CnfgClass(VsimType::Tank)
 {
     className = "Tank";
     RecalcAfterStep = true;
@@ -256,21 +226,6 @@ Tank::Tank()
     MakePport(0, &P, &h, &rho, &zz);
     AddParam(new RealParam("P", "Press??"));
     AddParam(new RealParam("V", "Volume"));
-}
-
-node* Tank::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "Tank:", CurVsimList(&VsimModl::PModels), &Tank::Create);
-}
-
-node* Tank::Create()
-{
-    return new Tank;
-}
-
-void Tank::Register()
-{
-    static CnfgRegistrar registrar(&Tank::DefKeyword);
 }
 
 int Tank::Keywords()
@@ -476,28 +431,13 @@ void Tank::Calc_D()
 // Tank2
 
 Tank2::Tank2()
-    : PModel(VsimType::Tank2)
+    : CnfgClass(VsimType::Tank2)
 {
     className = "Tank2";
     RecalcAfterStep = true;
     InitComposition(zz);
     MakePport(0, &P, &h, &rho, &zz);
     MakePport(1, &P, &h, &rho, &zz);
-}
-
-node* Tank2::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "Tank2:", CurVsimList(&VsimModl::PModels), &Tank2::Create);
-}
-
-node* Tank2::Create()
-{
-    return new Tank2;
-}
-
-void Tank2::Register()
-{
-    static CnfgRegistrar registrar(&Tank2::DefKeyword);
 }
 
 int Tank2::Keywords()
@@ -615,27 +555,12 @@ void Tank2::Calc_D()
 // TankL
 
 TankL::TankL()
-    : PModel(VsimType::TankLiq)
+    : CnfgClass(VsimType::TankLiq)
 {
     className = "TankL";
     RecalcAfterStep = true;
     InitComposition(zz);
     MakePport(0, &P, &h, &rho, &zz);
-}
-
-node* TankL::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "TankL:", CurVsimList(&VsimModl::PModels), &TankL::Create);
-}
-
-node* TankL::Create()
-{
-    return new TankL;
-}
-
-void TankL::Register()
-{
-    static CnfgRegistrar registrar(&TankL::DefKeyword);
 }
 
 int TankL::Keywords()

@@ -27,13 +27,12 @@
 #include "vsimunit.h"
 
 // Boundary node with one port.
-class PType1 : public PModel {
+class PType1 : public CnfgClass<PType1, PModel> {
 public:
+    static constexpr const char* Keyword = "PType1:";
+
     PType1();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
     void PortCnfg(Wport* w) override;
     void DefXvrs(VsimRef& ref) override;
     void DefConY(VsimRef& ref) override;
@@ -60,13 +59,12 @@ protected:
 };
 
 // Boundary node with two ports.
-class PType2 : public PType1 {
+class PType2 : public CnfgClass<PType2, PType1> {
 public:
+    static constexpr const char* Keyword = "PType2:";
+
     PType2();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
     // "PType2Port=" (Port0, Port1) of the element at hand chooses the port.
     void PortCnfg(Wport* w) override;
 
@@ -78,13 +76,12 @@ protected:
 // Liquid, CLiquid, and 3phase when allowed) on the unit's PvtState.
 void ParmTankPvt(node* decl, PvtState& pvt, bool threePhase);
 
-class Tank : public PModel {
+class Tank : public CnfgClass<Tank, PModel> {
 public:
+    static constexpr const char* Keyword = "Tank:";
+
     Tank();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
     bool Buildable() override;
     void PortCnfg(Wport* w) override;
     void DefXvrs(VsimRef& ref) override;
@@ -130,13 +127,12 @@ private:
     double dUs = 0.0;
 };
 
-class Tank2 : public PModel {
+class Tank2 : public CnfgClass<Tank2, PModel> {
 public:
+    static constexpr const char* Keyword = "Tank2:";
+
     Tank2();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
     bool Buildable() override;
     // "Tank2Port=" (Port0, Port1) of the element at hand chooses the port.
     void PortCnfg(Wport* w) override;
@@ -168,13 +164,12 @@ public:
     Vector zz;
 };
 
-class TankL : public PModel {
+class TankL : public CnfgClass<TankL, PModel> {
 public:
+    static constexpr const char* Keyword = "TankL:";
+
     TankL();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
     bool Buildable() override;
     void PortCnfg(Wport* w) override;
     void DefXvrs(VsimRef& ref) override;

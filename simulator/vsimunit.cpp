@@ -342,7 +342,7 @@ void VsimUnit::Placeholder(const char* base, const char* operation)
 // PModel
 
 PModel::PModel(int typeCode)
-    : VsimUnit(VsimKind::P, typeCode)
+    : CnfgClass(VsimKind::P, typeCode)
 {
 }
 
@@ -365,19 +365,9 @@ PModel::~PModel()
     }
 }
 
-node* PModel::DefKeyword(node* obj)
+node* PModel::OwnerList()
 {
-    return CnfgHeader(obj, HeaderFlags, "PModel:", CurVsimList(&VsimModl::PModels), &PModel::Create);
-}
-
-node* PModel::Create()
-{
-    return new PModel;
-}
-
-void PModel::Register()
-{
-    static CnfgRegistrar registrar(&PModel::DefKeyword);
+    return CurVsimList(&VsimModl::PModels);
 }
 
 int PModel::Keywords()
@@ -486,7 +476,7 @@ void PModel::Calc_Init()
 // WModel
 
 WModel::WModel(int typeCode)
-    : VsimUnit(VsimKind::W, typeCode)
+    : CnfgClass(VsimKind::W, typeCode)
 {
 }
 
@@ -499,19 +489,9 @@ WModel::~WModel()
     }
 }
 
-node* WModel::DefKeyword(node* obj)
+node* WModel::OwnerList()
 {
-    return CnfgHeader(obj, HeaderFlags, "WModel:", CurVsimList(&VsimModl::WModels), &WModel::Create);
-}
-
-node* WModel::Create()
-{
-    return new WModel;
-}
-
-void WModel::Register()
-{
-    static CnfgRegistrar registrar(&WModel::DefKeyword);
+    return CurVsimList(&VsimModl::WModels);
 }
 
 int WModel::Keywords()
@@ -661,23 +641,13 @@ void WModel::Calc_D()
 // CModel
 
 CModel::CModel(int typeCode)
-    : VsimUnit(VsimKind::C, typeCode)
+    : CnfgClass(VsimKind::C, typeCode)
 {
 }
 
-node* CModel::DefKeyword(node* obj)
+node* CModel::OwnerList()
 {
-    return CnfgHeader(obj, HeaderFlags, "CModel:", CurVsimList(&VsimModl::CModels), &CModel::Create);
-}
-
-node* CModel::Create()
-{
-    return new CModel;
-}
-
-void CModel::Register()
-{
-    static CnfgRegistrar registrar(&CModel::DefKeyword);
+    return CurVsimList(&VsimModl::CModels);
 }
 
 int CModel::Keywords()

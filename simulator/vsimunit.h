@@ -6,16 +6,15 @@
 //   WModel  flow elements (sources, valves, pumps, ...): own up to 8 Wport
 //   CModel  controllers acting on unit variables
 //
-// A concrete unit derives one base, passes its row of the unit-type table
-// to it, makes its ports in its constructor and overrides what it computes:
+// A concrete unit derives one base through CnfgClass (cnfg.h: the base
+// gives the header flags and the owner list, the simulator's "PModel" list
+// for a PModel), passes its row of the unit-type table to it, makes its
+// ports in its constructor and overrides what it computes:
 //
-//   class Tank : public PModel {
+//   class Tank : public CnfgClass<Tank, PModel> {
 //   public:
-//       Tank() : PModel(VsimType::Tank) { MakePport(0, &P, &h, &rho, &zz); }
-//       static node* DefKeyword(node* obj)   // owner: the simulator's "PModel" list
-//       {
-//           return CnfgHeader(obj, VsimUnit::HeaderFlags, "Tank:", CurVsimList(&VsimModl::PModels), &Create);
-//       }
+//       static constexpr const char* Keyword = "Tank:";
+//       Tank() : CnfgClass(VsimType::Tank) { MakePport(0, &P, &h, &rho, &zz); }
 //       void PortCnfg(Wport* w) override { Attach(pport[0], w); }
 //       void DefXvrs(VsimRef& ref) override { ref.Name("P", &P); ref.Name("T", &T); }
 //       void Calc_Init() override { AddState(&m, &dm); }
@@ -30,6 +29,7 @@
 // bases' placeholders write "--- <base>::<operation>()  <name>".
 #pragma once
 
+#include "cnfg.h"
 #include "compdef.h"
 #include "node.h"
 #include "paramset.h"
@@ -291,17 +291,18 @@ private:
     int stateCount = 0;
 };
 
-class PModel : public VsimUnit {
+class PModel : public CnfgClass<PModel, VsimUnit> {
 public:
+    static constexpr const char* Keyword = "PModel:";
+    // The units built on PModel go into the simulator's "PModels".
+    static node* OwnerList();
+
     static constexpr int Ports = 4;
 
     explicit PModel(int typeCode = VsimType::PModel);
     // Detaches every flow-element port from its ports and frees them.
     ~PModel() override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     // Accepts a flow element's port: a node chooses one of its ports and
     // attaches the Wport there with Attach. Runs inside the flow element's
@@ -332,17 +333,18 @@ protected:
     Pport* MakePport(int i, double* P, double* h, double* rho, Vector* zz);
 };
 
-class WModel : public VsimUnit {
+class WModel : public CnfgClass<WModel, VsimUnit> {
 public:
+    static constexpr const char* Keyword = "WModel:";
+    // The units built on WModel go into the simulator's "WModels".
+    static node* OwnerList();
+
     static constexpr int Ports = 8;
 
     explicit WModel(int typeCode = VsimType::WModel);
     // Detaches its ports and frees them.
     ~WModel() override;
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     void DefXvrs(VsimRef& ref) override;
     virtual void DefConY(VsimRef& ref);
@@ -382,13 +384,14 @@ protected:
     void DeclarePorts();
 };
 
-class CModel : public VsimUnit {
+class CModel : public CnfgClass<CModel, VsimUnit> {
 public:
+    static constexpr const char* Keyword = "CModel:";
+    // The units built on CModel go into the simulator's "CModels".
+    static node* OwnerList();
+
     explicit CModel(int typeCode = VsimType::CModel);
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     void DefXvrs(VsimRef& ref) override;
     void DefConIO(VsimRef& ref) override;

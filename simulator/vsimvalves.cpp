@@ -98,7 +98,7 @@ void FillBreakpoints(Vector& v)
 // Valve
 
 Valve::Valve()
-    : WModel(VsimType::Valve)
+    : CnfgClass(VsimType::Valve)
 {
     className = "Valve";
     RecalcAfterStep = true;
@@ -109,21 +109,6 @@ Valve::Valve()
     MakeWport(1, &W, &h, &rho, &zz);
     AddParam(new RealParam("W", "W"));
     AddParam(new RealParam("Cv", "Cv"));
-}
-
-node* Valve::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "Valve:", CurVsimList(&VsimModl::WModels), &Valve::Create);
-}
-
-node* Valve::Create()
-{
-    return new Valve;
-}
-
-void Valve::Register()
-{
-    static CnfgRegistrar registrar(&Valve::DefKeyword);
 }
 
 int Valve::Keywords()
@@ -342,28 +327,13 @@ void Valve::Calc_D()
 // Pump
 
 Pump::Pump()
-    : WModel(VsimType::Pump)
+    : CnfgClass(VsimType::Pump)
 {
     className = "Pump";
     RecalcAfterStep = true;
     InitComposition(zz);
     MakeWport(0, &minusW, &h, &rho, &zz);
     MakeWport(1, &W, &h, &rho, &zz);
-}
-
-node* Pump::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "Pump:", CurVsimList(&VsimModl::WModels), &Pump::Create);
-}
-
-node* Pump::Create()
-{
-    return new Pump;
-}
-
-void Pump::Register()
-{
-    static CnfgRegistrar registrar(&Pump::DefKeyword);
 }
 
 int Pump::Keywords()
@@ -480,28 +450,13 @@ void Pump::Calc_D()
 // HeatEx
 
 HeatEx::HeatEx()
-    : WModel(VsimType::Heatex)
+    : CnfgClass(VsimType::Heatex)
 {
     className = "HeatEx";
     RecalcAfterStep = true;
     InitComposition(zz);
     MakeWport(0, &minusW, &h0, &rho, &zz);
     MakeWport(1, &W, &h1, &rho, &zz);
-}
-
-node* HeatEx::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "HeatEx:", CurVsimList(&VsimModl::WModels), &HeatEx::Create);
-}
-
-node* HeatEx::Create()
-{
-    return new HeatEx;
-}
-
-void HeatEx::Register()
-{
-    static CnfgRegistrar registrar(&HeatEx::DefKeyword);
 }
 
 int HeatEx::Keywords()
@@ -689,28 +644,13 @@ void HeatEx::Calc_D()
 // HeatExI
 
 HeatExI::HeatExI()
-    : WModel(VsimType::Heatex)
+    : CnfgClass(VsimType::Heatex)
 {
     className = "HeatExI";
     RecalcAfterStep = true;
     InitComposition(zz);
     MakeWport(0, &minusW, &h0, &rho, &zz);
     MakeWport(1, &W, &h1, &rho, &zz);
-}
-
-node* HeatExI::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "HeatExI:", CurVsimList(&VsimModl::WModels), &HeatExI::Create);
-}
-
-node* HeatExI::Create()
-{
-    return new HeatExI;
-}
-
-void HeatExI::Register()
-{
-    static CnfgRegistrar registrar(&HeatExI::DefKeyword);
 }
 
 int HeatExI::Keywords()

@@ -31,13 +31,12 @@ struct Upstream {
     bool forward = false;     // dP above 0: the flow runs from port 0 to port 1
 };
 
-class Valve : public WModel {
+class Valve : public CnfgClass<Valve, WModel> {
 public:
+    static constexpr const char* Keyword = "Valve:";
+
     Valve();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
     // Both ports attached, and with "MultilinON=" ON two vectors of one
     // length of at least two breakpoints.
     bool Buildable() override;
@@ -89,13 +88,12 @@ private:
     bool Lagging() const { return mode == 1 && tau > 0.0001; }
 };
 
-class Pump : public WModel {
+class Pump : public CnfgClass<Pump, WModel> {
 public:
+    static constexpr const char* Keyword = "Pump:";
+
     Pump();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
     bool Buildable() override;
     void DefXvrs(VsimRef& ref) override;
     void DefConY(VsimRef& ref) override;
@@ -124,13 +122,12 @@ private:
     bool Lagging() const { return mode == 1 && tau > 0.0001; }
 };
 
-class HeatEx : public WModel {
+class HeatEx : public CnfgClass<HeatEx, WModel> {
 public:
+    static constexpr const char* Keyword = "HeatEx:";
+
     HeatEx();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
     bool Buildable() override;
     void DefXvrs(VsimRef& ref) override;
     void DefConY(VsimRef& ref) override;
@@ -177,13 +174,12 @@ private:
     bool HeatCapacitiesValid();
 };
 
-class HeatExI : public WModel {
+class HeatExI : public CnfgClass<HeatExI, WModel> {
 public:
+    static constexpr const char* Keyword = "HeatExI:";
+
     HeatExI();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
     bool Buildable() override;
     void DefXvrs(VsimRef& ref) override;
     void DefConY(VsimRef& ref) override;

@@ -16,19 +16,9 @@
 
 VsimXvr::VsimXvr() = default;
 
-node* VsimXvr::DefKeyword(node* obj)
+node* VsimXvr::OwnerList()
 {
-    return CnfgHeader(obj, VsimUnit::HeaderFlags, "VsimXvr:", CurVsimList(&VsimModl::VsimXvrs), &VsimXvr::Create);
-}
-
-node* VsimXvr::Create()
-{
-    return new VsimXvr;
-}
-
-void VsimXvr::Register()
-{
-    static CnfgRegistrar registrar(&VsimXvr::DefKeyword);
+    return CurVsimList(&VsimModl::VsimXvrs);
 }
 
 int VsimXvr::Keywords()
@@ -95,20 +85,9 @@ int VsimXvr::Calc(int flags)
 
 VsimPlot::VsimPlot() = default;
 
-node* VsimPlot::DefKeyword(node* obj)
+node* VsimPlot::OwnerList()
 {
-    return CnfgHeader(obj, VsimUnit::HeaderFlags, "VsimPlot:", CurVsimList(&VsimModl::VsimPlots),
-                      &VsimPlot::Create);
-}
-
-node* VsimPlot::Create()
-{
-    return new VsimPlot;
-}
-
-void VsimPlot::Register()
-{
-    static CnfgRegistrar registrar(&VsimPlot::DefKeyword);
+    return CurVsimList(&VsimModl::VsimPlots);
 }
 
 int VsimPlot::Keywords()

@@ -11,8 +11,11 @@
 #include "node.h"
 #include "pvr.h"
 
-class VsimXvr : public Pvr {
+class VsimXvr : public CnfgClass<VsimXvr, Pvr> {
 public:
+    static constexpr const char* Keyword = "VsimXvr:";
+    static node* OwnerList();
+
     VsimXvr();
     // Initialise (0x1): binds to the variable; nothing else.
     int Calc(int flags) override;
@@ -25,26 +28,24 @@ public:
     // hold) goes as bad: the variable keeps its last measured value with a
     // bad quality, so that no controller acts on it.
     void PutMeas(double value, bool good);
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     node* Obj = nullptr;     // the unit
     double* Data = nullptr;  // the unit's value
     int dataMark = 0;        // what listings show of "Data=" (1 for the chosen name)
 };
 
-class VsimPlot : public grph {
+class VsimPlot : public CnfgClass<VsimPlot, grph> {
 public:
+    static constexpr const char* Keyword = "VsimPlot:";
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+    static node* OwnerList();
+
     VsimPlot();
     // Nothing to compute; no menu entries.
     int Calc(int flags) override;
     int Draw(int type) override;
     // "PlotMax=", "PlotMin=", "PlotGrp=", "UnitModl=".
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
 
     float PlotMin = 0.0f;
     node* UnitModl = nullptr; // a unit, path from the system root

@@ -41,27 +41,12 @@ void RegisterSimTestUnits()
 // ---- LagNode ----
 
 LagNode::LagNode()
-    : PModel(VsimType::PType2)
+    : CnfgClass(VsimType::PType2)
 {
     zz.Resize(8);
     zz[0] = 1.0;
     MakePport(0, &P, &h, &rho, &zz);
     MakePport(1, &P, &h, &rho, &zz);
-}
-
-node* LagNode::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "LagNode:", CurVsimList(&VsimModl::PModels), &LagNode::Create);
-}
-
-node* LagNode::Create()
-{
-    return new LagNode;
-}
-
-void LagNode::Register()
-{
-    static CnfgRegistrar registrar(&LagNode::DefKeyword);
 }
 
 int LagNode::Keywords()
@@ -114,27 +99,12 @@ void LagNode::Calc_D()
 // ---- FlowLink ----
 
 FlowLink::FlowLink()
-    : WModel(VsimType::WType2)
+    : CnfgClass(VsimType::WType2)
 {
     zz.Resize(8);
     zz[0] = 1.0;
     MakeWport(0, &W, &h, &rho, &zz);
     MakeWport(1, &minusW, &h, &rho, &zz);
-}
-
-node* FlowLink::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "FlowLink:", CurVsimList(&VsimModl::WModels), &FlowLink::Create);
-}
-
-node* FlowLink::Create()
-{
-    return new FlowLink;
-}
-
-void FlowLink::Register()
-{
-    static CnfgRegistrar registrar(&FlowLink::DefKeyword);
 }
 
 int FlowLink::Keywords()
@@ -173,23 +143,8 @@ void FlowLink::Calc_D()
 // ---- TraceCon ----
 
 TraceCon::TraceCon()
-    : CModel(VsimType::PidCon)
+    : CnfgClass(VsimType::PidCon)
 {
-}
-
-node* TraceCon::DefKeyword(node* obj)
-{
-    return CnfgHeader(obj, HeaderFlags, "TraceCon:", CurVsimList(&VsimModl::CModels), &TraceCon::Create);
-}
-
-node* TraceCon::Create()
-{
-    return new TraceCon;
-}
-
-void TraceCon::Register()
-{
-    static CnfgRegistrar registrar(&TraceCon::DefKeyword);
 }
 
 int TraceCon::Keywords()

@@ -26,13 +26,12 @@ extern bool Tracing;
 // Derivative evaluations seen by LagNode units (Calc_D calls).
 extern long long LagEvaluations;
 
-class LagNode : public PModel {
+class LagNode : public CnfgClass<LagNode, PModel> {
 public:
+    static constexpr const char* Keyword = "LagNode:";
+
     LagNode();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
     void PortCnfg(Wport* w) override;
     void DefXvrs(VsimRef& ref) override;
     void Print() override;
@@ -50,13 +49,12 @@ public:
     Vector zz;
 };
 
-class FlowLink : public WModel {
+class FlowLink : public CnfgClass<FlowLink, WModel> {
 public:
+    static constexpr const char* Keyword = "FlowLink:";
+
     FlowLink();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
     void DefXvrs(VsimRef& ref) override;
     void Print() override;
     void Calc_Init() override {}
@@ -70,13 +68,12 @@ public:
     Vector zz;
 };
 
-class TraceCon : public CModel {
+class TraceCon : public CnfgClass<TraceCon, CModel> {
 public:
+    static constexpr const char* Keyword = "TraceCon:";
+
     TraceCon();
     int Keywords() override;
-    static node* DefKeyword(node* obj);
-    static node* Create();
-    static void Register();
     void Print() override;
     void Calc_Init() override {}
     void Calc_A() override;
