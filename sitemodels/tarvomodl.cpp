@@ -552,40 +552,52 @@ bool TarvoModl::LoadInitFile()
 // ---------------------------------------------------------------------------
 // Wiring
 
+double* TarvoModl::ElementCell(const std::string& name)
+{
+    const int i = Element(name);
+    return i >= 0 ? &D(i) : nullptr;
+}
+
+void TarvoModl::BindStandard(GasOilStream& s, const std::string& p, int omit)
+{
+    s.BindCell(SI::Density, ElementCell(p + "_DENS"));
+    s.BindCell(SI::CloudPnt, ElementCell(p + "_CLOUD"));
+    s.BindCell(SI::Rec95, ElementCell(p + "_REC95"));
+    s.BindCell(SI::Rec90, ElementCell(p + "_REC90"));
+    s.BindCell(SI::Rec85, ElementCell(p + "_REC85"));
+    s.BindCell(SI::Rec80, ElementCell(p + "_REC80"));
+    s.BindCell(SI::Rec50, ElementCell(p + "_REC50"));
+    s.BindCell(SI::FlashPnt, ElementCell(p + "_FLASH"));
+    if (!(omit & NoSulph))
+        s.BindCell(SI::Sulphur, ElementCell(p + "_SULPH"));
+    if (!(omit & NoKV40))
+        s.BindCell(SI::KV40, ElementCell(p + "_KV40"));
+}
+
+void TarvoModl::BindLineFlow(int id, const char* lineup, const char* flow)
+{
+    GasOilStream& s = *Stream(id);
+    s.BindLineUp(lineup ? ElementCell(lineup) : &constLineUp);
+    s.BindCell(SI::Flow, flow ? ElementCell(flow) : nullptr);
+}
+
 void TarvoModl::Wire()
 {
-    const auto cell = [this](const std::string& name) -> double* {
-        const int i = Element(name);
-        return i >= 0 ? &D(i) : nullptr;
-    };
-    // Standard properties of prefix P: Dens, Cloud, Rec95 .. Rec50, Flash,
-    // Sulph and KV40 bound to P_DENS .. P_KV40 (without KV40 or Sulph when
-    // asked).
-    enum { NoKV40 = 1, NoSulph = 2 };
-    const auto standard = [&cell](GasOilStream& s, const std::string& p, int omit = 0) {
-        s.BindCell(SI::Density, cell(p + "_DENS"));
-        s.BindCell(SI::CloudPnt, cell(p + "_CLOUD"));
-        s.BindCell(SI::Rec95, cell(p + "_REC95"));
-        s.BindCell(SI::Rec90, cell(p + "_REC90"));
-        s.BindCell(SI::Rec85, cell(p + "_REC85"));
-        s.BindCell(SI::Rec80, cell(p + "_REC80"));
-        s.BindCell(SI::Rec50, cell(p + "_REC50"));
-        s.BindCell(SI::FlashPnt, cell(p + "_FLASH"));
-        if (!(omit & NoSulph))
-            s.BindCell(SI::Sulphur, cell(p + "_SULPH"));
-        if (!(omit & NoKV40))
-            s.BindCell(SI::KV40, cell(p + "_KV40"));
-    };
-    const auto S = [this](int id) -> GasOilStream& { return *Stream(id); };
-    // Lineup and flow of stream id: an element by name, or the constant
-    // line-up for null.
-    const auto lineFlow = [&](int id, const char* lineup, const char* flow) {
-        S(id).BindLineUp(lineup ? cell(lineup) : &constLineUp);
-        S(id).BindCell(SI::Flow, flow ? cell(flow) : nullptr);
-    };
-    const std::string X = "_LUP";
+    WireCutPoints();
+    WireProducts();
+    WireSplits();
+    WireSharedBranches();
+    WireTanks();
+    WireSections();
+    WireMixes();
+    WireDynamics();
+}
 
-    // 1. Cut-point dynamics of the products.
+// The cut-point dynamics of the products, and the reactor and section
+// signals that move product qualities: input element, its valid element,
+// the stream moved.
+void TarvoModl::WireCutPoints()
+{
     const struct {
         int block, input, valid, output;
     } cutPoints[] = {
@@ -622,8 +634,12 @@ void TarvoModl::Wire()
         b.valid = &D(c.valid);
         b.output = Stream(c.output);
     }
+}
 
-    // 2. Products.
+// The products of the distillation units: always lined up, flow and
+// properties from the elements named after them.
+void TarvoModl::WireProducts()
+{
     const struct {
         int id;
         const char* name;
@@ -635,18 +651,21 @@ void TarvoModl::Wire()
         {B::VBGO, "VBGO", "C-601 VBGO product"},
     };
     for (const auto& p : products) {
-        GasOilStream& s = S(p.id);
+        GasOilStream& s = *Stream(p.id);
         s.BindLineUp(&constLineUp);
-        s.BindCell(SI::Flow, cell(std::string(p.name) + "_FLOW"));
-        standard(s, p.name);
+        s.BindCell(SI::Flow, ElementCell(std::string(p.name) + "_FLOW"));
+        BindStandard(s, p.name);
         s.description = p.description;
     }
-    S(B::ULGO).BindCell(SI::IBP, &D(T::ULGO_IBP));
+    Stream(B::ULGO)->BindCell(SI::IBP, &D(T::ULGO_IBP));
     for (int id : {B::LGO, B::LAGO, B::LVGO, B::VBGO})
-        *S(id).Cell(SI::GOratio) = 1.0;
+        *Stream(id)->Cell(SI::GOratio) = 1.0;
+}
 
-    // 3. Splits: source, then the branches in order (lineup element or the
-    // constant for null, flow element, FlowCntr; -1 set at every call).
+// The splits: source, then the branches in order (lineup element or the
+// constant for null, flow element, FlowCntr; -1 set at every call).
+void TarvoModl::WireSplits()
+{
     struct Branch {
         int id;
         const char* description;
@@ -654,42 +673,56 @@ void TarvoModl::Wire()
         const char* flow;
         int flowCntr;
     };
-    const auto split = [&](int id, int source, std::initializer_list<Branch> branches) {
-        GasOilSplit& sp = *Split(id);
-        sp.source = Stream(source);
+    const struct {
+        int id;
+        int source;
+        std::vector<Branch> branches;
+    } splits[] = {
+        {B::KEROSPLIT,
+         B::KERO,
+         {{B::KERO_Rest, "C-201 KERO to TK1312, Sek850 or Sek800", nullptr, "PSC202F", 0},
+          {B::PMFC551, "C-201 KERO to Sek550 (JET)", nullptr, "PMFC551", 1}}},
+        {B::LGOSPLIT,
+         B::LGO,
+         {{B::GO001BL1, "C-201 LGO to Sek4800", "GO001BL1_LUP", "GO001BL1_FLOW", 0},
+          {B::GH010BL1, "C-201 LGO to Sek800", "GH010BL1_LUP", "GH010BL1_FLOW", 0},
+          {B::GH010BL2, "C-201 LGO to Sek850", "GH010BL2_LUP", "GH010BL2_FLOW", 0},
+          {B::PS014BL1, "C-201 LGO to Sek850", "PS014BL1_LUP", "PS014BL1_FLOW", 0},
+          {B::PS014BL2, "C-201 LGO to TK1317", "PS014BL2_LUP", "PS014BL2_FLOW", 0},
+          {B::PS227BL1, "C-201 LGO to TK1370", nullptr, "PS227BL1_FLOW", 0}}},
+        {B::LetKEROSPLIT,
+         B::LetKERO,
+         {{B::LetKERO_Rest, "C-4201 LetKERO to TK1312, Sek850 or RD1", nullptr, "CFFC065", 0},
+          {B::CF066BL1, "C-4201 LetKERO to D-4805 (RD2)", "CF066BL1_LUP", "CF066BL1_FLOW", 0}}},
+        {B::ULGOSPLIT,
+         B::ULGO,
+         {{B::ULGO_Rest, "C-4201 ULGO to TK1376 or Sek4800", nullptr, "CFFC020", 0},
+          {B::CFFC035, "C-4201 ULGO to D-4805 (RD2)", "CFFC035_LUP", "CFFC035", 0}}},
+        {B::PROD850SPLIT,
+         B::ProdSek850,
+         {{B::GH002BL1, "Sek850 to RD2", "GH002BL1_LUP", "GH002BL1_FLOW", -1},
+          {B::GH041BL1, "Sek850 to TK1337", "GH041BL1_LUP", "GH041BL1_FLOW", -1},
+          {B::GH001BL1, "Sek850 to RD1", "GH001BL1_LUP", "GH001BL1_FLOW", -1}}},
+    };
+    for (const auto& split : splits) {
+        GasOilSplit& sp = *Split(split.id);
+        sp.source = Stream(split.source);
         const bool add = sp.Outputs().empty(); // a second initialisation adds nothing
-        for (const Branch& b : branches) {
-            lineFlow(b.id, b.lineup, b.flow);
-            S(b.id).description = b.description;
+        for (const Branch& b : split.branches) {
+            BindLineFlow(b.id, b.lineup, b.flow);
+            Stream(b.id)->description = b.description;
             if (b.flowCntr >= 0)
-                S(b.id).FlowCntr = b.flowCntr;
+                Stream(b.id)->FlowCntr = b.flowCntr;
             if (add)
                 sp.AddOutput(Stream(b.id));
         }
-    };
-    split(B::KEROSPLIT, B::KERO,
-          {{B::KERO_Rest, "C-201 KERO to TK1312, Sek850 or Sek800", nullptr, "PSC202F", 0},
-           {B::PMFC551, "C-201 KERO to Sek550 (JET)", nullptr, "PMFC551", 1}});
-    split(B::LGOSPLIT, B::LGO,
-          {{B::GO001BL1, "C-201 LGO to Sek4800", "GO001BL1_LUP", "GO001BL1_FLOW", 0},
-           {B::GH010BL1, "C-201 LGO to Sek800", "GH010BL1_LUP", "GH010BL1_FLOW", 0},
-           {B::GH010BL2, "C-201 LGO to Sek850", "GH010BL2_LUP", "GH010BL2_FLOW", 0},
-           {B::PS014BL1, "C-201 LGO to Sek850", "PS014BL1_LUP", "PS014BL1_FLOW", 0},
-           {B::PS014BL2, "C-201 LGO to TK1317", "PS014BL2_LUP", "PS014BL2_FLOW", 0},
-           {B::PS227BL1, "C-201 LGO to TK1370", nullptr, "PS227BL1_FLOW", 0}});
-    split(B::LetKEROSPLIT, B::LetKERO,
-          {{B::LetKERO_Rest, "C-4201 LetKERO to TK1312, Sek850 or RD1", nullptr, "CFFC065", 0},
-           {B::CF066BL1, "C-4201 LetKERO to D-4805 (RD2)", "CF066BL1_LUP", "CF066BL1_FLOW", 0}});
-    split(B::ULGOSPLIT, B::ULGO,
-          {{B::ULGO_Rest, "C-4201 ULGO to TK1376 or Sek4800", nullptr, "CFFC020", 0},
-           {B::CFFC035, "C-4201 ULGO to D-4805 (RD2)", "CFFC035_LUP", "CFFC035", 0}});
-    split(B::PROD850SPLIT, B::ProdSek850,
-          {{B::GH002BL1, "Sek850 to RD2", "GH002BL1_LUP", "GH002BL1_FLOW", -1},
-           {B::GH041BL1, "Sek850 to TK1337", "GH041BL1_LUP", "GH041BL1_FLOW", -1},
-           {B::GH001BL1, "Sek850 to RD1", "GH001BL1_LUP", "GH001BL1_FLOW", -1}});
+    }
+}
 
-    // 4. Branches that show their source's properties. The source is passed
-    // by reference: the branch takes its cells, which the model owns.
+// Branches that show their source's properties. The source is passed by
+// reference: the branch takes its cells, which the model owns.
+void TarvoModl::WireSharedBranches()
+{
     const struct {
         int id;
         int source;
@@ -712,21 +745,26 @@ void TarvoModl::Wire()
     };
     for (const auto& b : sharing) {
         const std::string name = Blocks[b.id].name;
-        GasOilStream& s = S(b.id);
-        s.BindLineUp(cell(name + X));
-        s.BindCell(SI::Flow, cell(name + "_FLOW"));
-        s.ShareProps(S(b.source));
+        GasOilStream& s = *Stream(b.id);
+        s.BindLineUp(ElementCell(name + "_LUP"));
+        s.BindCell(SI::Flow, ElementCell(name + "_FLOW"));
+        s.ShareProps(*Stream(b.source));
         s.FlowCntr = 0;
         s.description = b.description;
     }
+}
 
-    // 5. Tank production and tank outlets.
-    lineFlow(B::RD1370, nullptr, "RD1370_FLOW");
-    S(B::RD1370).BindCell(SI::CloudPnt, &D(T::RD1370_CLOUD));
-    S(B::RD1370).BindCell(SI::Density, &D(T::RD1370_DENS));
-    S(B::RD1370).BindCell(SI::Rec95, &D(T::RD1370_REC95));
-    S(B::RD1370).FlowCntr = 0;
-    S(B::RD1370).description = "Production to TK1370";
+// The production to TK1370 and the tank outlets, which show their tank's
+// properties.
+void TarvoModl::WireTanks()
+{
+    GasOilStream& rd1370 = *Stream(B::RD1370);
+    BindLineFlow(B::RD1370, nullptr, "RD1370_FLOW");
+    rd1370.BindCell(SI::CloudPnt, &D(T::RD1370_CLOUD));
+    rd1370.BindCell(SI::Density, &D(T::RD1370_DENS));
+    rd1370.BindCell(SI::Rec95, &D(T::RD1370_REC95));
+    rd1370.FlowCntr = 0;
+    rd1370.description = "Production to TK1370";
     const struct {
         int id;
         const char* description;
@@ -747,164 +785,184 @@ void TarvoModl::Wire()
     };
     for (const auto& o : outlets) {
         const std::string name = Blocks[o.id].name;
-        lineFlow(o.id, (name + X).c_str(), (name + "_FLOW").c_str());
-        standard(S(o.id), o.tank);
-        S(o.id).FlowCntr = 0;
-        S(o.id).description = o.description;
+        BindLineFlow(o.id, (name + "_LUP").c_str(), (name + "_FLOW").c_str());
+        GasOilStream& s = *Stream(o.id);
+        BindStandard(s, o.tank);
+        s.FlowCntr = 0;
+        s.description = o.description;
     }
-    S(B::GO050BL1).BindCell(SI::IBP, &D(T::TK1376_IBP));
+    Stream(B::GO050BL1)->BindCell(SI::IBP, &D(T::TK1376_IBP));
+}
 
-    // Mixes: inputs in order, once for the life of the model.
-    const auto mix = [this](int id, std::initializer_list<int> inputs, int output) {
-        GasOilMix& m = *Mix(id);
-        if (m.Inputs().empty())
-            for (int in : inputs)
-                m.AddInput(Stream(in));
-        m.output = Stream(output);
+// The streams of the sections Sek4800, Sek850 and Sek800 and of the
+// rundowns: description, flow element, the prefix of the standard
+// properties with what it omits, and the elements of the aromatics, the
+// IBP and the gas-oil ratio (-1 or null: none, the stream's own cell).
+void TarvoModl::WireSections()
+{
+    const struct {
+        int id;
+        const char* description;
+        int flow;
+        const char* props;
+        int omit;
+        int arom, ibp, gorat;
+    } streams[] = {
+        // Sek4800
+        {B::FeedMixSek4800, "Mixed feed to Sek4800 before dynamics", -1, nullptr, 0, -1, -1, -1},
+        {B::FeedSek4800, "Mixed feed to Sek4800 after dynamics", T::Feed4800_FLOW, "Feed4800", 0, T::Feed4800_AROM,
+         T::Feed4800_IBP, -1},
+        {B::ProdR4851, "R4851 Product", T::ProdR4851_FLOW, "ProdR4851", NoKV40, T::ProdR4851_AROM, T::ProdR4851_IBP,
+         -1},
+        {B::FeedR4852, "R4852 Feed", T::FeedR4852_FLOW, nullptr, 0, -1, -1, -1},
+        {B::BypassR4852, "R4852 Bypass", T::BypassR4852_FLOW, nullptr, 0, -1, -1, -1},
+        {B::ProdR4852, "R4852 Product", T::ProdR4852_FLOW, "ProdR4852", NoKV40, T::ProdR4852_AROM, T::ProdR4852_IBP,
+         -1},
+        {B::ProdMixSek4800, "Sek4800 Product mix before dynamics", -1, nullptr, 0, -1, -1, -1},
+        {B::ProdSek4800, "Sek4800 product", T::Prod4800_FLOW, "Prod4800", 0, T::Prod4800_AROM, T::Prod4800_IBP, -1},
+        // Sek850
+        {B::FeedMixSek850, "Mixed feed to Sek850 before dynamics", -1, nullptr, 0, -1, -1, -1},
+        {B::FeedSek850, "Mixed feed to Sek850 after dynamics", T::GHFC021, "Feed850", 0, -1, -1, -1},
+        {B::ProdSek850, "Sek850 product", T::Prod850_FLOW, "Prod850", 0, -1, -1, -1},
+        // Sek800
+        {B::FeedMixSek800, "Mixed feed to Sek800", -1, nullptr, 0, -1, -1, -1},
+        {B::FeedSek800, "Mixed feed to Sek800", T::GHFC017, "Feed800", 0, -1, -1, -1},
+        {B::FeedSek800B, "Sek800 dist and cloud drops", -1, nullptr, 0, -1, -1, -1},
+        {B::ProdSek800, "Sek800 product", T::Prod800_FLOW, "Prod800", 0, -1, -1, -1},
+        // rundowns
+        {B::RunDown2Mixed, "RunDown2 mixed product before dynamics and draw to RunDown1", -1, nullptr, 0, -1, -1, -1},
+        {B::RunDown2, "RunDown2 product after dynamics", T::RunDown2A_FLOW, "RunDown2", 0, T::RunDown2_AROM,
+         T::RunDown2_IBP, T::RunDown2_GORAT},
+        {B::GB825BL1, "RunDown2 to RunDown1", -1, "GB825BL1", 0, -1, T::GB825BL1_IBP, T::GB825BL1_GORAT},
+        {B::RunDown1Mixed, "RunDown1 mixed product before dynamics", -1, nullptr, 0, -1, -1, -1},
+        {B::RunDown1, "RunDown1 product", T::RunDown1_FLOW, "RunDown1", NoSulph, -1, -1, T::RunDown1_GORAT},
     };
-    const auto dyn = [this](int id, int input, int output) {
-        Dyn(id)->input = Stream(input);
-        Dyn(id)->output = Stream(output);
-    };
-    const auto siso = [this](int id, int input, int valid, int output) {
-        Siso(id)->input = &D(input);
-        Siso(id)->valid = &D(valid);
-        Siso(id)->output = &D(output);
-    };
-    mix(B::MixRD1370, {B::CF018BL2, B::PS227BL1, B::VP016BL2}, B::RD1370);
+    for (const auto& d : streams) {
+        GasOilStream& s = *Stream(d.id);
+        s.description = d.description;
+        if (d.flow >= 0)
+            s.BindCell(SI::Flow, &D(d.flow));
+        if (d.props)
+            BindStandard(s, d.props, d.omit);
+        if (d.arom >= 0)
+            s.BindCell(SI::Aromatics, &D(d.arom));
+        if (d.ibp >= 0)
+            s.BindCell(SI::IBP, &D(d.ibp));
+        if (d.gorat >= 0)
+            s.BindCell(SI::GOratio, &D(d.gorat));
+    }
 
-    // 6. Sek4800.
-    mix(B::MixFeed4800, {B::GO050BL1, B::CF020BL2, B::CF018BL1, B::GO001BL1, B::GO050BL2}, B::FeedMixSek4800);
-    S(B::FeedMixSek4800).description = "Mixed feed to Sek4800 before dynamics";
-    GasOilStream& feed4800 = S(B::FeedSek4800);
-    feed4800.description = "Mixed feed to Sek4800 after dynamics";
-    feed4800.BindCell(SI::Flow, &D(T::Feed4800_FLOW));
-    standard(feed4800, "Feed4800");
-    feed4800.BindCell(SI::Aromatics, &D(T::Feed4800_AROM));
-    feed4800.BindCell(SI::IBP, &D(T::Feed4800_IBP));
-    dyn(B::DynFeedSek4800, B::FeedMixSek4800, B::FeedSek4800);
-
-    GasOilStream& r4851 = S(B::ProdR4851);
-    r4851.description = "R4851 Product";
-    r4851.BindCell(SI::Flow, &D(T::ProdR4851_FLOW));
-    standard(r4851, "ProdR4851", NoKV40);
-    r4851.BindCell(SI::Aromatics, &D(T::ProdR4851_AROM));
-    r4851.BindCell(SI::IBP, &D(T::ProdR4851_IBP));
-    dyn(B::DynProdR4851, B::FeedSek4800, B::ProdR4851);
-    siso(B::GOC173TA_GOTC013, T::GOTC013, T::GOTC013OK, T::GOC173TA);
-    siso(B::GOC173T_GOTC013, T::GOTC013, T::GOTC013OK, T::GOC173T);
-    siso(B::GOC173TA_GOFC006, T::GOFC006, T::GOFC006OK, T::GOC173TA);
-    siso(B::GO013DT_GOTC013, T::GOTC013, T::GOTC013OK, T::GO013DT);
-
-    S(B::FeedR4852).description = "R4852 Feed";
-    S(B::FeedR4852).BindCell(SI::Flow, &D(T::FeedR4852_FLOW));
-    GasOilStream& bypass = S(B::BypassR4852);
-    bypass.description = "R4852 Bypass";
-    bypass.BindCell(SI::Flow, &D(T::BypassR4852_FLOW));
-    bypass.ShareProps(r4851);
-
-    GasOilStream& r4852 = S(B::ProdR4852);
-    r4852.description = "R4852 Product";
-    r4852.BindCell(SI::Flow, &D(T::ProdR4852_FLOW));
-    standard(r4852, "ProdR4852", NoKV40);
-    r4852.BindCell(SI::Aromatics, &D(T::ProdR4852_AROM));
-    r4852.BindCell(SI::IBP, &D(T::ProdR4852_IBP));
-    r4852.DensUpdate = 0;
-    dyn(B::DynProdR4852, B::FeedR4852, B::ProdR4852);
-
-    mix(B::MixProd4800, {B::BypassR4852, B::ProdR4852}, B::ProdMixSek4800);
-    S(B::ProdMixSek4800).description = "Sek4800 Product mix before dynamics";
-    GasOilStream& prod4800 = S(B::ProdSek4800);
-    prod4800.description = "Sek4800 product";
-    prod4800.BindCell(SI::Flow, &D(T::Prod4800_FLOW));
-    standard(prod4800, "Prod4800");
-    prod4800.BindCell(SI::Aromatics, &D(T::Prod4800_AROM));
-    prod4800.BindCell(SI::IBP, &D(T::Prod4800_IBP));
-    dyn(B::DynProdSek4800, B::ProdMixSek4800, B::ProdSek4800);
-
-    // 7. Sek850.
-    mix(B::MixFeed850, {B::CF065BL2, B::GB831BL1, B::PS202BL2, B::GH010BL2, B::PS014BL1}, B::FeedMixSek850);
-    S(B::FeedMixSek850).description = "Mixed feed to Sek850 before dynamics";
-    S(B::FeedSek850).description = "Mixed feed to Sek850 after dynamics";
-    S(B::FeedSek850).BindCell(SI::Flow, &D(T::GHFC021));
-    standard(S(B::FeedSek850), "Feed850");
-    ::Drum& drum850 = *DrumBlock(B::DynFeedSek850);
-    drum850.input = Stream(B::FeedMixSek850);
-    drum850.output = Stream(B::FeedSek850);
-    drum850.level = &D(T::GHLC007);
-    S(B::ProdSek850).description = "Sek850 product";
-    S(B::ProdSek850).BindCell(SI::Flow, &D(T::Prod850_FLOW));
-    standard(S(B::ProdSek850), "Prod850");
-    dyn(B::Sek850, B::FeedSek850, B::ProdSek850);
-    siso(B::GHQ864_GHTC801, T::GHTC801, T::GHTC801OK, T::GHQ864);
-    siso(B::GHTI046_GHTC801, T::GHTC801, T::GHTC801OK, T::GHTI046);
-    siso(B::GH801DT_GHTC801, T::GHTC801, T::GHTC801OK, T::GH801DT);
-    siso(B::GHT856_GHTC801, T::GHTC801, T::GHTC801OK, T::GHT856);
-    siso(B::GHT856_GHR851, T::GHR851, T::GHR851OK, T::GHT856);
-    siso(B::GHTI046_GHF043, T::GHF043, T::GHF043OK, T::GHTI046);
-    siso(B::GHQ864_GHFC021, T::GHFC021, T::GHFC021OK, T::GHQ864);
-    siso(B::GHTI046_GHFC021, T::GHFC021, T::GHFC021OK, T::GHTI046);
-
-    // 8. Sek800.
-    mix(B::MixFeed800, {B::GB810BL2, B::GB810BL1, B::PS202BL3, B::GH010BL1, B::VP016BL1, B::VB638BL1},
-        B::FeedMixSek800);
-    S(B::FeedMixSek800).description = "Mixed feed to Sek800";
-    S(B::FeedSek800).description = "Mixed feed to Sek800";
-    S(B::FeedSek800).BindCell(SI::Flow, &D(T::GHFC017));
-    standard(S(B::FeedSek800), "Feed800");
-    ::Drum& drum800 = *DrumBlock(B::DynFeedSek800);
-    drum800.input = Stream(B::FeedMixSek800);
-    drum800.output = Stream(B::FeedSek800);
-    drum800.level = &D(T::GHLC001);
-    S(B::FeedSek800B).description = "Sek800 dist and cloud drops";
-    S(B::ProdSek800).description = "Sek800 product";
-    S(B::ProdSek800).BindCell(SI::Flow, &D(T::Prod800_FLOW));
-    standard(S(B::ProdSek800), "Prod800");
-    dyn(B::Sek800, B::FeedSek800B, B::ProdSek800);
-    siso(B::GHQ023_GHTC013, T::GHTC013, T::GHTC013OK, T::GHQ023);
-    siso(B::GHQ023_GHFC017, T::GHFC017, T::GHFC017OK, T::GHQ023);
-    siso(B::GHC021TA_GHTC013, T::GHTC013, T::GHTC013OK, T::GHC021TA);
-    siso(B::GH013DT_GHTC013, T::GHTC013, T::GHTC013OK, T::GH013DT);
-    siso(B::GHC021TA_GHFC017, T::GHFC017, T::GHFC017OK, T::GHC021TA);
-
-    // 9. Rundowns.
-    mix(B::MixRunDown2, {B::CFFC035, B::CF066BL1, B::GB818BL2, B::ProdSek4800, B::GH002BL1, B::GB818BL5},
-        B::RunDown2Mixed);
-    S(B::RunDown2Mixed).description = "RunDown2 mixed product before dynamics and draw to RunDown1";
-    GasOilStream& rd2 = S(B::RunDown2);
-    rd2.description = "RunDown2 product after dynamics";
-    rd2.BindCell(SI::Flow, &D(T::RunDown2A_FLOW));
-    standard(rd2, "RunDown2");
-    rd2.BindCell(SI::Aromatics, &D(T::RunDown2_AROM));
-    rd2.BindCell(SI::IBP, &D(T::RunDown2_IBP));
-    rd2.BindCell(SI::GOratio, &D(T::RunDown2_GORAT));
-    dyn(B::DynRunDown2, B::RunDown2Mixed, B::RunDown2);
-
-    GasOilStream& gb825 = S(B::GB825BL1);
-    gb825.description = "RunDown2 to RunDown1";
-    lineFlow(B::GB825BL1, "GB825BL1_LUP", "GB825BL1_FLOW");
-    gb825.FlowCntr = 0;
-    standard(gb825, "GB825BL1");
-    gb825.BindCell(SI::IBP, &D(T::GB825BL1_IBP));
-    gb825.BindCell(SI::GOratio, &D(T::GB825BL1_GORAT));
-    dyn(B::DynGB825BL1, B::RunDown2, B::GB825BL1);
-
-    mix(B::MixRunDown1,
-        {B::CF065BL3, B::GB831BL2, B::GB818BL1, B::GB818BL3, B::GB818BL4, B::GB831BL3, B::GH001BL1, B::ProdSek800,
-         B::GB825BL1},
-        B::RunDown1Mixed);
-    S(B::RunDown1Mixed).description = "RunDown1 mixed product before dynamics";
-    GasOilStream& rd1 = S(B::RunDown1);
-    rd1.description = "RunDown1 product";
-    rd1.BindCell(SI::Flow, &D(T::RunDown1_FLOW));
-    standard(rd1, "RunDown1", NoSulph);
-    rd1.BindCell(SI::GOratio, &D(T::RunDown1_GORAT));
-    dyn(B::DynRunDown1, B::RunDown1Mixed, B::RunDown1);
+    // The R4852 bypass shows the R4851 product's properties; the R4852
+    // product keeps its density.
+    Stream(B::BypassR4852)->ShareProps(*Stream(B::ProdR4851));
+    Stream(B::ProdR4852)->DensUpdate = 0;
+    // The draw from RunDown2 to RunDown1 is a lined-up branch.
+    BindLineFlow(B::GB825BL1, "GB825BL1_LUP", "GB825BL1_FLOW");
+    Stream(B::GB825BL1)->FlowCntr = 0;
     // RunDown1's sulphur reaches its element through the property filter.
+    GasOilStream& rd1 = *Stream(B::RunDown1);
     rd1.BindCell(SI::Sulphur, nullptr);
     PROPFILTER& sulphur = *Filter(B::RunDown1Sulphur);
     sulphur.input = rd1.Cell(SI::Sulphur);
     sulphur.output = &D(T::RunDown1_SULPH);
+}
+
+// The mixes: inputs in order, once for the life of the model, and the
+// output stream.
+void TarvoModl::WireMixes()
+{
+    const struct {
+        int id;
+        std::vector<int> inputs;
+        int output;
+    } mixes[] = {
+        {B::MixRD1370, {B::CF018BL2, B::PS227BL1, B::VP016BL2}, B::RD1370},
+        {B::MixFeed4800, {B::GO050BL1, B::CF020BL2, B::CF018BL1, B::GO001BL1, B::GO050BL2}, B::FeedMixSek4800},
+        {B::MixProd4800, {B::BypassR4852, B::ProdR4852}, B::ProdMixSek4800},
+        {B::MixFeed850, {B::CF065BL2, B::GB831BL1, B::PS202BL2, B::GH010BL2, B::PS014BL1}, B::FeedMixSek850},
+        {B::MixFeed800, {B::GB810BL2, B::GB810BL1, B::PS202BL3, B::GH010BL1, B::VP016BL1, B::VB638BL1},
+         B::FeedMixSek800},
+        {B::MixRunDown2, {B::CFFC035, B::CF066BL1, B::GB818BL2, B::ProdSek4800, B::GH002BL1, B::GB818BL5},
+         B::RunDown2Mixed},
+        {B::MixRunDown1,
+         {B::CF065BL3, B::GB831BL2, B::GB818BL1, B::GB818BL3, B::GB818BL4, B::GB831BL3, B::GH001BL1, B::ProdSek800,
+          B::GB825BL1},
+         B::RunDown1Mixed},
+    };
+    for (const auto& x : mixes) {
+        GasOilMix& m = *Mix(x.id);
+        if (m.Inputs().empty())
+            for (int in : x.inputs)
+                m.AddInput(Stream(in));
+        m.output = Stream(x.output);
+    }
+}
+
+// The dynamics between the streams: the stream dynamics, the two feed
+// drums with their level elements, and the single-input models (input,
+// valid and output element).
+void TarvoModl::WireDynamics()
+{
+    const struct {
+        int id, input, output;
+    } dyns[] = {
+        {B::DynFeedSek4800, B::FeedMixSek4800, B::FeedSek4800},
+        {B::DynProdR4851, B::FeedSek4800, B::ProdR4851},
+        {B::DynProdR4852, B::FeedR4852, B::ProdR4852},
+        {B::DynProdSek4800, B::ProdMixSek4800, B::ProdSek4800},
+        {B::Sek850, B::FeedSek850, B::ProdSek850},
+        {B::Sek800, B::FeedSek800B, B::ProdSek800},
+        {B::DynRunDown2, B::RunDown2Mixed, B::RunDown2},
+        {B::DynGB825BL1, B::RunDown2, B::GB825BL1},
+        {B::DynRunDown1, B::RunDown1Mixed, B::RunDown1},
+    };
+    for (const auto& x : dyns) {
+        Dyn(x.id)->input = Stream(x.input);
+        Dyn(x.id)->output = Stream(x.output);
+    }
+
+    const struct {
+        int id, input, output, level;
+    } drums[] = {
+        {B::DynFeedSek850, B::FeedMixSek850, B::FeedSek850, T::GHLC007},
+        {B::DynFeedSek800, B::FeedMixSek800, B::FeedSek800, T::GHLC001},
+    };
+    for (const auto& x : drums) {
+        ::Drum& drum = *DrumBlock(x.id);
+        drum.input = Stream(x.input);
+        drum.output = Stream(x.output);
+        drum.level = &D(x.level);
+    }
+
+    const struct {
+        int id, input, valid, output;
+    } sisos[] = {
+        // Sek4800
+        {B::GOC173TA_GOTC013, T::GOTC013, T::GOTC013OK, T::GOC173TA},
+        {B::GOC173T_GOTC013, T::GOTC013, T::GOTC013OK, T::GOC173T},
+        {B::GOC173TA_GOFC006, T::GOFC006, T::GOFC006OK, T::GOC173TA},
+        {B::GO013DT_GOTC013, T::GOTC013, T::GOTC013OK, T::GO013DT},
+        // Sek850
+        {B::GHQ864_GHTC801, T::GHTC801, T::GHTC801OK, T::GHQ864},
+        {B::GHTI046_GHTC801, T::GHTC801, T::GHTC801OK, T::GHTI046},
+        {B::GH801DT_GHTC801, T::GHTC801, T::GHTC801OK, T::GH801DT},
+        {B::GHT856_GHTC801, T::GHTC801, T::GHTC801OK, T::GHT856},
+        {B::GHT856_GHR851, T::GHR851, T::GHR851OK, T::GHT856},
+        {B::GHTI046_GHF043, T::GHF043, T::GHF043OK, T::GHTI046},
+        {B::GHQ864_GHFC021, T::GHFC021, T::GHFC021OK, T::GHQ864},
+        {B::GHTI046_GHFC021, T::GHFC021, T::GHFC021OK, T::GHTI046},
+        // Sek800
+        {B::GHQ023_GHTC013, T::GHTC013, T::GHTC013OK, T::GHQ023},
+        {B::GHQ023_GHFC017, T::GHFC017, T::GHFC017OK, T::GHQ023},
+        {B::GHC021TA_GHTC013, T::GHTC013, T::GHTC013OK, T::GHC021TA},
+        {B::GH013DT_GHTC013, T::GHTC013, T::GHTC013OK, T::GH013DT},
+        {B::GHC021TA_GHFC017, T::GHFC017, T::GHFC017OK, T::GHC021TA},
+    };
+    for (const auto& x : sisos) {
+        Siso(x.id)->input = &D(x.input);
+        Siso(x.id)->valid = &D(x.valid);
+        Siso(x.id)->output = &D(x.output);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -952,21 +1010,37 @@ void TarvoModl::Subr(int F)
     PhaseWork(F);
 }
 
+void TarvoModl::Run(std::initializer_list<int> ids, int F)
+{
+    for (int id : ids)
+        Run(id, F);
+}
+
 void TarvoModl::Pass(int F)
 {
-    const auto run = [this, F](std::initializer_list<int> ids) {
-        for (int id : ids)
-            Run(id, F);
-    };
-    GasOilStream& r4851 = *Stream(B::ProdR4851);
-    GasOilStream& p4800 = *Stream(B::ProdSek4800);
-    GasOilStream& p850 = *Stream(B::ProdSek850);
-    GasOilStream& p800 = *Stream(B::ProdSek800);
-
     if (F & SubrPhase::Restore)
         RestoreState();
     if (F & SubrPhase::Updt)
         NetworkReInit = ModelReInit;
+    SetUpdateSwitches();
+    LineFlows();
+    PassProducts(F);
+    PassTanks(F);
+    PassSek4800(F);
+    PassSek850(F);
+    PassSek800(F);
+    PassSek850Draws(F);
+    PassRunDowns(F);
+    Summaries();
+}
+
+// The update switches of the product streams, from the settings.
+void TarvoModl::SetUpdateSwitches()
+{
+    GasOilStream& r4851 = *Stream(B::ProdR4851);
+    GasOilStream& p4800 = *Stream(B::ProdSek4800);
+    GasOilStream& p850 = *Stream(B::ProdSek850);
+    GasOilStream& p800 = *Stream(B::ProdSek800);
     r4851.DensUpdate = Switch(ProdR4851_DensUpdate);
     r4851.SulphUpdate = Switch(ProdR4851_SulphUpdate);
     p4800.FlashUpdate = Switch(ProdSek4800_FlashUpdate);
@@ -980,7 +1054,12 @@ void TarvoModl::Pass(int F)
     p800.DensUpdate = Switch(ProdSek800_DensUpdate);
     p800.SulphUpdate = Switch(ProdSek800_SulphUpdate);
     p800.FlashUpdate = Switch(ProdSek800_FlashUpdate);
+}
 
+// The difference of the LVGO and VBGO cut-point moves, and the measured
+// line flows: lineup times the line's flow controller.
+void TarvoModl::LineFlows()
+{
     D(T::DIFF_LVGO95VBGO95) = D(T::LVGO95MV) - D(T::VBGO95MV);
     D(T::GO001BL1_FLOW) = D(T::GOF001) * D(T::GO001BL1_LUP);
     D(T::GH010BL1_FLOW) = D(T::GH010BL1_LUP) * D(T::GHFC010);
@@ -988,30 +1067,33 @@ void TarvoModl::Pass(int F)
     D(T::PS014BL1_FLOW) = D(T::PS014BL1_LUP) * D(T::PSFC014);
     D(T::PS014BL2_FLOW) = D(T::PS014BL2_LUP) * D(T::PSFC014);
     D(T::CF066BL1_FLOW) = D(T::CF066BL1_LUP) * D(T::CFFC066);
+}
 
-    // The products after their cut points.
-    run({B::KERO_FRN95MV, B::KERO_KERO90MV, B::KERO, B::LGO_KERO90MV, B::LGO_LGO95MV, B::LGO, B::LetKERO_HVN95MV,
+// The products after their cut points, then their splits and branches.
+void TarvoModl::PassProducts(int F)
+{
+    Run({B::KERO_FRN95MV, B::KERO_KERO90MV, B::KERO, B::LGO_KERO90MV, B::LGO_LGO95MV, B::LGO, B::LetKERO_HVN95MV,
          B::LetKERO_ULGOIBPMV, B::LetKERO, B::ULGO_ULGOIBPMV, B::ULGO_ULGO95MV, B::ULGO, B::LAGO_ULGO95MV,
          B::LAGO_LAGO95MV, B::LAGO, B::LVGO_LGO95MV, B::LVGO_LAGO95MV, B::LVGO_LVGO95MV, B::LVGO, B::VBGO_VBGO95MV,
-         B::VBGO});
+         B::VBGO}, F);
 
     // KERO.
-    run({B::KEROSPLIT});
+    Run({B::KEROSPLIT}, F);
     D(T::PS202BL1_FLOW) = Flow(B::KERO_Rest) * D(T::PS202BL1_LUP);
     D(T::PS202BL2_FLOW) = Flow(B::KERO_Rest) * D(T::PS202BL2_LUP);
     D(T::PS202BL3_FLOW) = Flow(B::KERO_Rest) * D(T::PS202BL3_LUP);
-    run({B::PS202BL1, B::PS202BL2, B::PS202BL3, B::PMFC551});
+    Run({B::PS202BL1, B::PS202BL2, B::PS202BL3, B::PMFC551}, F);
     // LGO.
-    run({B::LGOSPLIT, B::GO001BL1, B::GH010BL1, B::GH010BL2, B::PS014BL1, B::PS014BL2, B::PS227BL1});
+    Run({B::LGOSPLIT, B::GO001BL1, B::GH010BL1, B::GH010BL2, B::PS014BL1, B::PS014BL2, B::PS227BL1}, F);
     // LetKERO.
-    run({B::LetKEROSPLIT});
+    Run({B::LetKEROSPLIT}, F);
     D(T::CF065BL1_FLOW) = Flow(B::LetKERO_Rest) * D(T::CF065BL1_LUP);
     D(T::CF065BL2_FLOW) = Flow(B::LetKERO_Rest) * D(T::CF065BL2_LUP);
     D(T::CF065BL3_FLOW) = Flow(B::LetKERO_Rest) * D(T::CF065BL3_LUP);
-    run({B::CF065BL1, B::CF065BL2, B::CF065BL3, B::CF066BL1});
+    Run({B::CF065BL1, B::CF065BL2, B::CF065BL3, B::CF066BL1}, F);
     // ULGO: with both lines open, CF020BL2 keeps its flow and CF020BL1 takes
     // the rest.
-    run({B::ULGOSPLIT, B::ULGO_Rest, B::CFFC035});
+    Run({B::ULGOSPLIT, B::ULGO_Rest, B::CFFC035}, F);
     const double ulgoRest = Flow(B::ULGO_Rest);
     if (D(T::CF020BL1_LUP) + D(T::CF020BL2_LUP) > 1) {
         D(T::CF020BL1_FLOW) = ulgoRest - D(T::CF020BL2_FLOW);
@@ -1019,20 +1101,24 @@ void TarvoModl::Pass(int F)
         D(T::CF020BL1_FLOW) = ulgoRest * D(T::CF020BL1_LUP);
         D(T::CF020BL2_FLOW) = ulgoRest * D(T::CF020BL2_LUP);
     }
-    run({B::CF020BL1, B::CF020BL2});
+    Run({B::CF020BL1, B::CF020BL2}, F);
     // LAGO, LVGO, VBGO.
     D(T::CF018BL1_FLOW) = Flow(B::LAGO) * D(T::CF018BL1_LUP);
     D(T::CF018BL2_FLOW) = Flow(B::LAGO) * D(T::CF018BL2_LUP);
-    run({B::CF018BL1, B::CF018BL2});
+    Run({B::CF018BL1, B::CF018BL2}, F);
     D(T::VPF016C) = Flow(B::LVGO);
     D(T::VP016BL1_FLOW) = Flow(B::LVGO) * D(T::VP016BL1_LUP);
     D(T::VP016BL2_FLOW) = Flow(B::LVGO) * D(T::VP016BL2_LUP);
     D(T::VP016BL3_FLOW) = Flow(B::LVGO) * D(T::VP016BL3_LUP);
-    run({B::VP016BL1, B::VP016BL2, B::VP016BL3});
+    Run({B::VP016BL1, B::VP016BL2, B::VP016BL3}, F);
     D(T::VB638BL1_FLOW) = Flow(B::VBGO) * D(T::VB638BL1_LUP);
-    run({B::VB638BL1});
-    // Tank production and outlets.
-    run({B::MixRD1370, B::RD1370});
+    Run({B::VB638BL1}, F);
+}
+
+// The tank production, the tank outlets and the draw to Sek4800.
+void TarvoModl::PassTanks(int F)
+{
+    Run({B::MixRD1370, B::RD1370}, F);
     D(T::GO050BL2_FLOW) = D(T::GOFC050) * D(T::GO050BL2_LUP);
     D(T::GO050BL1_FLOW) = D(T::GO050BL1_LUP) * D(T::GOFC050);
     D(T::GB831BL1_FLOW) = D(T::GB831BL1_LUP) * D(T::GBFC831);
@@ -1045,12 +1131,12 @@ void TarvoModl::Pass(int F)
     D(T::GB818BL5_FLOW) = D(T::GB818BL5_LUP) * D(T::GBFC818);
     D(T::GB810BL1_FLOW) = D(T::GB810BL1_LUP) * D(T::GBFC810);
     D(T::GB810BL2_FLOW) = D(T::GB810BL2_LUP) * D(T::GBFC810);
-    run({B::GO050BL2, B::GO050BL1, B::GB831BL1, B::GB831BL2, B::GB818BL1, B::GB818BL2, B::GB810BL1});
+    Run({B::GO050BL2, B::GO050BL1, B::GB831BL1, B::GB831BL2, B::GB818BL1, B::GB818BL2, B::GB810BL1}, F);
     D(T::TK1312_FLOWOUT) =
         Flow(B::GB810BL1) + Flow(B::GB818BL2) + Flow(B::GB818BL1) + Flow(B::GB831BL2) + Flow(B::GB831BL1);
-    run({B::GB831BL3, B::GB818BL3, B::GB818BL4, B::GB818BL5});
+    Run({B::GB831BL3, B::GB818BL3, B::GB818BL4, B::GB818BL5}, F);
     D(T::TK1337_FLOWOUT) = Flow(B::GB818BL5) + Flow(B::GB818BL4) + Flow(B::GB818BL3) + Flow(B::GB831BL3);
-    run({B::GB810BL2});
+    Run({B::GB810BL2}, F);
     // The tank draw to Sek4800 is what its feed controller passes beyond
     // the product lines.
     double gofc050 = D(T::GOFC006) - Flow(B::CF020BL2) - Flow(B::CF018BL1) - Flow(B::GO001BL1);
@@ -1061,34 +1147,38 @@ void TarvoModl::Pass(int F)
         *Stream(B::GO050BL1)->Cell(SI::Flow) = gofc050;
     else
         *Stream(B::GO050BL2)->Cell(SI::Flow) = gofc050;
+}
 
-    // Sek4800: feed, reactor R4851, reactor R4852 with its bypass.
-    run({B::MixFeed4800, B::FeedMixSek4800, B::DynFeedSek4800, B::FeedSek4800});
+// Sek4800: feed, reactor R4851, reactor R4852 with its bypass.
+void TarvoModl::PassSek4800(int F)
+{
+    GasOilStream& r4851 = *Stream(B::ProdR4851);
+    Run({B::MixFeed4800, B::FeedMixSek4800, B::DynFeedSek4800, B::FeedSek4800}, F);
     GasOilStream& feed4800 = *Stream(B::FeedSek4800);
     *feed4800.Cell(SI::Sulphur) = 7;
     *feed4800.Cell(SI::Aromatics) = 20;
     *feed4800.Cell(SI::FlashPnt) = 80;
-    run({B::DynProdR4851, B::ProdR4851_GOTC013, B::GOC173TA_GOTC013, B::GOC173T_GOTC013, B::GO013DT_GOTC013});
+    Run({B::DynProdR4851, B::ProdR4851_GOTC013, B::GOC173TA_GOTC013, B::GOC173T_GOTC013, B::GO013DT_GOTC013}, F);
     const double gofc006 = std::max(D(T::GOFC006), 1.0);
     D(T::GOR185) = D(T::GOC01H3) * 1000 / gofc006;
     D(T::GORC168K) = D(T::GOC02H3) * 1000 / gofc006;
-    run({B::ProdR4851_GOFC006, B::GOC173TA_GOFC006});
+    Run({B::ProdR4851_GOFC006, B::GOC173TA_GOFC006}, F);
     // MK1PROD: the feed of Sek4800 is ULGO only.
     D(T::MK1PROD) = D(T::GO050BL1_LUP) + D(T::CF020BL2_LUP) > 0 &&
                             D(T::CF018BL1_LUP) + D(T::GO001BL1_LUP) + D(T::GO050BL2_LUP) == 0
                         ? 1
                         : 0;
-    run({B::ProdR4851});
+    Run({B::ProdR4851}, F);
     D(T::FeedR4852_FLOW) = std::max(D(T::GOR165) * D(T::Feed4800_FLOW) * 0.01, 0.0);
     D(T::GOFC165) = D(T::GOR165) * D(T::GOFC006) * 0.01;
     D(T::BypassR4852_FLOW) = std::max(D(T::Feed4800_FLOW) - D(T::FeedR4852_FLOW), 0.0);
     GasOilStream& feedR4852 = *Stream(B::FeedR4852);
     feedR4852.CopyProps(r4851);
     *feedR4852.Cell(SI::Density) -= 8;
-    run({B::FeedR4852, B::BypassR4852, B::DynProdR4852});
+    Run({B::FeedR4852, B::BypassR4852, B::DynProdR4852}, F);
     *Stream(B::ProdR4852)->Cell(SI::Sulphur) = 0;
     *Stream(B::ProdR4852)->Cell(SI::Aromatics) = 0;
-    run({B::ProdR4852, B::MixProd4800});
+    Run({B::ProdR4852, B::MixProd4800}, F);
     // The product mix's curve and cloud drop with the section's deltas,
     // once per initialisation and step, unless the feed is ULGO only.
     if ((F & (SubrPhase::Init | SubrPhase::Step)) && D(T::MK1PROD) == 0) {
@@ -1100,26 +1190,34 @@ void TarvoModl::Pass(int F)
         mix4800.AddTo(SI::Rec50, Sek4800_DeltaRec50);
         mix4800.AddTo(SI::CloudPnt, Sek4800_DeltaCloud);
     }
-    run({B::ProdMixSek4800, B::DynProdSek4800, B::Prod4800_GOR018, B::ProdSek4800});
+    Run({B::ProdMixSek4800, B::DynProdSek4800, B::Prod4800_GOR018, B::ProdSek4800}, F);
     D(T::GOFC018) = Flow(B::ProdSek4800) * D(T::GOR018) * 0.001;
+}
 
-    // Sek850.
-    run({B::MixFeed850, B::FeedMixSek850, B::DynFeedSek850, B::FeedSek850});
+// Sek850: feed drum, section dynamics, product.
+void TarvoModl::PassSek850(int F)
+{
+    GasOilStream& p850 = *Stream(B::ProdSek850);
+    Run({B::MixFeed850, B::FeedMixSek850, B::DynFeedSek850, B::FeedSek850}, F);
     D(T::Feed850_BalFlow) = DrumBlock(B::DynFeedSek850)->estimate;
     D(T::Feed850_FLOW) = Flow(B::FeedSek850);
     *Stream(B::FeedSek850)->Cell(SI::Sulphur) = 7;
     *Stream(B::FeedSek850)->Cell(SI::FlashPnt) = 80;
     D(T::GHR851) = D(T::GHF851) / std::max(D(T::GHFC021), 1.0);
-    run({B::GHT856_GHR851, B::GHT856_GHTC801, B::GHQ864_GHTC801, B::GHQ864_GHFC021, B::GHTI046_GHTC801,
-         B::GHTI046_GHF043, B::GHTI046_GHFC021, B::GH801DT_GHTC801, B::Sek850});
+    Run({B::GHT856_GHR851, B::GHT856_GHTC801, B::GHQ864_GHTC801, B::GHQ864_GHFC021, B::GHTI046_GHTC801,
+         B::GHTI046_GHF043, B::GHTI046_GHFC021, B::GH801DT_GHTC801, B::Sek850}, F);
     PropDyn(B::Prod850_GHTC801)->Gain[SI::Sulphur] =
         Prod850_Sulph_RIT_GainA + Prod850_Sulph_RIT_GainB * std::log10(std::max(*p850.Cell(SI::Sulphur), 1.0));
-    run({B::Prod850_GHTC801, B::Prod850_GHR036, B::Prod850_GHTC836, B::Prod850_GHFC021, B::Prod850_GHF043,
-         B::ProdSek850});
+    Run({B::Prod850_GHTC801, B::Prod850_GHR036, B::Prod850_GHTC836, B::Prod850_GHFC021, B::Prod850_GHF043,
+         B::ProdSek850}, F);
     D(T::GHFC036) = Flow(B::ProdSek850) * D(T::GHR036) * 0.001;
+}
 
-    // Sek800: its feed copy takes the section's deltas in every phase.
-    run({B::MixFeed800, B::FeedMixSek800, B::DynFeedSek800, B::FeedSek800});
+// Sek800: its feed copy takes the section's deltas in every phase.
+void TarvoModl::PassSek800(int F)
+{
+    GasOilStream& p800 = *Stream(B::ProdSek800);
+    Run({B::MixFeed800, B::FeedMixSek800, B::DynFeedSek800, B::FeedSek800}, F);
     D(T::Feed800_BalFlow) = DrumBlock(B::DynFeedSek800)->estimate;
     D(T::Feed800_FLOW) = Flow(B::FeedSek800);
     *Stream(B::FeedSek800)->Cell(SI::Sulphur) = 7;
@@ -1132,18 +1230,21 @@ void TarvoModl::Pass(int F)
     feed800B.AddTo(SI::Rec80, Sek800_DeltaRec80);
     feed800B.AddTo(SI::Rec50, Sek800_DeltaRec50);
     feed800B.AddTo(SI::CloudPnt, Sek800_DeltaCloud);
-    run({B::FeedSek800B, B::GHQ023_GHTC013, B::GHQ023_GHFC017, B::Sek800, B::GHC021TA_GHTC013, B::GH013DT_GHTC013,
-         B::GHC021TA_GHFC017});
+    Run({B::FeedSek800B, B::GHQ023_GHTC013, B::GHQ023_GHFC017, B::Sek800, B::GHC021TA_GHTC013, B::GH013DT_GHTC013,
+         B::GHC021TA_GHFC017}, F);
     PropDyn(B::Prod800_GHTC013)->Gain[SI::Sulphur] = *p800.Cell(SI::Sulphur) * Prod800_Sulph_RIT_GainA;
-    run({B::Prod800_GHTC013, B::Prod800_GHTC805, B::Prod800_GHR804});
+    Run({B::Prod800_GHTC013, B::Prod800_GHTC805, B::Prod800_GHR804}, F);
     const double ghfc017 = std::max(D(T::GHFC017), 1.0);
     D(T::GHR638) = D(T::VB638BL1_FLOW) * 100 / ghfc017;
     D(T::GHR801) = D(T::GHF801) / ghfc017;
-    run({B::ProdSek800});
+    Run({B::ProdSek800}, F);
     D(T::GHFC804) = Flow(B::ProdSek800) * D(T::GHR804) * 0.001;
+}
 
-    // The draws of Sek850's product: in cascade a draw takes the split's
-    // balance, otherwise its controller's flow.
+// The draws of Sek850's product: in cascade a draw takes the split's
+// balance, otherwise its controller's flow.
+void TarvoModl::PassSek850Draws(int F)
+{
     const struct {
         int id, lineup, casc, flow, controller;
     } draws[] = {{B::GH002BL1, T::GH002BL1_LUP, T::GH002BL1_CASC, T::GH002BL1_FLOW, T::GHFC002},
@@ -1158,25 +1259,31 @@ void TarvoModl::Pass(int F)
     for (const auto& d : draws)
         if (Stream(d.id)->FlowCntr != 0)
             D(d.flow) = D(d.lineup) * D(d.controller);
-    run({B::PROD850SPLIT, B::GH002BL1, B::GH041BL1, B::GH001BL1});
+    Run({B::PROD850SPLIT, B::GH002BL1, B::GH041BL1, B::GH001BL1}, F);
     D(T::C852_LCOUT) = D(T::GH002BL1_CASC) == 1.0   ? Flow(B::GH002BL1)
                        : D(T::GH041BL1_CASC) == 1.0 ? Flow(B::GH041BL1)
                                                     : Flow(B::GH001BL1);
+}
 
-    // RunDown2, and its draw to RunDown1 (whose lineup stays the measured
-    // one, whatever the dynamics copy into it).
-    run({B::MixRunDown2, B::RunDown2Mixed, B::DynRunDown2, B::RunDown2});
+// RunDown2, its draw to RunDown1 (whose lineup stays the measured one,
+// whatever the dynamics copy into it), and RunDown1.
+void TarvoModl::PassRunDowns(int F)
+{
+    Run({B::MixRunDown2, B::RunDown2Mixed, B::DynRunDown2, B::RunDown2}, F);
     const double gb825LineUp = D(T::GB825BL1_LUP);
-    run({B::DynGB825BL1});
+    Run({B::DynGB825BL1}, F);
     D(T::GB825BL1_LUP) = gb825LineUp;
     D(T::GB825BL1_FLOW) = D(T::GB825BL1_LUP) * D(T::GBFC825);
     D(T::RunDown2_FLOW) = D(T::RunDown2A_FLOW) - D(T::GB825BL1_FLOW);
-    run({B::GB825BL1});
+    Run({B::GB825BL1}, F);
 
     // RunDown1.
-    run({B::MixRunDown1, B::RunDown1Mixed, B::DynRunDown1, B::RunDown1, B::RunDown1Sulphur});
+    Run({B::MixRunDown1, B::RunDown1Mixed, B::DynRunDown1, B::RunDown1, B::RunDown1Sulphur}, F);
+}
 
-    // Summaries.
+// The summaries: the gas-oil sums and RunDown1's viscosity at 20 C.
+void TarvoModl::Summaries()
+{
     D(T::GBGOSUMPURE) = D(T::VBGO_FLOW) + D(T::LVGO_FLOW) + D(T::LGO_FLOW) + D(T::LAGO_FLOW);
     D(T::GBGOSUM) = D(T::GBGOSUMPURE) - TK1337_GoVekt * (D(T::GH001BL1_FLOW) + D(T::GH002BL1_FLOW) +
                                                          D(T::GB818BL3_FLOW) + D(T::GB831BL3_FLOW) +

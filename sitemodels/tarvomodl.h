@@ -25,6 +25,7 @@
 #include "gasoilstream.h"
 #include "sitemodl.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,17 +233,49 @@ private:
     // the case; then the wiring.
     bool LoadInitFile();
     void SetDefaults();
+    // The wiring of the blocks to each other, to the data elements and to
+    // the constant line-up, in the order of its steps.
     void Wire();
-    // The fixed pass over the network, and the work of the phases.
+    void WireCutPoints();
+    void WireProducts();
+    void WireSplits();
+    void WireSharedBranches();
+    void WireTanks();
+    void WireSections();
+    void WireMixes();
+    void WireDynamics();
+    // The data element of that name; null when there is none.
+    double* ElementCell(const std::string& name);
+    // Binds the standard properties of prefix p (Dens, Cloud, Rec95 ..
+    // Rec50, Flash, Sulph and KV40 to p_DENS .. p_KV40), without those
+    // omitted (NoKV40, NoSulph).
+    enum { NoKV40 = 1, NoSulph = 2 };
+    void BindStandard(GasOilStream& s, const std::string& p, int omit = 0);
+    // The line-up (an element, or the constant line-up for null) and the
+    // flow element (null: the stream's own cell) of stream id.
+    void BindLineFlow(int id, const char* lineup, const char* flow);
+    // The fixed pass over the network in its steps, and the work of the
+    // phases.
     void Pass(int F);
+    void SetUpdateSwitches();
+    void LineFlows();
+    void PassProducts(int F);
+    void PassTanks(int F);
+    void PassSek4800(int F);
+    void PassSek850(int F);
+    void PassSek800(int F);
+    void PassSek850Draws(int F);
+    void PassRunDowns(int F);
+    void Summaries();
     void PhaseWork(int F);
     void WriteSaveFile() const;
     void WriteBackHistories();
 
     // Flow of stream id (its flow cell).
     double Flow(int id) const;
-    // The block's operation with the phase word.
+    // The block's operation with the phase word; the blocks' in order.
     void Run(int id, int F);
+    void Run(std::initializer_list<int> ids, int F);
 
     // Every block by id: the blocks on the frame (site) and the junctions.
     // The model holds the junctions and the remainder branches itself; the
