@@ -263,18 +263,6 @@ const char* NameOf(node* obj)
     return obj ? obj->Name() : "0";
 }
 
-void DoNothing() {}
-
-int StubReturnZero()
-{
-    return 0;
-}
-
-void InitNullWord(void** word)
-{
-    *word = nullptr;
-}
-
 dobj::~dobj()
 {
     // An object that goes must not stay behind in the list of shown ones.

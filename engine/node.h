@@ -219,11 +219,6 @@ private:
 // The node's name, or "0" for a null pointer.
 const char* NameOf(node* obj);
 
-// Shared trivial operations.
-void DoNothing();
-int StubReturnZero();
-void InitNullWord(void** word);
-
 // Plot-group mask and the draw list.
 class dobj : public node {
 public:
