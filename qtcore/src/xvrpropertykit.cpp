@@ -111,7 +111,7 @@ bool storePlotField(Xvr* xvr, PlotField field, QLineEdit* edit, QWidget* focusTo
     switch (field) {
     case PlotField::Min: xvr->SetPlotMin(v); break;
     case PlotField::Max: xvr->SetPlotMax(v); break;
-    case PlotField::Span: xvr->PlotSpan = v; break;
+    case PlotField::Span: xvr->SetPlotSpan(v); break;
     }
     edit->setAlignment(Qt::AlignRight);
     if (focusTo)
