@@ -45,7 +45,7 @@ Macro::~Macro() = default;
 int Macro::Keywords()
 {
     DefKeyword(this);
-    ParmCstr(0x31, 0, 0, "Text=", &body);
+    ParmCstr(ParmUse::ReadOnly, 0, 0, "Text=", &body);
     return 0;
 }
 

@@ -36,6 +36,7 @@ constexpr int Write = 0x4;  // written in keyword dumps
 constexpr int First = 0x10; // first call of an enumeration declared in several
 constexpr int Last = 0x20;  // last call of it
 constexpr int Both = First | Last; // any other declaration
+constexpr int NoEffect = 0x2; // set in the use word of some declarations, tested by none
 
 constexpr int ListOnly = Both;                 // 48: neither read nor written
 constexpr int ReadOnly = Both | Read;          // 49: read, not written

@@ -32,15 +32,18 @@ int PrbsAppl::Keywords()
     DefKeyword(this);
     BaseAppl::Keywords();
     const int Send = ParmAttr::Send;
-    ParmEnum(0x37, Send, 0x8f, "MasterOn=", &MasterOn, "ON", 1, "OFF", 0);
-    ParmEnum(0x17, Send, 0xaf, "DesMode=", &DesMode, "STOPPED", ApplMode::STOPPED, "TRACKING", ApplMode::TRACKING);
-    ParmEnum(0x27, Send, 0xaf, "DesMode=", &DesMode, "ADVISORY", ApplMode::ADVISORY, "ACTIVE", ApplMode::ACTIVE);
+    const int RW = ParmUse::Read | ParmUse::Write | ParmUse::NoEffect;
+    ParmEnum(ParmUse::Both | RW, Send, 0x8f, "MasterOn=", &MasterOn, "ON", 1, "OFF", 0);
+    ParmEnum(ParmUse::First | RW, Send, 0xaf, "DesMode=", &DesMode, "STOPPED", ApplMode::STOPPED, "TRACKING",
+             ApplMode::TRACKING);
+    ParmEnum(ParmUse::Last | RW, Send, 0xaf, "DesMode=", &DesMode, "ADVISORY", ApplMode::ADVISORY, "ACTIVE",
+             ApplMode::ACTIVE);
     ParmEnum(ParmUse::First, Send, 0x0c, "Status=", &Status, "STOPPED", ApplMode::STOPPED, "TRACKING",
              ApplMode::TRACKING);
     ParmEnum(ParmUse::Last, Send, 0x0c, "Status=", &Status, "ADVISORY", ApplMode::ADVISORY, "ACTIVE",
              ApplMode::ACTIVE);
-    ParmEnum(0x36, Send, 0x8f, "PrbsGen=", &PrbsGen, "ON", 1, "OFF", 0);
-    ParmInt(0x37, Send, 0x8f, "PrbsTavg=", &PrbsTavg);
+    ParmEnum(ParmUse::Both | ParmUse::Write | ParmUse::NoEffect, Send, 0x8f, "PrbsGen=", &PrbsGen, "ON", 1, "OFF", 0);
+    ParmInt(ParmUse::Both | RW, Send, 0x8f, "PrbsTavg=", &PrbsTavg);
     ParmInt(ParmUse::WriteOnly, Send, 0x8f, "PrbsN0=", &PrbsN0);
     return 0;
 }

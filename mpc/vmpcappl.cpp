@@ -52,10 +52,13 @@ int VmpcAppl::Keywords()
     DefKeyword(this);
     MpcAppl::Keywords();
     const int Send = ParmAttr::Send;
-    const int RW = 0x37;
+    const int RW = ParmUse::ReadWrite | ParmUse::NoEffect;
+    const int EnumRW = ParmUse::Read | ParmUse::Write | ParmUse::NoEffect; // a split enumeration
     ParmEnum(RW, Send, 0xcf, "MasterOn=", &MasterOn, "ON", 1, "OFF", 0);
-    ParmEnum(0x17, Send, 0x8c, "DesMode=", &DesMode, "STOPPED", ApplMode::STOPPED, "TRACKING", ApplMode::TRACKING);
-    ParmEnum(0x27, Send, 0x8c, "DesMode=", &DesMode, "ADVISORY", ApplMode::ADVISORY, "ACTIVE", ApplMode::ACTIVE);
+    ParmEnum(ParmUse::First | EnumRW, Send, 0x8c, "DesMode=", &DesMode, "STOPPED", ApplMode::STOPPED, "TRACKING",
+             ApplMode::TRACKING);
+    ParmEnum(ParmUse::Last | EnumRW, Send, 0x8c, "DesMode=", &DesMode, "ADVISORY", ApplMode::ADVISORY, "ACTIVE",
+             ApplMode::ACTIVE);
     ParmEnum(ParmUse::First, Send, 0, "Status=", &Status, "STOPPED", ApplMode::STOPPED, "TRACKING",
              ApplMode::TRACKING);
     ParmEnum(ParmUse::Last, Send, 0, "Status=", &Status, "ADVISORY", ApplMode::ADVISORY, "ACTIVE",
@@ -92,7 +95,7 @@ void VmpcAppl::ParmFeasTol()
     // from the configuration, a form or the link.
     const int mode = CnfgMode;
     const float before = FeasTol;
-    const int r = ParmFloat(0x37, ParmAttr::Send, 0x8c, "FeasTol=", &FeasTol);
+    const int r = ParmFloat(ParmUse::ReadWrite | ParmUse::NoEffect, ParmAttr::Send, 0x8c, "FeasTol=", &FeasTol);
     if ((r == ParmGetKeyword || r == ParmGetPositional) && !(FeasTol > 0.0f)) {
         LogPrintf("** FeasTol= %g of %s out of range, must be above 0, not changed **\n", double(FeasTol),
                   NameOf(this));

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int RW = 0x37;          // read and written
-constexpr int Placeholder = 0x30; // accepted, skipped, applied by member updates
+constexpr int RW = ParmUse::ReadWrite | ParmUse::NoEffect; // read and written
+constexpr int Placeholder = ParmUse::ListOnly; // accepted, skipped, applied by member updates
 
 smpl Sample(double value, int status)
 {
@@ -88,35 +88,35 @@ int Cvr::Keywords()
     ParmHist(RW, State | Send, 0xaf, "High", &High, "On=", 1, "Off=", 0, MaxChg);
     ParmHist(RW, State | Send, 0xaf, "Low", &Low, "On=", 1, "Off=", 0, MaxChg);
 
-    ParmInt(V ? 0x35 : Placeholder, V ? Send : 0, V ? 0xce : 0, "SetPntPrio=", &SetPntPrio);
-    ParmInt(V ? 0x35 : Placeholder, V ? Send : 0, V ? 0xce : 0, "HighPrio=", &HighPrio);
-    ParmInt(V ? 0x35 : Placeholder, V ? Send : 0, V ? 0xce : 0, "LowPrio=", &LowPrio);
-    ParmFloat(V ? 0x35 : Placeholder, V ? Send : 0, V ? 0x8c : 0, "FulfReScale=", &FulfReScale);
+    ParmInt(V ? ParmUse::ReadWrite : Placeholder, V ? Send : 0, V ? 0xce : 0, "SetPntPrio=", &SetPntPrio);
+    ParmInt(V ? ParmUse::ReadWrite : Placeholder, V ? Send : 0, V ? 0xce : 0, "HighPrio=", &HighPrio);
+    ParmInt(V ? ParmUse::ReadWrite : Placeholder, V ? Send : 0, V ? 0xce : 0, "LowPrio=", &LowPrio);
+    ParmFloat(V ? ParmUse::ReadWrite : Placeholder, V ? Send : 0, V ? 0x8c : 0, "FulfReScale=", &FulfReScale);
     ParmFloat(vbs ? RW : Placeholder, vbs ? Send : 0, vbs ? 0xce : 0, "Fulf=", &Fulf);
-    ParmFloat(vbs ? 0x31 : Placeholder, 0, 0, "RelxPnlty=", &RelxPnlty);
-    ParmFloat(vbs ? 0x31 : Placeholder, 0, 0, "RelxLimit=", &RelxLimit);
+    ParmFloat(vbs ? ParmUse::ReadOnly : Placeholder, 0, 0, "RelxPnlty=", &RelxPnlty);
+    ParmFloat(vbs ? ParmUse::ReadOnly : Placeholder, 0, 0, "RelxLimit=", &RelxLimit);
     ParmFloat(vbs ? RW : Placeholder, vbs ? Send : 0, vbs ? 0xce : 0, "HighPnlty=", &HighPnlty);
     ParmFloat(vbs ? RW : Placeholder, vbs ? Send : 0, vbs ? 0xce : 0, "LowPnlty=", &LowPnlty);
     ParmFloat(vbs ? RW : Placeholder, vbs ? Send : 0, vbs ? 0x8c : 0, "HighLimit=", &HighLimit);
     ParmFloat(vbs ? RW : Placeholder, vbs ? Send : 0, vbs ? 0x8c : 0, "LowLimit=", &LowLimit);
-    ParmIntVec(vbs ? 0x35 : Placeholder, vbs ? State : 0, 0, "RelxParam=", &RelxParam);
+    ParmIntVec(vbs ? ParmUse::ReadWrite : Placeholder, vbs ? State : 0, 0, "RelxParam=", &RelxParam);
     ParmFloat(vs ? RW : Placeholder, vs ? Send : 0, vs ? 0xce : 0, "SetpTref=", &SetpTref);
     ParmHist(Placeholder, vs ? State | Send : 0, vs ? 0x0c : 0, "SetPntFilt", &SetPntFilt, "=", 1, "Off=", 0,
              -1.0f);
     ParmFloat(vs ? RW : Placeholder, vs ? Send : 0, vs ? 0xcc : 0, "BiasTfilt=", &BiasTfilt);
     ParmFloat(vs ? RW : Placeholder, vs ? Send : 0, vs ? 0xcc : 0, "BiasTpred=", &BiasTpred);
     ParmFloat(vs ? RW : Placeholder, vs ? Send : 0, vs ? 0xcc : 0, "ConsTfilt=", &ConsTfilt);
-    ParmInt(vbps ? 0x35 : Placeholder, vbps ? State : 0, vbps ? 0x0c : 0, "Integ=", &Integ);
-    ParmEnum(vp ? 0x35 : Placeholder, vp ? State : 0, vp ? 0x0c : 0, "TransformType=", &TransformType, "NOTRANS",
-             CvrTransform::NOTRANS, "DISTLN", CvrTransform::DISTLN);
+    ParmInt(vbps ? ParmUse::ReadWrite : Placeholder, vbps ? State : 0, vbps ? 0x0c : 0, "Integ=", &Integ);
+    ParmEnum(vp ? ParmUse::ReadWrite : Placeholder, vp ? State : 0, vp ? 0x0c : 0, "TransformType=", &TransformType,
+             "NOTRANS", CvrTransform::NOTRANS, "DISTLN", CvrTransform::DISTLN);
     ParmInt(Placeholder, vbs ? State : 0, vbs ? 0x0c : 0, "Nhorz=", &Nhorz);
     ParmInt(vs ? RW : Placeholder, vs ? Send : 0, vs ? 0x8c : 0, "BadCntLim=", &BadCntLim);
-    ParmInt(vs ? 0x35 : Placeholder, vs ? State : 0, vs ? 0x08 : 0, "DesHorz=", &DesHorz);
-    ParmInt(vs ? 0x35 : Placeholder, vs ? State : 0, vs ? 0x08 : 0, "Neval=", &Neval);
+    ParmInt(vs ? ParmUse::ReadWrite : Placeholder, vs ? State : 0, vs ? 0x08 : 0, "DesHorz=", &DesHorz);
+    ParmInt(vs ? ParmUse::ReadWrite : Placeholder, vs ? State : 0, vs ? 0x08 : 0, "Neval=", &Neval);
     // Filled by the model; written in keyword dumps, never read back.
     ParmIntVec(vs && keywordDump ? Placeholder | ParmUse::Write : Placeholder, State, vs ? 0x0c : 0, "Eval=",
                &Eval);
-    ParmInt(vs ? 0x35 : Placeholder, vs ? State : 0, vs ? 0x0c : 0, "EvalDT=", &EvalDT);
+    ParmInt(vs ? ParmUse::ReadWrite : Placeholder, vs ? State : 0, vs ? 0x0c : 0, "EvalDT=", &EvalDT);
     ParmEnum(V ? RW : Placeholder, V ? Send : 0, V ? 0xcf : 0, "KeepTargets=", &KeepTargets, "ON", 1, "OFF", 0);
 
     // The steady-state targets are listed while the controller trace is on

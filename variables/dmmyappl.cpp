@@ -45,11 +45,12 @@ int DmmyAppl::Keywords()
 {
     DefKeyword(this);
     BaseAppl::Keywords();
-    ParmEnum(0x37, ParmAttr::Send, 0xcf, "MasterOn=", &MasterOn, "ON", 1, "OFF", 0);
-    ParmEnum(0x17, ParmAttr::Send, 0x8c, "DesMode=", &DesMode, "STOPPED", ApplMode::STOPPED, "TRACKING",
-             ApplMode::TRACKING);
-    ParmEnum(0x27, ParmAttr::Send, 0x8c, "DesMode=", &DesMode, "ADVISORY", ApplMode::ADVISORY, "ACTIVE",
-             ApplMode::ACTIVE);
+    constexpr int RW = ParmUse::Read | ParmUse::Write | ParmUse::NoEffect;
+    ParmEnum(ParmUse::Both | RW, ParmAttr::Send, 0xcf, "MasterOn=", &MasterOn, "ON", 1, "OFF", 0);
+    ParmEnum(ParmUse::First | RW, ParmAttr::Send, 0x8c, "DesMode=", &DesMode, "STOPPED", ApplMode::STOPPED,
+             "TRACKING", ApplMode::TRACKING);
+    ParmEnum(ParmUse::Last | RW, ParmAttr::Send, 0x8c, "DesMode=", &DesMode, "ADVISORY", ApplMode::ADVISORY,
+             "ACTIVE", ApplMode::ACTIVE);
     ParmEnum(ParmUse::First, ParmAttr::Send, 0, "Status=", &Status, "STOPPED", ApplMode::STOPPED, "TRACKING",
              ApplMode::TRACKING);
     ParmEnum(ParmUse::Last, ParmAttr::Send, 0, "Status=", &Status, "ADVISORY", ApplMode::ADVISORY, "ACTIVE",

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int RW = 0x37;          // read and written
-constexpr int Placeholder = 0x30; // accepted, skipped, applied by member updates
+constexpr int RW = ParmUse::ReadWrite | ParmUse::NoEffect; // read and written
+constexpr int Placeholder = ParmUse::ListOnly; // accepted, skipped, applied by member updates
 
 smpl Sample(double value, int status)
 {
@@ -66,7 +66,7 @@ int Mvr::Keywords()
     ParmHist(Placeholder, Send, 0xcf, "Deas", &Deas, "On=", 1, "Off=", 0, -1.0f);
     ParmHist(RW, State | Send, 0xaf, "High", &High, "On=", 1, "Off=", 0, MaxChg);
     ParmHist(RW, State | Send, 0xaf, "Low", &Low, "On=", 1, "Off=", 0, MaxChg);
-    ParmHist(0x35, State | Receive, 0x0f, "ProcessValue", &ProcessValue, "=", 1, "BAD=", 0, -1.0f);
+    ParmHist(ParmUse::ReadWrite, State | Receive, 0x0f, "ProcessValue", &ProcessValue, "=", 1, "BAD=", 0, -1.0f);
     ParmInt(Placeholder, State, 0x0f, "HasProcessValue=", &HasProcessValue);
 
     if (V || B || P || S)
@@ -87,13 +87,13 @@ int Mvr::Keywords()
     ParmInt(Placeholder, Receive, 0x0c, "LimitStat=", &LimitStat);
     ParmHist(Placeholder, vs ? State | Send : 0, vs ? 0x0c : 0, "IvFilt", &IvFilt, "=", 1, "Off=", 0, -1.0f);
     ParmFloat(vs ? RW : Placeholder, vs ? Send : 0, vs ? 0xce : 0, "IvRoc=", &IvRoc);
-    ParmInt(V ? 0x35 : Placeholder, V ? Send : 0, V ? 0xcc : 0, "IvPrio=", &IvPrio);
+    ParmInt(V ? ParmUse::ReadWrite : Placeholder, V ? Send : 0, V ? 0xcc : 0, "IvPrio=", &IvPrio);
     ParmFloat(vbs ? RW : Placeholder, vbs ? Send : 0, vbs ? 0xce : 0, "Fulf=", &Fulf);
-    ParmFloat(V ? 0x35 : Placeholder, V ? Send : 0, V ? 0x8c : 0, "FulfReScale=", &FulfReScale);
+    ParmFloat(V ? ParmUse::ReadWrite : Placeholder, V ? Send : 0, V ? 0x8c : 0, "FulfReScale=", &FulfReScale);
     ParmFloat(vs ? RW : Placeholder, vs ? Send : 0, vs ? 0xce : 0, "Price=", &Price);
     const bool vps = V || P || S;
     ParmEnum(Placeholder, vps ? Send : 0, vps ? 0x0e : 0, "CtrlExtrnl=", &CtrlExtrnl, "ON", 1, "OFF", 0);
-    ParmIntVec(vbs ? 0x35 : Placeholder, vbs ? State : 0, vbs ? 0x0c : 0, "Blocking=", &Blocking);
+    ParmIntVec(vbs ? ParmUse::ReadWrite : Placeholder, vbs ? State : 0, vbs ? 0x0c : 0, "Blocking=", &Blocking);
     ParmIntVec(Placeholder, State, 0, "ParSamp=", &ParSamp);
     ParmFloatVec(Placeholder, State, 0, "ParVal=", &ParVal);
     ParmInt(P ? RW : Placeholder, P ? Send : 0, P ? 0x8c : 0, "PrbsTavg=", &PrbsTavg);

@@ -97,7 +97,7 @@ BaseAppl* Xvr::GetAppl() const
 int Xvr::Keywords()
 {
     cell::Keywords();
-    constexpr int RW = 0x37; // read and written
+    constexpr int RW = ParmUse::ReadWrite | ParmUse::NoEffect; // read and written
     constexpr int Placeholder = ParmUse::ListOnly;
     const bool controller = IsAnyKind(XvrKind::ControllerKinds);
 
@@ -110,9 +110,10 @@ int Xvr::Keywords()
     ParmEnum(ParmUse::Last, ParmAttr::Receive, 0, "Status=", &Status, "ACTIVE", XvrStatus::ACTIVE, nullptr, 0);
 
     if (IsAnyKind(Kind::Variable | Kind::Mvr | Kind::Cvr | XvrKind::ModelVar)) {
-        ParmEnum(0x17, ParmAttr::Send, 0, "Mode=", &Mode, "STOPPED", XvrMode::STOPPED, "TRACKING",
+        constexpr int EnumRW = ParmUse::Read | ParmUse::Write | ParmUse::NoEffect; // a split enumeration
+        ParmEnum(ParmUse::First | EnumRW, ParmAttr::Send, 0, "Mode=", &Mode, "STOPPED", XvrMode::STOPPED, "TRACKING",
                  XvrMode::TRACKING);
-        ParmEnum(0x27, ParmAttr::Send, 0, "Mode=", &Mode, "ACTIVE", XvrMode::ACTIVE, nullptr, 0);
+        ParmEnum(ParmUse::Last | EnumRW, ParmAttr::Send, 0, "Mode=", &Mode, "ACTIVE", XvrMode::ACTIVE, nullptr, 0);
     } else if (IsKind(XvrKind::Dvr)) {
         ParmEnum(RW, ParmAttr::Send, 0x08, "Mode=", &Mode, "STOPPED", XvrMode::STOPPED, "TRACKING",
                  XvrMode::TRACKING);
@@ -122,7 +123,7 @@ int Xvr::Keywords()
 
     // While the range is automatic it is shown to every level and changed
     // by none.
-    const int plotUse = Auto == 1 ? 0x35 : RW;
+    const int plotUse = Auto == 1 ? ParmUse::ReadWrite : RW;
     const int plotAccess = Auto == 1 ? 0x0f : 0xff;
     ParmFloat(plotUse, ParmAttr::State, plotAccess, "PlotMax=", &PlotMax);
     ParmFloat(plotUse, ParmAttr::State, plotAccess, "PlotMin=", &PlotMin);
@@ -133,7 +134,7 @@ int Xvr::Keywords()
     if (controller)
         ParmFloat(RW, ParmAttr::Send, 0xce, "MaxChg=", &MaxChg);
     ParmChars(RW, ParmAttr::State, 0xce, "Unit=", Unit, UnitSize);
-    ParmHist(0x35, ParmAttr::State | ParmAttr::Receive, 0x0f, "Meas", &Meas, "=", 1, "Bad=", 0, -1.0f);
+    ParmHist(ParmUse::ReadWrite, ParmAttr::State | ParmAttr::Receive, 0x0f, "Meas", &Meas, "=", 1, "Bad=", 0, -1.0f);
 
     if (HasSubAppls(parent && parent->parent ? parent->parent->kind : 0)) {
         ParmBits(RW, ParmAttr::Send, 0x8c, "GrpMask=", &GrpMask, 31);

@@ -141,9 +141,12 @@ int OpcTestAppl::Keywords()
     ParmEnum(ParmUse::Last | ParmUse::Read | ParmUse::Write, 0, 0, "Kind=", &applKind, "SRTO", int(ApplKind::Srto),
              "DMMY", int(ApplKind::Dmmy));
     kind = (kind & Kind::AttrMask) | KindWord(applKind);
-    ParmEnum(0x37, 0, 0xcf, "MasterOn=", &MasterOn, "ON", 1, "OFF", 0);
-    ParmEnum(0x17, 0, 0x8c, "DesMode=", &DesMode, "STOPPED", ApplMode::STOPPED, "TRACKING", ApplMode::TRACKING);
-    ParmEnum(0x27, 0, 0x8c, "DesMode=", &DesMode, "ADVISORY", ApplMode::ADVISORY, "ACTIVE", ApplMode::ACTIVE);
+    constexpr int RW = ParmUse::Read | ParmUse::Write | ParmUse::NoEffect;
+    ParmEnum(ParmUse::Both | RW, 0, 0xcf, "MasterOn=", &MasterOn, "ON", 1, "OFF", 0);
+    ParmEnum(ParmUse::First | RW, 0, 0x8c, "DesMode=", &DesMode, "STOPPED", ApplMode::STOPPED, "TRACKING",
+             ApplMode::TRACKING);
+    ParmEnum(ParmUse::Last | RW, 0, 0x8c, "DesMode=", &DesMode, "ADVISORY", ApplMode::ADVISORY, "ACTIVE",
+             ApplMode::ACTIVE);
     return 0;
 }
 

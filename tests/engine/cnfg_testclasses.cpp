@@ -34,9 +34,9 @@ int TestRoot::Keywords()
 {
     DefKeyword(this);
     cell::Keywords();
-    ParmEnum(0x30, 0, 0x0f, "LogOn=", &LogOn, "ROOT", 136, "MNGR", 68);
-    ParmInt(0x31, 0x100, 0x0c, "N=", &N);
-    ParmFloat(0x35, 0x300, 0x0c, "Nsecs=", &Nsecs);
+    ParmEnum(ParmUse::ListOnly, 0, 0x0f, "LogOn=", &LogOn, "ROOT", 136, "MNGR", 68);
+    ParmInt(ParmUse::ReadOnly, 0x100, 0x0c, "N=", &N);
+    ParmFloat(ParmUse::ReadWrite, 0x300, 0x0c, "Nsecs=", &Nsecs);
     return 0;
 }
 
@@ -63,29 +63,29 @@ int TestAll::Keywords()
 {
     DefKeyword(this);
     cell::Keywords();
-    ParmInt(0x35, 0x100, 0xcf, "Int=", &Int);
-    ParmFloat(0x35, 0x100, 0xcf, "Float=", &Float);
-    ParmDouble(0x35, 0x100, 0x0f, "Double=", &Double);
-    ParmBits(0x35, 0x100, 0x0f, "Bits=", &Bits, 8);
-    ParmChars(0x35, 0x100, 0x0f, "Chars=", Chars, sizeof Chars);
-    ParmCstr(0x35, 0x100, 0x0f, "Cstr=", &Cstr);
-    ParmString(0x35, 0x100, 0x0f, "String=", &String);
-    ParmEnum(0x15, 0x100, 0x0f, "Mode=", &Mode, "STOPPED", 0, "TRACKING", 1);
-    ParmEnum(0x25, 0x100, 0x0f, "Mode=", &Mode, "ACTIVE", 3, nullptr, 0);
-    ParmEnum(0x35, 0x400, 0x0f, "Auto=", &Auto, "ON", 1, "OFF", 0);
-    ParmFloat(0x35, 0x400, 0xce, "MaxChg=", &MaxChg);
-    ParmHist(0x35, 0x900, 0x0f, "Meas", &Meas, "=", 1, "Bad=", 0, -1.0f);
-    ParmHist(0x37, 0x500, 0xaf, "High", &High, "On=", 1, "Off=", 0, MaxChg);
-    ParmObj(0x35, 0, 0x0f, "Ref=", &Ref, CurRoot());
-    ParmIntVec(0x35, 0x100, 0x0f, "Ids=", &Ids);
-    ParmFloatVec(0x35, 0x100, 0x0f, "Coef=", &Coef);
-    ParmDoubleVec(0x35, 0x100, 0x0f, "Gains=", &Gains);
-    ParmObjVec(0x35, 0x100, 0x0f, "Refs=", &Refs, CurRoot());
-    ParmTextVec(0x35, 0x100, 0x0f, "Tags=", &Tags, 9);
-    ParmStringVec(0x35, 0x100, 0x0f, "Names=", &Names, 0, 3);
-    ParmIntVector(0x35, 0x100, 0x0f, "List=", &List);
-    ParmInt(0x31, 0, 0, "Hidden=", &Hidden);
-    ParmInt(0x30, 0, 0, "Spare=", &Spare);
+    ParmInt(ParmUse::ReadWrite, 0x100, 0xcf, "Int=", &Int);
+    ParmFloat(ParmUse::ReadWrite, 0x100, 0xcf, "Float=", &Float);
+    ParmDouble(ParmUse::ReadWrite, 0x100, 0x0f, "Double=", &Double);
+    ParmBits(ParmUse::ReadWrite, 0x100, 0x0f, "Bits=", &Bits, 8);
+    ParmChars(ParmUse::ReadWrite, 0x100, 0x0f, "Chars=", Chars, sizeof Chars);
+    ParmCstr(ParmUse::ReadWrite, 0x100, 0x0f, "Cstr=", &Cstr);
+    ParmString(ParmUse::ReadWrite, 0x100, 0x0f, "String=", &String);
+    ParmEnum(ParmUse::First | ParmUse::Read | ParmUse::Write, 0x100, 0x0f, "Mode=", &Mode, "STOPPED", 0, "TRACKING", 1);
+    ParmEnum(ParmUse::Last | ParmUse::Read | ParmUse::Write, 0x100, 0x0f, "Mode=", &Mode, "ACTIVE", 3, nullptr, 0);
+    ParmEnum(ParmUse::ReadWrite, 0x400, 0x0f, "Auto=", &Auto, "ON", 1, "OFF", 0);
+    ParmFloat(ParmUse::ReadWrite, 0x400, 0xce, "MaxChg=", &MaxChg);
+    ParmHist(ParmUse::ReadWrite, 0x900, 0x0f, "Meas", &Meas, "=", 1, "Bad=", 0, -1.0f);
+    ParmHist(ParmUse::ReadWrite | ParmUse::NoEffect, 0x500, 0xaf, "High", &High, "On=", 1, "Off=", 0, MaxChg);
+    ParmObj(ParmUse::ReadWrite, 0, 0x0f, "Ref=", &Ref, CurRoot());
+    ParmIntVec(ParmUse::ReadWrite, 0x100, 0x0f, "Ids=", &Ids);
+    ParmFloatVec(ParmUse::ReadWrite, 0x100, 0x0f, "Coef=", &Coef);
+    ParmDoubleVec(ParmUse::ReadWrite, 0x100, 0x0f, "Gains=", &Gains);
+    ParmObjVec(ParmUse::ReadWrite, 0x100, 0x0f, "Refs=", &Refs, CurRoot());
+    ParmTextVec(ParmUse::ReadWrite, 0x100, 0x0f, "Tags=", &Tags, 9);
+    ParmStringVec(ParmUse::ReadWrite, 0x100, 0x0f, "Names=", &Names, 0, 3);
+    ParmIntVector(ParmUse::ReadWrite, 0x100, 0x0f, "List=", &List);
+    ParmInt(ParmUse::ReadOnly, 0, 0, "Hidden=", &Hidden);
+    ParmInt(ParmUse::ListOnly, 0, 0, "Spare=", &Spare);
     return 0;
 }
 
@@ -100,7 +100,7 @@ int TestVar::Keywords()
 {
     DefKeyword(this);
     cell::Keywords();
-    ParmDouble(0x35, 0x100, 0x0f, "Value=", &Value);
+    ParmDouble(ParmUse::ReadWrite, 0x100, 0x0f, "Value=", &Value);
     return 0;
 }
 
@@ -120,7 +120,7 @@ int TestGroup::Keywords()
 {
     DefKeyword(this);
     cell::Keywords();
-    ParmInt(0x35, 0x100, 0x0f, "Size=", &Size);
+    ParmInt(ParmUse::ReadWrite, 0x100, 0x0f, "Size=", &Size);
     return 0;
 }
 

@@ -333,7 +333,7 @@ public:
     int Keywords() override
     {
         for (int i = 0; i < 502; ++i)
-            ParmInt(0x35, 0, 0x0f, "P=", &v[i]);
+            ParmInt(ParmUse::ReadWrite, 0, 0x0f, "P=", &v[i]);
         return 0;
     }
 };
