@@ -788,57 +788,248 @@ QPK_TARGET void ProductLower(const double* a, long lda, const double* b, long ld
         ProductRows<1>(a, lda, b, ldb, m, i, c, ldc);
 }
 
-// Right-looking: after each pivot the trailing columns are updated, each
-// independently of the others (no chain of dependent updates).
+// ---------------------------------------------------------------------------
+// Cholesky factorisation and triangular inverse, blocked.
+//
+// Both update every element by a chain of products added one after another,
+// c = c + (-f) x, with f and x from other columns, in a fixed order. The
+// blocked forms apply each element's chain in that same order and only
+// change which elements are worked on together (a few columns at a time,
+// from a block of columns that stays in the cache), so their results are
+// those of the column-by-column forms, element for element. A product of a
+// zero may be added or left out (the column-by-column forms leave out some):
+// it changes nothing but the sign of a zero.
+
+// Columns of a Cholesky panel, rows of a block of the triangular inverse.
+constexpr int TB = 64;
+// Columns worked on together (TC column accumulators of two vectors each).
+constexpr int TC = W == 8 ? 8 : 6;
+
+// Rows [i, i + RV*L) of the columns cols[0..NC): element (r, col) :=
+// element + (-F) * a[r + s*ld] for s = s0, s0 + ds, ... (count of them) in
+// that order, where F = a[s + col*ld] (Inv: row s of the column) or
+// a[col + s*ld] (row col of column s).
+template <int L, int RV, int NC, bool Inv>
+QPK_TARGET inline void UpdateTile(double* a, long ld, int i, const int* cols, int s0, int ds, int count)
+{
+    typedef Lanes<L> VL;
+    typename VL::T acc[NC][RV];
+#pragma GCC unroll 8
+    for (int t = 0; t < NC; ++t)
+#pragma GCC unroll 4
+        for (int v = 0; v < RV; ++v)
+            acc[t][v] = VL::Load(a + i + v * L + cols[t] * ld);
+    for (int q = 0, s = s0; q < count; ++q, s += ds) {
+        const double* xs = a + i + s * ld;
+        typename VL::T x[RV];
+#pragma GCC unroll 4
+        for (int v = 0; v < RV; ++v)
+            x[v] = VL::Load(xs + v * L);
+#pragma GCC unroll 8
+        for (int t = 0; t < NC; ++t) {
+            const double f = Inv ? a[s + cols[t] * ld] : a[cols[t] + s * ld];
+            const typename VL::T fv = VL::Splat(-f);
+#pragma GCC unroll 4
+            for (int v = 0; v < RV; ++v)
+                acc[t][v] += fv * x[v];
+        }
+    }
+#pragma GCC unroll 8
+    for (int t = 0; t < NC; ++t)
+#pragma GCC unroll 4
+        for (int v = 0; v < RV; ++v)
+            VL::Store(a + i + v * L + cols[t] * ld, acc[t][v]);
+}
+
+// The chain of UpdateTile for one element.
+template <bool Inv>
+QPK_TARGET inline void UpdateElement(double* a, long ld, int r, int col, int s0, int ds, int count)
+{
+    double v = a[r + col * ld];
+    for (int q = 0, s = s0; q < count; ++q, s += ds) {
+        const double f = Inv ? a[s + col * ld] : a[col + s * ld];
+        v += -f * a[r + s * ld];
+    }
+    a[r + col * ld] = v;
+}
+
+template <int NC, bool Inv>
+struct UpdateRows {
+    double* a;
+    long ld;
+    const int* cols;
+    int s0, ds, count;
+    template <int L>
+    QPK_TARGET void Block(int i)
+    {
+        UpdateTile<L, 1, NC, Inv>(a, ld, i, cols, s0, ds, count);
+    }
+};
+
+// The updates of rows [r0, r1) of NC columns.
+template <int NC, bool Inv>
+QPK_TARGET inline void UpdateColumns(double* a, long ld, int r0, int r1, const int* cols, int s0, int ds,
+                                     int count)
+{
+    int i = r0;
+    for (; i + 2 * W <= r1; i += 2 * W)
+        UpdateTile<W, 2, NC, Inv>(a, ld, i, cols, s0, ds, count);
+    UpdateRows<NC, Inv> rest{a, ld, cols, s0, ds, count};
+    for (i = Tails<W>(i, r1, rest); i < r1; ++i)
+        for (int t = 0; t < NC; ++t)
+            UpdateElement<Inv>(a, ld, i, cols[t], s0, ds, count);
+}
+
+// UpdateColumns for nc (1 .. TC) columns.
+template <bool Inv>
+QPK_TARGET inline void UpdateSomeColumns(int nc, double* a, long ld, int r0, int r1, const int* cols, int s0,
+                                         int ds, int count)
+{
+    switch (nc) {
+    case 1: return UpdateColumns<1, Inv>(a, ld, r0, r1, cols, s0, ds, count);
+    case 2: return UpdateColumns<2, Inv>(a, ld, r0, r1, cols, s0, ds, count);
+    case 3: return UpdateColumns<3, Inv>(a, ld, r0, r1, cols, s0, ds, count);
+    case 4: return UpdateColumns<4, Inv>(a, ld, r0, r1, cols, s0, ds, count);
+    case 5: return UpdateColumns<5, Inv>(a, ld, r0, r1, cols, s0, ds, count);
+    case 6: return UpdateColumns<6, Inv>(a, ld, r0, r1, cols, s0, ds, count);
+    case 7: return UpdateColumns<(TC > 7 ? 7 : 1), Inv>(a, ld, r0, r1, cols, s0, ds, count);
+    default: return UpdateColumns<TC, Inv>(a, ld, r0, r1, cols, s0, ds, count);
+    }
+}
+
+// The trailing update of a Cholesky panel for the columns cols[0..nc)
+// (ascending): rows from each column's diagonal to end, by the panel's
+// columns [j0, j1) in order.
+QPK_TARGET inline void CholeskyTrailing(double* c, long ldc, const int* cols, int nc, int j0, int j1, int end)
+{
+    // Rows above the last column's diagonal one column at a time (nothing
+    // above a diagonal is touched), the rest together.
+    const int below = cols[nc - 1] + 1;
+    for (int t = 0; t < nc; ++t)
+        for (int r = cols[t]; r < below && r < end; ++r)
+            UpdateElement<false>(c, ldc, r, cols[t], j0, 1, j1 - j0);
+    if (below < end)
+        UpdateSomeColumns<false>(nc, c, ldc, below, end, cols, j0, 1, j1 - j0);
+}
+
+// Right-looking by panels of TB columns: within a panel column by column
+// (each pivot updates the panel's later columns), then the columns to the
+// right of the panel from all of its columns at once. Rows from end on that
+// are zero in a column (the uncoupled variables at the end of a problem)
+// take no update from it, and columns that every column of a panel leaves
+// alone are skipped.
 QPK_TARGET int CholeskyLower(double* c, long ldc, int n, const double* diagScale, double shift,
                   double* pivot)
 {
-    for (int j = 0; j < n; ++j) {
-        double* cj = c + j + j * ldc;
-        const int len = n - j;
-        const double p = cj[0];
-        // A pivot that lost all but a few digits to cancellation counts as
-        // zero: the matrix is singular to working accuracy.
-        if (!(p > 1e-12 * (__builtin_fabs(diagScale[j]) + shift)) || !(p > 0.0)) {
-            *pivot = p;
-            return j;
+    for (int j0 = 0; j0 < n; j0 += TB) {
+        const int j1 = n - j0 < TB ? n : j0 + TB;
+        int panelEnd = j1;
+        for (int j = j0; j < j1; ++j) {
+            double* cj = c + j + j * ldc;
+            const int len = n - j;
+            const double p = cj[0];
+            // A pivot that lost all but a few digits to cancellation counts as
+            // zero: the matrix is singular to working accuracy.
+            if (!(p > 1e-12 * (__builtin_fabs(diagScale[j]) + shift)) || !(p > 0.0)) {
+                *pivot = p;
+                return j;
+            }
+            const double l = __builtin_sqrt(p);
+            cj[0] = l;
+            const double inv = 1.0 / l;
+            for (int i = 1; i < len; ++i)
+                cj[i] *= inv;
+            int end = n;
+            while (end > j + 1 && cj[end - 1 - j] == 0.0)
+                --end;
+            panelEnd = end > panelEnd ? end : panelEnd;
+            const int last = end < j1 ? end : j1;
+            for (int k = j + 1; k < last; ++k) {
+                const double f = c[k + j * ldc];
+                if (f != 0.0)
+                    AxpyInline(c + k + k * ldc, -f, c + k + j * ldc, end - k);
+            }
         }
-        const double l = __builtin_sqrt(p);
-        cj[0] = l;
-        const double inv = 1.0 / l;
-        for (int i = 1; i < len; ++i)
-            cj[i] *= inv;
-        // Rows from end on are zero in column j (the uncoupled variables at
-        // the end of a problem): they take no update.
-        int end = n;
-        while (end > j + 1 && cj[end - 1 - j] == 0.0)
-            --end;
-        for (int k = j + 1; k < end; ++k) {
-            const double f = c[k + j * ldc];
-            if (f != 0.0)
-                AxpyInline(c + k + k * ldc, -f, c + k + j * ldc, end - k);
+        int cols[TC];
+        int nc = 0;
+        for (int k = j1; k < panelEnd; ++k) {
+            bool any = false;
+            for (int j = j0; j < j1 && !any; ++j)
+                any = c[k + j * ldc] != 0.0;
+            if (!any)
+                continue;
+            cols[nc++] = k;
+            if (nc == TC) {
+                CholeskyTrailing(c, ldc, cols, nc, j0, j1, panelEnd);
+                nc = 0;
+            }
         }
+        if (nc > 0)
+            CholeskyTrailing(c, ldc, cols, nc, j0, j1, panelEnd);
     }
     return -1;
 }
 
-// In-place inverse of the upper triangle (U X = I, rows from the last):
-// after row k of X is known, the columns to its right are updated
-// independently of one another.
+// In-place inverse of the upper triangle (U X = I, rows from the last), by
+// blocks of TB rows from the bottom. Column c's element in row i ends as
+// ((u_ic (-x_cc) + sum over k from c-1 down to i+1 of (-x_kc) u_ik) x_ii,
+// x_kk = 1 / u_kk, the sum in that order; a column's own elements serve the
+// columns to its right before it is scaled. Within a block the block's rows
+// are finished column by column, from the right. The rows above the block
+// then take the block's part of their sums: the columns to the right of the
+// block several at a time, while the block's columns are still as given,
+// then the block's own columns from the right.
 QPK_TARGET void InvertUpper(double* a, long lda, int n)
 {
-    for (int k = n - 1; k >= 0; --k) {
-        double* ak = a + k * lda; // column k
-        const double xkk = 1.0 / ak[k];
-        for (int c = k + 1; c < n; ++c) {
+    for (int k1 = n; k1 > 0; k1 -= TB) {
+        const int k0 = k1 > TB ? k1 - TB : 0;
+        double xk[TB];
+        for (int k = k0; k < k1; ++k)
+            xk[k - k0] = 1.0 / a[k + k * lda];
+        for (int c = n - 1; c >= k0; --c) {
             double* col = a + c * lda;
-            col[k] *= xkk;
-            if (col[k] != 0.0)
-                AxpyInline(col, -col[k], ak, k);
+            int top = k1;
+            if (c < k1) {
+                const double x = xk[c - k0];
+                col[c] = x;
+                for (int i = k0; i < c; ++i)
+                    col[i] *= -x;
+                top = c;
+            }
+            for (int k = top - 1; k >= k0; --k) {
+                col[k] *= xk[k - k0];
+                if (col[k] != 0.0)
+                    AxpyInline(col + k0, -col[k], a + k * lda + k0, k - k0);
+            }
         }
-        ak[k] = xkk;
-        for (int i = 0; i < k; ++i)
-            ak[i] *= -xkk;
+        if (k0 == 0)
+            continue;
+        int cols[TC];
+        int nc = 0;
+        for (int c = k1; c < n; ++c) {
+            const double* col = a + c * lda;
+            bool any = false;
+            for (int k = k0; k < k1 && !any; ++k)
+                any = col[k] != 0.0;
+            if (!any)
+                continue;
+            cols[nc++] = c;
+            if (nc == TC) {
+                UpdateSomeColumns<true>(nc, a, lda, 0, k0, cols, k1 - 1, -1, k1 - k0);
+                nc = 0;
+            }
+        }
+        if (nc > 0)
+            UpdateSomeColumns<true>(nc, a, lda, 0, k0, cols, k1 - 1, -1, k1 - k0);
+        for (int c = k1 - 1; c >= k0; --c) {
+            double* col = a + c * lda;
+            const double x = xk[c - k0];
+            for (int i = 0; i < k0; ++i)
+                col[i] *= -x;
+            for (int k = c - 1; k >= k0; --k)
+                if (col[k] != 0.0)
+                    AxpyInline(col, -col[k], a + k * lda, k0);
+        }
     }
 }
 
