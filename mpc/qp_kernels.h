@@ -36,6 +36,9 @@ struct QpKernels {
     double (*dot)(const double* x, const double* y, int len);
     // y[j] = sum_i a[i + j*lda] x[i], j in [0, cols).
     void (*gemvT)(const double* a, long lda, int rows, int cols, const double* x, double* y);
+    // gemvT without the products of the zeros of x: the same sums (the
+    // sign of a zero aside) where x is 0 outside a few runs of rows.
+    void (*gemvTSparse)(const double* a, long lda, int rows, int cols, const double* x, double* y);
     // y += f x (no overlap).
     void (*axpy)(double* y, double f, const double* x, int len);
     // For c = last down to first+1: columns (c-1, c) of a :=

@@ -114,7 +114,10 @@ struct Sum4 {
 // Sweeps: rows of a column-major matrix times x.
 
 // Rows [0, NV*L) from a: acc = base + A x (base from b, or 0 when b is
-// null), kept in registers over the columns.
+// null), kept in registers over the columns. A column whose x is 0 adds
+// nothing and is not read (most of a problem's variables sit at 0 while
+// only a few of its constraints hold: the relaxations of the controller's
+// problems, for example).
 template <int L, int NV>
 QPK_TARGET inline void RowsTimesX(const double* a, long lda, int n, const double* x, const double* b,
                        typename Lanes<L>::T* acc)
@@ -125,6 +128,8 @@ QPK_TARGET inline void RowsTimesX(const double* a, long lda, int n, const double
         acc[j] = b ? VL::Load(b + j * L) : VL::Splat(0.0);
     const double* p = a;
     for (int k = 0; k < n; ++k, p += lda) {
+        if (x[k] == 0.0)
+            continue;
         const typename VL::T xk = VL::Splat(x[k]);
 #pragma GCC unroll 8
         for (int j = 0; j < NV; ++j)
@@ -135,7 +140,8 @@ QPK_TARGET inline void RowsTimesX(const double* a, long lda, int n, const double
 QPK_TARGET inline double RowTimesX(const double* a, long lda, int n, const double* x, double base)
 {
     for (int k = 0; k < n; ++k, a += lda)
-        base += x[k] * *a;
+        if (x[k] != 0.0)
+            base += x[k] * *a;
     return base;
 }
 
@@ -485,6 +491,63 @@ QPK_TARGET void GemvT(const double* a, long lda, int rows, int cols, const doubl
         y[j] = Dot(a + j * lda, x, rows);
 }
 
+// GemvT for an x that is 0 outside a few runs of rows: only the groups of
+// four rows (the lanes of the partial sums) in which x has a non-zero
+// element are visited, so every y[j] is the sum GemvT forms, without the
+// products of zeros. Falls back to GemvT when x is mostly non-zero or its
+// runs are many.
+template <int C>
+QPK_TARGET inline void GemvTSegments(const double* a, long lda, int rows, const double* x, const int* seg,
+                                     int segs, double* y)
+{
+    Sum4 acc[C];
+    for (int g = 0; g < segs; ++g)
+        for (int i = seg[2 * g]; i < seg[2 * g + 1]; i += 4)
+#pragma GCC unroll 8
+            for (int c = 0; c < C; ++c)
+                acc[c].AddProducts(a + c * lda + i, x + i);
+    const int main = rows & ~3;
+    for (int c = 0; c < C; ++c) {
+        double r = acc[c].Total();
+        for (int t = main; t < rows; ++t)
+            if (x[t] != 0.0)
+                r += a[c * lda + t] * x[t];
+        y[c] = r;
+    }
+}
+
+QPK_TARGET void GemvTSparse(const double* a, long lda, int rows, int cols, const double* x, double* y)
+{
+    constexpr int MaxSegs = 32;
+    int seg[2 * MaxSegs];
+    int segs = 0;
+    int covered = 0;
+    const int main = rows & ~3;
+    auto zero = [x](int i) { return x[i] == 0.0 && x[i + 1] == 0.0 && x[i + 2] == 0.0 && x[i + 3] == 0.0; };
+    for (int i = 0; i < main;) {
+        while (i < main && zero(i))
+            i += 4;
+        if (i >= main)
+            break;
+        if (segs == MaxSegs)
+            return GemvT(a, lda, rows, cols, x, y);
+        const int s0 = i;
+        while (i < main && !zero(i))
+            i += 4;
+        seg[2 * segs] = s0;
+        seg[2 * segs + 1] = i;
+        ++segs;
+        covered += i - s0;
+    }
+    if (2 * covered > main)
+        return GemvT(a, lda, rows, cols, x, y);
+    int j = 0;
+    for (; j + 8 <= cols; j += 8)
+        GemvTSegments<8>(a + j * lda, lda, rows, x, seg, segs, y + j);
+    for (; j < cols; ++j)
+        GemvTSegments<1>(a + j * lda, lda, rows, x, seg, segs, y + j);
+}
+
 struct AxpyTail {
     double* y;
     double f;
@@ -795,10 +858,11 @@ QPK_TARGET void ProductLower(const double* a, long lda, const double* b, long ld
 // c = c + (-f) x, with f and x from other columns, in a fixed order. The
 // blocked forms apply each element's chain in that same order and only
 // change which elements are worked on together (a few columns at a time,
-// from a block of columns that stays in the cache), so their results are
-// those of the column-by-column forms, element for element. A product of a
-// zero may be added or left out (the column-by-column forms leave out some):
-// it changes nothing but the sign of a zero.
+// from a block of columns that stays in the cache), so their results equal
+// those of the column-by-column forms, element for element. Products with a
+// zero factor may be added or left out either way (the column-by-column
+// forms leave out some, the blocked ones others): that can change the sign
+// of a zero, never a value.
 
 // Columns of a Cholesky panel, rows of a block of the triangular inverse.
 constexpr int TB = 64;
@@ -970,33 +1034,114 @@ QPK_TARGET int CholeskyLower(double* c, long ldc, int n, const double* diagScale
     return -1;
 }
 
+// The rows [k0, k1) of the eight columns cols[0..8) (all right of row
+// k1 - 1) in the triangular inverse: for k from k1 - 1 down, row k is scaled
+// by xk[k - k0] and its multiple (-x) u_ik added to every row i above it in
+// the block, as the column-by-column form does, the eight columns side by
+// side in a block copied out by rows.
+QPK_TARGET inline void InvertBlockRows(double* a, long lda, int k0, int k1, const int* cols, const double* xk)
+{
+    constexpr int V = W < 8 ? W : 8; // lanes per vector over the eight columns
+    typedef Lanes<V> VL;
+    double t[TB][8];
+    const int rows = k1 - k0;
+    for (int k = 0; k < rows; ++k)
+        for (int j = 0; j < 8; ++j)
+            t[k][j] = a[k0 + k + cols[j] * lda];
+    for (int k = rows - 1; k >= 0; --k) {
+        typename VL::T f[8 / V];
+#pragma GCC unroll 4
+        for (int v = 0; v < 8 / V; ++v) {
+            f[v] = VL::Load(&t[k][v * V]) * VL::Splat(xk[k]);
+            VL::Store(&t[k][v * V], f[v]);
+            f[v] = -f[v];
+        }
+        const double* u = a + (k0 + k) * lda + k0; // column k0 + k, rows from k0
+        for (int i = 0; i < k; ++i) {
+            const typename VL::T ui = VL::Splat(u[i]);
+#pragma GCC unroll 4
+            for (int v = 0; v < 8 / V; ++v)
+                VL::Store(&t[i][v * V], VL::Load(&t[i][v * V]) + f[v] * ui);
+        }
+    }
+    for (int k = 0; k < rows; ++k)
+        for (int j = 0; j < 8; ++j)
+            a[k0 + k + cols[j] * lda] = t[k][j];
+}
+
 // In-place inverse of the upper triangle (U X = I, rows from the last), by
 // blocks of TB rows from the bottom. Column c's element in row i ends as
 // ((u_ic (-x_cc) + sum over k from c-1 down to i+1 of (-x_kc) u_ik) x_ii,
 // x_kk = 1 / u_kk, the sum in that order; a column's own elements serve the
 // columns to its right before it is scaled. Within a block the block's rows
-// are finished column by column, from the right. The rows above the block
+// are finished column by column. The rows above the block
 // then take the block's part of their sums: the columns to the right of the
 // block several at a time, while the block's columns are still as given,
 // then the block's own columns from the right.
 QPK_TARGET void InvertUpper(double* a, long lda, int n)
 {
+    // Columns with nothing above the diagonal (uncoupled variables) only
+    // take their reciprocal: every other element stays 0 and they add
+    // nothing to the others. Marked up to a limit of columns.
+    constexpr int MaxMarked = 1 << 16;
+    unsigned long long diagonalOnly[MaxMarked / 64];
+    const int marked = n < MaxMarked ? n : MaxMarked;
+    for (int w = 0; w < (marked + 63) / 64; ++w)
+        diagonalOnly[w] = 0;
+    for (int c = 0; c < marked; ++c) {
+        const double* col = a + c * lda;
+        int i = 0;
+        while (i < c && col[i] == 0.0)
+            ++i;
+        if (i == c)
+            diagonalOnly[c / 64] |= 1ull << (c % 64);
+    }
+    auto coupled = [&](int c) { return c >= marked || !(diagonalOnly[c / 64] >> (c % 64) & 1); };
+
     for (int k1 = n; k1 > 0; k1 -= TB) {
         const int k0 = k1 > TB ? k1 - TB : 0;
         double xk[TB];
         for (int k = k0; k < k1; ++k)
             xk[k - k0] = 1.0 / a[k + k * lda];
-        for (int c = n - 1; c >= k0; --c) {
+        // Columns to the right of the block (each on its own: they use the
+        // block's columns only), eight at a time where their rows in the
+        // block hold anything.
+        int cols[TC > 8 ? TC : 8];
+        int nc = 0;
+        for (int c = n - 1; c >= k1; --c) {
+            if (!coupled(c))
+                continue;
             double* col = a + c * lda;
-            int top = k1;
-            if (c < k1) {
-                const double x = xk[c - k0];
-                col[c] = x;
-                for (int i = k0; i < c; ++i)
-                    col[i] *= -x;
-                top = c;
+            bool any = false;
+            for (int k = k0; k < k1 && !any; ++k)
+                any = col[k] != 0.0;
+            if (!any)
+                continue;
+            cols[nc++] = c;
+            if (nc == 8) {
+                InvertBlockRows(a, lda, k0, k1, cols, xk);
+                nc = 0;
             }
-            for (int k = top - 1; k >= k0; --k) {
+        }
+        for (int t = 0; t < nc; ++t) {
+            double* col = a + cols[t] * lda;
+            for (int k = k1 - 1; k >= k0; --k) {
+                col[k] *= xk[k - k0];
+                if (col[k] != 0.0)
+                    AxpyInline(col + k0, -col[k], a + k * lda + k0, k - k0);
+            }
+        }
+        // The block's own columns, from the right (a column is scaled after
+        // the columns to its right have used it).
+        for (int c = k1 - 1; c >= k0; --c) {
+            double* col = a + c * lda;
+            const double x = xk[c - k0];
+            col[c] = x;
+            if (!coupled(c))
+                continue;
+            for (int i = k0; i < c; ++i)
+                col[i] *= -x;
+            for (int k = c - 1; k >= k0; --k) {
                 col[k] *= xk[k - k0];
                 if (col[k] != 0.0)
                     AxpyInline(col + k0, -col[k], a + k * lda + k0, k - k0);
@@ -1004,9 +1149,13 @@ QPK_TARGET void InvertUpper(double* a, long lda, int n)
         }
         if (k0 == 0)
             continue;
-        int cols[TC];
-        int nc = 0;
+        // Rows above the block: the columns to its right several at a time
+        // while the block's columns are still as given, then the block's
+        // own columns from the right.
+        nc = 0;
         for (int c = k1; c < n; ++c) {
+            if (!coupled(c))
+                continue;
             const double* col = a + c * lda;
             bool any = false;
             for (int k = k0; k < k1 && !any; ++k)
@@ -1022,6 +1171,8 @@ QPK_TARGET void InvertUpper(double* a, long lda, int n)
         if (nc > 0)
             UpdateSomeColumns<true>(nc, a, lda, 0, k0, cols, k1 - 1, -1, k1 - k0);
         for (int c = k1 - 1; c >= k0; --c) {
+            if (!coupled(c))
+                continue;
             double* col = a + c * lda;
             const double x = xk[c - k0];
             for (int i = 0; i < k0; ++i)

@@ -26,6 +26,17 @@ bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
+// Equal element for element: the same bits, or zeros of either sign.
+bool SameValues(const std::vector<double>& a, const std::vector<double>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!(a[i] == b[i]))
+            return false;
+    return true;
+}
+
 std::vector<const QpKernels*> Builds()
 {
     std::vector<const QpKernels*> b{&QpKernelsBaseline()};
@@ -312,12 +323,13 @@ void PlainInvertUpper(std::vector<double>& a, int n)
     }
 }
 
-TEST(QpKernels, BlockedCholeskyAndInverseAreTheColumnByColumnFormsBitForBit)
+TEST(QpKernels, BlockedCholeskyAndInverseEqualTheColumnByColumnForms)
 {
     // Sizes around the blocks of 64 and the tiles of columns, dense and with
     // uncoupled variables at the end (zero rows and columns off the
     // diagonal, as the relaxations of the controller's problem), which the
-    // blocked forms skip.
+    // blocked forms skip. Every element equals the column-by-column form's
+    // (the same sums in the same order; only a zero may differ in sign).
     std::mt19937_64 rng(17);
     for (int n : {1, 7, 63, 64, 65, 97, 150, 211}) {
         for (int coupled : {n, n - n / 3}) {
@@ -347,10 +359,10 @@ TEST(QpKernels, BlockedCholeskyAndInverseAreTheColumnByColumnFormsBitForBit)
                 std::vector<double> L = M;
                 double pivot = 0.0;
                 ASSERT_EQ(k->choleskyLower(L.data(), n, n, zeros.data(), 0.0, &pivot), -1);
-                EXPECT_TRUE(SameBits(L, ref));
+                EXPECT_TRUE(SameValues(L, ref));
                 std::vector<double> X = U;
                 k->invertUpper(X.data(), n, n);
-                EXPECT_TRUE(SameBits(X, refInv));
+                EXPECT_TRUE(SameValues(X, refInv));
             }
         }
     }
