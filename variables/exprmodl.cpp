@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -51,6 +52,61 @@ void EachElement(node* link, F f)
         else if (auto* e = dynamic_cast<ExprIvr*>(c))
             f(*e);
     }
+}
+
+typedef float F4 __attribute__((vector_size(16)));
+typedef double D2 __attribute__((vector_size(16)));
+
+// The increments of a step response, (a[k + 1] - a[k]) * scale in single
+// precision, for k < end, four at a time.
+inline F4 Increments(const float* a, int k, F4 scale)
+{
+    F4 a0, a1;
+    std::memcpy(&a0, a + k, sizeof a0);
+    std::memcpy(&a1, a + k + 1, sizeof a1);
+    return (a1 - a0) * scale;
+}
+
+// next[k] += du * double((a[k + 1] - a[k]) * scale) for k < end, the same
+// operations on every element as one at a time.
+void AddIncrements(double* next, const float* a, float scale, double du, int end)
+{
+    const F4 sc = {scale, scale, scale, scale};
+    const D2 dv = {du, du};
+    int k = 0;
+    for (; k + 4 <= end; k += 4) {
+        const F4 inc = Increments(a, k, sc);
+        const D2 lo = {double(inc[0]), double(inc[1])};
+        const D2 hi = {double(inc[2]), double(inc[3])};
+        D2 n0, n1;
+        std::memcpy(&n0, next + k, sizeof n0);
+        std::memcpy(&n1, next + k + 2, sizeof n1);
+        n0 += dv * lo;
+        n1 += dv * hi;
+        std::memcpy(next + k, &n0, sizeof n0);
+        std::memcpy(next + k + 2, &n1, sizeof n1);
+    }
+    for (; k < end; ++k)
+        next[k] += du * double((a[k + 1] - a[k]) * scale);
+}
+
+// Whether every increment (a[k + 1] - a[k]) * scale, k < end, is finite: a
+// move of 0 adds nothing then (else it adds a NaN, as a product with 0).
+bool IncrementsFinite(const float* a, float scale, int end)
+{
+    const F4 sc = {scale, scale, scale, scale};
+    F4 bad = {0, 0, 0, 0};
+    int k = 0;
+    for (; k + 4 <= end; k += 4) {
+        const F4 inc = Increments(a, k, sc);
+        bad += inc - inc; // 0 where finite, NaN elsewhere
+    }
+    float rest = 0.0f;
+    for (; k < end; ++k) {
+        const float inc = (a[k + 1] - a[k]) * scale;
+        rest += inc - inc;
+    }
+    return bad[0] == 0.0f && bad[1] == 0.0f && bad[2] == 0.0f && bad[3] == 0.0f && rest == 0.0f;
 }
 
 } // namespace
@@ -387,10 +443,13 @@ void ExprCvr::ModelStep(int i, bool measured)
         const float* a = e->A.Data();
         const float scale = e->GetScale();
         // StepIncr(k + 1), zero from the end of the response on (where only
-        // a move that is no number changes the sum).
+        // a move that is no number changes the sum). An input that did not
+        // move adds nothing (the forward run of a plan held constant moves
+        // none), unless an increment is no number.
         const int end = std::min(last, e->A.Size() - 1);
-        for (int k = 0; k < end; ++k)
-            next[size_t(k)] += du * double((a[k + 1] - a[k]) * scale);
+        if (du == 0.0 && IncrementsFinite(a, scale, end))
+            continue;
+        AddIncrements(next.data(), a, scale, du, end);
         if (!std::isfinite(du))
             for (int k = std::max(end, 0); k < last; ++k)
                 next[size_t(k)] += du * 0.0;
