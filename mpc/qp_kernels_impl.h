@@ -113,19 +113,47 @@ struct Sum4 {
 // ---------------------------------------------------------------------------
 // Sweeps: rows of a column-major matrix times x.
 
+// The columns whose x is not 0, in order: a column whose x is 0 adds
+// nothing to a sweep and is not read (most of a problem's variables sit at
+// 0 while only a few of its constraints hold: the relaxations of the
+// controller's problems, for example). Listed up to Max columns; beyond,
+// count is -1 and the sweeps test x column by column.
+struct NonZeroColumns {
+    static constexpr int Max = 4096;
+    int idx[Max];
+    int count = -1;
+    QPK_TARGET NonZeroColumns(const double* x, int n)
+    {
+        if (n > Max)
+            return;
+        count = 0;
+        for (int k = 0; k < n; ++k)
+            if (x[k] != 0.0)
+                idx[count++] = k;
+    }
+};
+
 // Rows [0, NV*L) from a: acc = base + A x (base from b, or 0 when b is
-// null), kept in registers over the columns. A column whose x is 0 adds
-// nothing and is not read (most of a problem's variables sit at 0 while
-// only a few of its constraints hold: the relaxations of the controller's
-// problems, for example).
+// null), kept in registers over the columns, the columns with x 0 left out.
 template <int L, int NV>
-QPK_TARGET inline void RowsTimesX(const double* a, long lda, int n, const double* x, const double* b,
-                       typename Lanes<L>::T* acc)
+QPK_TARGET inline void RowsTimesX(const double* a, long lda, int n, const NonZeroColumns& cols, const double* x,
+                                  const double* b, typename Lanes<L>::T* acc)
 {
     typedef Lanes<L> VL;
 #pragma GCC unroll 8
     for (int j = 0; j < NV; ++j)
         acc[j] = b ? VL::Load(b + j * L) : VL::Splat(0.0);
+    if (cols.count >= 0) {
+        for (int t = 0; t < cols.count; ++t) {
+            const int k = cols.idx[t];
+            const double* p = a + k * lda;
+            const typename VL::T xk = VL::Splat(x[k]);
+#pragma GCC unroll 8
+            for (int j = 0; j < NV; ++j)
+                acc[j] += xk * VL::Load(p + j * L);
+        }
+        return;
+    }
     const double* p = a;
     for (int k = 0; k < n; ++k, p += lda) {
         if (x[k] == 0.0)
@@ -137,8 +165,14 @@ QPK_TARGET inline void RowsTimesX(const double* a, long lda, int n, const double
     }
 }
 
-QPK_TARGET inline double RowTimesX(const double* a, long lda, int n, const double* x, double base)
+QPK_TARGET inline double RowTimesX(const double* a, long lda, int n, const NonZeroColumns& cols, const double* x,
+                                   double base)
 {
+    if (cols.count >= 0) {
+        for (int t = 0; t < cols.count; ++t)
+            base += x[cols.idx[t]] * a[cols.idx[t] * lda];
+        return base;
+    }
     for (int k = 0; k < n; ++k, a += lda)
         if (x[k] != 0.0)
             base += x[k] * *a;
@@ -150,11 +184,12 @@ struct SweepTail {
     long lda;
     int n;
     double* s;
+    const NonZeroColumns& cols;
     template <int L>
     QPK_TARGET void Block(int i)
     {
         typename Lanes<L>::T acc[1];
-        RowsTimesX<L, 1>(a + i, lda, n, x, b + i, acc);
+        RowsTimesX<L, 1>(a + i, lda, n, cols, x, b + i, acc);
         Lanes<L>::Store(s + i, acc[0]);
     }
 };
@@ -162,17 +197,18 @@ struct SweepTail {
 QPK_TARGET void Sweep(const double* a, long lda, int rows, int n, const double* x, const double* b, double* s)
 {
     constexpr int NV = SB / W;
+    const NonZeroColumns cols(x, n);
     int i = 0;
     for (; i + SB <= rows; i += SB) {
         typename Lanes<W>::T acc[NV];
-        RowsTimesX<W, NV>(a + i, lda, n, x, b + i, acc);
+        RowsTimesX<W, NV>(a + i, lda, n, cols, x, b + i, acc);
 #pragma GCC unroll 8
         for (int j = 0; j < NV; ++j)
             Lanes<W>::Store(s + i + j * W, acc[j]);
     }
-    SweepTail tail{a, x, b, lda, n, s};
+    SweepTail tail{a, x, b, lda, n, s, cols};
     for (i = Tails<W>(i, rows, tail); i < rows; ++i)
-        s[i] = RowTimesX(a + i, lda, n, x, b[i]);
+        s[i] = RowTimesX(a + i, lda, n, cols, x, b[i]);
 }
 
 // Smallest s[i]*w[i] over [i0, i1) and where (first on ties); NaN skipped.
@@ -195,12 +231,13 @@ QPK_TARGET int SweepArgMin(const double* a, long lda, int rows, int n, const dou
 {
     typedef Lanes<W> VL;
     constexpr int NV = SB / W;
+    const NonZeroColumns cols(x, n);
     double m = __builtin_inf();
     int block = -1;
     int i = 0;
     for (; i + SB <= rows; i += SB) {
         typename VL::T acc[NV];
-        RowsTimesX<W, NV>(a + i, lda, n, x, b + i, acc);
+        RowsTimesX<W, NV>(a + i, lda, n, cols, x, b + i, acc);
         typename VL::T mv = acc[0] * VL::Load(w + i);
         VL::Store(s + i, acc[0]);
 #pragma GCC unroll 8
@@ -221,9 +258,9 @@ QPK_TARGET int SweepArgMin(const double* a, long lda, int rows, int n, const dou
         ScanMin(s, w, block, block + SB, &bm, &at);
     }
     const int tail = i;
-    SweepTail t{a, x, b, lda, n, s};
+    SweepTail t{a, x, b, lda, n, s, cols};
     for (i = Tails<W>(i, rows, t); i < rows; ++i)
-        s[i] = RowTimesX(a + i, lda, n, x, b[i]);
+        s[i] = RowTimesX(a + i, lda, n, cols, x, b[i]);
     ScanMin(s, w, tail, rows, &m, &at);
     *best = m;
     return at;
@@ -297,12 +334,13 @@ struct PairsTail {
     long lda;
     int n;
     double *slo, *shi;
+    const NonZeroColumns& cols;
     template <int L>
     QPK_TARGET void Block(int i)
     {
         typedef Lanes<L> VL;
         typename VL::T acc[1];
-        RowsTimesX<L, 1>(a + i, lda, n, x, nullptr, acc);
+        RowsTimesX<L, 1>(a + i, lda, n, cols, x, nullptr, acc);
         VL::Store(slo + i, VL::Load(blo + i) + acc[0]);
         VL::Store(shi + i, VL::Load(bhi + i) - acc[0]);
     }
@@ -315,12 +353,13 @@ QPK_TARGET int SweepPairsArgMin(const double* a, long lda, int h, int n, const d
 {
     typedef Lanes<W> VL;
     constexpr int NV = SB / W;
+    const NonZeroColumns cols(x, n);
     double m = __builtin_inf();
     int block = -1;
     int i = 0;
     for (; i + SB <= h; i += SB) {
         typename VL::T acc[NV];
-        RowsTimesX<W, NV>(a + i, lda, n, x, nullptr, acc);
+        RowsTimesX<W, NV>(a + i, lda, n, cols, x, nullptr, acc);
         typename VL::T mv = VL::Splat(__builtin_inf());
 #pragma GCC unroll 8
         for (int j = 0; j < NV; ++j) {
@@ -340,9 +379,9 @@ QPK_TARGET int SweepPairsArgMin(const double* a, long lda, int h, int n, const d
         }
     }
     const int tail = i;
-    PairsTail t{a, x, blo, bhi, lda, n, slo, shi};
+    PairsTail t{a, x, blo, bhi, lda, n, slo, shi, cols};
     for (i = Tails<W>(i, h, t); i < h; ++i) {
-        const double v = RowTimesX(a + i, lda, n, x, 0.0);
+        const double v = RowTimesX(a + i, lda, n, cols, x, 0.0);
         slo[i] = blo[i] + v;
         shi[i] = bhi[i] - v;
     }
