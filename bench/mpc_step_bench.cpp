@@ -1,10 +1,12 @@
 // Benchmark of whole controller steps, with the time of each step split
-// into its phases, for four controllers at a horizon of 120 steps:
+// into its phases, for six controllers at a horizon of 120 steps:
 //
-//   10x20, 25x50, 50x100  MPC applications with that many Mvrs and Cvrs
-//                         controlling a plant simulated by first-order-
+//   10x20, 25x50, 50x100, MPC applications with that many Mvrs and Cvrs
+//   100x200, 200x400      controlling a plant simulated by first-order-
 //                         plus-dead-time transfer functions (the model is
-//                         the same transfer functions);
+//                         the same transfer functions), six move blocks per
+//                         Mvr; fewer timed steps for the large ones (the
+//                         largest writes 160,000 model files to start);
 //   subr4x4               an MPC application on the two-tank subroutine
 //                         model ("model4": two outflows and two heat
 //                         inputs, two levels and two temperatures), the

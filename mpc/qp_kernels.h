@@ -6,7 +6,11 @@
 // Three builds of the same source (qp_kernels_impl.h): the x86-64 baseline
 // (SSE2), AVX2 and AVX-512, chosen once at run time from the CPU. Sums are
 // formed in the same order in all of them, so results do not depend on the
-// CPU.
+// CPU. Some kernels leave out products with a zero factor (zero columns of
+// a sweep, zero stretches of a vector, uncoupled variables), and the
+// blocked factorisations may leave out or add different ones than the
+// column-by-column forms: that can change the sign of a zero, never a
+// value.
 #pragma once
 
 struct QpKernels {
