@@ -413,14 +413,30 @@ double ExprCvr::InputChange(ExprIvr* e, int i, bool measured)
     return input->Meas.getdv(i, input->Status);
 }
 
-void ExprCvr::ModelStep(int i, bool measured)
+void ExprCvr::ModelStep(int i, bool measured, int extra)
 {
     if (Horizon <= 0)
         return;
     moves.clear(); // keeps its room: no allocation after the first step
+    // One walk over the elements (each is a node of its own, a cache miss
+    // away): what the caller needs done per element, then the move.
+    const int N = CurN();
     EachElement(this, [&](ExprIvr& e) {
-        if (e.A.Size() > 0)
+        if (extra & ManualMoves) {
+            // A manual move of an input that is not under control is its
+            // next measurement.
+            Xvr* input = e.Ivr;
+            if (input && input->Mode <= XvrMode::TRACKING && input->Deas.HasData()) {
+                const smpl manual = input->Deas(N);
+                if (manual.status & SmplBit::Good)
+                    input->Meas.put(StepAfter(N, 1), Good(manual.value));
+            }
+        }
+        if (e.A.Size() > 0) {
+            if (extra & MarkInUse)
+                e.InUse = 1;
             moves.emplace_back(&e, InputChange(&e, i, measured));
+        }
     });
     double S = 0.0;
     for (const auto& [e, du] : moves)
@@ -486,11 +502,7 @@ void ExprCvr::ForwardRun(Cvr* cvr)
         E = window.last;
     const bool integ = cvr->Integ != 0;
     for (long long i = window.first; i <= E; ++i) {
-        EachElement(this, [](ExprIvr& e) {
-            if (e.A.Size() > 0)
-                e.InUse = 1;
-        });
-        ModelStep(int(i), false);
+        ModelStep(int(i), false, MarkInUse);
         StorePrediction(cvr, int(i));
     }
     // Beyond the last move only the free response remains.
@@ -561,17 +573,9 @@ int ExprCvr::Calc(int flags)
     }
 
     if (flags & CalcFlag::WriteOutputs) {
-        // A manual move of an input that is not under control is its next
-        // measurement.
-        EachElement(this, [N](ExprIvr& e) {
-            Xvr* input = e.Ivr;
-            if (!input || input->Mode > XvrMode::TRACKING || !input->Deas.HasData())
-                return;
-            const smpl manual = input->Deas(N);
-            if (manual.status & SmplBit::Good)
-                input->Meas.put(StepAfter(N, 1), Good(manual.value));
-        });
-        ModelStep(StepAfter(N, 1), true);
+        // The manual moves of the inputs not under control first (their
+        // next measurements), then the step on the measurement changes.
+        ModelStep(StepAfter(N, 1), true, ManualMoves);
     }
 
     if (flags & CalcFlag::RestoreState) {
