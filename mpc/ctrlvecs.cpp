@@ -219,13 +219,21 @@ int MpcAppl::CalcAmats()
             const Vector& gains = c.Amat.Row(e);
             const double* g = gains.Data();
             const int width = gains.Size();
+            bool setpSame = false;
             if (setp) {
-                same = gather(&At(Asetp, rs + e, 0), g, width) && same;
+                setpSame = gather(&At(Asetp, rs + e, 0), g, width);
+                same = setpSame && same;
                 SetpRowCvr[rs + e] = &c;
                 SetpRowEval[rs + e] = c.Eval[e];
             }
             if (cons) {
-                consSame = gather(&At(Acons, rc + e, 0), g, width) && consSame;
+                // A constraint row gathered with this set-point row last
+                // time holds what the set-point row held: when that is
+                // this row's gains, so is the constraint row.
+                const int twin = setp ? rs + e : -1;
+                const bool known = setpSame && consSetpRow[rc + e] == twin;
+                consSetpRow[rc + e] = twin;
+                consSame = (known || gather(&At(Acons, rc + e, 0), g, width)) && consSame;
                 ConsRowCvr[rc + e] = &c;
                 ConsRowEval[rc + e] = c.Eval[e];
                 double* relx = rc + e < relxRows ? relxRow(rc + e, rx, nr) : nullptr;
@@ -385,11 +393,15 @@ int MpcAppl::CalcCtrlVecs()
 
     // 5. Reachability: a band the rate limits cannot reach is widened to
     // what they can reach.
+    // (A row of MvrCons holds a few ones among zeros, which add nothing.)
     for (int i = 0; i < FreeParCount; ++i) {
         double cumLow = 0.0;
         double cumHigh = 0.0;
-        for (int j = 0; j < FreeParCount; ++j) {
-            const double w = MvrCons.Row(i)[j];
+        const double* row = i < MvrCons.Rows() ? &At(MvrCons, i, 0) : nullptr;
+        for (int j = 0; row && j < FreeParCount && j < MvrCons.Cols(); ++j) {
+            const double w = row[j];
+            if (w == 0.0)
+                continue;
             cumLow += w * ParLower[j];
             cumHigh += w * ParUpper[j];
         }

@@ -213,6 +213,8 @@ void MpcAppl::SizeContainers(int nM, int nC)
     aivLast.Resize(npar);
     relxRowFirst.Resize(nrow);
     relxRowCount.Resize(nrow);
+    consSetpRow.Resize(nrow);
+    consSetpRow.Fill(-1);
     atqIvRows = atqIvCols = atqIvOffset = -1;
     dynAValid = false;
     dynAUsed = 0;

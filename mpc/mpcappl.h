@@ -355,6 +355,9 @@ private:
     // found the set-point rows of Asetp as they were (same).
     bool setpRowsFresh = false;
     bool setpRowsSame = false;
+    // The set-point row gathered from the same gains as each constraint row
+    // by the last CalcAmats (-1: none).
+    IVector consSetpRow; // nrow
     // Set by CalcAmats: it ran since the last DynSolve (fresh), and it found
     // the constraint rows, their relaxation entries and the cumulative moves
     // as they were (same).

@@ -49,10 +49,24 @@ double Cumulative(const VmpcAppl& p, int i, int j)
     return j >= first && j <= i ? 1.0 : 0.0;
 }
 
+// The gain of free parameter j in a Cvr's row at evaluation point eval:
+// its sensitivity row there, at the parameter's column.
+double Gain(const VmpcAppl& p, Cvr* c, int eval, int j)
+{
+    for (int e = 0; e < c->Eval.Size(); ++e)
+        if (c->Eval[e] == eval) {
+            const Vector& row = c->Amat.Row(e);
+            const int col = p.ParIndex[j];
+            return col < row.Size() ? row[col] : 0.0;
+        }
+    ADD_FAILURE() << c->Name() << " has no evaluation point " << eval;
+    return 0.0;
+}
+
 // The dynamic programme of the application's rows as the controller
-// documents it (the Hessian and the linear term summed plainly, the
-// cumulative moves from the free parameters), compared with what the
-// solver is given.
+// documents it (the Hessian and the linear term summed plainly from the
+// Cvrs' sensitivities, the cumulative moves from the free parameters),
+// compared with what the solver is given.
 void CheckDynamic(int m, int n, const double* c, const double* d, const double* a, const double* b,
                   const double* xl, const double* xu)
 {
@@ -69,7 +83,9 @@ void CheckDynamic(int m, int n, const double* c, const double* d, const double* 
             double h = 0.0;
             double scale = 0.0;
             for (int k = 0; k < nS; ++k) {
-                const double t = double(p.SetpWeight[k]) * p.Asetp.Row(k)[i] * p.Asetp.Row(k)[j];
+                Cvr* c = p.SetpRowCvr[k];
+                const int ev = p.SetpRowEval[k];
+                const double t = double(p.SetpWeight[k]) * Gain(p, c, ev, i) * Gain(p, c, ev, j);
                 h += t;
                 scale += std::fabs(t);
             }
@@ -87,7 +103,7 @@ void CheckDynamic(int m, int n, const double* c, const double* d, const double* 
         double g = 0.0;
         double scale = 0.0;
         for (int k = 0; k < nS; ++k) {
-            const double t = double(p.SetpWeight[k]) * p.Asetp.Row(k)[i] * p.SetpDev[k];
+            const double t = double(p.SetpWeight[k]) * Gain(p, p.SetpRowCvr[k], p.SetpRowEval[k], i) * p.SetpDev[k];
             g -= t;
             scale += std::fabs(t);
         }
@@ -115,7 +131,8 @@ void CheckDynamic(int m, int n, const double* c, const double* d, const double* 
             const double pen = i < nP + nX ? cv->GetLowPnltyWeight() : cv->GetHighPnltyWeight();
             ASSERT_EQ(c[i + i * Nd], (pen / cv->Span) * (pen / cv->Span)) << i;
         }
-    // The rows, column by column.
+    // The rows, column by column (the relaxation entries as CalcAmats keeps
+    // them).
     const int ld = std::max(m, 1);
     for (int col = 0; col < Nd; ++col)
         for (int r = 0; r < m; ++r) {
@@ -124,7 +141,7 @@ void CheckDynamic(int m, int n, const double* c, const double* d, const double* 
             const double sign = r < half ? 1.0 : -1.0;
             const int rr = r < half ? r : r - half;
             if (col < nP) {
-                e = rr < nR ? p.Acons.Row(rr)[col] : Cumulative(p, rr - nR, col);
+                e = rr < nR ? Gain(p, p.ConsRowCvr[rr], p.ConsRowEval[rr], col) : Cumulative(p, rr - nR, col);
                 e *= sign;
             } else if (rr < nR) {
                 const int x = col - nP;
