@@ -228,10 +228,11 @@ int MpcAppl::CalcAmats()
             }
             if (cons) {
                 // A constraint row gathered with this set-point row last
-                // time holds what the set-point row held: when that is
-                // this row's gains, so is the constraint row.
+                // time (the same free parameters) holds what the set-point
+                // row held: when that is this row's gains, so is the
+                // constraint row.
                 const int twin = setp ? rs + e : -1;
-                const bool known = setpSame && consSetpRow[rc + e] == twin;
+                const bool known = setpSame && paramsSame && consSetpRow[rc + e] == twin;
                 consSetpRow[rc + e] = twin;
                 consSame = (known || gather(&At(Acons, rc + e, 0), g, width)) && consSame;
                 ConsRowCvr[rc + e] = &c;
