@@ -812,7 +812,8 @@ int Solver::Run(bool factorise, int* iter)
         for (int i = 0; i < n; ++i)
             x[i] = 0.0;
         for (int j = 0; j < n; ++j)
-            qp_.k.axpy(x, -t[j], ws_.J + static_cast<long>(j) * n, j + 1);
+            if (t[j] != 0.0) // (a zero adds nothing: the uncoupled variables)
+                qp_.k.axpy(x, -t[j], ws_.J + static_cast<long>(j) * n, j + 1);
     }
 
     auto xScale = [&]() {
