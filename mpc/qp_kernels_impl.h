@@ -136,8 +136,9 @@ struct NonZeroColumns {
 // Rows [0, NV*L) from a: acc = base + A x (base from b, or 0 when b is
 // null), kept in registers over the columns, the columns with x 0 left out.
 template <int L, int NV>
-QPK_TARGET inline void RowsTimesX(const double* a, long lda, int n, const NonZeroColumns& cols, const double* x,
-                                  const double* b, typename Lanes<L>::T* acc)
+QPK_TARGET inline __attribute__((always_inline)) void RowsTimesX(const double* a, long lda, int n,
+                                                                 const NonZeroColumns& cols, const double* x,
+                                                                 const double* b, typename Lanes<L>::T* acc)
 {
     typedef Lanes<L> VL;
 #pragma GCC unroll 8
