@@ -790,105 +790,102 @@ QPK_TARGET void InverseNorms(const double* q, double* w, int len)
 
 // ---------------------------------------------------------------------------
 // Lower triangle of a matrix product.
+//
+// By panels of PN columns and blocks of PK rows of B: the block of a panel
+// is copied out (PK x PN doubles, contiguous), and every row of A below the
+// panel's first column takes its products with it, four rows at a time,
+// into accumulators that go to C between the blocks and come back. Each
+// element still sums its products over k in order, so the result is that
+// of the plain loop bit for bit.
 
-// Tile of R rows from i and NV vectors of L columns from j: acc[r][v] =
-// sum_k a[(i + r)*lda + k] b[k*ldb + j + v*L], over k in order.
-template <int L, int NV, int R>
-QPK_TARGET inline void ProductTile(const double* a, long lda, const double* b, long ldb, int m,
-                        typename Lanes<L>::T (&acc)[R][NV])
+constexpr int PN = 4 * W; // columns of a panel: four vectors
+constexpr int PK = 128;   // rows of B per block
+
+// Rows [i, i + R) of the panel's columns [j, j + cols) over the block's kc
+// rows (B's block packed by rows at p, PN per row; A's rows from column
+// k0): acc = C (or 0 for the first block) + the block's products.
+template <int R>
+QPK_TARGET inline void ProductPanelRows(const double* a, long lda, int k0, int kc, const double* p, int i, int j,
+                                        int cols, bool first, double* c, long ldc)
 {
-    typedef Lanes<L> VL;
+    typedef Lanes<W> VL;
+    constexpr int NV = PN / W;
+    typename VL::T acc[R][NV];
+    double t[PN];
 #pragma GCC unroll 4
-    for (int r = 0; r < R; ++r)
+    for (int r = 0; r < R; ++r) {
+        if (first) {
+#pragma GCC unroll 4
+            for (int v = 0; v < NV; ++v)
+                acc[r][v] = VL::Splat(0.0);
+            continue;
+        }
+        const double* row = c + (i + r) * ldc + j;
+        for (int e = 0; e < PN; ++e)
+            t[e] = e < cols && j + e <= i + r ? row[e] : 0.0;
 #pragma GCC unroll 4
         for (int v = 0; v < NV; ++v)
-            acc[r][v] = VL::Splat(0.0);
-    for (int k = 0; k < m; ++k) {
-        const double* bk = b + k * ldb;
+            acc[r][v] = VL::Load(t + v * W);
+    }
+    const double* ar = a + i * lda + k0;
+    for (int k = 0; k < kc; ++k) {
         typename VL::T bv[NV];
 #pragma GCC unroll 4
         for (int v = 0; v < NV; ++v)
-            bv[v] = VL::Load(bk + v * L);
+            bv[v] = VL::Load(p + k * PN + v * W);
 #pragma GCC unroll 4
         for (int r = 0; r < R; ++r) {
-            const typename VL::T ar = VL::Splat(a[r * lda + k]);
+            const typename VL::T av = VL::Splat(ar[r * lda + k]);
 #pragma GCC unroll 4
             for (int v = 0; v < NV; ++v)
-                acc[r][v] += ar * bv[v];
+                acc[r][v] += av * bv[v];
         }
     }
-}
-
-// Computes and stores the tile at rows [i, i + R), columns [j, j + NV*L);
-// only the elements on or below the diagonal are written.
-template <int L, int NV, int R>
-QPK_TARGET inline void ProductStore(const double* a, long lda, const double* b, long ldb, int m, int i,
-                         int j, double* c, long ldc)
-{
-    typename Lanes<L>::T acc[R][NV];
-    ProductTile<L, NV, R>(a + i * lda, lda, b + j, ldb, m, acc);
-    const bool below = j + NV * L - 1 <= i;
 #pragma GCC unroll 4
     for (int r = 0; r < R; ++r) {
         double* row = c + (i + r) * ldc + j;
-        if (below) {
+        if (cols == PN && j + PN - 1 <= i + r) {
 #pragma GCC unroll 4
             for (int v = 0; v < NV; ++v)
-                Lanes<L>::Store(row + v * L, acc[r][v]);
+                VL::Store(row + v * W, acc[r][v]);
             continue;
         }
-        double t[NV * L];
-        std::memcpy(t, acc[r], sizeof t);
-        for (int e = 0; e < NV * L && j + e <= i + r; ++e)
+#pragma GCC unroll 4
+        for (int v = 0; v < NV; ++v)
+            VL::Store(t + v * W, acc[r][v]);
+        for (int e = 0; e < cols && j + e <= i + r; ++e)
             row[e] = t[e];
     }
-}
-
-template <int R>
-struct ProductTail {
-    const double *a, *b;
-    long lda, ldb, ldc;
-    int m, i;
-    double* c;
-    template <int L>
-    QPK_TARGET void Block(int j)
-    {
-        ProductStore<L, 1, R>(a, lda, b, ldb, m, i, j, c, ldc);
-    }
-};
-
-// Rows [i, i + R) of the lower triangle (columns 0 .. i + R - 1).
-template <int R>
-QPK_TARGET inline void ProductRows(const double* a, long lda, const double* b, long ldb, int m, int i,
-                        double* c, long ldc)
-{
-    constexpr int NV = 2;
-    const int cols = i + R;
-    int j = 0;
-    for (; j + NV * W <= cols; j += NV * W)
-        ProductStore<W, NV, R>(a, lda, b, ldb, m, i, j, c, ldc);
-    ProductTail<R> t{a, b, lda, ldb, ldc, m, i, c};
-    for (j = Tails<W>(j, cols, t); j < cols; ++j)
-        for (int r = 0; r < R; ++r) {
-            if (j > i + r)
-                continue;
-            double s = 0.0;
-            const double* ar = a + (i + r) * lda;
-            for (int k = 0; k < m; ++k)
-                s += ar[k] * b[k * ldb + j];
-            c[(i + r) * ldc + j] = s;
-        }
 }
 
 QPK_TARGET void ProductLower(const double* a, long lda, const double* b, long ldb, int n, int m, double* c,
                   long ldc)
 {
-    constexpr int R = 4;
-    int i = 0;
-    for (; i + R <= n; i += R)
-        ProductRows<R>(a, lda, b, ldb, m, i, c, ldc);
-    for (; i < n; ++i)
-        ProductRows<1>(a, lda, b, ldb, m, i, c, ldc);
+    double packed[PK * PN];
+    for (int j = 0; j < n; j += PN) {
+        const int cols = n - j < PN ? n - j : PN;
+        // Rows of the lower triangle that meet the panel: from j on.
+        if (m == 0) {
+            for (int i = j; i < n; ++i)
+                for (int e = 0; e < cols && j + e <= i; ++e)
+                    c[i * ldc + j + e] = 0.0;
+            continue;
+        }
+        for (int k0 = 0; k0 < m; k0 += PK) {
+            const int kc = m - k0 < PK ? m - k0 : PK;
+            for (int k = 0; k < kc; ++k) {
+                const double* bk = b + (k0 + k) * ldb + j;
+                double* pk = packed + k * PN;
+                for (int e = 0; e < PN; ++e)
+                    pk[e] = e < cols ? bk[e] : 0.0;
+            }
+            int i = j;
+            for (; i + 4 <= n; i += 4)
+                ProductPanelRows<4>(a, lda, k0, kc, packed, i, j, cols, k0 == 0, c, ldc);
+            for (; i < n; ++i)
+                ProductPanelRows<1>(a, lda, k0, kc, packed, i, j, cols, k0 == 0, c, ldc);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -388,7 +388,7 @@ TEST(QpKernels, ProductLowerIsTheOrderedSumOfEveryBuild)
     // plain loop bit for bit; above the diagonal nothing is written.
     std::mt19937_64 rng(13);
     for (int n : {0, 1, 3, 4, 5, 9, 17, 34, 71}) {
-        for (int m : {0, 1, 6, 40}) {
+        for (int m : {0, 1, 6, 40, 300}) {
             SCOPED_TRACE("n " + std::to_string(n) + " m " + std::to_string(m));
             const long lda = m + 3, ldb = n + 5, ldc = n + 2;
             const std::vector<double> a = Random(n * lda + 1, rng), b = Random(m * ldb + 1, rng);
