@@ -677,7 +677,7 @@ QPK_TARGET inline void RotateChainGroup(double* a, long lda, int first, int last
         pf[o1] = v1;
 }
 
-// A group of r rows (r <= 16): FV full vectors and the tails.
+// A group of r rows (fewer than a group): FV full vectors and the tails.
 template <int FV>
 QPK_TARGET inline void RotateChainRest(double* a, long lda, int rest, int first, int last, const double* cs,
                             const double* sn)
@@ -709,7 +709,9 @@ QPK_TARGET inline void RotateChainRest(double* a, long lda, int rest, int first,
 QPK_TARGET void RotateChain(double* a, long lda, int rows, int first, int last, const double* cs,
                  const double* sn)
 {
-    constexpr int G = 16; // rows per group
+    // Rows per group: eight vectors (a column's rows of a group are then
+    // whole cache lines side by side, and J is walked fewer times).
+    constexpr int G = 8 * W;
     int i = 0;
     for (; i + G <= rows; i += G)
         RotateChainGroup<G / W, 0, 0, 0>(a + i, lda, first, last, cs, sn);
@@ -717,7 +719,7 @@ QPK_TARGET void RotateChain(double* a, long lda, int rows, int first, int last, 
     if (r == 0)
         return;
     const int fv = r / W, rest = r % W;
-    switch (fv) { // fv < G / W <= 8
+    switch (fv) { // fv < G / W = 8
     case 0: return RotateChainRest<0>(a + i, lda, rest, first, last, cs, sn);
     case 1: return RotateChainRest<1>(a + i, lda, rest, first, last, cs, sn);
     case 2: return RotateChainRest<(G / W > 2 ? 2 : 1)>(a + i, lda, rest, first, last, cs, sn);
