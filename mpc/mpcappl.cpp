@@ -220,6 +220,7 @@ void MpcAppl::SizeContainers(int nM, int nC)
     dynAUsed = 0;
     dynRows = dynParams = dynRelx = -1;
     dynCVars = dynCParams = -1;
+    stdCVars = -1;
     UncHess.Resize(npar, npar, "Hess");
     UncGrad.Resize(npar);
     UncStep.Resize(npar);

@@ -344,6 +344,12 @@ private:
     std::vector<StdConsRow> stdCons; // the first stdRelx rows have relaxation variables
     std::vector<StdMvrItem> stdMvrs;
     int stdRelx = 0;
+    // The steady-state constraint matrix is written by the first pass of a
+    // StdSolve (every pass has the same); the objective matrix's zeros
+    // outside the Mvrs' block and the diagonal stay from one call to the
+    // next while its size (stdCVars) does.
+    bool stdAWritten = false;
+    int stdCVars = -1;
     // The part of AconsCvrRelx written by the last CalcAmats: everything
     // outside it is 0. Row r holds entries in columns [relxRowFirst[r],
     // relxRowFirst[r] + relxRowCount[r]) only.

@@ -334,9 +334,17 @@ int MpcAppl::StdRunPass(int N, int k, bool trace, int& iter)
     double* xl = QpXl.Data();
     double* xu = QpXu.Data();
     double* x = QpX.Data();
-    std::fill(C, C + nn, 0.0);
+    // The solver leaves the zeros of C outside the Mvrs' block and the
+    // diagonal as they were: with the layout of the last pass only that
+    // block is cleared (the diagonal is written below).
+    if (stdCVars == nx) {
+        for (int c = 0; c < nF; ++c)
+            std::fill_n(C + static_cast<long long>(c) * nx, nF, 0.0);
+    } else {
+        std::fill(C, C + nn, 0.0);
+        stdCVars = nx;
+    }
     std::fill(d, d + nx, 0.0);
-    std::fill(A, A + static_cast<long long>(ld) * nx, 0.0);
     std::fill(x, x + nx, 0.0);
 
     if (trace)
@@ -394,26 +402,31 @@ int MpcAppl::StdRunPass(int N, int k, bool trace, int& iter)
             if (trace)
                 LogPrintf("CVR: %15s.High: Allows relaxation\n", c->Name());
         }
-        if (k >= cr.lowPass)
-            C[eL + eL * nx] = Sq(c->GetLowPnltyWeight() / c->Span);
-        if (k >= cr.highPass)
-            C[eH + eH * nx] = Sq(c->GetHighPnltyWeight() / c->Span);
+        C[eL + eL * nx] = k >= cr.lowPass ? Sq(c->GetLowPnltyWeight() / c->Span) : 0.0;
+        C[eH + eH * nx] = k >= cr.highPass ? Sq(c->GetHighPnltyWeight() / c->Span) : 0.0;
     }
 
-    // Rows: a u - eL - low >= 0 and -a u + eH + high >= 0.
+    // Rows: a u - eL - low >= 0 and -a u + eH + high >= 0. The matrix is
+    // that of every pass of the call (the solver leaves it as it is): it is
+    // written in the first.
+    if (!stdAWritten) {
+        std::fill(A, A + static_cast<long long>(ld) * nx, 0.0);
+        for (int j = 0; j < nC; ++j) {
+            for (int i = 0; i < nF; ++i) {
+                const double a = At(StdAcons, j, i);
+                A[j + i * ld] = a;
+                A[nC + j + i * ld] = -a;
+            }
+            if (j < P) {
+                A[j + (nF + j) * ld] = -1.0;
+                A[nC + j + (nF + P + j) * ld] = 1.0;
+            }
+        }
+        stdAWritten = true;
+    }
     for (int j = 0; j < nC; ++j) {
-        const StdConsRow& cr = stdCons[j];
-        for (int i = 0; i < nF; ++i) {
-            const double a = At(StdAcons, j, i);
-            A[j + i * ld] = a;
-            A[nC + j + i * ld] = -a;
-        }
-        if (j < P) {
-            A[j + (nF + j) * ld] = -1.0;
-            A[nC + j + (nF + P + j) * ld] = 1.0;
-        }
-        b[j] = -cr.low;
-        b[nC + j] = cr.high;
+        b[j] = -stdCons[j].low;
+        b[nC + j] = stdCons[j].high;
     }
 
     const int ifail = CallQld(m, nx, C, QpCwork.Size(), A, static_cast<long long>(ld) * nx, 0, N, k, iter);
@@ -713,6 +726,7 @@ int MpcAppl::StdSolve()
         StdPriorities();
         if (trace)
             StdTracePriorities(N);
+        stdAWritten = false;
         for (int k = 1; k <= StdNpass; ++k) {
             result = StdRunPass(N, k, trace, iter);
             // Only a solved pass moves the targets and bounds of the next;

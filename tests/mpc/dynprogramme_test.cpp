@@ -1,6 +1,7 @@
 // The dynamic programme that reaches the solver, step after step of a
 // controller in closed loop, against the same programme written out plainly
-// from the controller's rows and weights of that step. The controller keeps
+// from the controller's rows and weights of that step (and the parts of the
+// steady-state passes that are kept from one call to the next). The controller keeps
 // the parts of the programme that did not change from one step to the next
 // (the set-point product, brought up to changed weights; the constraint
 // matrix; the zeros of the objective matrix): whatever changes (weights,
@@ -162,6 +163,53 @@ void CheckDynamic(int m, int n, const double* c, const double* d, const double* 
     }
 }
 
+// A steady-state pass: its constraint rows from the steady-state gains (one
+// row and its negative per limited or set-point Cvr, a relaxation for each
+// of the first P, the limited Cvrs in order), and an objective that is 0
+// outside the Mvrs' block and the diagonal, with 0 or the Cvr's penalty on
+// a relaxation's diagonal.
+void CheckSteady(int m, int n, const double* c, const double* a)
+{
+    VmpcAppl& p = *appl;
+    const int nF = p.FreeMvrCount;
+    const int nC = m / 2;
+    const int P = (n - nF) / 2;
+    ASSERT_EQ(n, nF + 2 * P);
+    // The limited Cvrs at their last evaluation point, in row order.
+    std::vector<Cvr*> limited;
+    for (int r = 0; r < p.ConsRowCount; ++r) {
+        Cvr* cv = p.ConsRowCvr[r];
+        if (p.ConsRowEval[r] == cv->Eval[cv->Eval.Size() - 1])
+            limited.push_back(cv);
+    }
+    ASSERT_EQ(int(limited.size()), P);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double v = c[i + j * n];
+            if (i < nF && j < nF)
+                continue;
+            if (i != j) {
+                ASSERT_EQ(v, 0.0) << "steady C(" << i << ", " << j << ")";
+                continue;
+            }
+            Cvr* cv = limited[(i - nF) % P];
+            const double pen = i < nF + P ? cv->GetLowPnltyWeight() : cv->GetHighPnltyWeight();
+            ASSERT_TRUE(v == 0.0 || v == (pen / cv->Span) * (pen / cv->Span)) << "steady C(" << i << ", " << i << ")";
+        }
+    for (int col = 0; col < n; ++col)
+        for (int r = 0; r < m; ++r) {
+            const int j = r < nC ? r : r - nC;
+            double e = 0.0;
+            if (col < nF)
+                e = (r < nC ? 1.0 : -1.0) * p.StdAcons.Row(j)[col];
+            else if (j < P && r < nC && col == nF + j)
+                e = -1.0;
+            else if (j < P && r >= nC && col == nF + P + j)
+                e = 1.0;
+            ASSERT_EQ(a[r + col * m], e) << "steady A(" << r << ", " << col << ")";
+        }
+}
+
 int CheckingQld(const int* m, const int* me, const int* mmax, const int* n, const int* nmax, const int* mnn,
                 double* c, const double* d, const double* a, const double* b, const double* xl, const double* xu,
                 double* x, double* u, const int* iout, int* ifail, const int* iprint, double* war, const int* lwar,
@@ -169,10 +217,12 @@ int CheckingQld(const int* m, const int* me, const int* mmax, const int* n, cons
 {
     const bool dynamic = appl && *m == 2 * (appl->ConsRowCount + appl->FreeParCount) &&
                          *n == appl->FreeParCount + 2 * appl->RelxColCount;
-    if (dynamic)
+    if (dynamic) {
         CheckDynamic(*m, *n, c, d, a, b, xl, xu);
-    else
+    } else {
         ++steadyCalls;
+        CheckSteady(*m, *n, c, a);
+    }
     return ql0001(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, iout, ifail, iprint, war, lwar, iwar, liwar,
                   eps, iter);
 }
@@ -206,10 +256,12 @@ protected:
                     "Mode= ACTIVE\nMeas= 50\nSpan= 100\nHighOn= 90\nLowOn= 10\nMaxUp= 2\nMaxDn= -2\n"
                     "MovePnlty= 1\nPrice= " + std::to_string(0.1 * j) + "\nIvOn= " + std::to_string(45 + 5 * j) +
                     "\nFulf= 0.5\n";
+        // Two limits with a priority of their own: their relaxations are
+        // free in the first steady-state pass and weighted in the second.
         for (int i = 0; i < Cvrs; ++i)
             text += "Cvr: Y" + std::to_string(i) +
                     "\nMode= ACTIVE\nMeas= 0\nSpan= 100\nSetPntOn= 0\nHighOn= 40\nLowOn= -40\nSetPntPrio= " +
-                    std::to_string(i < Mvrs ? 1 : 2) + "\n";
+                    std::to_string(i < Mvrs ? 1 : 2) + "\n" + (i == 1 ? "LowPrio= 2\n" : i == 2 ? "HighPrio= 2\n" : "");
         text += "ExprModl: model\nExprProc: ctrl\n";
         for (int i = 0; i < Cvrs; ++i)
             for (int j = 0; j < Mvrs; ++j) {
