@@ -117,7 +117,6 @@ void MpcAppl::BuildSetpProduct(bool rowsKept)
     // Updating costs a pass over the product per changed row, building it
     // one per row; past half the rows building is cheaper.
     if (rowsKept && finite && 2 * changed <= nS && hessUpdates + changed <= nS) {
-        const QpKernels& k = QpKernelsForCpu();
         for (int t = 0; t < changed; ++t) {
             const int r = hessChanged[t];
             const double w = SetpWeight[r];
@@ -126,16 +125,21 @@ void MpcAppl::BuildSetpProduct(bool rowsKept)
                 atq[j * ldq + r] = w * a[j];
         }
         // P += (new weight - old weight) a a' for each changed row a, the
-        // rows in order, a row of P at a time.
-        for (int i = 0; i < nP && changed > 0; ++i) {
-            double* p = P + static_cast<long long>(i) * nP;
-            for (int t = 0; t < changed; ++t) {
-                const int r = hessChanged[t];
+        // rows in order: a product of HessChunk rows at a time, the rows
+        // copied out (scaled, by columns) beside them.
+        double* X = hessScratch.Data();
+        double* B = X + static_cast<long long>(HessChunk) * nP;
+        for (int t0 = 0; t0 < changed; t0 += HessChunk) {
+            const int rows = std::min(HessChunk, changed - t0);
+            for (int t = 0; t < rows; ++t) {
+                const int r = hessChanged[t0 + t];
                 const double* a = &At(Asetp, r, 0);
-                const double f = (double(SetpWeight[r]) - double(hessWeights[r])) * a[i];
-                if (f != 0.0)
-                    k.axpy(p, f, a, i + 1);
+                const double delta = double(SetpWeight[r]) - double(hessWeights[r]);
+                std::copy_n(a, nP, B + static_cast<long long>(t) * nP);
+                for (int i = 0; i < nP; ++i)
+                    X[static_cast<long long>(i) * HessChunk + t] = delta * a[i];
             }
+            QpKernelsForCpu().productLowerAdd(X, HessChunk, B, nP, nP, rows, P, nP);
         }
         for (int t = 0; t < changed; ++t)
             hessWeights[hessChanged[t]] = SetpWeight[hessChanged[t]];

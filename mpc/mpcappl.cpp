@@ -204,6 +204,7 @@ void MpcAppl::SizeContainers(int nM, int nC)
     hessProduct.Resize(npar * npar);
     hessWeights.Resize(nrow);
     hessChanged.Resize(nrow);
+    hessScratch.Resize(2 * HessChunk * npar);
     hessRows = hessParams = -1;
     hessUpdates = 0;
     setpRowsFresh = setpRowsSame = false;

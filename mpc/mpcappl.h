@@ -389,6 +389,8 @@ private:
     int hessParams = -1;
     long long hessUpdates = 0;
     IVector hessChanged; // nrow: the rows whose weight changed this step
+    static constexpr int HessChunk = 32;
+    Vector hessScratch; // 2 * HessChunk * npar: changed rows copied out
     // The part of AtQ that holds ideal-value columns as BuildDynQp last
     // wrote them (every other entry of those columns is 0).
     int atqIvRows = -1;

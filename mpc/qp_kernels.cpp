@@ -44,7 +44,7 @@ namespace {
               ns::SweepPairsArgMin, ns::SweepPairsFirst, ns::Dot, ns::GemvT, ns::GemvTSparse, \
               ns::Axpy,       ns::RotateChain,     ns::Rotate,           ns::InverseNorms,    \
               ns::CholeskyLower, ns::ArgMinScaledChecked, ns::BoundsArgMin, ns::InvertUpper,  \
-              ns::ProductLower}
+              ns::ProductLower, ns::ProductLowerAdd}
 
 const QpKernels Baseline = QPK_TABLE(qpk_base, "sse2");
 #if QPK_X86

@@ -74,6 +74,10 @@ struct QpKernels {
     // over k in order; the part above the diagonal is not written.
     void (*productLower)(const double* a, long lda, const double* b, long ldb, int n, int m,
                          double* c, long ldc);
+    // The same added onto C: c[i*ldc + j] + each product in turn, over k in
+    // order.
+    void (*productLowerAdd)(const double* a, long lda, const double* b, long ldb, int n, int m,
+                            double* c, long ldc);
 };
 
 // The kernels for this CPU (chosen on the first call).

@@ -860,15 +860,16 @@ QPK_TARGET inline void ProductPanelRows(const double* a, long lda, int k0, int k
     }
 }
 
-QPK_TARGET void ProductLower(const double* a, long lda, const double* b, long ldb, int n, int m, double* c,
-                  long ldc)
+// The lower triangle of A B into C (add: onto C's elements).
+QPK_TARGET inline void ProductLowerInto(const double* a, long lda, const double* b, long ldb, int n, int m,
+                                        double* c, long ldc, bool add)
 {
     double packed[PK * PN];
     for (int j = 0; j < n; j += PN) {
         const int cols = n - j < PN ? n - j : PN;
         // Rows of the lower triangle that meet the panel: from j on.
         if (m == 0) {
-            for (int i = j; i < n; ++i)
+            for (int i = j; i < n && !add; ++i)
                 for (int e = 0; e < cols && j + e <= i; ++e)
                     c[i * ldc + j + e] = 0.0;
             continue;
@@ -881,13 +882,26 @@ QPK_TARGET void ProductLower(const double* a, long lda, const double* b, long ld
                 for (int e = 0; e < PN; ++e)
                     pk[e] = e < cols ? bk[e] : 0.0;
             }
+            const bool first = k0 == 0 && !add;
             int i = j;
             for (; i + 4 <= n; i += 4)
-                ProductPanelRows<4>(a, lda, k0, kc, packed, i, j, cols, k0 == 0, c, ldc);
+                ProductPanelRows<4>(a, lda, k0, kc, packed, i, j, cols, first, c, ldc);
             for (; i < n; ++i)
-                ProductPanelRows<1>(a, lda, k0, kc, packed, i, j, cols, k0 == 0, c, ldc);
+                ProductPanelRows<1>(a, lda, k0, kc, packed, i, j, cols, first, c, ldc);
         }
     }
+}
+
+QPK_TARGET void ProductLower(const double* a, long lda, const double* b, long ldb, int n, int m, double* c,
+                  long ldc)
+{
+    ProductLowerInto(a, lda, b, ldb, n, m, c, ldc, false);
+}
+
+QPK_TARGET void ProductLowerAdd(const double* a, long lda, const double* b, long ldb, int n, int m, double* c,
+                     long ldc)
+{
+    ProductLowerInto(a, lda, b, ldb, n, m, c, ldc, true);
 }
 
 // ---------------------------------------------------------------------------

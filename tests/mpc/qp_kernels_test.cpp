@@ -385,7 +385,8 @@ TEST(QpKernels, BlockedCholeskyAndInverseEqualTheColumnByColumnForms)
 TEST(QpKernels, ProductLowerIsTheOrderedSumOfEveryBuild)
 {
     // Each element is the sum over k in order, so every build equals the
-    // plain loop bit for bit; above the diagonal nothing is written.
+    // plain loop bit for bit; above the diagonal nothing is written. The
+    // same for the products added onto C.
     std::mt19937_64 rng(13);
     for (int n : {0, 1, 3, 4, 5, 9, 17, 34, 71}) {
         for (int m : {0, 1, 6, 40, 300}) {
@@ -400,11 +401,21 @@ TEST(QpKernels, ProductLowerIsTheOrderedSumOfEveryBuild)
                         s += a[i * lda + k] * b[k * ldb + j];
                     ref[i * ldc + j] = s;
                 }
+            // Added onto C: each product in turn onto C's element.
+            const std::vector<double> c0 = Random(n * ldc + 1, rng);
+            std::vector<double> refAdd = c0;
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j <= i; ++j)
+                    for (int k = 0; k < m; ++k)
+                        refAdd[i * ldc + j] += a[i * lda + k] * b[k * ldb + j];
             for (const QpKernels* k : Builds()) {
                 SCOPED_TRACE(k->name);
                 std::vector<double> c(n * ldc + 1, 7.0);
                 k->productLower(a.data(), lda, b.data(), ldb, n, m, c.data(), ldc);
                 EXPECT_TRUE(SameBits(c, ref));
+                std::vector<double> cAdd = c0;
+                k->productLowerAdd(a.data(), lda, b.data(), ldb, n, m, cAdd.data(), ldc);
+                EXPECT_TRUE(SameBits(cAdd, refAdd));
             }
         }
     }
