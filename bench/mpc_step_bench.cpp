@@ -1,10 +1,12 @@
 // Benchmark of whole controller steps, with the time of each step split
-// into its phases, for four controllers at a horizon of 120 steps:
+// into its phases, for six controllers at a horizon of 120 steps:
 //
-//   10x20, 25x50, 50x100  MPC applications with that many Mvrs and Cvrs
-//                         controlling a plant simulated by first-order-
+//   10x20, 25x50, 50x100, MPC applications with that many Mvrs and Cvrs
+//   100x200, 200x400      controlling a plant simulated by first-order-
 //                         plus-dead-time transfer functions (the model is
-//                         the same transfer functions);
+//                         the same transfer functions), six move blocks per
+//                         Mvr; fewer timed steps for the large ones (the
+//                         largest writes 160,000 model files to start);
 //   subr4x4               an MPC application on the two-tank subroutine
 //                         model ("model4": two outflows and two heat
 //                         inputs, two levels and two temperatures), the
@@ -21,11 +23,20 @@
 // "plant" is the rest of the system step, the simulated plant's passes
 // above all), the total, and the time inside the QP solver (both
 // programmes) with its calls per step.
+//
+// The runs are deterministic, so the moves of two builds can be compared:
+// "--moves_out=FILE" writes every timed step's moves (each free move
+// parameter's optimum, every Mvr's planned moves, every Mvr's next value)
+// and "--moves_ref=FILE" compares them with such a file, printing the
+// largest difference of each controller (relative to the largest value of
+// its kind in the step), and exits with 2 when one exceeds 1e-9 (or a step
+// is missing).
 #include "appl.h"
 #include "globals.h"
 #include "logfile.h"
 #include "mmbrupdt.h"
 #include "mpcappl.h"
+#include "mvr.h"
 #include "ql0001.h"
 #include "registerall.h"
 #include "systems.h"
@@ -36,9 +47,11 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -63,6 +76,8 @@ const Controller Controllers[] = {
     {"10x20", 10, 20, 120, false, 400},
     {"25x50", 25, 50, 120, false, 200},
     {"50x100", 50, 100, 120, false, 100},
+    {"100x200", 100, 200, 120, false, 40},
+    {"200x400", 200, 400, 120, false, 20},
     {"subr4x4", 4, 4, 120, true, 200},
 };
 
@@ -79,6 +94,119 @@ struct Result {
     int npar = 0, nvar = 0;
 };
 std::vector<Result> results;
+
+// The moves of every timed step, one line per step when --moves_out or
+// --moves_ref is given: "<controller> <step>", then three groups, each
+// after a "|": the optimum of every free move parameter, every Mvr's
+// planned moves, every Mvr's next value (17 digits).
+std::string movesOut, movesRef;
+std::vector<std::string> movesLines;
+
+void RecordMoves(const Controller& c, long step, const VmpcAppl& ctrl, Appl* root)
+{
+    std::ostringstream line;
+    line.precision(17);
+    line << c.name << ' ' << step << " |";
+    for (int j = 0; j < ctrl.FreeParCount && j < ctrl.ParOpt.Size(); ++j)
+        line << ' ' << ctrl.ParOpt[j];
+    std::ostringstream next;
+    next.precision(17);
+    line << " |";
+    const int N1 = StepAfter(root->N, 1);
+    for (node* n = ctrl.Mvrs ? ctrl.Mvrs->First() : nullptr; n; n = n->Next())
+        if (auto* m = dynamic_cast<Mvr*>(n)) {
+            for (int b = 0; b < m->ParVal.Size(); ++b)
+                line << ' ' << double(m->ParVal[b]);
+            next << ' ' << m->Meas(N1).value;
+        }
+    line << " |" << next.str();
+    movesLines.push_back(line.str());
+}
+
+// Splits a line of RecordMoves into its key and its groups of values.
+bool ParseMoves(const std::string& text, std::string& key, std::vector<std::vector<double>>& groups)
+{
+    std::istringstream in(text);
+    std::string name;
+    long step = 0;
+    if (!(in >> name >> step))
+        return false;
+    key = name + " " + std::to_string(step);
+    groups.clear();
+    for (std::string word; in >> word;) {
+        if (word == "|")
+            groups.emplace_back();
+        else if (!groups.empty())
+            groups.back().push_back(std::strtod(word.c_str(), nullptr));
+    }
+    return true;
+}
+
+// Writes or compares the recorded moves; false when they differ.
+bool FinishMoves()
+{
+    if (!movesOut.empty()) {
+        std::ofstream out(movesOut);
+        for (const std::string& l : movesLines)
+            out << l << '\n';
+        std::printf("\nmoves of %zu steps written to %s\n", movesLines.size(), movesOut.c_str());
+    }
+    if (movesRef.empty())
+        return true;
+    std::ifstream in(movesRef);
+    if (!in) {
+        std::printf("\nmoves: cannot read %s\n", movesRef.c_str());
+        return false;
+    }
+    std::vector<std::pair<std::string, std::vector<std::vector<double>>>> ref;
+    for (std::string l; std::getline(in, l);) {
+        std::string key;
+        std::vector<std::vector<double>> g;
+        if (ParseMoves(l, key, g))
+            ref.emplace_back(key, g);
+    }
+    bool ok = true;
+    std::vector<std::pair<std::string, double>> worst; // per controller
+    for (const std::string& l : movesLines) {
+        std::string key;
+        std::vector<std::vector<double>> g;
+        ParseMoves(l, key, g);
+        const std::string name = key.substr(0, key.find(' '));
+        auto it = std::find_if(ref.begin(), ref.end(), [&](const auto& r) { return r.first == key; });
+        double diff = 0.0;
+        if (it == ref.end() || it->second.size() != g.size()) {
+            diff = HUGE_VAL;
+        } else {
+            // Each group relative to its own largest value.
+            for (size_t k = 0; k < g.size(); ++k) {
+                const std::vector<double>& a = g[k];
+                const std::vector<double>& b = it->second[k];
+                if (a.size() != b.size()) {
+                    diff = HUGE_VAL;
+                    break;
+                }
+                double scale = 0.0, d = 0.0;
+                for (size_t i = 0; i < a.size(); ++i) {
+                    scale = std::max(scale, std::fabs(b[i]));
+                    d = std::max(d, std::fabs(a[i] - b[i]));
+                }
+                if (d > 0.0)
+                    diff = std::max(diff, d / std::max(scale, 1e-300));
+            }
+        }
+        auto w = std::find_if(worst.begin(), worst.end(), [&](const auto& x) { return x.first == name; });
+        if (w == worst.end())
+            worst.emplace_back(name, diff);
+        else
+            w->second = std::max(w->second, diff);
+        ok = ok && diff <= 1e-9;
+    }
+    std::printf("\nmoves compared with %s (largest difference relative to the largest value):\n",
+                movesRef.c_str());
+    for (const auto& [name, d] : worst)
+        std::printf("  %-9s %.3g%s\n", name.c_str(), d, d <= 1e-9 ? "" : "  DIFFERENT");
+    return ok;
+}
 
 // Time spent in the solver since the last reset, and its calls.
 double solverSeconds = 0.0;
@@ -265,6 +393,11 @@ void BM_ControllerStep(benchmark::State& state, const Controller* c)
         RunSystem(&slot);
         res.total += StepPhaseTimes::ThreadSeconds() - c0;
         res.wall += std::chrono::duration<double>(Clock::now() - t0).count();
+        if (!movesOut.empty() || !movesRef.empty()) {
+            state.PauseTiming();
+            RecordMoves(*c, res.steps, *ctrl, root);
+            state.ResumeTiming();
+        }
         if (ctrl->FailCount > before)
             ++res.failures;
         ++res.steps;
@@ -322,6 +455,18 @@ void PrintPhaseTable()
 
 int main(int argc, char** argv)
 {
+    // Our own options, taken out before Google Benchmark reads the rest.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--moves_out=", 0) == 0)
+            movesOut = a.substr(12);
+        else if (a.rfind("--moves_ref=", 0) == 0)
+            movesRef = a.substr(12);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     for (const Controller& c : Controllers)
         benchmark::RegisterBenchmark((std::string("BM_ControllerStep/") + c.name).c_str(), BM_ControllerStep, &c)
             ->Unit(benchmark::kMillisecond)
@@ -332,5 +477,5 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintPhaseTable();
-    return 0;
+    return FinishMoves() ? 0 : 2;
 }

@@ -106,8 +106,12 @@ void FilterIdealValue(Mvr& m, int N, int Np, double target)
 int MpcAppl::CalcAmats()
 {
     const int previousRows = SetpRowCount;
+    const int previousConsRows = ConsRowCount;
     const int previousParams = FreeParCount;
-    bool same = true; // every set-point row entry as it was, bit for bit
+    const int previousAivRows = AivRowCount;
+    bool same = true;     // every set-point row entry as it was, bit for bit
+    bool consSame = true; // likewise the constraint rows and their relaxation entries
+    bool paramsSame = true; // the free parameters, their Mvrs and blocks as they were
     FreeMvrCount = 0;
     FreeParCount = 0;
     SetpRowCount = 0;
@@ -140,31 +144,30 @@ int MpcAppl::CalcAmats()
                 break;
             if (block == 0 || FreeMvrCount == 0 || FreeMvrs[FreeMvrCount - 1] != m)
                 FreeMvrs[FreeMvrCount++] = m;
+            paramsSame = paramsSame && ParMvr[FreeParCount] == m && ParBlock[FreeParCount] == block;
             ParMvr[FreeParCount] = m;
             ParBlock[FreeParCount] = block;
             ParIndex[FreeParCount] = p;
             ++FreeParCount;
         }
     }
+    paramsSame = paramsSame && FreeParCount == previousParams;
     // 2. Nothing free: nothing to control.
     if (FreeMvrCount == 0) {
         FreeParCount = 0;
-        setpRowsFresh = false;
+        setpRowsFresh = consRowsFresh = aivRowsFresh = false;
         return 1;
     }
 
     // 3. The rows of every Cvr in ADVISORY or ACTIVE with a set point or a limit.
-    // Only the part of AconsCvrRelx that the last step used can hold
-    // entries (sizing leaves zeros): that part is cleared, not the whole.
     const int N = CurN();
-    for (int r = 0; r < relxUsedRows && r < AconsCvrRelx.Rows(); ++r)
-        std::fill_n(&At(AconsCvrRelx, r, 0), std::min(relxUsedCols, AconsCvrRelx.Cols()), 0.0);
     int rs = 0;
     int rc = 0;
     int rx = 0;
     // The free columns of a Cvr's sensitivity row g (a column beyond the
-    // row reads 0) into row; true when row held the same bits before. With
-    // every parameter free they are the row's first columns.
+    // row reads 0) into row; true when row held the same bits before (then
+    // nothing is written). With every parameter free they are the row's
+    // first columns.
     const int nP = FreeParCount;
     const int* index = ParIndex.Data();
     bool allFree = true;
@@ -173,9 +176,10 @@ int MpcAppl::CalcAmats()
     auto gather = [&](double* row, const double* g, int width) {
         const size_t bytes = sizeof(double) * size_t(nP);
         if (allFree && nP <= width) {
-            const bool equal = std::memcmp(row, g, bytes) == 0;
+            if (std::memcmp(row, g, bytes) == 0)
+                return true;
             std::memcpy(row, g, bytes);
-            return equal;
+            return false;
         }
         bool equal = true;
         for (int j = 0; j < nP; ++j) {
@@ -185,6 +189,22 @@ int MpcAppl::CalcAmats()
             row[j] = v;
         }
         return equal;
+    };
+    // A constraint row's relaxation entries: the columns [first, first +
+    // count) of its row of AconsCvrRelx, every other entry 0. The part
+    // another step left is cleared first.
+    const int relxRows = std::min(AconsCvrRelx.Rows(), relxRowFirst.Size());
+    auto relxRow = [&](int row, int first, int count) {
+        double* r = &At(AconsCvrRelx, row, 0);
+        const int cols = AconsCvrRelx.Cols();
+        if (relxRowFirst[row] != first || relxRowCount[row] != count) {
+            const int f0 = std::max(0, std::min(relxRowFirst[row], cols));
+            std::fill(r + f0, r + std::min(cols, f0 + std::max(0, relxRowCount[row])), 0.0);
+            relxRowFirst[row] = first;
+            relxRowCount[row] = count;
+            consSame = false;
+        }
+        return r;
     };
     Each<Cvr>(Cvrs, [&](Cvr& c) {
         const bool setp = Good(c.SetPnt(N)) && c.GetFulfWeight() > 0;
@@ -199,20 +219,35 @@ int MpcAppl::CalcAmats()
             const Vector& gains = c.Amat.Row(e);
             const double* g = gains.Data();
             const int width = gains.Size();
+            bool setpSame = false;
             if (setp) {
-                same = gather(&At(Asetp, rs + e, 0), g, width) && same;
+                setpSame = gather(&At(Asetp, rs + e, 0), g, width);
+                same = setpSame && same;
                 SetpRowCvr[rs + e] = &c;
                 SetpRowEval[rs + e] = c.Eval[e];
             }
             if (cons) {
-                gather(&At(Acons, rc + e, 0), g, width);
+                // A constraint row gathered with this set-point row last
+                // time (the same free parameters) holds what the set-point
+                // row held: when that is this row's gains, so is the
+                // constraint row.
+                const int twin = setp ? rs + e : -1;
+                const bool known = setpSame && paramsSame && consSetpRow[rc + e] == twin;
+                consSetpRow[rc + e] = twin;
+                consSame = (known || gather(&At(Acons, rc + e, 0), g, width)) && consSame;
                 ConsRowCvr[rc + e] = &c;
                 ConsRowEval[rc + e] = c.Eval[e];
+                double* relx = rc + e < relxRows ? relxRow(rc + e, rx, nr) : nullptr;
                 for (int r = 0; r < nr; ++r) {
                     RelxColCvr[rx + r] = &c;
                     RelxColPoint[rx + r] = r;
                     const double w = c.EvalRelx.Row(e)[r];
-                    AconsCvrRelx.Row(rc + e)[rx + r] = w;
+                    if (relx) {
+                        consSame = consSame && std::memcmp(&relx[rx + r], &w, sizeof w) == 0;
+                        relx[rx + r] = w;
+                    } else {
+                        AconsCvrRelx.Row(rc + e)[rx + r] = w;
+                    }
                 }
             }
         }
@@ -223,41 +258,54 @@ int MpcAppl::CalcAmats()
             rx += nr;
         }
     });
+    // Rows no longer in use keep no entries.
+    for (int row = rc; row < relxRows && row < relxUsedRows; ++row)
+        relxRow(row, 0, 0);
     relxUsedRows = rc;
     relxUsedCols = rx;
     setpRowsFresh = true;
-    setpRowsSame = same && rs == previousRows && FreeParCount == previousParams;
+    setpRowsSame = same && rs == previousRows && paramsSame;
     // 4. The parts in use.
     SetpRowCount = rs;
     ConsRowCount = rc;
     RelxColCount = rx;
 
     // 5. Cumulative moves: row b of an Mvr sums its moves up to block b.
-    for (int i = 0; i < FreeParCount; ++i)
-        for (int j = 0; j < FreeParCount; ++j) {
-            Aiv.Row(i)[j] = 0.0;
-            MvrCons.Row(i)[j] = 0.0;
-        }
-    int row = 0;
-    for (int f = 0; f < FreeMvrCount; ++f) {
-        Mvr* m = FreeMvrs[f];
-        int c0 = -1;
-        int blocks = 0;
-        for (int j = 0; j < FreeParCount; ++j)
-            if (ParMvr[j] == m) {
-                if (c0 < 0)
-                    c0 = j;
-                ++blocks;
+    // They depend on the free parameters only.
+    if (!paramsSame || previousAivRows != FreeParCount) {
+        for (int i = 0; i < FreeParCount; ++i)
+            for (int j = 0; j < FreeParCount; ++j) {
+                Aiv.Row(i)[j] = 0.0;
+                MvrCons.Row(i)[j] = 0.0;
             }
-        for (int b = 0; b < blocks && row < FreeParCount; ++b, ++row) {
-            for (int j = c0; j <= c0 + b; ++j) {
-                Aiv.Row(row)[j] = 1.0;
-                MvrCons.Row(row)[j] = 1.0;
+        int row = 0;
+        for (int f = 0; f < FreeMvrCount; ++f) {
+            Mvr* m = FreeMvrs[f];
+            int c0 = -1;
+            int blocks = 0;
+            for (int j = 0; j < FreeParCount; ++j)
+                if (ParMvr[j] == m) {
+                    if (c0 < 0)
+                        c0 = j;
+                    ++blocks;
+                }
+            for (int b = 0; b < blocks && row < FreeParCount; ++b, ++row) {
+                for (int j = c0; j <= c0 + b; ++j) {
+                    Aiv.Row(row)[j] = 1.0;
+                    MvrCons.Row(row)[j] = 1.0;
+                }
+                AivRowMvr[row] = m;
             }
-            AivRowMvr[row] = m;
         }
+        AivRowCount = row;
+        paramsSame = false;
+    } else {
+        AivRowCount = previousAivRows;
     }
-    AivRowCount = row;
+    aivRowsFresh = true;
+    aivRowsSame = paramsSame;
+    consRowsFresh = true;
+    consRowsSame = consSame && paramsSame && rc == previousConsRows;
 
     // 6.
     return FreeParCount > 0 && (SetpRowCount || ConsRowCount || AivRowCount) ? 0 : 1;
@@ -346,11 +394,15 @@ int MpcAppl::CalcCtrlVecs()
 
     // 5. Reachability: a band the rate limits cannot reach is widened to
     // what they can reach.
+    // (A row of MvrCons holds a few ones among zeros, which add nothing.)
     for (int i = 0; i < FreeParCount; ++i) {
         double cumLow = 0.0;
         double cumHigh = 0.0;
-        for (int j = 0; j < FreeParCount; ++j) {
-            const double w = MvrCons.Row(i)[j];
+        const double* row = i < MvrCons.Rows() ? &At(MvrCons, i, 0) : nullptr;
+        for (int j = 0; row && j < FreeParCount && j < MvrCons.Cols(); ++j) {
+            const double w = row[j];
+            if (w == 0.0)
+                continue;
             cumLow += w * ParLower[j];
             cumHigh += w * ParUpper[j];
         }

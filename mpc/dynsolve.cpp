@@ -52,6 +52,22 @@ void PutColumns(Matrix& src, int rows, int cols, double f, double* dst, long ld)
     }
 }
 
+// The upper triangle of the n x n matrix h (by rows) from its lower one, in
+// tiles that keep both sides in the cache.
+void MirrorLower(double* h, int n)
+{
+    constexpr int Tile = 32;
+    for (int i0 = 0; i0 < n; i0 += Tile) {
+        const int i1 = std::min(n, i0 + Tile);
+        for (int j0 = 0; j0 <= i0; j0 += Tile) {
+            const int j1 = std::min(n, j0 + Tile);
+            for (int i = i0; i < i1; ++i)
+                for (int j = j0; j < j1 && j < i; ++j)
+                    h[static_cast<long long>(j) * n + i] = h[static_cast<long long>(i) * n + j];
+        }
+    }
+}
+
 } // namespace
 
 double MpcAppl::DynMoveWeight(int j)
@@ -80,11 +96,131 @@ void MpcAppl::DynGradients(double* g)
     }
 }
 
+void MpcAppl::BuildSetpProduct(bool rowsKept)
+{
+    const int nP = FreeParCount;
+    const int nS = SetpRowCount;
+    const long ldq = AtQ.Cols();
+    const long lda = Asetp.Cols();
+    double* atq = AtQ.Data();
+    double* P = hessProduct.Data();
+
+    // The rows whose weight changed since the product was built.
+    int changed = 0;
+    bool finite = true;
+    if (rowsKept)
+        for (int k = 0; k < nS; ++k)
+            if (std::memcmp(&hessWeights[k], &SetpWeight[k], sizeof(float)) != 0) {
+                hessChanged[changed++] = k;
+                finite = finite && std::isfinite(hessWeights[k]) && std::isfinite(SetpWeight[k]);
+            }
+    // Updating costs a pass over the product per changed row, building it
+    // one per row; past half the rows building is cheaper.
+    if (rowsKept && finite && 2 * changed <= nS && hessUpdates + changed <= nS) {
+        for (int t = 0; t < changed; ++t) {
+            const int r = hessChanged[t];
+            const double w = SetpWeight[r];
+            const double* a = &At(Asetp, r, 0);
+            for (int j = 0; j < nP; ++j)
+                atq[j * ldq + r] = w * a[j];
+        }
+        // P += (new weight - old weight) a a' for each changed row a, the
+        // rows in order: a product of HessChunk rows at a time, the rows
+        // copied out (scaled, by columns) beside them.
+        double* X = hessScratch.Data();
+        double* B = X + static_cast<long long>(HessChunk) * nP;
+        for (int t0 = 0; t0 < changed; t0 += HessChunk) {
+            const int rows = std::min(HessChunk, changed - t0);
+            for (int t = 0; t < rows; ++t) {
+                const int r = hessChanged[t0 + t];
+                const double* a = &At(Asetp, r, 0);
+                const double delta = double(SetpWeight[r]) - double(hessWeights[r]);
+                std::copy_n(a, nP, B + static_cast<long long>(t) * nP);
+                for (int i = 0; i < nP; ++i)
+                    X[static_cast<long long>(i) * HessChunk + t] = delta * a[i];
+            }
+            QpKernelsForCpu().productLowerAdd(X, HessChunk, B, nP, nP, rows, P, nP);
+        }
+        for (int t = 0; t < changed; ++t)
+            hessWeights[hessChanged[t]] = SetpWeight[hessChanged[t]];
+        hessUpdates += changed;
+        return;
+    }
+
+    // AtQ = A' Q of the set-point rows, a few columns of A at a time, so
+    // that both matrices are walked along their rows; then the product,
+    // its lower triangle summed over the rows in order.
+    constexpr int Band = 8;
+    for (int j0 = 0; j0 < nP; j0 += Band) {
+        const int j1 = std::min(nP, j0 + Band);
+        for (int k = 0; k < nS; ++k) {
+            const double w = SetpWeight[k];
+            const double* a = &At(Asetp, k, 0);
+            for (int j = j0; j < j1; ++j)
+                atq[j * ldq + k] = w * a[j];
+        }
+    }
+    QpKernelsForCpu().productLower(atq, ldq, Asetp.Data(), lda, nP, nS, P, nP);
+    std::copy_n(SetpWeight.Data(), nS, hessWeights.Data());
+    hessRows = nS;
+    hessParams = nP;
+    hessUpdates = 0;
+}
+
+void MpcAppl::BuildAtqIdealValues()
+{
+    const int nP = FreeParCount;
+    const int nS = SetpRowCount;
+    const int nI = AivRowCount;
+    const long ldq = AtQ.Cols();
+    double* atq = AtQ.Data();
+    // The rows of Aiv sum the moves of one Mvr up to a block: only their
+    // non-zero entries change with the weights, as long as the rows and
+    // their place in AtQ stay.
+    const bool kept = aivRowsFresh && aivRowsSame && atqIvRows == nI && atqIvCols == nP && atqIvOffset == nS;
+    aivRowsFresh = false;
+    if (!kept) {
+        constexpr int Band = 8;
+        for (int j0 = 0; j0 < nP; j0 += Band) {
+            const int j1 = std::min(nP, j0 + Band);
+            for (int k = 0; k < nI; ++k) {
+                const double w = IvWeight[k];
+                const double* a = &At(Aiv, k, 0);
+                for (int j = j0; j < j1; ++j)
+                    atq[j * ldq + nS + k] = w * a[j];
+            }
+        }
+        for (int k = 0; k < nI; ++k) {
+            const double* a = &At(Aiv, k, 0);
+            int first = 0;
+            while (first < nP && a[first] == 0.0)
+                ++first;
+            int last = nP - 1;
+            while (last >= first && a[last] == 0.0)
+                --last;
+            aivFirst[k] = first;
+            aivLast[k] = last;
+        }
+        atqIvRows = nI;
+        atqIvCols = nP;
+        atqIvOffset = nS;
+        return;
+    }
+    for (int k = 0; k < nI; ++k) {
+        const double w = IvWeight[k];
+        const double* a = &At(Aiv, k, 0);
+        for (int j = aivFirst[k]; j <= aivLast[k]; ++j)
+            atq[j * ldq + nS + k] = w * a[j];
+    }
+}
+
 int MpcAppl::BuildDynQp(int unconstrained)
 {
     if (!CountsFit()) {
         LogPrintf("%d: BuildDynQp: the rows in use exceed the controller's containers\n", CurN());
         AtQRowCount = AtQColCount = 0;
+        setpRowsFresh = aivRowsFresh = false;
+        atqIvRows = -1;
         return QpCode::WorkArray;
     }
     const int nP = FreeParCount;
@@ -93,66 +229,30 @@ int MpcAppl::BuildDynQp(int unconstrained)
 
     // The product of the set-point rows, A' Q A, changes only with those
     // rows and their weights: when CalcAmats of this step found the rows as
-    // they were and the weights are the same, the product (and AtQ's part
-    // of the rows) of the last build stand.
-    const bool reuse = setpRowsFresh && setpRowsSame && hessRows == nS && hessParams == nP &&
-                       nP * nP <= hessProduct.Size() && nS <= hessWeights.Size() &&
-                       (nS == 0 ||
-                        std::memcmp(hessWeights.Data(), SetpWeight.Data(), sizeof(float) * size_t(nS)) == 0);
+    // they were, the product of the last build is brought up to this
+    // step's weights (AtQ's set-point columns with it).
+    const bool rowsKept = setpRowsFresh && setpRowsSame && hessRows == nS && hessParams == nP &&
+                          nP * nP <= hessProduct.Size() && nS <= hessWeights.Size();
     setpRowsFresh = false;
-
-    // AtQ = A' Q of the set-point and ideal-value rows, a few columns of A
-    // at a time, so that both matrices are walked along their rows.
-    const long ldq = AtQ.Cols();
-    double* atq = AtQ.Data();
-    constexpr int Band = 8;
-    for (int j0 = 0; j0 < nP; j0 += Band) {
-        const int j1 = std::min(nP, j0 + Band);
-        for (int k = 0; k < nS && !reuse; ++k) {
-            const double w = SetpWeight[k];
-            const double* a = &At(Asetp, k, 0);
-            for (int j = j0; j < j1; ++j)
-                atq[j * ldq + k] = w * a[j];
-        }
-        for (int k = 0; k < nI; ++k) {
-            const double w = IvWeight[k];
-            const double* a = &At(Aiv, k, 0);
-            for (int j = j0; j < j1; ++j)
-                atq[j * ldq + nS + k] = w * a[j];
-        }
-    }
+    BuildSetpProduct(rowsKept);
+    BuildAtqIdealValues();
     AtQRowCount = nP;
     AtQColCount = nS + nI;
+    const long ldq = AtQ.Cols();
+    const double* atq = AtQ.Data();
 
     // The Hessian of the move part, H = A' Q A + the squared move weights:
-    // the set-point rows as one product (its lower triangle, summed over
-    // the rows in order), then the ideal-value rows. These sum the moves of
-    // one Mvr up to a block, so only their non-zero entries are visited,
-    // in row order as well; a zero entry would add nothing.
+    // the set-point product, then the ideal-value rows, only their
+    // non-zero entries (in row order as well; a zero entry would add
+    // nothing), then the diagonal, and the upper triangle mirrored.
     double* H = Hess.Data();
-    if (!reuse) {
-        hessRows = hessParams = -1;
-        if (nP * nP <= hessProduct.Size() && nS <= hessWeights.Size()) {
-            QpKernelsForCpu().productLower(atq, ldq, Asetp.Data(), Asetp.Cols(), nP, nS, hessProduct.Data(), nP);
-            std::copy_n(SetpWeight.Data(), nS, hessWeights.Data());
-            hessRows = nS;
-            hessParams = nP;
-        } else {
-            QpKernelsForCpu().productLower(atq, ldq, Asetp.Data(), Asetp.Cols(), nP, nS, H, nP);
-        }
-    }
-    if (hessRows == nS && hessParams == nP)
-        for (int i = 0; i < nP; ++i)
-            std::copy_n(&hessProduct[i * nP], i + 1, H + static_cast<long long>(i) * nP);
+    for (int i = 0; i < nP; ++i)
+        std::copy_n(&hessProduct[i * nP], i + 1, H + static_cast<long long>(i) * nP);
     for (int k = 0; k < nI; ++k) {
         const double* a = &At(Aiv, k, 0);
         const double* q = atq + nS + k;
-        int first = 0;
-        while (first < nP && a[first] == 0.0)
-            ++first;
-        int last = nP - 1;
-        while (last >= first && a[last] == 0.0)
-            --last;
+        const int first = aivFirst[k];
+        const int last = aivLast[k];
         for (int i = first; i <= last; ++i) {
             const double qi = q[i * ldq];
             if (qi == 0.0)
@@ -162,11 +262,9 @@ int MpcAppl::BuildDynQp(int unconstrained)
                     H[i * nP + j] += qi * a[j];
         }
     }
-    for (int i = 0; i < nP; ++i) {
+    for (int i = 0; i < nP; ++i)
         H[i * nP + i] += Sq(DynMoveWeight(i));
-        for (int j = 0; j < i; ++j)
-            H[j * nP + i] = H[i * nP + j];
-    }
+    MirrorLower(H, nP);
     for (int j = 0; j < nP; ++j)
         ParDelta[j] = 0.0;
     if (unconstrained != 1 || nP == 0)
@@ -233,28 +331,54 @@ int MpcAppl::DynSolve()
         double* xl = QpXl.Data();
         double* xu = QpXu.Data();
         double* x = QpX.Data();
-        // The move columns of C are written below; the relaxation columns
-        // hold their diagonal only.
-        std::fill(C + static_cast<long long>(nP) * Nd, C + nn, 0.0);
-        // The move columns are written whole below; the relaxation columns
-        // hold a few entries each.
-        std::fill(A + static_cast<long long>(ld) * nP, A + static_cast<long long>(ld) * Nd, 0.0);
         const int Np = StepAfter(N, Npred);
 
+        // C: the solver overwrites the lower triangle with its factor and
+        // keeps the zeros of the last call's layout; the move block and the
+        // diagonal are written every step, the rest only when the layout
+        // changed.
+        const bool keepC = dynCVars == Nd && dynCParams == nP;
+        if (!keepC)
+            std::fill(C, C + nn, 0.0);
+        dynCVars = Nd;
+        dynCParams = nP;
+        // The Hessian is symmetric: its row j is column j.
+        for (int j = 0; j < nP; ++j)
+            std::copy_n(&Hess[j * nP], nP, C + static_cast<long long>(j) * Nd);
+
+        // A: the solver leaves it as it is. The rows of this step are those
+        // of the last one when CalcAmats found them so and nothing has
+        // written over them since.
+        const long long used = static_cast<long long>(ld) * Nd;
+        const bool keepA = consRowsFresh && consRowsSame && dynAValid && dynAUsed == used && dynRows == nR &&
+                           dynParams == nP && dynRelx == nX;
+        consRowsFresh = false;
         DynGradients(d);
         for (int j = 0; j < nP; ++j) {
             xl[j] = ParLower[j];
             xu[j] = ParUpper[j];
             x[j] = ParDelta[j];
-            // The Hessian is symmetric: its row j is column j.
-            double* column = C + static_cast<long long>(j) * Nd;
-            std::copy_n(&Hess[j * nP], nP, column);
-            std::fill(column + nP, column + Nd, 0.0);
         }
-        PutColumns(Acons, nR, nP, 1.0, A, ld);
-        PutColumns(MvrCons, nP, nP, 1.0, A + nR, ld);
-        PutColumns(Acons, nR, nP, -1.0, A + nR + nP, ld);
-        PutColumns(MvrCons, nP, nP, -1.0, A + 2 * nR + nP, ld);
+        if (!keepA) {
+            // The move columns are written whole; the relaxation columns
+            // hold a few entries each.
+            std::fill(A + static_cast<long long>(ld) * nP, A + used, 0.0);
+            PutColumns(Acons, nR, nP, 1.0, A, ld);
+            PutColumns(MvrCons, nP, nP, 1.0, A + nR, ld);
+            PutColumns(Acons, nR, nP, -1.0, A + nR + nP, ld);
+            PutColumns(MvrCons, nP, nP, -1.0, A + 2 * nR + nP, ld);
+            for (int c = 0; c < nX; ++c)
+                for (int r = 0; r < nR; ++r) {
+                    const double e = At(AconsCvrRelx, r, c);
+                    A[r + (nP + c) * static_cast<long long>(ld)] = -e;
+                    A[nR + nP + r + (nP + nX + c) * static_cast<long long>(ld)] = e;
+                }
+            dynAValid = true;
+            dynAUsed = used;
+            dynRows = nR;
+            dynParams = nP;
+            dynRelx = nX;
+        }
         for (int c = 0; c < nX; ++c) {
             Cvr* cv = RelxColCvr[c];
             const int eL = nP + c;
@@ -284,11 +408,6 @@ int MpcAppl::DynSolve()
             d[eL] = d[eH] = 0.0;
             C[eL + eL * Nd] = wl;
             C[eH + eH * Nd] = wh;
-            for (int r = 0; r < nR; ++r) {
-                const double e = At(AconsCvrRelx, r, c);
-                A[r + eL * ld] = -e;
-                A[nR + nP + r + eH * ld] = e;
-            }
         }
         for (int r = 0; r < nR; ++r) {
             b[r] = -ConsLowDev[r];
@@ -299,7 +418,7 @@ int MpcAppl::DynSolve()
             b[2 * nR + nP + i] = MvHighDev[i];
         }
         EnterPhase(StepPhase::DynSolve);
-        ifail = CallQld(M, Nd, 1, N, 0, iter);
+        ifail = CallQld(M, Nd, C, QpC.Size(), A, QpA.Size(), 1, N, 0, iter);
         EnterPhase(StepPhase::Moves);
     }
     DynQld.ifail = ifail;

@@ -219,13 +219,17 @@ public:
 
     // ---- QP solver arrays, shared by both programmes (the steady-state
     // problem never needs more than the dynamic one). Matrices by columns.
+    // The steady-state programme keeps its objective in QpCwork and its rows
+    // at the end of QpA, behind the dynamic programme's, which DynSolve
+    // keeps from one step to the next while they stay the same.
     Vector QpXl;    // 2 * (nrow + 2 * nvar) + 1: lower bounds
     Vector QpXu;    // 2 * (nrow + 2 * nvar) + 1: upper bounds
     Vector QpD;     // nvar: linear term
     Vector QpX;     // nvar: start point and solution
     Vector QpA;     // ncon * nvar: constraint matrix
     Vector QpC;     // nvar * nvar: objective matrix (the solver overwrites it)
-    Vector QpCwork; // nvar * nvar: a second matrix of the objective's size
+    Vector QpCwork; // nvar * nvar: a second matrix of the objective's size,
+                    // the steady-state programme's objective matrix
     Vector QpB;     // ncon: constraint constants
     Vector QpWar;   // 2 * (nvar * (nvar + 8) + 3 * nrow): LWAR is its size
     IVector QpIwar; // nvar: LIWAR is its size
@@ -340,21 +344,65 @@ private:
     std::vector<StdConsRow> stdCons; // the first stdRelx rows have relaxation variables
     std::vector<StdMvrItem> stdMvrs;
     int stdRelx = 0;
+    // The steady-state constraint matrix is written by the first pass of a
+    // StdSolve (every pass has the same); the objective matrix's zeros
+    // outside the Mvrs' block and the diagonal stay from one call to the
+    // next while its size (stdCVars) does.
+    bool stdAWritten = false;
+    int stdCVars = -1;
     // The part of AconsCvrRelx written by the last CalcAmats: everything
-    // outside it is 0.
+    // outside it is 0. Row r holds entries in columns [relxRowFirst[r],
+    // relxRowFirst[r] + relxRowCount[r]) only.
     int relxUsedRows = 0;
     int relxUsedCols = 0;
+    IVector relxRowFirst; // nrow
+    IVector relxRowCount; // nrow
     // Set by CalcAmats: it ran since the last BuildDynQp (fresh), and it
     // found the set-point rows of Asetp as they were (same).
     bool setpRowsFresh = false;
     bool setpRowsSame = false;
+    // The set-point row gathered from the same gains as each constraint row
+    // by the last CalcAmats (-1: none).
+    IVector consSetpRow; // nrow
+    // Set by CalcAmats: it ran since the last DynSolve (fresh), and it found
+    // the constraint rows, their relaxation entries and the cumulative moves
+    // as they were (same).
+    bool consRowsFresh = false;
+    bool consRowsSame = false;
+    // Set by CalcAmats: it ran since the last BuildDynQp (fresh), and it
+    // left Aiv and MvrCons as they were (same).
+    bool aivRowsFresh = false;
+    bool aivRowsSame = false;
+    // The first and last non-zero column of each row of Aiv, found when
+    // AtQ's ideal-value columns were last written whole.
+    IVector aivFirst; // npar
+    IVector aivLast;  // npar
     // The product of the set-point rows, A' Q A (lower triangle, rows of
-    // hessParams), of the last BuildDynQp, with the rows and weights it was
-    // built from (-1: none).
+    // hessParams), with the rows and weights it stands for (-1: none). A
+    // step whose rows are those of the last one adds the change of each
+    // changed weight; after as many such row updates as there are rows
+    // (hessUpdates counts them) it is built afresh, so that the rounding the
+    // updates carry stays that of one more product.
     Vector hessProduct; // npar * npar
     FVector hessWeights; // nrow
     int hessRows = -1;
     int hessParams = -1;
+    long long hessUpdates = 0;
+    IVector hessChanged; // nrow: the rows whose weight changed this step
+    static constexpr int HessChunk = 32;
+    Vector hessScratch; // 2 * HessChunk * npar: changed rows copied out
+    // The part of AtQ that holds ideal-value columns as BuildDynQp last
+    // wrote them (every other entry of those columns is 0).
+    int atqIvRows = -1;
+    int atqIvCols = -1;
+    int atqIvOffset = -1;
+    // The dynamic programme's constraint matrix in QpA as the last DynSolve
+    // wrote it (its first dynAUsed entries), and the layout of QpC it left
+    // (every entry outside the move block and the diagonal is 0).
+    bool dynAValid = false;
+    long long dynAUsed = 0;
+    int dynRows = -1, dynParams = -1, dynRelx = -1;
+    int dynCVars = -1, dynCParams = -1;
 
     bool CountsFit() const;
     bool StdSetUp(int N);
@@ -365,10 +413,19 @@ private:
     void StdStoreResults(int N, bool trace);
     void StdFailureReport(int N, int k, int ifail, int iter, int nx, int m, const char* accuracy);
     // Fills nothing; calls the solver on the QLD arrays as filled (m rows,
-    // n variables), after the dump of kind (0 steady state, 1 dynamic)
-    // when LinErrorLim asks for one. Returns IFAIL; 5 without a call when
-    // the problem does not fit the arrays.
-    int CallQld(int m, int n, int dumpKind, int N, int pass, int& iter);
+    // n variables) with the objective matrix C and the constraint matrix A
+    // (cSize and aSize elements long), after the dump of kind (0 steady
+    // state, 1 dynamic) when LinErrorLim asks for one. Returns IFAIL; 5
+    // without a call when the problem does not fit the arrays.
+    int CallQld(int m, int n, double* C, long long cSize, const double* A, long long aSize, int dumpKind, int N,
+                int pass, int& iter);
+    // The steady-state programme's constraint matrix (m rows, nx columns):
+    // the end of QpA; null when it does not fit.
+    double* StdConstraintMatrix(int m, int nx);
+    // The set-point product (hessProduct) for this step's rows and weights.
+    void BuildSetpProduct(bool rowsKept);
+    // The ideal-value columns of AtQ.
+    void BuildAtqIdealValues();
     // Move-penalty weight of free parameter j; the linear term of every
     // free parameter in the dynamic programme into g (FreeParCount values).
     double DynMoveWeight(int j);

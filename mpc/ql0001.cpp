@@ -173,12 +173,21 @@ void InverseTransposeOfLower(const Qp& qp, double* J)
     const int n = qp.n;
     const long ldc = qp.ldc;
     const double* c = qp.c;
-    for (int j = 0; j < n; ++j) {
-        double* col = J + static_cast<long>(j) * n;
-        for (int i = 0; i <= j; ++i)
-            col[i] = c[j + i * ldc];
-        for (int i = j + 1; i < n; ++i)
-            col[i] = 0.0;
+    // In tiles, so that the rows of L read across its columns stay in the
+    // cache.
+    constexpr int Tile = 32;
+    for (int j0 = 0; j0 < n; j0 += Tile) {
+        const int j1 = std::min(n, j0 + Tile);
+        for (int i0 = 0; i0 < j1; i0 += Tile) {
+            const int i1 = std::min(j1, i0 + Tile);
+            for (int j = j0; j < j1; ++j) {
+                double* col = J + static_cast<long>(j) * n;
+                for (int i = i0; i < i1 && i <= j; ++i)
+                    col[i] = c[j + i * ldc];
+            }
+        }
+        for (int j = j0; j < j1; ++j)
+            std::fill(J + static_cast<long>(j) * n + j + 1, J + static_cast<long>(j + 1) * n, 0.0);
     }
     qp.k.invertUpper(J, n, n);
 }
@@ -456,8 +465,9 @@ Solver::Step Solver::TakeStep(double* sp)
     double* u = ws_.u;
 
     fresh_ = false;
-    // dv = J' times the normal (np times npScale_).
-    qp_.k.gemvT(J, n, n, n, ws_.np, dv);
+    // dv = J' times the normal (np times npScale_); a bound's normal and
+    // a row over a few variables are mostly zeros.
+    qp_.k.gemvTSparse(J, n, n, n, ws_.np, dv);
     double dvNorm2 = 0.0;
     for (int j = 0; j < n; ++j) {
         dv[j] *= npScale_;
@@ -798,11 +808,12 @@ int Solver::Run(bool factorise, int* iter)
     // Unconstrained minimum x = -J J' d (J upper triangular here).
     {
         double* t = ws_.z;
-        qp_.k.gemvT(ws_.J, n, n, n, qp_.d, t);
+        qp_.k.gemvTSparse(ws_.J, n, n, n, qp_.d, t);
         for (int i = 0; i < n; ++i)
             x[i] = 0.0;
         for (int j = 0; j < n; ++j)
-            qp_.k.axpy(x, -t[j], ws_.J + static_cast<long>(j) * n, j + 1);
+            if (t[j] != 0.0) // (a zero adds nothing: the uncoupled variables)
+                qp_.k.axpy(x, -t[j], ws_.J + static_cast<long>(j) * n, j + 1);
     }
 
     auto xScale = [&]() {

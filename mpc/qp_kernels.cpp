@@ -41,9 +41,10 @@ namespace {
 
 #define QPK_TABLE(ns, label)                                                                    \
     QpKernels{label,          ns::Sweep,           ns::SweepWithSquares, ns::SweepArgMin,     \
-              ns::SweepPairsArgMin, ns::SweepPairsFirst, ns::Dot, ns::GemvT, ns::Axpy,        \
-              ns::RotateChain, ns::Rotate, ns::InverseNorms, ns::CholeskyLower,                \
-              ns::ArgMinScaledChecked, ns::BoundsArgMin, ns::InvertUpper, ns::ProductLower}
+              ns::SweepPairsArgMin, ns::SweepPairsFirst, ns::Dot, ns::GemvT, ns::GemvTSparse, \
+              ns::Axpy,       ns::RotateChain,     ns::Rotate,           ns::InverseNorms,    \
+              ns::CholeskyLower, ns::ArgMinScaledChecked, ns::BoundsArgMin, ns::InvertUpper,  \
+              ns::ProductLower, ns::ProductLowerAdd}
 
 const QpKernels Baseline = QPK_TABLE(qpk_base, "sse2");
 #if QPK_X86

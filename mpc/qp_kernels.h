@@ -6,7 +6,11 @@
 // Three builds of the same source (qp_kernels_impl.h): the x86-64 baseline
 // (SSE2), AVX2 and AVX-512, chosen once at run time from the CPU. Sums are
 // formed in the same order in all of them, so results do not depend on the
-// CPU.
+// CPU. Some kernels leave out products with a zero factor (zero columns of
+// a sweep, zero stretches of a vector, uncoupled variables), and the
+// blocked factorisations may leave out or add different ones than the
+// column-by-column forms: that can change the sign of a zero, never a
+// value.
 #pragma once
 
 struct QpKernels {
@@ -36,6 +40,9 @@ struct QpKernels {
     double (*dot)(const double* x, const double* y, int len);
     // y[j] = sum_i a[i + j*lda] x[i], j in [0, cols).
     void (*gemvT)(const double* a, long lda, int rows, int cols, const double* x, double* y);
+    // gemvT without the products of the zeros of x: the same sums (the
+    // sign of a zero aside) where x is 0 outside a few runs of rows.
+    void (*gemvTSparse)(const double* a, long lda, int rows, int cols, const double* x, double* y);
     // y += f x (no overlap).
     void (*axpy)(double* y, double f, const double* x, int len);
     // For c = last down to first+1: columns (c-1, c) of a :=
@@ -67,6 +74,10 @@ struct QpKernels {
     // over k in order; the part above the diagonal is not written.
     void (*productLower)(const double* a, long lda, const double* b, long ldb, int n, int m,
                          double* c, long ldc);
+    // The same added onto C: c[i*ldc + j] + each product in turn, over k in
+    // order.
+    void (*productLowerAdd)(const double* a, long lda, const double* b, long ldb, int n, int m,
+                            double* c, long ldc);
 };
 
 // The kernels for this CPU (chosen on the first call).

@@ -113,18 +113,52 @@ struct Sum4 {
 // ---------------------------------------------------------------------------
 // Sweeps: rows of a column-major matrix times x.
 
+// The columns whose x is not 0, in order: a column whose x is 0 adds
+// nothing to a sweep and is not read (most of a problem's variables sit at
+// 0 while only a few of its constraints hold: the relaxations of the
+// controller's problems, for example). Listed up to Max columns; beyond,
+// count is -1 and the sweeps test x column by column.
+struct NonZeroColumns {
+    static constexpr int Max = 4096;
+    int idx[Max];
+    int count = -1;
+    QPK_TARGET NonZeroColumns(const double* x, int n)
+    {
+        if (n > Max)
+            return;
+        count = 0;
+        for (int k = 0; k < n; ++k)
+            if (x[k] != 0.0)
+                idx[count++] = k;
+    }
+};
+
 // Rows [0, NV*L) from a: acc = base + A x (base from b, or 0 when b is
-// null), kept in registers over the columns.
+// null), kept in registers over the columns, the columns with x 0 left out.
 template <int L, int NV>
-QPK_TARGET inline void RowsTimesX(const double* a, long lda, int n, const double* x, const double* b,
-                       typename Lanes<L>::T* acc)
+QPK_TARGET inline __attribute__((always_inline)) void RowsTimesX(const double* a, long lda, int n,
+                                                                 const NonZeroColumns& cols, const double* x,
+                                                                 const double* b, typename Lanes<L>::T* acc)
 {
     typedef Lanes<L> VL;
 #pragma GCC unroll 8
     for (int j = 0; j < NV; ++j)
         acc[j] = b ? VL::Load(b + j * L) : VL::Splat(0.0);
+    if (cols.count >= 0) {
+        for (int t = 0; t < cols.count; ++t) {
+            const int k = cols.idx[t];
+            const double* p = a + k * lda;
+            const typename VL::T xk = VL::Splat(x[k]);
+#pragma GCC unroll 8
+            for (int j = 0; j < NV; ++j)
+                acc[j] += xk * VL::Load(p + j * L);
+        }
+        return;
+    }
     const double* p = a;
     for (int k = 0; k < n; ++k, p += lda) {
+        if (x[k] == 0.0)
+            continue;
         const typename VL::T xk = VL::Splat(x[k]);
 #pragma GCC unroll 8
         for (int j = 0; j < NV; ++j)
@@ -132,10 +166,17 @@ QPK_TARGET inline void RowsTimesX(const double* a, long lda, int n, const double
     }
 }
 
-QPK_TARGET inline double RowTimesX(const double* a, long lda, int n, const double* x, double base)
+QPK_TARGET inline double RowTimesX(const double* a, long lda, int n, const NonZeroColumns& cols, const double* x,
+                                   double base)
 {
+    if (cols.count >= 0) {
+        for (int t = 0; t < cols.count; ++t)
+            base += x[cols.idx[t]] * a[cols.idx[t] * lda];
+        return base;
+    }
     for (int k = 0; k < n; ++k, a += lda)
-        base += x[k] * *a;
+        if (x[k] != 0.0)
+            base += x[k] * *a;
     return base;
 }
 
@@ -144,11 +185,12 @@ struct SweepTail {
     long lda;
     int n;
     double* s;
+    const NonZeroColumns& cols;
     template <int L>
     QPK_TARGET void Block(int i)
     {
         typename Lanes<L>::T acc[1];
-        RowsTimesX<L, 1>(a + i, lda, n, x, b + i, acc);
+        RowsTimesX<L, 1>(a + i, lda, n, cols, x, b + i, acc);
         Lanes<L>::Store(s + i, acc[0]);
     }
 };
@@ -156,17 +198,18 @@ struct SweepTail {
 QPK_TARGET void Sweep(const double* a, long lda, int rows, int n, const double* x, const double* b, double* s)
 {
     constexpr int NV = SB / W;
+    const NonZeroColumns cols(x, n);
     int i = 0;
     for (; i + SB <= rows; i += SB) {
         typename Lanes<W>::T acc[NV];
-        RowsTimesX<W, NV>(a + i, lda, n, x, b + i, acc);
+        RowsTimesX<W, NV>(a + i, lda, n, cols, x, b + i, acc);
 #pragma GCC unroll 8
         for (int j = 0; j < NV; ++j)
             Lanes<W>::Store(s + i + j * W, acc[j]);
     }
-    SweepTail tail{a, x, b, lda, n, s};
+    SweepTail tail{a, x, b, lda, n, s, cols};
     for (i = Tails<W>(i, rows, tail); i < rows; ++i)
-        s[i] = RowTimesX(a + i, lda, n, x, b[i]);
+        s[i] = RowTimesX(a + i, lda, n, cols, x, b[i]);
 }
 
 // Smallest s[i]*w[i] over [i0, i1) and where (first on ties); NaN skipped.
@@ -189,12 +232,13 @@ QPK_TARGET int SweepArgMin(const double* a, long lda, int rows, int n, const dou
 {
     typedef Lanes<W> VL;
     constexpr int NV = SB / W;
+    const NonZeroColumns cols(x, n);
     double m = __builtin_inf();
     int block = -1;
     int i = 0;
     for (; i + SB <= rows; i += SB) {
         typename VL::T acc[NV];
-        RowsTimesX<W, NV>(a + i, lda, n, x, b + i, acc);
+        RowsTimesX<W, NV>(a + i, lda, n, cols, x, b + i, acc);
         typename VL::T mv = acc[0] * VL::Load(w + i);
         VL::Store(s + i, acc[0]);
 #pragma GCC unroll 8
@@ -215,9 +259,9 @@ QPK_TARGET int SweepArgMin(const double* a, long lda, int rows, int n, const dou
         ScanMin(s, w, block, block + SB, &bm, &at);
     }
     const int tail = i;
-    SweepTail t{a, x, b, lda, n, s};
+    SweepTail t{a, x, b, lda, n, s, cols};
     for (i = Tails<W>(i, rows, t); i < rows; ++i)
-        s[i] = RowTimesX(a + i, lda, n, x, b[i]);
+        s[i] = RowTimesX(a + i, lda, n, cols, x, b[i]);
     ScanMin(s, w, tail, rows, &m, &at);
     *best = m;
     return at;
@@ -291,12 +335,13 @@ struct PairsTail {
     long lda;
     int n;
     double *slo, *shi;
+    const NonZeroColumns& cols;
     template <int L>
     QPK_TARGET void Block(int i)
     {
         typedef Lanes<L> VL;
         typename VL::T acc[1];
-        RowsTimesX<L, 1>(a + i, lda, n, x, nullptr, acc);
+        RowsTimesX<L, 1>(a + i, lda, n, cols, x, nullptr, acc);
         VL::Store(slo + i, VL::Load(blo + i) + acc[0]);
         VL::Store(shi + i, VL::Load(bhi + i) - acc[0]);
     }
@@ -309,12 +354,13 @@ QPK_TARGET int SweepPairsArgMin(const double* a, long lda, int h, int n, const d
 {
     typedef Lanes<W> VL;
     constexpr int NV = SB / W;
+    const NonZeroColumns cols(x, n);
     double m = __builtin_inf();
     int block = -1;
     int i = 0;
     for (; i + SB <= h; i += SB) {
         typename VL::T acc[NV];
-        RowsTimesX<W, NV>(a + i, lda, n, x, nullptr, acc);
+        RowsTimesX<W, NV>(a + i, lda, n, cols, x, nullptr, acc);
         typename VL::T mv = VL::Splat(__builtin_inf());
 #pragma GCC unroll 8
         for (int j = 0; j < NV; ++j) {
@@ -334,9 +380,9 @@ QPK_TARGET int SweepPairsArgMin(const double* a, long lda, int h, int n, const d
         }
     }
     const int tail = i;
-    PairsTail t{a, x, blo, bhi, lda, n, slo, shi};
+    PairsTail t{a, x, blo, bhi, lda, n, slo, shi, cols};
     for (i = Tails<W>(i, h, t); i < h; ++i) {
-        const double v = RowTimesX(a + i, lda, n, x, 0.0);
+        const double v = RowTimesX(a + i, lda, n, cols, x, 0.0);
         slo[i] = blo[i] + v;
         shi[i] = bhi[i] - v;
     }
@@ -485,6 +531,63 @@ QPK_TARGET void GemvT(const double* a, long lda, int rows, int cols, const doubl
         y[j] = Dot(a + j * lda, x, rows);
 }
 
+// GemvT for an x that is 0 outside a few runs of rows: only the groups of
+// four rows (the lanes of the partial sums) in which x has a non-zero
+// element are visited, so every y[j] is the sum GemvT forms, without the
+// products of zeros. Falls back to GemvT when x is mostly non-zero or its
+// runs are many.
+template <int C>
+QPK_TARGET inline void GemvTSegments(const double* a, long lda, int rows, const double* x, const int* seg,
+                                     int segs, double* y)
+{
+    Sum4 acc[C];
+    for (int g = 0; g < segs; ++g)
+        for (int i = seg[2 * g]; i < seg[2 * g + 1]; i += 4)
+#pragma GCC unroll 8
+            for (int c = 0; c < C; ++c)
+                acc[c].AddProducts(a + c * lda + i, x + i);
+    const int main = rows & ~3;
+    for (int c = 0; c < C; ++c) {
+        double r = acc[c].Total();
+        for (int t = main; t < rows; ++t)
+            if (x[t] != 0.0)
+                r += a[c * lda + t] * x[t];
+        y[c] = r;
+    }
+}
+
+QPK_TARGET void GemvTSparse(const double* a, long lda, int rows, int cols, const double* x, double* y)
+{
+    constexpr int MaxSegs = 32;
+    int seg[2 * MaxSegs];
+    int segs = 0;
+    int covered = 0;
+    const int main = rows & ~3;
+    auto zero = [x](int i) { return x[i] == 0.0 && x[i + 1] == 0.0 && x[i + 2] == 0.0 && x[i + 3] == 0.0; };
+    for (int i = 0; i < main;) {
+        while (i < main && zero(i))
+            i += 4;
+        if (i >= main)
+            break;
+        if (segs == MaxSegs)
+            return GemvT(a, lda, rows, cols, x, y);
+        const int s0 = i;
+        while (i < main && !zero(i))
+            i += 4;
+        seg[2 * segs] = s0;
+        seg[2 * segs + 1] = i;
+        ++segs;
+        covered += i - s0;
+    }
+    if (2 * covered > main)
+        return GemvT(a, lda, rows, cols, x, y);
+    int j = 0;
+    for (; j + 8 <= cols; j += 8)
+        GemvTSegments<8>(a + j * lda, lda, rows, x, seg, segs, y + j);
+    for (; j < cols; ++j)
+        GemvTSegments<1>(a + j * lda, lda, rows, x, seg, segs, y + j);
+}
+
 struct AxpyTail {
     double* y;
     double f;
@@ -574,7 +677,7 @@ QPK_TARGET inline void RotateChainGroup(double* a, long lda, int first, int last
         pf[o1] = v1;
 }
 
-// A group of r rows (r <= 16): FV full vectors and the tails.
+// A group of r rows (fewer than a group): FV full vectors and the tails.
 template <int FV>
 QPK_TARGET inline void RotateChainRest(double* a, long lda, int rest, int first, int last, const double* cs,
                             const double* sn)
@@ -606,7 +709,9 @@ QPK_TARGET inline void RotateChainRest(double* a, long lda, int rest, int first,
 QPK_TARGET void RotateChain(double* a, long lda, int rows, int first, int last, const double* cs,
                  const double* sn)
 {
-    constexpr int G = 16; // rows per group
+    // Rows per group: eight vectors (a column's rows of a group are then
+    // whole cache lines side by side, and J is walked fewer times).
+    constexpr int G = 8 * W;
     int i = 0;
     for (; i + G <= rows; i += G)
         RotateChainGroup<G / W, 0, 0, 0>(a + i, lda, first, last, cs, sn);
@@ -614,7 +719,7 @@ QPK_TARGET void RotateChain(double* a, long lda, int rows, int first, int last, 
     if (r == 0)
         return;
     const int fv = r / W, rest = r % W;
-    switch (fv) { // fv < G / W <= 8
+    switch (fv) { // fv < G / W = 8
     case 0: return RotateChainRest<0>(a + i, lda, rest, first, last, cs, sn);
     case 1: return RotateChainRest<1>(a + i, lda, rest, first, last, cs, sn);
     case 2: return RotateChainRest<(G / W > 2 ? 2 : 1)>(a + i, lda, rest, first, last, cs, sn);
@@ -687,158 +792,448 @@ QPK_TARGET void InverseNorms(const double* q, double* w, int len)
 
 // ---------------------------------------------------------------------------
 // Lower triangle of a matrix product.
+//
+// By panels of PN columns and blocks of PK rows of B: the block of a panel
+// is copied out (PK x PN doubles, contiguous), and every row of A below the
+// panel's first column takes its products with it, four rows at a time,
+// into accumulators that go to C between the blocks and come back. Each
+// element still sums its products over k in order, so the result is that
+// of the plain loop bit for bit.
 
-// Tile of R rows from i and NV vectors of L columns from j: acc[r][v] =
-// sum_k a[(i + r)*lda + k] b[k*ldb + j + v*L], over k in order.
-template <int L, int NV, int R>
-QPK_TARGET inline void ProductTile(const double* a, long lda, const double* b, long ldb, int m,
-                        typename Lanes<L>::T (&acc)[R][NV])
+constexpr int PN = 4 * W; // columns of a panel: four vectors
+constexpr int PK = 128;   // rows of B per block
+
+// Rows [i, i + R) of the panel's columns [j, j + cols) over the block's kc
+// rows (B's block packed by rows at p, PN per row; A's rows from column
+// k0): acc = C (or 0 for the first block) + the block's products.
+template <int R>
+QPK_TARGET inline void ProductPanelRows(const double* a, long lda, int k0, int kc, const double* p, int i, int j,
+                                        int cols, bool first, double* c, long ldc)
 {
-    typedef Lanes<L> VL;
+    typedef Lanes<W> VL;
+    constexpr int NV = PN / W;
+    typename VL::T acc[R][NV];
+    double t[PN];
 #pragma GCC unroll 4
-    for (int r = 0; r < R; ++r)
+    for (int r = 0; r < R; ++r) {
+        if (first) {
+#pragma GCC unroll 4
+            for (int v = 0; v < NV; ++v)
+                acc[r][v] = VL::Splat(0.0);
+            continue;
+        }
+        const double* row = c + (i + r) * ldc + j;
+        for (int e = 0; e < PN; ++e)
+            t[e] = e < cols && j + e <= i + r ? row[e] : 0.0;
 #pragma GCC unroll 4
         for (int v = 0; v < NV; ++v)
-            acc[r][v] = VL::Splat(0.0);
-    for (int k = 0; k < m; ++k) {
-        const double* bk = b + k * ldb;
+            acc[r][v] = VL::Load(t + v * W);
+    }
+    const double* ar = a + i * lda + k0;
+    for (int k = 0; k < kc; ++k) {
         typename VL::T bv[NV];
 #pragma GCC unroll 4
         for (int v = 0; v < NV; ++v)
-            bv[v] = VL::Load(bk + v * L);
+            bv[v] = VL::Load(p + k * PN + v * W);
 #pragma GCC unroll 4
         for (int r = 0; r < R; ++r) {
-            const typename VL::T ar = VL::Splat(a[r * lda + k]);
+            const typename VL::T av = VL::Splat(ar[r * lda + k]);
 #pragma GCC unroll 4
             for (int v = 0; v < NV; ++v)
-                acc[r][v] += ar * bv[v];
+                acc[r][v] += av * bv[v];
         }
     }
-}
-
-// Computes and stores the tile at rows [i, i + R), columns [j, j + NV*L);
-// only the elements on or below the diagonal are written.
-template <int L, int NV, int R>
-QPK_TARGET inline void ProductStore(const double* a, long lda, const double* b, long ldb, int m, int i,
-                         int j, double* c, long ldc)
-{
-    typename Lanes<L>::T acc[R][NV];
-    ProductTile<L, NV, R>(a + i * lda, lda, b + j, ldb, m, acc);
-    const bool below = j + NV * L - 1 <= i;
 #pragma GCC unroll 4
     for (int r = 0; r < R; ++r) {
         double* row = c + (i + r) * ldc + j;
-        if (below) {
+        if (cols == PN && j + PN - 1 <= i + r) {
 #pragma GCC unroll 4
             for (int v = 0; v < NV; ++v)
-                Lanes<L>::Store(row + v * L, acc[r][v]);
+                VL::Store(row + v * W, acc[r][v]);
             continue;
         }
-        double t[NV * L];
-        std::memcpy(t, acc[r], sizeof t);
-        for (int e = 0; e < NV * L && j + e <= i + r; ++e)
+#pragma GCC unroll 4
+        for (int v = 0; v < NV; ++v)
+            VL::Store(t + v * W, acc[r][v]);
+        for (int e = 0; e < cols && j + e <= i + r; ++e)
             row[e] = t[e];
     }
 }
 
-template <int R>
-struct ProductTail {
-    const double *a, *b;
-    long lda, ldb, ldc;
-    int m, i;
-    double* c;
-    template <int L>
-    QPK_TARGET void Block(int j)
-    {
-        ProductStore<L, 1, R>(a, lda, b, ldb, m, i, j, c, ldc);
-    }
-};
-
-// Rows [i, i + R) of the lower triangle (columns 0 .. i + R - 1).
-template <int R>
-QPK_TARGET inline void ProductRows(const double* a, long lda, const double* b, long ldb, int m, int i,
-                        double* c, long ldc)
+// The lower triangle of A B into C (add: onto C's elements).
+QPK_TARGET inline void ProductLowerInto(const double* a, long lda, const double* b, long ldb, int n, int m,
+                                        double* c, long ldc, bool add)
 {
-    constexpr int NV = 2;
-    const int cols = i + R;
-    int j = 0;
-    for (; j + NV * W <= cols; j += NV * W)
-        ProductStore<W, NV, R>(a, lda, b, ldb, m, i, j, c, ldc);
-    ProductTail<R> t{a, b, lda, ldb, ldc, m, i, c};
-    for (j = Tails<W>(j, cols, t); j < cols; ++j)
-        for (int r = 0; r < R; ++r) {
-            if (j > i + r)
-                continue;
-            double s = 0.0;
-            const double* ar = a + (i + r) * lda;
-            for (int k = 0; k < m; ++k)
-                s += ar[k] * b[k * ldb + j];
-            c[(i + r) * ldc + j] = s;
+    double packed[PK * PN];
+    for (int j = 0; j < n; j += PN) {
+        const int cols = n - j < PN ? n - j : PN;
+        // Rows of the lower triangle that meet the panel: from j on.
+        if (m == 0) {
+            for (int i = j; i < n && !add; ++i)
+                for (int e = 0; e < cols && j + e <= i; ++e)
+                    c[i * ldc + j + e] = 0.0;
+            continue;
         }
+        for (int k0 = 0; k0 < m; k0 += PK) {
+            const int kc = m - k0 < PK ? m - k0 : PK;
+            for (int k = 0; k < kc; ++k) {
+                const double* bk = b + (k0 + k) * ldb + j;
+                double* pk = packed + k * PN;
+                for (int e = 0; e < PN; ++e)
+                    pk[e] = e < cols ? bk[e] : 0.0;
+            }
+            const bool first = k0 == 0 && !add;
+            int i = j;
+            for (; i + 4 <= n; i += 4)
+                ProductPanelRows<4>(a, lda, k0, kc, packed, i, j, cols, first, c, ldc);
+            for (; i < n; ++i)
+                ProductPanelRows<1>(a, lda, k0, kc, packed, i, j, cols, first, c, ldc);
+        }
+    }
 }
 
 QPK_TARGET void ProductLower(const double* a, long lda, const double* b, long ldb, int n, int m, double* c,
                   long ldc)
 {
-    constexpr int R = 4;
-    int i = 0;
-    for (; i + R <= n; i += R)
-        ProductRows<R>(a, lda, b, ldb, m, i, c, ldc);
-    for (; i < n; ++i)
-        ProductRows<1>(a, lda, b, ldb, m, i, c, ldc);
+    ProductLowerInto(a, lda, b, ldb, n, m, c, ldc, false);
 }
 
-// Right-looking: after each pivot the trailing columns are updated, each
-// independently of the others (no chain of dependent updates).
+QPK_TARGET void ProductLowerAdd(const double* a, long lda, const double* b, long ldb, int n, int m, double* c,
+                     long ldc)
+{
+    ProductLowerInto(a, lda, b, ldb, n, m, c, ldc, true);
+}
+
+// ---------------------------------------------------------------------------
+// Cholesky factorisation and triangular inverse, blocked.
+//
+// Both update every element by a chain of products added one after another,
+// c = c + (-f) x, with f and x from other columns, in a fixed order. The
+// blocked forms apply each element's chain in that same order and only
+// change which elements are worked on together (a few columns at a time,
+// from a block of columns that stays in the cache), so their results equal
+// those of the column-by-column forms, element for element. Products with a
+// zero factor may be added or left out either way (the column-by-column
+// forms leave out some, the blocked ones others): that can change the sign
+// of a zero, never a value.
+
+// Columns of a Cholesky panel, rows of a block of the triangular inverse.
+constexpr int TB = 64;
+// Columns worked on together (TC column accumulators of two vectors each).
+constexpr int TC = W == 8 ? 8 : 6;
+
+// Rows [i, i + RV*L) of the columns cols[0..NC): element (r, col) :=
+// element + (-F) * a[r + s*ld] for s = s0, s0 + ds, ... (count of them) in
+// that order, where F = a[s + col*ld] (Inv: row s of the column) or
+// a[col + s*ld] (row col of column s).
+template <int L, int RV, int NC, bool Inv>
+QPK_TARGET inline void UpdateTile(double* a, long ld, int i, const int* cols, int s0, int ds, int count)
+{
+    typedef Lanes<L> VL;
+    typename VL::T acc[NC][RV];
+#pragma GCC unroll 8
+    for (int t = 0; t < NC; ++t)
+#pragma GCC unroll 4
+        for (int v = 0; v < RV; ++v)
+            acc[t][v] = VL::Load(a + i + v * L + cols[t] * ld);
+    for (int q = 0, s = s0; q < count; ++q, s += ds) {
+        const double* xs = a + i + s * ld;
+        typename VL::T x[RV];
+#pragma GCC unroll 4
+        for (int v = 0; v < RV; ++v)
+            x[v] = VL::Load(xs + v * L);
+#pragma GCC unroll 8
+        for (int t = 0; t < NC; ++t) {
+            const double f = Inv ? a[s + cols[t] * ld] : a[cols[t] + s * ld];
+            const typename VL::T fv = VL::Splat(-f);
+#pragma GCC unroll 4
+            for (int v = 0; v < RV; ++v)
+                acc[t][v] += fv * x[v];
+        }
+    }
+#pragma GCC unroll 8
+    for (int t = 0; t < NC; ++t)
+#pragma GCC unroll 4
+        for (int v = 0; v < RV; ++v)
+            VL::Store(a + i + v * L + cols[t] * ld, acc[t][v]);
+}
+
+// The chain of UpdateTile for one element.
+template <bool Inv>
+QPK_TARGET inline void UpdateElement(double* a, long ld, int r, int col, int s0, int ds, int count)
+{
+    double v = a[r + col * ld];
+    for (int q = 0, s = s0; q < count; ++q, s += ds) {
+        const double f = Inv ? a[s + col * ld] : a[col + s * ld];
+        v += -f * a[r + s * ld];
+    }
+    a[r + col * ld] = v;
+}
+
+template <int NC, bool Inv>
+struct UpdateRows {
+    double* a;
+    long ld;
+    const int* cols;
+    int s0, ds, count;
+    template <int L>
+    QPK_TARGET void Block(int i)
+    {
+        UpdateTile<L, 1, NC, Inv>(a, ld, i, cols, s0, ds, count);
+    }
+};
+
+// The updates of rows [r0, r1) of NC columns.
+template <int NC, bool Inv>
+QPK_TARGET inline void UpdateColumns(double* a, long ld, int r0, int r1, const int* cols, int s0, int ds,
+                                     int count)
+{
+    int i = r0;
+    for (; i + 2 * W <= r1; i += 2 * W)
+        UpdateTile<W, 2, NC, Inv>(a, ld, i, cols, s0, ds, count);
+    UpdateRows<NC, Inv> rest{a, ld, cols, s0, ds, count};
+    for (i = Tails<W>(i, r1, rest); i < r1; ++i)
+        for (int t = 0; t < NC; ++t)
+            UpdateElement<Inv>(a, ld, i, cols[t], s0, ds, count);
+}
+
+// UpdateColumns for nc (1 .. TC) columns.
+template <bool Inv>
+QPK_TARGET inline void UpdateSomeColumns(int nc, double* a, long ld, int r0, int r1, const int* cols, int s0,
+                                         int ds, int count)
+{
+    switch (nc) {
+    case 1: return UpdateColumns<1, Inv>(a, ld, r0, r1, cols, s0, ds, count);
+    case 2: return UpdateColumns<2, Inv>(a, ld, r0, r1, cols, s0, ds, count);
+    case 3: return UpdateColumns<3, Inv>(a, ld, r0, r1, cols, s0, ds, count);
+    case 4: return UpdateColumns<4, Inv>(a, ld, r0, r1, cols, s0, ds, count);
+    case 5: return UpdateColumns<5, Inv>(a, ld, r0, r1, cols, s0, ds, count);
+    case 6: return UpdateColumns<6, Inv>(a, ld, r0, r1, cols, s0, ds, count);
+    case 7: return UpdateColumns<(TC > 7 ? 7 : 1), Inv>(a, ld, r0, r1, cols, s0, ds, count);
+    default: return UpdateColumns<TC, Inv>(a, ld, r0, r1, cols, s0, ds, count);
+    }
+}
+
+// The trailing update of a Cholesky panel for the columns cols[0..nc)
+// (ascending): rows from each column's diagonal to end, by the panel's
+// columns [j0, j1) in order.
+QPK_TARGET inline void CholeskyTrailing(double* c, long ldc, const int* cols, int nc, int j0, int j1, int end)
+{
+    // Rows above the last column's diagonal one column at a time (nothing
+    // above a diagonal is touched), the rest together.
+    const int below = cols[nc - 1] + 1;
+    for (int t = 0; t < nc; ++t)
+        for (int r = cols[t]; r < below && r < end; ++r)
+            UpdateElement<false>(c, ldc, r, cols[t], j0, 1, j1 - j0);
+    if (below < end)
+        UpdateSomeColumns<false>(nc, c, ldc, below, end, cols, j0, 1, j1 - j0);
+}
+
+// Right-looking by panels of TB columns: within a panel column by column
+// (each pivot updates the panel's later columns), then the columns to the
+// right of the panel from all of its columns at once. Rows from end on that
+// are zero in a column (the uncoupled variables at the end of a problem)
+// take no update from it, and columns that every column of a panel leaves
+// alone are skipped.
 QPK_TARGET int CholeskyLower(double* c, long ldc, int n, const double* diagScale, double shift,
                   double* pivot)
 {
-    for (int j = 0; j < n; ++j) {
-        double* cj = c + j + j * ldc;
-        const int len = n - j;
-        const double p = cj[0];
-        // A pivot that lost all but a few digits to cancellation counts as
-        // zero: the matrix is singular to working accuracy.
-        if (!(p > 1e-12 * (__builtin_fabs(diagScale[j]) + shift)) || !(p > 0.0)) {
-            *pivot = p;
-            return j;
+    for (int j0 = 0; j0 < n; j0 += TB) {
+        const int j1 = n - j0 < TB ? n : j0 + TB;
+        int panelEnd = j1;
+        for (int j = j0; j < j1; ++j) {
+            double* cj = c + j + j * ldc;
+            const int len = n - j;
+            const double p = cj[0];
+            // A pivot that lost all but a few digits to cancellation counts as
+            // zero: the matrix is singular to working accuracy.
+            if (!(p > 1e-12 * (__builtin_fabs(diagScale[j]) + shift)) || !(p > 0.0)) {
+                *pivot = p;
+                return j;
+            }
+            const double l = __builtin_sqrt(p);
+            cj[0] = l;
+            const double inv = 1.0 / l;
+            for (int i = 1; i < len; ++i)
+                cj[i] *= inv;
+            int end = n;
+            while (end > j + 1 && cj[end - 1 - j] == 0.0)
+                --end;
+            panelEnd = end > panelEnd ? end : panelEnd;
+            const int last = end < j1 ? end : j1;
+            for (int k = j + 1; k < last; ++k) {
+                const double f = c[k + j * ldc];
+                if (f != 0.0)
+                    AxpyInline(c + k + k * ldc, -f, c + k + j * ldc, end - k);
+            }
         }
-        const double l = __builtin_sqrt(p);
-        cj[0] = l;
-        const double inv = 1.0 / l;
-        for (int i = 1; i < len; ++i)
-            cj[i] *= inv;
-        // Rows from end on are zero in column j (the uncoupled variables at
-        // the end of a problem): they take no update.
-        int end = n;
-        while (end > j + 1 && cj[end - 1 - j] == 0.0)
-            --end;
-        for (int k = j + 1; k < end; ++k) {
-            const double f = c[k + j * ldc];
-            if (f != 0.0)
-                AxpyInline(c + k + k * ldc, -f, c + k + j * ldc, end - k);
+        int cols[TC];
+        int nc = 0;
+        for (int k = j1; k < panelEnd; ++k) {
+            bool any = false;
+            for (int j = j0; j < j1 && !any; ++j)
+                any = c[k + j * ldc] != 0.0;
+            if (!any)
+                continue;
+            cols[nc++] = k;
+            if (nc == TC) {
+                CholeskyTrailing(c, ldc, cols, nc, j0, j1, panelEnd);
+                nc = 0;
+            }
         }
+        if (nc > 0)
+            CholeskyTrailing(c, ldc, cols, nc, j0, j1, panelEnd);
     }
     return -1;
 }
 
-// In-place inverse of the upper triangle (U X = I, rows from the last):
-// after row k of X is known, the columns to its right are updated
-// independently of one another.
+// The rows [k0, k1) of the eight columns cols[0..8) (all right of row
+// k1 - 1) in the triangular inverse: for k from k1 - 1 down, row k is scaled
+// by xk[k - k0] and its multiple (-x) u_ik added to every row i above it in
+// the block, as the column-by-column form does, the eight columns side by
+// side in a block copied out by rows.
+QPK_TARGET inline void InvertBlockRows(double* a, long lda, int k0, int k1, const int* cols, const double* xk)
+{
+    constexpr int V = W < 8 ? W : 8; // lanes per vector over the eight columns
+    typedef Lanes<V> VL;
+    double t[TB][8];
+    const int rows = k1 - k0;
+    for (int k = 0; k < rows; ++k)
+        for (int j = 0; j < 8; ++j)
+            t[k][j] = a[k0 + k + cols[j] * lda];
+    for (int k = rows - 1; k >= 0; --k) {
+        typename VL::T f[8 / V];
+#pragma GCC unroll 4
+        for (int v = 0; v < 8 / V; ++v) {
+            f[v] = VL::Load(&t[k][v * V]) * VL::Splat(xk[k]);
+            VL::Store(&t[k][v * V], f[v]);
+            f[v] = -f[v];
+        }
+        const double* u = a + (k0 + k) * lda + k0; // column k0 + k, rows from k0
+        for (int i = 0; i < k; ++i) {
+            const typename VL::T ui = VL::Splat(u[i]);
+#pragma GCC unroll 4
+            for (int v = 0; v < 8 / V; ++v)
+                VL::Store(&t[i][v * V], VL::Load(&t[i][v * V]) + f[v] * ui);
+        }
+    }
+    for (int k = 0; k < rows; ++k)
+        for (int j = 0; j < 8; ++j)
+            a[k0 + k + cols[j] * lda] = t[k][j];
+}
+
+// In-place inverse of the upper triangle (U X = I, rows from the last), by
+// blocks of TB rows from the bottom. Column c's element in row i ends as
+// ((u_ic (-x_cc) + sum over k from c-1 down to i+1 of (-x_kc) u_ik) x_ii,
+// x_kk = 1 / u_kk, the sum in that order; a column's own elements serve the
+// columns to its right before it is scaled. Within a block the block's rows
+// are finished column by column. The rows above the block
+// then take the block's part of their sums: the columns to the right of the
+// block several at a time, while the block's columns are still as given,
+// then the block's own columns from the right.
 QPK_TARGET void InvertUpper(double* a, long lda, int n)
 {
-    for (int k = n - 1; k >= 0; --k) {
-        double* ak = a + k * lda; // column k
-        const double xkk = 1.0 / ak[k];
-        for (int c = k + 1; c < n; ++c) {
+    // Columns with nothing above the diagonal (uncoupled variables) only
+    // take their reciprocal: every other element stays 0 and they add
+    // nothing to the others. Marked up to a limit of columns.
+    constexpr int MaxMarked = 1 << 16;
+    unsigned long long diagonalOnly[MaxMarked / 64];
+    const int marked = n < MaxMarked ? n : MaxMarked;
+    for (int w = 0; w < (marked + 63) / 64; ++w)
+        diagonalOnly[w] = 0;
+    for (int c = 0; c < marked; ++c) {
+        const double* col = a + c * lda;
+        int i = 0;
+        while (i < c && col[i] == 0.0)
+            ++i;
+        if (i == c)
+            diagonalOnly[c / 64] |= 1ull << (c % 64);
+    }
+    auto coupled = [&](int c) { return c >= marked || !(diagonalOnly[c / 64] >> (c % 64) & 1); };
+
+    for (int k1 = n; k1 > 0; k1 -= TB) {
+        const int k0 = k1 > TB ? k1 - TB : 0;
+        double xk[TB];
+        for (int k = k0; k < k1; ++k)
+            xk[k - k0] = 1.0 / a[k + k * lda];
+        // Columns to the right of the block (each on its own: they use the
+        // block's columns only), eight at a time where their rows in the
+        // block hold anything.
+        int cols[TC > 8 ? TC : 8];
+        int nc = 0;
+        for (int c = n - 1; c >= k1; --c) {
+            if (!coupled(c))
+                continue;
             double* col = a + c * lda;
-            col[k] *= xkk;
-            if (col[k] != 0.0)
-                AxpyInline(col, -col[k], ak, k);
+            bool any = false;
+            for (int k = k0; k < k1 && !any; ++k)
+                any = col[k] != 0.0;
+            if (!any)
+                continue;
+            cols[nc++] = c;
+            if (nc == 8) {
+                InvertBlockRows(a, lda, k0, k1, cols, xk);
+                nc = 0;
+            }
         }
-        ak[k] = xkk;
-        for (int i = 0; i < k; ++i)
-            ak[i] *= -xkk;
+        for (int t = 0; t < nc; ++t) {
+            double* col = a + cols[t] * lda;
+            for (int k = k1 - 1; k >= k0; --k) {
+                col[k] *= xk[k - k0];
+                if (col[k] != 0.0)
+                    AxpyInline(col + k0, -col[k], a + k * lda + k0, k - k0);
+            }
+        }
+        // The block's own columns, from the right (a column is scaled after
+        // the columns to its right have used it).
+        for (int c = k1 - 1; c >= k0; --c) {
+            double* col = a + c * lda;
+            const double x = xk[c - k0];
+            col[c] = x;
+            if (!coupled(c))
+                continue;
+            for (int i = k0; i < c; ++i)
+                col[i] *= -x;
+            for (int k = c - 1; k >= k0; --k) {
+                col[k] *= xk[k - k0];
+                if (col[k] != 0.0)
+                    AxpyInline(col + k0, -col[k], a + k * lda + k0, k - k0);
+            }
+        }
+        if (k0 == 0)
+            continue;
+        // Rows above the block: the columns to its right several at a time
+        // while the block's columns are still as given, then the block's
+        // own columns from the right.
+        nc = 0;
+        for (int c = k1; c < n; ++c) {
+            if (!coupled(c))
+                continue;
+            const double* col = a + c * lda;
+            bool any = false;
+            for (int k = k0; k < k1 && !any; ++k)
+                any = col[k] != 0.0;
+            if (!any)
+                continue;
+            cols[nc++] = c;
+            if (nc == TC) {
+                UpdateSomeColumns<true>(nc, a, lda, 0, k0, cols, k1 - 1, -1, k1 - k0);
+                nc = 0;
+            }
+        }
+        if (nc > 0)
+            UpdateSomeColumns<true>(nc, a, lda, 0, k0, cols, k1 - 1, -1, k1 - k0);
+        for (int c = k1 - 1; c >= k0; --c) {
+            if (!coupled(c))
+                continue;
+            double* col = a + c * lda;
+            const double x = xk[c - k0];
+            for (int i = 0; i < k0; ++i)
+                col[i] *= -x;
+            for (int k = c - 1; k >= k0; --k)
+                if (col[k] != 0.0)
+                    AxpyInline(col, -col[k], a + k * lda, k0);
+        }
     }
 }
 

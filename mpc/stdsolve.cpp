@@ -15,6 +15,7 @@
 #include "logfile.h"
 #include "mvr.h"
 #include "ql0001.h"
+#include "qp_kernels.h"
 #include "qpdump.h"
 #include "qpstep_util.h"
 #include "mpcutil.h"
@@ -65,16 +66,17 @@ bool MpcAppl::CountsFit() const
            in(nP, AtQ.Rows()) && in(SetpRowCount + AivRowCount, AtQ.Cols());
 }
 
-int MpcAppl::CallQld(int m, int n, int dumpKind, int N, int pass, int& iter)
+int MpcAppl::CallQld(int m, int n, double* C, long long cSize, const double* A, long long aSize, int dumpKind,
+                     int N, int pass, int& iter)
 {
     iter = 0;
     const int mmax = m > 0 ? m : 1;
     const int mnn = m + 2 * n;
     const long long nn = static_cast<long long>(n) * n;
     const long long an = static_cast<long long>(mmax) * n;
-    const bool fits = n > 0 && m >= 0 && nn <= QpC.Size() && an <= QpA.Size() && m <= QpB.Size() &&
-                      n <= QpD.Size() && n <= QpX.Size() && n <= QpXl.Size() && n <= QpXu.Size() &&
-                      mnn <= QpU.Size() && QpIwar.Size() >= 1 && QpWar.Size() >= 1;
+    const bool fits = n > 0 && m >= 0 && nn <= cSize && an <= aSize && m <= QpB.Size() && n <= QpD.Size() &&
+                      n <= QpX.Size() && n <= QpXl.Size() && n <= QpXu.Size() && mnn <= QpU.Size() &&
+                      QpIwar.Size() >= 1 && QpWar.Size() >= 1;
     if (!fits)
         return 5;
     const int me = 0, iout = 0, iprint = 0;
@@ -85,15 +87,27 @@ int MpcAppl::CallQld(int m, int n, int dumpKind, int N, int pass, int& iter)
     QpIwar[0] = 1; // the solver factorises C itself
     const QpDumpKind kind = dumpKind == 0 ? QpDumpKind::Steady : QpDumpKind::Dynamic;
     if (FILE* f = BeginQpDump(LinErrorLim, kind, N, pass)) {
-        WriteQpMatlab(f, m, me, mmax, n, n, mnn, QpC.Data(), QpD.Data(), QpA.Data(), QpB.Data(), QpXl.Data(),
-                      QpXu.Data(), QpX.Data(), QpU.Data(), iout, ifail, iprint, QpWar.Data(), lwar, QpIwar.Data(),
-                      liwar);
+        WriteQpMatlab(f, m, me, mmax, n, n, mnn, C, QpD.Data(), A, QpB.Data(), QpXl.Data(), QpXu.Data(),
+                      QpX.Data(), QpU.Data(), iout, ifail, iprint, QpWar.Data(), lwar, QpIwar.Data(), liwar);
         std::fclose(f);
     }
     QldFunction solve = Qld ? Qld : &ql0001;
-    solve(&m, &me, &mmax, &n, &n, &mnn, QpC.Data(), QpD.Data(), QpA.Data(), QpB.Data(), QpXl.Data(), QpXu.Data(),
-          QpX.Data(), QpU.Data(), &iout, &ifail, &iprint, QpWar.Data(), &lwar, QpIwar.Data(), &liwar, &eps, &iter);
+    solve(&m, &me, &mmax, &n, &n, &mnn, C, QpD.Data(), A, QpB.Data(), QpXl.Data(), QpXu.Data(), QpX.Data(),
+          QpU.Data(), &iout, &ifail, &iprint, QpWar.Data(), &lwar, QpIwar.Data(), &liwar, &eps, &iter);
     return ifail;
+}
+
+double* MpcAppl::StdConstraintMatrix(int m, int nx)
+{
+    const long long need = static_cast<long long>(m > 0 ? m : 1) * nx;
+    if (nx <= 0 || need > QpA.Size())
+        return nullptr;
+    const long long at = QpA.Size() - need;
+    // The dynamic programme's rows, kept from one step to the next, must
+    // be written again when these overlap them.
+    if (at < dynAUsed)
+        dynAValid = false;
+    return QpA.Data() + at;
 }
 
 // ---------------------------------------------------------------------------
@@ -303,40 +317,57 @@ int MpcAppl::StdRunPass(int N, int k, bool trace, int& iter)
     const int m = 2 * nC;
     const int ld = m > 0 ? m : 1;
     const long long nn = static_cast<long long>(nx) * nx;
-    if (nx <= 0 || nn > QpC.Size() || static_cast<long long>(ld) * nx > QpA.Size() || m > QpB.Size() ||
-        nx > QpD.Size() || nx > QpX.Size() || nx > QpXl.Size() || nx > QpXu.Size()) {
+    // The objective in the second matrix of the objective's size, the rows
+    // at the end of the constraint matrix: the dynamic programme's matrices
+    // stay as they are.
+    double* A = StdConstraintMatrix(m, nx);
+    if (nx <= 0 || nn > QpCwork.Size() || !A || m > QpB.Size() || nx > QpD.Size() || nx > QpX.Size() ||
+        nx > QpXl.Size() || nx > QpXu.Size()) {
         iter = 0;
         StdQld.ifail = 5;
         StdQld.iter = 0;
         return QpCode::WorkArray;
     }
-    double* C = QpC.Data();
+    double* C = QpCwork.Data();
     double* d = QpD.Data();
-    double* A = QpA.Data();
     double* b = QpB.Data();
     double* xl = QpXl.Data();
     double* xu = QpXu.Data();
     double* x = QpX.Data();
-    std::fill(C, C + nn, 0.0);
+    // The solver leaves the zeros of C outside the Mvrs' block and the
+    // diagonal as they were: with the layout of the last pass only that
+    // block is cleared (the diagonal is written below).
+    if (stdCVars == nx) {
+        for (int c = 0; c < nF; ++c)
+            std::fill_n(C + static_cast<long long>(c) * nx, nF, 0.0);
+    } else {
+        std::fill(C, C + nn, 0.0);
+        stdCVars = nx;
+    }
     std::fill(d, d + nx, 0.0);
-    std::fill(A, A + static_cast<long long>(ld) * nx, 0.0);
     std::fill(x, x + nx, 0.0);
 
     if (trace)
         LogPrintf("PassNbr = %d\n", k);
 
-    // Set points and ideal values weighted from their own pass on.
+    // Set points and ideal values weighted from their own pass on. Each
+    // element of C sums w g_a g_c over the rows in order; the rows are
+    // added a column of C at a time (w g of the row times g_c), so that C
+    // is walked down its columns.
+    const QpKernels& kern = QpKernelsForCpu();
+    double* wg = StdMvrWork[0].Data();
     for (size_t s = 0; s < stdSetp.size(); ++s) {
         const StdSetpRow& row = stdSetp[s];
         if (row.pass > k)
             continue;
         const double w = Sq(row.cvr->GetFulfWeight() / row.cvr->Span);
+        const double* g = &At(StdAsetp, int(s), 0);
         for (int a = 0; a < nF; ++a) {
-            const double ga = At(StdAsetp, int(s), a);
-            d[a] -= w * row.target * ga;
-            for (int c = 0; c < nF; ++c)
-                C[a + c * nx] += w * ga * At(StdAsetp, int(s), c);
+            d[a] -= w * row.target * g[a];
+            wg[a] = w * g[a];
         }
+        for (int c = 0; c < nF; ++c)
+            kern.axpy(C + static_cast<long long>(c) * nx, g[c], wg, nF);
     }
     for (int i = 0; i < nF; ++i) {
         const StdMvrItem& it = stdMvrs[i];
@@ -371,29 +402,34 @@ int MpcAppl::StdRunPass(int N, int k, bool trace, int& iter)
             if (trace)
                 LogPrintf("CVR: %15s.High: Allows relaxation\n", c->Name());
         }
-        if (k >= cr.lowPass)
-            C[eL + eL * nx] = Sq(c->GetLowPnltyWeight() / c->Span);
-        if (k >= cr.highPass)
-            C[eH + eH * nx] = Sq(c->GetHighPnltyWeight() / c->Span);
+        C[eL + eL * nx] = k >= cr.lowPass ? Sq(c->GetLowPnltyWeight() / c->Span) : 0.0;
+        C[eH + eH * nx] = k >= cr.highPass ? Sq(c->GetHighPnltyWeight() / c->Span) : 0.0;
     }
 
-    // Rows: a u - eL - low >= 0 and -a u + eH + high >= 0.
+    // Rows: a u - eL - low >= 0 and -a u + eH + high >= 0. The matrix is
+    // that of every pass of the call (the solver leaves it as it is): it is
+    // written in the first.
+    if (!stdAWritten) {
+        std::fill(A, A + static_cast<long long>(ld) * nx, 0.0);
+        for (int j = 0; j < nC; ++j) {
+            for (int i = 0; i < nF; ++i) {
+                const double a = At(StdAcons, j, i);
+                A[j + i * ld] = a;
+                A[nC + j + i * ld] = -a;
+            }
+            if (j < P) {
+                A[j + (nF + j) * ld] = -1.0;
+                A[nC + j + (nF + P + j) * ld] = 1.0;
+            }
+        }
+        stdAWritten = true;
+    }
     for (int j = 0; j < nC; ++j) {
-        const StdConsRow& cr = stdCons[j];
-        for (int i = 0; i < nF; ++i) {
-            const double a = At(StdAcons, j, i);
-            A[j + i * ld] = a;
-            A[nC + j + i * ld] = -a;
-        }
-        if (j < P) {
-            A[j + (nF + j) * ld] = -1.0;
-            A[nC + j + (nF + P + j) * ld] = 1.0;
-        }
-        b[j] = -cr.low;
-        b[nC + j] = cr.high;
+        b[j] = -stdCons[j].low;
+        b[nC + j] = stdCons[j].high;
     }
 
-    const int ifail = CallQld(m, nx, 0, N, k, iter);
+    const int ifail = CallQld(m, nx, C, QpCwork.Size(), A, static_cast<long long>(ld) * nx, 0, N, k, iter);
     StdQld.ifail = ifail;
     StdQld.iter = iter;
     const int iters = std::max(iter - 1, 0);
@@ -645,12 +681,12 @@ void MpcAppl::StdFailureReport(int N, int k, int ifail, int iter, int nx, int m,
     LogPrintf("At return from QLD: \n");
     LogPrintf("Parameters and bounds:\n");
     const double* x = QpX.Data();
-    const double* A = QpA.Data();
+    const double* A = StdConstraintMatrix(m, nx);
     const double* b = QpB.Data();
     const int ld = m > 0 ? m : 1;
     for (int i = 0; i < nx && i < QpX.Size(); ++i)
         LogPrintf("X%d\t%13g <= %13g <= %13g\n", i + 1, QpXl[i], x[i], QpXu[i]);
-    if (static_cast<long long>(ld) * nx > QpA.Size() || m > QpB.Size() || nx > QpX.Size())
+    if (!A || m > QpB.Size() || nx > QpX.Size())
         return;
     LogPrintf("Constraint equations:\n");
     for (int j = 0; j < m; ++j) {
@@ -690,6 +726,7 @@ int MpcAppl::StdSolve()
         StdPriorities();
         if (trace)
             StdTracePriorities(N);
+        stdAWritten = false;
         for (int k = 1; k <= StdNpass; ++k) {
             result = StdRunPass(N, k, trace, iter);
             // Only a solved pass moves the targets and bounds of the next;

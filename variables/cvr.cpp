@@ -239,20 +239,38 @@ void Cvr::CalcEvalRelx()
     // Without evaluation points nothing caps the relaxation points.
     const bool capped = nEval > 0;
     const int last = capped ? Eval[nEval - 1] : 0;
-    std::vector<int> taken;
+    // The points taken: each capped value above the one taken before. They
+    // are counted first, so that a step that finds them as they were keeps
+    // its vectors (the controller step runs this for every Cvr).
+    auto capOf = [&](int i) { return capped ? std::min(RelxParam[i], last) : RelxParam[i]; };
+    int taken = 0;
+    int previous = -1;
     for (int i = 0; i < RelxParam.Size(); ++i) {
-        const int c = capped ? std::min(RelxParam[i], last) : RelxParam[i];
-        if (c > (taken.empty() ? -1 : taken.back()))
-            taken.push_back(c);
+        const int c = capOf(i);
+        if (c > previous) {
+            previous = c;
+            ++taken;
+        }
     }
-    if (taken.size() <= 1)
-        taken.assign(1, 1);
-    RelxPoints.Resize(int(taken.size()));
-    for (int j = 0; j < RelxPoints.Size(); ++j)
-        RelxPoints[j] = taken[size_t(j)];
+    const int nRelx = taken <= 1 ? 1 : taken;
+    if (RelxPoints.Size() != nRelx)
+        RelxPoints.Resize(nRelx);
+    if (taken <= 1) {
+        RelxPoints[0] = 1;
+    } else {
+        int j = 0;
+        previous = -1;
+        for (int i = 0; i < RelxParam.Size(); ++i) {
+            const int c = capOf(i);
+            if (c > previous) {
+                previous = c;
+                RelxPoints[j++] = c;
+            }
+        }
+    }
 
-    const int nRelx = RelxPoints.Size();
-    EvalRelx.Resize(nEval, nRelx, "EvalRelx");
+    if (EvalRelx.Rows() != nEval || EvalRelx.Cols() != nRelx)
+        EvalRelx.Resize(nEval, nRelx, "EvalRelx");
     for (int i = 0; i < nEval; ++i) {
         const int e = Eval[i];
         int f = -1;
@@ -260,6 +278,7 @@ void Cvr::CalcEvalRelx()
             if (e >= RelxPoints[j])
                 f = j;
         Vector& row = EvalRelx.Row(i);
+        row.Fill(0.0);
         if (f < 0) {
             row[0] = 1.0;
         } else if (f == nRelx - 1) {

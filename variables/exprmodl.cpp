@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -50,6 +51,61 @@ void EachElement(node* link, F f)
         else if (auto* e = dynamic_cast<ExprIvr*>(c))
             f(*e);
     }
+}
+
+typedef float F4 __attribute__((vector_size(16)));
+typedef double D2 __attribute__((vector_size(16)));
+
+// The increments of a step response, (a[k + 1] - a[k]) * scale in single
+// precision, for k < end, four at a time.
+inline F4 Increments(const float* a, int k, F4 scale)
+{
+    F4 a0, a1;
+    std::memcpy(&a0, a + k, sizeof a0);
+    std::memcpy(&a1, a + k + 1, sizeof a1);
+    return (a1 - a0) * scale;
+}
+
+// next[k] += du * double((a[k + 1] - a[k]) * scale) for k < end, the same
+// operations on every element as one at a time.
+void AddIncrements(double* next, const float* a, float scale, double du, int end)
+{
+    const F4 sc = {scale, scale, scale, scale};
+    const D2 dv = {du, du};
+    int k = 0;
+    for (; k + 4 <= end; k += 4) {
+        const F4 inc = Increments(a, k, sc);
+        const D2 lo = {double(inc[0]), double(inc[1])};
+        const D2 hi = {double(inc[2]), double(inc[3])};
+        D2 n0, n1;
+        std::memcpy(&n0, next + k, sizeof n0);
+        std::memcpy(&n1, next + k + 2, sizeof n1);
+        n0 += dv * lo;
+        n1 += dv * hi;
+        std::memcpy(next + k, &n0, sizeof n0);
+        std::memcpy(next + k + 2, &n1, sizeof n1);
+    }
+    for (; k < end; ++k)
+        next[k] += du * double((a[k + 1] - a[k]) * scale);
+}
+
+// Whether every increment (a[k + 1] - a[k]) * scale, k < end, is finite: a
+// move of 0 adds nothing then (else it adds a NaN, as a product with 0).
+bool IncrementsFinite(const float* a, float scale, int end)
+{
+    const F4 sc = {scale, scale, scale, scale};
+    F4 bad = {0, 0, 0, 0};
+    int k = 0;
+    for (; k + 4 <= end; k += 4) {
+        const F4 inc = Increments(a, k, sc);
+        bad += inc - inc; // 0 where finite, NaN elsewhere
+    }
+    float rest = 0.0f;
+    for (; k < end; ++k) {
+        const float inc = (a[k + 1] - a[k]) * scale;
+        rest += inc - inc;
+    }
+    return bad[0] == 0.0f && bad[1] == 0.0f && bad[2] == 0.0f && bad[3] == 0.0f && rest == 0.0f;
 }
 
 } // namespace
@@ -309,14 +365,30 @@ double ExprCvr::InputChange(ExprIvr* e, int i, bool measured)
     return input->Meas.getdv(i, input->Status);
 }
 
-void ExprCvr::ModelStep(int i, bool measured)
+void ExprCvr::ModelStep(int i, bool measured, int extra)
 {
     if (Horizon <= 0)
         return;
     moves.clear(); // keeps its room: no allocation after the first step
+    // One walk over the elements (each is a node of its own, a cache miss
+    // away): what the caller needs done per element, then the move.
+    const int N = CurN();
     EachElement(this, [&](ExprIvr& e) {
-        if (e.A.Size() > 0)
+        if (extra & ManualMoves) {
+            // A manual move of an input that is not under control is its
+            // next measurement.
+            Xvr* input = e.Ivr;
+            if (input && input->Mode <= XvrMode::TRACKING && input->Deas.HasData()) {
+                const smpl manual = input->Deas(N);
+                if (manual.status & SmplBit::Good)
+                    input->Meas.put(StepAfter(N, 1), Good(manual.value));
+            }
+        }
+        if (e.A.Size() > 0) {
+            if (extra & MarkInUse)
+                e.InUse = 1;
             moves.emplace_back(&e, InputChange(&e, i, measured));
+        }
     });
     double S = 0.0;
     for (const auto& [e, du] : moves)
@@ -339,10 +411,13 @@ void ExprCvr::ModelStep(int i, bool measured)
         const float* a = e->A.Data();
         const float scale = e->GetScale();
         // StepIncr(k + 1), zero from the end of the response on (where only
-        // a move that is no number changes the sum).
+        // a move that is no number changes the sum). An input that did not
+        // move adds nothing (the forward run of a plan held constant moves
+        // none), unless an increment is no number.
         const int end = std::min(last, e->A.Size() - 1);
-        for (int k = 0; k < end; ++k)
-            next[size_t(k)] += du * double((a[k + 1] - a[k]) * scale);
+        if (du == 0.0 && IncrementsFinite(a, scale, end))
+            continue;
+        AddIncrements(next.data(), a, scale, du, end);
         if (!std::isfinite(du))
             for (int k = std::max(end, 0); k < last; ++k)
                 next[size_t(k)] += du * 0.0;
@@ -379,11 +454,7 @@ void ExprCvr::ForwardRun(Cvr* cvr)
         E = window.last;
     const bool integ = cvr->Integ != 0;
     for (long long i = window.first; i <= E; ++i) {
-        EachElement(this, [](ExprIvr& e) {
-            if (e.A.Size() > 0)
-                e.InUse = 1;
-        });
-        ModelStep(int(i), false);
+        ModelStep(int(i), false, MarkInUse);
         StorePrediction(cvr, int(i));
     }
     // Beyond the last move only the free response remains.
@@ -454,17 +525,9 @@ int ExprCvr::Calc(int flags)
     }
 
     if (flags & CalcFlag::WriteOutputs) {
-        // A manual move of an input that is not under control is its next
-        // measurement.
-        EachElement(this, [N](ExprIvr& e) {
-            Xvr* input = e.Ivr;
-            if (!input || input->Mode > XvrMode::TRACKING || !input->Deas.HasData())
-                return;
-            const smpl manual = input->Deas(N);
-            if (manual.status & SmplBit::Good)
-                input->Meas.put(StepAfter(N, 1), Good(manual.value));
-        });
-        ModelStep(StepAfter(N, 1), true);
+        // The manual moves of the inputs not under control first (their
+        // next measurements), then the step on the measurement changes.
+        ModelStep(StepAfter(N, 1), true, ManualMoves);
     }
 
     if (flags & CalcFlag::RestoreState) {

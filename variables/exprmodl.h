@@ -116,8 +116,14 @@ public:
     void ResizeHorizon();
     // One model step with the inputs at step i: their measurement changes
     // (measured, the read and write passes) or, for Mvr inputs, their
-    // planned moves (the forward run).
-    void ModelStep(int i, bool measured);
+    // planned moves (the forward run). With extra, in the same walk over the
+    // elements and before each element's move is taken: ManualMoves applies
+    // the manual move of each input not under control as its next
+    // measurement (the write pass); MarkInUse marks every element with a
+    // response as in use (the forward run).
+    static constexpr int ManualMoves = 1;
+    static constexpr int MarkInUse = 2;
+    void ModelStep(int i, bool measured, int extra = 0);
 
     int InitPending = 1;       // 1 until initialised from a valid measurement
     float ModelVal = 0.0f;     // model value, in the Cvr's transformed scale

@@ -26,6 +26,17 @@ bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
+// Equal element for element: the same bits, or zeros of either sign.
+bool SameValues(const std::vector<double>& a, const std::vector<double>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!(a[i] == b[i]))
+            return false;
+    return true;
+}
+
 std::vector<const QpKernels*> Builds()
 {
     std::vector<const QpKernels*> b{&QpKernelsBaseline()};
@@ -270,13 +281,115 @@ TEST(QpKernels, DenseOperationsMatchPlainLoopsAndEachOther)
     }
 }
 
+// The column-by-column Cholesky factorisation: after each pivot every later
+// column takes its update (c = c + (-f) x), rows from the end that are zero
+// in the pivot's column left out. Returns the failing column or -1.
+int PlainCholesky(std::vector<double>& c, int n)
+{
+    for (int j = 0; j < n; ++j) {
+        double* cj = &c[j + j * n];
+        if (!(cj[0] > 0.0))
+            return j;
+        cj[0] = std::sqrt(cj[0]);
+        const double inv = 1.0 / cj[0];
+        for (int i = 1; i < n - j; ++i)
+            cj[i] *= inv;
+        int end = n;
+        while (end > j + 1 && cj[end - 1 - j] == 0.0)
+            --end;
+        for (int k = j + 1; k < end; ++k) {
+            const double f = c[k + j * n];
+            for (int i = k; i < end && f != 0.0; ++i)
+                c[i + k * n] += -f * c[i + j * n];
+        }
+    }
+    return -1;
+}
+
+// The row-by-row inverse of an upper triangle (from the last row).
+void PlainInvertUpper(std::vector<double>& a, int n)
+{
+    for (int k = n - 1; k >= 0; --k) {
+        const double x = 1.0 / a[k + k * n];
+        for (int c = k + 1; c < n; ++c) {
+            a[k + c * n] *= x;
+            const double f = a[k + c * n];
+            for (int i = 0; i < k && f != 0.0; ++i)
+                a[i + c * n] += -f * a[i + k * n];
+        }
+        a[k + k * n] = x;
+        for (int i = 0; i < k; ++i)
+            a[i + k * n] *= -x;
+    }
+}
+
+TEST(QpKernels, BlockedCholeskyAndInverseEqualTheColumnByColumnForms)
+{
+    // Sizes around the blocks of 64 and the tiles of columns, dense and with
+    // uncoupled variables at the end (zero rows and columns off the
+    // diagonal, as the relaxations of the controller's problem), which the
+    // blocked forms skip. Every element equals the column-by-column form's
+    // (the same sums in the same order; only a zero may differ in sign).
+    std::mt19937_64 rng(17);
+    for (int n : {1, 7, 63, 64, 65, 97, 150, 211}) {
+        for (int coupled : {n, n - n / 3}) {
+            SCOPED_TRACE("n " + std::to_string(n) + " coupled " + std::to_string(coupled));
+            const std::vector<double> B = Random(n * n, rng);
+            std::vector<double> M(n * n, 0.0), zeros(n, 0.0);
+            for (int j = 0; j < n; ++j)
+                for (int i = j; i < n; ++i) {
+                    double v = i == j ? 1.0 : 0.0;
+                    if (i < coupled && j < coupled)
+                        for (int t = 0; t < n; ++t)
+                            v += B[t + i * n] * B[t + j * n];
+                    M[i + j * n] = v;
+                    M[j + i * n] = i == j ? v : 7.0; // nothing above the diagonal is read
+                }
+            std::vector<double> ref = M;
+            ASSERT_EQ(PlainCholesky(ref, n), -1);
+            // U = L' above the diagonal, 7 below (neither read nor written).
+            std::vector<double> refInv(n * n, 7.0);
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i <= j; ++i)
+                    refInv[i + j * n] = ref[j + i * n];
+            std::vector<double> U = refInv;
+            PlainInvertUpper(refInv, n);
+            for (const QpKernels* k : Builds()) {
+                SCOPED_TRACE(k->name);
+                std::vector<double> L = M;
+                double pivot = 0.0;
+                ASSERT_EQ(k->choleskyLower(L.data(), n, n, zeros.data(), 0.0, &pivot), -1);
+                EXPECT_TRUE(SameValues(L, ref));
+                std::vector<double> X = U;
+                k->invertUpper(X.data(), n, n);
+                EXPECT_TRUE(SameValues(X, refInv));
+            }
+        }
+    }
+    // A pivot that is not positive deep inside a block stops the blocked
+    // form at the same column with the same value.
+    const int n = 150;
+    std::vector<double> S(n * n, 0.0), zeros(n, 0.0);
+    for (int i = 0; i < n; ++i)
+        S[i + i * n] = i == 101 ? -2.0 : 3.0;
+    S[101 + 5 * n] = 0.5;
+    for (const QpKernels* k : Builds()) {
+        std::vector<double> L = S;
+        double pivot = 0.0;
+        EXPECT_EQ(k->choleskyLower(L.data(), n, n, zeros.data(), 0.0, &pivot), 101);
+        const double f = 0.5 * (1.0 / std::sqrt(3.0));
+        EXPECT_EQ(pivot, -2.0 + -f * f);
+    }
+}
+
 TEST(QpKernels, ProductLowerIsTheOrderedSumOfEveryBuild)
 {
     // Each element is the sum over k in order, so every build equals the
-    // plain loop bit for bit; above the diagonal nothing is written.
+    // plain loop bit for bit; above the diagonal nothing is written. The
+    // same for the products added onto C.
     std::mt19937_64 rng(13);
     for (int n : {0, 1, 3, 4, 5, 9, 17, 34, 71}) {
-        for (int m : {0, 1, 6, 40}) {
+        for (int m : {0, 1, 6, 40, 300}) {
             SCOPED_TRACE("n " + std::to_string(n) + " m " + std::to_string(m));
             const long lda = m + 3, ldb = n + 5, ldc = n + 2;
             const std::vector<double> a = Random(n * lda + 1, rng), b = Random(m * ldb + 1, rng);
@@ -288,11 +401,21 @@ TEST(QpKernels, ProductLowerIsTheOrderedSumOfEveryBuild)
                         s += a[i * lda + k] * b[k * ldb + j];
                     ref[i * ldc + j] = s;
                 }
+            // Added onto C: each product in turn onto C's element.
+            const std::vector<double> c0 = Random(n * ldc + 1, rng);
+            std::vector<double> refAdd = c0;
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j <= i; ++j)
+                    for (int k = 0; k < m; ++k)
+                        refAdd[i * ldc + j] += a[i * lda + k] * b[k * ldb + j];
             for (const QpKernels* k : Builds()) {
                 SCOPED_TRACE(k->name);
                 std::vector<double> c(n * ldc + 1, 7.0);
                 k->productLower(a.data(), lda, b.data(), ldb, n, m, c.data(), ldc);
                 EXPECT_TRUE(SameBits(c, ref));
+                std::vector<double> cAdd = c0;
+                k->productLowerAdd(a.data(), lda, b.data(), ldb, n, m, cAdd.data(), ldc);
+                EXPECT_TRUE(SameBits(cAdd, refAdd));
             }
         }
     }
