@@ -1,7 +1,7 @@
 #include "applplotformbase.h"
 
 applPlotFormBase::applPlotFormBase(QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : DesignedForm(parent, fl)
+    : FormBase(parent, fl)
 {
     build(name);
     // The table only shows the groups' states; both rows and all eight

@@ -4,11 +4,11 @@
 // The table only shows: it is disabled and read-only, without scroll bars.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_applplotformbase.h"
 
 class applPlotFormBase
-    : public FormKit::DesignedForm<applPlotFormBase, QWidget, Ui::applPlotFormBase> {
+    : public FormKit::FormBase<applPlotFormBase, QWidget, Ui::applPlotFormBase> {
     Q_OBJECT
 public:
     applPlotFormBase(QWidget* parent = nullptr, const char* name = nullptr,

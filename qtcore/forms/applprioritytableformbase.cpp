@@ -2,7 +2,7 @@
 
 applPriorityTableFormBase::applPriorityTableFormBase(QWidget* parent, const char* name,
                                                      Qt::WindowFlags fl)
-    : DesignedForm(parent, fl)
+    : FormBase(parent, fl)
 {
     build(name);
     // The columns neither sort nor resize.

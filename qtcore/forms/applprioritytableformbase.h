@@ -3,15 +3,14 @@
 // on a row and the context menu over the list reach the derived table.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_applprioritytableformbase.h"
 
 class QPoint;
 class QTreeWidgetItem;
 
 class applPriorityTableFormBase
-    : public FormKit::DesignedForm<applPriorityTableFormBase, QWidget,
-                                   Ui::applPriorityTableFormBase> {
+    : public FormKit::FormBase<applPriorityTableFormBase, QWidget, Ui::applPriorityTableFormBase> {
     Q_OBJECT
 public:
     applPriorityTableFormBase(QWidget* parent = nullptr, const char* name = nullptr,

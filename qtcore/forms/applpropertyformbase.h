@@ -4,11 +4,11 @@
 // group has no layout: its widgets keep fixed places inside it.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_applpropertyformbase.h"
 
 class applPropertyFormBase
-    : public FormKit::DesignedForm<applPropertyFormBase, QWidget, Ui::applPropertyFormBase> {
+    : public FormKit::FormBase<applPropertyFormBase, QWidget, Ui::applPropertyFormBase> {
     Q_OBJECT
 public:
     applPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,

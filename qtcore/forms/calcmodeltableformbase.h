@@ -4,14 +4,14 @@
 // the derived table.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_calcmodeltableformbase.h"
 
 class QPoint;
 class QTreeWidgetItem;
 
 class calcModelTableFormBase
-    : public FormKit::DesignedForm<calcModelTableFormBase, QWidget, Ui::calcModelTableFormBase> {
+    : public FormKit::FormBase<calcModelTableFormBase, QWidget, Ui::calcModelTableFormBase> {
     Q_OBJECT
 public:
     calcModelTableFormBase(QWidget* parent = nullptr, const char* name = nullptr,

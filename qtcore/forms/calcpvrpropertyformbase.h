@@ -5,11 +5,11 @@
 // its calculated variable and overrides the three slots.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_calcpvrpropertyformbase.h"
 
 class calcpvrPropertyFormBase
-    : public FormKit::DesignedForm<calcpvrPropertyFormBase, QWidget, Ui::calcpvrPropertyFormBase> {
+    : public FormKit::FormBase<calcpvrPropertyFormBase, QWidget, Ui::calcpvrPropertyFormBase> {
     Q_OBJECT
 public:
     calcpvrPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,

@@ -7,11 +7,11 @@
 // are declared for it but connected to nothing here.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_cvrpropertyformbase.h"
 
 class cvrPropertyFormBase
-    : public FormKit::DesignedForm<cvrPropertyFormBase, QWidget, Ui::cvrPropertyFormBase> {
+    : public FormKit::FormBase<cvrPropertyFormBase, QWidget, Ui::cvrPropertyFormBase> {
     Q_OBJECT
 public:
     cvrPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,

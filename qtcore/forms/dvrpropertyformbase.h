@@ -11,11 +11,11 @@
 // the derived form tells them apart by the sender.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_dvrpropertyformbase.h"
 
 class dvrPropertyFormBase
-    : public FormKit::DesignedForm<dvrPropertyFormBase, QWidget, Ui::dvrPropertyFormBase> {
+    : public FormKit::FormBase<dvrPropertyFormBase, QWidget, Ui::dvrPropertyFormBase> {
     Q_OBJECT
 public:
     dvrPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,

@@ -1,7 +1,7 @@
 #include "evrpropertyformbase.h"
 
 evrPropertyFormBase::evrPropertyFormBase(QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : DesignedForm(parent, fl)
+    : FormBase(parent, fl)
 {
     build(name);
     finish();

@@ -8,12 +8,12 @@
 // reports every change of its state, also one made by program (toggled).
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "infoplotslots.h"
 #include "ui_evrpropertyformbase.h"
 
 class evrPropertyFormBase
-    : public FormKit::DesignedForm<evrPropertyFormBase, QWidget, Ui::evrPropertyFormBase> {
+    : public FormKit::FormBase<evrPropertyFormBase, QWidget, Ui::evrPropertyFormBase> {
     Q_OBJECT
 public:
     evrPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,

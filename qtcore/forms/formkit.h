@@ -16,47 +16,60 @@
 // margins and spacing, spacers, the static texts (caption, labels, titles,
 // tab, row and column labels, tool tips, emptied fields), the tab order and
 // the designed size (the geometry of the top widget). CMake's AUTOUIC
-// compiles it into Ui::<base>, which the base inherits publicly, so that
-// every widget and layout is a member named like its object name:
+// compiles it into Ui::<base>. The base derives from FormKit::FormBase
+// (formbase.h), which inherits its Qt base and, publicly, Ui::<base>, so
+// that every widget and layout is a member named like its object name; the
+// meta object's superclass is the Qt base:
 //
-//   class exampleDialogBase : public QDialog, public Ui::exampleDialogBase {
+//   class exampleDialogBase
+//       : public FormKit::FormBase<exampleDialogBase, QDialog, Ui::exampleDialogBase> {
 //       Q_OBJECT
 //   public:
 //       exampleDialogBase(QWidget* parent, const char* name, bool modal,
 //                         Qt::WindowFlags fl);
-//       ~exampleDialogBase() override;
 //   protected slots:
-//       virtual void languageChange();
+//       void languageChange() override;
 //       virtual void slotOk();
-//   protected:
-//       void changeEvent(QEvent* e) override;
 //   };
 //
 // The class keeps what a .ui file cannot say, in this order:
 //   1. the Qt base with the arguments (a dialog also takes the modal flag
 //      through setModal(); the main window asks for its status bar first);
-//   2. FormKit::nameForm(this, name, staticMetaObject): the object name is
-//      the class name when none is given;
-//   3. setupUi(this), then FormKit::completeDesign(this) (the group-box
-//      rule and the button groups, below);
-//   4. what the form's design adds that a .ui file has no words for (the
+//   2. build(name): the object name (the class name when none is given),
+//      setupUi(this) and FormKit::completeDesign(this) (the group-box rule
+//      and the button groups, below);
+//   3. what the form's design adds that a .ui file has no words for (the
 //      columns of a list that neither sort nor resize, the section sizes of
 //      a table, the pictures of the model-matrix dialog, the canvas frame
-//      of a plot);
-//   5. languageChange();
-//   6. FormKit::resizeToDesign(this): fits the designed size limits to the
-//      texts at the running font and style (formfit.h), then resizes to the
-//      size setupUi() gave the form, or its minimum size hint if larger;
-//   7. the connections, in the designed order, written in C++ so that the
+//      of a plot, a field as wide as its typed values need);
+//   4. finish(): languageChange(), then FormKit::resizeToDesign(this),
+//      which fits the designed size limits to the texts at the running font
+//      and style (formfit.h) and resizes to the size setupUi() gave the
+//      form, or its minimum size hint if larger;
+//   5. the connections, in the designed order, written in C++ so that the
 //      compiler checks them (several use the adapters' Qt 3 signals below).
-// languageChange() calls retranslateUi(this) and FormKit::applyHelp(this,
-// staticMetaObject); changeEvent() calls languageChange() again on
-// QEvent::LanguageChange. Every default slot is one line:
 //
+//   exampleDialogBase::exampleDialogBase(QWidget* parent, const char* name,
+//                                        bool modal, Qt::WindowFlags fl)
+//       : FormBase(parent, fl)
+//   {
+//       setModal(modal);
+//       build(name);
+//       finish();
+//       connect(okPB, &QPushButton::clicked, this, &exampleDialogBase::slotOk);
+//   }
+//   void exampleDialogBase::languageChange()
+//   {
+//       retranslate();
+//   }
 //   void exampleDialogBase::slotOk()
 //   {
-//       FormKit::notImplemented(staticMetaObject, "slotOk()");
+//       notImplemented("slotOk()");
 //   }
+//
+// retranslate() calls retranslateUi(this) and FormKit::applyHelp(); the
+// template calls languageChange() again on QEvent::LanguageChange, and
+// notImplemented() prints the default slot's warning with the base's name.
 //
 // Texts are translated with the class name as context: uic names the
 // context after the .ui file's class, which is the base's class name. The

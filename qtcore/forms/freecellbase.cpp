@@ -1,7 +1,7 @@
 #include "freecellbase.h"
 
 freeCellBase::freeCellBase(QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : DesignedForm(parent, fl)
+    : FormBase(parent, fl)
 {
     build(name);
     finish();

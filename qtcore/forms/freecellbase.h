@@ -2,10 +2,11 @@
 // with the text "Free cell". The derived cell accepts dropped plot items.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_freecellbase.h"
 
-class freeCellBase : public FormKit::DesignedForm<freeCellBase, QWidget, Ui::freeCellBase> {
+class freeCellBase
+    : public FormKit::FormBase<freeCellBase, QWidget, Ui::freeCellBase> {
     Q_OBJECT
 public:
     freeCellBase(QWidget* parent = nullptr, const char* name = nullptr,

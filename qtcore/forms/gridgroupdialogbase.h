@@ -4,11 +4,11 @@
 // clearGroupCB after the dialog is accepted.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_gridgroupdialogbase.h"
 
 class gridGroupDialogBase
-    : public FormKit::DesignedForm<gridGroupDialogBase, QDialog, Ui::gridGroupDialogBase> {
+    : public FormKit::FormBase<gridGroupDialogBase, QDialog, Ui::gridGroupDialogBase> {
     Q_OBJECT
 public:
     gridGroupDialogBase(QWidget* parent = nullptr, const char* name = nullptr,

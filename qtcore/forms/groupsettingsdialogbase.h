@@ -4,11 +4,11 @@
 // rejects.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_groupsettingsdialogbase.h"
 
 class groupSettingsDialogBase
-    : public FormKit::DesignedForm<groupSettingsDialogBase, QDialog, Ui::groupSettingsDialogBase> {
+    : public FormKit::FormBase<groupSettingsDialogBase, QDialog, Ui::groupSettingsDialogBase> {
     Q_OBJECT
 public:
     groupSettingsDialogBase(QWidget* parent = nullptr, const char* name = nullptr,

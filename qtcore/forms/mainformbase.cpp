@@ -1,7 +1,7 @@
 #include "mainformbase.h"
 
 mainFormBase::mainFormBase(QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : DesignedForm(parent, fl)
+    : FormBase(parent, fl)
 {
     // The window always has a status bar; asking for it creates it.
     (void)statusBar();

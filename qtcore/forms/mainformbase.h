@@ -4,12 +4,13 @@
 // setCentralWidget, which deletes the previous central widget).
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_mainformbase.h"
 
 class QAction;
 
-class mainFormBase : public FormKit::DesignedForm<mainFormBase, QMainWindow, Ui::mainFormBase> {
+class mainFormBase
+    : public FormKit::FormBase<mainFormBase, QMainWindow, Ui::mainFormBase> {
     Q_OBJECT
 public:
     mainFormBase(QWidget* parent = nullptr, const char* name = nullptr,

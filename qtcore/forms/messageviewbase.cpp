@@ -1,7 +1,7 @@
 #include "messageviewbase.h"
 
 messageViewBase::messageViewBase(QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : DesignedForm(parent, fl)
+    : FormBase(parent, fl)
 {
     build(name);
     // The columns neither sort nor resize.

@@ -2,11 +2,11 @@
 // four-column list of engine messages, filled by the derived view.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_messageviewbase.h"
 
 class messageViewBase
-    : public FormKit::DesignedForm<messageViewBase, QWidget, Ui::messageViewBase> {
+    : public FormKit::FormBase<messageViewBase, QWidget, Ui::messageViewBase> {
     Q_OBJECT
 public:
     messageViewBase(QWidget* parent = nullptr, const char* name = nullptr,

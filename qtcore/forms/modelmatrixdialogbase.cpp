@@ -171,7 +171,7 @@ const char* const downArrowXpm[] = {
 
 modelMatrixDialogBase::modelMatrixDialogBase(QWidget* parent, const char* name, bool modal,
                                              Qt::WindowFlags fl)
-    : DesignedForm(parent, fl), upArrowPixmap(upArrowXpm), downArrowPixmap(downArrowXpm)
+    : FormBase(parent, fl), upArrowPixmap(upArrowXpm), downArrowPixmap(downArrowXpm)
 {
     setModal(modal);
     build(name);

@@ -6,13 +6,13 @@
 // move the current selected variable. OK is the default button.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_modelmatrixdialogbase.h"
 
 #include <QPixmap>
 
 class modelMatrixDialogBase
-    : public FormKit::DesignedForm<modelMatrixDialogBase, QDialog, Ui::modelMatrixDialogBase> {
+    : public FormKit::FormBase<modelMatrixDialogBase, QDialog, Ui::modelMatrixDialogBase> {
     Q_OBJECT
 public:
     modelMatrixDialogBase(QWidget* parent = nullptr, const char* name = nullptr,

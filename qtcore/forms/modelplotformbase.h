@@ -3,11 +3,11 @@
 // "plot".
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_modelplotformbase.h"
 
 class modelPlotFormBase
-    : public FormKit::DesignedForm<modelPlotFormBase, QWidget, Ui::modelPlotFormBase> {
+    : public FormKit::FormBase<modelPlotFormBase, QWidget, Ui::modelPlotFormBase> {
     Q_OBJECT
 public:
     modelPlotFormBase(QWidget* parent = nullptr, const char* name = nullptr,

@@ -8,11 +8,11 @@
 // disabled fields stand in the tab order; the focus passes them by.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_modelpropertyformbase.h"
 
 class modelPropertyFormBase
-    : public FormKit::DesignedForm<modelPropertyFormBase, QWidget, Ui::modelPropertyFormBase> {
+    : public FormKit::FormBase<modelPropertyFormBase, QWidget, Ui::modelPropertyFormBase> {
     Q_OBJECT
 public:
     modelPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,

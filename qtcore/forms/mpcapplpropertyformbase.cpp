@@ -2,7 +2,7 @@
 
 mpcApplPropertyFormBase::mpcApplPropertyFormBase(QWidget* parent, const char* name,
                                                  Qt::WindowFlags fl)
-    : DesignedForm(parent, fl)
+    : FormBase(parent, fl)
 {
     build(name);
     finish();

@@ -6,11 +6,11 @@
 // through slotOpenFlagChanged(). The horizon fields are disabled displays.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_mpcapplpropertyformbase.h"
 
 class mpcApplPropertyFormBase
-    : public FormKit::DesignedForm<mpcApplPropertyFormBase, QWidget, Ui::mpcApplPropertyFormBase> {
+    : public FormKit::FormBase<mpcApplPropertyFormBase, QWidget, Ui::mpcApplPropertyFormBase> {
     Q_OBJECT
 public:
     mpcApplPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,

@@ -2,7 +2,7 @@
 
 multiXvrCurveDialogBase::multiXvrCurveDialogBase(QWidget* parent, const char* name,
                                                  bool modal, Qt::WindowFlags fl)
-    : DesignedForm(parent, fl)
+    : FormBase(parent, fl)
 {
     setModal(modal);
     build(name);

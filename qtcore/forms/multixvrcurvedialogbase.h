@@ -3,11 +3,11 @@
 // by the derived dialog) and OK/Cancel. OK calls slotOK(); Cancel rejects.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_multixvrcurvedialogbase.h"
 
 class multiXvrCurveDialogBase
-    : public FormKit::DesignedForm<multiXvrCurveDialogBase, QDialog, Ui::multiXvrCurveDialogBase> {
+    : public FormKit::FormBase<multiXvrCurveDialogBase, QDialog, Ui::multiXvrCurveDialogBase> {
     Q_OBJECT
 public:
     multiXvrCurveDialogBase(QWidget* parent = nullptr, const char* name = nullptr,

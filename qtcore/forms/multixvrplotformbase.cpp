@@ -4,7 +4,7 @@
 
 multiXvrPlotFormBase::multiXvrPlotFormBase(QWidget* parent, const char* name,
                                            Qt::WindowFlags fl)
-    : DesignedForm(parent, fl)
+    : FormBase(parent, fl)
 {
     build(name);
     FormKit::setCanvasLineWidth(plot, 0);

@@ -4,11 +4,11 @@
 // form is connected to it.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_multixvrplotformbase.h"
 
 class multiXvrPlotFormBase
-    : public FormKit::DesignedForm<multiXvrPlotFormBase, QWidget, Ui::multiXvrPlotFormBase> {
+    : public FormKit::FormBase<multiXvrPlotFormBase, QWidget, Ui::multiXvrPlotFormBase> {
     Q_OBJECT
 public:
     multiXvrPlotFormBase(QWidget* parent = nullptr, const char* name = nullptr,

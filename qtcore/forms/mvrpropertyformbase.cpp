@@ -1,7 +1,7 @@
 #include "mvrpropertyformbase.h"
 
 mvrPropertyFormBase::mvrPropertyFormBase(QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : DesignedForm(parent, fl)
+    : FormBase(parent, fl)
 {
     build(name);
     FormKit::setUpGroupMembershipTable(groupTable);

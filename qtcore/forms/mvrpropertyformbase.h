@@ -10,11 +10,11 @@
 // and manual-value boxes report user clicks only (clicked).
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_mvrpropertyformbase.h"
 
 class mvrPropertyFormBase
-    : public FormKit::DesignedForm<mvrPropertyFormBase, QWidget, Ui::mvrPropertyFormBase> {
+    : public FormKit::FormBase<mvrPropertyFormBase, QWidget, Ui::mvrPropertyFormBase> {
     Q_OBJECT
 public:
     mvrPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,

@@ -4,11 +4,11 @@
 // slotOk(). Nothing here logs or keeps the typed text.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_passworddialogbase.h"
 
 class passwordDialogBase
-    : public FormKit::DesignedForm<passwordDialogBase, QDialog, Ui::passwordDialogBase> {
+    : public FormKit::FormBase<passwordDialogBase, QDialog, Ui::passwordDialogBase> {
     Q_OBJECT
 public:
     passwordDialogBase(QWidget* parent = nullptr, const char* name = nullptr,

@@ -3,7 +3,7 @@
 #include "formplot.h"
 
 pvrPlotFormBase::pvrPlotFormBase(QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : DesignedForm(parent, fl)
+    : FormBase(parent, fl)
 {
     build(name);
     FormKit::setCanvasLineWidth(plot, 0);

@@ -2,11 +2,11 @@
 // the bold name in a header row above a QwtPlot named "plot".
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_pvrplotformbase.h"
 
 class pvrPlotFormBase
-    : public FormKit::DesignedForm<pvrPlotFormBase, QWidget, Ui::pvrPlotFormBase> {
+    : public FormKit::FormBase<pvrPlotFormBase, QWidget, Ui::pvrPlotFormBase> {
     Q_OBJECT
 public:
     pvrPlotFormBase(QWidget* parent = nullptr, const char* name = nullptr,

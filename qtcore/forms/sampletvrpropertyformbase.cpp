@@ -2,7 +2,7 @@
 
 sampleTvrPropertyFormBase::sampleTvrPropertyFormBase(QWidget* parent, const char* name,
                                                      Qt::WindowFlags fl)
-    : DesignedForm(parent, fl)
+    : FormBase(parent, fl)
 {
     build(name);
     finish();

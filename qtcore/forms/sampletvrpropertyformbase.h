@@ -10,13 +10,12 @@
 // button: Return in its two fields reaches no slot.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "infoplotslots.h"
 #include "ui_sampletvrpropertyformbase.h"
 
 class sampleTvrPropertyFormBase
-    : public FormKit::DesignedForm<sampleTvrPropertyFormBase, QWidget,
-                                   Ui::sampleTvrPropertyFormBase> {
+    : public FormKit::FormBase<sampleTvrPropertyFormBase, QWidget, Ui::sampleTvrPropertyFormBase> {
     Q_OBJECT
 public:
     sampleTvrPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,

@@ -5,11 +5,11 @@
 // chosen one (stateGroup->group()->checkedId()) after the dialog closes.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_statedialogbase.h"
 
 class stateDialogBase
-    : public FormKit::DesignedForm<stateDialogBase, QDialog, Ui::stateDialogBase> {
+    : public FormKit::FormBase<stateDialogBase, QDialog, Ui::stateDialogBase> {
     Q_OBJECT
 public:
     stateDialogBase(QWidget* parent = nullptr, const char* name = nullptr,

@@ -1,7 +1,7 @@
 #include "svrpropertyformbase.h"
 
 svrPropertyFormBase::svrPropertyFormBase(QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : DesignedForm(parent, fl)
+    : FormBase(parent, fl)
 {
     build(name);
     finish();

@@ -6,12 +6,12 @@
 // nothing.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "infoplotslots.h"
 #include "ui_svrpropertyformbase.h"
 
 class svrPropertyFormBase
-    : public FormKit::DesignedForm<svrPropertyFormBase, QWidget, Ui::svrPropertyFormBase> {
+    : public FormKit::FormBase<svrPropertyFormBase, QWidget, Ui::svrPropertyFormBase> {
     Q_OBJECT
 public:
     svrPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,

@@ -3,11 +3,11 @@
 // the default focus policy: the form itself takes no keyboard focus.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_systemplotformbase.h"
 
 class systemPlotFormBase
-    : public FormKit::DesignedForm<systemPlotFormBase, QWidget, Ui::systemPlotFormBase> {
+    : public FormKit::FormBase<systemPlotFormBase, QWidget, Ui::systemPlotFormBase> {
     Q_OBJECT
 public:
     systemPlotFormBase(QWidget* parent = nullptr, const char* name = nullptr,

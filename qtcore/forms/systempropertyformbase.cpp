@@ -2,7 +2,7 @@
 
 systemPropertyFormBase::systemPropertyFormBase(QWidget* parent, const char* name,
                                                Qt::WindowFlags fl)
-    : DesignedForm(parent, fl)
+    : FormBase(parent, fl)
 {
     build(name);
     finish();

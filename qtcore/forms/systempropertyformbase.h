@@ -10,11 +10,11 @@
 // row r, column c stands for group 10 r + c + 1; the derived form fills it.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_systempropertyformbase.h"
 
 class systemPropertyFormBase
-    : public FormKit::DesignedForm<systemPropertyFormBase, QWidget, Ui::systemPropertyFormBase> {
+    : public FormKit::FormBase<systemPropertyFormBase, QWidget, Ui::systemPropertyFormBase> {
     Q_OBJECT
 public:
     systemPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,

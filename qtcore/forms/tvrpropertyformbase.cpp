@@ -1,7 +1,7 @@
 #include "tvrpropertyformbase.h"
 
 tvrPropertyFormBase::tvrPropertyFormBase(QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : DesignedForm(parent, fl)
+    : FormBase(parent, fl)
 {
     build(name);
     finish();

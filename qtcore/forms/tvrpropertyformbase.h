@@ -6,12 +6,12 @@
 // nothing.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "infoplotslots.h"
 #include "ui_tvrpropertyformbase.h"
 
 class tvrPropertyFormBase
-    : public FormKit::DesignedForm<tvrPropertyFormBase, QWidget, Ui::tvrPropertyFormBase> {
+    : public FormKit::FormBase<tvrPropertyFormBase, QWidget, Ui::tvrPropertyFormBase> {
     Q_OBJECT
 public:
     tvrPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,

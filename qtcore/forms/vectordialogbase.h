@@ -3,11 +3,11 @@
 // the vector it edits and overrides slotSizeChanged(int).
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_vectordialogbase.h"
 
 class vectorDialogBase
-    : public FormKit::DesignedForm<vectorDialogBase, QDialog, Ui::vectorDialogBase> {
+    : public FormKit::FormBase<vectorDialogBase, QDialog, Ui::vectorDialogBase> {
     Q_OBJECT
 public:
     vectorDialogBase(QWidget* parent = nullptr, const char* name = nullptr,

@@ -4,7 +4,7 @@
 
 xvrChangeDialogBase::xvrChangeDialogBase(QWidget* parent, const char* name, bool modal,
                                          Qt::WindowFlags fl)
-    : DesignedForm(parent, fl)
+    : FormBase(parent, fl)
 {
     setModal(modal);
     build(name);

@@ -7,11 +7,11 @@
 // derived dialogs but connected to nothing.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_xvrchangedialogbase.h"
 
 class xvrChangeDialogBase
-    : public FormKit::DesignedForm<xvrChangeDialogBase, QDialog, Ui::xvrChangeDialogBase> {
+    : public FormKit::FormBase<xvrChangeDialogBase, QDialog, Ui::xvrChangeDialogBase> {
     Q_OBJECT
 public:
     xvrChangeDialogBase(QWidget* parent = nullptr, const char* name = nullptr,

@@ -3,11 +3,11 @@
 // QwtPlot named "plot" that takes all extra room.
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_xvrplotformbase.h"
 
 class xvrPlotFormBase
-    : public FormKit::DesignedForm<xvrPlotFormBase, QWidget, Ui::xvrPlotFormBase> {
+    : public FormKit::FormBase<xvrPlotFormBase, QWidget, Ui::xvrPlotFormBase> {
     Q_OBJECT
 public:
     xvrPlotFormBase(QWidget* parent = nullptr, const char* name = nullptr,

@@ -2,10 +2,11 @@
 // above a QwtPlot named "plot".
 #pragma once
 
-#include "designedform.h"
+#include "formbase.h"
 #include "ui_xyplotformbase.h"
 
-class xyPlotFormBase : public FormKit::DesignedForm<xyPlotFormBase, QWidget, Ui::xyPlotFormBase> {
+class xyPlotFormBase
+    : public FormKit::FormBase<xyPlotFormBase, QWidget, Ui::xyPlotFormBase> {
     Q_OBJECT
 public:
     xyPlotFormBase(QWidget* parent = nullptr, const char* name = nullptr,

@@ -45,11 +45,78 @@ const char* const kPlotMin = "Vertikalaksens minimumsverdi";
 const char* const kPlotSpan = "Område rundt gjeldende plotteverdi som skal vises";
 const char* const kNfix = "Nøyaktighet";
 
+// The texts of the Info group that every variable form but the calculated
+// variable's has: the four labels and the four fields languageChange()
+// empties, with their tips and help.
+void AddInfoTexts(std::vector<TextRow>& rows)
+{
+    const std::vector<TextRow> info = {
+        {"text1TL", "Text1", kText1, "cell", "Text1"},
+        {"text2TL", "Text2", kText2, "cell", "Text2"},
+        {"unitTL", "Unit", kUnit, "Xvr", "Unit"},
+        {"measTL", "Meas", kMeas, "Xvr", "Meas"},
+        {"text1LE", "", kText1, "cell", "Text1"},
+        {"text2LE", "", kText2, "cell", "Text2"},
+        {"unitLE", "", kUnit, "Xvr", "Unit"},
+        {"measLE", "", kMeas, "Xvr", "Meas"},
+    };
+    rows.insert(rows.end(), info.begin(), info.end());
+}
+
+// The texts of the plot group's vertical axis: labels and fields.
+void AddPlotTexts(std::vector<TextRow>& rows)
+{
+    const std::vector<TextRow> plot = {
+        {"plotMaxTL", "PlotMax", kPlotMax, "Xvr", "PlotMax"},
+        {"plotMaxLE", nullptr, kPlotMax, "Xvr", "PlotMax"},
+        {"plotMinTL", "PlotMin", kPlotMin, "Xvr", "PlotMin"},
+        {"plotMinLE", nullptr, kPlotMin, "Xvr", "PlotMin"},
+        {"plotSpanTL", "PlotSpan", kPlotSpan, "Xvr", "PlotSpan"},
+        {"plotSpanLE", nullptr, kPlotSpan, "Xvr", "PlotSpan"},
+    };
+    rows.insert(rows.end(), plot.begin(), plot.end());
+}
+
 struct Connection {
     const char* sender;
     const char* signal;
     const char* slot;
 };
+
+// The connections of the slots of the info and plot groups
+// (FORMKIT_INFO_PLOT_SLOTS), with the plot span's.
+void AddInfoPlotConnections(std::vector<Connection>& rows)
+{
+    const std::vector<Connection> infoPlot = {
+        {"text1LE", "returnPressed()", "slotText1()"},
+        {"text2LE", "returnPressed()", "slotText2()"},
+        {"unitLE", "returnPressed()", "slotUnit()"},
+        {"nfixSB", "valueChanged(int)", "slotNfix(int)"},
+        {"autoScaleCB", "toggled(bool)", "slotAutoscale(bool)"},
+        {"plotMaxLE", "returnPressed()", "slotPlotMax()"},
+        {"plotMinLE", "returnPressed()", "slotPlotMin()"},
+        {"plotSpanLE", "returnPressed()", "slotPlotSpan()"},
+    };
+    rows.insert(rows.end(), infoPlot.begin(), infoPlot.end());
+}
+
+// What the operator reaches in those groups while the info fields are
+// greyed, as the bases build them.
+void AddInfoPlotTriggers(std::vector<Trigger>& rows)
+{
+    const std::vector<Trigger> infoPlot = {
+        {"text1LE", Trigger::Return, nullptr},
+        {"text2LE", Trigger::Return, nullptr},
+        {"unitLE", Trigger::Return, nullptr},
+        {"measLE", Trigger::Return, nullptr},
+        {"autoScaleCB", Trigger::Click, "slotAutoscale(bool)"},
+        {"plotMaxLE", Trigger::Return, "slotPlotMax()"},
+        {"plotMinLE", Trigger::Return, "slotPlotMin()"},
+        {"plotSpanLE", Trigger::Return, "slotPlotSpan()"},
+        {"nfixSB", Trigger::StepUp, "slotNfix(int)"},
+    };
+    rows.insert(rows.end(), infoPlot.begin(), infoPlot.end());
+}
 
 struct VariableForm {
     const char* cls;
@@ -122,27 +189,13 @@ VariableForm Cvr()
         {"biasTFiltLE", nullptr, "", nullptr, nullptr},
         {"setpTrefLE", nullptr, "Settpunktsendringsfilter", "Cvr", "SetpTref"},
         {"GroupBox3", "Info", nullptr, nullptr, nullptr},
-        {"unitLE", "", "Enhet (maks 8 tegn)", "Xvr", "Unit"},
-        {"measLE", "", "Måleverdi", "Xvr", "Meas"},
-        {"text1LE", "", "Fritekst nivå 1 for dokumentasjon", "cell", "Text1"},
-        {"text2LE", "", "Fritekst niva 2 for dokumentasjon", "cell", "Text2"},
-        {"text1TL", "Text1", "Fritekst nivå 1 for dokumentasjon", "cell", "Text1"},
-        {"unitTL", "Unit", "Enhet (maks 8 tegn)", "Xvr", "Unit"},
-        {"text2TL", "Text2", "Fritekst niva 2 for dokumentasjon", "cell", "Text2"},
-        {"measTL", "Meas", "Måleverdi", "Xvr", "Meas"},
         {"GroupBox1", "Plot info", nullptr, nullptr, nullptr},
         {"autoCB", "Autoscale", "Autoskalering på/av", "Xvr", "Auto"},
-        {"plotMaxLE", nullptr, "Vertikalaksens maksimumsverdi.", "Xvr", "PlotMax"},
-        {"plotMaxTL", "PlotMax", "Vertikalaksens maksimumsverdi.", "Xvr", "PlotMax"},
-        {"plotMinLE", nullptr, "Vertikalaksens minimumsverdi", "Xvr", "PlotMin"},
-        {"plotMinTL", "PlotMin", "Vertikalaksens minimumsverdi", "Xvr", "PlotMin"},
-        {"plotSpanTL", "PlotSpan", "Område rundt gjeldende plotteverdi som skal vises", "Xvr", "PlotSpan"},
-        {"plotSpanLE", nullptr, "Område rundt gjeldende plotteverdi som skal vises", "Xvr", "PlotSpan"},
         {"advansedPage", nullptr, nullptr, nullptr, nullptr},
         {"groupBox7", "Group membership", nullptr, nullptr, nullptr},
         {"groupTable", nullptr, "", nullptr, nullptr},
         {"groupBox13", "Configuration", nullptr, nullptr, nullptr},
-        {"nfixTL", "Nfix", "Nøyaktighet", "Xvr", "Nfix"},
+        {"nfixTL", "Nfix", kNfix, "Xvr", "Nfix"},
         {"evalDTLE", nullptr, "Antall samplinger som ikke brukes", "Cvr", "EvalDT"},
         {"evalDTTL", "EvalDT", "Antall samplinger som ikke brukes", "Cvr", "EvalDT"},
         {"nevalLE", nullptr, "Antall predefinerte evalueringspunkt", "Cvr", "Neval"},
@@ -158,7 +211,7 @@ VariableForm Cvr()
         {"highLimitTL", "HighLimit", "Relaksjon av grenser", "Cvr", "HighLimit"},
         {"RelxParamTL", "RelxParam", "", nullptr, nullptr},
         {"lowLimitTL", "LowLimit", "", "Cvr", "LowLimit"},
-        {"nfixSB", nullptr, "Nøyaktighet", "Xvr", "Nfix"},
+        {"nfixSB", nullptr, kNfix, "Xvr", "Nfix"},
         {"desHorzTL", "DesHorz", "Ønsket reguleringshorisont", "Cvr", "DesHorz"},
         {"integCB", "Integrating variable", "Integrerende variabel", "Cvr", "Integ"},
         {"transformLE", nullptr, "", nullptr, nullptr},
@@ -176,7 +229,7 @@ VariableForm Cvr()
         {"nhorzLE", nullptr, "Historisk horisont", "Cvr", "Nhorz"},
         {"lowFiltLE", nullptr, "Filtrert lavgrense", "Cvr", "LowFilt"},
         {"meas2LE", nullptr, "", nullptr, nullptr},
-        {"measTM", "Meas", "Måleverdi", "Xvr", "Meas"},
+        {"measTM", "Meas", kMeas, "Xvr", "Meas"},
         {"nomValTL", "NomVal", "Nominell modellverdi", "Cvr", "NomVal"},
         {"nomValLE", nullptr, "Nominell modellverdi", "Cvr", "NomVal"},
         {"nhorzTL", "Nhorz", "Historisk horisont", "Cvr", "Nhorz"},
@@ -184,6 +237,8 @@ VariableForm Cvr()
         {"setPntFiltTL", "SetPntFilt", "Filtrert endring av settpunkt", "Cvr", "SetPntFilt"},
         {"highFiltTL", "HighFilt", "Filtrering av høygrense", "Cvr", "HighFilt"},
     };
+    AddInfoTexts(v.texts);
+    AddPlotTexts(v.texts);
     v.clearsIconText = true;
     v.clearsFormTips = false;
     v.connections = {
@@ -298,22 +353,8 @@ VariableForm Mvr()
         {"prbsNswLE", nullptr, "Antall beregnede sprangendringer", "Mvr", "PrbsNsw"},
         {"prbsActiveCB", "Active", "??", "Mvr", "PrbsActive"},
         {"infoGB", "Info", nullptr, nullptr, nullptr},
-        {"text1TL", "Text1", "Fritekst nivå 1 for dokumentasjon", "cell", "Text1"},
-        {"text2TL", "Text2", "Fritekst niva 2 for dokumentasjon", "cell", "Text2"},
-        {"unitTL", "Unit", "Enhet (maks 8 tegn)", "Xvr", "Unit"},
-        {"measTL", "Meas", "Måleverdi", "Xvr", "Meas"},
-        {"unitLE", "", "Enhet (maks 8 tegn)", "Xvr", "Unit"},
-        {"measLE", "", "Måleverdi", "Xvr", "Meas"},
-        {"text1LE", "", "Fritekst nivå 1 for dokumentasjon", "cell", "Text1"},
-        {"text2LE", "", "Fritekst niva 2 for dokumentasjon", "cell", "Text2"},
         {"plotInfoGB", "Plot info", nullptr, nullptr, nullptr},
         {"autoScaleCB", "Autoscale", "", nullptr, nullptr},
-        {"plotMaxTL", "PlotMax", "Vertikalaksens maksimumsverdi.", "Xvr", "PlotMax"},
-        {"plotMaxLE", nullptr, "Vertikalaksens maksimumsverdi.", "Xvr", "PlotMax"},
-        {"plotMinTL", "PlotMin", "Vertikalaksens minimumsverdi", "Xvr", "PlotMin"},
-        {"plotMinLE", nullptr, "Vertikalaksens minimumsverdi", "Xvr", "PlotMin"},
-        {"plotSpanLE", nullptr, "Område rundt gjeldende plotteverdi som skal vises", "Xvr", "PlotSpan"},
-        {"plotSpanTL", "PlotSpan", "Område rundt gjeldende plotteverdi som skal vises", "Xvr", "PlotSpan"},
         {"advansedPage", nullptr, nullptr, nullptr, nullptr},
         {"groupMembershipGB", "Group membership", nullptr, nullptr, nullptr},
         {"groupTable", nullptr, "", nullptr, nullptr},
@@ -321,7 +362,7 @@ VariableForm Mvr()
         {"ivFiltLE", nullptr, "Lineær tilnærming mot idelaverdi", "Mvr", "IvFilt"},
         {"ivFiltCB", "IvFilt", "Lineær tilnærming mot idelaverdi", "Mvr", "IvFilt"},
         {"deasLE", nullptr, "Manuelt pådrag", "Mvr", "Deas"},
-        {"measTM", "Meas", "Måleverdi", "Xvr", "Meas"},
+        {"measTM", "Meas", kMeas, "Xvr", "Meas"},
         {"limitStatTL", "LimitStat", "Årsak til begrenset bruk av Mvr", "Mvr", "LimitStat"},
         {"meas2LE", nullptr, "", nullptr, nullptr},
         {"windupHigh2CB", "WUpHi", "", nullptr, nullptr},
@@ -330,7 +371,7 @@ VariableForm Mvr()
         {"ctrlExternCB", "CtrlExtern", "", nullptr, nullptr},
         {"deasCB", "Deas", "Manuelt pådrag", "Mvr", "Deas"},
         {"configurationGB", "Configuration", nullptr, nullptr, nullptr},
-        {"nfixTL", "Nfix", "Nøyaktighet", "Xvr", "Nfix"},
+        {"nfixTL", "Nfix", kNfix, "Xvr", "Nfix"},
         {"priceTL", "Price", "Lineær kostnad på pådragsbruk", "Mvr", "Price"},
         {"fulfReScaleTL", "FulfReScale", "Vekting av avviksstraff", "Mvr", "FulfReScale"},
         {"fulfReScaleLE", nullptr, "Vekting av avviksstraff", "Mvr", "FulfReScale"},
@@ -340,6 +381,8 @@ VariableForm Mvr()
         {"blockingTL", "Blocking", nullptr, nullptr, nullptr},
         {"blockingLE", "size= n", nullptr, nullptr, nullptr},
     };
+    AddInfoTexts(v.texts);
+    AddPlotTexts(v.texts);
     v.clearsIconText = true;
     v.clearsFormTips = false;
     v.connections = {
@@ -422,21 +465,7 @@ VariableForm Dvr()
         {"spanLE", nullptr, "Skalering", "Xvr", "Span"},
         {"plotInfoTL", "Plot info", nullptr, nullptr, nullptr},
         {"autoscaleCB", "Autoscale", nullptr, nullptr, nullptr},
-        {"plotMaxTL", "PlotMax", kPlotMax, "Xvr", "PlotMax"},
-        {"plotMaxLE", nullptr, kPlotMax, "Xvr", "PlotMax"},
-        {"plotMinTL", "PlotMin", kPlotMin, "Xvr", "PlotMin"},
-        {"plotMinLE", nullptr, kPlotMin, "Xvr", "PlotMin"},
-        {"plotSpanLE", nullptr, kPlotSpan, "Xvr", "PlotSpan"},
-        {"plotSpanTL", "PlotSpan", kPlotSpan, "Xvr", "PlotSpan"},
         {"infoGB", "Info", nullptr, nullptr, nullptr},
-        {"text1TL", "Text1", kText1, "cell", "Text1"},
-        {"text2TL", "Text2", kText2, "cell", "Text2"},
-        {"unitTL", "Unit", kUnit, "Xvr", "Unit"},
-        {"measTL", "Meas", kMeas, "Xvr", "Meas"},
-        {"text1LE", "", kText1, "cell", "Text1"},
-        {"text2LE", "", kText2, "cell", "Text2"},
-        {"unitLE", "", kUnit, "Xvr", "Unit"},
-        {"measLE", "", kMeas, "Xvr", "Meas"},
         {"tab", nullptr, nullptr, nullptr, nullptr},
         {"groupMembershipGB", "Group membership", nullptr, nullptr, nullptr},
         {"groupTable", nullptr, nullptr, nullptr, nullptr},
@@ -446,6 +475,8 @@ VariableForm Dvr()
         {"nfixSB", nullptr, kNfix, "Xvr", "Nfix"},
         {"deasLE", nullptr, "Manuelt pådrag", "Mvr", "Deas"},
     };
+    AddInfoTexts(v.texts);
+    AddPlotTexts(v.texts);
     v.clearsIconText = false;
     v.clearsFormTips = false;
     v.connections = {
@@ -494,24 +525,10 @@ VariableForm Evr()
         {"evrTW", nullptr, nullptr, nullptr, nullptr},
         {"baseTab", nullptr, nullptr, nullptr, nullptr},
         {"infoGB", "Info", nullptr, nullptr, nullptr},
-        {"measTL", "Meas", kMeas, "Xvr", "Meas"},
-        {"measLE", "", kMeas, "Xvr", "Meas"},
-        {"unitTL", "Unit", kUnit, "Xvr", "Unit"},
-        {"text2TL", "Text2", kText2, "cell", "Text2"},
-        {"text2LE", "", kText2, "cell", "Text2"},
-        {"text1TL", "Text1", kText1, "cell", "Text1"},
-        {"text1LE", "", kText1, "cell", "Text1"},
-        {"unitLE", "", kUnit, "Xvr", "Unit"},
         {"plotInfoGB", "Plot info", nullptr, nullptr, nullptr},
         {"autoScaleCB", "Autoscale", nullptr, nullptr, nullptr},
-        {"plotMaxLE", nullptr, kPlotMax, "Xvr", "PlotMax"},
-        {"plotMaxTL", "PlotMax", kPlotMax, "Xvr", "PlotMax"},
         {"nfixSB", nullptr, kNfix, "Xvr", "Nfix"},
         {"nfixTL", "Nfix", kNfix, "Xvr", "Nfix"},
-        {"plotMinTL", "PlotMin", kPlotMin, "Xvr", "PlotMin"},
-        {"plotMinLE", nullptr, kPlotMin, "Xvr", "PlotMin"},
-        {"plotSpanLE", nullptr, kPlotSpan, "Xvr", "PlotSpan"},
-        {"plotSpanTL", "PlotSpan", kPlotSpan, "Xvr", "PlotSpan"},
         // The user input has no tool tips and no help.
         {"userInputGB", "User input", nullptr, nullptr, nullptr},
         {"usermeasLE", nullptr, nullptr, nullptr, nullptr},
@@ -521,38 +538,25 @@ VariableForm Evr()
         {"maxInputTL", "MaxInput", nullptr, nullptr, nullptr},
         {"minInputTL", "MinInput", nullptr, nullptr, nullptr},
     };
+    AddInfoTexts(v.texts);
+    AddPlotTexts(v.texts);
     v.clearsIconText = false;
     v.clearsFormTips = false;
     v.connections = {
-        {"text1LE", "returnPressed()", "slotText1()"},
-        {"text2LE", "returnPressed()", "slotText2()"},
-        {"unitLE", "returnPressed()", "slotUnit()"},
-        {"nfixSB", "valueChanged(int)", "slotNfix(int)"},
-        {"autoScaleCB", "toggled(bool)", "slotAutoscale(bool)"},
-        {"plotMaxLE", "returnPressed()", "slotPlotMax()"},
-        {"plotMinLE", "returnPressed()", "slotPlotMin()"},
         {"userinputCB", "clicked(bool)", "slotUserInput()"},
         {"usermeasLE", "returnPressed()", "slotUserMeas()"},
-        {"plotSpanLE", "returnPressed()", "slotPlotSpan()"},
         {"maxInputLE", "returnPressed()", "slotMaxInput()"},
         {"minInputLE", "returnPressed()", "slotMinInput()"},
     };
     v.triggers = {
-        // The info fields and the user input are greyed as built.
-        {"text1LE", Trigger::Return, nullptr},
-        {"text2LE", Trigger::Return, nullptr},
-        {"unitLE", Trigger::Return, nullptr},
-        {"measLE", Trigger::Return, nullptr},
-        {"autoScaleCB", Trigger::Click, "slotAutoscale(bool)"},
-        {"plotMaxLE", Trigger::Return, "slotPlotMax()"},
-        {"plotMinLE", Trigger::Return, "slotPlotMin()"},
-        {"plotSpanLE", Trigger::Return, "slotPlotSpan()"},
-        {"nfixSB", Trigger::StepUp, "slotNfix(int)"},
+        // The user input is greyed as built.
         {"userinputCB", Trigger::Click, nullptr},
         {"usermeasLE", Trigger::Return, nullptr},
         {"maxInputLE", Trigger::Return, "slotMaxInput()"},
         {"minInputLE", Trigger::Return, "slotMinInput()"},
     };
+    AddInfoPlotConnections(v.connections);
+    AddInfoPlotTriggers(v.triggers);
     v.toggledBoxes = QStringList{"autoScaleCB"};
     v.chain = QStringList{"evrTW",      "text1LE",    "text2LE", "unitLE",      "measLE",     "autoScaleCB", "plotMaxLE",
                "plotMinLE", "plotSpanLE", "nfixSB",  "userinputCB", "usermeasLE", "maxInputLE",  "minInputLE"};
@@ -572,28 +576,14 @@ VariableForm SampleTvr()
         {"tvrGB", nullptr, nullptr, nullptr, nullptr},
         {"baseTab", nullptr, nullptr, nullptr, nullptr},
         {"infoGB", "Info", nullptr, nullptr, nullptr},
-        {"text2TL", "Text2", kText2, "cell", "Text2"},
-        {"unitTL", "Unit", kUnit, "Xvr", "Unit"},
-        {"measTL", "Meas", kMeas, "Xvr", "Meas"},
-        {"text1LE", "", kText1, "cell", "Text1"},
-        {"text2LE", "", kText2, "cell", "Text2"},
-        {"text1TL", "Text1", kText1, "cell", "Text1"},
         {"sampleTimeLE", nullptr, nullptr, nullptr, nullptr},
         {"recievedTimeLE", nullptr, nullptr, nullptr, nullptr},
-        {"unitLE", "", kUnit, "Xvr", "Unit"},
-        {"measLE", "", kMeas, "Xvr", "Meas"},
         {"sampleTimeTL", "SampleTime", nullptr, nullptr, nullptr},
         {"recievedTimeTL", "Recieved", nullptr, nullptr, nullptr},
         {"plotInfoGB", "Plot info", nullptr, nullptr, nullptr},
         {"autoScaleCB", "Autoscale", nullptr, nullptr, nullptr},
-        {"plotMaxLE", nullptr, kPlotMax, "Xvr", "PlotMax"},
-        {"plotMaxTL", "PlotMax", kPlotMax, "Xvr", "PlotMax"},
         {"nfixTL", "Nfix", kNfix, "Xvr", "Nfix"},
         {"nfixSB", nullptr, kNfix, "Xvr", "Nfix"},
-        {"plotMinTL", "PlotMin", kPlotMin, "Xvr", "PlotMin"},
-        {"plotMinLE", nullptr, kPlotMin, "Xvr", "PlotMin"},
-        {"plotSpanTL", "PlotSpan", kPlotSpan, "Xvr", "PlotSpan"},
-        {"plotSpanLE", nullptr, kPlotSpan, "Xvr", "PlotSpan"},
         {"paramGB", "Sample update parameters", nullptr, nullptr, nullptr},
         {"highLimitTL", "HighLimit", nullptr, nullptr, nullptr},
         {"lowLimitTL", "LowLimit", nullptr, nullptr, nullptr},
@@ -617,17 +607,11 @@ VariableForm SampleTvr()
         {"manualSampleTimeLE", nullptr, nullptr, nullptr, nullptr},
         {"manualSamplePB", "Add sample", nullptr, nullptr, nullptr},
     };
+    AddInfoTexts(v.texts);
+    AddPlotTexts(v.texts);
     v.clearsIconText = false;
     v.clearsFormTips = false;
     v.connections = {
-        {"text1LE", "returnPressed()", "slotText1()"},
-        {"text2LE", "returnPressed()", "slotText2()"},
-        {"unitLE", "returnPressed()", "slotUnit()"},
-        {"nfixSB", "valueChanged(int)", "slotNfix(int)"},
-        {"autoScaleCB", "toggled(bool)", "slotAutoscale(bool)"},
-        {"plotMaxLE", "returnPressed()", "slotPlotMax()"},
-        {"plotMinLE", "returnPressed()", "slotPlotMin()"},
-        {"plotSpanLE", "returnPressed()", "slotPlotSpan()"},
         {"manualSamplePB", "clicked(bool)", "slotManualSample()"},
     };
     for (const char* e : {"highLimLE", "maxDiffLE", "lowLimLE", "maxSdevLE", "sdevTimeLE", "updateFracLE",
@@ -636,23 +620,16 @@ VariableForm SampleTvr()
         v.triggers.push_back({e, Trigger::Return, "slotValueChanged()"});
     }
     const std::vector<Trigger> more = {
-        {"text1LE", Trigger::Return, nullptr},
-        {"text2LE", Trigger::Return, nullptr},
-        {"unitLE", Trigger::Return, nullptr},
-        {"measLE", Trigger::Return, nullptr},
         {"sampleTimeLE", Trigger::Return, nullptr},
         {"recievedTimeLE", Trigger::Return, nullptr},
-        {"autoScaleCB", Trigger::Click, "slotAutoscale(bool)"},
-        {"plotMaxLE", Trigger::Return, "slotPlotMax()"},
-        {"plotMinLE", Trigger::Return, "slotPlotMin()"},
-        {"plotSpanLE", Trigger::Return, "slotPlotSpan()"},
-        {"nfixSB", Trigger::StepUp, "slotNfix(int)"},
         // A manual sample is entered with the button only.
         {"manualSampleLE", Trigger::Return, nullptr},
         {"manualSampleTimeLE", Trigger::Return, nullptr},
         {"manualSamplePB", Trigger::Click, "slotManualSample()"},
     };
     v.triggers.insert(v.triggers.end(), more.begin(), more.end());
+    AddInfoPlotConnections(v.connections);
+    AddInfoPlotTriggers(v.triggers);
     v.toggledBoxes = QStringList{"autoScaleCB"};
     v.chain = QStringList{"tvrGB",          "text1LE",     "text2LE",   "unitLE",     "measLE",     "sampleTimeLE",
                "recievedTimeLE", "autoScaleCB", "plotMaxLE", "plotMinLE",  "plotSpanLE", "nfixSB",
@@ -673,48 +650,23 @@ VariableForm InfoPlot(const char* f, const char* tabs, const char* caption)
         {tabs, nullptr, nullptr, nullptr, nullptr},
         {"baseTab", nullptr, nullptr, nullptr, nullptr},
         {"infoGB", "Info", nullptr, nullptr, nullptr},
-        {"text1TL", "Text1", kText1, "cell", "Text1"},
-        {"text2TL", "Text2", kText2, "cell", "Text2"},
-        {"unitTL", "Unit", kUnit, "Xvr", "Unit"},
-        {"measTL", "Meas", kMeas, "Xvr", "Meas"},
-        {"text1LE", "", kText1, "cell", "Text1"},
-        {"text2LE", "", kText2, "cell", "Text2"},
-        {"unitLE", "", kUnit, "Xvr", "Unit"},
-        {"measLE", "", kMeas, "Xvr", "Meas"},
         {"plotInfoGB", "Plot info", nullptr, nullptr, nullptr},
         {"autoScaleCB", "Autoscale", nullptr, nullptr, nullptr},
-        {"plotMaxLE", nullptr, kPlotMax, "Xvr", "PlotMax"},
-        {"plotMaxTL", "PlotMax", kPlotMax, "Xvr", "PlotMax"},
         {"nfixTL", "Nfix", kNfix, "Xvr", "Nfix"},
         {"nfixSB", nullptr, kNfix, "Xvr", "Nfix"},
-        {"plotMinTL", "PlotMin", kPlotMin, "Xvr", "PlotMin"},
-        {"plotMinLE", nullptr, kPlotMin, "Xvr", "PlotMin"},
-        {"plotSpanTL", "PlotSpan", kPlotSpan, "Xvr", "PlotSpan"},
-        {"plotSpanLE", nullptr, kPlotSpan, "Xvr", "PlotSpan"},
     };
+    AddInfoTexts(v.texts);
+    AddPlotTexts(v.texts);
     v.clearsIconText = false;
     v.clearsFormTips = false;
     v.connections = {
-        {"text1LE", "returnPressed()", "slotText1()"},
-        {"text2LE", "returnPressed()", "slotText2()"},
-        {"unitLE", "returnPressed()", "slotUnit()"},
-        {"nfixSB", "valueChanged(int)", "slotNfix(int)"},
-        {"autoScaleCB", "toggled(bool)", "slotAutoscale(bool)"},
-        {"plotMaxLE", "returnPressed()", "slotPlotMax()"},
-        {"plotMinLE", "returnPressed()", "slotPlotMin()"},
-        {"plotSpanLE", "returnPressed()", "slotPlotSpan()"},
+
     };
     v.triggers = {
-        {"text1LE", Trigger::Return, nullptr},
-        {"text2LE", Trigger::Return, nullptr},
-        {"unitLE", Trigger::Return, nullptr},
-        {"measLE", Trigger::Return, nullptr},
-        {"autoScaleCB", Trigger::Click, "slotAutoscale(bool)"},
-        {"plotMaxLE", Trigger::Return, "slotPlotMax()"},
-        {"plotMinLE", Trigger::Return, "slotPlotMin()"},
-        {"plotSpanLE", Trigger::Return, "slotPlotSpan()"},
-        {"nfixSB", Trigger::StepUp, "slotNfix(int)"},
+
     };
+    AddInfoPlotConnections(v.connections);
+    AddInfoPlotTriggers(v.triggers);
     v.toggledBoxes = QStringList{"autoScaleCB"};
     v.chain = QStringList{tabs,          "text1LE",   "text2LE",   "unitLE",     "measLE",
                "autoScaleCB", "plotMaxLE", "plotMinLE", "plotSpanLE", "nfixSB"};

@@ -19,7 +19,7 @@
 namespace FormKit {
 
 template <class Form, class Base, class Design>
-class DesignedForm : public Base, public Design {
+class FormBase : public Base, public Design {
 public:
     using Base::Base;
 
