@@ -2,7 +2,7 @@
 # Installs the Debian packages that are missing: those that the build, the
 # tests and the program need, and those of the groups named as arguments:
 #   display  a virtual X display (scripts/run.sh without a display,
-#            scripts/form-sheet.sh)
+#            scripts/pictures.sh)
 #   bench    Google Benchmark and CLP (scripts/bench.sh)
 #   fuzz     clang with its fuzzing and sanitizer runtimes (scripts/fuzz.sh)
 # Quiet and quick when everything is there.

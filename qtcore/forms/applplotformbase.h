@@ -4,42 +4,17 @@
 // The table only shows: it is disabled and read-only, without scroll bars.
 #pragma once
 
-#include <QWidget>
+#include "formbase.h"
+#include "ui_applplotformbase.h"
 
-class QFrame;
-class QGroupBox;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QVBoxLayout;
-namespace FormKit {
-class Table;
-}
-
-class applPlotFormBase : public QWidget {
+class applPlotFormBase
+    : public FormKit::FormBase<applPlotFormBase, QWidget, Ui::applPlotFormBase> {
     Q_OBJECT
 public:
     applPlotFormBase(QWidget* parent = nullptr, const char* name = nullptr,
                      Qt::WindowFlags fl = Qt::WindowFlags());
-    ~applPlotFormBase() override;
-
-    QFrame* plotFrame;
-    QLabel* nameLabel;
-    QPushButton* changeButton;
-    QLabel* stateLabel;
-    QGroupBox* groupTableFrame;
-    FormKit::Table* groupTable;
-
-protected:
-    QVBoxLayout* applPlotFormBaseLayout;
-    QVBoxLayout* plotFrameLayout;
-    QHBoxLayout* layout7;
-    QHBoxLayout* layout6;
-    QHBoxLayout* groupTableFrameLayout;
-
-    void changeEvent(QEvent* e) override;
 
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
     virtual void slotChangeClicked();
 };

@@ -3,36 +3,21 @@
 // on a row and the context menu over the list reach the derived table.
 #pragma once
 
-#include <QWidget>
+#include "formbase.h"
+#include "ui_applprioritytableformbase.h"
 
-class QFrame;
-class QLabel;
 class QPoint;
 class QTreeWidgetItem;
-class QVBoxLayout;
-namespace FormKit {
-class ListView;
-}
 
-class applPriorityTableFormBase : public QWidget {
+class applPriorityTableFormBase
+    : public FormKit::FormBase<applPriorityTableFormBase, QWidget, Ui::applPriorityTableFormBase> {
     Q_OBJECT
 public:
     applPriorityTableFormBase(QWidget* parent = nullptr, const char* name = nullptr,
                               Qt::WindowFlags fl = Qt::WindowFlags());
-    ~applPriorityTableFormBase() override;
-
-    QFrame* topFrame;
-    QLabel* nameLabel;
-    FormKit::ListView* xvrLV;
-
-protected:
-    QVBoxLayout* applPriorityTableFormBaseLayout;
-    QVBoxLayout* topFrameLayout;
-
-    void changeEvent(QEvent* e) override;
 
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
     virtual void slotReturnPressed(QTreeWidgetItem*);
     virtual void slotcontextMenu(QTreeWidgetItem*, const QPoint&, int);
 };

@@ -4,54 +4,18 @@
 // group has no layout: its widgets keep fixed places inside it.
 #pragma once
 
-#include <QWidget>
+#include "formbase.h"
+#include "ui_applpropertyformbase.h"
 
-class QCheckBox;
-class QFrame;
-class QGridLayout;
-class QGroupBox;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QVBoxLayout;
-
-class applPropertyFormBase : public QWidget {
+class applPropertyFormBase
+    : public FormKit::FormBase<applPropertyFormBase, QWidget, Ui::applPropertyFormBase> {
     Q_OBJECT
 public:
     applPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,
                          Qt::WindowFlags fl = Qt::WindowFlags());
-    ~applPropertyFormBase() override;
-
-    QFrame* frame12;
-    QGroupBox* infoGB;
-    QLabel* text1TL;
-    QLineEdit* text1LE;
-    QLabel* text2TL;
-    QLineEdit* text2LE;
-    QLabel* nHistTL;
-    QLabel* nPredTL;
-    QLineEdit* nStepLE;
-    QCheckBox* masterCB;
-    QLabel* nStepTL;
-    QLineEdit* nHistLE;
-    QLineEdit* nPredLE;
-    QGroupBox* prbsGB;
-    QCheckBox* prbsGenCB;
-    QLabel* prbsTavgTL;
-    QLabel* prbsN0TL;
-    QLineEdit* prbsTavgLE;
-    QLineEdit* prbsN0LE;
-
-protected:
-    QVBoxLayout* applPropertyFormBaseLayout;
-    QVBoxLayout* frame12Layout;
-    QHBoxLayout* layout7;
-    QGridLayout* infoGBLayout;
-
-    void changeEvent(QEvent* e) override;
 
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
     virtual void slotText1();
     virtual void slotText2();
     virtual void slotMasterSwitch();

@@ -4,34 +4,21 @@
 // the derived table.
 #pragma once
 
-#include <QWidget>
+#include "formbase.h"
+#include "ui_calcmodeltableformbase.h"
 
-class QGroupBox;
 class QPoint;
 class QTreeWidgetItem;
-class QVBoxLayout;
-namespace FormKit {
-class ListView;
-}
 
-class calcModelTableFormBase : public QWidget {
+class calcModelTableFormBase
+    : public FormKit::FormBase<calcModelTableFormBase, QWidget, Ui::calcModelTableFormBase> {
     Q_OBJECT
 public:
     calcModelTableFormBase(QWidget* parent = nullptr, const char* name = nullptr,
                            Qt::WindowFlags fl = Qt::WindowFlags());
-    ~calcModelTableFormBase() override;
-
-    QGroupBox* groupBox;
-    FormKit::ListView* calcpvrLV;
-
-protected:
-    QVBoxLayout* calcModelTableFormBaseLayout;
-    QVBoxLayout* groupBoxLayout;
-
-    void changeEvent(QEvent* e) override;
 
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
     virtual void slotReturnPressed(QTreeWidgetItem*);
     virtual void slotcontextMenu(QTreeWidgetItem*, const QPoint&, int);
 };

@@ -5,46 +5,18 @@
 // its calculated variable and overrides the three slots.
 #pragma once
 
-#include <QWidget>
+#include "formbase.h"
+#include "ui_calcpvrpropertyformbase.h"
 
-class QGridLayout;
-class QGroupBox;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QVBoxLayout;
-
-class calcpvrPropertyFormBase : public QWidget {
+class calcpvrPropertyFormBase
+    : public FormKit::FormBase<calcpvrPropertyFormBase, QWidget, Ui::calcpvrPropertyFormBase> {
     Q_OBJECT
 public:
     calcpvrPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,
                             Qt::WindowFlags fl = Qt::WindowFlags());
-    ~calcpvrPropertyFormBase() override;
-
-    QGroupBox* GroupBox3;
-    QLabel* text1TL;
-    QLineEdit* qualityLE;
-    QLineEdit* valueLE;
-    QLineEdit* algLE;
-    QLineEdit* text1LE;
-    QLineEdit* xvrIdLE;
-    QLabel* xvrTL;
-    QLabel* text2TL;
-    QLineEdit* text2LE;
-    QLabel* valueTL;
-    QLabel* qualityTL;
-    QLabel* algTL;
-
-protected:
-    QVBoxLayout* calcpvrPropertyFormBaseLayout;
-    QHBoxLayout* layout3;
-    // Inner layout of GroupBox3.
-    QGridLayout* GroupBox3Layout;
-
-    void changeEvent(QEvent* e) override;
 
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
     virtual void slotText1();
     virtual void slotText2();
     virtual void slotAlg();

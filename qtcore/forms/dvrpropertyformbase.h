@@ -11,78 +11,18 @@
 // the derived form tells them apart by the sender.
 #pragma once
 
-#include <QWidget>
+#include "formbase.h"
+#include "ui_dvrpropertyformbase.h"
 
-class QCheckBox;
-class QGridLayout;
-class QGroupBox;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QSpinBox;
-class QTabWidget;
-class QVBoxLayout;
-namespace FormKit {
-class Table;
-}
-
-class dvrPropertyFormBase : public QWidget {
+class dvrPropertyFormBase
+    : public FormKit::FormBase<dvrPropertyFormBase, QWidget, Ui::dvrPropertyFormBase> {
     Q_OBJECT
 public:
     dvrPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,
                         Qt::WindowFlags fl = Qt::WindowFlags());
-    ~dvrPropertyFormBase() override;
-
-    QTabWidget* dvrTW;
-    QWidget* baseTab;
-    QGroupBox* tuningTL;
-    QLabel* spanTL;
-    QLineEdit* spanLE;
-    QGroupBox* plotInfoTL;
-    QCheckBox* autoscaleCB;
-    QLabel* plotMaxTL;
-    QLineEdit* plotMaxLE;
-    QLabel* plotMinTL;
-    QLineEdit* plotMinLE;
-    QLineEdit* plotSpanLE;
-    QLabel* plotSpanTL;
-    QGroupBox* infoGB;
-    QLabel* text1TL;
-    QLabel* text2TL;
-    QLabel* unitTL;
-    QLabel* measTL;
-    QLineEdit* text1LE;
-    QLineEdit* text2LE;
-    QLineEdit* unitLE;
-    QLineEdit* measLE;
-    QWidget* tab;
-    QGroupBox* groupMembershipGB;
-    FormKit::Table* groupTable;
-    QGroupBox* calcStatusGB;
-    QCheckBox* deasCB;
-    QLabel* nfixTL;
-    QSpinBox* nfixSB;
-    QLineEdit* deasLE;
-
-protected:
-    QVBoxLayout* dvrPropertyFormBaseLayout;
-    QVBoxLayout* baseTabLayout;
-    QHBoxLayout* layout19;
-    QHBoxLayout* layout20;
-    QHBoxLayout* tabLayout;
-    QVBoxLayout* layout23;
-    QHBoxLayout* layout22;
-    // Inner layouts of the group boxes.
-    QGridLayout* tuningTLLayout;
-    QGridLayout* plotInfoTLLayout;
-    QGridLayout* infoGBLayout;
-    QVBoxLayout* groupMembershipGBLayout;
-    QGridLayout* calcStatusGBLayout;
-
-    void changeEvent(QEvent* e) override;
 
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
     virtual void slotPlotMin();
     virtual void slotNfix(int);
     virtual void slotAutoscale(bool);

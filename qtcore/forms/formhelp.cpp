@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QVariant>
+#include <QWidget>
 #include <cstring>
 
 namespace FormKit {
@@ -68,6 +70,30 @@ QString helpText(const QMetaObject& form, const char* page, const char* key)
         source = helpHeading(page, key);
     }
     return QCoreApplication::translate(form.className(), source.toUtf8().constData());
+}
+
+QString tipSource(const char* page, const char* key)
+{
+    const HelpEntry* e = findEntry(page, key);
+    return e && e->tip ? QString::fromUtf8(e->tip) : QString();
+}
+
+void applyHelp(QWidget* root, const QMetaObject& form)
+{
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        const QString anchor = w->property("help").toString();
+        if (anchor.isEmpty())
+            continue;
+        const QByteArray page = anchor.section(QLatin1Char('#'), 0, 0).toUtf8();
+        const QByteArray key = anchor.section(QLatin1Char('#'), 1).toUtf8();
+        const QString tip = tipSource(page.constData(), key.constData());
+        w->setToolTip(tip.isEmpty() ? QString()
+                                    : QCoreApplication::translate(form.className(),
+                                                                  tip.toUtf8().constData()));
+        w->setWhatsThis(helpText(form, page.constData(), key.constData()));
+    }
 }
 
 std::vector<HelpKey> helpKeys()

@@ -3,18 +3,20 @@
 // anchor in the help set (for example "Xvr.html#High").
 //
 // The bodies live in one table by help page and key (the helptexts_*.cpp
-// files, one per page), so a help text that recurs in several forms is
-// written once. A form sets it with
-//     FormKit::setTips(highLE, tr("Høygrense"),
-//                      FormKit::helpText(staticMetaObject, "Xvr", "High"));
-// The whole text passes through the translation function with the form's
-// class name as context, like every other text of the form.
+// files, one per page), each with the tool tip of the fields it documents,
+// so a tip and help that recur in several forms are written once. A field
+// names its keyword in its .ui file as the dynamic string property "help"
+// ("Xvr#High"); the form's languageChange() calls applyHelp(), which sets
+// the tip and the help of every such field. Both texts pass through the
+// translation function with the form's class name as context, like every
+// other text of the form.
 #pragma once
 
 #include <QString>
 #include <vector>
 
 class QMetaObject;
+class QWidget;
 
 namespace FormKit {
 
@@ -35,6 +37,16 @@ QString helpSource(const char* page, const char* key);
 // The help text translated with the form's class name as context. A key
 // missing from the table gives the heading alone and a warning.
 QString helpText(const QMetaObject& form, const char* page, const char* key);
+
+// The untranslated tool tip of a keyword's fields; null when it has none.
+QString tipSource(const char* page, const char* key);
+
+// Sets the tool tip and What's-this help of every widget below `root` (and
+// of `root`) whose property "help" names a keyword as "page#key": the tip
+// and the help text of the table, translated with the class name of `form`
+// as context. A name that the table does not hold gives no tip, the
+// heading alone and a warning (helpText()).
+void applyHelp(QWidget* root, const QMetaObject& form);
 
 struct HelpKey {
     const char* page;

@@ -7,6 +7,9 @@ namespace FormKit {
 
 struct HelpEntry {
     const char* key;
+    // The tool tip of a field that shows this help (UTF-8), or null for
+    // none.
+    const char* tip;
     // Text before the link in the heading, or null.
     const char* prefix;
     // False for the one heading that is the plain keyword without a link.

@@ -1,15 +1,12 @@
 #include "formkit.h"
 
 #include "formfit.h"
+#include "formwidgets.h"
 
-#include <QAbstractButton>
-#include <QCheckBox>
-#include <QLabel>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMetaObject>
-#include <QSpacerItem>
-#include <QSpinBox>
-#include <QTabWidget>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QtGlobal>
 
@@ -28,80 +25,19 @@ void nameForm(QObject* object, const char* name, const QMetaObject& form)
         object->setObjectName(QString::fromLatin1(form.className()));
 }
 
-namespace {
-
-template <class L>
-L* layoutOn(QWidget* on, const char* name, int margin, int spacing)
+void completeDesign(QWidget* form)
 {
-    auto* l = new L(on);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setContentsMargins(margin, margin, margin, margin);
-    l->setSpacing(spacing);
-    return l;
-}
-
-template <class L>
-L* nested(const char* name)
-{
-    auto* l = new L;
-    l->setObjectName(QString::fromLatin1(name));
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(6);
-    return l;
-}
-
-}  // namespace
-
-QVBoxLayout* vbox(QWidget* on, const char* name, int margin, int spacing)
-{
-    return layoutOn<QVBoxLayout>(on, name, margin, spacing);
-}
-
-QHBoxLayout* hbox(QWidget* on, const char* name, int margin, int spacing)
-{
-    return layoutOn<QHBoxLayout>(on, name, margin, spacing);
-}
-
-QGridLayout* grid(QWidget* on, const char* name, int margin, int spacing)
-{
-    return layoutOn<QGridLayout>(on, name, margin, spacing);
-}
-
-QVBoxLayout* nestedVBox(const char* name)
-{
-    return nested<QVBoxLayout>(name);
-}
-
-QHBoxLayout* nestedHBox(const char* name)
-{
-    return nested<QHBoxLayout>(name);
-}
-
-QSpacerItem* hSpacer(int width, int height, QSizePolicy::Policy h, QSizePolicy::Policy v)
-{
-    return new QSpacerItem(width, height, h, v);
-}
-
-QSpacerItem* vSpacer(int width, int height, QSizePolicy::Policy h, QSizePolicy::Policy v)
-{
-    return new QSpacerItem(width, height, h, v);
-}
-
-void setSizePolicy(QWidget* w, QSizePolicy::Policy h, QSizePolicy::Policy v,
-                   int hStretch, int vStretch)
-{
-    QSizePolicy p(h, v);
-    p.setHorizontalStretch(hStretch);
-    p.setVerticalStretch(vStretch);
-    p.setHeightForWidth(w->sizePolicy().hasHeightForWidth());
-    w->setSizePolicy(p);
-}
-
-void setFontWeight(QWidget* w, int weight)
-{
-    QFont f(w->font());
-    f.setWeight(weight);
-    w->setFont(f);
+    for (QGroupBox* box : form->findChildren<QGroupBox*>()) {
+        auto* column = qobject_cast<QVBoxLayout*>(box->layout());
+        QLayout* inner = column && column->count() > 0 ? column->itemAt(0)->layout() : nullptr;
+        if (!inner)
+            continue;
+        inner->setAlignment(Qt::AlignTop);
+        inner->setObjectName(QString());
+        column->setObjectName(QString());
+    }
+    for (ButtonGroup* group : form->findChildren<ButtonGroup*>())
+        group->insertChildButtons();
 }
 
 void resizeToDesign(QWidget* form, const QSize& designed)
@@ -110,54 +46,9 @@ void resizeToDesign(QWidget* form, const QSize& designed)
     form->resize(designed.expandedTo(form->minimumSizeHint()));
 }
 
-void setTips(QWidget* w, const QString& toolTip, const QString& whatsThis)
+void resizeToDesign(QWidget* form)
 {
-    w->setToolTip(toolTip);
-    w->setWhatsThis(whatsThis);
-}
-
-void clearTips(QWidget* w)
-{
-    setTips(w, QString(), QString());
-}
-
-void setAccel(QAbstractButton* button, const QKeySequence& key)
-{
-    button->setShortcut(key);
-}
-
-void setTabLabel(QTabWidget* tabs, QWidget* page, const QString& label)
-{
-    tabs->setTabText(tabs->indexOf(page), label);
-}
-
-void setLineStep(QSpinBox* spin, int step)
-{
-    spin->setSingleStep(step);
-}
-
-QLineEdit* lineEdit(QWidget* parent, const char* name, Qt::Alignment align)
-{
-    auto* e = make<QLineEdit>(parent, name);
-    if (align != Qt::AlignLeft)
-        e->setAlignment(align);
-    return e;
-}
-
-QLabel* label(QWidget* parent, const char* name, int margin)
-{
-    auto* l = make<QLabel>(parent, name);
-    if (margin >= 0)
-        l->setMargin(margin);
-    return l;
-}
-
-QCheckBox* checkBox(QWidget* parent, const char* name, bool enabled, bool checked)
-{
-    auto* b = make<QCheckBox>(parent, name);
-    b->setEnabled(enabled);
-    b->setChecked(checked);
-    return b;
+    resizeToDesign(form, form->size());
 }
 
 QFrame::Shape qtFrameShape(FrameShape shape)

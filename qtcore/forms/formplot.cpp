@@ -1,19 +1,9 @@
 #include "formplot.h"
 
-#include "formkit.h"
-
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
 
 namespace FormKit {
-
-QwtPlot* makePlot(QWidget* parent)
-{
-    auto* plot = make<QwtPlot>(parent, "plot");
-    setCanvasLineWidth(plot, 0);
-    clearTips(plot);
-    return plot;
-}
 
 void setCanvasLineWidth(QwtPlot* plot, int width)
 {

@@ -6,14 +6,9 @@
 // that the plot holds.
 #pragma once
 
-class QWidget;
 class QwtPlot;
 
 namespace FormKit {
-
-// A QwtPlot named "plot" with its parent, canvas line width 0 and no tool
-// tip or What's-this help.
-QwtPlot* makePlot(QWidget* parent);
 
 // The line width of the plot's canvas frame; the width is kept when the
 // plot has no QwtPlotCanvas (a derived form may install another canvas).

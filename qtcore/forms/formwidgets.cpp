@@ -13,15 +13,29 @@ namespace FormKit {
 
 // ---------------------------------------------------------------- ButtonGroup
 
-ButtonGroup::ButtonGroup(QWidget* parent, const char* name, bool exclusive)
-    : QGroupBox(parent), group_(new QButtonGroup(this))
+ButtonGroup::ButtonGroup(QWidget* parent) : QGroupBox(parent), group_(new QButtonGroup(this))
 {
-    setObjectName(QString::fromLatin1(name));
-    group_->setExclusive(exclusive);
+    group_->setExclusive(false);
     connect(group_, QOverload<QAbstractButton*>::of(&QButtonGroup::buttonClicked), this,
             [this](QAbstractButton* b) { emit clicked(group_->id(b)); });
     connect(group_, QOverload<QAbstractButton*>::of(&QButtonGroup::buttonReleased), this,
             [this](QAbstractButton* b) { emit released(group_->id(b)); });
+}
+
+ButtonGroup::ButtonGroup(QWidget* parent, const char* name, bool exclusive) : ButtonGroup(parent)
+{
+    setObjectName(QString::fromLatin1(name));
+    setExclusive(exclusive);
+}
+
+bool ButtonGroup::isExclusive() const
+{
+    return group_->exclusive();
+}
+
+void ButtonGroup::setExclusive(bool on)
+{
+    group_->setExclusive(on);
 }
 
 int ButtonGroup::insert(QAbstractButton* button)
@@ -29,6 +43,14 @@ int ButtonGroup::insert(QAbstractButton* button)
     const int id = nextId_++;
     group_->addButton(button, id);
     return id;
+}
+
+void ButtonGroup::insertChildButtons()
+{
+    for (QObject* child : children())
+        if (auto* b = qobject_cast<QAbstractButton*>(child))
+            if (!group_->buttons().contains(b))
+                insert(b);
 }
 
 // ----------------------------------------------------------------- ListHeader
@@ -92,13 +114,32 @@ ListView::ListView(QWidget* parent, const char* name)
     : QTreeWidget(parent), header_(new ListHeader(this))
 {
     qRegisterMetaType<QTreeWidgetItem*>();
-    setObjectName(QString::fromLatin1(name));
+    if (name)
+        setObjectName(QString::fromLatin1(name));
     setHeader(header_);
     // Qt 3's headers were clickable whether or not the list sorted.
     header_->setSectionsClickable(true);
     header_->setStretchLastSection(false);
     setRootIsDecorated(false);
     setColumnCount(0);
+    // However a column comes (addColumn(), or uic's code setting the header
+    // text of a column the list does not have yet), it starts as Qt 3's
+    // automatic column, and a header text set later widens it as needed.
+    connect(model(), &QAbstractItemModel::columnsInserted, this,
+            [this](const QModelIndex&, int first, int last) { startColumns(first, last); });
+    connect(model(), &QAbstractItemModel::headerDataChanged, this,
+            [this](Qt::Orientation o, int, int) {
+                if (o == Qt::Horizontal)
+                    growAutoColumns();
+            });
+}
+
+void ListView::startColumns(int first, int last)
+{
+    for (int c = first; c <= last; ++c) {
+        header_->setSectionResizeMode(c, QHeaderView::Interactive);
+        setColumnWidth(c, header_->sectionSizeHint(c));
+    }
 }
 
 int ListView::addColumn(const QString& label)
@@ -106,8 +147,7 @@ int ListView::addColumn(const QString& label)
     const int column = columnCount();
     setColumnCount(column + 1);
     headerItem()->setText(column, label);
-    header_->setSectionResizeMode(column, QHeaderView::Interactive);
-    setColumnWidth(column, header_->sectionSizeHint(column));
+    startColumns(column, column);
     return column;
 }
 
@@ -142,6 +182,14 @@ void ListView::setColumnResizable(int column, bool on)
 bool ListView::isColumnResizable(int column) const
 {
     return header_->sectionResizeMode(column) == QHeaderView::Interactive;
+}
+
+void ListView::fixColumns()
+{
+    for (int c = 0; c < columnCount(); ++c) {
+        setColumnClickable(c, false);
+        setColumnResizable(c, false);
+    }
 }
 
 void ListView::growAutoColumns()
@@ -238,7 +286,8 @@ private:
 
 Table::Table(QWidget* parent, const char* name) : QTableWidget(parent)
 {
-    setObjectName(QString::fromLatin1(name));
+    if (name)
+        setObjectName(QString::fromLatin1(name));
     setItemDelegate(new TableDelegate(this));
     // Like Qt 3's table, typing into a cell starts editing it.
     setReadOnly(false);
@@ -359,28 +408,26 @@ void Table::userChanged(const QModelIndex& index)
 
 TabWidget::TabWidget(QWidget* parent, const char* name) : QTabWidget(parent)
 {
-    setObjectName(QString::fromLatin1(name));
+    if (name)
+        setObjectName(QString::fromLatin1(name));
     connect(this, QOverload<int>::of(&QTabWidget::currentChanged), this,
             [this](int index) { emit currentChanged(widget(index)); });
 }
 
-Table* groupMembershipTable(QWidget* parent, const QString& member, const QString& critical)
+void setUpGroupMembershipTable(Table* table)
 {
-    auto* table = new Table(parent, "groupTable");
-    table->addLabelledRow(member);
-    table->addLabelledRow(critical);
-    setSizePolicy(table, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QSizePolicy fixed(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    fixed.setHeightForWidth(table->sizePolicy().hasHeightForWidth());
+    table->setSizePolicy(fixed);
     table->setMinimumSize(250, 60);
     table->setMaximumSize(1000, 65);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setRowCount(2);
     table->setColumnCount(31);
     table->setShowGrid(false);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     // The header and both rows within the designed 65 pixels, as in Qt 3.
     table->fitSectionsToMaximumHeight();
-    return table;
 }
 
 }  // namespace FormKit

@@ -17,14 +17,22 @@ namespace FormKit {
 
 // A titled box that holds buttons and numbers them, like Qt 3's button
 // group: buttons made through make() are its children and get the ids 0,
-// 1, 2, ... in creation order. clicked(int) and released(int) carry the id.
-// Exclusivity is given at construction on purpose: Qt 5's QButtonGroup is
-// exclusive by default, Qt 3's was not. (clicked(int) hides QGroupBox's
-// clicked(bool), which only a checkable box emits.)
+// 1, 2, ... in creation order; a form built by setupUi() numbers the child
+// buttons its .ui file gave the box through FormKit::completeDesign().
+// clicked(int) and released(int) carry the id. Exclusivity is given
+// explicitly (the property "exclusive" in a .ui file): Qt 5's QButtonGroup
+// is exclusive by default, Qt 3's was not, and this box starts
+// non-exclusive. (clicked(int) hides QGroupBox's clicked(bool), which only
+// a checkable box emits.)
 class ButtonGroup : public QGroupBox {
     Q_OBJECT
+    Q_PROPERTY(bool exclusive READ isExclusive WRITE setExclusive)
 public:
+    explicit ButtonGroup(QWidget* parent = nullptr);
     ButtonGroup(QWidget* parent, const char* name, bool exclusive);
+
+    bool isExclusive() const;
+    void setExclusive(bool on);
 
     // Creates a button as a child of the box and gives it the next id.
     template <class B>
@@ -37,6 +45,9 @@ public:
     }
     // Gives an existing child button the next id; returns the id.
     int insert(QAbstractButton* button);
+    // Gives every child button that has no id yet the next one, in
+    // creation order.
+    void insertChildButtons();
 
     // The Qt 5 group: button(id), checkedId(), buttons(), exclusivity.
     QButtonGroup* group() const { return group_; }
@@ -73,6 +84,9 @@ private:
 
 // Qt 3's list view as a flat QTreeWidget: no root decoration, no
 // stretched last column, columns added one by one with automatic width.
+// Columns made otherwise (setColumnCount(), or a header text set for a new
+// column, as the code uic generates from a .ui file does) start the same
+// way: resizable, as wide as their header, growing with it.
 // returnPressed(item) fires on Return or Enter over a non-empty list with
 // the current item, and the key then goes on to the window (a dialog's
 // default button), as in Qt 3; contextMenuRequested(item, global position, column)
@@ -82,7 +96,7 @@ private:
 class ListView : public QTreeWidget {
     Q_OBJECT
 public:
-    ListView(QWidget* parent, const char* name);
+    explicit ListView(QWidget* parent = nullptr, const char* name = nullptr);
 
     // Appends a column with automatic width; returns its index.
     int addColumn(const QString& label);
@@ -96,6 +110,9 @@ public:
     // of its contents.
     void setColumnResizable(int column, bool on);
     bool isColumnResizable(int column) const;
+    // Every column neither clickable nor resizable (each keeps the width
+    // of its contents).
+    void fixColumns();
 
     ListHeader* listHeader() const { return header_; }
 
@@ -113,6 +130,7 @@ protected:
 
 private:
     void growAutoColumns();
+    void startColumns(int first, int last);
     ListHeader* header_;
 };
 
@@ -124,7 +142,7 @@ private:
 class Table : public QTableWidget {
     Q_OBJECT
 public:
-    Table(QWidget* parent, const char* name);
+    explicit Table(QWidget* parent = nullptr, const char* name = nullptr);
 
     // Grows the row (column) count by one and labels the new last row
     // (column) in the vertical (horizontal) header.
@@ -169,17 +187,17 @@ private:
 class TabWidget : public QTabWidget {
     Q_OBJECT
 public:
-    TabWidget(QWidget* parent, const char* name);
+    explicit TabWidget(QWidget* parent = nullptr, const char* name = nullptr);
 
 signals:
     void currentChanged(QWidget* page);
 };
 
-// The group-membership table of the variable property forms, named
-// "groupTable": the rows `member` and `critical`, one column per display
-// group (31), no grid lines or scroll bars, fixed within 250 x 60 to
-// 1000 x 65 pixels.
-Table* groupMembershipTable(QWidget* parent, const QString& member, const QString& critical);
+// The group-membership table of the variable property forms ("groupTable",
+// whose two labelled rows "Member" and "Critical" its .ui file gives): one
+// column per display group (31), no grid lines or scroll bars, fixed within
+// 250 x 60 to 1000 x 65 pixels, the header and both rows in sight.
+void setUpGroupMembershipTable(Table* table);
 
 }  // namespace FormKit
 

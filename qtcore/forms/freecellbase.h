@@ -2,28 +2,16 @@
 // with the text "Free cell". The derived cell accepts dropped plot items.
 #pragma once
 
-#include <QWidget>
+#include "formbase.h"
+#include "ui_freecellbase.h"
 
-class QFrame;
-class QLabel;
-class QVBoxLayout;
-
-class freeCellBase : public QWidget {
+class freeCellBase
+    : public FormKit::FormBase<freeCellBase, QWidget, Ui::freeCellBase> {
     Q_OBJECT
 public:
     freeCellBase(QWidget* parent = nullptr, const char* name = nullptr,
                  Qt::WindowFlags fl = Qt::WindowFlags());
-    ~freeCellBase() override;
-
-    QFrame* cellFrame;
-    QLabel* textLabel1;
-
-protected:
-    QVBoxLayout* freeCellBaseLayout;
-    QVBoxLayout* cellFrameLayout;
-
-    void changeEvent(QEvent* e) override;
 
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
 };

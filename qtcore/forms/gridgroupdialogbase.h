@@ -4,36 +4,16 @@
 // clearGroupCB after the dialog is accepted.
 #pragma once
 
-#include <QDialog>
+#include "formbase.h"
+#include "ui_gridgroupdialogbase.h"
 
-class QCheckBox;
-class QGridLayout;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QSpinBox;
-
-class gridGroupDialogBase : public QDialog {
+class gridGroupDialogBase
+    : public FormKit::FormBase<gridGroupDialogBase, QDialog, Ui::gridGroupDialogBase> {
     Q_OBJECT
 public:
     gridGroupDialogBase(QWidget* parent = nullptr, const char* name = nullptr,
                         bool modal = false, Qt::WindowFlags fl = Qt::WindowFlags());
-    ~gridGroupDialogBase() override;
-
-    QPushButton* okButton;
-    QPushButton* cancelButton;
-    QLabel* rowsTL;
-    QLabel* columnsTL;
-    QSpinBox* rowsSB;
-    QSpinBox* colsSB;
-    QCheckBox* clearGroupCB;
-
-protected:
-    QGridLayout* gridGroupDialogBaseLayout;
-    QHBoxLayout* layout7;
-
-    void changeEvent(QEvent* e) override;
 
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
 };

@@ -4,54 +4,17 @@
 // rejects.
 #pragma once
 
-#include <QDialog>
+#include "formbase.h"
+#include "ui_groupsettingsdialogbase.h"
 
-class QCheckBox;
-class QGridLayout;
-class QGroupBox;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QSpinBox;
-class QVBoxLayout;
-namespace FormKit {
-class ButtonGroup;
-}
-
-class groupSettingsDialogBase : public QDialog {
+class groupSettingsDialogBase
+    : public FormKit::FormBase<groupSettingsDialogBase, QDialog, Ui::groupSettingsDialogBase> {
     Q_OBJECT
 public:
     groupSettingsDialogBase(QWidget* parent = nullptr, const char* name = nullptr,
                             bool modal = false, Qt::WindowFlags fl = Qt::WindowFlags());
-    ~groupSettingsDialogBase() override;
-
-    QGroupBox* groupBox24;
-    QCheckBox* xgridCB;
-    QCheckBox* ygridCB;
-    QCheckBox* yaxisCB;
-    QCheckBox* xaxisCB;
-    FormKit::ButtonGroup* buttonGroup1;
-    QCheckBox* minmaxCB;
-    QCheckBox* autoscaleCB;
-    QCheckBox* spanscaleCB;
-    QLabel* HistSizeTL;
-    QSpinBox* histSizeSB;
-    QLabel* CurvePenTL;
-    QSpinBox* measCurveSB;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
-
-protected:
-    QVBoxLayout* groupSettingsDialogBaseLayout;
-    QGridLayout* groupBox24Layout;
-    QVBoxLayout* buttonGroup1Layout;
-    QHBoxLayout* layout18;
-    QHBoxLayout* layout19;
-    QHBoxLayout* layout7;
-
-    void changeEvent(QEvent* e) override;
 
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
     virtual void slotOk();
 };

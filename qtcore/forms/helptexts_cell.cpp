@@ -8,10 +8,10 @@ namespace FormKit {
 namespace {
 
 const HelpEntry kEntries[] = {
-    {"Text1", nullptr, true,
+    {"Text1", "Fritekst nivå 1 for dokumentasjon", nullptr, true,
      R"help(<p>Fritekst nivå 1 for dokumentasjon. Nivå 1 brukes i "tooltip" for objektet, nivå 2 kan være mindre spesifikk.
 Her legges det inn en beskrivende tekst for objektet i kompakt form.</p>)help"},
-    {"Text2", nullptr, true,
+    {"Text2", "Fritekst niva 2 for dokumentasjon", nullptr, true,
      R"help(<p>Fritekst nivå 2 for dokumentasjon. Nivå 1 brukes i "tooltip" for objektet, nivå 2 kan være mindre spesifikk.
 Her legges det inn en beskrivende tekst for objektet i kompakt form.</p>)help"},
 };

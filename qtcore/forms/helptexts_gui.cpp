@@ -11,7 +11,7 @@ namespace {
 const HelpEntry kEntries[] = {
     // The quality of a calculated value; the calculation language has its
     // own page.
-    {"Quality", nullptr, true,
+    {"Quality", "BAD = algoritmefeil, eller feil i variabel", nullptr, true,
      R"help(<p>Kvaliteten på verdien. Brukes for OPC og for beregninger
 (<a href="Calc.html#" >Calc</a>). BAD betyr algoritmefeil, eller feil i en variabel
 som algoritmen bruker.</p>)help"},

@@ -1,96 +1,80 @@
 #include "mainformbase.h"
 
-#include "formkit.h"
-
-#include <QEvent>
-#include <QStatusBar>
-
 mainFormBase::mainFormBase(QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : QMainWindow(parent, fl)
+    : FormBase(parent, fl)
 {
     // The window always has a status bar; asking for it creates it.
     (void)statusBar();
-    FormKit::nameForm(this, name, staticMetaObject);
-    languageChange();
-    FormKit::resizeToDesign(this, QSize(600, 457));
+    build(name);
+    finish();
 }
-
-mainFormBase::~mainFormBase() = default;
 
 void mainFormBase::languageChange()
 {
-    setWindowTitle(tr("Korvan Qt demoversjon"));
-    FormKit::clearTips(this);
-}
-
-void mainFormBase::changeEvent(QEvent* e)
-{
-    if (e->type() == QEvent::LanguageChange)
-        languageChange();
-    QMainWindow::changeEvent(e);
+    retranslate();
 }
 
 void mainFormBase::fileExit()
 {
-    FormKit::notImplemented(staticMetaObject, "fileExit()");
+    notImplemented("fileExit()");
 }
 
 void mainFormBase::fileNew()
 {
-    FormKit::notImplemented(staticMetaObject, "fileNew()");
+    notImplemented("fileNew()");
 }
 
 void mainFormBase::fileOpen()
 {
-    FormKit::notImplemented(staticMetaObject, "fileOpen()");
+    notImplemented("fileOpen()");
 }
 
 void mainFormBase::filePrint()
 {
-    FormKit::notImplemented(staticMetaObject, "filePrint()");
+    notImplemented("filePrint()");
 }
 
 void mainFormBase::fileSave()
 {
-    FormKit::notImplemented(staticMetaObject, "fileSave()");
+    notImplemented("fileSave()");
 }
 
 void mainFormBase::fileSaveAs()
 {
-    FormKit::notImplemented(staticMetaObject, "fileSaveAs()");
+    notImplemented("fileSaveAs()");
 }
 
 void mainFormBase::helpAbout()
 {
-    FormKit::notImplemented(staticMetaObject, "helpAbout()");
+    notImplemented("helpAbout()");
 }
 
 void mainFormBase::helpContents()
 {
-    FormKit::notImplemented(staticMetaObject, "helpContents()");
+    notImplemented("helpContents()");
 }
 
 void mainFormBase::helpIndex()
 {
-    FormKit::notImplemented(staticMetaObject, "helpIndex()");
+    notImplemented("helpIndex()");
 }
 
 void mainFormBase::slotLogonChanged(QAction*)
 {
-    FormKit::notImplemented(staticMetaObject, "slotLogonChanged(QAction*)");
+    notImplemented("slotLogonChanged(QAction*)");
 }
 
 void mainFormBase::slotRunChanged(QAction*)
 {
-    FormKit::notImplemented(staticMetaObject, "slotRunChanged(QAction*)");
+    notImplemented("slotRunChanged(QAction*)");
 }
 
 void mainFormBase::slotEventsChanged(QAction*)
 {
-    FormKit::notImplemented(staticMetaObject, "slotEventsChanged(QAction*)");
+    notImplemented("slotEventsChanged(QAction*)");
 }
 
 void mainFormBase::slotRunActivated()
 {
-    FormKit::notImplemented(staticMetaObject, "slotRunActivated()");
+    notImplemented("slotRunActivated()");
 }

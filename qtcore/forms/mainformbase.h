@@ -4,16 +4,17 @@
 // setCentralWidget, which deletes the previous central widget).
 #pragma once
 
-#include <QMainWindow>
+#include "formbase.h"
+#include "ui_mainformbase.h"
 
 class QAction;
 
-class mainFormBase : public QMainWindow {
+class mainFormBase
+    : public FormKit::FormBase<mainFormBase, QMainWindow, Ui::mainFormBase> {
     Q_OBJECT
 public:
     mainFormBase(QWidget* parent = nullptr, const char* name = nullptr,
                  Qt::WindowFlags fl = Qt::WindowFlags());
-    ~mainFormBase() override;
 
 public slots:
     virtual void fileExit();
@@ -27,12 +28,10 @@ public slots:
     virtual void helpIndex();
 
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
     virtual void slotLogonChanged(QAction*);
     virtual void slotRunChanged(QAction*);
     virtual void slotEventsChanged(QAction*);
     virtual void slotRunActivated();
 
-protected:
-    void changeEvent(QEvent* e) override;
 };

@@ -2,30 +2,16 @@
 // four-column list of engine messages, filled by the derived view.
 #pragma once
 
-#include <QWidget>
+#include "formbase.h"
+#include "ui_messageviewbase.h"
 
-class QGroupBox;
-class QVBoxLayout;
-namespace FormKit {
-class ListView;
-}
-
-class messageViewBase : public QWidget {
+class messageViewBase
+    : public FormKit::FormBase<messageViewBase, QWidget, Ui::messageViewBase> {
     Q_OBJECT
 public:
     messageViewBase(QWidget* parent = nullptr, const char* name = nullptr,
                     Qt::WindowFlags fl = Qt::WindowFlags());
-    ~messageViewBase() override;
-
-    QGroupBox* messageGB;
-    FormKit::ListView* messageListView;
-
-protected:
-    QVBoxLayout* messageViewBaseLayout;
-    QVBoxLayout* messageGBLayout;
-
-    void changeEvent(QEvent* e) override;
 
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
 };

@@ -3,33 +3,16 @@
 // "plot".
 #pragma once
 
-#include <QWidget>
+#include "formbase.h"
+#include "ui_modelplotformbase.h"
 
-class QFrame;
-class QHBoxLayout;
-class QLabel;
-class QVBoxLayout;
-class QwtPlot;
-
-class modelPlotFormBase : public QWidget {
+class modelPlotFormBase
+    : public FormKit::FormBase<modelPlotFormBase, QWidget, Ui::modelPlotFormBase> {
     Q_OBJECT
 public:
     modelPlotFormBase(QWidget* parent = nullptr, const char* name = nullptr,
                       Qt::WindowFlags fl = Qt::WindowFlags());
-    ~modelPlotFormBase() override;
-
-    QFrame* plotFrame;
-    QLabel* nameLabel;
-    QLabel* valueLabel;
-    QwtPlot* plot;
-
-protected:
-    QVBoxLayout* modelPlotFormBaseLayout;
-    QVBoxLayout* plotFrameLayout;
-    QHBoxLayout* layout3;
-
-    void changeEvent(QEvent* e) override;
 
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
 };

@@ -3,35 +3,17 @@
 // by the derived dialog) and OK/Cancel. OK calls slotOK(); Cancel rejects.
 #pragma once
 
-#include <QDialog>
+#include "formbase.h"
+#include "ui_multixvrcurvedialogbase.h"
 
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QVBoxLayout;
-namespace FormKit {
-class ListView;
-}
-
-class multiXvrCurveDialogBase : public QDialog {
+class multiXvrCurveDialogBase
+    : public FormKit::FormBase<multiXvrCurveDialogBase, QDialog, Ui::multiXvrCurveDialogBase> {
     Q_OBJECT
 public:
     multiXvrCurveDialogBase(QWidget* parent = nullptr, const char* name = nullptr,
                             bool modal = false, Qt::WindowFlags fl = Qt::WindowFlags());
-    ~multiXvrCurveDialogBase() override;
-
-    QLabel* textLabel1;
-    FormKit::ListView* curveList;
-    QPushButton* okPB;
-    QPushButton* pushButton10;
-
-protected:
-    QVBoxLayout* multiXvrCurveDialogBaseLayout;
-    QHBoxLayout* layout6;
-
-    void changeEvent(QEvent* e) override;
 
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
     virtual void slotOK();
 };

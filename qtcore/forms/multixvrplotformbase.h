@@ -4,34 +4,17 @@
 // form is connected to it.
 #pragma once
 
-#include <QWidget>
+#include "formbase.h"
+#include "ui_multixvrplotformbase.h"
 
-class QFrame;
-class QHBoxLayout;
-class QLabel;
-class QVBoxLayout;
-class QwtPlot;
-
-class multiXvrPlotFormBase : public QWidget {
+class multiXvrPlotFormBase
+    : public FormKit::FormBase<multiXvrPlotFormBase, QWidget, Ui::multiXvrPlotFormBase> {
     Q_OBJECT
 public:
     multiXvrPlotFormBase(QWidget* parent = nullptr, const char* name = nullptr,
                          Qt::WindowFlags fl = Qt::WindowFlags());
-    ~multiXvrPlotFormBase() override;
-
-    QFrame* plotFrame;
-    QLabel* nameLabel;
-    QLabel* text2Label;
-    QwtPlot* plot;
-
-protected:
-    QVBoxLayout* multiXvrPlotFormBaseLayout;
-    QVBoxLayout* plotFrameLayout;
-    QHBoxLayout* layout2;
-
-    void changeEvent(QEvent* e) override;
 
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
     virtual void slotChangeClicked();
 };

@@ -4,28 +4,17 @@
 // slotOk(). Nothing here logs or keeps the typed text.
 #pragma once
 
-#include <QDialog>
+#include "formbase.h"
+#include "ui_passworddialogbase.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-class passwordDialogBase : public QDialog {
+class passwordDialogBase
+    : public FormKit::FormBase<passwordDialogBase, QDialog, Ui::passwordDialogBase> {
     Q_OBJECT
 public:
     passwordDialogBase(QWidget* parent = nullptr, const char* name = nullptr,
                        bool modal = false, Qt::WindowFlags fl = Qt::WindowFlags());
-    ~passwordDialogBase() override;
-
-    QLabel* logonLabel;
-    QPushButton* buttonOk;
-    QPushButton* buttonCancel;
-    QLineEdit* passwordLE;
-
-protected:
-    void changeEvent(QEvent* e) override;
 
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
     virtual void slotOk();
 };

@@ -2,32 +2,16 @@
 // the bold name in a header row above a QwtPlot named "plot".
 #pragma once
 
-#include <QWidget>
+#include "formbase.h"
+#include "ui_pvrplotformbase.h"
 
-class QFrame;
-class QHBoxLayout;
-class QLabel;
-class QVBoxLayout;
-class QwtPlot;
-
-class pvrPlotFormBase : public QWidget {
+class pvrPlotFormBase
+    : public FormKit::FormBase<pvrPlotFormBase, QWidget, Ui::pvrPlotFormBase> {
     Q_OBJECT
 public:
     pvrPlotFormBase(QWidget* parent = nullptr, const char* name = nullptr,
                     Qt::WindowFlags fl = Qt::WindowFlags());
-    ~pvrPlotFormBase() override;
-
-    QFrame* plotFrame;
-    QLabel* nameLabel;
-    QwtPlot* plot;
-
-protected:
-    QVBoxLayout* pvrPlotFormBaseLayout;
-    QVBoxLayout* plotFrameLayout;
-    QHBoxLayout* layout20;
-
-    void changeEvent(QEvent* e) override;
 
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
 };

@@ -10,96 +10,20 @@
 // button: Return in its two fields reaches no slot.
 #pragma once
 
-#include <QWidget>
+#include "formbase.h"
+#include "infoplotslots.h"
+#include "ui_sampletvrpropertyformbase.h"
 
-class QCheckBox;
-class QGridLayout;
-class QGroupBox;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
-class QTabWidget;
-class QVBoxLayout;
-
-class sampleTvrPropertyFormBase : public QWidget {
+class sampleTvrPropertyFormBase
+    : public FormKit::FormBase<sampleTvrPropertyFormBase, QWidget, Ui::sampleTvrPropertyFormBase> {
     Q_OBJECT
 public:
     sampleTvrPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,
                               Qt::WindowFlags fl = Qt::WindowFlags());
-    ~sampleTvrPropertyFormBase() override;
-
-    QTabWidget* tvrGB;
-    QWidget* baseTab;
-    QGroupBox* infoGB;
-    QLabel* text2TL;
-    QLabel* unitTL;
-    QLabel* measTL;
-    QLineEdit* text1LE;
-    QLineEdit* text2LE;
-    QLabel* text1TL;
-    QLineEdit* sampleTimeLE;
-    QLineEdit* recievedTimeLE;
-    QLineEdit* unitLE;
-    QLineEdit* measLE;
-    QLabel* sampleTimeTL;
-    QLabel* recievedTimeTL;
-    QGroupBox* plotInfoGB;
-    QCheckBox* autoScaleCB;
-    QLineEdit* plotMaxLE;
-    QLabel* plotMaxTL;
-    QLabel* nfixTL;
-    QSpinBox* nfixSB;
-    QLabel* plotMinTL;
-    QLineEdit* plotMinLE;
-    QLabel* plotSpanTL;
-    QLineEdit* plotSpanLE;
-    QGroupBox* paramGB;
-    QLabel* highLimitTL;
-    QLabel* lowLimitTL;
-    QLabel* maxSdevTL;
-    QLabel* sdevTimeTL;
-    QLabel* rampTimeTL;
-    QLabel* updateFracTL;
-    QLabel* maxDiffTL;
-    QLineEdit* highLimLE;
-    QLineEdit* lowLimLE;
-    QLineEdit* maxSdevLE;
-    QLineEdit* sdevTimeLE;
-    QLineEdit* updateFracLE;
-    QLineEdit* rampTimeLE;
-    QLineEdit* maxDiffLE;
-    QGroupBox* manualSampleGB;
-    QLabel* manualValueTL;
-    QLabel* manualSampleTimeTL;
-    QLineEdit* manualSampleLE;
-    QLineEdit* manualSampleTimeLE;
-    QPushButton* manualSamplePB;
-
-protected:
-    QVBoxLayout* sampleTvrPropertyFormBaseLayout;
-    QVBoxLayout* baseTabLayout;
-    QVBoxLayout* layout4;
-    QHBoxLayout* layout2;
-    QHBoxLayout* layout3;
-    // Inner layouts of the group boxes.
-    QGridLayout* infoGBLayout;
-    QGridLayout* plotInfoGBLayout;
-    QGridLayout* paramGBLayout;
-    QGridLayout* manualSampleGBLayout;
-
-    void changeEvent(QEvent* e) override;
 
 protected slots:
-    virtual void languageChange();
-    virtual void slotText1();
-    virtual void slotText2();
-    virtual void slotUnit();
-    virtual void slotPlotMin();
-    virtual void slotPlotMax();
-    virtual void slotNfix(int);
-    virtual void slotAutoscale(bool);
+    void languageChange() override;
+    FORMKIT_INFO_PLOT_SLOTS
     virtual void slotPlotSpan();
     virtual void slotManualSample();
     virtual void slotValueChanged();

@@ -5,38 +5,16 @@
 // chosen one (stateGroup->group()->checkedId()) after the dialog closes.
 #pragma once
 
-#include <QDialog>
+#include "formbase.h"
+#include "ui_statedialogbase.h"
 
-class QHBoxLayout;
-class QPushButton;
-class QRadioButton;
-class QVBoxLayout;
-namespace FormKit {
-class ButtonGroup;
-}
-
-class stateDialogBase : public QDialog {
+class stateDialogBase
+    : public FormKit::FormBase<stateDialogBase, QDialog, Ui::stateDialogBase> {
     Q_OBJECT
 public:
     stateDialogBase(QWidget* parent = nullptr, const char* name = nullptr,
                     bool modal = false, Qt::WindowFlags fl = Qt::WindowFlags());
-    ~stateDialogBase() override;
-
-    FormKit::ButtonGroup* stateGroup;
-    QRadioButton* stateOff;
-    QRadioButton* stateTrack;
-    QRadioButton* stateAdv;
-    QRadioButton* stateActive;
-    QPushButton* buttonOk;
-    QPushButton* buttonCancel;
-
-protected:
-    QVBoxLayout* stateDialogBaseLayout;
-    QVBoxLayout* stateGroupLayout;
-    QHBoxLayout* layout4;
-
-    void changeEvent(QEvent* e) override;
 
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
 };

@@ -1,69 +1,31 @@
 #include "svrpropertyformbase.h"
 
-#include "infoplotpropertyform.h"
-
-#include <QEvent>
-
 svrPropertyFormBase::svrPropertyFormBase(QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : QWidget(parent, fl)
+    : FormBase(parent, fl)
 {
-    FormKit::nameForm(this, name, staticMetaObject);
-    InfoPlotPropertyForm<svrPropertyFormBase>::build(
-        this, svrPropertyFormBaseLayout, "svrPropertyFormBaseLayout", svrGB, "svrGB",
-        QSize(797, 412));
-}
+    build(name);
+    finish();
 
-svrPropertyFormBase::~svrPropertyFormBase() = default;
+    // measLE is connected to nothing.
+    connect(text1LE, &QLineEdit::returnPressed, this, &svrPropertyFormBase::slotText1);
+    connect(text2LE, &QLineEdit::returnPressed, this, &svrPropertyFormBase::slotText2);
+    connect(unitLE, &QLineEdit::returnPressed, this, &svrPropertyFormBase::slotUnit);
+    connect(nfixSB, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &svrPropertyFormBase::slotNfix);
+    connect(autoScaleCB, &QCheckBox::toggled, this, &svrPropertyFormBase::slotAutoscale);
+    connect(plotMaxLE, &QLineEdit::returnPressed, this, &svrPropertyFormBase::slotPlotMax);
+    connect(plotMinLE, &QLineEdit::returnPressed, this, &svrPropertyFormBase::slotPlotMin);
+    connect(plotSpanLE, &QLineEdit::returnPressed, this, &svrPropertyFormBase::slotPlotSpan);
+}
 
 void svrPropertyFormBase::languageChange()
 {
-    setWindowTitle(tr("Svr egenskaper"));
-    InfoPlotPropertyForm<svrPropertyFormBase>::setTexts(this, svrGB);
+    retranslate();
 }
 
-void svrPropertyFormBase::changeEvent(QEvent* e)
-{
-    if (e->type() == QEvent::LanguageChange)
-        languageChange();
-    QWidget::changeEvent(e);
-}
-
-void svrPropertyFormBase::slotText1()
-{
-    FormKit::notImplemented(staticMetaObject, "slotText1()");
-}
-
-void svrPropertyFormBase::slotText2()
-{
-    FormKit::notImplemented(staticMetaObject, "slotText2()");
-}
-
-void svrPropertyFormBase::slotUnit()
-{
-    FormKit::notImplemented(staticMetaObject, "slotUnit()");
-}
-
-void svrPropertyFormBase::slotPlotMin()
-{
-    FormKit::notImplemented(staticMetaObject, "slotPlotMin()");
-}
-
-void svrPropertyFormBase::slotPlotMax()
-{
-    FormKit::notImplemented(staticMetaObject, "slotPlotMax()");
-}
-
-void svrPropertyFormBase::slotNfix(int)
-{
-    FormKit::notImplemented(staticMetaObject, "slotNfix(int)");
-}
-
-void svrPropertyFormBase::slotAutoscale(bool)
-{
-    FormKit::notImplemented(staticMetaObject, "slotAutoscale(bool)");
-}
+FORMKIT_INFO_PLOT_SLOT_BODIES(svrPropertyFormBase)
 
 void svrPropertyFormBase::slotPlotSpan()
 {
-    FormKit::notImplemented(staticMetaObject, "slotPlotSpan()");
+    notImplemented("slotPlotSpan()");
 }

@@ -3,30 +3,16 @@
 // the default focus policy: the form itself takes no keyboard focus.
 #pragma once
 
-#include <QWidget>
+#include "formbase.h"
+#include "ui_systemplotformbase.h"
 
-class QFrame;
-class QLabel;
-class QVBoxLayout;
-class QwtPlot;
-
-class systemPlotFormBase : public QWidget {
+class systemPlotFormBase
+    : public FormKit::FormBase<systemPlotFormBase, QWidget, Ui::systemPlotFormBase> {
     Q_OBJECT
 public:
     systemPlotFormBase(QWidget* parent = nullptr, const char* name = nullptr,
                        Qt::WindowFlags fl = Qt::WindowFlags());
-    ~systemPlotFormBase() override;
-
-    QFrame* frame7;
-    QLabel* nameLabel;
-    QwtPlot* plot;
-
-protected:
-    QVBoxLayout* systemPlotFormBaseLayout;
-    QVBoxLayout* frame7Layout;
-
-    void changeEvent(QEvent* e) override;
 
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
 };

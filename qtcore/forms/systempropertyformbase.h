@@ -10,97 +10,21 @@
 // row r, column c stands for group 10 r + c + 1; the derived form fills it.
 #pragma once
 
-#include <QWidget>
+#include "formbase.h"
+#include "ui_systempropertyformbase.h"
 
-class QCheckBox;
-class QFrame;
-class QGridLayout;
-class QGroupBox;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QSpinBox;
-class QVBoxLayout;
-namespace FormKit {
-class ButtonGroup;
-class Table;
-}
-
-class systemPropertyFormBase : public QWidget {
+class systemPropertyFormBase
+    : public FormKit::FormBase<systemPropertyFormBase, QWidget, Ui::systemPropertyFormBase> {
     Q_OBJECT
 public:
     systemPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,
                            Qt::WindowFlags fl = Qt::WindowFlags());
-    ~systemPropertyFormBase() override;
-
-    QFrame* frame9;
-    QGroupBox* infoGB;
-    QLabel* text1TL;
-    QLabel* text2TL;
-    QLineEdit* text1LE;
-    QLineEdit* text2LE;
-    QLabel* deltaTTL;
-    QLabel* nTL;
-    QLineEdit* deltaTLE;
-    QLineEdit* currNLE;
-    QGroupBox* userInfoGB;
-    QLabel* maxLogonTL;
-    QLabel* logOnTL;
-    QLineEdit* maxLogonLE;
-    QLineEdit* logOnLE;
-    QGroupBox* configurationGB;
-    QLabel* npredTL;
-    QLabel* nmodlTL;
-    QLabel* nhistTL;
-    QLabel* nsecsTL;
-    QLabel* nxupdTL;
-    QSpinBox* nxupdSB;
-    QLineEdit* nhistLE;
-    QLineEdit* npredLE;
-    QLineEdit* nmodlLE;
-    QLineEdit* nstepLE;
-    QGroupBox* divTL;
-    QLabel* plotMaxTL;
-    QCheckBox* eventCB;
-    QCheckBox* changeLogCB;
-    QLabel* terrTL;
-    QLineEdit* TErrLE;
-    QLineEdit* plotMaxLE;
-    QSpinBox* histSizeSB;
-    QLabel* histSizeTL;
-    FormKit::ButtonGroup* masterDebugBG;
-    QCheckBox* masterDebugPlotCB;
-    QLineEdit* debugNRLE;
-    QLabel* debugNRTL;
-    QCheckBox* masterDebugFileCB;
-    QCheckBox* masterDebugDataChangeCB;
-    FormKit::ButtonGroup* remoteDebugBG;
-    QCheckBox* remoteDebugPlotCB;
-    QCheckBox* remoteDebugDataChangeCB;
-    QGroupBox* displayGroupLocking;
-    FormKit::Table* groupLockTable;
 
 public slots:
     virtual void slotAutoscale(bool);
 
-protected:
-    QVBoxLayout* systemPropertyFormBaseLayout;
-    QVBoxLayout* frame9Layout;
-    QHBoxLayout* layout4;
-    QGridLayout* infoGBLayout;
-    QGridLayout* userInfoGBLayout;
-    QHBoxLayout* layout2;
-    QGridLayout* configurationGBLayout;
-    QGridLayout* divTLLayout;
-    QGridLayout* masterDebugBGLayout;
-    QVBoxLayout* remoteDebugBGLayout;
-    QHBoxLayout* layout10;
-    QVBoxLayout* displayGroupLockingLayout;
-
-    void changeEvent(QEvent* e) override;
-
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
     virtual void slotValueChanged();
     virtual void slotNModel();
     virtual void slotNxUpdate(int);

@@ -1,69 +1,31 @@
 #include "tvrpropertyformbase.h"
 
-#include "infoplotpropertyform.h"
-
-#include <QEvent>
-
 tvrPropertyFormBase::tvrPropertyFormBase(QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : QWidget(parent, fl)
+    : FormBase(parent, fl)
 {
-    FormKit::nameForm(this, name, staticMetaObject);
-    InfoPlotPropertyForm<tvrPropertyFormBase>::build(
-        this, tvrPropertyFormBaseLayout, "tvrPropertyFormBaseLayout", tvrGB, "tvrGB",
-        QSize(797, 409));
-}
+    build(name);
+    finish();
 
-tvrPropertyFormBase::~tvrPropertyFormBase() = default;
+    // measLE is connected to nothing.
+    connect(text1LE, &QLineEdit::returnPressed, this, &tvrPropertyFormBase::slotText1);
+    connect(text2LE, &QLineEdit::returnPressed, this, &tvrPropertyFormBase::slotText2);
+    connect(unitLE, &QLineEdit::returnPressed, this, &tvrPropertyFormBase::slotUnit);
+    connect(nfixSB, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &tvrPropertyFormBase::slotNfix);
+    connect(autoScaleCB, &QCheckBox::toggled, this, &tvrPropertyFormBase::slotAutoscale);
+    connect(plotMaxLE, &QLineEdit::returnPressed, this, &tvrPropertyFormBase::slotPlotMax);
+    connect(plotMinLE, &QLineEdit::returnPressed, this, &tvrPropertyFormBase::slotPlotMin);
+    connect(plotSpanLE, &QLineEdit::returnPressed, this, &tvrPropertyFormBase::slotPlotSpan);
+}
 
 void tvrPropertyFormBase::languageChange()
 {
-    setWindowTitle(tr("Tvr egenskaper"));
-    InfoPlotPropertyForm<tvrPropertyFormBase>::setTexts(this, tvrGB);
+    retranslate();
 }
 
-void tvrPropertyFormBase::changeEvent(QEvent* e)
-{
-    if (e->type() == QEvent::LanguageChange)
-        languageChange();
-    QWidget::changeEvent(e);
-}
-
-void tvrPropertyFormBase::slotText1()
-{
-    FormKit::notImplemented(staticMetaObject, "slotText1()");
-}
-
-void tvrPropertyFormBase::slotText2()
-{
-    FormKit::notImplemented(staticMetaObject, "slotText2()");
-}
-
-void tvrPropertyFormBase::slotUnit()
-{
-    FormKit::notImplemented(staticMetaObject, "slotUnit()");
-}
-
-void tvrPropertyFormBase::slotPlotMin()
-{
-    FormKit::notImplemented(staticMetaObject, "slotPlotMin()");
-}
-
-void tvrPropertyFormBase::slotPlotMax()
-{
-    FormKit::notImplemented(staticMetaObject, "slotPlotMax()");
-}
-
-void tvrPropertyFormBase::slotNfix(int)
-{
-    FormKit::notImplemented(staticMetaObject, "slotNfix(int)");
-}
-
-void tvrPropertyFormBase::slotAutoscale(bool)
-{
-    FormKit::notImplemented(staticMetaObject, "slotAutoscale(bool)");
-}
+FORMKIT_INFO_PLOT_SLOT_BODIES(tvrPropertyFormBase)
 
 void tvrPropertyFormBase::slotPlotSpan()
 {
-    FormKit::notImplemented(staticMetaObject, "slotPlotSpan()");
+    notImplemented("slotPlotSpan()");
 }

@@ -3,38 +3,17 @@
 // the vector it edits and overrides slotSizeChanged(int).
 #pragma once
 
-#include <QDialog>
+#include "formbase.h"
+#include "ui_vectordialogbase.h"
 
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QSpinBox;
-class QVBoxLayout;
-namespace FormKit {
-class Table;
-}
-
-class vectorDialogBase : public QDialog {
+class vectorDialogBase
+    : public FormKit::FormBase<vectorDialogBase, QDialog, Ui::vectorDialogBase> {
     Q_OBJECT
 public:
     vectorDialogBase(QWidget* parent = nullptr, const char* name = nullptr,
                      bool modal = false, Qt::WindowFlags fl = Qt::WindowFlags());
-    ~vectorDialogBase() override;
-
-    QLabel* vectorSizeTL;
-    QSpinBox* vectorSizeSB;
-    FormKit::Table* vectorTable;
-    QPushButton* okPB;
-    QPushButton* cancelPB;
-
-protected:
-    QVBoxLayout* vectorDialogBaseLayout;
-    QHBoxLayout* layout34;
-    QHBoxLayout* layout32;
-
-    void changeEvent(QEvent* e) override;
 
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
     virtual void slotSizeChanged(int);
 };

@@ -7,57 +7,18 @@
 // derived dialogs but connected to nothing.
 #pragma once
 
-#include <QDialog>
+#include "formbase.h"
+#include "ui_xvrchangedialogbase.h"
 
-class QGridLayout;
-class QGroupBox;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QVBoxLayout;
-namespace FormKit {
-class ButtonGroup;
-}
-
-class xvrChangeDialogBase : public QDialog {
+class xvrChangeDialogBase
+    : public FormKit::FormBase<xvrChangeDialogBase, QDialog, Ui::xvrChangeDialogBase> {
     Q_OBJECT
 public:
     xvrChangeDialogBase(QWidget* parent = nullptr, const char* name = nullptr,
                         bool modal = false, Qt::WindowFlags fl = Qt::WindowFlags());
-    ~xvrChangeDialogBase() override;
-
-    QLabel* measTL;
-    QLineEdit* measLE;
-    QLabel* maxChangeTL;
-    QLineEdit* maxChangeLE;
-    QGroupBox* controlTargetsGB;
-    QLabel* highTL;
-    QLineEdit* highLE;
-    QLabel* spIvTL;
-    QLineEdit* spIvLE;
-    QLineEdit* lowLE;
-    QLabel* lowTL;
-    FormKit::ButtonGroup* desiredStateGB;
-    QRadioButton* stateOff;
-    QRadioButton* stateTrack;
-    QRadioButton* stateActive;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
-
-protected:
-    QVBoxLayout* xvrChangeDialogBaseLayout;
-    QHBoxLayout* layout6;
-    QHBoxLayout* layout4;
-    QGridLayout* controlTargetsGBLayout;
-    QGridLayout* desiredStateGBLayout;
-    QHBoxLayout* layout10;
-
-    void changeEvent(QEvent* e) override;
 
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
     virtual void slotOk();
     virtual void slotHigh();
     virtual void slotSpIv();

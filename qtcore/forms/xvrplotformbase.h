@@ -3,37 +3,17 @@
 // QwtPlot named "plot" that takes all extra room.
 #pragma once
 
-#include <QWidget>
+#include "formbase.h"
+#include "ui_xvrplotformbase.h"
 
-class QFrame;
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QVBoxLayout;
-class QwtPlot;
-
-class xvrPlotFormBase : public QWidget {
+class xvrPlotFormBase
+    : public FormKit::FormBase<xvrPlotFormBase, QWidget, Ui::xvrPlotFormBase> {
     Q_OBJECT
 public:
     xvrPlotFormBase(QWidget* parent = nullptr, const char* name = nullptr,
                     Qt::WindowFlags fl = Qt::WindowFlags());
-    ~xvrPlotFormBase() override;
-
-    QFrame* plotFrame;
-    QLabel* nameLabel;
-    QLabel* text2Label;
-    QPushButton* changeButton;
-    QLabel* stateLabel;
-    QwtPlot* plot;
-
-protected:
-    QVBoxLayout* xvrPlotFormBaseLayout;
-    QVBoxLayout* plotFrameLayout;
-    QHBoxLayout* layout2;
-
-    void changeEvent(QEvent* e) override;
 
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
     virtual void slotChangeClicked();
 };

@@ -2,30 +2,16 @@
 // above a QwtPlot named "plot".
 #pragma once
 
-#include <QWidget>
+#include "formbase.h"
+#include "ui_xyplotformbase.h"
 
-class QFrame;
-class QLabel;
-class QVBoxLayout;
-class QwtPlot;
-
-class xyPlotFormBase : public QWidget {
+class xyPlotFormBase
+    : public FormKit::FormBase<xyPlotFormBase, QWidget, Ui::xyPlotFormBase> {
     Q_OBJECT
 public:
     xyPlotFormBase(QWidget* parent = nullptr, const char* name = nullptr,
                    Qt::WindowFlags fl = Qt::WindowFlags());
-    ~xyPlotFormBase() override;
-
-    QFrame* plotFrame;
-    QLabel* nameLabel;
-    QwtPlot* plot;
-
-protected:
-    QVBoxLayout* xyPlotFormBaseLayout;
-    QVBoxLayout* plotFrameLayout;
-
-    void changeEvent(QEvent* e) override;
 
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
 };

@@ -197,7 +197,7 @@ struct ListFormCase {
     std::function<QWidget*(FormKit::ListView**, QList<QTreeWidgetItem*>**, QList<ListCall>**)> make;
 };
 
-template <class Base, FormKit::ListView* Base::*List>
+template <class Base, auto List>
 ListFormCase MakeCase(const char* name)
 {
     return {name, [](FormKit::ListView** list, QList<QTreeWidgetItem*>** returned,

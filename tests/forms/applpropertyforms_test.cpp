@@ -270,17 +270,15 @@ TEST(ApplPropertyFormBase, PrbsWidgetsKeepTheirPlacesWhenTheFormIsResized)
     EXPECT_EQ(form.prbsGB->layout(), nullptr);
     // At most 100 wide, or as wide as its fitted children need.
     EXPECT_EQ(form.prbsGB->maximumWidth(), std::max(100, form.prbsGB->minimumWidth()));
-    const std::vector<std::pair<QWidget*, QRect>> designed{
-        {form.prbsGenCB, QRect(11, 20, 78, 19)},  {form.prbsTavgTL, QRect(11, 45, 30, 20)},
-        {form.prbsN0TL, QRect(11, 71, 30, 20)},   {form.prbsTavgLE, QRect(47, 45, 42, 20)},
-        {form.prbsN0LE, QRect(47, 71, 42, 20)},
-    };
+    const auto designed =
+        DesignedPlaces(&form, QStringList{"prbsGenCB", "prbsTavgTL", "prbsN0TL", "prbsTavgLE", "prbsN0LE"});
+    ASSERT_EQ(designed.size(), 5u);
     EXPECT_EQ(PlacementDrift(designed), QStringList());
     std::vector<QRect> fitted;
     for (const auto& p : designed)
         fitted.push_back(p.first->geometry());
     ShowActive(&form);
-    for (QSize size : {QSize(772, 348), QSize(1600, 900), QSize(300, 100)}) {
+    for (QSize size : {form.size(), form.size() * 2, form.size() / 2}) {
         form.resize(size);
         QCoreApplication::processEvents();
         for (std::size_t i = 0; i < designed.size(); ++i) {

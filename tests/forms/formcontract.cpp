@@ -5,7 +5,6 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,23 +110,6 @@ QMap<QString, QWidget*> DesignedWidgets(const QWidget* form)
         if (!internal(w))
             out.insert(w->objectName(), w);
     return out;
-}
-
-QString DesignedClass(const QWidget* w)
-{
-    // Most specific first: a spin box and a table are frames too.
-    static const std::pair<const char*, const char*> kinds[] = {
-        {"QTableWidget", "QTable"},    {"QTreeWidget", "QListView"},
-        {"QTabWidget", "QTabWidget"},  {"QSpinBox", "QSpinBox"},
-        {"QLineEdit", "QLineEdit"},    {"QCheckBox", "QCheckBox"},
-        {"QRadioButton", "QRadioButton"}, {"QPushButton", "QPushButton"},
-        {"QLabel", "QLabel"},          {"QGroupBox", "QGroupBox"},
-        {"QFrame", "QFrame"},
-    };
-    for (const auto& k : kinds)
-        if (w->inherits(k.first))
-            return QLatin1String(k.second);
-    return QString::fromLatin1(w->metaObject()->className());
 }
 
 QStringList SignalCensus(QWidget* form)
@@ -248,82 +230,4 @@ void OverwriteTexts(QWidget* form, const QString& text)
         w->setToolTip(text);
         w->setWhatsThis(text);
     }
-}
-
-// --------------------------------------------------------------- placements
-
-
-QLayout* InnerLayout(const QWidget* box)
-{
-    QLayout* outer = box->layout();
-    return outer && outer->count() > 0 ? outer->itemAt(0)->layout() : nullptr;
-}
-
-QStringList PlacementMismatches(const QWidget* form, const std::vector<Placement>& rows,
-                                const QMap<QString, int>& counts)
-{
-    QStringList out;
-    const QMap<QString, QWidget*> widgets = DesignedWidgets(form);
-    QStringList names;
-    for (const Placement& p : rows) {
-        const QString name = QString::fromLatin1(p.name);
-        names << name;
-        auto fail = [&out, &name](const QString& what) { out << name + QStringLiteral(": ") + what; };
-        if (form->findChildren<QWidget*>(name).size() != 1) {
-            fail(QStringLiteral("not exactly one widget of this name"));
-            continue;
-        }
-        QWidget* w = widgets.value(name);
-        if (DesignedClass(w) != QLatin1String(p.cls))
-            fail(QStringLiteral("class ") + DesignedClass(w));
-        const QString flags = QString::fromLatin1(p.flags);
-        if (w->isEnabled() == flags.contains(QLatin1Char('D')))
-            fail(w->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
-        if (auto* e = qobject_cast<const QLineEdit*>(w)) {
-            if (bool(e->alignment() & Qt::AlignRight) != flags.contains(QLatin1Char('R')))
-                fail(QStringLiteral("alignment %1").arg(int(e->alignment())));
-            if (e->isReadOnly() != flags.contains(QLatin1Char('O')))
-                fail(e->isReadOnly() ? QStringLiteral("read-only") : QStringLiteral("editable"));
-        }
-        if (auto* b = qobject_cast<const QAbstractButton*>(w))
-            if (b->isChecked() != flags.contains(QLatin1Char('X')))
-                fail(b->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked"));
-
-        const QWidget* parent = QLatin1String(p.parent) == form->metaObject()->className()
-                                    ? form
-                                    : widgets.value(QString::fromLatin1(p.parent));
-        if (!parent) {
-            fail(QStringLiteral("no parent ") + QLatin1String(p.parent));
-            continue;
-        }
-        if (auto* tabs = qobject_cast<const QTabWidget*>(parent)) {
-            if (tabs->indexOf(w) < 0)
-                fail(QStringLiteral("not a page of ") + parent->objectName());
-        } else if (w->parentWidget() != parent) {
-            fail(QStringLiteral("parent ") + w->parentWidget()->objectName());
-        }
-        if (p.row < 0)
-            continue;
-        auto* grid = qobject_cast<QGridLayout*>(InnerLayout(parent));
-        const int index = grid ? grid->indexOf(w) : -1;
-        if (index < 0) {
-            fail(QStringLiteral("not in the grid of ") + parent->objectName());
-            continue;
-        }
-        int row, column, rowSpan, columnSpan;
-        grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
-        if (row != p.row || column != p.column || rowSpan != p.rowSpan || columnSpan != p.columnSpan)
-            fail(QStringLiteral("cell %1,%2 span %3x%4").arg(row).arg(column).arg(rowSpan).arg(columnSpan));
-    }
-    QStringList designed = widgets.keys();
-    std::sort(names.begin(), names.end());
-    if (designed != names)
-        out << QStringLiteral("designed names differ: ") + designed.join(QLatin1Char(' '));
-    QMap<QString, int> counted;
-    for (QWidget* w : widgets)
-        ++counted[DesignedClass(w)];
-    if (counted != counts)
-        for (auto it = counted.cbegin(); it != counted.cend(); ++it)
-            out << QStringLiteral("%1 %2 widgets").arg(it.value()).arg(it.key());
-    return out;
 }

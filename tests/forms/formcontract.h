@@ -2,8 +2,7 @@
 // default-slot warnings they cause (a table of such triggers shows which
 // slot each widget reaches, or that it reaches none), every connection of a
 // form at once (the signal census), texts with tool tips and help anchors
-// and what languageChange() resets, widgets in their places, and the
-// keyboard focus chain.
+// and what languageChange() resets, and the keyboard focus chain.
 #pragma once
 
 #include <QMap>
@@ -12,7 +11,6 @@
 #include <ostream>
 #include <vector>
 
-class QLayout;
 class QMetaObject;
 class QWidget;
 
@@ -80,12 +78,6 @@ void OverwriteTexts(QWidget* form, const QString& text);
 // table) are left out.
 QMap<QString, QWidget*> DesignedWidgets(const QWidget* form);
 
-// The Qt 3 class a designed widget stands for ("QLineEdit", "QLabel",
-// "QCheckBox", "QPushButton", "QRadioButton", "QSpinBox", "QGroupBox",
-// "QTabWidget", "QTable", "QListView", "QFrame"; "QWidget" for a plain
-// widget such as a tab page).
-QString DesignedClass(const QWidget* w);
-
 // Emits, from every designed widget of the form, each signal that a
 // designed connection could use (returnPressed(), clicked(bool),
 // toggled(bool), valueChanged(int), currentChanged(QWidget*), ... and the
@@ -95,26 +87,3 @@ QString DesignedClass(const QWidget* w);
 // "<widget>.<signal> -> <line>". A connected default slot shows up with its
 // warning; an unconnected signal stays silent.
 QStringList SignalCensus(QWidget* form);
-
-// One designed widget: its Qt 3 class (as DesignedClass names it), the
-// name of its parent (a tab widget for a page; the form's class name for
-// the form), its cell in the grid of its group box (row -1: not in a grid)
-// and the flags it starts with: R right-aligned, D disabled, O read-only
-// (a line edit), X checked.
-struct Placement {
-    const char* name;
-    const char* cls;
-    const char* parent;
-    int row, column, rowSpan, columnSpan;
-    const char* flags;
-};
-
-// Compares the designed widgets of the form with the rows (every name once
-// and no other, each of its class, in its parent and cell, with its flags)
-// and the number of designed widgets per class with `counts`. Returns one
-// line per difference (empty when all match).
-QStringList PlacementMismatches(const QWidget* form, const std::vector<Placement>& rows,
-                                const QMap<QString, int>& counts);
-
-// The inner layout of a group box: the one inside its column layout.
-QLayout* InnerLayout(const QWidget* box);

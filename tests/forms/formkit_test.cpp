@@ -1,20 +1,26 @@
-// The form kit: the resize rule and the shared help-text table.
+// The form kit: the resize rule, the group-box rule and button numbering of
+// completeDesign(), and the shared table of tips and help.
 #include "formfit.h"
 #include "formhelp.h"
 #include "formkit.h"
+#include "formwidgets.h"
 #include "formtestkit.h"
 #include "statedialogbase.h"
 
+#include <QButtonGroup>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -119,6 +125,58 @@ TEST(FitPlacedChildren, ACutTextGrowsAndPushesWhatFollows)
     EXPECT_EQ(above->size(), QSize(20, 20));
 }
 
+// A tree as uic builds it: completeDesign() applies the group-box rule
+// (the inner layout aligned to the top, both layouts without name) and
+// numbers the buttons of a button group in creation order.
+TEST(CompleteDesign, AlignsGroupLayoutsTakesTheirNamesAndNumbersButtons)
+{
+    QWidget form;
+    auto* top = new QVBoxLayout(&form);
+    top->setObjectName(QStringLiteral("formLayout"));
+    auto* box = new QGroupBox(&form);
+    auto* column = new QVBoxLayout(box);
+    column->setObjectName(QStringLiteral("boxColumn"));
+    auto* inner = new QGridLayout;
+    inner->setObjectName(QStringLiteral("boxLayout"));
+    column->addLayout(inner);
+    inner->addWidget(new QLabel(box), 0, 0);
+    top->addWidget(box);
+    auto* placed = new QGroupBox(&form);  // children at fixed places
+    new QLabel(placed);
+    top->addWidget(placed);
+    auto* group = new FormKit::ButtonGroup(&form);
+    group->setProperty("exclusive", true);
+    auto* groupColumn = new QVBoxLayout(group);
+    auto* buttons = new QVBoxLayout;
+    groupColumn->addLayout(buttons);
+    QRadioButton* radios[3];
+    for (QRadioButton*& r : radios) {
+        r = new QRadioButton(group);
+        buttons->addWidget(r);
+    }
+    buttons->addWidget(new QLineEdit(group));
+    top->addWidget(group);
+
+    FormKit::completeDesign(&form);
+
+    EXPECT_EQ(inner->alignment(), Qt::AlignTop);
+    EXPECT_TRUE(inner->objectName().isEmpty());
+    EXPECT_TRUE(column->objectName().isEmpty());
+    EXPECT_EQ(buttons->alignment(), Qt::AlignTop);
+    EXPECT_EQ(top->objectName(), QStringLiteral("formLayout"));
+    EXPECT_EQ(top->alignment(), Qt::Alignment());
+    EXPECT_EQ(placed->layout(), nullptr);
+    ASSERT_EQ(group->group()->buttons().size(), 3);
+    for (int id = 0; id < 3; ++id)
+        EXPECT_EQ(group->group()->button(id), radios[id]);
+    EXPECT_TRUE(group->isExclusive());
+
+    // Once more changes nothing: the buttons keep their ids.
+    FormKit::completeDesign(&form);
+    EXPECT_EQ(group->group()->buttons().size(), 3);
+    EXPECT_EQ(group->group()->id(radios[2]), 2);
+}
+
 TEST(FormHelp, HeadingsLinkTheKeywordAnchor)
 {
     EXPECT_EQ(FormKit::helpHeading("cell", "Text1"),
@@ -194,6 +252,117 @@ TEST(FormHelp, AMissingKeyGivesTheHeadingAndAWarning)
               QStringList{QStringLiteral("stateDialogBase: no help text for Xvr.html#NoSuchKey")});
     EXPECT_TRUE(FormKit::helpSource("Xvr", "NoSuchKey").isNull());
     EXPECT_TRUE(FormKit::helpSource("NoSuchPage", "High").isNull());
+}
+
+// A field names its keyword in the property "help"; applyHelp() gives it
+// the table's tip and help in the form's context, and a name the table
+// does not hold the heading alone, no tip and a warning.
+TEST(FormHelp, FieldsNamingAKeywordGetItsTipAndHelp)
+{
+    QWidget form;
+    auto* high = new QLineEdit(&form);
+    high->setProperty("help", QStringLiteral("Xvr#High"));
+    auto* lowPnlty = new QLineEdit(&form);
+    lowPnlty->setProperty("help", QStringLiteral("Cvr#LowPnlty"));
+    auto* unknown = new QLabel(&form);
+    unknown->setProperty("help", QStringLiteral("Xvr#NoSuchKey"));
+    unknown->setToolTip(QStringLiteral("derived"));
+    auto* plain = new QLabel(&form);
+    plain->setToolTip(QStringLiteral("derived"));
+
+    MarkingTranslator translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    MessageCapture capture;
+    FormKit::applyHelp(&form, stateDialogBase::staticMetaObject);
+    QCoreApplication::removeTranslator(&translator);
+
+    const QString context = QStringLiteral("stateDialogBase|");
+    EXPECT_EQ(high->toolTip(), context + QString::fromUtf8("Høygrense"));
+    EXPECT_EQ(high->whatsThis(), context + FormKit::helpSource("Xvr", "High"));
+    // A keyword whose fields show help without a tip.
+    EXPECT_TRUE(lowPnlty->toolTip().isEmpty());
+    EXPECT_EQ(lowPnlty->whatsThis(), context + FormKit::helpSource("Cvr", "LowPnlty"));
+    EXPECT_TRUE(unknown->toolTip().isEmpty());
+    EXPECT_EQ(unknown->whatsThis(), context + FormKit::helpHeading("Xvr", "NoSuchKey"));
+    EXPECT_EQ(capture.warnings(),
+              QStringList{QStringLiteral("stateDialogBase: no help text for Xvr.html#NoSuchKey")});
+    EXPECT_EQ(plain->toolTip(), QStringLiteral("derived"));
+    EXPECT_TRUE(plain->whatsThis().isEmpty());
+}
+
+// What the help texts must say beyond their heading: the stated values and
+// the links to related keywords.
+TEST(FormHelp, HelpTextsStateTheDesignedValuesAndLinks)
+{
+    struct Fact {
+        const char* page;
+        const char* key;
+        std::vector<const char*> says;
+    };
+    const std::vector<Fact> facts = {
+        {"Xvr", "High", {"høygrense"}},
+        {"Xvr", "Low", {"lavgrense"}},
+        {"Cvr", "HighPrio", {"(1/2)", "default 1", "99", "\"Application.html#DoStdSolve\""}},
+        {"Cvr", "LowPrio", {"(1/2)", "default 1", "99", "\"Application.html#DoStdSolve\""}},
+        {"Cvr", "SetPntPrio", {"99", "\"Application.html#DoStdSolve\""}},
+        {"Mvr", "Fulf", {"\"Xvr.html#Span\"", "\"Mvr.html#MovePnlty\"", "\"Mvr.html#Fulf\"",
+                         "\"Cvr.html#\"", "\"Mvr.html#\"", "<br><br>"}},
+        {"Cvr", "HighPnlty", {"Default 100.", "\"Xvr.html#High\"", "VmpcAppl", "BtchAppl"}},
+        {"Cvr", "LowPnlty", {"Default 100.", "\"Xvr.html#Low\""}},
+        {"Xvr", "Span", {"\"Mvr.html#Fulf\"", "\"Mvr.html#MovePnlty\"", "RelxPnlty"}},
+        {"Cvr", "SetpTref", {"minutter", "\"Mvr.html#Fulf\""}},
+        {"Xvr", "Unit", {"8 tegn"}},
+        {"Xvr", "Auto", {"\"Mvr.html#\"", "\"Cvr.html#\""}},
+        {"Xvr", "PlotMax", {"Default = 100.", "\"Xvr.html#Auto\""}},
+        // PlotMin repeats the PlotMax default.
+        {"Xvr", "PlotMin", {"Default = 100.", "\"Xvr.html#Auto\""}},
+        {"Xvr", "PlotSpan", {"PlotSpan = 1000", "+/- 500"}},
+        {"Xvr", "Nfix", {"Default = 1."}},
+        {"Cvr", "EvalDT", {"EvalDT = 10", "\"Xvr.html#High\"", "\"Xvr.html#Low\""}},
+        {"Cvr", "Neval", {"default 5."}},
+        {"Cvr", "DesHorz", {"0 regnes som ikke satt"}},
+        {"Cvr", "LowLimit", {"Default 1000.", "\"Xvr.html#Low\" >Low</a> + <a href=\"Cvr.html#LowLimit\""}},
+        {"Cvr", "HighLimit", {"Default 1000.", "VmpcAppl",
+                              "\"Xvr.html#High\" >High</a> + <a href=\"Cvr.html#HighLimit\""}},
+        {"Cvr", "BadCntLim", {"BAD", "STOPPED", "\"Xvr.html#Mode\""}},
+        {"Cvr", "Integ", {"0/1", "default 0"}},
+        {"Cvr", "HighFilt", {"\"Cvr.html#ConsTfilt\""}},
+        {"Cvr", "LowFilt", {"\"Cvr.html#ConsTfilt\""}},
+        {"Cvr", "Nhorz", {"default 80.", "\"rr__\"", "VmpcAppl", "BtchAppl", "<br>"}},
+        {"Cvr", "NomVal", {"beregnet verdi"}},
+        {"Cvr", "SetPntFilt", {"settpunkt"}},
+        {"Mvr", "Iv", {"\"Mvr.html#Price\"", "\"Mvr.html#IvPrio\""}},
+        {"Mvr", "MaxUp", {"rødt"}},
+        {"Mvr", "MaxDn", {"rødt", "\"Mvr.html#MaxUp\""}},
+        {"Mvr", "MovePnlty", {"endring"}},
+        {"Mvr", "IvPrio", {"idealverdi"}},
+        {"Mvr", "IvRoc", {"per sampling"}},
+        {"Mvr", "WUpHi", {"1 betyr"}},
+        {"Mvr", "WUpLo", {"\"Mvr.html#WUpHi\""}},
+        {"Mvr", "PrbsTavg", {"samplinger mellom"}},
+        {"Mvr", "PrbsNsw", {"pådragshorisont*2"}},
+        {"Mvr", "IvFilt", {"lineær rampe"}},
+        {"Mvr", "Deas", {"simuleringer", "plottet"}},
+        {"Mvr", "LimitStat", {"<i>Verdi</i>", "<i>Årsak</i>", "+/-1", "+/-2", "+/-3"}},
+        {"Mvr", "Price", {"Lineær kostnad"}},
+        {"Mvr", "FulfReScale", {"FulfReScale*Fulf", "\"Mvr.html#Iv\"", "\"Mvr.html#Fulf\""}},
+    };
+    for (const Fact& f : facts) {
+        const QString text = FormKit::helpSource(f.page, f.key);
+        SCOPED_TRACE(std::string(f.page) + "#" + f.key);
+        ASSERT_FALSE(text.isNull());
+        if (QLatin1String(f.key) != QLatin1String("IvFilt")) {
+            EXPECT_TRUE(text.startsWith(QStringLiteral("<h4><a href=\"%1.html#%2\" >%2</a></h4>")
+                                            .arg(QLatin1String(f.page), QLatin1String(f.key))));
+        }
+        for (const char* needle : f.says)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(needle))) << needle;
+    }
+    // The ramping help's heading is the plain keyword; the PRBS switch has
+    // its heading alone.
+    EXPECT_TRUE(FormKit::helpSource("Mvr", "IvFilt").startsWith(QStringLiteral("<h4>IvFilt</h4>")));
+    EXPECT_EQ(FormKit::helpSource("Mvr", "PrbsActive"),
+              QStringLiteral("<h4><a href=\"Mvr.html#PrbsActive\" >PrbsActive</a></h4>"));
 }
 
 }  // namespace

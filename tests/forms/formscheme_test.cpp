@@ -30,10 +30,12 @@ TEST_P(FormClassTest, DefaultObjectNameIsTheClassNameAndAGivenNameIsKept)
 
 TEST_P(FormClassTest, OpensAtTheDesignedSizeOrTheMinimumSizeHintIfLarger)
 {
-    // Or a dialog's minimum width when its caption needs more.
+    // The designed size is the one of the base's .ui file; a dialog is also
+    // at least as wide as its caption needs.
     const FormClass& fc = GetParam();
     std::unique_ptr<QWidget> form(fc.create(nullptr));
-    EXPECT_EQ(form->size(), fc.designed.expandedTo(form->minimumSizeHint()).expandedTo(form->minimumSize()));
+    const std::unique_ptr<QWidget> design(fc.design());
+    EXPECT_EQ(form->size(), design->size().expandedTo(form->minimumSizeHint()).expandedTo(form->minimumSize()));
 }
 
 TEST_P(FormClassTest, DeclaresItsSlotsInTheDesignedOrderWithTheDesignedAccess)

@@ -1,12 +1,10 @@
-// Renders the form bases of one picture sheet. Runs only when
-// KORVAN_FORM_SHEET names the PNG to write (scripts/form-sheet.sh runs it
-// under Xvfb); otherwise it is skipped. KORVAN_FORM_SHEET_NUMBER picks the
-// sheet (1 when not set).
+// The picture sheets of the form bases: each sheet draws its bases side by
+// side, every tab page of a form in turn, under a title line. The picture
+// program (scripts/pictures.sh) writes sheet N as forms-sheet-N.png.
 #include "formtestkit.h"
+#include "pictures.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QTabWidget>
@@ -24,6 +22,11 @@ struct Sheet {
     std::vector<const char*> forms;
     int columns = 3;
 };
+
+void PrintTo(const Sheet& sheet, std::ostream* os)
+{
+    *os << "sheet " << sheet.number;
+}
 
 const std::vector<Sheet>& Sheets()
 {
@@ -54,29 +57,18 @@ const std::vector<Sheet>& Sheets()
 
 }  // namespace
 
-TEST(FormSheet, EverySheetNamesKnownFormBases)
+TEST(FormSheets, EverySheetNamesKnownFormBases)
 {
     for (const Sheet& sheet : Sheets())
         for (const char* name : sheet.forms)
             EXPECT_NE(FindFormClass(name), nullptr) << "sheet " << sheet.number << ": " << name;
 }
 
-TEST(FormSheet, RendersEveryFormBase)
-{
-    const QString path = qEnvironmentVariable("KORVAN_FORM_SHEET");
-    if (path.isEmpty())
-        GTEST_SKIP() << "set KORVAN_FORM_SHEET to the PNG file to write";
-    bool numbered = false;
-    const int number = qEnvironmentVariableIsSet("KORVAN_FORM_SHEET_NUMBER")
-                           ? qEnvironmentVariableIntValue("KORVAN_FORM_SHEET_NUMBER", &numbered)
-                           : (numbered = true, 1);
-    ASSERT_TRUE(numbered) << "KORVAN_FORM_SHEET_NUMBER is not a number";
-    const Sheet* chosen = nullptr;
-    for (const Sheet& s : Sheets())
-        if (s.number == number)
-            chosen = &s;
-    ASSERT_NE(chosen, nullptr) << "no sheet " << number;
+class FormSheet : public ::testing::TestWithParam<Sheet> {};
 
+TEST_P(FormSheet, DrawsEveryFormBaseOfTheSheet)
+{
+    const Sheet* chosen = &GetParam();
     struct Shot {
         QString title;
         QImage image;
@@ -144,6 +136,10 @@ TEST(FormSheet, RendersEveryFormBase)
         y += rowHeight[r] + gap;
     }
     p.end();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    ASSERT_TRUE(sheet.save(path, "PNG", 9));
+    ASSERT_TRUE(Pictures::save(sheet, QStringLiteral("forms-sheet-%1.png").arg(chosen->number), 9));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sheets, FormSheet, ::testing::ValuesIn(Sheets()),
+                         [](const ::testing::TestParamInfo<Sheet>& info) {
+                             return "Sheet" + std::to_string(info.param.number);
+                         });

@@ -54,49 +54,65 @@ QWidget* makeDialog(const char* name)
     return new D(nullptr, name, false, Qt::WindowFlags());
 }
 
+// The tree of a base's .ui file on a plain widget of the base's Qt class:
+// Design is uic's class, Base the class its setupUi() takes.
+template <class Design, class Base>
+QWidget* designOf(void (Design::*)(Base*))
+{
+    auto* form = new Base;
+    Design().setupUi(form);
+    return form;
+}
+
+template <class F>
+QWidget* design()
+{
+    return designOf(&F::setupUi);
+}
+
 }  // namespace
 
 const std::vector<FormClass>& FormClasses()
 {
     static const std::vector<FormClass> classes = {
-        {"mainFormBase", makeWidget<mainFormBase>, QSize(600, 457), 9},
-        {"messageViewBase", makeWidget<messageViewBase>, QSize(424, 306), 0},
-        {"passwordDialogBase", makeDialog<passwordDialogBase>, QSize(201, 75), 0},
-        {"freeCellBase", makeWidget<freeCellBase>, QSize(600, 483), 0},
-        {"stateDialogBase", makeDialog<stateDialogBase>, QSize(196, 182), 0},
-        {"vectorDialogBase", makeDialog<vectorDialogBase>, QSize(257, 316), 0},
+        {"mainFormBase", makeWidget<mainFormBase>, design<mainFormBase>, 9},
+        {"messageViewBase", makeWidget<messageViewBase>, design<messageViewBase>, 0},
+        {"passwordDialogBase", makeDialog<passwordDialogBase>, design<passwordDialogBase>, 0},
+        {"freeCellBase", makeWidget<freeCellBase>, design<freeCellBase>, 0},
+        {"stateDialogBase", makeDialog<stateDialogBase>, design<stateDialogBase>, 0},
+        {"vectorDialogBase", makeDialog<vectorDialogBase>, design<vectorDialogBase>, 0},
         // System, MPC and generic application property forms; application
         // panel, priority table and calculation-model table.
-        {"systemPropertyFormBase", makeWidget<systemPropertyFormBase>, QSize(855, 601), 1},
-        {"mpcApplPropertyFormBase", makeWidget<mpcApplPropertyFormBase>, QSize(756, 290), 0},
-        {"applPropertyFormBase", makeWidget<applPropertyFormBase>, QSize(772, 348), 0},
-        {"applPlotFormBase", makeWidget<applPlotFormBase>, QSize(560, 206), 0},
-        {"applPriorityTableFormBase", makeWidget<applPriorityTableFormBase>, QSize(536, 383), 0},
-        {"calcModelTableFormBase", makeWidget<calcModelTableFormBase>, QSize(424, 309), 0},
+        {"systemPropertyFormBase", makeWidget<systemPropertyFormBase>, design<systemPropertyFormBase>, 1},
+        {"mpcApplPropertyFormBase", makeWidget<mpcApplPropertyFormBase>, design<mpcApplPropertyFormBase>, 0},
+        {"applPropertyFormBase", makeWidget<applPropertyFormBase>, design<applPropertyFormBase>, 0},
+        {"applPlotFormBase", makeWidget<applPlotFormBase>, design<applPlotFormBase>, 0},
+        {"applPriorityTableFormBase", makeWidget<applPriorityTableFormBase>, design<applPriorityTableFormBase>, 0},
+        {"calcModelTableFormBase", makeWidget<calcModelTableFormBase>, design<calcModelTableFormBase>, 0},
         // Plot forms, curve removal, display-group, change and model forms.
-        {"xvrPlotFormBase", makeWidget<xvrPlotFormBase>, QSize(751, 593), 0},
-        {"multiXvrPlotFormBase", makeWidget<multiXvrPlotFormBase>, QSize(751, 596), 0},
-        {"modelPlotFormBase", makeWidget<modelPlotFormBase>, QSize(717, 543), 0},
-        {"pvrPlotFormBase", makeWidget<pvrPlotFormBase>, QSize(751, 612), 0},
-        {"xyPlotFormBase", makeWidget<xyPlotFormBase>, QSize(664, 463), 0},
-        {"systemPlotFormBase", makeWidget<systemPlotFormBase>, QSize(664, 460), 0},
-        {"multiXvrCurveDialogBase", makeDialog<multiXvrCurveDialogBase>, QSize(385, 239), 0},
-        {"groupSettingsDialogBase", makeDialog<groupSettingsDialogBase>, QSize(194, 299), 0},
-        {"gridGroupDialogBase", makeDialog<gridGroupDialogBase>, QSize(194, 133), 0},
-        {"xvrChangeDialogBase", makeDialog<xvrChangeDialogBase>, QSize(240, 187), 0},
-        {"modelMatrixDialogBase", makeDialog<modelMatrixDialogBase>, QSize(732, 823), 0},
-        {"modelPropertyFormBase", makeWidget<modelPropertyFormBase>, QSize(676, 567), 0},
+        {"xvrPlotFormBase", makeWidget<xvrPlotFormBase>, design<xvrPlotFormBase>, 0},
+        {"multiXvrPlotFormBase", makeWidget<multiXvrPlotFormBase>, design<multiXvrPlotFormBase>, 0},
+        {"modelPlotFormBase", makeWidget<modelPlotFormBase>, design<modelPlotFormBase>, 0},
+        {"pvrPlotFormBase", makeWidget<pvrPlotFormBase>, design<pvrPlotFormBase>, 0},
+        {"xyPlotFormBase", makeWidget<xyPlotFormBase>, design<xyPlotFormBase>, 0},
+        {"systemPlotFormBase", makeWidget<systemPlotFormBase>, design<systemPlotFormBase>, 0},
+        {"multiXvrCurveDialogBase", makeDialog<multiXvrCurveDialogBase>, design<multiXvrCurveDialogBase>, 0},
+        {"groupSettingsDialogBase", makeDialog<groupSettingsDialogBase>, design<groupSettingsDialogBase>, 0},
+        {"gridGroupDialogBase", makeDialog<gridGroupDialogBase>, design<gridGroupDialogBase>, 0},
+        {"xvrChangeDialogBase", makeDialog<xvrChangeDialogBase>, design<xvrChangeDialogBase>, 0},
+        {"modelMatrixDialogBase", makeDialog<modelMatrixDialogBase>, design<modelMatrixDialogBase>, 0},
+        {"modelPropertyFormBase", makeWidget<modelPropertyFormBase>, design<modelPropertyFormBase>, 0},
         // Controlled- and manipulated-variable property forms.
-        {"cvrPropertyFormBase", makeWidget<cvrPropertyFormBase>, QSize(859, 891), 0},
-        {"mvrPropertyFormBase", makeWidget<mvrPropertyFormBase>, QSize(859, 888), 0},
+        {"cvrPropertyFormBase", makeWidget<cvrPropertyFormBase>, design<cvrPropertyFormBase>, 0},
+        {"mvrPropertyFormBase", makeWidget<mvrPropertyFormBase>, design<mvrPropertyFormBase>, 0},
         // Disturbance, estimated, lab-sample, two-way, trend and
         // calculated-variable property forms.
-        {"dvrPropertyFormBase", makeWidget<dvrPropertyFormBase>, QSize(797, 457), 0},
-        {"evrPropertyFormBase", makeWidget<evrPropertyFormBase>, QSize(797, 418), 0},
-        {"sampleTvrPropertyFormBase", makeWidget<sampleTvrPropertyFormBase>, QSize(797, 424), 0},
-        {"svrPropertyFormBase", makeWidget<svrPropertyFormBase>, QSize(797, 412), 0},
-        {"tvrPropertyFormBase", makeWidget<tvrPropertyFormBase>, QSize(797, 409), 0},
-        {"calcpvrPropertyFormBase", makeWidget<calcpvrPropertyFormBase>, QSize(797, 403), 0},
+        {"dvrPropertyFormBase", makeWidget<dvrPropertyFormBase>, design<dvrPropertyFormBase>, 0},
+        {"evrPropertyFormBase", makeWidget<evrPropertyFormBase>, design<evrPropertyFormBase>, 0},
+        {"sampleTvrPropertyFormBase", makeWidget<sampleTvrPropertyFormBase>, design<sampleTvrPropertyFormBase>, 0},
+        {"svrPropertyFormBase", makeWidget<svrPropertyFormBase>, design<svrPropertyFormBase>, 0},
+        {"tvrPropertyFormBase", makeWidget<tvrPropertyFormBase>, design<tvrPropertyFormBase>, 0},
+        {"calcpvrPropertyFormBase", makeWidget<calcpvrPropertyFormBase>, design<calcpvrPropertyFormBase>, 0},
     };
     return classes;
 }

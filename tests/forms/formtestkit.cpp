@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <cctype>
+#include <memory>
 
 // ------------------------------------------------------------- MessageCapture
 
@@ -301,6 +302,22 @@ QStringList PlacementDrift(const std::vector<std::pair<QWidget*, QRect>>& design
                 drift << QStringLiteral("%1 and %2 no longer share a top edge").arg(name(a), name(b));
         }
     return drift;
+}
+
+std::vector<std::pair<QWidget*, QRect>> DesignedPlaces(QWidget* form, const QStringList& names)
+{
+    std::vector<std::pair<QWidget*, QRect>> places;
+    const FormClass* fc = FindFormClass(form->metaObject()->className());
+    if (!fc)
+        return places;
+    std::unique_ptr<QWidget> design(fc->design());
+    for (const QString& name : names) {
+        QWidget* w = form->findChild<QWidget*>(name);
+        QWidget* d = design->findChild<QWidget*>(name);
+        if (w && d)
+            places.emplace_back(w, d->geometry());
+    }
+    return places;
 }
 
 const std::vector<Look>& Looks()

@@ -83,7 +83,10 @@ struct FormClass {
     // Constructs the base with no parent, the given object name (may be
     // null), not modal, default flags.
     QWidget* (*create)(const char* objectName);
-    QSize designed;
+    // The base's .ui file alone: its tree built by setupUi() on a plain
+    // widget of the base's Qt class, with the designed size and the
+    // designed geometries, before anything fits them to the texts.
+    QWidget* (*design)();
     // Position of languageChange() among the slots the class declares.
     int languageChangeIndex;
 };
@@ -176,6 +179,10 @@ private:
 // designed gap away; children that shared a left (top) edge still do.
 // Empty when the design is kept.
 QStringList PlacementDrift(const std::vector<std::pair<QWidget*, QRect>>& designed);
+
+// The children of a form base named in `names`, each with the geometry the
+// base's .ui file gives it (FormClass::design), for PlacementDrift.
+std::vector<std::pair<QWidget*, QRect>> DesignedPlaces(QWidget* form, const QStringList& names);
 
 // Shows the window and makes it the active one, so that shortcuts, focus
 // and default buttons work as for an operator.

@@ -189,6 +189,35 @@ TEST(ListViewAdapter, ClickabilityAndAutomaticWidthArePerColumn)
     EXPECT_GT(d.list->columnWidth(1), d.list->fontMetrics().horizontalAdvance(wide));
 }
 
+// Columns that uic's code makes by setting the header text of a column the
+// list does not have yet start like addColumn()'s: resizable, as wide as
+// their header, and a longer header text widens them.
+TEST(ListViewAdapter, ColumnsMadeByHeaderTextsStartAsAutomaticColumns)
+{
+    ListView list;
+    QHeaderView* header = list.header();
+    list.headerItem()->setText(1, QStringLiteral("Text1"));
+    list.headerItem()->setText(0, QStringLiteral("Name"));
+    ASSERT_EQ(list.columnCount(), 2);
+    ListView reference;
+    reference.addColumn(QStringLiteral("Name"));
+    reference.addColumn(QStringLiteral("Text1"));
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(header->sectionResizeMode(c), QHeaderView::Interactive);
+        EXPECT_EQ(list.columnWidth(c), reference.columnWidth(c));
+        EXPECT_TRUE(list.isColumnClickable(c));
+    }
+    const int before = list.columnWidth(1);
+    list.headerItem()->setText(1, QString(30, QLatin1Char('W')));
+    EXPECT_GT(list.columnWidth(1), before);
+
+    list.fixColumns();
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_FALSE(list.isColumnClickable(c));
+        EXPECT_FALSE(list.isColumnResizable(c));
+    }
+}
+
 // ---------------------------------------------------------------------- Table
 
 TEST(TableAdapter, LabelledRowsKeepTheOtherHeadersNumbered)

@@ -127,13 +127,9 @@ TEST(ModelPropertyFormBase, BoxesStopGrowingAtTheirMaximumWidths)
 TEST(ModelPropertyFormBase, ModelDataFieldsKeepTheirFixedGeometries)
 {
     modelPropertyFormBase form(nullptr, nullptr, Qt::WindowFlags());
-    const std::vector<std::pair<QWidget*, QRect>> designed = {
-        {form.amplLE, {50, 19, 91, 20}},  {form.lag1LE, {50, 45, 91, 20}},
-        {form.lag2LE, {50, 71, 91, 20}},  {form.lead1LE, {50, 97, 91, 20}},
-        {form.delayLE, {50, 123, 91, 20}}, {form.amplTL, {11, 19, 33, 20}},
-        {form.lag1TL, {11, 45, 33, 20}},  {form.lag2TL, {11, 71, 33, 20}},
-        {form.lead1TL, {11, 97, 33, 20}}, {form.delayTL, {11, 123, 33, 20}},
-    };
+    const auto designed = DesignedPlaces(&form, QStringList{"amplLE", "lag1LE", "lag2LE", "lead1LE", "delayLE",
+                                                            "amplTL", "lag1TL", "lag2TL", "lead1TL", "delayTL"});
+    ASSERT_EQ(designed.size(), 10u);
     EXPECT_EQ(form.modelDataGB->layout(), nullptr);
     EXPECT_EQ(PlacementDrift(designed), QStringList());
     std::vector<QRect> fitted;
@@ -141,7 +137,7 @@ TEST(ModelPropertyFormBase, ModelDataFieldsKeepTheirFixedGeometries)
         fitted.push_back(p.first->geometry());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    for (const QSize size : {QSize(676, 567), QSize(1500, 1000), form.minimumSizeHint()}) {
+    for (const QSize size : {form.size(), form.size() * 2, form.minimumSizeHint()}) {
         form.resize(size);
         form.layout()->activate();
         for (std::size_t i = 0; i < designed.size(); ++i) {

@@ -46,14 +46,15 @@ TEST(PasswordDialogBase, CarriesTheDesignedTextsAndNoHelp)
 TEST(PasswordDialogBase, WidgetsKeepTheirFixedGeometries)
 {
     passwordDialogBase dlg(nullptr, nullptr, false, Qt::WindowFlags());
-    EXPECT_EQ(dlg.size(), QSize(201, 75));
-    dlg.resize(400, 300);
+    const auto designed =
+        DesignedPlaces(&dlg, QStringList{"logonLabel", "buttonOk", "buttonCancel", "passwordLE"});
+    ASSERT_EQ(designed.size(), 4u);
+    EXPECT_EQ(PlacementDrift(designed), QStringList());
+    dlg.resize(dlg.size() * 2);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    EXPECT_EQ(dlg.logonLabel->geometry(), QRect(11, 11, 80, 20));
-    EXPECT_EQ(dlg.buttonOk->geometry(), QRect(11, 37, 82, 25));
-    EXPECT_EQ(dlg.buttonCancel->geometry(), QRect(99, 37, 91, 25));
-    EXPECT_EQ(dlg.passwordLE->geometry(), QRect(99, 11, 91, 20));
+    for (const auto& [w, rect] : designed)
+        EXPECT_EQ(w->geometry().topLeft(), rect.topLeft()) << w->objectName().toStdString();
     EXPECT_EQ(dlg.passwordLE->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     EXPECT_EQ(dlg.passwordLE->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
 }

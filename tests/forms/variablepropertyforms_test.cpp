@@ -1,17 +1,19 @@
-// The property form bases of the disturbance, estimated, lab-sample,
-// two-way, trend and calculated variables, by one table per form: caption,
-// size and tab labels, every widget in its place with its starting state,
-// layouts and size limits, texts with tool tips and help (and what
-// languageChange() resets), every connection (the signal census), what the
-// operator's actions reach, and the tab chain. Then what is particular to
-// single forms: the group table, the two-way and trend forms as one form
+// The property form bases of the controlled, manipulated, disturbance,
+// estimated, lab-sample, two-way, trend and calculated variables, by one
+// table per form: caption, tab labels and starting values, texts with tool
+// tips and help (and what languageChange() resets), every connection (the
+// signal census), what the operator's actions reach, and the tab chain.
+// Then what is particular to some forms: the group table, the status box
+// of the manipulated variable, the two-way and trend forms as one form
 // under two names, and the quality help.
 #include "calcpvrpropertyformbase.h"
+#include "cvrpropertyformbase.h"
 #include "dvrpropertyformbase.h"
 #include "formcontract.h"
 #include "formhelp.h"
 #include "formtestkit.h"
 #include "formwidgets.h"
+#include "mvrpropertyformbase.h"
 #include "svrpropertyformbase.h"
 #include "tvrpropertyformbase.h"
 
@@ -43,39 +45,92 @@ const char* const kPlotMin = "Vertikalaksens minimumsverdi";
 const char* const kPlotSpan = "Område rundt gjeldende plotteverdi som skal vises";
 const char* const kNfix = "Nøyaktighet";
 
+// The texts of the Info group that every variable form but the calculated
+// variable's has: the four labels and the four fields languageChange()
+// empties, with their tips and help.
+void AddInfoTexts(std::vector<TextRow>& rows)
+{
+    const std::vector<TextRow> info = {
+        {"text1TL", "Text1", kText1, "cell", "Text1"},
+        {"text2TL", "Text2", kText2, "cell", "Text2"},
+        {"unitTL", "Unit", kUnit, "Xvr", "Unit"},
+        {"measTL", "Meas", kMeas, "Xvr", "Meas"},
+        {"text1LE", "", kText1, "cell", "Text1"},
+        {"text2LE", "", kText2, "cell", "Text2"},
+        {"unitLE", "", kUnit, "Xvr", "Unit"},
+        {"measLE", "", kMeas, "Xvr", "Meas"},
+    };
+    rows.insert(rows.end(), info.begin(), info.end());
+}
+
+// The texts of the plot group's vertical axis: labels and fields.
+void AddPlotTexts(std::vector<TextRow>& rows)
+{
+    const std::vector<TextRow> plot = {
+        {"plotMaxTL", "PlotMax", kPlotMax, "Xvr", "PlotMax"},
+        {"plotMaxLE", nullptr, kPlotMax, "Xvr", "PlotMax"},
+        {"plotMinTL", "PlotMin", kPlotMin, "Xvr", "PlotMin"},
+        {"plotMinLE", nullptr, kPlotMin, "Xvr", "PlotMin"},
+        {"plotSpanTL", "PlotSpan", kPlotSpan, "Xvr", "PlotSpan"},
+        {"plotSpanLE", nullptr, kPlotSpan, "Xvr", "PlotSpan"},
+    };
+    rows.insert(rows.end(), plot.begin(), plot.end());
+}
+
 struct Connection {
     const char* sender;
     const char* signal;
     const char* slot;
 };
 
-// A named layout: class, margin (spacing is 6 for all of them).
-struct NamedLayout {
-    const char* name;
-    const char* cls;
-    int margin;
-};
+// The connections of the slots of the info and plot groups
+// (FORMKIT_INFO_PLOT_SLOTS), with the plot span's.
+void AddInfoPlotConnections(std::vector<Connection>& rows)
+{
+    const std::vector<Connection> infoPlot = {
+        {"text1LE", "returnPressed()", "slotText1()"},
+        {"text2LE", "returnPressed()", "slotText2()"},
+        {"unitLE", "returnPressed()", "slotUnit()"},
+        {"nfixSB", "valueChanged(int)", "slotNfix(int)"},
+        {"autoScaleCB", "toggled(bool)", "slotAutoscale(bool)"},
+        {"plotMaxLE", "returnPressed()", "slotPlotMax()"},
+        {"plotMinLE", "returnPressed()", "slotPlotMin()"},
+        {"plotSpanLE", "returnPressed()", "slotPlotSpan()"},
+    };
+    rows.insert(rows.end(), infoPlot.begin(), infoPlot.end());
+}
 
-// Maximum width (-1: none) and whether both size policies are Fixed (else
-// the width is not).
-struct Limit {
-    const char* widget;
-    int maxWidth;
-    bool fixed;
-};
+// What the operator reaches in those groups while the info fields are
+// greyed, as the bases build them.
+void AddInfoPlotTriggers(std::vector<Trigger>& rows)
+{
+    const std::vector<Trigger> infoPlot = {
+        {"text1LE", Trigger::Return, nullptr},
+        {"text2LE", Trigger::Return, nullptr},
+        {"unitLE", Trigger::Return, nullptr},
+        {"measLE", Trigger::Return, nullptr},
+        {"autoScaleCB", Trigger::Click, "slotAutoscale(bool)"},
+        {"plotMaxLE", Trigger::Return, "slotPlotMax()"},
+        {"plotMinLE", Trigger::Return, "slotPlotMin()"},
+        {"plotSpanLE", Trigger::Return, "slotPlotSpan()"},
+        {"nfixSB", Trigger::StepUp, "slotNfix(int)"},
+    };
+    rows.insert(rows.end(), infoPlot.begin(), infoPlot.end());
+}
 
 struct VariableForm {
     const char* cls;
     const char* caption;
     QStringList tabLabels;
-    std::vector<Placement> placements;
-    QMap<QString, int> counts;
-    std::vector<NamedLayout> layouts;
-    std::vector<Limit> limits;
+    // The line edits that start with a text, and the boxes that start
+    // ticked; every other field starts empty and every other box off.
+    QMap<QString, QString> prefilled;
+    QStringList ticked;
     // Every designed widget once, see TextRow and TextMismatches.
     std::vector<TextRow> texts;
-    // languageChange() also empties the form's icon text, tool tip and
-    // What's-this help.
+    // languageChange() also empties the form's icon text, and its tool tip
+    // and What's-this help.
+    bool clearsIconText;
     bool clearsFormTips;
     std::vector<Connection> connections;
     // One action on every line edit, box, button and spin box.
@@ -90,6 +145,309 @@ inline void PrintTo(const VariableForm& f, std::ostream* os)
     *os << f.cls;
 }
 
+// ---------------------------------------------------- controlled variable
+
+VariableForm Cvr()
+{
+    VariableForm v;
+    v.cls = "cvrPropertyFormBase";
+    v.caption = "Cvr Egenskaper";
+    v.tabLabels = QStringList{"Base parameters", "Application engineer parameters"};
+    v.prefilled = {{"relxParamLE", "size= n"}, {"evalPntLE", "size= n"}};
+    v.ticked = QStringList{"highCB", "lowCB", "setpointCB"};
+    v.texts = {
+        {"cvrTW", nullptr, "", nullptr, nullptr},
+        {"basePage", nullptr, nullptr, nullptr, nullptr},
+        {"GroupBox2", "Control targets", nullptr, nullptr, nullptr},
+        {"highLE", nullptr, "Høygrense", "Xvr", "High"},
+        {"highCB", "High", "Høygrense", "Xvr", "High"},
+        {"lowLE", nullptr, "Lavgrense", "Xvr", "Low"},
+        {"lowCB", "Low", "Lavgrense", "Xvr", "Low"},
+        {"setpointCB", "SetPnt", "", nullptr, nullptr},
+        {"setpointLE", "", "", nullptr, nullptr},
+        {"controlInfoGroup", "Tuning parameters", nullptr, nullptr, nullptr},
+        {"highPriorityLE", nullptr, "", nullptr, nullptr},
+        {"highPrioTL", "HighPrio", "Høygrenseprioritet", "Cvr", "HighPrio"},
+        {"lowPrioTL", "LowPrio", "Lavgrenseprioritet", "Cvr", "LowPrio"},
+        {"lowPriorityLE", nullptr, "", nullptr, nullptr},
+        {"setpointPriorityLE", nullptr, "", nullptr, nullptr},
+        {"setPntPrioTL", "SetPntPrio", "Settpunktsprioritet", "Cvr", "SetPntPrio"},
+        {"fulfTL", "Fulf", "Straff på avvik fra ønsket verdi", "Mvr", "Fulf"},
+        {"setpTrefTL", "Setpt. Tref", "", nullptr, nullptr},
+        {"highPnltyTL", "HighPenalty", "", nullptr, nullptr},
+        {"lowPnltyTL", "LowPenalty", "", nullptr, nullptr},
+        {"biasTFiltTL", "Bias TFilt", "", nullptr, nullptr},
+        {"highPnltyLE", nullptr, "Straff på overskridelse av høygrense", "Cvr", "HighPnlty"},
+        {"fulfLE", nullptr, "Straff på avvik fra ønsket verdi", "Mvr", "Fulf"},
+        {"lowPnltyLE", nullptr, "", "Cvr", "LowPnlty"},  // help without tool tip
+        {"biasTPredTL", "Bias TPred", "", nullptr, nullptr},
+        {"spanTL", "Span", "Skalering", "Xvr", "Span"},
+        {"maxChgTL", "MaxChg", "Maks tillatt inntastet endring av parameter", "Xvr", "MaxChg"},
+        {"spanLE", nullptr, "Skalering", "Xvr", "Span"},
+        {"maxChgLE", "", "Maks tillatt inntastet endring av parameter", "Xvr", "MaxChg"},
+        {"biasTPredLE", nullptr, "", nullptr, nullptr},
+        {"biasTFiltLE", nullptr, "", nullptr, nullptr},
+        {"setpTrefLE", nullptr, "Settpunktsendringsfilter", "Cvr", "SetpTref"},
+        {"GroupBox3", "Info", nullptr, nullptr, nullptr},
+        {"GroupBox1", "Plot info", nullptr, nullptr, nullptr},
+        {"autoCB", "Autoscale", "Autoskalering på/av", "Xvr", "Auto"},
+        {"advansedPage", nullptr, nullptr, nullptr, nullptr},
+        {"groupBox7", "Group membership", nullptr, nullptr, nullptr},
+        {"groupTable", nullptr, "", nullptr, nullptr},
+        {"groupBox13", "Configuration", nullptr, nullptr, nullptr},
+        {"nfixTL", "Nfix", kNfix, "Xvr", "Nfix"},
+        {"evalDTLE", nullptr, "Antall samplinger som ikke brukes", "Cvr", "EvalDT"},
+        {"evalDTTL", "EvalDT", "Antall samplinger som ikke brukes", "Cvr", "EvalDT"},
+        {"nevalLE", nullptr, "Antall predefinerte evalueringspunkt", "Cvr", "Neval"},
+        {"desHorzLE", nullptr, "Ønsket reguleringshorisont", "Cvr", "DesHorz"},
+        {"consTfiltLE", nullptr, "", nullptr, nullptr},
+        {"lowLimitLE", nullptr, "", "Cvr", "LowLimit"},
+        {"badCntLimLE", nullptr, "Antall tillatte BAD-verdier før variabelen stoppes.", "Cvr", "BadCntLim"},
+        {"consTfiltTL", "Cons Tfilt", "", nullptr, nullptr},
+        {"highLimitLE", nullptr, "Relaksjon av grenser", "Cvr", "HighLimit"},
+        {"badCntLimTL", "BadCntLim", "Antall tillatte BAD-verdier før variabelen stoppes.", "Cvr", "BadCntLim"},
+        {"fulfRescaleLE", nullptr, nullptr, nullptr, nullptr},  // untouched
+        {"fulfRescaleTL", "FulfRescale", "", nullptr, nullptr},
+        {"highLimitTL", "HighLimit", "Relaksjon av grenser", "Cvr", "HighLimit"},
+        {"RelxParamTL", "RelxParam", "", nullptr, nullptr},
+        {"lowLimitTL", "LowLimit", "", "Cvr", "LowLimit"},
+        {"nfixSB", nullptr, kNfix, "Xvr", "Nfix"},
+        {"desHorzTL", "DesHorz", "Ønsket reguleringshorisont", "Cvr", "DesHorz"},
+        {"integCB", "Integrating variable", "Integrerende variabel", "Cvr", "Integ"},
+        {"transformLE", nullptr, "", nullptr, nullptr},
+        {"transformTL", "Transform", "", nullptr, nullptr},
+        {"nevalTL", "Neval", "Antall predefinerte evalueringspunkt", "Cvr", "Neval"},
+        {"keepTargetsCB", "KeepTargets", "", nullptr, nullptr},
+        {"relxParamLE", "size= n", "", nullptr, nullptr},
+        {"EvalPntTL", "EvalPnt", "Antall predefinerte evalueringspunkt", "Cvr", "Neval"},
+        {"relxParamPB", "...", "", nullptr, nullptr},
+        {"evalPntPB", "...", "", nullptr, nullptr},
+        {"evalPntLE", "size= n", "", nullptr, nullptr},
+        {"groupBox7_2", "Calculations", nullptr, nullptr, nullptr},
+        {"setpointFiltLE", nullptr, "", nullptr, nullptr},
+        {"highFiltLE", nullptr, "Filtrering av høygrense", "Cvr", "HighFilt"},
+        {"nhorzLE", nullptr, "Historisk horisont", "Cvr", "Nhorz"},
+        {"lowFiltLE", nullptr, "Filtrert lavgrense", "Cvr", "LowFilt"},
+        {"meas2LE", nullptr, "", nullptr, nullptr},
+        {"measTM", "Meas", kMeas, "Xvr", "Meas"},
+        {"nomValTL", "NomVal", "Nominell modellverdi", "Cvr", "NomVal"},
+        {"nomValLE", nullptr, "Nominell modellverdi", "Cvr", "NomVal"},
+        {"nhorzTL", "Nhorz", "Historisk horisont", "Cvr", "Nhorz"},
+        {"lowFiltTL", "LowFilt", "Filtrert lavgrense", "Cvr", "LowFilt"},
+        {"setPntFiltTL", "SetPntFilt", "Filtrert endring av settpunkt", "Cvr", "SetPntFilt"},
+        {"highFiltTL", "HighFilt", "Filtrering av høygrense", "Cvr", "HighFilt"},
+    };
+    AddInfoTexts(v.texts);
+    AddPlotTexts(v.texts);
+    v.clearsIconText = true;
+    v.clearsFormTips = false;
+    v.connections = {
+        {"setpointCB", "clicked(bool)", "slotSetpointClicked()"},
+        {"setpointLE", "returnPressed()", "slotSetpointReturnPressed()"},
+        {"highCB", "clicked(bool)", "slotHighClicked()"},
+        {"highLE", "returnPressed()", "slotHighReturnPressed()"},
+        {"lowCB", "clicked(bool)", "slotLowClicked()"},
+        {"lowLE", "returnPressed()", "slotLowReturnPressed()"},
+        {"autoCB", "toggled(bool)", "slotAutoScale(bool)"},
+        {"nfixSB", "valueChanged(int)", "slotNfix(int)"},
+        {"plotMinLE", "returnPressed()", "slotPlotMin()"},
+        {"plotMaxLE", "returnPressed()", "slotPlotMax()"},
+        {"plotSpanLE", "returnPressed()", "slotPlotSpan()"},
+        {"relxParamPB", "clicked(bool)", "slotRelxParamClicked()"},
+        {"keepTargetsCB", "clicked(bool)", "slotKeepTargetsClicked()"},
+        {"evalPntPB", "clicked(bool)", "slotEvalPntClicked()"},
+    };
+    v.triggers = {
+        {"highLE", Trigger::Return, "slotHighReturnPressed()"},
+        {"highCB", Trigger::Click, "slotHighClicked()"},
+        {"setpointLE", Trigger::Return, "slotSetpointReturnPressed()"},
+        {"lowLE", Trigger::Return, "slotLowReturnPressed()"},
+        // The derived form enables the set-point and low boxes.
+        {"setpointCB", Trigger::Click, nullptr},
+        {"lowCB", Trigger::Click, nullptr},
+        {"autoCB", Trigger::Click, "slotAutoScale(bool)"},
+        {"plotMaxLE", Trigger::Return, "slotPlotMax()"},
+        {"plotMinLE", Trigger::Return, "slotPlotMin()"},
+        {"plotSpanLE", Trigger::Return, "slotPlotSpan()"},
+        {"nfixSB", Trigger::StepUp, "slotNfix(int)"},
+        {"keepTargetsCB", Trigger::Click, "slotKeepTargetsClicked()"},
+        {"relxParamPB", Trigger::Click, "slotRelxParamClicked()"},
+        {"evalPntPB", Trigger::Click, "slotEvalPntClicked()"},
+        // Displays of the engine's values: disabled, connected to nothing.
+        {"measLE", Trigger::Return, nullptr},
+        {"integCB", Trigger::Click, nullptr},
+    };
+    // Return in the tuning, info and configuration fields.
+    for (const char* e : {"highPriorityLE", "setpointPriorityLE", "lowPriorityLE", "highPnltyLE", "fulfLE",
+                          "lowPnltyLE", "setpTrefLE", "biasTFiltLE", "biasTPredLE", "spanLE", "maxChgLE",
+                          "text1LE", "text2LE", "unitLE", "highLimitLE", "lowLimitLE", "consTfiltLE",
+                          "badCntLimLE", "fulfRescaleLE"}) {
+        v.connections.push_back({e, "returnPressed()", "slotValueChanged()"});
+        v.triggers.push_back({e, Trigger::Return, "slotValueChanged()"});
+    }
+    for (const char* e : {"desHorzLE", "evalDTLE", "nevalLE", "relxParamLE", "evalPntLE", "transformLE",
+                          "highFiltLE", "setpointFiltLE", "lowFiltLE", "meas2LE", "nomValLE", "nhorzLE"})
+        v.triggers.push_back({e, Trigger::Return, nullptr});
+    v.toggledBoxes = QStringList{"autoCB"};
+    v.chain = QString::fromLatin1(
+                  "cvrTW highCB highLE setpointCB setpointLE lowCB lowLE highPriorityLE "
+                  "setpointPriorityLE lowPriorityLE highPnltyLE fulfLE lowPnltyLE setpTrefLE "
+                  "biasTFiltLE biasTPredLE spanLE maxChgLE text1LE text2LE unitLE measLE "
+                  "autoCB plotMaxLE plotMinLE plotSpanLE groupTable highLimitLE lowLimitLE "
+                  "consTfiltLE badCntLimLE fulfRescaleLE relxParamLE relxParamPB "
+                  "keepTargetsCB nfixSB desHorzLE evalDTLE nevalLE evalPntLE evalPntPB "
+                  "transformLE integCB highFiltLE setpointFiltLE lowFiltLE meas2LE "
+                  "nomValLE nhorzLE")
+                  .split(QLatin1Char(' '));
+    return v;
+}
+
+// --------------------------------------------------- manipulated variable
+
+VariableForm Mvr()
+{
+    VariableForm v;
+    v.cls = "mvrPropertyFormBase";
+    v.caption = "Mvr Egenskaper";
+    v.tabLabels = QStringList{"Base parameters", "Application engineer parameters"};
+    v.prefilled = {{"blockingLE", "size= n"}};
+    v.ticked = QStringList{"highCB", "ivCB", "lowCB"};
+    // The blocking widgets and the group boxes keep their tool tips.
+    v.texts = {
+        {"mvrTW", nullptr, "", nullptr, nullptr},
+        {"basePage", nullptr, nullptr, nullptr, nullptr},
+        {"controlTargetsGB", "Control targets", nullptr, nullptr, nullptr},
+        {"highLE", nullptr, "Høygrense", "Xvr", "High"},
+        {"highCB", "High", "Høygrense", "Xvr", "High"},
+        {"ivCB", "Iv", "Ønsket pådrag (idealverdi)", "Mvr", "Iv"},
+        {"ivLE", "", "Ønsket pådrag (idealverdi)", "Mvr", "Iv"},
+        {"lowLE", nullptr, "Lavgrense", "Xvr", "Low"},
+        {"lowCB", "Low", "Lavgrense", "Xvr", "Low"},
+        {"controlInfoGroup", "Tuning parameters", nullptr, nullptr, nullptr},
+        {"maxUpTL", "MaxUp", "Maksimal røkning i pådrag per sampling", "Mvr", "MaxUp"},
+        {"maxDnTL", "MaxDown", "", nullptr, nullptr},
+        {"maxUpLE", nullptr, "Maksimal røkning i pådrag per sampling", "Mvr", "MaxUp"},
+        {"maxDnLE", nullptr, "Maksimal reduksjon i pådrag per sampling", "Mvr", "MaxDn"},
+        {"movePnltyLE", nullptr, "Straff på endring i pådrag", "Mvr", "MovePnlty"},
+        {"movePnltyTL", "MovePenalty", "", nullptr, nullptr},
+        {"ivPrioTL", "IvPrio", "Hvor mye det å oppnå idealverdien skal prioriters", "Mvr", "IvPrio"},
+        {"ivPrioLE", nullptr, "Hvor mye det å oppnå idealverdien skal prioriters", "Mvr", "IvPrio"},
+        {"ivRocLE", nullptr, "Rampehastighet mot idealverdi", "Mvr", "IvRoc"},
+        {"IvRocTL", "IvROC", "", nullptr, nullptr},
+        {"fulfLE", nullptr, "Straff på avvik fra ønsket verdi", "Mvr", "Fulf"},
+        {"fulfTL", "Fulf", "Straff på avvik fra ønsket verdi", "Mvr", "Fulf"},
+        {"wUpHiCB", "WindupHigh", "Øvre metning i underliggende systemer", "Mvr", "WUpHi"},
+        {"wUpLoCB", "WindupLow", "Nedre metning i underliggende systemer", "Mvr", "WUpLo"},
+        {"maxChgLE", "", "Maks tillatt inntastet endring av parameter", "Xvr", "MaxChg"},
+        {"spanTL", "Span", "Skalering", "Xvr", "Span"},
+        {"spanLE", nullptr, "Skalering", "Xvr", "Span"},
+        {"maxChgTL", "MaxChg", "Maks tillatt inntastet endring av parameter", "Xvr", "MaxChg"},
+        {"prbsGB", "PRBS", nullptr, nullptr, nullptr},
+        {"prbsMaxUpTL", "MaxUp", "Maksimal røkning i pådrag per sampling", "Mvr", "MaxUp"},
+        {"prbsMaxDownTL", "MaxDown", "", nullptr, nullptr},
+        {"prbsMaxDownLE", nullptr, "", nullptr, nullptr},
+        {"prbsMaxUpLE", nullptr, "", nullptr, nullptr},
+        {"prbsTavgLE", nullptr, "Gjennomsnittlig antall samplinger mellom hvert sprang", "Mvr", "PrbsTavg"},
+        {"prbsTavgTL", "Tavg", "", nullptr, nullptr},
+        {"prbsNswTL", "Nsw", "", nullptr, nullptr},
+        {"prbsNswLE", nullptr, "Antall beregnede sprangendringer", "Mvr", "PrbsNsw"},
+        {"prbsActiveCB", "Active", "??", "Mvr", "PrbsActive"},
+        {"infoGB", "Info", nullptr, nullptr, nullptr},
+        {"plotInfoGB", "Plot info", nullptr, nullptr, nullptr},
+        {"autoScaleCB", "Autoscale", "", nullptr, nullptr},
+        {"advansedPage", nullptr, nullptr, nullptr, nullptr},
+        {"groupMembershipGB", "Group membership", nullptr, nullptr, nullptr},
+        {"groupTable", nullptr, "", nullptr, nullptr},
+        {"calcStatusGB", "Calcs/Status", nullptr, nullptr, nullptr},
+        {"ivFiltLE", nullptr, "Lineær tilnærming mot idelaverdi", "Mvr", "IvFilt"},
+        {"ivFiltCB", "IvFilt", "Lineær tilnærming mot idelaverdi", "Mvr", "IvFilt"},
+        {"deasLE", nullptr, "Manuelt pådrag", "Mvr", "Deas"},
+        {"measTM", "Meas", kMeas, "Xvr", "Meas"},
+        {"limitStatTL", "LimitStat", "Årsak til begrenset bruk av Mvr", "Mvr", "LimitStat"},
+        {"meas2LE", nullptr, "", nullptr, nullptr},
+        {"windupHigh2CB", "WUpHi", "", nullptr, nullptr},
+        {"windupLow2CB", "WUpLo", "", nullptr, nullptr},
+        {"limitStatLE", nullptr, "Årsak til begrenset bruk av Mvr", "Mvr", "LimitStat"},
+        {"ctrlExternCB", "CtrlExtern", "", nullptr, nullptr},
+        {"deasCB", "Deas", "Manuelt pådrag", "Mvr", "Deas"},
+        {"configurationGB", "Configuration", nullptr, nullptr, nullptr},
+        {"nfixTL", "Nfix", kNfix, "Xvr", "Nfix"},
+        {"priceTL", "Price", "Lineær kostnad på pådragsbruk", "Mvr", "Price"},
+        {"fulfReScaleTL", "FulfReScale", "Vekting av avviksstraff", "Mvr", "FulfReScale"},
+        {"fulfReScaleLE", nullptr, "Vekting av avviksstraff", "Mvr", "FulfReScale"},
+        {"priceLE", nullptr, "Lineær kostnad på pådragsbruk", "Mvr", "Price"},
+        {"nFixSB", nullptr, "", nullptr, nullptr},
+        {"blockingPB", "...", nullptr, nullptr, nullptr},
+        {"blockingTL", "Blocking", nullptr, nullptr, nullptr},
+        {"blockingLE", "size= n", nullptr, nullptr, nullptr},
+    };
+    AddInfoTexts(v.texts);
+    AddPlotTexts(v.texts);
+    v.clearsIconText = true;
+    v.clearsFormTips = false;
+    v.connections = {
+        {"ivCB", "clicked(bool)", "slotIvClicked()"},
+        {"lowCB", "toggled(bool)", "slotLowClicked()"},
+        {"lowLE", "returnPressed()", "slotLowReturnPressed()"},
+        {"highLE", "returnPressed()", "slotHighReturnPressed()"},
+        {"highCB", "toggled(bool)", "slotHighClicked()"},
+        {"plotMaxLE", "returnPressed()", "slotPlotMax()"},
+        {"plotMinLE", "returnPressed()", "slotPlotMin()"},
+        {"autoScaleCB", "toggled(bool)", "slotAutoScale(bool)"},
+        // The page signal of the tab widget, and its index signal, which
+        // reaches it through the Qt 5 adapter.
+        {"mvrTW", "currentChanged(QWidget*)", "slotTabPageChanged()"},
+        {"mvrTW", "currentChanged(int)", "slotTabPageChanged()"},
+        {"ivLE", "returnPressed()", "slotIvReturnPressed()"},
+        {"nFixSB", "valueChanged(int)", "slotNfix(int)"},
+        {"plotSpanLE", "returnPressed()", "slotPlotSpan()"},
+        {"prbsActiveCB", "clicked(bool)", "slotPrbsActive()"},
+        {"blockingPB", "clicked(bool)", "slotBlockingClicked()"},
+        {"deasLE", "returnPressed()", "slotDeas()"},
+        {"deasCB", "clicked(bool)", "slotDeasClicked()"},
+    };
+    v.triggers = {
+        {"highLE", Trigger::Return, "slotHighReturnPressed()"},
+        {"ivLE", Trigger::Return, "slotIvReturnPressed()"},
+        {"lowLE", Trigger::Return, "slotLowReturnPressed()"},
+        // The derived form enables the target boxes.
+        {"highCB", Trigger::Click, nullptr},
+        {"ivCB", Trigger::Click, nullptr},
+        {"lowCB", Trigger::Click, nullptr},
+        {"prbsActiveCB", Trigger::Click, "slotPrbsActive()"},
+        {"autoScaleCB", Trigger::Click, "slotAutoScale(bool)"},
+        {"plotMaxLE", Trigger::Return, "slotPlotMax()"},
+        {"plotMinLE", Trigger::Return, "slotPlotMin()"},
+        {"plotSpanLE", Trigger::Return, "slotPlotSpan()"},
+        {"deasCB", Trigger::Click, "slotDeasClicked()"},
+        {"nFixSB", Trigger::StepUp, "slotNfix(int)"},
+        {"blockingPB", Trigger::Click, "slotBlockingClicked()"},
+    };
+    // Return in the tuning, PRBS, info and configuration fields.
+    for (const char* e : {"fulfReScaleLE", "priceLE", "maxUpLE", "maxDnLE", "movePnltyLE", "ivPrioLE",
+                          "ivRocLE", "fulfLE", "spanLE", "maxChgLE", "text1LE", "text2LE", "unitLE",
+                          "prbsMaxUpLE", "prbsMaxDownLE", "prbsTavgLE"}) {
+        v.connections.push_back({e, "returnPressed()", "slotValueChanged()"});
+        v.triggers.push_back({e, Trigger::Return, "slotValueChanged()"});
+    }
+    // Displays of the engine's values: disabled, the manual value until the
+    // derived form allows it.
+    for (const char* e : {"prbsNswLE", "measLE", "ivFiltLE", "deasLE", "meas2LE", "limitStatLE", "blockingLE"})
+        v.triggers.push_back({e, Trigger::Return, nullptr});
+    for (const char* b : {"wUpHiCB", "wUpLoCB", "ivFiltCB", "windupHigh2CB", "windupLow2CB", "ctrlExternCB"})
+        v.triggers.push_back({b, Trigger::Click, nullptr});
+    v.toggledBoxes = QStringList{"highCB", "lowCB", "autoScaleCB"};
+    v.chain = QString::fromLatin1(
+                  "mvrTW highCB highLE ivCB ivLE lowCB lowLE maxUpLE maxDnLE movePnltyLE "
+                  "ivPrioLE ivRocLE fulfLE wUpHiCB wUpLoCB spanLE maxChgLE text1LE text2LE "
+                  "unitLE measLE autoScaleCB plotMaxLE plotMinLE plotSpanLE prbsMaxUpLE "
+                  "prbsMaxDownLE prbsActiveCB prbsTavgLE prbsNswLE groupTable ivFiltCB "
+                  "ivFiltLE limitStatLE ctrlExternCB windupHigh2CB windupLow2CB meas2LE "
+                  "deasCB deasLE nFixSB fulfReScaleLE priceLE blockingLE blockingPB")
+                  .split(QLatin1Char(' '));
+    return v;
+}
+
 // ------------------------------------------------------ disturbance variable
 
 VariableForm Dvr()
@@ -99,49 +457,6 @@ VariableForm Dvr()
     v.cls = f;
     v.caption = "Dvr egenskaper";
     v.tabLabels = QStringList{"Base parameters", "Application engineer parameters"};
-    v.placements = {
-        {"dvrTW", "QTabWidget", f, -1, 0, 0, 0, ""},
-        {"baseTab", "QWidget", "dvrTW", -1, 0, 0, 0, ""},
-        {"tuningTL", "QGroupBox", "baseTab", -1, 0, 0, 0, ""},
-        {"spanTL", "QLabel", "tuningTL", 0, 0, 1, 1, ""},
-        {"spanLE", "QLineEdit", "tuningTL", 0, 1, 1, 1, ""},
-        {"plotInfoTL", "QGroupBox", "baseTab", -1, 0, 0, 0, ""},
-        {"autoscaleCB", "QCheckBox", "plotInfoTL", 0, 0, 1, 2, ""},
-        {"plotMaxTL", "QLabel", "plotInfoTL", 1, 0, 1, 1, ""},
-        {"plotMaxLE", "QLineEdit", "plotInfoTL", 1, 1, 1, 1, "R"},
-        {"plotMinTL", "QLabel", "plotInfoTL", 2, 0, 1, 1, ""},
-        {"plotMinLE", "QLineEdit", "plotInfoTL", 2, 1, 1, 1, "R"},
-        {"plotSpanLE", "QLineEdit", "plotInfoTL", 3, 1, 1, 1, "R"},
-        {"plotSpanTL", "QLabel", "plotInfoTL", 3, 0, 1, 1, ""},
-        {"infoGB", "QGroupBox", "baseTab", -1, 0, 0, 0, ""},
-        {"text1TL", "QLabel", "infoGB", 0, 0, 1, 1, ""},
-        {"text2TL", "QLabel", "infoGB", 1, 0, 1, 1, ""},
-        {"unitTL", "QLabel", "infoGB", 2, 0, 1, 1, ""},
-        {"measTL", "QLabel", "infoGB", 3, 0, 1, 1, ""},
-        {"text1LE", "QLineEdit", "infoGB", 0, 1, 1, 2, ""},
-        {"text2LE", "QLineEdit", "infoGB", 1, 1, 1, 2, ""},
-        {"unitLE", "QLineEdit", "infoGB", 2, 1, 1, 1, ""},
-        {"measLE", "QLineEdit", "infoGB", 3, 1, 1, 1, "DO"},
-        {"tab", "QWidget", "dvrTW", -1, 0, 0, 0, ""},
-        {"groupMembershipGB", "QGroupBox", "tab", -1, 0, 0, 0, ""},
-        {"groupTable", "QTable", "groupMembershipGB", -1, 0, 0, 0, ""},
-        {"calcStatusGB", "QGroupBox", "tab", -1, 0, 0, 0, ""},
-        {"deasCB", "QCheckBox", "calcStatusGB", 0, 0, 1, 1, ""},
-        {"nfixTL", "QLabel", "calcStatusGB", 1, 0, 1, 1, ""},
-        {"nfixSB", "QSpinBox", "calcStatusGB", 1, 1, 1, 1, ""},
-        {"deasLE", "QLineEdit", "calcStatusGB", 0, 1, 1, 1, "DR"},
-    };
-    v.counts = {{"QLineEdit", 9}, {"QLabel", 9},   {"QGroupBox", 5}, {"QCheckBox", 2},
-                {"QWidget", 2},   {"QTabWidget", 1}, {"QTable", 1},  {"QSpinBox", 1}};
-    v.layouts = {{"dvrPropertyFormBaseLayout", "QVBoxLayout", 11},
-                 {"baseTabLayout", "QVBoxLayout", 11},
-                 {"layout19", "QHBoxLayout", 0},
-                 {"layout20", "QHBoxLayout", 0},
-                 {"tabLayout", "QHBoxLayout", 11},
-                 {"layout23", "QVBoxLayout", 0},
-                 {"layout22", "QHBoxLayout", 0}};
-    v.limits = {{"tuningTL", 140, false},   {"plotInfoTL", 140, false}, {"infoGB", -1, true},
-                {"calcStatusGB", 140, false}, {"groupTable", 1000, true}};
     v.texts = {
         {"dvrTW", nullptr, nullptr, nullptr, nullptr},
         {"baseTab", nullptr, nullptr, nullptr, nullptr},
@@ -150,21 +465,7 @@ VariableForm Dvr()
         {"spanLE", nullptr, "Skalering", "Xvr", "Span"},
         {"plotInfoTL", "Plot info", nullptr, nullptr, nullptr},
         {"autoscaleCB", "Autoscale", nullptr, nullptr, nullptr},
-        {"plotMaxTL", "PlotMax", kPlotMax, "Xvr", "PlotMax"},
-        {"plotMaxLE", nullptr, kPlotMax, "Xvr", "PlotMax"},
-        {"plotMinTL", "PlotMin", kPlotMin, "Xvr", "PlotMin"},
-        {"plotMinLE", nullptr, kPlotMin, "Xvr", "PlotMin"},
-        {"plotSpanLE", nullptr, kPlotSpan, "Xvr", "PlotSpan"},
-        {"plotSpanTL", "PlotSpan", kPlotSpan, "Xvr", "PlotSpan"},
         {"infoGB", "Info", nullptr, nullptr, nullptr},
-        {"text1TL", "Text1", kText1, "cell", "Text1"},
-        {"text2TL", "Text2", kText2, "cell", "Text2"},
-        {"unitTL", "Unit", kUnit, "Xvr", "Unit"},
-        {"measTL", "Meas", kMeas, "Xvr", "Meas"},
-        {"text1LE", "", kText1, "cell", "Text1"},
-        {"text2LE", "", kText2, "cell", "Text2"},
-        {"unitLE", "", kUnit, "Xvr", "Unit"},
-        {"measLE", "", kMeas, "Xvr", "Meas"},
         {"tab", nullptr, nullptr, nullptr, nullptr},
         {"groupMembershipGB", "Group membership", nullptr, nullptr, nullptr},
         {"groupTable", nullptr, nullptr, nullptr, nullptr},
@@ -174,6 +475,9 @@ VariableForm Dvr()
         {"nfixSB", nullptr, kNfix, "Xvr", "Nfix"},
         {"deasLE", nullptr, "Manuelt pådrag", "Mvr", "Deas"},
     };
+    AddInfoTexts(v.texts);
+    AddPlotTexts(v.texts);
+    v.clearsIconText = false;
     v.clearsFormTips = false;
     v.connections = {
         {"text1LE", "returnPressed()", "slotValueChanged()"},
@@ -217,65 +521,14 @@ VariableForm Evr()
     v.cls = f;
     v.caption = "Evr egenskaper";
     v.tabLabels = QStringList{"&Basis"};
-    v.placements = {
-        {"evrTW", "QTabWidget", f, -1, 0, 0, 0, ""},
-        {"baseTab", "QWidget", "evrTW", -1, 0, 0, 0, ""},
-        {"infoGB", "QGroupBox", "baseTab", -1, 0, 0, 0, ""},
-        {"measTL", "QLabel", "infoGB", 3, 0, 1, 1, ""},
-        {"measLE", "QLineEdit", "infoGB", 3, 1, 1, 2, "DRO"},
-        {"unitTL", "QLabel", "infoGB", 2, 0, 1, 1, ""},
-        {"text2TL", "QLabel", "infoGB", 1, 0, 1, 1, ""},
-        {"text2LE", "QLineEdit", "infoGB", 1, 1, 1, 3, "D"},
-        {"text1TL", "QLabel", "infoGB", 0, 0, 1, 1, ""},
-        {"text1LE", "QLineEdit", "infoGB", 0, 1, 1, 3, "D"},
-        {"unitLE", "QLineEdit", "infoGB", 2, 1, 1, 1, "D"},
-        {"plotInfoGB", "QGroupBox", "baseTab", -1, 0, 0, 0, ""},
-        {"autoScaleCB", "QCheckBox", "plotInfoGB", 0, 0, 1, 2, ""},
-        {"plotMaxLE", "QLineEdit", "plotInfoGB", 1, 1, 1, 1, "R"},
-        {"plotMaxTL", "QLabel", "plotInfoGB", 1, 0, 1, 1, ""},
-        {"nfixSB", "QSpinBox", "plotInfoGB", 4, 1, 1, 1, ""},
-        {"nfixTL", "QLabel", "plotInfoGB", 4, 0, 1, 1, ""},
-        {"plotMinTL", "QLabel", "plotInfoGB", 2, 0, 1, 1, ""},
-        {"plotMinLE", "QLineEdit", "plotInfoGB", 2, 1, 1, 1, "R"},
-        {"plotSpanLE", "QLineEdit", "plotInfoGB", 3, 1, 1, 1, "R"},
-        {"plotSpanTL", "QLabel", "plotInfoGB", 3, 0, 1, 1, ""},
-        {"userInputGB", "QGroupBox", "baseTab", -1, 0, 0, 0, ""},
-        {"usermeasLE", "QLineEdit", "userInputGB", 0, 1, 1, 1, "DR"},
-        {"userinputCB", "QCheckBox", "userInputGB", 0, 0, 1, 1, "D"},
-        {"minInputLE", "QLineEdit", "userInputGB", 2, 1, 1, 1, "R"},
-        {"maxInputLE", "QLineEdit", "userInputGB", 1, 1, 1, 1, "R"},
-        {"maxInputTL", "QLabel", "userInputGB", 1, 0, 1, 1, ""},
-        {"minInputTL", "QLabel", "userInputGB", 2, 0, 1, 1, ""},
-    };
-    v.counts = {{"QLineEdit", 10}, {"QLabel", 10},  {"QGroupBox", 3},  {"QCheckBox", 2},
-                {"QSpinBox", 1},   {"QWidget", 1}, {"QTabWidget", 1}};
-    v.layouts = {{"evrPropertyFormBaseLayout", "QVBoxLayout", 11},
-                 {"baseTabLayout", "QVBoxLayout", 11},
-                 {"layout2", "QHBoxLayout", 0}};
-    v.limits = {{"infoGB", -1, true},    {"measLE", 70, false},     {"unitLE", 70, false},
-                {"plotInfoGB", 140, false}, {"userInputGB", 200, false}};
     v.texts = {
         {"evrTW", nullptr, nullptr, nullptr, nullptr},
         {"baseTab", nullptr, nullptr, nullptr, nullptr},
         {"infoGB", "Info", nullptr, nullptr, nullptr},
-        {"measTL", "Meas", kMeas, "Xvr", "Meas"},
-        {"measLE", "", kMeas, "Xvr", "Meas"},
-        {"unitTL", "Unit", kUnit, "Xvr", "Unit"},
-        {"text2TL", "Text2", kText2, "cell", "Text2"},
-        {"text2LE", "", kText2, "cell", "Text2"},
-        {"text1TL", "Text1", kText1, "cell", "Text1"},
-        {"text1LE", "", kText1, "cell", "Text1"},
-        {"unitLE", "", kUnit, "Xvr", "Unit"},
         {"plotInfoGB", "Plot info", nullptr, nullptr, nullptr},
         {"autoScaleCB", "Autoscale", nullptr, nullptr, nullptr},
-        {"plotMaxLE", nullptr, kPlotMax, "Xvr", "PlotMax"},
-        {"plotMaxTL", "PlotMax", kPlotMax, "Xvr", "PlotMax"},
         {"nfixSB", nullptr, kNfix, "Xvr", "Nfix"},
         {"nfixTL", "Nfix", kNfix, "Xvr", "Nfix"},
-        {"plotMinTL", "PlotMin", kPlotMin, "Xvr", "PlotMin"},
-        {"plotMinLE", nullptr, kPlotMin, "Xvr", "PlotMin"},
-        {"plotSpanLE", nullptr, kPlotSpan, "Xvr", "PlotSpan"},
-        {"plotSpanTL", "PlotSpan", kPlotSpan, "Xvr", "PlotSpan"},
         // The user input has no tool tips and no help.
         {"userInputGB", "User input", nullptr, nullptr, nullptr},
         {"usermeasLE", nullptr, nullptr, nullptr, nullptr},
@@ -285,37 +538,25 @@ VariableForm Evr()
         {"maxInputTL", "MaxInput", nullptr, nullptr, nullptr},
         {"minInputTL", "MinInput", nullptr, nullptr, nullptr},
     };
+    AddInfoTexts(v.texts);
+    AddPlotTexts(v.texts);
+    v.clearsIconText = false;
     v.clearsFormTips = false;
     v.connections = {
-        {"text1LE", "returnPressed()", "slotText1()"},
-        {"text2LE", "returnPressed()", "slotText2()"},
-        {"unitLE", "returnPressed()", "slotUnit()"},
-        {"nfixSB", "valueChanged(int)", "slotNfix(int)"},
-        {"autoScaleCB", "toggled(bool)", "slotAutoscale(bool)"},
-        {"plotMaxLE", "returnPressed()", "slotPlotMax()"},
-        {"plotMinLE", "returnPressed()", "slotPlotMin()"},
         {"userinputCB", "clicked(bool)", "slotUserInput()"},
         {"usermeasLE", "returnPressed()", "slotUserMeas()"},
-        {"plotSpanLE", "returnPressed()", "slotPlotSpan()"},
         {"maxInputLE", "returnPressed()", "slotMaxInput()"},
         {"minInputLE", "returnPressed()", "slotMinInput()"},
     };
     v.triggers = {
-        // The info fields and the user input are greyed as built.
-        {"text1LE", Trigger::Return, nullptr},
-        {"text2LE", Trigger::Return, nullptr},
-        {"unitLE", Trigger::Return, nullptr},
-        {"measLE", Trigger::Return, nullptr},
-        {"autoScaleCB", Trigger::Click, "slotAutoscale(bool)"},
-        {"plotMaxLE", Trigger::Return, "slotPlotMax()"},
-        {"plotMinLE", Trigger::Return, "slotPlotMin()"},
-        {"plotSpanLE", Trigger::Return, "slotPlotSpan()"},
-        {"nfixSB", Trigger::StepUp, "slotNfix(int)"},
+        // The user input is greyed as built.
         {"userinputCB", Trigger::Click, nullptr},
         {"usermeasLE", Trigger::Return, nullptr},
         {"maxInputLE", Trigger::Return, "slotMaxInput()"},
         {"minInputLE", Trigger::Return, "slotMinInput()"},
     };
+    AddInfoPlotConnections(v.connections);
+    AddInfoPlotTriggers(v.triggers);
     v.toggledBoxes = QStringList{"autoScaleCB"};
     v.chain = QStringList{"evrTW",      "text1LE",    "text2LE", "unitLE",      "measLE",     "autoScaleCB", "plotMaxLE",
                "plotMinLE", "plotSpanLE", "nfixSB",  "userinputCB", "usermeasLE", "maxInputLE",  "minInputLE"};
@@ -331,89 +572,18 @@ VariableForm SampleTvr()
     v.cls = f;
     v.caption = "SampleTvr egenskaper";
     v.tabLabels = QStringList{"&Basis"};
-    v.placements = {
-        {"tvrGB", "QTabWidget", f, -1, 0, 0, 0, ""},
-        {"baseTab", "QWidget", "tvrGB", -1, 0, 0, 0, ""},
-        {"infoGB", "QGroupBox", "baseTab", -1, 0, 0, 0, ""},
-        {"text2TL", "QLabel", "infoGB", 1, 0, 1, 1, ""},
-        {"unitTL", "QLabel", "infoGB", 2, 0, 1, 1, ""},
-        {"measTL", "QLabel", "infoGB", 3, 0, 1, 1, ""},
-        {"text1LE", "QLineEdit", "infoGB", 0, 1, 1, 4, "D"},
-        {"text2LE", "QLineEdit", "infoGB", 1, 1, 1, 4, "D"},
-        {"text1TL", "QLabel", "infoGB", 0, 0, 1, 1, ""},
-        {"sampleTimeLE", "QLineEdit", "infoGB", 2, 4, 1, 1, "D"},
-        {"recievedTimeLE", "QLineEdit", "infoGB", 3, 4, 1, 1, "D"},
-        {"unitLE", "QLineEdit", "infoGB", 2, 1, 1, 1, "D"},
-        {"measLE", "QLineEdit", "infoGB", 3, 1, 1, 1, "DRO"},
-        {"sampleTimeTL", "QLabel", "infoGB", 2, 3, 1, 1, ""},
-        {"recievedTimeTL", "QLabel", "infoGB", 3, 3, 1, 1, ""},
-        {"plotInfoGB", "QGroupBox", "baseTab", -1, 0, 0, 0, ""},
-        {"autoScaleCB", "QCheckBox", "plotInfoGB", 0, 0, 1, 2, ""},
-        {"plotMaxLE", "QLineEdit", "plotInfoGB", 1, 1, 1, 1, "R"},
-        {"plotMaxTL", "QLabel", "plotInfoGB", 1, 0, 1, 1, ""},
-        {"nfixTL", "QLabel", "plotInfoGB", 5, 0, 1, 1, ""},
-        {"nfixSB", "QSpinBox", "plotInfoGB", 5, 1, 1, 1, ""},
-        {"plotMinTL", "QLabel", "plotInfoGB", 2, 0, 1, 1, ""},
-        {"plotMinLE", "QLineEdit", "plotInfoGB", 2, 1, 2, 1, "R"},
-        {"plotSpanTL", "QLabel", "plotInfoGB", 3, 0, 2, 1, ""},
-        {"plotSpanLE", "QLineEdit", "plotInfoGB", 4, 1, 1, 1, "R"},
-        {"paramGB", "QGroupBox", "baseTab", -1, 0, 0, 0, ""},
-        {"highLimitTL", "QLabel", "paramGB", 0, 0, 1, 1, ""},
-        {"lowLimitTL", "QLabel", "paramGB", 1, 0, 1, 1, ""},
-        {"maxSdevTL", "QLabel", "paramGB", 2, 0, 1, 1, ""},
-        {"sdevTimeTL", "QLabel", "paramGB", 3, 0, 1, 1, ""},
-        {"rampTimeTL", "QLabel", "paramGB", 2, 2, 1, 1, ""},
-        {"updateFracTL", "QLabel", "paramGB", 1, 2, 1, 1, ""},
-        {"maxDiffTL", "QLabel", "paramGB", 0, 2, 1, 1, ""},
-        {"highLimLE", "QLineEdit", "paramGB", 0, 1, 1, 1, ""},
-        {"lowLimLE", "QLineEdit", "paramGB", 1, 1, 1, 1, ""},
-        {"maxSdevLE", "QLineEdit", "paramGB", 2, 1, 1, 1, ""},
-        {"sdevTimeLE", "QLineEdit", "paramGB", 3, 1, 1, 1, ""},
-        {"updateFracLE", "QLineEdit", "paramGB", 1, 3, 1, 1, ""},
-        {"rampTimeLE", "QLineEdit", "paramGB", 2, 3, 1, 1, ""},
-        {"maxDiffLE", "QLineEdit", "paramGB", 0, 3, 1, 1, ""},
-        {"manualSampleGB", "QGroupBox", "baseTab", -1, 0, 0, 0, ""},
-        {"manualValueTL", "QLabel", "manualSampleGB", 0, 0, 1, 1, ""},
-        {"manualSampleTimeTL", "QLabel", "manualSampleGB", 1, 0, 1, 1, ""},
-        {"manualSampleLE", "QLineEdit", "manualSampleGB", 0, 1, 1, 1, ""},
-        {"manualSampleTimeLE", "QLineEdit", "manualSampleGB", 1, 1, 1, 1, ""},
-        {"manualSamplePB", "QPushButton", "manualSampleGB", 2, 1, 1, 1, ""},
-    };
-    v.counts = {{"QLineEdit", 18}, {"QLabel", 19},     {"QGroupBox", 4}, {"QCheckBox", 1},
-                {"QSpinBox", 1},   {"QPushButton", 1}, {"QWidget", 1},   {"QTabWidget", 1}};
-    v.layouts = {{"sampleTvrPropertyFormBaseLayout", "QVBoxLayout", 11},
-                 {"baseTabLayout", "QVBoxLayout", 11},
-                 {"layout4", "QVBoxLayout", 0},
-                 {"layout2", "QHBoxLayout", 0},
-                 {"layout3", "QHBoxLayout", 0}};
-    v.limits = {{"infoGB", -1, true},          {"sampleTimeLE", 90, false}, {"recievedTimeLE", 90, false},
-                {"unitLE", 70, false},         {"measLE", 70, false},       {"plotInfoGB", 140, false}};
     v.texts = {
         {"tvrGB", nullptr, nullptr, nullptr, nullptr},
         {"baseTab", nullptr, nullptr, nullptr, nullptr},
         {"infoGB", "Info", nullptr, nullptr, nullptr},
-        {"text2TL", "Text2", kText2, "cell", "Text2"},
-        {"unitTL", "Unit", kUnit, "Xvr", "Unit"},
-        {"measTL", "Meas", kMeas, "Xvr", "Meas"},
-        {"text1LE", "", kText1, "cell", "Text1"},
-        {"text2LE", "", kText2, "cell", "Text2"},
-        {"text1TL", "Text1", kText1, "cell", "Text1"},
         {"sampleTimeLE", nullptr, nullptr, nullptr, nullptr},
         {"recievedTimeLE", nullptr, nullptr, nullptr, nullptr},
-        {"unitLE", "", kUnit, "Xvr", "Unit"},
-        {"measLE", "", kMeas, "Xvr", "Meas"},
         {"sampleTimeTL", "SampleTime", nullptr, nullptr, nullptr},
         {"recievedTimeTL", "Recieved", nullptr, nullptr, nullptr},
         {"plotInfoGB", "Plot info", nullptr, nullptr, nullptr},
         {"autoScaleCB", "Autoscale", nullptr, nullptr, nullptr},
-        {"plotMaxLE", nullptr, kPlotMax, "Xvr", "PlotMax"},
-        {"plotMaxTL", "PlotMax", kPlotMax, "Xvr", "PlotMax"},
         {"nfixTL", "Nfix", kNfix, "Xvr", "Nfix"},
         {"nfixSB", nullptr, kNfix, "Xvr", "Nfix"},
-        {"plotMinTL", "PlotMin", kPlotMin, "Xvr", "PlotMin"},
-        {"plotMinLE", nullptr, kPlotMin, "Xvr", "PlotMin"},
-        {"plotSpanTL", "PlotSpan", kPlotSpan, "Xvr", "PlotSpan"},
-        {"plotSpanLE", nullptr, kPlotSpan, "Xvr", "PlotSpan"},
         {"paramGB", "Sample update parameters", nullptr, nullptr, nullptr},
         {"highLimitTL", "HighLimit", nullptr, nullptr, nullptr},
         {"lowLimitTL", "LowLimit", nullptr, nullptr, nullptr},
@@ -437,16 +607,11 @@ VariableForm SampleTvr()
         {"manualSampleTimeLE", nullptr, nullptr, nullptr, nullptr},
         {"manualSamplePB", "Add sample", nullptr, nullptr, nullptr},
     };
+    AddInfoTexts(v.texts);
+    AddPlotTexts(v.texts);
+    v.clearsIconText = false;
     v.clearsFormTips = false;
     v.connections = {
-        {"text1LE", "returnPressed()", "slotText1()"},
-        {"text2LE", "returnPressed()", "slotText2()"},
-        {"unitLE", "returnPressed()", "slotUnit()"},
-        {"nfixSB", "valueChanged(int)", "slotNfix(int)"},
-        {"autoScaleCB", "toggled(bool)", "slotAutoscale(bool)"},
-        {"plotMaxLE", "returnPressed()", "slotPlotMax()"},
-        {"plotMinLE", "returnPressed()", "slotPlotMin()"},
-        {"plotSpanLE", "returnPressed()", "slotPlotSpan()"},
         {"manualSamplePB", "clicked(bool)", "slotManualSample()"},
     };
     for (const char* e : {"highLimLE", "maxDiffLE", "lowLimLE", "maxSdevLE", "sdevTimeLE", "updateFracLE",
@@ -455,23 +620,16 @@ VariableForm SampleTvr()
         v.triggers.push_back({e, Trigger::Return, "slotValueChanged()"});
     }
     const std::vector<Trigger> more = {
-        {"text1LE", Trigger::Return, nullptr},
-        {"text2LE", Trigger::Return, nullptr},
-        {"unitLE", Trigger::Return, nullptr},
-        {"measLE", Trigger::Return, nullptr},
         {"sampleTimeLE", Trigger::Return, nullptr},
         {"recievedTimeLE", Trigger::Return, nullptr},
-        {"autoScaleCB", Trigger::Click, "slotAutoscale(bool)"},
-        {"plotMaxLE", Trigger::Return, "slotPlotMax()"},
-        {"plotMinLE", Trigger::Return, "slotPlotMin()"},
-        {"plotSpanLE", Trigger::Return, "slotPlotSpan()"},
-        {"nfixSB", Trigger::StepUp, "slotNfix(int)"},
         // A manual sample is entered with the button only.
         {"manualSampleLE", Trigger::Return, nullptr},
         {"manualSampleTimeLE", Trigger::Return, nullptr},
         {"manualSamplePB", Trigger::Click, "slotManualSample()"},
     };
     v.triggers.insert(v.triggers.end(), more.begin(), more.end());
+    AddInfoPlotConnections(v.connections);
+    AddInfoPlotTriggers(v.triggers);
     v.toggledBoxes = QStringList{"autoScaleCB"};
     v.chain = QStringList{"tvrGB",          "text1LE",     "text2LE",   "unitLE",     "measLE",     "sampleTimeLE",
                "recievedTimeLE", "autoScaleCB", "plotMaxLE", "plotMinLE",  "plotSpanLE", "nfixSB",
@@ -488,80 +646,27 @@ VariableForm InfoPlot(const char* f, const char* tabs, const char* caption)
     v.cls = f;
     v.caption = caption;
     v.tabLabels = QStringList{"&Basis"};
-    v.placements = {
-        {tabs, "QTabWidget", f, -1, 0, 0, 0, ""},
-        {"baseTab", "QWidget", tabs, -1, 0, 0, 0, ""},
-        {"infoGB", "QGroupBox", "baseTab", -1, 0, 0, 0, ""},
-        {"text1TL", "QLabel", "infoGB", 0, 0, 1, 1, ""},
-        {"text2TL", "QLabel", "infoGB", 1, 0, 1, 1, ""},
-        {"unitTL", "QLabel", "infoGB", 2, 0, 1, 1, ""},
-        {"measTL", "QLabel", "infoGB", 3, 0, 1, 1, ""},
-        {"text1LE", "QLineEdit", "infoGB", 0, 1, 1, 2, "D"},
-        {"text2LE", "QLineEdit", "infoGB", 1, 1, 1, 2, "D"},
-        {"unitLE", "QLineEdit", "infoGB", 2, 1, 1, 1, "D"},
-        {"measLE", "QLineEdit", "infoGB", 3, 1, 1, 1, "DRO"},
-        {"plotInfoGB", "QGroupBox", "baseTab", -1, 0, 0, 0, ""},
-        {"autoScaleCB", "QCheckBox", "plotInfoGB", 0, 0, 1, 2, ""},
-        {"plotMaxLE", "QLineEdit", "plotInfoGB", 1, 1, 1, 1, "R"},
-        {"plotMaxTL", "QLabel", "plotInfoGB", 1, 0, 1, 1, ""},
-        {"nfixTL", "QLabel", "plotInfoGB", 5, 0, 1, 1, ""},
-        {"nfixSB", "QSpinBox", "plotInfoGB", 5, 1, 1, 1, ""},
-        {"plotMinTL", "QLabel", "plotInfoGB", 2, 0, 1, 1, ""},
-        {"plotMinLE", "QLineEdit", "plotInfoGB", 2, 1, 2, 1, "R"},
-        {"plotSpanTL", "QLabel", "plotInfoGB", 3, 0, 2, 1, ""},
-        {"plotSpanLE", "QLineEdit", "plotInfoGB", 4, 1, 1, 1, "R"},
-    };
-    v.counts = {{"QLineEdit", 7}, {"QLabel", 8},  {"QGroupBox", 2},  {"QCheckBox", 1},
-                {"QSpinBox", 1},  {"QWidget", 1}, {"QTabWidget", 1}};
-    v.layouts = {{nullptr, "QVBoxLayout", 11},  // the form's own, named below
-                 {"baseTabLayout", "QVBoxLayout", 11},
-                 {"layout16", "QHBoxLayout", 0}};
-    v.limits = {{"infoGB", -1, true}, {"unitLE", 70, false}, {"measLE", 70, false}, {"plotInfoGB", 140, false}};
     v.texts = {
         {tabs, nullptr, nullptr, nullptr, nullptr},
         {"baseTab", nullptr, nullptr, nullptr, nullptr},
         {"infoGB", "Info", nullptr, nullptr, nullptr},
-        {"text1TL", "Text1", kText1, "cell", "Text1"},
-        {"text2TL", "Text2", kText2, "cell", "Text2"},
-        {"unitTL", "Unit", kUnit, "Xvr", "Unit"},
-        {"measTL", "Meas", kMeas, "Xvr", "Meas"},
-        {"text1LE", "", kText1, "cell", "Text1"},
-        {"text2LE", "", kText2, "cell", "Text2"},
-        {"unitLE", "", kUnit, "Xvr", "Unit"},
-        {"measLE", "", kMeas, "Xvr", "Meas"},
         {"plotInfoGB", "Plot info", nullptr, nullptr, nullptr},
         {"autoScaleCB", "Autoscale", nullptr, nullptr, nullptr},
-        {"plotMaxLE", nullptr, kPlotMax, "Xvr", "PlotMax"},
-        {"plotMaxTL", "PlotMax", kPlotMax, "Xvr", "PlotMax"},
         {"nfixTL", "Nfix", kNfix, "Xvr", "Nfix"},
         {"nfixSB", nullptr, kNfix, "Xvr", "Nfix"},
-        {"plotMinTL", "PlotMin", kPlotMin, "Xvr", "PlotMin"},
-        {"plotMinLE", nullptr, kPlotMin, "Xvr", "PlotMin"},
-        {"plotSpanTL", "PlotSpan", kPlotSpan, "Xvr", "PlotSpan"},
-        {"plotSpanLE", nullptr, kPlotSpan, "Xvr", "PlotSpan"},
     };
+    AddInfoTexts(v.texts);
+    AddPlotTexts(v.texts);
+    v.clearsIconText = false;
     v.clearsFormTips = false;
     v.connections = {
-        {"text1LE", "returnPressed()", "slotText1()"},
-        {"text2LE", "returnPressed()", "slotText2()"},
-        {"unitLE", "returnPressed()", "slotUnit()"},
-        {"nfixSB", "valueChanged(int)", "slotNfix(int)"},
-        {"autoScaleCB", "toggled(bool)", "slotAutoscale(bool)"},
-        {"plotMaxLE", "returnPressed()", "slotPlotMax()"},
-        {"plotMinLE", "returnPressed()", "slotPlotMin()"},
-        {"plotSpanLE", "returnPressed()", "slotPlotSpan()"},
+
     };
     v.triggers = {
-        {"text1LE", Trigger::Return, nullptr},
-        {"text2LE", Trigger::Return, nullptr},
-        {"unitLE", Trigger::Return, nullptr},
-        {"measLE", Trigger::Return, nullptr},
-        {"autoScaleCB", Trigger::Click, "slotAutoscale(bool)"},
-        {"plotMaxLE", Trigger::Return, "slotPlotMax()"},
-        {"plotMinLE", Trigger::Return, "slotPlotMin()"},
-        {"plotSpanLE", Trigger::Return, "slotPlotSpan()"},
-        {"nfixSB", Trigger::StepUp, "slotNfix(int)"},
+
     };
+    AddInfoPlotConnections(v.connections);
+    AddInfoPlotTriggers(v.triggers);
     v.toggledBoxes = QStringList{"autoScaleCB"};
     v.chain = QStringList{tabs,          "text1LE",   "text2LE",   "unitLE",     "measLE",
                "autoScaleCB", "plotMaxLE", "plotMinLE", "plotSpanLE", "nfixSB"};
@@ -578,24 +683,6 @@ VariableForm CalcPvr()
     VariableForm v;
     v.cls = f;
     v.caption = "CalcPvr properties";
-    v.placements = {
-        {"GroupBox3", "QGroupBox", f, -1, 0, 0, 0, ""},
-        {"text1TL", "QLabel", "GroupBox3", 0, 0, 1, 1, ""},
-        {"qualityLE", "QLineEdit", "GroupBox3", 4, 1, 1, 1, "DO"},
-        {"valueLE", "QLineEdit", "GroupBox3", 3, 1, 1, 1, "DR"},
-        {"algLE", "QLineEdit", "GroupBox3", 5, 1, 1, 2, ""},
-        {"text1LE", "QLineEdit", "GroupBox3", 0, 1, 1, 2, "D"},
-        {"xvrIdLE", "QLineEdit", "GroupBox3", 2, 1, 1, 2, "D"},
-        {"xvrTL", "QLabel", "GroupBox3", 2, 0, 1, 1, ""},
-        {"text2TL", "QLabel", "GroupBox3", 1, 0, 1, 1, ""},
-        {"text2LE", "QLineEdit", "GroupBox3", 1, 1, 1, 2, "D"},
-        {"valueTL", "QLabel", "GroupBox3", 3, 0, 1, 1, ""},
-        {"qualityTL", "QLabel", "GroupBox3", 4, 0, 1, 1, ""},
-        {"algTL", "QLabel", "GroupBox3", 5, 0, 1, 1, ""},
-    };
-    v.counts = {{"QLineEdit", 6}, {"QLabel", 6}, {"QGroupBox", 1}};
-    v.layouts = {{"calcpvrPropertyFormBaseLayout", "QVBoxLayout", 11}, {"layout3", "QHBoxLayout", 0}};
-    v.limits = {{"GroupBox3", -1, true}, {"qualityLE", 70, false}, {"valueLE", 70, false}};
     v.texts = {
         {"GroupBox3", "Info", "", nullptr, nullptr},
         {"text1TL", "Text1", kText1, "cell", "Text1"},
@@ -611,6 +698,7 @@ VariableForm CalcPvr()
         {"qualityTL", "Quality", quality, "Gui", "Quality"},
         {"algTL", "Alg", alg, nullptr, nullptr},
     };
+    v.clearsIconText = true;
     v.clearsFormTips = true;
     v.connections = {
         {"text1LE", "returnPressed()", "slotText1()"},
@@ -629,7 +717,9 @@ VariableForm CalcPvr()
 
 std::vector<VariableForm> Forms()
 {
-    return {Dvr(),
+    return {Cvr(),
+            Mvr(),
+            Dvr(),
             Evr(),
             SampleTvr(),
             InfoPlot("svrPropertyFormBase", "svrGB", "Svr egenskaper"),
@@ -664,73 +754,29 @@ protected:
     }
 };
 
-TEST_P(VariableFormTest, OpensWithItsCaptionAndSizeOnTheFirstPage)
+TEST_P(VariableFormTest, OpensOnTheFirstPageWithItsCaptionAndStartingValues)
 {
     const VariableForm& v = GetParam();
     auto form = makeForm();
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8(v.caption));
-    EXPECT_EQ(form->size(), FindFormClass(v.cls)->designed.expandedTo(form->minimumSizeHint()));
     EXPECT_EQ(tabLabels(form.get()), v.tabLabels);
     if (QTabWidget* tabs = tabsOf(form.get())) {
         EXPECT_EQ(tabs->currentIndex(), 0);
     }
-    if (auto* nfix = form->findChild<QSpinBox*>(QStringLiteral("nfixSB"))) {
+    // The precision runs from 0 to 6 decimals, starting at 0.
+    for (QSpinBox* nfix : form->findChildren<QSpinBox*>()) {
+        SCOPED_TRACE(nfix->objectName().toStdString());
         EXPECT_EQ(nfix->minimum(), 0);
         EXPECT_EQ(nfix->maximum(), 6);
         EXPECT_EQ(nfix->value(), 0);
     }
-    // The base starts with every field empty and every box off.
     for (QLineEdit* e : form->findChildren<QLineEdit*>()) {
         if (!e->objectName().startsWith(QLatin1String("qt_"))) {
-            EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
+            EXPECT_EQ(e->text(), v.prefilled.value(e->objectName())) << e->objectName().toStdString();
         }
     }
     for (QCheckBox* b : form->findChildren<QCheckBox*>())
-        EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
-}
-
-TEST_P(VariableFormTest, EveryWidgetSitsInItsDesignedPlaceWithItsStartingState)
-{
-    auto form = makeForm();
-    EXPECT_EQ(PlacementMismatches(form.get(), GetParam().placements, GetParam().counts), QStringList());
-}
-
-TEST_P(VariableFormTest, LayoutsAndSizeLimitsAreAsDesigned)
-{
-    const VariableForm& v = GetParam();
-    auto form = makeForm();
-    for (const NamedLayout& l : v.layouts) {
-        const QString name = l.name ? QLatin1String(l.name) : QLatin1String(v.cls) + QLatin1String("Layout");
-        SCOPED_TRACE(name.toStdString());
-        auto* layout = form->findChild<QLayout*>(name);
-        ASSERT_NE(layout, nullptr);
-        EXPECT_STREQ(layout->metaObject()->className(), l.cls);
-        EXPECT_EQ(layout->contentsMargins(), QMargins(l.margin, l.margin, l.margin, l.margin));
-        EXPECT_EQ(layout->spacing(), 6);
-    }
-    EXPECT_EQ(form->layout()->objectName(), QLatin1String(v.cls) + QLatin1String("Layout"));
-    for (QGroupBox* box : form->findChildren<QGroupBox*>()) {
-        SCOPED_TRACE(box->objectName().toStdString());
-        ASSERT_NE(box->layout(), nullptr);
-        EXPECT_EQ(box->layout()->contentsMargins(), QMargins(11, 11, 11, 11));
-        QLayout* inner = InnerLayout(box);
-        ASSERT_NE(inner, nullptr);
-        EXPECT_EQ(inner->alignment(), Qt::AlignTop);
-        EXPECT_TRUE(inner->objectName().isEmpty());
-    }
-    for (const Limit& l : v.limits) {
-        SCOPED_TRACE(l.widget);
-        auto* w = form->findChild<QWidget*>(QLatin1String(l.widget));
-        ASSERT_NE(w, nullptr);
-        // The designed limit, or what the texts need at the running font
-        // where that is more.
-        EXPECT_EQ(w->maximumWidth(),
-                  l.maxWidth < 0 ? QWIDGETSIZE_MAX : std::max(l.maxWidth, w->minimumSizeHint().width()));
-        EXPECT_EQ(w->sizePolicy().horizontalPolicy() == QSizePolicy::Fixed, l.fixed);
-        if (l.fixed) {
-            EXPECT_EQ(w->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
-        }
-    }
+        EXPECT_EQ(b->isChecked(), v.ticked.contains(b->objectName())) << b->objectName().toStdString();
 }
 
 TEST_P(VariableFormTest, CarriesTheDesignedTextsToolTipsAndHelp)
@@ -748,7 +794,7 @@ TEST_P(VariableFormTest, CarriesTheDesignedTextsToolTipsAndHelp)
     EXPECT_TRUE(form->whatsThis().isEmpty());
 }
 
-TEST_P(VariableFormTest, LanguageChangeSetsTheTextsBackAndEmptiesOnlyTheInfoFields)
+TEST_P(VariableFormTest, LanguageChangeSetsTheTextsBackAndEmptiesTheDesignedFields)
 {
     const VariableForm& v = GetParam();
     auto form = makeForm();
@@ -758,19 +804,30 @@ TEST_P(VariableFormTest, LanguageChangeSetsTheTextsBackAndEmptiesOnlyTheInfoFiel
     form->setWindowIconText(derived);
     form->setToolTip(derived);
     form->setWhatsThis(derived);
+    {
+        MessageCapture quiet;  // the default slotNfix(int) warns
+        for (QSpinBox* nfix : form->findChildren<QSpinBox*>())
+            nfix->setValue(3);
+    }
 
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(form.get(), &change);
 
     // Fields the table leaves alone keep the derived form's text, and so do
-    // the tips of widgets without designed tips.
+    // the tips of widgets without designed tips; values are not texts.
     EXPECT_EQ(TextMismatches(form.get(), v.texts, derived), QStringList());
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8(v.caption));
     EXPECT_EQ(tabLabels(form.get()), v.tabLabels);
-    const QString formText = v.clearsFormTips ? QString() : derived;
-    EXPECT_EQ(form->windowIconText(), formText);
-    EXPECT_EQ(form->toolTip(), formText);
-    EXPECT_EQ(form->whatsThis(), formText);
+    EXPECT_EQ(form->windowIconText(), v.clearsIconText ? QString() : derived);
+    const QString formTip = v.clearsFormTips ? QString() : derived;
+    EXPECT_EQ(form->toolTip(), formTip);
+    EXPECT_EQ(form->whatsThis(), formTip);
+    for (QSpinBox* nfix : form->findChildren<QSpinBox*>())
+        EXPECT_EQ(nfix->value(), 3);
+    if (auto* table = form->findChild<FormKit::Table*>(QStringLiteral("groupTable"))) {
+        EXPECT_EQ(table->rowLabel(0), QStringLiteral("Member"));
+        EXPECT_EQ(table->rowLabel(1), QStringLiteral("Critical"));
+    }
 }
 
 TEST_P(VariableFormTest, ConnectsExactlyTheDesignedSignalsToItsSlots)
@@ -844,28 +901,71 @@ INSTANTIATE_TEST_SUITE_P(Forms, VariableFormTest, ::testing::ValuesIn(Forms()),
 
 // ------------------------------------------------------- single forms
 
-TEST(DvrPropertyFormBase, GroupTableIsTwoLabelledRowsByThirtyOneGroupsWithinItsHeight)
+// The group-membership table of the controlled, manipulated and
+// disturbance variable forms: "Member" and "Critical" by the 31 display
+// groups, both rows in sight within the designed 65 pixels.
+TEST(GroupMembershipTable, TwoLabelledRowsByThirtyOneGroupsWithinItsHeight)
 {
-    dvrPropertyFormBase form(nullptr, nullptr, Qt::WindowFlags());
-    FormKit::Table* table = form.groupTable;
-    EXPECT_EQ(table->rowCount(), 2);
-    EXPECT_EQ(table->columnCount(), 31);
-    EXPECT_EQ(table->rowLabel(0), QStringLiteral("Member"));
-    EXPECT_EQ(table->rowLabel(1), QStringLiteral("Critical"));
-    EXPECT_EQ(table->columnLabel(0), QStringLiteral("1"));
-    EXPECT_EQ(table->columnLabel(30), QStringLiteral("31"));
-    EXPECT_FALSE(table->showGrid());
-    EXPECT_EQ(table->selectionMode(), QAbstractItemView::SingleSelection);
-    EXPECT_EQ(table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(table->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(table->minimumSize(), QSize(250, 60));
-    EXPECT_EQ(table->maximumSize(), QSize(1000, 65));
+    for (const char* cls : {"cvrPropertyFormBase", "mvrPropertyFormBase", "dvrPropertyFormBase"}) {
+        SCOPED_TRACE(cls);
+        std::unique_ptr<QWidget> form(FindFormClass(cls)->create(nullptr));
+        auto* table = form->findChild<FormKit::Table*>(QStringLiteral("groupTable"));
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->rowCount(), 2);
+        EXPECT_EQ(table->columnCount(), 31);
+        EXPECT_EQ(table->rowLabel(0), QStringLiteral("Member"));
+        EXPECT_EQ(table->rowLabel(1), QStringLiteral("Critical"));
+        EXPECT_EQ(table->columnLabel(0), QStringLiteral("1"));
+        EXPECT_EQ(table->columnLabel(30), QStringLiteral("31"));
+        EXPECT_FALSE(table->showGrid());
+        EXPECT_EQ(table->selectionMode(), QAbstractItemView::SingleSelection);
+        EXPECT_EQ(table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        EXPECT_EQ(table->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
-    form.dvrTW->setCurrentWidget(form.tab);
+        MessageCapture quiet;  // the manipulated variable's page slot warns
+        QTabWidget* tabs = form->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        tabs->setCurrentIndex(1);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        EXPECT_LE(table->height(), 65);
+        EXPECT_LE(table->rowViewportPosition(1) + table->rowHeight(1), table->viewport()->height());
+    }
+}
+
+// The manipulated variable's status box places its widgets at fixed
+// geometries: fitted to their texts they keep the designed arrangement,
+// stay put however the form is sized, and all show inside the box, which
+// is at most 130 pixels wide or what its fitted children need.
+TEST(MvrPropertyFormBase, StatusWidgetsKeepTheirPlacesInABoxAtMost130Wide)
+{
+    mvrPropertyFormBase form(nullptr, nullptr, Qt::WindowFlags());
+    const auto designed = DesignedPlaces(
+        &form, QStringList{"ivFiltLE", "ivFiltCB", "deasLE", "measTM", "limitStatTL", "meas2LE",
+                           "windupHigh2CB", "windupLow2CB", "limitStatLE", "ctrlExternCB", "deasCB"});
+    ASSERT_EQ(designed.size(), 11u);
+    {
+        MessageCapture quiet;  // the default slotTabPageChanged() warns
+        form.mvrTW->setCurrentWidget(form.advansedPage);
+    }
+    EXPECT_EQ(form.calcStatusGB->layout(), nullptr);
+    EXPECT_EQ(PlacementDrift(designed), QStringList());
+    std::vector<QRect> fitted;
+    for (const auto& p : designed)
+        fitted.push_back(p.first->geometry());
+    const int widest = std::max(130, form.calcStatusGB->minimumWidth());
+    EXPECT_EQ(form.calcStatusGB->maximumWidth(), widest);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_LE(table->height(), 65);
-    EXPECT_LE(table->rowViewportPosition(1) + table->rowHeight(1), table->viewport()->height());
+    for (const QSize& size : {form.size(), form.size() * 2}) {
+        form.resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_LE(form.calcStatusGB->width(), widest);
+        for (std::size_t i = 0; i < designed.size(); ++i) {
+            QWidget* w = designed[i].first;
+            EXPECT_EQ(w->geometry(), fitted[i]) << w->objectName().toStdString();
+            EXPECT_TRUE(form.calcStatusGB->contentsRect().contains(w->geometry())) << w->objectName().toStdString();
+        }
+    }
 }
 
 // The two-way and the trend form are one form under two names: drawn at the
@@ -874,8 +974,10 @@ TEST(SvrTvrPropertyFormBases, DifferOnlyInNameCaptionAndHeight)
 {
     svrPropertyFormBase svr(nullptr, nullptr, Qt::WindowFlags());
     tvrPropertyFormBase tvr(nullptr, nullptr, Qt::WindowFlags());
-    EXPECT_EQ(svr.size(), QSize(797, 412).expandedTo(svr.minimumSizeHint()));
-    EXPECT_EQ(tvr.size(), QSize(797, 409).expandedTo(tvr.minimumSizeHint()));
+    const std::unique_ptr<QWidget> svrDesign(FindFormClass("svrPropertyFormBase")->design());
+    const std::unique_ptr<QWidget> tvrDesign(FindFormClass("tvrPropertyFormBase")->design());
+    EXPECT_EQ(svrDesign->width(), tvrDesign->width());
+    EXPECT_NE(svrDesign->height(), tvrDesign->height());
     EXPECT_EQ(svr.windowTitle(), QStringLiteral("Svr egenskaper"));
     EXPECT_EQ(tvr.windowTitle(), QStringLiteral("Tvr egenskaper"));
 

@@ -3,6 +3,7 @@
 // detail mode's tool bar.
 #include "applplotform.h"
 #include "baseappl.h"
+#include "pictures.h"
 #include "formfit.h"
 #include "formwidgets.h"
 #include "guifixture.h"
@@ -220,8 +221,7 @@ TEST_F(StatusStrip, DetailModeToolBarReturnsToTheGroupAndGoes)
     EXPECT_FALSE(second);
 }
 
-// Every text shows whole; under Xvfb with KORVAN_STRIP_SHOTS set, the strip
-// is saved there as status-strip.png.
+// Every text shows whole; the strip is the picture status-strip.png.
 TEST_F(StatusStrip, EveryTextShowsWhole)
 {
     vars[0]->GrpMask = vars[0]->GrpType = 0x1;
@@ -247,8 +247,5 @@ TEST_F(StatusStrip, EveryTextShowsWhole)
     };
     EXPECT_TRUE(drawn(0, 1, ApplPlotForm::Green));
     EXPECT_TRUE(drawn(1, 0, ApplPlotForm::Yellow));
-    const QString folder = qEnvironmentVariable("KORVAN_STRIP_SHOTS");
-    if (!folder.isEmpty()) {
-        EXPECT_TRUE(strip.grab().save(folder + QStringLiteral("/status-strip.png")));
-    }
+    EXPECT_TRUE(Pictures::save(strip.grab(), QStringLiteral("status-strip.png")));
 }

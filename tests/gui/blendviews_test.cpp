@@ -12,6 +12,7 @@
 #include "formfit.h"
 #include "goblendmodl.h"
 #include "guifixture.h"
+#include "pictures.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -264,28 +265,23 @@ TEST_F(BlendGui, OkWritesTheConfirmedColumnsInColumnOrder)
     EXPECT_EQ(link.sent, sent);
 }
 
-// Renders, into the folder KORVAN_BLEND_SHOTS names, the gas-oil recipe
-// view with changed values and a row selected (recipe-view.png) and the
-// gasoline change dialog of REF1 (blend-change.png). Runs only when the
-// variable is set (under Xvfb: xvfb-run -a env QT_QPA_PLATFORM=xcb
-// KORVAN_BLEND_SHOTS=docs/screenshots test_gui --gtest_filter='BlendGui.*').
+// The pictures of the gas-oil recipe view with changed values and a row
+// selected (recipe-view.png) and of the gasoline change dialog of REF1
+// (blend-change.png).
 TEST_F(BlendGui, RendersAViewAndADialog)
 {
-    const QString folder = qEnvironmentVariable("KORVAN_BLEND_SHOTS");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set KORVAN_BLEND_SHOTS to the folder of the pictures";
     go->SetCompChange(3, GoBlendModl::Sulphurw, 2450);
     go->SetCompChange(7, GoBlendModl::Cost, 212.5);
     BrekkvikGoBlendMatrix view(go);
     view.list()->setCurrentItem(view.list()->topLevelItem(5));
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    EXPECT_TRUE(view.grab().save(folder + QStringLiteral("/recipe-view.png")));
+    EXPECT_TRUE(Pictures::save(view.grab(), QStringLiteral("recipe-view.png")));
 
     gas->SetCompChange(3, BlndModl::Ron, 100.5);
     BlendChangeDialog d(gas, 3);
     d.edit(BlndModl::Mon)->setText("91.0");
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    EXPECT_TRUE(d.grab().save(folder + QStringLiteral("/blend-change.png")));
+    EXPECT_TRUE(Pictures::save(d.grab(), QStringLiteral("blend-change.png")));
 }

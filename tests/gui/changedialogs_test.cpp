@@ -7,6 +7,7 @@
 #include "formwidgets.h"
 #include "guifixture.h"
 #include "mvr.h"
+#include "pictures.h"
 #include "tvr.h"
 #include "xvrchangedialog.h"
 
@@ -282,9 +283,8 @@ TEST_F(ChangeDialogs, DvrModeAndEvrValue)
     EXPECT_NE(ChangeLog().find("Lab.UserMeas= 97.5"), std::string::npos);
 }
 
-// Every text shows whole in the program's look; under Xvfb with
-// KORVAN_CHANGE_SHOTS set, the Cvr dialog is saved as change-dialog.png in
-// that folder.
+// Every text shows whole in the program's look; the Cvr dialog with a high
+// limit being edited is the picture change-dialog.png.
 TEST_F(ChangeDialogs, EveryTextShowsWhole)
 {
     Var<Cvr>("TopComp")->MaxChg = 1.5f;
@@ -294,11 +294,10 @@ TEST_F(ChangeDialogs, EveryTextShowsWhole)
         dlg->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
         EXPECT_EQ(FormKit::unfitTextsOnEveryPage(dlg.get()), QStringList()) << name;
-        const QString folder = qEnvironmentVariable("KORVAN_CHANGE_SHOTS");
-        if (!folder.isEmpty() && QLatin1String(name) == QLatin1String("TopComp")) {
+        if (QLatin1String(name) == QLatin1String("TopComp")) {
             dlg->highLE->setText(QStringLiteral("97.5"));
             dlg->highLE->setAlignment(Qt::AlignLeft); // being edited
-            EXPECT_TRUE(dlg->grab().save(folder + QStringLiteral("/change-dialog.png")));
+            EXPECT_TRUE(Pictures::save(dlg->grab(), QStringLiteral("change-dialog.png")));
         }
     }
 }

@@ -1,8 +1,7 @@
 // The example column as an operator runs it, offscreen: start, log on,
 // open a group, change a limit through a plot's change dialog, step, look
 // at the model and a calculated variable in their detail views, save and
-// exit. With KORVAN_PLOT_SHOTS set (under Xvfb) it also writes the
-// pictures group.png and detailview.png into that folder.
+// exit. Its pictures are group.png and detailview.png.
 #include "baseappl.h"
 #include "calcforms.h"
 #include "groupitems.h"
@@ -11,6 +10,7 @@
 #include "modeldetailform.h"
 #include "modelplotform.h"
 #include "mvr.h"
+#include "pictures.h"
 #include "plotscales.h"
 #include "xvrchangedialog.h"
 #include "xvrdetailform.h"
@@ -64,7 +64,6 @@ protected:
     void SetUp() override
     {
         LoadedWindow::SetUp();
-        shots = qEnvironmentVariable("KORVAN_PLOT_SHOTS");
         TimeScaleDraw::setClock([] { return QTime(10, 37, 0); });
     }
     void TearDown() override
@@ -74,11 +73,8 @@ protected:
     }
     void Picture(QWidget& w, const char* file)
     {
-        if (shots.isEmpty())
-            return;
-        ASSERT_TRUE(w.grab().save(QDir(shots).filePath(QLatin1String(file))));
+        ASSERT_TRUE(Pictures::save(w.grab(), QLatin1String(file)));
     }
-    QString shots;
 };
 
 TEST_F(ExampleRun, StartLogOnOpenChangeStepSaveExit)

@@ -12,6 +12,7 @@
 #include "engineharness.h"
 #include "guifixture.h"
 #include "mainform.h"
+#include "pictures.h"
 #include "parm.h"
 #include "paramset.h"
 #include "siteblocks.h"
@@ -403,14 +404,6 @@ const char* const LevelLoop = "System: s\nNsecs= 1\nChngLogOn= ON\nVsimProc: sim
                               "PIDCon: LC\nObjY= /Procs/sim/PModel/T1\ny= level\nObjU= /Procs/sim/WModel/F1\nu= W\n"
                               "ref= 2\nKp= 2\nTi= 10\n";
 
-// The folder a picture goes to, made absolute before a harness makes its
-// own folder the current one; empty when the variable is not set.
-QString ShotsFolder()
-{
-    const QString shots = qEnvironmentVariable("KORVAN_FORM_SHOTS");
-    return shots.isEmpty() ? QString() : QDir(shots).absolutePath();
-}
-
 class GenericUnitForm : public ::testing::Test {
 protected:
     void SetUp() override
@@ -421,7 +414,6 @@ protected:
         ASSERT_NE(lc, nullptr);
         h.Step(1);
     }
-    const QString folder = ShotsFolder();
     EngineHarness h;
     PIDCon* lc = nullptr;
 };
@@ -455,10 +447,8 @@ TEST_F(GenericUnitForm, EditsReachTheSimulatedController)
     EXPECT_EQ(h.Log().find("**"), std::string::npos) << h.Log();
 }
 
-// Every label and editor shows whole; with KORVAN_FORM_SHOTS set (under
-// Xvfb: xvfb-run -a env QT_QPA_PLATFORM=xcb KORVAN_FORM_SHOTS=docs/screenshots
-// test_gui --gtest_filter='GenericUnitForm.TextsShowWhole:GenericObjectForm.*')
-// the controller's form is saved as generic-form.png.
+// Every label and editor shows whole; the picture of the controller's form
+// is generic-form.png.
 TEST_F(GenericUnitForm, TextsShowWhole)
 {
     h.Step(2);
@@ -467,17 +457,14 @@ TEST_F(GenericUnitForm, TextsShowWhole)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form).join('\n').toStdString(), "");
-    if (!folder.isEmpty()) {
-        EXPECT_TRUE(form.grab().save(QDir(folder).filePath("generic-form.png")));
-    }
+    EXPECT_TRUE(Pictures::save(form.grab(), QStringLiteral("generic-form.png")));
 }
 
 // The gasoline blend model lists its fourteen header blocks; the chosen
 // block's lag and delay go to that block through the model's keywords.
-// With KORVAN_FORM_SHOTS set the view is saved as generic-object-form.png.
+// The picture of the view is generic-object-form.png.
 TEST(GenericObjectForm, BlendModelBlocksEditedThroughTheModel)
 {
-    const QString folder = ShotsFolder();
     EngineHarness h;
     Appl* root = h.Start("System: s\nNsecs= 60\nChngLogOn= ON\nDmmyAppl: a\nBlndModl: g\n");
     ASSERT_NE(root, nullptr);
@@ -516,9 +503,7 @@ TEST(GenericObjectForm, BlendModelBlocksEditedThroughTheModel)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form).join('\n').toStdString(), "");
-    if (!folder.isEmpty()) {
-        EXPECT_TRUE(form.grab().save(QDir(folder).filePath("generic-object-form.png")));
-    }
+    EXPECT_TRUE(Pictures::save(form.grab(), QStringLiteral("generic-object-form.png")));
 }
 
 TEST_F(GenericForm, ChoosingAnotherBlockWhileARefusalIsShown)

@@ -1,9 +1,8 @@
 // A picture of the example's first display group as the operator sees it
-// after two hours of steps (the set-point step at step 30 behind). Runs only when KORVAN_PLOT_SHOTS names the folder to write into
-// (under Xvfb: xvfb-run -a env QT_QPA_PLATFORM=xcb
-// KORVAN_PLOT_SHOTS=docs/screenshots test_gui --gtest_filter='GroupShots.*');
-// writes display-group.png.
+// after two hours of steps (the set-point step at step 30 behind):
+// display-group.png, written by the picture program (scripts/pictures.sh).
 #include "guifixture.h"
+#include "pictures.h"
 #include "plotscales.h"
 
 #include <QDir>
@@ -17,9 +16,6 @@ protected:
     void SetUp() override
     {
         LoadedWindow::SetUp();
-        folder = qEnvironmentVariable("KORVAN_PLOT_SHOTS");
-        if (folder.isEmpty())
-            GTEST_SKIP() << "set KORVAN_PLOT_SHOTS to the folder to write";
         TimeScaleDraw::setClock([] { return QTime(10, 37, 0); });
     }
     void TearDown() override
@@ -39,8 +35,6 @@ protected:
                             QString::fromStdString(dir.Path(std::string(sub) + "/" + file.toStdString())));
         }
     }
-
-    QString folder;
 };
 
 TEST_F(GroupShots, ExampleColumnGroup)
@@ -56,7 +50,7 @@ TEST_F(GroupShots, ExampleColumnGroup)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QTest::qWait(50);
-    ASSERT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("display-group.png"))));
+    ASSERT_TRUE(Pictures::save(form.grab(), QStringLiteral("display-group.png")));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "formfit.h"
 #include "guifixture.h"
 #include "passworddialog.h"
+#include "pictures.h"
 #include "statedialog.h"
 
 #include <QLineEdit>
@@ -82,17 +83,12 @@ TEST_F(Look, EveryTextOfTheDialogsAndMenusShowsWhole)
     }
 }
 
-// Renders, into the folder KORVAN_LOGON_SHOTS names: the window with the
-// "ctrl" application's "Cvrs" submenu open (menus.png), with "&Logon" open
-// (logon.png), the password dialog (password.png) and the state dialog at
-// Root and at Operator (state-root.png, state-operator.png). Runs only when
-// the variable is set (under Xvfb: xvfb-run -a env QT_QPA_PLATFORM=xcb
-// KORVAN_LOGON_SHOTS=docs/screenshots test_gui).
+// The pictures of the window with the "ctrl" application's "Cvrs" submenu
+// open (menus.png), with "&Logon" open (logon.png), the password dialog
+// (password.png) and the state dialog at Root and at Operator
+// (state-root.png, state-operator.png).
 TEST_F(Look, RendersTheMenusAndDialogs)
 {
-    const QString folder = qEnvironmentVariable("KORVAN_LOGON_SHOTS");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set KORVAN_LOGON_SHOTS to the folder of the pictures";
     MainForm form;
     form.setWindowTitle(QStringLiteral("QT Korvan"));
     LoadTank(form);
@@ -108,7 +104,7 @@ TEST_F(Look, RendersTheMenusAndDialogs)
             painter.drawPixmap(menu->geometry().topLeft() - form.mapToGlobal(QPoint(0, 0)), menu->grab());
         painter.end();
         Close(open);
-        return image.save(folder + QLatin1Char('/') + file);
+        return Pictures::save(image, file);
     };
     EXPECT_TRUE(shot({"ctrl", "Cvrs"}, QStringLiteral("menus.png")));
     EXPECT_TRUE(shot({"&Logon"}, QStringLiteral("logon.png")));
@@ -117,13 +113,13 @@ TEST_F(Look, RendersTheMenusAndDialogs)
     password.passwordLE->setText(QStringLiteral("typed"));
     password.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&password));
-    EXPECT_TRUE(password.grab().save(folder + QStringLiteral("/password.png")));
+    EXPECT_TRUE(Pictures::save(password.grab(), QStringLiteral("password.png")));
     for (int level : {KorvanGui::Root, KorvanGui::Operator}) {
         StateDialog state(1, level, &form);
         state.setWindowTitle(QStringLiteral("ctrl"));
         state.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&state));
-        EXPECT_TRUE(state.grab().save(folder + (level == KorvanGui::Root ? QStringLiteral("/state-root.png")
-                                                                           : QStringLiteral("/state-operator.png"))));
+        EXPECT_TRUE(Pictures::save(state.grab(), level == KorvanGui::Root ? QStringLiteral("state-root.png")
+                                                                          : QStringLiteral("state-operator.png")));
     }
 }

@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "mainform.h"
 #include "enginefakes.h"
+#include "pictures.h"
 #include "systems.h"
 #include "tciplink.h"
 #include "testsupport.h"
@@ -220,14 +221,10 @@ TEST_F(RunControl, AnExceptionOfTheEngineEndsTheRunWithALogLine)
     QCoreApplication::exec();
 }
 
-// Renders the window with its "&System" menu and "Messages" submenu open.
-// Runs only when KORVAN_MAINFORM_SHOT names the PNG to write (under Xvfb:
-// xvfb-run -a env QT_QPA_PLATFORM=xcb KORVAN_MAINFORM_SHOT=... test_gui).
+// The picture of the window with its "&System" menu and "Messages" submenu
+// open (mainform-system-menu.png).
 TEST_F(RunControl, RendersTheSystemMenu)
 {
-    const QString path = qEnvironmentVariable("KORVAN_MAINFORM_SHOT");
-    if (path.isEmpty())
-        GTEST_SKIP() << "set KORVAN_MAINFORM_SHOT to the PNG file to write";
     WriteTextFile(dir.Path("plant.cfg"), "System: plant\nChngLogOn= OFF\nMsgBox: alarms\nMsgBox: operators\n");
     MainForm form;
     form.setWindowTitle(QStringLiteral("QT Korvan"));
@@ -246,7 +243,7 @@ TEST_F(RunControl, RendersTheSystemMenu)
     painter.drawPixmap(system->geometry().topLeft() - origin, system->grab());
     painter.drawPixmap(messages->geometry().topLeft() - origin, messages->grab());
     painter.end();
-    ASSERT_TRUE(shot.save(path));
+    ASSERT_TRUE(Pictures::save(shot, QStringLiteral("mainform-system-menu.png")));
 }
 
 TEST_F(RunControl, AStopEndsACountedRunOrAnyRun)

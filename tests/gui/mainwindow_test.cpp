@@ -11,6 +11,7 @@
 #include "helpprofile.h"
 #include "mainform.h"
 #include "mywhatsthis.h"
+#include "pictures.h"
 #include "registerall.h"
 #include "systems.h"
 #include "tciplink.h"
@@ -730,15 +731,10 @@ TEST_F(MainWindow, EveryTextShowsWhole)
     }
 }
 
-// Renders the window with its tool bar into the PNG that
-// KORVAN_MAINWINDOW_SHOT names, and with the "&Run" menu open into the same
-// name ending in "-run.png". Runs only when the variable is set (under Xvfb:
-// xvfb-run -a env QT_QPA_PLATFORM=xcb KORVAN_MAINWINDOW_SHOT=... test_gui).
+// The pictures of the window with its tool bar (mainform.png) and with the
+// "&Run" menu open (mainform-run.png).
 TEST_F(MainWindow, RendersTheRunMenu)
 {
-    const QString path = qEnvironmentVariable("KORVAN_MAINWINDOW_SHOT");
-    if (path.isEmpty())
-        GTEST_SKIP() << "set KORVAN_MAINWINDOW_SHOT to the PNG file to write";
     TestForm form;
     form.setWindowTitle(QStringLiteral("QT Korvan"));
     Load(form, "Text1= Crude_unit_1\nEventOn= ON\n");
@@ -747,7 +743,7 @@ TEST_F(MainWindow, RendersTheRunMenu)
     form.resize(640, 360);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.statusBar()->showMessage(QStringLiteral("Finished loading data"));
-    ASSERT_TRUE(form.grab().save(path));
+    ASSERT_TRUE(Pictures::save(form.grab(), QStringLiteral("mainform.png")));
     QMenu* run = form.runMenuObject();
     QAction* runAction = nullptr;
     for (QAction* a : form.menuBar()->actions())
@@ -760,7 +756,7 @@ TEST_F(MainWindow, RendersTheRunMenu)
     QPainter painter(&shot);
     painter.drawPixmap(run->geometry().topLeft() - form.mapToGlobal(QPoint(0, 0)), run->grab());
     painter.end();
-    ASSERT_TRUE(shot.save(QString(path).replace(QStringLiteral(".png"), QStringLiteral("-run.png"))));
+    ASSERT_TRUE(Pictures::save(shot, QStringLiteral("mainform-run.png")));
 }
 
 TEST_F(MainWindow, WithSeveralSystemsItShowsOneWholeAndTheSystemMenuChoosesAnother)

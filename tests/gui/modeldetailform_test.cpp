@@ -11,10 +11,10 @@
 #include "modeldetailform.h"
 #include "modelplotform.h"
 #include "modelpropertyform.h"
+#include "pictures.h"
 #include "xvrkindplots.h"
 
 #include <QAction>
-#include <QDir>
 #include <QScrollArea>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -203,19 +203,11 @@ TEST_F(ModelDetail, TheContextMenuIsTheModelMenu)
     menu->hide();
 }
 
-// The picture of the detail view after an identification (Xvfb:
-// xvfb-run -a env QT_QPA_PLATFORM=xcb KORVAN_PLOT_SHOTS=docs/screenshots test_gui
-//   --gtest_filter='ModelDetail.Picture'); writes modeldetail.png.
+// The detail view after an identification: every text whole, and the
+// picture modeldetail.png.
 TEST_F(ModelDetail, Picture)
 {
-    QString folder = qEnvironmentVariable("KORVAN_PLOT_SHOTS");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set KORVAN_PLOT_SHOTS to the folder to write";
     plant.Element("U")->FIRsmooth = 0.0f; // as the form will show it
-    // The test runs in a folder of its own: a relative folder is the
-    // shell's.
-    if (QDir::isRelativePath(folder))
-        folder = QDir(qEnvironmentVariable("PWD")).filePath(folder);
     ModelDetailForm form(plant.Element("U"));
     form.slotUserChanged(KorvanGui::Root);
     form.show();
@@ -229,5 +221,5 @@ TEST_F(ModelDetail, Picture)
     // The candidate's generated description shows whole too.
     const QStringList unfit = FormKit::unfitTextsOnEveryPage(&form);
     EXPECT_TRUE(unfit.isEmpty()) << unfit.join(QLatin1Char('\n')).toStdString();
-    ASSERT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("modeldetail.png"))));
+    ASSERT_TRUE(Pictures::save(form.grab(), QStringLiteral("modeldetail.png")));
 }

@@ -13,6 +13,7 @@
 #include "matrixmodelplot.h"
 #include "modelmatrixform.h"
 #include "paintrecorder.h"
+#include "pictures.h"
 #include "xvr.h"
 
 #include <QAction>
@@ -410,16 +411,11 @@ TEST_F(Thumbnails, HtmlDocWritesOnePictureOfEachModelWithAResponse)
 }
 
 // ---------------------------------------------------------------------------
-// The picture: under Xvfb with KORVAN_PLOT_SHOTS naming the folder
-// (xvfb-run -a env QT_QPA_PLATFORM=xcb KORVAN_PLOT_SHOTS=docs/screenshots
-//   test_gui --gtest_filter='ModelMatrixShot.*'), writes modelmatrix.png.
+// The model matrix of a distillation column: every text whole, and the
+// picture modelmatrix.png.
 
 TEST(ModelMatrixShot, ColumnModelMatrix)
 {
-    if (qEnvironmentVariable("KORVAN_PLOT_SHOTS").isEmpty())
-        GTEST_SKIP() << "set KORVAN_PLOT_SHOTS to the folder to write";
-    // Taken before the harness moves into its temporary folder.
-    const QString folder = QDir(qEnvironmentVariable("KORVAN_PLOT_SHOTS")).absolutePath();
     EngineHarness h;
     // A distillation column: top and bottom compositions and the pressure
     // drop answer reflux and steam; the feed flow disturbs them.
@@ -456,5 +452,5 @@ TEST(ModelMatrixShot, ColumnModelMatrix)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form), QStringList());
-    ASSERT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("modelmatrix.png"))));
+    ASSERT_TRUE(Pictures::save(form.grab(), QStringLiteral("modelmatrix.png")));
 }

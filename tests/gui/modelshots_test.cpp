@@ -1,9 +1,7 @@
 // Pictures of the model step-response plot (detail view, with its active,
 // backup and candidate responses) and the model property form at Root, as
-// an engineer sees them. Runs only when KORVAN_PLOT_SHOTS names the folder
-// to write into (under Xvfb:
-// xvfb-run -a env QT_QPA_PLATFORM=xcb KORVAN_PLOT_SHOTS=docs/screenshots test_gui
-//   --gtest_filter='ModelShots.*'); writes modelplot.png and modelproperty.png.
+// an engineer sees them: modelplot.png and modelproperty.png. In the suite
+// each form is shown and checked for texts shown whole.
 #include "baseappl.h"
 #include "engineharness.h"
 #include "exprmodl.h"
@@ -11,9 +9,9 @@
 #include "mainform.h"
 #include "modelplotform.h"
 #include "modelpropertyform.h"
+#include "pictures.h"
 #include "testplants.h"
 
-#include <QDir>
 #include <cmath>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -22,18 +20,12 @@ namespace {
 
 class ModelShots : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder = qEnvironmentVariable("KORVAN_PLOT_SHOTS");
-        if (folder.isEmpty())
-            GTEST_SKIP() << "set KORVAN_PLOT_SHOTS to the folder to write";
-    }
     void Save(QWidget& form, const char* file)
     {
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form), QStringList());
-        ASSERT_TRUE(form.grab().save(QDir(folder).filePath(QLatin1String(file))));
+        ASSERT_TRUE(Pictures::save(form.grab(), QLatin1String(file)));
     }
     // The top composition's response to the reflux: 0.8 per kg/s, a
     // 12-minute lag after 3 minutes of dead time, 1-minute steps; the
@@ -65,7 +57,6 @@ protected:
         return e;
     }
 
-    QString folder;
     EngineHarness h;
     Appl* root = nullptr;
 };

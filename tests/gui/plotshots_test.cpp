@@ -1,9 +1,7 @@
-// Pictures of the calculated-variable plot and the XY plot as an operator
-// sees them after an hour of steps. Runs only when KORVAN_PLOT_SHOTS names
-// the folder to write into (under Xvfb:
-// xvfb-run -a env QT_QPA_PLATFORM=xcb KORVAN_PLOT_SHOTS=docs/screenshots test_gui
-//   --gtest_filter='PlotShots.*'); writes pvrplot.png, xyplot.png, trendplots.png
-// cvrplot.png and multiplot.png.
+// Pictures of the plots as an operator sees them after an hour of steps:
+// pvrplot.png, xyplot.png, trendplots.png, cvrplot.png and multiplot.png
+// (written by the picture program, scripts/pictures.sh). In the suite each
+// builds its plot, shows it and checks that every text shows whole.
 #include "calcmodl.h"
 #include "cvr.h"
 #include "cvrplotform.h"
@@ -14,6 +12,7 @@
 #include "formfit.h"
 #include "layoutplot.h"
 #include "mainform.h"
+#include "pictures.h"
 #include "plotscales.h"
 #include "pvrplotform.h"
 #include "xvr.h"
@@ -22,7 +21,6 @@
 #include <cmath>
 #include "xyplotform.h"
 
-#include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -31,13 +29,7 @@ namespace {
 
 class PlotShots : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder = qEnvironmentVariable("KORVAN_PLOT_SHOTS");
-        if (folder.isEmpty())
-            GTEST_SKIP() << "set KORVAN_PLOT_SHOTS to the folder to write";
-        TimeScaleDraw::setClock([] { return QTime(10, 37, 0); });
-    }
+    void SetUp() override { TimeScaleDraw::setClock([] { return QTime(10, 37, 0); }); }
     void TearDown() override { TimeScaleDraw::setClock(nullptr); }
 
     void Save(QWidget& form, const char* file)
@@ -45,10 +37,9 @@ protected:
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form), QStringList());
-        ASSERT_TRUE(form.grab().save(QDir(folder).filePath(QLatin1String(file))));
+        ASSERT_TRUE(Pictures::save(form.grab(), QLatin1String(file)));
     }
 
-    QString folder;
     EngineHarness h;
 };
 

@@ -14,6 +14,7 @@
 #include "mainform.h"
 #include "mvr.h"
 #include "mvrpropertyform.h"
+#include "pictures.h"
 #include "sampletvr.h"
 #include "sampletvrpropertyform.h"
 #include "svr.h"
@@ -819,16 +820,11 @@ TEST_F(PropertyForm, EvrUserValueWithinInclusiveBounds)
     EXPECT_EQ(properties, 3);
 }
 
-// Renders the Mvr and Cvr forms at Root, each tab page, into the folder
-// KORVAN_FORM_SHOTS names (mvr-property.png, mvr-property-advanced.png,
-// cvr-property.png, cvr-property-advanced.png). Runs only when the variable
-// is set (under Xvfb: xvfb-run -a env QT_QPA_PLATFORM=xcb
-// KORVAN_FORM_SHOTS=docs/screenshots test_gui --gtest_filter='*Renders*').
+// The Mvr and Cvr forms at Root, each tab page: every text whole, and the
+// pictures mvr-property.png, mvr-property-advanced.png, cvr-property.png
+// and cvr-property-advanced.png.
 TEST_F(PropertyForm, RendersTheMvrAndCvrForms)
 {
-    const QString folder = qEnvironmentVariable("KORVAN_FORM_SHOTS");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set KORVAN_FORM_SHOTS to the folder of the pictures";
     Start("VmpcAppl: ctrl\n"
           "Mvr: reflux\nText1= \"Reflux flow\"\nText2= \"FIC-101 set point\"\nUnit= \"t/h\"\nNfix= 2\n"
           "MaxChg= 5\nLowOn= 12.5\nHighOn= 38\nPlotMin= 0\nPlotMax= 50\n"
@@ -856,7 +852,7 @@ TEST_F(PropertyForm, RendersTheMvrAndCvrForms)
             QApplication::processEvents();
             EXPECT_EQ(FormKit::unfitTextsOnEveryPage(shot.form).join('\n').toStdString(), "");
             const QString name = QString::fromLatin1(shot.file) + (page ? QStringLiteral("-advanced") : QString());
-            EXPECT_TRUE(shot.form->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+            EXPECT_TRUE(Pictures::save(shot.form->grab(), name + QStringLiteral(".png")));
         }
     }
 }

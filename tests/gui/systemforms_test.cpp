@@ -1,14 +1,11 @@
 // The system forms on a loaded system: the step-duration plot's first fill,
 // rotation and gaps, its group and detail modes; the settings form's gates
 // by level, lock table, debug switches, plot maximum and log-on texts; the
-// detail view that stacks the two. SystemForms.DetailViewShot writes the
-// detail view's picture systemdetail.png when KORVAN_PLOT_SHOTS names a
-// folder (under Xvfb: xvfb-run -a env QT_QPA_PLATFORM=xcb
-// KORVAN_PLOT_SHOTS=$PWD/docs/screenshots build/tests/test_gui
-// --gtest_filter='SystemForms.DetailViewShot').
+// detail view that stacks the two, and its picture (systemdetail.png).
 #include "formfit.h"
 #include "formwidgets.h"
 #include "guifixture.h"
+#include "pictures.h"
 #include "plotmarkers.h"
 #include "plotscales.h"
 #include "systemforms.h"
@@ -487,11 +484,10 @@ TEST_F(SystemForms, DetailViewStacksPlotOverPropertiesAndFollowsTheSteps)
     EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&detail).join(QLatin1Char('\n')).toStdString(), "");
 }
 
+// The system detail view after an hour of steps: every text whole, and the
+// picture systemdetail.png.
 TEST_F(SystemForms, DetailViewShot)
 {
-    const QString folder = qEnvironmentVariable("KORVAN_PLOT_SHOTS");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set KORVAN_PLOT_SHOTS to the folder to write";
     Appl* root = LoadPlant("Text1= \"Crude unit\"\nText2= \"Atmospheric distillation\"\n");
     root->Grps.assign(12, "group");
     root->SetGrpLock(0x25);
@@ -508,5 +504,5 @@ TEST_F(SystemForms, DetailViewShot)
     detail.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&detail));
     EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&detail).join(QLatin1Char('\n')).toStdString(), "");
-    ASSERT_TRUE(detail.grab().save(QDir(folder).filePath(QStringLiteral("systemdetail.png"))));
+    ASSERT_TRUE(Pictures::save(detail.grab(), QStringLiteral("systemdetail.png")));
 }

@@ -5,6 +5,7 @@
 #include "layoutplot.h"
 #include "messageview.h"
 #include "mssg.h"
+#include "pictures.h"
 #include "tableform.h"
 #include "tableplant.h"
 #include "tablerows.h"
@@ -48,9 +49,7 @@ XvrMatrix: mx  Row= 1  Col= 2  Heading= "Values"  ColIds= 2 "A" "B"  ColSizes= 2
   RowIds= 2 "One" "Two"  Xvrs= 4 "TI3" "EST" "FLAG" "FC1"
 )";
 
-// Every text whole on the shown forms; under Xvfb with KORVAN_TABLE_SHOTS
-// naming a folder (xvfb-run -a env QT_QPA_PLATFORM=xcb
-// KORVAN_TABLE_SHOTS=docs/screenshots test_gui), a picture of the page
+// Every text whole on the shown forms, and the picture of the page
 // (table-page.png).
 TEST_F(TableLook, TextsShowWholeAndThePagePicture)
 {
@@ -86,10 +85,7 @@ TEST_F(TableLook, TextsShowWholeAndThePagePicture)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&messages));
     EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&messages), QStringList());
 
-    const QString folder = qEnvironmentVariable("KORVAN_TABLE_SHOTS");
-    if (!folder.isEmpty()) {
-        EXPECT_TRUE(page->grab().save(folder + QStringLiteral("/table-page.png")));
-    }
+    EXPECT_TRUE(Pictures::save(page->grab(), QStringLiteral("table-page.png")));
 }
 
 // One step's refresh of a page of 200 variable rows (100 Mvrs, 100 Cvrs),

@@ -18,11 +18,11 @@
 #include "svr.h"
 #include "tvr.h"
 #include "xvrkindplots.h"
+#include "pictures.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QDir>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -261,22 +261,12 @@ TEST_F(DetailForm, TextsShowWholeInEveryKind)
 }
 
 // The detail view of a column's top purity after an hour of 60 s steps,
-// as the operator sees it at Root. Runs only when KORVAN_PLOT_SHOTS names
-// the folder to write into (under Xvfb: xvfb-run -a env QT_QPA_PLATFORM=xcb
-// KORVAN_PLOT_SHOTS=docs/screenshots test_gui --gtest_filter='DetailShots.*');
-// writes cvr-detail.png.
+// as the operator sees it at Root: every text whole, and the picture
+// cvr-detail.png.
 class DetailShots : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariable("KORVAN_PLOT_SHOTS").isEmpty())
-            GTEST_SKIP() << "set KORVAN_PLOT_SHOTS to the folder to write";
-        // Before the harness makes its folder the current one.
-        folder = QDir(qEnvironmentVariable("KORVAN_PLOT_SHOTS")).absolutePath();
-        TimeScaleDraw::setClock([] { return QTime(10, 37, 0); });
-    }
+    void SetUp() override { TimeScaleDraw::setClock([] { return QTime(10, 37, 0); }); }
     void TearDown() override { TimeScaleDraw::setClock(nullptr); }
-    QString folder;
 };
 
 TEST_F(DetailShots, CvrDetailView)
@@ -306,5 +296,5 @@ TEST_F(DetailShots, CvrDetailView)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form).join('\n').toStdString(), "");
-    EXPECT_TRUE(form.grab().save(QDir(folder).filePath("cvr-detail.png")));
+    EXPECT_TRUE(Pictures::save(form.grab(), QStringLiteral("cvr-detail.png")));
 }
