@@ -2,7 +2,7 @@
 // configuration (or as positional data), written and read again
 // (ExerciseReader). A fault found here is kept under tests/data/cnfg/fuzz/,
 // where a normal test reads every such input.
-#include "cnfg_testclasses.h"
+#include "cnfgexercise.h"
 #include "logfile.h"
 
 #include <cstddef>

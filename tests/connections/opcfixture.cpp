@@ -3,7 +3,6 @@
 #include "appl.h"
 #include "globals.h"
 #include "parm.h"
-#include "registerall.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -168,7 +167,6 @@ OpcPlant::FreshRuntime::FreshRuntime() { ComStandIn::Reset(); }
 OpcPlant::OpcPlant()
     : sim(OpcSim::DefaultProgId)
 {
-    RegisterAllClasses();
     OpcTestAppl::Register();
     WriteItemNames.clear();
 }

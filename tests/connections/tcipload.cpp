@@ -1,11 +1,13 @@
 #include "tcipload.h"
 
 #include "appl.h"
+#include "cnfg.h"
+#include "connregister.h"
 #include "globals.h"
 #include "logfile.h"
 #include "mastertcip.h"
 #include "netsocket.h"
-#include "registerall.h"
+#include "register.h"
 #include "systems.h"
 
 #include <arpa/inet.h>
@@ -265,7 +267,9 @@ MasterTcip* MasterOf(SystemSlot& slot)
 TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
 {
     TcipLoadResult result;
-    RegisterAllClasses();
+    RegisterEngineClasses();
+    RegisterVariableClasses();
+    RegisterConnectionClasses();
     const std::string logWas = LogFileName;
     if (LogFileName.empty())
         LogFileName = "tcipload.out";

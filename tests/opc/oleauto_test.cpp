@@ -1,7 +1,7 @@
 // OLE automation values: the type change between number types, clearing
 // and copying, OLE dates against the calendar, and the clock and Sleep.
 #include "comstandin.h"
-#include "engineharness.h"
+#include "testsupport.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

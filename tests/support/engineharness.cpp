@@ -3,10 +3,8 @@
 #include "cnfg.h"
 #include "globals.h"
 #include "logfile.h"
-#include "registerall.h"
 
-#include <cstdlib>
-#include <ctime>
+#include <gtest/gtest.h>
 
 // ---- RecordingMainForm ----
 
@@ -48,25 +46,57 @@ void RecordingMainForm::setRemoteHistCount(int count)
 }
 void RecordingMainForm::setViewOnly(bool on) { calls.push_back(std::string("setViewOnly ") + (on ? "1" : "0")); }
 
-// ---- ScopedTimeZone ----
+// ---- the program's set-up ----
 
-ScopedTimeZone::ScopedTimeZone(const char* tz)
+namespace {
+
+struct EngineTests {
+    bool setUp = false;
+    std::vector<void (*)()> registrations;
+};
+
+EngineTests& Program()
 {
-    const char* old = std::getenv("TZ");
-    had_ = old != nullptr;
-    if (old)
-        old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
+    static EngineTests program;
+    return program;
 }
 
-ScopedTimeZone::~ScopedTimeZone()
+// The scratch folder's log hooks: the log is kept open while the folder
+// lives, so that tests can also read what engine code reports outside an
+// engine call.
+std::string PointLogAt(const std::string& path)
 {
-    if (had_)
-        setenv("TZ", old_.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
+    const std::string previous = LogFileName;
+    LogClose();
+    LogFileName = path;
+    LogOpen();
+    return previous;
+}
+
+void PointLogBack(const std::string& previous)
+{
+    LogClose();
+    LogFileName = previous;
+}
+
+void FlushLog()
+{
+    if (LogFile)
+        std::fflush(LogFile);
+}
+
+} // namespace
+
+void SetUpEngineTests(std::initializer_list<void (*)()> registrations)
+{
+    EngineTests& program = Program();
+    program.setUp = true;
+    program.registrations.assign(registrations.begin(), registrations.end());
+    ScratchDir::LogHooks hooks;
+    hooks.enter = PointLogAt;
+    hooks.leave = PointLogBack;
+    hooks.flush = FlushLog;
+    ScratchDir::SetLogHooks(hooks);
 }
 
 // ---- BareSystem ----
@@ -97,7 +127,11 @@ std::vector<std::string> BareSystem::Messages() const
 
 EngineHarness::EngineHarness()
 {
-    RegisterAllClasses();
+    const EngineTests& program = Program();
+    EXPECT_TRUE(program.setUp) << "the test program's main did not call SetUpEngineTests";
+    RegisterEngineClasses();
+    for (void (*registerClasses)() : program.registrations)
+        registerClasses();
     CurSystem = nullptr;
     CurSlot = nullptr;
     CurAppl = nullptr;

@@ -10,9 +10,10 @@
 //   EXPECT_EQ(EngineHarness::Texts(h.Box("plant")).back(), "...");
 //   EXPECT_NE(h.Log().find("** ILLEGAL"), std::string::npos);
 //
-// The harness registers the classes of the engine and of the variables
-// library; classes of other libraries are registered by the test (their
-// library's registration function) before Start.
+// The harness registers the classes of the engine and of every library the
+// test program links: the program's set-up names their registration calls
+// (SetUpEngineTests, called by its main; tests/CMakeLists.txt writes it from
+// the program's libraries).
 #pragma once
 
 #include "appl.h"
@@ -21,8 +22,15 @@
 #include "systems.h"
 #include "testsupport.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
+
+// Sets up a program of engine tests, once, before its tests run: each
+// ScratchDir holds the engine's log while it lives, and each EngineHarness
+// registers the engine's classes and then those of these registration
+// calls, in this order.
+void SetUpEngineTests(std::initializer_list<void (*)()> registrations);
 
 // Stand-in for the main window: records every call, and on emitInitMenu
 // registers the current system's message boxes as the window's menu
@@ -51,17 +59,6 @@ public:
 
 private:
     MainFormHooks* previous_;
-};
-
-// Sets the time zone (TZ) for its lifetime; time texts depend on it.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* tz);
-    ~ScopedTimeZone();
-
-private:
-    bool had_;
-    std::string old_;
 };
 
 // A current system without configuration: a root named name, made current,

@@ -1,6 +1,9 @@
 // Test main for GUI tests: offscreen unless a display platform is chosen.
+// testprogram.h is the program's own set-up (SetUpTestProgram), written by
+// korvan_test_dir in tests/CMakeLists.txt.
 #include "leakcheck.h"
 #include "testguard.h"
+#include "testprogram.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -29,6 +32,7 @@ int main(int argc, char** argv)
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
     InstallTestGuard();
+    SetUpTestProgram();
     QApplication app(argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new DeferredDeletes);
     return RUN_ALL_TESTS();

@@ -3,9 +3,12 @@
 // objects) with Pictures::folder() set. Run it under an X server so that
 // the pictures show the fonts and style of a desktop:
 //   xvfb-run -a env QT_QPA_PLATFORM=xcb korvan_pictures <folder> [gtest options]
-// scripts/pictures.sh does that for docs/screenshots.
+// scripts/pictures.sh does that for docs/screenshots. testprogram.h is its
+// set-up (SetUpTestProgram), written by korvan_test_setup in
+// tests/CMakeLists.txt.
 #include "pictures.h"
 #include "testguard.h"
+#include "testprogram.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,6 +73,7 @@ int main(int argc, char** argv)
     }
     Pictures::setFolder(QString::fromLocal8Bit(argv[1]));
     InstallTestGuard();
+    SetUpTestProgram();
     QApplication app(argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new DeferredDeletes);
     ::testing::UnitTest::GetInstance()->listeners().Append(new StartingLook);

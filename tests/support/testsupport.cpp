@@ -1,12 +1,18 @@
 #include "testsupport.h"
 
-#include "logfile.h"
-
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
+
+namespace {
+
+ScratchDir::LogHooks scratchLog;
+
+} // namespace
 
 std::string TestDataPath(const std::string& relative)
 {
@@ -28,20 +34,42 @@ bool WriteTextFile(const std::string& path, const std::string& text)
     return bool(out);
 }
 
+ScopedTimeZone::ScopedTimeZone(const char* tz)
+{
+    const char* old = std::getenv("TZ");
+    had_ = old != nullptr;
+    if (old)
+        old_ = old;
+    setenv("TZ", tz, 1);
+    tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone()
+{
+    if (had_)
+        setenv("TZ", old_.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+void ScratchDir::SetLogHooks(const LogHooks& hooks)
+{
+    scratchLog = hooks;
+}
+
 ScratchDir::ScratchDir()
     : oldCwd_(QDir::currentPath())
-    , oldLogName_(LogFileName)
 {
     QDir::setCurrent(dir_.path());
-    LogClose();
-    LogFileName = Path("test.out");
-    LogOpen();
+    if (scratchLog.enter)
+        oldLog_ = scratchLog.enter(Path("test.out"));
 }
 
 ScratchDir::~ScratchDir()
 {
-    LogClose();
-    LogFileName = oldLogName_;
+    if (scratchLog.leave)
+        scratchLog.leave(oldLog_);
     QDir::setCurrent(oldCwd_);
 }
 
@@ -53,8 +81,8 @@ std::string ScratchDir::Path(const std::string& name) const
 
 std::string ScratchDir::LogText() const
 {
-    if (LogFile)
-        std::fflush(LogFile);
+    if (scratchLog.flush)
+        scratchLog.flush();
     return ReadTextFile(Path("test.out"));
 }
 

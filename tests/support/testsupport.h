@@ -20,8 +20,21 @@ bool WriteTextFile(const std::string& path, const std::string& text);
 // its own (a failure names the file). Fails the test when there is none.
 void ReplayKeptInputs(const std::string& folder, const std::function<void(const std::string&)>& replay);
 
-// A temporary folder that is also the current directory while it lives,
-// with the engine's log file pointed at "test.out" inside it.
+// Sets the time zone (TZ) for its lifetime; time texts depend on it.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* tz);
+    ~ScopedTimeZone();
+
+private:
+    bool had_;
+    std::string old_;
+};
+
+// A temporary folder that is also the current directory while it lives.
+// In a program that links the engine, the engine's log file is "test.out"
+// inside it while it lives (the engine harness installs that: see
+// engineharness.h).
 class ScratchDir {
 public:
     ScratchDir();
@@ -30,8 +43,18 @@ public:
     // Text written to the log so far (the log is flushed first).
     std::string LogText() const;
 
+    // How a scratch folder takes the log, set once by a program's set-up:
+    // enter points the log at a file and returns what leave needs to point
+    // it back; flush writes out what the log holds.
+    struct LogHooks {
+        std::string (*enter)(const std::string& path) = nullptr;
+        void (*leave)(const std::string& previous) = nullptr;
+        void (*flush)() = nullptr;
+    };
+    static void SetLogHooks(const LogHooks& hooks);
+
 private:
     QTemporaryDir dir_;
     QString oldCwd_;
-    std::string oldLogName_;
+    std::string oldLog_;
 };

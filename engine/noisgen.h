@@ -1,9 +1,11 @@
 // Generators of test signals added to measurements (NoisXvr) and to the
-// simulator's controller outputs. Each is a plain record whose fields are
-// its configuration keywords; Calc gives its value at step n for a step of
-// ts seconds and keeps its state between steps. The white-noise generators
-// draw from the process-wide generator (random15.h): a generator that starts
-// reseeds it for every user of the process.
+// simulator's controller outputs, kept in the engine so that the
+// connections and the simulator share them without depending on each
+// other. Each is a plain record whose fields are its configuration
+// keywords; Calc gives its value at step n for a step of ts seconds and
+// keeps its state between steps. The white-noise generators draw from the
+// process-wide generator (random15.h): a generator that starts reseeds it
+// for every user of the process.
 //
 //   NoisWite noise;            // off, not started, amplitude 0
 //   noise.Wite = 1;            // "Wite= ON"
