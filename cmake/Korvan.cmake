@@ -17,11 +17,21 @@ add_compile_options(-ffp-contract=off)
 
 set(CMAKE_AUTOMOC ON)
 
-# korvan_library(<target> [DEPS libs...])
-# A static library built from every .cpp and .h of the calling folder.
+# korvan_library(<target> [FOLDERS dirs...] [DEPS libs...])
+# A static library built from every .cpp and .h of the calling folder, or
+# with FOLDERS of each of those subfolders (one room per concern), which
+# are then its include folders.
 function(korvan_library target)
-  cmake_parse_arguments(KL "" "" "DEPS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(KL "" "" "FOLDERS;DEPS" ${ARGN})
+  set(_dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  if(KL_FOLDERS)
+    list(TRANSFORM KL_FOLDERS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE _dirs)
+  endif()
+  set(_src)
+  foreach(_dir IN LISTS _dirs)
+    file(GLOB _dir_src CONFIGURE_DEPENDS ${_dir}/*.cpp ${_dir}/*.h)
+    list(APPEND _src ${_dir_src})
+  endforeach()
   if(NOT _src)
     # A subsystem folder that has no sources yet still yields a library.
     set(_stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
@@ -29,7 +39,7 @@ function(korvan_library target)
     set(_src ${_stub})
   endif()
   add_library(${target} STATIC ${_src})
-  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${target} PUBLIC ${_dirs})
   target_link_libraries(${target} PUBLIC ${KL_DEPS})
 endfunction()
 
