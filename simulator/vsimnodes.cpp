@@ -51,6 +51,20 @@ double TotalMass(const double* mi)
     return m;
 }
 
+// The state of a tank that integrates its gas (mode 1) out of bounds: no
+// mass left, or a pressure or temperature that is no number or below 0.
+bool GasStateOutOfBounds(const double* mi, double P, double T, std::string& why)
+{
+    const double total = TotalMass(mi);
+    if (!(total > 0))
+        return PModel::Bad(why, "its mass %g kg is not above 0", total);
+    if (!std::isfinite(P) || !std::isfinite(T))
+        return PModel::Bad(why, "its pressure %g bar or temperature %g C is no finite number", P, T);
+    if (P < 0)
+        return PModel::Bad(why, "its pressure %g bar is negative", P);
+    return false;
+}
+
 // The smallest volume (m3) and level (m) a tank computes with.
 constexpr double SmallestVolume = 1e-9;
 constexpr double SmallestLevel = 1e-6;
@@ -395,18 +409,7 @@ void Tank::Calc_A()
 
 bool Tank::OutOfBounds(std::string& why)
 {
-    if (PModel::OutOfBounds(why))
-        return true;
-    if (mode != 1)
-        return false;
-    const double total = TotalMass(mi);
-    if (!(total > 0))
-        return Bad(why, "its mass %g kg is not above 0", total);
-    if (!std::isfinite(P) || !std::isfinite(T))
-        return Bad(why, "its pressure %g bar or temperature %g C is no finite number", P, T);
-    if (P < 0)
-        return Bad(why, "its pressure %g bar is negative", P);
-    return false;
+    return PModel::OutOfBounds(why) || (mode == 1 && GasStateOutOfBounds(mi, P, T, why));
 }
 
 void Tank::Calc_D()
@@ -524,18 +527,7 @@ void Tank2::Calc_A()
 
 bool Tank2::OutOfBounds(std::string& why)
 {
-    if (PModel::OutOfBounds(why))
-        return true;
-    if (mode != 1)
-        return false;
-    const double total = TotalMass(mi);
-    if (!(total > 0))
-        return Bad(why, "its mass %g kg is not above 0", total);
-    if (!std::isfinite(P) || !std::isfinite(T))
-        return Bad(why, "its pressure %g bar or temperature %g C is no finite number", P, T);
-    if (P < 0)
-        return Bad(why, "its pressure %g bar is negative", P);
-    return false;
+    return PModel::OutOfBounds(why) || (mode == 1 && GasStateOutOfBounds(mi, P, T, why));
 }
 
 void Tank2::Calc_D()

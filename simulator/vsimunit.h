@@ -226,6 +226,13 @@ public:
     // a value that is no finite number); why says what, with the value. The
     // base checks that the states the unit registered are finite numbers.
     virtual bool OutOfBounds(std::string& why);
+    // Writes the printf-style text into why and gives true: the report of
+    // OutOfBounds.
+    static bool Bad(std::string& why, const char* format, ...)
+#if defined(__GNUC__)
+        __attribute__((format(printf, 2, 3)))
+#endif
+        ;
     // The number of components of the unit's simulator (outside one, of the
     // current table).
     int Components() const;
@@ -266,13 +273,6 @@ protected:
     // A temperature parameter (above absolute zero, VsimRange::TempHigh at
     // most).
     void Temperature(const char* key, double& value, double standard);
-    // Writes the printf-style text into why and gives true: the report of
-    // OutOfBounds.
-    static bool Bad(std::string& why, const char* format, ...)
-#if defined(__GNUC__)
-        __attribute__((format(printf, 2, 3)))
-#endif
-        ;
     // Takes ownership of a parameter descriptor for the GUI's editors.
     void AddParam(ModelParam* param) { params << param; }
     // The main solver of the owning simulator (null outside one).
