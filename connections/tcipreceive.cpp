@@ -155,15 +155,25 @@ int MasterAck(TcipSocket& s, TcipInMessage& m)
     return TcipRecv::Bytes;
 }
 
-int MasterModel(TcipSocket& s, TcipInMessage& m)
+// The peer behind s when it may write; a peer that may not is answered
+// "REJT" and gives null, as does a socket that is no peer.
+TcipPeer* Writer(TcipSocket& s)
 {
     auto* peer = dynamic_cast<TcipPeer*>(&s);
+    if (peer && !peer->MayWrite()) {
+        Answer(s, "REJT");
+        return nullptr;
+    }
+    return peer;
+}
+
+int MasterModel(TcipSocket& s, TcipInMessage& m)
+{
+    TcipPeer* const peer = Writer(s);
     Appl* const root = CurSystem;
     if (!peer)
         return TcipRecv::Bytes;
-    if (!peer->MayWrite()) {
-        Answer(s, "REJT");
-    } else if (root->remoteLink) {
+    if (root->remoteLink) {
         PassOn(root->remoteLink, m);
     } else if (StepModl* element = TcipGetModl(m.in)) {
         BaseAppl* appl = ApplOf(element);
@@ -177,14 +187,9 @@ int MasterModel(TcipSocket& s, TcipInMessage& m)
 
 int MasterUpdate(TcipSocket& s, TcipInMessage& m)
 {
-    auto* peer = dynamic_cast<TcipPeer*>(&s);
     Appl* const root = CurSystem;
-    if (!peer)
+    if (!Writer(s))
         return TcipRecv::Bytes;
-    if (!peer->MayWrite()) {
-        Answer(s, "REJT");
-        return TcipRecv::Bytes;
-    }
     Trace(s, m, " processing UPDT message ");
     const char* line = UpdateLine(m);
     if (root->remoteLink) {
