@@ -2,6 +2,7 @@
 
 #include "appl.h"
 #include "globals.h"
+#include "mvr.h"
 #include "parm.h"
 
 #include <QRegularExpression>
@@ -228,6 +229,19 @@ void OpcPlant::ClearMessages()
         }
         box->Ix = 0;
     }
+}
+
+void PlanMove(Mvr& mv, float move)
+{
+    const int n = CurN();
+    mv.Blocking.Resize(1);
+    mv.Blocking[0] = 1;
+    mv.ParVal.Resize(1);
+    mv.ParVal[0] = move;
+    mv.ParSamp.Resize(1);
+    mv.ParSamp[0] = 0;
+    mv.ParStep = n;
+    mv.PassStep = n;
 }
 
 std::vector<double> WrittenTo(const OpcPlant& p, const std::string& id)

@@ -142,6 +142,11 @@ public:
 // The values written to an item (by its ID) over all write calls so far.
 std::vector<double> WrittenTo(const OpcPlant& p, const std::string& id);
 
+class Mvr;
+// A plan of one move made now: the planned value for the next step is the
+// measurement plus move.
+void PlanMove(Mvr& mv, float move);
+
 class OpcClient {
 public:
     explicit OpcClient(int site, const char* name = "plant");

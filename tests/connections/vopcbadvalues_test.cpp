@@ -24,21 +24,6 @@ namespace {
 
 constexpr long long Epoch = 1772452800000LL; // the clock of the test
 
-// A plan of one move made now: the planned value for the next step is the
-// measurement plus move.
-void PlanMove(Mvr& mv, float move)
-{
-    const int n = CurN();
-    mv.Blocking.Resize(1);
-    mv.Blocking[0] = 1;
-    mv.ParVal.Resize(1);
-    mv.ParVal[0] = move;
-    mv.ParSamp.Resize(1);
-    mv.ParSamp[0] = 0;
-    mv.ParStep = n;
-    mv.PassStep = n;
-}
-
 void SetVariantOf(OpcSim::Simulation& sim, const std::string& id, VARTYPE vt, double number)
 {
     VARIANT v;

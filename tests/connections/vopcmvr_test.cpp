@@ -63,21 +63,6 @@ void SetStation(OpcSim::Simulation& sim, bool a, bool m, bool c, bool t)
     sim.SetValue("MV1.T", t);
 }
 
-// A plan of one move made now: the planned value for the next step is the
-// measurement plus move.
-void PlanMove(Mvr& mv, float move)
-{
-    const int n = CurN();
-    mv.Blocking.Resize(1);
-    mv.Blocking[0] = 1;
-    mv.ParVal.Resize(1);
-    mv.ParVal[0] = move;
-    mv.ParSamp.Resize(1);
-    mv.ParSamp[0] = 0;
-    mv.ParStep = n;
-    mv.PassStep = n;
-}
-
 // Steers the variable and the application between the read and the write
 // phase of every step: ACTIVE, the application ACTIVE, the given move.
 struct Steer {
