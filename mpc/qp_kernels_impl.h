@@ -1150,6 +1150,16 @@ QPK_TARGET void InvertUpper(double* a, long lda, int n)
             diagonalOnly[c / 64] |= 1ull << (c % 64);
     }
     auto coupled = [&](int c) { return c >= marked || !(diagonalOnly[c / 64] >> (c % 64) & 1); };
+    // Whether coupled column c holds anything in the rows k0 to k1 - 1.
+    auto blockRowsHold = [&](int c, int k0, int k1) {
+        if (!coupled(c))
+            return false;
+        const double* col = a + c * lda;
+        for (int k = k0; k < k1; ++k)
+            if (col[k] != 0.0)
+                return true;
+        return false;
+    };
 
     for (int k1 = n; k1 > 0; k1 -= TB) {
         const int k0 = k1 > TB ? k1 - TB : 0;
@@ -1162,13 +1172,7 @@ QPK_TARGET void InvertUpper(double* a, long lda, int n)
         int cols[TC > 8 ? TC : 8];
         int nc = 0;
         for (int c = n - 1; c >= k1; --c) {
-            if (!coupled(c))
-                continue;
-            double* col = a + c * lda;
-            bool any = false;
-            for (int k = k0; k < k1 && !any; ++k)
-                any = col[k] != 0.0;
-            if (!any)
+            if (!blockRowsHold(c, k0, k1))
                 continue;
             cols[nc++] = c;
             if (nc == 8) {
@@ -1207,13 +1211,7 @@ QPK_TARGET void InvertUpper(double* a, long lda, int n)
         // own columns from the right.
         nc = 0;
         for (int c = k1; c < n; ++c) {
-            if (!coupled(c))
-                continue;
-            const double* col = a + c * lda;
-            bool any = false;
-            for (int k = k0; k < k1 && !any; ++k)
-                any = col[k] != 0.0;
-            if (!any)
+            if (!blockRowsHold(c, k0, k1))
                 continue;
             cols[nc++] = c;
             if (nc == TC) {
