@@ -103,211 +103,228 @@ void FilterIdealValue(Mvr& m, int N, int Np, double target)
 
 } // namespace
 
+bool MpcAppl::ChooseFreeParams()
+{
+    const int previousParams = FreeParCount;
+    bool paramsSame = true; // the free parameters, their Mvrs and blocks as they were
+    FreeMvrCount = 0;
+    FreeParCount = 0;
+    // The order of the first filled parameter list.
+    Cvr* order = nullptr;
+    Each<Cvr>(Cvrs, [&order](Cvr& c) {
+        if (!order && c.ParCount > 0 && c.ParListMvr.Size() > 0 && c.ParListMvr[0])
+            order = &c;
+    });
+    if (!order)
+        return paramsSame && FreeParCount == previousParams;
+    Mvr* prev = nullptr;
+    int block = 0;
+    const int count = std::min(order->ParCount, order->ParListMvr.Size());
+    for (int p = 0; p < count; ++p) {
+        Mvr* m = order->ParListMvr[p];
+        if (m != prev) {
+            block = 0;
+            prev = m;
+        } else {
+            ++block;
+        }
+        if (!m || !Controlling(m->Status))
+            continue;
+        if (FreeParCount >= ParMvr.Size())
+            break;
+        if (block == 0 || FreeMvrCount == 0 || FreeMvrs[FreeMvrCount - 1] != m)
+            FreeMvrs[FreeMvrCount++] = m;
+        paramsSame = paramsSame && ParMvr[FreeParCount] == m && ParBlock[FreeParCount] == block;
+        ParMvr[FreeParCount] = m;
+        ParBlock[FreeParCount] = block;
+        ParIndex[FreeParCount] = p;
+        ++FreeParCount;
+    }
+    return paramsSame && FreeParCount == previousParams;
+}
+
+bool MpcAppl::GatherFreeColumns(double* row, const double* g, int width, bool allFree) const
+{
+    const int nP = FreeParCount;
+    const int* index = ParIndex.Data();
+    const size_t bytes = sizeof(double) * size_t(nP);
+    if (allFree && nP <= width) {
+        if (std::memcmp(row, g, bytes) == 0)
+            return true;
+        std::memcpy(row, g, bytes);
+        return false;
+    }
+    bool equal = true;
+    for (int j = 0; j < nP; ++j) {
+        const int p = index[j];
+        const double v = p < width ? g[p] : 0.0;
+        equal = equal && std::memcmp(&row[j], &v, sizeof v) == 0;
+        row[j] = v;
+    }
+    return equal;
+}
+
+int MpcAppl::RelxRowsKept() const
+{
+    return std::min(AconsCvrRelx.Rows(), relxRowFirst.Size());
+}
+
+double* MpcAppl::RelxRow(int row, int first, int count, bool& same)
+{
+    double* r = &At(AconsCvrRelx, row, 0);
+    const int cols = AconsCvrRelx.Cols();
+    if (relxRowFirst[row] != first || relxRowCount[row] != count) {
+        const int f0 = std::max(0, std::min(relxRowFirst[row], cols));
+        std::fill(r + f0, r + std::min(cols, f0 + std::max(0, relxRowCount[row])), 0.0);
+        relxRowFirst[row] = first;
+        relxRowCount[row] = count;
+        same = false;
+    }
+    return r;
+}
+
+void MpcAppl::GatherRowsOf(Cvr& c, int N, bool paramsSame, bool allFree, AmatRows& at)
+{
+    const bool setp = Good(c.SetPnt(N)) && c.GetFulfWeight() > 0;
+    const bool cons = Good(c.High(N)) || Good(c.Low(N));
+    if (!Controlling(c.Status) || (!setp && !cons))
+        return;
+    if (cons && ConsCvrCount < ConsCvrs.Size())
+        ConsCvrs[ConsCvrCount++] = &c;
+    const int rs = at.setp;
+    const int rc = at.cons;
+    const int rx = at.relx;
+    const int relxRows = RelxRowsKept();
+    const int ne = c.Eval.Size();
+    const int nr = std::min(c.RelxPoints.Size(), c.EvalRelx.Cols());
+    for (int e = 0; e < ne; ++e) {
+        const Vector& gains = c.Amat.Row(e);
+        const double* g = gains.Data();
+        const int width = gains.Size();
+        bool setpSame = false;
+        if (setp) {
+            setpSame = GatherFreeColumns(&At(Asetp, rs + e, 0), g, width, allFree);
+            at.setpSame = setpSame && at.setpSame;
+            SetpRowCvr[rs + e] = &c;
+            SetpRowEval[rs + e] = c.Eval[e];
+        }
+        if (!cons)
+            continue;
+        // A constraint row gathered with this set-point row last time (the
+        // same free parameters) holds what the set-point row held: when that
+        // is this row's gains, so is the constraint row.
+        const int twin = setp ? rs + e : -1;
+        const bool known = setpSame && paramsSame && consSetpRow[rc + e] == twin;
+        consSetpRow[rc + e] = twin;
+        at.consSame = (known || GatherFreeColumns(&At(Acons, rc + e, 0), g, width, allFree)) && at.consSame;
+        ConsRowCvr[rc + e] = &c;
+        ConsRowEval[rc + e] = c.Eval[e];
+        double* relx = rc + e < relxRows ? RelxRow(rc + e, rx, nr, at.consSame) : nullptr;
+        for (int r = 0; r < nr; ++r) {
+            RelxColCvr[rx + r] = &c;
+            RelxColPoint[rx + r] = r;
+            const double w = c.EvalRelx.Row(e)[r];
+            if (relx) {
+                at.consSame = at.consSame && std::memcmp(&relx[rx + r], &w, sizeof w) == 0;
+                relx[rx + r] = w;
+            } else {
+                AconsCvrRelx.Row(rc + e)[rx + r] = w;
+            }
+        }
+    }
+    if (setp)
+        at.setp += ne;
+    if (cons) {
+        at.cons += ne;
+        at.relx += nr;
+    }
+}
+
+MpcAppl::AmatRows MpcAppl::GatherCvrRows(bool paramsSame)
+{
+    const int N = CurN();
+    // With every parameter free the free columns are a row's first ones.
+    const int* index = ParIndex.Data();
+    bool allFree = true;
+    for (int j = 0; j < FreeParCount && allFree; ++j)
+        allFree = index[j] == j;
+    AmatRows at;
+    Each<Cvr>(Cvrs, [&](Cvr& c) { GatherRowsOf(c, N, paramsSame, allFree, at); });
+    // Rows no longer in use keep no entries.
+    const int relxRows = RelxRowsKept();
+    for (int row = at.cons; row < relxRows && row < relxUsedRows; ++row)
+        RelxRow(row, 0, 0, at.consSame);
+    relxUsedRows = at.cons;
+    relxUsedCols = at.relx;
+    return at;
+}
+
+void MpcAppl::LayCumulativeMoveRows()
+{
+    for (int i = 0; i < FreeParCount; ++i)
+        for (int j = 0; j < FreeParCount; ++j) {
+            Aiv.Row(i)[j] = 0.0;
+            MvrCons.Row(i)[j] = 0.0;
+        }
+    int row = 0;
+    for (int f = 0; f < FreeMvrCount; ++f) {
+        Mvr* m = FreeMvrs[f];
+        int c0 = -1;
+        int blocks = 0;
+        for (int j = 0; j < FreeParCount; ++j)
+            if (ParMvr[j] == m) {
+                if (c0 < 0)
+                    c0 = j;
+                ++blocks;
+            }
+        for (int b = 0; b < blocks && row < FreeParCount; ++b, ++row) {
+            for (int j = c0; j <= c0 + b; ++j) {
+                Aiv.Row(row)[j] = 1.0;
+                MvrCons.Row(row)[j] = 1.0;
+            }
+            AivRowMvr[row] = m;
+        }
+    }
+    AivRowCount = row;
+}
+
 int MpcAppl::CalcAmats()
 {
     const int previousRows = SetpRowCount;
     const int previousConsRows = ConsRowCount;
-    const int previousParams = FreeParCount;
     const int previousAivRows = AivRowCount;
-    bool same = true;     // every set-point row entry as it was, bit for bit
-    bool consSame = true; // likewise the constraint rows and their relaxation entries
-    bool paramsSame = true; // the free parameters, their Mvrs and blocks as they were
-    FreeMvrCount = 0;
-    FreeParCount = 0;
     SetpRowCount = 0;
     ConsRowCount = 0;
     ConsCvrCount = 0;
     RelxColCount = 0;
     AivRowCount = 0;
 
-    // 1. The free parameters, in the order of the first filled parameter list.
-    Cvr* order = nullptr;
-    Each<Cvr>(Cvrs, [&order](Cvr& c) {
-        if (!order && c.ParCount > 0 && c.ParListMvr.Size() > 0 && c.ParListMvr[0])
-            order = &c;
-    });
-    if (order) {
-        Mvr* prev = nullptr;
-        int block = 0;
-        const int count = std::min(order->ParCount, order->ParListMvr.Size());
-        for (int p = 0; p < count; ++p) {
-            Mvr* m = order->ParListMvr[p];
-            if (m != prev) {
-                block = 0;
-                prev = m;
-            } else {
-                ++block;
-            }
-            if (!m || !Controlling(m->Status))
-                continue;
-            if (FreeParCount >= ParMvr.Size())
-                break;
-            if (block == 0 || FreeMvrCount == 0 || FreeMvrs[FreeMvrCount - 1] != m)
-                FreeMvrs[FreeMvrCount++] = m;
-            paramsSame = paramsSame && ParMvr[FreeParCount] == m && ParBlock[FreeParCount] == block;
-            ParMvr[FreeParCount] = m;
-            ParBlock[FreeParCount] = block;
-            ParIndex[FreeParCount] = p;
-            ++FreeParCount;
-        }
-    }
-    paramsSame = paramsSame && FreeParCount == previousParams;
-    // 2. Nothing free: nothing to control.
+    const bool paramsSame = ChooseFreeParams();
+    // Nothing free: nothing to control.
     if (FreeMvrCount == 0) {
         FreeParCount = 0;
         setpRowsFresh = consRowsFresh = aivRowsFresh = false;
         return 1;
     }
 
-    // 3. The rows of every Cvr in ADVISORY or ACTIVE with a set point or a limit.
-    const int N = CurN();
-    int rs = 0;
-    int rc = 0;
-    int rx = 0;
-    // The free columns of a Cvr's sensitivity row g (a column beyond the
-    // row reads 0) into row; true when row held the same bits before (then
-    // nothing is written). With every parameter free they are the row's
-    // first columns.
-    const int nP = FreeParCount;
-    const int* index = ParIndex.Data();
-    bool allFree = true;
-    for (int j = 0; j < nP && allFree; ++j)
-        allFree = index[j] == j;
-    auto gather = [&](double* row, const double* g, int width) {
-        const size_t bytes = sizeof(double) * size_t(nP);
-        if (allFree && nP <= width) {
-            if (std::memcmp(row, g, bytes) == 0)
-                return true;
-            std::memcpy(row, g, bytes);
-            return false;
-        }
-        bool equal = true;
-        for (int j = 0; j < nP; ++j) {
-            const int p = index[j];
-            const double v = p < width ? g[p] : 0.0;
-            equal = equal && std::memcmp(&row[j], &v, sizeof v) == 0;
-            row[j] = v;
-        }
-        return equal;
-    };
-    // A constraint row's relaxation entries: the columns [first, first +
-    // count) of its row of AconsCvrRelx, every other entry 0. The part
-    // another step left is cleared first.
-    const int relxRows = std::min(AconsCvrRelx.Rows(), relxRowFirst.Size());
-    auto relxRow = [&](int row, int first, int count) {
-        double* r = &At(AconsCvrRelx, row, 0);
-        const int cols = AconsCvrRelx.Cols();
-        if (relxRowFirst[row] != first || relxRowCount[row] != count) {
-            const int f0 = std::max(0, std::min(relxRowFirst[row], cols));
-            std::fill(r + f0, r + std::min(cols, f0 + std::max(0, relxRowCount[row])), 0.0);
-            relxRowFirst[row] = first;
-            relxRowCount[row] = count;
-            consSame = false;
-        }
-        return r;
-    };
-    Each<Cvr>(Cvrs, [&](Cvr& c) {
-        const bool setp = Good(c.SetPnt(N)) && c.GetFulfWeight() > 0;
-        const bool cons = Good(c.High(N)) || Good(c.Low(N));
-        if (!Controlling(c.Status) || (!setp && !cons))
-            return;
-        if (cons && ConsCvrCount < ConsCvrs.Size())
-            ConsCvrs[ConsCvrCount++] = &c;
-        const int ne = c.Eval.Size();
-        const int nr = std::min(c.RelxPoints.Size(), c.EvalRelx.Cols());
-        for (int e = 0; e < ne; ++e) {
-            const Vector& gains = c.Amat.Row(e);
-            const double* g = gains.Data();
-            const int width = gains.Size();
-            bool setpSame = false;
-            if (setp) {
-                setpSame = gather(&At(Asetp, rs + e, 0), g, width);
-                same = setpSame && same;
-                SetpRowCvr[rs + e] = &c;
-                SetpRowEval[rs + e] = c.Eval[e];
-            }
-            if (cons) {
-                // A constraint row gathered with this set-point row last
-                // time (the same free parameters) holds what the set-point
-                // row held: when that is this row's gains, so is the
-                // constraint row.
-                const int twin = setp ? rs + e : -1;
-                const bool known = setpSame && paramsSame && consSetpRow[rc + e] == twin;
-                consSetpRow[rc + e] = twin;
-                consSame = (known || gather(&At(Acons, rc + e, 0), g, width)) && consSame;
-                ConsRowCvr[rc + e] = &c;
-                ConsRowEval[rc + e] = c.Eval[e];
-                double* relx = rc + e < relxRows ? relxRow(rc + e, rx, nr) : nullptr;
-                for (int r = 0; r < nr; ++r) {
-                    RelxColCvr[rx + r] = &c;
-                    RelxColPoint[rx + r] = r;
-                    const double w = c.EvalRelx.Row(e)[r];
-                    if (relx) {
-                        consSame = consSame && std::memcmp(&relx[rx + r], &w, sizeof w) == 0;
-                        relx[rx + r] = w;
-                    } else {
-                        AconsCvrRelx.Row(rc + e)[rx + r] = w;
-                    }
-                }
-            }
-        }
-        if (setp)
-            rs += ne;
-        if (cons) {
-            rc += ne;
-            rx += nr;
-        }
-    });
-    // Rows no longer in use keep no entries.
-    for (int row = rc; row < relxRows && row < relxUsedRows; ++row)
-        relxRow(row, 0, 0);
-    relxUsedRows = rc;
-    relxUsedCols = rx;
+    const AmatRows rows = GatherCvrRows(paramsSame);
     setpRowsFresh = true;
-    setpRowsSame = same && rs == previousRows && paramsSame;
-    // 4. The parts in use.
-    SetpRowCount = rs;
-    ConsRowCount = rc;
-    RelxColCount = rx;
+    setpRowsSame = rows.setpSame && rows.setp == previousRows && paramsSame;
+    SetpRowCount = rows.setp;
+    ConsRowCount = rows.cons;
+    RelxColCount = rows.relx;
 
-    // 5. Cumulative moves: row b of an Mvr sums its moves up to block b.
-    // They depend on the free parameters only.
-    if (!paramsSame || previousAivRows != FreeParCount) {
-        for (int i = 0; i < FreeParCount; ++i)
-            for (int j = 0; j < FreeParCount; ++j) {
-                Aiv.Row(i)[j] = 0.0;
-                MvrCons.Row(i)[j] = 0.0;
-            }
-        int row = 0;
-        for (int f = 0; f < FreeMvrCount; ++f) {
-            Mvr* m = FreeMvrs[f];
-            int c0 = -1;
-            int blocks = 0;
-            for (int j = 0; j < FreeParCount; ++j)
-                if (ParMvr[j] == m) {
-                    if (c0 < 0)
-                        c0 = j;
-                    ++blocks;
-                }
-            for (int b = 0; b < blocks && row < FreeParCount; ++b, ++row) {
-                for (int j = c0; j <= c0 + b; ++j) {
-                    Aiv.Row(row)[j] = 1.0;
-                    MvrCons.Row(row)[j] = 1.0;
-                }
-                AivRowMvr[row] = m;
-            }
-        }
-        AivRowCount = row;
-        paramsSame = false;
-    } else {
+    // The cumulative moves depend on the free parameters only.
+    const bool movesKept = paramsSame && previousAivRows == FreeParCount;
+    if (movesKept)
         AivRowCount = previousAivRows;
-    }
+    else
+        LayCumulativeMoveRows();
     aivRowsFresh = true;
-    aivRowsSame = paramsSame;
+    aivRowsSame = movesKept;
     consRowsFresh = true;
-    consRowsSame = consSame && paramsSame && rc == previousConsRows;
+    consRowsSame = rows.consSame && movesKept && rows.cons == previousConsRows;
 
-    // 6.
     return FreeParCount > 0 && (SetpRowCount || ConsRowCount || AivRowCount) ? 0 : 1;
 }
 

@@ -299,166 +299,181 @@ int MpcAppl::BuildDynQp(int unconstrained)
     return QpCode::Solved;
 }
 
-int MpcAppl::DynSolve()
+bool MpcAppl::DynArraysFit(int Nd, int ld, int M) const
 {
-    const int N = CurN();
-    const bool trace = TraceOn();
-    DynQld = QldOutcome();
-    if (!CountsFit()) {
-        LogPrintf("%d: DynSolve: the rows in use exceed the controller's containers\n", N);
-        PostMsg(MsgError, this, "DynSolve: WORK ARRAY TOO SHORT");
-        return QpCode::WorkArray;
-    }
+    const long long nn = static_cast<long long>(Nd) * Nd;
+    return nn <= QpC.Size() && static_cast<long long>(ld) * Nd <= QpA.Size() && M <= QpB.Size() && Nd <= QpD.Size() &&
+           Nd <= QpX.Size() && Nd <= QpXl.Size() && Nd <= QpXu.Size();
+}
+
+void MpcAppl::PutDynHessian(int Nd)
+{
+    const int nP = FreeParCount;
+    double* C = QpC.Data();
+    // The solver overwrites the lower triangle with its factor and keeps the
+    // zeros of the last call's layout; the move block and the diagonal are
+    // written every step, the rest only when the layout changed.
+    const bool keepC = dynCVars == Nd && dynCParams == nP;
+    if (!keepC)
+        std::fill(C, C + static_cast<long long>(Nd) * Nd, 0.0);
+    dynCVars = Nd;
+    dynCParams = nP;
+    // The Hessian is symmetric: its row j is column j.
+    for (int j = 0; j < nP; ++j)
+        std::copy_n(&Hess[j * nP], nP, C + static_cast<long long>(j) * Nd);
+}
+
+void MpcAppl::PutDynConstraintMatrix(int ld)
+{
     const int nP = FreeParCount;
     const int nX = RelxColCount;
     const int nR = ConsRowCount;
     const int Nd = nP + 2 * nX;
-    const int M = 2 * (nR + nP);
-    const int ld = M > 0 ? M : 1;
-    if (nP == 0)
-        return QpCode::Solved; // nothing to move
-
-    int ifail = 5;
-    int iter = 0;
-    const long long nn = static_cast<long long>(Nd) * Nd;
-    const bool fits = nn <= QpC.Size() && static_cast<long long>(ld) * Nd <= QpA.Size() && M <= QpB.Size() &&
-                      Nd <= QpD.Size() && Nd <= QpX.Size() && Nd <= QpXl.Size() && Nd <= QpXu.Size();
-    if (fits) {
-        double* C = QpC.Data();
-        double* d = QpD.Data();
-        double* A = QpA.Data();
-        double* b = QpB.Data();
-        double* xl = QpXl.Data();
-        double* xu = QpXu.Data();
-        double* x = QpX.Data();
-        const int Np = StepAfter(N, Npred);
-
-        // C: the solver overwrites the lower triangle with its factor and
-        // keeps the zeros of the last call's layout; the move block and the
-        // diagonal are written every step, the rest only when the layout
-        // changed.
-        const bool keepC = dynCVars == Nd && dynCParams == nP;
-        if (!keepC)
-            std::fill(C, C + nn, 0.0);
-        dynCVars = Nd;
-        dynCParams = nP;
-        // The Hessian is symmetric: its row j is column j.
-        for (int j = 0; j < nP; ++j)
-            std::copy_n(&Hess[j * nP], nP, C + static_cast<long long>(j) * Nd);
-
-        // A: the solver leaves it as it is. The rows of this step are those
-        // of the last one when CalcAmats found them so and nothing has
-        // written over them since.
-        const long long used = static_cast<long long>(ld) * Nd;
-        const bool keepA = consRowsFresh && consRowsSame && dynAValid && dynAUsed == used && dynRows == nR &&
-                           dynParams == nP && dynRelx == nX;
-        consRowsFresh = false;
-        DynGradients(d);
-        for (int j = 0; j < nP; ++j) {
-            xl[j] = ParLower[j];
-            xu[j] = ParUpper[j];
-            x[j] = ParDelta[j];
-        }
-        if (!keepA) {
-            // The move columns are written whole; the relaxation columns
-            // hold a few entries each.
-            std::fill(A + static_cast<long long>(ld) * nP, A + used, 0.0);
-            PutColumns(Acons, nR, nP, 1.0, A, ld);
-            PutColumns(MvrCons, nP, nP, 1.0, A + nR, ld);
-            PutColumns(Acons, nR, nP, -1.0, A + nR + nP, ld);
-            PutColumns(MvrCons, nP, nP, -1.0, A + 2 * nR + nP, ld);
-            for (int c = 0; c < nX; ++c)
-                for (int r = 0; r < nR; ++r) {
-                    const double e = At(AconsCvrRelx, r, c);
-                    A[r + (nP + c) * static_cast<long long>(ld)] = -e;
-                    A[nR + nP + r + (nP + nX + c) * static_cast<long long>(ld)] = e;
-                }
-            dynAValid = true;
-            dynAUsed = used;
-            dynRows = nR;
-            dynParams = nP;
-            dynRelx = nX;
-        }
-        for (int c = 0; c < nX; ++c) {
-            Cvr* cv = RelxColCvr[c];
-            const int eL = nP + c;
-            const int eH = nP + nX + c;
-            double FL = 0.0, FH = 0.0, wl = 0.0, wh = 0.0;
-            if (cv) {
-                FL = cv->LowLimit > 0 ? -double(cv->LowLimit) : 0.0;
-                FH = cv->HighLimit > 0 ? double(cv->HighLimit) : 0.0;
-                if (DoStdSolve) {
-                    // The steady-state extension of a limit widens the low
-                    // allowance and narrows the high one. An extension
-                    // beyond the allowance leaves none (never a negative
-                    // range, which no relaxation could meet).
-                    FL -= cv->Low(Np).value - cv->CalcLow(Np).value;
-                    FH -= cv->CalcHigh(Np).value - cv->High(Np).value;
-                    FL = std::min(FL, 0.0);
-                    FH = std::max(FH, 0.0);
-                }
-                wl = Sq(cv->GetLowPnltyWeight() / cv->Span);
-                wh = Sq(cv->GetHighPnltyWeight() / cv->Span);
-            }
-            xl[eL] = FL;
-            xu[eL] = 0.0;
-            xl[eH] = 0.0;
-            xu[eH] = FH;
-            x[eL] = x[eH] = 0.0;
-            d[eL] = d[eH] = 0.0;
-            C[eL + eL * Nd] = wl;
-            C[eH + eH * Nd] = wh;
-        }
+    double* A = QpA.Data();
+    // The solver leaves A as it is. The rows of this step are those of the
+    // last one when CalcAmats found them so and nothing has written over
+    // them since.
+    const long long used = static_cast<long long>(ld) * Nd;
+    const bool keepA = consRowsFresh && consRowsSame && dynAValid && dynAUsed == used && dynRows == nR &&
+                       dynParams == nP && dynRelx == nX;
+    consRowsFresh = false;
+    if (keepA)
+        return;
+    // The move columns are written whole; the relaxation columns hold a few
+    // entries each.
+    std::fill(A + static_cast<long long>(ld) * nP, A + used, 0.0);
+    PutColumns(Acons, nR, nP, 1.0, A, ld);
+    PutColumns(MvrCons, nP, nP, 1.0, A + nR, ld);
+    PutColumns(Acons, nR, nP, -1.0, A + nR + nP, ld);
+    PutColumns(MvrCons, nP, nP, -1.0, A + 2 * nR + nP, ld);
+    for (int c = 0; c < nX; ++c)
         for (int r = 0; r < nR; ++r) {
-            b[r] = -ConsLowDev[r];
-            b[nR + nP + r] = ConsHighDev[r];
+            const double e = At(AconsCvrRelx, r, c);
+            A[r + (nP + c) * static_cast<long long>(ld)] = -e;
+            A[nR + nP + r + (nP + nX + c) * static_cast<long long>(ld)] = e;
         }
-        for (int i = 0; i < nP; ++i) {
-            b[nR + i] = -MvLowDev[i];
-            b[2 * nR + nP + i] = MvHighDev[i];
-        }
-        EnterPhase(StepPhase::DynSolve);
-        ifail = CallQld(M, Nd, C, QpC.Size(), A, QpA.Size(), 1, N, 0, iter);
-        EnterPhase(StepPhase::Moves);
-    }
-    DynQld.ifail = ifail;
-    DynQld.iter = iter;
-    const int iters = std::max(iter - 1, 0);
+    dynAValid = true;
+    dynAUsed = used;
+    dynRows = nR;
+    dynParams = nP;
+    dynRelx = nX;
+}
 
+void MpcAppl::PutDynMoveColumns()
+{
+    double* xl = QpXl.Data();
+    double* xu = QpXu.Data();
+    double* x = QpX.Data();
+    DynGradients(QpD.Data());
+    for (int j = 0; j < FreeParCount; ++j) {
+        xl[j] = ParLower[j];
+        xu[j] = ParUpper[j];
+        x[j] = ParDelta[j];
+    }
+}
+
+void MpcAppl::PutDynRelaxationColumns(int Nd, int Np)
+{
+    const int nP = FreeParCount;
+    const int nX = RelxColCount;
+    double* C = QpC.Data();
+    double* d = QpD.Data();
+    double* xl = QpXl.Data();
+    double* xu = QpXu.Data();
+    double* x = QpX.Data();
+    for (int c = 0; c < nX; ++c) {
+        Cvr* cv = RelxColCvr[c];
+        const int eL = nP + c;
+        const int eH = nP + nX + c;
+        double FL = 0.0, FH = 0.0, wl = 0.0, wh = 0.0;
+        if (cv) {
+            FL = cv->LowLimit > 0 ? -double(cv->LowLimit) : 0.0;
+            FH = cv->HighLimit > 0 ? double(cv->HighLimit) : 0.0;
+            if (DoStdSolve) {
+                // The steady-state extension of a limit widens the low
+                // allowance and narrows the high one. An extension beyond
+                // the allowance leaves none (never a negative range, which
+                // no relaxation could meet).
+                FL -= cv->Low(Np).value - cv->CalcLow(Np).value;
+                FH -= cv->CalcHigh(Np).value - cv->High(Np).value;
+                FL = std::min(FL, 0.0);
+                FH = std::max(FH, 0.0);
+            }
+            wl = Sq(cv->GetLowPnltyWeight() / cv->Span);
+            wh = Sq(cv->GetHighPnltyWeight() / cv->Span);
+        }
+        xl[eL] = FL;
+        xu[eL] = 0.0;
+        xl[eH] = 0.0;
+        xu[eH] = FH;
+        x[eL] = x[eH] = 0.0;
+        d[eL] = d[eH] = 0.0;
+        C[eL + eL * Nd] = wl;
+        C[eH + eH * Nd] = wh;
+    }
+}
+
+void MpcAppl::PutDynRowOffsets()
+{
+    const int nP = FreeParCount;
+    const int nR = ConsRowCount;
+    double* b = QpB.Data();
+    for (int r = 0; r < nR; ++r) {
+        b[r] = -ConsLowDev[r];
+        b[nR + nP + r] = ConsHighDev[r];
+    }
+    for (int i = 0; i < nP; ++i) {
+        b[nR + i] = -MvLowDev[i];
+        b[2 * nR + nP + i] = MvHighDev[i];
+    }
+}
+
+int MpcAppl::DynResultCode(int ifail)
+{
     // Only a solution counts: a last iterate (iteration limit, accuracy too
     // low) is a failure like the others.
-    int code;
-    if (ifail == 0) {
-        code = QpCode::Solved;
-    } else if (ifail == 2) {
+    if (ifail == 0)
+        return QpCode::Solved;
+    if (ifail == 2) {
         PostMsg(MsgError, this, "DynSolve: NOT SUFFICIENT ACCURACY");
-        code = QpCode::Inaccurate;
-    } else if (ifail == 1) {
+        return QpCode::Inaccurate;
+    }
+    if (ifail == 1) {
         PostMsg(MsgError, this, "DynSolve: MAX ITERATIONS REACHED");
-        code = QpCode::MaxIter;
-    } else if (ifail == 5) {
+        return QpCode::MaxIter;
+    }
+    if (ifail == 5) {
         PostMsg(MsgError, this, "DynSolve: WORK ARRAY TOO SHORT");
-        code = QpCode::WorkArray;
-    } else if (ifail >= 10) {
+        return QpCode::WorkArray;
+    }
+    if (ifail >= 10) {
         PostMsg(MsgError, this, "DynSolve: INFEASIBLE CONSTRAINTS");
-        code = QpCode::Infeasible;
-    } else {
-        PostMsg(MsgError, this, "DynSolve: UNKNOWN ERROR ifail = ");
-        PostMsgInt(ifail);
-        code = QpCode::Unknown;
+        return QpCode::Infeasible;
     }
+    PostMsg(MsgError, this, "DynSolve: UNKNOWN ERROR ifail = ");
+    PostMsgInt(ifail);
+    return QpCode::Unknown;
+}
 
+void MpcAppl::ClearSmallRelaxations()
+{
+    const int nP = FreeParCount;
+    const int nX = RelxColCount;
     double* x = QpX.Data();
-    if (fits) {
-        for (int c = 0; c < nX; ++c) {
-            Cvr* cv = RelxColCvr[c];
-            const double tiny = cv ? 1e-6 * cv->Span : 0.0;
-            for (int v : {nP + c, nP + nX + c})
-                if (std::fabs(x[v]) < tiny)
-                    x[v] = 0.0;
-        }
+    for (int c = 0; c < nX; ++c) {
+        Cvr* cv = RelxColCvr[c];
+        const double tiny = cv ? 1e-6 * cv->Span : 0.0;
+        for (int v : {nP + c, nP + nX + c})
+            if (std::fabs(x[v]) < tiny)
+                x[v] = 0.0;
     }
+}
 
+void MpcAppl::ReportDynResult(int code, int iters, bool fits, bool trace)
+{
+    const int nP = FreeParCount;
+    const int nX = RelxColCount;
+    const double* x = QpX.Data();
     PostMsg(MsgInfo, this, "     DynIter   = ");
     PostMsgInt(iters);
     PostMsg(MsgInfo, this, "     DynInform = ");
@@ -485,13 +500,58 @@ int MpcAppl::DynSolve()
         LogPrintf("DynSolve ERROR: %d\n", code);
         PrintDev();
     }
+}
 
+void MpcAppl::ApplyDynResult(int code, int iters, bool fits)
+{
+    const int N = CurN();
+    const double* x = QpX.Data();
     // A failed programme leaves the plan as it is: nothing to apply.
-    for (int j = 0; j < nP; ++j)
+    for (int j = 0; j < FreeParCount; ++j)
         ParOpt[j] = code == QpCode::Solved && fits ? ParCur[j] + x[j] : ParCur[j];
 
     for (int a = 1; a <= Nstep && a <= DynIter.n; ++a)
         DynIter.put(StepAfter(N, a - 1), Sample(a == 1 ? iters : 0, code == QpCode::Solved ? 1 : 0));
+}
+
+int MpcAppl::DynSolve()
+{
+    const int N = CurN();
+    const bool trace = TraceOn();
+    DynQld = QldOutcome();
+    if (!CountsFit()) {
+        LogPrintf("%d: DynSolve: the rows in use exceed the controller's containers\n", N);
+        PostMsg(MsgError, this, "DynSolve: WORK ARRAY TOO SHORT");
+        return QpCode::WorkArray;
+    }
+    const int nP = FreeParCount;
+    const int Nd = nP + 2 * RelxColCount;
+    const int M = 2 * (ConsRowCount + nP);
+    const int ld = M > 0 ? M : 1;
+    if (nP == 0)
+        return QpCode::Solved; // nothing to move
+
+    int ifail = 5;
+    int iter = 0;
+    const bool fits = DynArraysFit(Nd, ld, M);
+    if (fits) {
+        PutDynHessian(Nd);
+        PutDynConstraintMatrix(ld);
+        PutDynMoveColumns();
+        PutDynRelaxationColumns(Nd, StepAfter(N, Npred));
+        PutDynRowOffsets();
+        EnterPhase(StepPhase::DynSolve);
+        ifail = CallQld(M, Nd, QpC.Data(), QpC.Size(), QpA.Data(), QpA.Size(), 1, N, 0, iter);
+        EnterPhase(StepPhase::Moves);
+    }
+    DynQld.ifail = ifail;
+    DynQld.iter = iter;
+    const int iters = std::max(iter - 1, 0);
+    const int code = DynResultCode(ifail);
+    if (fits)
+        ClearSmallRelaxations();
+    ReportDynResult(code, iters, fits, trace);
+    ApplyDynResult(code, iters, fits);
     return code;
 }
 

@@ -431,6 +431,64 @@ private:
     double DynMoveWeight(int j);
     void DynGradients(double* g);
 
+    // DynSolve's steps. The programme of Nd variables and M rows (leading
+    // dimension ld of its constraint matrix) fits the QLD arrays.
+    bool DynArraysFit(int Nd, int ld, int M) const;
+    // The objective matrix QpC: the move block from Hess.
+    void PutDynHessian(int Nd);
+    // The constraint matrix QpA, rewritten only when its rows changed.
+    void PutDynConstraintMatrix(int ld);
+    // The move variables' linear term, bounds and start point.
+    void PutDynMoveColumns();
+    // The relaxation variables' weights, bounds and start point (Np: the
+    // step at the end of the prediction).
+    void PutDynRelaxationColumns(int Nd, int Np);
+    // The rows' constants QpB.
+    void PutDynRowOffsets();
+    // The QpCode for the solver's IFAIL, posting the failure's message.
+    int DynResultCode(int ifail);
+    // Relaxations within a millionth of their Cvr's span count as none.
+    void ClearSmallRelaxations();
+    // The iterations and the result to the messages and, with trace, the
+    // relaxations in use to the log; the deviations after a failure.
+    void ReportDynResult(int code, int iters, bool fits, bool trace);
+    // The optimum into ParOpt (ParCur after a failure), the iterations into
+    // DynIter.
+    void ApplyDynResult(int code, int iters, bool fits);
+
+    // CalcAmats' steps. What GatherCvrRows stacked: the set-point and
+    // constraint rows and the relaxation columns, and whether every
+    // set-point row, and every constraint row with its relaxation entries,
+    // holds the bits it held before.
+    struct AmatRows {
+        int setp = 0;
+        int cons = 0;
+        int relx = 0;
+        bool setpSame = true;
+        bool consSame = true;
+    };
+    // The free parameters into ParMvr, ParBlock, ParIndex and FreeMvrs;
+    // true when they are those of the last call.
+    bool ChooseFreeParams();
+    // The free columns of a sensitivity row g (a column beyond its width
+    // reads 0) into row; true when row held the same bits before (then
+    // nothing is written). allFree: every parameter is free, the free
+    // columns are the row's first ones.
+    bool GatherFreeColumns(double* row, const double* g, int width, bool allFree) const;
+    // The rows of AconsCvrRelx whose relaxation entries are tracked.
+    int RelxRowsKept() const;
+    // Row row of AconsCvrRelx for relaxation entries in the columns
+    // [first, first + count), every other entry 0: the part another call
+    // left is cleared first (then same becomes false).
+    double* RelxRow(int row, int first, int count, bool& same);
+    // The rows of one Cvr in ADVISORY or ACTIVE with a set point or a limit,
+    // stacked behind those in at.
+    void GatherRowsOf(Cvr& c, int N, bool paramsSame, bool allFree, AmatRows& at);
+    AmatRows GatherCvrRows(bool paramsSame);
+    // The cumulative moves into Aiv and MvrCons: row b of an Mvr sums its
+    // moves up to block b.
+    void LayCumulativeMoveRows();
+
     void LayOutMvr(Mvr& m);
     void LayOutCvr(Cvr& c);
     void SizeContainers(int nM, int nC);

@@ -39,9 +39,8 @@ long long After(long long n, long long k)
     return n + k;
 }
 
-// The elements under a link, in order. Every step walks them several
-// times for each Cvr: an exact type test first, which costs far less than
-// a cast through the class tree.
+// The elements under a link, in order: an exact type test first, which
+// costs far less than a cast through the class tree.
 template <class F>
 void EachElement(node* link, F f)
 {
@@ -52,6 +51,49 @@ void EachElement(node* link, F f)
             f(*e);
     }
 }
+
+// The input as an Mvr, or null.
+Mvr* AsMvr(Xvr* input)
+{
+    return input && input->IsKind(XvrKind::Mvr) ? dynamic_cast<Mvr*>(input) : nullptr;
+}
+
+// The change of an input at step i: its measurement change (measured, the
+// read and write passes) or, for an Mvr, its planned move (the forward
+// run).
+double ChangeOf(Xvr* input, int i, bool measured)
+{
+    if (!input)
+        return 0.0;
+    if (!measured)
+        if (Mvr* mvr = AsMvr(input))
+            return mvr->GetMove(i);
+    return input->Meas.getdv(i, input->Status);
+}
+
+// A manual move of an input that is not under control is its next
+// measurement (the write pass).
+void ApplyManualMove(Xvr* input, int N)
+{
+    if (input && input->Mode <= XvrMode::TRACKING && input->Deas.HasData()) {
+        const smpl manual = input->Deas(N);
+        if (manual.status & SmplBit::Good)
+            input->Meas.put(StepAfter(N, 1), Good(manual.value));
+    }
+}
+
+// Asks for the lines of n floats from a into the cache.
+inline void PrefetchCoefficients(const float* a, int n)
+{
+    constexpr int PerLine = 64 / sizeof(float);
+    for (int k = 0; k < n; k += PerLine)
+        __builtin_prefetch(a + k);
+}
+
+// How many elements ahead a walk over a link's elements asks for the
+// parts of an element it is going to read: the elements are nodes of their
+// own, each a cache miss away, and asked for early their misses overlap.
+constexpr size_t ElementsAhead = 8;
 
 typedef float F4 __attribute__((vector_size(16)));
 typedef double D2 __attribute__((vector_size(16)));
@@ -171,8 +213,61 @@ int ExprModl::Calc(int flags)
     if (flags & (CalcFlag::Init | CalcFlag::Reload))
         Build(flags);
     else
-        node::Calc(flags);
+        RunPass(flags);
     return 0;
+}
+
+int ExprModl::RunPass(int flags)
+{
+    // A pass inside a pass (a link that runs its model) shares the outer
+    // one's values: the inputs do not change in between.
+    if (inPass)
+        return node::Calc(flags);
+    ++pass;
+    inPass = true;
+    const int r = node::Calc(flags);
+    inPass = false;
+    return r;
+}
+
+int ExprModl::SharedInput(Xvr* input)
+{
+    if (!input)
+        return -1;
+    const auto found = inputIndex.find(input);
+    if (found != inputIndex.end())
+        return found->second;
+    const int k = int(inputs.size());
+    inputs.push_back(input);
+    inputIndex.emplace(input, k);
+    manualPass.push_back(-1);
+    storedPass.push_back(-1);
+    changes.clear(); // resized for the new count when next needed
+    return k;
+}
+
+double ExprModl::SharedChange(int k, Xvr* input, int i, bool measured)
+{
+    const size_t count = inputs.size();
+    if (changes.size() != count * ChangeSlots)
+        changes.assign(count * ChangeSlots, Change());
+    Change& c = changes[size_t(unsigned(i) % ChangeSlots) * count + size_t(k)];
+    if (c.pass != pass || c.step != i || c.measured != measured) {
+        c.pass = pass;
+        c.step = i;
+        c.measured = measured;
+        c.value = ChangeOf(input, i, measured);
+    }
+    return c.value;
+}
+
+bool ExprModl::FirstInPass(int k, InputTask task)
+{
+    long long& done = task == InputTask::ManualMove ? manualPass[size_t(k)] : storedPass[size_t(k)];
+    if (done == pass)
+        return false;
+    done = pass;
+    return true;
 }
 
 int ExprModl::Draw(int type)
@@ -195,6 +290,11 @@ void ExprModl::Build(int flags)
             delete c;
         c = next;
     }
+    inputs.clear();
+    inputIndex.clear();
+    changes.clear();
+    manualPass.clear();
+    storedPass.clear();
     for (node* c = appl->Cvrs->First(); c; c = c->Next()) {
         auto* cvr = dynamic_cast<Cvr*>(c);
         if (!cvr)
@@ -290,7 +390,7 @@ int ExprProc::Keywords()
 int ExprProc::Calc(int flags)
 {
     if (!(flags & CalcFlag::Init))
-        return node::Calc(flags);
+        return RunPass(flags);
     node* const saved = CurAppl;
     Appl* root = CurSystem;
     node* appl = root && RawName() ? root->FindAppl(RawName()) : nullptr;
@@ -338,10 +438,47 @@ Cvr* ExprCvr::GetCvr() const
     return dynamic_cast<Cvr*>(xvr);
 }
 
+const std::vector<ExprCvr::Element>& ExprCvr::Elements()
+{
+    if (laidOut && First() == laidFirst && (!laidLast || !laidLast->Next()))
+        return elements;
+    auto* model = dynamic_cast<ExprModl*>(parent);
+    elements.clear();
+    EachElement(this, [&](ExprIvr& e) {
+        Element el;
+        el.e = &e;
+        el.input = e.Ivr;
+        el.mvr = AsMvr(e.Ivr);
+        el.shared = model ? model->SharedInput(e.Ivr) : -1;
+        elements.push_back(el);
+    });
+    laidFirst = First();
+    laidLast = nullptr;
+    for (node* c = laidFirst; c; c = c->Next())
+        laidLast = c;
+    laidOut = true;
+    return elements;
+}
+
+ExprModl* ExprCvr::PassModel() const
+{
+    auto* model = static_cast<ExprModl*>(nullptr);
+    if (parent && (typeid(*parent) == typeid(ExprModl) || typeid(*parent) == typeid(ExprProc)))
+        model = static_cast<ExprModl*>(parent);
+    else
+        model = dynamic_cast<ExprModl*>(parent);
+    return model && model->InPass() ? model : nullptr;
+}
+
 void ExprCvr::ResizeHorizon()
 {
     int h = 0;
-    EachElement(this, [&h](ExprIvr& e) { h = std::max(h, e.A.Size()); });
+    const std::vector<Element>& all = Elements();
+    for (size_t t = 0; t < all.size(); ++t) {
+        if (t + ElementsAhead < all.size())
+            __builtin_prefetch(&all[t + ElementsAhead].e->A);
+        h = std::max(h, all[t].e->A.Size());
+    }
     if (h == Horizon && Pred.Size() == h && PredSaved.Size() == h)
         return;
     for (FVector* v : {&Pred, &PredSaved}) {
@@ -354,45 +491,53 @@ void ExprCvr::ResizeHorizon()
     Horizon = Pred.Size();
 }
 
-double ExprCvr::InputChange(ExprIvr* e, int i, bool measured)
+double ExprCvr::ElementChange(ExprModl* model, const Element& el, int i, bool measured)
 {
-    Xvr* input = e->Ivr;
-    if (!input)
-        return 0.0;
-    if (!measured && input->IsKind(XvrKind::Mvr))
-        if (auto* mvr = dynamic_cast<Mvr*>(input))
-            return mvr->GetMove(i);
-    return input->Meas.getdv(i, input->Status);
+    Xvr* input = el.e->Ivr;
+    if (model && el.shared >= 0 && input == el.input)
+        return model->SharedChange(el.shared, input, i, measured);
+    return ChangeOf(input, i, measured);
 }
 
 void ExprCvr::ModelStep(int i, bool measured, int extra)
 {
     if (Horizon <= 0)
         return;
-    moves.clear(); // keeps its room: no allocation after the first step
-    // One walk over the elements (each is a node of its own, a cache miss
-    // away): what the caller needs done per element, then the move.
+    ExprModl* const model = PassModel();
     const int N = CurN();
-    EachElement(this, [&](ExprIvr& e) {
-        if (extra & ManualMoves) {
-            // A manual move of an input that is not under control is its
-            // next measurement.
-            Xvr* input = e.Ivr;
-            if (input && input->Mode <= XvrMode::TRACKING && input->Deas.HasData()) {
-                const smpl manual = input->Deas(N);
-                if (manual.status & SmplBit::Good)
-                    input->Meas.put(StepAfter(N, 1), Good(manual.value));
-            }
+    // The elements with a response and their inputs' moves, with what the
+    // sums below read of each element, in one walk over the elements; what
+    // the caller needs done per element comes first.
+    moves.clear(); // keeps its room: no allocation after the first step
+    const std::vector<Element>& all = Elements();
+    for (size_t t = 0; t < all.size(); ++t) {
+        if (t + ElementsAhead < all.size()) {
+            const ExprIvr* ahead = all[t + ElementsAhead].e;
+            __builtin_prefetch(&ahead->A);
+            __builtin_prefetch(&ahead->Scale);
+            if (extra & MarkInUse)
+                __builtin_prefetch(&ahead->InUse, 1);
         }
-        if (e.A.Size() > 0) {
+        const Element& el = all[t];
+        ExprIvr& e = *el.e;
+        if (extra & ManualMoves) {
+            Xvr* input = e.Ivr;
+            const bool shared = model && el.shared >= 0 && input == el.input;
+            if (!shared || model->FirstInPass(el.shared, ExprModl::InputTask::ManualMove))
+                ApplyManualMove(input, N);
+        }
+        const int n = e.A.Size();
+        if (n > 0) {
             if (extra & MarkInUse)
                 e.InUse = 1;
-            moves.emplace_back(&e, InputChange(&e, i, measured));
+            PrefetchCoefficients(e.A.Data(), n);
+            moves.push_back({e.A.Data(), n, e.GetScale(), ElementChange(model, el, i, measured)});
         }
-    });
+    }
+    // StepCoef(0) of each element.
     double S = 0.0;
-    for (const auto& [e, du] : moves)
-        S += du * e->StepCoef(0);
+    for (const Move& m : moves)
+        S += m.du * double(m.a[0] * m.scale);
     const Cvr* cvr = GetCvr();
     if (cvr && cvr->Integ != 0) {
         Integral = float(Integral + S + Pred[0]);
@@ -407,17 +552,16 @@ void ExprCvr::ModelStep(int i, bool measured, int extra)
     next.resize(size_t(Horizon));
     for (int k = 0; k < last; ++k)
         next[size_t(k)] = Pred[k + 1];
-    for (const auto& [e, du] : moves) {
-        const float* a = e->A.Data();
-        const float scale = e->GetScale();
+    for (const Move& m : moves) {
         // StepIncr(k + 1), zero from the end of the response on (where only
         // a move that is no number changes the sum). An input that did not
         // move adds nothing (the forward run of a plan held constant moves
         // none), unless an increment is no number.
-        const int end = std::min(last, e->A.Size() - 1);
-        if (du == 0.0 && IncrementsFinite(a, scale, end))
+        const int end = std::min(last, m.n - 1);
+        const double du = m.du;
+        if (du == 0.0 && IncrementsFinite(m.a, m.scale, end))
             continue;
-        AddIncrements(next.data(), a, scale, du, end);
+        AddIncrements(next.data(), m.a, m.scale, du, end);
         if (!std::isfinite(du))
             for (int k = std::max(end, 0); k < last; ++k)
                 next[size_t(k)] += du * 0.0;
@@ -444,11 +588,12 @@ void ExprCvr::ForwardRun(Cvr* cvr)
     // The last step with an input move: the end of the move plan.
     long long E = N;
     if (!MvrHoldFlag)
-        EachElement(this, [&E, N](ExprIvr& e) {
-            if (e.A.Size() > 0 && e.Ivr && e.Ivr->IsKind(XvrKind::Mvr))
-                if (auto* mvr = dynamic_cast<Mvr*>(e.Ivr))
+        for (const Element& el : Elements()) {
+            const ExprIvr& e = *el.e;
+            if (e.A.Size() > 0)
+                if (Mvr* mvr = e.Ivr == el.input ? el.mvr : AsMvr(e.Ivr))
                     E = std::max(E, After(After(mvr->lastpert, N), 1));
-        });
+        }
     E = std::min(E, window.last);
     if (CurAppl && (CurAppl->kind & KindBits) == ApplKind::Prbs)
         E = window.last;
@@ -517,11 +662,19 @@ int ExprCvr::Calc(int flags)
 
     if (flags & CalcFlag::ReadInputs) {
         cvr->PutProcValue(float(cvr->InvTransform(ModelVal)), this);
-        // The inputs are stored again, with the quality of their status.
-        EachElement(this, [N](ExprIvr& e) {
-            if (e.Ivr)
-                e.Ivr->PutProcValue(float(e.Ivr->Meas(N).value), nullptr);
-        });
+        // The inputs are stored again, with the quality of their status
+        // (once in a pass of the model: storing the same again changes
+        // nothing).
+        ExprModl* const model = PassModel();
+        for (const Element& el : Elements()) {
+            Xvr* input = el.e->Ivr;
+            if (!input)
+                continue;
+            if (model && el.shared >= 0 && input == el.input &&
+                !model->FirstInPass(el.shared, ExprModl::InputTask::StoreMeas))
+                continue;
+            input->PutProcValue(float(input->Meas(N).value), nullptr);
+        }
     }
 
     if (flags & CalcFlag::WriteOutputs) {

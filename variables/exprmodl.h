@@ -27,12 +27,13 @@
 #include "stepmodl.h"
 #include "vector.h"
 
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 class Cvr;
 class ExprCvr;
 class ExprIvr;
+class Mvr;
 
 // The step response of ampl (lead1 p + 1) / ((lag1 p + 1)(lag2 p + 1)) with
 // the step delayed by the whole steps of delay, by backward differences at
@@ -71,9 +72,51 @@ public:
     void CtrlHorizons() override;
     void CvrAmats() override;
 
+    // ---- One pass of the model over its links (any Calc but initialisation
+    // and reload), which run one after another. Every link has an element
+    // from the same inputs, and within a pass an input's change at a step,
+    // its manual move and its stored measurement are the same for every
+    // link: they are taken once per pass and shared, instead of once per
+    // element (20,000 elements of 100 Mvrs and 200 Cvrs). Outside a pass
+    // (a link called on its own) each element takes them itself.
+
+    // The place of an input in the model's input table (added when new).
+    int SharedInput(Xvr* input);
+    // Whether a pass runs now.
+    bool InPass() const { return inPass; }
+    // The change of shared input k (= input) at step i: its measurement
+    // change (measured) or, for an Mvr, its planned move; worked out the
+    // first time in the pass.
+    double SharedChange(int k, Xvr* input, int i, bool measured);
+    // The once-per-pass work on an input: true the first time it is asked
+    // for input k in this pass (the caller then does it).
+    enum class InputTask { ManualMove, StoreMeas };
+    bool FirstInPass(int k, InputTask task);
+
 protected:
     // Builds the structure for the current application.
     void Build(int flags);
+    // node::Calc over the links as one pass.
+    int RunPass(int flags);
+
+private:
+    // The inputs of the links' elements, each once, in the order first met.
+    std::vector<Xvr*> inputs;
+    std::unordered_map<const Xvr*, int> inputIndex;
+    bool inPass = false;
+    long long pass = 0; // counts the passes; a stamp below of another pass is stale
+    // The changes taken in this pass: slot (i mod ChangeSlots, input), with
+    // the pass, step and kind of change each holds.
+    static constexpr int ChangeSlots = 128;
+    struct Change {
+        long long pass = -1;
+        int step = 0;
+        bool measured = false;
+        double value = 0.0;
+    };
+    std::vector<Change> changes;
+    std::vector<long long> manualPass; // per input: the pass that applied its manual move
+    std::vector<long long> storedPass; // per input: the pass that stored its measurement
 };
 
 class ExprProc : public CnfgClass<ExprProc, ExprModl> {
@@ -135,12 +178,40 @@ public:
     FVector Pred;              // Pred[k]: change of y from N + k to N + k + 1
 
 private:
+    // The elements in order, with what every step needs of them besides
+    // their coefficients: a step walks this array rather than the list of
+    // nodes (each node a cache miss away, one after the other). Laid out
+    // again when the list has grown or its first node changed (elements
+    // are only ever appended; the model replaces whole links) and, for one
+    // element, when its input changed.
+    struct Element {
+        ExprIvr* e = nullptr;
+        Xvr* input = nullptr; // its input when laid out
+        Mvr* mvr = nullptr;   // that input as an Mvr, or null
+        int shared = -1;      // its place in the model's input table, or -1
+    };
+    std::vector<Element> elements;
+    node* laidFirst = nullptr;
+    node* laidLast = nullptr;
+    bool laidOut = false;
+    const std::vector<Element>& Elements();
+    // The parent model while it runs a pass, else null.
+    ExprModl* PassModel() const;
+
+    // One element's move in a model step, with its coefficients.
+    struct Move {
+        const float* a;
+        int n;
+        float scale;
+        double du;
+    };
     // Working room of ModelStep, kept between steps.
-    std::vector<std::pair<ExprIvr*, double>> moves;
+    std::vector<Move> moves;
     std::vector<double> next;
 
-    // The change of an element's input at step i.
-    double InputChange(ExprIvr* e, int i, bool measured);
+    // The change of element el's input at step i, shared through model
+    // (null: none).
+    double ElementChange(ExprModl* model, const Element& el, int i, bool measured);
     void StorePrediction(Cvr* cvr, int i);
     void ForwardRun(Cvr* cvr);
 };

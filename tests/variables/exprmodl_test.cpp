@@ -398,14 +398,21 @@ TEST(ExprPlant, AnOpenLoopStepFollowsTheFirstOrderPlusDeadTimeResponse)
     EngineHarness h;
     const Fopdt toU{2.0, 5.0, 3.0};  // gain 2, 5 min lag, 3 min dead time
     const Fopdt toD{-0.5, 2.0, 0.0};
+    // A second output of the same inputs: each output answers every input
+    // move with its own responses, whichever output's link sees it first.
+    const Fopdt zToU{-1.0, 1.0, 1.0};
+    const Fopdt zToD{3.0, 4.0, 2.0};
     WritePlantModel("Y_U", ".pdf", toU, 60, 120);
     WritePlantModel("Y_D", ".pdf", toD, 60, 120);
+    WritePlantModel("Z_U", ".pdf", zToU, 60, 120);
+    WritePlantModel("Z_D", ".pdf", zToD, 60, 120);
     WriteModelText("Y_U", ".mdf", "Amodl= 1\n 99\n"); // not used by a simulated process
-    Appl* root = h.Start(PlantConfig("sim", 60, {"Y"}, {"U"}, {"D"}));
+    Appl* root = h.Start(PlantConfig("sim", 60, {"Y", "Z"}, {"U"}, {"D"}));
     auto* y = dynamic_cast<Cvr*>(root->FindCvr("Y"));
+    auto* z = dynamic_cast<Cvr*>(root->FindCvr("Z"));
     auto* u = dynamic_cast<Mvr*>(root->FindMvr("U"));
     auto* d = dynamic_cast<Dvr*>(root->FindDvr("D"));
-    ASSERT_TRUE(y && u && d);
+    ASSERT_TRUE(y && z && u && d);
     EXPECT_EQ(h.Log(), "");
     h.Step(3);
 
@@ -428,6 +435,9 @@ TEST(ExprPlant, AnOpenLoopStepFollowsTheFirstOrderPlusDeadTimeResponse)
         const double expected = 1.5 * toU.Step(n - upAt) - 1.0 * toU.Step(n - downAt) + 2.0 * toD.Step(n - dAt);
         ASSERT_NEAR(y->Meas(n).value, expected, 2e-5) << "step " << n;
         EXPECT_EQ(y->Meas(n).status & 1, 1);
+        const double zExpected =
+            1.5 * zToU.Step(n - upAt) - 1.0 * zToU.Step(n - downAt) + 2.0 * zToD.Step(n - dAt);
+        ASSERT_NEAR(z->Meas(n).value, zExpected, 2e-5) << "step " << n;
     }
     EXPECT_EQ(u->Meas(root->N).value, 0.5);
     EXPECT_EQ(d->Meas(root->N).value, 2.0);
