@@ -95,7 +95,9 @@ void HandleAsEveryKind(TcipSocket* link, const std::string& input)
     for (const std::string& kind : TcipSideKinds(link->Side())) {
         const int len = int(input.size()) + TcipHeaderSize + 1;
         std::vector<char> frame(size_t(len) + 1, '\0');
-        std::snprintf(frame.data(), TcipHeaderSize + 1, "%5d %7d %.4s", 37519, len, kind.c_str());
+        char header[40] = {};
+        std::snprintf(header, sizeof header, "%5d %7d %.4s", 37519, len, kind.c_str());
+        std::memcpy(frame.data(), header, TcipHeaderSize);
         std::memcpy(frame.data() + TcipHeaderSize, input.data(), input.size());
         link->Dispatch(frame.data(), len);
     }

@@ -42,7 +42,7 @@ double Seconds(Clock::duration d)
 
 std::string Frame(const char* kind, const std::string& payload)
 {
-    char header[19];
+    char header[40] = {};
     std::snprintf(header, sizeof header, "%5d %7d %.4s", 37519, int(payload.size()) + 19, kind);
     std::string frame(header, 18);
     frame += payload;

@@ -68,8 +68,9 @@ TEST(ApplPlotFormBase, GroupTableShowsBothRowsAndAllEightGroups)
         ScopedLook scoped(look);
         applPlotFormBase form(nullptr, nullptr, Qt::WindowFlags());
         FormKit::Table* table = form.groupTable;
-        if (std::string(look.name) == XvfbLook().name)
+        if (std::string(look.name) == XvfbLook().name) {
             EXPECT_EQ(table->maximumSize(), QSize(300, 64));
+        }
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         const QFontMetrics fm = table->fontMetrics();

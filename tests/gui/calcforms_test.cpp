@@ -111,8 +111,9 @@ TEST_F(CalcForms, TableRowsShowTextValueAndQualityAndKeepTheExpression)
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->text(0), QLatin1String(rows[i].name));
         EXPECT_EQ(row->text(1), QLatin1String(rows[i].desc)) << i;
-        if (rows[i].value)
+        if (rows[i].value) {
             EXPECT_EQ(row->text(2), QLatin1String(rows[i].value)) << i;
+        }
         EXPECT_EQ(row->text(3), QLatin1String(rows[i].status)) << i;
         EXPECT_EQ(row->text(4), QLatin1String(rows[i].alg)) << i;
         EXPECT_EQ(row->textAlignment(2) & Qt::AlignHorizontal_Mask, Qt::AlignRight);

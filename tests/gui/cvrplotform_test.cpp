@@ -136,8 +136,9 @@ TEST_F(CvrLoop, ProbeInterpolatesTheClosedLoopBetweenEvaluationPoints)
     size_t gap = 1;
     while (gap < e.size() && (e[gap] - e[gap - 1]) % 2 != 0)
         ++gap;
-    if (gap < e.size()) // halfway: the mean
+    if (gap < e.size()) { // halfway: the mean
         EXPECT_EQ(pred(n + (e[gap - 1] + e[gap]) / 2), fmt((cl(gap - 1) + cl(gap)) / 2));
+    }
     // Beyond the last point unknown; while a remote link loads, none.
     EXPECT_EQ(pred(n + e.back() + 1), QStringLiteral("Pred= ?"));
     main->setConnectStatus(ConnectStatus::Connecting);

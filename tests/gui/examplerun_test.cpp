@@ -125,7 +125,7 @@ TEST_F(ExampleRun, StartLogOnOpenChangeStepSaveExit)
     EXPECT_EQ(CurN(), start + 20);
     EXPECT_LE(mvr->Meas.Now().value, 1.9f + 1e-4f);
     form.show();
-    QTest::qWaitForWindowExposed(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     Picture(form, "group.png");
 
     // A variable's detail view from its group plot, and back.

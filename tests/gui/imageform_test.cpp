@@ -65,8 +65,8 @@ ImageXvrPlot: NONE
 )");
     ImageForm form(image);
     ASSERT_EQ(form.overlays().size(), 10u);
-    ASSERT_FALSE(form.pictureLabel()->pixmap()->isNull()) << "the Windows path is mapped";
-    EXPECT_GE(form.width(), form.pictureLabel()->pixmap()->width());
+    ASSERT_FALSE(form.pictureLabel()->pixmap(Qt::ReturnByValue).isNull()) << "the Windows path is mapped";
+    EXPECT_GE(form.width(), form.pictureLabel()->pixmap(Qt::ReturnByValue).width());
 
     auto* value = static_cast<QLabel*>(form.overlays()[0]->widget());
     EXPECT_EQ(value->text(), QStringLiteral("4.00")) << "there before the first step";

@@ -422,8 +422,9 @@ TEST_F(RunControl, TheRunTimerRunsOnlyWhileThereIsSomethingToStep)
             break;
         }
         EXPECT_EQ(form.runTimerObject()->isActive(), c.active);
-        if (c.active && c.state != Running)
+        if (c.active && c.state != Running) {
             EXPECT_GE(form.runTimerObject()->interval(), 100) << "never at 0 ms while nothing is stepped";
+        }
     }
 }
 

@@ -585,9 +585,10 @@ TEST_F(MainWindow, FindsTheViewerAndTheProfileUpwardOrLogsWhatIsMissing)
     form.startAssistant(start);
     EXPECT_EQ(form.helpClient(), nullptr);
     // The search goes up to the top: a viewer in /bin counts, too.
-    if (HelpClient::viewerIn(QStringLiteral("/bin")).isEmpty())
+    if (HelpClient::viewerIn(QStringLiteral("/bin")).isEmpty()) {
         EXPECT_NE(log().find("Online documentation assistant (assistant.exe) not in path\n"), std::string::npos)
             << log();
+    }
 
     QDir().mkpath(top + QStringLiteral("/bin"));
     WriteTextFile((top + QStringLiteral("/bin/assistant")).toStdString(), "");

@@ -192,8 +192,9 @@ TEST_F(ModelPlot, ShortStepsAndShortModelLengthsNeitherCrashNorDraw)
         Mouse(*form, QEvent::MouseButtonRelease, 0, 1);
         EXPECT_FALSE(form->isDragging());
         EXPECT_EQ(e->C.Size(), 3);
-        if (!c.drawable)
+        if (!c.drawable) {
             EXPECT_EQ(Coefs(e->C), (std::vector<double>{0, 0, 0}));
+        }
         form.reset();
         main.reset();
         h.Delete(0);

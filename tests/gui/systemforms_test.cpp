@@ -294,8 +294,9 @@ TEST_F(SystemForms, PropertyLockTableLayoutAndBits)
             ASSERT_NE(cell, nullptr) << n;
             EXPECT_EQ(cell->text(), QString::number(n) + QLatin1Char(' '));
         }
-        if (c.groups == 10)
+        if (c.groups == 10) {
             EXPECT_EQ(table->item(1, 0), nullptr) << "the second row is empty";
+        }
     }
 
     // Checking row 1, column 2 sets bit 12 (group 13); unchecking clears
