@@ -528,7 +528,7 @@ bool VopcProc::MpcOrPrbs() const
 void VopcProc::AddProcessItems(const std::string& prefix)
 {
     if (Site == OPCSIMUL || Site == SITENONE || Site == VINTERBERG_IP21 || Site == BREKKVIK_IP21) {
-        Report("\nSite specification does not require Appl connection!\n");
+        Report("\nSite setup does not require Appl connection!\n");
         return;
     }
     if (!SteersApplication())

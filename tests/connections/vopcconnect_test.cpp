@@ -103,10 +103,10 @@ TEST(OpcConnect, TheSitesNameTheProcessItemsAndChooseTheGroupRate)
          {"U1.AllowActive", "U1.FinalStatus", "U1.Puls", "U1.ServiceFactor", "U1.CPU"}, " CPUTimeTag: \t U1.CPU"},
         {VELMAR, "AllowActiveTag= \"A\"\nStatusTag= \"S\"\nPulsTag= \"P\"\n", "1000", {"A", "S", "P"}, ""},
         {VELMAR_CP, "AllowActiveTag= \"A\"\nStatusTag= \"S\"\nPulsTag= \"P\"\n", "1000", {"A", "S", "P"}, ""},
-        {OPCSIMUL, "", "100", {}, "\nSite specification does not require Appl connection!\n"},
+        {OPCSIMUL, "", "100", {}, "\nSite setup does not require Appl connection!\n"},
         {SITENONE, "", "100", {}, "SITENONE - Simulation"},
-        {BREKKVIK_IP21, "", "6666", {}, "\nSite specification does not require Appl connection!\n"},
-        {VINTERBERG_IP21, "", "6666", {}, "\nSite specification does not require Appl connection!\n"},
+        {BREKKVIK_IP21, "", "6666", {}, "\nSite setup does not require Appl connection!\n"},
+        {VINTERBERG_IP21, "", "6666", {}, "\nSite setup does not require Appl connection!\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.site);
