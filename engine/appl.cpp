@@ -454,12 +454,8 @@ bool Appl::ClaimChngLog(bool truncate)
         }
         if (r == FileLock::Busy)
             continue;
-        if (r == FileLock::Unlocked) {
-            chngLock.Release();
-            LogPrintf("** Change log %s cannot be locked: a second program of the same system name would write "
-                      "into it too **\n",
-                      file.c_str());
-        }
+        if (r == FileLock::Unlocked)
+            WriteWithoutLock(chngLock, "Change log", file);
         if (k > 1)
             LogPrintf("** Change log %s is written by another program or system: this system writes %s **\n",
                       own.c_str(), file.c_str());

@@ -325,6 +325,9 @@ private:
     // table another program or system writes; false when every slot is
     // taken (reported).
     bool ClaimDataLogSlot();
+    // A log file whose lock could not be taken (Unlocked) is written
+    // without one: gives up what lock held and says so.
+    static void WriteWithoutLock(FileLock& lock, const char* what, const std::string& file);
     void CloseDataLog();
     bool DataLogHealthy();
     // Writes the row of step N into the open table, whole or not at all;

@@ -283,6 +283,13 @@ void Appl::CloseDataLog()
     dtaLock.Release();
 }
 
+void Appl::WriteWithoutLock(FileLock& lock, const char* what, const std::string& file)
+{
+    lock.Release();
+    LogPrintf("** %s %s cannot be locked: a second program of the same system name would write into it too **\n",
+              what, file.c_str());
+}
+
 bool Appl::ClaimDataLogSlot()
 {
     // Another program in this folder may log a system of the same name: a
@@ -296,12 +303,8 @@ bool Appl::ClaimDataLogSlot()
             logSlot = (logSlot + 1) % 10;
             continue;
         }
-        if (r == FileLock::Unlocked) {
-            dtaLock.Release();
-            LogPrintf("** Data log %s cannot be locked: a second program of the same system name would write "
-                      "into it too **\n",
-                      table.c_str());
-        }
+        if (r == FileLock::Unlocked)
+            WriteWithoutLock(dtaLock, "Data log", table);
         return true;
     }
     LogPrintf("** Data log not written: every data log of %s is written by others **\n", Name());
