@@ -926,7 +926,10 @@ constexpr int TC = W == 8 ? 8 : 6;
 // element + (-F) * a[r + s*ld] for s = s0, s0 + ds, ... (count of them) in
 // that order, where F = a[s + col*ld] (Inv: row s of the column) or
 // a[col + s*ld] (row col of column s).
-template <int L, int RV, int NC, bool Inv>
+//
+// With Lower, only the rows on and below each column's diagonal are stored
+// (the tile's rows above it are worked out like the others and dropped).
+template <int L, int RV, int NC, bool Inv, bool Lower = false>
 QPK_TARGET inline void UpdateTile(double* a, long ld, int i, const int* cols, int s0, int ds, int count)
 {
     typedef Lanes<L> VL;
@@ -950,6 +953,14 @@ QPK_TARGET inline void UpdateTile(double* a, long ld, int i, const int* cols, in
             for (int v = 0; v < RV; ++v)
                 acc[t][v] += fv * x[v];
         }
+    }
+    if constexpr (Lower) {
+        for (int t = 0; t < NC; ++t)
+            for (int v = 0; v < RV; ++v)
+                for (int l = 0; l < L; ++l)
+                    if (i + v * L + l >= cols[t])
+                        a[i + v * L + l + cols[t] * ld] = acc[t][v][l];
+        return;
     }
 #pragma GCC unroll 8
     for (int t = 0; t < NC; ++t)
@@ -1014,75 +1025,116 @@ QPK_TARGET inline void UpdateSomeColumns(int nc, double* a, long ld, int r0, int
     }
 }
 
+// Tiles of rows [i, i + 2W) that reach above the diagonal of some of the
+// nc columns: UpdateTile storing only on and below the diagonals.
+QPK_TARGET inline void UpdateLowerTile(int nc, double* a, long ld, int i, const int* cols, int s0, int count)
+{
+    switch (nc) {
+    case 1: return UpdateTile<W, 2, 1, false, true>(a, ld, i, cols, s0, 1, count);
+    case 2: return UpdateTile<W, 2, 2, false, true>(a, ld, i, cols, s0, 1, count);
+    case 3: return UpdateTile<W, 2, 3, false, true>(a, ld, i, cols, s0, 1, count);
+    case 4: return UpdateTile<W, 2, 4, false, true>(a, ld, i, cols, s0, 1, count);
+    case 5: return UpdateTile<W, 2, 5, false, true>(a, ld, i, cols, s0, 1, count);
+    case 6: return UpdateTile<W, 2, 6, false, true>(a, ld, i, cols, s0, 1, count);
+    case 7: return UpdateTile<W, 2, (TC > 7 ? 7 : 1), false, true>(a, ld, i, cols, s0, 1, count);
+    default: return UpdateTile<W, 2, TC, false, true>(a, ld, i, cols, s0, 1, count);
+    }
+}
+
 // The trailing update of a Cholesky panel for the columns cols[0..nc)
 // (ascending): rows from each column's diagonal to end, by the panel's
 // columns [j0, j1) in order.
 QPK_TARGET inline void CholeskyTrailing(double* c, long ldc, const int* cols, int nc, int j0, int j1, int end)
 {
-    // Rows above the last column's diagonal one column at a time (nothing
-    // above a diagonal is touched), the rest together.
+    // Rows above the last column's diagonal in whole tiles that store only
+    // on and below each diagonal (nothing above a diagonal is touched),
+    // where a tile fits, else one element at a time; the rest together.
     const int below = cols[nc - 1] + 1;
-    for (int t = 0; t < nc; ++t)
-        for (int r = cols[t]; r < below && r < end; ++r)
-            UpdateElement<false>(c, ldc, r, cols[t], j0, 1, j1 - j0);
-    if (below < end)
-        UpdateSomeColumns<false>(nc, c, ldc, below, end, cols, j0, 1, j1 - j0);
+    int r = cols[0];
+    for (; r < below && r + 2 * W <= end; r += 2 * W)
+        UpdateLowerTile(nc, c, ldc, r, cols, j0, j1 - j0);
+    if (r < below) {
+        for (int t = 0; t < nc; ++t)
+            for (int i = r > cols[t] ? r : cols[t]; i < below && i < end; ++i)
+                UpdateElement<false>(c, ldc, i, cols[t], j0, 1, j1 - j0);
+        r = below;
+    }
+    if (r < end)
+        UpdateSomeColumns<false>(nc, c, ldc, r, end, cols, j0, 1, j1 - j0);
 }
 
-// Right-looking by panels of TB columns: within a panel column by column
-// (each pivot updates the panel's later columns), then the columns to the
-// right of the panel from all of its columns at once. Rows from end on that
-// are zero in a column (the uncoupled variables at the end of a problem)
-// take no update from it, and columns that every column of a panel leaves
-// alone are skipped.
+// The trailing update for the columns [k0, k1) that the panel's columns
+// [j0, j1) touch (a column none of them holds a row of is left alone),
+// TC columns at a time, rows to end.
+QPK_TARGET inline void CholeskyUpdateFrom(double* c, long ldc, int j0, int j1, int k0, int k1, int end)
+{
+    int cols[TC];
+    int nc = 0;
+    for (int k = k0; k < k1; ++k) {
+        bool any = false;
+        for (int j = j0; j < j1 && !any; ++j)
+            any = c[k + j * ldc] != 0.0;
+        if (!any)
+            continue;
+        cols[nc++] = k;
+        if (nc == TC) {
+            CholeskyTrailing(c, ldc, cols, nc, j0, j1, end);
+            nc = 0;
+        }
+    }
+    if (nc > 0)
+        CholeskyTrailing(c, ldc, cols, nc, j0, j1, end);
+}
+
+// Right-looking by panels of TB columns, and within a panel by strips of TS
+// columns: within a strip column by column (each pivot updates the strip's
+// later columns), then the panel's columns to the right of the strip from
+// all of the strip's columns at once; after the panel, the columns to the
+// right of it from all of its columns at once. Rows from end on that are
+// zero in a column (the uncoupled variables at the end of a problem) take
+// no update from it, and columns that every column of a strip or panel
+// leaves alone are skipped.
 QPK_TARGET int CholeskyLower(double* c, long ldc, int n, const double* diagScale, double shift,
                   double* pivot)
 {
+    constexpr int TS = 16;
     for (int j0 = 0; j0 < n; j0 += TB) {
         const int j1 = n - j0 < TB ? n : j0 + TB;
         int panelEnd = j1;
-        for (int j = j0; j < j1; ++j) {
-            double* cj = c + j + j * ldc;
-            const int len = n - j;
-            const double p = cj[0];
-            // A pivot that lost all but a few digits to cancellation counts as
-            // zero: the matrix is singular to working accuracy.
-            if (!(p > 1e-12 * (__builtin_fabs(diagScale[j]) + shift)) || !(p > 0.0)) {
-                *pivot = p;
-                return j;
+        for (int s0 = j0; s0 < j1; s0 += TS) {
+            const int s1 = j1 - s0 < TS ? j1 : s0 + TS;
+            int stripEnd = s1;
+            for (int j = s0; j < s1; ++j) {
+                double* cj = c + j + j * ldc;
+                const int len = n - j;
+                const double p = cj[0];
+                // A pivot that lost all but a few digits to cancellation counts
+                // as zero: the matrix is singular to working accuracy.
+                if (!(p > 1e-12 * (__builtin_fabs(diagScale[j]) + shift)) || !(p > 0.0)) {
+                    *pivot = p;
+                    return j;
+                }
+                const double l = __builtin_sqrt(p);
+                cj[0] = l;
+                const double inv = 1.0 / l;
+                for (int i = 1; i < len; ++i)
+                    cj[i] *= inv;
+                int end = n;
+                while (end > j + 1 && cj[end - 1 - j] == 0.0)
+                    --end;
+                stripEnd = end > stripEnd ? end : stripEnd;
+                const int last = end < s1 ? end : s1;
+                for (int k = j + 1; k < last; ++k) {
+                    const double f = c[k + j * ldc];
+                    if (f != 0.0)
+                        AxpyInline(c + k + k * ldc, -f, c + k + j * ldc, end - k);
+                }
             }
-            const double l = __builtin_sqrt(p);
-            cj[0] = l;
-            const double inv = 1.0 / l;
-            for (int i = 1; i < len; ++i)
-                cj[i] *= inv;
-            int end = n;
-            while (end > j + 1 && cj[end - 1 - j] == 0.0)
-                --end;
-            panelEnd = end > panelEnd ? end : panelEnd;
-            const int last = end < j1 ? end : j1;
-            for (int k = j + 1; k < last; ++k) {
-                const double f = c[k + j * ldc];
-                if (f != 0.0)
-                    AxpyInline(c + k + k * ldc, -f, c + k + j * ldc, end - k);
-            }
+            panelEnd = stripEnd > panelEnd ? stripEnd : panelEnd;
+            if (s1 < j1)
+                CholeskyUpdateFrom(c, ldc, s0, s1, s1, j1, stripEnd);
         }
-        int cols[TC];
-        int nc = 0;
-        for (int k = j1; k < panelEnd; ++k) {
-            bool any = false;
-            for (int j = j0; j < j1 && !any; ++j)
-                any = c[k + j * ldc] != 0.0;
-            if (!any)
-                continue;
-            cols[nc++] = k;
-            if (nc == TC) {
-                CholeskyTrailing(c, ldc, cols, nc, j0, j1, panelEnd);
-                nc = 0;
-            }
-        }
-        if (nc > 0)
-            CholeskyTrailing(c, ldc, cols, nc, j0, j1, panelEnd);
+        CholeskyUpdateFrom(c, ldc, j0, j1, j1, panelEnd, panelEnd);
     }
     return -1;
 }
@@ -1122,6 +1174,130 @@ QPK_TARGET inline void InvertBlockRows(double* a, long lda, int k0, int k1, cons
             a[k0 + k + cols[j] * lda] = t[k][j];
 }
 
+// Rows [i, i + RV*L) above a block [k0, k1) of the triangular inverse for
+// NC of the block's own columns cols[0..NC) (descending), whose rows in the
+// block are finished: element (r, col) := element * nx[t] (nx the negated
+// reciprocal of the column's pivot), then + (-F) * a[r + s*ld] for s from
+// col - 1 down to k0 in that order, F = a[s + col*ld]. Column s's rows
+// above the block are read as given: the tile's own columns are stored only
+// at its end.
+template <int L, int RV, int NC>
+QPK_TARGET inline void InvertAboveTile(double* a, long ld, int i, const int* cols, const double* nx, int k0)
+{
+    typedef Lanes<L> VL;
+    typename VL::T acc[NC][RV];
+#pragma GCC unroll 8
+    for (int t = 0; t < NC; ++t)
+#pragma GCC unroll 4
+        for (int v = 0; v < RV; ++v)
+            acc[t][v] = VL::Load(a + i + v * L + cols[t] * ld) * VL::Splat(nx[t]);
+    // While s is at or right of the last column, only the columns right of
+    // s take its product.
+    int s = cols[0] - 1;
+    for (; s >= cols[NC - 1]; --s) {
+        typename VL::T x[RV];
+#pragma GCC unroll 4
+        for (int v = 0; v < RV; ++v)
+            x[v] = VL::Load(a + i + v * L + s * ld);
+        for (int t = 0; t < NC && cols[t] > s; ++t) {
+            const typename VL::T fv = VL::Splat(-a[s + cols[t] * ld]);
+#pragma GCC unroll 4
+            for (int v = 0; v < RV; ++v)
+                acc[t][v] += fv * x[v];
+        }
+    }
+    for (; s >= k0; --s) {
+        typename VL::T x[RV];
+#pragma GCC unroll 4
+        for (int v = 0; v < RV; ++v)
+            x[v] = VL::Load(a + i + v * L + s * ld);
+#pragma GCC unroll 8
+        for (int t = 0; t < NC; ++t) {
+            const typename VL::T fv = VL::Splat(-a[s + cols[t] * ld]);
+#pragma GCC unroll 4
+            for (int v = 0; v < RV; ++v)
+                acc[t][v] += fv * x[v];
+        }
+    }
+#pragma GCC unroll 8
+    for (int t = 0; t < NC; ++t)
+#pragma GCC unroll 4
+        for (int v = 0; v < RV; ++v)
+            VL::Store(a + i + v * L + cols[t] * ld, acc[t][v]);
+}
+
+template <int NC>
+struct InvertAboveRows {
+    double* a;
+    long ld;
+    const int* cols;
+    const double* nx;
+    int k0;
+    template <int L>
+    QPK_TARGET void Block(int i)
+    {
+        InvertAboveTile<L, 1, NC>(a, ld, i, cols, nx, k0);
+    }
+};
+
+// InvertAboveTile over the rows [0, k0), one column's rows at a time past
+// the vectors.
+template <int NC>
+QPK_TARGET inline void InvertAboveColumns(double* a, long ld, const int* cols, const double* nx, int k0)
+{
+    int i = 0;
+    for (; i + 2 * W <= k0; i += 2 * W)
+        InvertAboveTile<W, 2, NC>(a, ld, i, cols, nx, k0);
+    InvertAboveRows<NC> rest{a, ld, cols, nx, k0};
+    // One row: each column after the ones right of it, which it does not
+    // read.
+    for (i = Tails<W>(i, k0, rest); i < k0; ++i)
+        for (int t = 0; t < NC; ++t) {
+            const double* col = a + cols[t] * ld;
+            double v = col[i] * nx[t];
+            for (int s = cols[t] - 1; s >= k0; --s)
+                v += -col[s] * a[i + s * ld];
+            a[i + cols[t] * ld] = v;
+        }
+}
+
+// InvertAboveColumns for nc (1 .. TC) columns.
+QPK_TARGET inline void InvertAboveSomeColumns(int nc, double* a, long ld, const int* cols, const double* nx,
+                                              int k0)
+{
+    switch (nc) {
+    case 1: return InvertAboveColumns<1>(a, ld, cols, nx, k0);
+    case 2: return InvertAboveColumns<2>(a, ld, cols, nx, k0);
+    case 3: return InvertAboveColumns<3>(a, ld, cols, nx, k0);
+    case 4: return InvertAboveColumns<4>(a, ld, cols, nx, k0);
+    case 5: return InvertAboveColumns<5>(a, ld, cols, nx, k0);
+    case 6: return InvertAboveColumns<6>(a, ld, cols, nx, k0);
+    case 7: return InvertAboveColumns<(TC > 7 ? 7 : 1)>(a, ld, cols, nx, k0);
+    default: return InvertAboveColumns<TC>(a, ld, cols, nx, k0);
+    }
+}
+
+// Whether a[0, len) is all zeros.
+QPK_TARGET inline bool AllZero(const double* p, int len)
+{
+    typedef Lanes<W> VL;
+    const typename VL::T zero = VL::Splat(0.0);
+    int i = 0;
+    for (; i + 4 * W <= len; i += 4 * W) {
+        typename VL::Mask nz = (typename VL::Mask)(VL::Load(p + i) != zero);
+#pragma GCC unroll 4
+        for (int v = 1; v < 4; ++v)
+            nz |= (typename VL::Mask)(VL::Load(p + i + v * W) != zero);
+        for (int l = 0; l < W; ++l)
+            if (nz[l])
+                return false;
+    }
+    for (; i < len; ++i)
+        if (p[i] != 0.0)
+            return false;
+    return true;
+}
+
 // In-place inverse of the upper triangle (U X = I, rows from the last), by
 // blocks of TB rows from the bottom. Column c's element in row i ends as
 // ((u_ic (-x_cc) + sum over k from c-1 down to i+1 of (-x_kc) u_ik) x_ii,
@@ -1141,14 +1317,9 @@ QPK_TARGET void InvertUpper(double* a, long lda, int n)
     const int marked = n < MaxMarked ? n : MaxMarked;
     for (int w = 0; w < (marked + 63) / 64; ++w)
         diagonalOnly[w] = 0;
-    for (int c = 0; c < marked; ++c) {
-        const double* col = a + c * lda;
-        int i = 0;
-        while (i < c && col[i] == 0.0)
-            ++i;
-        if (i == c)
+    for (int c = 0; c < marked; ++c)
+        if (AllZero(a + c * lda, c))
             diagonalOnly[c / 64] |= 1ull << (c % 64);
-    }
     auto coupled = [&](int c) { return c >= marked || !(diagonalOnly[c / 64] >> (c % 64) & 1); };
     // Whether coupled column c holds anything in the rows k0 to k1 - 1.
     auto blockRowsHold = [&](int c, int k0, int k1) {
@@ -1221,17 +1392,22 @@ QPK_TARGET void InvertUpper(double* a, long lda, int n)
         }
         if (nc > 0)
             UpdateSomeColumns<true>(nc, a, lda, 0, k0, cols, k1 - 1, -1, k1 - k0);
+        // (Several columns at a time, each column's rows above the block
+        // read as given until the tile that holds it is stored.)
+        double nx[TC];
+        nc = 0;
         for (int c = k1 - 1; c >= k0; --c) {
             if (!coupled(c))
                 continue;
-            double* col = a + c * lda;
-            const double x = xk[c - k0];
-            for (int i = 0; i < k0; ++i)
-                col[i] *= -x;
-            for (int k = c - 1; k >= k0; --k)
-                if (col[k] != 0.0)
-                    AxpyInline(col, -col[k], a + k * lda, k0);
+            nx[nc] = -xk[c - k0];
+            cols[nc++] = c;
+            if (nc == TC) {
+                InvertAboveSomeColumns(nc, a, lda, cols, nx, k0);
+                nc = 0;
+            }
         }
+        if (nc > 0)
+            InvertAboveSomeColumns(nc, a, lda, cols, nx, k0);
     }
 }
 

@@ -325,21 +325,24 @@ void PlainInvertUpper(std::vector<double>& a, int n)
 
 TEST(QpKernels, BlockedCholeskyAndInverseEqualTheColumnByColumnForms)
 {
-    // Sizes around the blocks of 64 and the tiles of columns, dense and with
+    // Sizes around the blocks of 64 and the tiles of columns, dense, with
     // uncoupled variables at the end (zero rows and columns off the
-    // diagonal, as the relaxations of the controller's problem), which the
+    // diagonal, as the relaxations of the controller's problem) and with
+    // every fifth variable uncoupled (tiles of columns with gaps), which the
     // blocked forms skip. Every element equals the column-by-column form's
     // (the same sums in the same order; only a zero may differ in sign).
     std::mt19937_64 rng(17);
     for (int n : {1, 7, 63, 64, 65, 97, 150, 211}) {
-        for (int coupled : {n, n - n / 3}) {
-            SCOPED_TRACE("n " + std::to_string(n) + " coupled " + std::to_string(coupled));
+        for (int pattern = 0; pattern < 3; ++pattern) {
+            const int coupled = pattern == 1 ? n - n / 3 : n;
+            auto isCoupled = [&](int i) { return i < coupled && (pattern < 2 || i % 5 != 3); };
+            SCOPED_TRACE("n " + std::to_string(n) + " pattern " + std::to_string(pattern));
             const std::vector<double> B = Random(n * n, rng);
             std::vector<double> M(n * n, 0.0), zeros(n, 0.0);
             for (int j = 0; j < n; ++j)
                 for (int i = j; i < n; ++i) {
                     double v = i == j ? 1.0 : 0.0;
-                    if (i < coupled && j < coupled)
+                    if (isCoupled(i) && isCoupled(j))
                         for (int t = 0; t < n; ++t)
                             v += B[t + i * n] * B[t + j * n];
                     M[i + j * n] = v;
