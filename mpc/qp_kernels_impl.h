@@ -612,6 +612,47 @@ QPK_TARGET void Axpy(double* __restrict y, double f, const double* __restrict x,
     AxpyInline(y, f, x, len);
 }
 
+struct ScaleTail {
+    double* y;
+    double f;
+    template <int L>
+    QPK_TARGET void Block(int i)
+    {
+        typedef Lanes<L> VL;
+        VL::Store(y + i, VL::Load(y + i) * VL::Splat(f));
+    }
+};
+
+// y *= f.
+QPK_TARGET inline void ScaleInline(double* y, double f, int len)
+{
+    ScaleTail t{y, f};
+    for (int i = Tails<W>(0, len, t); i < len; ++i)
+        y[i] *= f;
+}
+
+// Whether a[0, len) is all zeros.
+QPK_TARGET inline bool AllZero(const double* p, int len)
+{
+    typedef Lanes<W> VL;
+    const typename VL::T zero = VL::Splat(0.0);
+    int i = 0;
+    for (; i + 4 * W <= len; i += 4 * W) {
+        typename VL::Mask nz = (typename VL::Mask)(VL::Load(p + i) != zero);
+#pragma GCC unroll 4
+        for (int v = 1; v < 4; ++v)
+            nz |= (typename VL::Mask)(VL::Load(p + i + v * W) != zero);
+        for (int l = 0; l < W; ++l)
+            if (nz[l])
+                return false;
+    }
+    for (; i < len; ++i)
+        if (p[i] != 0.0)
+            return false;
+    return true;
+}
+
+
 // Rows [0, FV*W + T4 + T2 + T1) of the rotation chain in one pass over the
 // rotations: FV full vectors, then tails of 4 and 2 lanes and one scalar
 // row (T4, T2, T1 are 0 or 4, 2, 1). All the chains advance together, so
@@ -1116,10 +1157,12 @@ QPK_TARGET int CholeskyLower(double* c, long ldc, int n, const double* diagScale
                 }
                 const double l = __builtin_sqrt(p);
                 cj[0] = l;
-                const double inv = 1.0 / l;
-                for (int i = 1; i < len; ++i)
-                    cj[i] *= inv;
+                ScaleInline(cj + 1, 1.0 / l, len - 1);
+                // The rows from end on are zero: whole runs of 4W, then one
+                // at a time.
                 int end = n;
+                while (end - 4 * W > j + 1 && AllZero(cj + (end - 4 * W - j), 4 * W))
+                    end -= 4 * W;
                 while (end > j + 1 && cj[end - 1 - j] == 0.0)
                     --end;
                 stripEnd = end > stripEnd ? end : stripEnd;
@@ -1275,27 +1318,6 @@ QPK_TARGET inline void InvertAboveSomeColumns(int nc, double* a, long ld, const 
     case 7: return InvertAboveColumns<(TC > 7 ? 7 : 1)>(a, ld, cols, nx, k0);
     default: return InvertAboveColumns<TC>(a, ld, cols, nx, k0);
     }
-}
-
-// Whether a[0, len) is all zeros.
-QPK_TARGET inline bool AllZero(const double* p, int len)
-{
-    typedef Lanes<W> VL;
-    const typename VL::T zero = VL::Splat(0.0);
-    int i = 0;
-    for (; i + 4 * W <= len; i += 4 * W) {
-        typename VL::Mask nz = (typename VL::Mask)(VL::Load(p + i) != zero);
-#pragma GCC unroll 4
-        for (int v = 1; v < 4; ++v)
-            nz |= (typename VL::Mask)(VL::Load(p + i + v * W) != zero);
-        for (int l = 0; l < W; ++l)
-            if (nz[l])
-                return false;
-    }
-    for (; i < len; ++i)
-        if (p[i] != 0.0)
-            return false;
-    return true;
 }
 
 // In-place inverse of the upper triangle (U X = I, rows from the last), by
