@@ -215,11 +215,12 @@ long solverCalls = 0;
 int TimedQl0001(const int* m, const int* me, const int* mmax, const int* n, const int* nmax, const int* mnn,
                 double* c, const double* d, const double* a, const double* b, const double* xl,
                 const double* xu, double* x, double* u, const int* iout, int* ifail, const int* iprint,
-                double* war, const int* lwar, int* iwar, const int* liwar, const double* eps, int* iter)
+                double* war, const int* lwar, int* iwar, const int* liwar, const double* eps, int* iter,
+                QlRowNorms* rows)
 {
     const double t0 = StepPhaseTimes::ThreadSeconds();
-    const int r = ql0001(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, iout, ifail, iprint, war, lwar,
-                         iwar, liwar, eps, iter);
+    const int r = ql0001KeepingNorms(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, iout, ifail, iprint, war,
+                                     lwar, iwar, liwar, eps, iter, rows);
     solverSeconds += StepPhaseTimes::ThreadSeconds() - t0;
     ++solverCalls;
     return r;

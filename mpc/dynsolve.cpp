@@ -337,6 +337,7 @@ void MpcAppl::PutDynConstraintMatrix(int ld)
     const bool keepA = consRowsFresh && consRowsSame && dynAValid && dynAUsed == used && dynRows == nR &&
                        dynParams == nP && dynRelx == nX;
     consRowsFresh = false;
+    dynRowsKept = keepA;
     if (keepA)
         return;
     // The move columns are written whole; the relaxation columns hold a few
@@ -540,8 +541,14 @@ int MpcAppl::DynSolve()
         PutDynMoveColumns();
         PutDynRelaxationColumns(Nd, StepAfter(N, Npred));
         PutDynRowOffsets();
+        // The rows' lengths serve the next step while its rows are these.
+        if (dynNormRoom.size() < size_t(M))
+            dynNormRoom.resize(size_t(M));
+        dynRowNorms.w = dynNormRoom.data();
+        dynRowNorms.size = int(dynNormRoom.size());
+        dynRowNorms.same = dynRowsKept;
         EnterPhase(StepPhase::DynSolve);
-        ifail = CallQld(M, Nd, QpC.Data(), QpC.Size(), QpA.Data(), QpA.Size(), 1, N, 0, iter);
+        ifail = CallQld(M, Nd, QpC.Data(), QpC.Size(), QpA.Data(), QpA.Size(), 1, N, 0, iter, &dynRowNorms);
         EnterPhase(StepPhase::Moves);
     }
     DynQld.ifail = ifail;

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "baseappl.h"
+#include "ql0001.h"
 #include "vector.h"
 
 #include <cstdint>
@@ -41,11 +42,12 @@ constexpr int Singular = 6;   // unconstrained solution: the Hessian cannot be i
 constexpr int Unknown = -3;   // any other solver failure (IFAIL 3: non-finite data)
 } // namespace QpCode
 
-// The QP solver's calling convention (ql0001.h).
+// The QP solver's calling convention (ql0001.h), with the rows' lengths the
+// caller keeps between calls (ql0001KeepingNorms) last.
 using QldFunction = int (*)(const int*, const int*, const int*, const int*, const int*, const int*,
                             double*, const double*, const double*, const double*, const double*,
                             const double*, double*, double*, const int*, int*, const int*, double*,
-                            const int*, int*, const int*, const double*, int*);
+                            const int*, int*, const int*, const double*, int*, QlRowNorms*);
 
 // The result of one call of the QP solver (ql0001) as the solver gave it.
 // IFAIL 0 is a solution; 1 (iteration limit) and 2 (accuracy too low to go
@@ -403,6 +405,11 @@ private:
     long long dynAUsed = 0;
     int dynRows = -1, dynParams = -1, dynRelx = -1;
     int dynCVars = -1, dynCParams = -1;
+    // Whether this step's constraint matrix is the last one as written, and
+    // the lengths of its rows as the solver left them (in dynNormRoom).
+    bool dynRowsKept = false;
+    std::vector<double> dynNormRoom;
+    QlRowNorms dynRowNorms;
 
     bool CountsFit() const;
     bool StdSetUp(int N);
@@ -415,10 +422,11 @@ private:
     // Fills nothing; calls the solver on the QLD arrays as filled (m rows,
     // n variables) with the objective matrix C and the constraint matrix A
     // (cSize and aSize elements long), after the dump of kind (0 steady
-    // state, 1 dynamic) when LinErrorLim asks for one. Returns IFAIL; 5
-    // without a call when the problem does not fit the arrays.
+    // state, 1 dynamic) when LinErrorLim asks for one; rows: the rows'
+    // lengths kept from call to call, or null. Returns IFAIL; 5 without a
+    // call when the problem does not fit the arrays.
     int CallQld(int m, int n, double* C, long long cSize, const double* A, long long aSize, int dumpKind, int N,
-                int pass, int& iter);
+                int pass, int& iter, QlRowNorms* rows = nullptr);
     // The steady-state programme's constraint matrix (m rows, nx columns):
     // the end of QpA; null when it does not fit.
     double* StdConstraintMatrix(int m, int nx);

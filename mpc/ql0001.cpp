@@ -234,8 +234,8 @@ inline double RowSlack(const Qp& qp, int i, const double* x)
 
 class Solver {
 public:
-    Solver(const Qp& qp, const Layout& ws, int* act, int maxIter)
-        : qp_(qp), ws_(ws), act_(act), maxIter_(maxIter)
+    Solver(const Qp& qp, const Layout& ws, int* act, int maxIter, QlRowNorms* rows)
+        : qp_(qp), ws_(ws), act_(act), maxIter_(maxIter), rows_(rows)
     {
     }
 
@@ -436,6 +436,7 @@ private:
     int q_ = 0;   // active constraints
     int qe_ = 0;  // of which equalities (always the first qe_)
     int drop_ = -1;
+    QlRowNorms* rows_;    // the rows' lengths kept by the caller, or null
     bool firstSweep_ = true;
     bool paired_ = false; // second half of the inequality rows mirrors the first
     // Sums of squares in this range cannot have overflowed or lost their
@@ -630,16 +631,30 @@ bool Solver::FindViolated(double tol, int* p, double* sp)
     double* s = ws_.s + r0;
     double* w = ws_.w + r0;
     const bool sweptNow = firstSweep_;
+    bool keep = false;
     if (firstSweep_) {
         firstSweep_ = false;
-        paired_ = nin >= 2 && nin % 2 == 0
-                  && qp_.k.sweepPairsFirst(a, qp_.lda, h, n, x, b, b + h, s, s + h, w);
-        if (paired_) {
-            InverseRowNorms(w, r0, h, true);
-            std::memcpy(w + h, w, sizeof(double) * h);
+        QlRowNorms* kept = rows_ && rows_->w && rows_->size >= nin ? rows_ : nullptr;
+        const bool reuse = kept && kept->same && kept->valid && kept->m == qp_.m && kept->me == qp_.me &&
+                           kept->mmax == qp_.lda && kept->n == n;
+        if (kept && !reuse)
+            kept->valid = false;
+        if (reuse) {
+            // Kept only for rows that do not mirror each other: no pairs.
+            paired_ = false;
+            qp_.k.sweep(a, qp_.lda, nin, n, x, b, s);
+            std::memcpy(w, kept->w, sizeof(double) * nin);
         } else {
-            qp_.k.sweepWithSquares(a, qp_.lda, nin, n, x, b, s, w);
-            InverseRowNorms(w, r0, nin, false);
+            paired_ = nin >= 2 && nin % 2 == 0
+                      && qp_.k.sweepPairsFirst(a, qp_.lda, h, n, x, b, b + h, s, s + h, w);
+            if (paired_) {
+                InverseRowNorms(w, r0, h, true);
+                std::memcpy(w + h, w, sizeof(double) * h);
+            } else {
+                qp_.k.sweepWithSquares(a, qp_.lda, nin, n, x, b, s, w);
+                InverseRowNorms(w, r0, nin, false);
+                keep = kept != nullptr;
+            }
         }
     }
     double best = 0.0;
@@ -649,6 +664,16 @@ bool Solver::FindViolated(double tol, int* p, double* sp)
         at = qp_.k.argMinScaledChecked(s, w, nin, &best, &finite);
         if (!finite)
             return false;
+        // Every row was read and its slack is finite: the lengths can serve
+        // the next call on the same rows.
+        if (keep) {
+            std::memcpy(rows_->w, w, sizeof(double) * nin);
+            rows_->valid = true;
+            rows_->m = qp_.m;
+            rows_->me = qp_.me;
+            rows_->mmax = qp_.lda;
+            rows_->n = n;
+        }
     } else if (paired_) {
         at = qp_.k.sweepPairsArgMin(a, qp_.lda, h, n, x, b, b + h, w, s, s + h, &best);
     } else {
@@ -956,10 +981,24 @@ int Ql0001IterLimitOverride = -1;
 
 int ql0001(const int* m, const int* me, const int* mmax, const int* n, const int* nmax,
            const int* mnn, double* c, const double* d, const double* a, const double* b,
-           const double* xl, const double* xu, double* x, double* u, const int* /*iout*/,
-           int* ifail, const int* /*iprint*/, double* war, const int* lwar, int* iwar,
+           const double* xl, const double* xu, double* x, double* u, const int* iout,
+           int* ifail, const int* iprint, double* war, const int* lwar, int* iwar,
            const int* liwar, const double* eps, int* iter)
 {
+    return ql0001KeepingNorms(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, iout, ifail, iprint, war, lwar,
+                              iwar, liwar, eps, iter, nullptr);
+}
+
+int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* n, const int* nmax,
+                       const int* mnn, double* c, const double* d, const double* a, const double* b,
+                       const double* xl, const double* xu, double* x, double* u, const int* /*iout*/,
+                       int* ifail, const int* /*iprint*/, double* war, const int* lwar, int* iwar,
+                       const int* liwar, const double* eps, int* iter, QlRowNorms* rows)
+{
+    // Lengths of other rows are of no use from here on, whatever this call
+    // comes to.
+    if (rows && !rows->same)
+        rows->valid = false;
     const int M = *m, ME = *me, MMAX = *mmax, N = *n, NMAX = *nmax;
 
     // Dimensions that make the arrays unusable: nothing is touched.
@@ -1002,7 +1041,7 @@ int ql0001(const int* m, const int* me, const int* mmax, const int* n, const int
 
     const int maxIter = Ql0001IterLimitOverride >= 0 ? Ql0001IterLimitOverride : 40 * (M + N);
     const bool factorise = iwar[0] != 0;
-    Solver solver(qp, ws, iwar, maxIter);
+    Solver solver(qp, ws, iwar, maxIter, rows);
     int it = 1;
     const int code = solver.Run(factorise, &it);
     *iter = it;

@@ -63,8 +63,8 @@
 // zero (a linear programme). The result then meets the optimality
 // conditions of the original data up to that tie-break (relative 1e-8).
 //
-// The function keeps no state between calls and is re-entrant; it allocates
-// nothing. It always returns 0; the outcome is IFAIL.
+// The function keeps no state between calls (beyond what a caller keeps in
+// QlRowNorms, below) and is re-entrant; it allocates nothing. It always returns 0; the outcome is IFAIL.
 #pragma once
 
 int ql0001(const int* m, const int* me, const int* mmax, const int* n, const int* nmax,
@@ -72,3 +72,31 @@ int ql0001(const int* m, const int* me, const int* mmax, const int* n, const int
            const double* xl, const double* xu, double* x, double* u, const int* iout,
            int* ifail, const int* iprint, double* war, const int* lwar, int* iwar,
            const int* liwar, const double* eps, int* iter);
+
+// The lengths of A's inequality rows, kept by the caller from one call to
+// the next. The first look at the rows reads the whole of A for them; a
+// caller that hands the same rows again (a controller's programme whose
+// constraints did not change since its last step) can keep them here and
+// spare that read: the solver then reads only the columns of the variables
+// that start away from 0. The results are those of a call without it.
+struct QlRowNorms {
+    double* w = nullptr; // room for MMAX values, the caller's
+    int size = 0;        // its length
+    // In: A's first M rows, and M, ME, MMAX and N, are those of the call
+    // that last filled w, unchanged since (the caller's promise).
+    bool same = false;
+    // Out (kept between calls): whether w holds the lengths of such rows,
+    // and their dimensions.
+    bool valid = false;
+    int m = -1, me = -1, mmax = -1, n = -1;
+};
+
+// ql0001 with the rows' lengths kept in rows (null: as ql0001). With
+// rows->same and rows->valid for these dimensions the lengths are taken
+// from rows->w; otherwise they are worked out and, when their data are
+// finite and w has room, left there for the next call.
+int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* n, const int* nmax,
+                       const int* mnn, double* c, const double* d, const double* a, const double* b,
+                       const double* xl, const double* xu, double* x, double* u, const int* iout,
+                       int* ifail, const int* iprint, double* war, const int* lwar, int* iwar,
+                       const int* liwar, const double* eps, int* iter, QlRowNorms* rows);

@@ -67,7 +67,7 @@ bool MpcAppl::CountsFit() const
 }
 
 int MpcAppl::CallQld(int m, int n, double* C, long long cSize, const double* A, long long aSize, int dumpKind,
-                     int N, int pass, int& iter)
+                     int N, int pass, int& iter, QlRowNorms* rows)
 {
     iter = 0;
     const int mmax = m > 0 ? m : 1;
@@ -91,9 +91,9 @@ int MpcAppl::CallQld(int m, int n, double* C, long long cSize, const double* A, 
                       QpX.Data(), QpU.Data(), iout, ifail, iprint, QpWar.Data(), lwar, QpIwar.Data(), liwar);
         std::fclose(f);
     }
-    QldFunction solve = Qld ? Qld : &ql0001;
+    QldFunction solve = Qld ? Qld : &ql0001KeepingNorms;
     solve(&m, &me, &mmax, &n, &n, &mnn, C, QpD.Data(), A, QpB.Data(), QpXl.Data(), QpXu.Data(), QpX.Data(),
-          QpU.Data(), &iout, &ifail, &iprint, QpWar.Data(), &lwar, QpIwar.Data(), &liwar, &eps, &iter);
+          QpU.Data(), &iout, &ifail, &iprint, QpWar.Data(), &lwar, QpIwar.Data(), &liwar, &eps, &iter, rows);
     return ifail;
 }
 

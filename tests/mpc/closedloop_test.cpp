@@ -56,15 +56,15 @@ bool failing = false;
 int FailingQld(const int* m, const int* me, const int* mmax, const int* n, const int* nmax, const int* mnn,
                double* c, const double* d, const double* a, const double* b, const double* xl, const double* xu,
                double* x, double* u, const int* iout, int* ifail, const int* iprint, double* war, const int* lwar,
-               int* iwar, const int* liwar, const double* eps, int* iter)
+               int* iwar, const int* liwar, const double* eps, int* iter, QlRowNorms* rows)
 {
     if (failing) {
         *ifail = 11;
         *iter = 1;
         return 0;
     }
-    return ql0001(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, iout, ifail, iprint, war, lwar, iwar, liwar,
-                  eps, iter);
+    return ql0001KeepingNorms(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, iout, ifail, iprint, war, lwar, iwar,
+                              liwar, eps, iter, rows);
 }
 
 class ClosedLoop : public ::testing::Test {

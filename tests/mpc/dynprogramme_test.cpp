@@ -213,7 +213,7 @@ void CheckSteady(int m, int n, const double* c, const double* a)
 int CheckingQld(const int* m, const int* me, const int* mmax, const int* n, const int* nmax, const int* mnn,
                 double* c, const double* d, const double* a, const double* b, const double* xl, const double* xu,
                 double* x, double* u, const int* iout, int* ifail, const int* iprint, double* war, const int* lwar,
-                int* iwar, const int* liwar, const double* eps, int* iter)
+                int* iwar, const int* liwar, const double* eps, int* iter, QlRowNorms* rows)
 {
     const bool dynamic = appl && *m == 2 * (appl->ConsRowCount + appl->FreeParCount) &&
                          *n == appl->FreeParCount + 2 * appl->RelxColCount;
@@ -223,8 +223,8 @@ int CheckingQld(const int* m, const int* me, const int* mmax, const int* n, cons
         ++steadyCalls;
         CheckSteady(*m, *n, c, a);
     }
-    return ql0001(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, iout, ifail, iprint, war, lwar, iwar, liwar,
-                  eps, iter);
+    return ql0001KeepingNorms(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, iout, ifail, iprint, war, lwar, iwar,
+                              liwar, eps, iter, rows);
 }
 
 class DynamicProgramme : public ::testing::Test {

@@ -181,6 +181,86 @@ TEST(Ql0001Contract, NonFiniteDataGivesIfail3AndTouchesNothing)
     EXPECT_NEAR(r.x[0], 1.0, 1e-12);
 }
 
+// Four coupled variables pulled away from 0 and limited by eight rows, each
+// row relaxed by one of two variables that start at 0 (a low and a high
+// allowance, as the controller's programme has them); no row mirrors
+// another.
+QpProblem Relaxed()
+{
+    QpProblem p;
+    p.n = 6;
+    p.m = 8;
+    p.C.assign(36, 0.0);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            p.C[i + 6 * j] = i == j ? 4.0 : 1.0 / (1 + i + j);
+    p.C[4 + 6 * 4] = p.C[5 + 6 * 5] = 10.0;
+    p.d = {-40, 30, -25, 35, 0, 0};
+    p.A.assign(8 * 6, 0.0);
+    p.b.assign(8, 0.0);
+    for (int r = 0; r < 8; ++r) {
+        for (int k = 0; k < 4; ++k)
+            p.a(r, k) = ((r * 3 + k * 5) % 7 - 3) * (r < 4 ? 1.0 : -1.5);
+        p.a(r, r < 4 ? 4 : 5) = r < 4 ? 1.0 : -1.0;
+        p.b[r] = 0.5 - 0.75 * r;
+    }
+    p.xl = {-10, -10, -10, -10, 0, -20};
+    p.xu = {10, 10, 10, 10, 20, 0};
+    return p;
+}
+
+TEST(Ql0001Contract, RowLengthsKeptFromCallToCallChangeNoResult)
+{
+    const QpProblem p = Relaxed();
+    const QpResult plain = SolveQp(p);
+    ASSERT_EQ(plain.ifail, 0);
+    ASSERT_GT(plain.iter, 2);
+    std::vector<double> room(8);
+    QlRowNorms rows;
+    rows.w = room.data();
+    rows.size = int(room.size());
+    QpCall call;
+    call.rows = &rows;
+    // The first call leaves the lengths, the later ones on the same rows
+    // take them: the same results, bit for bit.
+    for (bool same : {false, true, true}) {
+        rows.same = same;
+        const QpResult r = SolveQp(p, call);
+        EXPECT_EQ(r.ifail, 0);
+        EXPECT_EQ(r.iter, plain.iter);
+        EXPECT_EQ(r.x, plain.x);
+        EXPECT_EQ(r.u, plain.u);
+        EXPECT_TRUE(rows.valid);
+        EXPECT_EQ(rows.m, 8);
+        EXPECT_EQ(rows.n, 6);
+    }
+    // Rows of other dimensions are measured afresh, even when called the
+    // same.
+    const QpProblem one = OneRow();
+    const QpResult alone = SolveQp(one);
+    rows.same = true;
+    const QpResult r = SolveQp(one, call);
+    EXPECT_EQ(r.x, alone.x);
+    EXPECT_EQ(r.iter, alone.iter);
+    EXPECT_EQ(rows.m, 1);
+    // Rows that are not finite leave no lengths; nor do other rows whose
+    // call ends before it reads them (a later call on those rows, said to be
+    // the same, must not find the lengths of the rows before).
+    QpProblem bad = p;
+    bad.a(2, 1) = std::numeric_limits<double>::infinity();
+    rows.same = false;
+    EXPECT_EQ(SolveQp(bad, call).ifail, 3);
+    EXPECT_FALSE(rows.valid);
+    rows.same = false;
+    ASSERT_EQ(SolveQp(p, call).ifail, 0);
+    ASSERT_TRUE(rows.valid);
+    QpProblem badC = p;
+    badC.C[0] = std::numeric_limits<double>::quiet_NaN();
+    rows.same = false;
+    EXPECT_EQ(SolveQp(badC, call).ifail, 3);
+    EXPECT_FALSE(rows.valid);
+}
+
 TEST(Ql0001Contract, InconsistentConstraintsLeaveUUntouched)
 {
     const QpProblem p = QpProblem::FromRows(1, {1}, {0}, {1, -1}, {-1, 0}, 0);

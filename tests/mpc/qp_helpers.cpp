@@ -55,9 +55,9 @@ QpResult SolveQp(const QpProblem& p, const QpCall& call)
     r.iwar[0] = call.iwar1;
     int iout = 0, iprint = 0;
     double eps = call.eps;
-    ql0001(&m, &me, &mmax, &n, &nmax, &mnn, c.data(), d.data(), a.data(), b.data(), xl.data(),
-           xu.data(), r.x.data(), r.u.data(), &iout, &r.ifail, &iprint, war.data(), &lwar,
-           r.iwar.data(), &liwar, &eps, &r.iter);
+    ql0001KeepingNorms(&m, &me, &mmax, &n, &nmax, &mnn, c.data(), d.data(), a.data(), b.data(), xl.data(),
+                       xu.data(), r.x.data(), r.u.data(), &iout, &r.ifail, &iprint, war.data(), &lwar,
+                       r.iwar.data(), &liwar, &eps, &r.iter, call.rows);
     r.cAfter = c;
     return r;
 }

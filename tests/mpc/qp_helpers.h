@@ -3,6 +3,8 @@
 // the optimality conditions of the original data.
 #pragma once
 
+#include "ql0001.h"
+
 #include <initializer_list>
 #include <vector>
 
@@ -42,6 +44,7 @@ struct QpCall {
     const std::vector<double>* c = nullptr; // C passed instead of the problem's
     int lwarDelta = 0, liwarDelta = 0, mnnDelta = 0;
     double fillX = 0.0, fillU = 0.0;     // initial contents of X and U
+    QlRowNorms* rows = nullptr;          // the rows' lengths kept between calls
 };
 
 // Runs ql0001 with NMAX = n, MMAX = max(m, 1) and work arrays of exactly the

@@ -9,7 +9,8 @@ int QldRecorder::failIfail = 0;
 int QldRecorder::Solve(const int* m, const int* me, const int* mmax, const int* n, const int* nmax, const int* mnn,
                        double* c, const double* d, const double* a, const double* b, const double* xl,
                        const double* xu, double* x, double* u, const int* iout, int* ifail, const int* iprint,
-                       double* war, const int* lwar, int* iwar, const int* liwar, const double* eps, int* iter)
+                       double* war, const int* lwar, int* iwar, const int* liwar, const double* eps, int* iter,
+                       QlRowNorms* rows)
 {
     QldCall call;
     call.m = *m;
@@ -20,8 +21,8 @@ int QldRecorder::Solve(const int* m, const int* me, const int* mmax, const int* 
     call.C.assign(c, c + *nmax * *n);
     call.A.assign(a, a + *mmax * *n);
     call.b.assign(b, b + *m);
-    ql0001(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, iout, ifail, iprint, war, lwar, iwar, liwar, eps,
-           iter);
+    ql0001KeepingNorms(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, iout, ifail, iprint, war, lwar, iwar, liwar,
+                       eps, iter, rows);
     if (int(calls.size()) == failCall)
         *ifail = failIfail;
     call.x.assign(x, x + *n);

@@ -39,7 +39,8 @@ struct QldRecorder {
     static int Solve(const int* m, const int* me, const int* mmax, const int* n, const int* nmax, const int* mnn,
                      double* c, const double* d, const double* a, const double* b, const double* xl,
                      const double* xu, double* x, double* u, const int* iout, int* ifail, const int* iprint,
-                     double* war, const int* lwar, int* iwar, const int* liwar, const double* eps, int* iter);
+                     double* war, const int* lwar, int* iwar, const int* liwar, const double* eps, int* iter,
+                     QlRowNorms* rows);
 };
 
 class QpMpc : public CnfgClass<QpMpc, MpcAppl> {
