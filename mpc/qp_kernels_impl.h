@@ -963,23 +963,16 @@ constexpr int TB = 64;
 // Columns worked on together (TC column accumulators of two vectors each).
 constexpr int TC = W == 8 ? 8 : 6;
 
-// Rows [i, i + RV*L) of the columns cols[0..NC): element (r, col) :=
-// element + (-F) * a[r + s*ld] for s = s0, s0 + ds, ... (count of them) in
-// that order, where F = a[s + col*ld] (Inv: row s of the column) or
+// The accumulators of rows [i, i + RV*L) of the columns cols[0..NC) take
+// (-F) * a[r + s*ld] for s = s0, s0 + ds, ... (count of them) in that
+// order, where F = a[s + col*ld] (Inv: row s of the column) or
 // a[col + s*ld] (row col of column s).
-//
-// With Lower, only the rows on and below each column's diagonal are stored
-// (the tile's rows above it are worked out like the others and dropped).
-template <int L, int RV, int NC, bool Inv, bool Lower = false>
-QPK_TARGET inline void UpdateTile(double* a, long ld, int i, const int* cols, int s0, int ds, int count)
+template <int L, int RV, int NC, bool Inv>
+QPK_TARGET inline __attribute__((always_inline)) void TileChain(typename Lanes<L>::T (*acc)[RV], const double* a,
+                                                                long ld, int i, const int* cols, int s0, int ds,
+                                                                int count)
 {
     typedef Lanes<L> VL;
-    typename VL::T acc[NC][RV];
-#pragma GCC unroll 8
-    for (int t = 0; t < NC; ++t)
-#pragma GCC unroll 4
-        for (int v = 0; v < RV; ++v)
-            acc[t][v] = VL::Load(a + i + v * L + cols[t] * ld);
     for (int q = 0, s = s0; q < count; ++q, s += ds) {
         const double* xs = a + i + s * ld;
         typename VL::T x[RV];
@@ -995,19 +988,56 @@ QPK_TARGET inline void UpdateTile(double* a, long ld, int i, const int* cols, in
                 acc[t][v] += fv * x[v];
         }
     }
+}
+
+// The accumulators from the columns, each times scale[t] when scale is
+// given.
+template <int L, int RV, int NC>
+QPK_TARGET inline __attribute__((always_inline)) void TileLoad(typename Lanes<L>::T (*acc)[RV], const double* a,
+                                                               long ld, int i, const int* cols, const double* scale)
+{
+#pragma GCC unroll 8
+    for (int t = 0; t < NC; ++t)
+#pragma GCC unroll 4
+        for (int v = 0; v < RV; ++v) {
+            acc[t][v] = Lanes<L>::Load(a + i + v * L + cols[t] * ld);
+            if (scale)
+                acc[t][v] *= Lanes<L>::Splat(scale[t]);
+        }
+}
+
+// The tile's accumulators back into the columns.
+template <int L, int RV, int NC>
+QPK_TARGET inline __attribute__((always_inline)) void TileStore(const typename Lanes<L>::T (*acc)[RV], double* a,
+                                                                long ld, int i, const int* cols)
+{
+#pragma GCC unroll 8
+    for (int t = 0; t < NC; ++t)
+#pragma GCC unroll 4
+        for (int v = 0; v < RV; ++v)
+            Lanes<L>::Store(a + i + v * L + cols[t] * ld, acc[t][v]);
+}
+
+// Rows [i, i + RV*L) of the columns cols[0..NC): element (r, col) :=
+// element + the products of TileChain, in its order. With Lower, only the
+// rows on and below each column's diagonal are stored (the tile's rows
+// above it are worked out like the others and dropped).
+template <int L, int RV, int NC, bool Inv, bool Lower = false>
+QPK_TARGET inline void UpdateTile(double* a, long ld, int i, const int* cols, int s0, int ds, int count)
+{
+    typedef Lanes<L> VL;
+    typename VL::T acc[NC][RV];
+    TileLoad<L, RV, NC>(acc, a, ld, i, cols, nullptr);
+    TileChain<L, RV, NC, Inv>(acc, a, ld, i, cols, s0, ds, count);
     if constexpr (Lower) {
         for (int t = 0; t < NC; ++t)
             for (int v = 0; v < RV; ++v)
                 for (int l = 0; l < L; ++l)
                     if (i + v * L + l >= cols[t])
                         a[i + v * L + l + cols[t] * ld] = acc[t][v][l];
-        return;
+    } else {
+        TileStore<L, RV, NC>(acc, a, ld, i, cols);
     }
-#pragma GCC unroll 8
-    for (int t = 0; t < NC; ++t)
-#pragma GCC unroll 4
-        for (int v = 0; v < RV; ++v)
-            VL::Store(a + i + v * L + cols[t] * ld, acc[t][v]);
 }
 
 // The chain of UpdateTile for one element.
@@ -1229,11 +1259,7 @@ QPK_TARGET inline void InvertAboveTile(double* a, long ld, int i, const int* col
 {
     typedef Lanes<L> VL;
     typename VL::T acc[NC][RV];
-#pragma GCC unroll 8
-    for (int t = 0; t < NC; ++t)
-#pragma GCC unroll 4
-        for (int v = 0; v < RV; ++v)
-            acc[t][v] = VL::Load(a + i + v * L + cols[t] * ld) * VL::Splat(nx[t]);
+    TileLoad<L, RV, NC>(acc, a, ld, i, cols, nx);
     // While s is at or right of the last column, only the columns right of
     // s take its product.
     int s = cols[0] - 1;
@@ -1249,24 +1275,8 @@ QPK_TARGET inline void InvertAboveTile(double* a, long ld, int i, const int* col
                 acc[t][v] += fv * x[v];
         }
     }
-    for (; s >= k0; --s) {
-        typename VL::T x[RV];
-#pragma GCC unroll 4
-        for (int v = 0; v < RV; ++v)
-            x[v] = VL::Load(a + i + v * L + s * ld);
-#pragma GCC unroll 8
-        for (int t = 0; t < NC; ++t) {
-            const typename VL::T fv = VL::Splat(-a[s + cols[t] * ld]);
-#pragma GCC unroll 4
-            for (int v = 0; v < RV; ++v)
-                acc[t][v] += fv * x[v];
-        }
-    }
-#pragma GCC unroll 8
-    for (int t = 0; t < NC; ++t)
-#pragma GCC unroll 4
-        for (int v = 0; v < RV; ++v)
-            VL::Store(a + i + v * L + cols[t] * ld, acc[t][v]);
+    TileChain<L, RV, NC, true>(acc, a, ld, i, cols, s, -1, s - k0 + 1);
+    TileStore<L, RV, NC>(acc, a, ld, i, cols);
 }
 
 template <int NC>
