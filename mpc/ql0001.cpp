@@ -519,8 +519,10 @@ Solver::Step Solver::TakeStep(double* sp)
     double rMax = 0.0;
     for (int j = q_ - 1; j >= 0; --j) {
         double sum = dv[j];
-        for (int k = j + 1; k < q_; ++k)
-            sum -= ws_.R[Rcol(k) + j] * r[k];
+        // R[Rcol(k) + j] for k = j + 1, j + 2, ...: each column one longer.
+        const double* rk = ws_.R + Rcol(j + 1) + j;
+        for (int k = j + 1; k < q_; rk += ++k)
+            sum -= *rk * r[k];
         r[j] = sum / ws_.R[Rcol(j) + j];
         rMax = std::max(rMax, std::fabs(r[j]));
     }
@@ -736,8 +738,9 @@ void Solver::SolveWithFactors(const double* g, bool atX, double* v)
             qp_.k.axpy(ws_.x, y[j], J + static_cast<long>(j) * n, n);
     for (int j = q_ - 1; j >= 0; --j) {
         double sum = y[j] + t[j];
-        for (int k = j + 1; k < q_; ++k)
-            sum -= R[Rcol(k) + j] * v[k];
+        const double* rk = R + Rcol(j + 1) + j; // as in TakeStep
+        for (int k = j + 1; k < q_; rk += ++k)
+            sum -= *rk * v[k];
         v[j] = sum / R[Rcol(j) + j];
     }
 }
