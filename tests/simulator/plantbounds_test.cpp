@@ -152,7 +152,7 @@ TEST(PlantBounds, AnEmptyLiquidTankLetsNothingOutWhateverDrawsFromIt)
         EXPECT_EQ(c.flow(p), 0.0);
         EXPECT_TRUE(t1->pport[0]->empty);
         EXPECT_FALSE(p.sim->Diverged());
-        EXPECT_EQ(Occurrences(p.Log(), ">>> ERROR: TankL T1: empty: it lets nothing out until something flows in\n"),
+        EXPECT_EQ(Occurrences(p.Log(), ">>> ERROR: VsimProc sim (system s): TankL T1: empty: it lets nothing out until something flows in\n"),
                   1u)
             << p.Log();
     }
@@ -220,9 +220,11 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
             continue;
         }
         EXPECT_TRUE(sim->Diverged());
-        EXPECT_EQ(Occurrences(h.Log(), std::string(">>> ERROR: VsimProc sim: ") + c.report), 1u) << h.Log();
+        EXPECT_EQ(Occurrences(h.Log(), std::string(">>> ERROR: VsimProc sim (system s): ") + c.report), 1u) << h.Log();
         EXPECT_EQ(Occurrences(h.Log(), c.change), 1u) << h.Log();
-        EXPECT_EQ(Occurrences(h.Log(), "The simulator stops; its values go to the variables as bad.\n"), 1u);
+        EXPECT_EQ(Occurrences(h.Log(), "The simulator stops; its values go to the variables as bad. A change of "
+                                       "dT= or method= resumes it from its last good state.\n"),
+                  1u);
         // The operator sees it in the system's box.
         const std::vector<std::string> box = EngineHarness::Texts(h.Box("s"));
         ASSERT_FALSE(box.empty());
