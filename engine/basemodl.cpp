@@ -79,6 +79,11 @@ void BaseModl::CvrAmats() {}
 
 void BaseModl::DocModelRows(node*, std::vector<DocModelRow>&) {}
 
+bool BaseModl::ResultsValid(std::string*) const
+{
+    return true;
+}
+
 // ---- CtrlModl ----
 
 int CtrlModl::Draw(int type)

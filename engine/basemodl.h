@@ -10,6 +10,7 @@
 #include "node.h"
 #include "paramset.h"
 
+#include <string>
 #include <vector>
 
 // One row of the model table on a variable's documentation page: a
@@ -67,6 +68,14 @@ public:
     // inputs; only elements whose active model has coefficients. Models
     // without step-response elements keep this empty one.
     virtual void DocModelRows(node* var, std::vector<DocModelRow>& rows);
+
+    // Whether the results of the model's last passes can be acted on:
+    // false, with a short reason in why (the same text while the cause
+    // lasts), when a pass since the last history pass left what the model
+    // can compute (a simulated state beyond its physical bounds). The
+    // controller then moves nothing. Models that cannot tell keep this
+    // one, which is always true.
+    virtual bool ResultsValid(std::string* why) const;
 };
 
 // The models the controller differentiates numerically (subroutine,

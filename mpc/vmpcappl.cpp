@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 using MpcUtil::Each;
 using MpcUtil::Good;
@@ -266,6 +268,8 @@ void VmpcAppl::Step(int N)
 
     // 11.-12. Limit filters, set-point and ideal-value references.
     FilterReferences(N);
+    if (ModelInvalid())
+        return;
 
     // 13. Free parameters.
     FreeParCount = 0;
@@ -294,6 +298,8 @@ void VmpcAppl::Step(int N)
         model->CvrAmats();
         NewModl = 0;
     }
+    if (ModelInvalid())
+        return; // the predictions or the sensitivities
 
     // 18. Nothing to optimise.
     if (FreeParCount <= 0) {
@@ -366,7 +372,10 @@ void VmpcAppl::Step(int N)
         EnterPhase(StepPhase::Moves);
     }
 
-    // 24. The Mvrs' next values.
+    // 24. The Mvrs' next values (none when the last simulations left what
+    // the model can compute).
+    if (ModelInvalid())
+        return;
     PutNewMvs();
     MvrHoldFlag = 0;
 
@@ -552,6 +561,26 @@ void VmpcAppl::Predict(int N)
         for (long long k = window.first; k <= window.last; ++k)
             c.PredSeries.put(int(k), c.ModelSeries(int(k)));
     });
+}
+
+bool VmpcAppl::ModelInvalid()
+{
+    std::string why;
+    if (model->ResultsValid(&why))
+        return false;
+    // As for a plant whose values are bad: every Mvr the controller would
+    // move is FAILED for the step and keeps its value.
+    Each<Mvr>(Mvrs, [](Mvr& m) {
+        if (m.Status >= XvrStatus::ADVISORY) {
+            m.Status = XvrStatus::FAILED;
+            m.ActiveFlag = 0;
+        }
+        ClearMoves(m);
+    });
+    char text[Mssg::LineSize];
+    std::snprintf(text, sizeof text, "Model %s not valid (%s): Mvrs held", NameOf(model), why.c_str());
+    PostMsg(Level19, this, text);
+    return true;
 }
 
 void VmpcAppl::Failure()

@@ -106,6 +106,10 @@ private:
     void OpenLoopPlan();
     void Predict(int N);
     void Failure();
+    // The model's results not valid (BaseModl::ResultsValid): the Mvrs it
+    // would move go FAILED for the step with their moves cleared, and the
+    // box says why; true then, and the step ends.
+    bool ModelInvalid();
     void Iterate(int N);
     void SetLimitStates(int N);
     bool ModelIsPerturbed() const; // sub-kind 0x200: sensitivities by perturbation

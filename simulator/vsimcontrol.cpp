@@ -390,14 +390,21 @@ void PIDCon::Calc_Init()
     }
     // A sampled controller updates its integral and feedforward filter at
     // the samples; only a continuous one integrates them.
-    if (Tmeas > 0.0001)
+    if (Tmeas > 0.0001) {
         AddState(&ymeas, &dymeas);
+        StableLag("Tmeas=", Tmeas);
+    }
     if (integralOn && !Discrete())
         AddState(&I, &dI);
-    if (derivativeOn)
+    if (derivativeOn) {
         AddState(&ydf, &dydf);
-    if (tauFF > 0.0001 && !Discrete())
+        StableLag("Tdf=", Tdf);
+    }
+    if (tauFF > 0.0001 && !Discrete()) {
         AddState(&yFFf, &dyFFf);
+        if (con[ConYff]) // without a feedforward the filter holds 0
+            StableLag("tauFF=", tauFF);
+    }
     // The last sample was one period before the start.
     if (Discrete()) {
         VsimModl* sim = Sim();

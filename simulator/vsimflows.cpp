@@ -79,7 +79,7 @@ bool WType1::Buildable()
 
 void WType1::DefXvrs(VsimRef& ref)
 {
-    ref.Name("W", &W);
+    ref.Name("W", &W, &Wnode);
     ref.Name("T", &T);
 }
 
@@ -147,12 +147,12 @@ bool WType2::Buildable()
 
 void WType2::DefXvrs(VsimRef& ref)
 {
-    ref.Name("W", &W);
+    ref.Name("W", &W, &Wnode);
 }
 
 void WType2::DefConY(VsimRef& ref)
 {
-    ref.Name("W", &W);
+    ref.Name("W", &Wnode); // a measurement: the flow that passes
 }
 
 void WType2::DefConU(VsimRef& ref)
@@ -232,7 +232,7 @@ bool Source::Buildable()
 
 void Source::DefXvrs(VsimRef& ref)
 {
-    ref.Name("W", &W);
+    ref.Name("W", &W, &Wnode);
     ref.Name("T", &T);
     ref.Name("P", &P);
     ref.Name("Mw", &Mw);
@@ -245,7 +245,7 @@ void Source::DefConU(VsimRef& ref)
 
 void Source::DefConIO(VsimRef& ref)
 {
-    ref.Name("W", &W);
+    ref.Name("W", &Wnode); // read: the flow that passes
 }
 
 void Source::PrintFluid()

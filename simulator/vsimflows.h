@@ -17,7 +17,9 @@
 // Port 0 carries the flow with the sign of a flow into its node; every
 // port must be attached to a node before the build. A given flow that
 // would draw from an empty node (vsimnodes.h) reaches the ports as 0
-// while the node is empty; "W" keeps the given value.
+// while the node is empty, and as much as the node holds in the step it
+// runs empty; "W=" keeps the given value, while a link, a measurement
+// ("y=") or an addend reading "W" reads the flow that passes.
 #pragma once
 
 #include "delayline.h"

@@ -157,6 +157,28 @@ void VsimModl::EachUnit(void (VsimUnit::*operation)())
         Run(*family, operation);
 }
 
+std::string VsimModl::Label() const
+{
+    std::string label = dynamic_cast<const VsimProc*>(this) ? "VsimProc " : "VsimModl ";
+    label += RawName() ? RawName() : "";
+    const Appl* system = shared ? shared->system : nullptr;
+    if (system && system->RawName()) {
+        label += " (system ";
+        label += system->RawName();
+        label += ')';
+    }
+    return label;
+}
+
+bool VsimModl::ResultsValid(std::string* why) const
+{
+    if (invalid.empty())
+        return true;
+    if (why)
+        *why = invalid;
+    return false;
+}
+
 template <class F>
 void VsimModl::EachLink(F f)
 {
@@ -171,6 +193,7 @@ void VsimModl::CalcDeriv()
     Run(pUnits, &VsimUnit::Calc_A);
     Run(cUnits, &VsimUnit::Calc_A);
     Run(wUnits, &VsimUnit::Calc_A);
+    LimitOutflows();
     Run(pUnits, &VsimUnit::Calc_D);
     Run(wUnits, &VsimUnit::Calc_D);
     Run(cUnits, &VsimUnit::Calc_D);
@@ -199,6 +222,7 @@ void VsimModl::Build(bool proc)
     PvtResetMessages();
     diverged = false;
     reported = false;
+    invalid.clear();
     if (!ModelTime(CurSystem ? CurSystem->N : 0, time))
         LogPrintf("** %s: Nsecs= %g is not a positive number: the model does not move **\n", Name(), Nsecs);
 
@@ -223,6 +247,10 @@ void VsimModl::Build(bool proc)
     Run(pUnits, &VsimUnit::Calc_PreInit);
     Run(wUnits, &VsimUnit::Calc_PreInit);
     EachUnit(&VsimUnit::Init);
+    limiters.clear();
+    for (VsimUnit* unit : pUnits)
+        if (auto* node = dynamic_cast<PModel*>(unit); node && node->LimitsOutflow())
+            limiters.push_back(node);
 
     Pvr::InitLinks(VsimXvrs, CalcFlag::Init);
 
@@ -251,7 +279,24 @@ void VsimModl::Advance(double target)
     }
     solver->Step(time, target, this);
     EachUnit(&VsimUnit::Calc_Post);
+    LimitOutflows(); // what the links read flows in the next step
     CheckBounds();
+}
+
+void VsimModl::LimitOutflows()
+{
+    if (limiters.empty())
+        return;
+    const double dt = solver->StepLength();
+    if (!(dt > 0))
+        return;
+    for (size_t pass = 0; pass < limiters.size(); ++pass) {
+        bool scaled = false;
+        for (PModel* node : limiters)
+            scaled = node->LimitOutflow(dt) || scaled;
+        if (!scaled)
+            break;
+    }
 }
 
 void VsimModl::CheckBounds()
@@ -270,11 +315,11 @@ void VsimModl::CheckBounds()
     if (!unit)
         return;
     diverged = true;
+    invalid = std::string(unit->ClassName()) + " " + unit->Name() + " left its physical bounds";
     if (reported)
         return;
     reported = true;
     const bool proc = dynamic_cast<VsimProc*>(this) != nullptr;
-    const char* self = proc ? "VsimProc" : "VsimModl";
     // What to change: the step of the integrator, or an implicit method.
     char change[160];
     if (solver->method == VsimMethod::IEULER)
@@ -282,14 +327,16 @@ void VsimModl::CheckBounds()
     else
         std::snprintf(change, sizeof change, "a smaller dT= (now %g) or method= IEULER (now %s)", solver->dT,
                       VsimMethodName(solver->method));
-    LogPrintf(">>> ERROR: %s %s: %s %s left its physical bounds at model time %g: %s. The integration diverged or "
+    LogPrintf(">>> ERROR: %s: %s %s left its physical bounds at model time %g: %s. The integration diverged or "
               "the plant left what the unit can model: use %s, or change the unit's settings. %s\n",
-              self, Name(), unit->ClassName(), unit->Name(), time, why.c_str(), change,
-              proc ? "The simulator stops; its values go to the variables as bad."
-                   : "The predictions of this model are not valid.");
+              Label().c_str(), unit->ClassName(), unit->Name(), time, why.c_str(), change,
+              proc ? "The simulator stops; its values go to the variables as bad. A change of dT= or method= "
+                     "resumes it from its last good state."
+                   : "The results of this model are not valid: its controller holds its Mvrs until a history pass "
+                     "stays within the bounds.");
     char text[Mssg::LineSize];
-    std::snprintf(text, sizeof text, "%s %s: %s %s diverged (%s): use %s%s", self, Name(), unit->ClassName(),
-                  unit->Name(), why.c_str(), change, proc ? "; values bad" : "");
+    std::snprintf(text, sizeof text, "%s %s: %s %s diverged (%s): use %s%s", proc ? "VsimProc" : "VsimModl", Name(),
+                  unit->ClassName(), unit->Name(), why.c_str(), change, proc ? "; values bad" : "");
     PostMsg(1, this, text);
 }
 
@@ -306,6 +353,14 @@ int VsimModl::Calc(int flags)
         Build(false);
 
     if (flags & CalcFlag::RestoreState) {
+        if (flags & CalcFlag::SaveState) {
+            // A history pass opens a round of passes: the faults and
+            // divergences the last round did not meet end their episodes.
+            if (invalid.empty())
+                reported = false;
+            invalid.clear();
+            EachUnit(&VsimUnit::EndEpisode);
+        }
         diverged = false; // a model starts each pass from its saved state
         time = savedTime;
         solver->RestoreState();
@@ -319,26 +374,36 @@ int VsimModl::Calc(int flags)
             const int step = int(k);
             EachLink([step](VsimXvr&, Xvr& v, double& value) { v.GetValueAt(value, step); });
             double target = 0.0;
-            if (ModelTime(double(k) + 1, target))
-                Advance(target);
-            EachLink([step](VsimXvr&, Xvr& v, double& value) { v.PutSimValue(value, step); });
+            if (ModelTime(double(k) + 1, target)) {
+                // Past a divergence the states stay; time goes on.
+                if (diverged)
+                    time = target;
+                else
+                    Advance(target);
+            }
+            EachLink([step](VsimXvr& link, Xvr& v, double&) { v.PutSimValue(link.Value(), step); });
         }
     }
 
-    if (flags & CalcFlag::Measure) {
-        // Only the controlled variables take a nominal value.
-        EachLink([](VsimXvr&, Xvr& v, double& value) {
+    // Only the controlled variables take a nominal value, and none from a
+    // pass that left the bounds.
+    if ((flags & CalcFlag::Measure) && !diverged) {
+        EachLink([](VsimXvr& link, Xvr& v, double&) {
             if (auto* cvr = dynamic_cast<Cvr*>(&v))
-                cvr->PutNomVal(float(value));
+                cvr->PutNomVal(float(link.Value()));
         });
     }
 
     if (flags & CalcFlag::SaveState) {
+        // A pass that left the bounds keeps the last good state as the one
+        // the next pass starts from, at the present time.
         savedTime = time;
-        solver->SaveState();
-        if (netSolver)
-            netSolver->SaveState();
-        EachUnit(&VsimUnit::Calc_Save);
+        if (!diverged) {
+            solver->SaveState();
+            if (netSolver)
+                netSolver->SaveState();
+            EachUnit(&VsimUnit::Calc_Save);
+        }
     }
     return 0;
 }
@@ -367,20 +432,59 @@ int VsimProc::Calc(int flags)
     if (flags & CalcFlag::ReadInputs) {
         // Values of a plant that left its bounds go as bad.
         const bool good = !diverged;
-        EachLink([good](VsimXvr& link, Xvr&, double& value) { link.PutMeas(value, good); });
+        EachLink([good](VsimXvr& link, Xvr&, double&) { link.PutMeas(link.Value(), good); });
     }
 
     if (flags & CalcFlag::WriteOutputs) {
         // The unit value goes out as a float and comes back as the
         // controller's move or the variable's own value.
         EachLink([](VsimXvr& link, Xvr& v, double& value) { value = v.GetProcValue(float(value), &link); });
-        double target = 0.0;
-        if (!diverged && ModelTime(double(CurSystem ? CurSystem->N : 0) + 1, target))
-            Advance(target);
+        const double N = CurSystem ? CurSystem->N : 0;
+        double now = 0.0, target = 0.0;
+        if (ModelTime(N, now) && ModelTime(N + 1, target)) {
+            if (diverged)
+                ResumeOnChange(now);
+            if (!diverged) {
+                // The last good state, for a resume after a divergence.
+                savedTime = time;
+                solver->SaveState();
+                EachUnit(&VsimUnit::Calc_Save);
+                Advance(target);
+                EachUnit(&VsimUnit::EndEpisode);
+                stoppedDT = solver->dT;
+                stoppedMethod = solver->method;
+            }
+        }
         if (debug) {
             LogPrintf("\n--- Vsim %s debug menue ---\n", Name());
             Listing();
         }
     }
     return 0;
+}
+
+void VsimProc::ResumeOnChange(double now)
+{
+    if (solver->dT == stoppedDT && solver->method == stoppedMethod)
+        return;
+    stoppedDT = solver->dT;
+    stoppedMethod = solver->method;
+    if (!solver->Integrates()) {
+        LogPrintf(">>> %s: dT= %g with method= %s integrates nothing: the simulator stays stopped\n",
+                  Label().c_str(), solver->dT, VsimMethodName(solver->method));
+        return;
+    }
+    solver->RestoreState();
+    EachUnit(&VsimUnit::Calc_Restore);
+    solver->Init(); // the new method's work storage, a fresh Jacobian
+    LogPrintf(">>> %s: dT= %g, method= %s: resumed from its last good state (model time %g) at model time %g\n",
+              Label().c_str(), solver->dT, VsimMethodName(solver->method), savedTime, now);
+    char text[Mssg::LineSize];
+    std::snprintf(text, sizeof text, "VsimProc %s: resumed with dT= %g, method= %s", Name(), solver->dT,
+                  VsimMethodName(solver->method));
+    PostMsg(1, this, text);
+    time = now;
+    diverged = false;
+    reported = false;
+    invalid.clear();
 }

@@ -29,10 +29,18 @@
 // physical bounds (VsimUnit::OutOfBounds). A state beyond them (the
 // integration diverged, or the plant was driven where the model does not
 // hold) is reported in the log and to the operator with the unit and the
-// integrator settings to change. The simulated plant (VsimProc) then stops
-// integrating and hands its values to the variables as bad, so that no
-// controller acts on them, until the system is started again; a model
-// (VsimModl) reports it once per build.
+// integrator settings to change, once per episode. The simulated plant
+// (VsimProc) then stops integrating and hands its values to the variables
+// as bad, so that no controller acts on them, until it is built again or
+// a change of "dT=" or "method=" resumes it from its last good state (the
+// state before the step that left the bounds) at the present model time.
+// A model (VsimModl) stops integrating for the rest of the pass, keeps its
+// last good state as the one the next pass starts from, and tells its
+// controller that its results are not valid (ResultsValid) until a
+// history pass stays within the bounds.
+//
+// At the build each lag that the explicit method cannot follow at the
+// configured dT= is logged (VsimUnit::StableLag).
 #pragma once
 
 #include "basemodl.h"
@@ -40,8 +48,10 @@
 #include "vsimsettings.h"
 #include "vsimsolver.h"
 
+#include <string>
 #include <vector>
 
+class PModel;
 class VsimUnit;
 
 class VsimModl : public CnfgClass<VsimModl, CtrlModl>, public VsimDerivs {
@@ -76,9 +86,17 @@ public:
     bool ModelTime(double step, double& t) const;
     double Time() const { return time; }
     VsimSolver* Solver() const { return solver; }
-    // A state left its physical bounds (a simulated plant stays so until it
-    // is built again).
+    // A state left its physical bounds in the current pass (a simulated
+    // plant stays so until it is built again or resumed).
     bool Diverged() const { return diverged; }
+    // False, with the unit that left its bounds, while a pass since the
+    // start of the last history pass (the pass that restores and saves)
+    // did: the controller then holds its Mvrs. A rebuild, and a history
+    // pass that starts after a clean round of passes, clear it.
+    bool ResultsValid(std::string* why) const override;
+    // "VsimProc <name> (system <name>)", or "VsimModl ...": how the log
+    // names the simulator.
+    std::string Label() const;
 
     // The child lists ("PModel", "WModel", "CModel", "VsimXvrs",
     // "VsimPlots").
@@ -106,19 +124,26 @@ protected:
     // The main solver current, and the network solver made when asked for.
     void Enter(int flags);
     // Network solver from a copy of t, main solver from t, to target; then
-    // every unit's Calc_Post and the check of the bounds (Diverged()).
+    // every unit's Calc_Post, the limits of the nodes' outflows and the
+    // check of the bounds (Diverged()).
     void Advance(double target);
+    // The nodes that give out no more than they hold (PModel::LimitOutflow)
+    // scale the flows out of them for one internal step; a node that
+    // scales takes from the next one what flows in, so the passes repeat
+    // (at most once per node) until none scales.
+    void LimitOutflows();
     // Print of every PModel, WModel and CModel unit; debug back to FALSE.
     void Listing();
     // Calls f on every link that is bound to a variable and has a unit value.
     template <class F>
     void EachLink(F f);
 
-private:
     // Runs an operation of every unit the last build initialised: the
     // PModel units, then the WModel and the CModel units, each in list
     // order.
     void EachUnit(void (VsimUnit::*operation)());
+
+private:
     // The first unit, in the order of the lists, whose state is beyond its
     // bounds: reported (once per build), and diverged set.
     void CheckBounds();
@@ -127,10 +152,12 @@ private:
     std::vector<VsimUnit*> pUnits;
     std::vector<VsimUnit*> wUnits;
     std::vector<VsimUnit*> cUnits;
-    bool reported = false;
+    std::vector<PModel*> limiters; // the nodes whose outflows are limited
 
 protected:
     bool diverged = false;
+    bool reported = false; // the divergence of this episode was logged
+    std::string invalid;   // what left its bounds since the last history pass
 };
 
 class VsimProc : public CnfgClass<VsimProc, VsimModl> {
@@ -143,9 +170,19 @@ public:
     // Makes the main solver current, then: 0x1 build (as VsimModl, and the
     // root waits for lagging peers), 0x80 unit values to the variables as
     // measurements, 0x40 the variables' values to the units and one engine
-    // step.
+    // step (stopped after a divergence: a resume when "dT=" or "method="
+    // changed).
     int Calc(int flags) override;
     int Keywords() override;
+
+private:
+    // Stopped, with "dT=" or "method=" changed since the divergence: the
+    // last good state comes back at model time now, and the plant runs on
+    // (a setting that integrates nothing is logged and keeps it stopped).
+    void ResumeOnChange(double now);
+
+    double stoppedDT = 0.0; // the settings the plant diverged with
+    int stoppedMethod = 0;
 };
 
 // The simulator that takes units, links, plot entries and components now:

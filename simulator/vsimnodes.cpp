@@ -7,6 +7,7 @@
 #include "vsimsettings.h"
 #include "vsimsolver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -32,7 +33,12 @@ enum : unsigned {
     FaultGasCap = 8,
     FaultDensity = 16,
     FaultVolume = 32,
+    FaultDrained = 64,
 };
+
+// The share of what passed through a tank in a step that rounding may
+// leave of a component it gave out whole.
+constexpr double RoundingShare = 1e-12;
 
 bool AllFinite(std::initializer_list<double> values)
 {
@@ -52,7 +58,9 @@ double TotalMass(const double* mi)
 }
 
 // The state of a tank that integrates its gas (mode 1) out of bounds: no
-// mass left, or a pressure or temperature that is no number or below 0.
+// mass left, a pressure or temperature that is no number, a pressure
+// below 0, or a temperature outside the range of the parameters (the
+// pressure's range the node checks).
 bool GasStateOutOfBounds(const double* mi, double P, double T, std::string& why)
 {
     const double total = TotalMass(mi);
@@ -62,6 +70,9 @@ bool GasStateOutOfBounds(const double* mi, double P, double T, std::string& why)
         return PModel::Bad(why, "its pressure %g bar or temperature %g C is no finite number", P, T);
     if (P < 0)
         return PModel::Bad(why, "its pressure %g bar is negative", P);
+    if (!(T > VsimRange::TempLow && T <= VsimRange::TempHigh))
+        return PModel::Bad(why, "its temperature %g C is outside %g .. %g C", T, VsimRange::TempLow,
+                           VsimRange::TempHigh);
     return false;
 }
 
@@ -699,12 +710,61 @@ void TankL::Calc_D()
         dmi[i] = mode == 1 ? pport[0]->Z(i) : 0.0;
 }
 
+bool TankL::LimitOutflow(double dt)
+{
+    if (mode != 1)
+        return false;
+    const int count = CompDef::Count();
+    double in[CompDef::MaxComps] = {};
+    double out[CompDef::MaxComps] = {};
+    double passing = 0.0;
+    for (const Wport* w = pport[0]->first; w; w = w->next) {
+        if (!w->W || !w->zz || (w->owner && w->owner->refused))
+            continue;
+        const double flow = *w->W;
+        for (int i = 0; i < count; ++i)
+            (flow > 0 ? in : out)[i] += (*w->zz)[i] * std::fabs(flow);
+        passing += std::fabs(flow);
+    }
+    double held = 0.0;
+    double share = 1.0;
+    for (int i = 0; i < count; ++i) {
+        const double has = mi[i] > 0 ? mi[i] : 0.0;
+        held += has;
+        if (out[i] > 0)
+            share = std::min(share, (has + dt * in[i]) / (dt * out[i]));
+    }
+    throughput = std::max(throughput, held + dt * passing);
+    // Within rounding of the whole outflow, nothing is scaled.
+    if (!(share < 1.0 - RoundingShare))
+        return false;
+    share = std::max(share, 0.0);
+    Fault(FaultDrained, true, "runs empty: it gives out the %g kg it holds (outflows scaled by %g)", held, share);
+    drained = true;
+    // Each flow element once, whatever number of its ports draws from the
+    // tank.
+    for (const Wport* w = pport[0]->first; w; w = w->next) {
+        if (!w->W || !(*w->W < 0) || !w->owner || w->owner->refused)
+            continue;
+        bool before = false;
+        for (const Wport* v = pport[0]->first; v != w && !before; v = v->next)
+            before = v->owner == w->owner && v->W && *v->W < 0;
+        if (!before)
+            w->owner->ScaleFlow(share);
+    }
+    return true;
+}
+
 void TankL::Calc_Post()
 {
-    if (mode == 1)
+    if (mode == 1) {
+        const double hair = RoundingShare * throughput;
         for (int i = 0; i < CompDef::Count(); ++i)
-            if (mi[i] < 0)
+            if (mi[i] < 0 ? mi[i] >= -hair : drained && mi[i] <= hair)
                 mi[i] = 0.0;
+    }
+    throughput = 0.0;
+    drained = false;
     PModel::Calc_Post();
 }
 
@@ -714,7 +774,13 @@ bool TankL::OutOfBounds(std::string& why)
         return true;
     if (!std::isfinite(level) || !std::isfinite(P) || !std::isfinite(Pout))
         return Bad(why, "its level %g m or pressure %g bar is no finite number", level, P);
+    for (int i = 0; mode == 1 && i < CompDef::Count(); ++i)
+        if (mi[i] < 0)
+            return Bad(why, "its mass of component %d is %g kg, below 0", i + 1, mi[i]);
     if (mode == 1 && gasCap && (constP ? Vliq > Vtot : !(Vgas > 0)))
         return Bad(why, "its liquid volume %g m3 fills the tank volume Vtot= %g m3", Vliq, Vtot);
+    if (!(std::fabs(level) <= VsimRange::Level) || !(std::fabs(Pout) <= VsimRange::Pressure))
+        return Bad(why, "its level %g m or bottom pressure %g bar is beyond %g m or %g bar", level, Pout,
+                   VsimRange::Level, VsimRange::Pressure);
     return false;
 }

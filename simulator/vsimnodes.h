@@ -11,9 +11,10 @@
 //           apex-down cone with "coneOn="), gas-cap pressure by polytropic
 //           compression unless "constP=" ON. Its masses stay at 0 or
 //           above: an empty tank lets nothing out (its port is marked
-//           empty, and the flow elements drawing from it stop), and what
-//           an integration step drew beyond its contents is taken back
-//           after the step.
+//           empty, and the flow elements drawing from it stop), and in
+//           the internal step in which it runs empty the flows out of it
+//           are scaled to what it holds and receives (logged once), so
+//           that no mass is made or lost.
 //
 //   VsimProc: plant  method= RK4  dT= 0.1
 //     CompDef: water  Mw= 18  Cp= 4184
@@ -181,13 +182,21 @@ public:
     // (logged when it becomes so); then level, gas cap and pressures.
     void Calc_A() override;
     void Calc_D() override;
-    // Takes back what the step drew beyond a component's mass (it goes
-    // back to 0), then Calc_A.
+    // DYNAMIC: a component mass that rounding left within a hair of 0 (of
+    // what passed through the tank in the step) is 0; then Calc_A.
     void Calc_Post() override;
     // More liquid than the tank holds (the gas cap full, or with "constP="
-    // ON a liquid volume above "Vtot="), or a level or pressure that is no
-    // finite number.
+    // ON a liquid volume above "Vtot="), a component mass below 0, or a
+    // level or pressure beyond the range of the parameters or no finite
+    // number.
     bool OutOfBounds(std::string& why) override;
+    // DYNAMIC: the flows out of it are limited to what it holds.
+    bool LimitsOutflow() const override { return mode == 1; }
+    // For each component, what an internal step of dt takes out of the
+    // tank is at most what it holds plus what flows in: the flow elements
+    // drawing from it are scaled by the smallest such share (logged once,
+    // with the mass held).
+    bool LimitOutflow(double dt) override;
 
     // The apex-down cone of "coneOn=".
     struct Cone {
@@ -221,4 +230,9 @@ public:
 
 private:
     bool gasCap = true; // the gas cap exists (Vtot above the liquid at the build)
+    // The largest mass that passed through the tank in an internal step
+    // of the engine step (held, in and out), and whether its outflows were
+    // scaled: what Calc_Post counts as rounding.
+    double throughput = 0.0;
+    bool drained = false;
 };

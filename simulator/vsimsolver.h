@@ -93,6 +93,9 @@ public:
     void RestoreState();
 
     int Nstates() const { return nstates; }
+    // The length of one internal step: dT (times "dTscaleIEuler=" for
+    // IEULER, whose formula takes that step).
+    double StepLength() const { return method == VsimMethod::IEULER ? dTscaleIEuler * dT : dT; }
     // Whether method and dT let Step integrate.
     bool Integrates() const;
 

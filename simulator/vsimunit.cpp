@@ -1,5 +1,6 @@
 #include "vsimunit.h"
 
+#include "appl.h"
 #include "cnfg.h"
 #include "logfile.h"
 #include "parm.h"
@@ -143,7 +144,8 @@ void Pport::PrintPortList() const
 // ---------------------------------------------------------------------------
 // Reference keywords
 
-VsimRef::VsimRef(node* decl, int use, int attr, int access, const char* key, double** place, int* mark)
+VsimRef::VsimRef(node* decl, int use, int attr, int access, const char* key, double** place, int* mark,
+                 double** reading)
     : decl_(decl)
     , use_(use & (ParmUse::Read | ParmUse::Write))
     , attr_(attr)
@@ -151,6 +153,7 @@ VsimRef::VsimRef(node* decl, int use, int attr, int access, const char* key, dou
     , key_(key)
     , place_(place)
     , mark_(mark)
+    , reading_(reading)
 {
 }
 
@@ -159,7 +162,7 @@ void VsimRef::Open()
     decl_->ParmEnum(ParmUse::First | use_, attr_, access_, key_, mark_, nullptr, 0, nullptr, 0);
 }
 
-void VsimRef::Name(const char* name, double* address)
+void VsimRef::Name(const char* name, double* address, double* passed)
 {
     if (!name || !address)
         return;
@@ -167,8 +170,11 @@ void VsimRef::Name(const char* name, double* address)
     // holds; a name read is told by the declaration clearing the mode.
     *mark_ = *place_ == address ? 1 : 0;
     const int r = decl_->ParmEnum(use_, attr_, access_, key_, mark_, name, 1, nullptr, 0);
-    if (r == ParmGetKeyword && CnfgMode == 0)
+    if (r == ParmGetKeyword && CnfgMode == 0) {
         *place_ = address;
+        if (reading_)
+            *reading_ = passed ? passed : address;
+    }
 }
 
 void VsimRef::Close()
@@ -226,6 +232,40 @@ bool VsimUnit::OutOfBounds(std::string& why)
     return false;
 }
 
+void VsimUnit::EndEpisode()
+{
+    faults &= seen;
+    seen = 0;
+}
+
+std::string VsimUnit::Where() const
+{
+    const VsimModl* sim = Sim();
+    return sim ? sim->Label() : std::string();
+}
+
+void VsimUnit::StableLag(const char* key, double tau)
+{
+    const VsimSolver* solver = MainSolver();
+    if (!solver || !(tau > 0.0001))
+        return;
+    // The longest stable step of the method, in time constants: where its
+    // factor on the deviation of a lag from its demand reaches -1.
+    double steps = 0.0;
+    if (solver->method == VsimMethod::EULER)
+        steps = 2.0;
+    else if (solver->method == VsimMethod::RK4)
+        steps = 2.785;
+    else
+        return;
+    if (!(solver->dT >= steps * tau))
+        return;
+    LogPrintf(">>> WARNING: %s: %s %s: %s %g is a lag that method= %s cannot follow at dT= %g (it needs dT= below "
+              "%g, %g times %s): use a smaller dT=, method= IEULER, or a longer %s\n",
+              Where().c_str(), className, Name(), key, tau, VsimMethodName(solver->method), solver->dT, steps * tau,
+              steps, key, key);
+}
+
 bool VsimUnit::Bad(std::string& why, const char* format, ...)
 {
     char text[256];
@@ -278,7 +318,7 @@ void VsimUnit::Temperature(const char* key, double& value, double standard)
 void VsimUnit::StartBuild()
 {
     initialised = false;
-    faults = 0;
+    faults = seen = 0;
     refused = false;
 }
 
@@ -299,10 +339,9 @@ bool VsimUnit::ComponentsDefined(const char* purpose)
 
 bool VsimUnit::Fault(unsigned bit, bool bad, const char* format, ...)
 {
-    if (!bad) {
-        faults &= ~bit;
+    if (!bad)
         return false;
-    }
+    seen |= bit;
     if (!(faults & bit)) {
         faults |= bit;
         char text[512];
@@ -310,7 +349,8 @@ bool VsimUnit::Fault(unsigned bit, bool bad, const char* format, ...)
         va_start(args, format);
         std::vsnprintf(text, sizeof text, format, args);
         va_end(args);
-        LogPrintf(">>> ERROR: %s %s: %s\n", className, Name(), text);
+        const std::string where = Where();
+        LogPrintf(">>> ERROR: %s%s%s %s: %s\n", where.c_str(), where.empty() ? "" : ": ", className, Name(), text);
     }
     return true;
 }
@@ -435,6 +475,21 @@ void PModel::PrintPort(int i, const char* label)
     } else {
         LogPrintf("       PORT%d NOT connected\n", i);
     }
+}
+
+bool PModel::OutOfBounds(std::string& why)
+{
+    if (VsimUnit::OutOfBounds(why))
+        return true;
+    for (const Pport* p : pport)
+        if (p && p->P && !(std::fabs(*p->P) <= VsimRange::Pressure))
+            return Bad(why, "its pressure %g bar is beyond %g bar", *p->P, VsimRange::Pressure);
+    return false;
+}
+
+bool PModel::LimitOutflow(double)
+{
+    return false;
 }
 
 void PModel::PortCnfg(Wport*)
@@ -585,6 +640,28 @@ void WModel::PrintPort(int i)
         LogPrintf("       PORT%d === %s\n", i, w->pport->owner->Name());
     else
         LogPrintf("       PORT%d NOT connected\n", i);
+}
+
+bool WModel::OutOfBounds(std::string& why)
+{
+    if (VsimUnit::OutOfBounds(why))
+        return true;
+    for (const Wport* w : wport)
+        if (w && w->W && !(std::fabs(*w->W) <= VsimRange::Flow))
+            return Bad(why, "its flow %g kg/s is beyond %g kg/s", *w->W, VsimRange::Flow);
+    return false;
+}
+
+void WModel::ScaleFlow(double s)
+{
+    for (int i = 0; i < Ports; ++i) {
+        double* flow = wport[i] ? wport[i]->W : nullptr;
+        bool scaled = false; // two ports may carry one value
+        for (int j = 0; flow && j < i && !scaled; ++j)
+            scaled = wport[j] && wport[j]->W == flow;
+        if (flow && !scaled)
+            *flow *= s;
+    }
 }
 
 void WModel::DefXvrs(VsimRef&)

@@ -147,17 +147,22 @@ struct Pport {
 // in the place, writing gives back the name whose address is stored, and
 // a name the unit does not declare is a bad enumeration value.
 //
-//   VsimRef ref(this, ParmUse::ReadWrite, 0, 0x0f, "Data=", &Data, &dataMark);
+//   VsimRef ref(this, ParmUse::ReadWrite, 0, 0x0f, "Data=", &Data, &dataMark, &Reading);
 //   ref.Open();
 //   if (unit) unit->DefXvrs(ref);   // ref.Name("P", &P); ...
 //   ref.Close();
 class VsimRef {
 public:
     // decl: the declaring object; mark: an int the declaration may list
-    // (it reads 1 for the chosen name).
-    VsimRef(node* decl, int use, int attr, int access, const char* key, double** place, int* mark);
+    // (it reads 1 for the chosen name); reading (optional): where the
+    // address a reader of the chosen name reads is stored.
+    VsimRef(node* decl, int use, int attr, int access, const char* key, double** place, int* mark,
+            double** reading = nullptr);
     void Open();
-    void Name(const char* name, double* address);
+    // A name standing for address; one whose value is set from outside
+    // while another value tells what the unit makes of it (a given flow
+    // and the flow that passes) names that one as passed: readers read it.
+    void Name(const char* name, double* address, double* passed = nullptr);
     void Close();
     const char* Key() const { return key_; }
 
@@ -169,6 +174,7 @@ private:
     const char* key_;
     double** place_;
     int* mark_;
+    double** reading_;
 };
 
 // What the three unit bases share.
@@ -223,9 +229,18 @@ public:
 
     // After an engine step: whether the unit's state has left its physical
     // bounds (a negative mass or pressure, more liquid than the tank holds,
-    // a value that is no finite number); why says what, with the value. The
-    // base checks that the states the unit registered are finite numbers.
+    // a valve beyond 0 .. 100 %, a value beyond the range the unit refuses
+    // as a parameter or no finite number); why says what, with the value.
+    // The base checks that the states the unit registered are finite
+    // numbers; PModel adds the pressures of its ports, WModel the flows
+    // through its ports.
     virtual bool OutOfBounds(std::string& why);
+    // The end of a fault episode (Fault): a fault that was not met since
+    // the last end is logged again when it comes back. The simulator ends
+    // one after each engine step of a plant and with each history pass of
+    // a model, so that a fault met in every derivative evaluation, or in
+    // every prediction of a model, is logged once.
+    void EndEpisode();
     // Writes the printf-style text into why and gives true: the report of
     // OutOfBounds.
     static bool Bad(std::string& why, const char* format, ...)
@@ -251,9 +266,10 @@ protected:
     bool ComponentsDefined(const char* purpose);
     // A fault of the unit's equations (a division the state leaves
     // undefined): while bad, the caller holds its previous values; the
-    // first evaluation of each spell logs ">>> ERROR: <class> <name>:
-    // <text>" (printf-style), later ones are silent until the fault has
-    // cleared. Gives bad.
+    // first evaluation of each episode (EndEpisode) logs ">>> ERROR:
+    // <simulator> (system <name>): <class> <name>: <text>" (printf-style),
+    // later ones are silent until the fault has stayed away for a whole
+    // episode. Gives bad.
     bool Fault(unsigned bit, bool bad, const char* format, ...)
 #if defined(__GNUC__)
         __attribute__((format(printf, 4, 5)))
@@ -273,6 +289,15 @@ protected:
     // A temperature parameter (above absolute zero, VsimRange::TempHigh at
     // most).
     void Temperature(const char* key, double& value, double standard);
+    // A first-order lag of time constant tau (key names its setting) that
+    // the explicit methods integrate only with internal steps shorter than
+    // their stable step (2 tau for EULER, 2.78 tau for RK4): a longer dT=
+    // is logged at the build with the settings to change. A lag of 0.0001
+    // or less acts as none and is not checked.
+    void StableLag(const char* key, double tau);
+    // "<simulator kind> <name> (system <name>)" of the unit's simulator, ""
+    // outside one.
+    std::string Where() const;
     // Takes ownership of a parameter descriptor for the GUI's editors.
     void AddParam(ModelParam* param) { params << param; }
     // The main solver of the owning simulator (null outside one).
@@ -283,7 +308,8 @@ protected:
     bool RecalcAfterStep = false;
 
 private:
-    unsigned faults = 0;
+    unsigned faults = 0; // logged in this episode
+    unsigned seen = 0;   // met since the last end of an episode
     bool initialised = false;
     // The states the unit registered at the build: positions in the main
     // solver.
@@ -314,6 +340,17 @@ public:
     void DefConIO(VsimRef& ref) override;
     void Print() override;
     void Calc_Init() override;
+    // The states (VsimUnit), and the pressures of its ports: beyond
+    // VsimRange::Pressure or no finite number.
+    bool OutOfBounds(std::string& why) override;
+    // Whether the node gives out no more than it holds: the simulator then
+    // runs LimitOutflow after the flow elements' algebraic part of every
+    // derivative evaluation, and after each engine step.
+    virtual bool LimitsOutflow() const { return false; }
+    // Scales the flows out of the node (WModel::ScaleFlow) so that an
+    // internal step of length dt takes no component below 0; gives whether
+    // it scaled.
+    virtual bool LimitOutflow(double dt);
 
     // Attaches w at the end of p's chain; a Wport attached elsewhere moves
     // (it leaves its old chain first); the same port twice is attached once.
@@ -358,6 +395,15 @@ public:
     void Calc_Init() override;
     void Calc_A() override;
     void Calc_D() override;
+    // The states (VsimUnit), and the flows through its ports: beyond
+    // VsimRange::Flow or no finite number.
+    bool OutOfBounds(std::string& why) override;
+    // Scales the flow through every port by s (0 <= s < 1): a node that
+    // runs empty within the next internal step lets out only what it holds
+    // (TankL). The base scales the values its ports point at (each once);
+    // given flows (WType1, ...) keep their demand, as their ports point at
+    // the flow that passes.
+    virtual void ScaleFlow(double s);
 
     PvtState pvt;
     Wport* wport[Ports] = {};

@@ -24,6 +24,8 @@ enum : unsigned { FaultFlow = 1, FaultHeat = 2, FaultProps = 4, FaultCapacity = 
 
 // The largest heat capacity and heat-transfer coefficient (J/kg K, W/m2 K).
 constexpr double LargestHeatCapacity = 1e9;
+// What rounding may put a valve's position beyond its stroke (%).
+constexpr double StrokeSlack = 1e-9;
 
 bool AllFinite(std::initializer_list<double> values)
 {
@@ -287,8 +289,10 @@ void Valve::Calc_Init()
         EstCv();
         EstCvON = 0;
     }
-    if (Lagging())
+    if (Lagging()) {
         AddState(&hpos, &dhpos);
+        StableLag("tau=", tau);
+    }
 }
 
 void Valve::Calc_A()
@@ -321,6 +325,17 @@ void Valve::Calc_D()
     if (externW)
         return;
     dhpos = Lagging() ? (hin - hpos) / tau : 0.0;
+}
+
+bool Valve::OutOfBounds(std::string& why)
+{
+    if (WModel::OutOfBounds(why))
+        return true;
+    // A lag does not pass its demand: beyond the stroke (and rounding) the
+    // integration overshot.
+    if (Lagging() && !externW && !(hpos >= -StrokeSlack && hpos <= 100.0 + StrokeSlack))
+        return Bad(why, "its position %g %% is outside 0 .. 100 %%", hpos);
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -395,8 +410,10 @@ void Pump::Calc_Init()
     if (!Param("n=", n, -VsimRange::Coefficient, VsimRange::Coefficient, 50.0))
         nin = n;
     Param("tau=", tau, -VsimRange::Time, VsimRange::Time, 1.0);
-    if (Lagging())
+    if (Lagging()) {
         AddState(&n, &dn);
+        StableLag("tau=", tau);
+    }
     if (PortsOpen(2))
         return;
     const double dp = *NodePort(0)->P - *NodePort(1)->P;
@@ -444,6 +461,15 @@ void Pump::Calc_A()
 void Pump::Calc_D()
 {
     dn = Lagging() ? (nin - n) / tau : 0.0;
+}
+
+bool Pump::OutOfBounds(std::string& why)
+{
+    if (WModel::OutOfBounds(why))
+        return true;
+    if (Lagging() && !(std::fabs(n) <= VsimRange::Coefficient))
+        return Bad(why, "its speed %g is beyond %g", n, VsimRange::Coefficient);
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -542,8 +568,10 @@ void HeatEx::Calc_Init()
     Param("Ucoeff=", Ucoeff, -LargestHeatCapacity, LargestHeatCapacity, 1.0);
     Param("A=", A, -VsimRange::Volume, VsimRange::Volume, 1.0);
     Param("Tvv=", Tvv, -VsimRange::Time, VsimRange::Time, 0.0);
-    if (Lagging())
+    if (Lagging()) {
         AddState(&Tout, &dTout);
+        StableLag("Tvv=", Tvv);
+    }
     if (PortsOpen(2))
         return;
     if (EstCvON) {
@@ -638,6 +666,16 @@ void HeatEx::Calc_A()
 void HeatEx::Calc_D()
 {
     dTout = Lagging() ? -(Tout - Tset) / Tvv : 0.0;
+}
+
+bool HeatEx::OutOfBounds(std::string& why)
+{
+    if (WModel::OutOfBounds(why))
+        return true;
+    if (Lagging() && !(Tout > VsimRange::TempLow && Tout <= VsimRange::TempHigh))
+        return Bad(why, "its outlet temperature %g C is outside %g .. %g C", Tout, VsimRange::TempLow,
+                   VsimRange::TempHigh);
+    return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -50,6 +50,8 @@ public:
     void Calc_Init() override;
     void Calc_A() override;
     void Calc_D() override;
+    // DYNAMIC: a position outside 0 .. 100 %.
+    bool OutOfBounds(std::string& why) override;
 
     // "W" and "Cv" for the GUI's parameter editors.
     double GetDouble(const QString& name, bool* ok) const override;
@@ -103,6 +105,8 @@ public:
     void Calc_Init() override;
     void Calc_A() override;
     void Calc_D() override;
+    // DYNAMIC: a speed beyond VsimRange::Coefficient.
+    bool OutOfBounds(std::string& why) override;
 
     int mode = 0;
     double W = 0.0;
@@ -137,6 +141,8 @@ public:
     void Calc_Init() override;
     void Calc_A() override;
     void Calc_D() override;
+    // DYNAMIC: an outlet temperature outside the range of the parameters.
+    bool OutOfBounds(std::string& why) override;
 
     int mode = 0;
     int EstCvON = 0;

@@ -38,8 +38,8 @@ int VsimXvr::Keywords()
     node* const before = Obj;
     ParmUnitRef(this, ParmUse::ReadWrite, 0, 0x0f, "Obj=", &Obj, root);
     if (Obj != before)
-        Data = nullptr; // the value belonged to the unit named before
-    VsimRef ref(this, ParmUse::ReadWrite, 0, 0x0f, "Data=", &Data, &dataMark);
+        Data = Reading = nullptr; // the value belonged to the unit named before
+    VsimRef ref(this, ParmUse::ReadWrite, 0, 0x0f, "Data=", &Data, &dataMark, &Reading);
     ref.Open();
     if (auto* unit = dynamic_cast<VsimUnit*>(Obj))
         unit->DefXvrs(ref);
@@ -53,6 +53,7 @@ Pvr* VsimXvr::Clone()
     CopyBaseInto(copy);
     copy->Obj = Obj;
     copy->Data = Data;
+    copy->Reading = Reading;
     return copy;
 }
 

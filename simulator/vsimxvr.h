@@ -29,8 +29,13 @@ public:
     // bad quality, so that no controller acts on it.
     void PutMeas(double value, bool good);
 
+    // The value the variable receives: the unit's value, or for a given
+    // flow the flow that passes (VsimRef::Name).
+    double Value() const { return Reading ? *Reading : *Data; }
+
     node* Obj = nullptr;     // the unit
     double* Data = nullptr;  // the unit's value
+    double* Reading = nullptr; // what the variable reads of it (null: Data)
     int dataMark = 0;        // what listings show of "Data=" (1 for the chosen name)
 };
 

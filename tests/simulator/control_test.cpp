@@ -169,7 +169,9 @@ TEST(PIDCon, GainAndTiSchedulesSetTheTuningAndATiOfZeroIsHeld)
     lc->ref = 0.5;
     p.Step(3);
     EXPECT_DOUBLE_EQ(lc->Ti, 20.0);
-    EXPECT_EQ(Occurrences(p.Log(), ">>> ERROR: PIDCon LC: the Ti table gives Ti= 0 at e= -0.5: Ti= 20 held\n"), 1u)
+    EXPECT_EQ(Occurrences(p.Log(), ">>> ERROR: VsimProc sim (system s): PIDCon LC: the Ti table gives Ti= 0 at e= "
+                                   "-0.5: Ti= 20 held\n"),
+              1u)
         << p.Log();
     EXPECT_TRUE(std::isfinite(lc->I) && std::isfinite(lc->dI) && std::isfinite(lc->uout));
     // The report lists the tables.

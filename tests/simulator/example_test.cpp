@@ -53,4 +53,5 @@ TEST(TankExample, TheControllerReachesTheFlowAndLevelSetPointSteps)
     EXPECT_EQ(ctrl->Status, ApplMode::ACTIVE);
     EXPECT_EQ(h.Log().find("**"), std::string::npos) << h.Log();
     EXPECT_EQ(h.Log().find("ERROR"), std::string::npos) << h.Log();
+    EXPECT_EQ(h.Log().find("WARNING"), std::string::npos) << h.Log();
 }

@@ -169,7 +169,7 @@ TEST(Tank, ATankDrainedOrAGasCapFilledByAGivenFlowIsReportedNotHeld)
         EXPECT_FALSE(p.sim->Diverged());
         p.Step(3);
         EXPECT_TRUE(p.sim->Diverged());
-        EXPECT_EQ(Occurrences(p.Log(), ">>> ERROR: VsimProc sim: " + c.report), 1u) << p.Log();
+        EXPECT_EQ(Occurrences(p.Log(), ">>> ERROR: VsimProc sim (system s): " + c.report), 1u) << p.Log();
     }
 }
 

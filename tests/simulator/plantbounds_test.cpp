@@ -1,9 +1,12 @@
 // What a simulated plant must not do: change when another system starts in
-// the same program, let anything out of an empty liquid tank, pass a state
-// beyond its physical bounds on as a good value (the liquid tank filled
-// through a large valve and the small gas tank between two pressures, at
-// the integrator settings that diverge), or compute with parameters beyond
-// the range of its units.
+// the same program, let anything out of an empty liquid tank or more than
+// an emptying one holds, pass a state beyond its physical bounds on as a
+// good value (the liquid tank filled through a large valve, the small gas
+// tanks between two pressures, a valve's lag, at the integrator settings
+// that diverge), stay stopped when the setting at fault is changed, let a
+// controller act on it or on a diverged model, or compute with parameters
+// beyond the range of its units; a lag the method cannot follow is warned
+// of at the build.
 #include "appl.h"
 #include "cvr.h"
 #include "engineharness.h"
@@ -20,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -67,6 +72,34 @@ Xvr* Variable(Appl* root, const char* name)
 bool Good(const smpl& s)
 {
     return (s.status & SmplBit::Good) != 0;
+}
+
+// A gas tank of volume V between a 10 bar and a 1 bar node, through valves
+// of coefficient Cv.
+std::string GasTank(const char* V, const char* Cv)
+{
+    return std::string("PType1: HI\nP= 10\nT= 20\nPType1: LO\nP= 1\nT= 20\n") +
+           "Tank: T1\nmode= DYNAMIC\nP= 5\nT= 20\nV= " + V + "\nValve: V1\nPortP0= HI\nPortP1= T1\nCv= " + Cv +
+           "\nhpos= 50\nValve: V2\nPortP0= T1\nPortP1= LO\nCv= " + Cv + "\nhpos= 50\n";
+}
+
+// An actuator of 0.3 s between two pressures, its demand stepped from 50 to
+// 60 % by the output-only link U.
+const char* const ValveLag = "PType1: A\nP= 5\nPType1: B\nP= 1\n"
+                             "Valve: V1\nPortP0= A\nPortP1= B\nCv= 0.002\nmode= DYNAMIC\ntau= 0.3\nhpos= 50\n"
+                             "VsimXvr: U\nObj= WModel/V1\nData= hin\nSlct= MVRLAST\n";
+
+// System "s" (with events, and a box taking every level) stepping one
+// second at a time: the variables X (controlled, tracking) and U (an Mvr
+// of 60), and the plant "sim" with the settings and units given, its unit
+// value linked to X.
+std::string BoundsSystem(const std::string& events, const std::string& settings, const std::string& units,
+                         const char* linked)
+{
+    return "System: s\nNsecs= 1\nEventOn= ON\nMsgBox: s\nMinLvl= 1\nMaxLvl= 4\n" + events +
+           "DmmyAppl: d\nCvr: X\nMode= TRACKING\nMvr: U\nMode= TRACKING\nMeas= 60\n"
+           "VsimProc: sim\nNsecs= 1\ndT= 1\nXvrRelAddr= TRUE\n" +
+           settings + "CompDef: c\nMw= 29\nCp= 1000\n" + units + "VsimXvr: X\nObj= " + linked;
 }
 
 } // namespace
@@ -152,7 +185,8 @@ TEST(PlantBounds, AnEmptyLiquidTankLetsNothingOutWhateverDrawsFromIt)
         EXPECT_EQ(c.flow(p), 0.0);
         EXPECT_TRUE(t1->pport[0]->empty);
         EXPECT_FALSE(p.sim->Diverged());
-        EXPECT_EQ(Occurrences(p.Log(), ">>> ERROR: TankL T1: empty: it lets nothing out until something flows in\n"),
+        EXPECT_EQ(Occurrences(p.Log(), ">>> ERROR: VsimProc sim (system s): TankL T1: empty: it lets nothing out "
+                                       "until something flows in\n"),
                   1u)
             << p.Log();
     }
@@ -170,48 +204,123 @@ TEST(PlantBounds, AnEmptyLiquidTankLetsNothingOutWhateverDrawsFromIt)
     EXPECT_LE(t1->mi[0], 1.0);
 }
 
+TEST(PlantBounds, AnEmptyingTankGivesOutWhatItHoldsAndNoMore)
+{
+    // 20.3 kg drawn at 6 kg/s: 5 by a pump into T2, 1 by a given flow into
+    // T3 (10 kg each); 8 steps of 1 s run it empty within the fourth.
+    const std::string units = "CompDef: water\n"
+                              "TankL: T1\nmode= DYNAMIC\nconstP= ON\nV= 0.0203\nlevel= 0.0203\nrho= 1000\n"
+                              "TankL: T2\nmode= DYNAMIC\nconstP= ON\nP= 2\nV= 0.01\nlevel= 0.01\nrho= 1000\n"
+                              "TankL: T3\nmode= DYNAMIC\nconstP= ON\nV= 0.01\nlevel= 0.01\nrho= 1000\n"
+                              "Pump: E\nPortP0= T1\nPortP1= T2\nW= 5\nn= 50\n";
+    for (const Method& m : Methods) {
+        SCOPED_TRACE(m.name);
+        SimPlant p(std::string("pvt= Liquid\nmethod= ") + m.name + "\n",
+                   units + "WType2: F\nPortP0= T1\nPortP1= T3\nW= 1\n");
+        auto* t1 = p.Node<TankL>("T1");
+        auto* t2 = p.Node<TankL>("T2");
+        auto* t3 = p.Node<TankL>("T3");
+        ASSERT_TRUE(t1 && t2 && t3);
+        const double total = 40.3;
+        for (int k = 0; k < 8; ++k) {
+            p.Step();
+            EXPECT_GE(t1->mi[0], 0.0) << k;
+            EXPECT_NEAR(t1->mi[0] + t2->mi[0] + t3->mi[0], total, 1e-9 * total) << k;
+        }
+        EXPECT_FALSE(p.sim->Diverged()) << p.Log();
+        EXPECT_EQ(Occurrences(p.Log(), "TankL T1: runs empty: it gives out the "), 1u) << p.Log();
+        if (m.value == VsimMethod::EULER) {
+            // The 2.3 kg of the fourth step go out in the flows' shares.
+            EXPECT_EQ(t1->mi[0], 0.0);
+            EXPECT_NEAR(t2->mi[0] - 10.0, 20.3 * 5 / 6, 1e-9);
+            EXPECT_NEAR(t3->mi[0] - 10.0, 20.3 / 6, 1e-9);
+        }
+    }
+
+    // A link to a given flow reads what passes: -1, then the share of the
+    // last 2.3 kg, then nothing; the given flow stays.
+    EngineHarness h;
+    Appl* root = h.Start(BoundsSystem("", "pvt= Liquid\n", units + "WType1: F\nPortP0= T1\nW= -1\n",
+                                      "WModel/F\nData= W\n"));
+    ASSERT_TRUE(root);
+    auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
+    Xvr* x = Variable(root, "X");
+    ASSERT_TRUE(sim && x);
+    const int first = root->N;
+    h.Step(7);
+    std::vector<double> read;
+    for (int k = first; k <= root->N; ++k) {
+        ASSERT_TRUE(Good(x->Meas(k))) << k;
+        read.push_back(x->Meas(k).value);
+    }
+    const std::vector<double> expected = {-1, -1, -1, -1, float(-2.3 / 6), 0, 0, 0};
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(dynamic_cast<WType1*>(sim->WModels->Child("F"))->W, -1.0);
+}
+
 TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
 {
     struct Case {
         const char* name;
         const char* settings;
-        const char* units;
+        std::string units;
         const char* linked; // the unit and value linked to the variable
         const char* report; // the log's description of the state
         const char* change; // what the operator is told to change
+        double low, high;   // the range of every good value of the variable
     };
     const char* liquidTank = "PType1: S\nP= 4\nT= 20\n"
                              "TankL: T1\nmode= DYNAMIC\nP= 1\nV= 0.001\nlevel= 0.01\nVtot= 0.002\nrho= 1000\n"
                              "Valve: V1\nPortP0= S\nPortP1= T1\nCv= 10\nhpos= 50\n";
-    const char* gasTank = "PType1: HI\nP= 10\nT= 20\nPType1: LO\nP= 1\nT= 20\n"
-                          "Tank: T1\nmode= DYNAMIC\nP= 5\nT= 20\nV= 0.01\n"
-                          "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.01\nhpos= 50\n"
-                          "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.01\nhpos= 50\n";
+    const double level = VsimRange::Level, pressure = VsimRange::Pressure;
     const std::vector<Case> cases = {
         {"liquid tank, EULER", "method= EULER\npvt= Liquid\n", liquidTank, "PModel/T1\nData= level\n",
          "TankL T1 left its physical bounds at model time 1: its liquid volume ",
-         "use a smaller dT= (now 1) or method= IEULER (now EULER)"},
+         "use a smaller dT= (now 1) or method= IEULER (now EULER)", 0.0, level},
         {"liquid tank, RK4", "method= RK4\npvt= Liquid\n", liquidTank, "PModel/T1\nData= level\n",
          "TankL T1 left its physical bounds at model time 1: its liquid volume ",
-         "use a smaller dT= (now 1) or method= IEULER (now RK4)"},
-        {"gas tank, EULER", "method= EULER\n", gasTank, "PModel/T1\nData= P\n",
-         "Tank T1 left its physical bounds at model time 2: its mass -", "use a smaller dT= (now 1) or method= IEULER"},
-        {"gas tank, RK4", "method= RK4\n", gasTank, "PModel/T1\nData= P\n",
-         "Tank T1 left its physical bounds at model time 1: its mass -", "use a smaller dT= (now 1) or method= IEULER"},
-        {"gas tank, IEULER", "method= IEULER\n", gasTank, "PModel/T1\nData= P\n", nullptr, nullptr},
+         "use a smaller dT= (now 1) or method= IEULER (now RK4)", 0.0, level},
+        {"gas tank, EULER", "method= EULER\n", GasTank("0.01", "0.01"), "PModel/T1\nData= P\n",
+         "Tank T1 left its physical bounds at model time 2: its mass -", "use a smaller dT= (now 1) or method= IEULER",
+         0.0, pressure},
+        {"gas tank, RK4", "method= RK4\n", GasTank("0.01", "0.01"), "PModel/T1\nData= P\n",
+         "Tank T1 left its physical bounds at model time 1: its mass -", "use a smaller dT= (now 1) or method= IEULER",
+         0.0, pressure},
+        {"gas tank, IEULER", "method= IEULER\n", GasTank("0.01", "0.01"), "PModel/T1\nData= P\n", nullptr, nullptr,
+         1.0, 10.0},
+        // 38.4 bar after one step, within the range of the pressures; the
+        // mass below 0 after the next.
+        {"gas tank of 0.05 m3, EULER", "method= EULER\n", GasTank("0.05", "0.01"), "PModel/T1\nData= P\n",
+         "Tank T1 left its physical bounds at model time 2: its mass -", "use a smaller dT= (now 1) or method= IEULER",
+         0.0, pressure},
+        {"gas tank of 0.5 m3, EULER", "method= EULER\n", GasTank("0.5", "0.01"), "PModel/T1\nData= P\n",
+         "Tank T1 left its physical bounds at model time 4: its mass -", "use a smaller dT= (now 1) or method= IEULER",
+         0.0, pressure},
+        // 167,019 bar after one step: beyond any pressure a unit takes.
+        {"gas tank of 1 litre through large valves, EULER", "method= EULER\n", GasTank("0.001", "1"),
+         "PModel/T1\nData= P\n",
+         "Tank T1 left its physical bounds at model time 1: its pressure 167019 bar is beyond 10000 bar",
+         "use a smaller dT= (now 1) or method= IEULER", 0.0, pressure},
+        // 83 %, 5.6 %, then 187 %.
+        {"valve lag, EULER", "method= EULER\npvt= Liquid\n", ValveLag, "WModel/V1\nData= hpos\n",
+         "Valve V1 left its physical bounds at model time 3: its position 187.037 % is outside 0 .. 100 %",
+         "use a smaller dT= (now 1) or method= IEULER (now EULER)", 0.0, 100.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EngineHarness h;
-        Appl* root = h.Start(std::string("System: s\nNsecs= 1\nDmmyAppl: d\nCvr: X\nMode= TRACKING\n"
-                                         "VsimProc: sim\nNsecs= 1\ndT= 1\nXvrRelAddr= TRUE\n") +
-                             c.settings + "CompDef: c\nMw= 29\nCp= 1000\n" + c.units + "VsimXvr: X\nObj= " + c.linked);
+        Appl* root = h.Start(BoundsSystem("", c.settings, c.units, c.linked));
         ASSERT_TRUE(root);
         auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
         Xvr* x = Variable(root, "X");
         ASSERT_TRUE(sim && x);
         const int first = root->N + 1;
         h.Step(6);
+        for (int k = first - 1; k <= root->N; ++k)
+            if (Good(x->Meas(k))) {
+                EXPECT_GE(x->Meas(k).value, c.low) << k;
+                EXPECT_LE(x->Meas(k).value, c.high) << k;
+            }
         const smpl last = x->Meas(root->N);
         if (!c.report) {
             EXPECT_FALSE(sim->Diverged());
@@ -220,9 +329,11 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
             continue;
         }
         EXPECT_TRUE(sim->Diverged());
-        EXPECT_EQ(Occurrences(h.Log(), std::string(">>> ERROR: VsimProc sim: ") + c.report), 1u) << h.Log();
+        EXPECT_EQ(Occurrences(h.Log(), std::string(">>> ERROR: VsimProc sim (system s): ") + c.report), 1u) << h.Log();
         EXPECT_EQ(Occurrences(h.Log(), c.change), 1u) << h.Log();
-        EXPECT_EQ(Occurrences(h.Log(), "The simulator stops; its values go to the variables as bad.\n"), 1u);
+        EXPECT_EQ(Occurrences(h.Log(), "The simulator stops; its values go to the variables as bad. A change of "
+                                       "dT= or method= resumes it from its last good state.\n"),
+                  1u);
         // The operator sees it in the system's box.
         const std::vector<std::string> box = EngineHarness::Texts(h.Box("s"));
         ASSERT_FALSE(box.empty());
@@ -235,7 +346,6 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
         int k = first;
         while (k <= root->N && Good(x->Meas(k)))
             ++k;
-        ASSERT_GT(k, first);
         ASSERT_LE(k, root->N);
         const double lastGood = x->Meas(k - 1).value;
         for (; k <= root->N; ++k) {
@@ -246,41 +356,206 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
     }
 }
 
-TEST(PlantBounds, AControllerDoesNotActOnADivergedPlant)
+TEST(PlantBounds, AStoppedPlantResumesFromItsLastGoodStateWhenDtOrMethodChanges)
 {
-    // The example with a plant tank of 2 litres filled through a valve a
-    // thousand times too large: the plant diverges in its first step.
+    struct Case {
+        const char* name;
+        const char* settings;
+        std::string units;
+        const char* linked;
+        const char* events;
+        const char* resumed; // the log line of the resume
+        double low, high;    // the range of the good values after it
+        double settled;      // where the value settles
+    };
+    const std::vector<Case> cases = {
+        // Diverged at model time 2; a dT= of 0 integrates nothing, IEULER
+        // holds the tank between its nodes' pressures.
+        {"gas tank", "method= EULER\n", GasTank("0.01", "0.01"), "PModel/T1\nData= P\n",
+         "Event: s N= 3 Cmd= '/Procs/sim.dT= 0'\n"
+         "Event: s N= 5 Cmd= '/Procs/sim.dT= 1'\nEvent: s N= 5 Cmd= '/Procs/sim.method= IEULER'\n",
+         "dT= 1, method= IEULER: resumed from its last good state (model time 1) at model time 5\n", 1.0, 10.0, -1.0},
+        // Diverged at model time 3; steps of 0.1 s follow the lag.
+        {"valve lag", "method= EULER\npvt= Liquid\n", ValveLag, "WModel/V1\nData= hpos\n",
+         "Event: s N= 5 Cmd= '/Procs/sim.dT= 0.1'\n",
+         "dT= 0.1, method= EULER: resumed from its last good state (model time 2) at model time 5\n", 50.0, 60.0, 60.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h;
+        Appl* root = h.Start(BoundsSystem(c.events, c.settings, c.units, c.linked));
+        ASSERT_TRUE(root);
+        auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
+        Xvr* x = Variable(root, "X");
+        ASSERT_TRUE(sim && x);
+        h.Step(5);
+        EXPECT_TRUE(sim->Diverged());
+        EXPECT_FALSE(Good(x->Meas(root->N)));
+        h.Step(10);
+        EXPECT_FALSE(sim->Diverged()) << h.Log();
+        EXPECT_EQ(Occurrences(h.Log(), std::string(">>> VsimProc sim (system s): ") + c.resumed), 1u) << h.Log();
+        const std::vector<std::string> box = EngineHarness::Texts(h.Box("s"));
+        const std::string settings(c.resumed, std::strchr(c.resumed, ':'));
+        EXPECT_NE(std::find(box.begin(), box.end(), "VsimProc sim: resumed with " + settings), box.end());
+        for (int k = 6; k <= root->N; ++k) {
+            EXPECT_TRUE(Good(x->Meas(k))) << k;
+            EXPECT_GE(x->Meas(k).value, c.low) << k;
+            EXPECT_LE(x->Meas(k).value, c.high) << k;
+        }
+        if (c.settled >= 0)
+            EXPECT_NEAR(x->Meas(root->N).value, c.settled, 1e-3);
+        else
+            EXPECT_EQ(Occurrences(h.Log(), "dT= 0 with method= EULER integrates nothing: the simulator stays "
+                                           "stopped\n"),
+                      1u);
+    }
+}
+
+TEST(PlantBounds, AControllerActsOnNeitherADivergedPlantNorADivergedModel)
+{
+    // The example, its plant or its model changed as a commissioning
+    // engineer might: a step of 10 s, four times the inlet valve's lag
+    // (RK4 follows a lag only with steps below 2.785 lags), or a tank of 2
+    // litres filled through a valve a thousand times too large. Then, where
+    // a setting was the cause, an event puts it back at step 30.
+    struct Case {
+        const char* name;
+        const char* simulator; // the header of the simulator changed
+        std::vector<std::pair<std::string, std::string>> changes;
+        const char* reason; // a model's: what the controller is told
+        const char* fix;    // the event's command, or null
+    };
+    const std::vector<std::pair<std::string, std::string>> smallTank = {
+        {"V= 2\nlevel= 1\nVtot= 4", "V= 0.001\nlevel= 0.01\nVtot= 0.002"},
+        {"Cv= 0.0018", "Cv= 10"},
+        {"method= RK4", "method= EULER"}};
+    const std::vector<Case> cases = {
+        {"plant, small tank", "VsimProc: plant", smallTank, nullptr, nullptr},
+        {"plant, dT= 10", "VsimProc: plant", {{"dT= 1", "dT= 10"}}, nullptr, "/Procs/plant.dT= 1"},
+        {"model, small tank", "VsimModl: model", smallTank, "TankL TANK left its physical bounds", nullptr},
+        {"model, dT= 10", "VsimModl: model", {{"dT= 1", "dT= 10"}}, "Valve INLET left its physical bounds",
+         "/Appls/ctrl/Modls/model.dT= 1"},
+    };
     std::ifstream in(TestDataPath("../../examples/tank_level.cfg"));
     std::stringstream text;
     text << in.rdbuf();
-    std::string cfg = text.str();
-    const size_t plant = cfg.find("VsimProc: plant");
-    ASSERT_NE(plant, std::string::npos);
-    auto replace = [&cfg, plant](const std::string& from, const std::string& to) {
-        const size_t at = cfg.find(from, plant);
-        ASSERT_NE(at, std::string::npos) << from;
-        cfg.replace(at, from.size(), to);
-    };
-    replace("V= 2\nlevel= 1\nVtot= 4", "V= 0.001\nlevel= 0.01\nVtot= 0.002");
-    replace("Cv= 0.0018", "Cv= 10");
-    replace("method= RK4", "method= EULER");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string cfg = text.str();
+        const size_t block = cfg.find(c.simulator);
+        ASSERT_NE(block, std::string::npos);
+        for (const auto& change : c.changes) {
+            const size_t at = cfg.find(change.first, block);
+            ASSERT_NE(at, std::string::npos) << change.first;
+            cfg.replace(at, change.first.size(), change.second);
+        }
+        if (c.fix)
+            cfg.insert(cfg.find("VmpcAppl: ctrl"), std::string("Event: tanklevel N= 30 Cmd= '") + c.fix + "'\n");
+        EngineHarness h;
+        Appl* root = h.Start(cfg);
+        ASSERT_TRUE(root);
+        auto* ctrl = dynamic_cast<VmpcAppl*>(root->FindAppl("ctrl"));
+        auto* plant = dynamic_cast<VsimProc*>(root->procs->First());
+        ASSERT_TRUE(ctrl && ctrl->model && plant);
+        Xvr* speed = Variable(root, "PumpSpeed");
+        Xvr* setPoint = Variable(root, "LevelSP");
+        Xvr* position = Variable(root, "InletPos");
+        ASSERT_TRUE(speed && setPoint && position);
+        // Through the product flow's set-point step at 20: the controller
+        // moves nothing, and no value beyond its range passes as good.
+        bool stopped = false;
+        while (root->N < 29) {
+            h.Step();
+            const int N = root->N;
+            EXPECT_EQ(speed->Meas(N).value, 50.0) << N;
+            if (Good(position->Meas(N))) {
+                EXPECT_FALSE(stopped) << N;
+                EXPECT_GE(position->Meas(N).value, 0.0) << N;
+                EXPECT_LE(position->Meas(N).value, 100.0) << N;
+            }
+            stopped = !Good(position->Meas(N));
+            if (c.reason) {
+                EXPECT_EQ(setPoint->Meas(N).value, 1.0) << N;
+                if (N >= 1) { // the controller's first step
+                    EXPECT_EQ(speed->GetStatus(), XvrStatus::FAILED) << N;
+                    EXPECT_EQ(setPoint->GetStatus(), XvrStatus::FAILED) << N;
+                }
+            }
+        }
+        EXPECT_EQ(speed->GetStatus(), XvrStatus::FAILED);
+        std::string why;
+        if (c.reason) {
+            // The model said so once, the controller at every step; each
+            // fault line of the model's units is logged once, where each
+            // pass of the model logged it again.
+            EXPECT_FALSE(plant->Diverged());
+            EXPECT_FALSE(ctrl->model->ResultsValid(&why));
+            EXPECT_EQ(why, c.reason);
+            EXPECT_EQ(Occurrences(h.Log(), std::string(">>> ERROR: VsimModl model (system tanklevel): ") + c.reason),
+                      1u)
+                << h.Log();
+            EXPECT_LT(h.Log().size(), 4000u) << h.Log();
+            const std::vector<std::string> box = EngineHarness::Texts(h.Box("tanklevel"));
+            EXPECT_EQ(std::count(box.begin(), box.end(), std::string("Model model not valid (") + c.reason +
+                                                             "): Mvrs held"),
+                      1);
+        } else {
+            EXPECT_TRUE(plant->Diverged());
+            EXPECT_TRUE(ctrl->model->ResultsValid(&why));
+        }
+        if (!c.fix)
+            continue;
+        // Put right, the plant runs on from its last good state, or the
+        // model's next history pass is valid, and the controller acts again.
+        h.Step(30);
+        EXPECT_FALSE(plant->Diverged());
+        EXPECT_TRUE(ctrl->model->ResultsValid(&why));
+        EXPECT_TRUE(Good(position->Meas(root->N)));
+        EXPECT_EQ(speed->GetStatus(), XvrStatus::ACTIVE);
+        if (c.reason)
+            EXPECT_GT(speed->Meas(root->N).value, 52.0); // towards the product flow of 6
+        else
+            EXPECT_EQ(Occurrences(h.Log(), "VsimProc plant (system tanklevel): dT= 1, method= RK4: resumed from its "
+                                           "last good state"),
+                      1u)
+                << h.Log();
+    }
+}
 
-    EngineHarness h;
-    Appl* root = h.Start(cfg);
-    ASSERT_TRUE(root);
-    auto* ctrl = dynamic_cast<VmpcAppl*>(root->FindAppl("ctrl"));
-    ASSERT_TRUE(ctrl);
-    auto* speed = dynamic_cast<Mvr*>(Variable(root, "PumpSpeed"));
-    auto* level = dynamic_cast<Cvr*>(Variable(root, "Level"));
-    ASSERT_TRUE(speed && level);
-    h.Step(4);
-    EXPECT_TRUE(dynamic_cast<VsimProc*>(root->procs->First())->Diverged());
-    EXPECT_FALSE(Good(level->Meas(root->N)));
-    EXPECT_LT(std::fabs(level->Meas(root->N).value), 1.5);
-    EXPECT_EQ(speed->GetStatus(), XvrStatus::FAILED);
-    EXPECT_EQ(Variable(root, "LevelSP")->GetStatus(), XvrStatus::FAILED);
-    // The controller moves nothing it has no good measurement of.
-    EXPECT_EQ(speed->Meas(root->N).value, 50.0);
+TEST(PlantBounds, ALagTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
+{
+    // EULER follows a lag only with steps below 2 lags, RK4 below 2.785.
+    struct Case {
+        const char* method;
+        const char* unit; // a lagging valve or pump between A and B, at dT= 1
+        const char* tau;
+        const char* warning; // after the unit's name, or null
+    };
+    const char* valve = "Valve: L\nPortP0= A\nPortP1= B\nmode= DYNAMIC\n";
+    const char* pump = "Pump: L\nPortP0= B\nPortP1= A\nmode= DYNAMIC\nW= 1\n";
+    const std::vector<Case> cases = {
+        {"EULER", valve, "0.5",
+         "Valve L: tau= 0.5 is a lag that method= EULER cannot follow at dT= 1 (it needs dT= below 1, 2 times tau=): "
+         "use a smaller dT=, method= IEULER, or a longer tau=\n"},
+        {"EULER", valve, "0.51", nullptr},
+        {"RK4", valve, "0.35",
+         "Valve L: tau= 0.35 is a lag that method= RK4 cannot follow at dT= 1 (it needs dT= below 0.97475, 2.785 times "
+         "tau=)"},
+        {"RK4", valve, "0.36", nullptr},
+        {"IEULER", valve, "0.01", nullptr},
+        {"EULER", pump, "0.1", "Pump L: tau= 0.1 is a lag that method= EULER cannot follow at dT= 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.unit + c.tau);
+        SimPlant p(std::string("pvt= Liquid\ndT= 1\nmethod= ") + c.method + "\n",
+                   std::string("CompDef: water\nPType1: A\nPType1: B\nP= 2\n") + c.unit + "tau= " + c.tau + "\n");
+        p.Step(2);
+        if (c.warning)
+            EXPECT_EQ(Occurrences(p.Log(), std::string(">>> WARNING: VsimProc sim (system s): ") + c.warning), 1u)
+                << p.Log();
+        else
+            EXPECT_EQ(p.Log().find("WARNING"), std::string::npos) << p.Log();
+    }
 }
 
 TEST(PlantBounds, ParametersBeyondTheRangeOfTheUnitsAreRefusedWithALine)

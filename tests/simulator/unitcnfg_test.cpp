@@ -111,8 +111,9 @@ TEST(UnitConfiguration, ChangesThatTakeARunningUnitsNodeAwayAreHeld)
     EXPECT_EQ(lc->con[PIDCon::ConY], nullptr);
     p.Step(3);
     EXPECT_EQ(v1->W, W);
-    EXPECT_EQ(Occurrences(p.Log(), ">>> ERROR: Valve V1: PORT1 NOT connected: its values are held\n"), 1u);
-    EXPECT_EQ(Occurrences(p.Log(), ">>> ERROR: PIDCon LC: y or u NOT connected: its values are held\n"), 1u);
+    const std::string fault = ">>> ERROR: VsimProc sim (system s): ";
+    EXPECT_EQ(Occurrences(p.Log(), fault + "Valve V1: PORT1 NOT connected: its values are held\n"), 1u);
+    EXPECT_EQ(Occurrences(p.Log(), fault + "PIDCon LC: y or u NOT connected: its values are held\n"), 1u);
     // Back in place, both run again.
     ASSERT_EQ(Update(v1, "PortP1= T1"), 0);
     ASSERT_EQ(Update(lc, "y= P"), 0);

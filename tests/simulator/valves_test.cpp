@@ -245,7 +245,9 @@ TEST(HeatEx, DivisionsItCannotMakeAreReportedAndHeld)
     EXPECT_TRUE(p.Logged(">>> HeatExI::EstCv : HeatExI::EstCv : Not possible to estimate Cv\n")); // no flow
     EXPECT_EQ(h1->Cv, 0.01);
     p.Step(3);
-    EXPECT_EQ(Occurrences(p.Log(), ">>> ERROR: HeatEx H2: cp= 0 and cpc= 4184 must be positive"), 1u);
+    EXPECT_EQ(Occurrences(p.Log(), ">>> ERROR: VsimProc sim (system s): HeatEx H2: cp= 0 and cpc= 4184 must be "
+                                   "positive"),
+              1u);
     for (double v : {h1->Tout, h1->Q, h1->Tcout, h2->Tout, h2->Q, h2->hout, h2->W})
         EXPECT_TRUE(std::isfinite(v));
 }
