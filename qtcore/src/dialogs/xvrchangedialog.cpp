@@ -245,17 +245,21 @@ void ControllerChangeDialog::slotOk()
         reject();
         return;
     }
-    if (modeChanged) {
-        const int mode = checkedMode();
-        if (mode >= 0)
-            xvr->SetMode(mode);
-    }
-    if (highChanged)
-        xvr->SetHighOn(newHigh);
-    if (spIvChanged)
-        sendMiddle(newSpIv);
-    if (lowChanged)
-        xvr->SetLowOn(newLow);
+    // A change the engine refuses (the value moved meanwhile) shows the
+    // engine's reason in the status bar.
+    sendEntry([&] {
+        if (modeChanged) {
+            const int mode = checkedMode();
+            if (mode >= 0)
+                xvr->SetMode(mode);
+        }
+        if (highChanged)
+            xvr->SetHighOn(newHigh);
+        if (spIvChanged)
+            sendMiddle(newSpIv);
+        if (lowChanged)
+            xvr->SetLowOn(newLow);
+    });
     if (modeChanged || highChanged || spIvChanged || lowChanged)
         accept();
     else
@@ -378,6 +382,6 @@ void EvrChangeDialog::slotOk()
         reject();
         return;
     }
-    evr->SetUserMeas(newSpIv);
+    sendEntry([&] { evr->SetUserMeas(newSpIv); });
     accept();
 }
