@@ -196,7 +196,7 @@ TEST_F(MainWindow, IsShownAfterTheFirstLoadWithItsMenusInOrder)
 TEST_F(MainWindow, TheRunMenuSetsThePendingStepsAndACountedRunIdlesAfterItsPasses)
 {
     TestForm form;
-    Load(form, "EventOn= ON\n");
+    Load(form, "EventOn= ON\nChngLogOn= ON\n");
     QMenu* run = form.runMenuObject();
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(Texts(run), (QStringList{"Stop", "Single step", "10 steps", "100 steps", "1000 steps", "n steps...",
@@ -236,6 +236,11 @@ TEST_F(MainWindow, TheRunMenuSetsThePendingStepsAndACountedRunIdlesAfterItsPasse
     EXPECT_EQ(form.pendingStepCount(), 0) << "the toggle is no run command";
     events->trigger();
     EXPECT_EQ(Systems[0].root->EventOn, 1);
+    // Both through the member update: in the change log.
+    const std::string changes = ReadTextFile(dir.Path("plant.chg"));
+    const size_t off = changes.find("Cmd= \".EventOn= OFF\"");
+    EXPECT_NE(off, std::string::npos) << changes;
+    EXPECT_NE(changes.find("Cmd= \".EventOn= ON\"", off), std::string::npos) << changes;
 }
 
 TEST_F(MainWindow, TheInputItemsAskAndCancelChangesNothing)

@@ -393,8 +393,9 @@ bool MainForm::askInt(const QString& caption, const QString& label, int value, i
 
 void MainForm::slotEventToggled(bool on)
 {
+    // Through the member update, so that the change log records it.
     if (Appl* sys = system())
-        sys->EventOn = on ? 1 : 0;
+        sys->SetEventOn(on);
 }
 
 // ---------------------------------------------------------------------------
