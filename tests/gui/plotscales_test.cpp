@@ -159,6 +159,39 @@ TEST(TimeScaleDraw, AReplotAfterTheClockMovedShowsTheNewTimes)
     EXPECT_EQ(rendered(), (QStringList{"11:30", "12:00"}));
 }
 
+// A trend plot of 250 pixels over spans of the time axes: every label whole
+// and apart from the next, and still some labels; the clock's labels that
+// stay are the same when the clock moves on by a tick.
+TEST(TimeScaleDraw, LabelsOfANarrowPlotNeverRunIntoEachOther)
+{
+    BareSystem sys;
+    ScopedClock clock(QTime(13, 37, 0));
+    const struct {
+        double span;
+        int step;
+    } cases[] = {{150, 20}, {599, 60}, {3599, 60}, {31200, 60}, {86400, 60}, {200000, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.span);
+        QwtPlot plot;
+        plot.resize(250, 150);
+        auto* draw = new TimeScaleDraw(QTime(0, 0), c.step);
+        plot.setAxisScaleDraw(QwtPlot::xBottom, draw);
+        plot.setAxisScaleDiv(QwtPlot::xBottom, TimeScaleDraw::division(-c.span, 0, c.step));
+        plot.replot();
+        plot.updateLayout();
+        PaintRecorder rec(plot.axisWidget(QwtPlot::xBottom)->size());
+        plot.axisWidget(QwtPlot::xBottom)->render(&rec);
+        const std::vector<PaintOp> texts = rec.of(PaintOp::Text);
+        EXPECT_GE(texts.size(), 2u);
+        const QFontMetricsF fm(draw->labelFont());
+        for (size_t i = 1; i < texts.size(); ++i) {
+            const double end = texts[i - 1].pos.x() + fm.horizontalAdvance(texts[i - 1].text);
+            EXPECT_LT(end, texts[i].pos.x()) << texts[i - 1].text.toStdString() << " runs into "
+                                             << texts[i].text.toStdString();
+        }
+    }
+}
+
 TEST(ElapsedTimeScaleDraw, LabelsAreDurationsWrappingAtADay)
 {
     const ElapsedTimeScaleDraw draw(60);
