@@ -27,12 +27,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QTest>
 #include <climits>
 #include <cstring>
@@ -168,6 +170,12 @@ TEST_F(MainWindow, IsShownAfterTheFirstLoadWithItsMenusInOrder)
     EXPECT_EQ(form.groupToolBarObject()->objectName(), QStringLiteral("Group operations"));
     Load(form, "Text1= Crude_unit_1\n");
     EXPECT_TRUE(form.isVisible());
+    // Maximised; where nothing maximises it, most of the screen all the
+    // same (the size it has when not maximised), not its layout's least.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const FormKit::WindowDecoration frame = FormKit::windowDecoration(&form);
+    EXPECT_EQ(form.normalGeometry().size(),
+              QSize(area.width() - 2 * frame.border, area.height() - frame.titleHeight - frame.border));
     QStringList bar;
     for (QAction* a : form.menuBar()->actions())
         bar << a->text();

@@ -3,6 +3,7 @@
 #include "cvr.h"
 #include "dvr.h"
 #include "fieldbinder.h"
+#include "formfit.h"
 #include "formwidgets.h"
 #include "formsupport.h"
 #include "mvr.h"
@@ -92,8 +93,13 @@ bool XvrChangeDialog::isCurrent() const
 
 int XvrChangeDialog::execChange()
 {
-    setFixedSize(minimumSizeHint());
+    fixOpeningSize();
     return FormSupport::execDialog(*this);
+}
+
+void XvrChangeDialog::fixOpeningSize()
+{
+    setFixedSize(minimumSizeHint().expandedTo(minimumSize()));
 }
 
 bool XvrChangeDialog::eventFilter(QObject* watched, QEvent* event)
@@ -202,6 +208,7 @@ void ControllerChangeDialog::applyTexts()
     spIvTL->setText(middleLabel());
     if (!limitOn)
         maxChangeLE->setText(QStringLiteral("off"));
+    FormKit::fitToTexts(this); // as wide as the caption needs
 }
 
 void ControllerChangeDialog::checkRow(QLineEdit* edit, bffr* history, bool& changed, double& value)
@@ -319,6 +326,7 @@ DvrChangeDialog::DvrChangeDialog(Dvr* variable, QWidget* parent, const char* nam
 void DvrChangeDialog::applyTexts()
 {
     setWindowTitle(caption(dvr));
+    FormKit::fitToTexts(this); // as wide as the caption needs
 }
 
 void DvrChangeDialog::slotOk()
@@ -357,6 +365,7 @@ void EvrChangeDialog::applyTexts()
 {
     setWindowTitle(caption(evr));
     spIvTL->setText(QStringLiteral("Value="));
+    FormKit::fitToTexts(this); // as wide as the caption needs
 }
 
 void EvrChangeDialog::slotSpIv()

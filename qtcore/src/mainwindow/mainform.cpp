@@ -1,4 +1,6 @@
 #include "mainform.h"
+
+#include "formfit.h"
 #include "xvrplotform.h"
 
 #include "appl.h"
@@ -573,6 +575,17 @@ void MainForm::applyWindowBounds()
     maxY = sys ? sys->GetMaxYPos() : 0;
     boundsSet = minX > 0 || minY > 0 || maxX > 0 || maxY > 0;
     if (!boundsSet) {
+        // A window manager maximises it. Where none does (none runs, or it
+        // ignores the request), the window first shown takes the available
+        // area less the widest common title bar and borders, not the few
+        // hundred pixels its layout asks for.
+        if (isHidden()) {
+            const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+            const FormKit::WindowDecoration frame = FormKit::windowDecoration(this);
+            resize(std::max(minimumWidth(), area.width() - 2 * frame.border),
+                   std::max(minimumHeight(), area.height() - frame.titleHeight - frame.border));
+            move(area.topLeft());
+        }
         showMaximized();
         return;
     }
