@@ -337,6 +337,26 @@ TEST(NowMarker, LineAndBoxedLabelByStyleAndAlignment)
     }
 }
 
+TEST(NowMarker, ALabelAtTheCanvasEdgeStaysWholeInside)
+{
+    // "Now" at the right edge (a plot without prediction): the value's
+    // label moves left into the canvas rather than being cut.
+    QwtPlot plot;
+    auto* m = new NowMarker(&plot);
+    m->setLineStyle(QwtPlotMarker::VLine);
+    m->setLabel(QwtText(QStringLiteral("97.055")));
+    m->setLabelAlignment(Qt::AlignTop | Qt::AlignRight);
+    for (double x : {40.0, -120.0}) {
+        m->setValue(x, 50);
+        Drawn d;
+        DrawMarker(*m, d);
+        const std::vector<PaintOp> boxes = d.rec.of(PaintOp::Rect);
+        ASSERT_EQ(boxes.size(), 1u) << x;
+        EXPECT_GE(boxes[0].rect.left(), Canvas.left()) << x;
+        EXPECT_LE(boxes[0].rect.right(), Canvas.right()) << x;
+    }
+}
+
 TEST(DragLineMarker, FromNowToTheRightEdgeWithTheLabelAtItsEnd)
 {
     QwtPlot plot;
