@@ -41,7 +41,7 @@ const Example Examples[] = {
     {"two_tanks.cfg", "Tanks", 90, false, nullptr},
     {"rundown.cfg", "Rundown", 100, false, nullptr},
     {"tank_level.cfg", "Tank", 140, false, nullptr},
-    {"column_playback.cfg", "Playback", 65, false, nullptr},
+    {"column_playback.cfg", "Playback", 60, false, nullptr},
     {"opc_column.cfg", "Column", 330, true, nullptr},
     {"column_master.cfg", "Column", 60, false, nullptr},
     {"peer/column_peer.cfg", "Peer", 60, false, "column_master.cfg"},

@@ -134,6 +134,7 @@ MainForm::MainForm() : mainFormBase(nullptr, nullptr, Qt::WindowFlags())
     lastRefresh = now();
     pendingSteps = -1;
     startAssistant();
+    designedSize = size();
 }
 
 MainForm::~MainForm()
@@ -578,8 +579,9 @@ void MainForm::applyWindowBounds()
         // A window manager maximises it. Where none does (none runs, or it
         // ignores the request), the window first shown takes the available
         // area less the widest common title bar and borders, not the few
-        // hundred pixels its layout asks for.
-        if (isHidden()) {
+        // hundred pixels its design asks for; a size given before it is
+        // shown stays.
+        if (isHidden() && size() == designedSize) {
             const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
             const FormKit::WindowDecoration frame = FormKit::windowDecoration(this);
             resize(std::max(minimumWidth(), area.width() - 2 * frame.border),
