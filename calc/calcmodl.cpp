@@ -92,11 +92,9 @@ void CalcPvr::SetAlg(const char* text)
     CnfgPutText(quoted, text ? text : "", "Alg=");
     const size_t length = std::strlen("Alg= ") + quoted.str().size();
     if (length > size_t(UpdtLine::Size - 1) || !CnfgTextWritable(text ? text : "")) {
-        char message[128];
-        std::snprintf(message, sizeof message, "ERROR for MmbrUpdt: Alg= of %s too long (%zu characters), not changed",
-                      Name(), length);
-        PostMsg(1, this, message);
-        LogPrintf("%s\n", message);
+        char reason[128];
+        std::snprintf(reason, sizeof reason, "Alg= of %s too long (%zu characters), not changed", Name(), length);
+        MmbrUpdtRefuse(this, reason);
         return;
     }
     UpdtLine("Alg=").Text(text ? text : "").Send(this, MmbrFlag::Setter);

@@ -966,6 +966,13 @@ void Appl::SetText2(const char* text)
     SetTextByUpdate("Text2=", text);
 }
 
+void Appl::SetEventOn(bool on)
+{
+    char line[] = "EventOn= OFF";
+    std::snprintf(line, sizeof line, "EventOn= %s", on ? "ON" : "OFF");
+    MmbrUpdt(line, this, MmbrFlag::Setter);
+}
+
 void Appl::SetDebugNR(int n)
 {
     char line[64];

@@ -162,6 +162,9 @@ public:
     int GetMaxXPos() const { return MaxXPos; }
     int GetMaxYPos() const { return MaxYPos; }
     bool IsEventOn() const { return EventOn == 1; }
+    // Switches the replay of the configured events: "EventOn= ON" or "OFF"
+    // as a member update, applied and recorded in the change log.
+    void SetEventOn(bool on);
     bool IsChngLogOn() const { return ChngLogOn == 1; }
     bool IsRemoteDisplay() const { return remoteLink != nullptr; }
 

@@ -10,6 +10,9 @@
 FILE* LogFile = nullptr;
 std::string LogFileName;
 
+// Hands written text to the captures (LogCapture) that live.
+void LogCaptureAppend(const char* text, size_t length);
+
 namespace {
 
 // A message posted to the log leaves its line open for the pieces that
@@ -23,9 +26,12 @@ const std::string& Destination()
     return LogFile ? LogFileName : stderrName;
 }
 
+LogCapture* innermostCapture = nullptr;
+
 void Write(const char* text, size_t length)
 {
     std::fwrite(text, 1, length, LogFile ? LogFile : stderr);
+    LogCaptureAppend(text, length);
 }
 
 // Any other text ends an open message line first, unless it begins with a
@@ -41,6 +47,22 @@ void Put(const char* text, size_t length)
 }
 
 } // namespace
+
+void LogCaptureAppend(const char* text, size_t length)
+{
+    for (LogCapture* c = innermostCapture; c; c = c->outer_)
+        c->text_.append(text, length);
+}
+
+LogCapture::LogCapture() : outer_(innermostCapture)
+{
+    innermostCapture = this;
+}
+
+LogCapture::~LogCapture()
+{
+    innermostCapture = outer_;
+}
 
 FILE* LogOpen()
 {

@@ -16,6 +16,41 @@ FILE* LogOpen();
 // Closes the log stream when it is open.
 void LogClose();
 
+// Opens the log for its lifetime when it is closed (outside an engine call,
+// where the operator's changes arrive), so that what is written meanwhile
+// reaches the file rather than stderr; closes it again only then.
+class LogScope {
+public:
+    LogScope() : opened_(!LogFile && LogOpen()) {}
+    ~LogScope()
+    {
+        if (opened_)
+            LogClose();
+    }
+    LogScope(const LogScope&) = delete;
+    LogScope& operator=(const LogScope&) = delete;
+
+private:
+    bool opened_;
+};
+
+// Keeps a copy of the text written to the log (file or stderr) while it
+// lives, for a caller that shows it elsewhere as well. Captures nest: each
+// keeps what was written during its own lifetime.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    const std::string& Text() const { return text_; }
+
+private:
+    friend void LogCaptureAppend(const char* text, size_t length);
+    LogCapture* outer_;
+    std::string text_;
+};
+
 // Writes formatted text to the log when it is open; otherwise to stderr, so
 // that nothing reported outside an engine call is lost.
 void LogPrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

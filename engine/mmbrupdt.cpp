@@ -14,6 +14,9 @@
 #include <sstream>
 #include <string>
 
+// Tells every live watch (MmbrUpdtWatch) of a refusal.
+void MmbrUpdtTellWatches(const std::string& reason);
+
 namespace {
 
 // Makes a system current for the lifetime of the scope.
@@ -32,6 +35,59 @@ void PostError(Appl* root, const char* what)
 {
     PostMsg(3 | MsgLevel::ReplaceBit, root, "ERROR for MmbrUpdt: ");
     PostMsgText(what);
+}
+
+MmbrUpdtWatch* innermostWatch = nullptr;
+
+// The words the declarations logged while refusing a value: their lines
+// without the log's "** " and " **" marks, joined by "; ".
+std::string DeclarationWords(const std::string& logged)
+{
+    std::string words;
+    std::istringstream lines(logged);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t from = line.find_first_not_of(" \t*");
+        if (from == std::string::npos)
+            continue;
+        const size_t to = line.find_last_not_of(" \t*\r");
+        words += (words.empty() ? "" : "; ") + line.substr(from, to + 1 - from);
+    }
+    return words;
+}
+
+// Why an update was refused when no declaration said it.
+std::string FoundReason(int outcome, const std::string& keyword, const std::string& kv, node* target)
+{
+    const std::string of = std::string(" of ") + NameOf(target);
+    if (keyword.empty())
+        return "no keyword in \"" + kv + "\"";
+    // No declaration matched: the update mode is left as it was set.
+    if ((outcome & Cnfg::UnknownWord) || !(outcome & ~(Cnfg::ApplyUpdate | Cnfg::FromPeer)))
+        return keyword + " is no parameter" + of;
+    if (outcome & Cnfg::NotChangeable)
+        return keyword + of + " cannot be changed over the link";
+    if (outcome & Cnfg::Unreadable)
+        return kv + of + ": value not readable, not changed";
+    if (outcome & Cnfg::ChangeTooLarge)
+        return keyword + of + ": change larger than MaxChg=, not changed";
+    return keyword + of + " refused, not changed";
+}
+
+// Reports a refused update: the declaration's words (already in the log)
+// or, without them, the keyword in the messages and the reason found in
+// the log; the watches learn the reason.
+void Refuse(Appl* root, const std::string& keyword, const std::string& found, const std::string& logged)
+{
+    std::string reason = DeclarationWords(logged);
+    if (reason.empty()) {
+        reason = found;
+        LogPrintf("** ERROR for MmbrUpdt: %s **\n", reason.c_str());
+        PostError(root, keyword.c_str());
+    } else {
+        PostError(root, reason.c_str());
+    }
+    MmbrUpdtTellWatches(reason);
 }
 
 // Appends one change-log record: an empty line, the time when the system
@@ -78,6 +134,35 @@ void LogChange(Appl* root, const std::string& path, const std::string& kv, const
 
 } // namespace
 
+void MmbrUpdtTellWatches(const std::string& reason)
+{
+    for (MmbrUpdtWatch* w = innermostWatch; w; w = w->outer_)
+        if (!w->refused_) {
+            w->refused_ = true;
+            w->reason_ = reason;
+        }
+}
+
+MmbrUpdtWatch::MmbrUpdtWatch() : outer_(innermostWatch)
+{
+    innermostWatch = this;
+}
+
+MmbrUpdtWatch::~MmbrUpdtWatch()
+{
+    innermostWatch = outer_;
+}
+
+void MmbrUpdtRefuse(node* obj, const std::string& reason)
+{
+    Appl* const root = SystemOf(obj);
+    LogScope log;
+    LogPrintf("** ERROR for MmbrUpdt: %s **\n", reason.c_str());
+    if (root)
+        PostError(root, reason.c_str());
+    MmbrUpdtTellWatches(reason);
+}
+
 Appl* SystemOf(node* obj)
 {
     node* top = obj;
@@ -93,11 +178,13 @@ int MmbrUpdt(const char* line, node* obj, int flags)
     if (!line || !root) {
         // No system to apply it to: nothing is changed, and the caller must
         // not take it for applied.
+        MmbrUpdtTellWatches("no system to apply the update to");
         CnfgMode = Cnfg::UnknownWord;
         return CnfgMode;
     }
     CnfgMode = 0;
     CurrentSystem current(root);
+    LogScope log;
 
     // Path and keyword-value text: the last "." before the first "=",
     // searched from the second character on; a line that begins with "."
@@ -118,7 +205,7 @@ int MmbrUpdt(const char* line, node* obj, int flags)
             kv = text.substr(sep + 1);
             target = root->Find(path.c_str());
             if (!target) {
-                PostError(root, path.c_str());
+                Refuse(root, path, path + " not found", std::string());
                 CnfgMode = Cnfg::UnknownWord;
                 return CnfgMode;
             }
@@ -130,6 +217,7 @@ int MmbrUpdt(const char* line, node* obj, int flags)
     }
 
     char keyword[Cnfg::TokenSize] = {0};
+    std::string logged; // what the declarations logged (why they refused)
     if (flags & MmbrFlag::Apply) {
         std::istringstream in(kv);
         {
@@ -141,7 +229,9 @@ int MmbrUpdt(const char* line, node* obj, int flags)
                     std::memcpy(CnfgTokenBuf, word.c_str(), word.size() + 1);
                 CnfgMode = Cnfg::ApplyUpdate | ((flags & MmbrFlag::FromLink) ? Cnfg::FromPeer : 0);
                 ParmTable.entry[0].access = 0;
+                LogCapture capture;
                 target->Keywords();
+                logged = capture.Text();
             } else {
                 CnfgTokenBuf[0] = 0;
                 CnfgMode = Cnfg::Unreadable;
@@ -159,7 +249,8 @@ int MmbrUpdt(const char* line, node* obj, int flags)
 
     const int outcome = CnfgMode;
     if (outcome != 0) {
-        PostError(root, keyword);
+        Refuse(root, keyword, FoundReason(outcome, keyword, kv, target), logged);
+        CnfgMode = outcome;
         return outcome;
     }
 

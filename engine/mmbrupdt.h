@@ -9,6 +9,8 @@
 // update from outside must pass belong here.
 #pragma once
 
+#include <string>
+
 class Appl;
 class node;
 
@@ -42,6 +44,41 @@ constexpr int FromLink = 0x10000;
 // matched declaration's access word is in ParmTable.entry[0].access.
 int MmbrUpdt(const char* line, node* obj, int flags);
 
+// A refused update is reported with its reason: the words the declaration
+// logged when it refused the value (a range, the change limit), else what
+// MmbrUpdt found (no such object, an unknown keyword, an unreadable value).
+// The reason goes to the program's log (opened for the call when an
+// operator's change arrives outside an engine call) and to the system's
+// messages: "ERROR for MmbrUpdt: " followed by the declaration's words, or
+// by the keyword (the path of an object not found) when there are none.
+
 // The system an object belongs to: the root at the top of its tree, else
 // (an object outside any system's tree) the current system.
 Appl* SystemOf(node* obj);
+
+// Reports an update that a setter refuses before it reaches MmbrUpdt (a
+// value that one update line cannot carry): reason in the log and the
+// messages of obj's system, as MmbrUpdt reports its refusals, and told to
+// the watches.
+void MmbrUpdtRefuse(node* obj, const std::string& reason);
+
+// Watches the member updates made while it lives, as a form does around
+// the setter of one entry: whether one of them was refused, and why (the
+// first refusal's reason). Watches nest; each sees every refusal made
+// during its lifetime.
+class MmbrUpdtWatch {
+public:
+    MmbrUpdtWatch();
+    ~MmbrUpdtWatch();
+    MmbrUpdtWatch(const MmbrUpdtWatch&) = delete;
+    MmbrUpdtWatch& operator=(const MmbrUpdtWatch&) = delete;
+
+    bool Refused() const { return refused_; }
+    const std::string& Reason() const { return reason_; }
+
+private:
+    friend void MmbrUpdtTellWatches(const std::string& reason);
+    MmbrUpdtWatch* outer_;
+    bool refused_ = false;
+    std::string reason_;
+};

@@ -9,6 +9,7 @@
 #include "parmio.h"
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,28 @@
 
 ParmTableType ParmTable;
 int ParmLinkHold = 0;
+
+std::string ParmRangeRefusal(const char* key, long long value, const char* name, long long lo, long long hi)
+{
+    const std::string head = std::string(key ? key : "") + " " + std::to_string(value) + " of " + (name ? name : "");
+    if (hi == INT_MAX)
+        return head + " out of range, must be at least " + std::to_string(lo) + ", not changed";
+    return head + " out of range " + std::to_string(lo) + " to " + std::to_string(hi) + ", not changed";
+}
+
+bool ParmChangeAllowed(double current, double value, double limit)
+{
+    const float kept = float(value);
+    return !(float(limit) >= 0) || !(std::fabs(current - double(kept)) > double(float(limit)));
+}
+
+std::string ParmChangeRefusal(const char* key, double value, double current, double limit, const char* name)
+{
+    char text[Cnfg::TokenSize + 128];
+    std::snprintf(text, sizeof text, "%s %g of %s differs from %g by more than MaxChg= %g, not changed", key ? key : "",
+                  value, name ? name : "", current, limit);
+    return text;
+}
 
 namespace {
 // Whether the running declaration's call of node::Parm added a ParmTable
@@ -289,7 +312,7 @@ int node::ParmIntRange(int use, int attr, int access, const char* key, int* valu
     const int before = value ? *value : 0;
     const int r = ParmInt(use, attr, access, key, value);
     if ((r == ParmGetKeyword || r == ParmGetPositional) && value && (*value < lo || *value > hi)) {
-        LogPrintf("** %s %d of %s out of range %d to %d, not changed **\n", key, *value, NameOf(this), lo, hi);
+        LogPrintf("** %s **\n", ParmRangeRefusal(key, *value, NameOf(this), lo, hi).c_str());
         *value = before;
         if (mode & Cnfg::Update)
             CnfgMode |= Cnfg::Unreadable;

@@ -111,6 +111,18 @@ void WriteCnfg(std::ostream* out, int mode); // the current system's root
 // Cnfg::ListValues) with an empty ParmTable; returns the listing text.
 std::string ListParams(node* obj, int mode);
 
+// The words a declaration logs (between "** " and " **") when it refuses a
+// value; a form that knows the rule refuses an entry with the same words
+// before sending it.
+// An integer outside lo..hi ("must be at least lo" when hi is INT_MAX).
+std::string ParmRangeRefusal(const char* key, long long value, const char* name, long long lo, long long hi);
+// Whether a member update may move a limit, set point or ideal value from
+// current to value under the change limit ("MaxChg="; negative: no limit):
+// the value as a history keeps it (single precision) at most limit away.
+bool ParmChangeAllowed(double current, double value, double limit);
+// The words for a value that is not allowed.
+std::string ParmChangeRefusal(const char* key, double value, double current, double limit, const char* name);
+
 // Writes real values as the configuration files hold them: values that are
 // not finite become plus or minus 3.4028235e38 (NaN the lower bound), the
 // way a history ring reads them, so that a dump stays readable.

@@ -2,6 +2,7 @@
 #include "bffr.h"
 #include "cnfg.h"
 #include "globals.h"
+#include "logfile.h"
 #include "node.h"
 #include "parm.h"
 #include "parmio.h"
@@ -503,13 +504,17 @@ bool Holds(const smpl& s, int status)
 }
 
 // Applies a member update of a history: the new value, or a change
-// scheduled over the steps N+a to N+b when two numbers follow.
-void UpdateHistory(bffr* h, float value, int status, float limit)
+// scheduled over the steps N+a to N+b when two numbers follow. A value
+// farther than the change limit from the one at N is refused, and the log
+// says why (key and owner name it).
+void UpdateHistory(bffr* h, float value, int status, float limit, const char* key, node* owner)
 {
     const int N = CurN();
     const smpl atN = (*h)(N);
-    if (limit >= 0 && std::fabs(atN.value - double(value)) > double(limit)) {
+    if (!ParmChangeAllowed(atN.value, value, limit)) {
         CnfgMode = Cnfg::ChangeTooLarge;
+        LogPrintf("** %s **\n",
+                  ParmChangeRefusal(key, double(value), atN.value, double(limit), NameOf(owner)).c_str());
         return;
     }
     smpl s;
@@ -556,6 +561,7 @@ int node::ParmHist(int use, int attr, int access, const char* stem, bffr* histor
     const int mode = CnfgMode;
     int r;
     int status = status1;
+    const char* matched = key1.c_str();
     if (mode & (Cnfg::Write | Cnfg::List)) {
         r = Parm(use, attr, type, stem, history);
     } else {
@@ -565,6 +571,7 @@ int node::ParmHist(int use, int attr, int access, const char* stem, bffr* histor
         if (r == ParmNothing && suffix2 && CnfgMode) {
             r = Parm(use, attr, type, key2.c_str(), history);
             status = status2;
+            matched = key2.c_str();
         }
     }
     const bool last = (use & ParmUse::Last) != 0;
@@ -617,7 +624,7 @@ int node::ParmHist(int use, int attr, int access, const char* stem, bffr* histor
         if (CnfgReadCheck() || !got)
             break;
         if (mode & Cnfg::Update) {
-            UpdateHistory(history, v, status, changeLimit);
+            UpdateHistory(history, v, status, changeLimit, matched, this);
             break;
         }
         smpl s;

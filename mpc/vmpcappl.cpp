@@ -66,7 +66,7 @@ int VmpcAppl::Keywords()
     ParmEnum(ParmUse::Last, Send, 0, "Status=", &Status, "ADVISORY", ApplMode::ADVISORY, "ACTIVE",
              ApplMode::ACTIVE);
     // A count of failed steps: below 0 it would mean what 0 means.
-    ParmIntRange(RW, Send, 0xcc, "FailMax=", &FailMax, 0, INT_MAX);
+    ParmIntRange(RW, Send, 0xcc, "FailMax=", &FailMax, FailMaxLow, INT_MAX);
     ParmEnum(RW, Send, 0x8c, "PriceOn=", &PriceOn, "ON", 1, "OFF", 0);
     ParmFloat(RW, Send, 0x8c, "PriceScale=", &PriceScale);
     ParmEnum(RW, Send, 0x8c, "IterOpt=", &IterOpt, "ON", 1, "OFF", 0);
@@ -99,8 +99,7 @@ void VmpcAppl::ParmFeasTol()
     const float before = FeasTol;
     const int r = ParmFloat(ParmUse::ReadWrite | ParmUse::NoEffect, ParmAttr::Send, 0x8c, "FeasTol=", &FeasTol);
     if ((r == ParmGetKeyword || r == ParmGetPositional) && !(FeasTol > 0.0f)) {
-        LogPrintf("** FeasTol= %g of %s out of range, must be above 0, not changed **\n", double(FeasTol),
-                  NameOf(this));
+        LogPrintf("** %s **\n", FeasTolRefusal(FeasTol).c_str());
         FeasTol = before;
         if (mode & Cnfg::Update)
             CnfgMode |= Cnfg::Unreadable;
@@ -121,6 +120,23 @@ void VmpcAppl::SetLinErrorLim(double v) { UpdtLine("LinErrorLim=").Number(v).Sen
 void VmpcAppl::SetFailMax(int n) { UpdtLine("FailMax=").Int(n).Send(this, MmbrFlag::Setter); }
 void VmpcAppl::SetUpdFilt(double v) { UpdtLine("UpdFilt=").Number(v).Send(this, MmbrFlag::Setter); }
 void VmpcAppl::SetFeasTol(double v) { UpdtLine("FeasTol=").Number(v).Send(this, MmbrFlag::Setter); }
+
+std::string VmpcAppl::FailMaxRefusal(int n)
+{
+    return n < FailMaxLow ? ParmRangeRefusal("FailMax=", n, Name(), FailMaxLow, INT_MAX) : std::string();
+}
+
+std::string VmpcAppl::FeasTolRefusal(double v)
+{
+    // The value as the engine keeps it (single precision).
+    const float kept = float(v);
+    if (kept > 0.0f)
+        return std::string();
+    char text[160];
+    std::snprintf(text, sizeof text, "FeasTol= %g of %s out of range, must be above 0, not changed", double(kept),
+                  Name());
+    return text;
+}
 
 namespace {
 void SendOnOff(node* obj, const char* key, bool on)

@@ -15,6 +15,8 @@
 
 #include "mpcappl.h"
 
+#include <string>
+
 // "OpenFlag=": the open-loop prediction of a step.
 namespace OpenMode {
 constexpr int CONSTMVR = 1; // the Mvrs held at their values
@@ -67,6 +69,10 @@ public:
     void SetFailMax(int n);
     void SetUpdFilt(double v);
     void SetFeasTol(double v);
+    // Why "FailMax=" (below 0) or "FeasTol=" (not above 0) would refuse the
+    // value: the words the declaration logs; empty when it is taken.
+    std::string FailMaxRefusal(int n);
+    std::string FeasTolRefusal(double v);
     void SetIterNewSens(bool on);
     void SetSimOptimal(bool on);
     void SetColdStart(bool on);
@@ -78,6 +84,7 @@ public:
 
     // ---- Tuning (FeasTol, LinErrorLim, DoStdSolve, PriceOn, PriceScale,
     // EachParam, RelPert, UpdFilt and LinError are the base's).
+    static constexpr int FailMaxLow = 0; // below it a count would mean what 0 means
     int FailMax = 0;        // "FailMax=": failed steps tolerated while ACTIVE
     int IterOpt = 0;        // "IterOpt=": nonlinear iterations
     int IterNewSens = 0;    // "IterNewSens=": new sensitivities in the iterations

@@ -10,10 +10,17 @@
 #   bash scripts/pictures.sh FOLDER FILTER   only the tests FILTER names
 #                                            (a GoogleTest filter, such as
 #                                            'PlotShots.*:*FormSheet.*')
+#   bash scripts/pictures.sh examples        the first screen of every bundled
+#                                            example after its scenario
+#                                            (docs/screenshots/example-*.png)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 folder=${1:-docs/screenshots}
 filter=${2:-}
+if [ "$folder" = examples ]; then
+  folder=docs/screenshots
+  filter='ExampleGroups.*'
+fi
 build=${BUILD_DIR:-build-test}
 bash scripts/setup.sh display
 if [ ! -f "$build/build.ninja" ]; then

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -132,6 +133,19 @@ int StepModl::MakeLastStepModel()
 // ---------------------------------------------------------------------------
 // Setters: one member update each (apply, log, and on a remote display
 // forward to the master).
+
+void StepModl::SetCmodl(const std::vector<double>& c)
+{
+    // Longer than an update line of the forms: the whole vector in one
+    // update, with each coefficient as a float holds it.
+    std::string line = "Cmodl= " + std::to_string(c.size());
+    char value[32];
+    for (double v : c) {
+        std::snprintf(value, sizeof value, " %.9g", double(float(v)));
+        line += value;
+    }
+    MmbrUpdt(line.c_str(), this, MmbrFlag::Setter);
+}
 
 void StepModl::SetText1(const char* text)
 {

@@ -621,9 +621,8 @@ void Cvr::SetRelxParam(const std::vector<int>& points)
     // A list cut short would not match its count: refuse it whole.
     const size_t room = size_t(UpdtLine::Size - 1) - std::char_traits<char>::length("RelxParam= ");
     if (value.size() > room) {
-        Appl* root = SystemOf(this);
-        PostMsg(3 | MsgLevel::ReplaceBit, root, "ERROR for MmbrUpdt: ");
-        PostMsgText("RelxParam=");
+        MmbrUpdtRefuse(this, "RelxParam= of " + std::string(Name()) + ": " + std::to_string(points.size()) +
+                                 " points do not fit one update line, not changed");
         return;
     }
     UpdtLine("RelxParam=").Word(value.c_str()).Send(this, MmbrFlag::Apply | MmbrFlag::ToMaster |

@@ -29,6 +29,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 class Xvr;
 
@@ -121,6 +122,10 @@ public:
     void SetAtext(const char* text);
     void SetBtext(const char* text);
     void SetCtext(const char* text);
+    // The candidate's coefficients (drawn in the model plot) as one member
+    // update, "Cmodl=" with the count and the values: applied, recorded in
+    // the change log and forwarded like the other setters.
+    void SetCmodl(const std::vector<double>& c);
     bool IsChanged() const { return InUse != 0; }
     // The steady-state gain: the last coefficient of A (0 without A).
     double GetGain() const { return A.Size() > 0 ? double(A[A.Size() - 1]) : 0.0; }

@@ -87,10 +87,13 @@ QStyleOptionTitleBar titleBarOption(const QWidget* w, int width)
     return opt;
 }
 
+// The room for the caption: the style's title bar, and never more than a
+// window manager's widest decoration leaves.
 int captionRoom(const QWidget* w, int width)
 {
     const QStyleOptionTitleBar opt = titleBarOption(w, width);
-    return w->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarLabel, w).width();
+    const int styled = w->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarLabel, w).width();
+    return std::min(styled, width - windowDecoration(w).captionOverhead);
 }
 
 int captionWidth(const QWidget* w)
@@ -100,15 +103,18 @@ int captionWidth(const QWidget* w)
     return qCeil(QFontMetricsF(bold).horizontalAdvance(w->windowTitle()));
 }
 
-// The width a dialog needs to show its caption whole (the room grows one
-// for one with the width); 0 for a widget that is no dialog (a form shown
-// inside a window) or has no caption.
+}  // namespace
+
+// The room grows one for one with the width; a widget that is no dialog is
+// a form shown inside a window.
 int captionNeeds(const QWidget* w)
 {
     if (!qobject_cast<const QDialog*>(w) || !w->isWindow() || w->windowTitle().isEmpty())
         return 0;
     return w->width() + captionWidth(w) - captionRoom(w, w->width());
 }
+
+namespace {
 
 // QLineEdit keeps this margin between its contents rectangle and its text
 // on either side, and one pixel beside the text for the cursor.
@@ -604,6 +610,16 @@ QStringList unfitTextsOnEveryPage(QWidget* root)
     QStringList found = unfitTexts(root);
     sweepPages(root, root, found);
     return found;
+}
+
+WindowDecoration windowDecoration(const QWidget* w)
+{
+    // At 96 dpi: an icon of 16 px with 8 px on either side, three caption
+    // buttons of 46 px and 8 px before the right edge; a title bar of 31 px
+    // and borders of 8 px.
+    const double scale = (w ? w->logicalDpiX() : 96) / 96.0;
+    const auto px = [scale](int v) { return qCeil(v * scale); };
+    return {px(8 + 16 + 8 + 3 * 46 + 8), px(31), px(8)};
 }
 
 }  // namespace FormKit

@@ -42,7 +42,8 @@ namespace FormKit {
 //  - a table row lower than a line of text, or out of sight when it is a
 //    labelled row or the table cannot scroll to it;
 //  - a dialog (`root` itself) narrower than its caption needs in a title
-//    bar of the running style, with the dialog's buttons.
+//    bar of the running style, with the dialog's buttons, or in the widest
+//    title bar a window manager commonly draws (windowDecoration()).
 // Widgets hidden at the moment (on other tab pages, hidden by the form) and
 // Qt's own parts ("qt_" names) are left out. Empty when all fits.
 QStringList unfitTexts(const QWidget* root);
@@ -79,5 +80,23 @@ void fitPlacedChildren(QWidget* box);
 // The size a line edit needs to show `text` whole at its font and style
 // (the height of its size hint).
 QSize lineEditSizeFor(const QLineEdit* edit, const QString& text);
+
+// What a window manager adds around a window, for the widest decoration in
+// common use (no window manager is asked: none may run, and the program
+// cannot know which will), scaled to the widget's screen resolution:
+// its title bar holds the window's icon and three caption buttons of
+// 46 px at 96 dpi beside the caption (the widest of the common window
+// managers; under Openbox a 201 px dialog cut "Logon as Operator" to
+// "Logon ...erator", and 230 px showed it whole).
+struct WindowDecoration {
+    int captionOverhead; // title-bar width that is not the caption's
+    int titleHeight;     // height of the title bar
+    int border;          // width of each side and the bottom edge
+};
+WindowDecoration windowDecoration(const QWidget* w);
+// The width a dialog needs to show its caption whole in the style's title
+// bar and in the widest common one; 0 for a widget that is no dialog or has
+// no caption.
+int captionNeeds(const QWidget* w);
 
 }  // namespace FormKit

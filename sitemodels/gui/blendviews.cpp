@@ -150,6 +150,7 @@ BlendChangeDialogBase::BlendChangeDialogBase(BlendCore* model, int component, QW
     cancel->installEventFilter(this);
     const QSize hint = minimumSizeHint();
     resize(std::max(hint.width(), 250), hint.height());
+    FormKit::fitToTexts(this); // as wide as the caption needs
 }
 
 QLineEdit* BlendChangeDialogBase::edit(int col) const

@@ -130,24 +130,43 @@ TEST_F(MemberUpdate, ARootChangeIsForwardedWithItsEmptyPath)
 TEST_F(MemberUpdate, ARefusedUpdateChangesLogsAndSendsNothing)
 {
     h.Step(2);
-    const char* const lines[] = {
-        "Appls/a1.Nope= 1",  // unknown keyword
-        "Appls/zz.Nhist= 1", // unknown path
-        "Appls/a1.Nhist= x", // no number
-        "Appls/a1.Nhist= 7q", // trailing characters
-        "Appls/a1.Nhist=",   // no value
-        "",                  // nothing at all
+    // Each says why: the declaration's own words when it has them (in the
+    // messages too), else what the update found; in the program's log
+    // although no engine call runs (as when an operator's form sends it),
+    // and to whoever watches.
+    const struct {
+        const char* line;
+        const char* reason;
+        bool declared;
+    } lines[] = {
+        {"Appls/a1.Nope= 1", "Nope= is no parameter of a1", false},
+        {"Appls/zz.Nhist= 1", "Appls/zz not found", false},
+        {"Appls/a1.Nhist= x", "Nhist= x of a1: value not readable, not changed", false},
+        {"Appls/a1.Nhist= 7q", "Nhist= 7q of a1: value not readable, not changed", false},
+        {"Appls/a1.Nhist=", "Nhist= of a1: value not readable, not changed", false},
+        {".Nhist= 100001", "Nhist= 100001 of plant out of range 0 to 100000, not changed", true},
+        {"", "no keyword in \"\"", false},
     };
     const std::string logBefore = ChangeLog();
-    for (const char* line : lines) {
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.line);
         a1->Nhist = 3;
-        const int outcome = MmbrUpdt(line, nullptr, 0xe000);
-        EXPECT_NE(outcome, 0) << line;
-        EXPECT_NE(CnfgMode, 0) << line;
-        EXPECT_EQ(a1->Nhist, 3) << line;
-        EXPECT_TRUE(up->sent.empty()) << line;
-        EXPECT_TRUE(down->sent.empty()) << line;
-        EXPECT_EQ(Messages().back().rfind("ERROR for MmbrUpdt: ", 0), 0u) << line;
+        MmbrUpdtWatch watch;
+        const int outcome = MmbrUpdt(l.line, nullptr, 0xe000);
+        EXPECT_NE(outcome, 0);
+        EXPECT_NE(CnfgMode, 0);
+        EXPECT_EQ(a1->Nhist, 3);
+        EXPECT_TRUE(up->sent.empty());
+        EXPECT_TRUE(down->sent.empty());
+        EXPECT_EQ(Messages().back().rfind("ERROR for MmbrUpdt: ", 0), 0u);
+        EXPECT_TRUE(watch.Refused());
+        EXPECT_EQ(watch.Reason(), l.reason);
+        const std::string logged = l.declared ? std::string("** ") + l.reason + " **\n"
+                                              : std::string("** ERROR for MmbrUpdt: ") + l.reason + " **\n";
+        EXPECT_NE(h.Log().find(logged), std::string::npos) << h.Log();
+        if (l.declared) {
+            EXPECT_EQ(Messages().back(), std::string("ERROR for MmbrUpdt: ") + l.reason);
+        }
     }
     EXPECT_EQ(ChangeLog(), logBefore);
     EXPECT_EQ(Messages().back(), "ERROR for MmbrUpdt: ");
@@ -155,6 +174,11 @@ TEST_F(MemberUpdate, ARefusedUpdateChangesLogsAndSendsNothing)
     EXPECT_EQ(Messages().back(), "ERROR for MmbrUpdt: Nope=");
     MmbrUpdt("Appls/zz.Nhist= 1", nullptr, MmbrFlag::Apply);
     EXPECT_EQ(Messages().back(), "ERROR for MmbrUpdt: Appls/zz") << "names the path that was not found";
+    {
+        MmbrUpdtWatch watch;
+        EXPECT_EQ(MmbrUpdt("Appls/a1.Nhist= 4", nullptr, MmbrFlag::Apply), 0);
+        EXPECT_FALSE(watch.Refused()) << "an applied update is no refusal";
+    }
 }
 
 TEST(MemberUpdateWithoutSystem, IsNeverTakenForApplied)

@@ -1,5 +1,7 @@
 #include "formtestkit.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QDebug>
 #include <QGroupBox>
@@ -355,6 +357,12 @@ void ShowActive(QWidget* window)
     window->show();
     QApplication::setActiveWindow(window);
     (void)QTest::qWaitForWindowActive(window);
+}
+
+void ClickIndicator(QWidget* button)
+{
+    const int side = std::min(button->width(), button->height());
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(side / 2, button->height() / 2));
 }
 
 void PressAlt(QWidget* window, int key)

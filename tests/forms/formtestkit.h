@@ -188,6 +188,11 @@ std::vector<std::pair<QWidget*, QRect>> DesignedPlaces(QWidget* form, const QStr
 // and default buttons work as for an operator.
 void ShowActive(QWidget* window);
 
+// Clicks a check box or radio button on its indicator: a click toggles it
+// there however wide its layout made the button (past its text, a click
+// misses).
+void ClickIndicator(QWidget* button);
+
 // Presses Alt+key in the window and waits until a button it triggers has
 // finished its animated click.
 void PressAlt(QWidget* window, int key);

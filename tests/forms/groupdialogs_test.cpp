@@ -139,14 +139,14 @@ TEST(GroupSettingsDialogBase, AtMostOneScalingBoxIsOnAndTheGridBoxesAreFree)
     };
 
     ShowActive(&dlg);
-    QTest::mouseClick(dlg.minmaxCB, Qt::LeftButton);
+    ClickIndicator(dlg.minmaxCB);
     EXPECT_TRUE(dlg.minmaxCB->isChecked());
-    QTest::mouseClick(dlg.autoscaleCB, Qt::LeftButton);
+    ClickIndicator(dlg.autoscaleCB);
     EXPECT_TRUE(dlg.autoscaleCB->isChecked());
     EXPECT_FALSE(dlg.minmaxCB->isChecked());
     EXPECT_EQ(onCount(), 1);
     // Clicking the box that is on keeps it on: a mode is left by choosing another.
-    QTest::mouseClick(dlg.autoscaleCB, Qt::LeftButton);
+    ClickIndicator(dlg.autoscaleCB);
     EXPECT_TRUE(dlg.autoscaleCB->isChecked());
     // The derived dialog loading a mode by program gets the same rule.
     dlg.spanscaleCB->setChecked(true);
@@ -155,10 +155,10 @@ TEST(GroupSettingsDialogBase, AtMostOneScalingBoxIsOnAndTheGridBoxesAreFree)
 
     // The grid and axis boxes are independent of each other and of the scaling.
     for (QCheckBox* b : {dlg.xgridCB, dlg.ygridCB, dlg.yaxisCB, dlg.xaxisCB})
-        QTest::mouseClick(b, Qt::LeftButton);
+        ClickIndicator(b);
     for (QCheckBox* b : {dlg.xgridCB, dlg.ygridCB, dlg.yaxisCB, dlg.xaxisCB})
         EXPECT_TRUE(b->isChecked()) << b->objectName().toStdString();
-    QTest::mouseClick(dlg.ygridCB, Qt::LeftButton);
+    ClickIndicator(dlg.ygridCB);
     EXPECT_FALSE(dlg.ygridCB->isChecked());
     EXPECT_TRUE(dlg.xgridCB->isChecked());
     EXPECT_TRUE(dlg.spanscaleCB->isChecked());

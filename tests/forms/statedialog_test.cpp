@@ -27,9 +27,9 @@ TEST(StateDialogBase, RadioButtonsHaveIdsInCreationOrderAndExcludeEachOther)
 
     ShowActive(&dlg);
     QSignalSpy clicked(dlg.stateGroup, &FormKit::ButtonGroup::clicked);
-    QTest::mouseClick(dlg.stateAdv, Qt::LeftButton);
+    ClickIndicator(dlg.stateAdv);
     EXPECT_EQ(group->checkedId(), 2);
-    QTest::mouseClick(dlg.stateActive, Qt::LeftButton);
+    ClickIndicator(dlg.stateActive);
     EXPECT_EQ(group->checkedId(), 3);
     EXPECT_FALSE(dlg.stateAdv->isChecked());
     ASSERT_EQ(clicked.count(), 2);

@@ -1,5 +1,6 @@
 // The vector editor base: size spin box from 1, a 10 x 2 table, and OK and
 // Cancel without default button.
+#include "formfit.h"
 #include "formtestkit.h"
 #include "formwidgets.h"
 #include "vectordialogbase.h"
@@ -11,6 +12,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -114,6 +116,7 @@ TEST(VectorDialogBase, ALargerMinimumSizeHintWinsOnlyInItsDimension)
         const QSize hint = dlg.minimumSizeHint();
         ASSERT_LT(hint.width(), 257);
         ASSERT_GT(hint.height(), 316);
-        EXPECT_EQ(dlg.size(), QSize(257, hint.height()));
+        // As wide as designed, or as its caption needs in a title bar.
+        EXPECT_EQ(dlg.size(), QSize(std::max(257, FormKit::captionNeeds(&dlg)), hint.height()));
     }
 }

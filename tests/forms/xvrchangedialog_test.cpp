@@ -70,11 +70,11 @@ TEST(XvrChangeDialogBase, ValueFieldsShowAFiveDigitValueWhole)
         dlg.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
         EXPECT_EQ(FormKit::unfitTexts(&dlg), QStringList());
-        // A value of seven digits is cut, and the check says so.
-        dlg.highLE->setText(QStringLiteral("-1000000.0"));
+        // A value of fifteen digits is cut, and the check says so.
+        dlg.highLE->setText(QStringLiteral("-100000000000000.0"));
         const QStringList cut = FormKit::unfitTexts(&dlg);
         ASSERT_EQ(cut.size(), 1);
-        EXPECT_TRUE(cut[0].startsWith(QStringLiteral("xvrChangeDialogBase: highLE \"-1000000.0\" needs")))
+        EXPECT_TRUE(cut[0].startsWith(QStringLiteral("xvrChangeDialogBase: highLE \"-100000000000000.0\" needs")))
             << cut[0].toStdString();
     }
 }

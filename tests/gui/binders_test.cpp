@@ -2,6 +2,7 @@
 // level flags, the edit filters' editing state, and the state dialog.
 #include "fieldbinder.h"
 #include "mainform.h"
+#include "mmbrupdt.h"
 #include "statedialog.h"
 
 #include <QApplication>
@@ -17,21 +18,32 @@
 namespace {
 
 // An engine object as the binders see it: getters and setters.
+// With a refusal set, the engine refuses every update with it as reason.
 struct Plant {
     double high = 1.5;
     int steps = 3;
     std::string tag = "FIC101";
     bool on = false;
     int sets = 0;
+    std::string refusal;
     double GetHigh() const { return high; }
-    void SetHigh(double v) { high = v, ++sets; }
+    void SetHigh(double v) { Set(high, v); }
     float GetLow() const { return 0.25f; }
     int GetSteps() const { return steps; }
-    void SetSteps(int v) { steps = v, ++sets; }
+    void SetSteps(int v) { Set(steps, v); }
     const char* GetTag() const { return tag.c_str(); }
-    void SetTag(const char* t) { tag = t, ++sets; }
+    void SetTag(const char* t) { Set(tag, std::string(t)); }
     bool IsOn() const { return on; }
-    void SetOn(bool v) { on = v, ++sets; }
+    void SetOn(bool v) { Set(on, v); }
+    template <class V>
+    void Set(V& field, const V& v)
+    {
+        if (!refusal.empty()) {
+            MmbrUpdtRefuse(nullptr, refusal);
+            return;
+        }
+        field = v, ++sets;
+    }
 };
 
 // A form with a numeric, an integer and a text field and a check box, its
@@ -207,6 +219,34 @@ TEST_F(Binders, ARejectedValueKeepsTheFieldAndTheEngineAndSaysWhy)
     EXPECT_EQ(plant.tag, "TIC 2");
     EXPECT_EQ(form.tagLE->alignment(), Qt::AlignLeft);
     EXPECT_EQ(Status(), QString());
+}
+
+TEST_F(Binders, AnEntryTheEngineRefusesSaysWhyAndShowsTheEnginesValueAgain)
+{
+    plant.refusal = "Value= of x refused for this test";
+    const struct {
+        QLineEdit* Form::*edit;
+        const char* text;
+        const char* engine;
+    } cases[] = {
+        {&Form::highLE, "2.5", "1.5"},
+        {&Form::stepsLE, "7", "3"},
+        {&Form::tagLE, "TIC 2", "FIC101"},
+    };
+    for (const auto& c : cases) {
+        QLineEdit* edit = form.*c.edit;
+        Enter(edit, QString::fromLatin1(c.text));
+        EXPECT_EQ(Status(), QStringLiteral("Value= of x refused for this test")) << c.text;
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.engine)) << c.text;
+        EXPECT_FALSE(edit == form.tagLE ? TextEditFilter::isEditing(edit) : LineEditFilter::isEditing(edit));
+        EXPECT_FALSE(edit->hasFocus()) << c.text;
+    }
+    window.statusBar()->clearMessage();
+    form.onCB->setChecked(true);
+    EXPECT_FALSE(form.binders.applyFrom(form.onCB, &plant));
+    EXPECT_EQ(Status(), QStringLiteral("Value= of x refused for this test"));
+    EXPECT_FALSE(form.onCB->isChecked()) << "the box shows the engine's state";
+    EXPECT_EQ(plant.sets, 0);
 }
 
 TEST_F(Binders, EscapeRevertsAndRightClickOpensTheFormsMenu)

@@ -290,7 +290,7 @@ TEST_F(ChangeDialogs, EveryTextShowsWhole)
     Var<Cvr>("TopComp")->MaxChg = 1.5f;
     for (const char* name : {"Reflux", "TopComp", "FeedFlow", "Lab"}) {
         auto dlg = XvrChangeDialog::forVariable(Var<Xvr>(name), &form);
-        dlg->setFixedSize(dlg->minimumSizeHint());
+        dlg->fixOpeningSize();
         dlg->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
         EXPECT_EQ(FormKit::unfitTextsOnEveryPage(dlg.get()), QStringList()) << name;

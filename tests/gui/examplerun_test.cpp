@@ -16,8 +16,6 @@
 #include "xvrdetailform.h"
 #include "xvrplotform.h"
 
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -38,17 +36,6 @@ public:
     std::vector<int> exitCodes;
     QStringList matrixCvrs, matrixInputs;
 };
-
-void CopyExample(ScratchDir& dir)
-{
-    QDir(QString::fromStdString(dir.Path(""))).mkpath(QStringLiteral("models"));
-    QDir(QString::fromStdString(dir.Path(""))).mkpath(QStringLiteral("pictures"));
-    const QDir examples(QString::fromStdString(TestDataPath("../../examples")));
-    for (const QString& sub : {QStringLiteral("models"), QStringLiteral("pictures")})
-        for (const QString& file : QDir(examples.filePath(sub)).entryList(QDir::Files))
-            QFile::copy(examples.filePath(sub + QLatin1Char('/') + file),
-                        QString::fromStdString(dir.Path((sub + QLatin1Char('/') + file).toStdString())));
-}
 
 template <class T>
 T* FormOf(QFrame* frame, const char* variable)
@@ -79,7 +66,7 @@ protected:
 
 TEST_F(ExampleRun, StartLogOnOpenChangeStepSaveExit)
 {
-    CopyExample(dir);
+    CopyExampleFiles(dir);
     ExampleForm form;
     form.resize(1280, 900);
     LoadFile(form, "mpc_column.cfg",

@@ -271,6 +271,28 @@ TEST_F(GroupEditing, BulkAddersTakeTheKindsOfTheApplication)
         EXPECT_EQ(names.join(QLatin1Char(' ')), QLatin1String(c.added));
         EXPECT_EQ(Forms<XvrPlotForm>(form.groupFrameObject()).size(), g.itemList().size()) << "rebuilt";
     }
+    // A choice with nothing (more) to add says so.
+    form.statusBar()->clearMessage();
+    form.slotMenuActivated(EntryId(form, KorvanGui::DtAllMvrs, QStringLiteral("alle mvrs")));
+    form.slotMenuActivated(EntryId(form, KorvanGui::DtAllMvrs, QStringLiteral("alle mvrs")));
+    EXPECT_EQ(Message(form), QStringLiteral("Nothing to add: no such object, or all in the group already"));
+}
+
+TEST_F(GroupEditing, WithoutAGroupShownAChoiceThatAddsSaysSo)
+{
+    // A configuration without display groups: the object menus are there,
+    // no group is.
+    EditForm form;
+    LoadPlant(form, "");
+    ASSERT_EQ(form.currentGroupObject(), nullptr);
+    form.slotMenuActivated(EntryId(form, KorvanGui::DtAllMvrs, QStringLiteral("alle mvrs")));
+    EXPECT_EQ(Message(form), QStringLiteral("No display group shown"));
+    form.statusBar()->clearMessage();
+    form.slotAddMultiXvrPlot();
+    EXPECT_EQ(Message(form), QStringLiteral("No display group shown"));
+    form.statusBar()->clearMessage();
+    form.slotGridDisplayGroup();
+    EXPECT_EQ(Message(form), QStringLiteral("No display group shown"));
 }
 
 TEST_F(GroupEditing, PlotGroupBitsAndDroppedNamesAddEachVariableOnce)

@@ -5,8 +5,6 @@
 #include "pictures.h"
 #include "plotscales.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTest>
 
 namespace {
@@ -23,23 +21,11 @@ protected:
         TimeScaleDraw::setClock(nullptr);
         LoadedWindow::TearDown();
     }
-    // The example's model files and picture beside the configuration.
-    void CopyExampleFolders()
-    {
-        const QDir examples(QString::fromStdString(TestDataPath("../../examples")));
-        for (const char* sub : {"models", "pictures"}) {
-            QDir(QString::fromStdString(dir.Path(""))).mkpath(QLatin1String(sub));
-            const QDir from(examples.filePath(QLatin1String(sub)));
-            for (const QString& file : from.entryList(QDir::Files))
-                QFile::copy(from.filePath(file),
-                            QString::fromStdString(dir.Path(std::string(sub) + "/" + file.toStdString())));
-        }
-    }
 };
 
 TEST_F(GroupShots, ExampleColumnGroup)
 {
-    CopyExampleFolders();
+    CopyExampleFiles(dir);
     MainForm form;
     LoadFile(form, "mpc_column.cfg", ReadTextFile(TestDataPath("../../examples/mpc_column.cfg")));
     form.resize(1400, 900);

@@ -1,5 +1,7 @@
 #include "guifixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
@@ -32,4 +34,16 @@ QPointer<QObject> OnNextModal(std::function<void(QWidget*)> answer)
 void StopWaiting(const QPointer<QObject>& waiting)
 {
     delete waiting.data();
+}
+
+void CopyExampleFiles(const ScratchDir& dir)
+{
+    const QDir examples(QString::fromStdString(TestDataPath("../../examples")));
+    const QDir here(QString::fromStdString(dir.Path("")));
+    for (const QString& sub : {QString(), QStringLiteral("models"), QStringLiteral("pictures")}) {
+        const QString folder = sub.isEmpty() ? QString() : sub + QLatin1Char('/');
+        here.mkpath(sub.isEmpty() ? QStringLiteral(".") : sub);
+        for (const QString& file : QDir(examples.filePath(sub)).entryList(QDir::Files))
+            QFile::copy(examples.filePath(folder + file), here.filePath(folder + file));
+    }
 }

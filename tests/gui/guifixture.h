@@ -87,6 +87,11 @@ protected:
     char* args[1];
 };
 
+// Copies the bundled examples' files into the folder: those beside the
+// configurations (data log, OPC item table) and the folders "models" and
+// "pictures", as the examples find them when started from examples/.
+void CopyExampleFiles(const ScratchDir& dir);
+
 // Calls answer with the next modal widget other than the one active now,
 // once it runs (polled from the event loop of the dialog). The waiting ends
 // when the returned object is deleted (StopWaiting), or after the answer.

@@ -2,6 +2,7 @@
 // state dialogs and of the rebuilt menus shows whole in the program's look,
 // and, under Xvfb, pictures of them for docs/screenshots.
 #include "formfit.h"
+#include "gridgroupdialog.h"
 #include "guifixture.h"
 #include "passworddialog.h"
 #include "pictures.h"
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -80,6 +82,46 @@ TEST_F(Look, EveryTextOfTheDialogsAndMenusShowsWhole)
         for (QMenu* menu : open)
             EXPECT_EQ(FormKit::unfitTextsOnEveryPage(menu), QStringList()) << menu->title().toStdString();
         Close(open);
+    }
+}
+
+// A window manager's title bar holds an icon and three buttons beside the
+// caption: the log-on, grid and state dialogs open wide enough for their
+// captions there, and the check finds a dialog that is not (the sizes the
+// log-on and grid dialogs had, which showed "Logon ...erator" and
+// "Grid ... group" under Openbox).
+TEST_F(Look, DialogCaptionsFitUnderAWindowManagersTitleBar)
+{
+    MainForm form;
+    LoadTank(form);
+    auto state = std::make_unique<StateDialog>(2, 4, &form);
+    state->setWindowTitle(QStringLiteral("ctrl")); // as the application strip opens it
+    FormKit::fitToTexts(state.get());
+    const struct {
+        const char* what;
+        std::unique_ptr<QDialog> dialog;
+        int tooNarrow;
+    } dialogs[] = {
+        {"log-on", std::make_unique<PasswordDialog>(KorvanGui::Operator, QStringLiteral("x"), &form), 201},
+        {"grid", std::make_unique<GridGroupDialog>(2, 2, &form), 188},
+        {"state", std::move(state), 120},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.what);
+        QDialog& dialog = *d.dialog;
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QFont bold = dialog.font();
+        bold.setBold(true);
+        const int caption = QFontMetrics(bold).horizontalAdvance(dialog.windowTitle());
+        EXPECT_GE(dialog.width(), caption + FormKit::windowDecoration(&dialog).captionOverhead);
+        EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&dialog), QStringList());
+        dialog.setMinimumWidth(0);
+        dialog.resize(d.tooNarrow, dialog.height());
+        QCoreApplication::processEvents();
+        const QStringList cut = FormKit::unfitTexts(&dialog);
+        ASSERT_FALSE(cut.isEmpty());
+        EXPECT_TRUE(cut[0].contains(QStringLiteral("caption needs"))) << cut[0].toStdString();
     }
 }
 

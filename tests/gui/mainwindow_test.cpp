@@ -27,12 +27,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QTest>
 #include <climits>
 #include <cstring>
@@ -168,6 +170,12 @@ TEST_F(MainWindow, IsShownAfterTheFirstLoadWithItsMenusInOrder)
     EXPECT_EQ(form.groupToolBarObject()->objectName(), QStringLiteral("Group operations"));
     Load(form, "Text1= Crude_unit_1\n");
     EXPECT_TRUE(form.isVisible());
+    // Maximised; where nothing maximises it, most of the screen all the
+    // same (the size it has when not maximised), not its layout's least.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const FormKit::WindowDecoration frame = FormKit::windowDecoration(&form);
+    EXPECT_EQ(form.normalGeometry().size(),
+              QSize(area.width() - 2 * frame.border, area.height() - frame.titleHeight - frame.border));
     QStringList bar;
     for (QAction* a : form.menuBar()->actions())
         bar << a->text();
@@ -196,7 +204,7 @@ TEST_F(MainWindow, IsShownAfterTheFirstLoadWithItsMenusInOrder)
 TEST_F(MainWindow, TheRunMenuSetsThePendingStepsAndACountedRunIdlesAfterItsPasses)
 {
     TestForm form;
-    Load(form, "EventOn= ON\n");
+    Load(form, "EventOn= ON\nChngLogOn= ON\n");
     QMenu* run = form.runMenuObject();
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(Texts(run), (QStringList{"Stop", "Single step", "10 steps", "100 steps", "1000 steps", "n steps...",
@@ -236,6 +244,11 @@ TEST_F(MainWindow, TheRunMenuSetsThePendingStepsAndACountedRunIdlesAfterItsPasse
     EXPECT_EQ(form.pendingStepCount(), 0) << "the toggle is no run command";
     events->trigger();
     EXPECT_EQ(Systems[0].root->EventOn, 1);
+    // Both through the member update: in the change log.
+    const std::string changes = ReadTextFile(dir.Path("plant.chg"));
+    const size_t off = changes.find("Cmd= \".EventOn= OFF\"");
+    EXPECT_NE(off, std::string::npos) << changes;
+    EXPECT_NE(changes.find("Cmd= \".EventOn= ON\"", off), std::string::npos) << changes;
 }
 
 TEST_F(MainWindow, TheInputItemsAskAndCancelChangesNothing)

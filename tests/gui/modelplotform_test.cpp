@@ -240,7 +240,7 @@ TEST_F(ModelPlot, APressGrabsTheCandidateOnlyWithinTenPixels)
 
 TEST_F(ModelPlot, DraggingPastTheEndGrowsTheCandidateUpToTheModelLengthAndBackShrinksIt)
 {
-    ExprIvr* e = Start();
+    ExprIvr* e = Start("Nsecs= 60\nChngLogOn= ON\n");
     ASSERT_NE(e, nullptr);
     root->SetNmodl(6);
     Fill(e->C, {1, 2, 3});
@@ -271,6 +271,9 @@ TEST_F(ModelPlot, DraggingPastTheEndGrowsTheCandidateUpToTheModelLengthAndBackSh
     ASSERT_EQ(e->C.Size(), 5);
     EXPECT_FLOAT_EQ(e->C[4], float(ValueAt(*form, 2.0)));
     EXPECT_EQ(changed.count(), 1);
+    // Through the member update: in the change log.
+    const std::string changes = h.ReadFile("plant.chg");
+    EXPECT_NE(changes.find("/Y_U.Cmodl= 5 1 2 "), std::string::npos) << changes;
 }
 
 TEST_F(ModelPlot, TheReleaseSmoothsTheNeighbourhoodTenTimes)

@@ -159,6 +159,39 @@ TEST(TimeScaleDraw, AReplotAfterTheClockMovedShowsTheNewTimes)
     EXPECT_EQ(rendered(), (QStringList{"11:30", "12:00"}));
 }
 
+// A trend plot of 250 pixels over spans of the time axes: every label whole
+// and apart from the next, and still some labels; the clock's labels that
+// stay are the same when the clock moves on by a tick.
+TEST(TimeScaleDraw, LabelsOfANarrowPlotNeverRunIntoEachOther)
+{
+    BareSystem sys;
+    ScopedClock clock(QTime(13, 37, 0));
+    const struct {
+        double span;
+        int step;
+    } cases[] = {{150, 20}, {599, 60}, {3599, 60}, {31200, 60}, {86400, 60}, {200000, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.span);
+        QwtPlot plot;
+        plot.resize(250, 150);
+        auto* draw = new TimeScaleDraw(QTime(0, 0), c.step);
+        plot.setAxisScaleDraw(QwtPlot::xBottom, draw);
+        plot.setAxisScaleDiv(QwtPlot::xBottom, TimeScaleDraw::division(-c.span, 0, c.step));
+        plot.replot();
+        plot.updateLayout();
+        PaintRecorder rec(plot.axisWidget(QwtPlot::xBottom)->size());
+        plot.axisWidget(QwtPlot::xBottom)->render(&rec);
+        const std::vector<PaintOp> texts = rec.of(PaintOp::Text);
+        EXPECT_GE(texts.size(), 2u);
+        const QFontMetricsF fm(draw->labelFont());
+        for (size_t i = 1; i < texts.size(); ++i) {
+            const double end = texts[i - 1].pos.x() + fm.horizontalAdvance(texts[i - 1].text);
+            EXPECT_LT(end, texts[i].pos.x()) << texts[i - 1].text.toStdString() << " runs into "
+                                             << texts[i].text.toStdString();
+        }
+    }
+}
+
 TEST(ElapsedTimeScaleDraw, LabelsAreDurationsWrappingAtADay)
 {
     const ElapsedTimeScaleDraw draw(60);
@@ -301,6 +334,26 @@ TEST(NowMarker, LineAndBoxedLabelByStyleAndAlignment)
         EXPECT_EQ(boxes[0].rect, QRectF(c.left(tw) - 1, c.top(th) - 1, tw + 1, th + 1)) << c.what;
         EXPECT_EQ(boxes[0].brush, QBrush(Qt::white, Qt::SolidPattern)) << c.what;
         EXPECT_EQ(boxes[0].pen.style(), Qt::NoPen) << c.what;
+    }
+}
+
+TEST(NowMarker, ALabelAtTheCanvasEdgeStaysWholeInside)
+{
+    // "Now" at the right edge (a plot without prediction): the value's
+    // label moves left into the canvas rather than being cut.
+    QwtPlot plot;
+    auto* m = new NowMarker(&plot);
+    m->setLineStyle(QwtPlotMarker::VLine);
+    m->setLabel(QwtText(QStringLiteral("97.055")));
+    m->setLabelAlignment(Qt::AlignTop | Qt::AlignRight);
+    for (double x : {40.0, -120.0}) {
+        m->setValue(x, 50);
+        Drawn d;
+        DrawMarker(*m, d);
+        const std::vector<PaintOp> boxes = d.rec.of(PaintOp::Rect);
+        ASSERT_EQ(boxes.size(), 1u) << x;
+        EXPECT_GE(boxes[0].rect.left(), Canvas.left()) << x;
+        EXPECT_LE(boxes[0].rect.right(), Canvas.right()) << x;
     }
 }
 

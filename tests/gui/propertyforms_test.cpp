@@ -203,12 +203,23 @@ TEST_F(PropertyForm, MvrTypedLimitsStayWithinMaxChg)
     EXPECT_EQ(form.highLE->alignment(), Qt::AlignRight);
     Type(form.lowLE, "6.5");
     EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(FvPath, "LowOn= 6.5")});
-    // 9 from 6.5 exceeds MaxChg 5 (after the window's centre moved).
-    for (const char* bad : {"12", "abc", ""}) {
-        Type(form.lowLE, bad);
-        EXPECT_TRUE(Sent().empty()) << bad;
-        EXPECT_EQ(Status(), QString::fromUtf8("Ugyldig verdi, må være et flyttall innenfor tillatt område"));
-        EXPECT_EQ(form.lowLE->text(), bad);
+    // 12 from 6.5 exceeds MaxChg 5 (after the window's centre moved): the
+    // engine's words, and the engine's value again; a text that is no
+    // number stays for correction.
+    const struct {
+        const char* typed;
+        QString status;
+        const char* shown;
+    } bad[] = {
+        {"12", "LowOn= 12 of fv differs from 6.5 by more than MaxChg= 5, not changed", "6.5"},
+        {"abc", QString::fromUtf8("Ugyldig verdi, må være et flyttall innenfor tillatt område"), "abc"},
+        {"", QString::fromUtf8("Ugyldig verdi, må være et flyttall innenfor tillatt område"), ""},
+    };
+    for (const auto& b : bad) {
+        Type(form.lowLE, b.typed);
+        EXPECT_TRUE(Sent().empty()) << b.typed;
+        EXPECT_EQ(Status(), b.status);
+        EXPECT_EQ(form.lowLE->text(), b.shown);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "parm.h"
 #include "testplants.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -372,22 +373,33 @@ TEST_F(Vmpc, ANegativeFailMaxAndAToleranceNotAbove0AreRefusedFromEverySource)
     const struct {
         const char* line;
         int flags;
+        const char* reason; // in the messages and the program's log
     } updates[] = {
-        {"FailMax= -5", MmbrFlag::Setter},
-        {"FeasTol= -1", MmbrFlag::Setter},
-        {"FeasTol= 0", MmbrFlag::Setter},
-        {"FailMax= -1", MmbrFlag::Apply | MmbrFlag::FromLink},
-        {"FeasTol= -0.5", MmbrFlag::Apply | MmbrFlag::FromLink},
+        {"FailMax= -5", MmbrFlag::Setter, "FailMax= -5 of ctrl out of range, must be at least 0, not changed"},
+        {"FeasTol= -1", MmbrFlag::Setter, "FeasTol= -1 of ctrl out of range, must be above 0, not changed"},
+        {"FeasTol= 0", MmbrFlag::Setter, "FeasTol= 0 of ctrl out of range, must be above 0, not changed"},
+        {"FailMax= -1", MmbrFlag::Apply | MmbrFlag::FromLink,
+         "FailMax= -1 of ctrl out of range, must be at least 0, not changed"},
+        {"FeasTol= -0.5", MmbrFlag::Apply | MmbrFlag::FromLink,
+         "FeasTol= -0.5 of ctrl out of range, must be above 0, not changed"},
     };
     const std::string changes = h.ReadFile("plant.chg");
     for (const auto& u : updates) {
         SCOPED_TRACE(u.line);
+        MmbrUpdtWatch watch;
         EXPECT_NE(MmbrUpdt(u.line, a, u.flags), 0);
         EXPECT_EQ(a->GetFailMax(), 4);
         EXPECT_NEAR(a->GetFeasTol(), 1e-6, 1e-12);
-        const std::string keyword(u.line, std::strchr(u.line, '=') + 1);
-        EXPECT_TRUE(Posted("ERROR for MmbrUpdt: " + keyword));
+        EXPECT_TRUE(Posted(std::string("ERROR for MmbrUpdt: ") + u.reason));
+        EXPECT_NE(h.Log().find(std::string("** ") + u.reason + " **"), std::string::npos) << h.Log();
+        EXPECT_EQ(watch.Reason(), u.reason);
+        // A form that knows the rule refuses with the same words.
+        const int n = std::atoi(std::strchr(u.line, '=') + 1);
+        const double v = std::atof(std::strchr(u.line, '=') + 1);
+        EXPECT_EQ(u.line[1] == 'a' ? a->FailMaxRefusal(n) : a->FeasTolRefusal(v), u.reason);
     }
+    EXPECT_EQ(a->FailMaxRefusal(0), "");
+    EXPECT_EQ(a->FeasTolRefusal(1e-12), "");
     EXPECT_EQ(h.ReadFile("plant.chg"), changes) << "nothing refused is logged";
 }
 

@@ -30,7 +30,7 @@ const char* const kPictureTests =
     "BlendGui.RendersAViewAndADialog:GenericUnitForm.TextsShowWhole:"
     "GenericObjectForm.BlendModelBlocksEditedThroughTheModel:TableLook.TextsShowWholeAndThePagePicture:"
     "ChangeDialogs.EveryTextShowsWhole:StatusStrip.EveryTextShowsWhole:"
-    "ExampleRun.StartLogOnOpenChangeStepSaveExit";
+    "ExampleRun.StartLogOnOpenChangeStepSaveExit:ExampleGroups.EachExampleShowsItsScenarioOnItsFirstScreen";
 
 class DeferredDeletes : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override

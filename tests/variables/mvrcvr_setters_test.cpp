@@ -316,5 +316,5 @@ TEST(MvrCvrSetters, LongLinesAreCutCleanlyOrRefusedWhole)
     EXPECT_EQ(s.c1->GetRelxParam(), fits);
     const std::vector<std::string> texts = EngineHarness::Texts(s.h.Box("plant"));
     ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.back(), "ERROR for MmbrUpdt: RelxParam=");
+    EXPECT_EQ(texts.back(), "ERROR for MmbrUpdt: RelxParam= of c1: 41 points do not fit one update line, not changed");
 }

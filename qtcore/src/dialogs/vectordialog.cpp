@@ -1,5 +1,7 @@
 #include "vectordialog.h"
 
+#include "formfit.h"
+
 #include "formwidgets.h"
 
 #include <QHeaderView>
@@ -95,6 +97,7 @@ VectorDialog::VectorDialog(QWidget* parent, const QString& caption, bool modal)
                        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint)
 {
     setWindowTitle(caption);
+    FormKit::fitToTexts(this); // as wide as the caption needs
     vectorTable->setRowCount(0);
     vectorTable->setColumnCount(0);
     vectorTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -3,6 +3,7 @@
 #include "cvr.h"
 #include "dvr.h"
 #include "fieldbinder.h"
+#include "formfit.h"
 #include "formwidgets.h"
 #include "formsupport.h"
 #include "mvr.h"
@@ -92,8 +93,13 @@ bool XvrChangeDialog::isCurrent() const
 
 int XvrChangeDialog::execChange()
 {
-    setFixedSize(minimumSizeHint());
+    fixOpeningSize();
     return FormSupport::execDialog(*this);
+}
+
+void XvrChangeDialog::fixOpeningSize()
+{
+    setFixedSize(minimumSizeHint().expandedTo(minimumSize()));
 }
 
 bool XvrChangeDialog::eventFilter(QObject* watched, QEvent* event)
@@ -202,6 +208,7 @@ void ControllerChangeDialog::applyTexts()
     spIvTL->setText(middleLabel());
     if (!limitOn)
         maxChangeLE->setText(QStringLiteral("off"));
+    FormKit::fitToTexts(this); // as wide as the caption needs
 }
 
 void ControllerChangeDialog::checkRow(QLineEdit* edit, bffr* history, bool& changed, double& value)
@@ -245,17 +252,21 @@ void ControllerChangeDialog::slotOk()
         reject();
         return;
     }
-    if (modeChanged) {
-        const int mode = checkedMode();
-        if (mode >= 0)
-            xvr->SetMode(mode);
-    }
-    if (highChanged)
-        xvr->SetHighOn(newHigh);
-    if (spIvChanged)
-        sendMiddle(newSpIv);
-    if (lowChanged)
-        xvr->SetLowOn(newLow);
+    // A change the engine refuses (the value moved meanwhile) shows the
+    // engine's reason in the status bar.
+    sendEntry([&] {
+        if (modeChanged) {
+            const int mode = checkedMode();
+            if (mode >= 0)
+                xvr->SetMode(mode);
+        }
+        if (highChanged)
+            xvr->SetHighOn(newHigh);
+        if (spIvChanged)
+            sendMiddle(newSpIv);
+        if (lowChanged)
+            xvr->SetLowOn(newLow);
+    });
     if (modeChanged || highChanged || spIvChanged || lowChanged)
         accept();
     else
@@ -315,6 +326,7 @@ DvrChangeDialog::DvrChangeDialog(Dvr* variable, QWidget* parent, const char* nam
 void DvrChangeDialog::applyTexts()
 {
     setWindowTitle(caption(dvr));
+    FormKit::fitToTexts(this); // as wide as the caption needs
 }
 
 void DvrChangeDialog::slotOk()
@@ -353,6 +365,7 @@ void EvrChangeDialog::applyTexts()
 {
     setWindowTitle(caption(evr));
     spIvTL->setText(QStringLiteral("Value="));
+    FormKit::fitToTexts(this); // as wide as the caption needs
 }
 
 void EvrChangeDialog::slotSpIv()
@@ -378,6 +391,6 @@ void EvrChangeDialog::slotOk()
         reject();
         return;
     }
-    evr->SetUserMeas(newSpIv);
+    sendEntry([&] { evr->SetUserMeas(newSpIv); });
     accept();
 }

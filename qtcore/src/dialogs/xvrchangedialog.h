@@ -37,6 +37,9 @@ public:
     // main window (a configuration reload waits for it). A reload while it
     // is open makes OK send nothing: the variable may be gone.
     int execChange();
+    // The fixed size it opens at: the least its layout takes, and as wide
+    // as its caption needs.
+    void fixOpeningSize();
 
     // Whether the configuration the dialog was built on is still the
     // current one.

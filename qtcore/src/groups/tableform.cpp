@@ -2,6 +2,7 @@
 
 #include "appl.h"
 #include "baseappl.h"
+#include "formfit.h"
 #include "formsupport.h"
 #include "formwidgets.h"
 #include "globals.h"
@@ -736,6 +737,7 @@ void TableForm::slotApplChange()
         return;
     StateDialog dialog(selApplRow->desMode(), userLevel, this);
     dialog.setWindowTitle(QString::fromLatin1(selAppl->Name()));
+    FormKit::fitToTexts(&dialog); // as wide as the application's name needs
     dialog.move(popupPos);
     dialog.setFixedSize(dialog.size());
     if (runModal(dialog)) {

@@ -79,7 +79,8 @@ public:
                               BinderDetail::valueText(evr->GetMaxInput()));
             return;
         }
-        evr->SetUserMeas(v);
+        if (!sendEntry([&] { evr->SetUserMeas(v); }))
+            refresh();
     }
 
 private:
@@ -94,7 +95,11 @@ public:
     {
         item->setCheckState(xvr->Meas.Now().value != 0.0 ? Qt::Checked : Qt::Unchecked);
     }
-    void apply() override { evr->SetUserMeas(item->checkState() == Qt::Checked ? 1.0 : 0.0); }
+    void apply() override
+    {
+        if (!sendEntry([&] { evr->SetUserMeas(item->checkState() == Qt::Checked ? 1.0 : 0.0); }))
+            refresh();
+    }
 
 private:
     Evr* evr;

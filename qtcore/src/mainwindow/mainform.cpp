@@ -1,4 +1,6 @@
 #include "mainform.h"
+
+#include "formfit.h"
 #include "xvrplotform.h"
 
 #include "appl.h"
@@ -132,6 +134,7 @@ MainForm::MainForm() : mainFormBase(nullptr, nullptr, Qt::WindowFlags())
     lastRefresh = now();
     pendingSteps = -1;
     startAssistant();
+    designedSize = size();
 }
 
 MainForm::~MainForm()
@@ -393,8 +396,9 @@ bool MainForm::askInt(const QString& caption, const QString& label, int value, i
 
 void MainForm::slotEventToggled(bool on)
 {
+    // Through the member update, so that the change log records it.
     if (Appl* sys = system())
-        sys->EventOn = on ? 1 : 0;
+        sys->SetEventOn(on);
 }
 
 // ---------------------------------------------------------------------------
@@ -572,6 +576,18 @@ void MainForm::applyWindowBounds()
     maxY = sys ? sys->GetMaxYPos() : 0;
     boundsSet = minX > 0 || minY > 0 || maxX > 0 || maxY > 0;
     if (!boundsSet) {
+        // A window manager maximises it. Where none does (none runs, or it
+        // ignores the request), the window first shown takes the available
+        // area less the widest common title bar and borders, not the few
+        // hundred pixels its design asks for; a size given before it is
+        // shown stays.
+        if (isHidden() && size() == designedSize) {
+            const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+            const FormKit::WindowDecoration frame = FormKit::windowDecoration(this);
+            resize(std::max(minimumWidth(), area.width() - 2 * frame.border),
+                   std::max(minimumHeight(), area.height() - frame.titleHeight - frame.border));
+            move(area.topLeft());
+        }
         showMaximized();
         return;
     }

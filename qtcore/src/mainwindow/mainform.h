@@ -501,6 +501,8 @@ private:
     std::vector<std::unique_ptr<GuiGroup>> groups;
     int currentGroup = -1;
     bool displayFlags[6] = {false, false, false, false, false, false};
+    // The size the design gave the window, until something else sized it.
+    QSize designedSize;
     bool boundsSet = false;
     int minX = 0, minY = 0, maxX = 0, maxY = 0;
     bool opcTimed = false;

@@ -43,6 +43,9 @@ const QString LockedAdd = QStringLiteral("Plotgroup is locked, cannot add items"
 const QString LockedRemove = QStringLiteral("Plot group is locked, cannot remove item");
 const QString LockedMove = QStringLiteral("Plot group is locked, cannot move item");
 const QString UseGridding = QStringLiteral("Use gridding to add items to this group!");
+// A choice with nothing to act on says so rather than nothing.
+const QString NoGroupShown = QStringLiteral("No display group shown");
+const QString NothingToAdd = QStringLiteral("Nothing to add: no such object, or all in the group already");
 
 QByteArray Latin1(const QString& text)
 {
@@ -94,7 +97,11 @@ const FreeCell* FocusedCell(QWidget* focus)
 GuiGroup* MainForm::editableGroup(const QString& lockedMessage)
 {
     GuiGroup* group = currentGroupObject();
-    if (group && group->isLocked()) {
+    if (!group) {
+        showStatusMessage(NoGroupShown);
+        return nullptr;
+    }
+    if (group->isLocked()) {
         showStatusMessage(lockedMessage);
         return nullptr;
     }
@@ -263,9 +270,12 @@ void MainForm::addAllXvrsOfKind(const QString& application, int kind)
         case KorvanGui::DtAllSampleTvrs: list = appl->Xvrs, wanted = Kind::SampleTvr; break;
         default: list = appl->Xvrs; break;
         }
+        const size_t before = group->itemList().size();
         for (node* v = list ? list->First() : nullptr; v; v = v->Next())
             if (!wanted || v->IsKind(wanted))
                 group->addItem(new XvrPlotGroupItem(QString::fromLatin1(NameOf(v)), -1, -1, 1, 1));
+        if (group->itemList().size() == before)
+            showStatusMessage(NothingToAdd);
     }
     rebuildCurrentGroup();
 }
@@ -274,6 +284,7 @@ void MainForm::addModelItems(const QString& application, const QString& object, 
 {
     GuiGroup* group = currentGroupObject();
     BaseAppl* appl = FindAppl(system(), application);
+    const size_t before = group ? group->itemList().size() : 0;
     if (group && appl && appl->Modls) {
         const bool activeOnly = kind == KorvanGui::DtRowActiveModels || kind == KorvanGui::DtGroupActiveModels;
         const bool ofCvr = kind == KorvanGui::DtRowAllModels || kind == KorvanGui::DtRowActiveModels;
@@ -299,6 +310,8 @@ void MainForm::addModelItems(const QString& application, const QString& object, 
                         add(e);
         }
     }
+    if (group && group->itemList().size() == before)
+        showStatusMessage(NothingToAdd);
     rebuildCurrentGroup();
 }
 

@@ -312,10 +312,8 @@ void ModelPlotForm::slotMouseReleased(const QMouseEvent& e)
     if (k < 1 || !model)
         return;
     pinAndSmooth(c, indexAt(e), valueAt(e));
-    if (model->C.Size() != k)
-        model->C.Resize(k);
-    for (int m = 0; m < k; ++m)
-        model->C[m] = float(c[size_t(m)]);
+    // Through the member update, so that the change log records it.
+    model->SetCmodl(c);
     plot->replot();
     emit modelChange();
 }

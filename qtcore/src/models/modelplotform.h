@@ -13,9 +13,9 @@
 // candidate starts the drag, the coefficient under the mouse follows it,
 // moving past the end appends coefficients (up to "Nmodl="), moving back
 // onto the second-to-last one drops the last. The release pins the
-// coefficient under the mouse, smooths its neighbourhood, writes the
-// candidate into the model directly (no member update) and emits
-// modelChange(). A step of the system during the drag leaves the candidate
+// coefficient under the mouse, smooths its neighbourhood, hands the
+// candidate to the model as a member update (StepModl::SetCmodl: applied
+// and recorded in the change log) and emits modelChange(). A step of the system during the drag leaves the candidate
 // being drawn alone.
 //
 // A model length below 1 shows no coefficients, and a step time below 1 s

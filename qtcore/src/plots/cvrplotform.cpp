@@ -3,6 +3,7 @@
 #include "appl.h"
 #include "baseappl.h"
 #include "cvr.h"
+#include "fieldbinder.h"
 #include "guicolors.h"
 #include "mainform.h"
 #include "plotmarkers.h"
@@ -454,11 +455,15 @@ void CvrPlotForm::applyDrag(double v)
     Cvr* c = cvr();
     if (!c)
         return;
-    if (dragHigh)
-        c->SetHighOn(v);
-    else if (dragLow)
-        c->SetLowOn(v);
-    else
-        c->SetSetPntOn(v);
+    // A value the engine refuses shows its reason; the plot shows the
+    // engine's value at its next refresh.
+    sendEntry([&] {
+        if (dragHigh)
+            c->SetHighOn(v);
+        else if (dragLow)
+            c->SetLowOn(v);
+        else
+            c->SetSetPntOn(v);
+    });
     finishValueDrag();
 }

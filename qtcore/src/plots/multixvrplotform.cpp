@@ -2,6 +2,7 @@
 
 #include "appl.h"
 #include "fieldbinder.h"
+#include "formfit.h"
 #include "formsupport.h"
 #include "formwidgets.h"
 #include "layoutplot.h"
@@ -559,6 +560,7 @@ bool MultiXvrPlotForm::askLimit(bool max)
     // The plot's limits are the variables' single-precision values' range.
     dialog.setDoubleRange(-double(FLT_MAX), double(FLT_MAX));
     dialog.setDoubleValue(max ? maxY : minY);
+    FormKit::fitToTexts(&dialog); // as wide as the caption needs
     if (FormSupport::execDialog(dialog) != QDialog::Accepted)
         return false;
     const double v = dialog.doubleValue();

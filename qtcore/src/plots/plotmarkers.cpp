@@ -108,6 +108,10 @@ void NowMarker::drawAt(QPainter* painter, double x, double y, const QRectF& canv
         else
             left = x - tw / 2;
     }
+    // Whole inside the canvas: "now" at its right edge (a plot without
+    // prediction) would cut the value off.
+    if (tw + 2 <= canvas.width())
+        left = std::max(canvas.left() + 1, std::min(left, canvas.right() - tw - 1));
 
     // A white box without outline, one pixel larger on the top and left.
     painter->setPen(Qt::NoPen);

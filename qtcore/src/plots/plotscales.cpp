@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
+#include <QStringList>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <qwt_painter.h>
@@ -44,6 +46,41 @@ void SetScalePen(QPainter* painter, const QPalette& palette, int penWidth)
     pen.setCosmetic(false);
     pen.setColor(palette.color(QPalette::WindowText));
     painter->setPen(pen);
+}
+
+// Labels of ticks closer than their texts are wide would run into each
+// other: only every stride-th tick is labelled, the least stride that keeps
+// the widest text and a gap of a digit apart at the ticks' pitch (in
+// pixels). Which ticks is decided by their number on the time line
+// (labelled when it divides by the stride), so that the labels kept stay
+// the same while the axis moves.
+int LabelStride(const QFontMetrics& fm, const QStringList& texts, double pitch)
+{
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, fm.horizontalAdvance(text));
+    if (texts.size() < 2 || !(pitch > 0))
+        return 1;
+    return std::max(1, int(std::ceil((widest + fm.horizontalAdvance(QLatin1Char('0'))) / pitch)));
+}
+
+// The number of a tick on the time line: its time in seconds divided by the
+// tick interval, rounded (ticks lie on whole intervals).
+long long TickNumber(long long seconds, double interval)
+{
+    return interval > 0 ? std::llround(double(seconds) / interval) : 0;
+}
+
+// Whether the tick of that number carries a label at the stride.
+bool Labelled(long long number, int stride)
+{
+    return number % stride == 0;
+}
+
+// The pixels between the first two ticks, 0 with fewer.
+double TickPitch(const QwtScaleMap& map, const QList<double>& ticks)
+{
+    return ticks.size() < 2 ? 0.0 : std::fabs(map.transform(ticks[1]) - map.transform(ticks[0]));
 }
 
 } // namespace
@@ -158,13 +195,25 @@ void TimeScaleDraw::draw(QPainter* painter, const QPalette& palette) const
     painter->setFont(font);
     const QFontMetrics fm(font);
     const QwtScaleDiv& div = scaleDiv();
-    const int minute = clockTime().minute();
-    for (double t : tickValues(div.lowerBound() - nowPos, div.upperBound() - nowPos, stepSecs, minute)) {
+    const QTime clock = clockTime();
+    QList<double> ticks = tickValues(div.lowerBound() - nowPos, div.upperBound() - nowPos, stepSecs, clock.minute());
+    for (double& t : ticks)
         t += nowPos;
+    QStringList texts;
+    for (double t : ticks)
+        texts << label(t).text();
+    const int stride = LabelStride(fm, texts, TickPitch(scaleMap(), ticks));
+    const double interval = ticks.size() > 1 ? ticks[1] - ticks[0] : 0.0;
+    // The labels' own clock: the time of day the first label shows.
+    const int terr = CurSystem ? CurSystem->GetTerr() : 0;
+    const long long start = clock.addSecs(terr).msecsSinceStartOfDay() / 1000;
+    for (int i = 0; i < ticks.size(); ++i) {
+        const double t = ticks[i];
         drawTick(painter, t, tickLength(QwtScaleDiv::MajorTick));
-        const QString text = label(t).text();
-        const double x = scaleMap().transform(t) - fm.horizontalAdvance(text) / 2;
-        QwtPainter::drawText(painter, QPointF(x, pos().y() + offset), text);
+        if (!Labelled(TickNumber(start + WholeSeconds(t - nowPos), interval), stride))
+            continue;
+        const double x = scaleMap().transform(t) - fm.horizontalAdvance(texts[i]) / 2;
+        QwtPainter::drawText(painter, QPointF(x, pos().y() + offset), texts[i]);
     }
     drawBackbone(painter);
     painter->restore();
@@ -197,8 +246,16 @@ void ElapsedTimeScaleDraw::draw(QPainter* painter, const QPalette& palette) cons
     font.setWeight(QFont::Normal);
     painter->setFont(font);
     const QwtScaleDiv& div = scaleDiv();
-    for (double t : TimeScaleDraw::tickValues(div.lowerBound(), div.upperBound(), stepSecs, -1)) {
+    const QList<double> ticks = TimeScaleDraw::tickValues(div.lowerBound(), div.upperBound(), stepSecs, -1);
+    QStringList texts;
+    for (double t : ticks)
+        texts << label(t).text();
+    const int stride = LabelStride(QFontMetrics(font), texts, TickPitch(scaleMap(), ticks));
+    const double interval = ticks.size() > 1 ? ticks[1] - ticks[0] : 0.0;
+    for (double t : ticks) {
         drawTick(painter, t, tickLength(QwtScaleDiv::MajorTick));
+        if (!Labelled(TickNumber(WholeSeconds(t), interval), stride))
+            continue;
         painter->save();
         painter->setPen(palette.color(QPalette::Text));
         drawLabel(painter, t);

@@ -6,6 +6,9 @@
 //                   are seconds relative to now: ticks on whole clock
 //                   minutes, labelled by the one global time format.
 // ElapsedTimeScaleDraw  durations as "hh:mm:ss" (the model step response).
+// Both label every n-th tick only where labels of every tick would run
+// into each other (n counted on the time line, so the labels kept stay
+// while the axis moves).
 // HiddenScaleDraw   an axis that takes one pixel and draws nothing; every
 //                   plot installs it on an axis the operator switched off.
 //

@@ -2,6 +2,7 @@
 
 #include "appl.h"
 #include "dvr.h"
+#include "fieldbinder.h"
 #include "guicolors.h"
 #include "mainform.h"
 #include "mvr.h"
@@ -483,15 +484,18 @@ void MvrPlotForm::applyDrag(double v)
     Mvr* m = mvr();
     if (!m)
         return;
-    if (dragHigh) {
-        m->SetHighOn(v);
-    } else if (dragLow) {
-        m->SetLowOn(v);
-    } else if (m->GetStatus() == XvrStatus::ACTIVE && (m->Iv.Now().status & 1)) {
-        m->SetIvOn(v);
-    } else if (m->GetMode() < XvrMode::ACTIVE) {
-        m->SetDeasOn(v);
-        std::fill(pred.begin(), pred.end(), v);
-    }
+    // A value the engine refuses shows its reason; the plot shows the
+    // engine's value at its next refresh.
+    sendEntry([&] {
+        if (dragHigh) {
+            m->SetHighOn(v);
+        } else if (dragLow) {
+            m->SetLowOn(v);
+        } else if (m->GetStatus() == XvrStatus::ACTIVE && (m->Iv.Now().status & 1)) {
+            m->SetIvOn(v);
+        } else if (m->GetMode() < XvrMode::ACTIVE && sendEntry([&] { m->SetDeasOn(v); })) {
+            std::fill(pred.begin(), pred.end(), v);
+        }
+    });
     finishValueDrag();
 }

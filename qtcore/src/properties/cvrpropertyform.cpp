@@ -23,7 +23,8 @@ CvrPropertyForm::CvrPropertyForm(Cvr* cvr, QWidget* parent, const char* name, Qt
                 [cvr](double v) { cvr->SetSetPntOff(v); },
                 QString::fromUtf8("Settpunkt aktivert"),
                 QString::fromUtf8("Settpunkt må ha gyldig verdi før den kan aktiveres"),
-                QString::fromUtf8("Settpunkt deaktivert")};
+                QString::fromUtf8("Settpunkt deaktivert"),
+                "SetPnt"};
     low = {lowCB,
            lowLE,
            &cvr->Low,
@@ -31,7 +32,8 @@ CvrPropertyForm::CvrPropertyForm(Cvr* cvr, QWidget* parent, const char* name, Qt
            [cvr](double v) { cvr->SetLowOff(v); },
            QString::fromUtf8("Lavgrense aktivert"),
            QString::fromUtf8("Lavgrense må ha gyldig verdi før den kan aktiveres"),
-           QString::fromUtf8("Lavgrense deaktivert")};
+           QString::fromUtf8("Lavgrense deaktivert"),
+           "Low"};
     high = {highCB,
             highLE,
             &cvr->High,
@@ -39,7 +41,8 @@ CvrPropertyForm::CvrPropertyForm(Cvr* cvr, QWidget* parent, const char* name, Qt
             [cvr](double v) { cvr->SetHighOff(v); },
             QString::fromUtf8("Høygrense aktivert"),
             QString::fromUtf8("Høygrense må ha gyldig verdi før den kan aktiveres"),
-            QString::fromUtf8("Høygrese deaktivert")};
+            QString::fromUtf8("Høygrese deaktivert"),
+            "High"};
 
     groups.setUp(groupTable);
 
@@ -163,7 +166,7 @@ void CvrPropertyForm::slotSetpointClicked()
 
 void CvrPropertyForm::slotSetpointReturnPressed()
 {
-    if (setpoint.returnPressed(cvr->MaxChg))
+    if (setpoint.returnPressed(cvr))
         emit valueChanged();
 }
 
@@ -175,7 +178,7 @@ void CvrPropertyForm::slotLowClicked()
 
 void CvrPropertyForm::slotLowReturnPressed()
 {
-    if (low.returnPressed(cvr->MaxChg))
+    if (low.returnPressed(cvr))
         emit valueChanged();
 }
 
@@ -187,7 +190,7 @@ void CvrPropertyForm::slotHighClicked()
 
 void CvrPropertyForm::slotHighReturnPressed()
 {
-    if (high.returnPressed(cvr->MaxChg))
+    if (high.returnPressed(cvr))
         emit valueChanged();
 }
 

@@ -1,6 +1,7 @@
 #include "fieldbinder.h"
 
 #include "mainform.h"
+#include "mmbrupdt.h"
 
 #include <QStatusBar>
 
@@ -61,6 +62,17 @@ void showStatusMessage(const QString& text)
 {
     if (auto* form = dynamic_cast<MainForm*>(CurMainForm))
         form->statusBar()->showMessage(text, 5000);
+}
+
+bool sendEntry(const std::function<void()>& send)
+{
+    MmbrUpdtWatch watch;
+    send();
+    if (!watch.Refused())
+        return true;
+    // Engine texts are Latin-1.
+    showStatusMessage(QString::fromLatin1(watch.Reason().c_str()));
+    return false;
 }
 
 bool checkUpdateText(const QString& text, int maxLength, QString* message)

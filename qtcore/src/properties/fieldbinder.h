@@ -13,7 +13,9 @@
 // LineEditFilter::instance(); text edits carry TextEditFilter::instance()
 // (editfilters.h). A refresh never overwrites an edit that is being edited.
 // A rejected input reaches the status bar (showStatusMessage) and leaves the
-// engine untouched and the text selected for correction.
+// engine untouched and the text selected for correction. An entry the
+// engine refuses (sendEntry) shows the engine's reason there instead, and
+// the field shows the engine's value again at once.
 //
 // Getters and setters may be member functions of any signature that
 // converts: double/float for the double binder, int for the int binder,
@@ -26,6 +28,7 @@
 #include <QCheckBox>
 #include <QHash>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QString>
 #include <cfloat>
 #include <functional>
@@ -54,6 +57,11 @@ int parseInt(const QString& text, int current, int window, bool* ok);
 
 // Shows the text in the main window's status bar for 5 s.
 void showStatusMessage(const QString& text);
+
+// Runs send (the setters of one entry) and answers whether the engine took
+// everything it sent: an update the engine refused shows the engine's
+// reason in the status bar, and the answer is false.
+bool sendEntry(const std::function<void()>& send);
 
 // The longest text a text field sends: the member-update line (255
 // characters) must also hold the object's path, the keyword and the quotes.
@@ -87,8 +95,9 @@ public:
     using FieldBinder::FieldBinder;
     // Refreshes the widget from the object.
     virtual void update(T* object) = 0;
-    // Writes the widget's value to the object (or rejects it).
-    virtual void apply(T* object) = 0;
+    // Writes the widget's value to the object (or rejects it); true when
+    // the engine took it.
+    virtual bool apply(T* object) = 0;
 
 protected:
     QLineEdit* lineEdit() const { return qobject_cast<QLineEdit*>(this->widget); }
@@ -120,12 +129,17 @@ inline QString valueText(int v)
 } // namespace BinderDetail
 
 // A numeric field: right-aligned when committed; any number is accepted,
-// anything else is rejected with the kind's message.
+// anything else is rejected with the kind's message. A check (setCheck)
+// refuses a number the engine is known to refuse, with the engine's words,
+// before it is sent; refused either way, the field shows the engine's value
+// again.
 template <class T, class V>
 class NumericFieldBinder : public EditBinder<T> {
 public:
     using Setter = std::function<void(T*, V)>;
     using Getter = std::function<V(T*)>;
+    // Why the engine would refuse the value (empty: it takes it).
+    using Check = std::function<QString(T*, V)>;
     NumericFieldBinder(QLineEdit* edit, Setter setter, Getter getter, bool enableUser, bool enableOperator,
                        bool enableManager, bool enableRoot, QString message)
         : EditBinder<T>(edit, enableUser, enableOperator, enableManager, enableRoot), setter(std::move(setter)),
@@ -139,24 +153,40 @@ public:
             return;
         edit->setText(BinderDetail::valueText(getter(object)));
     }
-    void apply(T* object) override
+    bool apply(T* object) override
     {
         QLineEdit* edit = this->lineEdit();
         if (!edit || !object)
-            return;
+            return false;
         bool ok = false;
         const V v = BinderDetail::parseValue(edit->text(), getter(object), &ok);
         if (!ok) {
             BinderDetail::reject(edit, message);
-            return;
+            return false;
         }
-        setter(object, v);
+        // A number the engine refuses, known here or found by sending it:
+        // the engine's words, and the engine's value again.
+        const QString refusal = check ? check(object, v) : QString();
+        bool taken = false;
+        if (refusal.isEmpty())
+            taken = sendEntry([&] { setter(object, v); });
+        else
+            showStatusMessage(refusal);
         BinderDetail::commit(edit, Qt::AlignRight);
+        if (!taken)
+            update(object);
+        return taken;
+    }
+    NumericFieldBinder* setCheck(Check c)
+    {
+        check = std::move(c);
+        return this;
     }
 
     Setter setter;
     Getter getter;
     QString message;
+    Check check;
 };
 
 template <class T>
@@ -207,18 +237,22 @@ public:
         // Engine texts are Latin-1.
         edit->setText(QString::fromLatin1(text ? text : ""));
     }
-    void apply(T* object) override
+    bool apply(T* object) override
     {
         QLineEdit* edit = this->lineEdit();
         if (!edit || !object)
-            return;
+            return false;
         QString message;
         if (!checkUpdateText(edit->text(), maxLength, &message)) {
             BinderDetail::reject(edit, message);
-            return;
+            return false;
         }
-        setter(object, edit->text().toLatin1().constData());
+        const QByteArray text = edit->text().toLatin1();
+        const bool taken = sendEntry([&] { setter(object, text.constData()); });
         BinderDetail::commit(edit, Qt::AlignLeft);
+        if (!taken)
+            update(object);
+        return taken;
     }
 
     Setter setter;
@@ -243,13 +277,20 @@ public:
             if (object)
                 box->setChecked(getter(object));
     }
-    void apply(T* object) override
+    bool apply(T* object) override
     {
         QCheckBox* box = checkBox();
         if (!box || !object)
-            return;
-        setter(object, box->checkState() != Qt::Unchecked);
+            return false;
+        const bool on = box->checkState() != Qt::Unchecked;
+        const bool taken = sendEntry([&] { setter(object, on); });
         box->clearFocus();
+        if (!taken) {
+            // Back to the engine's state without sending it again.
+            const QSignalBlocker quiet(box);
+            update(object);
+        }
+        return taken;
     }
 
     Setter setter;
@@ -287,7 +328,8 @@ public:
             b->update(object);
     }
     // slotValueChanged: the binder of the sending widget applies; a sender
-    // that is no widget or has no binder is ignored. True when one applied.
+    // that is no widget or has no binder is ignored. True when one applied
+    // and the engine took it.
     bool applyFrom(QObject* sender, T* object)
     {
         if (!sender || !sender->isWidgetType())
@@ -295,8 +337,7 @@ public:
         EditBinder<T>* b = find(sender->objectName());
         if (!b)
             return false;
-        b->apply(object);
-        return true;
+        return b->apply(object);
     }
     // slotUserChanged: every binder's widget follows the level.
     void setUserLevel(int level)

@@ -388,7 +388,9 @@ void GenericPropertyForm::slotValueChanged()
     if (it == binders.end() || it->second->widget != w)
         return;
     ++applying;
-    it->second->apply(set);
+    // A value the engine refuses: its reason shows, the field its value.
+    if (!sendEntry([&] { it->second->apply(set); }))
+        it->second->update(set);
     // Retired meanwhile: deleted from the outer event loop, after the
     // widget whose signal called this has returned.
     if (--applying == 0 && retired)

@@ -30,7 +30,8 @@ MvrPropertyForm::MvrPropertyForm(Mvr* mvr, QWidget* parent, const char* name, Qt
           [mvr](double v) { mvr->SetIvOff(v); },
           QString::fromUtf8("Iv aktivert"),
           QString::fromUtf8("Iv må ha gyldig verdi før den kan aktiveres"),
-          QString::fromUtf8("Iv deaktivert")};
+          QString::fromUtf8("Iv deaktivert"),
+          "Iv"};
     low = {lowCB,
            lowLE,
            &mvr->Low,
@@ -38,7 +39,8 @@ MvrPropertyForm::MvrPropertyForm(Mvr* mvr, QWidget* parent, const char* name, Qt
            [mvr](double v) { mvr->SetLowOff(v); },
            QString::fromUtf8("Lavgrense aktivert"),
            QString::fromUtf8("Lavgrense må ha gyldig verdi før den kan aktiveres"),
-           QString::fromUtf8("Lavgrense deaktivert")};
+           QString::fromUtf8("Lavgrense deaktivert"),
+           "Low"};
     high = {highCB,
             highLE,
             &mvr->High,
@@ -46,7 +48,8 @@ MvrPropertyForm::MvrPropertyForm(Mvr* mvr, QWidget* parent, const char* name, Qt
             [mvr](double v) { mvr->SetHighOff(v); },
             QString::fromUtf8("Høygrense aktivert"),
             QString::fromUtf8("Høygrense må ha gyldig verdi før den kan aktiveres"),
-            QString::fromUtf8("Høygrese deaktivert")};
+            QString::fromUtf8("Høygrese deaktivert"),
+            "High"};
     deas = {deasCB, deasLE, [mvr](double v) { mvr->SetDeasOn(v); }, [mvr] { mvr->SetDeasOff(); }};
 
     groups.setUp(groupTable);
@@ -169,7 +172,7 @@ void MvrPropertyForm::slotIvClicked()
 
 void MvrPropertyForm::slotIvReturnPressed()
 {
-    if (iv.returnPressed(mvr->MaxChg))
+    if (iv.returnPressed(mvr))
         emit valueChanged();
 }
 
@@ -181,7 +184,7 @@ void MvrPropertyForm::slotLowClicked()
 
 void MvrPropertyForm::slotLowReturnPressed()
 {
-    if (low.returnPressed(mvr->MaxChg))
+    if (low.returnPressed(mvr))
         emit valueChanged();
 }
 
@@ -193,7 +196,7 @@ void MvrPropertyForm::slotHighClicked()
 
 void MvrPropertyForm::slotHighReturnPressed()
 {
-    if (high.returnPressed(mvr->MaxChg))
+    if (high.returnPressed(mvr))
         emit valueChanged();
 }
 

@@ -6,6 +6,7 @@
 #include "formfit.h"
 #include "formsupport.h"
 #include "formwidgets.h"
+#include "parm.h"
 #include "vectordialog.h"
 #include "xvr.h"
 
@@ -150,36 +151,51 @@ bool LimitControl::clicked() const
             edit->setFocus();
             return false;
         }
-        setOn(v);
-        showStatusMessage(activated);
         box->clearFocus();
+        if (!sendEntry([&] { setOn(v); })) {
+            refreshBox();
+            refreshEdit();
+            return false;
+        }
+        showStatusMessage(activated);
         return true;
     }
     const smpl now = current(*history);
     if (now.status != 1)
         return false;
-    setOff(now.value);
-    showStatusMessage(deactivated);
     box->clearFocus();
+    if (!sendEntry([&] { setOff(now.value); })) {
+        refreshBox();
+        return false;
+    }
+    showStatusMessage(deactivated);
     return true;
 }
 
-bool LimitControl::returnPressed(double maxChg) const
+bool LimitControl::returnPressed(Xvr* xvr) const
 {
     bool ok = false;
-    const double v = parseDouble(edit->text(), current(*history).value, maxChg, &ok);
+    const double v = parseDouble(edit->text(), 0.0, -1.0, &ok);
     if (!ok) {
         showStatusMessage(invalidLimitMessage());
         edit->selectAll();
         return false;
     }
-    if (box->isChecked())
-        setOn(v);
+    // The engine's change limit, known here, in the engine's words; refused
+    // here or by the engine, the edit shows the engine's value again.
+    const double now = current(*history).value;
+    const std::string key = std::string(stem) + (box->isChecked() ? "On=" : "Off=");
+    bool taken = false;
+    if (!ParmChangeAllowed(now, v, double(xvr->MaxChg)))
+        showStatusMessage(
+            QString::fromLatin1(ParmChangeRefusal(key.c_str(), v, now, double(xvr->MaxChg), xvr->Name()).c_str()));
     else
-        setOff(v);
+        taken = sendEntry([&] { box->isChecked() ? setOn(v) : setOff(v); });
     edit->setAlignment(Qt::AlignRight);
     edit->clearFocus();
-    return true;
+    if (!taken)
+        refreshEdit();
+    return taken;
 }
 
 void gateLimit(int level, const LimitControl& limit, bool rootEnables)
@@ -301,10 +317,10 @@ bool ManualMove::returnPressed() const
         showStatusMessage(manualMoveMessage());
         return false;
     }
-    setOn(v);
+    const bool taken = sendEntry([&] { setOn(v); });
     edit->setAlignment(Qt::AlignRight);
     edit->clearFocus();
-    return true;
+    return taken;
 }
 
 bool ManualMove::clicked() const
@@ -389,13 +405,17 @@ void InfoPlotFields::sendText(QLineEdit* edit) const
         return;
     }
     const QByteArray text = edit->text().toLatin1();
-    if (edit == text1)
-        xvr->SetText1(text.constData());
-    else if (edit == text2)
-        xvr->SetText2(text.constData());
-    else
-        xvr->SetUnit(text.constData());
+    const bool taken = sendEntry([&] {
+        if (edit == text1)
+            xvr->SetText1(text.constData());
+        else if (edit == text2)
+            xvr->SetText2(text.constData());
+        else
+            xvr->SetUnit(text.constData());
+    });
     edit->setAlignment(Qt::AlignLeft);
     edit->clearFocus();
+    if (!taken)
+        refresh();
 }
 } // namespace XvrPropertyKit

@@ -73,15 +73,23 @@ struct LimitControl {
     QString activated;   // shown when ticking sent the value
     QString needsValue;  // shown when ticking found no number
     QString deactivated; // shown when unticking sent the value
+    const char* stem = ""; // the keyword's stem ("SetPnt", "High", ...)
 
     // The box follows status bit 0 of the current sample; the edit its
     // value unless being edited.
     void refreshBox() const;
     void refreshEdit() const;
-    // The user's click on the box.
+    // The user's click on the box. True when the engine took the change;
+    // a refused one shows the engine's reason, and box and edit show the
+    // engine's state again.
     bool clicked() const;
-    // Return in the edit: within maxChg of the current value when maxChg > 0.
-    bool returnPressed(double maxChg) const;
+    // Return in the edit: a number within the variable's "MaxChg=" of the
+    // current value when MaxChg is 0 or more (0 allows no change), else
+    // refused with the engine's words before it is sent. True when the
+    // engine took it; a refused entry shows the engine's reason and the
+    // edit the engine's value again (a text that is no number stays for
+    // correction).
+    bool returnPressed(Xvr* xvr) const;
 };
 
 // Limit access for a level: 2 disables the boxes and enables each edit
@@ -126,7 +134,8 @@ struct ManualMove {
     void fillOnce(Xvr* xvr, bffr& deas) const;
     // While the box is unchecked the edit shows the measurement.
     void refresh(Xvr* xvr) const;
-    // Return in the edit: a number goes out as the active manual value.
+    // Return in the edit: a number goes out as the active manual value;
+    // true when the engine took it.
     bool returnPressed() const;
     // The user's click. Ticking with no number in the edit unticks the box
     // again, so that it agrees with the engine.
