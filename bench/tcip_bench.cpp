@@ -224,6 +224,7 @@ void BM_FramingThroughput(benchmark::State& state)
     long long messages = 0;
     for (auto _ : state) {
         Clock::time_point t0 = Clock::now();
+        sender.BeginPass(); // each message goes out in a pass of its own
         std::ostream& out = TcipBeginMsg();
         out << text << '\0';
         TcipSendMsg(&sender, "SYNC");

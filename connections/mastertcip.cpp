@@ -115,9 +115,9 @@ void MasterTcip::ServeConnections(int flags, bool accept)
     // One allowance for the reading of a pass (and, outside the scheduler's
     // calls, for each pass length).
     const long long now = NetClockMs();
-    if (allowancePass != TcipPassNumber() || now < allowance.untilMs - ReadBudgetMs ||
-        now - (allowance.untilMs - ReadBudgetMs) >= TcipPass::LengthMs) {
+    if (allowancePass != TcipPassNumber() || now < allowanceAt || now - allowanceAt >= TcipPass::LengthMs) {
         allowancePass = TcipPassNumber();
+        allowanceAt = now;
         allowance.calls = ReadBudgetCalls;
         allowance.untilMs = now + ReadBudgetMs;
     }
@@ -312,7 +312,8 @@ long long MasterTcip::ReadOnlyUnfinished() const
 
 void MasterTcip::AcceptAll()
 {
-    for (int taken = 0; taken < AcceptsPerPass; ++taken) {
+    const long long until = NetClockMs() + AcceptBudgetMs;
+    for (int taken = 0; taken < AcceptsPerPass && NetClockMs() < until; ++taken) {
         const NetSocket s = NetAccept(Sock);
         if (s == NoSocket) {
             // Said once until an accept succeeds again (a lack of
@@ -422,11 +423,13 @@ std::string TcipPeer::RefuseLength(int length) const
     return std::string();
 }
 
+namespace {
+
 // Why a connection that did not fail is closed now: "" when it is not.
 // Whoever connects and says nothing, sends part of a message, or takes
 // nothing of what it is sent, holds a descriptor, memory and a place in
 // every pass: not for long.
-static std::string ClosingReason(const TcipPeer& peer, const char*& kind)
+std::string ClosingReason(const TcipPeer& peer, const char*& kind)
 {
     const long long now = NetClockMs();
     if (peer.Role() == 0 && now - peer.AcceptedAt >= 1000LL * MasterTcip::LogOnSeconds) {
@@ -443,6 +446,8 @@ static std::string ClosingReason(const TcipPeer& peer, const char*& kind)
     }
     return std::string();
 }
+
+} // namespace
 
 int TcipPeer::Calc(int flags)
 {

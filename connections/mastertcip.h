@@ -93,8 +93,10 @@ public:
     // and for at most ReadBudgetMs.
     static constexpr int ReadBudgetCalls = 128;
     static constexpr int ReadBudgetMs = 10;
-    // A pass accepts at most this many connections.
-    static constexpr int AcceptsPerPass = 64;
+    // A pass accepts at most this many connections, for at most
+    // AcceptBudgetMs.
+    static constexpr int AcceptsPerPass = 256;
+    static constexpr int AcceptBudgetMs = 5;
     // Reasons logged (each once per address and reason).
     static constexpr int MaxLoggedReasons = 1024;
     // Connections the system may queue for the next pass to accept (it
@@ -181,6 +183,7 @@ private:
     std::set<std::string> loggedReasons; // address and kind of reason, logged once
     TcipReadAllowance allowance; // what the connections may still read in this pass
     long long allowancePass = -1; // the pass it was given for
+    long long allowanceAt = 0; // and when (NetClockMs)
     long long nextSerial = 1;  // the serial of the next connection
     long long resumeSerial = 0; // the reading of a pass starts at this connection
     long long cutSerial = 0;   // the first connection the allowance stopped in this round

@@ -149,9 +149,9 @@ public:
     // budget of 25 from which every result is taken (so after a message
     // that ends the step at most one more call is made), and within the
     // allowance when one is given (each receive call that gets bytes takes
-    // one of its calls); returns the last result (nothing when the allowance was spent
-    // before the first call). ReadCut tells whether the allowance stopped
-    // the reading.
+    // one of its calls); returns the last result (nothing when the
+    // allowance was spent before the first call). ReadCut tells whether
+    // the allowance stopped the reading.
     int ReadMessages(TcipReadAllowance* allowance = nullptr);
     // Closes the socket, drops every buffer and sets every field back to
     // its start; safe on a closed socket.
