@@ -4,12 +4,15 @@
 // work per step for 10 remote displays and 2 peer engines on a system of
 // 200 variables; the "UPDT" -> "SYNC" round trip between a display and its
 // master stepping back to back; the time to work off a 1000-step history
-// backlog; and the master's step rate alone and under the full load (1000
-// silent connections, a log-on trickled a byte a second, 10 displays
-// flooding updates; tcipload.h).
+// backlog; and the master's step rate alone (with one well-behaved
+// display) and under the full load beside it (1000 silent connections, a
+// log-on trickled a byte a second, a peer engine that takes nothing, 300
+// non-reading displays from one host, 400 long messages left unfinished,
+// 10 displays flooding updates; tcipload.h).
 //
 // The remotes of the master benchmarks are raw sockets read here, outside
-// the timing; everything runs on one thread, as the program does.
+// the timing; everything runs on one thread, as the program does, and each
+// call of a link object is a pass of its own, as the scheduler makes it.
 #include "appl.h"
 #include "globals.h"
 #include "logfile.h"
@@ -221,6 +224,7 @@ void BM_FramingThroughput(benchmark::State& state)
     long long messages = 0;
     for (auto _ : state) {
         Clock::time_point t0 = Clock::now();
+        sender.BeginPass(); // each message goes out in a pass of its own
         std::ostream& out = TcipBeginMsg();
         out << text << '\0';
         TcipSendMsg(&sender, "SYNC");
@@ -301,6 +305,7 @@ void BM_MasterStep(benchmark::State& state)
         CurSystem = m->root;
         ++m->root->N;
         const Clock::time_point t0 = Clock::now();
+        link->BeginPass();
         link->Calc(CalcFlag::Step);
         seconds += std::chrono::duration<double>(Clock::now() - t0).count();
         for (NetSocket s : remotes)
@@ -354,8 +359,10 @@ void BM_UpdtSyncRoundTrip(benchmark::State& state)
         int rounds = 0;
         while (remote->holdCountdown > 0.0f && rounds++ < 1000) {
             CurSystem = m->root;
+            link->BeginPass();
             link->Calc(CalcFlag::MessagePass);
             CurSystem = d->root;
+            remote->BeginPass();
             remote->Calc(CalcFlag::MessagePass);
         }
         seconds += std::chrono::duration<double>(Clock::now() - t0).count();
@@ -389,6 +396,7 @@ void BM_HistoryBacklog1000(benchmark::State& state)
         CurSystem = m->root;
         int passes = 0;
         do {
+            link->BeginPass();
             link->Calc(CalcFlag::MessagePass);
             got.Take(s);
         } while (got.hist < 999 && ++passes < 100000);
@@ -402,9 +410,10 @@ void BM_HistoryBacklog1000(benchmark::State& state)
     state.counters["records"] = runs ? double(records) / double(runs) : 0.0;
 }
 
-// The master stepping every 100 ms, 5 s alone and then 10 s under the full
-// load (longer than the log-on time-out, so that the silent connections
-// and the slow sender are closed within it).
+// The master stepping every 100 ms, 5 s alone (with a well-behaved display)
+// and then 15 s under the full load beside it (longer than the log-on,
+// message and stall time-outs, so that the remotes they concern are closed
+// within it).
 void BM_LoadedStepRate(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -415,14 +424,19 @@ void BM_LoadedStepRate(benchmark::State& state)
     plan.silent = 1000;
     plan.floods = 10;
     plan.slowSender = true;
+    plan.mutePeer = true;
+    plan.muteDisplays = 300;
+    plan.unfinished = 400;
     plan.intervalMs = 100;
     plan.unloadedSeconds = 5.0;
-    plan.loadedSeconds = 10.0;
+    plan.loadedSeconds = 15.0;
     TcipLoadResult r;
     for (auto _ : state)
         r = RunTcipLoad(plan);
     if (!r.problem.empty())
         state.SkipWithError(r.problem.c_str());
+    state.counters["steps_alone"] = r.stepsAlone;
+    state.counters["steps_loaded"] = r.stepsLoaded;
     state.counters["steps_per_s_alone"] = r.unloadedRate;
     state.counters["steps_per_s_loaded"] = r.loadedRate;
     state.counters["rate_ratio"] = r.unloadedRate > 0 ? r.loadedRate / r.unloadedRate : 0.0;
@@ -434,10 +448,14 @@ void BM_LoadedStepRate(benchmark::State& state)
     state.counters["buffered_kB_most"] = double(r.bufferedMost) / 1e3;
     state.counters["updates_answered"] = double(r.updatesAnswered);
     state.counters["steps_shown_least"] = r.stepsShownLeast;
-    state.counters["steps_loaded"] = r.stepsLoaded;
     state.counters["displays_closed"] = r.displaysClosed;
+    state.counters["well_behaved_missed"] = r.stepsMissed;
+    state.counters["well_behaved_closed"] = r.wellBehavedClosed ? 1 : 0;
+    state.counters["mute_host_peers_most"] = r.mutePeersMost;
     state.counters["pass_ms_most"] = r.passMsMost;
+    state.counters["pass_ms_most_loaded"] = r.passMsMostLoaded;
     state.counters["rss_MB_before"] = double(r.rssBeforeKb) / 1e3;
+    state.counters["rss_MB_most"] = double(r.rssMostKb) / 1e3;
     state.counters["rss_MB_after"] = double(r.rssAfterKb) / 1e3;
     LogFileName.clear();
     QDir::setCurrent(previous);

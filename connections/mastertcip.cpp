@@ -65,6 +65,7 @@ int MasterTcip::Keywords()
     ParmEnum(ParmUse::ReadWrite, 0, 0x0c, "HistOn=", &HistOn, "ON", 1, "OFF", 0);
     ParmEnum(ParmUse::ReadWrite, 0, 0x0c, "ModlOn=", &ModlOn, "ON", 1, "OFF", 0);
     ParmStringVec(ParmUse::ReadWrite, 0, 0x0c, "WriteHosts=", &WriteHosts, 16, 5);
+    ParmInt(ParmUse::ReadWrite, 0, 0x0c, "MaxPerHost=", &MaxPerHost);
     return 0;
 }
 
@@ -89,6 +90,11 @@ int MasterTcip::Calc(int flags)
                       MaxWriteHosts, int(WriteHosts.size()));
             WriteHosts.resize(size_t(MaxWriteHosts));
         }
+        if (MaxPerHost < 1) {
+            LogPrintf("** MasterTcip %s: MaxPerHost= %d is no number of connections, %d taken **\n", Name(),
+                      MaxPerHost, DefaultPerHost);
+            MaxPerHost = DefaultPerHost;
+        }
         return 0;
     }
     // The first pass opens the port: a step, or the link pass of a master
@@ -106,12 +112,31 @@ int MasterTcip::Calc(int flags)
 
 void MasterTcip::ServeConnections(int flags, bool accept)
 {
-    // A connection may delete itself: the next one is taken first.
-    for (node* c = First(); c;) {
-        node* next = c->Next();
-        c->Calc(flags);
-        c = next;
+    // One allowance for the reading of a pass (and, outside the scheduler's
+    // calls, for each pass length).
+    const long long now = NetClockMs();
+    if (allowancePass != TcipPassNumber() || now < allowanceAt || now - allowanceAt >= TcipPass::LengthMs) {
+        allowancePass = TcipPassNumber();
+        allowanceAt = now;
+        allowance.calls = ReadBudgetCalls;
+        allowance.untilMs = now + ReadBudgetMs;
     }
+    // The reading starts at the connection the last allowance stopped at
+    // and goes round the list, so that every connection gets its turn
+    // however much the ones before it send. A connection may delete itself:
+    // the next one is taken first.
+    const long long from = resumeSerial;
+    cutSerial = 0;
+    for (const bool fromOnwards : {true, false}) {
+        for (node* c = First(); c;) {
+            node* next = c->Next();
+            auto* peer = dynamic_cast<TcipPeer*>(c);
+            if ((!peer || peer->Serial >= from) == fromOnwards)
+                c->Calc(flags);
+            c = next;
+        }
+    }
+    resumeSerial = cutSerial;
     if (accept)
         AcceptAll();
 }
@@ -139,6 +164,17 @@ void MasterTcip::OpenPort()
     PostMsgInt(Sock);
 }
 
+long long MasterTcip::Holds(const TcipPeer& peer, long long next)
+{
+    // A connection that has not logged on takes no steps: nothing to wait
+    // for. Nor for one that sends more than a pass reads: its answers wait
+    // behind its own messages, and waiting would not bring them sooner.
+    if (!peer.LoggedOn() || peer.MoreWaiting || (peer.AckStep >= next - 2 && peer.Idle()))
+        return 0;
+    // A second for each step it lags behind; nothing for one ahead.
+    return std::max(0LL, next - peer.AckStep);
+}
+
 int MasterTcip::PeerLagSeconds() const
 {
     const Appl* root = CurSystem;
@@ -146,24 +182,42 @@ int MasterTcip::PeerLagSeconds() const
         return 0;
     const long long next = (long long)root->N + 1;
     long long seconds = 0;
-    for (node* c = First(); c && seconds < MaxPeerWaitSeconds; c = c->Next()) {
-        auto* peer = dynamic_cast<TcipPeer*>(c);
-        // A connection that has not logged on takes no steps: nothing to
-        // wait for. Nor for one that sends more than a pass reads: its
-        // answers wait behind its own messages, and waiting would not bring
-        // them sooner.
-        if (!peer || !peer->LoggedOn() || peer->MoreWaiting || (peer->AckStep >= next - 2 && peer->Idle()))
-            continue;
-        // A second for each step it lags behind; nothing for one ahead.
-        seconds += std::max(0LL, next - peer->AckStep);
-    }
+    for (node* c = First(); c && seconds < MaxPeerWaitSeconds; c = c->Next())
+        if (auto* peer = dynamic_cast<TcipPeer*>(c))
+            seconds += Holds(*peer, next);
     return int(std::min<long long>(seconds, MaxPeerWaitSeconds));
+}
+
+void MasterTcip::ChargeHolders(long long ms)
+{
+    const Appl* root = CurSystem;
+    if (!root)
+        return;
+    const long long next = (long long)root->N + 1;
+    for (node* c = First(); c;) {
+        node* following = c->Next();
+        auto* peer = dynamic_cast<TcipPeer*>(c);
+        c = following;
+        if (!peer || Holds(*peer, next) == 0)
+            continue;
+        // A peer that takes its messages or steps is slow, and waited for;
+        // one that takes nothing only holds the master.
+        const bool moved = peer->AckStep != peer->HeldAck || peer->MessagesSent != peer->HeldSent;
+        peer->HeldAck = peer->AckStep;
+        peer->HeldSent = peer->MessagesSent;
+        if (!moved)
+            peer->HeldMs += std::max(0LL, ms);
+        if (peer->HeldMs >= 1000LL * MaxHeldSeconds) {
+            Closing(*peer, "held", "held the steps for " + std::to_string(MaxHeldSeconds) + " s");
+            delete peer;
+        }
+    }
 }
 
 bool MasterTcip::HoldStep()
 {
     Appl* root = CurSystem;
-    if (!root || !root->RunOn || Sock == NoSocket || !First()) {
+    if (!root || !root->waitPeers || Sock == NoSocket || !First()) {
         waitStep = 0;
         return false;
     }
@@ -185,11 +239,22 @@ bool MasterTcip::HoldStep()
     if (waitStep != next) {
         waitStep = next;
         waitEnd = now + 1000LL * lag;
+        lastHeldLook = now;
         PostMsg(4 | MsgLevel::ReplaceBit, this, "Waiting for slow RUI/RVA");
+    }
+    ChargeHolders(now - lastHeldLook);
+    lastHeldLook = now;
+    if (PeerLagSeconds() <= 0) {
+        waitStep = 0; // those it waited for are closed
+        return false;
     }
     if (now >= waitEnd)
         return false; // waited long enough: the step is made
-    NetSleep(int(std::min<long long>(waitEnd - now, WaitSliceMs)));
+    // The pause fills the pass up to WaitSliceMs at most.
+    const long long spent = std::max(0LL, now - TcipPassStartMs());
+    const long long pause = std::min<long long>(waitEnd - now, WaitSliceMs - std::min<long long>(spent, WaitSliceMs));
+    if (pause > 0)
+        NetSleep(int(pause));
     return true;
 }
 
@@ -227,9 +292,28 @@ void MasterTcip::SendStepMessages()
     }
 }
 
+int MasterTcip::ConnectionsFrom(const std::string& address) const
+{
+    int n = 0;
+    for (node* c = First(); c; c = c->Next())
+        if (auto* peer = dynamic_cast<TcipPeer*>(c); peer && peer->Address == address)
+            ++n;
+    return n;
+}
+
+long long MasterTcip::ReadOnlyUnfinished() const
+{
+    long long bytes = 0;
+    for (node* c = First(); c; c = c->Next())
+        if (auto* peer = dynamic_cast<TcipPeer*>(c); peer && !peer->MayWrite() && peer->RecvLen > SmallMessage)
+            bytes += peer->RecvLen;
+    return bytes;
+}
+
 void MasterTcip::AcceptAll()
 {
-    for (;;) {
+    const long long until = NetClockMs() + AcceptBudgetMs;
+    for (int taken = 0; taken < AcceptsPerPass && NetClockMs() < until; ++taken) {
         const NetSocket s = NetAccept(Sock);
         if (s == NoSocket) {
             // Said once until an accept succeeds again (a lack of
@@ -245,11 +329,21 @@ void MasterTcip::AcceptAll()
         lastAcceptError = 0;
         if (TcipTraceOn())
             LogPrintf("MAsterTcip(XMSG) accept()= %d\n", s);
+        // One address holds a bounded number of connections: a host that
+        // opens more is refused at once.
+        const std::string address = NetPeerAddress(s);
+        if (ConnectionsFrom(address) >= MaxPerHost) {
+            NetClose(s);
+            LogOnce(address, "per host",
+                    "more than MaxPerHost= " + std::to_string(MaxPerHost) + " connections at once");
+            continue;
+        }
         auto* peer = new TcipPeer;
         peer->SetName(Name());
         Append(peer);
         peer->Attach(s);
-        peer->Address = NetPeerAddress(s);
+        peer->Address = address;
+        peer->Serial = nextSerial++;
         peer->SetMayWrite(MayWriteFrom(peer->Address));
         // The log-on may be waiting already; the connection may also close
         // itself here.
@@ -263,17 +357,27 @@ void MasterTcip::AcceptAll()
 void MasterTcip::LoggedOn(TcipPeer& peer)
 {
     // Written at the log-on rather than at the accept: connections that
-    // never log on are logged once per address instead (NoLogOn).
+    // never log on are logged once per address instead (Closing).
     LogPrintf("Master socket connected to RUI on host: %s%s\n", peer.Address.c_str(),
               peer.MayWrite() ? "" : " - READONLY access");
 }
 
-void MasterTcip::NoLogOn(const std::string& address)
+void MasterTcip::LogOnce(const std::string& address, const char* kind, const std::string& reason)
 {
-    if (quietAddresses.size() >= size_t(MaxQuietAddresses) || !quietAddresses.insert(address).second)
+    const std::string key = address + '\n' + kind;
+    if (loggedReasons.size() >= size_t(MaxLoggedReasons) || !loggedReasons.insert(key).second)
         return;
-    LogPrintf("** Connections from host %s closed: no log-on within %d s (logged once for the host) **\n",
-              address.c_str(), LogOnSeconds);
+    LogPrintf("** Connections from host %s closed: %s (logged once for the host) **\n", address.c_str(),
+              reason.c_str());
+}
+
+void MasterTcip::Closing(TcipPeer& peer, const char* kind, const std::string& reason)
+{
+    PostMsg(4 | MsgLevel::ReplaceBit, &peer, "Master socket ");
+    PostMsgInt(peer.Sock);
+    PostMsgText(" closed: ");
+    PostMsgText(reason.c_str());
+    LogOnce(peer.Address, kind, reason);
 }
 
 bool MasterTcip::Takes(KindWord role, const char* kind)
@@ -304,25 +408,66 @@ TcipPeer::TcipPeer()
     AcceptedAt = NetClockMs();
 }
 
-int TcipPeer::LengthLimit() const
+std::string TcipPeer::RefuseLength(int length) const
 {
-    return Role() == 0 ? LogOnLimit : TcipSocket::LengthLimit();
+    // Before its log-on a connection sends nothing but a short log-on.
+    if (Role() == 0 && length > LogOnLimit)
+        return "a message of " + std::to_string(length) + " bytes before the log-on";
+    // One that may not write sends answers and short requests (which are
+    // refused); longer ones share a bounded room.
+    auto* master = dynamic_cast<MasterTcip*>(Parent());
+    if (!MayWrite() && master && length > MasterTcip::SmallMessage &&
+        master->ReadOnlyUnfinished() + length > MasterTcip::ReadOnlyBytes)
+        return "a message of " + std::to_string(length) + " bytes beyond the " +
+               std::to_string(MasterTcip::ReadOnlyBytes) + " bytes read-only connections may hold unfinished";
+    return std::string();
 }
+
+namespace {
+
+// Why a connection that did not fail is closed now: "" when it is not.
+// Whoever connects and says nothing, sends part of a message, or takes
+// nothing of what it is sent, holds a descriptor, memory and a place in
+// every pass: not for long.
+std::string ClosingReason(const TcipPeer& peer, const char*& kind)
+{
+    const long long now = NetClockMs();
+    if (peer.Role() == 0 && now - peer.AcceptedAt >= 1000LL * MasterTcip::LogOnSeconds) {
+        kind = "log-on";
+        return "no log-on within " + std::to_string(MasterTcip::LogOnSeconds) + " s";
+    }
+    if (peer.RecvGot > 0 && now - peer.RecvSinceMs >= 1000LL * MasterTcip::MessageSeconds) {
+        kind = "unfinished";
+        return "a message not complete within " + std::to_string(MasterTcip::MessageSeconds) + " s";
+    }
+    if (peer.PendingTail && now - peer.SendMovedMs >= 1000LL * MasterTcip::StallSeconds) {
+        kind = "stalled";
+        return "nothing taken of its messages for " + std::to_string(MasterTcip::StallSeconds) + " s";
+    }
+    return std::string();
+}
+
+} // namespace
 
 int TcipPeer::Calc(int flags)
 {
     if (!(flags & (CalcFlag::Init | CalcFlag::Step | CalcFlag::MessagePass)))
         return 0;
-    const int result = ReadMessages();
-    if (result != TcipRecv::Closed && Role() == 0 &&
-        NetClockMs() - AcceptedAt >= 1000LL * MasterTcip::LogOnSeconds) {
-        // Whoever connects and says nothing holds a descriptor and a place
-        // in every pass: not for long.
-        PostMsg(4 | MsgLevel::ReplaceBit, this, "Master socket ");
-        PostMsgInt(Sock);
-        PostMsgText(" closed: no log-on");
-        if (auto* master = dynamic_cast<MasterTcip*>(Parent()))
-            master->NoLogOn(Address);
+    auto* master = dynamic_cast<MasterTcip*>(Parent());
+    const int result = ReadMessages(master ? &master->allowance : nullptr);
+    if (ReadCut && master && master->cutSerial == 0)
+        master->cutSerial = Serial;
+    const char* kind = "";
+    std::string reason;
+    if (result != TcipRecv::Closed) {
+        reason = ClosingReason(*this, kind);
+    } else if (!Refusal.empty()) {
+        reason = Refusal;
+        kind = Role() == 0 ? "long log-on" : "read-only room";
+    }
+    if (!reason.empty()) {
+        if (master)
+            master->Closing(*this, kind, reason);
         delete this;
         return 0;
     }

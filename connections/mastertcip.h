@@ -7,27 +7,43 @@
 //      HistOn=      ON          the stored history at log-on
 //      ModlOn=      ON          the step-response models at log-on
 //      WriteHosts=  1 "10.0.0.7" addresses whose displays may change the master
+//      MaxPerHost=  32          connections one address may hold at once
 //
 // The port opens at the first step or link pass (a failed bind or listen
 // is tried again on every one). Every step then sends one "CALC" to each idle remote display
 // and one "TCIP" to each idle peer engine (each payload written once), lets
 // every connection read its remote's messages and work off its backlogs
 // ("HIST" or "TCiP" history, "MODL" models), and accepts every connection
-// that is waiting. A connection that has not logged on within
-// LogOnSeconds is closed (logged once per address).
+// that is waiting.
 //
-// While the system waits for lagging peers ("RunOn=", set when the process
-// simulator runs the plant), a step is held back a second for each step a
-// logged-on display or peer engine lags behind, at most MaxPeerWaitSeconds
-// in all (one whose messages fill a pass's reading is not waited for: its
-// answers queue behind them) (HoldStep): the step is not made, the connections are read, and
-// the scheduler tries the step again on a later pass, so that the wait
-// never blocks the program for more than WaitSliceMs at a time. A peer that
-// catches up ends the wait at once.
+// No remote can hold the program: a pass reads the connections within a
+// budget of receive calls and time (a display that sends more waits for
+// the next pass, which starts with the next connection), and the send
+// retries of a pass pause only a few milliseconds in all (TcipPass). A
+// connection is closed, and the reason logged once per address and reason,
+// when it has not logged on within LogOnSeconds, when a message of it has
+// not come whole within MessageSeconds, when nothing it was sent has moved
+// for StallSeconds, when its address holds "MaxPerHost=" connections
+// already, or when a message it announces is longer than it may send now
+// (RefuseLength: before its log-on a log-on; without write permission a
+// short message, or one that fits within ReadOnlyBytes unfinished for all
+// such connections together).
+//
+// While the system waits for lagging peers (Appl::waitPeers, set when the
+// process simulator runs the plant), a step is held back a second for each
+// step a logged-on display or peer engine lags behind, at most
+// MaxPeerWaitSeconds in all (one whose messages fill a pass's reading is not
+// waited for: its answers queue behind them) (HoldStep): the step is not
+// made, the connections are read, and the scheduler tries the step again on
+// a later pass, so that the wait never blocks the program for more than
+// WaitSliceMs at a time. A peer that catches up ends the wait at once; one
+// that has held steps for MaxHeldSeconds in all without taking a message or
+// a step is closed.
 //
 // The link has no authentication: whoever reaches the port logs on and, with
-// "InitOn=" ON, receives the whole configuration; write access rests on the
-// peer's address alone. It belongs on a trusted plant network.
+// "InitOn=" ON, receives the whole configuration, without the passwords
+// (TcipPutInit); write access rests on the peer's address alone. It belongs
+// on a trusted plant network.
 //
 // MasterTcip::Send is the broadcast through which the member update, the
 // model activation and the link's relays reach the connections: "CALC",
@@ -60,8 +76,29 @@ public:
     static constexpr int MaxWriteHosts = 100;
     // Connections that have not logged on by then are closed.
     static constexpr int LogOnSeconds = 5;
-    // Addresses whose silent connections were logged (each once).
-    static constexpr int MaxQuietAddresses = 1024;
+    // A message must come whole within this time of its first byte.
+    static constexpr int MessageSeconds = 10;
+    // A connection whose unsent rest has not moved for this long is closed.
+    static constexpr int StallSeconds = 10;
+    // A peer that has held steps this long in all is closed.
+    static constexpr int MaxHeldSeconds = 10;
+    // "MaxPerHost=" unless the configuration says otherwise.
+    static constexpr int DefaultPerHost = 32;
+    // Connections without write permission may hold this many bytes of
+    // unfinished messages together; a message up to SmallMessage bytes is
+    // always taken.
+    static constexpr int ReadOnlyBytes = 4 * 1024 * 1024;
+    static constexpr int SmallMessage = 1024;
+    // A pass reads its connections with at most this many receive calls,
+    // and for at most ReadBudgetMs.
+    static constexpr int ReadBudgetCalls = 128;
+    static constexpr int ReadBudgetMs = 10;
+    // A pass accepts at most this many connections, for at most
+    // AcceptBudgetMs.
+    static constexpr int AcceptsPerPass = 256;
+    static constexpr int AcceptBudgetMs = 5;
+    // Reasons logged (each once per address and reason).
+    static constexpr int MaxLoggedReasons = 1024;
     // Connections the system may queue for the next pass to accept (it
     // takes at most as many as it allows).
     static constexpr int ListenBacklog = 4096;
@@ -100,12 +137,20 @@ public:
     // The port listened on (the chosen one when "MasterPort=" is 0); -1
     // while the port is not open.
     int ListeningPort() const;
+    // Bytes of unfinished messages the connections without write
+    // permission hold now (announced by their headers), other than small
+    // ones.
+    long long ReadOnlyUnfinished() const;
+    // A connection is closed: posted with the reason, and written to the
+    // log file the first time for its address and this kind of reason.
+    void Closing(TcipPeer& peer, const char* kind, const std::string& reason);
 
     int MasterPort = 0;
     int InitOn = 1; // send "INIT" to a remote display at its log-on
     int HistOn = 1; // send the stored history at log-on
     int ModlOn = 1; // send the step-response models at log-on
     std::vector<std::string> WriteHosts; // peer addresses that may change the master
+    int MaxPerHost = DefaultPerHost;     // connections one address may hold at once
 
     // Payloads written for the step's broadcasts so far ("CALC", "TCIP").
     long long CalcPayloads = 0;
@@ -119,14 +164,29 @@ private:
     void ServeConnections(int flags, bool accept = true);
     void AcceptAll();
     friend class TcipPeer;
-    // A connection from the address did not log on in time: logged the
-    // first time for an address.
-    void NoLogOn(const std::string& address);
+    // Writes the reason to the log file the first time for the address and
+    // the kind of reason.
+    void LogOnce(const std::string& address, const char* kind, const std::string& reason);
+    // Connections from the address now.
+    int ConnectionsFrom(const std::string& address) const;
+    // Charges the time since the last look at a held step to each peer that
+    // holds it without taking anything; closes those that held it too long.
+    void ChargeHolders(long long ms);
+    // The lag of a connection that holds the next step, in steps (0: it
+    // holds nothing).
+    static long long Holds(const TcipPeer& peer, long long next);
 
     int waitStep = 0;          // the step a wait is for (0: none)
     long long waitEnd = 0;     // when that wait ends (NetClockMs)
+    long long lastHeldLook = 0; // when HoldStep last found the step held
     int lastAcceptError = 0;   // posted once until an accept succeeds
-    std::set<std::string> quietAddresses; // hosts whose silent connections were logged
+    std::set<std::string> loggedReasons; // address and kind of reason, logged once
+    TcipReadAllowance allowance; // what the connections may still read in this pass
+    long long allowancePass = -1; // the pass it was given for
+    long long allowanceAt = 0; // and when (NetClockMs)
+    long long nextSerial = 1;  // the serial of the next connection
+    long long resumeSerial = 0; // the reading of a pass starts at this connection
+    long long cutSerial = 0;   // the first connection the allowance stopped in this round
 };
 
 class TcipPeer : public TcipSocket {
@@ -143,7 +203,7 @@ public:
     // history and model backlogs as far as the socket takes them.
     int Calc(int flags) override;
     TcipSide Side() const override { return TcipSide::Master; }
-    int LengthLimit() const override;
+    std::string RefuseLength(int length) const override;
     // Logged on as a display or a peer engine.
     bool LoggedOn() const { return (Role() & (TcipRole::MasterDisplay | TcipRole::MasterEngine)) != 0; }
     void SetMayWrite(int flag) { MayWriteFlag = flag ? 1 : 0; }
@@ -162,6 +222,10 @@ public:
     unsigned char MayWriteFlag = 0; // the remote may change the master
     long long AcceptedAt = 0;       // when the connection was accepted (NetClockMs)
     std::string Address;            // the remote's address, dotted decimal
+    long long Serial = 0;           // order of acceptance (the reading goes round by it)
+    long long HeldMs = 0;           // how long it has held steps without taking anything
+    int HeldAck = 0;                // its AckStep and MessagesSent when last charged
+    long long HeldSent = 0;
 
 private:
     void SendHistory();

@@ -360,10 +360,15 @@ void Unreadable(const char* kind, const char* where)
 // ---------------------------------------------------------------------------
 // "INIT"
 
-void TcipPutInit(std::ostream& out)
+void TcipPutInit(std::ostream& out, bool mayWrite)
 {
-    if (Appl* root = CurSystem)
+    if (Appl* root = CurSystem) {
+        // The passwords go as verifiers to a display that may change the
+        // master, as marks alone to any other (Appl::sendVerifiers).
+        root->sendVerifiers = mayWrite;
         WriteCnfg(&out, Cnfg::PositionalDump, root);
+        root->sendVerifiers = false;
+    }
     out << '\0';
 }
 

@@ -16,8 +16,11 @@ class Appl;
 class StepModl;
 
 // "INIT": the whole configuration in the positional save dump. The caller
-// writes the write flag and a blank before it.
-void TcipPutInit(std::ostream& out);
+// writes the write flag and a blank before it. No password text goes with
+// it: a display that may write gets a salted hash of each password to
+// check its own log-ons with, any other only which levels have one (its
+// log-on refuses every password for those).
+void TcipPutInit(std::ostream& out, bool mayWrite);
 // Reloads the current system from the configuration of an "INIT" payload
 // (the stream is read after the write flag).
 void TcipLoadInit(std::istream& in);

@@ -37,6 +37,7 @@ int TcipProc::Calc(int flags)
         // The master's pace is the peer engine's: the system does not wait
         // for peers of its own.
         root->RunOn = 0;
+        root->waitPeers = 0;
         if (root->remoteLink)
             root->remoteLink->kind |= TcipRole::RemoteEngine;
         else

@@ -123,7 +123,7 @@ int MasterLogOn(TcipSocket& s, TcipInMessage& m)
         if (!master || master->InitOn) {
             std::ostream& out = TcipBeginMsg();
             out << ' ' << peer->MayWrite() << ' ';
-            TcipPutInit(out);
+            TcipPutInit(out, peer->MayWrite() != 0);
             LogPrintf("NY RUI koplet til, msg length on init= %d\n", TcipMsgLength());
             TcipSendMsg(&s, "INIT");
         }

@@ -38,7 +38,60 @@ struct KindOf {
     char text[5];
 };
 
+// The pass in which the link works now (one thread: one pass at a time).
+struct PassState {
+    long long startMs = 0;
+    long long number = 0;
+    int pausesLeft = TcipPass::PassPauses;
+};
+PassState Pass;
+
+int PausesOfAPass(bool waitsForPeers)
+{
+    return waitsForPeers ? TcipPass::PassPausesWaiting : TcipPass::PassPauses;
+}
+
+bool WaitsForPeers()
+{
+    return CurSystem && CurSystem->waitPeers;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Passes
+
+void TcipBeginPass(bool waitsForPeers)
+{
+    Pass.startMs = NetClockMs();
+    ++Pass.number;
+    Pass.pausesLeft = PausesOfAPass(waitsForPeers);
+}
+
+long long TcipPassStartMs()
+{
+    return Pass.startMs;
+}
+
+long long TcipPassNumber()
+{
+    return Pass.number;
+}
+
+bool TcipTakePause()
+{
+    // Outside the scheduler's calls the pauses come back once a pass length
+    // has gone by (or the clock was set back).
+    const long long now = NetClockMs();
+    if (Pass.pausesLeft <= 0 && (now - Pass.startMs >= TcipPass::LengthMs || now < Pass.startMs)) {
+        Pass.startMs = now;
+        Pass.pausesLeft = PausesOfAPass(WaitsForPeers());
+    }
+    if (Pass.pausesLeft <= 0)
+        return false;
+    --Pass.pausesLeft;
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // Helpers
@@ -162,6 +215,16 @@ TcipSocket::~TcipSocket()
     Close();
 }
 
+void TcipSocket::BeginPass()
+{
+    TcipBeginPass(WaitsForPeers());
+}
+
+std::string TcipSocket::RefuseLength(int) const
+{
+    return std::string();
+}
+
 void TcipSocket::Close()
 {
     if (Sock != NoSocket)
@@ -176,6 +239,7 @@ void TcipSocket::Close()
     RecvGot = 0;
     holdCountdown = 0.0f;
     LostCount = 0;
+    RecvSinceMs = 0;
     Redraw();
 }
 
@@ -247,6 +311,7 @@ int TcipSocket::Send(const char* kind, char* buffer, int len)
     // What the socket did not take is kept, so that the shared buffer is
     // free for the next message.
     if (SendLen != 0 && Sock != NoSocket) {
+        SendMovedMs = NetClockMs();
         const int rest = SendLen - SendPos;
         std::unique_ptr<char[]> tail(new char[size_t(rest)]);
         std::memcpy(tail.get(), SendStart + SendPos, size_t(rest));
@@ -264,11 +329,12 @@ void TcipSocket::SendRaw()
         SendLen = 0;
         return;
     }
-    int retries = (CurSystem && CurSystem->RunOn) ? 25 : 5;
+    int retries = WaitsForPeers() ? 25 : 5;
     for (;;) {
         const int remaining = SendLen - SendPos;
         if (remaining <= 0) {
             SendLen = 0;
+            ++MessagesSent;
             return;
         }
         const int n = NetSend(Sock, SendStart + SendPos, std::min(remaining, SendChunk));
@@ -286,6 +352,7 @@ void TcipSocket::SendRaw()
         }
         if (n > 0) {
             SendPos += n;
+            SendMovedMs = NetClockMs();
         } else if (n == 0 || TcipWouldBlock()) {
             --retries;
             if (TcipTraceOn()) {
@@ -313,8 +380,13 @@ void TcipSocket::SendRaw()
         }
         if (SendPos >= SendLen) {
             SendLen = 0;
+            ++MessagesSent;
             return;
         }
+        // The pauses of all sockets in a pass are few: a peer that does not
+        // read keeps its rest pending instead of holding the pass.
+        if (!TcipTakePause())
+            return;
         NetSleep(1);
         if (retries <= 0)
             return;
@@ -324,13 +396,25 @@ void TcipSocket::SendRaw()
 // ---------------------------------------------------------------------------
 // Receiving
 
-int TcipSocket::ReadMessages()
+int TcipSocket::ReadMessages(TcipReadAllowance* allowance)
 {
     int budget = 25;
-    int result = Receive();
-    while (result > 0 && (budget -= result) > 0)
+    int result = TcipRecv::Nothing;
+    ReadCut = false;
+    for (;;) {
+        if (allowance && (allowance->calls <= 0 || NetClockMs() >= allowance->untilMs)) {
+            ReadCut = true;
+            break;
+        }
         result = Receive();
-    MoreWaiting = result > 0;
+        // A call that finds nothing costs next to nothing: only what came
+        // counts.
+        if (allowance && result > 0)
+            --allowance->calls;
+        if (result <= 0 || (budget -= result) <= 0)
+            break;
+    }
+    MoreWaiting = ReadCut || result > 0;
     return result;
 }
 
@@ -409,10 +493,14 @@ int TcipSocket::Receive()
         return TcipRecv::Closed;
 
     int last = 0; // result of the last receive call
+    Refusal.clear();
     if (RecvGot < TcipHeaderSize) {
         last = NetRecv(Sock, HeaderBuf + RecvGot, TcipHeaderSize - RecvGot);
-        if (last > 0)
+        if (last > 0) {
+            if (RecvGot == 0)
+                RecvSinceMs = NetClockMs();
             RecvGot += last;
+        }
         if (RecvGot < TcipHeaderSize)
             return (last == 0 || (last < 0 && !TcipWouldBlock())) ? TcipRecv::Closed : TcipRecv::Nothing;
     }
@@ -422,12 +510,12 @@ int TcipSocket::Receive()
         const bool parsed = HeaderFields(magic, length);
         if (magic != TcipMagic || length < TcipHeaderSize)
             return RefuseHeader(magic, parsed);
-        if (length > LengthLimit() && length < TcipMessageLimit) {
-            // Before its log-on a connection sends nothing but a short
-            // log-on: a longer message is not waited for (nor its buffer
-            // allocated).
-            LogPrintf("** A message of %d bytes before the log-on. Connection shut down! **\n", length);
-            return TcipRecv::Closed;
+        if (length < TcipMessageLimit && RecvLen == 0) {
+            // Asked once per message: a message the socket does not take
+            // now is not waited for (nor its buffer allocated).
+            Refusal = RefuseLength(length);
+            if (!Refusal.empty())
+                return TcipRecv::Closed;
         }
         if (length >= TcipMessageLimit) {
             // No message this program sends is that long: the announced

@@ -103,6 +103,34 @@ const TcipHandler* TcipFindHandler(TcipSide side, const char* kind);
 // Every kind a side takes, in the order of its table.
 std::vector<std::string> TcipSideKinds(TcipSide side);
 
+// The link's share of one call of the scheduler (a pass), so that no peer
+// can make the call block: the send retries of all sockets together pause
+// at most PassPauses milliseconds in a pass (PassPausesWaiting while the
+// system waits for lagging peers), and a master reads its connections
+// within a budget (TcipReadAllowance). The system root begins a pass on
+// every call (TcipLink::BeginPass). Outside the calls (an operator's change
+// sent to the displays) the pauses are refilled once a pass length has gone
+// by.
+namespace TcipPass {
+constexpr int PassPauses = 5;
+constexpr int PassPausesWaiting = 25;
+constexpr int LengthMs = 50;
+} // namespace TcipPass
+// Begins a pass (the pauses refilled for a system that waits for peers or
+// not); when it began (NetClockMs) and which pass it is.
+void TcipBeginPass(bool waitsForPeers);
+long long TcipPassStartMs();
+long long TcipPassNumber();
+// Whether a send retry may pause now; the pause is counted.
+bool TcipTakePause();
+
+// What a master lets its connections read in one pass: receive calls and a
+// deadline (NetClockMs), shared by all of them.
+struct TcipReadAllowance {
+    int calls = 0;
+    long long untilMs = 0;
+};
+
 class TcipSocket : public TcipLink {
 public:
     TcipSocket();
@@ -119,9 +147,12 @@ public:
     int Receive();
     // Reads messages while each call gives a positive result, within a
     // budget of 25 from which every result is taken (so after a message
-    // that ends the step at most one more call is made); returns the last
-    // result.
-    int ReadMessages();
+    // that ends the step at most one more call is made), and within the
+    // allowance when one is given (each receive call that gets bytes takes
+    // one of its calls); returns the last result (nothing when the
+    // allowance was spent before the first call). ReadCut tells whether
+    // the allowance stopped the reading.
+    int ReadMessages(TcipReadAllowance* allowance = nullptr);
     // Closes the socket, drops every buffer and sets every field back to
     // its start; safe on a closed socket.
     void Close();
@@ -133,9 +164,12 @@ public:
     // The side whose handlers take the socket's messages: a remote display
     // or peer engine by its role; TcipPeer is the master side.
     virtual TcipSide Side() const;
-    // The longest message the socket takes now (header included); a header
-    // that announces more closes the connection.
-    virtual int LengthLimit() const { return TcipMessageLimit - 1; }
+    // Whether the socket takes a message of this length (header included)
+    // now: "" when it does, else why not; the connection is then closed
+    // (the reason is kept in Refusal). Messages of TcipMessageLimit bytes or
+    // more are refused before this is asked.
+    virtual std::string RefuseLength(int length) const;
+    void BeginPass() override;
 
     // The receiver's action for a complete message: frame holds the header
     // and the payload, len bytes in all, followed by a NUL. The kind is
@@ -154,7 +188,12 @@ public:
     int RecvLen = 0;                       // total length its header announced
     int RecvGot = 0;                       // bytes of it received so far
     int LostCount = 0;                     // messages lost in a row to a pending one
-    bool MoreWaiting = false;              // the last ReadMessages stopped on its budget
+    bool MoreWaiting = false;              // the last ReadMessages stopped on a budget
+    bool ReadCut = false;                  // ... on the allowance it was given
+    long long RecvSinceMs = 0;             // when the first byte of the message being received came
+    long long SendMovedMs = 0;             // when the socket last took bytes (or a tail was kept)
+    long long MessagesSent = 0;            // messages handed to the socket whole
+    std::string Refusal;                   // why the last Receive closed the connection ("": a failure)
 
 private:
     bool HeaderFields(int& magic, int& length) const;

@@ -164,8 +164,10 @@ void VopcProc::Connect()
     // A plant-connected system runs in real time: it waits for no peer.
     if (Site != OPCSIMUL) {
         root->RunOn = 0;
+        root->waitPeers = 0;
     } else if (ScheduleTag.IsConfigured()) {
         root->RunOn = 0;
+        root->waitPeers = 0;
         if (CurMainForm)
             CurMainForm->setOpcTimed(true);
     }

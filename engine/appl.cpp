@@ -166,6 +166,12 @@ int Appl::Calc(int flags)
         // The groups come again with the master's configuration.
         displayGroups.Clear();
     }
+    if (flags & (CalcFlag::Step | CalcFlag::MessagePass)) {
+        if (masterLink)
+            masterLink->BeginPass();
+        else if (remoteLink)
+            remoteLink->BeginPass();
+    }
     if (flags & (CalcFlag::Init | CalcFlag::Step)) {
         StampTime();
         callStartSec = stampSec;
@@ -221,6 +227,7 @@ void Appl::Initialise(int flags)
         masterLink = nullptr;
         remoteLink = nullptr;
         displayGroups.Clear();
+        waitPeers = 0; // the process simulator sets it again
         RunSystemInitHooks();
     } else {
         DeleteLists(true);
@@ -595,10 +602,10 @@ int Appl::Keywords()
     constexpr int ReadWritten = ParmUse::Read | ParmUse::Write;
     ParmEnum(First | ReadWritten, 0, 0x0f, "MaxLogon=", &MaxLogon, "ROOT", UserLevel::ROOT, "MNGR", UserLevel::MNGR);
     ParmEnum(Last | ReadWritten, 0, 0x0f, "MaxLogon=", &MaxLogon, "OPER", UserLevel::OPER, "USER", UserLevel::USER);
-    ParmPassword(save, "RootPwd=", RootPwd);
-    ParmPassword(save, "MngrPwd=", MngrPwd);
-    ParmPassword(save, "OperPwd=", OperPwd);
-    ParmPassword(save, "UserPwd=", UserPwd);
+    ParmPassword(save, "RootPwd=", RootPwd, 0);
+    ParmPassword(save, "MngrPwd=", MngrPwd, 1);
+    ParmPassword(save, "OperPwd=", OperPwd, 2);
+    ParmPassword(save, "UserPwd=", UserPwd, 3);
     ParmLogOnEntry("Root=", 0);
     ParmLogOnEntry("Mngr=", 1);
     ParmLogOnEntry("Oper=", 2);
@@ -641,9 +648,18 @@ void Appl::ParmGroupNames(int use, const char* key, std::vector<std::string>* na
     }
 }
 
-void Appl::ParmPassword(int use, const char* key, char* pwd)
+void Appl::ParmPassword(int use, const char* key, char* pwd, int index)
 {
     constexpr int attr = ParmAttr::State | ParmAttr::Secret;
+    const bool positional = (CnfgMode & Cnfg::Positional) != 0;
+    if (positional && (CnfgMode & Cnfg::Write)) {
+        // The configuration for a display: no password text.
+        const std::string verifier = VerifierText(index);
+        char text[Cnfg::TokenSize] = {0};
+        std::memcpy(text, verifier.c_str(), std::min(verifier.size(), sizeof text - 1));
+        ParmChars(use, attr, 0, key, text, sizeof text);
+        return;
+    }
     if (!(CnfgMode & (Cnfg::Read | Cnfg::Update))) {
         ParmChars(use, attr, 0, key, pwd, PwdSize);
         return;
@@ -655,11 +671,15 @@ void Appl::ParmPassword(int use, const char* key, char* pwd)
     const int r = ParmChars(use, attr, 0, key, text, sizeof text);
     const bool got = (r == ParmGetKeyword && CnfgMode == 0) ||
                      (r == ParmGetPositional && !(CnfgMode & Cnfg::Unreadable));
-    if (got) {
+    if (got && positional && text[0] == '$') {
+        Wipe(pwd, PwdSize);
+        TakeVerifier(index, text);
+    } else if (got) {
+        verifiers[index] = Verifier();
         if (std::strlen(text) >= size_t(PwdSize))
             LogPrintf("** %s longer than %d characters, cut **\n", key, PwdSize - 1);
         Wipe(pwd, PwdSize);
-        std::strncpy(pwd, text, PwdSize - 1);
+        std::memcpy(pwd, text, std::min(std::strlen(text), size_t(PwdSize - 1)));
     }
     Wipe(text, sizeof text);
 }
@@ -688,12 +708,80 @@ QByteArray Appl::Digest(const char* text) const
     return hash.result();
 }
 
+namespace {
+
+// The digest a verifier holds: SHA-256 over the salt and the password's
+// UTF-8 text (the text as the log-on dialog compares it).
+QByteArray VerifierDigest(const QByteArray& salt, const QString& password)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(salt);
+    hash.addData(password.toUtf8());
+    return hash.result();
+}
+
+// "$", the salt, "$" and the digest in hexadecimal.
+constexpr int SaltBytes = 16;
+constexpr int DigestBytes = 32;
+
+} // namespace
+
+std::string Appl::VerifierText(int index) const
+{
+    const char* const pwds[4] = {RootPwd, MngrPwd, OperPwd, UserPwd};
+    const Verifier& held = verifiers[index];
+    // A display that is a master itself passes its master's verifier on.
+    if (!pwds[index][0] && !held.guarded)
+        return std::string();
+    if (!sendVerifiers || (!pwds[index][0] && held.digest.isEmpty()))
+        return "$";
+    const QByteArray salt = pwds[index][0] ? secretSalt : held.salt;
+    const QByteArray digest =
+        pwds[index][0] ? VerifierDigest(secretSalt, QString::fromLatin1(pwds[index])) : held.digest;
+    return "$" + salt.toHex().toStdString() + "$" + digest.toHex().toStdString();
+}
+
+void Appl::TakeVerifier(int index, const std::string& text)
+{
+    Verifier v;
+    v.guarded = true;
+    // "$" alone: the level has a password that this display cannot check.
+    const size_t mid = text.find('$', 1);
+    if (text.size() > 1) {
+        const QByteArray salt = QByteArray::fromHex(QByteArray::fromStdString(text.substr(1, mid - 1)));
+        const QByteArray digest =
+            mid == std::string::npos ? QByteArray() : QByteArray::fromHex(QByteArray::fromStdString(text.substr(mid + 1)));
+        if (salt.size() == SaltBytes && digest.size() == DigestBytes) {
+            v.salt = salt;
+            v.digest = digest;
+        } else {
+            LogPrintf("** A password verifier from the master cannot be read: the level cannot be entered **\n");
+        }
+    }
+    verifiers[index] = v;
+}
+
+bool Appl::SamePassword(const QByteArray& a, const QByteArray& b)
+{
+    // Every byte of the longer text is visited whatever the contents.
+    const int n = std::max(a.size(), b.size());
+    unsigned diff = unsigned(a.size() ^ b.size());
+    for (int i = 0; i < n; ++i) {
+        const unsigned char x = i < a.size() ? uchar(a[i]) : 0;
+        const unsigned char y = i < b.size() ? uchar(b[i]) : 0;
+        diff |= unsigned(x ^ y);
+    }
+    return diff == 0;
+}
+
 void Appl::ClearSecrets(bool entriesToo)
 {
     Wipe(RootPwd, sizeof RootPwd);
     Wipe(MngrPwd, sizeof MngrPwd);
     Wipe(OperPwd, sizeof OperPwd);
     Wipe(UserPwd, sizeof UserPwd);
+    for (Verifier& v : verifiers)
+        v = Verifier();
     if (entriesToo)
         for (QByteArray& d : entryDigest)
             d = Digest("");
@@ -902,6 +990,44 @@ const char* Appl::Password(int level) const
     }
 }
 
+namespace {
+// The index of a level's password (ROOT, MNGR, OPER, USER), or -1.
+int PasswordIndex(int level)
+{
+    switch (level) {
+    case UserLevel::ROOT:
+        return 0;
+    case UserLevel::MNGR:
+        return 1;
+    case UserLevel::OPER:
+        return 2;
+    case UserLevel::USER:
+        return 3;
+    default:
+        return -1;
+    }
+}
+} // namespace
+
+bool Appl::LevelGuarded(int level) const
+{
+    const int i = PasswordIndex(level);
+    return i >= 0 && (*Password(level) || verifiers[i].guarded);
+}
+
+bool Appl::CheckPassword(int level, const QString& typed) const
+{
+    const int i = PasswordIndex(level);
+    if (i < 0)
+        return false;
+    if (*Password(level))
+        return SamePassword(typed.toUtf8(), QString::fromLatin1(Password(level)).toUtf8());
+    const Verifier& v = verifiers[i];
+    if (!v.guarded)
+        return true;
+    return !v.digest.isEmpty() && SamePassword(VerifierDigest(v.salt, typed), v.digest);
+}
+
 int Appl::ClampLevel(int level) const
 {
     if (!IsLevel(level))
@@ -914,7 +1040,7 @@ int Appl::InitialLogOn() const
     const char* const pwds[4] = {RootPwd, MngrPwd, OperPwd, UserPwd};
     const int levels[4] = {UserLevel::ROOT, UserLevel::MNGR, UserLevel::OPER, UserLevel::USER};
     for (int i = 0; i < 4; ++i)
-        if (!pwds[i][0] || Digest(pwds[i]) == entryDigest[i])
+        if (!LevelGuarded(levels[i]) || (pwds[i][0] && Digest(pwds[i]) == entryDigest[i]))
             return ClampLevel(levels[i]);
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QString>
 
 #include <iosfwd>
 #include <memory>
@@ -96,6 +97,24 @@ public:
     // The stored password of USER 17, OPER 34, MNGR 68 or ROOT 136; an empty
     // text for any other value.
     const char* Password(int level) const;
+    // Whether the level (USER 17 ... ROOT 136) asks for a password at
+    // log-on: a password of its own, or one its master marked (a display).
+    bool LevelGuarded(int level) const;
+    // Whether the typed text is the level's password; true for a level
+    // without one. A display checks the verifier its master sent; where the
+    // master sent none (a display that may not change it) no text is the
+    // password.
+    bool CheckPassword(int level, const QString& typed) const;
+    // The exact, case-sensitive comparison of two texts (their UTF-8 bytes),
+    // in a time that depends only on their lengths.
+    static bool SamePassword(const QByteArray& a, const QByteArray& b);
+    // While set, the configuration written for a display (positional data)
+    // carries each password as a verifier: "$", the salt, "$" and the
+    // SHA-256 of the salt and the password's UTF-8 text, in hexadecimal
+    // (the salt is drawn anew for each start of the system). While clear, a
+    // level with a password is written as "$" alone. A level without one is
+    // "" either way; no password text ever goes that way.
+    bool sendVerifiers = false;
     // The level the passwords and the log-on entries give (ROOT, MNGR, OPER,
     // USER or 0), never above "MaxLogon=".
     int InitialLogOn() const;
@@ -282,6 +301,10 @@ public:
     // ---- Run-time state.
     TcipLink* masterLink = nullptr; // set by the TCP/IP master's constructor
     TcipLink* remoteLink = nullptr; // set by the remote side; this is then a remote display
+    // The master waits for lagging peers before each step: set when the
+    // process simulator runs as the plant, cleared by a peer engine's
+    // TcipProc and by a plant-connected OPC client; off otherwise.
+    int waitPeers = 0;
     // The "TCIP" or "TCiP" link message (header and payload, NUL-ended)
     // while the process connections take its values; null otherwise.
     const char* tcipMessage = nullptr;
@@ -347,7 +370,12 @@ private:
     void SetTextByUpdate(const char* key, const char* text);
     // Declarations of the secrets: read through scratch buffers that are
     // wiped; the log-on entries are kept only as digests.
-    void ParmPassword(int use, const char* key, char* pwd);
+    void ParmPassword(int use, const char* key, char* pwd, int index);
+    // The password of ROOT, MNGR, OPER, USER (index 0 to 3) as the
+    // configuration for a display carries it (sendVerifiers), and the
+    // taking of that text on a display.
+    std::string VerifierText(int index) const;
+    void TakeVerifier(int index, const std::string& text);
     void ParmLogOnEntry(const char* key, int index);
     void ParmGroupNames(int use, const char* key, std::vector<std::string>* names);
     QByteArray Digest(const char* text) const;
@@ -368,4 +396,13 @@ private:
     int callStartMsec = 0;
     QByteArray secretSalt;
     QByteArray entryDigest[4]; // "Root=", "Mngr=", "Oper=", "User="
+    // What a display knows of its master's passwords (ROOT, MNGR, OPER,
+    // USER): that the level has one, and its salt and digest when the
+    // master sent them.
+    struct Verifier {
+        bool guarded = false;
+        QByteArray salt;
+        QByteArray digest;
+    };
+    Verifier verifiers[4];
 };

@@ -94,10 +94,13 @@ int ReadToken(std::istream* in, Sink& sink)
                 in->clear(in->rdstate() & ~std::ios::failbit);
             break;
         }
-        if (c == '\'') {
+        if (c == '\'' && dq != 1) {
             ++sq;
             continue;
         }
+        // Between double quotes a single quote is a character of the text
+        // ("it's"); a text that a single quote opens keeps its double quotes
+        // in the same way.
         if (c == '"' && sq == 0) {
             ++dq;
             continue;
@@ -303,12 +306,10 @@ bool CnfgReadNumber(double& v)
 
 bool CnfgTextWritable(const char* text)
 {
-    if (!text)
-        return true; // written as ""
+    if (!text || !std::strchr(text, '"'))
+        return true; // between double quotes, single quotes and all
     if (std::strchr(text, '\''))
-        return false; // a single quote is never read back
-    if (!std::strchr(text, '"'))
-        return true;
+        return false; // neither kind of quote can hold both
     // Between single quotes the parentheses must balance, or the blank after
     // the closing quote would not end the token.
     int depth = 0;
@@ -324,7 +325,7 @@ bool CnfgTextWritable(const char* text)
 void CnfgPutText(std::ostream& out, const char* text, const char* keyword)
 {
     const char* t = text ? text : "";
-    if (!std::strchr(t, '"') && !std::strchr(t, '\'')) {
+    if (!std::strchr(t, '"')) {
         out << '"' << t << '"';
         return;
     }
@@ -332,9 +333,10 @@ void CnfgPutText(std::ostream& out, const char* text, const char* keyword)
         out << '\'' << t << '\'';
         return;
     }
+    // Between double quotes without its double quotes (single quotes stay).
     out << '"';
     for (const char* p = t; *p; ++p)
-        if (*p != '"' && *p != '\'')
+        if (*p != '"')
             out << *p;
     out << '"';
     // Reported where the text is saved or dumped; listings and link

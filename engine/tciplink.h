@@ -38,6 +38,9 @@ public:
     // whose peers lag behind. The call itself returns within a fraction of
     // a second.
     virtual bool HoldStep() { return false; }
+    // Called at the start of each call of the scheduler for the system
+    // (step or link pass): the link's time budgets start afresh.
+    virtual void BeginPass() {}
 
     // Updates sent by a remote display and not yet answered by its master:
     // while it is above 0.2, the master's link values of the parameters

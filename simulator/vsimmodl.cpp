@@ -214,7 +214,7 @@ void VsimModl::Build(bool proc)
 {
     LogPrintf("\n\n>>> %s %s\n", proc ? "VsimProc" : "VsimModl", Name());
     if (proc && CurSystem)
-        CurSystem->RunOn = 1; // the TCP/IP master waits for lagging peers
+        CurSystem->waitPeers = 1; // the TCP/IP master waits for lagging peers
     // A second build (a reload) registers every state again.
     solver->Reset();
     if (netSolver)

@@ -103,7 +103,7 @@ TEST(TcipFraming, AMessageInPiecesIsHandledOnceItIsWhole)
 TEST(TcipFraming, AnUnsentTailGoesFirstAndLaterMessagesAreLostAndCounted)
 {
     BareSystem sys;
-    sys.root->RunOn = 0; // few retries
+    sys.root->waitPeers = 0; // few retries
     CountedSleeps pauses;
     LoopbackPair pair;
     SmallBuffers(pair.link, 4096);
@@ -142,10 +142,10 @@ TEST(TcipFraming, AnUnsentTailGoesFirstAndLaterMessagesAreLostAndCounted)
 
 TEST(TcipFraming, RetriesPauseAMillisecondFiveTimesOrTwentyFiveWhileWaitingForPeers)
 {
-    for (int runOn : {0, 1}) {
-        SCOPED_TRACE(runOn);
+    for (int waits : {0, 1}) {
+        SCOPED_TRACE(waits);
         BareSystem sys;
-        sys.root->RunOn = runOn;
+        sys.root->waitPeers = waits;
         LoopbackPair pair;
         SmallBuffers(pair.link, 4096);
         SmallBuffers(pair.raw, 4096);
@@ -153,10 +153,12 @@ TEST(TcipFraming, RetriesPauseAMillisecondFiveTimesOrTwentyFiveWhileWaitingForPe
         CountedSleeps pauses;
         SendPayload(s, "MODL", std::string(200000, 'b'));
         ASSERT_TRUE(s.PendingTail);
-        // The socket is full: every try of the flush would block.
+        // The socket is full: every try of the flush would block. A pass
+        // of its own has the pauses of a message.
         CountedSleeps::count = 0;
+        s.BeginPass();
         s.Send(nullptr, nullptr, 0);
-        EXPECT_EQ(CountedSleeps::count, runOn ? 25 : 5);
+        EXPECT_EQ(CountedSleeps::count, waits ? 25 : 5);
         EXPECT_TRUE(s.PendingTail);
         const std::vector<std::string> texts = sys.Messages();
         EXPECT_EQ(std::count(texts.begin(), texts.end(), "Send failed, retries left:  0"), 1);

@@ -23,10 +23,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -40,30 +43,57 @@ double Seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-std::string Frame(const char* kind, const std::string& payload)
+std::string Header(const char* kind, int total)
 {
     char header[40] = {};
-    std::snprintf(header, sizeof header, "%5d %7d %.4s", 37519, int(payload.size()) + 19, kind);
-    std::string frame(header, 18);
-    frame += payload;
-    frame += '\0';
-    return frame;
+    std::snprintf(header, sizeof header, "%5d %7d %.4s", 37519, total, kind);
+    return std::string(header, 18);
 }
 
-// A non-blocking client whose connection to 127.0.0.1 at the port is under
-// way.
-int Connect(int port)
+std::string Frame(const char* kind, const std::string& payload)
+{
+    return Header(kind, int(payload.size()) + 19) + payload + '\0';
+}
+
+// The addresses the remotes come from: 127.0.0.1 may change the master,
+// every other address of the loopback network stands for a host of its own.
+namespace From {
+constexpr const char* Permitted = "127.0.0.1";
+constexpr const char* WellBehaved = "127.0.0.2";
+constexpr const char* MutePeer = "127.0.0.3";
+constexpr const char* MuteDisplays = "127.0.0.4";
+constexpr const char* SlowSender = "127.0.0.5";
+// The silent connections and the unfinished messages: 16 from each of the
+// addresses 127.0.<net>.1, .2, ...
+constexpr int SilentNet = 1;
+constexpr int UnfinishedNet = 2;
+constexpr int PerAddress = 16;
+std::string Spread(int net, int k)
+{
+    return "127.0." + std::to_string(net) + "." + std::to_string(1 + k / PerAddress);
+}
+} // namespace From
+
+// A non-blocking client from the address whose connection to 127.0.0.1 at
+// the port is under way; a receive buffer of recvBuffer bytes when given.
+int Connect(int port, const std::string& from, int recvBuffer = 0)
 {
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (s < 0)
         return -1;
     const int on = 1;
     ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (recvBuffer > 0)
+        ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &recvBuffer, sizeof recvBuffer);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(uint16_t(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS) {
+    if (::bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+        (::connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS)) {
         ::close(s);
         return -1;
     }
@@ -90,25 +120,61 @@ long long ResidentKb()
     return 0;
 }
 
-// A display that floods its master with updates: it reads whatever the
-// master sends, answers each step as a display does, and sends updates
-// whenever its socket takes them.
-struct Flooder {
+bool Transient(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+// One client connection: what it still has to send (its own bytes, then a
+// text it shares with others, so that the load's own memory stays out of
+// the master's figures), and whether the master closed it (a failed send or
+// receive, or the end of its input).
+struct Conn {
     int fd = -1;
-    bool connected = false;
-    bool closed = false;
-    std::string in;
     std::string out;
+    const std::string* then = nullptr;
+    size_t thenAt = 0;
+    bool closed = false;
+
+    bool Pending() const { return !out.empty() || (then && thenAt < then->size()); }
+    // Sends what the socket takes.
+    void Push()
+    {
+        while (!closed && Pending()) {
+            const bool own = !out.empty();
+            const char* data = own ? out.data() : then->data() + thenAt;
+            const size_t size = own ? out.size() : then->size() - thenAt;
+            const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+            if (n <= 0) {
+                if (n < 0 && !Transient(errno) && errno != ENOTCONN)
+                    closed = true;
+                return;
+            }
+            if (own)
+                out.erase(0, size_t(n));
+            else
+                thenAt += size_t(n);
+        }
+    }
+};
+
+// A display that reads whatever the master sends and answers each step as a
+// display does; a flooding one also sends updates whenever its socket takes
+// them.
+struct Display : Conn {
+    bool floods = false;
+    std::string in;
     long long value = 0;
     int steps = 0; // "CALC" received while counting
     long long sent = 0, answered = 0, refused = 0;
+    std::set<int> seen; // every step received
 
     void Read(bool counting)
     {
         char buf[65536];
         for (;;) {
             const ssize_t r = ::recv(fd, buf, sizeof buf, 0);
-            if (r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            if (r == 0 || (r < 0 && !Transient(errno) && errno != ENOTCONN)) {
                 closed = true;
                 return;
             }
@@ -131,6 +197,7 @@ struct Flooder {
                     ++steps;
                 // The step is the first number of its payload.
                 const int step = std::atoi(in.c_str() + at + 18);
+                seen.insert(step);
                 out += Frame("CalC", " " + std::to_string(step));
             } else if (kind == "SYNC") {
                 ++answered;
@@ -146,86 +213,145 @@ struct Flooder {
     {
         // New updates only when the last batch went out, so that an answer
         // to a step waits behind one batch at most here.
-        if (out.empty())
+        if (floods && out.empty())
             for (int i = 0; i < 16; ++i) {
                 out += Frame("UPDT", " .Terr= " + std::to_string(++value % 100000));
                 ++sent;
             }
-        while (!out.empty()) {
-            const ssize_t n = ::send(fd, out.data(), out.size(), MSG_NOSIGNAL);
-            if (n <= 0) {
-                if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                    closed = true;
-                return;
-            }
-            out.erase(0, size_t(n));
-        }
+        Push();
     }
 };
 
-// The load: every client on one thread of its own, polled.
+// Every client on one thread of its own, polled. The well-behaved display
+// connects at once; the rest when the load starts.
 struct Clients {
     int port = 0;
+    TcipLoadPlan plan;
     int silentWanted = 0;
-    int floods = 0;
-    bool slow = false;
     std::atomic<bool> stop{false};
+    std::atomic<bool> load{false};
     std::atomic<bool> counting{false};
+    std::mutex seenLock; // the well-behaved display's steps, read by the master's thread
 
+    Display wellBehaved;
+    std::vector<Display> flooders;
     std::vector<int> silent;
-    int slowFd = -1;
+    Conn slow;
     bool slowClosed = false;
-    std::vector<Flooder> flooders;
+    Conn mutePeer;
+    std::vector<Conn> muteDisplays;
+    std::vector<Conn> unfinished;
+    std::string most; // what each of them sends
+    bool loadOpened = false;
 
-    void Run()
+    void OpenLoad()
     {
+        loadOpened = true;
         for (int i = 0; i < silentWanted; ++i) {
-            const int s = Connect(port);
+            const int s = Connect(port, From::Spread(From::SilentNet, i));
             if (s >= 0)
                 silent.push_back(s);
         }
-        if (slow)
-            slowFd = Connect(port);
-        flooders.resize(size_t(floods));
-        for (Flooder& f : flooders)
-            f.fd = Connect(port);
-        const std::string logOn = Frame("LGON", " 256 -1");
+        if (plan.slowSender)
+            slow.fd = Connect(port, From::SlowSender);
+        flooders.resize(size_t(plan.floods));
+        for (Display& f : flooders) {
+            f.fd = Connect(port, From::Permitted);
+            f.floods = true;
+            f.out = Frame("LGON", " 256 -1");
+        }
+        if (plan.mutePeer) {
+            mutePeer.fd = Connect(port, From::MutePeer, 1024);
+            mutePeer.out = Frame("LGON", " 1024 -1");
+        }
+        muteDisplays.resize(size_t(plan.muteDisplays));
+        for (Conn& c : muteDisplays) {
+            c.fd = Connect(port, From::MuteDisplays, 1024);
+            c.out = Frame("LGON", " 256 -1");
+        }
+        // A long update announced and all but its last thousand bytes sent.
+        constexpr int Total = 249999;
+        most = Header("UPDT", Total) + " .Text2= \"" + std::string(249000 - 29, 'x');
+        unfinished.resize(size_t(plan.unfinished));
+        for (size_t k = 0; k < unfinished.size(); ++k) {
+            unfinished[k].fd = Connect(port, From::Spread(From::UnfinishedNet, int(k)));
+            unfinished[k].out = Frame("LGON", " 256 -1");
+            unfinished[k].then = &most;
+        }
+    }
+
+    void Run()
+    {
+        wellBehaved.fd = Connect(port, From::WellBehaved);
+        wellBehaved.out = Frame("LGON", " 256 -1");
         const std::string slowLogOn = Frame("LGON", " 256 -1");
         size_t slowAt = 0;
         Clock::time_point nextByte = Clock::now();
+        Clock::time_point nextClaim = Clock::now();
 
         std::vector<pollfd> polls;
+        std::vector<Conn*> writers;
         while (!stop.load()) {
+            if (load.load() && !loadOpened)
+                OpenLoad();
+            // The readers first (the displays), then whoever has bytes to send.
+            std::vector<Display*> displays{&wellBehaved};
+            for (Display& f : flooders)
+                displays.push_back(&f);
             polls.clear();
-            for (const Flooder& f : flooders)
-                polls.push_back({f.fd, short(f.closed ? 0 : (f.connected ? POLLIN | POLLOUT : POLLOUT)), 0});
-            polls.push_back({slowFd, short(slowClosed ? 0 : POLLIN), 0});
+            for (Display* d : displays)
+                polls.push_back({d->fd, short(d->closed ? 0 : POLLIN | POLLOUT), 0});
+            writers.clear();
+            for (Conn* c : {&mutePeer})
+                writers.push_back(c);
+            for (Conn& c : muteDisplays)
+                writers.push_back(&c);
+            for (Conn& c : unfinished)
+                writers.push_back(&c);
+            for (Conn* c : writers)
+                polls.push_back({c->fd, short(c->closed || !c->Pending() ? 0 : POLLOUT), 0});
+            polls.push_back({slow.fd, short(slowClosed ? 0 : POLLIN), 0});
             ::poll(polls.data(), nfds_t(polls.size()), 2);
-            for (size_t k = 0; k < flooders.size(); ++k) {
-                Flooder& f = flooders[k];
+
+            for (size_t k = 0; k < displays.size(); ++k) {
+                Display& d = *displays[k];
                 const short ev = polls[k].revents;
-                if (f.closed || f.fd < 0 || ev == 0)
+                if (d.closed || d.fd < 0 || ev == 0)
                     continue;
-                if (!f.connected && (ev & POLLOUT)) {
-                    f.connected = true;
-                    f.out = logOn;
+                if (ev & (POLLIN | POLLHUP | POLLERR)) {
+                    if (&d == &wellBehaved) {
+                        std::lock_guard<std::mutex> lock(seenLock);
+                        d.Read(counting.load());
+                    } else {
+                        d.Read(counting.load());
+                    }
                 }
-                if (ev & (POLLIN | POLLHUP | POLLERR))
-                    f.Read(counting.load());
-                if (!f.closed && (ev & POLLOUT))
-                    f.Write();
+                if (!d.closed && (ev & POLLOUT))
+                    d.Write();
+            }
+            for (size_t k = 0; k < writers.size(); ++k)
+                if (writers[k]->fd >= 0 && (polls[displays.size() + k].revents & POLLOUT))
+                    writers[k]->Push();
+            // The non-reading displays claim a step far ahead every second.
+            if (loadOpened && Clock::now() >= nextClaim) {
+                nextClaim += std::chrono::seconds(1);
+                for (Conn& c : muteDisplays)
+                    if (!c.closed && c.fd >= 0) {
+                        c.out += Frame("CalC", " 2000000000");
+                        c.Push();
+                    }
             }
             // The slow sender: one byte of its log-on a second; the
             // master's close shows as the end of its input.
-            if (slowFd >= 0 && !slowClosed) {
+            if (slow.fd >= 0 && !slowClosed) {
                 if (polls.back().revents & (POLLIN | POLLHUP | POLLERR)) {
                     char c;
-                    const ssize_t r = ::recv(slowFd, &c, 1, 0);
-                    if (r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+                    const ssize_t r = ::recv(slow.fd, &c, 1, 0);
+                    if (r == 0 || (r < 0 && !Transient(errno)))
                         slowClosed = true;
                 }
                 if (!slowClosed && Clock::now() >= nextByte && slowAt < slowLogOn.size()) {
-                    if (::send(slowFd, slowLogOn.data() + slowAt, 1, MSG_NOSIGNAL) == 1)
+                    if (::send(slow.fd, slowLogOn.data() + slowAt, 1, MSG_NOSIGNAL) == 1)
                         ++slowAt;
                     nextByte += std::chrono::seconds(1);
                 }
@@ -233,15 +359,26 @@ struct Clients {
         }
     }
 
+    bool Saw(int step)
+    {
+        std::lock_guard<std::mutex> lock(seenLock);
+        return wellBehaved.seen.count(step) != 0;
+    }
+
     void Close()
     {
         for (int s : silent)
             ::close(s);
-        if (slowFd >= 0)
-            ::close(slowFd);
-        for (Flooder& f : flooders)
-            if (f.fd >= 0)
-                ::close(f.fd);
+        std::vector<Conn*> all{&slow, &mutePeer, &wellBehaved};
+        for (Display& f : flooders)
+            all.push_back(&f);
+        for (Conn& c : muteDisplays)
+            all.push_back(&c);
+        for (Conn& c : unfinished)
+            all.push_back(&c);
+        for (Conn* c : all)
+            if (c->fd >= 0)
+                ::close(c->fd);
     }
 };
 
@@ -253,7 +390,7 @@ std::string MasterText(bool changeLog)
     for (int i = 0; i < 20; ++i)
         t << (i % 2 ? "Cvr: Y" : "Mvr: U") << i << "\nMode= TRACKING\nMeas= " << i << ".5\n";
     t << "MasterTcip: link\nMasterPort= 0\nInitOn= OFF\nHistOn= OFF\nModlOn= OFF\n"
-         "WriteHosts= 1 \"127.0.0.1\"\n";
+         "WriteHosts= 1 \"" << From::Permitted << "\"\n";
     return t.str();
 }
 
@@ -286,24 +423,32 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
     MasterTcip* master = MasterOf(slot);
     const int port = master ? master->ListeningPort() : -1;
 
-    // Two descriptors a silent connection (ours and the master's), two
-    // for each display, and room for the rest of the process.
+    // Two descriptors a connection (ours and the master's) and room for the
+    // rest of the process; the silent connections give way when the limit
+    // stays too low.
     result.silentWanted = plan.silent;
-    const long long spare = 64 + OpenDescriptors() + 4LL * (plan.floods + 1);
+    const long long others = 3LL + plan.floods + plan.muteDisplays + plan.unfinished;
+    const long long spare = 64 + OpenDescriptors() + 2 * others;
     const long long limit = NetRaiseDescriptorLimit(spare + 2LL * plan.silent);
     const int silent = int(std::max(0LL, std::min<long long>(plan.silent, (limit - spare) / 2)));
+
+    Clients clients;
+    clients.port = port;
+    clients.plan = plan;
+    clients.silentWanted = silent;
 
     const std::chrono::milliseconds interval(plan.intervalMs);
     // Steps at the interval, as the window's run timer gives them (a tick
     // that a long pass overran is not made up); a held step is tried on the
     // next tick.
-    const auto phase = [&](double seconds, int& steps, int& held) {
+    const auto phase = [&](double seconds, int& steps, int& held, double& passMost, long long* rssMost) {
         const Clock::time_point start = Clock::now();
         Clock::time_point next = start;
         while (Seconds(Clock::now() - start) < seconds) {
             const Clock::time_point t0 = Clock::now();
             run(CalcFlag::Step);
             const double ms = 1e3 * Seconds(Clock::now() - t0);
+            passMost = std::max(passMost, ms);
             result.passMsMost = std::max(result.passMsMost, ms);
             result.passMsTotal += ms;
             ++result.passes;
@@ -312,19 +457,24 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
             else
                 ++steps;
             master = MasterOf(slot);
-            int peers = 0;
+            int peers = 0, mute = 0;
             long long buffered = 0;
             for (node* c = master ? master->First() : nullptr; c; c = c->Next()) {
                 auto* p = dynamic_cast<TcipPeer*>(c);
                 ++peers;
+                if (p && p->Address == From::MuteDisplays)
+                    ++mute;
                 if (p && p->RecvBuf)
                     buffered += p->RecvLen;
                 if (p && p->PendingTail)
                     buffered += p->SendLen;
             }
             result.peersMost = std::max(result.peersMost, peers);
+            result.mutePeersMost = std::max(result.mutePeersMost, mute);
             result.bufferedMost = std::max(result.bufferedMost, buffered);
             result.peersAtEnd = peers;
+            if (rssMost)
+                *rssMost = std::max(*rssMost, ResidentKb());
             const Clock::time_point now = Clock::now();
             while (next <= now)
                 next += interval;
@@ -336,31 +486,34 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
     if (port <= 0) {
         result.problem = "the master did not listen";
     } else {
-        int steps = 0, held = 0;
-        result.unloadedRate = phase(plan.unloadedSeconds, steps, held);
+        std::thread remotes([&clients] { clients.Run(); });
+        int held = 0;
+        double passMost = 0.0;
+        result.unloadedRate = phase(plan.unloadedSeconds, result.stepsAlone, held, passMost, nullptr);
 
         result.rssBeforeKb = ResidentKb();
-        Clients clients;
-        clients.port = port;
-        clients.silentWanted = silent;
-        clients.floods = plan.floods;
-        clients.slow = plan.slowSender;
+        result.rssMostKb = result.rssBeforeKb;
         clients.counting = true;
-        std::thread load([&clients] { clients.Run(); });
-        steps = 0;
-        held = 0;
-        result.loadedRate = phase(plan.loadedSeconds, steps, held);
-        result.stepsLoaded = steps;
-        result.heldSteps = held;
+        clients.load = true;
+        const int firstLoaded = slot.root->N + 1;
+        result.loadedRate = phase(plan.loadedSeconds, result.stepsLoaded, result.heldSteps,
+                                  result.passMsMostLoaded, &result.rssMostKb);
+        const int lastLoaded = slot.root->N;
         clients.counting = false;
+        // The last state may still be on its way.
+        for (int i = 0; i < 100 && !clients.Saw(lastLoaded); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         clients.stop = true;
-        load.join();
+        remotes.join();
         result.rssAfterKb = ResidentKb();
 
+        for (int step = firstLoaded; step <= lastLoaded; ++step)
+            result.stepsMissed += clients.wellBehaved.seen.count(step) ? 0 : 1;
+        result.wellBehavedClosed = clients.wellBehaved.closed;
         result.silentOpened = int(clients.silent.size());
         result.slowSenderClosed = clients.slowClosed;
-        result.stepsShownLeast = clients.flooders.empty() ? 0 : INT32_MAX;
-        for (const Flooder& f : clients.flooders) {
+        result.stepsShownLeast = clients.flooders.empty() ? 0 : INT_MAX;
+        for (const Display& f : clients.flooders) {
             result.updatesSent += f.sent;
             result.updatesAnswered += f.answered;
             result.updatesRefused += f.refused;

@@ -34,20 +34,19 @@ protected:
 
     // The system's keywords go after the plant, under a second "System:".
     // The raw remotes answer no step: the master does not wait for them
-    // (the simulated plant made it wait), but where a test says so.
+    // (its plant is not simulated), but where a test says so.
     Appl* Start(const std::string& link, const std::string& system = "")
     {
         root = h.Start(PlantConfig("plant", 60, {"Y"}, {"U"}, {}) + "System: plant\nChngLogOn= OFF\n" + system +
                        "MasterTcip: link\n" + link);
-        if (root)
-            root->RunOn = 0;
         return root;
     }
     MasterTcip* Master() const { return root ? dynamic_cast<MasterTcip*>(root->masterLink) : nullptr; }
-    // A raw remote connected to the open port that logs on with the text.
-    NetSocket LogOn(const std::string& logOn)
+    // A raw remote connected to the open port that logs on with the text,
+    // from the address when one is given.
+    NetSocket LogOn(const std::string& logOn, const char* from = nullptr)
     {
-        const NetSocket s = RawConnect(Master()->ListeningPort());
+        const NetSocket s = RawConnect(Master()->ListeningPort(), from);
         EXPECT_NE(s, NoSocket);
         if (!logOn.empty()) {
             EXPECT_TRUE(RawSend(s, Frame("LGON", logOn)));
@@ -88,6 +87,13 @@ protected:
         return n;
     }
     std::vector<std::string> Texts() const { return EngineHarness::Texts(h.Box("plant")); }
+    TcipPeer* Peer(int k) const
+    {
+        node* c = Master()->First();
+        for (int i = 0; c && i < k; ++i)
+            c = c->Next();
+        return dynamic_cast<TcipPeer*>(c);
+    }
 
     // Peers lag while the tests hold them: no step waits for real.
     CountedSleeps pauses;
@@ -297,7 +303,7 @@ TEST_F(MasterPlant, AStepWaitsASecondPerStepOfLagOfALoggedOnPeerInShortPauses)
         const NetSocket d = LogOn(c.logOn);
         h.Step(4); // accepted; the silent one falls behind
         ASSERT_EQ(Peers(), 1);
-        root->RunOn = c.waits ? 1 : 0;
+        root->waitPeers = c.waits ? 1 : 0;
         if (*c.logOn) {
             for (int i = 0; i < c.before; ++i)
                 ASSERT_TRUE(RawSend(d, Frame("UPDT", " .Terr= 1")));
@@ -327,7 +333,7 @@ TEST_F(MasterPlant, APeerThatCatchesUpEndsTheWait)
     h.Step();
     const NetSocket d = LogOn(" 256 -1");
     h.Step(4);
-    root->RunOn = 1;
+    root->waitPeers = 1;
     ASSERT_TRUE(RawSend(d, Frame("CalC", " " + std::to_string(root->N - 2))));
     const int before = root->N;
     CountedSleeps::lengths.clear();
@@ -384,5 +390,197 @@ TEST_F(MasterPlant, BeforeItsLogOnAConnectionMayNotAnnounceALongMessage)
     ASSERT_TRUE(RawSend(s, std::string(header, 18)));
     h.Step();
     EXPECT_EQ(Peers(), 0);
-    EXPECT_NE(h.Log().find("A message of 200000 bytes before the log-on"), std::string::npos);
+    EXPECT_NE(h.Log().find("closed: a message of 200000 bytes before the log-on"), std::string::npos) << h.Log();
+}
+
+TEST_F(MasterPlant, APeerThatHoldsTheStepsTakingNothingIsClosedOnceItHeldThemTenSeconds)
+{
+    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+    h.Step();
+    LogOn(" 256 -1"); // answers nothing
+    h.Step(4);
+    ASSERT_EQ(Peers(), 1);
+    EXPECT_EQ(root->waitPeers, 0) << "a master whose plant is not simulated waits for nobody";
+    EXPECT_FALSE(root->stepDeferred);
+    root->waitPeers = 1;
+    CountedSleeps::lengths.clear();
+    int passes = 0;
+    while (Peers() == 1 && passes < 10000) {
+        h.Step();
+        ++passes;
+    }
+    ASSERT_EQ(Peers(), 0);
+    // Two steps held for the longest wait, and the closing one.
+    EXPECT_GE(CountedSleeps::Total(), 1000 * MasterTcip::MaxHeldSeconds);
+    EXPECT_LE(CountedSleeps::Total(), 1000 * MasterTcip::MaxHeldSeconds + MasterTcip::WaitSliceMs);
+    EXPECT_EQ(Count(h.Log(), "Connections from host 127.0.0.1 closed: held the steps for 10 s"), 1);
+    // Nobody is waited for any more.
+    const int before = root->N;
+    h.Step();
+    EXPECT_EQ(root->N, before + 1);
+}
+
+TEST_F(MasterPlant, OneAddressHoldsAtMostMaxPerHostConnections)
+{
+    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nMaxPerHost= 3\n");
+    h.Step();
+    for (int i = 0; i < 5; ++i)
+        LogOn(" 256 -1");
+    LogOn(" 256 -1", "127.0.0.2"); // another host
+    h.Step();
+    EXPECT_EQ(Peers(), 4);
+    const std::string line = "Connections from host 127.0.0.1 closed: more than MaxPerHost= 3 connections at once";
+    EXPECT_EQ(Count(h.Log(), line), 1);
+    // The refused ones learn it at once: their connection ends.
+    EXPECT_EQ(RawReadAll(remotes[4], 100, 500), "");
+    LogOn(" 256 -1");
+    h.Step();
+    EXPECT_EQ(Peers(), 4);
+    EXPECT_EQ(Count(h.Log(), line), 1) << "once for the host";
+
+    // Without a usable number the default holds.
+    h.Delete();
+    Start("MasterPort= 0\nMaxPerHost= 0\n");
+    EXPECT_EQ(Master()->MaxPerHost, MasterTcip::DefaultPerHost);
+    EXPECT_NE(h.Log().find("MaxPerHost= 0 is no number of connections, 32 taken"), std::string::npos);
+}
+
+TEST_F(MasterPlant, AHalfSentMessageOrAStalledSendIsClosedAfterItsTime)
+{
+    const struct {
+        const char* what;
+        int seconds;
+        const char* line;
+    } cases[] = {
+        {"unfinished", MasterTcip::MessageSeconds, "closed: a message not complete within 10 s"},
+        {"stalled", MasterTcip::StallSeconds, "closed: nothing taken of its messages for 10 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+        h.Step();
+        const NetSocket d = LogOn(" 256 -1");
+        h.Step();
+        ASSERT_EQ(Peers(), 1);
+        if (std::string(c.what) == "unfinished") {
+            ASSERT_TRUE(RawSend(d, Frame("UPDT", std::string(400, 'x')).substr(0, 100)));
+        } else {
+            // The display reads nothing: once its socket is full, what is
+            // left of a message stays pending.
+            SmallBuffers(d, 4096);
+            SmallBuffers(Peer(0)->Sock, 4096);
+            for (int i = 0; i < 100 && !Peer(0)->PendingTail; ++i)
+                h.Step();
+            ASSERT_TRUE(Peer(0)->PendingTail);
+        }
+        // Link passes send no state, so nothing more is lost meanwhile.
+        h.MessagePass();
+        const long long since = std::string(c.what) == "unfinished" ? Peer(0)->RecvSinceMs : Peer(0)->SendMovedMs;
+        CountedSleeps::Advance(int(since + 1000 * c.seconds - 1 - CountedSleeps::now));
+        h.MessagePass();
+        EXPECT_EQ(Peers(), 1);
+        CountedSleeps::Advance(1);
+        h.MessagePass();
+        EXPECT_EQ(Peers(), 0);
+        EXPECT_EQ(Count(h.Log(), c.line), 1) << h.Log();
+        h.Delete();
+    }
+}
+
+TEST_F(MasterPlant, ConnectionsWithoutWritePermissionShareABoundedRoomForLongMessages)
+{
+    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\nWriteHosts= 1 \"127.0.0.1\"\n");
+    h.Step();
+    constexpr int Length = 249000;
+    constexpr int Fit = MasterTcip::ReadOnlyBytes / Length; // 16
+    std::vector<NetSocket> readOnly;
+    for (int i = 0; i <= Fit; ++i)
+        readOnly.push_back(LogOn(" 256 -1", "127.0.0.2"));
+    const NetSocket permitted = LogOn(" 256 -1");
+    const NetSocket brief = LogOn(" 256 -1", "127.0.0.3");
+    h.Step();
+    ASSERT_EQ(Peers(), Fit + 3);
+    char header[19];
+    std::snprintf(header, sizeof header, "%5d %7d %.4s", 37519, Length, "UPDT");
+    for (NetSocket s : readOnly)
+        ASSERT_TRUE(RawSend(s, header));
+    ASSERT_TRUE(RawSend(permitted, header));
+    h.Step();
+    EXPECT_EQ(Peers(), Fit + 2) << "one read-only connection too many";
+    EXPECT_LE(Master()->ReadOnlyUnfinished(), MasterTcip::ReadOnlyBytes);
+    EXPECT_EQ(Count(h.Log(), "Connections from host 127.0.0.2 closed: a message of 249000 bytes beyond the"), 1);
+    EXPECT_EQ(Count(h.Log(), "host 127.0.0.1 closed"), 0) << "the permitted one may send it";
+    // A short message still comes from a read-only display.
+    ASSERT_TRUE(RawSend(brief, Frame("CalC", " 7")));
+    h.Step();
+    bool taken = false;
+    for (int i = 0; i < Peers(); ++i)
+        taken = taken || (Peer(i)->Address == "127.0.0.3" && Peer(i)->AckStep == 7);
+    EXPECT_TRUE(taken);
+}
+
+TEST_F(MasterPlant, FullSocketsPauseAPassAFewMillisecondsHoweverManyThereAre)
+{
+    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+    h.Step();
+    constexpr int Displays = 6;
+    for (int i = 0; i < Displays; ++i)
+        SmallBuffers(LogOn(" 256 -1"), 4096);
+    h.Step();
+    ASSERT_EQ(Peers(), Displays);
+    for (int i = 0; i < Displays; ++i)
+        SmallBuffers(Peer(i)->Sock, 4096);
+    const auto allPending = [&] {
+        for (int i = 0; i < Displays; ++i)
+            if (!Peer(i)->PendingTail)
+                return false;
+        return true;
+    };
+    for (int i = 0; i < 200 && !allPending(); ++i)
+        h.Step();
+    ASSERT_TRUE(allPending());
+    CountedSleeps::count = 0;
+    h.Step();
+    EXPECT_EQ(CountedSleeps::count, TcipPass::PassPauses) << "not " << TcipPass::PassPauses << " for each";
+}
+
+TEST_F(MasterPlant, APassReadsWithinItsBudgetAndTheNextStartsWhereItStopped)
+{
+    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\nWriteHosts= 1 \"127.0.0.1\"\n");
+    h.Step();
+    constexpr int Displays = 8, Updates = 30;
+    std::vector<NetSocket> displays;
+    for (int i = 0; i < Displays; ++i)
+        displays.push_back(LogOn(" 256 -1"));
+    h.Step(2);
+    ASSERT_EQ(Peers(), Displays);
+    for (NetSocket d : displays) {
+        Received(d);
+        std::string burst;
+        for (int u = 0; u < Updates; ++u)
+            burst += Frame("UPDT", " .Terr= " + std::to_string(u));
+        ASSERT_TRUE(RawSend(d, burst));
+    }
+    const auto answered = [&](std::vector<int>& perDisplay) {
+        int all = 0;
+        for (int i = 0; i < Displays; ++i) {
+            for (const std::string& m : Received(displays[size_t(i)]))
+                perDisplay[size_t(i)] += m.rfind("SYNC", 0) == 0 ? 1 : 0;
+            all += perDisplay[size_t(i)];
+        }
+        return all;
+    };
+    std::vector<int> got(Displays, 0);
+    h.Step();
+    const int first = answered(got);
+    EXPECT_GT(first, 0);
+    EXPECT_LE(first, MasterTcip::ReadBudgetCalls);
+    EXPECT_EQ(got.back(), 0) << "the last one waits for the next pass";
+    h.Step();
+    answered(got);
+    EXPECT_GT(got.back(), 0) << "and is read first then";
+    for (int i = 0; i < 20 && answered(got) < Displays * Updates; ++i)
+        h.Step();
+    EXPECT_EQ(got, std::vector<int>(Displays, Updates));
+    EXPECT_EQ(Peers(), Displays);
 }

@@ -229,22 +229,36 @@ TEST_F(TwoSystems, HistModlInitAndVarsArriveAsTheyWereWritten)
     // A name that is no element (never a path) changes nothing.
     EXPECT_FALSE(Read(b, " ../models/Y_U\n   Amodl=  1\n 5\n", [](std::istream& in) { return TcipGetModl(in); }));
 
-    // "INIT": the positional dump, the passwords in it as they are. A
-    // display keeps the objects of its own configuration (its box).
-    const std::string init = Written(a, TcipPutInit);
-    EXPECT_NE(init.find("s3cr3t"), std::string::npos);
-    Appl* view = h.Start("System: view\nChngLogOn= OFF\n", 2);
-    {
-        CurSystemScope current(view);
-        std::istringstream in(init.substr(0, init.size() - 1));
-        TcipLoadInit(in);
+    // "INIT": the positional dump, without any password text: a display
+    // that may write gets what checks a log-on (a salted hash), any other
+    // only which levels have a password, so that no password opens them
+    // there. A display keeps the objects of its own configuration (its
+    // box), and passes what it got on as it got it.
+    for (const bool mayWrite : {true, false}) {
+        SCOPED_TRACE(mayWrite);
+        const auto putInit = [mayWrite](std::ostream& o) { TcipPutInit(o, mayWrite); };
+        const std::string init = Written(a, putInit);
+        EXPECT_EQ(init.find("s3cr3t"), std::string::npos);
+        Appl* view = h.Start("System: view\nChngLogOn= OFF\n", 2);
+        {
+            CurSystemScope current(view);
+            std::istringstream in(init.substr(0, init.size() - 1));
+            TcipLoadInit(in);
+        }
+        EXPECT_EQ(view->N, a->N);
+        EXPECT_TRUE(view->LevelGuarded(UserLevel::ROOT));
+        EXPECT_FALSE(view->LevelGuarded(UserLevel::MNGR));
+        EXPECT_EQ(view->CheckPassword(UserLevel::ROOT, QStringLiteral("s3cr3t")), mayWrite);
+        for (const char* wrong : {"s3cr3T", "", "s3cr3t ", "$"})
+            EXPECT_FALSE(view->CheckPassword(UserLevel::ROOT, QString::fromLatin1(wrong))) << wrong;
+        EXPECT_EQ(view->InitialLogOn(), UserLevel::MNGR) << "the master's log-on entry stays there";
+        // (In one program a system takes a name of its own.)
+        std::string expected = init;
+        expected.replace(expected.find("System: plant\n"), 14, std::string("System: ") + view->Name() + "\n");
+        expected.insert(expected.find("MsgBox: "), "MsgBox: view\n \"\" \"\" 0\n");
+        EXPECT_EQ(Written(view, putInit), expected);
+        h.Delete(2);
     }
-    EXPECT_EQ(view->N, a->N);
-    // (In one program a system takes a name of its own.)
-    std::string expected = init;
-    expected.replace(expected.find("System: plant\n"), 14, std::string("System: ") + view->Name() + "\n");
-    expected.insert(expected.find("MsgBox: "), "MsgBox: view\n \"\" \"\" 0\n");
-    EXPECT_EQ(Written(view, TcipPutInit), expected);
 
     // "TCIP": each variable's name, measurement and status at the step.
     const std::string vars = Written(a, [this](std::ostream& o) { TcipPutVars(o, a->N - 1); });
@@ -342,10 +356,10 @@ TEST_F(TwoSystems, ALogOnSetsTheRoleAndWhatTheNewcomerReceivesFirst)
         EXPECT_EQ(peer->ModlCursor, c.model ? firstModel : nullptr);
         const std::string got = RawReadMessage(m.Raw(0), c.init ? 2000 : 20);
         if (c.init) {
-            // The write flag, then the configuration with its passwords,
-            // which the trace of the log leaves out.
+            // The write flag, then the configuration without its
+            // passwords.
             EXPECT_EQ(got.rfind("INIT 1 \nSystem: plant", 0), 0u) << got.substr(0, 40);
-            EXPECT_NE(got.find("s3cr3t"), std::string::npos);
+            EXPECT_EQ(got.find("s3cr3t"), std::string::npos);
             EXPECT_NE(h.Log().find("NY RUI koplet til, msg length on init= " + std::to_string(got.size() - 4 + 1)),
                       std::string::npos);
         } else {

@@ -68,7 +68,8 @@ const char* const LinkedProc = "TcipProc: master\nTcipXvr: Y\nTcipXvr: U\n";
 TEST_F(PeerEngine, ATcipStoresTheLinkedValuesAtItsStepRunsTheApplicationsOnceAndLogsOneRow)
 {
     Start(LinkedProc);
-    EXPECT_EQ(root->RunOn, 0) << "a peer engine does not wait for peers of its own";
+    EXPECT_EQ(root->RunOn, 0);
+    EXPECT_EQ(root->waitPeers, 0) << "a peer engine does not wait for peers of its own";
     EXPECT_EQ(dynamic_cast<RemoteTcip*>(root->remoteLink)->Role(), TcipRole::RemoteEngine);
     const int rows = root->logRows;
     FakeCalls().clear();

@@ -143,6 +143,8 @@ TEST_F(LinkSystem, TheMasterAppliesOnlyWhatTheDisplayMayChangeAndAnswersIt)
     } cases[] = {
         {0, " .Text1= \"new\"", "REJT", nullptr},
         {1, " .Text1= \"new\"", "SYNC", "UPDT .Text1= \"new\""},
+        // Single quotes are characters of a text, on the way in and out.
+        {1, " .Text1= \"it's the operator's note\"", "SYNC", "UPDT .Text1= \"it's the operator's note\""},
         {1, " .Zname= 300", "SYNC", nullptr},
         {1, " .N= 5", "REJT", nullptr},                // the step counter is nobody's to change
         {1, " .RootPwd= \"x\"", "REJT", nullptr},      // nor a password
@@ -161,7 +163,10 @@ TEST_F(LinkSystem, TheMasterAppliesOnlyWhatTheDisplayMayChangeAndAnswersIt)
         const size_t other = pairs.size() - 1;
         EXPECT_EQ(Deliver(writer, w, "UPDT", c.line), TcipRecv::Bytes);
         const bool applied = std::string(c.answer) == "SYNC";
-        EXPECT_EQ(std::string(sys.root->GetText1()) == "new" || sys.root->Zname == 300, applied);
+        EXPECT_EQ(std::string(sys.root->GetText1()) != "old" || sys.root->Zname == 300, applied);
+        if (c.relayed) {
+            EXPECT_EQ(c.relayed, std::string("UPDT .Text1= \"") + sys.root->GetText1() + "\"");
+        }
         EXPECT_EQ(sys.root->N, 40);
         EXPECT_EQ(sys.root->LogOn, 0);
         EXPECT_EQ(sys.root->Password(UserLevel::ROOT)[0], 0);
@@ -296,7 +301,7 @@ TEST_F(LinkSystem, ADisplayShowsWhatTheMasterSaysAndLogsWhatItRefuses)
     h.mainForm.calls.clear();
     std::ostringstream init;
     init << " 0 ";
-    TcipPutInit(init);
+    TcipPutInit(init, false);
     std::string payload = init.str();
     payload.pop_back();
     sys.root->N = 3;

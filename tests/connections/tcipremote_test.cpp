@@ -258,7 +258,7 @@ TEST(RemoteNames, NamesFromTheMasterNameTheDisplaysFilesOnlyAsText)
     {
         CurSystemScope current(master);
         std::ostringstream out;
-        TcipPutInit(out);
+        TcipPutInit(out, false);
         init = out.str();
     }
     Appl* display = h.Start(DisplayConfig(1), 1);

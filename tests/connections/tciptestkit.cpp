@@ -196,10 +196,17 @@ int CountedSleeps::Of(int milliseconds)
     return int(std::count(lengths.begin(), lengths.end(), milliseconds));
 }
 
-NetSocket RawConnect(int port)
+NetSocket RawConnect(int port, const char* from)
 {
     const NetSocket s = ::socket(AF_INET, SOCK_STREAM, 0);
     const sockaddr_in to = Loopback(port);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    if (from && (::inet_pton(AF_INET, from, &local.sin_addr) != 1 ||
+                 ::bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)) {
+        NetClose(s);
+        return NoSocket;
+    }
     if (::connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
         NetClose(s);
         return NoSocket;

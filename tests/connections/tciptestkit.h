@@ -78,9 +78,10 @@ struct CountedSleeps {
     static long long now; // the link's clock, in milliseconds
 };
 
-// A blocking client connected to 127.0.0.1 at the port; NoSocket when the
-// connection is refused.
-NetSocket RawConnect(int port);
+// A blocking client connected to 127.0.0.1 at the port, from the given
+// address of the loopback network (a host of its own) when there is one;
+// NoSocket when the connection is refused.
+NetSocket RawConnect(int port, const char* from = nullptr);
 // A non-blocking client whose connection to 127.0.0.1 at the port is under
 // way (it completes as soon as the listener's queue has room).
 NetSocket NonBlockingConnect(int port);

@@ -125,7 +125,7 @@ TEST(CnfgDump, HeaderFlagsAndSaveDumpsChooseWhatIsWritten)
     EXPECT_NE(saved.find("\n  TestVar:       member\n"), std::string::npos);
 }
 
-TEST(CnfgRoundTrip, TextsWithQuotesNeverChangeTheLinesAfterThem)
+TEST(CnfgRoundTrip, TextsWithQuotesReadBackTheSameAndNeverChangeTheLinesAfterThem)
 {
     ScratchDir dir;
     std::string written;
@@ -134,12 +134,12 @@ TEST(CnfgRoundTrip, TextsWithQuotesNeverChangeTheLinesAfterThem)
         ReadCnfgText("TestAll: a\nInt= 1\n", Cnfg::ReadFile);
         TestAll* a = All(sys, "a");
         a->Text1.Set("a \"quoted\" word");
-        a->Text2.Set("it's (odd");
+        a->Text2.Set("it's the master's (odd");
         a->Cstr.Set("unbalanced \"(\"");
-        a->Names = {"x\"y", "plain"};
+        a->Names = {"x\"y", "plain", "say \"it's\""};
         written = DumpSystem(Cnfg::ChangeLogDump);
-        EXPECT_EQ(dir.LogText(), "** Quote characters dropped from the text of Text2= **\n"
-                                 "** Quote characters dropped from the text of Cstr= **\n");
+        EXPECT_EQ(dir.LogText(), "** Quote characters dropped from the text of Cstr= **\n"
+                                 "** Quote characters dropped from the text of Names= **\n");
     }
     TestSystem sys;
     ScratchDir dir2;
@@ -148,9 +148,10 @@ TEST(CnfgRoundTrip, TextsWithQuotesNeverChangeTheLinesAfterThem)
     TestAll* a = All(sys, "a");
     ASSERT_NE(a, nullptr);
     EXPECT_STREQ(a->GetText1(), "a \"quoted\" word");
-    EXPECT_STREQ(a->GetText2(), "its (odd");
+    EXPECT_STREQ(a->GetText2(), "it's the master's (odd");
     EXPECT_STREQ(a->Cstr.Get(), "unbalanced (");
-    EXPECT_EQ(a->Names, (std::vector<std::string>{"x\"y", "plain"}));
+    // A text with both kinds of quote keeps its single quotes.
+    EXPECT_EQ(a->Names, (std::vector<std::string>{"x\"y", "plain", "say it's"}));
     EXPECT_EQ(a->Int, 1);
     EXPECT_EQ(DumpSystem(Cnfg::ChangeLogDump).find("Int=  1\n") != std::string::npos, true);
 }

@@ -62,7 +62,10 @@ const TokenCase tokenCases[] = {
     {"ParenthesesCountInsideQuotes", "\"(\" x", {"(", "x"}, false},
     {"TokenAtEndOfInputCounts", "last", {"last"}, false},
     {"OpenQuoteRunsToTheEndAndFails", "\"open\nnext= 1\n", {"open next= 1 "}, true},
-    {"ApostropheInsideQuotesRunsToTheEnd", "\"it's\" x\ny", {"its\" x y"}, true},
+    {"ApostropheInsideQuotesIsACharacter", "\"it's\" x\ny", {"it's", "x", "y"}, false},
+    {"ApostrophesInsideQuotesOverLines", "\"it's the\n  master's title\"\nNext= 1",
+     {"it's the master's title", "Next=", "1"}, false},
+    {"ApostropheInOpenQuoteRunsToTheEnd", "\"it's\nnext= 1", {"it's next= 1"}, true},
     {"UnbalancedParenthesisRunsToTheEnd", "a) b c", {"a) b c"}, true},
     {"EmptyInput", "", {}, false},
 };
@@ -147,6 +150,8 @@ TEST(CnfgPutText, WritesEveryTextSoThatItReadsBack)
         {"", "\"\""},
         {"say \"hi\" (twice)", "'say \"hi\" (twice)'"},
         {"(", "\"(\""},
+        {"it's the operator's note", "\"it's the operator's note\""},
+        {"'", "\"'\""},
     };
     for (const Case& c : cases) {
         std::ostringstream out;

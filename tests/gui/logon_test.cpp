@@ -1,7 +1,11 @@
 // Log-on: the starting level of a configuration, the "&Logon" menu with its
 // password question, "MaxLogon=", the remote display's "&File" gating, and
 // that no password text is ever logged or shown.
+#include "appl.h"
+#include "cnfg.h"
+#include "globals.h"
 #include "guifixture.h"
+#include "parm.h"
 #include "passworddialog.h"
 #include "tciplink.h"
 
@@ -16,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+#include <sstream>
 
 namespace {
 
@@ -261,6 +267,46 @@ TEST_F(Logon, ARemoteDisplaysFileMenuFollowsTheLevelAndACancelledChange)
     EXPECT_TRUE(file->isEnabled());
     EXPECT_EQ(Choose(form, 2), QString());
     EXPECT_FALSE(file->isEnabled());
+}
+
+TEST_F(Logon, ARemoteDisplayChecksItsMastersPasswordsWithoutTheirText)
+{
+    // The master's configuration as it reaches a display that may change
+    // it (a salted hash of each password) and one that may not (only which
+    // levels have one): the display asks as the master would, and refuses
+    // a wrong password; without the hash it refuses every one.
+    for (const bool mayWrite : {true, false}) {
+        SCOPED_TRACE(mayWrite);
+        TearDown(); // the system of the round before
+        MainForm form;
+        Load(form, std::string("ChngLogOn= OFF\n") + Passwords);
+        Appl* root = Systems[0].root;
+        std::ostringstream init;
+        root->sendVerifiers = mayWrite;
+        WriteCnfg(&init, Cnfg::PositionalDump, root);
+        root->sendVerifiers = false;
+        for (const char* secret : {"Rt0x9q", "Mg7kw", "Op3zz"})
+            EXPECT_EQ(init.str().find(secret), std::string::npos) << secret;
+        NullLink link;
+        root->remoteLink = &link;
+        {
+            std::istringstream in(init.str());
+            CnfgInputScope input(&in);
+            CurSystemScope current(root);
+            root->Calc(CalcFlag::Reload);
+        }
+        QCoreApplication::processEvents(); // the menus built again
+        EXPECT_EQ(root->Password(UserLevel::MNGR)[0], 0) << "no text on the display";
+        EXPECT_EQ(form.currentUserLevel(), KorvanGui::User) << "the highest level without a password";
+        Answer({"mg7KW", "Mg7kw"});
+        form.logonMenuObject()->actions()[KorvanGui::Manager]->trigger();
+        EXPECT_EQ(captions, QStringList{"Logon as Manager"});
+        EXPECT_EQ(warnings.size(), mayWrite ? 1 : 2);
+        EXPECT_EQ(form.currentUserLevel(), mayWrite ? KorvanGui::Manager : KorvanGui::User);
+        captions.clear();
+        warnings.clear();
+        root->remoteLink = nullptr;
+    }
 }
 
 TEST_F(Logon, AReloadDuringTheDialogWaitsAndItsAnswerIsDropped)

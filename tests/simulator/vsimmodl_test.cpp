@@ -97,9 +97,9 @@ TEST_F(Frame, TheBuildReadsComponentsInitialisesUnitsAndCountsStates)
 
     // A second build waits for lagging peers again and registers each
     // state once.
-    root->RunOn = 0;
+    root->waitPeers = 0;
     sim->Calc(CalcFlag::Init);
-    EXPECT_EQ(root->RunOn, 1);
+    EXPECT_EQ(root->waitPeers, 1);
     EXPECT_EQ(sim->Solver()->Nstates(), 2);
 }
 

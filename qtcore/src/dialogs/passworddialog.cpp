@@ -1,5 +1,6 @@
 #include "passworddialog.h"
 
+#include "appl.h"
 #include "formfit.h"
 #include "korvangui.h"
 #include "logfile.h"
@@ -17,7 +18,15 @@ int pauseMs = 2000;
 
 PasswordDialog::PasswordDialog(int level, const QString& password, QWidget* parent, const char* name, bool modal,
                                Qt::WindowFlags fl)
-    : passwordDialogBase(parent, name, modal, fl), expected(password), level(level)
+    : PasswordDialog(
+          level, [this](const QString& typed) { return samePassword(typed, expected); }, parent, name, modal, fl)
+{
+    expected = password;
+}
+
+PasswordDialog::PasswordDialog(int level, Check check, QWidget* parent, const char* name, bool modal,
+                               Qt::WindowFlags fl)
+    : passwordDialogBase(parent, name, modal, fl), check(std::move(check)), level(level)
 {
     const char* levelName = KorvanGui::LevelName(level);
     setWindowTitle(*levelName ? tr("Logon as ") + QLatin1String(levelName) : tr("Unknown userlevel..."));
@@ -48,22 +57,12 @@ int PasswordDialog::retryPause()
 
 bool PasswordDialog::samePassword(const QString& typed, const QString& expected)
 {
-    const QByteArray a = typed.toUtf8();
-    const QByteArray b = expected.toUtf8();
-    // Every byte of the longer text is visited whatever the contents.
-    const int n = std::max(a.size(), b.size());
-    unsigned diff = unsigned(a.size() ^ b.size());
-    for (int i = 0; i < n; ++i) {
-        const unsigned char x = i < a.size() ? uchar(a[i]) : 0;
-        const unsigned char y = i < b.size() ? uchar(b[i]) : 0;
-        diff |= unsigned(x ^ y);
-    }
-    return diff == 0;
+    return Appl::SamePassword(typed.toUtf8(), expected.toUtf8());
 }
 
 void PasswordDialog::slotOk()
 {
-    if (samePassword(passwordLE->text(), expected)) {
+    if (check && check(passwordLE->text())) {
         *failures = 0;
         accept();
         return;

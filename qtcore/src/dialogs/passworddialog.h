@@ -10,12 +10,19 @@
 
 #include <QString>
 
+#include <functional>
+
 class PasswordDialog : public passwordDialogBase {
     Q_OBJECT
 public:
     // The caption is "Logon as " and the level's name (1 to 4), else
     // "Unknown userlevel...".
     PasswordDialog(int level, const QString& password, QWidget* parent = nullptr, const char* name = nullptr,
+                   bool modal = false, Qt::WindowFlags fl = Qt::WindowFlags());
+    // The same with a check of the typed text instead of the text itself
+    // (the dialog then holds no password).
+    using Check = std::function<bool(const QString& typed)>;
+    PasswordDialog(int level, Check check, QWidget* parent = nullptr, const char* name = nullptr,
                    bool modal = false, Qt::WindowFlags fl = Qt::WindowFlags());
     ~PasswordDialog() override;
 
@@ -45,6 +52,7 @@ private:
     void pauseInput();
 
     QString expected;
+    Check check;
     int level;
     int ownFailures = 0;
     int* failures = &ownFailures;

@@ -18,7 +18,7 @@ const char* const LogonTitles[5] = {"Log off", "User", "Operator", "Manager", "R
 bool HasAnyPassword(const Appl& sys)
 {
     for (int level = KorvanGui::User; level <= KorvanGui::Root; ++level)
-        if (*sys.Password(KorvanGui::LevelMask(level)))
+        if (sys.LevelGuarded(KorvanGui::LevelMask(level)))
             return true;
     return false;
 }
@@ -69,10 +69,12 @@ void MainForm::slotLogonChanged(int level)
     const int mask = KorvanGui::LevelMask(level);
     QPointer<Appl> sys = system();
     bool accepted = !sys || level == KorvanGui::NoUser || mask <= sys->GetMaxLogon();
-    const QString password = sys && accepted ? QString::fromLatin1(sys->Password(mask)) : QString();
-    if (accepted && !password.isEmpty()) {
+    if (accepted && sys && sys->LevelGuarded(mask)) {
         const int generation = loads;
-        PasswordDialog dialog(level, password, this);
+        // The system checks the text: its own password, or the verifier a
+        // display's master sent.
+        PasswordDialog dialog(
+            level, [sys, mask](const QString& typed) { return sys && sys->CheckPassword(mask, typed); }, this);
         dialog.setFailureCounter(&failures[level]);
         accepted = execModal(dialog) == QDialog::Accepted;
         if (generation != loads || !sys)
