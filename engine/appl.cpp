@@ -15,6 +15,7 @@
 #include "tciplink.h"
 
 #include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -710,14 +711,28 @@ QByteArray Appl::Digest(const char* text) const
 
 namespace {
 
-// The digest a verifier holds: SHA-256 over the salt and the password's
-// UTF-8 text (the text as the log-on dialog compares it).
+// The digest a verifier holds: PBKDF2 with HMAC-SHA-256 over the
+// password's UTF-8 text (the text as the log-on dialog compares it), one
+// block. The passwords are short, so a single fast hash would give a
+// display that holds the verifier every password within hours; the
+// iterations make each guess cost what one log-on costs.
+constexpr int VerifierRounds = 20000;
+
 QByteArray VerifierDigest(const QByteArray& salt, const QString& password)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(salt);
-    hash.addData(password.toUtf8());
-    return hash.result();
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password.toUtf8());
+    mac.addData(salt);
+    mac.addData("\0\0\0\1", 4);
+    QByteArray u = mac.result();
+    QByteArray t = u;
+    for (int round = 1; round < VerifierRounds; ++round) {
+        mac.reset();
+        mac.addData(u);
+        u = mac.result();
+        for (int i = 0; i < t.size(); ++i)
+            t[i] = char(t[i] ^ u[i]);
+    }
+    return t;
 }
 
 // "$", the salt, "$" and the digest in hexadecimal.
@@ -736,8 +751,17 @@ std::string Appl::VerifierText(int index) const
     if (!sendVerifiers || (!pwds[index][0] && held.digest.isEmpty()))
         return "$";
     const QByteArray salt = pwds[index][0] ? secretSalt : held.salt;
-    const QByteArray digest =
-        pwds[index][0] ? VerifierDigest(secretSalt, QString::fromLatin1(pwds[index])) : held.digest;
+    QByteArray digest = held.digest;
+    if (pwds[index][0]) {
+        // Derived once per password: every display's INIT carries it.
+        OwnVerifier& own = ownVerifiers[index];
+        const QByteArray key = Digest(pwds[index]);
+        if (own.key != key) {
+            own.key = key;
+            own.digest = VerifierDigest(secretSalt, QString::fromLatin1(pwds[index]));
+        }
+        digest = own.digest;
+    }
     return "$" + salt.toHex().toStdString() + "$" + digest.toHex().toStdString();
 }
 
@@ -782,6 +806,8 @@ void Appl::ClearSecrets(bool entriesToo)
     Wipe(UserPwd, sizeof UserPwd);
     for (Verifier& v : verifiers)
         v = Verifier();
+    for (OwnVerifier& v : ownVerifiers)
+        v = OwnVerifier();
     if (entriesToo)
         for (QByteArray& d : entryDigest)
             d = Digest("");

@@ -405,4 +405,11 @@ private:
         QByteArray digest;
     };
     Verifier verifiers[4];
+    // The verifiers this master sends, with the digest of the password
+    // each was derived from (derived again only when it changes).
+    struct OwnVerifier {
+        QByteArray key;
+        QByteArray digest;
+    };
+    mutable OwnVerifier ownVerifiers[4];
 };

@@ -252,6 +252,26 @@ TEST_F(TwoSystems, HistModlInitAndVarsArriveAsTheyWereWritten)
         for (const char* wrong : {"s3cr3T", "", "s3cr3t ", "$"})
             EXPECT_FALSE(view->CheckPassword(UserLevel::ROOT, QString::fromLatin1(wrong))) << wrong;
         EXPECT_EQ(view->InitialLogOn(), UserLevel::MNGR) << "the master's log-on entry stays there";
+        if (mayWrite) {
+            // The verifier is PBKDF2-HMAC-SHA-256 (20000 rounds) of salt and
+            // password: one made by another implementation for "other1"
+            // opens the level, the master's password no longer does.
+            const size_t at = init.find("\"$");
+            ASSERT_NE(at, std::string::npos);
+            std::string other = init;
+            other.replace(at + 1, init.find('"', at + 1) - at - 1,
+                          "$000102030405060708090a0b0c0d0e0f$"
+                          "1bd880f7bbe02f1462ab2ad1b74981b99e97b1c17ff31ad876d1004ba9c1c918");
+            Appl* check = h.Start("System: check\nChngLogOn= OFF\n", 3);
+            {
+                CurSystemScope current(check);
+                std::istringstream in(other.substr(0, other.size() - 1));
+                TcipLoadInit(in);
+            }
+            EXPECT_TRUE(check->CheckPassword(UserLevel::ROOT, QStringLiteral("other1")));
+            EXPECT_FALSE(check->CheckPassword(UserLevel::ROOT, QStringLiteral("s3cr3t")));
+            h.Delete(3);
+        }
         // (In one program a system takes a name of its own.)
         std::string expected = init;
         expected.replace(expected.find("System: plant\n"), 14, std::string("System: ") + view->Name() + "\n");
