@@ -408,6 +408,11 @@ TcipPeer::TcipPeer()
     AcceptedAt = NetClockMs();
 }
 
+bool TcipPeer::OwnerLogsRefusals() const
+{
+    return dynamic_cast<MasterTcip*>(Parent()) != nullptr;
+}
+
 std::string TcipPeer::RefuseLength(int length) const
 {
     // Before its log-on a connection sends nothing but a short log-on.
@@ -463,7 +468,7 @@ int TcipPeer::Calc(int flags)
         reason = ClosingReason(*this, kind);
     } else if (!Refusal.empty()) {
         reason = Refusal;
-        kind = Role() == 0 ? "long log-on" : "read-only room";
+        kind = *RefusalKind ? RefusalKind : Role() == 0 ? "long log-on" : "read-only room";
     }
     if (!reason.empty()) {
         if (master)

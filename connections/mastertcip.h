@@ -204,6 +204,7 @@ public:
     int Calc(int flags) override;
     TcipSide Side() const override { return TcipSide::Master; }
     std::string RefuseLength(int length) const override;
+    bool OwnerLogsRefusals() const override;
     // Logged on as a display or a peer engine.
     bool LoggedOn() const { return (Role() & (TcipRole::MasterDisplay | TcipRole::MasterEngine)) != 0; }
     void SetMayWrite(int flag) { MayWriteFlag = flag ? 1 : 0; }

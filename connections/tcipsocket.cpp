@@ -475,7 +475,10 @@ bool TcipSocket::HeaderFields(int& magic, int& length) const
 
 int TcipSocket::RefuseHeader(int magic, bool parsed)
 {
-    LogPrintf("Wrong start on message. Connection shut down!\n");
+    Refusal = "wrong start on message";
+    RefusalKind = "wrong start";
+    if (!OwnerLogsRefusals())
+        LogPrintf("Wrong start on message. Connection shut down!\n");
     if (TcipTraceOn()) {
         LogPrintf(" bgmsg = %d headr = %d  peek = %.18s\n", magic, parsed ? 1 : 0, HeaderBuf);
         // What followed is counted, not shown: it may be part of a
@@ -494,6 +497,7 @@ int TcipSocket::Receive()
 
     int last = 0; // result of the last receive call
     Refusal.clear();
+    RefusalKind = "";
     if (RecvGot < TcipHeaderSize) {
         last = NetRecv(Sock, HeaderBuf + RecvGot, TcipHeaderSize - RecvGot);
         if (last > 0) {
@@ -521,8 +525,11 @@ int TcipSocket::Receive()
             // No message this program sends is that long: the announced
             // length is not allocated.
             PostMsg(1, this, "*** TCP/IP recv message OVERFLOW *** ");
-            LogPrintf("*** TCP/IP recv message OVERFLOW *** Message size = %d MAX size = %d\n", length,
-                      TcipMessageLimit);
+            Refusal = "a message of " + std::to_string(length) + " bytes announced, more than any message";
+            RefusalKind = "overflow";
+            if (!OwnerLogsRefusals())
+                LogPrintf("*** TCP/IP recv message OVERFLOW *** Message size = %d MAX size = %d\n", length,
+                          TcipMessageLimit);
             return TcipRecv::Closed;
         }
         RecvLen = length;

@@ -169,6 +169,10 @@ public:
     // (the reason is kept in Refusal). Messages of TcipMessageLimit bytes or
     // more are refused before this is asked.
     virtual std::string RefuseLength(int length) const;
+    // Whether the owner of the socket logs why a header was refused (a
+    // master logs it once per host, so that a host that connects again and
+    // again with garbage cannot fill the log); otherwise each is logged.
+    virtual bool OwnerLogsRefusals() const { return false; }
     void BeginPass() override;
 
     // The receiver's action for a complete message: frame holds the header
@@ -194,6 +198,7 @@ public:
     long long SendMovedMs = 0;             // when the socket last took bytes (or a tail was kept)
     long long MessagesSent = 0;            // messages handed to the socket whole
     std::string Refusal;                   // why the last Receive closed the connection ("": a failure)
+    const char* RefusalKind = "";          // what kind of refusal that was ("": the length was refused)
 
 private:
     bool HeaderFields(int& magic, int& length) const;

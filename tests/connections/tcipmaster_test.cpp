@@ -393,6 +393,25 @@ TEST_F(MasterPlant, BeforeItsLogOnAConnectionMayNotAnnounceALongMessage)
     EXPECT_NE(h.Log().find("closed: a message of 200000 bytes before the log-on"), std::string::npos) << h.Log();
 }
 
+TEST_F(MasterPlant, HeadersThatAreNoMessageAreLoggedOncePerHost)
+{
+    // A host that connects again and again with garbage is closed each
+    // time but fills no log.
+    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\n");
+    h.Step();
+    for (int round = 0; round < 3; ++round) {
+        for (const char* header : {"hello there, peer!", "37519 9999999 CALC"})
+            ASSERT_TRUE(RawSend(LogOn(""), header));
+        h.Step();
+        h.Step();
+        EXPECT_EQ(Peers(), 0);
+    }
+    EXPECT_EQ(Count(h.Log(), "Connections from host 127.0.0.1 closed: wrong start on message"), 1) << h.Log();
+    EXPECT_EQ(Count(h.Log(), "closed: a message of 9999999 bytes announced"), 1) << h.Log();
+    EXPECT_EQ(Count(h.Log(), "Wrong start on message"), 0);
+    EXPECT_EQ(Count(h.Log(), "OVERFLOW"), 0);
+}
+
 TEST_F(MasterPlant, APeerThatHoldsTheStepsTakingNothingIsClosedOnceItHeldThemTenSeconds)
 {
     Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
