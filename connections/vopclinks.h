@@ -305,6 +305,10 @@ public:
     OPCHANDLE MeasHandle = 0, NotValidHandle = 0, PulseHandle = 0;
     double LastValue = 0.0;
     int LastGood = 1;
+    // The items were not read GOOD at connection: what the plant holds is
+    // no value of the estimate's, so the first step after the start-up
+    // block writes the estimate whether it changed or not.
+    unsigned char FirstWriteDue = 0;
 
 protected:
     void ConnectPass() override;
