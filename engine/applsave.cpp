@@ -242,10 +242,17 @@ void Appl::SaveState()
 // ---------------------------------------------------------------------------
 // Data logs
 
+namespace {
+// A data-log file of a stem: "<stem>_<digit><extension>".
+std::string DataLogFile(const std::string& stem, int digit, const char* extension)
+{
+    return stem + "_" + std::to_string(digit) + extension;
+}
+} // namespace
+
 std::string Appl::DataLogName(int digit, const char* extension) const
 {
-    const std::string stem = dtaStem.empty() ? std::string(name.Text()) : dtaStem;
-    return stem + "_" + std::to_string(digit) + extension;
+    return DataLogFile(dtaStem.empty() ? std::string(name.Text()) : dtaStem, digit, extension);
 }
 
 int Appl::FreeOrOldestDataLogDigit(const std::string& stem)
@@ -256,7 +263,7 @@ int Appl::FreeOrOldestDataLogDigit(const std::string& stem)
     QDateTime oldest;
     for (int i = 1; i <= 10; ++i) {
         const int digit = i % 10;
-        const QFileInfo info(QString::fromLocal8Bit((stem + "_" + std::to_string(digit) + ".dta").c_str()));
+        const QFileInfo info(QString::fromLocal8Bit(DataLogFile(stem, digit, ".dta").c_str()));
         if (!info.exists())
             return digit;
         const QDateTime t = info.lastModified();
@@ -314,7 +321,7 @@ bool Appl::ClaimDataLogStem()
         const std::string stem = k == 1 ? base : base + "_" + std::to_string(k);
         bool held = false;
         for (int digit = 0; digit <= 9 && !held; ++digit)
-            held = FileLock::HeldElsewhere(stem + "_" + std::to_string(digit) + ".dta");
+            held = FileLock::HeldElsewhere(DataLogFile(stem, digit, ".dta"));
         if (held)
             continue;
         if (k > 1) {

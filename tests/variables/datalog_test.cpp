@@ -332,12 +332,13 @@ TEST_F(DataLogs, TwoProgramsOfOneNameLoseNoRowToEachOther)
     if (pid == 0) {
         ::close(go[1]);
         ::close(done[0]);
-        Appl* other = h.Start(config + "N= 1000\n");
+        // Its own configuration file (entry 1), the same folder.
+        Appl* other = h.Start(config + "N= 1000\n", 1);
         if (other)
             other->SysCommand(6);
         char c = 0;
         while (other && ::read(go[0], &c, 1) == 1) {
-            h.Step();
+            h.Step(1, 1);
             if (::write(done[1], &c, 1) != 1)
                 break;
         }
