@@ -50,6 +50,14 @@ public:
         }
         return true;
     }
+    void SetBad() override
+    {
+        if (status_ != Good || !history_->HasData())
+            return;
+        smpl s = (*history_)(CurN() - 1);
+        s.status = 0;
+        history_->putt(s);
+    }
     const char* Target() const override { return target_; }
 
 private:
@@ -375,7 +383,10 @@ void FdtaProc::ApplyRow()
         }
     }
     if (Skipped[size_t(RowIndex)]) {
-        // A damaged row (reported when it was read) holds its step empty.
+        // A damaged row (reported when it was read) leaves its step without
+        // data: the played values are bad there.
+        for (const auto& c : Columns)
+            c->SetBad();
         ++RowIndex;
         return;
     }

@@ -25,7 +25,8 @@
 // further lines, but a line never holds the end of one row and the start
 // of the next. A row that does not fit (a word that is no number, a line
 // with numbers of two rows, numbers missing before a line that begins the
-// next row) is reported in the log file and skipped, never applied; the
+// next row) is reported in the log file and skipped, never applied: its
+// step holds the played values bad, the first row's as any other's; the
 // rows around it play as they are. Once every row has been applied, the next step stops the run
 // (MainFormHooks::stopRun), rewinds the file and applies nothing; the next
 // run plays the file again from its first row. Rows are read 100 at a time.
@@ -50,6 +51,10 @@ public:
     virtual ~FdtaCol() = default;
     // False (nothing set) when the value is outside what the target takes.
     virtual bool Set(double value) = 0;
+    // A step without a valid row: a column that plays values (measurement,
+    // base case, nominal or model value) holds its last value as bad; the
+    // others leave their target as it is.
+    virtual void SetBad() {}
     // What the column sets, for messages ("STATE", "measurement", ...).
     virtual const char* Target() const = 0;
 
@@ -115,7 +120,7 @@ private:
     std::vector<double> Block;     // BlockRows rows of ColumnCount reals
     // Rows of the block that were damaged: each still takes its step, so
     // that every valid row after it plays at the step it was logged for,
-    // but sets nothing.
+    // but sets no value; the played values are bad in that step.
     std::vector<char> Skipped;
     std::string line;              // the data line being read
     size_t linePos = 0;

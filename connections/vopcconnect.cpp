@@ -622,7 +622,8 @@ void VopcProc::Summary()
     for (node* c = First(); c; c = c->Next()) {
         auto* mv = dynamic_cast<VopcMvr*>(c);
         if (mv && mv->SpCalcTag.connected) {
-            Report("\t A set point read as BAD is never written back: the last good one is held\n");
+            Report("\t A set point not read GOOD is never written back: in such a step nothing goes to the "
+                   "station\n");
             break;
         }
     }

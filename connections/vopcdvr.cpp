@@ -157,11 +157,15 @@ void VopcChangeEvr::ConnectPass()
     if (MeasName.empty())
         MeasName = BaseName + measSuffix;
     VopcProc::Report(" MeasTag ");
+    bool measGood = false;
     if (Proc().AddChangeItem(MeasName.c_str(), &MeasHandle)) {
         double v = 0.0;
         int quality = 0;
-        if (Proc().ReadChangeItem(MeasHandle, &v, &quality, fromDevice))
+        if (Proc().ReadChangeItem(MeasHandle, &v, &quality, fromDevice)) {
             LastValue = v;
+            measGood = quality == 1;
+        }
+        FirstWriteDue = measGood ? 0 : 1;
     }
     if (!(NotValidName.empty() && std::strcmp(notValidSuffix, VopcNotUsed) == 0)) {
         if (NotValidName.empty())
@@ -170,13 +174,17 @@ void VopcChangeEvr::ConnectPass()
         if (Proc().AddChangeItem(NotValidName.c_str(), &NotValidHandle)) {
             double v = 0.0;
             int quality = 0;
-            if (Proc().ReadChangeItem(NotValidHandle, &v, &quality, fromDevice))
+            const bool read = Proc().ReadChangeItem(NotValidHandle, &v, &quality, fromDevice);
+            if (read)
                 LastGood = vinterberg ? (v > 0.5 ? 1 : 0) : (v == 0.0 ? 1 : 0);
+            if (!read || quality != 1)
+                FirstWriteDue = 1;
         }
     }
-    // The estimate starts from what the plant holds.
+    // The estimate starts from what the plant holds, bad when it was not
+    // read GOOD.
     smpl s;
-    s.Set(LastValue, LastGood);
+    s.Set(LastValue, measGood ? LastGood : 0);
     xvr->Meas.put(0, s);
     if (!(PPSName.empty() && std::strcmp(pulseSuffix, VopcNotUsed) == 0)) {
         if (PPSName.empty())
@@ -193,8 +201,9 @@ void VopcChangeEvr::WritePass()
     const smpl s = xvr->Meas(CurN());
     const int g = NotValidHandle ? (s.status & 1) : 1;
     const bool goodChanged = NotValidHandle && g != LastGood;
-    if (!goodChanged && std::fabs(s.value - LastValue) <= 1e-6)
+    if (!FirstWriteDue && !goodChanged && std::fabs(s.value - LastValue) <= 1e-6)
         return;
+    FirstWriteDue = 0;
     LastValue = s.value;
     LastGood = g;
     if (MeasHandle)

@@ -395,6 +395,12 @@ bool VopcProc::ServWriteBool(int index, int flag)
     return SingleWriteNow(index);
 }
 
+void VopcProc::WithholdWrite(int index)
+{
+    if (index >= 0 && index < WriteCount)
+        WriteMarks[size_t(index)] = Unwritten;
+}
+
 // ---------------------------------------------------------------------------
 // The group write
 

@@ -239,14 +239,13 @@ public:
     int ToLocalRequested = 0;
     double Scale = 1.0;
     double Offset = 0.0;
-    // The station's set point as last read with good status (raw, before
-    // Scale and Offset), and whether this step's read was such a one. A
-    // set point read as bad, or one the read could not give, is never
-    // written back: the last good one is (nothing before the first), and
-    // the controller's move is limited around it.
-    double LastGoodSetpoint = 0.0;
-    unsigned char HasGoodSetpoint = 0;
+    // Whether this step's set point was read GOOD. In a step where it was
+    // not (bad or uncertain quality, no number, a failed read) nothing is
+    // written to the station's set point: what the station holds is not
+    // known, and the operator may have changed it. SetpointHeldSaid: the
+    // log has said so for the present run of such steps.
     unsigned char SetpointGoodNow = 0;
+    unsigned char SetpointHeldSaid = 0;
 
 protected:
     void ConnectPass() override;
@@ -306,6 +305,10 @@ public:
     OPCHANDLE MeasHandle = 0, NotValidHandle = 0, PulseHandle = 0;
     double LastValue = 0.0;
     int LastGood = 1;
+    // The items were not read GOOD at connection: what the plant holds is
+    // no value of the estimate's, so the first step after the start-up
+    // block writes the estimate whether it changed or not.
+    unsigned char FirstWriteDue = 0;
 
 protected:
     void ConnectPass() override;

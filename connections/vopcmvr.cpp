@@ -236,8 +236,7 @@ void VopcMvr::ReadPass()
         StoreSample(Scale * MeasTag.value + Offset, status);
         if (status == 1) {
             SetpointGoodNow = 1;
-            HasGoodSetpoint = 1;
-            LastGoodSetpoint = MeasTag.value;
+            SetpointHeldSaid = 0;
         }
     } else {
         StoreFailedRead();
@@ -384,11 +383,18 @@ void VopcMvr::WritePass()
 
     if (!mpc && !prbs)
         return;
-    // The station's set point to write back and to limit the move around:
-    // this step's when it was read good, else the last good one.
-    const double station = SetpointGoodNow ? MeasTag.value : LastGoodSetpoint;
+    // Without a GOOD read of the station's set point in this step nothing
+    // goes to it, not even what an earlier step left in the write table.
+    const bool spWrite = SpCalcTag.connected && SetpointGoodNow;
+    if (SpCalcTag.connected && !SetpointGoodNow) {
+        SpCalcTag.Withhold();
+        if (!SetpointHeldSaid)
+            LogPrintf("%d %s: set point not read GOOD, nothing written to %s until it is\n", n, Name(),
+                      SpCalcTag.name);
+        SetpointHeldSaid = 1;
+    }
     if (mvr->Status == XvrStatus::ACTIVE) {
-        const double m = Scale * station + Offset;
+        const double m = Scale * MeasTag.value + Offset;
         const ClampRule rule = prbs                ? ClampRule::Prbs
                                : site == BREKKVIK ? ClampRule::MpcWithLimits
                                                   : ClampRule::Mpc;
@@ -401,19 +407,19 @@ void VopcMvr::WritePass()
                 stopped = true;
             }
         }
-        if (SpCalcTag.connected && ToLocalRequested == 0 && !stopped && Scale != 0.0 && HasGoodSetpoint)
+        if (spWrite && ToLocalRequested == 0 && !stopped && Scale != 0.0)
             SpCalcTag.Write((p - Offset) / Scale);
         MvActiveTag.WriteBool(1);
     } else {
-        if (SpCalcTag.connected) {
+        if (spWrite) {
             if (site == OPCSIMUL) {
                 const smpl deas = mvr->Deas(n);
                 if (mvr->GetMode() < XvrMode::ACTIVE && (deas.status & 1) && Scale != 0.0)
                     SpCalcTag.Write((deas.value - Offset) / Scale);
-                else if (HasGoodSetpoint)
-                    SpCalcTag.Write(station);
-            } else if (site != BREKKVIK && HasGoodSetpoint) {
-                SpCalcTag.Write(station);
+                else
+                    SpCalcTag.Write(MeasTag.value);
+            } else if (site != BREKKVIK) {
+                SpCalcTag.Write(MeasTag.value);
             }
         }
         MvActiveTag.WriteBool(0);

@@ -124,6 +124,9 @@ public:
     // BREKKVIK writes it at once); false, logged, when it cannot be written.
     bool ServWrite(int index, double value);
     bool ServWriteBool(int index, int flag);
+    // Keeps write item index out of the group writes until it is written
+    // again: a value an earlier step left in its entry is not sent.
+    void WithholdWrite(int index);
     // Writes the write items that hold a value (in batches at VELMAR_CP);
     // with thisStepOnly only those written since the last group write.
     // Nothing at BREKKVIK, while writes are blocked at start-up, or without

@@ -146,6 +146,13 @@ bool VopcTag::WriteBool(int flag)
     return proc->ServWriteBool(index, flag);
 }
 
+void VopcTag::Withhold()
+{
+    VopcProc* proc = CurrentVopcProc;
+    if (connected && isWrite && proc)
+        proc->WithholdWrite(index);
+}
+
 void ParmTagName(node& owner, const char* key, VopcTag& tag)
 {
     std::string text = tag.name;

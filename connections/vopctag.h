@@ -46,6 +46,9 @@ public:
     // value cannot be written.
     bool Write(double v);
     bool WriteBool(int flag);
+    // Keeps the item out of the connection's group writes until it is
+    // written again (nothing when not connected as a write item).
+    void Withhold();
 
     char name[NameSize];
     int good = 0;

@@ -204,13 +204,18 @@ public:
     // The row of the current step N.
     void DataLogRow(std::ostream& out);
     // At initialisation and reload: the first digit without a ".dta" file,
-    // else the digit of the oldest one, is the next to be opened.
+    // else the digit of the oldest one, is the next to be opened. A system
+    // that changed its name gives up the data-log names of the old one.
     void ChooseDataLogSlot();
     // Once per step (and on a remote display after each step message):
     // opens, writes, closes and rotates the data-log pair as "DebugOn=" bit
     // 0 and "DebugNR=" say; returns the new remembered "DebugOn=".
     int DataLog();
-    // The file names of a data-log pair (digit 0 to 9).
+    // The file names of a data-log pair (digit 0 to 9): the data-log stem,
+    // "_", the digit and the extension. The stem is the system name; while
+    // another program writes the data logs of that name, the first free of
+    // the name followed by "_2", "_3", ... (chosen when a pair is first
+    // opened, and kept for as long as the system runs under that name).
     std::string DataLogName(int digit, const char* extension) const;
 
     // ---- Run control and system commands (applcommand.cpp). On a remote
@@ -347,10 +352,18 @@ private:
     // Moves the change log of the run before to its dated name; false when
     // it is there and cannot be moved.
     bool KeepOldChngLog(const std::string& file);
-    // Locks the data-log table of logSlot, passing over the slots whose
-    // table another program or system writes; false when every slot is
-    // taken (reported).
+    // Locks the data-log table of logSlot, first claiming a data-log stem
+    // when the system holds none; false (reported) when no stem is free.
     bool ClaimDataLogSlot();
+    // Chooses the first data-log stem no other program or system holds a
+    // table of, and the slot to open under it; false (reported) when every
+    // name is taken.
+    bool ClaimDataLogStem();
+    // Gives up the stem and the locks on its tables.
+    void ReleaseDataLogStem();
+    // The digit the next pair of a stem takes: the first of 1, ..., 9, 0
+    // without a table, else the one with the oldest table.
+    static int FreeOrOldestDataLogDigit(const std::string& stem);
     // A log file whose lock could not be taken (Unlocked) is written
     // without one: gives up what lock held and says so.
     static void WriteWithoutLock(FileLock& lock, const char* what, const std::string& file);
@@ -387,7 +400,14 @@ private:
     FileLock chngLock;          // the change log this system writes
     std::string chngLogFile;    // its name ("": none chosen yet)
     bool chngLogBlocked = false; // every name was taken: no change log
-    FileLock dtaLock;           // the table of the open data-log pair
+    // The data-log stem ("": none claimed yet), the system name it was
+    // claimed under, and a lock on each of its tables this run has opened:
+    // they keep the stem this program's until it is given up, so that no
+    // other program rotates into a table before this one's rotation comes
+    // round to it.
+    std::string dtaStem;
+    std::string dtaStemOf;
+    FileLock dtaLocks[10];
     bool initialised = false;   // read a configuration (its name counts as taken)
     std::string dtaLogName;     // names of the open data-log pair
     std::string cfgLogName;

@@ -242,32 +242,45 @@ void Appl::SaveState()
 // ---------------------------------------------------------------------------
 // Data logs
 
+namespace {
+// A data-log file of a stem: "<stem>_<digit><extension>".
+std::string DataLogFile(const std::string& stem, int digit, const char* extension)
+{
+    return stem + "_" + std::to_string(digit) + extension;
+}
+} // namespace
+
 std::string Appl::DataLogName(int digit, const char* extension) const
 {
-    return std::string(name.Text()) + "_" + std::to_string(digit) + extension;
+    return DataLogFile(dtaStem.empty() ? std::string(name.Text()) : dtaStem, digit, extension);
 }
 
-void Appl::ChooseDataLogSlot()
+int Appl::FreeOrOldestDataLogDigit(const std::string& stem)
 {
     // The first digit 1, 2, ..., 9, 0 without a table; else the oldest table
     // (the first of equal times).
     int chosen = 1;
-    if (IsPlainFileStem(name.Text())) {
-        QDateTime oldest;
-        for (int i = 1; i <= 10; ++i) {
-            const int digit = i % 10;
-            const QFileInfo info(QString::fromLocal8Bit(DataLogName(digit, ".dta").c_str()));
-            if (!info.exists()) {
-                chosen = digit;
-                break;
-            }
-            const QDateTime t = info.lastModified();
-            if (i == 1 || t < oldest) {
-                oldest = t;
-                chosen = digit;
-            }
+    QDateTime oldest;
+    for (int i = 1; i <= 10; ++i) {
+        const int digit = i % 10;
+        const QFileInfo info(QString::fromLocal8Bit(DataLogFile(stem, digit, ".dta").c_str()));
+        if (!info.exists())
+            return digit;
+        const QDateTime t = info.lastModified();
+        if (i == 1 || t < oldest) {
+            oldest = t;
+            chosen = digit;
         }
     }
+    return chosen;
+}
+
+void Appl::ChooseDataLogSlot()
+{
+    if (!dtaStem.empty() && dtaStemOf != name.Text())
+        ReleaseDataLogStem();
+    const std::string stem = dtaStem.empty() ? std::string(name.Text()) : dtaStem;
+    const int chosen = IsPlainFileStem(stem) ? FreeOrOldestDataLogDigit(stem) : 1;
     // The next opening advances to the chosen digit.
     logSlot = (chosen + 9) % 10;
 }
@@ -280,7 +293,6 @@ void Appl::CloseDataLog()
         cfgLog->close();
     dtaLog.reset();
     cfgLog.reset();
-    dtaLock.Release();
 }
 
 void Appl::WriteWithoutLock(FileLock& lock, const char* what, const std::string& file)
@@ -290,24 +302,65 @@ void Appl::WriteWithoutLock(FileLock& lock, const char* what, const std::string&
               what, file.c_str());
 }
 
-bool Appl::ClaimDataLogSlot()
+void Appl::ReleaseDataLogStem()
+{
+    for (FileLock& lock : dtaLocks)
+        lock.Release();
+    dtaStem.clear();
+    dtaStemOf.clear();
+}
+
+bool Appl::ClaimDataLogStem()
 {
     // Another program in this folder may log a system of the same name: a
-    // pair whose table it holds is passed over, never emptied.
-    for (int tries = 0; tries < 10; ++tries) {
-        const std::string table = DataLogName(logSlot, ".dta");
-        const FileLock::Result r = dtaLock.Take(table);
-        if (r == FileLock::Busy) {
-            LogPrintf("** Data log %s is written by another program or system: the next one is taken **\n",
-                      table.c_str());
-            logSlot = (logSlot + 1) % 10;
+    // name of which it holds a table is its own, and this system takes the
+    // next free one for the whole run, as the change log does.
+    const std::string base = name.Text();
+    constexpr int MaxNames = 100;
+    for (int k = 1; k <= MaxNames; ++k) {
+        const std::string stem = k == 1 ? base : base + "_" + std::to_string(k);
+        bool held = false;
+        for (int digit = 0; digit <= 9 && !held; ++digit)
+            held = FileLock::HeldElsewhere(DataLogFile(stem, digit, ".dta"));
+        if (held)
             continue;
+        if (k > 1) {
+            LogPrintf("** Data logs %s_<digit>.dta are written by another program or system: this system writes "
+                      "%s_<digit>.dta **\n",
+                      base.c_str(), stem.c_str());
+            // The pair to open is the stem's own next one.
+            logSlot = FreeOrOldestDataLogDigit(stem);
         }
-        if (r == FileLock::Unlocked)
-            WriteWithoutLock(dtaLock, "Data log", table);
+        dtaStem = stem;
+        dtaStemOf = base;
         return true;
     }
-    LogPrintf("** Data log not written: every data log of %s is written by others **\n", Name());
+    LogPrintf("** Data log not written: the data logs of %s and of the next %d names are written by others **\n",
+              base.c_str(), MaxNames - 1);
+    return false;
+}
+
+bool Appl::ClaimDataLogSlot()
+{
+    // A table of the stem that another program took after all (between the
+    // look at the stem and the lock) makes the stem theirs: the next free
+    // one is claimed. Bounded: each round is such a race lost.
+    for (int round = 0; round < 3; ++round) {
+        if (dtaStem.empty() && !ClaimDataLogStem())
+            return false;
+        const std::string table = DataLogName(logSlot, ".dta");
+        FileLock& lock = dtaLocks[logSlot];
+        const FileLock::Result r = lock.Take(table);
+        if (r == FileLock::Taken)
+            return true;
+        if (r == FileLock::Unlocked) {
+            WriteWithoutLock(lock, "Data log", table);
+            return true;
+        }
+        LogPrintf("** Data log %s is written by another program or system **\n", table.c_str());
+        ReleaseDataLogStem();
+    }
+    LogPrintf("** Data log not written: every data-log name of %s is taken by others **\n", Name());
     return false;
 }
 

@@ -9,6 +9,11 @@
 // later conversion to float).
 constexpr double HistValueMax = FLT_MAX;
 
+// Whether a history holds the value as it is: a number within the bound.
+// One that is not (not finite, or beyond single precision) would be read
+// back clamped: whoever stores it marks the sample bad.
+inline bool HistHolds(double v) { return v >= -HistValueMax && v <= HistValueMax; }
+
 // One history sample (16 bytes).
 struct smpl {
     double value = 0.0;

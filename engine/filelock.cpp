@@ -36,6 +36,25 @@ void FileLock::Release()
     name_.clear();
 }
 
+bool FileLock::HeldElsewhere(const std::string& name)
+{
+#ifndef _WIN32
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int r = 0;
+    do
+        r = ::flock(fd, LOCK_SH | LOCK_NB);
+    while (r != 0 && errno == EINTR);
+    const bool held = r != 0 && errno == EWOULDBLOCK;
+    ::close(fd); // a shared lock taken here goes with it
+    return held;
+#else
+    (void)name;
+    return false;
+#endif
+}
+
 FileLock::Result FileLock::Take(const std::string& name)
 {
 #ifndef _WIN32

@@ -34,6 +34,11 @@ public:
     // that still names the locked file is simply kept.
     Result Take(const std::string& name);
     void Release();
+    // Whether the lock on the file of that name is held through some
+    // descriptor (another program's, or another holder's in this one). A
+    // file that does not exist or cannot be opened is held by nobody.
+    // Creates nothing and keeps nothing.
+    static bool HeldElsewhere(const std::string& name);
     bool Held() const { return fd_ >= 0; }
     // The name the lock was taken under ("" when none is held).
     const std::string& Name() const { return name_; }

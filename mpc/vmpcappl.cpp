@@ -229,6 +229,7 @@ int VmpcAppl::Calc(int flags)
     CurAppl = this;
     Appl* root = CurSystem;
     if (flags & CalcFlag::Init) {
+        badCountOut.clear();
         if (!Initialise(flags))
             return 0; // nothing more of this call without a model
     } else if (flags & CalcFlag::Reload) {
@@ -432,9 +433,18 @@ void VmpcAppl::StepStatus(int N)
     });
 
     // 5. Controlled variables: a bad measurement is tolerated for
-    // "BadCntLim=" consecutive samples (a negative limit: always).
-    Each<Cvr>(Cvrs, [N](Cvr& c) {
+    // "BadCntLim=" consecutive samples (a negative limit: always). Those
+    // the rule takes out of control are named, and again when they are
+    // measured once more but still out.
+    std::vector<Cvr*> out, back;
+    Each<Cvr>(Cvrs, [this, N, &out, &back](Cvr& c) {
         c.Validate();
+        const auto listed = std::find(badCountOut.begin(), badCountOut.end(), c.Name());
+        if (listed != badCountOut.end() && (c.Mode != XvrMode::TRACKING || Good(c.Meas(N)))) {
+            if (c.Mode == XvrMode::TRACKING)
+                back.push_back(&c);
+            badCountOut.erase(listed);
+        }
         if (c.Mode == XvrMode::STOPPED) {
             c.Status = XvrStatus::STOPPED;
         } else if (Good(c.Meas(N))) {
@@ -449,6 +459,10 @@ void VmpcAppl::StepStatus(int N)
             c.BadCount = count;
             if (c.BadCntLim >= 0 && count > c.BadCntLim) {
                 c.Status = XvrStatus::FAILED;
+                if (c.Mode > XvrMode::TRACKING) {
+                    out.push_back(&c);
+                    badCountOut.push_back(c.Name());
+                }
                 c.Mode = XvrMode::TRACKING;
             } else {
                 c.Status = XvrStatus::TRACKING;
@@ -459,6 +473,7 @@ void VmpcAppl::StepStatus(int N)
             c.Status = XvrStatus::ACTIVE;
         c.QualifySubAppls(c.Status == XvrStatus::ACTIVE);
     });
+    ReportBadCountOut(N, out, back);
 
     // 6. Sub-applications.
     ForcedOff = 0;
@@ -486,6 +501,29 @@ void VmpcAppl::StepStatus(int N)
                 v.Status = XvrStatus::TRACKING;
         });
     Each<Mvr>(Mvrs, [](Mvr& m) { m.ActiveFlag = m.Status == XvrStatus::ACTIVE ? 1 : 0; });
+}
+
+void VmpcAppl::ReportBadCountOut(int N, const std::vector<Cvr*>& out, const std::vector<Cvr*>& back)
+{
+    const auto names = [](const std::vector<Cvr*>& cvrs) {
+        std::string text;
+        for (Cvr* c : cvrs)
+            text += (text.empty() ? "" : ", ") + std::string(c->Name());
+        return text;
+    };
+    for (Cvr* c : out)
+        LogPrintf("N = %d %s: measurement bad for %d steps, above BadCntLim= %d: taken out of control, Mode= "
+                  "TRACKING\n",
+                  N, c->Name(), c->BadCount, c->BadCntLim);
+    if (!out.empty())
+        PostMsg(Level19, this, ("Measurement bad, taken out of control: " + names(out)).c_str());
+    if (!back.empty()) {
+        const std::string list = names(back);
+        LogPrintf("N = %d Measured again, still out of control since their measurement failed (set them ACTIVE to "
+                  "put them back): %s\n",
+                  N, list.c_str());
+        PostMsg(Level19, this, ("Measured again, still out of control: " + list).c_str());
+    }
 }
 
 void VmpcAppl::FilterReferences(int N)

@@ -453,6 +453,45 @@ bool NextWord(FILE* f, std::string& word, bool& tooLong, long& line, long& at)
     return true;
 }
 
+// What a state-file value must be for its element, or null when it is.
+// Every value is 0 or a number of single precision no larger than 1e12, so
+// that sums and products of up to three elements stay within what a linked
+// variable holds. Line-ups and switches lie within 0..1; flows are not
+// negative; qualities and cut points lie within -9999..9999, the range the
+// blends hold them in. The drum levels are left to the general bound: the
+// drums integrate them past 0 and 100 % in operation, and a state the model
+// saved must load again.
+const char* StateValueFault(int element, double v)
+{
+    constexpr double Largest = 1e12;
+    constexpr double QualityLimit = 9999.0;
+    if (!std::isfinite(v) || std::fabs(v) > Largest || (v != 0.0 && std::fabs(v) < double(FLT_MIN)))
+        return "a number the model can hold";
+    const std::string name = NetworkDataNames[element];
+    const auto endsWith = [&name](const char* tail) {
+        const size_t n = std::strlen(tail);
+        return name.size() >= n && name.compare(name.size() - n, n, tail) == 0;
+    };
+    // A tag of two letters, the measured kind and a number: "GHFC021".
+    const auto tagOf = [&name](const char* kind) {
+        const size_t k = std::strlen(kind);
+        if (name.size() <= 2 + k || name.compare(2, k, kind) != 0)
+            return false;
+        const size_t digits = name.find_first_not_of("0123456789", 2 + k);
+        return digits > 2 + k && (digits == std::string::npos || digits == name.size() - 1);
+    };
+    if (endsWith("_LUP") || endsWith("_CASC") || endsWith("OK") || name == "MK1PROD")
+        return v >= 0.0 && v <= 1.0 ? nullptr : "a line-up or switch within 0..1";
+    if (endsWith("_FLOW") || endsWith("_FLOWOUT") || tagOf("FC") || tagOf("F"))
+        return v >= 0.0 ? nullptr : "a flow of 0 or more";
+    static const char* const qualities[] = {"_REC95", "_REC90", "_REC85", "_REC80", "_REC50", "_CLOUD", "_DENS",
+                                            "_FLASH", "_SULPH", "_KV40", "_KV20", "_AROM", "_IBP", "MV"};
+    for (const char* q : qualities)
+        if (endsWith(q))
+            return std::fabs(v) <= QualityLimit ? nullptr : "a quality or cut point within -9999..9999";
+    return nullptr;
+}
+
 // A whole word as a number.
 bool WordNumber(const std::string& word, bool tooLong, double& value)
 {
@@ -503,9 +542,8 @@ void TarvoModl::SetDefaults()
 }
 
 // The whole file is read before anything is stored: a file that is short,
-// holds something else than numbers or a value that no linked variable can
-// hold (not finite, or beyond the single-precision range of the format)
-// leaves the state to the defaults.
+// holds something else than numbers or a value its element cannot hold
+// (StateValueFault) leaves the state to the defaults.
 bool TarvoModl::LoadInitFile()
 {
     FILE* f = std::fopen(InitFileName, "r");
@@ -527,11 +565,9 @@ bool TarvoModl::LoadInitFile()
         bool refused = false;
         while (read < T::Count && NextWord(f, word, tooLong, line, at) &&
                WordNumber(word, tooLong, values[size_t(read)])) {
-            const double v = values[size_t(read)];
-            if (!std::isfinite(v) || std::fabs(v) > double(FLT_MAX)) {
-                LogPrintf("TARVO init: line %ld of %s: %s (%s) is not a number the model can hold, the default "
-                          "state is used\n",
-                          at, InitFileName, word.c_str(), NetworkDataNames[read]);
+            if (const char* fault = StateValueFault(read, values[size_t(read)])) {
+                LogPrintf("TARVO init: line %ld of %s: %s (%s) is not %s, the default state is used\n", at,
+                          InitFileName, word.c_str(), NetworkDataNames[read], fault);
                 refused = true;
                 break;
             }
@@ -1319,11 +1355,13 @@ void TarvoModl::WriteBackHistories()
             continue;
         smpl s = v->Meas(n);
         s.value = State[i];
-        v->Meas.put(n, s);
         if (i == T::GBGOSUM) {
             sum = s;
             haveSum = true;
         }
+        if (!HistHolds(s.value))
+            s.status &= ~1; // never held at the bound as good
+        v->Meas.put(n, s);
     }
     Xvr* pure = LinkedXvr(T::GBGOSUMPURE);
     if (pure && pure->Meas.HasData()) {
@@ -1331,6 +1369,8 @@ void TarvoModl::WriteBackHistories()
         // is bad.
         smpl s = haveSum ? sum : smpl();
         s.value = State[T::GBGOSUMPURE];
+        if (!HistHolds(s.value))
+            s.status &= ~1;
         pure->Meas.put(n, s);
     }
 }

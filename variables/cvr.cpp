@@ -374,8 +374,14 @@ void Cvr::UpdBias(float model, float measured)
 
 void Cvr::PutNomVal(double value)
 {
-    const float v = float(value);
     const int N = CurN();
+    if (!HistHolds(value)) {
+        // No nominal value: stored bad, the bias and the integrating
+        // model's last value left as they are.
+        NomVal.put(N, Sample(value, 0));
+        return;
+    }
+    const float v = float(value);
     const smpl meas = Meas(N);
     if (meas.status & SmplBit::Good)
         UpdBias(v, float(meas.value));

@@ -13,9 +13,11 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -66,6 +68,15 @@ const NamedRoutine namedRoutines[] = {
     {"model4", &SubrModel4, SubrModel4Size, SubrModel4Names},
     {"dmmy_modl", &SubrDmmyModl, SubrDmmyModlSize, nullptr},
 };
+
+// An element in single precision; one beyond its range becomes an infinity
+// of its sign (NaN stays NaN), which is no measurement wherever it goes.
+float SingleOf(double e)
+{
+    if (HistHolds(e) || std::isnan(e))
+        return float(e);
+    return e > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+}
 
 // Calls f on every link that is bound to a variable and has an element.
 template <class F>
@@ -372,7 +383,7 @@ int SubrModl::Calc(int flags)
         // The controlled variables take the updated value with their bias.
         EachLink(this, [](SubrXvr&, Xvr& v, double& e) {
             if (auto* cvr = dynamic_cast<Cvr*>(&v))
-                cvr->PutNomVal(float(e));
+                cvr->PutNomVal(e);
         });
     }
 
@@ -380,10 +391,10 @@ int SubrModl::Calc(int flags)
         CallSubr(SubrPhase::Save);
 
     if (flags & CalcFlag::ReadInputs)
-        EachLink(this, [](SubrXvr& link, Xvr& v, double& e) { v.PutProcValue(float(e), &link); });
+        EachLink(this, [](SubrXvr& link, Xvr& v, double& e) { v.PutProcValue(e, &link); });
 
     if (flags & CalcFlag::WriteOutputs) {
-        EachLink(this, [](SubrXvr& link, Xvr& v, double& e) { e = v.GetProcValue(float(e), &link); });
+        EachLink(this, [](SubrXvr& link, Xvr& v, double& e) { e = v.GetProcValue(SingleOf(e), &link); });
         CallSubr(SubrPhase::Step);
     }
     return 0;

@@ -213,18 +213,23 @@ void Xvr::StoreMeas(const smpl& s)
     Meas.put(CurN(), QualityBits(s));
 }
 
-void Xvr::PutProcValue(float value, Pvr* link)
+void Xvr::PutProcValue(double in, Pvr* link)
 {
     const int N = CurN();
+    // A value no history can hold (a model's arithmetic that overflowed) is
+    // no measurement: it is stored bad, never held at the bound as good.
+    const bool holds = HistHolds(in);
+    const float value = holds ? float(in) : 0.0f;
+    const double stored = holds ? double(value) : in;
     // An operator who switches the manual move on starts from the process
     // value.
     if (IsAnyKind(XvrKind::MvrOrDvr) && Deas.HasData() && !(Deas(N).status & SmplBit::Good))
-        Deas.put(N, Sample(value, 0));
+        Deas.put(N, Sample(stored, 0));
     if (link && link->SgnlVldt != 0)
-        SignalValid = (link->SgnlLow <= value && value <= link->SgnlHigh) ? 1 : 0;
+        SignalValid = (holds && link->SgnlLow <= value && value <= link->SgnlHigh) ? 1 : 0;
     if (link && link->Slct != 0)
         return; // an output-only link
-    StoreMeas(Sample(value, SignalValid));
+    StoreMeas(Sample(stored, holds ? SignalValid : 0));
 }
 
 double Xvr::GetProcValue(float value, Pvr* link)
@@ -272,16 +277,17 @@ void Xvr::GetValueAt(double& out, int k)
 
 void Xvr::PutSimValue(double value, int k)
 {
+    const int good = HistHolds(value) ? 1 : 0;
     if (IsKind(XvrKind::Cvr))
         PutModelSeries(k, value);
     if (IsKind(XvrKind::Evr))
-        Meas.put(k, Sample(value, 1));
+        Meas.put(k, Sample(value, good));
     if (IsKind(XvrKind::Svr))
         if (bffr* model = NomHistory())
-            model->put(k, Sample(value, 1));
+            model->put(k, Sample(value, good));
     if (IsKind(XvrKind::Mvr) && OwnedBy(ApplKind::Btch) && Status < XvrStatus::TRACKING) {
         const int N = CurN();
-        const smpl s = Sample(value, Meas(N).status);
+        const smpl s = Sample(value, good ? Meas(N).status : Meas(N).status & ~SmplBit::Good);
         if (N == 1)
             Meas.put(0, s);
         StoreMeas(s);
@@ -295,24 +301,31 @@ smpl Xvr::GetPlannedValue(int k)
 
 void Xvr::GetNomVal(double& out)
 {
-    if (bffr* nominal = NomHistory())
-        out = (*nominal)(CurN()).value;
+    bffr* nominal = NomHistory();
+    if (!nominal)
+        return;
+    // A bad nominal value (one no history could hold) is not handed back
+    // clamped: the model keeps its own.
+    const smpl s = (*nominal)(CurN());
+    if (s.status & SmplBit::Good)
+        out = s.value;
 }
 
 void Xvr::GetNomValOrMeas(double& out)
 {
-    bffr* nominal = NomHistory();
-    if (!nominal)
+    if (!NomHistory())
         return;
-    const int N = CurN();
-    const smpl meas = Meas(N);
-    out = (meas.status & SmplBit::Good) ? meas.value : (*nominal)(N).value;
+    const smpl meas = Meas(CurN());
+    if (meas.status & SmplBit::Good)
+        out = meas.value;
+    else
+        GetNomVal(out);
 }
 
 void Xvr::PutNomVal(double value)
 {
     if (bffr* nominal = NomHistory())
-        nominal->put(CurN(), Sample(value, 1));
+        nominal->put(CurN(), Sample(value, HistHolds(value) ? 1 : 0));
 }
 
 // ---------------------------------------------------------------------------

@@ -83,18 +83,21 @@ public:
 
     // A value from a process link (null: none): the manual move follows it,
     // the link's validation decides whether it is good, an output-only link
-    // stores nothing.
-    void PutProcValue(float value, Pvr* link);
+    // stores nothing. The value is taken in single precision; one a history
+    // cannot hold (HistHolds) is stored bad.
+    void PutProcValue(double value, Pvr* link);
     // The value a link writes to the plant (value: the link's own current
     // value); applies a pending manual move of an Mvr or Dvr.
     double GetProcValue(float value, Pvr* link);
     // The value at step k for models and calculations; out is left as it is
     // when the kind gives no value.
     void GetValueAt(double& out, int k);
-    // A simulator or model writes its result for step k.
+    // A simulator or model writes its result for step k (bad when a
+    // history cannot hold it).
     void PutSimValue(double value, int k);
-    // Nominal value (Cvr) or model value (Svr) at N; other kinds leave out
-    // untouched and store nothing.
+    // Nominal value (Cvr) or model value (Svr) at N; other kinds, and a
+    // nominal value stored bad, leave out untouched (the second: the
+    // measurement when it is good).
     void GetNomVal(double& out);
     void GetNomValOrMeas(double& out);
     virtual void PutNomVal(double value);

@@ -207,6 +207,31 @@ TEST_F(Playback, BadDataIsReportedAndNeverApplied)
     EXPECT_EQ(EngineHarness::Texts(h.Box("play")).back(), "Bad data in FdtaProc file data.dta, see the log");
 }
 
+TEST_F(Playback, AStepWithoutAValidRowLeavesThePlayedValuesBadAtTheFirstRowAsInTheMiddle)
+{
+    for (int damaged : {1, 2}) {
+        SCOPED_TRACE("row " + std::to_string(damaged));
+        std::string file = "Col_1= TI101\nCol_2= C1.NV\nCol_3= S1.ModelValue\nCol_4= C1.HI\n\n";
+        for (int row = 1; row <= 3; ++row)
+            file += row == damaged ? "1 x 1 1\n" : std::to_string(row) + " 5 6 70\n";
+        h.Delete(0);
+        ASSERT_NE(Start(file), nullptr);
+        auto* c1 = dynamic_cast<Cvr*>(Var("C1"));
+        auto* s1 = dynamic_cast<Svr*>(Var("S1"));
+        ASSERT_TRUE(c1 && s1);
+        for (int row = 1; row <= 3; ++row) {
+            h.Step();
+            const int n = root->N;
+            const int good = row == damaged ? 0 : 1;
+            EXPECT_EQ(Meas("TI101").status & 1, good) << n;
+            EXPECT_EQ(Meas("TI101").value, row == damaged ? row - 1 : row) << "the last value held";
+            EXPECT_EQ(c1->NomVal(n).status & 1, good) << n;
+            EXPECT_EQ(s1->ModelValue(n).status & 1, good) << n;
+            EXPECT_EQ(c1->High(n).value, damaged == 1 && row == 1 ? c1->High(0).value : 70) << "a limit holds";
+        }
+    }
+}
+
 TEST_F(Playback, AMissingFileIsPostedAndNothingIsPlayed)
 {
     root = h.Start(std::string("System: play\nFdtaProc: nofile.dta Mode= Playback\n") + Variables);

@@ -103,8 +103,14 @@ TEST(PlaybackExample, ARowWithANumberMissingIsTheOnlyRowLostAndTheOthersKeepThei
         h.Step();
         const int n = root->N;
         ASSERT_EQ(n, first + int(k));
-        if (k == 4)
+        if (k == 4) {
+            // A step without data: the values of the row before, bad.
+            for (const char* name : {"TopComp", "Reflux", "Separation"}) {
+                EXPECT_EQ(var(name)->Meas(n).status & 1, 0) << name;
+                EXPECT_EQ(var(name)->Meas(n).value, var(name)->Meas(n - 1).value) << name;
+            }
             continue;
+        }
         EXPECT_EQ(var("TopComp")->Meas(n).value, rows[k][2]) << "row " << k + 1;
         EXPECT_EQ(var("Reflux")->Meas(n).value, rows[k][18]) << "row " << k + 1;
         EXPECT_EQ(var("Separation")->Meas(n).value, rows[k][40]) << "row " << k + 1;

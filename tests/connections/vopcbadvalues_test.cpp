@@ -70,7 +70,7 @@ TEST(OpcBadValues, NoValueThatIsNoMeasurementReachesTheControllerOrThePlant)
                                  "SampleTvr: LAB1\n",
                                  60));
         ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
-        EXPECT_TRUE(Has(p.Listing("plant.cnc"), "A set point read as BAD is never written back"));
+        EXPECT_TRUE(Has(p.Listing("plant.cnc"), "A set point not read GOOD is never written back"));
         Mvr* mv = p.Var<Mvr>("MV1");
         Cvr* cv = p.Var<Cvr>("CV1");
         auto* lab = p.Var<SampleTvr>("LAB1");
@@ -102,16 +102,13 @@ TEST(OpcBadValues, NoValueThatIsNoMeasurementReachesTheControllerOrThePlant)
         EXPECT_EQ(cv->Meas.Now().status & 1, 0) << "the measurement";
         EXPECT_EQ(cv->Mode, XvrMode::TRACKING) << "a bad measurement leaves ACTIVE";
         EXPECT_EQ(lab->Meas.Now().status & 1, 0) << "the lab sample";
-        EXPECT_EQ(WrittenTo(p, "MV1"), (std::vector<double>{1.7678})) << "the last good set point is held";
+        EXPECT_TRUE(WrittenTo(p, "MV1").empty()) << "nothing goes back to the station";
 
-        // Moved by the controller, the set point stays within its rate of
-        // the last good one.
+        // Nor does a move of the controller.
         mvStatus = XvrStatus::ACTIVE;
         p.sim.ClearWrites();
         p.h.Step();
-        const std::vector<double> moved = WrittenTo(p, "MV1");
-        ASSERT_EQ(moved.size(), 1u);
-        EXPECT_NEAR(moved[0], 1.7678, 0.02 + 1e-9);
+        EXPECT_TRUE(WrittenTo(p, "MV1").empty());
         OpcTestAppl::Between = nullptr;
     }
     ComStandIn::SetClock(nullptr);
@@ -137,4 +134,62 @@ TEST(OpcBadValues, ASetPointNeverReadGoodIsNotWrittenBack)
     p.h.Step();
     EXPECT_EQ(WrittenTo(p, "MV1"), (std::vector<double>{1.25}));
     OpcTestAppl::Between = nullptr;
+}
+
+TEST(OpcBadValues, ASetPointNotReadGoodIsNeverWrittenOverWhatTheOperatorSet)
+{
+    // The example's set-up: the set point read and written through one
+    // item, the allow-active switch on (the group write sends every entry
+    // that holds a value). Three steps read the station GOOD; then three
+    // not GOOD while the operator may set the station to 1.60; then GOOD
+    // again.
+    const struct {
+        const char* what;
+        std::function<void(OpcSim::Simulation&)> spoil;
+    } reads[] = {
+        {"BAD", [](OpcSim::Simulation& sim) { sim.SetQuality("MV1", OPC_QUALITY_BAD); }},
+        {"UNCERTAIN", [](OpcSim::Simulation& sim) { sim.SetQuality("MV1", WORD(0x54)); }},
+        {"text", [](OpcSim::Simulation& sim) { sim.SetText("MV1", "n/a"); }},
+    };
+    for (const auto& read : reads)
+        for (int status : {XvrStatus::TRACKING, XvrStatus::ACTIVE})
+            for (bool operatorMoves : {false, true}) {
+                SCOPED_TRACE(std::string(read.what) + (status == XvrStatus::ACTIVE ? " ACTIVE" : " TRACKING") +
+                             (operatorMoves ? ", the operator sets 1.60" : ""));
+                OpcPlant p;
+                AddExplicitItems(p.sim, 1);
+                p.sim.AddItem("MV1", VT_R8, 1.7678);
+                p.Start(OpcPlant::Config(OPCSIMUL, std::string(ExplicitItems) + "VopcMvr: MV1\n",
+                                         "OpcTestAppl: plant\nMvr: MV1\nMaxUp= 0.02\nMaxDn= -0.02\n", 60));
+                ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
+                Mvr* mv = p.Var<Mvr>("MV1");
+                ASSERT_NE(mv, nullptr);
+                OpcTestAppl::Between = [mv, status](OpcTestAppl& appl) {
+                    appl.DesMode = ApplMode::ACTIVE;
+                    mv->Status = status;
+                    mv->Mode = status == XvrStatus::ACTIVE ? XvrMode::ACTIVE : XvrMode::TRACKING;
+                    PlanMove(*mv, 0.01f);
+                };
+                p.h.Step(3);
+                ASSERT_FALSE(WrittenTo(p, "MV1").empty());
+                const double station = operatorMoves ? 1.60 : p.sim.Value("MV1");
+
+                p.sim.ClearWrites();
+                for (int k = 0; k < 3; ++k) {
+                    p.sim.SetValue("MV1", station);
+                    read.spoil(p.sim);
+                    p.h.Step();
+                }
+                EXPECT_TRUE(WrittenTo(p, "MV1").empty());
+                EXPECT_EQ(Count(p.Log(), "set point not read GOOD, nothing written to MV1"), 1) << "once a run";
+
+                // Read GOOD again: what goes out starts from the station's
+                // own set point.
+                p.sim.SetValue("MV1", station);
+                p.h.Step();
+                const std::vector<double> written = WrittenTo(p, "MV1");
+                ASSERT_EQ(written.size(), 1u);
+                EXPECT_NEAR(written[0], status == XvrStatus::ACTIVE ? station + 0.01 : station, 1e-6);
+                OpcTestAppl::Between = nullptr;
+            }
 }

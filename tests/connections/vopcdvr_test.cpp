@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,5 +138,42 @@ TEST(OpcChangeEvr, WritesOnlyOnAChangeOfValueOrQualityAndNothingDuringTheStartUp
             EXPECT_EQ(WrittenTo(p, "EV1.NV").back(), s.written[1]);
             EXPECT_EQ(WrittenTo(p, "EV1.PPS").back(), -1.0) << "VT_BOOL true";
         }
+    }
+}
+
+TEST(OpcChangeEvr, AnItemNotReadGoodAtConnectionGetsTheFirstEstimateAfterTheStartUpBlock)
+{
+    // The estimate is held at what the item read (5.0 with quality BAD; the
+    // text reads as 0): only the start forces a write, once.
+    const struct {
+        const char* what;
+        double estimate;
+        std::function<void(OpcSim::Simulation&)> spoil;
+    } starts[] = {
+        {"BAD", 5.0, [](OpcSim::Simulation& sim) { sim.SetQuality("EV1", OPC_QUALITY_BAD); }},
+        {"text", 0.0, [](OpcSim::Simulation& sim) { sim.SetText("EV1", "n/a"); }},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.what);
+        OpcPlant p;
+        AddExplicitItems(p.sim, 1);
+        p.sim.AddItem("EV1", VT_R8, 5.0);
+        start.spoil(p.sim);
+        p.Start(OpcPlant::Config(HALVUM, std::string(ExplicitItems) + "VopcChangeEvr: EV1\n",
+                                 "OpcTestAppl: plant\nEvr: EV1\n", 60));
+        ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
+        Xvr* ev = p.Var<Evr>("EV1");
+        ASSERT_NE(ev, nullptr);
+        EXPECT_EQ(ev->Meas(0).status & 1, 0) << "the plant's value is no good start";
+        OpcTestAppl::Between = [ev, &start](OpcTestAppl&) {
+            smpl s;
+            s.Set(start.estimate, 1);
+            ev->Meas.put(CurN(), s);
+        };
+        p.h.Step(10);
+        OpcTestAppl::Between = nullptr;
+        EXPECT_EQ(WrittenTo(p, "EV1"), std::vector<double>{start.estimate});
+        EXPECT_EQ(p.sim.Value("EV1"), start.estimate);
+        EXPECT_EQ(p.sim.Quality("EV1"), OPC_QUALITY_GOOD);
     }
 }

@@ -307,8 +307,11 @@ TEST(OpcStep, ALostServerIsPostedOnceLoggedOnceAndItsReturnPosted)
     OpcPlant p;
     p.sim.AddItem("CV1", VT_R8, 1.0);
     p.sim.AddItem("MV1", VT_R8, 2.0);
-    p.Start(OpcPlant::Config(OPCSIMUL, "VopcCvr: CV1\nMeasTag= \"CV1\"\nVopcMvr: MV1\n", "OpcTestAppl: plant\nCvr: CV1\nMvr: MV1\n",
-                             60));
+    // The estimate goes out every step (the set point not while it is read
+    // BAD): the writes fail while the server is lost.
+    p.sim.AddItem("EV1", VT_R8, 0.0);
+    p.Start(OpcPlant::Config(OPCSIMUL, "VopcCvr: CV1\nMeasTag= \"CV1\"\nVopcMvr: MV1\nVopcEvr: EV1\n",
+                             "OpcTestAppl: plant\nCvr: CV1\nMvr: MV1\nEvr: EV1\n", 60));
     ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
     p.h.Step(3);
     const std::string lost = "OPC server of plant lost: every value read is BAD";

@@ -267,6 +267,52 @@ TEST_F(Vmpc, ACvrFailsAfterMoreThanBadCntLimBadSamples)
     }
 }
 
+TEST_F(Vmpc, AVariableTheBadCountRuleTakesOutIsNamedThenAndWhenItIsMeasuredAgain)
+{
+    const auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string out = "Measurement bad, taken out of control: Y";
+    const std::string back = "Measured again, still out of control: Y";
+    // The operator puts Y back before its measurement returns, or not.
+    for (bool putBack : {false, true}) {
+        SCOPED_TRACE(putBack ? "put back while bad" : "left out");
+        EngineHarness local;
+        WritePlantModel("Y_U", ".mdf", Fopdt{2.0, 5.0, 2.0}, 60, 60);
+        Appl* root = local.Start(Controller("", std::string(OneByOne) + "BadCntLim= 0\n"));
+        ASSERT_NE(root, nullptr);
+        auto* y = dynamic_cast<Cvr*>(root->FindXvr("Y"));
+        const auto texts = [&local] { return EngineHarness::Texts(local.Box("plant")); };
+        const auto posted = [&texts](const std::string& text) {
+            const std::vector<std::string> m = texts();
+            return std::count(m.begin(), m.end(), text);
+        };
+        y->Meas.put(root->N + 1, Good(1.0));
+        local.Step();
+        for (int i = 0; i < 3; ++i) {
+            y->Meas.put(root->N + 1, Bad());
+            local.Step();
+        }
+        EXPECT_EQ(y->Mode, XvrMode::TRACKING);
+        EXPECT_EQ(posted(out), 1);
+        EXPECT_EQ(count(local.Log(), "Y: measurement bad for 1 steps, above BadCntLim= 0: taken out of control"), 1u)
+            << local.Log();
+        if (putBack)
+            y->Mode = XvrMode::ACTIVE;
+        for (int i = 0; i < 3; ++i) {
+            y->Meas.put(root->N + 1, Good(1.0));
+            local.Step();
+        }
+        EXPECT_EQ(posted(back), putBack ? 0 : 1);
+        EXPECT_EQ(count(local.Log(), "still out of control since their measurement failed (set them ACTIVE to put "
+                                     "them back): Y\n"),
+                  putBack ? 0u : 1u);
+    }
+}
+
 TEST_F(Vmpc, ACvrWithoutSetPointAndLimitsStaysTracking)
 {
     VmpcAppl* a = Start(Controller("", "Mvr: U\nMode= ACTIVE\nMeas= 0\nCvr: Y\nMode= ACTIVE\nMeas= 0\n"));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 class Example : public SiteSystem {
@@ -86,4 +87,20 @@ TEST_F(RundownExample, RunsThroughItsRecordedSteps)
     EXPECT_LT(Meas("RunDown1_REC95", 49).value, Meas("RunDown1_REC95", 19).value);
     // Lining out TK1312's draw takes its flow out of RunDown1.
     EXPECT_LT(Meas("RunDown1_FLOW", root->N).value, Meas("RunDown1_FLOW", 49).value - 1);
+
+    // The state the run reached is one the state file takes: written in
+    // its layout, it is the state of the next start.
+    std::string state = "444\n";
+    for (int i = 0; i < TarvoData::Count; ++i) {
+        char line[40];
+        std::snprintf(line, sizeof line, "%.17g\n", network->State[i]);
+        state += line;
+    }
+    h.WriteFile(TarvoModl::InitFileName, state);
+    ASSERT_NE(h.Start("TarvoProc: again\n", 1), nullptr);
+    auto* again = Proc<TarvoModl>(1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(h.Log().find("TARVO init"), std::string::npos) << h.Log();
+    EXPECT_EQ(again->State[TarvoData::LGO95MV], network->State[TarvoData::LGO95MV]);
+    std::remove(TarvoModl::InitFileName);
 }

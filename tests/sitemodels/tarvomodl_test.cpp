@@ -617,6 +617,18 @@ TEST_F(Tarvo, TheUpdateWritesItsSignalsIntoTheMeasurementHistories)
     HistoryPass(m2);
     EXPECT_EQ(pureB->Meas(N()).value, m2->State[T::GBGOSUMPURE]);
     EXPECT_EQ(pureB->Meas(N()).status & 1, 0);
+
+    // Sums beyond what a history holds reach the variables bad, not held at
+    // the bound as good.
+    m->State[T::LGO_FLOW] = 2e38;
+    m->State[T::VBGO_FLOW] = 2e38;
+    SetMeas("RD1370_DENS", 1.0);
+    Var("GBGOSUM")->Meas.put(N(), s);
+    m->Calc(CalcFlag::Measure);
+    EXPECT_GT(m->State[T::GBGOSUMPURE], 3.5e38);
+    EXPECT_EQ(Meas("GBGOSUM").status & 1, 0);
+    EXPECT_EQ(Meas("GBGOSUMPURE").status & 1, 0);
+    EXPECT_EQ(Meas("RD1370_DENS").status & 1, 1);
 }
 
 // ---- State files ----
@@ -665,11 +677,12 @@ TEST_F(Tarvo, ASavedStateReloadsExactlyAndOnlyTheModelWritesIt)
     std::remove(TarvoModl::InitFileName);
 }
 
-TEST_F(Tarvo, AnInitialStateFileOfTheWrongSizeLoadsTheDefaults)
+TEST_F(Tarvo, AnInitialStateFileOfTheWrongSizeOrWithAValueItsElementCannotHoldLoadsTheDefaults)
 {
+    // 0 is a value every element can hold.
     std::string full = "444\n";
     for (int i = 0; i < 444; ++i)
-        full += "5\n";
+        full += "0\n";
     // The full file with element i (on line i + 2) replaced.
     const auto with = [&full](int i, const std::string& text) {
         return full.substr(0, 4 + 2 * size_t(i)) + text + full.substr(4 + 2 * size_t(i) + 1);
@@ -690,19 +703,30 @@ TEST_F(Tarvo, AnInitialStateFileOfTheWrongSizeLoadsTheDefaults)
         {with(101, "-inf"), "TARVO init: line 103 of Tarvo_InitModel.txt: -inf (C852_LCOUT) is not a number"},
         {with(443, "1e308"), "TARVO init: line 445 of Tarvo_InitModel.txt: 1e308 ("},
         {with(2, "4e38"), "TARVO init: line 4 of Tarvo_InitModel.txt: 4e38 (CFFC065)"},
+        // Values beyond what their element can hold: too large for the
+        // model's arithmetic or too small for single precision, a line-up
+        // outside 0..1, a negative flow, an absurd quality.
+        {with(34, "3.4e38"), "line 36 of Tarvo_InitModel.txt: 3.4e38 (LGO_FLOW) is not a number the model can hold"},
+        {with(158, "1e-320"), "line 160 of Tarvo_InitModel.txt: 1e-320 (LGO_REC95) is not a number the model can"},
+        {with(74, "1e30"), "line 76 of Tarvo_InitModel.txt: 1e30 (GB818BL1_LUP) is not a number the model can"},
+        {with(74, "1.5"), "line 76 of Tarvo_InitModel.txt: 1.5 (GB818BL1_LUP) is not a line-up or switch within "
+                          "0..1"},
+        {with(34, "-0.5"), "line 36 of Tarvo_InitModel.txt: -0.5 (LGO_FLOW) is not a flow of 0 or more"},
+        {with(158, "3e38"), "line 160 of Tarvo_InitModel.txt: 3e38 (LGO_REC95) is not a number the model can"},
+        {with(158, "12000"), "12000 (LGO_REC95) is not a quality or cut point within -9999..9999"},
     };
     int k = 0;
     for (const auto& c : cases) {
         h.WriteFile(TarvoModl::InitFileName, c.text);
-        Start("TarvoProc: p\n", k);
-        auto* p = Proc<TarvoModl>(k);
+        const int slot = k++ % 10; // the harness has ten systems
+        Start("TarvoProc: p\n", slot);
+        auto* p = Proc<TarvoModl>(slot);
         ASSERT_NE(p, nullptr);
         EXPECT_NE(h.Log().find(c.logged), std::string::npos) << c.logged;
         // Nothing of the file was taken.
         EXPECT_EQ(p->State[T::CFFC065], 33);
         EXPECT_EQ(p->State[T::LetKERO_FLOW], 33);
         EXPECT_EQ(p->State[T::Nsecs], 60);
-        ++k;
     }
     std::remove(TarvoModl::InitFileName);
 }

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <fcntl.h>
@@ -26,6 +27,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -286,27 +288,95 @@ TEST_F(DataLogs, WithAllTenTablesPresentTheOldestIsReusedFirst)
     EXPECT_EQ(h.ReadFile("plant_3.dta"), "old\n");
 }
 
-TEST_F(DataLogs, ATableAnotherProgramWritesIsPassedOver)
+TEST_F(DataLogs, TheDataLogsOfAnotherProgramOfTheSameNameAreLeftAlone)
 {
-    // The system starts in an empty folder (its first table is digit 1);
-    // then another program logging a system of the same name starts its
-    // table plant_1.dta and holds it (its own descriptor, as another
-    // process's would be).
-    ASSERT_NE(Start(), nullptr);
+    // The system starts in an empty folder; then another program logging a
+    // system of the same name starts its table plant_1.dta and holds it
+    // (its own descriptor, as another process's would be). This system
+    // writes data logs of a name of its own for the rest of the run.
+    ASSERT_NE(Start("System: plant\nDebugNR= 2\n"), nullptr);
     const std::string theirs = h.dir.Path("plant_1.dta");
     h.WriteFile("plant_1.dta", "their rows\n");
     const int fd = ::open(theirs.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-    LogSteps(2);
+    LogSteps(3);
     EXPECT_EQ(h.ReadFile("plant_1.dta"), "their rows\n");
-    EXPECT_TRUE(Posted("Current dta log file: plant_2.dta"));
-    EXPECT_EQ(Rows(h.ReadFile("plant_2.dta")).size(), 2u);
-    EXPECT_NE(h.Log().find("** Data log plant_1.dta is written by another program or system: the next one is "
-                           "taken **"),
+    EXPECT_FALSE(Exists("plant_2.dta")) << "their next table is theirs too";
+    EXPECT_EQ(Rows(h.ReadFile("plant_2_1.dta")).size(), 2u);
+    EXPECT_EQ(Rows(h.ReadFile("plant_2_2.dta")).size(), 1u);
+    EXPECT_TRUE(Posted("Current dta log file: plant_2_2.dta"));
+    EXPECT_TRUE(Posted("Current cfg log file: plant_2_2.cfg"));
+    EXPECT_NE(h.Log().find("** Data logs plant_<digit>.dta are written by another program or system: this system "
+                           "writes plant_2_<digit>.dta **"),
               std::string::npos)
         << h.Log();
+    // Their program ends: the name stays this run's until a restart.
     ::close(fd);
+    LogSteps(2);
+    EXPECT_EQ(h.ReadFile("plant_1.dta"), "their rows\n");
+    EXPECT_TRUE(Posted("Current dta log file: plant_2_3.dta"));
+}
+
+TEST_F(DataLogs, TwoProgramsOfOneNameLoseNoRowToEachOther)
+{
+    // A second program: a child process that runs the same system, its
+    // steps numbered from 1000, one step each time it is told to (it runs
+    // nothing but the engine and two pipes).
+    const std::string config = std::string(PlantText) + "System: plant\nDebugNR= 3\n";
+    int go[2], done[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(go[1]);
+        ::close(done[0]);
+        // Its own configuration file (entry 1), the same folder.
+        Appl* other = h.Start(config + "N= 1000\n", 1);
+        if (other)
+            other->SysCommand(6);
+        char c = 0;
+        while (other && ::read(go[0], &c, 1) == 1) {
+            h.Step(1, 1);
+            if (::write(done[1], &c, 1) != 1)
+                break;
+        }
+        ::_exit(0);
+    }
+    ::close(go[0]);
+    ::close(done[1]);
+    const auto otherStep = [&] {
+        char c = 1;
+        return ::write(go[1], &c, 1) == 1 && ::read(done[0], &c, 1) == 1;
+    };
+
+    // This program logs 5 steps, then the two step in turn: 25 and 20 rows,
+    // fewer than ten tables of three rows each.
+    ASSERT_NE(Start("System: plant\nDebugNR= 3\n"), nullptr);
+    root->SysCommand(6);
+    std::vector<int> ours;
+    for (int k = 0; k < 25; ++k) {
+        if (k >= 5) {
+            ASSERT_TRUE(otherStep()) << "the other program ended";
+        }
+        h.Step();
+        ours.push_back(root->N);
+    }
+    ::close(go[1]);
+    ::waitpid(pid, nullptr, 0);
+    ::close(done[0]);
+
+    // Every row of each program is in some table.
+    std::vector<int> found;
+    for (const QString& file :
+         QDir(QString::fromStdString(h.dir.Path())).entryList({QStringLiteral("plant*.dta")}, QDir::Files))
+        for (const std::string& row : Rows(h.ReadFile(file.toStdString())))
+            found.push_back(std::stoi(Words(row).at(0)));
+    for (int n : ours)
+        EXPECT_EQ(std::count(found.begin(), found.end(), n), 1) << "our step " << n;
+    for (int n = 1000; n < 1020; ++n)
+        EXPECT_EQ(std::count(found.begin(), found.end(), n), 1) << "their step " << n;
 }
 
 TEST_F(DataLogs, EqualTimesTakeTheFirstDigitInOrder)

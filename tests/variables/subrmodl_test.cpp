@@ -374,3 +374,34 @@ TEST_F(SubrModels, ASimulatedPlantFollowsItsRoutine)
     }
     EXPECT_EQ(q1->Meas(root->N).value, 60.0);
 }
+
+TEST_F(SubrModels, AnElementNoHistoryCanHoldReachesItsVariableAsBad)
+{
+    // Elements beyond single precision (the do-nothing routine keeps what
+    // the links start them at) and one just inside it.
+    Appl* root = h.Start("System: s\nNsecs= 60\nDmmyAppl: a\nNhist= 50\n"
+                         "Tvr: Big\nTvr: Low\nTvr: Large\n"
+                         "SubrProc: dmmy_modl\nSubrXvr: Big\nDtaIx= 1\nInit= 1e39\nSubrXvr: Low\nDtaIx= 2\n"
+                         "Init= -1e300\nSubrXvr: Large\nDtaIx= 3\nInit= 3e38\n"
+                         "DmmyAppl: b\nNhist= 50\nEvr: Est\nCvr: T1\nMode= TRACKING\n"
+                         "SubrModl: dmmy_modl\nSubrXvr: Est\nDtaIx= 1\nInit= 1e39\nSubrXvr: T1\nDtaIx= 2\n"
+                         "Init= -1e39\n");
+    ASSERT_NE(root, nullptr);
+    h.Step(2);
+    const auto meas = [root](const char* name) { return dynamic_cast<Xvr*>(root->FindXvr(name))->Meas(root->N); };
+    EXPECT_EQ(meas("Big").status & 1, 0);
+    EXPECT_EQ(meas("Low").status & 1, 0);
+    EXPECT_EQ(meas("Large").status & 1, 1);
+    EXPECT_FLOAT_EQ(float(meas("Large").value), 3e38f);
+
+    // A model's result (an estimate) and its nominal value.
+    SubrModl* m = ModelOf(root, "b");
+    ASSERT_NE(m, nullptr);
+    CalcWinStart = root->N - 1;
+    CalcWinEnd = root->N;
+    m->Calc(CalcFlag::Step | CalcFlag::Measure);
+    EXPECT_EQ(meas("Est").status & 1, 0);
+    auto* t1 = dynamic_cast<Cvr*>(root->FindCvr("T1"));
+    ASSERT_NE(t1, nullptr);
+    EXPECT_EQ(t1->NomVal(root->N).status & 1, 0);
+}
