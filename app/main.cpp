@@ -7,6 +7,7 @@
 #include "logfile.h"
 #include "mainform.h"
 #include "opcsim.h"
+#include "outfile.h"
 #include "singleinstance.h"
 #include "systems.h"
 #include "termination.h"
@@ -69,6 +70,9 @@ QString InstanceId(int argc, char** argv)
 
 int Run(int argc, char** argv)
 {
+    // A file-size limit ("ulimit -f") makes a write fail, and the writer
+    // reports it, instead of ending the program without a word.
+    IgnoreFileSizeSignal();
     if (argc > 1 && std::strcmp(argv[1], "-v") == 0) {
         WriteVersionFile();
         return 0;
@@ -79,7 +83,9 @@ int Run(int argc, char** argv)
     // The application takes the toolkit's own options (-platform, -style,
     // ...) off the argument list; what is left are configuration names.
     QApplication app(argc, argv);
-    QuitOnTerminationSignals();
+    // Until every system has started, a termination signal ends the
+    // program at once: reading a configuration or a file may take long.
+    QuitOnTerminationSignals(&SystemsStarting);
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
         QApplication::setStyle(style);
 

@@ -542,7 +542,7 @@ void Appl::StartChngLog()
     if (!out)
         return;
     *out << "\n\n// System " << Name() << " (re)started at " << TimeText(0) << "\n\n";
-    WriteCnfg(out, Cnfg::ChangeLogDump, this);
+    WriteCnfgFile(out, Cnfg::ChangeLogDump, this);
     CloseChngLog();
 }
 

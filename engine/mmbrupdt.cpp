@@ -73,6 +73,8 @@ void LogChange(Appl* root, const std::string& path, const std::string& kv, const
         LogPrintf("** Change %s recorded as a comment only: its text holds quote characters **\n",
                   command.c_str());
     }
+    // Each record ends the file again: a log cut inside a record is told.
+    *out << Cnfg::ClosingLine << '\n';
     root->CloseChngLog();
 }
 
