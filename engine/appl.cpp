@@ -659,7 +659,7 @@ void Appl::ParmPassword(int use, const char* key, char* pwd)
         if (std::strlen(text) >= size_t(PwdSize))
             LogPrintf("** %s longer than %d characters, cut **\n", key, PwdSize - 1);
         Wipe(pwd, PwdSize);
-        std::strncpy(pwd, text, PwdSize - 1);
+        CopyCut(pwd, text, PwdSize);
     }
     Wipe(text, sizeof text);
 }

@@ -1,5 +1,6 @@
 #include "cnfg.h"
 
+#include "cstr.h"
 #include "globals.h"
 #include "infile.h"
 #include "logfile.h"
@@ -14,7 +15,6 @@
 #include <istream>
 #include <memory>
 #include <sstream>
-
 
 std::istream* CnfgIn = nullptr;
 std::ostream* CnfgOut = nullptr;
@@ -588,22 +588,23 @@ struct ClosingLine {
 };
 
 // The line (from 1) of a position of the stream that ReadCnfg reads, when
-// the stream holds a text; 0 otherwise. Position -1 stands for the last
-// line that holds anything.
+// the stream holds a text; 0 otherwise.
 long LineAt(std::istream* base, std::streampos pos)
 {
     auto* text = dynamic_cast<std::istringstream*>(base);
-    if (!text)
+    if (!text || pos < 0)
         return 0;
     const std::string all = text->str();
-    if (pos == std::streampos(-1)) {
-        const size_t last = all.find_last_not_of('\n');
-        return last == std::string::npos ? 0 : 1 + long(std::count(all.begin(), all.begin() + long(last), '\n'));
-    }
-    if (pos < 0)
-        return 0;
     const size_t end = std::min(all.size(), size_t(pos));
     return 1 + long(std::count(all.begin(), all.begin() + long(end), '\n'));
+}
+
+// The last line of that stream that holds anything; 0 when there is none.
+long LastLine(std::istream* base)
+{
+    auto* text = dynamic_cast<std::istringstream*>(base);
+    const size_t last = text ? text->str().find_last_not_of('\n') : std::string::npos;
+    return last == std::string::npos ? 0 : LineAt(base, std::streampos(std::streamoff(last)));
 }
 
 // The stream position without changing the stream's state.
@@ -769,7 +770,7 @@ bool JoinedKeyword(const char* token, int end, int mode, node* current)
         }
     }
     // No declaration took it.
-    std::strncpy(CnfgTokenBuf, token, sizeof CnfgTokenBuf - 1);
+    CopyCut(CnfgTokenBuf, token, sizeof CnfgTokenBuf);
     CnfgIn->clear();
     CnfgIn->seekg(back);
     return false;
@@ -861,7 +862,7 @@ Stop RunStatements(int mode)
         stop.line = LineAt(base, statement);
     } else if (closing.Missing()) {
         stop.cut = true;
-        stop.line = LineAt(base, std::streampos(-1));
+        stop.line = LastLine(base);
     }
     return stop;
 }

@@ -2,6 +2,7 @@
 
 #include "appl.h"
 #include "cnfg.h"
+#include "cstr.h"
 #include "event.h"
 #include "globals.h"
 #include "logfile.h"
@@ -149,7 +150,7 @@ int MmbrUpdt(const char* line, node* obj, int flags)
                 CnfgMode = Cnfg::Unreadable;
             }
         }
-        std::strncpy(keyword, CnfgTokenBuf, sizeof keyword - 1);
+        CopyCut(keyword, CnfgTokenBuf, sizeof keyword);
         root->redrawFlag = 1;
         const bool secret = (ParmTable.entry[0].access & ParmType::Secret) != 0;
         if (CnfgMode == 0 && root->ChngLogOn == 1 && root->HasChngLog())
