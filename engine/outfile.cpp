@@ -161,7 +161,7 @@ bool WholeFile::Open(const std::string& name, bool ownerOnly)
     static std::atomic<unsigned> serial{0};
     mode_t mode = S_IRUSR | S_IWUSR;
     if (!ownerOnly)
-        mode = exists && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : 0666;
+        mode = exists && S_ISREG(old.st_mode) ? (old.st_mode & 0777) : 0666;
     int fd = -1;
     for (int tries = 0; tries < 100 && fd < 0; ++tries) {
         temp_ = target_ + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
