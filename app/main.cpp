@@ -3,10 +3,12 @@
 // main window's run timer, one running program per configuration.
 #include "blendviews.h"
 #include "cnfg.h"
+#include "infile.h"
 #include "registerall.h"
 #include "logfile.h"
 #include "mainform.h"
 #include "opcsim.h"
+#include "outfile.h"
 #include "singleinstance.h"
 #include "systems.h"
 #include "termination.h"
@@ -25,10 +27,11 @@ namespace {
 
 void WriteVersionFile()
 {
-    if (FILE* f = std::fopen("VOPC_CPP_VERSION.log", "w")) {
-        std::fputs("Version info for Vopc: \n", f);
-        std::fputs("$Revision: 133 $, $Date: 15-08-06 13:05 $", f);
-        std::fclose(f);
+    // Whole or not at all; a failure is silent, as the option's end is.
+    WholeFile out;
+    if (out.Open("VOPC_CPP_VERSION.log", false)) {
+        out << "Version info for Vopc: \n" << "$Revision: 133 $, $Date: 15-08-06 13:05 $";
+        out.Commit();
     }
 }
 
@@ -40,10 +43,20 @@ void LoadSimulatedPlant(OpcSim::Simulation& server, const char* configuration)
 {
     const QFileInfo config(QString::fromLocal8Bit(configuration));
     const QString table = config.dir().filePath(config.completeBaseName() + QStringLiteral(".opcsim"));
-    if (!QFileInfo(table).isFile())
-        return;
     const std::string path = table.toLocal8Bit().toStdString();
+    // Only a regular file within the size limit (a FIFO would block the
+    // start); the server reads it line by line.
+    std::FILE* probe = nullptr;
     std::string error;
+    const InputFile kind = OpenInputFile(path, &probe, error);
+    if (probe)
+        std::fclose(probe);
+    if (kind == InputFile::Missing)
+        return;
+    if (kind != InputFile::Read) {
+        LogPrintf("** Simulated OPC server: %s not taken: it %s **\n", path.c_str(), error.c_str());
+        return;
+    }
     if (server.LoadItemTable(path, &error))
         LogPrintf("Simulated OPC server: items and lags from %s\n", path.c_str());
     else
@@ -69,6 +82,9 @@ QString InstanceId(int argc, char** argv)
 
 int Run(int argc, char** argv)
 {
+    // A file-size limit ("ulimit -f") makes a write fail, and the writer
+    // reports it, instead of ending the program without a word.
+    IgnoreFileSizeSignal();
     if (argc > 1 && std::strcmp(argv[1], "-v") == 0) {
         WriteVersionFile();
         return 0;
@@ -79,7 +95,9 @@ int Run(int argc, char** argv)
     // The application takes the toolkit's own options (-platform, -style,
     // ...) off the argument list; what is left are configuration names.
     QApplication app(argc, argv);
-    QuitOnTerminationSignals();
+    // Until every system has started, a termination signal ends the
+    // program at once: reading a configuration or a file may take long.
+    QuitOnTerminationSignals(&SystemsStarting);
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
         QApplication::setStyle(style);
 

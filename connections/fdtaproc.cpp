@@ -3,6 +3,7 @@
 #include "appl.h"
 #include "cnfg.h"
 #include "globals.h"
+#include "infile.h"
 #include "logfile.h"
 #include "mainformhooks.h"
 #include "mssg.h"
@@ -24,6 +25,10 @@
 #include <cstring>
 
 namespace {
+
+// The largest data file played: the rows are read one by one, so the
+// limit only keeps a runaway file (one endless line) from the memory.
+constexpr long long MaxPlaybackFileBytes = 256LL * 1024 * 1024;
 
 // ---- Setters
 
@@ -240,7 +245,21 @@ void FdtaProc::Open()
     for (char& c : path)
         if (c == '\\')
             c = '/';
-    file.open(path, std::ios::in | std::ios::binary);
+    // Only a regular file: a FIFO would block the open, a device such as
+    // /dev/zero would be one endless line. The file is read row by row, so
+    // it may be far larger than a configuration.
+    std::FILE* probe = nullptr;
+    std::string problem;
+    const InputFile kind = OpenInputFile(path, &probe, problem, MaxPlaybackFileBytes);
+    if (probe)
+        std::fclose(probe);
+    if (kind != InputFile::Read && kind != InputFile::Missing) {
+        LogPrintf("** FdtaProc %s not played: it %s **\n", Name(), problem.c_str());
+        PostMsg(1, this, (std::string("Cannot open FdtaProc file ") + Name()).c_str());
+        return;
+    }
+    if (kind == InputFile::Read)
+        file.open(path, std::ios::in | std::ios::binary);
     if (!file.is_open()) {
         PostMsg(1, this, (std::string("Cannot open FdtaProc file ") + Name()).c_str());
         return;

@@ -550,7 +550,7 @@ void Appl::StartChngLog()
     if (!out)
         return;
     *out << "\n\n// System " << Name() << " (re)started at " << TimeText(0) << "\n\n";
-    WriteCnfg(out, Cnfg::ChangeLogDump, this);
+    WriteCnfgFile(out, Cnfg::ChangeLogDump, this);
     CloseChngLog();
 }
 
@@ -680,7 +680,7 @@ void Appl::ParmPassword(int use, const char* key, char* pwd, int index)
         if (std::strlen(text) >= size_t(PwdSize))
             LogPrintf("** %s longer than %d characters, cut **\n", key, PwdSize - 1);
         Wipe(pwd, PwdSize);
-        std::memcpy(pwd, text, std::min(std::strlen(text), size_t(PwdSize - 1)));
+        CopyCut(pwd, text, PwdSize);
     }
     Wipe(text, sizeof text);
 }

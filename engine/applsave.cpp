@@ -195,45 +195,46 @@ void Appl::SaveState()
     const std::string stem(Name());
     const bool plain = IsPlainFileStem(stem);
 
-    auto cannotOpen = [&](const std::string& file) {
-        PostMsg(2, this, "Cannot open save file: ");
+    auto report = [&](const char* what, const std::string& file, const std::string& why) {
+        PostMsg(2, this, what);
         PostMsgText(file.c_str());
-        LogPrintf("** Cannot open save file: %s **\n", file.c_str());
+        LogPrintf("** %s%s%s%s **\n", what, file.c_str(), why.empty() ? "" : ": ", why.c_str());
     };
-    auto cannotWrite = [&](const std::string& file) {
-        PostMsg(2, this, "Cannot write save file: ");
-        PostMsgText(file.c_str());
-        LogPrintf("** Cannot write save file: %s **\n", file.c_str());
-    };
+    auto failed = [&](const char* what, const WholeFile& file) { report(what, file.Name(), file.Error()); };
 
+    // Both files are written whole beside the saved pair, and replace it
+    // only when both are on the disk: a full disk, a file-size limit or the
+    // program's end in the middle leaves the last good pair as it was.
     const std::string cfgName = stem + "_s.cfg";
-    std::ofstream cfg;
-    if (plain && OpenOutputFile(cfg, cfgName, HasPassword())) {
-        WriteCnfg(&cfg, Cnfg::SaveStateDump, this);
-        cfg.close();
-        if (cfg.fail())
-            cannotWrite(cfgName);
-    } else {
-        cannotOpen(cfgName);
-    }
-
     const std::string dtaName = stem + "_s.dta";
-    std::ofstream dta;
-    if (!plain || !OpenOutputFile(dta, dtaName, false)) {
-        cannotOpen(dtaName);
+    WholeFile cfg;
+    WholeFile dta;
+    if (!plain) {
+        report("Cannot open save file: ", cfgName, "the system name holds a path");
+        report("Cannot open save file: ", dtaName, "the system name holds a path");
+    } else if (!cfg.Open(cfgName, HasPassword())) {
+        failed("Cannot open save file: ", cfg);
     } else {
-        DataLogHeader(dta);
-        // Each row reads the histories at its own step.
-        const int first = FirstSavedStep();
-        const int last = N;
-        for (long long k = first; k <= last && dta.good(); ++k) {
-            N = int(k);
-            DataLogRow(dta);
+        WriteCnfgFile(&cfg, Cnfg::SaveStateDump, this);
+        if (!cfg.Finish()) {
+            failed("Cannot write save file: ", cfg);
+        } else if (!dta.Open(dtaName, false)) {
+            failed("Cannot open save file: ", dta);
+        } else {
+            DataLogHeader(dta);
+            // Each row reads the histories at its own step.
+            const int first = FirstSavedStep();
+            const int last = N;
+            for (long long k = first; k <= last && dta.good(); ++k) {
+                N = int(k);
+                DataLogRow(dta);
+            }
+            N = last;
+            if (!dta.Commit())
+                failed("Cannot write save file: ", dta);
+            else if (!cfg.Replace())
+                failed("Cannot write save file: ", cfg);
         }
-        N = last;
-        dta.close();
-        if (dta.fail())
-            cannotWrite(dtaName);
     }
     if (opened)
         LogClose();
@@ -439,7 +440,7 @@ int Appl::DataLog()
                     DebugON &= ~1;
             } else {
                 dataLogFault = false;
-                WriteCnfg(cfgLog.get(), Cnfg::SaveStateDump, this);
+                WriteCnfgFile(cfgLog.get(), Cnfg::SaveStateDump, this);
                 cfgLog->flush();
                 std::ostringstream header;
                 DataLogHeader(header);

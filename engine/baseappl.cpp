@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <fstream>
 
 int CalcWinStart = 0;
 int CalcWinEnd = 0;
@@ -123,7 +122,7 @@ int BaseAppl::Draw(int type)
 
 int BaseAppl::Doc(int level)
 {
-    std::ofstream out;
+    WholeFile out;
     if (DocHead(out, "Applikasjon")) {
         const std::string name = HtmlLatin1(Name());
         out << "<b>Utfyllende dokumentasjon: <a href=" << HtmlLink(std::string(Name()) + "_GenDok.html")
@@ -134,7 +133,6 @@ int BaseAppl::Doc(int level)
         DocMembers(Xvrs, out, "trend-variable");
         DocParams(out);
         DocTail(out);
-        out.close();
     }
     return node::Doc(level);
 }

@@ -1,6 +1,8 @@
 #include "cnfg.h"
 
+#include "cstr.h"
 #include "globals.h"
+#include "infile.h"
 #include "logfile.h"
 #include "macro.h"
 #include "node.h"
@@ -13,8 +15,6 @@
 #include <istream>
 #include <memory>
 #include <sstream>
-
-#include <sys/stat.h>
 
 std::istream* CnfgIn = nullptr;
 std::ostream* CnfgOut = nullptr;
@@ -531,52 +531,29 @@ std::string NotText(const std::string& raw)
     return std::string();
 }
 
-enum class Load { Ok, Missing, TooLarge, NotText };
+enum class Load { Ok, Missing, Refused, NotText };
 
 // Opens a configuration file as text: backslashes of Windows paths become
 // the native separator, and line ends are read as newlines whether they are
-// CR LF or LF. A file larger than Cnfg::MaxFileBytes is refused whole (what
-// is not a regular file, a device or a pipe, is read up to the limit); so is
-// one that is no configuration text (NotText, why in problem).
+// CR LF or LF. Only a regular file of at most Cnfg::MaxFileBytes is read
+// (ReadInputFile: a FIFO, device or folder is refused, why in problem); so
+// is one that is no configuration text (NotText, why in problem).
 Load LoadTextFile(const char* name, std::string& text, std::string& problem)
 {
     std::string path(name);
     for (char& c : path)
         if (c == '\\')
             c = '/';
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return Load::Missing;
-    struct stat info;
-    if (::fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > Cnfg::MaxFileBytes) {
-        std::fclose(f);
-        return Load::TooLarge;
-    }
     std::string raw;
-    char chunk[65536];
-    size_t got;
-    bool tooLarge = false;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        if ((long long)(raw.size() + got) > Cnfg::MaxFileBytes) {
-            tooLarge = true;
-            break;
-        }
-        raw.append(chunk, got);
-    }
-    const bool failed = !tooLarge && std::ferror(f) != 0;
-    std::fclose(f);
-    if (tooLarge)
-        return Load::TooLarge;
-    if (failed)
+    const InputFile got = ReadInputFile(path, raw, problem, Cnfg::MaxFileBytes);
+    if (got == InputFile::Missing)
         return Load::Missing;
+    if (got != InputFile::Read)
+        return Load::Refused;
     problem = NotText(raw);
     if (!problem.empty())
         return Load::NotText;
-    text.clear();
-    text.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i)
-        if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
-            text.push_back(raw[i]);
+    text = WithLfLineEnds(raw);
     return Load::Ok;
 }
 
@@ -587,6 +564,29 @@ struct Stop {
     std::string keyword;
     long line = 0;
     bool openQuote = false;
+    // Read to its end, but cut short: the file promised a closing line
+    // (Cnfg::OpeningLine) and statements follow the last one; line is then
+    // its last line.
+    bool cut = false;
+};
+
+// The promise of a closing line: a file written whole by the program begins
+// with Cnfg::OpeningLine and ends with Cnfg::ClosingLine (a change log after
+// each of its records). Other files promise nothing.
+struct ClosingLine {
+    bool promised = false; // the opening line was read
+    bool open = false;     // a statement since the last closing line
+    void Comment(const std::string& line)
+    {
+        if (line == Cnfg::OpeningLine) {
+            promised = true;
+            open = true; // a closing line must follow
+        } else if (line == Cnfg::ClosingLine) {
+            open = false;
+        }
+    }
+    void Statement() { open = true; }
+    bool Missing() const { return promised && open; }
 };
 
 // The line (from 1) of a position of the stream that ReadCnfg reads, when
@@ -601,6 +601,14 @@ long LineAt(std::istream* base, std::streampos pos)
     return 1 + long(std::count(all.begin(), all.begin() + long(end), '\n'));
 }
 
+// The last line of that stream that holds anything; 0 when there is none.
+long LastLine(std::istream* base)
+{
+    auto* text = dynamic_cast<std::istringstream*>(base);
+    const size_t last = text ? text->str().find_last_not_of('\n') : std::string::npos;
+    return last == std::string::npos ? 0 : LineAt(base, std::streampos(std::streamoff(last)));
+}
+
 // The stream position without changing the stream's state.
 std::streampos PositionOf(std::istream* in)
 {
@@ -611,16 +619,32 @@ std::streampos PositionOf(std::istream* in)
     return pos;
 }
 
-// Drops the rest of a line (after a line comment).
-void SkipLine()
+// Reads the rest of a line (after a line comment); returns its first
+// characters, enough to tell the opening and the closing line.
+std::string SkipLine()
 {
+    std::string kept;
     if (!CnfgIn)
-        return;
+        return kept;
     int c;
-    while ((c = CnfgIn->get()) != EOF && c != '\n') {
-    }
+    while ((c = CnfgIn->get()) != EOF && c != '\n')
+        if (kept.size() < Cnfg::TokenSize)
+            kept.push_back(char(c));
     if (c == EOF)
         CnfgIn->clear(CnfgIn->rdstate() & ~std::ios::failbit);
+    return kept;
+}
+
+// A whole comment line from its token, the character that ended the token
+// and the rest of the line, without the blanks at its end.
+std::string CommentLine(const char* token, int end, const std::string& rest)
+{
+    std::string line(token);
+    if (end == ' ' || end == '\t')
+        line += char(end) + rest;
+    const size_t last = line.find_last_not_of(" \t\r");
+    line.erase(last == std::string::npos ? 0 : last + 1);
+    return line;
 }
 
 } // namespace
@@ -748,7 +772,7 @@ bool JoinedKeyword(const char* token, int end, int mode, node* current)
         }
     }
     // No declaration took it.
-    std::strncpy(CnfgTokenBuf, token, sizeof CnfgTokenBuf - 1);
+    CopyCut(CnfgTokenBuf, token, sizeof CnfgTokenBuf);
     CnfgIn->clear();
     CnfgIn->seekg(back);
     return false;
@@ -760,6 +784,7 @@ Stop RunStatements(int mode)
 {
     std::istream* const base = CnfgIn;
     Stop stop;
+    ClosingLine closing;
     std::streampos statement = 0; // start of the statement being read, in base
     node* current = nullptr;
     int commentDepth = 0;
@@ -788,13 +813,25 @@ Stop RunStatements(int mode)
             const size_t len = std::strlen(token);
             const char first = len ? token[0] : 0;
             const char last = len ? token[len - 1] : 0;
-            if (last == '*' && first == '/')
+            if (last == '*' && first == '/') {
                 ++commentDepth;
-            else if (last == '/' && first == '*')
-                --commentDepth;
-            else if (commentDepth != 0)
                 continue;
-            else if (last == ':' || (last == '=' && current)) {
+            }
+            if (last == '/' && first == '*') {
+                --commentDepth;
+                continue;
+            }
+            if (commentDepth != 0)
+                continue;
+            if (last == '/' || last == '\\') {
+                // A line comment; the opening and closing lines are two.
+                const std::string rest = end != '\n' ? SkipLine() : std::string();
+                if (CnfgIn == base)
+                    closing.Comment(CommentLine(token, end, rest));
+                continue;
+            }
+            closing.Statement();
+            if (last == ':' || (last == '=' && current)) {
                 if (last == ':')
                     Header(token, mode, current);
                 else
@@ -807,9 +844,6 @@ Stop RunStatements(int mode)
                     stop.openQuote = base->eof();
                     stop.keyword = token;
                 }
-            } else if (last == '/' || last == '\\') {
-                if (end != '\n')
-                    SkipLine();
             } else if (len && JoinedKeyword(token, end, mode, current)) {
                 if (CnfgIn == base && StoppedEarly(base, statement)) {
                     stop.stopped = true;
@@ -826,8 +860,12 @@ Stop RunStatements(int mode)
         if (!CnfgEndMacro())
             break;
     }
-    if (stop.stopped)
+    if (stop.stopped) {
         stop.line = LineAt(base, statement);
+    } else if (closing.Missing()) {
+        stop.cut = true;
+        stop.line = LastLine(base);
+    }
     return stop;
 }
 
@@ -836,6 +874,13 @@ Stop RunStatements(int mode)
 void ReportStop(const char* name, const Stop& stop)
 {
     const std::string file = name && *name ? std::string(name) + " " : std::string();
+    if (stop.cut) {
+        const std::string what =
+            "Configuration " + file + "ends before its closing line: read up to line " + std::to_string(stop.line);
+        LogPrintf("** %s **\n", what.c_str());
+        CnfgReadProblem = what;
+        return;
+    }
     std::string where = "Configuration " + file + "read only";
     if (stop.line > 0)
         where += " up to line " + std::to_string(stop.line);
@@ -871,10 +916,9 @@ void ReadCnfg(const char* name, int mode)
             CnfgReadProblem = std::string("Unable to open configuration ") + name;
             return;
         }
-        if (got == Load::TooLarge) {
-            LogPrintf("** Configuration %s not read: larger than %lld MB **\n", name,
-                      Cnfg::MaxFileBytes / (1024 * 1024));
-            CnfgReadProblem = std::string("Configuration ") + name + " not read: too large";
+        if (got == Load::Refused) {
+            LogPrintf("** Configuration %s not read: it %s **\n", name, problem.c_str());
+            CnfgReadProblem = std::string("Configuration ") + name + " not read: it " + problem;
             return;
         }
         if (got == Load::NotText) {
@@ -896,7 +940,7 @@ void ReadCnfg(const char* name, int mode)
     }
     CurAppl = savedAppl;
     CurModl = savedModl;
-    if (stop.stopped)
+    if (stop.stopped || stop.cut)
         ReportStop(name, stop);
 }
 

@@ -63,6 +63,16 @@ constexpr int LongTextSize = 32000; // long texts
 // Largest configuration file read (64 MB, as for model files); a larger one
 // is refused whole.
 constexpr long long MaxFileBytes = 64LL * 1024 * 1024;
+
+// The files the program writes for this reader to read back (the saved and
+// logged configurations, the change log) begin with OpeningLine and end
+// with ClosingLine; a change log has a closing line after each record.
+// Both are comments to a reader of any build. Once a file's opening line
+// is read, statements after its last closing line mean that it was cut
+// short: ReadCnfg reports it. Files without the opening line are read as
+// they always were.
+constexpr const char* OpeningLine = "// Complete when it ends with the line: // End of configuration";
+constexpr const char* ClosingLine = "// End of configuration";
 } // namespace Cnfg
 
 // The shared state, one set for the process.
@@ -198,10 +208,12 @@ public:
 // is an error. Modes: Cnfg::ReadFile (9) and Cnfg::ReadPositional (0x2009).
 // A file that cannot be opened, is larger than Cnfg::MaxFileBytes or is no
 // configuration text (it holds a NUL byte or begins with a UTF-16 or UTF-32
-// byte-order mark) is not read; a value that is no number, or a quote or
-// parenthesis left open, ends the reading before the end of the input. Each
-// is logged, and left in CnfgReadProblem for the system to post once its
-// message boxes exist.
+// byte-order mark) is not read, nor is a FIFO, device or folder; a value
+// that is no number, or a quote or parenthesis left open, ends the reading
+// before the end of the input; a file that promised a closing line
+// (Cnfg::OpeningLine) and ends without it was cut short. Each is logged, and
+// left in CnfgReadProblem for the system to post once its message boxes
+// exist.
 void ReadCnfg(const char* name, int mode);
 // What kept the last ReadCnfg from reading its whole input ("" when
 // nothing did), for example "Configuration plant.cfg read only up to line

@@ -21,3 +21,10 @@ void cstr::Free()
     delete[] p;
     p = nullptr;
 }
+
+void CopyCut(char* to, const char* text, std::size_t size)
+{
+    const std::size_t n = strnlen(text, size - 1);
+    std::memmove(to, text, n);
+    to[n] = 0;
+}

@@ -1,6 +1,12 @@
 // An owned, zero-terminated copy of a text; null stands for no text.
 #pragma once
 
+#include <cstddef>
+
+// Copies text into a buffer of size characters (size > 0): its first
+// size-1 characters, always ended by a zero.
+void CopyCut(char* to, const char* text, std::size_t size);
+
 class cstr {
 public:
     cstr() = default;

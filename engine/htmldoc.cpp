@@ -4,6 +4,7 @@
 #include "appl.h"
 #include "cnfg.h"
 #include "globals.h"
+#include "logfile.h"
 #include "node.h"
 #include "outfile.h"
 #include "parm.h"
@@ -13,7 +14,6 @@
 
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -211,7 +211,7 @@ const char* node::DocFile()
     return PageFileBuf.c_str();
 }
 
-bool node::DocHead(std::ofstream& out, const char* heading)
+bool node::DocHead(WholeFile& out, const char* heading)
 {
     node* root = DocRoot(this);
     auto* system = dynamic_cast<Appl*>(root);
@@ -219,8 +219,8 @@ bool node::DocHead(std::ofstream& out, const char* heading)
     const std::string folder = (system ? system->DocDir() : std::string()) + "adoc";
     QDir().mkpath(QString::fromLocal8Bit(folder.c_str()));
     const std::string file = PageFile(this);
-    if (!OpenOutputFile(out, folder + "/" + file, false))
-        return false;
+    if (!out.Open(folder + "/" + file, false))
+        return false; // no message, as for a page of a folder that takes none
 
     const std::string stem = file.substr(0, file.find('.'));
     out << "<html>\n<head>\n<title>\n KorvanDoc " << Html(stem) << "\n</title>\n<body>\n<a name=_top_></a>\n";
@@ -234,9 +234,13 @@ bool node::DocHead(std::ofstream& out, const char* heading)
     return true;
 }
 
-void node::DocTail(std::ostream& out)
+bool node::DocTail(WholeFile& out)
 {
     out << "<hr size=5>\n</body>\n";
+    if (out.Commit())
+        return true;
+    LogPrintf("** Documentation page %s not written: %s **\n", out.Name().c_str(), out.Error().c_str());
+    return false;
 }
 
 void node::DocMembers(node* list, std::ostream& out, const char* heading)
@@ -370,19 +374,18 @@ void Appl::WriteDocTo(const char* dir)
 int Appl::Doc(int level)
 {
     CurSystemScope current(this);
-    std::ofstream out;
+    WholeFile out;
     if (DocHead(out, "Korvan system")) {
         DocMembers(appls, out, "Applikasjoner:");
         DocMembers(procs, out, "Prosesskoblinger:");
         DocParams(out);
         DocTail(out);
-        out.close();
     }
     // The process connections write no pages of their own, and the system
     // page links them: each gets a page with its texts and parameters (a
     // class that documents itself rewrites it in the walk below).
     for (node* p = procs->First(); p; p = p->Next()) {
-        std::ofstream page;
+        WholeFile page;
         if (p->DocHead(page, "Prosesskobling")) {
             p->DocParams(page);
             DocTail(page);

@@ -7,6 +7,8 @@
 // pages; the engine does not write them.
 #pragma once
 
+#include "outfile.h" // the pages are WholeFiles
+
 #include <iosfwd>
 #include <string>
 

@@ -2,6 +2,7 @@
 
 #include "appl.h"
 #include "cnfg.h"
+#include "cstr.h"
 #include "event.h"
 #include "globals.h"
 #include "logfile.h"
@@ -129,6 +130,8 @@ void LogChange(Appl* root, const std::string& path, const std::string& kv, const
         LogPrintf("** Change %s recorded as a comment only: its text holds quote characters **\n",
                   command.c_str());
     }
+    // Each record ends the file again: a log cut inside a record is told.
+    *out << Cnfg::ClosingLine << '\n';
     root->CloseChngLog();
 }
 
@@ -237,7 +240,7 @@ int MmbrUpdt(const char* line, node* obj, int flags)
                 CnfgMode = Cnfg::Unreadable;
             }
         }
-        std::strncpy(keyword, CnfgTokenBuf, sizeof keyword - 1);
+        CopyCut(keyword, CnfgTokenBuf, sizeof keyword);
         root->redrawFlag = 1;
         const bool secret = (ParmTable.entry[0].access & ParmType::Secret) != 0;
         if (CnfgMode == 0 && root->ChngLogOn == 1 && root->HasChngLog())

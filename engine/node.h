@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class WholeFile;
+
 class Vector;
 class IVector;
 class FVector;
@@ -189,12 +191,14 @@ public:
     // next call.
     const char* DocFile();
     // Opens the object's page under the documentation directory's "adoc"
-    // folder (created when missing), replacing an old one, and writes the
-    // page head with the heading text and the object's name and free
-    // texts. False, with nothing written, when the page cannot be opened.
-    bool DocHead(std::ofstream& out, const char* heading);
-    // "<hr size=5>" and "</body>".
-    static void DocTail(std::ostream& out);
+    // folder (created when missing) and writes the page head with the
+    // heading text and the object's name and free texts. The page replaces
+    // an old one only when DocTail has written it whole. False, with
+    // nothing written, when the page cannot be opened.
+    bool DocHead(WholeFile& out, const char* heading);
+    // "<hr size=5>" and "</body>", then the page replaces the old one; a
+    // page that cannot be written whole is logged and the old one kept.
+    static bool DocTail(WholeFile& out);
     // The member table of a list (each member linked to its page, with its
     // first free text); nothing for an empty list.
     static void DocMembers(node* list, std::ostream& out, const char* heading);

@@ -1,10 +1,13 @@
 #include "outfile.h"
 
-#ifndef _WIN32
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 bool OpenOutputFile(std::ofstream& out, const std::string& name, bool ownerOnly)
 {
@@ -18,7 +21,6 @@ bool OpenOutputFile(std::ofstream& out, const std::string& name, bool ownerOnly,
     out.clear();
     if (name.empty())
         return false;
-#ifndef _WIN32
     if (ownerOnly) {
         // Create (or empty) the file with owner-only permissions first; an
         // existing file keeps its mode on open, so it is set explicitly.
@@ -31,9 +33,6 @@ bool OpenOutputFile(std::ofstream& out, const std::string& name, bool ownerOnly,
         if (!restricted)
             return false;
     }
-#else
-    (void)ownerOnly;
-#endif
     out.open(name, append ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
     return out.is_open();
 }
@@ -41,4 +40,224 @@ bool OpenOutputFile(std::ofstream& out, const std::string& name, bool ownerOnly,
 bool IsPlainFileStem(const std::string& stem)
 {
     return !stem.empty() && stem.find_first_of("/\\") == std::string::npos;
+}
+
+// ---------------------------------------------------------------------------
+// WholeFile
+
+// A stream buffer on a file descriptor that keeps the first write error.
+class WholeFile::Buffer : public std::streambuf {
+public:
+    explicit Buffer(int fd) : fd_(fd) { setp(space_, space_ + sizeof space_); }
+    ~Buffer() override { Close(); }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
+    int Fd() const { return fd_; }
+    int Error() const { return error_; }
+    // Closes the descriptor; false when the close reports an error.
+    bool Close()
+    {
+        if (fd_ < 0)
+            return true;
+        const int r = ::close(fd_);
+        fd_ = -1;
+        if (r != 0 && !error_)
+            error_ = errno;
+        return r == 0;
+    }
+
+protected:
+    int overflow(int c) override
+    {
+        if (!Drain())
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return Drain() ? 0 : -1; }
+
+private:
+    // Writes what the buffer holds; after an error nothing more is written.
+    bool Drain()
+    {
+        const char* p = pbase();
+        const char* const end = pptr();
+        while (p < end && !error_) {
+            const ssize_t n = ::write(fd_, p, size_t(end - p));
+            if (n > 0)
+                p += n;
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                error_ = n < 0 ? errno : EIO;
+        }
+        setp(space_, space_ + sizeof space_);
+        return !error_;
+    }
+
+    int fd_;
+    int error_ = 0;
+    char space_[65536];
+};
+
+WholeFile::WholeFile() : std::ostream(nullptr) {}
+
+WholeFile::~WholeFile()
+{
+    Discard();
+}
+
+void WholeFile::Fail(const char* step, int error)
+{
+    error_ = std::string(step) + ": " + std::strerror(error);
+    Discard();
+}
+
+void WholeFile::Discard()
+{
+    if (buf_) {
+        buf_->Close();
+        rdbuf(nullptr);
+        buf_.reset();
+    }
+    if (!temp_.empty())
+        ::unlink(temp_.c_str());
+    temp_.clear();
+    finished_ = false;
+    setstate(std::ios::badbit);
+}
+
+bool WholeFile::Open(const std::string& name, bool ownerOnly)
+{
+    Discard();
+    clear();
+    name_ = name;
+    target_ = name;
+    error_.clear();
+    if (name.empty()) {
+        Fail("open", ENOENT);
+        return false;
+    }
+    struct stat old {};
+    if (::lstat(name.c_str(), &old) == 0 && S_ISLNK(old.st_mode)) {
+        // A link is written through, as an opened file would be; a link
+        // that leads nowhere is replaced itself.
+        if (char* real = ::realpath(name.c_str(), nullptr)) {
+            target_ = real;
+            std::free(real);
+        }
+    }
+    const bool exists = ::stat(target_.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) {
+        Fail("open", EISDIR);
+        return false;
+    }
+
+    // A name of its own in the folder, so that two writers never share one.
+    static std::atomic<unsigned> serial{0};
+    mode_t mode = S_IRUSR | S_IWUSR;
+    if (!ownerOnly)
+        mode = exists && S_ISREG(old.st_mode) ? (old.st_mode & 0777) : 0666;
+    int fd = -1;
+    for (int tries = 0; tries < 100 && fd < 0; ++tries) {
+        temp_ = target_ + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
+        fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        const int error = errno;
+        temp_.clear();
+        Fail("open", error);
+        return false;
+    }
+    buf_ = std::make_unique<Buffer>(fd);
+    rdbuf(buf_.get());
+    clear();
+    // The permissions of the file it replaces, whatever the umask made of
+    // them at the creation; owner-only stays owner-only.
+    if ((ownerOnly || (exists && S_ISREG(old.st_mode))) && ::fchmod(fd, mode) != 0) {
+        Fail("open", errno);
+        return false;
+    }
+    return true;
+}
+
+bool WholeFile::IsOpen() const
+{
+    return buf_ != nullptr;
+}
+
+bool WholeFile::Finish()
+{
+    if (finished_)
+        return true;
+    if (!buf_) {
+        if (error_.empty())
+            error_ = "not open";
+        return false;
+    }
+    flush();
+    if (buf_->Error() || fail()) {
+        Fail("write", buf_->Error() ? buf_->Error() : EIO);
+        return false;
+    }
+    int r;
+    do
+        r = ::fsync(buf_->Fd());
+    while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        Fail("sync", errno);
+        return false;
+    }
+    if (!buf_->Close()) {
+        Fail("close", buf_->Error());
+        return false;
+    }
+    rdbuf(nullptr);
+    buf_.reset();
+    setstate(std::ios::badbit); // nothing more goes in
+    finished_ = true;
+    return true;
+}
+
+bool WholeFile::Replace()
+{
+    if (!finished_) {
+        if (error_.empty())
+            error_ = "not written";
+        return false;
+    }
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        Fail("rename", errno);
+        return false;
+    }
+    temp_.clear();
+    finished_ = false;
+    // The new name lasts only once the folder is on the disk too.
+    const size_t slash = target_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool WholeFile::Commit()
+{
+    return Finish() && Replace();
+}
+
+void IgnoreFileSizeSignal()
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
 }

@@ -1,8 +1,11 @@
-// Opening the files the engine writes from scratch (saved state, data logs,
-// documentation pages).
+// Opening the files the engine writes: the logs it writes on (data logs,
+// change log) and the files it writes whole (saved state, documentation
+// pages, state files).
 #pragma once
 
 #include <fstream>
+#include <memory>
+#include <ostream>
 #include <string>
 
 // Opens name for writing, replacing an existing file. With ownerOnly the
@@ -18,3 +21,63 @@ bool OpenOutputFile(std::ofstream& out, const std::string& name, bool ownerOnly,
 // working directory: not empty and without a path separator (the name comes
 // from the configuration, on a remote display from the master).
 bool IsPlainFileStem(const std::string& stem);
+
+// A file written whole or not at all. The text goes to a temporary file in
+// the same folder ("<name>.<pid>-<n>.tmp"); Commit flushes and syncs it and
+// only then renames it over the file, so that a full disk, a file-size
+// limit or the program's end in the middle of the writing (a kill, a power
+// cut) leaves the old file byte for byte. Until Commit nothing of the old
+// file changes; a WholeFile destroyed without Commit removes its temporary
+// file. A name that is a symbolic link is written where the link points.
+//
+//   WholeFile out;
+//   if (!out.Open("plant_s.cfg", false)) ... cannot open ...
+//   out << ...;
+//   if (!out.Commit()) ... cannot write (out.Error() says why) ...
+//
+// Two files that belong together are Finished each first and Replaced
+// after both are whole.
+class WholeFile : public std::ostream {
+public:
+    WholeFile();
+    ~WholeFile() override;
+    WholeFile(const WholeFile&) = delete;
+    WholeFile& operator=(const WholeFile&) = delete;
+
+    // Creates the temporary file for name. With ownerOnly it is readable and
+    // writable by its owner only; otherwise it takes the permissions of the
+    // file it replaces (new files: the usual ones). False when the folder
+    // takes no file or the name is a folder.
+    bool Open(const std::string& name, bool ownerOnly);
+    bool IsOpen() const;
+    // Writes out what is buffered, syncs the temporary file to the disk and
+    // closes it. False on any write error (the temporary file is removed).
+    bool Finish();
+    // Renames the finished temporary file over the file and syncs the
+    // folder. False when it cannot (the temporary file is removed).
+    bool Replace();
+    // Finish and Replace.
+    bool Commit();
+    // Gives up: the temporary file is removed, the file stays as it was.
+    void Discard();
+    // The file written (as given to Open).
+    const std::string& Name() const { return name_; }
+    // Why the last step failed ("" when none did).
+    const std::string& Error() const { return error_; }
+
+private:
+    class Buffer;
+    void Fail(const char* step, int error);
+
+    std::unique_ptr<Buffer> buf_;
+    std::string name_;   // as given
+    std::string target_; // where it is written (a link's destination)
+    std::string temp_;   // the temporary file, "" when there is none
+    bool finished_ = false;
+    std::string error_;
+};
+
+// Makes a write beyond the process's file-size limit fail with an error
+// (EFBIG) that the writer reports, instead of a signal (SIGXFSZ) that ends
+// the program without a word. The program calls it once at its start.
+void IgnoreFileSizeSignal();

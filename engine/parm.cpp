@@ -605,6 +605,15 @@ void WriteCnfg(std::ostream* out, int mode)
     WriteCnfg(out, mode, CurRoot());
 }
 
+void WriteCnfgFile(std::ostream* out, int mode, node* root)
+{
+    if (!out || !out->good() || !root)
+        return;
+    *out << Cnfg::OpeningLine << '\n';
+    WriteCnfg(out, mode, root);
+    *out << '\n' << Cnfg::ClosingLine << '\n';
+}
+
 std::string ListParams(node* obj, int mode)
 {
     std::ostringstream listing;

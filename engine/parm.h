@@ -106,6 +106,10 @@ int ParmAccess(int access, int attr);
 // KeywordsTree. CnfgOut is given back afterwards.
 void WriteCnfg(std::ostream* out, int mode, node* root);
 void WriteCnfg(std::ostream* out, int mode); // the current system's root
+// The same for a file that is read back as a configuration (saved state,
+// data-log configuration, change log): the dump between the opening and the
+// closing line (Cnfg::OpeningLine), so that a copy cut short is told.
+void WriteCnfgFile(std::ostream* out, int mode, node* root);
 
 // Runs obj's Keywords in a listing mode (Cnfg::ListCounts or
 // Cnfg::ListValues) with an empty ParmTable; returns the listing text.

@@ -7,6 +7,7 @@
 #include <new>
 
 SystemSlot* CurSlot = nullptr;
+volatile std::sig_atomic_t SystemsStarting = 1;
 SystemSlot Systems[MaxSystems];
 SharedSlotRecord SharedSlot;
 
@@ -76,9 +77,14 @@ void LinkPass(SystemSlot& entry)
 int RunSystems()
 {
     int deferred = 0;
+    bool starting = false;
     for (SystemSlot& entry : Systems) {
-        if (!entry.root && entry.cnfgName)
+        if (!entry.root && entry.cnfgName) {
+            SystemsStarting = 1;
             Run(entry, CalcFlag::Init);
+            // A system that could not be created is tried again next pass.
+            starting = starting || !entry.root;
+        }
         if (entry.root && !entry.cnfgName)
             DeleteRoot(entry);
         if (!entry.root || !entry.cnfgName)
@@ -100,6 +106,7 @@ int RunSystems()
         if (entry.root && entry.root->stepDeferred)
             ++deferred;
     }
+    SystemsStarting = starting ? 1 : 0;
     return deferred;
 }
 

@@ -2,6 +2,8 @@
 // reaches one system, and the scheduler that steps them.
 #pragma once
 
+#include <csignal>
+
 class Appl;
 class node;
 
@@ -62,6 +64,13 @@ int RunSystems();
 void RunLinkPasses();
 // Whether any system has link objects that RunLinkPasses would serve.
 bool HasLinkObjects();
+
+// Non-zero while the program starts its systems: from its start until a
+// pass of RunSystems has created every named system (read their
+// configurations, model and state files). The event loop that ends the
+// program the normal way on a termination signal does not run meanwhile,
+// so the program's signal handling ends it at once instead.
+extern volatile std::sig_atomic_t SystemsStarting;
 
 // Runs the slot's command on its system: makes it current, opens the log for
 // appending, creates the root for a create command, calls the root's Calc

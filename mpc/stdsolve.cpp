@@ -33,7 +33,6 @@ namespace {
 
 constexpr int PrioOff = 1000;  // priority of an item that is off
 constexpr double Band = 0.00001; // half width of a fixed set-point row
-constexpr double NoLimit = 1e10;
 
 int LastEval(Cvr& c)
 {

@@ -8,7 +8,6 @@
 #include "mvr.h"
 #include "stepmodl.h"
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -68,7 +67,7 @@ void ModelTable(std::ostream& out, VmpcAppl& appl, ExprModl& model)
 
 int VmpcAppl::Doc(int level)
 {
-    std::ofstream out;
+    WholeFile out;
     if (DocHead(out, "MPC-applikasjon")) {
         const std::string name = HtmlLatin1(Name());
         out << "<b>Utfyllende dokumentasjon: <a href=" << HtmlLink(std::string(Name()) + "_GenDok.html")
@@ -99,7 +98,6 @@ int VmpcAppl::Doc(int level)
         out << "</table></center><br>\n";
         DocParams(out);
         DocTail(out);
-        out.close();
     }
     return node::Doc(level);
 }

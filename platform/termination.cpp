@@ -10,9 +10,19 @@
 namespace {
 
 int wakeFds[2] = {-1, -1};
+const volatile std::sig_atomic_t* endAtOnce = nullptr;
 
-void OnSignal(int)
+void OnSignal(int sig)
 {
+    if (endAtOnce && *endAtOnce) {
+        // The signal's own default action, once this handler returns.
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        sigemptyset(&fallback.sa_mask);
+        ::sigaction(sig, &fallback, nullptr);
+        ::raise(sig);
+        return;
+    }
     const char byte = 1;
     // Only async-signal-safe calls here; a full pipe already holds a wake-up.
     const ssize_t written = ::write(wakeFds[1], &byte, 1);
@@ -21,10 +31,11 @@ void OnSignal(int)
 
 } // namespace
 
-void QuitOnTerminationSignals()
+void QuitOnTerminationSignals(const volatile std::sig_atomic_t* atOnce)
 {
     if (wakeFds[0] >= 0 || !QCoreApplication::instance())
         return;
+    endAtOnce = atOnce;
     if (::pipe(wakeFds) != 0) {
         wakeFds[0] = wakeFds[1] = -1;
         return;

@@ -1,6 +1,7 @@
 #include "compdef.h"
 
 #include "cnfg.h"
+#include "infile.h"
 #include "logfile.h"
 #include "parm.h"
 #include "vsimmodl.h"
@@ -9,8 +10,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -88,18 +87,18 @@ void CompDef::ReadCdf()
         return;
     }
     const std::string file = std::string(name) + ".cdf";
-    std::ifstream raw(file, std::ios::binary);
-    if (!raw)
+    std::string text;
+    std::string problem;
+    const InputFile got = ReadInputFile(file, text, problem);
+    if (got == InputFile::Missing)
         return; // no file: the configured values stay
+    if (got != InputFile::Read) {
+        LogPrintf("** CompDef: component file %s not read: it %s **\n", file.c_str(), problem.c_str());
+        return;
+    }
     // Lines may end in CR LF: the values are read as the configuration
     // reader reads them, with LF ends.
-    std::string text((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
-    std::string lines;
-    lines.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-            lines.push_back(text[i]);
-    std::istringstream in(lines);
+    std::istringstream in(WithLfLineEnds(text));
     CnfgInputScope scope(&in);
     char word[Cnfg::TokenSize];
     while (CnfgReadWord(word, sizeof word)) {

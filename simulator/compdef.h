@@ -59,7 +59,9 @@ public:
     static CompDef* At(int i)
     {
         const VsimShared& s = VsimNow();
-        return i >= 0 && i < s.ncomp ? s.table[i] : nullptr;
+        // ncomp never exceeds the table's size; the second bound says so
+        // where the compiler cannot see it.
+        return i >= 0 && i < s.ncomp && i < MaxComps ? s.table[i] : nullptr;
     }
     // The number of components in the current table.
     static int Count() { return VsimNow().ncomp; }

@@ -1,6 +1,8 @@
 #include "tarvomodl.h"
 
 #include "globals.h"
+#include "infile.h"
+#include "outfile.h"
 #include "logfile.h"
 #include "parm.h"
 
@@ -427,6 +429,10 @@ const struct {
     {T::GH041BL1_LUP, {0, 1}},         {T::GH041BL1_CASC, {0, 1}},       {T::GH001BL1_CASC, {1, 0}},
 };
 
+// The initial-state file holds one number per element (some 450 lines);
+// a larger file is no state file.
+constexpr long long MaxInitFileBytes = 1024 * 1024;
+
 // The next blank-separated word of the initial-state file and the line it
 // stands on (line counts the lines passed); false at the end of the file. A
 // word too long for any number is handed on cut, with long set.
@@ -546,9 +552,17 @@ void TarvoModl::SetDefaults()
 // (StateValueFault) leaves the state to the defaults.
 bool TarvoModl::LoadInitFile()
 {
-    FILE* f = std::fopen(InitFileName, "r");
-    if (!f)
+    // Only a regular file of a sane size: a FIFO would block the start, a
+    // device such as /dev/zero would never end.
+    FILE* f = nullptr;
+    std::string problem;
+    const InputFile opened = OpenInputFile(InitFileName, &f, problem, MaxInitFileBytes);
+    if (opened == InputFile::Missing)
         return false;
+    if (opened != InputFile::Read) {
+        LogPrintf("TARVO init: %s not read: it %s, the default state is used\n", InitFileName, problem.c_str());
+        return false;
+    }
     std::string word;
     bool tooLong = false;
     long line = 1, at = 0;
@@ -1334,14 +1348,19 @@ void TarvoModl::WriteSaveFile() const
 {
     char fileName[80];
     std::snprintf(fileName, sizeof fileName, "%s%d.txt", SaveFilePrefix, CurN());
-    FILE* f = std::fopen(fileName, "w+");
-    if (!f)
+    // Written whole or not at all: a save file is an initial state to be.
+    WholeFile out;
+    if (!out.Open(fileName, false))
         return;
     // 17 significant digits: the file reads back to the same doubles.
-    std::fprintf(f, "%d\n", int(T::Count));
-    for (int i = 0; i < T::Count; ++i)
-        std::fprintf(f, "%.17g\n", State[i]);
-    std::fclose(f);
+    out << int(T::Count) << '\n';
+    char value[32];
+    for (int i = 0; i < T::Count; ++i) {
+        std::snprintf(value, sizeof value, "%.17g\n", State[i]);
+        out << value;
+    }
+    if (!out.Commit())
+        LogPrintf("TARVO save: %s not written: %s\n", fileName, out.Error().c_str());
 }
 
 void TarvoModl::WriteBackHistories()

@@ -4,18 +4,17 @@
 #include "cnfg.h"
 #include "globals.h"
 #include "htmldoc.h"
+#include "infile.h"
 #include "logfile.h"
 #include "mssg.h"
 #include "parm.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -29,7 +28,7 @@ constexpr int MaxUnknownShown = 10;
 // A comment is skipped up to its newline, at most this many characters.
 constexpr int MaxCommentSkip = 20000;
 // Model files larger than this are refused unread.
-constexpr qint64 MaxModelFileSize = qint64(64) << 20;
+constexpr long long MaxModelFileSize = MaxInputFileBytes;
 // A resampled model longer than this is refused (the coefficient count the
 // vector reader accepts).
 constexpr double MaxResampledCount = 1000000.0;
@@ -65,29 +64,6 @@ void Restore(StepModl& e, Saved& s)
     e.Btext = s.btext;
     e.Text1 = s.text1;
     e.Text2 = s.text2;
-}
-
-// Reads a whole file as text, CR LF line ends read as newlines. A file that
-// cannot be opened is Missing (nothing reported; the caller tries the next
-// name); one beyond the size limit is not read.
-enum class Load { Missing, TooLarge, Read };
-Load LoadModelFile(const std::string& path, std::string& text)
-{
-    QFile f(QString::fromLocal8Bit(path.c_str()));
-    if (!f.open(QIODevice::ReadOnly))
-        return Load::Missing;
-    if (f.size() > MaxModelFileSize)
-        return Load::TooLarge;
-    // One byte more than the file holds shows a file that grew meanwhile.
-    const QByteArray raw = f.read(f.size() + 1);
-    if (raw.size() > MaxModelFileSize)
-        return Load::TooLarge;
-    text.clear();
-    text.reserve(size_t(raw.size()));
-    for (int i = 0; i < raw.size(); ++i)
-        if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
-            text.push_back(raw[i]);
-    return Load::Read;
 }
 
 void Report(int level, const std::string& text)
@@ -271,16 +247,24 @@ int StepModl::ReadModelFile()
     const char* const* exts = proc ? procExts : modlExts;
     const int count = proc ? 2 : 1;
     for (int k = 0; k < count; ++k) {
-        std::string text;
-        const Load got = LoadModelFile(NativeModelPath(RawName(), exts[k]), text);
-        if (got == Load::Missing)
+        // A file that cannot be opened is missing (nothing reported; the
+        // next name is tried); only a regular file up to the size limit is
+        // read.
+        std::string raw;
+        std::string problem;
+        const InputFile got = ReadInputFile(NativeModelPath(RawName(), exts[k]), raw, problem, MaxModelFileSize);
+        if (got == InputFile::Missing)
             continue;
         std::strcpy(FileExt, exts[k]);
-        if (got == Load::TooLarge) {
+        if (got == InputFile::TooLarge) {
             Report(1, "Model file too large: " + ModelFileName(RawName(), exts[k]));
             return -1;
         }
-        std::istringstream in(text);
+        if (got != InputFile::Read) {
+            Report(1, "Model file " + ModelFileName(RawName(), exts[k]) + " not read: it " + problem);
+            return -1;
+        }
+        std::istringstream in(WithLfLineEnds(raw));
         return ReadModl(in) < 0 ? -1 : 1;
     }
     return 0;
@@ -439,12 +423,11 @@ void StepModl::HtmlImage(std::ostream& out)
 
 int StepModl::Doc(int level)
 {
-    std::ofstream out;
+    WholeFile out;
     if (DocHead(out, "Sprangresponsmodell")) {
         HtmlImage(out);
         DocParams(out);
         DocTail(out);
-        out.close();
     }
     return node::Doc(level);
 }

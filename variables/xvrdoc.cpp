@@ -5,7 +5,6 @@
 #include "htmldoc.h"
 
 #include <cstring>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -104,7 +103,7 @@ void Xvr::HtmlRow(std::ostream& out, node* list)
 
 int Xvr::DocPage(int level, const char* typeText, const char* modelsTitle)
 {
-    std::ofstream out;
+    WholeFile out;
     if (DocHead(out, typeText)) {
         BaseAppl* appl = GetAppl();
         BaseModl* model = appl ? appl->model : nullptr;
@@ -130,7 +129,6 @@ int Xvr::DocPage(int level, const char* typeText, const char* modelsTitle)
         }
         DocParams(out);
         DocTail(out);
-        out.close();
     }
     return node::Doc(level);
 }

@@ -30,7 +30,7 @@ constexpr HRESULT CONNECT_E_ADVISELIMIT = MakeHresult(0x80040201);
 template <typename Owner, typename... Out>
 HRESULT Begin(Owner& owner, Call call, Out**... out)
 {
-    if (((out == nullptr) || ...))
+    if ((!out || ...))
         return E_INVALIDARG;
     ((*out = nullptr), ...);
     return owner.Enter(call);

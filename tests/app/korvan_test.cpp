@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -16,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -257,6 +260,50 @@ TEST_F(Program, TheSimulatedServerTakesThePlantNamedLikeTheConfiguration)
     const std::string log = Read(broken + ".out");
     EXPECT_NE(log.find("** Simulated OPC server: ./" + broken + ".opcsim not taken: "), std::string::npos) << log;
     EXPECT_NE(log.find("line 2"), std::string::npos) << log;
+}
+
+namespace {
+
+// The program started under a file-size limit, as by "ulimit -f".
+class LimitedProcess : public QProcess {
+public:
+    explicit LimitedProcess(rlim_t bytes) : bytes_(bytes) {}
+
+protected:
+    void setupChildProcess() override
+    {
+        const rlimit limit{bytes_, bytes_};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+
+private:
+    rlim_t bytes_;
+};
+
+} // namespace
+
+// A write beyond the limit fails and is reported; the program goes on
+// (without its own set-up the system's signal would end it there).
+TEST_F(Program, AFileSizeLimitIsAWriteErrorThatTheProgramReports)
+{
+    const std::string base = Unique("capped");
+    // The change log's first record, the whole configuration, is beyond
+    // the limit.
+    WriteTextFile(Path(base + ".cfg"), "System: capped\nText1= \"" + std::string(6000, 'x') + "\"\n");
+    auto p = std::make_unique<LimitedProcess>(4096);
+    p->setWorkingDirectory(dir.path());
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(QStringLiteral(KORVAN_EXECUTABLE), {QString::fromStdString(base + ".cfg")});
+    ASSERT_TRUE(p->waitForStarted(10000));
+    QProcess* program = p.get();
+    running.push_back(std::move(p));
+    const std::string report = "** Change log write ERROR on capped.chg, changes not recorded **";
+    ASSERT_TRUE(WaitFor([&] {
+        return Read(base + ".out").find(report) != std::string::npos || program->state() == QProcess::NotRunning;
+    })) << Read(base + ".out");
+    EXPECT_NE(Read(base + ".out").find(report), std::string::npos) << Read(base + ".out");
+    EXPECT_EQ(program->state(), QProcess::Running);
+    EXPECT_LE(QFileInfo(dir.filePath(QStringLiteral("capped.chg"))).size(), 4096);
 }
 
 // An example run by the program itself for some steps and ended the normal

@@ -241,6 +241,23 @@ TEST_F(Playback, AMissingFileIsPostedAndNothingIsPlayed)
     EXPECT_EQ(Stops(), 0);
 }
 
+TEST_F(Playback, AFileThatIsNoFileIsRefusedWithOneLine)
+{
+    int k = 0;
+    for (const NotAFile& c : NotAFileCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string system = "play" + std::to_string(k);
+        const std::string file = "odd" + std::to_string(k) + ".dta";
+        ASSERT_TRUE(c.make(h.dir.Path(file)));
+        ASSERT_NE(h.Start("System: " + system + "\nFdtaProc: " + file + " Mode= Playback\n" + Variables, k), nullptr);
+        h.Step(2, k);
+        EXPECT_EQ(EngineHarness::Texts(h.Box(system.c_str(), k)).back(), "Cannot open FdtaProc file " + file);
+        EXPECT_NE(h.Log().find("** FdtaProc " + file + " not played: it " + c.what + " **"), std::string::npos)
+            << h.Log();
+        ++k;
+    }
+}
+
 TEST_F(Playback, AFileWithoutColumnsPlaysNothing)
 {
     ASSERT_NE(Start("1 2 3\n"), nullptr);

@@ -8,6 +8,7 @@
 #include "logfile.h"
 #include "mmbrupdt.h"
 #include "parm.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -659,13 +660,23 @@ TEST(ApplInit, WhatKeepsTheConfigurationFromBeingReadWholeIsLoggedAndPosted)
         ASSERT_TRUE(big.write("System: big\n") > 0);
         ASSERT_TRUE(big.resize(Cnfg::MaxFileBytes + 1)); // sparse: quick to make
     }
-    for (const char* name : {"big.cfg", "/dev/zero"}) {
+    std::vector<std::pair<std::string, std::string>> refused = {{"big.cfg", "is larger than 64 MB"}};
+    // Nor is anything but a regular file: the start neither blocks on a
+    // FIFO nor reads a device without end.
+    for (const NotAFile& c : NotAFileCases()) {
+        const std::string name = std::string("odd_") + (c.name[0] == '/' ? "zero" : c.name) + ".cfg";
+        ASSERT_TRUE(c.make(h.dir.Path(name))) << c.name;
+        refused.emplace_back(name, c.what);
+    }
+    for (const auto& [name, what] : refused) {
+        SCOPED_TRACE(name);
         h.SetConfiguration(0, name);
         h.Init();
-        EXPECT_NE(h.Log().find(std::string("** Configuration ") + name + " not read: larger than 64 MB **"),
-                  std::string::npos)
+        EXPECT_NE(h.Log().find("** Configuration " + name + " not read: it " + what + " **"), std::string::npos)
             << h.Log();
         EXPECT_STREQ(h.Root()->Name(), "none");
+        EXPECT_EQ(EngineHarness::Texts(h.Box("none")).back(),
+                  "*** Configuration " + name + " not read: it " + what + " ***");
     }
 }
 

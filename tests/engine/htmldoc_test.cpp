@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -137,10 +136,9 @@ TEST_F(DocTree, PageFileNamesFollowThePathFromTheRoot)
 
 TEST_F(DocTree, PageHeadShowsTitleSystemLinkHeadingAndEscapedTexts)
 {
-    std::ofstream out;
+    WholeFile out;
     ASSERT_TRUE(thing->DocHead(out, "Kontrollert variabel "));
-    node::DocTail(out);
-    out.close();
+    EXPECT_TRUE(node::DocTail(out));
     EXPECT_EQ(Read("adoc/Appls_Appl1_Cvrs_TI101.html"),
               "<html>\n<head>\n<title>\n KorvanDoc Appls_Appl1_Cvrs_TI101\n</title>\n<body>\n<a name=_top_></a>\n"
               "<p align=right>System: <a href=plant.html#_top_>plant</a></p><hr size=5>\n"

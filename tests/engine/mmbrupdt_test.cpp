@@ -198,14 +198,20 @@ TEST_F(MemberUpdate, EachAppliedChangeIsRecordedAsAnEventOfTheSystemAtItsStep)
     MmbrUpdt("Nsecs= 2.5", root, MmbrFlag::Setter);
     root->SetText1("Column A");
     root->SetText2("Column \"A\"");
+    // Each record ends with the closing line, so that a log cut inside a
+    // record is told when it is read.
     EXPECT_EQ(Records(), "\n"
                          "   Event: plant N= 3 Cmd= \"/Appls/a1.Nhist= 50\"\n"
+                         "// End of configuration\n"
                          "\n"
                          "   Event: plant N= 3 Cmd= \".Nsecs= 2.5\"\n"
+                         "// End of configuration\n"
                          "\n"
                          "   Event: plant N= 3 Cmd= '.Text1= \"Column A\"'\n"
+                         "// End of configuration\n"
                          "\n"
-                         "   // Event: plant N= 3 Cmd= .Text2= 'Column \"A\"'\n");
+                         "   // Event: plant N= 3 Cmd= .Text2= 'Column \"A\"'\n"
+                         "// End of configuration\n");
     EXPECT_NE(h.Log().find("** Change .Text2= 'Column \"A\"' recorded as a comment only"), std::string::npos);
 
     // Without "RunOn=" the time of the change comes first.

@@ -132,6 +132,30 @@ GenericImageItem: other/blend
     EXPECT_EQ(label(0)->toolTip(), QStringLiteral("report of blend done"));
 }
 
+TEST_F(ImageFormTest, AnImageFileThatIsNoFileIsRefusedWithOneLine)
+{
+    std::string images;
+    std::vector<std::string> lines;
+    for (const NotAFile& c : NotAFileCases()) {
+        const std::string picture = dir.Path("odd" + std::to_string(lines.size()) + ".png");
+        ASSERT_TRUE(c.make(picture)) << c.name;
+        images += "Image: pic  FileName= \"" + picture + "\"\n";
+        lines.push_back("** Image file " + picture + " not shown: it " + c.what + " **");
+    }
+    MainForm main;
+    LoadPlant(main, "DisplayGroup: g  GroupNo= 1\n" + images);
+    const auto& items = (*CurSystem->DisplayGroups().begin())->GetItems();
+    ASSERT_EQ(items.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        auto* image = dynamic_cast<Image*>(items[i]);
+        ASSERT_NE(image, nullptr);
+        ImageForm form(*image);
+        EXPECT_TRUE(form.pictureLabel()->pixmap(Qt::ReturnByValue).isNull());
+        EXPECT_NE(dir.LogText().find(lines[i]), std::string::npos) << dir.LogText();
+    }
+}
+
 TEST_F(ImageFormTest, TheToolTipFontComesBackAfterTheLastForm)
 {
     MainForm main;

@@ -17,6 +17,7 @@ namespace {
 
 int* lost = nullptr;
 
+#if defined(__SANITIZE_ADDRESS__)
 // Runs one of the child tests below in a run of its own, with the leak
 // checker on as the test programs have it; returns its exit code.
 int ChildRun(const char* test)
@@ -36,6 +37,7 @@ int ChildRun(const char* test)
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
     return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
 }
+#endif
 
 } // namespace
 

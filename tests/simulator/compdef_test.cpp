@@ -243,6 +243,21 @@ TEST_F(Components, AMissingFileLeavesTheConfiguredValues)
     EXPECT_EQ(dir.LogText(), "");
 }
 
+TEST_F(Components, AComponentFileThatIsNoFileIsRefusedWithOneLine)
+{
+    for (const NotAFile& c : NotAFileCases()) {
+        SCOPED_TRACE(c.name);
+        made.clear();
+        ScratchDir local;
+        ASSERT_TRUE(c.make(local.Path("water.cdf")));
+        CompDef* comp = Add("water");
+        comp->ReadCdf();
+        EXPECT_EQ(comp->Mw, 100.0);
+        EXPECT_EQ(local.LogText(), std::string("** CompDef: component file water.cdf not read: it ") + c.what +
+                                       " **\n");
+    }
+}
+
 TEST_F(Components, ANameThatCouldReachAnotherFolderReadsNoFile)
 {
     ASSERT_TRUE(QDir(QString::fromStdString(dir.Path())).mkpath("sub"));

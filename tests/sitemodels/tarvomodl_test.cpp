@@ -14,8 +14,10 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -729,4 +731,32 @@ TEST_F(Tarvo, AnInitialStateFileOfTheWrongSizeOrWithAValueItsElementCannotHoldLo
         EXPECT_EQ(p->State[T::Nsecs], 60);
     }
     std::remove(TarvoModl::InitFileName);
+}
+
+// A FIFO would block the start, /dev/zero never ends: only a regular file
+// of a state file's size is read, and NUL bytes end as any other word.
+TEST_F(Tarvo, AnInitialStateFileThatIsNoFileLoadsTheDefaults)
+{
+    const auto file = [](const std::string& text) {
+        return [text](const std::string& path) { return WriteTextFile(path, text); };
+    };
+    std::vector<std::pair<std::function<bool(const std::string&)>, std::string>> cases = {
+        {file(std::string(1 << 20, '\0') + "1"), "not read: it is larger than 1 MB"},
+        {file(std::string(4096, '\0')), "no element count at the beginning of"},
+    };
+    for (const NotAFile& c : NotAFileCases())
+        cases.emplace_back(c.make, std::string("not read: it ") + c.what);
+    int k = 0;
+    for (const auto& [make, logged] : cases) {
+        SCOPED_TRACE(logged);
+        ASSERT_TRUE(make(h.dir.Path(TarvoModl::InitFileName)));
+        Start("TarvoProc: p\n", k);
+        auto* p = Proc<TarvoModl>(k);
+        ASSERT_NE(p, nullptr);
+        EXPECT_NE(h.Log().find(logged), std::string::npos) << h.Log();
+        EXPECT_EQ(p->State[T::CFFC065], 33);
+        EXPECT_EQ(p->State[T::Nsecs], 60);
+        std::remove(TarvoModl::InitFileName);
+        ++k;
+    }
 }

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 ScratchDir::LogHooks scratchLog;
@@ -97,4 +100,17 @@ void ReplayKeptInputs(const std::string& folder, const std::function<void(const 
         ScratchDir scratch;
         replay(input);
     }
+}
+
+const std::vector<NotAFile>& NotAFileCases()
+{
+    static const std::vector<NotAFile> cases = {
+        {"/dev/zero", [](const std::string& path) { return ::symlink("/dev/zero", path.c_str()) == 0; },
+         "is a device, not a regular file"},
+        {"FIFO", [](const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; },
+         "is a FIFO, not a regular file"},
+        {"folder", [](const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; },
+         "is a folder, not a regular file"},
+    };
+    return cases;
 }

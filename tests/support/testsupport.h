@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Absolute path of a file under tests/data.
 std::string TestDataPath(const std::string& relative);
@@ -14,6 +15,17 @@ std::string ReadTextFile(const std::string& path);
 
 // Writes text to a file, creating or truncating it.
 bool WriteTextFile(const std::string& path, const std::string& text);
+
+// The outside files no reader may take for a file of text: each is made
+// at a path by make, and a reader's refusal names it with what (as in "it
+// is a FIFO, not a regular file"). A FIFO would block an open, a device
+// such as /dev/zero never ends, a folder holds no text.
+struct NotAFile {
+    const char* name;
+    bool (*make)(const std::string& path);
+    const char* what;
+};
+const std::vector<NotAFile>& NotAFileCases();
 
 // The inputs a fuzz target once failed on, kept under tests/data/<folder>:
 // runs replay on the text of each, in name order, each in a ScratchDir of

@@ -6,6 +6,7 @@
 #include "dvr.h"
 #include "enginefakes.h"
 #include "engineharness.h"
+#include "outfile.h"
 #include "svr.h"
 #include "testsupport.h"
 #include "tvr.h"
@@ -433,9 +434,11 @@ TEST_F(DataLogs, ARowIsWrittenWholeOrNotAtAll)
     const std::string before = h.ReadFile("plant_1.dta");
     ASSERT_EQ(before.back(), '\n');
 
-    struct sigaction ignore {}, saved {};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &saved), 0);
+    // The program's own set-up: a write beyond the limit fails instead of
+    // ending the program.
+    struct sigaction saved {};
+    ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &saved), 0);
+    IgnoreFileSizeSignal();
     rlimit old {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     const rlimit tight{rlim_t(before.size() + 12), old.rlim_max};

@@ -154,14 +154,18 @@ TEST(SaveState, WithoutApplicationsEveryStepFromZeroIsSaved)
     EXPECT_EQ(Words(rows[5]).size(), 2u);
 }
 
-TEST(SaveState, ATableThatCannotBeOpenedIsReportedAfterTheConfigurationIsWritten)
+// The pair is saved whole or not at all: the configuration of the last
+// save stays beside its table.
+TEST(SaveState, ATableThatCannotBeOpenedIsReportedAndTheOldPairStays)
 {
     EngineHarness h;
     ASSERT_TRUE(QDir(QString::fromStdString(h.dir.Path())).mkdir("plant_s.dta"));
+    h.WriteFile("plant_s.cfg", "old\n");
     Appl* root = h.Start(PlantText);
     ASSERT_NE(root, nullptr);
     root->SaveState();
-    EXPECT_TRUE(Exists("plant_s.cfg"));
+    EXPECT_EQ(h.ReadFile("plant_s.cfg"), "old\n");
+    EXPECT_EQ(QDir(QString::fromStdString(h.dir.Path())).entryList({"*.tmp"}), QStringList());
     // Level 2: the configured box for levels 1 and 2 takes it.
     const std::vector<std::string> texts = EngineHarness::Texts(h.Box("alarms"));
     ASSERT_FALSE(texts.empty());

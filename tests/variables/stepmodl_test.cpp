@@ -319,6 +319,25 @@ TEST_F(ModelFiles, BadModelFilesAreReportedAndTheModelStaysUsable)
     }
 }
 
+TEST_F(ModelFiles, AModelFileThatIsNoFileIsRefusedWithOneLine)
+{
+    for (const NotAFile& c : NotAFileCases()) {
+        SCOPED_TRACE(c.name);
+        BareSystem fresh("plant");
+        ASSERT_TRUE(c.make(dir.Path("models/C_U.mdf")));
+        StepModl e;
+        e.SetName("C_U");
+        Fill(e.A, {1, 2});
+        EXPECT_EQ(e.ReadModelFile(), -1);
+        EXPECT_EQ(Coefs(e.A), (std::vector<float>{1, 2}));
+        const std::string line = std::string("Model file models//C_U.mdf not read: it ") + c.what;
+        EXPECT_EQ(fresh.Messages(), std::vector<std::string>{line});
+        EXPECT_NE(dir.LogText().find("** " + line + " **\n"), std::string::npos) << dir.LogText();
+        QDir().rmdir("models/C_U.mdf");
+        QFile::remove("models/C_U.mdf");
+    }
+}
+
 TEST_F(ModelFiles, AFileOfGarbageIsReportedInAFewLines)
 {
     std::string text;

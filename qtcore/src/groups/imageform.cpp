@@ -4,7 +4,9 @@
 #include "baseappl.h"
 #include "cvrplotform.h"
 #include "formsupport.h"
+#include "infile.h"
 #include "layoutplot.h"
+#include "logfile.h"
 #include "mainform.h"
 #include "paramset.h"
 #include "plotformkit.h"
@@ -12,7 +14,6 @@
 #include "xvrkindplots.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QPixmap>
@@ -162,9 +163,20 @@ ImageForm::ImageForm(const Image& image, QWidget* parent) : QWidget(parent)
     picture = new QLabel(frame);
     picture->setObjectName(QStringLiteral("picture"));
     // The file is only read; a Windows path is mapped to this platform's.
+    // Only a regular file is read (a FIFO would block the window).
     QPixmap pixmap;
-    const QString file = QFile::decodeName(image.GetNativeFileName().c_str());
-    if (!file.isEmpty() && pixmap.load(file)) {
+    const std::string file = image.GetNativeFileName();
+    std::string bytes;
+    std::string problem;
+    const InputFile got = file.empty() ? InputFile::Missing : ReadInputFile(file, bytes, problem);
+    if (got != InputFile::Read && got != InputFile::Missing) {
+        const bool opened = !LogFile && LogOpen();
+        LogPrintf("** Image file %s not shown: it %s **\n", file.c_str(), problem.c_str());
+        if (opened)
+            LogClose();
+    }
+    if (got == InputFile::Read &&
+        pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), uint(bytes.size()))) {
         picture->setPixmap(pixmap);
         picture->resize(pixmap.size());
         frame->resize(pixmap.size());

@@ -1,0 +1,222 @@
+// The files a system writes to read back: the saved pair replaces the last
+// good one only when both are whole, and a saved configuration or change
+// log that was cut short says so when it is read.
+#include "appl.h"
+#include "cnfg.h"
+#include "enginefakes.h"
+#include "engineharness.h"
+#include "mmbrupdt.h"
+#include "outfile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A system whose saved table (one row per step from 0) is far longer than
+// its saved configuration.
+const char* const PlantText = "System: plant\nText1= \"Saved plant\"\nN= 20000\nMsgBox: alarms\nMinLvl= 1\n"
+                              "MaxLvl= 2\nRecAppl: a1\n";
+
+// The number of the last line of text that holds anything.
+long LastLine(const std::string& text)
+{
+    const size_t last = text.find_last_not_of('\n');
+    return last == std::string::npos ? 0 : 1 + long(std::count(text.begin(), text.begin() + long(last), '\n'));
+}
+
+std::vector<std::string> Leftovers(const ScratchDir& dir)
+{
+    std::vector<std::string> names;
+    for (const QString& f : QDir(QString::fromStdString(dir.Path())).entryList({"*.tmp"}, QDir::Files))
+        names.push_back(f.toStdString());
+    return names;
+}
+
+// Sets the process's file-size limit for its lifetime.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        const rlimit tight{bytes, old_.rlim_max};
+        ok_ = ::setrlimit(RLIMIT_FSIZE, &tight) == 0;
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old_); }
+    bool Ok() const { return ok_; }
+
+private:
+    rlimit old_{};
+    bool ok_ = false;
+};
+
+} // namespace
+
+// The old pair is byte for byte what the last good save wrote, whether the
+// writing of the new one stops in its configuration or in its table, and
+// whether the program ends there (a child killed by the file-size signal
+// in the middle of its save, as a power cut or kill would end it) or gets
+// the write error (the program's own set-up ignores that signal, so a full
+// disk and a file-size limit are both a failed write).
+TEST(SaveState, TheLastGoodPairStaysWhateverStopsTheNextSave)
+{
+    struct Case {
+        const char* name;
+        bool killed;
+        bool inTable; // the limit falls in the table, after the configuration
+    };
+    const Case cases[] = {
+        {"killed in the configuration", true, false},
+        {"killed in the table", true, true},
+        {"write error in the configuration", false, false},
+        {"write error in the table", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h;
+        RegisterEngineFakes();
+        Appl* root = h.Start(PlantText);
+        ASSERT_NE(root, nullptr);
+        root->SaveState();
+        const std::string cfg = h.ReadFile("plant_s.cfg");
+        const std::string dta = h.ReadFile("plant_s.dta");
+        ASSERT_GT(dta.size(), 4 * cfg.size());
+        ASSERT_EQ(cfg.substr(cfg.size() - 25), "\n// End of configuration\n");
+
+        // The next save is of another state.
+        root->SetText1("Saved again");
+        root->N += 100;
+        const rlim_t limit = c.inTable ? rlim_t(2 * cfg.size()) : rlim_t(cfg.size() / 2);
+        if (c.killed) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::signal(SIGXFSZ, SIG_DFL);
+                FileSizeLimit tight(limit);
+                root->SaveState();
+                ::_exit(tight.Ok() ? 0 : 1); // not reached when the limit ends it
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << std::hex << status;
+        } else {
+            struct sigaction before {};
+            ::sigaction(SIGXFSZ, nullptr, &before);
+            IgnoreFileSizeSignal();
+            {
+                FileSizeLimit tight(limit);
+                ASSERT_TRUE(tight.Ok());
+                root->SaveState();
+            }
+            ::sigaction(SIGXFSZ, &before, nullptr);
+            const std::string file = c.inTable ? "plant_s.dta" : "plant_s.cfg";
+            EXPECT_EQ(EngineHarness::Texts(h.Box("alarms")).back(), "Cannot write save file: " + file);
+            EXPECT_NE(h.Log().find("** Cannot write save file: " + file + ": write: File too large **"),
+                      std::string::npos)
+                << h.Log();
+            EXPECT_EQ(Leftovers(h.dir), std::vector<std::string>{});
+        }
+        EXPECT_EQ(h.ReadFile("plant_s.cfg"), cfg);
+        EXPECT_EQ(h.ReadFile("plant_s.dta"), dta);
+
+        // Without the limit the next save replaces the pair.
+        root->SaveState();
+        EXPECT_NE(h.ReadFile("plant_s.cfg").find("Saved again"), std::string::npos);
+        EXPECT_GT(h.ReadFile("plant_s.dta").size(), dta.size());
+    }
+}
+
+// A saved file takes the place of the old one as it was: its permissions,
+// and a link is written through to where it points.
+TEST(SaveState, ASavedFileKeepsThePermissionsAndLinkOfTheOldOne)
+{
+    EngineHarness h;
+    ASSERT_TRUE(QDir().mkpath("keep"));
+    h.WriteFile("keep/plant_s.dta", "old\n");
+    ASSERT_EQ(::chmod("keep/plant_s.dta", 0640), 0);
+    ASSERT_EQ(::symlink("keep/plant_s.dta", "plant_s.dta"), 0);
+    Appl* root = h.Start("System: plant\n");
+    ASSERT_NE(root, nullptr);
+    root->SaveState();
+    struct stat link {};
+    ASSERT_EQ(::lstat("plant_s.dta", &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    EXPECT_EQ(h.ReadFile("keep/plant_s.dta").rfind("// ", 0), 0u);
+    struct stat kept {};
+    ASSERT_EQ(::stat("keep/plant_s.dta", &kept), 0);
+    EXPECT_EQ(kept.st_mode & 0777, 0640u);
+}
+
+// A saved configuration or change log cut anywhere before its closing line
+// is read as far as it goes and reported with its last line; whole, or
+// without the opening line (written before there was one), it is read
+// without a word.
+TEST(SavedFiles, ACopyCutShortIsReportedWithItsLastLine)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    Appl* root = h.Start(PlantText);
+    ASSERT_NE(root, nullptr);
+    root->SaveState();
+    const std::string saved = h.ReadFile("plant_s.cfg");
+    root->N = 10;
+    MmbrUpdt("Nsecs= 7", root, MmbrFlag::Apply);
+    const std::string changes = h.ReadFile("plant.chg");
+    const size_t event = changes.find("Event: plant N= 10 ");
+    ASSERT_NE(event, std::string::npos) << changes;
+    h.Delete();
+
+    const std::string opening = std::string(Cnfg::OpeningLine) + "\n";
+    ASSERT_EQ(saved.rfind(opening, 0), 0u);
+    struct Cut {
+        std::string text;
+        bool reported;
+    };
+    std::vector<Cut> cuts = {
+        {saved, false},
+        {saved.substr(0, saved.size() - 1), false}, // only the last line end lost
+        {saved.substr(opening.size()), false},      // no opening line
+        {saved.substr(opening.size(), saved.find('\n', saved.size() / 2) - opening.size()), false},
+        {changes, false},
+        {changes.substr(0, event + std::string("Event: plant N= 1").size()), true}, // "N= 10" cut to "N= 1"
+        {opening, true},
+    };
+    for (size_t n = opening.size() + 1; n + 2 < saved.size(); n += 97)
+        cuts.push_back({saved.substr(0, n), true});
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.text);
+        h.WriteFile("cut.cfg", c.text);
+        h.SetConfiguration(0, "cut.cfg");
+        Appl* read = h.Init();
+        ASSERT_NE(read, nullptr);
+        const std::string report =
+            "Configuration cut.cfg ends before its closing line: read up to line " + std::to_string(LastLine(c.text));
+        const std::string log = h.Log();
+        std::vector<std::string> texts; // of every box: the system's own or "alarms" takes it
+        for (node* box = read->mssgs->First(); box; box = box->Next())
+            for (const std::string& t : EngineHarness::Texts(dynamic_cast<Mssg*>(box)))
+                texts.push_back(t);
+        if (!c.reported) {
+            EXPECT_EQ(log.find("closing line"), std::string::npos) << log;
+            EXPECT_EQ(log.find("read only up to"), std::string::npos) << log;
+        } else if (log.find("read only up to line") == std::string::npos) {
+            // (A cut inside a quoted text stops the reading there instead;
+            // that is reported with its own line.)
+            EXPECT_NE(log.find("** " + report + " **\n"), std::string::npos) << log;
+            EXPECT_NE(std::find(texts.begin(), texts.end(), "*** " + report + " ***"), texts.end());
+        }
+        h.Delete();
+        h.WriteFile("test.out", "");
+    }
+}
