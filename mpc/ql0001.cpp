@@ -506,6 +506,7 @@ private:
     // wider margin.
     void Tolerate(int id, double sp, double tol)
     {
+        sweepAll_ = true;
         if (id >= qp_.m) {
             boundTol_ = std::max(boundTol_, -2.0 * sp);
             return;
@@ -520,7 +521,7 @@ private:
 
     // Largest distance of x from an equality row or an active constraint
     // (all-zero rows excluded). Called right after a sweep at x, whose
-    // slacks it uses for the inequality rows.
+    // slacks it uses for the inequality rows (as the sweep forms them).
     double ActiveResidual() const
     {
         double worst = 0.0;
@@ -531,10 +532,25 @@ private:
         }
         for (int j = qe_; j < q_; ++j) {
             const int id = act_[j];
-            const double r = id < qp_.m ? ws_.s[id] * ws_.w[id] : Slack(id);
+            const double r = id < qp_.m ? (lazy_ ? SweptSlack(id) : ws_.s[id]) * ws_.w[id] : Slack(id);
             worst = std::max(worst, std::fabs(r));
         }
         return worst;
+    }
+
+    // Slack of inequality row id at x as the sweeps form it: read where a
+    // lazy sweep has left the rows' slacks as bounds.
+    double SweptSlack(int id) const
+    {
+        const int i = id - qp_.me, h = (qp_.m - qp_.me) / 2;
+        const int row = paired_ && i >= h ? id - h : id;
+        double v = paired_ ? 0.0 : qp_.b[id];
+        for (int k = 0; k < qp_.n; ++k)
+            if (ws_.x[k] != 0.0)
+                v += ws_.x[k] * qp_.a[row + static_cast<long>(k) * qp_.lda];
+        if (!paired_)
+            return v;
+        return i >= h ? qp_.b[id] - v : qp_.b[id] + v;
     }
 
     // Euclidean norm of row i, without overflow or underflow.
@@ -622,6 +638,18 @@ private:
     double pendingScale_ = 0.0; // its factor from GatherNormal
     double npScale_ = 1.0;      // factor still to apply to np (see GatherNormal)
     double xStart_ = 0.0;   // largest |x_i| of the unconstrained minimum
+    // Lazy sweeps. After a full sweep that found a constraint to add, s
+    // holds each inequality row's scaled slack s*w plus the drift total of
+    // its last recomputation; drift_ is that total now: it adds up a bound
+    // of how far x has moved (|dx| of every step, rounded up), so a row's
+    // scaled slack (its normal of length 1 in w's measure) has fallen by no
+    // more than the total's growth since (QpKernels::lazySweepArgMin). Any
+    // other change of x or of the weights asks for a full sweep (sweepAll_).
+    bool lazy_ = false;
+    bool sweepAll_ = false;
+    bool scaleNext_ = false; // s holds the full sweep's slacks, not yet scaled
+    double drift_ = 0.0;
+    double xNorm_ = 0.0; // largest |x| at the sweeps since the full one
     bool fresh_ = false;    // x and u as Refine left them, no step since
     bool polished_ = false; // Polish has run
     bool factorised_ = false; // C factorised here (else its factor was passed)
@@ -728,8 +756,14 @@ Solver::Step Solver::TakeStep(double* sp)
     const bool full = t2 <= t1;
     const double t = full ? t2 : t1;
     if (!dependent) {
-        AddToX(t * hq, J + static_cast<long>(q_) * n, n);
+        const double* jq = J + static_cast<long>(q_) * n;
+        AddToX(t * hq, jq, n);
         *sp += t * hq2;
+        if (lazy_) {
+            // |dx| = |t hq| |J_q|, rounded up, and the rounding of x + dx.
+            const double len = std::fabs(t * hq) * std::sqrt(qp_.k.dot(jq, jq, n)) * (1.0 + 4.0 * (n + 4) * MachEps);
+            drift_ = (drift_ + len + 4.0 * MachEps * (xNorm_ + len)) * (1.0 + 4.0 * MachEps);
+        }
     }
     for (int j = 0; j < qe_; ++j)
         u[j] -= t * r[j];
@@ -834,8 +868,28 @@ bool Solver::FindViolated(double tol, int* p, double* sp)
         }
     }
     double best = 0.0;
+    double rowSlack = 0.0;
     int at;
-    if (sweptNow) {
+    const bool lazyNow = !sweptNow && lazy_ && !sweepAll_;
+    if (lazyNow) {
+        // Only the rows that x may have moved to the smallest scaled slack
+        // (see the members).
+        xNorm_ = std::max(xNorm_, std::sqrt(qp_.k.dot(x, x, n)));
+        QpLazyBound lb;
+        lb.drift = drift_;
+        lb.c = 8.0 * (n + 4) * MachEps;
+        lb.margin = lb.c * (drift_ + xNorm_);
+        lb.tol = tol;
+        lb.scale = scaleNext_;
+        scaleNext_ = false;
+        int recomputed = 0;
+        const int rows = paired_ ? h : nin;
+        at = paired_ ? qp_.k.lazySweepPairsArgMin(a, qp_.lda, h, n, x, b, b + h, w, s, s + h, lb, &best, &rowSlack,
+                                                  &recomputed)
+                     : qp_.k.lazySweepArgMin(a, qp_.lda, nin, n, x, b, w, s, lb, &best, &rowSlack, &recomputed);
+        // When most rows had to be recomputed, a full sweep costs less.
+        sweepAll_ = 4L * recomputed > 3L * rows;
+    } else if (sweptNow) {
         bool finite = true;
         at = qp_.k.argMinScaledChecked(s, w, nin, &best, &finite);
         if (!finite)
@@ -858,7 +912,7 @@ bool Solver::FindViolated(double tol, int* p, double* sp)
     *p = -1;
     if (at >= 0 && best < -tol) {
         *p = r0 + at;
-        *sp = s[at];
+        *sp = lazyNow ? rowSlack : s[at];
     } else {
         best = -tol;
     }
@@ -867,6 +921,17 @@ bool Solver::FindViolated(double tol, int* p, double* sp)
     if (bound >= 0 && bestBound < std::min(best, -boundTol_)) {
         *p = qp_.m + bound; // lower bounds m.., upper bounds m+n..
         *sp = bestBound;
+    }
+    if (lazyNow)
+        return true;
+    // After a full sweep: lazy sweeps follow while there is a constraint
+    // to add, from each row's scaled slack (drift total 0).
+    lazy_ = *p >= 0;
+    sweepAll_ = false;
+    scaleNext_ = lazy_; // (the next lazy sweep scales the slacks)
+    if (lazy_) {
+        drift_ = 0.0;
+        xNorm_ = std::sqrt(qp_.k.dot(x, x, n));
     }
     return true;
 }
@@ -888,6 +953,7 @@ void Solver::Refine()
     for (int j = qe_; j < q_; ++j)
         ws_.u[j] = std::max(ws_.u[j], 0.0);
     fresh_ = true;
+    sweepAll_ = true;
 }
 
 // The solve Refine and Polish share, with t = J'g: y1 from
@@ -992,6 +1058,7 @@ void Solver::Polish()
     for (int j = qe_; j < q_; ++j)
         ws_.u[j] = std::max(ws_.u[j], 0.0);
     polished_ = true;
+    sweepAll_ = true;
 }
 
 int Solver::Run(bool factorise, int* iter)
@@ -1056,10 +1123,15 @@ int Solver::Run(bool factorise, int* iter)
     }
 
     auto xScale = [&]() {
-        double mx = 1.0;
-        for (int i = 0; i < n; ++i)
-            mx = std::max(mx, std::fabs(x[i]));
-        return mx;
+        // Four running maxima (the order of a maximum does not matter).
+        double mx[4] = {1.0, 1.0, 1.0, 1.0};
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            for (int l = 0; l < 4; ++l)
+                mx[l] = std::max(mx[l], std::fabs(x[i + l]));
+        for (; i < n; ++i)
+            mx[0] = std::max(mx[0], std::fabs(x[i]));
+        return std::max(std::max(mx[0], mx[1]), std::max(mx[2], mx[3]));
     };
     // How far out the dual method starts: the steps in from there carry
     // rounding of that size.

@@ -403,6 +403,224 @@ QPK_TARGET int SweepPairsArgMin(const double* a, long lda, int h, int n, const d
     return bm < __builtin_inf() ? at : -1;
 }
 
+// ---------------------------------------------------------------------------
+// Lazy sweeps (qp_kernels.h): the rows in vectors of W, a vector recomputed
+// when one of its rows may hold the smallest scaled slack, up to SB / W
+// such vectors together (their sums independent, as in a block of a full
+// sweep). The rows' sums are formed as in the full sweeps, so a
+// recomputed slack has the bits the full sweep gives it; which rows are
+// passed over depends on the vector width, never the result.
+
+// The smallest lane of v (no NaN in v), halving the vector.
+template <int L>
+QPK_TARGET inline double SmallestLane(typename Lanes<L>::T v)
+{
+    if constexpr (L == 2) {
+        return v[0] < v[1] ? v[0] : v[1];
+    } else {
+        typename Lanes<L / 2>::T lo, hi;
+        std::memcpy(&lo, &v, sizeof lo);
+        std::memcpy(&hi, reinterpret_cast<const char*>(&v) + sizeof lo, sizeof hi);
+        return SmallestLane<L / 2>(lo < hi ? lo : hi);
+    }
+}
+
+template <bool Paired>
+struct LazySweep {
+    typedef Lanes<W> VL;
+    static constexpr int NV = SB / W;
+    const double* a;
+    long lda;
+    int n;
+    const NonZeroColumns& cols;
+    const double* x;
+    const double* b0; // b, or blo
+    const double* b1; // bhi (pairs)
+    const double* w;
+    double* e0;
+    double* e1;
+    const QpLazyBound& lb;
+    double best[2] = {__builtin_inf(), __builtin_inf()};
+    int at[2] = {-1, -1};
+    double slack[2] = {0.0, 0.0};
+    int recomputed = 0;
+
+    QPK_TARGET double Best() const { return best[0] < best[1] ? best[0] : best[1]; }
+
+    // The smallest bound of the W rows from i (a NaN as -inf).
+    QPK_TARGET typename VL::T Bounds(const double* e, int i) const
+    {
+        const typename VL::T ev = VL::Load(e + i);
+        const typename VL::T abs = ev < VL::Splat(0.0) ? -ev : ev;
+        const typename VL::T bound = ev - VL::Splat(lb.drift) - (VL::Splat(lb.c) * abs + VL::Splat(lb.margin));
+        return bound == bound ? bound : VL::Splat(-__builtin_inf());
+    }
+    // Whether a row of the W from i may hold the smallest: a row is passed
+    // over when its bound is -tol or more or above the best so far, that is
+    // above the best once that is below -tol.
+    QPK_TARGET bool NeedsVector(int i) const
+    {
+        typename VL::T bound = Bounds(e0, i);
+        if (Paired) {
+            const typename VL::T hi = Bounds(e1, i);
+            bound = hi < bound ? hi : bound;
+        }
+        const double least = SmallestLane<W>(bound);
+        const double best = Best();
+        return best < -lb.tol ? !(least > best) : !(least >= -lb.tol);
+    }
+
+    // The recomputed slacks s of the W rows from i in half half (0: the
+    // rows, or the first half of the pairs).
+    QPK_TARGET void NoteVector(int half, int i, typename VL::T s)
+    {
+        const typename VL::T v = s * VL::Load(w + i);
+        VL::Store((half ? e1 : e0) + i, v + VL::Splat(lb.drift));
+        // The lanes are looked at one by one only when one is below the
+        // best (NaN never is).
+        if (!(SmallestLane<W>(v == v ? v : VL::Splat(__builtin_inf())) < best[half]))
+            return;
+        double sv[W], vv[W];
+        VL::Store(vv, v);
+        VL::Store(sv, s);
+        for (int l = 0; l < W; ++l)
+            if (vv[l] < best[half]) {
+                best[half] = vv[l];
+                at[half] = i + l;
+                slack[half] = sv[l];
+            }
+    }
+    QPK_TARGET void NoteRow(int half, int i, double s)
+    {
+        const double v = s * w[i];
+        (half ? e1 : e0)[i] = v + lb.drift;
+        if (v < best[half]) {
+            best[half] = v;
+            at[half] = i;
+            slack[half] = s;
+        }
+    }
+
+    template <int C>
+    QPK_TARGET inline __attribute__((always_inline)) void AddColumn(typename VL::T* acc, int k, const int* offs) const
+    {
+        const double* p = a + k * lda;
+        const typename VL::T xk = VL::Splat(x[k]);
+#pragma GCC unroll 8
+        for (int j = 0; j < C; ++j)
+            acc[j] += xk * VL::Load(p + offs[j]);
+    }
+    // The C vectors of rows from offs[0..C).
+    template <int C>
+    QPK_TARGET void Recompute(const int* offs)
+    {
+        typename VL::T acc[C];
+#pragma GCC unroll 8
+        for (int j = 0; j < C; ++j)
+            acc[j] = Paired ? VL::Splat(0.0) : VL::Load(b0 + offs[j]);
+        if (cols.count >= 0) {
+            for (int t = 0; t < cols.count; ++t)
+                AddColumn<C>(acc, cols.idx[t], offs);
+        } else {
+            for (int k = 0; k < n; ++k)
+                if (x[k] != 0.0)
+                    AddColumn<C>(acc, k, offs);
+        }
+        for (int j = 0; j < C; ++j) {
+            const int i = offs[j];
+            if (Paired) {
+                NoteVector(0, i, VL::Load(b0 + i) + acc[j]);
+                NoteVector(1, i, VL::Load(b1 + i) - acc[j]);
+            } else {
+                NoteVector(0, i, acc[j]);
+            }
+        }
+        recomputed += C * W;
+    }
+    template <int C>
+    QPK_TARGET void RecomputeSome(const int* offs, int count)
+    {
+        if constexpr (C >= 1) {
+            if (count == C)
+                Recompute<C>(offs);
+            else
+                RecomputeSome<C - 1>(offs, count);
+        }
+    }
+    QPK_TARGET void RecomputeRow(int i)
+    {
+        const double v = RowTimesX(a + i, lda, n, cols, x, Paired ? 0.0 : b0[i]);
+        if (Paired) {
+            NoteRow(0, i, b0[i] + v);
+            NoteRow(1, i, b1[i] - v);
+        } else {
+            NoteRow(0, i, v);
+        }
+        ++recomputed;
+    }
+
+    QPK_TARGET void Scale(double* e, int rows) const
+    {
+        int i = 0;
+        for (; i + W <= rows; i += W)
+            VL::Store(e + i, VL::Load(e + i) * VL::Load(w + i));
+        for (; i < rows; ++i)
+            e[i] *= w[i];
+    }
+
+    QPK_TARGET int Run(int rows, double* bestOut, double* slackOut, int* recomputedOut)
+    {
+        if (lb.scale) {
+            Scale(e0, rows);
+            if (Paired)
+                Scale(e1, rows);
+        }
+        int offs[NV];
+        int count = 0;
+        // Vectors of W rows; the last one ends with the last row (it may
+        // share rows with the one before: they come out the same).
+        for (int i = 0; i < rows && rows >= W; i += W) {
+            const int at0 = i + W <= rows ? i : rows - W;
+            if (!NeedsVector(at0))
+                continue;
+            offs[count++] = at0;
+            if (count == NV) {
+                Recompute<NV>(offs);
+                count = 0;
+            }
+        }
+        RecomputeSome<NV - 1>(offs, count);
+        for (int i = 0; i < rows && rows < W; ++i)
+            RecomputeRow(i);
+        *recomputedOut = recomputed;
+        // The first half before the second on ties.
+        const int half = best[1] < best[0] ? 1 : 0;
+        *bestOut = best[half];
+        *slackOut = slack[half];
+        if (!(best[half] < -lb.tol))
+            return -1;
+        return half ? rows + at[1] : at[0];
+    }
+};
+
+QPK_TARGET int LazySweepArgMin(const double* a, long lda, int rows, int n, const double* x, const double* b,
+                               const double* w, double* e, const QpLazyBound& lb, double* best, double* slack,
+                               int* recomputed)
+{
+    const NonZeroColumns cols(x, n);
+    LazySweep<false> ls{a, lda, n, cols, x, b, nullptr, w, e, nullptr, lb};
+    return ls.Run(rows, best, slack, recomputed);
+}
+
+QPK_TARGET int LazySweepPairsArgMin(const double* a, long lda, int h, int n, const double* x, const double* blo,
+                                    const double* bhi, const double* w, double* elo, double* ehi,
+                                    const QpLazyBound& lb, double* best, double* slack, int* recomputed)
+{
+    const NonZeroColumns cols(x, n);
+    LazySweep<true> ls{a, lda, n, cols, x, blo, bhi, w, elo, ehi, lb};
+    return ls.Run(h, best, slack, recomputed);
+}
+
 // Rows [0, NV*L) of the first sweep over candidate pairs; false when a
 // mirrored row differs (NaN included).
 template <int L, int NV>
