@@ -645,6 +645,8 @@ private:
     // scaled slack (its normal of length 1 in w's measure) has fallen by no
     // more than the total's growth since (QpKernels::lazySweepArgMin). Any
     // other change of x or of the weights asks for a full sweep (sweepAll_).
+    // The rows' sums are formed as the full sweeps form them: a lazy sweep
+    // picks the very row a full one would.
     bool lazy_ = false;
     bool sweepAll_ = false;
     bool scaleNext_ = false; // s holds the full sweep's slacks, not yet scaled
@@ -882,13 +884,12 @@ bool Solver::FindViolated(double tol, int* p, double* sp)
         lb.tol = tol;
         lb.scale = scaleNext_;
         scaleNext_ = false;
+        // (Even when most rows are recomputed, this costs no more than a
+        // full sweep, and the rows' bounds stay fresh.)
         int recomputed = 0;
-        const int rows = paired_ ? h : nin;
         at = paired_ ? qp_.k.lazySweepPairsArgMin(a, qp_.lda, h, n, x, b, b + h, w, s, s + h, lb, &best, &rowSlack,
                                                   &recomputed)
                      : qp_.k.lazySweepArgMin(a, qp_.lda, nin, n, x, b, w, s, lb, &best, &rowSlack, &recomputed);
-        // When most rows had to be recomputed, a full sweep costs less.
-        sweepAll_ = 4L * recomputed > 3L * rows;
     } else if (sweptNow) {
         bool finite = true;
         at = qp_.k.argMinScaledChecked(s, w, nin, &best, &finite);

@@ -415,13 +415,14 @@ QPK_TARGET int SweepPairsArgMin(const double* a, long lda, int h, int n, const d
 template <int L>
 QPK_TARGET inline double SmallestLane(typename Lanes<L>::T v)
 {
-    if constexpr (L == 2) {
-        return v[0] < v[1] ? v[0] : v[1];
+    if constexpr (L == 8) {
+        const D4 lo = __builtin_shufflevector(v, v, 0, 1, 2, 3), hi = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+        return SmallestLane<4>(lo < hi ? lo : hi);
+    } else if constexpr (L == 4) {
+        const D2 lo = __builtin_shufflevector(v, v, 0, 1), hi = __builtin_shufflevector(v, v, 2, 3);
+        return SmallestLane<2>(lo < hi ? lo : hi);
     } else {
-        typename Lanes<L / 2>::T lo, hi;
-        std::memcpy(&lo, &v, sizeof lo);
-        std::memcpy(&hi, reinterpret_cast<const char*>(&v) + sizeof lo, sizeof hi);
-        return SmallestLane<L / 2>(lo < hi ? lo : hi);
+        return v[0] < v[1] ? v[0] : v[1];
     }
 }
 
@@ -1465,6 +1466,43 @@ QPK_TARGET inline void InvertBlockRows(double* a, long lda, int k0, int k1, cons
             a[k0 + k + cols[j] * lda] = t[k][j];
 }
 
+// The block's own columns cols[0..8) (descending, each with something
+// above its diagonal, which is already set) of InvertUpper, eight at a
+// time: element (i, c) for i in [k0, c) as there, the columns side by side
+// in a buffer; rows at or below a column's diagonal go along as zeros
+// (their products add nothing) and are not stored. The columns read from
+// the matrix are those left of the columns taken, as given.
+QPK_TARGET inline void InvertOwnColumns(double* a, long lda, int k0, const int* cols, const double* xk)
+{
+    constexpr int V = W < 8 ? W : 8;
+    typedef Lanes<V> VL;
+    double t[TB][8];
+    const int rows = cols[0] - k0;
+    for (int k = 0; k < rows; ++k)
+        for (int j = 0; j < 8; ++j)
+            t[k][j] = k0 + k < cols[j] ? a[k0 + k + cols[j] * lda] * -xk[cols[j] - k0] : 0.0;
+    for (int k = rows - 1; k >= 0; --k) {
+        typename VL::T f[8 / V];
+#pragma GCC unroll 4
+        for (int v = 0; v < 8 / V; ++v) {
+            f[v] = VL::Load(&t[k][v * V]) * VL::Splat(xk[k]);
+            VL::Store(&t[k][v * V], f[v]);
+            f[v] = -f[v];
+        }
+        const double* u = a + (k0 + k) * lda + k0;
+        for (int i = 0; i < k; ++i) {
+            const typename VL::T ui = VL::Splat(u[i]);
+#pragma GCC unroll 4
+            for (int v = 0; v < 8 / V; ++v)
+                VL::Store(&t[i][v * V], VL::Load(&t[i][v * V]) + f[v] * ui);
+        }
+    }
+    for (int k = 0; k < rows; ++k)
+        for (int j = 0; j < 8; ++j)
+            if (k0 + k < cols[j])
+                a[k0 + k + cols[j] * lda] = t[k][j];
+}
+
 // Rows [i, i + RV*L) above a block [k0, k1) of the triangular inverse for
 // NC of the block's own columns cols[0..NC) (descending), whose rows in the
 // block are finished: element (r, col) := element * nx[t] (nx the negated
@@ -1610,8 +1648,34 @@ QPK_TARGET void InvertUpper(double* a, long lda, int n)
             }
         }
         // The block's own columns, from the right (a column is scaled after
-        // the columns to its right have used it).
-        for (int c = k1 - 1; c >= k0; --c) {
+        // the columns to its right have used it), eight at a time while
+        // there are eight with something above the diagonal.
+        nc = 0;
+        int left = k1; // the columns from here on are done
+        for (int c = k1 - 1; c >= k0 && c >= 8 + k0; --c) {
+            a[c + c * lda] = xk[c - k0];
+            left = c;
+            if (!coupled(c))
+                continue;
+            cols[nc++] = c;
+            if (nc == 8) {
+                InvertOwnColumns(a, lda, k0, cols, xk);
+                nc = 0;
+            }
+        }
+        // The rest one by one: the last few taken, then those left of them.
+        for (int t = 0; t < nc; ++t) {
+            double* col = a + cols[t] * lda;
+            const double x = xk[cols[t] - k0];
+            for (int i = k0; i < cols[t]; ++i)
+                col[i] *= -x;
+            for (int k = cols[t] - 1; k >= k0; --k) {
+                col[k] *= xk[k - k0];
+                if (col[k] != 0.0)
+                    AxpyInline(col + k0, -col[k], a + k * lda + k0, k - k0);
+            }
+        }
+        for (int c = left - 1; c >= k0; --c) {
             double* col = a + c * lda;
             const double x = xk[c - k0];
             col[c] = x;
