@@ -1431,20 +1431,14 @@ QPK_TARGET int CholeskyLower(double* c, long ldc, int n, const double* diagScale
     return -1;
 }
 
-// The rows [k0, k1) of the eight columns cols[0..8) (all right of row
-// k1 - 1) in the triangular inverse: for k from k1 - 1 down, row k is scaled
-// by xk[k - k0] and its multiple (-x) u_ik added to every row i above it in
-// the block, as the column-by-column form does, the eight columns side by
-// side in a block copied out by rows.
-QPK_TARGET inline void InvertBlockRows(double* a, long lda, int k0, int k1, const int* cols, const double* xk)
+// The rows [k0, k0 + rows) of eight columns held side by side in t, from
+// the last row up: each row scaled by its pivot's reciprocal xk, then its
+// product with the matrix's column of that row taken off the rows above
+// (the order of InvertUpper's sums).
+QPK_TARGET inline void InvertBufferRows(double (*t)[8], const double* a, long lda, int k0, int rows, const double* xk)
 {
     constexpr int V = W < 8 ? W : 8; // lanes per vector over the eight columns
     typedef Lanes<V> VL;
-    double t[TB][8];
-    const int rows = k1 - k0;
-    for (int k = 0; k < rows; ++k)
-        for (int j = 0; j < 8; ++j)
-            t[k][j] = a[k0 + k + cols[j] * lda];
     for (int k = rows - 1; k >= 0; --k) {
         typename VL::T f[8 / V];
 #pragma GCC unroll 4
@@ -1461,6 +1455,21 @@ QPK_TARGET inline void InvertBlockRows(double* a, long lda, int k0, int k1, cons
                 VL::Store(&t[i][v * V], VL::Load(&t[i][v * V]) + f[v] * ui);
         }
     }
+}
+
+// The rows [k0, k1) of the eight columns cols[0..8) (all right of row
+// k1 - 1) in the triangular inverse: for k from k1 - 1 down, row k is scaled
+// by xk[k - k0] and its multiple (-x) u_ik added to every row i above it in
+// the block, as the column-by-column form does, the eight columns side by
+// side in a block copied out by rows.
+QPK_TARGET inline void InvertBlockRows(double* a, long lda, int k0, int k1, const int* cols, const double* xk)
+{
+    double t[TB][8];
+    const int rows = k1 - k0;
+    for (int k = 0; k < rows; ++k)
+        for (int j = 0; j < 8; ++j)
+            t[k][j] = a[k0 + k + cols[j] * lda];
+    InvertBufferRows(t, a, lda, k0, rows, xk);
     for (int k = 0; k < rows; ++k)
         for (int j = 0; j < 8; ++j)
             a[k0 + k + cols[j] * lda] = t[k][j];
@@ -1474,29 +1483,12 @@ QPK_TARGET inline void InvertBlockRows(double* a, long lda, int k0, int k1, cons
 // the matrix are those left of the columns taken, as given.
 QPK_TARGET inline void InvertOwnColumns(double* a, long lda, int k0, const int* cols, const double* xk)
 {
-    constexpr int V = W < 8 ? W : 8;
-    typedef Lanes<V> VL;
     double t[TB][8];
     const int rows = cols[0] - k0;
     for (int k = 0; k < rows; ++k)
         for (int j = 0; j < 8; ++j)
             t[k][j] = k0 + k < cols[j] ? a[k0 + k + cols[j] * lda] * -xk[cols[j] - k0] : 0.0;
-    for (int k = rows - 1; k >= 0; --k) {
-        typename VL::T f[8 / V];
-#pragma GCC unroll 4
-        for (int v = 0; v < 8 / V; ++v) {
-            f[v] = VL::Load(&t[k][v * V]) * VL::Splat(xk[k]);
-            VL::Store(&t[k][v * V], f[v]);
-            f[v] = -f[v];
-        }
-        const double* u = a + (k0 + k) * lda + k0;
-        for (int i = 0; i < k; ++i) {
-            const typename VL::T ui = VL::Splat(u[i]);
-#pragma GCC unroll 4
-            for (int v = 0; v < 8 / V; ++v)
-                VL::Store(&t[i][v * V], VL::Load(&t[i][v * V]) + f[v] * ui);
-        }
-    }
+    InvertBufferRows(t, a, lda, k0, rows, xk);
     for (int k = 0; k < rows; ++k)
         for (int j = 0; j < 8; ++j)
             if (k0 + k < cols[j])
