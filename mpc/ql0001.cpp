@@ -762,9 +762,10 @@ Solver::Step Solver::TakeStep(double* sp)
         AddToX(t * hq, jq, n);
         *sp += t * hq2;
         if (lazy_) {
-            // |dx| = |t hq| |J_q|, rounded up, and the rounding of x + dx.
+            // |dx| = |t hq| |J_q|, rounded up, and the rounding of x + dx
+            // (|x| is at most its size at the last sweep and the drift since).
             const double len = std::fabs(t * hq) * std::sqrt(qp_.k.dot(jq, jq, n)) * (1.0 + 4.0 * (n + 4) * MachEps);
-            drift_ = (drift_ + len + 4.0 * MachEps * (xNorm_ + len)) * (1.0 + 4.0 * MachEps);
+            drift_ = (drift_ + len + 4.0 * MachEps * (xNorm_ + drift_ + len)) * (1.0 + 4.0 * MachEps);
         }
     }
     for (int j = 0; j < qe_; ++j)
