@@ -8,6 +8,7 @@
 #include "formfit.h"
 #include "plotmarkers.h"
 #include "plotscales.h"
+#include "mainform.h"
 #include "pvrplotform.h"
 #include "tciplink.h"
 #include "tvr.h"

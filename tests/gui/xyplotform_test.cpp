@@ -6,6 +6,7 @@
 #include "formfit.h"
 #include "formkit.h"
 #include "layoutplot.h"
+#include "mainform.h"
 #include "oilblendtib.h"
 #include "plotcompat.h"
 #include "plotformkit.h"
