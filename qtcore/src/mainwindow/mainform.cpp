@@ -815,6 +815,12 @@ void MainForm::showStatusMessage(const QString& text)
     statusBar()->showMessage(text, 5000);
 }
 
+void MainForm::whatsThisAtCursor()
+{
+    QApplication::postEvent(this, new QKeyEvent(QEvent::ShortcutOverride, Qt::Key_F1, Qt::ShiftModifier, QString(),
+                                                false, 1));
+}
+
 void MainForm::setNxUpdate(int n)
 {
     XvrPlotForm::setNxUpdate(n);

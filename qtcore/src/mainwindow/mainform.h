@@ -230,6 +230,8 @@ public:
     void addFormMenu(QMenu* menu) override;
     void removeFormMenu(QMenu* menu) override;
     void showStatusMessage(const QString& text) override;
+    // Posts Shift+F1 to the window (eventFilter).
+    void whatsThisAtCursor() override;
     // The object's detail form in place of the group frame; a trend plot
     // or calculation table that asked follows what the view changes.
     void openDetailView(const QString& name, KorvanGui::DialogType type, QObject* asker) override;
