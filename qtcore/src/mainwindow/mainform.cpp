@@ -34,7 +34,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QStyleFactory>
 #include <QTimer>
 #include <QToolBar>
 #include <QWhatsThis>
@@ -83,11 +82,7 @@ QString ConfigurationFolder()
 MainForm::MainForm() : mainFormBase(nullptr, nullptr, Qt::WindowFlags())
 {
     qRegisterMetaType<KorvanGui::UserLevel>("KorvanGui::UserLevel");
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
-        QApplication::setStyle(style);
-    QFont font = QApplication::font();
-    font.setPointSize(10);
-    QApplication::setFont(font);
+    KorvanGui::SetProgramLook();
 
     // The stack is the one central widget for good: the group frame and the
     // detail views take turns in it (setCentralWidget would delete the
