@@ -750,9 +750,7 @@ void XvrPlotForm::slotPrinter()
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setCreator(QStringLiteral("Korvan print"));
     QPrintDialog dialog(&printer, this);
-    FormHost* host = FormSupport::host();
-    const int answer = host ? host->execModal(dialog) : dialog.exec();
-    if (answer != QDialog::Accepted)
+    if (FormSupport::execDialog(dialog) != QDialog::Accepted)
         return; // cancelled: nothing printed
     printTo(printer);
 }
