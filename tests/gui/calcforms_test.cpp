@@ -5,6 +5,7 @@
 #include "calcmodl.h"
 #include "formfit.h"
 #include "formwidgets.h"
+#include "groupitems.h"
 #include "guifixture.h"
 #include "pvrplotform.h"
 
@@ -17,6 +18,8 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <qwt_plot.h>
+
+#include <memory>
 
 namespace {
 
@@ -171,6 +174,18 @@ TEST_F(CalcForms, TableMenuOpensDetailsAddsVariablesAndRemoves)
     host.requests.clear();
     actions[3]->trigger();
     EXPECT_EQ(host.requests, QStringList{"requestRemoval calc 26"});
+}
+
+TEST_F(CalcForms, TheTableInADisplayGroupAddsVariablesOnce)
+{
+    LoadPlant();
+    CalcModelTableGroupItem item(QLatin1String(Model()->Name()), 0, 0);
+    std::unique_ptr<QWidget> widget(item.createWidget(&host.window));
+    auto* table = dynamic_cast<CalcModelTableForm*>(widget.get());
+    ASSERT_NE(table, nullptr);
+    table->calcpvrLV->setCurrentItem(table->row(0));
+    emit table->addXvrs(QStringList{QStringLiteral("duty")});
+    EXPECT_EQ(host.requests, QStringList{"addXvrsToGroup duty"});
 }
 
 TEST_F(CalcForms, PropertyFormShowsGatesAndSendsItsTexts)

@@ -343,9 +343,7 @@ QWidget* CalcModelTableGroupItem::createWidget(QWidget* parent)
         return nullptr;
     auto* form = new CalcModelTableForm(model, parent);
     WireExpand(form);
-    WireStep(form);
-    if (FormHost* host = FormSupport::host())
-        QObject::connect(form, &CalcModelTableForm::addXvrs, host->hub(), &FormHostHub::slotAddXvrsToGroup);
+    WireStep(form); // the form sends its own "AddXvrs" to the window
     return form;
 }
 
