@@ -72,14 +72,14 @@
 // notImplemented() prints the default slot's warning with the base's name.
 //
 // Texts are translated with the class name as context: uic writes every
-// text of a .ui file as FormKit::translate(text, disambiguation) (the
-// option "-tr" of korvan_forms), and the base sets the context to its own
-// class name around setupUi() and retranslateUi() (TranslationContext).
+// text of a .ui file as FormKit::translate(text, disambiguation) (uic's
+// option --tr, set for korvan_forms), and the base sets the context to its
+// own class name around setupUi() and retranslateUi() (TranslationContext).
 // So a design that several forms show, a shared group (formgroup.h) or one
 // design under two names, has its texts translated in the context of the
 // form that shows them, as if each form held them itself. The parameter
-// help of a field is not written into each .ui file: a widget
-// names its keyword in the dynamic property "help" ("Xvr#High") and
+// help of a field is not written into each .ui file: a widget names its
+// keyword in the dynamic property "help" ("Xvr#High") and
 // FormKit::applyHelp() sets its tool tip and What's-this help from the
 // table by keyword (formhelp.h), so a field that recurs in many forms has
 // its tip and help written once. In a .ui file, a text that
