@@ -22,7 +22,10 @@
 // milliseconds per step of each phase (the application's StepPhaseTimes;
 // "plant" is the rest of the system step, the simulated plant's passes
 // above all), the total, and the time inside the QP solver (both
-// programmes) with its calls per step.
+// programmes) with its calls per step; beside it the processor time of the
+// system's start (reading the configuration and the models, sizing the
+// controller) and the memory the system holds resident: what the process's
+// resident set grew by from before the start to the end of the timed steps.
 //
 // The runs are deterministic, so the moves of two builds can be compared:
 // "--moves_out=FILE" writes every timed step's moves (each free move
@@ -54,6 +57,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -92,6 +96,8 @@ struct Result {
     long solverCalls = 0;
     int failures = 0;
     int npar = 0, nvar = 0;
+    double startSeconds = 0.0; // processor time of the system's start
+    double residentMB = 0.0;   // growth of the resident set (see the header)
 };
 std::vector<Result> results;
 
@@ -224,6 +230,16 @@ int TimedQl0001(const int* m, const int* me, const int* mmax, const int* n, cons
     solverSeconds += StepPhaseTimes::ThreadSeconds() - t0;
     ++solverCalls;
     return r;
+}
+
+// The process's resident set in MB (0 when it cannot be read).
+double ResidentMB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long long size = 0, resident = 0;
+    if (!(statm >> size >> resident))
+        return 0.0;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 // A small deterministic generator for the plant's parameters.
@@ -362,7 +378,10 @@ void BM_ControllerStep(benchmark::State& state, const Controller* c)
     SystemSlot slot;
     slot.cnfgName = "bench.cfg";
     slot.command = CalcFlag::Init;
+    const double residentBefore = ResidentMB();
+    const double start0 = StepPhaseTimes::ThreadSeconds();
     RunSystem(&slot);
+    const double startSeconds = StepPhaseTimes::ThreadSeconds() - start0;
     Appl* root = slot.root;
     auto* ctrl = root ? dynamic_cast<VmpcAppl*>(root->FindAppl("ctrl")) : nullptr;
     if (!ctrl || !ctrl->model) {
@@ -380,6 +399,7 @@ void BM_ControllerStep(benchmark::State& state, const Controller* c)
     Lcg r;
     Result res;
     res.controller = c;
+    res.startSeconds = startSeconds;
     solverSeconds = 0.0;
     solverCalls = 0;
     for (auto _ : state) {
@@ -404,6 +424,7 @@ void BM_ControllerStep(benchmark::State& state, const Controller* c)
         ++res.steps;
     }
     ctrl->PhaseTimes = nullptr;
+    res.residentMB = ResidentMB() - residentBefore;
     for (int p = 0; p < StepPhase::Count; ++p)
         res.phase[p] = phases.seconds[p];
     res.solver = solverSeconds;
@@ -430,9 +451,9 @@ void PrintPhaseTable()
     if (results.empty())
         return;
     std::printf("\nms per step by phase (processor time of the one thread; wall: elapsed time):\n\n");
-    std::printf("%-9s %5s %6s | %7s %7s %7s %7s %7s %7s %7s | %7s %7s | %7s %5s %6s\n", "", "moves", "steps",
-                "plant", "predict", "ctrlvec", "steady", "dynbld", "qpsolve", "apply", "total", "wall",
-                "solver", "calls", "failed");
+    std::printf("%-9s %5s %6s | %7s %7s %7s %7s %7s %7s %7s | %7s %7s | %7s %5s %6s | %7s %8s\n", "", "moves",
+                "steps", "plant", "predict", "ctrlvec", "steady", "dynbld", "qpsolve", "apply", "total", "wall",
+                "solver", "calls", "failed", "start s", "resid MB");
     for (const Result& r : results) {
         const double k = 1e3 / double(std::max(r.steps, 1L));
         double controller = 0.0;
@@ -441,15 +462,18 @@ void PrintPhaseTable()
         std::printf("%-9s %5d %6ld | %7.3f", r.controller->name, r.npar, r.steps, k * (r.total - controller));
         for (double s : r.phase)
             std::printf(" %7.3f", k * s);
-        std::printf(" | %7.3f %7.3f | %7.3f %5.1f %6d\n", k * r.total, k * r.wall, k * r.solver,
-                    double(r.solverCalls) / double(std::max(r.steps, 1L)), r.failures);
+        std::printf(" | %7.3f %7.3f | %7.3f %5.1f %6d | %7.3f %8.1f\n", k * r.total, k * r.wall, k * r.solver,
+                    double(r.solverCalls) / double(std::max(r.steps, 1L)), r.failures, r.startSeconds,
+                    r.residentMB);
     }
     std::printf("\nplant: the rest of the system step (the simulated plant's read and write passes above\n"
                 "all); predict: statuses, history and prediction passes, sensitivities; ctrlvec: the rows\n"
                 "and right-hand sides; steady: the steady-state priority passes with their solver calls;\n"
                 "dynbld: the dynamic programme's matrices; qpsolve: the solver on the dynamic programme;\n"
                 "apply: the moves, linear predictions and next values. solver: time inside ql0001 (both\n"
-                "programmes) and its calls per step.\n");
+                "programmes) and its calls per step. start s: processor seconds of the system's start\n"
+                "(configuration, models, sizing); resid MB: what the process's resident set grew by from\n"
+                "before the start to the end of the timed steps.\n");
 }
 
 } // namespace

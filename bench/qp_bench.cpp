@@ -1,8 +1,10 @@
 // Benchmark of ql0001 on the condensed MPC instances of bench/data against
 // CLP and against the floor of any active-set method, all timed in one run.
 //
-// Per instance it times (cold start every call, one thread; ours, factor
-// and floor interleaved call by call, CLP in its own run):
+// Per instance it times in processor time of the thread (cold start every
+// call, one thread; all four interleaved, so that they meet the same load of
+// the machine: ours, factor and floor call by call, a CLP call among them
+// as often as its share of the calls asks):
 //   ours     copy C into the work matrix + ql0001 (IWAR(1) = 1: factorise)
 //   factor   copy the precomputed Cholesky factor into C + ql0001 with
 //            IWAR(1) = 0 (a factorisation passed in)
@@ -18,6 +20,10 @@
 // sequence: each QP's median over its calls, then the median and the worst
 // over the QPs of the stream. The data of each QP are read (untimed) before
 // every call of ours and of the floor, so all start with them in cache.
+//
+// The thread's processor clock is a system call (a quarter of a
+// microsecond here, as long as a tenth of the floor): its cost, the median
+// of back-to-back readings taken at the start, is taken off every call.
 #include "clp_qp.h"
 #include "ql0001.h"
 #include "qp_kernels.h"
@@ -26,21 +32,36 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Micros(Clock::time_point a, Clock::time_point b)
+// The calling thread's processor time in microseconds.
+double CpuMicros()
 {
-    return std::chrono::duration<double, std::micro>(b - a).count();
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1e6 * double(t.tv_sec) + 1e-3 * double(t.tv_nsec);
+}
+
+// What a reading of the clock adds to a timed call (see the top).
+double clockCost = 0.0;
+
+void MeasureClockCost()
+{
+    std::vector<double> d(1001);
+    for (double& e : d) {
+        const double t0 = CpuMicros();
+        e = CpuMicros() - t0;
+    }
+    std::nth_element(d.begin(), d.begin() + d.size() / 2, d.end());
+    clockCost = d[d.size() / 2];
 }
 
 // Work arrays of one ql0001 call, sized once per instance family.
@@ -172,7 +193,7 @@ struct Runner {
         int iter = 0, code = 0;
         if (meth != Clp)
             Warm(q);
-        const auto t0 = Clock::now();
+        const double t0 = CpuMicros();
         switch (meth) {
         case Ours:
             code = ours.Solve(q, q.C, false, &iter);
@@ -189,8 +210,8 @@ struct Runner {
         default:
             break;
         }
-        const auto t1 = Clock::now();
-        cs->times[meth][k].push_back(Micros(t0, t1));
+        const double t1 = CpuMicros();
+        cs->times[meth][k].push_back(std::max(t1 - t0 - clockCost, 0.0));
         if (!check)
             return;
         if (code != 0)
@@ -205,14 +226,16 @@ struct Runner {
     }
 };
 
-// Ours, ours with the factor passed in and the floor, interleaved call by
-// call, so that all three meet the same machine conditions (their ratios
+// Ours, ours with the factor passed in and the floor call by call, and a
+// CLP call after every clpEvery rounds (on the QPs in turn, apart from
+// ours), so that all four meet the same machine conditions (their ratios
 // are what matters); the time Google Benchmark reports is their sum.
-void RunOurs(benchmark::State& state, Case* cs)
+void RunAll(benchmark::State& state, Case* cs, int clpEvery)
 {
     Runner run(cs);
-    size_t k = 0;
-    bool first = true;
+    size_t k = 0, kc = 0;
+    bool first = true, firstClp = true;
+    long round = 0;
     for (auto _ : state) {
         run.Call(Ours, k, first);
         run.Call(OursFactor, k, first);
@@ -221,19 +244,12 @@ void RunOurs(benchmark::State& state, Case* cs)
             k = 0;
             first = false;
         }
-    }
-}
-
-void RunClp(benchmark::State& state, Case* cs)
-{
-    Runner run(cs);
-    size_t k = 0;
-    bool first = true;
-    for (auto _ : state) {
-        run.Call(Clp, k, first);
-        if (++k == cs->qps.size()) {
-            k = 0;
-            first = false;
+        if (++round % clpEvery == 0) {
+            run.Call(Clp, kc, firstClp);
+            if (++kc == cs->qps.size()) {
+                kc = 0;
+                firstClp = false;
+            }
         }
     }
 }
@@ -277,9 +293,9 @@ std::string IterText(const Case& cs, Method meth)
 
 void PrintTable()
 {
-    std::printf("\nql0001 against CLP (%s) and the floor; times in microseconds, cold start, one thread,\n"
-                "vector kernels: %s.\n",
-                "primal simplex for QP", QpKernelsForCpu().name);
+    std::printf("\nql0001 against CLP (%s) and the floor; processor time of the thread in microseconds\n"
+                "(less %.3f for reading the clock), cold start, one thread, vector kernels: %s.\n",
+                "primal simplex for QP", clockCost, QpKernelsForCpu().name);
     std::printf("Single instances: median and worst of all calls; the closed loop: per-QP medians,\n"
                 "then their median and worst over the stream. iter: ours (ITER-1) / CLP (median/max).\n"
                 "err: largest relative deviation of x from the reference optimum.\n\n");
@@ -362,16 +378,14 @@ int main(int argc, char** argv)
         for (auto& it : cs->iters)
             it.assign(count, 0);
         Case* raw = cs.get();
-        benchmark::RegisterBenchmark((std::string(s.label) + "/ours+factor_in_IWAR+floor").c_str(),
-                                     [raw](benchmark::State& st) { RunOurs(st, raw); })
+        const int clpEvery = std::max(1, s.oursCalls / s.clpCalls);
+        benchmark::RegisterBenchmark((std::string(s.label) + "/ours+factor_in_IWAR+floor+clp").c_str(),
+                                     [raw, clpEvery](benchmark::State& st) { RunAll(st, raw, clpEvery); })
             ->Iterations(s.oursCalls)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string(s.label) + "/clp").c_str(),
-                                     [raw](benchmark::State& st) { RunClp(st, raw); })
-            ->Iterations(s.clpCalls)
             ->Unit(benchmark::kMicrosecond);
         cases.push_back(std::move(cs));
     }
+    MeasureClockCost();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

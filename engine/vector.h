@@ -6,12 +6,47 @@
 // nothing outside an array is ever touched.
 #pragma once
 
+#include <cstdlib>
+#include <limits>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 // Messages shared by every element type.
 void VectorIndexError();
 void VectorAllocationError(long long n);
+
+// Storage of the vectors and matrices, set to 0. Element types whose zero
+// is all bits 0 (integers, pointers, IEEE floating point) come from calloc:
+// large arrays are then mapped pages that the system zeroes on first touch,
+// so an array sized for its worst case costs memory only where it is used.
+// Other types are value-initialised by new[].
+namespace VectorStorage {
+
+template <class T>
+constexpr bool ZeroIsAllBitsZero = std::is_integral<T>::value || std::is_pointer<T>::value
+                                   || (std::is_floating_point<T>::value && std::numeric_limits<T>::is_iec559);
+
+// count elements (count > 0); null when the memory is not there.
+template <class T>
+T* Allocate(std::size_t count)
+{
+    if constexpr (ZeroIsAllBitsZero<T>)
+        return static_cast<T*>(std::calloc(count, sizeof(T)));
+    else
+        return new (std::nothrow) T[count]();
+}
+
+template <class T>
+void Release(T* p)
+{
+    if constexpr (ZeroIsAllBitsZero<T>)
+        std::free(p);
+    else
+        delete[] p;
+}
+
+} // namespace VectorStorage
 
 template <class T>
 class VectorOf {
@@ -22,7 +57,7 @@ public:
     ~VectorOf()
     {
         if (owns)
-            delete[] data;
+            VectorStorage::Release(data);
         owns = 0;
         n = 0;
         cap = 0;
@@ -36,14 +71,14 @@ public:
     void Resize(int size)
     {
         if (owns)
-            delete[] data;
+            VectorStorage::Release(data);
         owns = 1;
         n = 0;
         cap = 0;
         data = nullptr;
         if (size <= 0)
             return;
-        data = new (std::nothrow) T[size]();
+        data = VectorStorage::Allocate<T>(static_cast<std::size_t>(size));
         if (!data) {
             VectorAllocationError(size);
             return;
@@ -112,7 +147,7 @@ private:
     void View(T* p, int size)
     {
         if (owns)
-            delete[] data;
+            VectorStorage::Release(data);
         owns = 0;
         n = p ? size : 0;
         cap = n;
@@ -161,7 +196,7 @@ public:
     MatrixOf() = default;
     ~MatrixOf()
     {
-        delete[] data;
+        VectorStorage::Release(data);
         data = nullptr;
         n = m = 0;
         name = "NoName";
@@ -172,7 +207,7 @@ public:
     // Drops the old contents; rows x cols elements set to 0.
     void Resize(int rows, int cols, const char* text)
     {
-        delete[] data;
+        VectorStorage::Release(data);
         data = nullptr;
         name = text ? text : "NoName";
         n = rows > 0 ? rows : 0;
@@ -181,7 +216,7 @@ public:
         if (count == 0)
             return;
         if (count <= 0x7fffffff)
-            data = new (std::nothrow) T[count]();
+            data = VectorStorage::Allocate<T>(static_cast<std::size_t>(count));
         if (!data) {
             MatrixAllocationError(name);
             n = m = 0;

@@ -8,8 +8,19 @@
 // raises the objective, dropping an active constraint whose multiplier would
 // turn negative. J and R are updated with Givens rotations, O(n^2) per step.
 //
+// Variables whose bounds are equal (XL = XU) are held at that value from
+// the start: the iterations work on the free variables only, with the
+// fixed ones folded into the linear term and the rows' constants, so that
+// they cost nothing per iteration (a controller's steady-state programme
+// fixes most of its relaxation variables at 0). The objective matrix of
+// the free variables is regularised with the multiple of the identity
+// that the whole matrix takes, so the result is that of the whole
+// programme; the multipliers of the fixed variables' bounds are what is
+// left of stationarity in their components.
+//
 // Storage: everything lives in the caller's work arrays (see Layout); the
-// active set is kept in IWAR. Nothing is allocated.
+// active set is kept in IWAR, the list of fixed variables behind it.
+// Nothing is allocated.
 #include "ql0001.h"
 #include "ql0001_hooks.h"
 #include "qp_kernels.h"
@@ -65,9 +76,42 @@ inline double InverseNorm(double nrm)
     return nrm > 0.0 && Finite(inv) ? inv : 0.0;
 }
 
-// Views into WAR.
+// The variables the iterations move: all n, or the nf whose bounds differ.
+// The others are listed in fixed (ascending); a free variable's position
+// among the free ones is its index in the vectors of the iterations.
+struct FreeSet {
+    int n = 0;
+    int nf = 0;
+    const int* fixed = nullptr; // n - nf indices
+
+    bool All() const { return nf == n; }
+    int FixedCount() const { return n - nf; }
+    // f(k, v) for the free variables in order: k their position, v their index.
+    template <class F>
+    void ForEach(F f) const
+    {
+        const int nx = n - nf;
+        for (int v = 0, k = 0, t = 0; v < n; ++v) {
+            if (t < nx && fixed[t] == v) {
+                ++t;
+                continue;
+            }
+            f(k++, v);
+        }
+    }
+    // Position of free variable v.
+    int Position(int v) const
+    {
+        return v - static_cast<int>(std::lower_bound(fixed, fixed + (n - nf), v) - fixed);
+    }
+    // Whether the fixed variables are the last ones.
+    bool FixedTrail() const { return All() || fixed[0] == nf; }
+};
+
+// Views into WAR. Vectors of the iterations have nf elements, those of the
+// variables n (see FreeSet).
 struct Layout {
-    double* J;     // n x n, by columns, leading dimension n
+    double* J;     // nf x nf, by columns, leading dimension nf
     double* R;     // upper triangle q x q, packed by columns
     double* x;     // current iterate
     double* dv;    // J' times the normal of the constraint being added
@@ -82,6 +126,10 @@ struct Layout {
     double* s;     // slacks of the rows
     double* w;     // inverse norms of the rows (1 for an all-zero row)
     double* t;     // reciprocal lengths of the rotations of a step
+    const double* dRed; // linear term of the free variables, the fixed
+                        // ones folded in (d itself when every variable is free)
+    double* dRedStore;  // its room (null when every variable is free)
+    double* g;     // n: gradient of the variables (only with fixed ones)
 };
 
 struct Qp {
@@ -166,13 +214,63 @@ int Factorise(const Qp& qp, double* diag0, double* shiftUsed)
     }
 }
 
-// J = L^-T = (L')^-1 for the factor L in the lower triangle of C: L' is
-// copied into J's upper triangle (zeros below) and inverted in place.
-void InverseTransposeOfLower(const Qp& qp, double* J)
+// The Cholesky factor of C's free part plus shift I, in the lower triangle
+// of f (nf x nf, leading dimension nf), built from C's strict upper
+// triangle and its diagonal as given (diag0). shift is the multiple the
+// whole of C took: a principal part of a matrix takes what the matrix
+// takes (its pivots are no smaller), so the first attempt does; should
+// rounding say otherwise, the shift grows as Factorise grows it. diagF
+// receives the free part of diag0. Returns 0, or 3.
+// freeIdx lists the free variables (nf).
+int FactoriseFree(const Qp& qp, int nf, const int* freeIdx, const double* diag0, double* diagF, double* f,
+                  double* shift)
 {
-    const int n = qp.n;
     const long ldc = qp.ldc;
     const double* c = qp.c;
+    for (int k = 0; k < nf; ++k)
+        diagF[k] = diag0[freeIdx[k]];
+    double scale = 0.0;
+    for (int i = 0; i < qp.n; ++i)
+        if (!(qp.lastDiagIsEps && i == qp.n - 1))
+            scale = std::max(scale, std::fabs(diag0[i]));
+    for (int i = 0; i < qp.n && scale == 0.0; ++i)
+        scale = std::max(scale, std::fabs(qp.d[i]));
+    if (scale == 0.0)
+        scale = 1.0;
+    const double minShift = std::sqrt(MachEps) * scale;
+    const double minPivot = PivotFloor * scale;
+    for (int attempt = 0;; ++attempt) {
+        // Row i of the lower triangle from the part of C's column u above
+        // the diagonal.
+        for (int i = 0; i < nf; ++i) {
+            const double* cu = c + freeIdx[i] * ldc;
+            for (int j = 0; j < i; ++j)
+                f[i + static_cast<long>(j) * nf] = cu[freeIdx[j]];
+            f[i + static_cast<long>(i) * nf] = diagF[i] + *shift;
+        }
+        double p = 0.0;
+        const int k = qp.k.choleskyLower(f, nf, nf, diagF, *shift, &p);
+        if (k < 0) {
+            p = Inf;
+            for (int j = 0; j < nf; ++j) {
+                const double l = f[j + static_cast<long>(j) * nf];
+                p = std::min(p, l * l);
+            }
+            if (p >= minPivot)
+                return 0;
+        }
+        if (!Finite(p) || attempt > 200)
+            return 3;
+        *shift = std::max(*shift + (minShift - p), 2.0 * *shift);
+        *shift = std::max(*shift, minShift);
+    }
+}
+
+// J = L^-T = (L')^-1 for the leading nf x nf part of the factor L in the
+// lower triangle of c (leading dimension ldc): L' is copied into J's upper
+// triangle (zeros below) and inverted in place.
+void InverseTransposeOfLower(const QpKernels& kern, const double* c, long ldc, int n, double* J)
+{
     // In tiles, so that the rows of L read across its columns stay in the
     // cache.
     constexpr int Tile = 32;
@@ -189,7 +287,20 @@ void InverseTransposeOfLower(const Qp& qp, double* J)
         for (int j = j0; j < j1; ++j)
             std::fill(J + static_cast<long>(j) * n + j + 1, J + static_cast<long>(j + 1) * n, 0.0);
     }
-    qp.k.invertUpper(J, n, n);
+    kern.invertUpper(J, n, n);
+}
+
+// The same for a factor already in J's lower triangle (leading dimension
+// n): moved across the diagonal, zeros left below it.
+void InverseTransposeInPlace(const QpKernels& kern, double* J, int n)
+{
+    for (int j = 0; j < n; ++j)
+        for (int i = j + 1; i < n; ++i) {
+            double& lower = J[i + static_cast<long>(j) * n];
+            J[j + static_cast<long>(i) * n] = lower;
+            lower = 0.0;
+        }
+    kern.invertUpper(J, n, n);
 }
 
 // J = R^-1 for an upper triangular R given in the upper triangle of C.
@@ -234,8 +345,9 @@ inline double RowSlack(const Qp& qp, int i, const double* x)
 
 class Solver {
 public:
-    Solver(const Qp& qp, const Layout& ws, int* act, int maxIter, QlRowNorms* rows)
-        : qp_(qp), ws_(ws), act_(act), maxIter_(maxIter), rows_(rows)
+    // fs: the free variables (all of them when the factor is passed in).
+    Solver(const Qp& qp, const Layout& ws, const FreeSet& fs, int* act, int maxIter, QlRowNorms* rows)
+        : qp_(qp), ws_(ws), fs_(fs), nf_(fs.nf), act_(act), maxIter_(maxIter), rows_(rows)
     {
     }
 
@@ -248,11 +360,27 @@ public:
         std::memset(u, 0, sizeof(double) * mnn);
         for (int j = 0; j < q_; ++j)
             u[act_[j]] = ws_.sgn[j] * ws_.u[j];
+        for (int t = 0; t < fs_.FixedCount(); ++t) {
+            const int v = fs_.fixed[t];
+            const double r = FixedResidual(v);
+            if (r > 0.0)
+                u[qp_.m + v] = r;
+            else if (r < 0.0)
+                u[qp_.m + qp_.n + v] = -r;
+        }
     }
-    // Active set indices counted from 1.
+    // Active set indices counted from 1: the constraints made active, then
+    // a bound of each fixed variable (the upper one where its multiplier
+    // is, the lower one otherwise).
     void NumberActiveFromOne()
     {
-        for (int j = 0; j < q_; ++j)
+        // The list of fixed variables lies behind the active set, from nf_
+        // on: entry t moves to q_ + t, never past an entry not yet read.
+        for (int t = 0; t < fs_.FixedCount(); ++t) {
+            const int v = act_[nf_ + t];
+            act_[q_ + t] = (FixedResidual(v) < 0.0 ? qp_.m + qp_.n : qp_.m) + v;
+        }
+        for (int j = 0; j < q_ + fs_.FixedCount(); ++j)
             ++act_[j];
     }
 
@@ -271,21 +399,22 @@ private:
     // constraint's own row (1 for a bound, 0 for an all-zero row): the
     // active set holds f (a x + b) >= 0, whatever the size of the row's
     // numbers.
+    // With fixed variables the normal is that of the free ones.
     double GatherNormal(int id)
     {
         pending_ = id;
-        const int n = qp_.n;
+        const int n = nf_;
         double* np = ws_.np;
         double f = 1.0;
         npScale_ = 1.0;
         if (id < qp_.m) {
             const double* ai = qp_.a + id;
             double sq = 0.0;
-            for (int k = 0; k < n; ++k) {
-                const double v = ai[static_cast<long>(k) * qp_.lda];
-                np[k] = v;
-                sq += v * v;
-            }
+            fs_.ForEach([&](int k, int v) {
+                const double e = ai[static_cast<long>(v) * qp_.lda];
+                np[k] = e;
+                sq += e * e;
+            });
             if (sq >= SafeSquareMin && sq <= SafeSquareMax) {
                 // The row as it is; the step scales its image.
                 f = 1.0 / std::sqrt(sq);
@@ -297,10 +426,45 @@ private:
             }
         } else {
             std::memset(np, 0, sizeof(double) * n);
-            np[(id - qp_.m) % n] = id < qp_.m + n ? 1.0 : -1.0;
+            const int v = (id - qp_.m) % qp_.n;
+            np[fs_.All() ? v : fs_.Position(v)] = id < qp_.m + qp_.n ? 1.0 : -1.0;
         }
         pendingScale_ = f;
         return f;
+    }
+
+    // x[v] += f col[k] for the free variables (x of the variables, col of
+    // the iterations).
+    void AddToX(double f, const double* col, int len)
+    {
+        if (fs_.All()) {
+            qp_.k.axpy(ws_.x, f, col, len);
+            return;
+        }
+        double* x = ws_.x;
+        fs_.ForEach([&](int k, int v) {
+            if (k < len)
+                x[v] += f * col[k];
+        });
+    }
+
+    // Residual of stationarity in the component of fixed variable v:
+    // (C x + d)_v less the active rows' part, C as given.
+    double FixedResidual(int v) const
+    {
+        const int n = qp_.n;
+        const long ldc = qp_.ldc;
+        const double* c = qp_.c;
+        const double* x = ws_.x;
+        double r = qp_.d[v];
+        for (int i = 0; i < n; ++i) {
+            const double cvi = i < v ? c[i + v * ldc] : i > v ? c[v + i * ldc] : ws_.diag0[v];
+            r += cvi * x[i];
+        }
+        for (int j = 0; j < q_; ++j)
+            if (act_[j] < qp_.m)
+                r -= ws_.sgn[j] * ws_.u[j] * qp_.a[act_[j] + static_cast<long>(v) * qp_.lda];
+        return r;
     }
 
     enum class Step { Full, Partial, Infeasible };
@@ -342,6 +506,7 @@ private:
     // wider margin.
     void Tolerate(int id, double sp, double tol)
     {
+        sweepAll_ = true;
         if (id >= qp_.m) {
             boundTol_ = std::max(boundTol_, -2.0 * sp);
             return;
@@ -356,7 +521,7 @@ private:
 
     // Largest distance of x from an equality row or an active constraint
     // (all-zero rows excluded). Called right after a sweep at x, whose
-    // slacks it uses for the inequality rows.
+    // slacks it uses for the inequality rows (as the sweep forms them).
     double ActiveResidual() const
     {
         double worst = 0.0;
@@ -367,10 +532,25 @@ private:
         }
         for (int j = qe_; j < q_; ++j) {
             const int id = act_[j];
-            const double r = id < qp_.m ? ws_.s[id] * ws_.w[id] : Slack(id);
+            const double r = id < qp_.m ? (lazy_ ? SweptSlack(id) : ws_.s[id]) * ws_.w[id] : Slack(id);
             worst = std::max(worst, std::fabs(r));
         }
         return worst;
+    }
+
+    // Slack of inequality row id at x as the sweeps form it: read where a
+    // lazy sweep has left the rows' slacks as bounds.
+    double SweptSlack(int id) const
+    {
+        const int i = id - qp_.me, h = (qp_.m - qp_.me) / 2;
+        const int row = paired_ && i >= h ? id - h : id;
+        double v = paired_ ? 0.0 : qp_.b[id];
+        for (int k = 0; k < qp_.n; ++k)
+            if (ws_.x[k] != 0.0)
+                v += ws_.x[k] * qp_.a[row + static_cast<long>(k) * qp_.lda];
+        if (!paired_)
+            return v;
+        return i >= h ? qp_.b[id] - v : qp_.b[id] + v;
     }
 
     // Euclidean norm of row i, without overflow or underflow.
@@ -411,11 +591,19 @@ private:
         }
     }
 
-    // The constant of constraint id: its slack at x = 0.
+    // The constant of constraint id: its slack where the free variables
+    // are 0 (the fixed ones at their values).
     double Constant(int id) const
     {
-        if (id < qp_.m)
-            return qp_.b[id];
+        if (id < qp_.m) {
+            double s = qp_.b[id];
+            for (int t = 0; t < fs_.FixedCount(); ++t) {
+                const int v = fs_.fixed[t];
+                if (ws_.x[v] != 0.0)
+                    s += qp_.a[id + static_cast<long>(v) * qp_.lda] * ws_.x[v];
+            }
+            return s;
+        }
         const int i = (id - qp_.m) % qp_.n;
         return id < qp_.m + qp_.n ? -qp_.xl[i] : qp_.xu[i];
     }
@@ -431,6 +619,8 @@ private:
 
     const Qp& qp_;
     Layout ws_;
+    FreeSet fs_;
+    int nf_;      // free variables: the dimension of the iterations
     int* act_;
     int maxIter_;
     int q_ = 0;   // active constraints
@@ -448,6 +638,20 @@ private:
     double pendingScale_ = 0.0; // its factor from GatherNormal
     double npScale_ = 1.0;      // factor still to apply to np (see GatherNormal)
     double xStart_ = 0.0;   // largest |x_i| of the unconstrained minimum
+    // Lazy sweeps. After a full sweep that found a constraint to add, s
+    // holds each inequality row's scaled slack s*w plus the drift total of
+    // its last recomputation; drift_ is that total now: it adds up a bound
+    // of how far x has moved (|dx| of every step, rounded up), so a row's
+    // scaled slack (its normal of length 1 in w's measure) has fallen by no
+    // more than the total's growth since (QpKernels::lazySweepArgMin). Any
+    // other change of x or of the weights asks for a full sweep (sweepAll_).
+    // The rows' sums are formed as the full sweeps form them: a lazy sweep
+    // picks the very row a full one would.
+    bool lazy_ = false;
+    bool sweepAll_ = false;
+    bool scaleNext_ = false; // s holds the full sweep's slacks, not yet scaled
+    double drift_ = 0.0;
+    double xNorm_ = 0.0; // largest |x| at the sweeps since the full one
     bool fresh_ = false;    // x and u as Refine left them, no step since
     bool polished_ = false; // Polish has run
     bool factorised_ = false; // C factorised here (else its factor was passed)
@@ -460,7 +664,7 @@ private:
 // be removed.
 Solver::Step Solver::TakeStep(double* sp)
 {
-    const int n = qp_.n;
+    const int n = nf_;
     double* J = ws_.J;
     double* dv = ws_.dv;
     double* u = ws_.u;
@@ -554,8 +758,15 @@ Solver::Step Solver::TakeStep(double* sp)
     const bool full = t2 <= t1;
     const double t = full ? t2 : t1;
     if (!dependent) {
-        qp_.k.axpy(ws_.x, t * hq, J + static_cast<long>(q_) * n, n);
+        const double* jq = J + static_cast<long>(q_) * n;
+        AddToX(t * hq, jq, n);
         *sp += t * hq2;
+        if (lazy_) {
+            // |dx| = |t hq| |J_q|, rounded up, and the rounding of x + dx
+            // (|x| is at most its size at the last sweep and the drift since).
+            const double len = std::fabs(t * hq) * std::sqrt(qp_.k.dot(jq, jq, n)) * (1.0 + 4.0 * (n + 4) * MachEps);
+            drift_ = (drift_ + len + 4.0 * MachEps * (xNorm_ + drift_ + len)) * (1.0 + 4.0 * MachEps);
+        }
     }
     for (int j = 0; j < qe_; ++j)
         u[j] -= t * r[j];
@@ -588,7 +799,7 @@ void Solver::AddConstraint(int id, double scale)
 // form with rotations that also act on the columns of J.
 void Solver::DropConstraint(int l)
 {
-    const int n = qp_.n;
+    const int n = nf_;
     double* R = ws_.R;
     double* J = ws_.J;
     for (int j = l + 1; j < q_; ++j) {
@@ -660,8 +871,27 @@ bool Solver::FindViolated(double tol, int* p, double* sp)
         }
     }
     double best = 0.0;
+    double rowSlack = 0.0;
     int at;
-    if (sweptNow) {
+    const bool lazyNow = !sweptNow && lazy_ && !sweepAll_;
+    if (lazyNow) {
+        // Only the rows that x may have moved to the smallest scaled slack
+        // (see the members).
+        xNorm_ = std::max(xNorm_, std::sqrt(qp_.k.dot(x, x, n)));
+        QpLazyBound lb;
+        lb.drift = drift_;
+        lb.c = 8.0 * (n + 4) * MachEps;
+        lb.margin = lb.c * (drift_ + xNorm_);
+        lb.tol = tol;
+        lb.scale = scaleNext_;
+        scaleNext_ = false;
+        // (Even when most rows are recomputed, this costs no more than a
+        // full sweep, and the rows' bounds stay fresh.)
+        int recomputed = 0;
+        at = paired_ ? qp_.k.lazySweepPairsArgMin(a, qp_.lda, h, n, x, b, b + h, w, s, s + h, lb, &best, &rowSlack,
+                                                  &recomputed)
+                     : qp_.k.lazySweepArgMin(a, qp_.lda, nin, n, x, b, w, s, lb, &best, &rowSlack, &recomputed);
+    } else if (sweptNow) {
         bool finite = true;
         at = qp_.k.argMinScaledChecked(s, w, nin, &best, &finite);
         if (!finite)
@@ -684,7 +914,7 @@ bool Solver::FindViolated(double tol, int* p, double* sp)
     *p = -1;
     if (at >= 0 && best < -tol) {
         *p = r0 + at;
-        *sp = s[at];
+        *sp = lazyNow ? rowSlack : s[at];
     } else {
         best = -tol;
     }
@@ -693,6 +923,17 @@ bool Solver::FindViolated(double tol, int* p, double* sp)
     if (bound >= 0 && bestBound < std::min(best, -boundTol_)) {
         *p = qp_.m + bound; // lower bounds m.., upper bounds m+n..
         *sp = bestBound;
+    }
+    if (lazyNow)
+        return true;
+    // After a full sweep: lazy sweeps follow while there is a constraint
+    // to add, from each row's scaled slack (drift total 0).
+    lazy_ = *p >= 0;
+    sweepAll_ = false;
+    scaleNext_ = lazy_; // (the next lazy sweep scales the slacks)
+    if (lazy_) {
+        drift_ = 0.0;
+        xNorm_ = std::sqrt(qp_.k.dot(x, x, n));
     }
     return true;
 }
@@ -706,11 +947,15 @@ bool Solver::FindViolated(double tol, int* p, double* sp)
 // stationarity J'(Hx + d) = [R u; 0] gives R u = y1 + J1'd.
 void Solver::Refine()
 {
-    std::memset(ws_.x, 0, sizeof(double) * qp_.n);
-    SolveWithFactors(qp_.d, false, ws_.u);
+    if (fs_.All())
+        std::memset(ws_.x, 0, sizeof(double) * qp_.n);
+    else
+        fs_.ForEach([&](int, int v) { ws_.x[v] = 0.0; });
+    SolveWithFactors(ws_.dRed, false, ws_.u);
     for (int j = qe_; j < q_; ++j)
         ws_.u[j] = std::max(ws_.u[j], 0.0);
     fresh_ = true;
+    sweepAll_ = true;
 }
 
 // The solve Refine and Polish share, with t = J'g: y1 from
@@ -718,7 +963,7 @@ void Solver::Refine()
 // slack at x; y2 = -J2't. Adds J y to x and puts R^-1 (y1 + t1) into v.
 void Solver::SolveWithFactors(const double* g, bool atX, double* v)
 {
-    const int n = qp_.n;
+    const int n = nf_;
     const double* J = ws_.J;
     const double* R = ws_.R;
     double* t = ws_.dv;
@@ -735,7 +980,7 @@ void Solver::SolveWithFactors(const double* g, bool atX, double* v)
         y[j] = -t[j];
     for (int j = 0; j < n; ++j)
         if (y[j] != 0.0)
-            qp_.k.axpy(ws_.x, y[j], J + static_cast<long>(j) * n, n);
+            AddToX(y[j], J + static_cast<long>(j) * n, n);
     for (int j = q_ - 1; j >= 0; --j) {
         double sum = y[j] + t[j];
         const double* rk = R + Rcol(j + 1) + j; // as in TakeStep
@@ -789,7 +1034,9 @@ void Solver::ObjectiveTimes(const double* v, double* out) const
 void Solver::Polish()
 {
     const int n = qp_.n;
-    double* g = ws_.np;
+    // g over every variable; with fixed ones its free part is gathered for
+    // the solve.
+    double* g = fs_.All() ? ws_.np : ws_.g;
     ObjectiveTimes(ws_.x, g);
     for (int i = 0; i < n; ++i)
         g[i] += qp_.d[i];
@@ -804,13 +1051,16 @@ void Solver::Polish()
             g[(id - qp_.m) % n] -= id < qp_.m + n ? coef : -coef;
         }
     }
+    if (!fs_.All())
+        fs_.ForEach([&](int k, int v) { ws_.np[k] = g[v]; });
     double* du = ws_.r;
-    SolveWithFactors(g, true, du);
+    SolveWithFactors(ws_.np, true, du);
     for (int j = 0; j < q_; ++j)
         ws_.u[j] += du[j];
     for (int j = qe_; j < q_; ++j)
         ws_.u[j] = std::max(ws_.u[j], 0.0);
     polished_ = true;
+    sweepAll_ = true;
 }
 
 int Solver::Run(bool factorise, int* iter)
@@ -825,30 +1075,65 @@ int Solver::Run(bool factorise, int* iter)
             return 3;
 
     if (factorise) {
+        // The whole of C decides the multiple of the identity added to it,
+        // with fixed variables too: the free ones then see the objective
+        // the whole programme has.
         if (Factorise(qp_, ws_.diag0, &shift_) != 0)
             return 3;
         factorised_ = true;
-        InverseTransposeOfLower(qp_, ws_.J);
+        if (fs_.FixedTrail()) {
+            // The factor of the free part is the leading part of C's.
+            InverseTransposeOfLower(qp_.k, qp_.c, qp_.ldc, nf_, ws_.J);
+        } else {
+            // The free variables' list in place of the (still empty) active set.
+            fs_.ForEach([&](int k, int v) { act_[k] = v; });
+            if (FactoriseFree(qp_, nf_, act_, ws_.diag0, ws_.t, ws_.J, &shift_) != 0)
+                return 3;
+            InverseTransposeInPlace(qp_.k, ws_.J, nf_);
+        }
     } else if (InverseOfUpper(qp_, ws_.J) != 0) {
         return 3;
+    }
+
+    for (int i = 0; i < n; ++i)
+        x[i] = 0.0;
+    if (!fs_.All()) {
+        // The fixed variables at their values, folded into the free ones'
+        // linear term: dRed = d + C x over the fixed part (C's upper
+        // triangle as given).
+        const long ldc = qp_.ldc;
+        for (int t = 0; t < fs_.FixedCount(); ++t)
+            x[fs_.fixed[t]] = qp_.xl[fs_.fixed[t]];
+        fs_.ForEach([&](int k, int v) {
+            double sum = qp_.d[v];
+            for (int t = 0; t < fs_.FixedCount(); ++t) {
+                const int u = fs_.fixed[t];
+                if (x[u] != 0.0)
+                    sum += (u < v ? qp_.c[u + v * ldc] : qp_.c[v + u * ldc]) * x[u];
+            }
+            ws_.dRedStore[k] = sum;
+        });
     }
 
     // Unconstrained minimum x = -J J' d (J upper triangular here).
     {
         double* t = ws_.z;
-        qp_.k.gemvTSparse(ws_.J, n, n, n, qp_.d, t);
-        for (int i = 0; i < n; ++i)
-            x[i] = 0.0;
-        for (int j = 0; j < n; ++j)
+        qp_.k.gemvTSparse(ws_.J, nf_, nf_, nf_, ws_.dRed, t);
+        for (int j = 0; j < nf_; ++j)
             if (t[j] != 0.0) // (a zero adds nothing: the uncoupled variables)
-                qp_.k.axpy(x, -t[j], ws_.J + static_cast<long>(j) * n, j + 1);
+                AddToX(-t[j], ws_.J + static_cast<long>(j) * nf_, j + 1);
     }
 
     auto xScale = [&]() {
-        double mx = 1.0;
-        for (int i = 0; i < n; ++i)
-            mx = std::max(mx, std::fabs(x[i]));
-        return mx;
+        // Four running maxima (the order of a maximum does not matter).
+        double mx[4] = {1.0, 1.0, 1.0, 1.0};
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            for (int l = 0; l < 4; ++l)
+                mx[l] = std::max(mx[l], std::fabs(x[i + l]));
+        for (; i < n; ++i)
+            mx[0] = std::max(mx[0], std::fabs(x[i]));
+        return std::max(std::max(mx[0], mx[1]), std::max(mx[2], mx[3]));
     };
     // How far out the dual method starts: the steps in from there carry
     // rounding of that size.
@@ -1022,29 +1307,60 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         return 0;
     }
 
+    const bool factorise = iwar[0] != 0;
+    // Variables with XL = XU are held at their value (see the top) when the
+    // solver factorises C itself, keeps at least one variable free, and the
+    // work space of the smaller iterations, with two more vectors of the
+    // variables, fits into the least LWAR allowed (one fixed variable of
+    // many leaves room enough).
+    int nf = N;
+    if (factorise) {
+        int fixed = 0;
+        for (int i = 0; i < N; ++i)
+            fixed += xl[i] == xu[i];
+        const long f = N - fixed;
+        const long need = f * f + f * (f + 1) / 2 + 9 * f + 1 + 3L * N + M + MMAX;
+        if (fixed > 0 && f > 0 && need <= needWar)
+            nf = static_cast<int>(f);
+    }
+    FreeSet fs;
+    fs.n = N;
+    fs.nf = nf;
+    // The fixed variables' list behind the room of the active set, which
+    // never holds more than nf constraints.
+    fs.fixed = iwar + nf;
+    for (int i = 0, t = nf; i < N && nf < N; ++i)
+        if (xl[i] == xu[i])
+            iwar[t++] = i;
+
     Layout ws{};
     double* p = war;
-    ws.J = p;     p += static_cast<long>(N) * N;
-    ws.R = p;     p += static_cast<long>(N) * (N + 1) / 2;
+    ws.J = p;     p += static_cast<long>(nf) * nf;
+    ws.R = p;     p += static_cast<long>(nf) * (nf + 1) / 2;
     ws.x = p;     p += N;
-    ws.dv = p;    p += N;
-    ws.z = p;     p += N;
-    ws.r = p;     p += N;
-    ws.u = p;     p += N + 1;
-    ws.np = p;    p += N;
+    ws.dv = p;    p += nf;
+    ws.z = p;     p += nf;
+    ws.r = p;     p += nf;
+    ws.u = p;     p += nf + 1;
+    ws.np = p;    p += nf;
     ws.diag0 = p; p += N;
-    ws.sgn = p;   p += N;
-    ws.t = p;     p += N;
+    ws.sgn = p;   p += nf;
+    ws.t = p;     p += nf;
     ws.s = p;     p += M;
     ws.w = p;     p += MMAX;
+    ws.dRed = d;
+    if (nf < N) {
+        ws.dRedStore = p; p += nf;
+        ws.dRed = ws.dRedStore;
+        ws.g = p;         p += N;
+    }
 
     Qp qp{QpKernelsForCpu(), M, ME, N, MMAX, NMAX, c, d, a, b, xl, xu, 0.0, false};
     qp.eps = (*eps > 0.0 && Finite(*eps)) ? *eps : 0.0;
     qp.lastDiagIsEps = lastIsEps && NMAX == N;
 
     const int maxIter = Ql0001IterLimitOverride >= 0 ? Ql0001IterLimitOverride : 40 * (M + N);
-    const bool factorise = iwar[0] != 0;
-    Solver solver(qp, ws, iwar, maxIter, rows);
+    Solver solver(qp, ws, fs, iwar, maxIter, rows);
     int it = 1;
     const int code = solver.Run(factorise, &it);
     *iter = it;

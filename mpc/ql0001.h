@@ -45,7 +45,8 @@
 //                (objective matrix = R'R, R in the upper triangle of C by
 //                columns, the rest ignored). Any other value is taken as 1.
 //                On return IWAR(1..NACT) holds the indices of the active
-//                constraints in the numbering of U.
+//                constraints in the numbering of U (with a bound of every
+//                variable that XL = XU fixes, see below).
 //   EPS          accuracy: constraints violated by less than EPS (in distance
 //                to the constraint, relative to max(1, |x|)) count as met.
 //                At a degenerate point, a constraint that is a combination of
@@ -55,6 +56,12 @@
 //
 // Rows are measured by their length, so their numbers may have any size
 // whose products stay finite.
+//
+// A variable with XL = XU is held at that value from the start when the
+// solver factorises C itself: it takes no iteration, the multiplier of its
+// bound is what stationarity leaves in its component (the lower bound's
+// when that is positive, the upper one's when negative), and that bound is
+// listed in IWAR behind the constraints the iterations made active.
 //
 // When C is not positive definite, a multiple of the identity is added to it
 // (the smallest that gives the factorisation a safe margin); so is it when

@@ -41,7 +41,8 @@ namespace {
 
 #define QPK_TABLE(ns, label)                                                                    \
     QpKernels{label,          ns::Sweep,           ns::SweepWithSquares, ns::SweepArgMin,     \
-              ns::SweepPairsArgMin, ns::SweepPairsFirst, ns::Dot, ns::GemvT, ns::GemvTSparse, \
+              ns::SweepPairsArgMin, ns::SweepPairsFirst, ns::LazySweepArgMin,                    \
+              ns::LazySweepPairsArgMin, ns::Dot, ns::GemvT, ns::GemvTSparse,                      \
               ns::Axpy,       ns::RotateChain,     ns::Rotate,           ns::InverseNorms,    \
               ns::CholeskyLower, ns::ArgMinScaledChecked, ns::BoundsArgMin, ns::InvertUpper,  \
               ns::ProductLower, ns::ProductLowerAdd}

@@ -13,6 +13,18 @@
 // value.
 #pragma once
 
+// What a lazy sweep may assume of the rows it passes over (see
+// lazySweepArgMin).
+struct QpLazyBound {
+    double drift = 0.0;  // the drift total now
+    double margin = 0.0; // rounding allowance common to all rows
+    double c = 0.0;      // rounding allowance per unit of a row's |e|
+    double tol = 0.0;    // a scaled slack of -tol or more is no violation
+    // e holds the slacks of a full sweep (drift total 0): they are scaled
+    // (times w) first.
+    bool scale = false;
+};
+
 struct QpKernels {
     const char* name;
     // s[i] = b[i] + sum_k a[i + k*lda] x[k], i in [0, rows).
@@ -37,6 +49,29 @@ struct QpKernels {
     bool (*sweepPairsFirst)(const double* a, long lda, int h, int n, const double* x,
                             const double* blo, const double* bhi, double* slo, double* shi,
                             double* q);
+    // A sweep that recomputes only the rows whose scaled slack may be the
+    // smallest. e[i] holds row i's scaled slack s[i]*w[i] as last
+    // recomputed plus the drift total of that time; the scaled slack can
+    // since have fallen by no more than the growth of that total, so row i
+    // is passed over when its bound e[i] - lb.drift - (lb.c |e[i]| +
+    // lb.margin) is -lb.tol or more, or above the smallest slack recomputed
+    // so far. The others are recomputed as sweepArgMin forms them, and
+    // their e set to s*w + lb.drift. Returns the first index of the
+    // smallest recomputed scaled slack when it is below -lb.tol, with that
+    // value in *best and the row's slack in *slack (else -1, *best and
+    // *slack then those of whichever rows were recomputed); *recomputed
+    // counts the rows recomputed (the last vector of rows may count some
+    // that the one before it had).
+    int (*lazySweepArgMin)(const double* a, long lda, int rows, int n, const double* x, const double* b,
+                           const double* w, double* e, const QpLazyBound& lb, double* best, double* slack,
+                           int* recomputed);
+    // The same for rows [h, 2h) that are rows [0, h) negated (see
+    // sweepPairsArgMin), elo and ehi for the two halves, w of the first
+    // half only; an index in [0, 2h), on ties the smaller. A pair is
+    // recomputed as one row (counted once).
+    int (*lazySweepPairsArgMin)(const double* a, long lda, int h, int n, const double* x, const double* blo,
+                                const double* bhi, const double* w, double* elo, double* ehi,
+                                const QpLazyBound& lb, double* best, double* slack, int* recomputed);
     double (*dot)(const double* x, const double* y, int len);
     // y[j] = sum_i a[i + j*lda] x[i], j in [0, cols).
     void (*gemvT)(const double* a, long lda, int rows, int cols, const double* x, double* y);

@@ -403,6 +403,225 @@ QPK_TARGET int SweepPairsArgMin(const double* a, long lda, int h, int n, const d
     return bm < __builtin_inf() ? at : -1;
 }
 
+// ---------------------------------------------------------------------------
+// Lazy sweeps (qp_kernels.h): the rows in vectors of W, a vector recomputed
+// when one of its rows may hold the smallest scaled slack, up to SB / W
+// such vectors together (their sums independent, as in a block of a full
+// sweep). The rows' sums are formed as in the full sweeps, so a
+// recomputed slack has the bits the full sweep gives it; which rows are
+// passed over depends on the vector width, never the result.
+
+// The smallest lane of v (no NaN in v), halving the vector.
+template <int L>
+QPK_TARGET inline double SmallestLane(typename Lanes<L>::T v)
+{
+    if constexpr (L == 8) {
+        const D4 lo = __builtin_shufflevector(v, v, 0, 1, 2, 3), hi = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+        return SmallestLane<4>(lo < hi ? lo : hi);
+    } else if constexpr (L == 4) {
+        const D2 lo = __builtin_shufflevector(v, v, 0, 1), hi = __builtin_shufflevector(v, v, 2, 3);
+        return SmallestLane<2>(lo < hi ? lo : hi);
+    } else {
+        return v[0] < v[1] ? v[0] : v[1];
+    }
+}
+
+template <bool Paired>
+struct LazySweep {
+    typedef Lanes<W> VL;
+    static constexpr int NV = SB / W;
+    const double* a;
+    long lda;
+    int n;
+    const NonZeroColumns& cols;
+    const double* x;
+    const double* b0; // b, or blo
+    const double* b1; // bhi (pairs)
+    const double* w;
+    double* e0;
+    double* e1;
+    const QpLazyBound& lb;
+    double best[2] = {__builtin_inf(), __builtin_inf()};
+    int at[2] = {-1, -1};
+    double slack[2] = {0.0, 0.0};
+    int recomputed = 0;
+
+    QPK_TARGET double Best() const { return best[0] < best[1] ? best[0] : best[1]; }
+
+    // The smallest bound of the W rows from i (a NaN as -inf).
+    QPK_TARGET typename VL::T Bounds(const double* e, int i) const
+    {
+        const typename VL::T ev = VL::Load(e + i);
+        const typename VL::T abs = ev < VL::Splat(0.0) ? -ev : ev;
+        const typename VL::T bound = ev - VL::Splat(lb.drift) - (VL::Splat(lb.c) * abs + VL::Splat(lb.margin));
+        return bound == bound ? bound : VL::Splat(-__builtin_inf());
+    }
+    // Whether a row of the W from i may hold the smallest: a row is passed
+    // over when its bound is -tol or more or above the best so far, that is
+    // above the best once that is below -tol.
+    QPK_TARGET bool NeedsVector(int i) const
+    {
+        typename VL::T bound = Bounds(e0, i);
+        if (Paired) {
+            const typename VL::T hi = Bounds(e1, i);
+            bound = hi < bound ? hi : bound;
+        }
+        const double least = SmallestLane<W>(bound);
+        const double best = Best();
+        return best < -lb.tol ? !(least > best) : !(least >= -lb.tol);
+    }
+
+    // The recomputed slacks s of the W rows from i in half half (0: the
+    // rows, or the first half of the pairs).
+    QPK_TARGET void NoteVector(int half, int i, typename VL::T s)
+    {
+        const typename VL::T v = s * VL::Load(w + i);
+        VL::Store((half ? e1 : e0) + i, v + VL::Splat(lb.drift));
+        // The lanes are looked at one by one only when one is below the
+        // best (NaN never is).
+        if (!(SmallestLane<W>(v == v ? v : VL::Splat(__builtin_inf())) < best[half]))
+            return;
+        double sv[W], vv[W];
+        VL::Store(vv, v);
+        VL::Store(sv, s);
+        for (int l = 0; l < W; ++l)
+            if (vv[l] < best[half]) {
+                best[half] = vv[l];
+                at[half] = i + l;
+                slack[half] = sv[l];
+            }
+    }
+    QPK_TARGET void NoteRow(int half, int i, double s)
+    {
+        const double v = s * w[i];
+        (half ? e1 : e0)[i] = v + lb.drift;
+        if (v < best[half]) {
+            best[half] = v;
+            at[half] = i;
+            slack[half] = s;
+        }
+    }
+
+    template <int C>
+    QPK_TARGET inline __attribute__((always_inline)) void AddColumn(typename VL::T* acc, int k, const int* offs) const
+    {
+        const double* p = a + k * lda;
+        const typename VL::T xk = VL::Splat(x[k]);
+#pragma GCC unroll 8
+        for (int j = 0; j < C; ++j)
+            acc[j] += xk * VL::Load(p + offs[j]);
+    }
+    // The C vectors of rows from offs[0..C).
+    template <int C>
+    QPK_TARGET void Recompute(const int* offs)
+    {
+        typename VL::T acc[C];
+#pragma GCC unroll 8
+        for (int j = 0; j < C; ++j)
+            acc[j] = Paired ? VL::Splat(0.0) : VL::Load(b0 + offs[j]);
+        if (cols.count >= 0) {
+            for (int t = 0; t < cols.count; ++t)
+                AddColumn<C>(acc, cols.idx[t], offs);
+        } else {
+            for (int k = 0; k < n; ++k)
+                if (x[k] != 0.0)
+                    AddColumn<C>(acc, k, offs);
+        }
+        for (int j = 0; j < C; ++j) {
+            const int i = offs[j];
+            if (Paired) {
+                NoteVector(0, i, VL::Load(b0 + i) + acc[j]);
+                NoteVector(1, i, VL::Load(b1 + i) - acc[j]);
+            } else {
+                NoteVector(0, i, acc[j]);
+            }
+        }
+        recomputed += C * W;
+    }
+    template <int C>
+    QPK_TARGET void RecomputeSome(const int* offs, int count)
+    {
+        if constexpr (C >= 1) {
+            if (count == C)
+                Recompute<C>(offs);
+            else
+                RecomputeSome<C - 1>(offs, count);
+        }
+    }
+    QPK_TARGET void RecomputeRow(int i)
+    {
+        const double v = RowTimesX(a + i, lda, n, cols, x, Paired ? 0.0 : b0[i]);
+        if (Paired) {
+            NoteRow(0, i, b0[i] + v);
+            NoteRow(1, i, b1[i] - v);
+        } else {
+            NoteRow(0, i, v);
+        }
+        ++recomputed;
+    }
+
+    QPK_TARGET void Scale(double* e, int rows) const
+    {
+        int i = 0;
+        for (; i + W <= rows; i += W)
+            VL::Store(e + i, VL::Load(e + i) * VL::Load(w + i));
+        for (; i < rows; ++i)
+            e[i] *= w[i];
+    }
+
+    QPK_TARGET int Run(int rows, double* bestOut, double* slackOut, int* recomputedOut)
+    {
+        if (lb.scale) {
+            Scale(e0, rows);
+            if (Paired)
+                Scale(e1, rows);
+        }
+        int offs[NV];
+        int count = 0;
+        // Vectors of W rows; the last one ends with the last row (it may
+        // share rows with the one before: they come out the same).
+        for (int i = 0; i < rows && rows >= W; i += W) {
+            const int at0 = i + W <= rows ? i : rows - W;
+            if (!NeedsVector(at0))
+                continue;
+            offs[count++] = at0;
+            if (count == NV) {
+                Recompute<NV>(offs);
+                count = 0;
+            }
+        }
+        RecomputeSome<NV - 1>(offs, count);
+        for (int i = 0; i < rows && rows < W; ++i)
+            RecomputeRow(i);
+        *recomputedOut = recomputed;
+        // The first half before the second on ties.
+        const int half = best[1] < best[0] ? 1 : 0;
+        *bestOut = best[half];
+        *slackOut = slack[half];
+        if (!(best[half] < -lb.tol))
+            return -1;
+        return half ? rows + at[1] : at[0];
+    }
+};
+
+QPK_TARGET int LazySweepArgMin(const double* a, long lda, int rows, int n, const double* x, const double* b,
+                               const double* w, double* e, const QpLazyBound& lb, double* best, double* slack,
+                               int* recomputed)
+{
+    const NonZeroColumns cols(x, n);
+    LazySweep<false> ls{a, lda, n, cols, x, b, nullptr, w, e, nullptr, lb};
+    return ls.Run(rows, best, slack, recomputed);
+}
+
+QPK_TARGET int LazySweepPairsArgMin(const double* a, long lda, int h, int n, const double* x, const double* blo,
+                                    const double* bhi, const double* w, double* elo, double* ehi,
+                                    const QpLazyBound& lb, double* best, double* slack, int* recomputed)
+{
+    const NonZeroColumns cols(x, n);
+    LazySweep<true> ls{a, lda, n, cols, x, blo, bhi, w, elo, ehi, lb};
+    return ls.Run(h, best, slack, recomputed);
+}
+
 // Rows [0, NV*L) of the first sweep over candidate pairs; false when a
 // mirrored row differs (NaN included).
 template <int L, int NV>
@@ -1212,20 +1431,14 @@ QPK_TARGET int CholeskyLower(double* c, long ldc, int n, const double* diagScale
     return -1;
 }
 
-// The rows [k0, k1) of the eight columns cols[0..8) (all right of row
-// k1 - 1) in the triangular inverse: for k from k1 - 1 down, row k is scaled
-// by xk[k - k0] and its multiple (-x) u_ik added to every row i above it in
-// the block, as the column-by-column form does, the eight columns side by
-// side in a block copied out by rows.
-QPK_TARGET inline void InvertBlockRows(double* a, long lda, int k0, int k1, const int* cols, const double* xk)
+// The rows [k0, k0 + rows) of eight columns held side by side in t, from
+// the last row up: each row scaled by its pivot's reciprocal xk, then its
+// product with the matrix's column of that row taken off the rows above
+// (the order of InvertUpper's sums).
+QPK_TARGET inline void InvertBufferRows(double (*t)[8], const double* a, long lda, int k0, int rows, const double* xk)
 {
     constexpr int V = W < 8 ? W : 8; // lanes per vector over the eight columns
     typedef Lanes<V> VL;
-    double t[TB][8];
-    const int rows = k1 - k0;
-    for (int k = 0; k < rows; ++k)
-        for (int j = 0; j < 8; ++j)
-            t[k][j] = a[k0 + k + cols[j] * lda];
     for (int k = rows - 1; k >= 0; --k) {
         typename VL::T f[8 / V];
 #pragma GCC unroll 4
@@ -1242,9 +1455,44 @@ QPK_TARGET inline void InvertBlockRows(double* a, long lda, int k0, int k1, cons
                 VL::Store(&t[i][v * V], VL::Load(&t[i][v * V]) + f[v] * ui);
         }
     }
+}
+
+// The rows [k0, k1) of the eight columns cols[0..8) (all right of row
+// k1 - 1) in the triangular inverse: for k from k1 - 1 down, row k is scaled
+// by xk[k - k0] and its multiple (-x) u_ik added to every row i above it in
+// the block, as the column-by-column form does, the eight columns side by
+// side in a block copied out by rows.
+QPK_TARGET inline void InvertBlockRows(double* a, long lda, int k0, int k1, const int* cols, const double* xk)
+{
+    double t[TB][8];
+    const int rows = k1 - k0;
+    for (int k = 0; k < rows; ++k)
+        for (int j = 0; j < 8; ++j)
+            t[k][j] = a[k0 + k + cols[j] * lda];
+    InvertBufferRows(t, a, lda, k0, rows, xk);
     for (int k = 0; k < rows; ++k)
         for (int j = 0; j < 8; ++j)
             a[k0 + k + cols[j] * lda] = t[k][j];
+}
+
+// The block's own columns cols[0..8) (descending, each with something
+// above its diagonal, which is already set) of InvertUpper, eight at a
+// time: element (i, c) for i in [k0, c) as there, the columns side by side
+// in a buffer; rows at or below a column's diagonal go along as zeros
+// (their products add nothing) and are not stored. The columns read from
+// the matrix are those left of the columns taken, as given.
+QPK_TARGET inline void InvertOwnColumns(double* a, long lda, int k0, const int* cols, const double* xk)
+{
+    double t[TB][8];
+    const int rows = cols[0] - k0;
+    for (int k = 0; k < rows; ++k)
+        for (int j = 0; j < 8; ++j)
+            t[k][j] = k0 + k < cols[j] ? a[k0 + k + cols[j] * lda] * -xk[cols[j] - k0] : 0.0;
+    InvertBufferRows(t, a, lda, k0, rows, xk);
+    for (int k = 0; k < rows; ++k)
+        for (int j = 0; j < 8; ++j)
+            if (k0 + k < cols[j])
+                a[k0 + k + cols[j] * lda] = t[k][j];
 }
 
 // Rows [i, i + RV*L) above a block [k0, k1) of the triangular inverse for
@@ -1392,8 +1640,34 @@ QPK_TARGET void InvertUpper(double* a, long lda, int n)
             }
         }
         // The block's own columns, from the right (a column is scaled after
-        // the columns to its right have used it).
-        for (int c = k1 - 1; c >= k0; --c) {
+        // the columns to its right have used it), eight at a time while
+        // there are eight with something above the diagonal.
+        nc = 0;
+        int left = k1; // the columns from here on are done
+        for (int c = k1 - 1; c >= k0 && c >= 8 + k0; --c) {
+            a[c + c * lda] = xk[c - k0];
+            left = c;
+            if (!coupled(c))
+                continue;
+            cols[nc++] = c;
+            if (nc == 8) {
+                InvertOwnColumns(a, lda, k0, cols, xk);
+                nc = 0;
+            }
+        }
+        // The rest one by one: the last few taken, then those left of them.
+        for (int t = 0; t < nc; ++t) {
+            double* col = a + cols[t] * lda;
+            const double x = xk[cols[t] - k0];
+            for (int i = k0; i < cols[t]; ++i)
+                col[i] *= -x;
+            for (int k = cols[t] - 1; k >= k0; --k) {
+                col[k] *= xk[k - k0];
+                if (col[k] != 0.0)
+                    AxpyInline(col + k0, -col[k], a + k * lda + k0, k - k0);
+            }
+        }
+        for (int c = left - 1; c >= k0; --c) {
             double* col = a + c * lda;
             const double x = xk[c - k0];
             col[c] = x;

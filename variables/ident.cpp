@@ -628,7 +628,7 @@ void StepModl::IdentArx()
     // One-step and open-loop model outputs.
     run.ymod.Resize(total);
     run.yopen.Resize(total);
-    std::vector<double> yo(size_t(total), 0.0);
+    Vector yo(total); // open-loop deviations, 0 to start
     for (int R = 0; R < total; ++R) {
         const double y0 = Y0[run.win[R]];
         double y = y0;
@@ -638,10 +638,10 @@ void StepModl::IdentArx()
         const int i = first[size_t(R)];
         double o = 0.0;
         for (int k = 0; k < std::min(ny, i); ++k)
-            o += a[k] * yo[size_t(R - 1 - k)];
+            o += a[k] * yo[R - 1 - k];
         for (int k = 0; k < std::min(nu, i + 1); ++k)
             o += b[k] * run.du[R - k];
-        yo[size_t(R)] = o;
+        yo[R] = o;
         run.yopen[R] = y0 + o;
     }
     FillPlotSeries(*this, run, run.yopen);

@@ -7,10 +7,9 @@
 #include "editfilters.h"
 #include "fieldbinder.h"
 #include "formfit.h"
-#include "globals.h"
+#include "formsupport.h"
 #include "goblendmodl.h"
 #include "guicolors.h"
-#include "mainform.h"
 #include "mmbrupdt.h"
 
 #include <QApplication>
@@ -30,15 +29,8 @@
 
 #include <cmath>
 #include <memory>
-#include <optional>
 
 namespace {
-
-// The dialog of the main window when there is one.
-MainForm* Window()
-{
-    return dynamic_cast<MainForm*>(CurMainForm);
-}
 
 QString Fixed(double v, int decimals)
 {
@@ -74,9 +66,7 @@ bool IsReturn(const QEvent* event)
 
 int runBlendModal(QDialog& dialog)
 {
-    if (MainForm* form = Window())
-        return form->execModal(dialog);
-    return dialog.exec();
+    return FormSupport::execDialog(dialog);
 }
 
 // ---------------------------------------------------------------------------
@@ -217,9 +207,7 @@ void BlendChangeDialogBase::slotReturnPressed()
     edit->setText(QString::number(value, 'g', 6));
     QMessageBox::StandardButton answer;
     {
-        std::optional<MainForm::ModalScope> modal;
-        if (MainForm* form = Window())
-            modal.emplace(form);
+        FormSupport::ModalScope modal;
         answer = QMessageBox::warning(this, QStringLiteral("Change too large"),
                                       tooLargeText(current, table.ColDecimals(i), limit),
                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No);

@@ -28,12 +28,12 @@ Cvr: C1
 Dvr: D1
 )";
 
-class StatusStrip : public LoadedWindow {
+class StatusStrip : public LoadedForms {
 protected:
     void SetUp() override
     {
-        LoadedWindow::SetUp();
-        Load(form, std::string("ChngLogOn= ON\n") + ControllerHead + Variables);
+        LoadedForms::SetUp();
+        Load(std::string("ChngLogOn= ON\n") + ControllerHead + Variables);
         appl = Application<BaseAppl>("ctrl");
         ASSERT_NE(appl, nullptr);
         for (const char* name : {"M1", "C1", "D1"}) {
@@ -51,7 +51,6 @@ protected:
         return s;
     }
 
-    MainForm form;
     BaseAppl* appl = nullptr;
     std::vector<Xvr*> vars; // M1, C1, D1
 };
@@ -137,7 +136,7 @@ TEST_F(StatusStrip, ChangeAtOperatorAndRootOnlyAndOperatorsOffSendsTracking)
     appl->Status = 3;
     strip.slotUpdate(0);
     EXPECT_EQ(strip.stateLabel->text(), QStringLiteral("Act/ACT"));
-    form.setUserLevel(KorvanGui::Operator);
+    host.setUserLevel(KorvanGui::Operator);
     strip.slotUserChanged(KorvanGui::Operator);
     QString caption;
     bool onlyTwo = false;
@@ -194,13 +193,12 @@ TEST_F(StatusStrip, GroupModePopupAndDetails)
     EXPECT_EQ(shownAt, strip.groupTableFrame->mapToGlobal(QPoint(2, 2)));
 
     strip.popup()->actions()[3]->trigger();
-    EXPECT_EQ(form.pendingRemoveItemName(), QStringLiteral("ctrl"));
-    EXPECT_EQ(form.pendingRemoveItemKind(), int(KorvanGui::DtAppl));
+    EXPECT_EQ(host.requests, QStringList{"requestRemoval ctrl 2"});
 }
 
 TEST_F(StatusStrip, DetailModeToolBarReturnsToTheGroupAndGoes)
 {
-    auto* strip = new ApplPlotForm(appl, 0, &form);
+    auto* strip = new ApplPlotForm(appl, 0, &host.window);
     QPointer<QToolBar> bar = strip->toolBar();
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->objectName(), QStringLiteral("appl operations"));
@@ -210,12 +208,13 @@ TEST_F(StatusStrip, DetailModeToolBarReturnsToTheGroupAndGoes)
     // The strip may go while the tool bar's signal runs.
     QObject::connect(bar->actions()[0], &QAction::triggered, strip, [strip] { strip->deleteLater(); });
     bar->actions()[0]->trigger();
+    EXPECT_EQ(host.requests, QStringList{"showCurrentGroup"});
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(bar);
 
     // Deleted with the strip.
-    auto* other = new ApplPlotForm(appl, 0, &form);
+    auto* other = new ApplPlotForm(appl, 0, &host.window);
     QPointer<QToolBar> second = other->toolBar();
     delete other;
     EXPECT_FALSE(second);

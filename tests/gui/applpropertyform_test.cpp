@@ -31,9 +31,9 @@ Nhist= 20
 Npred= 0
 )";
 
-class ApplForms : public LoadedWindow {
+class ApplForms : public LoadedForms {
 protected:
-    void LoadPlant() { Load(form, std::string("ChngLogOn= ON\n") + ControllerHead + Applications); }
+    void LoadPlant() { Load(std::string("ChngLogOn= ON\n") + ControllerHead + Applications); }
     template <class T>
     static T* Appl(const char* name)
     {
@@ -59,8 +59,6 @@ protected:
         edit->setText(text);
     }
     std::string ChangeLog() { return ReadTextFile(dir.Path("plant.chg")); }
-
-    MainForm form;
 };
 
 const QStringList MpcFields = {"text1LE",     "text2LE",       "masterCB",     "failMaxLE",    "nStartLE",
@@ -118,7 +116,7 @@ TEST_F(ApplForms, MpcFormOfAnExpressionModelGatesByLevel)
 
 TEST_F(ApplForms, MpcFormOfAPhysicalModelOpensItsPageAtRoot)
 {
-    LoadTank(form, "System: tanklevel ChngLogOn= ON\n");
+    LoadTank("System: tanklevel ChngLogOn= ON\n");
     VmpcAppl* ctrl = Appl<VmpcAppl>("ctrl");
     ASSERT_NE(ctrl, nullptr);
     MPCApplPropertyForm mpc(ctrl);

@@ -1,7 +1,7 @@
 // The forms' shared kit: the number parsers, the field binders with their
 // level flags, the edit filters' editing state, and the state dialog.
+#include "fakeformhost.h"
 #include "fieldbinder.h"
-#include "mainform.h"
 #include "mmbrupdt.h"
 #include "statedialog.h"
 
@@ -104,12 +104,12 @@ protected:
         edit->setFocus(Qt::MouseFocusReason);
         edit->selectAll();
         edit->insert(text); // as typed: it can be undone
-        window.statusBar()->clearMessage();
+        host.window.statusBar()->clearMessage();
         form.binders.applyFrom(edit, &plant);
     }
-    QString Status() const { return window.statusBar()->currentMessage(); }
+    QString Status() const { return host.window.statusBar()->currentMessage(); }
 
-    MainForm window; // its status bar shows the messages
+    FakeFormHost host; // its window's status bar shows the messages
     Plant plant;
     Form form;
 };
@@ -241,7 +241,7 @@ TEST_F(Binders, AnEntryTheEngineRefusesSaysWhyAndShowsTheEnginesValueAgain)
         EXPECT_FALSE(edit == form.tagLE ? TextEditFilter::isEditing(edit) : LineEditFilter::isEditing(edit));
         EXPECT_FALSE(edit->hasFocus()) << c.text;
     }
-    window.statusBar()->clearMessage();
+    host.window.statusBar()->clearMessage();
     form.onCB->setChecked(true);
     EXPECT_FALSE(form.binders.applyFrom(form.onCB, &plant));
     EXPECT_EQ(Status(), QStringLiteral("Value= of x refused for this test"));

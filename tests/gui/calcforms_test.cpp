@@ -5,6 +5,7 @@
 #include "calcmodl.h"
 #include "formfit.h"
 #include "formwidgets.h"
+#include "groupitems.h"
 #include "guifixture.h"
 #include "pvrplotform.h"
 
@@ -18,17 +19,9 @@
 #include <QStatusBar>
 #include <qwt_plot.h>
 
-namespace {
+#include <memory>
 
-// The main window, recording the items it is asked to remove and the
-// variables it is asked to add.
-class RecordingMain : public MainForm {
-public:
-    void removeItem(const QString& name, int kind) override { removed << QStringLiteral("%1:%2").arg(name).arg(kind); }
-    void slotAddXvrsToGroup(const QStringList& names) override { added << names; }
-    QStringList removed;
-    QList<QStringList> added;
-};
+namespace {
 
 // "duty" writes a variable shown with 3 decimals, "ghost" writes none,
 // "duty.PlotMax" a member of it and cannot be evaluated.
@@ -40,17 +33,12 @@ const char* const Plant = "MsgBox: plant\n"
                           "CalcPvr: ghost Alg= \"2\" Text1= \"Writes nothing\"\n"
                           "CalcPvr: duty.PlotMax Alg= \"a + 2*sqrt(b)\"\n";
 
-class CalcForms : public LoadedWindow {
+class CalcForms : public LoadedForms {
 protected:
     void LoadPlant()
     {
-        Load(form, std::string("ChngLogOn= ON\n") + Plant);
+        Load(std::string("ChngLogOn= ON\n") + Plant);
         Step();
-    }
-    void Step()
-    {
-        form.setPendingSteps(1);
-        form.run();
     }
     static CalcModl* Model()
     {
@@ -61,8 +49,6 @@ protected:
         return dynamic_cast<CalcPvr*>(Systems[0].root->Find((std::string("/Appls/a/Modls/calc/") + name).c_str()));
     }
     std::string ChangeLog() { return ReadTextFile(dir.Path("plant.chg")); }
-
-    RecordingMain form;
 };
 
 } // namespace
@@ -133,7 +119,7 @@ TEST_F(CalcForms, TableRowsShowTextValueAndQualityAndKeepTheExpression)
     EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&table).join(QLatin1Char('\n')).toStdString(), "");
 
     // After a new configuration the rows' variables are no longer read.
-    form.slotInitMenus();
+    host.reload();
     Pvr("duty")->Val = 9;
     table.slotUpdate(2);
     EXPECT_EQ(table.row(0)->text(2), QLatin1String("2.500"));
@@ -142,7 +128,7 @@ TEST_F(CalcForms, TableRowsShowTextValueAndQualityAndKeepTheExpression)
 TEST_F(CalcForms, TableMenuOpensDetailsAddsVariablesAndRemoves)
 {
     LoadPlant();
-    CalcModelTableForm table(Model(), form.groupFrameObject());
+    CalcModelTableForm table(Model(), &host.window);
     QStringList expanded;
     QObject::connect(&table, &CalcModelTableForm::expandDialog, [&](const QString& name, KorvanGui::DialogType kind) {
         expanded << QStringLiteral("%1:%2").arg(name).arg(int(kind));
@@ -174,7 +160,7 @@ TEST_F(CalcForms, TableMenuOpensDetailsAddsVariablesAndRemoves)
     actions[0]->trigger();
     actions[1]->trigger();
     EXPECT_TRUE(expanded.isEmpty());
-    EXPECT_TRUE(form.added.isEmpty());
+    EXPECT_TRUE(host.requests.isEmpty());
 
     // Return on a row and "Details" open the calculated variable.
     table.calcpvrLV->setCurrentItem(table.row(2));
@@ -183,13 +169,23 @@ TEST_F(CalcForms, TableMenuOpensDetailsAddsVariablesAndRemoves)
     EXPECT_EQ(expanded, (QStringList{"duty:25", "duty.PlotMax:25"}));
     // "AddXvrs": the row's variable by its prefix, then the expression's.
     actions[1]->trigger();
-    EXPECT_EQ(form.added, (QList<QStringList>{{"duty", "a", "b"}}));
+    EXPECT_EQ(host.requests, QStringList{"addXvrsToGroup duty,a,b"});
 
+    host.requests.clear();
     actions[3]->trigger();
-    EXPECT_EQ(form.pendingRemoveItemName(), QLatin1String("calc"));
-    EXPECT_EQ(form.pendingRemoveItemKind(), int(KorvanGui::DtCalcModl));
-    QApplication::processEvents();
-    EXPECT_EQ(form.removed, QStringList{"calc:26"});
+    EXPECT_EQ(host.requests, QStringList{"requestRemoval calc 26"});
+}
+
+TEST_F(CalcForms, TheTableInADisplayGroupAddsVariablesOnce)
+{
+    LoadPlant();
+    CalcModelTableGroupItem item(QLatin1String(Model()->Name()), 0, 0);
+    std::unique_ptr<QWidget> widget(item.createWidget(&host.window));
+    auto* table = dynamic_cast<CalcModelTableForm*>(widget.get());
+    ASSERT_NE(table, nullptr);
+    table->calcpvrLV->setCurrentItem(table->row(0));
+    emit table->addXvrs(QStringList{QStringLiteral("duty")});
+    EXPECT_EQ(host.requests, QStringList{"addXvrsToGroup duty"});
 }
 
 TEST_F(CalcForms, PropertyFormShowsGatesAndSendsItsTexts)
@@ -239,20 +235,20 @@ TEST_F(CalcForms, PropertyFormShowsGatesAndSendsItsTexts)
     // message, and nothing is sent.
     const std::string before = ChangeLog();
     for (const QString& bad : {QStringLiteral("say \"x\""), QString(260, QLatin1Char('a'))}) {
-        form.statusBar()->clearMessage();
+        host.window.statusBar()->clearMessage();
         props.algLE->setAlignment(Qt::AlignRight);
         props.algLE->setText(bad);
         QMetaObject::invokeMethod(props.algLE, "returnPressed");
         EXPECT_EQ(QLatin1String(duty->GetAlg()), QLatin1String("3*4"));
         EXPECT_EQ(props.algLE->text(), bad);
         EXPECT_EQ(props.algLE->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-        EXPECT_FALSE(form.statusBar()->currentMessage().isEmpty());
+        EXPECT_FALSE(host.window.statusBar()->currentMessage().isEmpty());
     }
     EXPECT_EQ(ChangeLog(), before);
     EXPECT_EQ(changed.count(), 2);
 
     // After a new configuration the form sends nothing more.
-    form.slotInitMenus();
+    host.reload();
     props.text2LE->setText(QStringLiteral("MW"));
     QMetaObject::invokeMethod(props.text2LE, "returnPressed");
     EXPECT_EQ(QLatin1String(duty->GetText2()), QLatin1String("kW"));

@@ -9,8 +9,7 @@
 #include "cvr.h"
 #include "cvrplotform.h"
 #include "engineharness.h"
-#include "mainform.h"
-#include "mainformhooks.h"
+#include "fakeformhost.h"
 #include "mmbrupdt.h"
 #include "mvr.h"
 #include "testplants.h"
@@ -50,7 +49,6 @@ protected:
         ASSERT_NE(root, nullptr);
         y = dynamic_cast<Cvr*>(root->FindXvr("Y"));
         ASSERT_NE(y, nullptr);
-        main = std::make_unique<MainForm>();
         XvrPlotForm::setNxUpdate(1);
         h.Step(3);
         MmbrUpdt("SetPntOn= 2", y, MmbrFlag::Apply);
@@ -59,7 +57,7 @@ protected:
     EngineHarness h;
     Appl* root = nullptr;
     Cvr* y = nullptr;
-    std::unique_ptr<MainForm> main;
+    FakeFormHost host;
 };
 
 // The lines of a probe text after its time, without the base case's
@@ -141,9 +139,9 @@ TEST_F(CvrLoop, ProbeInterpolatesTheClosedLoopBetweenEvaluationPoints)
     }
     // Beyond the last point unknown; while a remote link loads, none.
     EXPECT_EQ(pred(n + e.back() + 1), QStringLiteral("Pred= ?"));
-    main->setConnectStatus(ConnectStatus::Connecting);
+    host.linkIdle = false;
     EXPECT_EQ(pred(n + e[1]), QString());
-    main->setConnectStatus(ConnectStatus::Loaded);
+    host.linkIdle = true;
 
     // The other lines: limits and set point where on, the open loop ahead,
     // the measurement behind (the nominal value only for managers).
@@ -161,7 +159,7 @@ TEST_F(CvrLoop, ProbeInterpolatesTheClosedLoopBetweenEvaluationPoints)
 
 TEST_F(CvrLoop, DragsSendTheSettersMemberUpdates)
 {
-    main->setOpcTimed(true); // the system runs: drags are allowed
+    host.opcTimed = true; // the system runs: drags are allowed
     CvrPlotForm p(y, XvrPlotForm::DetailMode);
     p.slotInitUpdate();
     p.resize(500, 300);
@@ -203,7 +201,6 @@ TEST_F(CvrLoop, DragsSendTheSettersMemberUpdates)
     EXPECT_NEAR(y->SetPnt.Now().value, sp, 1e-4);
     EXPECT_EQ(emitted, 3);
     EXPECT_EQ(p.grabAt(ym.transform(-4.5)), 0);
-    main->setOpcTimed(false);
 }
 
 namespace {
@@ -222,7 +219,6 @@ protected:
     {
         root = h.Start(Plain);
         ASSERT_NE(root, nullptr);
-        main = std::make_unique<MainForm>();
         XvrPlotForm::setNxUpdate(1);
         h.Step(12);
         n = root->GetN();
@@ -255,7 +251,7 @@ protected:
     }
     EngineHarness h;
     Appl* root = nullptr;
-    std::unique_ptr<MainForm> main;
+    FakeFormHost host;
     int n = 0;
 };
 

@@ -218,8 +218,7 @@ class GroupChanges : public DetailViews {
 protected:
     static void Remove(MainForm& form, const char* name, KorvanGui::DialogType kind)
     {
-        form.setRemoveItem(QLatin1String(name), kind);
-        QTimer::singleShot(0, &form, &MainForm::slotRemoveDialogItem);
+        form.requestRemoval(QLatin1String(name), kind);
         QCoreApplication::processEvents();
     }
     static QString Names(const GuiGroup& g)

@@ -5,7 +5,7 @@
 #include "exprmodl.h"
 #include "firarxplotform.h"
 #include "identplant.h"
-#include "mainform.h"
+#include "fakeformhost.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -181,7 +181,7 @@ protected:
         return -1;
     }
     IdentPlant plant;
-    MainForm main;
+    FakeFormHost host;
     ExprIvr* e = nullptr;
 };
 

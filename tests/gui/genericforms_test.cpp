@@ -11,7 +11,6 @@
 #include "formfit.h"
 #include "engineharness.h"
 #include "guifixture.h"
-#include "mainform.h"
 #include "pictures.h"
 #include "parm.h"
 #include "paramset.h"
@@ -329,11 +328,11 @@ TEST_F(GenericForm, AfterAReloadTheSetIsLeftAlone)
 {
     block.Add(Real("k", -10, 10));
     block.reals["k"] = 1;
-    MainForm main;
+    FakeFormHost host;
     GenericPropertyForm form(nullptr, &block);
     form.slotUserChanged(KorvanGui::Root);
     auto* k = static_cast<QLineEdit*>(form.editor("k"));
-    main.slotInitMenus(); // a configuration was loaded
+    host.reload(); // a configuration was loaded
     block.reals["k"] = 2;
     sys.root->signalStep(1);
     EXPECT_EQ(k->text(), "1");

@@ -6,9 +6,9 @@
 #include <QPointer>
 #include <QTimer>
 
-QMenu* LoadedWindow::BarMenu(MainForm& form, const QString& title)
+QMenu* ConfiguredSystem::BarMenu(QMainWindow& window, const QString& title)
 {
-    for (QAction* a : form.menuBar()->actions())
+    for (QAction* a : window.menuBar()->actions())
         if (a->text() == title)
             return a->menu();
     return nullptr;

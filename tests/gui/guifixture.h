@@ -1,8 +1,11 @@
-// A main window on one configured system, read through the window's first
-// tick, and a helper that answers the next modal dialog.
+// One configured system, read by the scheduler's first pass: through a
+// main window's first tick (LoadedWindow, for tests of the window), or with
+// a FakeFormHost in the window's place (LoadedForms, for tests of the
+// forms); and a helper that answers the next modal dialog.
 #pragma once
 
 #include "appl.h"
+#include "fakeformhost.h"
 #include "globals.h"
 #include "mainform.h"
 #include "registerall.h"
@@ -17,7 +20,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-class LoadedWindow : public ::testing::Test {
+class ConfiguredSystem : public ::testing::Test {
 protected:
     void SetUp() override { RegisterAllClasses(); }
     void TearDown() override
@@ -27,22 +30,21 @@ protected:
         CurSystem = nullptr;
         CurSlot = nullptr;
     }
-    // Writes "System: plant" with the lines and reads it through the
-    // window's first tick.
-    void Load(MainForm& form, const std::string& lines) { LoadFile(form, "plant.cfg", "System: plant\n" + lines); }
+    // "System: plant" with the lines.
+    static std::string PlantText(const std::string& lines) { return "System: plant\n" + lines; }
     // The example tank_level.cfg with the lines added at its end.
-    void LoadTank(MainForm& form, const std::string& lines)
+    static std::string TankText(const std::string& lines)
     {
-        LoadFile(form, "tank.cfg", ReadTextFile(TestDataPath("../../examples/tank_level.cfg")) + "\n" + lines);
+        return ReadTextFile(TestDataPath("../../examples/tank_level.cfg")) + "\n" + lines;
     }
-    void LoadFile(MainForm& form, const std::string& file, const std::string& text)
+    // Writes the configuration into the folder and makes it the system
+    // table's only entry, read on the scheduler's next pass.
+    void WriteConfig(const std::string& file, const std::string& text)
     {
         WriteTextFile(dir.Path(file), text);
         name = dir.Path(file);
         args[0] = &name[0];
         FillSystems(1, args);
-        form.run();
-        ASSERT_NE(Systems[0].root, nullptr);
     }
     // The texts of a menu's items ("-" a separator).
     static QStringList Texts(const QMenu* menu)
@@ -64,7 +66,8 @@ protected:
         QAction* a = Item(menu, title);
         return a ? a->menu() : nullptr;
     }
-    static QMenu* BarMenu(MainForm& form, const QString& title);
+    // The menu of the window's menu bar with that title; null when none.
+    static QMenu* BarMenu(QMainWindow& window, const QString& title);
     // A variable or an application of the loaded system by name, as T;
     // null when there is none of that kind.
     template <class T>
@@ -85,6 +88,38 @@ protected:
     ScratchDir dir;
     std::string name;
     char* args[1];
+};
+
+class LoadedWindow : public ConfiguredSystem {
+protected:
+    // Writes "System: plant" with the lines and reads it through the
+    // window's first tick.
+    void Load(MainForm& form, const std::string& lines) { LoadFile(form, "plant.cfg", PlantText(lines)); }
+    void LoadTank(MainForm& form, const std::string& lines) { LoadFile(form, "tank.cfg", TankText(lines)); }
+    void LoadFile(MainForm& form, const std::string& file, const std::string& text)
+    {
+        WriteConfig(file, text);
+        form.run();
+        ASSERT_NE(Systems[0].root, nullptr);
+    }
+};
+
+class LoadedForms : public ConfiguredSystem {
+protected:
+    // Writes "System: plant" with the lines and reads it through the
+    // scheduler's first pass, as the main window's first tick does.
+    void Load(const std::string& lines) { LoadFile("plant.cfg", PlantText(lines)); }
+    void LoadTank(const std::string& lines) { LoadFile("tank.cfg", TankText(lines)); }
+    void LoadFile(const std::string& file, const std::string& text)
+    {
+        WriteConfig(file, text);
+        RunSystems();
+        ASSERT_NE(Systems[0].root, nullptr);
+    }
+    // A step of the system, as the window's run timer makes it.
+    static void Step() { RunSystems(); }
+
+    FakeFormHost host;
 };
 
 // Copies the bundled examples' files into the folder: those beside the

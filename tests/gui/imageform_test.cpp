@@ -36,23 +36,21 @@ public:
     QString info = QStringLiteral("blend ok");
 };
 
-class ImageFormTest : public TablePlant {
+class ImageFormTest : public TableForms {
 protected:
     // The plant with an "Image:" item of the elements given.
-    const Image& LoadImage(MainForm& form, const std::string& elements)
+    const Image& LoadImage(const std::string& elements)
     {
         std::string picture = TestDataPath("../../examples/pictures/column.png");
         std::replace(picture.begin(), picture.end(), '/', '\\'); // as a Windows path
-        LoadPlant(form, "Svr: SV1\nDisplayGroup: g  GroupNo= 1\nImage: pic  FileName= \"" + picture + "\"\n" +
-                            elements);
+        LoadPlant("Svr: SV1\nDisplayGroup: g  GroupNo= 1\nImage: pic  FileName= \"" + picture + "\"\n" + elements);
         return *FirstItem<Image>();
     }
 };
 
 TEST_F(ImageFormTest, ValuesWithTheirDecimalsAndPlotsByKind)
 {
-    MainForm main;
-    const Image& image = LoadImage(main, R"(ImageXvr: FC1  X1= 10  Y1= 20  X2= 59  Y2= 29
+    const Image& image = LoadImage(R"(ImageXvr: FC1  X1= 10  Y1= 20  X2= 59  Y2= 29
 ImageXvr: NONE  X1= 0  Y1= 0  X2= 9  Y2= 9
 ImageXvr: TI3
 ImageXvrPlot: FC1  X1= 100  Y1= 100  X2= 399  Y2= 249
@@ -85,14 +83,23 @@ ImageXvrPlot: NONE
         EXPECT_EQ(plot ? plot->metaObject()->className() : "none", std::string(plots[i] ? plots[i] : "none")) << i;
     }
     EXPECT_EQ(form.overlays()[3]->widget()->geometry(), QRect(100, 100, 300, 150));
+
+    // A plot follows the window's user level and asks it for its detail
+    // view.
+    auto* flow = qobject_cast<XvrPlotForm*>(form.overlays()[3]->widget());
+    EXPECT_FALSE(flow->changeButton->isEnabled());
+    host.setUserLevel(KorvanGui::Operator);
+    EXPECT_TRUE(flow->changeButton->isEnabled());
+    flow->slotExpandXvr();
+    EXPECT_EQ(host.requests, QStringList{"openDetailView FC1 4"});
+    EXPECT_EQ(host.lastAsker, flow);
 }
 
 TEST_F(ImageFormTest, APlotInAPlaceTooSmallGrowsUntilItCanBeRead)
 {
     // The example's feed-flow plot: 111 x 61 pixels cut its name and state
     // and crowded its numbers. The plot grows from its corner.
-    MainForm main;
-    const Image& small = LoadImage(main, "ImageXvrPlot: FC1  X1= 20  Y1= 195  X2= 130  Y2= 255\n");
+    const Image& small = LoadImage("ImageXvrPlot: FC1  X1= 20  Y1= 195  X2= 130  Y2= 255\n");
     ImageForm tight(small);
     ASSERT_EQ(tight.overlays().size(), 1u);
     auto* plot = qobject_cast<XvrPlotForm*>(tight.overlays()[0]->widget());
@@ -106,8 +113,7 @@ TEST_F(ImageFormTest, APlotInAPlaceTooSmallGrowsUntilItCanBeRead)
 
 TEST_F(ImageFormTest, InfoLabelsShowTheBlockTextAndReport)
 {
-    MainForm main;
-    const Image& image = LoadImage(main, R"(GenericImageItem: unit/blend  X1= 5  Y1= 5  X2= 84  Y2= 24
+    const Image& image = LoadImage(R"(GenericImageItem: unit/blend  X1= 5  Y1= 5  X2= 84  Y2= 24
 GenericImageItem: unit/blend/drum
 GenericImageItem: unit/blend/nothing
 GenericImageItem: other/blend
@@ -142,8 +148,7 @@ TEST_F(ImageFormTest, AnImageFileThatIsNoFileIsRefusedWithOneLine)
         images += "Image: pic  FileName= \"" + picture + "\"\n";
         lines.push_back("** Image file " + picture + " not shown: it " + c.what + " **");
     }
-    MainForm main;
-    LoadPlant(main, "DisplayGroup: g  GroupNo= 1\n" + images);
+    LoadPlant("DisplayGroup: g  GroupNo= 1\n" + images);
     const auto& items = (*CurSystem->DisplayGroups().begin())->GetItems();
     ASSERT_EQ(items.size(), lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -158,9 +163,8 @@ TEST_F(ImageFormTest, AnImageFileThatIsNoFileIsRefusedWithOneLine)
 
 TEST_F(ImageFormTest, TheToolTipFontComesBackAfterTheLastForm)
 {
-    MainForm main;
     // No group shown: the test's forms are the only ones.
-    const Image& image = LoadImage(main, "System: plant  InitialGroup= 0\n");
+    const Image& image = LoadImage("System: plant  InitialGroup= 0\n");
     ASSERT_EQ(ImageForm::liveForms(), 0);
     QFont before = QToolTip::font();
     before.setPointSize(13);

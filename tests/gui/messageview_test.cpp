@@ -12,11 +12,11 @@
 
 namespace {
 
-class MessageViewTest : public LoadedWindow {
+class MessageViewTest : public LoadedForms {
 protected:
-    Mssg* Box(MainForm& form)
+    Mssg* Box()
     {
-        Load(form, "MsgBox: plant\nMinLvl= 1\nMaxLvl= 4\n");
+        Load("MsgBox: plant\nMinLvl= 1\nMaxLvl= 4\n");
         CurSystem = Systems[0].root;
         return dynamic_cast<Mssg*>(CurSystem->mssgs->First());
     }
@@ -31,8 +31,7 @@ protected:
 
 TEST_F(MessageViewTest, ShowsTheNewestTenLinesByCategory)
 {
-    MainForm form;
-    Mssg* box = Box(form);
+    Mssg* box = Box();
     ASSERT_NE(box, nullptr);
     MessageView view(box);
     EXPECT_EQ(view.messageGB->title(), QStringLiteral("Meldinger: plant"));

@@ -7,6 +7,7 @@
 #include "firarxplotform.h"
 #include "formfit.h"
 #include "identplant.h"
+#include "fakeformhost.h"
 #include "mainform.h"
 #include "modeldetailform.h"
 #include "modelplotform.h"
@@ -57,7 +58,7 @@ protected:
         Action(form, "FIR")->trigger();
     }
     IdentPlant plant;
-    MainForm main;
+    FakeFormHost host;
 };
 
 } // namespace
@@ -101,6 +102,7 @@ TEST_F(ModelDetail, InTheWindowItScrollsRatherThanGrowsAndItsTextsStayWholeAfter
     // and the identification plots beside the property form cut none of
     // its texts.
     plant.Element("U")->SetText1("Top composition per unit of reflux, from the step test");
+    MainForm main;
     main.setUserLevel(KorvanGui::Root);
     main.resize(1000, 600);
     main.show();

@@ -9,7 +9,6 @@
 #include "formwidgets.h"
 #include "guifixture.h"
 #include "layoutplot.h"
-#include "mainform.h"
 #include "matrixmodelplot.h"
 #include "modelmatrixform.h"
 #include "paintrecorder.h"
@@ -37,12 +36,6 @@
 #include <qwt_scale_div.h>
 
 namespace {
-
-class RemovingMain : public MainForm {
-public:
-    void removeItem(const QString& name, int kind) override { removed << QStringLiteral("%1:%2").arg(name).arg(kind); }
-    QStringList removed;
-};
 
 // Two Cvs, an Mvr and a Dvr of an MPC application with a transfer-function
 // model, steps of 60 s and a model length of 5 steps.
@@ -78,7 +71,6 @@ protected:
     {
         root = h.Start(Plant);
         ASSERT_NE(root, nullptr);
-        main = std::make_unique<RemovingMain>();
         SetA(Element("C1", "M1"), {0.5f, 1.0f, 1.5f});
         SetA(Element("C2", "M1"), {-0.5f, -2.0f, -1.0f});
         SetA(Element("C2", "D1"), {0.25f, 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 1.75f});
@@ -101,7 +93,7 @@ protected:
 
     EngineHarness h;
     Appl* root = nullptr;
-    std::unique_ptr<RemovingMain> main;
+    FakeFormHost host;
     std::unique_ptr<ModelMatrix> item;
     std::unique_ptr<ModelMatrixForm> shown;
 };
@@ -362,10 +354,7 @@ TEST_F(ModelMatrixTest, TheMenuRemovesTheItemFromItsGroup)
     menu->hide();
 
     remove->trigger();
-    EXPECT_EQ(main->pendingRemoveItemName(), QStringLiteral("gains"));
-    EXPECT_EQ(main->pendingRemoveItemKind(), int(KorvanGui::DtModelMatrix));
-    QApplication::processEvents();
-    EXPECT_EQ(main->removed, QStringList{"gains:9"});
+    EXPECT_EQ(host.requests, QStringList{"requestRemoval gains 9"});
 }
 
 // ---------------------------------------------------------------------------
@@ -429,7 +418,7 @@ TEST(ModelMatrixShot, ColumnModelMatrix)
                          "Dvr: Feed Text1= \"Feed flow (kg/s)\"\n"
                          "ExprModl: model\n");
     ASSERT_NE(root, nullptr);
-    MainForm main;
+    FakeFormHost host;
     struct Response {
         const char* cv;
         const char* input;

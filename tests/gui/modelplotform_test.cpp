@@ -7,7 +7,7 @@
 #include "engineharness.h"
 #include "baseappl.h"
 #include "exprmodl.h"
-#include "mainform.h"
+#include "fakeformhost.h"
 #include "modelplotform.h"
 #include "plotscales.h"
 #include "testplants.h"
@@ -30,12 +30,6 @@
 #include <qwt_scale_div.h>
 
 namespace {
-
-class RemovingMain : public MainForm {
-public:
-    void removeItem(const QString& name, int kind) override { removed << QStringLiteral("%1:%2").arg(name).arg(kind); }
-    QStringList removed;
-};
 
 std::vector<double> Points(const QwtPlotCurve* curve, bool xs)
 {
@@ -64,7 +58,7 @@ protected:
     {
         WriteModelText("Y_U", ".mdf", "Atext= \"test\"\nAmodl= 3\n 1 2 3\n");
         root = h.Start("System: plant\n" + system + "DmmyAppl: a\nCvr: Y\nMvr: U\nExprModl: m\n");
-        main = std::make_unique<RemovingMain>();
+        host = std::make_unique<FakeFormHost>();
         auto* appl = dynamic_cast<BaseAppl*>(root->FindAppl("a"));
         auto* m = dynamic_cast<ExprModl*>(appl->Modls->First());
         ExprIvr* e = m ? m->FindElement("Y", "U") : nullptr;
@@ -99,7 +93,7 @@ protected:
     }
 
     EngineHarness h;
-    std::unique_ptr<RemovingMain> main;
+    std::unique_ptr<FakeFormHost> host;
     Appl* root = nullptr;
 };
 
@@ -196,7 +190,7 @@ TEST_F(ModelPlot, ShortStepsAndShortModelLengthsNeitherCrashNorDraw)
             EXPECT_EQ(Coefs(e->C), (std::vector<double>{0, 0, 0}));
         }
         form.reset();
-        main.reset();
+        host.reset();
         h.Delete(0);
     }
 }
@@ -405,9 +399,7 @@ TEST_F(ModelPlot, AGroupItemIsReadOnlyAndOpensTheDetailView)
     EXPECT_TRUE(menu->isVisible());
     menu->hide();
     menu->actions().back()->trigger();
-    QTest::qWait(0);
-    QApplication::processEvents();
-    EXPECT_EQ(main->removed, QStringList{QStringLiteral("Y_U:%1").arg(int(KorvanGui::DtModel))});
+    EXPECT_EQ(host->requests, QStringList{QStringLiteral("requestRemoval Y_U %1").arg(int(KorvanGui::DtModel))});
 }
 
 TEST_F(ModelPlot, TheDetailPlotLeavesDoubleClicksAndItsContextMenuToTheView)

@@ -26,14 +26,14 @@
 namespace {
 
 
-class ModelForm : public LoadedWindow {
+class ModelForm : public LoadedForms {
 protected:
     // Y from U; the active model (1, 2, 3) from its model file.
     ExprIvr* LoadPlant(const std::string& lines = "")
     {
         WriteModelText("Y_U", ".mdf", "Atext= \"lag\"\nAmodl= 3\n 1 2 3\n");
-        Load(main, "Nsecs= 60\nChngLogOn= ON\nMsgBox: plant\nDmmyAppl: a\nCvr: Y\nMvr: U\n"
-                   "ExprModl: m\n" + lines);
+        Load("Nsecs= 60\nChngLogOn= ON\nMsgBox: plant\nDmmyAppl: a\nCvr: Y\nMvr: U\n"
+             "ExprModl: m\n" + lines);
         auto* m = dynamic_cast<ExprModl*>(Application<BaseAppl>("a")->Modls->First());
         ExprIvr* e = m ? m->FindElement("Y", "U") : nullptr;
         EXPECT_NE(e, nullptr);
@@ -48,7 +48,7 @@ protected:
         return form;
     }
     std::string ChangeLog() { return ReadTextFile(dir.Path("plant.chg")); }
-    QString Status() const { return main.statusBar()->currentMessage(); }
+    QString Status() const { return host.window.statusBar()->currentMessage(); }
     // Types the text and presses Return, as an operator does.
     static void Enter(QLineEdit* edit, const QString& text)
     {
@@ -69,7 +69,6 @@ protected:
         return on;
     }
 
-    MainForm main;
 };
 
 const QStringList Commands = {"backaction", "showXvrs",    "savemodel",   "loadmodel",  "backupamodl",
@@ -129,7 +128,7 @@ TEST_F(ModelForm, FillsItsFieldsAndPutsItsMenuAndToolBarIntoTheMainWindow)
         EXPECT_TRUE(form.action("showXvrs")->isChecked());
         EXPECT_EQ(form.action("showXvrs")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
         // The tool bar: the icons' actions, the label and the two buttons.
-        QToolBar* tools = main.findChild<QToolBar*>(QStringLiteral("model operations"));
+        QToolBar* tools = host.window.findChild<QToolBar*>(QStringLiteral("model operations"));
         ASSERT_NE(tools, nullptr);
         EXPECT_EQ(tools->windowTitle(), QLatin1String("Model tools"));
         QStringList shown;
@@ -146,7 +145,7 @@ TEST_F(ModelForm, FillsItsFieldsAndPutsItsMenuAndToolBarIntoTheMainWindow)
                                       "modellingLabel", "capture", "extend", "lastStep", "FIR", "ARX", "SIM"}));
         EXPECT_EQ(form.captureButton()->text(), QLatin1String("Capture data"));
         EXPECT_EQ(form.extendButton()->text(), QLatin1String("Extend data"));
-        EXPECT_EQ(BarMenu(main, QStringLiteral("Model")), form.modelMenu());
+        EXPECT_EQ(BarMenu(host.window, QStringLiteral("Model")), form.modelMenu());
 
         // Every text shows whole with the fields filled.
         form.slotUserChanged(KorvanGui::Root);
@@ -155,8 +154,8 @@ TEST_F(ModelForm, FillsItsFieldsAndPutsItsMenuAndToolBarIntoTheMainWindow)
         EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form), QStringList());
     }
     // The form's end takes its menu and tool bar along.
-    EXPECT_EQ(BarMenu(main, QStringLiteral("Model")), nullptr);
-    EXPECT_EQ(main.findChild<QToolBar*>(QStringLiteral("model operations")), nullptr);
+    EXPECT_EQ(BarMenu(host.window, QStringLiteral("Model")), nullptr);
+    EXPECT_EQ(host.window.findChild<QToolBar*>(QStringLiteral("model operations")), nullptr);
 }
 
 TEST_F(ModelForm, EnablingFollowsTheLevelAndTheFilledResponses)
@@ -357,13 +356,13 @@ TEST_F(ModelForm, BackToTheGroupTakesTheMenuAndToolBarAway)
     ExprIvr* e = LoadPlant();
     ASSERT_NE(e, nullptr);
     ModelPropertyForm form(e);
-    ASSERT_NE(BarMenu(main, QStringLiteral("Model")), nullptr);
+    ASSERT_NE(BarMenu(host.window, QStringLiteral("Model")), nullptr);
     form.action("backaction")->trigger();
-    EXPECT_EQ(BarMenu(main, QStringLiteral("Model")), nullptr);
+    EXPECT_EQ(BarMenu(host.window, QStringLiteral("Model")), nullptr);
     EXPECT_EQ(form.modelMenu(), nullptr);
     EXPECT_EQ(form.toolBar(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(main.findChild<QToolBar*>(QStringLiteral("model operations")), nullptr);
+    EXPECT_EQ(host.window.findChild<QToolBar*>(QStringLiteral("model operations")), nullptr);
     // The buttons went with the tool bar; the level still reaches the
     // actions the form keeps.
     EXPECT_EQ(form.captureButton(), nullptr);

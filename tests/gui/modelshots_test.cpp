@@ -6,7 +6,7 @@
 #include "engineharness.h"
 #include "exprmodl.h"
 #include "formfit.h"
-#include "mainform.h"
+#include "fakeformhost.h"
 #include "modelplotform.h"
 #include "modelpropertyform.h"
 #include "pictures.h"
@@ -67,7 +67,7 @@ TEST_F(ModelShots, ModelPlot)
 {
     ExprIvr* e = Start();
     ASSERT_NE(e, nullptr);
-    MainForm main;
+    FakeFormHost host;
     ModelPlotForm form(e, ModelPlotForm::DetailMode);
     form.resize(640, 400);
     Save(form, "modelplot.png");
@@ -77,7 +77,7 @@ TEST_F(ModelShots, ModelPropertyForm)
 {
     ExprIvr* e = Start();
     ASSERT_NE(e, nullptr);
-    MainForm main;
+    FakeFormHost host;
     ModelPropertyForm form(e);
     form.slotUserChanged(KorvanGui::Root);
     Save(form, "modelproperty.png");

@@ -4,11 +4,11 @@
 // already shown), the removal dialog, the PlotMax dialog, the probes and
 // the zoom rules, each change written back into the layout item.
 #include "engineharness.h"
+#include "fakeformhost.h"
 #include "formfit.h"
 #include "formwidgets.h"
 #include "guifixture.h"
 #include "layoutplot.h"
-#include "mainform.h"
 #include "multixvrplotform.h"
 #include "paintrecorder.h"
 #include "xvr.h"
@@ -65,7 +65,6 @@ protected:
     {
         root = h.Start(Config(item));
         ASSERT_NE(root, nullptr);
-        main = std::make_unique<MainForm>();
         h.Step(12);
         for (int v = 1; v <= 12; ++v)
             for (int i = 0; i <= root->GetN(); ++i) {
@@ -86,7 +85,7 @@ protected:
     }
     EngineHarness h;
     Appl* root = nullptr;
-    std::unique_ptr<MainForm> main;
+    FakeFormHost host;
     MultiXvrPlot* item_ = nullptr;
 };
 
@@ -173,7 +172,7 @@ TEST_F(MultiPlot, TheEleventhCurveIsRefused)
     EXPECT_EQ(p.traces().back()->name(), QStringLiteral("V10"));
     drop(QStringLiteral("V11"));
     EXPECT_EQ(p.traces().size(), 10u);
-    EXPECT_EQ(main->statusBar()->currentMessage(), QStringLiteral("Max 10 curves in plot"));
+    EXPECT_EQ(host.window.statusBar()->currentMessage(), QStringLiteral("Max 10 curves in plot"));
     EXPECT_EQ(item_->GetXvrs().size(), 10u);
 }
 

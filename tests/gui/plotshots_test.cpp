@@ -11,7 +11,7 @@
 #include "engineharness.h"
 #include "formfit.h"
 #include "layoutplot.h"
-#include "mainform.h"
+#include "fakeformhost.h"
 #include "pictures.h"
 #include "plotscales.h"
 #include "pvrplotform.h"
@@ -56,7 +56,7 @@ TEST_F(PlotShots, CalculatedVariablePlot)
                          "CalcPvr: duty Alg= \"if(getappln()<44,raw,if(getappln()<50,setbad(raw),raw))\" "
                          "Text1= \"Heater duty (kW)\"\n");
     ASSERT_NE(root, nullptr);
-    MainForm main;
+    FakeFormHost host;
     h.Step(64);
     auto* pvr = dynamic_cast<CalcPvr*>(root->Find("/Appls/heater/Modls/calc/duty"));
     ASSERT_NE(pvr, nullptr);
@@ -87,7 +87,7 @@ TEST_F(PlotShots, XYPlot)
         "DynCurve: diagonal  ObjId= \"/Appls/a/Modls/tindrem\"  Color= BLUE  Width= 1  Type= 1\n"
         "DynPoint: now  Color= MAGENTA  Text= \"Now\"  Width= 2  HistSize= 40  xXvr= \"apiA\"  yXvr= \"apiC\"\n");
     ASSERT_NE(root, nullptr);
-    MainForm main;
+    FakeFormHost host;
     const XYPlot* item = nullptr;
     for (DisplayGroup* group : root->DisplayGroups())
         for (GridItem* i : group->GetItems())
@@ -112,7 +112,7 @@ TEST_F(PlotShots, TrendPlotColumn)
                          "DmmyAppl: m\nNhist= 60\n"
                          "Tvr: TopTemp Color= RED PlotMax= 90 PlotMin= 70 Text1= \"Top temperature (C)\"\n");
     ASSERT_NE(root, nullptr);
-    MainForm main;
+    FakeFormHost host;
     h.Step(64);
     const int n = root->GetN();
     auto put = [n](Xvr* v, auto value, auto word) {
@@ -162,7 +162,7 @@ TEST_F(PlotShots, ControlledVariableDetail)
                          "PlotMax= 5\nPlotMin= -2\nText1= \"Top composition (%)\"\n"
                          "ExprModl: m\nExprProc: ctrl\n");
     ASSERT_NE(root, nullptr);
-    MainForm main;
+    FakeFormHost host;
     h.Step(30);
     auto* top = dynamic_cast<Cvr*>(root->FindXvr("Top"));
     ASSERT_NE(top, nullptr);
@@ -188,7 +188,7 @@ TEST_F(PlotShots, MultiVariablePlot)
                          "MultiXvrPlot: trays Row= 1 Col= 1 Title= \"Tray temperatures\" PlotMax= 140 PlotMin= 60 "
                          "Xvrs= 3 \"TopTemp\" \"MidTemp\" \"BotTemp\" Colors= 3 \"red\" \"#008000\" \"blue\"\n");
     ASSERT_NE(root, nullptr);
-    MainForm main;
+    FakeFormHost host;
     h.Step(64);
     const int n = root->GetN();
     const char* names[] = {"TopTemp", "MidTemp", "BotTemp"};

@@ -41,12 +41,12 @@ HighPrio= 5
 LowPrio= 5
 )";
 
-class PriorityTable : public LoadedWindow {
+class PriorityTable : public LoadedForms {
 protected:
     void SetUp() override
     {
-        LoadedWindow::SetUp();
-        Load(form, std::string("ChngLogOn= OFF\n") + ControllerHead + Variables);
+        LoadedForms::SetUp();
+        Load(std::string("ChngLogOn= OFF\n") + ControllerHead + Variables);
         appl = Application<BaseAppl>("ctrl");
         ASSERT_NE(appl, nullptr);
     }
@@ -69,7 +69,6 @@ protected:
         return found.isEmpty() ? nullptr : found.front();
     }
 
-    MainForm form;
     BaseAppl* appl = nullptr;
 };
 
@@ -190,6 +189,5 @@ TEST_F(PriorityTable, GroupMarksReturnAndRemoval)
     }
 
     table.slotRemoveFromGroup();
-    EXPECT_EQ(form.pendingRemoveItemName(), QStringLiteral("ctrl"));
-    EXPECT_EQ(form.pendingRemoveItemKind(), int(KorvanGui::DtPriorityTable));
+    EXPECT_EQ(host.requests, QStringList{"requestRemoval ctrl 27"});
 }

@@ -11,7 +11,6 @@
 #include "formfit.h"
 #include "formwidgets.h"
 #include "guifixture.h"
-#include "mainform.h"
 #include "mvr.h"
 #include "mvrpropertyform.h"
 #include "pictures.h"
@@ -42,14 +41,14 @@
 
 namespace {
 
-// One system with change logging; the main window shows the status bar
-// messages (it is made after the harness, so that it is the current one).
+// One system with change logging; the forms' host shows the status bar
+// messages (it is made after the harness).
 class PropertyForm : public ::testing::Test {
 protected:
     Appl* Start(const std::string& lines)
     {
         root = h.Start("System: plant\nChngLogOn= 1\n" + lines);
-        window = std::make_unique<MainForm>();
+        host = std::make_unique<FakeFormHost>();
         return root;
     }
     template <class T>
@@ -76,8 +75,8 @@ protected:
         seen += int(cmds.size());
         return cmds;
     }
-    QString Status() const { return window->statusBar()->currentMessage(); }
-    void ClearStatus() { window->statusBar()->clearMessage(); }
+    QString Status() const { return host->window.statusBar()->currentMessage(); }
+    void ClearStatus() { host->window.statusBar()->clearMessage(); }
     static void Type(QLineEdit* edit, const QString& text)
     {
         edit->setText(text);
@@ -86,7 +85,7 @@ protected:
 
     EngineHarness h;
     Appl* root = nullptr;
-    std::unique_ptr<MainForm> window;
+    std::unique_ptr<FakeFormHost> host;
     int seen = 0;
 };
 

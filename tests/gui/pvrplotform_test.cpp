@@ -5,6 +5,7 @@
 // menu, a remote display's first fill, and short steps without prediction.
 #include "calcmodl.h"
 #include "engineharness.h"
+#include "fakeformhost.h"
 #include "formfit.h"
 #include "plotmarkers.h"
 #include "plotscales.h"
@@ -29,13 +30,6 @@
 
 namespace {
 
-// The main window, recording the items it is asked to remove.
-class RemovingMain : public MainForm {
-public:
-    void removeItem(const QString& name, int kind) override { removed << QStringLiteral("%1:%2").arg(name).arg(kind); }
-    QStringList removed;
-};
-
 class NullLink : public TcipLink {
 public:
     int Send(const char*, char*, int) override { return 1; }
@@ -59,7 +53,7 @@ protected:
     Appl* Start(const std::string& config = Plant)
     {
         root = h.Start(config);
-        main = std::make_unique<RemovingMain>();
+        host = std::make_unique<FakeFormHost>();
         return root;
     }
     CalcPvr* Pvr(const char* name)
@@ -72,7 +66,7 @@ protected:
     static int Good(int j) { return j < 3 ? 1 : 0; }
 
     EngineHarness h;
-    std::unique_ptr<RemovingMain> main;
+    std::unique_ptr<FakeFormHost> host;
     Appl* root = nullptr;
 };
 
@@ -198,7 +192,7 @@ TEST_F(PvrPlot, GroupModeMenuDoubleClickReturnAndRemove)
 {
     Start();
     h.Step(2);
-    PvrPlotForm form(Pvr("duty"), PvrPlotForm::GroupMode, main->groupFrameObject());
+    PvrPlotForm form(Pvr("duty"), PvrPlotForm::GroupMode, &host->window);
     QStringList expanded;
     QObject::connect(&form, &PvrPlotForm::expandDialog, [&](const QString& name, KorvanGui::DialogType kind) {
         expanded << QStringLiteral("%1:%2").arg(name).arg(int(kind));
@@ -237,19 +231,14 @@ TEST_F(PvrPlot, GroupModeMenuDoubleClickReturnAndRemove)
     EXPECT_EQ(form.plotFrame->frameShadow(), QFrame::Raised);
 
     // "Remove": the request carries the kind of the calculated-variable
-    // item and is carried out one event-loop turn later.
+    // item.
     actions[2]->trigger();
-    EXPECT_EQ(main->pendingRemoveItemName(), QLatin1String("duty"));
-    EXPECT_EQ(main->pendingRemoveItemKind(), int(KorvanGui::DtCalcPvr));
-    EXPECT_TRUE(main->removed.isEmpty());
-    QApplication::processEvents();
-    EXPECT_EQ(main->removed, QStringList{"duty:25"});
-    EXPECT_TRUE(main->pendingRemoveItemName().isEmpty());
+    EXPECT_EQ(host->requests, QStringList{"requestRemoval duty 25"});
 
-    // Texts show whole, and the main window's plot debug flag reaches it.
+    // Texts show whole, and the slot by which the main window hands on its
+    // plot debug flag.
     EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form), QStringList());
-    root->SetDebugON(2);
-    main->applyPlotDebug();
+    ASSERT_TRUE(QMetaObject::invokeMethod(&form, "setDebugFlag", Q_ARG(int, 1)));
     EXPECT_EQ(form.debugFlag(), 1);
 }
 
@@ -259,7 +248,7 @@ TEST_F(PvrPlot, DetailModeToolBarMenuAndSecondsSinceStepZero)
     h.Step(3);
     {
         PvrPlotForm form(Pvr("duty"), PvrPlotForm::DetailMode);
-        QToolBar* tools = main->findChild<QToolBar*>(QStringLiteral("pvr operations"));
+        QToolBar* tools = host->window.findChild<QToolBar*>(QStringLiteral("pvr operations"));
         ASSERT_NE(tools, nullptr);
         EXPECT_EQ(tools, form.toolBar());
         EXPECT_EQ(tools->windowTitle(), QLatin1String("Pvr tools"));
@@ -270,7 +259,7 @@ TEST_F(PvrPlot, DetailModeToolBarMenuAndSecondsSinceStepZero)
         EXPECT_EQ(back->toolTip(), QLatin1String("Up to group plot"));
         EXPECT_FALSE(back->icon().isNull());
         EXPECT_EQ(form.popupMenu()->title(), QLatin1String("Xvr Details"));
-        EXPECT_TRUE(main->menuBar()->actions().contains(form.popupMenu()->menuAction()));
+        EXPECT_TRUE(host->window.menuBar()->actions().contains(form.popupMenu()->menuAction()));
         EXPECT_EQ(form.popupMenu()->actions(), QList<QAction*>{back});
 
         // Both axes and both grids; the right click is left to the view.
@@ -304,12 +293,13 @@ TEST_F(PvrPlot, DetailModeToolBarMenuAndSecondsSinceStepZero)
         // Back to the group: tool bar and menu leave the main window.
         QAction* menuEntry = form.popupMenu()->menuAction();
         back->trigger();
+        EXPECT_EQ(host->requests, QStringList{"showCurrentGroup"});
         EXPECT_EQ(form.popupMenu(), nullptr);
-        EXPECT_FALSE(main->menuBar()->actions().contains(menuEntry));
+        EXPECT_FALSE(host->window.menuBar()->actions().contains(menuEntry));
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(main->findChild<QToolBar*>(QStringLiteral("pvr operations")), nullptr);
-        for (QAction* a : main->menuBar()->actions())
+        EXPECT_EQ(host->window.findChild<QToolBar*>(QStringLiteral("pvr operations")), nullptr);
+        for (QAction* a : host->window.menuBar()->actions())
             EXPECT_NE(a->text(), QLatin1String("Xvr Details"));
     }
     // A form closed in detail mode takes its tool bar along.
@@ -317,7 +307,7 @@ TEST_F(PvrPlot, DetailModeToolBarMenuAndSecondsSinceStepZero)
         PvrPlotForm form(Pvr("duty"), PvrPlotForm::DetailMode);
         ASSERT_NE(form.toolBar(), nullptr);
     }
-    EXPECT_EQ(main->findChild<QToolBar*>(QStringLiteral("pvr operations")), nullptr);
+    EXPECT_EQ(host->window.findChild<QToolBar*>(QStringLiteral("pvr operations")), nullptr);
 }
 
 TEST_F(PvrPlot, ARemoteDisplayFillsFromTheMastersHistoryStart)
@@ -327,7 +317,7 @@ TEST_F(PvrPlot, ARemoteDisplayFillsFromTheMastersHistoryStart)
     NullLink link;
     root->remoteLink = &link;
     const int N = root->N;
-    main->setRemoteHistCount(N - 3);
+    host->remoteHistCount = N - 3;
     PvrPlotForm form(Pvr("duty"), PvrPlotForm::GroupMode);
     root->remoteLink = nullptr;
     const int H = form.histLength();

@@ -35,19 +35,19 @@ HighOn= 99
 ExprModl: model
 )";
 
-class RefusedEntries : public LoadedWindow {
+class RefusedEntries : public LoadedForms {
 protected:
     void SetUp() override
     {
-        LoadedWindow::SetUp();
-        Load(form, std::string("ChngLogOn= ON\n") + ControllerHead + Plant);
+        LoadedForms::SetUp();
+        Load(std::string("ChngLogOn= ON\n") + ControllerHead + Plant);
         ctrl = Application<VmpcAppl>("ctrl");
         m1 = Variable<Mvr>("M1");
         c1 = Variable<Cvr>("C1");
         ASSERT_TRUE(ctrl && m1 && c1);
     }
     std::string ChangeLog() { return ReadTextFile(dir.Path("plant.chg")); }
-    QString Status() const { return form.statusBar()->currentMessage(); }
+    QString Status() const { return host.window.statusBar()->currentMessage(); }
     static void Type(QLineEdit* edit, const QString& text)
     {
         edit->setFocus();
@@ -56,7 +56,6 @@ protected:
         QTest::keyClick(edit, Qt::Key_Return);
     }
 
-    MainForm form;
     VmpcAppl* ctrl = nullptr;
     Mvr* m1 = nullptr;
     Cvr* c1 = nullptr;
@@ -101,7 +100,7 @@ TEST_F(RefusedEntries, AreShownAsRefusedWithTheEnginesWordsAndValue)
     const std::string changes = ChangeLog();
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
-        form.statusBar()->clearMessage();
+        host.window.statusBar()->clearMessage();
         Type(r.edit, QString::fromLatin1(r.typed));
         EXPECT_EQ(Status(), QString::fromLatin1(r.reason));
         EXPECT_EQ(r.edit->text(), QString::fromLatin1(r.shown));

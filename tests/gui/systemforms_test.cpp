@@ -33,34 +33,27 @@
 
 namespace {
 
-// The main window, recording the items it is asked to remove.
-class RemovingMain : public MainForm {
-public:
-    void removeItem(const QString& name, int kind) override { removed << QStringLiteral("%1:%2").arg(name).arg(kind); }
-    QStringList removed;
-};
-
 class NullLink : public TcipLink {
 public:
     int Send(const char*, char*, int) override { return 1; }
 };
 
-class SystemForms : public LoadedWindow {
+class SystemForms : public LoadedForms {
 protected:
     void SetUp() override
     {
-        LoadedWindow::SetUp();
+        LoadedForms::SetUp();
         TimeScaleDraw::setClock([] { return QTime(10, 37, 0); });
     }
     void TearDown() override
     {
         TimeScaleDraw::setClock(nullptr);
-        LoadedWindow::TearDown();
+        LoadedForms::TearDown();
     }
     Appl* LoadPlant(const std::string& lines = "")
     {
         // The application gives the system its history and prediction.
-        Load(form, "Nsecs= 60\nPlotMax= 2\nChngLogOn= ON\n" + lines + "DmmyAppl: a\nNhist= 100\nNpred= 10\n");
+        Load("Nsecs= 60\nPlotMax= 2\nChngLogOn= ON\n" + lines + "DmmyAppl: a\nNhist= 100\nNpred= 10\n");
         return Systems[0].root;
     }
     // Sets the current step and the step durations 1.5 + s of steps from
@@ -86,8 +79,6 @@ protected:
         return on;
     }
     std::string ChangeLog() { return ReadTextFile(dir.Path("plant.chg")); }
-
-    RemovingMain form;
 };
 
 } // namespace
@@ -139,7 +130,7 @@ TEST_F(SystemForms, PlotFillsFromStepZeroRotatesAndRefillsAfterAGap)
 TEST_F(SystemForms, GroupPlotMenuDoubleClickAndRemove)
 {
     Appl* root = LoadPlant();
-    SystemPlotForm plot(root, SystemPlotForm::GroupMode, form.groupFrameObject());
+    SystemPlotForm plot(root, SystemPlotForm::GroupMode, &host.window);
     EXPECT_EQ(plot.nameLabel->text(), QLatin1String("System info: plant"));
     EXPECT_FALSE(plot.plot->axisEnabled(QwtPlot::xBottom));
     EXPECT_FALSE(plot.plot->axisEnabled(QwtPlot::yLeft));
@@ -170,17 +161,12 @@ TEST_F(SystemForms, GroupPlotMenuDoubleClickAndRemove)
     EXPECT_TRUE(menu->isVisible());
     menu->hide();
 
-    // "Remove" leaves the group one event-loop turn later.
+    // "Remove" asks the window to take it out of the group.
     actions[2]->trigger();
-    EXPECT_EQ(form.pendingRemoveItemName(), QLatin1String("plant"));
-    EXPECT_EQ(form.pendingRemoveItemKind(), int(KorvanGui::DtSystem));
-    EXPECT_TRUE(form.removed.isEmpty());
-    QApplication::processEvents();
-    EXPECT_EQ(form.removed, QStringList{"plant:1"});
+    EXPECT_EQ(host.requests, QStringList{"requestRemoval plant 1"});
 
-    // The main window's plot debug flag reaches it.
-    root->SetDebugON(2);
-    form.applyPlotDebug();
+    // The slot by which the main window hands on its plot debug flag.
+    ASSERT_TRUE(QMetaObject::invokeMethod(&plot, "setDebugFlag", Q_ARG(int, 1)));
     EXPECT_EQ(plot.debugFlag(), 1);
 }
 
@@ -208,7 +194,7 @@ TEST_F(SystemForms, DetailPlotRunsInStepTimeWithToolBarAndRescalesOnANewMaximum)
         plot.plot->updateAxes();
         EXPECT_GE(plot.plot->axisScaleDiv(QwtPlot::yLeft).upperBound(), 31.5);
 
-        QToolBar* tools = form.findChild<QToolBar*>(QStringLiteral("xvr operations"));
+        QToolBar* tools = host.window.findChild<QToolBar*>(QStringLiteral("xvr operations"));
         ASSERT_NE(tools, nullptr);
         EXPECT_EQ(tools, plot.toolBar());
         EXPECT_EQ(tools->windowTitle(), QString::fromUtf8("System verktøy"));
@@ -226,22 +212,23 @@ TEST_F(SystemForms, DetailPlotRunsInStepTimeWithToolBarAndRescalesOnANewMaximum)
         EXPECT_FALSE(right.isAccepted());
 
         back->trigger();
+        EXPECT_EQ(host.requests, QStringList{"showCurrentGroup"});
         EXPECT_EQ(plot.popupMenu(), nullptr);
         EXPECT_EQ(plot.toolBar(), nullptr);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(form.findChild<QToolBar*>(QStringLiteral("xvr operations")), nullptr);
+        EXPECT_EQ(host.window.findChild<QToolBar*>(QStringLiteral("xvr operations")), nullptr);
     }
     {
         SystemPlotForm plot(root, SystemPlotForm::DetailMode);
         ASSERT_NE(plot.toolBar(), nullptr);
     }
-    EXPECT_EQ(form.findChild<QToolBar*>(QStringLiteral("xvr operations")), nullptr)
+    EXPECT_EQ(host.window.findChild<QToolBar*>(QStringLiteral("xvr operations")), nullptr)
         << "a plot closed in detail mode takes its tool bar along";
 }
 
 TEST_F(SystemForms, PlotOfShortStepsWithoutPredictionKeepsItsArrays)
 {
-    Load(form, "Nsecs= 0.5\n");
+    Load("Nsecs= 0.5\n");
     Appl* root = Systems[0].root;
     // Lengths as a master may announce them to a remote display.
     root->Nhist = 0;
@@ -257,7 +244,7 @@ TEST_F(SystemForms, PlotOfShortStepsWithoutPredictionKeepsItsArrays)
 TEST_F(SystemForms, PropertyGatesByLevel)
 {
     Appl* root = LoadPlant();
-    form.setUserLevel(KorvanGui::Operator);
+    host.setUserLevel(KorvanGui::Operator);
     SystemPropertyForm props(root);
     const QStringList manager = {"text1LE", "text2LE", "debugNRLE", "TErrLE", "remoteDebugBG",
                                  "masterDebugDataChangeCB", "masterDebugPlotCB", "masterDebugFileCB"};
@@ -387,14 +374,14 @@ TEST_F(SystemForms, PropertyEditsReachTheSystem)
     for (const Case c : {Case{"1,5e3", true, 1500.0f}, Case{"abc", false, 1500.0f}, Case{"1e300", false, 1500.0f},
                          Case{"0", false, 1500.0f, order}, Case{"-2", false, 1500.0f, order},
                          Case{"0.25", true, 0.25f}}) {
-        form.statusBar()->clearMessage();
+        host.window.statusBar()->clearMessage();
         props.plotMaxLE->setAlignment(Qt::AlignLeft);
         props.plotMaxLE->setText(QLatin1String(c.text));
         QMetaObject::invokeMethod(props.plotMaxLE, "returnPressed");
         EXPECT_EQ(root->GetPlotMax(), c.value) << c.text;
         EXPECT_EQ(props.plotMaxLE->text(), QLatin1String(c.text));
         EXPECT_EQ(props.plotMaxLE->alignment() & Qt::AlignHorizontal_Mask, c.stored ? Qt::AlignRight : Qt::AlignLeft);
-        EXPECT_EQ(form.statusBar()->currentMessage(), c.stored ? QString() : QString::fromUtf8(c.said)) << c.text;
+        EXPECT_EQ(host.window.statusBar()->currentMessage(), c.stored ? QString() : QString::fromUtf8(c.said)) << c.text;
     }
     EXPECT_EQ(changed.count(), 2);
 
@@ -404,24 +391,25 @@ TEST_F(SystemForms, PropertyEditsReachTheSystem)
     EXPECT_EQ(root->GetDebugNR(), 500);
     EXPECT_NE(ChangeLog().find("DebugNR= 500"), std::string::npos);
 
-    // The update interval: positive values only; a refresh shows the
-    // system's value without writing it back, even one out of the box's
-    // range.
+    // The update interval goes to the window: positive values only; a
+    // refresh shows the system's value without writing it back, even one
+    // out of the box's range.
     props.nxupdSB->setValue(5);
-    EXPECT_EQ(root->GetNxupd(), 5);
+    EXPECT_EQ(host.requests, QStringList{"setNxUpdate 5"});
     props.slotNxUpdate(0);
-    EXPECT_EQ(root->GetNxupd(), 5);
     root->SetNxupd(500);
     props.slotUpdate(1);
     EXPECT_EQ(props.nxupdSB->value(), 100);
     EXPECT_EQ(root->GetNxupd(), 500);
+    EXPECT_EQ(host.requests, QStringList{"setNxUpdate 5"});
 
-    // The master's debug switches.
+    // The master's debug switches; the window hands the plot flag on.
+    host.requests.clear();
     props.masterDebugFileCB->click();
     EXPECT_EQ(root->GetDebugON(), 4);
     props.masterDebugPlotCB->click();
     EXPECT_EQ(root->GetDebugON(), 6);
-    EXPECT_EQ(form.plotDebugFlag(), 1);
+    EXPECT_EQ(host.requests, (QStringList{"applyPlotDebug", "applyPlotDebug"}));
 }
 
 TEST_F(SystemForms, PropertyOnARemoteDisplayShowsItsOwnDebugSwitches)
@@ -452,9 +440,8 @@ TEST_F(SystemForms, DetailViewStacksPlotOverPropertiesAndFollowsTheSteps)
     ASSERT_NE(detail.propertyForm(), nullptr);
     EXPECT_EQ(detail.plotForm()->mode(), int(SystemPlotForm::DetailMode));
 
-    form.setPendingSteps(3);
     for (int i = 0; i < 3; ++i)
-        form.run();
+        Step();
     const int N = root->GetN();
     EXPECT_GT(N, 0);
     EXPECT_EQ(detail.propertyForm()->currNLE->text(), QString::number(N));

@@ -136,11 +136,11 @@ FreeMeas: TC1  Heading= "Temp"  StatusXvr= "TC1"  ColPos= 5
 Spacer: sp  Size= 2
 )";
 
-class TableFormTest : public TablePlant {
+class TableFormTest : public TableForms {
 protected:
-    std::unique_ptr<TableForm> Page(MainForm& form)
+    std::unique_ptr<TableForm> Page()
     {
-        LoadPlant(form, PageLines);
+        LoadPlant(PageLines);
         Table* t = FirstItem<Table>();
         EXPECT_NE(t, nullptr);
         return std::make_unique<TableForm>(t->GetChildren(), t->GetNameColSize(), t->GetTextColSize(),
@@ -168,8 +168,7 @@ protected:
 
 TEST_F(TableFormTest, BuildsThePageFromTheEntries)
 {
-    MainForm form;
-    auto page = Page(form);
+    auto page = Page();
     const int W = page->charWidth();
     QFont bold = QApplication::font();
     bold.setWeight(75);
@@ -281,8 +280,7 @@ TEST_F(TableFormTest, BuildsThePageFromTheEntries)
 
 TEST_F(TableFormTest, RowsAndLinesFollowTheEngine)
 {
-    MainForm form;
-    auto page = Page(form);
+    auto page = Page();
     Xvr* fc1 = X("FC1");
     fc1->Mode = 2;
     fc1->Status = -1;
@@ -343,8 +341,7 @@ TEST_F(TableFormTest, RowsAndLinesFollowTheEngine)
 
 TEST_F(TableFormTest, DoubleClicksByUserLevel)
 {
-    MainForm form;
-    auto page = Page(form);
+    auto page = Page();
     QSignalSpy expand(page.get(), &TableForm::expandDialog);
     const QPoint at(200, 200);
 

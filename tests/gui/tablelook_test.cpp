@@ -18,11 +18,11 @@
 
 namespace {
 
-class TableLook : public TablePlant {
+class TableLook : public TableForms {
 protected:
-    std::unique_ptr<TableForm> Page(MainForm& form, const std::string& lines)
+    std::unique_ptr<TableForm> Page(const std::string& lines)
     {
-        LoadPlant(form, lines);
+        LoadPlant(lines);
         Table* t = FirstItem<Table>();
         EXPECT_NE(t, nullptr);
         return std::make_unique<TableForm>(t->GetChildren(), t->GetNameColSize(), t->GetTextColSize(),
@@ -53,8 +53,7 @@ XvrMatrix: mx  Row= 1  Col= 2  Heading= "Values"  ColIds= 2 "A" "B"  ColSizes= 2
 // (table-page.png).
 TEST_F(TableLook, TextsShowWholeAndThePagePicture)
 {
-    MainForm form;
-    auto page = Page(form, ShotLines);
+    auto page = Page(ShotLines);
     Put(X("FC1")->Meas, 4.998);
     Put(X("TC1")->Meas, 96.4);
     Put(X("TI3")->Meas, 71.3);
@@ -92,7 +91,6 @@ TEST_F(TableLook, TextsShowWholeAndThePagePicture)
 // every value changed, and the page painted; prints the milliseconds.
 TEST_F(TableLook, RefreshOf200Rows)
 {
-    MainForm form;
     std::string plant, mvrs, cvrs;
     for (int i = 0; i < 100; ++i) {
         plant += "Mvr: M" + std::to_string(i) + "  Text1= \"Move\"  Unit= \"t/h\"  Nfix= 2  HighOn= 5  LowOn= 1\n";
@@ -100,8 +98,8 @@ TEST_F(TableLook, RefreshOf200Rows)
         mvrs += " \"M" + std::to_string(i) + "\"";
         cvrs += " \"C" + std::to_string(i) + "\"";
     }
-    auto page = Page(form, plant + "DisplayGroup: g  GroupNo= 1\nTable: t  Row= 1  Col= 1\nMvrList: m  Mvrs= 100" +
-                               mvrs + "\nCvrList: c  Cvrs= 100" + cvrs + "\n");
+    auto page = Page(plant + "DisplayGroup: g  GroupNo= 1\nTable: t  Row= 1  Col= 1\nMvrList: m  Mvrs= 100" + mvrs +
+                     "\nCvrList: c  Cvrs= 100" + cvrs + "\n");
     ASSERT_EQ(page->xvrRows().size(), 200u);
     page->resize(1200, 900);
     page->show();

@@ -4,9 +4,9 @@
 #include "displaylayout.h"
 #include "globals.h"
 
-void TablePlant::LoadPlant(MainForm& form, const std::string& display)
+std::string TablePlantLines(const std::string& display)
 {
-    Load(form, R"(Nsecs= 60
+    return R"(Nsecs= 60
 DmmyAppl: unit
 Text1= "Crude unit"
 Nhist= 20
@@ -51,16 +51,27 @@ Meas= 70
 SampleTvr: LAB
 Text1= "Lab density"
 Nfix= 1
-)" + display);
+)" + display;
+}
+
+void TablePlant::LoadPlant(MainForm& form, const std::string& display)
+{
+    Load(form, TablePlantLines(display));
     CurSystem = Systems[0].root;
 }
 
-Xvr* TablePlant::X(const char* name)
+void TableForms::LoadPlant(const std::string& display)
+{
+    Load(TablePlantLines(display));
+    CurSystem = Systems[0].root;
+}
+
+Xvr* TablePlantKit::X(const char* name)
 {
     return dynamic_cast<Xvr*>(CurSystem->FindXvr(name));
 }
 
-void TablePlant::Put(bffr& history, double value, int status)
+void TablePlantKit::Put(bffr& history, double value, int status)
 {
     smpl s;
     s.Set(value, status);

@@ -1,6 +1,7 @@
 // A small plant with one variable of every kind in a dummy application,
 // and helpers to set a variable's current measurement and limits, for the
-// tests of the table view and the variable matrix.
+// tests of the table view and the variable matrix: in a main window
+// (TablePlant) or with the fake host (TableForms).
 #pragma once
 
 #include "guifixture.h"
@@ -10,17 +11,30 @@
 
 #include <string>
 
-class TablePlant : public LoadedWindow {
+// The plant's configuration lines with the display group lines after them.
+std::string TablePlantLines(const std::string& display);
+
+class TablePlantKit {
 protected:
-    // The plant and the display group lines appended after it.
-    void LoadPlant(MainForm& form, const std::string& display);
     // The first grid item of the first display group.
     template <class T>
     T* FirstItem()
     {
         return dynamic_cast<T*>(*CurSystem->DisplayGroups().begin().operator*()->GetItems().begin());
     }
-    Xvr* X(const char* name);
+    static Xvr* X(const char* name);
     // Sets the current sample of a history.
     static void Put(bffr& history, double value, int status = 1);
+};
+
+class TablePlant : public LoadedWindow, protected TablePlantKit {
+protected:
+    // The plant and the display group lines, read by the window.
+    void LoadPlant(MainForm& form, const std::string& display);
+};
+
+class TableForms : public LoadedForms, protected TablePlantKit {
+protected:
+    // The plant and the display group lines, read without a window.
+    void LoadPlant(const std::string& display);
 };

@@ -6,7 +6,7 @@
 // steps; KORVAN_TREND_BENCH_STEPS asks for more (quote a Release build:
 // build-test-release/tests/test_gui --gtest_filter='TrendBench.*').
 #include "engineharness.h"
-#include "mainform.h"
+#include "fakeformhost.h"
 #include "xvr.h"
 #include "xvrkindplots.h"
 
@@ -56,7 +56,7 @@ TEST(TrendBench, FullGroupRefreshPerStep)
     EngineHarness h;
     Appl* root = h.Start(Plant());
     ASSERT_NE(root, nullptr);
-    MainForm main;
+    FakeFormHost host;
     XvrPlotForm::setNxUpdate(1);
     h.Step(History + 2);
     const int n0 = root->GetN();

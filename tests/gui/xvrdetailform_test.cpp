@@ -9,16 +9,16 @@
 #include "cvrpropertyform.h"
 #include "dvr.h"
 #include "engineharness.h"
+#include "fakeformhost.h"
 #include "formfit.h"
-#include "mainform.h"
 #include "mvr.h"
 #include "mvrpropertyform.h"
+#include "pictures.h"
 #include "plotscales.h"
 #include "sampletvr.h"
 #include "svr.h"
 #include "tvr.h"
 #include "xvrkindplots.h"
-#include "pictures.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -74,7 +74,6 @@ protected:
     {
         root = h.Start(Plant);
         ASSERT_NE(root, nullptr);
-        main = std::make_unique<MainForm>();
         XvrPlotForm::setNxUpdate(1);
     }
     // The view of the variable, by its kind as the main window chooses it.
@@ -101,7 +100,7 @@ protected:
 
     EngineHarness h;
     Appl* root = nullptr;
-    std::unique_ptr<MainForm> main;
+    FakeFormHost host;
 };
 
 } // namespace
@@ -278,7 +277,7 @@ TEST_F(DetailShots, CvrDetailView)
                          "PlotMin= 92 PlotMax= 100 Text1= \"Top purity\" Text2= \"AI-201 analyser\" "
                          "Unit= \"mol%\"\n");
     ASSERT_NE(root, nullptr);
-    MainForm main;
+    FakeFormHost host;
     h.Step(64);
     auto* top = dynamic_cast<Cvr*>(root->FindXvr("TopPurity"));
     ASSERT_NE(top, nullptr);

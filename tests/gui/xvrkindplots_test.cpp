@@ -4,7 +4,7 @@
 // the disturbance line over the prediction; the trend colours from
 // "Color=" (a lab sample too); the two-way model value never at step 0.
 #include "engineharness.h"
-#include "mainform.h"
+#include "fakeformhost.h"
 #include "mvr.h"
 #include "svr.h"
 #include "tvr.h"
@@ -31,7 +31,6 @@ protected:
     void SetUp() override
     {
         root = h.Start(Plant);
-        main = std::make_unique<MainForm>();
         XvrPlotForm::setNxUpdate(1);
     }
     template <class T>
@@ -42,7 +41,7 @@ protected:
         return v;
     }
     EngineHarness h;
-    std::unique_ptr<MainForm> main;
+    FakeFormHost host;
     Appl* root = nullptr;
 };
 

@@ -18,12 +18,11 @@
 
 namespace {
 
-class XvrMatrixTest : public TablePlant {};
+class XvrMatrixTest : public TableForms {};
 
 TEST_F(XvrMatrixTest, CellsByKindAndTheirWrites)
 {
-    MainForm form;
-    LoadPlant(form, R"(DisplayGroup: g  GroupNo= 1
+    LoadPlant(R"(DisplayGroup: g  GroupNo= 1
 XvrMatrix: m  Row= 1  Col= 1  Heading= "Unit values"
   ColIds= 3 "A" "B" "C"  ColSizes= 1 8  RowIds= 2 "One" "Two"
   Xvrs= 5 "TI3" "EST" "FLAG" "NONE" "FC1"
@@ -67,14 +66,14 @@ XvrMatrix: m  Row= 1  Col= 1  Heading= "Unit values"
     view.slotTableItemChanged(0, 1);
     EXPECT_DOUBLE_EQ(est->UserMeas, 3.5);
     for (const char* text : {"ten", "10.5", "-1"}) {
-        form.statusBar()->clearMessage();
+        host.window.statusBar()->clearMessage();
         t->item(0, 1)->setText(QString::fromLatin1(text));
         view.slotTableItemChanged(0, 1);
         EXPECT_DOUBLE_EQ(est->UserMeas, 3.5) << text;
-        EXPECT_TRUE(form.statusBar()->currentMessage().startsWith(QString::fromUtf8("UserInput må være flyttall")))
+        EXPECT_TRUE(host.window.statusBar()->currentMessage().startsWith(QString::fromUtf8("UserInput må være flyttall")))
             << text;
     }
-    EXPECT_EQ(form.statusBar()->currentMessage(), QString::fromUtf8("UserInput må være flyttall, min= 0, max= 10"));
+    EXPECT_EQ(host.window.statusBar()->currentMessage(), QString::fromUtf8("UserInput må være flyttall, min= 0, max= 10"));
     view.slotUpdate(); // the refused text gives way to the measurement
     EXPECT_EQ(t->item(0, 1)->text(), QStringLiteral("2.50"));
 
@@ -114,8 +113,7 @@ XvrMatrix: m  Row= 1  Col= 1  Heading= "Unit values"
 
 TEST_F(XvrMatrixTest, NoHeadingLeavesTheTableOnTop)
 {
-    MainForm form;
-    LoadPlant(form, R"(DisplayGroup: g  GroupNo= 1
+    LoadPlant(R"(DisplayGroup: g  GroupNo= 1
 XvrMatrix: m  Row= 1  Col= 1  ColIds= 1 "A"  RowIds= 1 "One"  Xvrs= 1 "TI3"
 )");
     XvrMatrixForm view(*FirstItem<XvrMatrix>());

@@ -4,7 +4,7 @@
 // status label, the now marker on a bad measurement, the change action by
 // user level, the time-format axis titles and the probes.
 #include "engineharness.h"
-#include "mainform.h"
+#include "fakeformhost.h"
 #include "plotmarkers.h"
 #include "plotscales.h"
 #include "tvr.h"
@@ -54,7 +54,6 @@ protected:
     void SetUp() override
     {
         root = h.Start(Plant);
-        main = std::make_unique<MainForm>();
         XvrPlotForm::setNxUpdate(1);
     }
     void TearDown() override { XvrPlotForm::setNxUpdate(1); }
@@ -73,7 +72,7 @@ protected:
     }
 
     EngineHarness h;
-    std::unique_ptr<MainForm> main;
+    FakeFormHost host;
     Appl* root = nullptr;
 };
 

@@ -6,7 +6,7 @@
 // the picture and name drags; where the context menu opens.
 #include "dvr.h"
 #include "engineharness.h"
-#include "mainform.h"
+#include "fakeformhost.h"
 #include "mvr.h"
 #include "mywhatsthis.h"
 #include "plotmarkers.h"
@@ -48,7 +48,6 @@ protected:
     {
         root = h.Start(Plant);
         ASSERT_NE(root, nullptr);
-        main = std::make_unique<MainForm>();
         XvrPlotForm::setNxUpdate(1);
         XvrPlotForm::setDragRunner([this](QDrag&) { drags++; });
         h.Step(3);
@@ -106,7 +105,7 @@ protected:
     }
 
     EngineHarness h;
-    std::unique_ptr<MainForm> main;
+    FakeFormHost host;
     Appl* root = nullptr;
     int drags = 0;
 };
@@ -235,7 +234,7 @@ TEST_F(PlotMouse, NameDragOffersTheHistoryAsText)
                      Qt::NoModifier);
     QApplication::sendEvent(p.nameLabel, &move);
     EXPECT_EQ(text, want);
-    EXPECT_EQ(main->statusBar()->currentMessage(), QStringLiteral("drag started!"));
+    EXPECT_EQ(host.window.statusBar()->currentMessage(), QStringLiteral("drag started!"));
 }
 
 TEST_F(PlotMouse, ZoomRectangleKeepsItsScalesUntilZoomIsOff)

@@ -3,6 +3,7 @@
 // the trail of a moving point, children that find nothing, the colour
 // table, and the old curve, option and symbol numbers.
 #include "engineharness.h"
+#include "fakeformhost.h"
 #include "formfit.h"
 #include "formkit.h"
 #include "layoutplot.h"
@@ -57,7 +58,6 @@ protected:
     void Start(const std::string& config = Plant)
     {
         root = h.Start(config);
-        main = std::make_unique<MainForm>();
     }
     const XYPlot* Item() const
     {
@@ -70,7 +70,7 @@ protected:
     OilBlendTiBModl* Model() { return dynamic_cast<OilBlendTiBModl*>(root->Find("/Appls/a/Modls/tindrem")); }
 
     EngineHarness h;
-    std::unique_ptr<MainForm> main;
+    FakeFormHost host;
     Appl* root = nullptr;
 };
 
@@ -228,11 +228,9 @@ TEST_F(XYPlotTest, GroupItemFocusDoubleClickAndTheOtherMode)
         EXPECT_EQ(form.plotFrame->frameShape(), FormKit::qtFrameShape(FormKit::FrameShape::TabWidgetPanel));
         EXPECT_TRUE(form.popupMenu()->actions().isEmpty());
         EXPECT_EQ(form.toolBar(), nullptr);
-        form.setParent(main->groupFrameObject());
-        root->SetDebugON(2);
-        main->applyPlotDebug();
+        // The slot by which the main window hands on its plot debug flag.
+        ASSERT_TRUE(QMetaObject::invokeMethod(&form, "setDebugFlag", Q_ARG(int, 1)));
         EXPECT_EQ(form.debugFlag(), 1);
-        form.setParent(nullptr);
     }
     XYPlotForm form(Item(), 0);
     ASSERT_NE(form.toolBar(), nullptr);
@@ -243,7 +241,7 @@ TEST_F(XYPlotTest, GroupItemFocusDoubleClickAndTheOtherMode)
     EXPECT_FALSE(right.isAccepted());
     form.slotShowGroup();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(main->findChild<QToolBar*>(QStringLiteral("appl operations")), nullptr);
+    EXPECT_EQ(host.window.findChild<QToolBar*>(QStringLiteral("appl operations")), nullptr);
 }
 
 TEST(XYPlotColours, TheColourTableWithItsDefault)

@@ -295,6 +295,61 @@ TEST(Ql0001Contract, IterationCounterAndActiveSet)
     EXPECT_EQ(act, (std::vector<int>{1, 2, 3}));
 }
 
+// A variable with XL = XU stays at that value and takes no iteration; the
+// multiplier of its bound is what stationarity leaves in its component,
+// and that bound is listed in IWAR. C = [2 1 0; 1 2 1; 0 1 2] couples the
+// fixed x2 = 1 to both others, which see the linear term d + (1, ., 1).
+TEST(Ql0001Contract, FixedVariablesStayAtTheirValue)
+{
+    struct Case {
+        const char* what;
+        double d2;                     // d = (-1, d2, -1)
+        std::vector<double> row;       // one row a x + b >= 0, or none
+        double b;
+        std::vector<double> x;         // worked solution
+        int iter;                      // ITER
+        double uRow, uLow2, uHigh2;    // U of the row and of x2's bounds
+    } cases[] = {
+        // No row: x1 = x3 = 0; (C x + d)_2 = 2 on the lower bound.
+        {"free optimum", 0.0, {}, 0.0, {0, 1, 0}, 1, 0.0, 2.0, 0.0},
+        // x1 + x3 >= 1: x1 = x3 = 0.5, row multiplier 1; x2: 0.5 + 2 + 0.5.
+        {"row over the free variables", 0.0, {1, 0, 1}, -1.0, {0.5, 1, 0.5}, 2, 1.0, 3.0, 0.0},
+        // x1 + x2 + x3 >= 2.5: the same row moved by the fixed x2:
+        // x1 = x3 = 0.75, multiplier 1.5; x2: 0.75 + 2 + 0.75 - 1.5.
+        {"row through the fixed variable", 0.0, {1, 1, 1}, -2.5, {0.75, 1, 0.75}, 2, 1.5, 2.0, 0.0},
+        // d2 = -5 pulls x2 up: the upper bound holds it (2 - 5 = -3).
+        {"held from above", -5.0, {}, 0.0, {0, 1, 0}, 1, 0.0, 0.0, 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool hasRow = !c.row.empty();
+        QpProblem p = QpProblem::FromRows(3, {2, 1, 0, 1, 2, 1, 0, 1, 2}, {-1, c.d2, -1}, {}, {}, 0,
+                                          {-10, 1, -10}, {10, 1, 10});
+        if (hasRow) {
+            p.m = 1;
+            p.A = c.row;
+            p.b = {c.b};
+        }
+        const QpResult r = SolveQp(p);
+        ASSERT_EQ(r.ifail, 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(r.x[i], c.x[i], 1e-12) << i;
+        EXPECT_EQ(r.iter, c.iter);
+        const int m = p.m;
+        if (hasRow) {
+            EXPECT_NEAR(r.u[0], c.uRow, 1e-12);
+        }
+        EXPECT_NEAR(r.u[m + 1], c.uLow2, 1e-12);
+        EXPECT_NEAR(r.u[m + 3 + 1], c.uHigh2, 1e-12);
+        // x2's bound with the multiplier is listed after the row made active.
+        const int bound = (c.uHigh2 > 0 ? m + 3 : m) + 1 + 1;
+        EXPECT_EQ(r.iwar[hasRow ? 1 : 0], bound);
+        if (hasRow) {
+            EXPECT_EQ(r.iwar[0], 1);
+        }
+    }
+}
+
 TEST(Ql0001Contract, ZeroLastDiagonalOfCBecomesEps)
 {
     // NMAX > N: C(NMAX,NMAX) lies outside the N x N block and keeps EPS.

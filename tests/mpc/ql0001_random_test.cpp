@@ -320,19 +320,23 @@ TEST_P(RandomQp, SolutionsMeetTheOptimalityConditions)
         EXPECT_LT(k.primal, f.kktTol);
         EXPECT_LT(k.dual, f.kktTol);
         EXPECT_LT(k.complementarity, f.kktTol);
-        // Every constraint with a multiplier is listed in IWAR.
-        int nonzero = 0;
+        // Every constraint with a multiplier is listed in IWAR; each took an
+        // iteration to become active, but for the bounds of the variables
+        // that XL = XU fixes from the start.
+        int nonzero = 0, fixedBounds = 0;
         for (int j = 0; j < p.m + 2 * p.n; ++j)
             if (r.u[j] != 0.0) {
                 ++nonzero;
                 (j < p.m ? activeRows : activeBounds) += 1;
+                const int v = (j - p.m) % p.n;
+                fixedBounds += j >= p.m && p.xl[v] == p.xu[v];
                 bool listed = false;
                 for (int i = 0; i < p.n; ++i)
                     listed = listed || r.iwar[i] == j + 1;
                 EXPECT_TRUE(listed) << "U" << j + 1;
             }
         EXPECT_LE(nonzero, p.n);
-        EXPECT_GE(r.iter, 1 + nonzero - p.me);
+        EXPECT_GE(r.iter, 1 + nonzero - p.me - fixedBounds);
     }
     // The families are built so that the constraints matter.
     EXPECT_GT(activeRows, 150);

@@ -157,6 +157,107 @@ TEST(QpKernels, SweepsMatchPlainLoopsAndEachOther)
     }
 }
 
+// A lazy sweep after x moved by at most the drift from where e was formed:
+// whatever rows it passes over, it finds the full sweep's smallest scaled
+// slack below -tol (its index, value and slack bit for bit), and the rows it
+// recomputes get the full sweep's scaled slack plus the drift.
+TEST(QpKernels, LazySweepsFindTheFullSweepsSmallest)
+{
+    std::mt19937_64 rng(11);
+    for (bool paired : {false, true})
+        for (int rows : {1, 3, 9, 40, 131}) {
+            for (double move : {0.0, 0.01, 0.3, 3.0}) {
+                SCOPED_TRACE(std::string(paired ? "pairs" : "rows") + " " + std::to_string(rows) + " move " +
+                             std::to_string(move));
+                const int n = 7, all = paired ? 2 * rows : rows;
+                const long lda = all + 2;
+                std::vector<double> a = Random(lda * n, rng), b = Random(all, rng), x0 = Random(n, rng);
+                if (paired)
+                    for (int k = 0; k < n; ++k)
+                        for (int i = 0; i < rows; ++i)
+                            a[rows + i + k * lda] = -a[i + k * lda];
+                std::vector<double> w(all);
+                for (int i = 0; i < all; ++i) {
+                    double sq = 0.0;
+                    for (int k = 0; k < n; ++k)
+                        sq += a[i + k * lda] * a[i + k * lda];
+                    w[i] = 1.0 / std::sqrt(sq);
+                }
+                // x1 = x0 + a step of length move.
+                std::vector<double> x1 = Random(n, rng);
+                double len = 0.0;
+                for (double v : x1)
+                    len += v * v;
+                for (int k = 0; k < n; ++k)
+                    x1[k] = x0[k] + move * x1[k] / std::sqrt(len);
+                const QpKernels& base = QpKernelsBaseline();
+                std::vector<double> s0(all), s1(all);
+                double best = 0.0;
+                auto full = [&](const std::vector<double>& x, std::vector<double>& s) {
+                    return paired ? base.sweepPairsArgMin(a.data(), lda, rows, n, x.data(), b.data(), b.data() + rows,
+                                                          w.data(), s.data(), s.data() + rows, &best)
+                                  : base.sweepArgMin(a.data(), lda, rows, n, x.data(), b.data(), w.data(), s.data(),
+                                                     &best);
+                };
+                full(x0, s0);
+                const int want = full(x1, s1);
+                const double wantBest = best;
+                for (double tol : {1e-9, 0.2}) {
+                    std::vector<std::vector<double>> outs;
+                    for (const QpKernels* k : Builds()) {
+                        SCOPED_TRACE(k->name);
+                        // e from x0 (drift total 0.5 then), unscaled for the
+                        // scaling variant.
+                        for (bool scale : {false, true}) {
+                            std::vector<double> e(all);
+                            for (int i = 0; i < all; ++i)
+                                e[i] = scale ? s0[i] : s0[i] * w[i] + 0.5;
+                            QpLazyBound lb;
+                            lb.drift = (scale ? 0.0 : 0.5) + move * (1 + 1e-12);
+                            lb.c = 8.0 * (n + 4) * 2.2e-16;
+                            lb.margin = lb.c * (lb.drift + 10.0);
+                            lb.tol = tol;
+                            lb.scale = scale;
+                            double got = 0.0, slack = 0.0;
+                            int recomputed = -1;
+                            const int at =
+                                paired ? k->lazySweepPairsArgMin(a.data(), lda, rows, n, x1.data(), b.data(),
+                                                                  b.data() + rows, w.data(), e.data(), e.data() + rows,
+                                                                  lb, &got, &slack, &recomputed)
+                                       : k->lazySweepArgMin(a.data(), lda, rows, n, x1.data(), b.data(), w.data(),
+                                                            e.data(), lb, &got, &slack, &recomputed);
+                            if (wantBest < -tol) {
+                                ASSERT_EQ(at, want);
+                                EXPECT_TRUE(SameBits({got, slack}, {wantBest, s1[want]}));
+                            } else {
+                                EXPECT_EQ(at, -1);
+                            }
+                            // (The last vector may count rows of the one before.)
+                            EXPECT_GE(recomputed, 0);
+                            EXPECT_LE(recomputed, rows + 7);
+                            if (move == 0.0 && tol == 0.2 && rows > 40 && !scale) {
+                                EXPECT_LT(recomputed, rows); // some are passed over
+                            }
+                            // A recomputed row holds the new scaled slack plus the
+                            // drift; one passed over keeps its e.
+                            for (int i = 0; i < all; ++i) {
+                                const double fresh = s1[i] * (paired ? w[i % rows] : w[i]) + lb.drift;
+                                const double old = scale ? s0[i] * w[i] : s0[i] * w[i] + 0.5;
+                                EXPECT_TRUE(e[i] == fresh || e[i] == old) << i;
+                            }
+                            // (With nothing below -tol, *best and *slack are those of
+                            // whichever rows were recomputed.)
+                            if (!scale)
+                                outs.push_back({double(at), at >= 0 ? got : 0.0, at >= 0 ? slack : 0.0});
+                        }
+                    }
+                    for (size_t o = 1; o < outs.size(); ++o)
+                        EXPECT_TRUE(SameBits(outs[0], outs[o])) << "build " << o;
+                }
+            }
+        }
+}
+
 TEST(QpKernels, DenseOperationsMatchPlainLoopsAndEachOther)
 {
     std::mt19937_64 rng(11);

@@ -2,6 +2,11 @@
 
 #include "appl.h"
 
+#include <QApplication>
+#include <QFont>
+#include <QStyle>
+#include <QStyleFactory>
+
 namespace KorvanGui {
 
 int LevelMask(int level)
@@ -35,6 +40,15 @@ const char* LevelName(int level)
     case Root: return "Root";
     default: return "";
     }
+}
+
+void SetProgramLook()
+{
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
+        QApplication::setStyle(style);
+    QFont font = QApplication::font();
+    font.setPointSize(10);
+    QApplication::setFont(font);
 }
 
 } // namespace KorvanGui

@@ -52,6 +52,11 @@ UserLevel LevelOfMask(int mask);
 // "User", "Operator", "Manager", "Root" for 1..4; "" otherwise.
 const char* LevelName(int level);
 
+// The program's look, for the rest of the process: the Windows style at 10
+// points. The main window sets it when it is built; form tests without one
+// set it too (FakeFormHost), so that the forms look as in the program.
+void SetProgramLook();
+
 } // namespace KorvanGui
 
 Q_DECLARE_METATYPE(KorvanGui::UserLevel)

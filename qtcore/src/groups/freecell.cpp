@@ -1,6 +1,6 @@
 #include "freecell.h"
 
-#include "mainform.h"
+#include "formsupport.h"
 #include "plotformkit.h"
 
 #include <QDragEnterEvent>
@@ -56,17 +56,14 @@ void FreeCell::takeDrop(const QMimeData* data, QWidget* source)
             text.truncate(end);
         textLabel1->setText(text);
     }
-    MainForm* main = MainForm::instance();
+    FormHost* host = FormSupport::host();
     // The dragged form leaves its cell only when the move can happen: in a
     // locked group it stays where it is.
-    const GuiGroup* group = main ? main->currentGroupObject() : nullptr;
     if (groupFrame && groupFrame->layout() && source && source->parentWidget() == groupFrame && source != this &&
-        !(group && group->isLocked())) {
+        !(host && host->isCurrentGroupLocked())) {
         groupFrame->layout()->removeWidget(source);
         source->deleteLater();
     }
-    if (!main)
-        return;
-    main->setMoveItem(text, cellRow, cellCol);
-    QTimer::singleShot(0, main, &MainForm::slotMoveDialogItem);
+    if (host)
+        host->requestMove(text, cellRow, cellCol);
 }

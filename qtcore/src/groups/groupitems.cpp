@@ -1,7 +1,7 @@
 // The forms of the display-group items: each item finds its engine object,
 // builds its form as a child of the group frame and wires it to the main
-// window (detail views, user level, probes) and to the engine's step. The
-// name rules of the model and generic items are here too.
+// window's FormHost (detail views, user level, probes) and to the engine's
+// step. The name rules of the model and generic items are here too.
 #include "groupitems.h"
 
 #include "appl.h"
@@ -11,12 +11,12 @@
 #include "calcforms.h"
 #include "calcmodl.h"
 #include "cvrplotform.h"
+#include "formsupport.h"
 #include "genericforms.h"
 #include "imageform.h"
 #include "layoutplot.h"
 #include "layouttable.h"
 #include "logfile.h"
-#include "mainform.h"
 #include "messageview.h"
 #include "modelmatrixform.h"
 #include "modelplotform.h"
@@ -56,14 +56,14 @@ QByteArray Latin1(const QString& text)
 
 void WireExpand(QWidget* form)
 {
-    if (MainForm* main = MainForm::instance())
-        QObject::connect(form, SIGNAL(expandDialog(QString, KorvanGui::DialogType)), main,
+    if (FormHost* host = FormSupport::host())
+        QObject::connect(form, SIGNAL(expandDialog(QString, KorvanGui::DialogType)), host->hub(),
                          SLOT(slotExpandDialog(QString, KorvanGui::DialogType)));
 }
 
 void WireStep(QWidget* form)
 {
-    if (Appl* sys = MainForm::system())
+    if (Appl* sys = FormSupport::system())
         QObject::connect(sys, SIGNAL(signalStep(int)), form, SLOT(slotUpdate(int)));
 }
 
@@ -71,42 +71,43 @@ void WireStep(QWidget* form)
 // at once with the current level.
 void WireUser(QWidget* form, bool call)
 {
-    MainForm* main = MainForm::instance();
-    if (!main)
+    FormHost* host = FormSupport::host();
+    if (!host)
         return;
-    QObject::connect(main, SIGNAL(userChanged(KorvanGui::UserLevel)), form,
+    QObject::connect(host->hub(), SIGNAL(userChanged(KorvanGui::UserLevel)), form,
                      SLOT(slotUserChanged(KorvanGui::UserLevel)));
     if (call)
         QMetaObject::invokeMethod(form, "slotUserChanged", Qt::DirectConnection,
-                                  Q_ARG(KorvanGui::UserLevel, main->currentUserLevel()));
+                                  Q_ARG(KorvanGui::UserLevel, host->currentUserLevel()));
 }
 
-// The two probes both ways between the main window and a trend plot.
+// The two probes both ways between the host's hub and a trend plot.
 void WireProbes(QWidget* form)
 {
-    MainForm* main = MainForm::instance();
-    if (!main)
+    FormHost* host = FormSupport::host();
+    if (!host)
         return;
-    QObject::connect(main, SIGNAL(probePos(int)), form, SLOT(slotProbePos(int)));
-    QObject::connect(main, SIGNAL(probeActive(bool)), form, SLOT(slotProbe(bool)));
-    QObject::connect(form, SIGNAL(probePos(int)), main, SLOT(slotProbePos(int)));
-    QObject::connect(main, SIGNAL(probe2Pos(int)), form, SLOT(slotProbe2Pos(int)));
-    QObject::connect(main, SIGNAL(probe2Active(bool)), form, SLOT(slotProbe2(bool)));
-    QObject::connect(form, SIGNAL(probe2Pos(int)), main, SLOT(slotProbe2Pos(int)));
+    QObject* hub = host->hub();
+    QObject::connect(hub, SIGNAL(probePos(int)), form, SLOT(slotProbePos(int)));
+    QObject::connect(hub, SIGNAL(probeActive(bool)), form, SLOT(slotProbe(bool)));
+    QObject::connect(form, SIGNAL(probePos(int)), hub, SIGNAL(probePos(int)));
+    QObject::connect(hub, SIGNAL(probe2Pos(int)), form, SLOT(slotProbe2Pos(int)));
+    QObject::connect(hub, SIGNAL(probe2Active(bool)), form, SLOT(slotProbe2(bool)));
+    QObject::connect(form, SIGNAL(probe2Pos(int)), hub, SIGNAL(probe2Pos(int)));
 }
 
 // ---- Lookups
 
 BaseAppl* FindApplication(const QString& name)
 {
-    Appl* sys = MainForm::system();
+    Appl* sys = FormSupport::system();
     node* obj = sys && sys->appls ? sys->appls->Child(Latin1(name).constData()) : nullptr;
     return dynamic_cast<BaseAppl*>(obj);
 }
 
 Xvr* FindVariable(const QString& name)
 {
-    Appl* sys = MainForm::system();
+    Appl* sys = FormSupport::system();
     return sys ? dynamic_cast<Xvr*>(sys->FindXvr(Latin1(name).constData())) : nullptr;
 }
 
@@ -217,12 +218,12 @@ void SetBlendViewMaker(BlendViewMaker maker)
 
 QWidget* SystemGroupItem::createWidget(QWidget* parent)
 {
-    Appl* sys = MainForm::system();
+    Appl* sys = FormSupport::system();
     if (!sys)
         return nullptr;
     auto* form = new SystemPlotForm(sys, 1, parent);
-    if (MainForm* main = MainForm::instance())
-        QObject::connect(form, &SystemPlotForm::systemExpand, main, &MainForm::slotExpandSystem);
+    if (FormHost* host = FormSupport::host())
+        QObject::connect(form, &SystemPlotForm::systemExpand, host->hub(), &FormHostHub::slotExpandSystem);
     return form;
 }
 
@@ -272,8 +273,8 @@ QWidget* XvrPlotGroupItem::createWidget(QWidget* parent)
     WireExpand(form);
     WireUser(form, false);
     WireProbes(form);
-    if (MainForm* main = MainForm::instance())
-        form->slotUserChanged(main->currentUserLevel());
+    if (FormHost* host = FormSupport::host())
+        form->slotUserChanged(host->currentUserLevel());
     return form;
 }
 
@@ -302,7 +303,7 @@ QWidget* XYPlotGroupItem::createWidget(QWidget* parent)
 
 QWidget* ModelPlotGroupItem::createWidget(QWidget* parent)
 {
-    auto* model = dynamic_cast<StepModl*>(GroupRules::findModel(MainForm::system(), name()));
+    auto* model = dynamic_cast<StepModl*>(GroupRules::findModel(FormSupport::system(), name()));
     if (!model)
         return nullptr;
     auto* form = new ModelPlotForm(model, 1, parent);
@@ -319,7 +320,7 @@ QWidget* ModelMatrixGroupItem::createWidget(QWidget* parent)
 
 QWidget* MessageViewGroupItem::createWidget(QWidget* parent)
 {
-    Appl* sys = MainForm::system();
+    Appl* sys = FormSupport::system();
     node* obj = sys && sys->mssgs ? sys->mssgs->Child(Latin1(name()).constData()) : nullptr;
     auto* box = dynamic_cast<Mssg*>(obj);
     return box ? new MessageView(box, parent) : nullptr;
@@ -327,7 +328,7 @@ QWidget* MessageViewGroupItem::createWidget(QWidget* parent)
 
 QWidget* PvrPlotGroupItem::createWidget(QWidget* parent)
 {
-    auto* pvr = dynamic_cast<CalcPvr*>(GroupRules::findCalcPvr(MainForm::system(), name()));
+    auto* pvr = dynamic_cast<CalcPvr*>(GroupRules::findCalcPvr(FormSupport::system(), name()));
     if (!pvr)
         return nullptr;
     auto* form = new PvrPlotForm(pvr, 1, parent);
@@ -337,14 +338,12 @@ QWidget* PvrPlotGroupItem::createWidget(QWidget* parent)
 
 QWidget* CalcModelTableGroupItem::createWidget(QWidget* parent)
 {
-    auto* model = dynamic_cast<CalcModl*>(GroupRules::findCalcModel(MainForm::system(), name()));
+    auto* model = dynamic_cast<CalcModl*>(GroupRules::findCalcModel(FormSupport::system(), name()));
     if (!model)
         return nullptr;
     auto* form = new CalcModelTableForm(model, parent);
     WireExpand(form);
-    WireStep(form);
-    if (MainForm* main = MainForm::instance())
-        QObject::connect(form, &CalcModelTableForm::addXvrs, main, &MainForm::slotAddXvrsToGroup);
+    WireStep(form); // the form sends its own "AddXvrs" to the window
     return form;
 }
 
@@ -352,7 +351,7 @@ QWidget* BrekkvikBlendMatrixGroupItem::createWidget(QWidget* parent)
 {
     const QByteArray wanted = Latin1(name());
     QWidget* view = nullptr;
-    EachModel(MainForm::system(), [&](BaseAppl*, node* m) -> node* {
+    EachModel(FormSupport::system(), [&](BaseAppl*, node* m) -> node* {
         if (blendViewMaker && wanted == (m->RawName() ? m->RawName() : ""))
             view = blendViewMaker(m, parent);
         return view ? m : nullptr;
@@ -383,7 +382,7 @@ QWidget* XvrMatrixGroupItem::createWidget(QWidget* parent)
 QWidget* GenericUIGroupItem::createWidget(QWidget* parent)
 {
     bool unit = false;
-    ParamSet* set = GroupRules::findGeneric(MainForm::system(), name(), &unit);
+    ParamSet* set = GroupRules::findGeneric(FormSupport::system(), name(), &unit);
     if (!set)
         return nullptr;
     QWidget* form = unit ? static_cast<QWidget*>(new GenericPropertyForm(parent, set))

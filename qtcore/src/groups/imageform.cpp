@@ -7,7 +7,6 @@
 #include "infile.h"
 #include "layoutplot.h"
 #include "logfile.h"
-#include "mainform.h"
 #include "paramset.h"
 #include "plotformkit.h"
 #include "xvr.h"
@@ -30,7 +29,7 @@ namespace {
 
 Xvr* FindVariable(const ImageElement& element)
 {
-    Appl* sys = MainForm::system();
+    Appl* sys = FormSupport::system();
     const char* name = element.RawName();
     return sys && name ? dynamic_cast<Xvr*>(sys->FindXvr(name)) : nullptr;
 }
@@ -85,10 +84,10 @@ ImagePlotOverlay::ImagePlotOverlay(const ImageElement& element, QWidget* frame) 
         plotForm = new TvrPlotForm(xvr, 1, frame);
     if (!plotForm)
         return;
-    if (MainForm* main = MainForm::instance()) {
-        QObject::connect(plotForm, &XvrPlotForm::expandDialog, main, &MainForm::slotExpandDialog);
-        QObject::connect(main, &MainForm::userChanged, plotForm, &XvrPlotForm::slotUserChanged);
-        plotForm->slotUserChanged(main->currentUserLevel());
+    if (FormHost* host = FormSupport::host()) {
+        QObject::connect(plotForm, &XvrPlotForm::expandDialog, host->hub(), &FormHostHub::slotExpandDialog);
+        QObject::connect(host->hub(), &FormHostHub::userChanged, plotForm, &XvrPlotForm::slotUserChanged);
+        plotForm->slotUserChanged(host->currentUserLevel());
     }
     place(plotForm, element);
     // A rectangle smaller than the plot form needs would cut its name and
@@ -108,7 +107,7 @@ ImageInfoOverlay::ImageInfoOverlay(const ImageElement& element, QWidget* frame)
     const QByteArray applName = parts.value(0).toLatin1();
     const QByteArray modelName = parts.value(1).toLatin1();
     const QString blockName = parts.value(2);
-    Appl* sys = MainForm::system();
+    Appl* sys = FormSupport::system();
     for (node* a = sys && sys->appls ? sys->appls->First() : nullptr; a; a = a->Next()) {
         auto* appl = dynamic_cast<BaseAppl*>(a);
         if (!appl || !appl->Modls || applName != (a->RawName() ? a->RawName() : ""))
@@ -200,7 +199,7 @@ ImageForm::ImageForm(const Image& image, QWidget* parent) : QWidget(parent)
         savedToolTipFont = QToolTip::font();
     QToolTip::setFont(QFont(QStringLiteral("Courier")));
 
-    if (Appl* sys = MainForm::system())
+    if (Appl* sys = FormSupport::system())
         connect(sys, &Appl::signalStep, this, &ImageForm::slotUpdate);
 }
 

@@ -6,7 +6,6 @@
 #include "formsupport.h"
 #include "formwidgets.h"
 #include "globals.h"
-#include "mainform.h"
 #include "statedialog.h"
 #include "tablerows.h"
 #include "tvr.h"

@@ -34,7 +34,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QStyleFactory>
 #include <QTimer>
 #include <QToolBar>
 #include <QWhatsThis>
@@ -83,11 +82,7 @@ QString ConfigurationFolder()
 MainForm::MainForm() : mainFormBase(nullptr, nullptr, Qt::WindowFlags())
 {
     qRegisterMetaType<KorvanGui::UserLevel>("KorvanGui::UserLevel");
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
-        QApplication::setStyle(style);
-    QFont font = QApplication::font();
-    font.setPointSize(10);
-    QApplication::setFont(font);
+    KorvanGui::SetProgramLook();
 
     // The stack is the one central widget for good: the group frame and the
     // detail views take turns in it (setCentralWidget would delete the
@@ -111,26 +106,28 @@ MainForm::MainForm() : mainFormBase(nullptr, nullptr, Qt::WindowFlags())
     groupToolBar->setObjectName(QStringLiteral("Group operations"));
     addToolBar(groupToolBar);
     // The two probe toggles, switched off.
-    const auto probe = [this](const QColor& colour, const char* name, void (MainForm::*signal)(bool)) {
+    const auto probe = [this](const QColor& colour, const char* name, void (FormHostHub::*signal)(bool)) {
         auto* action = new QAction(DrawnIcon(colour, true), tr("Probe"), this);
         action->setObjectName(QLatin1String(name));
         action->setToolTip(tr("Probe on/off"));
         action->setCheckable(true);
-        connect(action, &QAction::toggled, this, signal);
+        connect(action, &QAction::toggled, hub(), signal);
         groupToolBar->addAction(action);
         return action;
     };
-    probeAction = probe(Qt::red, "probeaction", &MainForm::probeActive);
-    probe2Action = probe(Qt::blue, "probe2action", &MainForm::probe2Active);
+    probeAction = probe(Qt::red, "probeaction", &FormHostHub::probeActive);
+    probe2Action = probe(Qt::blue, "probe2action", &FormHostHub::probe2Active);
     groupToolBar->addWidget(new MyWhatsThisButton(groupToolBar, "my own button"));
 
     connect(this, &MainForm::initMenu, this, &MainForm::slotInitMenus);
     connect(this, &MainForm::connectStatusChanged, this, &MainForm::slotSetConnectStatus);
     connect(this, &MainForm::activateGroup, this, &MainForm::slotDisplayGroupActivated);
+    connect(this, &MainForm::userChanged, hub(), &FormHostHub::userChanged);
     // Shift+F1 reaches the window through its own filter.
     installEventFilter(this);
 
     CurMainForm = this;
+    FormSupport::setHost(this);
     lastRefresh = now();
     pendingSteps = -1;
     startAssistant();
@@ -141,17 +138,18 @@ MainForm::~MainForm()
 {
     if (CurMainForm == this)
         CurMainForm = nullptr;
+    if (FormSupport::host() == this)
+        FormSupport::setHost(nullptr);
 }
 
 Appl* MainForm::system()
 {
-    // Once the window shows a system, that one: with several systems in the
-    // table, whichever of them the engine stepped last is not the one whose
-    // menus, groups and forms are on the screen.
-    if (const MainForm* form = instance())
-        if (form->shownSystem)
-            return form->shownSystem;
-    return CurSystem ? CurSystem : Systems[0].root;
+    return FormSupport::system();
+}
+
+Appl* MainForm::viewedSystem() const
+{
+    return shownSystem;
 }
 
 MainForm* MainForm::instance()
@@ -433,17 +431,17 @@ void MainForm::slotInitMenus()
     rebuildMenus(true);
 }
 
-MainForm::ModalScope::ModalScope(MainForm* form) : form(form)
+void MainForm::enterModal()
 {
-    ++form->modalDepth;
+    ++modalDepth;
 }
 
-MainForm::ModalScope::~ModalScope()
+void MainForm::leaveModal()
 {
-    if (--form->modalDepth > 0 || !form->rebuildDeferred)
+    if (--modalDepth > 0 || !rebuildDeferred)
         return;
     // After the caller has finished with what it holds.
-    QTimer::singleShot(0, form, [f = form] {
+    QTimer::singleShot(0, this, [f = this] {
         if (!f->rebuildDeferred || f->modalDepth > 0)
             return;
         f->rebuildDeferred = false;
@@ -650,6 +648,12 @@ void MainForm::setRemoveItem(const QString& name, KorvanGui::DialogType kind)
     pendingRemoveKind = kind;
 }
 
+void MainForm::requestRemoval(const QString& name, KorvanGui::DialogType type)
+{
+    setRemoveItem(name, type);
+    QTimer::singleShot(0, this, &MainForm::slotRemoveDialogItem);
+}
+
 void MainForm::slotRemoveDialogItem()
 {
     if (pendingRemoveName.isEmpty())
@@ -780,6 +784,37 @@ void MainForm::slotSaveApplOnMaster()
 
 // ---------------------------------------------------------------------------
 // Services of the forms and plots
+
+QToolBar* MainForm::addFormToolBar(const QString& title)
+{
+    return addToolBar(title);
+}
+
+void MainForm::removeFormToolBar(QToolBar* bar)
+{
+    removeToolBar(bar);
+}
+
+void MainForm::addFormMenu(QMenu* menu)
+{
+    menuBar()->addMenu(menu);
+}
+
+void MainForm::removeFormMenu(QMenu* menu)
+{
+    menuBar()->removeAction(menu->menuAction());
+}
+
+void MainForm::showStatusMessage(const QString& text)
+{
+    statusBar()->showMessage(text, 5000);
+}
+
+void MainForm::whatsThisAtCursor()
+{
+    QApplication::postEvent(this, new QKeyEvent(QEvent::ShortcutOverride, Qt::Key_F1, Qt::ShiftModifier, QString(),
+                                                false, 1));
+}
 
 void MainForm::setNxUpdate(int n)
 {

@@ -3,9 +3,11 @@
 // through MainFormHooks. It holds run control (the "&Run" menu), save and
 // exit, the link state of a remote display with its watchdog, the help
 // viewer and the documentation profile. Log-on, the object menus and the
-// display groups fill the virtual build steps of slotInitMenus.
+// display groups fill the virtual build steps of slotInitMenus. The forms
+// reach it only through FormHost (formsupport.h), which it implements.
 #pragma once
 
+#include "formsupport.h"
 #include "guigroup.h"
 #include "korvangui.h"
 #include "mainformbase.h"
@@ -35,7 +37,7 @@ class QTimer;
 class QToolBar;
 class node;
 
-class MainForm : public mainFormBase, public MainFormHooks {
+class MainForm : public mainFormBase, public MainFormHooks, public FormHost {
     Q_OBJECT
 public:
     // What an object menu item stands for: its KorvanGui::DialogType, the
@@ -48,8 +50,9 @@ public:
         QString text;
     };
 
-    // Builds the window and installs it as CurMainForm. The window stays
-    // hidden until the first configuration load (slotInitMenus).
+    // Builds the window and installs it as CurMainForm and as the forms'
+    // host. The window stays hidden until the first configuration load
+    // (slotInitMenus).
     MainForm();
     ~MainForm() override;
 
@@ -80,11 +83,11 @@ public:
     // The run timer's period: the step interval, or the link pace.
     int runTimerPeriod() const;
     // "RunOn=" of the system is set, or the OPC client paces the steps.
-    bool isRunOn() const;
+    bool isRunOn() const override;
     // The system holds a remote link: this is a remote display.
-    bool isRemoteDisplay() const;
+    bool isRemoteDisplay() const override;
     // "Nsecs=" truncated toward zero (0 without a system).
-    int stepSeconds() const;
+    int stepSeconds() const override;
 
     // ---- MainFormHooks.
     void emitInitMenu() override;
@@ -130,11 +133,11 @@ public:
     void setLastUpdate() override { lastUpdate = now(); }
     QDateTime lastUpdateTime() const { return lastUpdate; }
     void setRemoteHistCount(int count) override { remoteHistCount = count; }
-    int remoteHistCountValue() const { return remoteHistCount; }
+    int remoteHistCountValue() const override { return remoteHistCount; }
     void setViewOnly(bool on) override { viewOnly = on; }
     bool isViewOnly() const { return viewOnly; }
     // No link activity to wait for: loading finished, or no remote link.
-    bool isLinkIdle() const { return connectStatus == ConnectStatus::Loaded; }
+    bool isLinkIdle() const override { return connectStatus == ConnectStatus::Loaded; }
 
     // ---- Link state and watchdog.
     // The text, display time (ms, 0 until replaced) and whether the status
@@ -168,7 +171,7 @@ public:
     QFrame* groupFrameObject() const { return groupFrame; }
 
     // ---- User level (log-on sets it).
-    KorvanGui::UserLevel currentUserLevel() const { return userLevel; }
+    KorvanGui::UserLevel currentUserLevel() const override { return userLevel; }
     // Sets the level, re-gates the menus and emits userChanged; the
     // engine's "LogOn=" is log-on's business (slotLogonChanged).
     void setUserLevel(KorvanGui::UserLevel level);
@@ -180,23 +183,16 @@ public:
     // configuration load in that time rebuilds the menus only after the
     // last modal dialog has ended, so that no menu, entry or group a dialog
     // came from is deleted under it.
-    int execModal(QDialog& dialog);
+    int execModal(QDialog& dialog) override;
     // The same guard for a modal question of its own (QInputDialog, ...)
-    // while it lives.
-    class ModalScope {
-    public:
-        explicit ModalScope(MainForm* form);
-        ~ModalScope();
-        ModalScope(const ModalScope&) = delete;
-        ModalScope& operator=(const ModalScope&) = delete;
-
-    private:
-        MainForm* form;
-    };
+    // while it lives: enterModal and leaveModal.
+    using ModalScope = FormSupport::ModalScope;
+    void enterModal() override;
+    void leaveModal() override;
     bool isModalOpen() const { return modalDepth > 0; }
     // Counts the configuration loads (rebuilds asked for), so that a caller
     // can tell after a modal dialog whether what it holds is still current.
-    int loadGeneration() const { return loads; }
+    int loadGeneration() const override { return loads; }
 
     // ---- Display groups.
     std::vector<std::unique_ptr<GuiGroup>>& groupList() { return groups; }
@@ -204,35 +200,58 @@ public:
     // The group shown (whose menu id is the current one); null when none.
     GuiGroup* currentGroupObject() const;
     GuiGroup* findGroup(int menuId) const;
-    void setGroupChanged() { groupChanged = true; }
+    void setGroupChanged() override { groupChanged = true; }
     bool isGroupChanged() const { return groupChanged; }
     // The view shown in place of the group frame (also while hidden by
     // slotShowMultiPlot); null when none.
     QWidget* detailViewObject() const { return detailView; }
 
-    // ---- Services of the forms and plots.
-    void setNxUpdate(int n);
-    void setHistSize(int n);
+    // ---- FormHost: what the forms and plots ask of the window.
+    // The system shown (null before the first and after it went).
+    Appl* viewedSystem() const override;
+    bool isCurrentGroupLocked() const override;
+    // Sets the trend plots' refresh interval and the system's "Nxupd=".
+    void setNxUpdate(int n) override;
+    // Every group's history length.
+    void setHistSize(int n) override;
     // "Nhist=", or the current group's history length when that is above 0
     // and not above "Nhist=".
-    int plotHistLength() const;
+    int plotHistLength() const override;
     // Bit 1 of "DebugOn=" on a remote display, of "DebugON=" otherwise.
-    int plotDebugFlag() const;
+    int plotDebugFlag() const override;
     // Hands plotDebugFlag to every plot below the group frame that offers
     // the slot setDebugFlag(int).
-    void applyPlotDebug();
-    int remoteHistCountGet() const { return remoteHistCount; }
+    void applyPlotDebug() override;
     void getDisplaySettings(bool& autoscale, bool& spanscale, bool& xAxis, bool& yAxis, bool& xGrid,
-                            bool& yGrid) const;
-    // A group item asks to leave the current group: its name and kind wait
-    // here until slotRemoveDialogItem, which the item posts with a
-    // zero-time single shot so that its menu has closed first.
+                            bool& yGrid) const override;
+    // A tool bar of the window and a menu of its menu bar.
+    QToolBar* addFormToolBar(const QString& title) override;
+    void removeFormToolBar(QToolBar* bar) override;
+    void addFormMenu(QMenu* menu) override;
+    void removeFormMenu(QMenu* menu) override;
+    void showStatusMessage(const QString& text) override;
+    // Posts Shift+F1 to the window (eventFilter).
+    void whatsThisAtCursor() override;
+    // The object's detail form in place of the group frame; a trend plot
+    // or calculation table that asked follows what the view changes.
+    void openDetailView(const QString& name, KorvanGui::DialogType type, QObject* asker) override;
+    // slotExpandSystem, slotShowCurrentGroup and slotAddXvrsToGroup.
+    void openSystemDetail() override;
+    void showCurrentGroup() override;
+    void addXvrsToGroup(const QStringList& names) override;
+    // setRemoveItem, then slotRemoveDialogItem posted with a zero-time
+    // single shot; setMoveItem, then slotMoveDialogItem the same way.
+    void requestRemoval(const QString& name, KorvanGui::DialogType type) override;
+    void requestMove(const QString& name, int row, int col) override;
+    // A group item asks to leave the current group (requestRemoval): its
+    // name and kind wait here until slotRemoveDialogItem, posted with a
+    // zero-time single shot so that the item's menu has closed first.
     void setRemoveItem(const QString& name, KorvanGui::DialogType kind);
     QString pendingRemoveItemName() const { return pendingRemoveName; }
     int pendingRemoveItemKind() const { return pendingRemoveKind; }
     // A free cell asks to move the item of that name into its cell (0-based
-    // row and column); slotMoveDialogItem, posted the same way, carries it
-    // out.
+    // row and column; requestMove); slotMoveDialogItem, posted the same
+    // way, carries it out.
     void setMoveItem(const QString& name, int row, int col);
     QString pendingMoveItemName() const { return pendingMoveName; }
     int pendingMoveItemRow() const { return pendingMoveRow; }
@@ -250,14 +269,11 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
+    // Also the forms' FormHostHub::userChanged.
     void userChanged(KorvanGui::UserLevel level);
     void connectStatusChanged(int status);
     void initMenu();
     void activateGroup(int id);
-    void probeActive(bool on);
-    void probePos(int pos);
-    void probe2Active(bool on);
-    void probe2Pos(int pos);
 
 public slots:
     // One tick of the run timer: a pass of the scheduler as the pending-step
@@ -277,8 +293,6 @@ public slots:
     // Rebuilds the window from the current system after a configuration
     // load and shows it.
     void slotInitMenus();
-    void slotProbePos(int pos) { emit probePos(pos); }
-    void slotProbe2Pos(int pos) { emit probe2Pos(pos); }
     void slotShowCurrentGroup();
     // Removes the item that setRemoveItem stored (removeItem) and forgets it.
     void slotRemoveDialogItem();
@@ -288,8 +302,8 @@ public slots:
     // its items in them.
     void slotGridDisplayGroup();
     // A form asks for the detail view of an object: the object's detail
-    // form takes the group frame's place.
-    virtual void slotExpandDialog(QString name, KorvanGui::DialogType type);
+    // form takes the group frame's place (openDetailView, the sender asking).
+    void slotExpandDialog(QString name, KorvanGui::DialogType type);
     // The system's detail view in place of the group frame.
     void slotExpandSystem();
     // Back to the group frame; a detail view is hidden and kept (a second

@@ -130,6 +130,11 @@ void MainForm::dropDetailView()
 
 void MainForm::slotExpandDialog(QString name, KorvanGui::DialogType type)
 {
+    openDetailView(name, type, sender());
+}
+
+void MainForm::openDetailView(const QString& name, KorvanGui::DialogType type, QObject* asker)
+{
     Appl* sys = system();
     const QByteArray latin = name.toLatin1();
     QWidget* view = nullptr;
@@ -143,7 +148,7 @@ void MainForm::slotExpandDialog(QString name, KorvanGui::DialogType type)
         connect(this, &MainForm::userChanged, form, &XvrDetailForm::slotUserChanged);
         form->slotUserChanged(userLevel);
         // The group plot that asked follows what the view changes.
-        if (auto* plot = qobject_cast<XvrPlotForm*>(sender())) {
+        if (auto* plot = qobject_cast<XvrPlotForm*>(asker)) {
             connect(form, &XvrDetailForm::propertyChanged, plot, &XvrPlotForm::slotReplot);
             connect(form, &XvrDetailForm::valueChanged, plot, &XvrPlotForm::slotValueChanged);
         }
@@ -185,7 +190,7 @@ void MainForm::slotExpandDialog(QString name, KorvanGui::DialogType type)
         auto* form = new CalcPvrDetailForm(pvr, this);
         connect(this, &MainForm::userChanged, form, &CalcPvrDetailForm::slotUserChanged);
         form->slotUserChanged(userLevel);
-        if (auto* table = qobject_cast<CalcModelTableForm*>(sender()))
+        if (auto* table = qobject_cast<CalcModelTableForm*>(asker))
             connect(form, &CalcPvrDetailForm::valueChanged, table, &CalcModelTableForm::slotUpdate);
         view = form;
         break;
@@ -212,6 +217,11 @@ void MainForm::slotExpandDialog(QString name, KorvanGui::DialogType type)
     groupFrame->hide();
     if (tellEveryone)
         emit userChanged(userLevel);
+}
+
+void MainForm::openSystemDetail()
+{
+    slotExpandSystem();
 }
 
 void MainForm::slotExpandSystem()

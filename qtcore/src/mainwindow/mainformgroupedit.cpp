@@ -162,6 +162,16 @@ void MainForm::slotDisplayGroupActivated(int id)
     dropDetailView();
 }
 
+void MainForm::showCurrentGroup()
+{
+    slotShowCurrentGroup();
+}
+
+void MainForm::addXvrsToGroup(const QStringList& names)
+{
+    slotAddXvrsToGroup(names);
+}
+
 void MainForm::slotShowCurrentGroup()
 {
     // The group-changed mark a form set before asking (a multi-variable

@@ -33,6 +33,12 @@ GuiGroup* MainForm::currentGroupObject() const
     return findGroup(currentGroup);
 }
 
+bool MainForm::isCurrentGroupLocked() const
+{
+    const GuiGroup* group = currentGroupObject();
+    return group && group->isLocked();
+}
+
 int MainForm::remoteHistSize() const
 {
     const Appl* sys = system();
@@ -122,6 +128,12 @@ void MainForm::showGroup(GuiGroup& group)
     displayFlags[5] = group.yGrid();
     group.buildGrid(groupFrame);
     groupFrame->show();
+}
+
+void MainForm::requestMove(const QString& name, int row, int col)
+{
+    setMoveItem(name, row, col);
+    QTimer::singleShot(0, this, &MainForm::slotMoveDialogItem);
 }
 
 void MainForm::setMoveItem(const QString& name, int row, int col)

@@ -6,7 +6,6 @@
 #include "exprmodl.h"
 #include "formsupport.h"
 #include "logfile.h"
-#include "mainform.h"
 #include "plotformkit.h"
 #include "plotscales.h"
 #include "stepmodl.h"
@@ -123,7 +122,7 @@ MatrixModelPlot::MatrixModelPlot(ExprIvr* model, QWidget* parent, const char* ob
     amodel->setAxes(QwtPlot::xBottom, QwtPlot::yLeft);
     amodel->attach(plot);
 
-    Appl* sys = MainForm::system();
+    Appl* sys = FormSupport::system();
     const int n = sys ? std::max(0, sys->GetNmodl()) : 0;
     const int dt = sys ? sys->GetNsecs() : 0;
     x.resize(size_t(n));

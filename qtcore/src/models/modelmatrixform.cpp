@@ -6,7 +6,6 @@
 #include "formsupport.h"
 #include "formwidgets.h"
 #include "layoutplot.h"
-#include "mainform.h"
 #include "matrixmodelplot.h"
 #include "plotformkit.h"
 #include "xvr.h"
@@ -39,7 +38,7 @@ QStringList Names(const std::vector<std::string>& ids)
 // that name; null when any of them is missing.
 ExprModl* ModelsOf(const QString& cvName)
 {
-    Appl* sys = MainForm::system();
+    Appl* sys = FormSupport::system();
     auto* cv = sys ? dynamic_cast<Xvr*>(sys->FindXvr(cvName.toLatin1().constData())) : nullptr;
     BaseAppl* appl = cv ? cv->GetAppl() : nullptr;
     if (!appl || !appl->Modls)
@@ -205,7 +204,7 @@ int ModelMatrixForm::cellExtent(int extent, int header, int frameWidth, int coun
 
 QString ModelMatrixForm::variableText(const QString& name)
 {
-    Appl* sys = MainForm::system();
+    Appl* sys = FormSupport::system();
     if (!sys || name.isEmpty())
         return QString();
     auto* var = dynamic_cast<cell*>(sys->FindXvr(name.toLatin1().constData()));

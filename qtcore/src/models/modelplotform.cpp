@@ -3,7 +3,6 @@
 #include "appl.h"
 #include "formkit.h"
 #include "formsupport.h"
-#include "mainform.h"
 #include "plotformkit.h"
 #include "plotscales.h"
 #include "stepmodl.h"
@@ -47,7 +46,7 @@ ModelPlotForm::ModelPlotForm(StepModl* model, int groupFlag, QWidget* parent, co
 
     grid = PlotFormKit::addGrid(plot);
 
-    if (Appl* sys = MainForm::system())
+    if (Appl* sys = FormSupport::system())
         connect(sys, &Appl::signalStep, this, &ModelPlotForm::slotUpdate);
     // The canvas's mouse events reach the mouse slots (Qwt 6.1 has no
     // mouse signals of its own); in a group the filter also expands.
@@ -78,7 +77,7 @@ QString ModelPlotForm::modelName() const
 
 int ModelPlotForm::stepSeconds() const
 {
-    const Appl* sys = MainForm::system();
+    const Appl* sys = FormSupport::system();
     return sys ? sys->GetNsecs() : 0;
 }
 
@@ -104,7 +103,7 @@ void ModelPlotForm::refresh()
         return;
     valueLabel->setText(QString::number(model->GetGain(), 'g', 2));
 
-    const Appl* sys = MainForm::system();
+    const Appl* sys = FormSupport::system();
     const int s = stepSeconds();
     // Below one coefficient nothing is shown (the model length comes from
     // the configuration or the property form).
@@ -151,8 +150,8 @@ void ModelPlotForm::slotUpdate()
 void ModelPlotForm::setUpGroup()
 {
     bool autoscale = false, spanscale = false, xa = false, ya = false, xg = false, yg = false;
-    if (MainForm* main = MainForm::instance())
-        main->getDisplaySettings(autoscale, spanscale, xa, ya, xg, yg);
+    if (FormHost* host = FormSupport::host())
+        host->getDisplaySettings(autoscale, spanscale, xa, ya, xg, yg);
     slotDisplaySettings(autoscale, spanscale, xa, ya, xg, yg);
     PlotFormKit::setItemFrame(plotFrame, false);
 

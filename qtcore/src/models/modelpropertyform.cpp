@@ -4,7 +4,7 @@
 
 #include "appl.h"
 #include "exprmodl.h"
-#include "mainform.h"
+#include "formsupport.h"
 #include "plotformkit.h"
 #include "stepmodl.h"
 #include "xvrpropertykit.h"
@@ -224,10 +224,10 @@ void ModelPropertyForm::buildCommands()
     menu->addSeparator();
     menu->addActions({capture, append, lastStep, fir, arx, sim});
 
-    MainForm* main = MainForm::instance();
-    if (!main)
+    FormHost* host = FormSupport::host();
+    if (!host)
         return;
-    tools = new QToolBar(tr("Model tools"), main);
+    tools = host->addFormToolBar(tr("Model tools"));
     tools->setObjectName(QStringLiteral("model operations"));
     // The push buttons stand for "Capture" and "Append" in the tool bar.
     captureBtn = new QPushButton(tr("Capture data"), tools);
@@ -247,8 +247,7 @@ void ModelPropertyForm::buildCommands()
     tools->addWidget(captureBtn);
     tools->addWidget(extendBtn);
     tools->addActions({lastStep, fir, arx, sim});
-    main->addToolBar(tools);
-    main->menuBar()->addMenu(menu);
+    host->addFormMenu(menu);
 }
 
 QAction* ModelPropertyForm::action(const QString& name) const
@@ -285,7 +284,7 @@ void ModelPropertyForm::updateModelState()
             a.first->setEnabled(filled && a.second);
     }
     fitTextEdits();
-    if (const Appl* sys = MainForm::system())
+    if (const Appl* sys = FormSupport::system())
         XvrPropertyKit::setUnlessEditing(nModlLE, QString::number(sys->GetNmodl()));
     if (tf) {
         scaleLE->setText(QString::number(tf->GetScale(), 'g', 3));
@@ -410,7 +409,7 @@ void ModelPropertyForm::slotDelay()
 
 void ModelPropertyForm::slotNmodl()
 {
-    Appl* sys = MainForm::system();
+    Appl* sys = FormSupport::system();
     if (!sys || !isManager())
         return;
     bool ok = false;

@@ -6,7 +6,6 @@
 #include "formwidgets.h"
 #include "formsupport.h"
 #include "guicolors.h"
-#include "mainform.h"
 #include "statedialog.h"
 #include "xvr.h"
 
@@ -108,10 +107,9 @@ ApplPlotForm::ApplPlotForm(BaseAppl* appl, int mode, QWidget* parent, const char
         back->setToolTip(tr("Up to group plot"));
         connect(back, &QAction::triggered, this, &ApplPlotForm::slotShowGroup);
         popupMenu->addAction(back);
-        if (MainForm* form = MainForm::instance()) {
-            tools = new QToolBar(tr("Application tools"), form);
+        if (FormHost* host = FormSupport::host()) {
+            tools = host->addFormToolBar(tr("Application tools"));
             tools->setObjectName(QStringLiteral("appl operations"));
-            form->addToolBar(tools);
             tools->addAction(back);
         }
     }
@@ -255,16 +253,16 @@ void ApplPlotForm::slotShowGroup()
         popupMenu->deleteLater();
     tools = nullptr;
     popupMenu = nullptr;
-    if (MainForm* form = MainForm::instance())
-        form->slotShowCurrentGroup();
+    if (FormHost* host = FormSupport::host())
+        host->showCurrentGroup();
 }
 
 void ApplPlotForm::slotChangeClicked()
 {
-    MainForm* form = MainForm::instance();
+    FormHost* host = FormSupport::host();
     if (!appl || FormSupport::loadGeneration() != generation)
         return;
-    const int level = form ? form->currentUserLevel() : KorvanGui::Root;
+    const int level = host ? host->currentUserLevel() : KorvanGui::Root;
     QPointer<ApplPlotForm> self(this);
     QPointer<StateDialog> dialog = new StateDialog(appl->GetDesMode(), level, this);
     dialog->setWindowTitle(applName());

@@ -5,7 +5,7 @@
 #include "cvr.h"
 #include "fieldbinder.h"
 #include "guicolors.h"
-#include "mainform.h"
+#include "formsupport.h"
 #include "plotmarkers.h"
 #include "xvrplotrules.h"
 
@@ -133,7 +133,7 @@ CvrPlotForm::CvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
     closedC->setRawSamples(closedX.data(), closed.data(), int(closed.size()));
     closedC->attach(plot);
 
-    if (Appl* sys = MainForm::system())
+    if (Appl* sys = FormSupport::system())
         connect(sys, &Appl::signalStep, this, &CvrPlotForm::slotUpdateCvr);
     QTimer::singleShot(0, this, &XvrPlotForm::slotInitUpdate);
     applyDebugCurves();
@@ -324,7 +324,7 @@ void CvrPlotForm::slotUserChanged(KorvanGui::UserLevel level)
     if (distln && operatorUp) {
         // Operators read the nominal value in engineering units, managers in
         // the controller's scale.
-        const int now = lastStep() >= 0 ? lastStep() : (MainForm::system() ? MainForm::system()->GetN() : 0);
+        const int now = lastStep() >= 0 ? lastStep() : (FormSupport::system() ? FormSupport::system()->GetN() : 0);
         for (int i = std::max(0, now - H + 1); i <= now; ++i) {
             const double v = at(c->NomVal, i).value;
             nomVal[size_t(H - 1 - (now - i))] = manager ? v : c->InvTransform(v);
@@ -400,8 +400,8 @@ QString CvrPlotForm::probeText(int step)
     if (step > N) {
         if (c->PredSeries.HasData())
             text += QStringLiteral("\nOpen=") + formatValue(c->PredSeries(step));
-        MainForm* main = MainForm::instance();
-        if (!main || main->isLinkIdle()) {
+        FormHost* host = FormSupport::host();
+        if (!host || host->isLinkIdle()) {
             const std::vector<int> e = c->GetEval();
             const int m = std::min(int(e.size()), c->LinPred.Size());
             int i = 1;

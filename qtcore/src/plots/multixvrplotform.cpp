@@ -6,7 +6,6 @@
 #include "formsupport.h"
 #include "formwidgets.h"
 #include "layoutplot.h"
-#include "mainform.h"
 #include "plotformkit.h"
 #include "plotscales.h"
 #include "xvr.h"
@@ -51,7 +50,7 @@ MultiXvrTrace::MultiXvrTrace(Xvr* variable, QwtPlot* plot, const QColor& colour,
     curve->setTitle(name() + QLatin1Char(':') + text1());
     curve->setAxes(QwtPlot::xBottom, QwtPlot::yLeft);
     curve->setRawSamples(x, vals.data(), this->H);
-    if (Appl* sys = MainForm::system())
+    if (Appl* sys = FormSupport::system())
         update(sys->GetN());
 }
 
@@ -75,10 +74,10 @@ void MultiXvrTrace::update(int N)
 {
     if (!xvr || N <= last)
         return;
-    MainForm* main = MainForm::instance();
-    Appl* sys = MainForm::system();
-    const int s = XvrPlotRules::firstFillStep(last, N, H, main && main->isRemoteDisplay(),
-                                              main ? main->remoteHistCountGet() : 0, sys ? sys->GetN() : N);
+    FormHost* host = FormSupport::host();
+    Appl* sys = FormSupport::system();
+    const int s = XvrPlotRules::firstFillStep(last, N, H, host && host->isRemoteDisplay(),
+                                              host ? host->remoteHistCountValue() : 0, sys ? sys->GetN() : N);
     const int k = N - s + 1;
     if (s > 0 && k < H) {
         rotateArray(vals, -k);
@@ -190,7 +189,7 @@ MultiXvrPlotForm::MultiXvrPlotForm(MultiXvrPlot* configuration, int mode, QWidge
     : multiXvrPlotFormBase(parent, name), config(configuration), formMode(mode)
 {
     setAcceptDrops(true);
-    Appl* sys = MainForm::system();
+    Appl* sys = FormSupport::system();
     PlotFormKit::trendAxis(H, P, dt, L, x);
 
     const QString title = QString::fromStdString(config ? config->GetTitle() : std::string());
@@ -284,8 +283,8 @@ void MultiXvrPlotForm::setUpGroup()
     plot->setAxisMaxMajor(QwtPlot::yLeft, 4);
     plot->setAxisMaxMinor(QwtPlot::yLeft, 0);
     bool a = false, s = false, xa = false, ya = false, xg = false, yg = false;
-    if (MainForm* main = MainForm::instance())
-        main->getDisplaySettings(a, s, xa, ya, xg, yg);
+    if (FormHost* host = FormSupport::host())
+        host->getDisplaySettings(a, s, xa, ya, xg, yg);
     xAxis = xa;
     yAxis = ya;
     xGrid = xg;
@@ -336,15 +335,14 @@ void MultiXvrPlotForm::setUpDetail()
         connect(a, &QAction::toggled, this, e.slot);
         contextMenu->addAction(a);
     }
-    if (MainForm* main = MainForm::instance()) {
-        tools = new QToolBar(tr("MultiPlot tools"), main);
+    if (FormHost* host = FormSupport::host()) {
+        tools = host->addFormToolBar(tr("MultiPlot tools"));
         tools->setObjectName(QStringLiteral("mulitxvrplot operations"));
         tools->addActions({back, zoomA, p1, p2});
         tools->addSeparator();
         auto* spare = new QWidget(tools);
         spare->setObjectName(QStringLiteral("my button"));
         tools->addWidget(spare);
-        main->addToolBar(tools);
     }
     setFocus();
 }
@@ -602,7 +600,7 @@ bool MultiXvrPlotForm::dropName(const QString& name)
             plot->replot();
             return false;
         }
-    Appl* sys = MainForm::system();
+    Appl* sys = FormSupport::system();
     const QByteArray latin = name.toLatin1();
     auto* v = sys && !name.isEmpty() ? dynamic_cast<Xvr*>(sys->FindXvr(latin.constData())) : nullptr;
     if (!v)
@@ -673,9 +671,9 @@ void MultiXvrPlotForm::slotRemoveFromGroup()
 
 void MultiXvrPlotForm::slotShowGroup()
 {
-    MainForm* main = MainForm::instance();
-    if (changed && main)
-        main->setGroupChanged(); // rebuilt from the layout item
+    FormHost* host = FormSupport::host();
+    if (changed && host)
+        host->setGroupChanged(); // rebuilt from the layout item
     PlotFormKit::showGroup(tools, contextMenu);
 }
 

@@ -4,7 +4,7 @@
 #include "formkit.h"
 #include "guicolors.h"
 #include "layoutplot.h"
-#include "mainform.h"
+#include "formsupport.h"
 #include "plotmarkers.h"
 #include "plotscales.h"
 
@@ -99,22 +99,22 @@ QAction* makeAction(QObject* parent, const char* name, const QString& text, cons
 
 void showGroup(QPointer<QToolBar>& tools, QMenu*& menu)
 {
-    MainForm* main = MainForm::instance();
+    FormHost* host = FormSupport::host();
     if (tools) {
         tools->hide();
-        if (main)
-            main->removeToolBar(tools);
+        if (host)
+            host->removeFormToolBar(tools);
         tools->deleteLater();
         tools = nullptr;
     }
     if (menu) {
-        if (main)
-            main->menuBar()->removeAction(menu->menuAction());
+        if (host)
+            host->removeFormMenu(menu);
         menu->deleteLater();
         menu = nullptr;
     }
-    if (main)
-        main->slotShowCurrentGroup();
+    if (host)
+        host->showCurrentGroup();
 }
 
 void setUpCanvas(QwtPlot* plot)
@@ -182,13 +182,13 @@ QwtPlotMarker* addZeroLine(QwtPlot* plot, int width)
 
 void trendAxis(int& H, int& P, int& dt, int& L, std::vector<double>& x)
 {
-    MainForm* main = MainForm::instance();
-    Appl* sys = MainForm::system();
+    FormHost* host = FormSupport::host();
+    Appl* sys = FormSupport::system();
     // A history holds at least the present; a step shorter than a second
     // is drawn one second wide rather than collapsing the axis.
-    H = std::max(main ? main->plotHistLength() : (sys ? sys->GetNhist() : 1), 1);
+    H = std::max(host ? host->plotHistLength() : (sys ? sys->GetNhist() : 1), 1);
     P = std::max(sys ? sys->GetNpred() : 0, 0);
-    dt = std::max(main ? main->stepSeconds() : (sys ? sys->GetNsecs() : 1), 1);
+    dt = std::max(host ? host->stepSeconds() : (sys ? sys->GetNsecs() : 1), 1);
     L = std::max(H + P - 1, H);
     x.resize(size_t(L));
     for (int i = 0; i < L; ++i)

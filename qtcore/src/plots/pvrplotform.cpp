@@ -71,7 +71,7 @@ void PvrPlotForm::setUpPlot()
 {
     PlotFormKit::setUpCanvas(plot);
 
-    Appl* sys = MainForm::system();
+    Appl* sys = FormSupport::system();
     // The curve reads H points of the x array.
     PlotFormKit::trendAxis(H, P, dt, L, x);
     vals.assign(size_t(H), 0.0);
@@ -121,8 +121,8 @@ void PvrPlotForm::setUpGroup()
     if (!plotOn)
         return;
     bool a = false, s = false, xa = false, ya = false, xg = false, yg = false;
-    if (MainForm* main = MainForm::instance())
-        main->getDisplaySettings(a, s, xa, ya, xg, yg);
+    if (FormHost* host = FormSupport::host())
+        host->getDisplaySettings(a, s, xa, ya, xg, yg);
     slotDisplaySettings(a, s, xa, ya, xg, yg);
     plot->setAxisMaxMinor(QwtPlot::yLeft, 0);
     plot->canvas()->installEventFilter(this);
@@ -133,18 +133,17 @@ void PvrPlotForm::setUpGroup()
 
 void PvrPlotForm::setUpDetail()
 {
-    MainForm* main = MainForm::instance();
+    FormHost* host = FormSupport::host();
     contextMenu = new QMenu(tr("Xvr Details"), this);
     QAction* back = PlotFormKit::makeAction(this, "backaction", tr("Up to group plot"), tr("Group plot"),
                                             QApplication::style()->standardIcon(QStyle::SP_ArrowUp));
     connect(back, &QAction::triggered, this, &PvrPlotForm::slotShowGroup);
     contextMenu->addAction(back);
-    if (main) {
-        tools = new QToolBar(tr("Pvr tools"), main);
+    if (host) {
+        tools = host->addFormToolBar(tr("Pvr tools"));
         tools->setObjectName(QStringLiteral("pvr operations"));
         tools->addAction(back);
-        main->addToolBar(tools);
-        main->menuBar()->addMenu(contextMenu);
+        host->addFormMenu(contextMenu);
     }
     if (plotOn) {
         slotDisplaySettings(autoscale, spanscale, true, true, true, true);
@@ -155,14 +154,14 @@ void PvrPlotForm::setUpDetail()
 int PvrPlotForm::firstFillStep(int n) const
 {
     int s;
-    MainForm* main = MainForm::instance();
+    FormHost* host = FormSupport::host();
     if (lastFilled >= 0) {
         s = lastFilled + 1;
-    } else if (main && main->isRemoteDisplay()) {
+    } else if (host && host->isRemoteDisplay()) {
         // The master's history reaches back to the step it announced.
-        Appl* sys = MainForm::system();
+        Appl* sys = FormSupport::system();
         const int sysN = sys ? sys->GetN() : n;
-        int r = main->remoteHistCountGet();
+        int r = host->remoteHistCountValue();
         if (r < 0)
             r = sysN;
         s = (r > sysN - H && r != 0) ? r : std::max(0, n - H + 1);

@@ -14,7 +14,7 @@
 // A calculated variable that writes no variable shows only its title.
 #pragma once
 
-#include "mainform.h"
+#include "formsupport.h"
 #include "plotcurves.h"
 #include "pvrplotformbase.h"
 

@@ -1,7 +1,7 @@
 #include "trendprobe.h"
 
 #include "appl.h"
-#include "mainform.h"
+#include "formsupport.h"
 #include "plotmarkers.h"
 #include "xvrplotrules.h"
 
@@ -53,7 +53,7 @@ bool TrendProbe::grabbedAt(int px, const QwtScaleMap& xMap) const
 
 QString TrendProbe::heading(int s, int lastFilled, int dt)
 {
-    Appl* sys = MainForm::system();
+    Appl* sys = FormSupport::system();
     QDateTime t =
         QDateTime::currentDateTime().addSecs(qint64(sys ? sys->GetTerr() : 0) + qint64(s - lastFilled) * dt);
     t = t.addSecs(-(t.time().second() % dt));

@@ -4,7 +4,7 @@
 #include "dvr.h"
 #include "fieldbinder.h"
 #include "guicolors.h"
-#include "mainform.h"
+#include "formsupport.h"
 #include "mvr.h"
 #include "svr.h"
 #include "tvr.h"
@@ -150,7 +150,7 @@ TvrPlotForm::TvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name, co
     addMeasCurve(measPens({{1, colorOf(t ? t->GetColor() : -1)}}), QString::fromLatin1(v ? v->Name() : ""));
     changeButton->hide();
     stateLabel->hide();
-    if (Appl* sys = MainForm::system()) {
+    if (Appl* sys = FormSupport::system()) {
         connect(sys, &Appl::signalStep, this, &TvrPlotForm::slotUpdate);
         slotUpdate(sys->GetN());
     }
@@ -201,7 +201,7 @@ DvrPlotForm::DvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
     line->attach(plot);
     addMeasCurve(statusPens(), QString::fromLatin1(v ? v->Name() : "") + QStringLiteral(" - Meas"));
     slotUserChanged(userLevel);
-    if (Appl* sys = MainForm::system())
+    if (Appl* sys = FormSupport::system())
         connect(sys, &Appl::signalStep, this, &DvrPlotForm::slotUpdate);
     QTimer::singleShot(0, this, &XvrPlotForm::slotInitUpdate);
 }
@@ -245,7 +245,7 @@ SvrPlotForm::SvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
     addMeasCurve(measPens({{1, Qt::black}}), QString::fromLatin1(v ? v->Name() : ""));
     changeButton->hide();
     stateLabel->hide();
-    if (Appl* sys = MainForm::system()) {
+    if (Appl* sys = FormSupport::system()) {
         connect(sys, &Appl::signalStep, this, &SvrPlotForm::slotUpdate);
         slotUpdate(sys->GetN());
     }
@@ -352,7 +352,7 @@ MvrPlotForm::MvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
     predC->attach(plot);
     slotUserChanged(userLevel);
     if (mode == GroupMode)
-        if (Appl* sys = MainForm::system())
+        if (Appl* sys = FormSupport::system())
             connect(sys, &Appl::signalStep, this, &MvrPlotForm::slotUpdate);
     QTimer::singleShot(0, this, &XvrPlotForm::slotInitUpdate);
 }

@@ -3,7 +3,6 @@
 #include "appl.h"
 #include "fieldbinder.h"
 #include "formsupport.h"
-#include "mainform.h"
 #include "mywhatsthis.h"
 #include "plotformkit.h"
 #include "plotmarkers.h"
@@ -89,9 +88,9 @@ XvrPlotForm::XvrPlotForm(Xvr* variable, int mode, QWidget* parent, const char* n
       baseStat(std::make_shared<std::vector<int>>()), formMode(mode), xvr(variable)
 {
     generation = FormSupport::loadGeneration();
-    MainForm* main = MainForm::instance();
-    if (main)
-        userLevel = main->currentUserLevel();
+    FormHost* host = FormSupport::host();
+    if (host)
+        userLevel = host->currentUserLevel();
     PlotFormKit::trendAxis(H, P, dt, L, x);
     px.resize(size_t(P));
     for (int i = 0; i < P; ++i)
@@ -100,9 +99,9 @@ XvrPlotForm::XvrPlotForm(Xvr* variable, int mode, QWidget* parent, const char* n
     measStat->assign(size_t(H), XvrPlotRules::NeverFilled);
     base.assign(size_t(H), 0.0);
     baseStat->assign(size_t(H), 0);
-    plotDebug = main ? main->plotDebugFlag() : 0;
-    const bool runOn = main && main->isRunOn();
-    baseLine = runOn && !main->isRemoteDisplay();
+    plotDebug = host ? host->plotDebugFlag() : 0;
+    const bool runOn = host && host->isRunOn();
+    baseLine = runOn && !host->isRemoteDisplay();
 
     PlotFormKit::setUpCanvas(plot);
     setXScale(x.front(), x.back());
@@ -158,8 +157,8 @@ void XvrPlotForm::setUpGroup()
     plot->setAxisMaxMajor(QwtPlot::yLeft, 4);
     plot->setAxisMaxMinor(QwtPlot::yLeft, 0);
     bool a = false, s = false, xa = false, ya = false, xg = false, yg = false;
-    if (MainForm* main = MainForm::instance())
-        main->getDisplaySettings(a, s, xa, ya, xg, yg);
+    if (FormHost* host = FormSupport::host())
+        host->getDisplaySettings(a, s, xa, ya, xg, yg);
     applyDisplaySettings(a, s, xa, ya, xg, yg);
     plot->show();
 }
@@ -167,9 +166,9 @@ void XvrPlotForm::setUpGroup()
 void XvrPlotForm::setUpDetail()
 {
     bool a = false, s = false, xa = false, ya = false, xg = false, yg = false;
-    MainForm* main = MainForm::instance();
-    if (main)
-        main->getDisplaySettings(a, s, xa, ya, xg, yg);
+    FormHost* host = FormSupport::host();
+    if (host)
+        host->getDisplaySettings(a, s, xa, ya, xg, yg);
     autoscale = a;
     spanscale = s;
     popupMenu();
@@ -180,7 +179,7 @@ QMenu* XvrPlotForm::popupMenu()
 {
     if (contextMenu)
         return contextMenu;
-    MainForm* main = MainForm::instance();
+    FormHost* host = FormSupport::host();
     if (formMode == GroupMode) {
         contextMenu = new QMenu(this);
         detailsAct = PlotFormKit::makeAction(this, "expand", tr("Show detailed view"), tr("Details"));
@@ -235,15 +234,14 @@ QMenu* XvrPlotForm::popupMenu()
         connect(a, &QAction::toggled, this, e.slot);
         contextMenu->addAction(a);
     }
-    if (main) {
-        tools = new QToolBar(tr("Xvr tools"), main);
+    if (host) {
+        tools = host->addFormToolBar(tr("Xvr tools"));
         tools->setObjectName(QStringLiteral("xvr operations"));
         for (QAction* a : {back, zoomA, p1, p2})
             tools->addAction(a);
         tools->addSeparator();
         tools->addWidget(new MyWhatsThisButton(tools, "my button"));
-        main->addToolBar(tools);
-        main->menuBar()->addMenu(contextMenu);
+        host->addFormMenu(contextMenu);
     }
     return contextMenu;
 }
@@ -252,10 +250,10 @@ bool XvrPlotForm::beginRefresh(int n, int& f) const
 {
     if (!xvr || XvrPlotRules::skipRefresh(lastFilled, n, interval))
         return false;
-    MainForm* main = MainForm::instance();
-    Appl* sys = MainForm::system();
-    const bool remote = main && main->isRemoteDisplay();
-    f = XvrPlotRules::firstFillStep(lastFilled, n, H, remote, main ? main->remoteHistCountGet() : 0,
+    FormHost* host = FormSupport::host();
+    Appl* sys = FormSupport::system();
+    const bool remote = host && host->isRemoteDisplay();
+    f = XvrPlotRules::firstFillStep(lastFilled, n, H, remote, host ? host->remoteHistCountValue() : 0,
                                     sys ? sys->GetN() : n);
     return true;
 }
@@ -597,8 +595,8 @@ void XvrPlotForm::slotMouseMoved(const QMouseEvent& e)
             zoomBand->setGeometry(QRect(zoomPress, e.pos()).normalized());
         return;
     }
-    MainForm* main = MainForm::instance();
-    if (zoom || !pictureArmed || !(e.buttons() & Qt::LeftButton) || !main || !main->isRunOn() ||
+    FormHost* host = FormSupport::host();
+    if (zoom || !pictureArmed || !(e.buttons() & Qt::LeftButton) || !host || !host->isRunOn() ||
         (e.pos() - pressPoint).manhattanLength() < QApplication::startDragDistance())
         return;
     pictureArmed = false;
@@ -665,8 +663,8 @@ void XvrPlotForm::slotMouseReleased(const QMouseEvent& e)
 
 bool XvrPlotForm::valueDragAllowed(const QMouseEvent& e) const
 {
-    MainForm* main = MainForm::instance();
-    return xvr && dragMarker && e.button() == Qt::LeftButton && main && main->isRunOn() && !zoom &&
+    FormHost* host = FormSupport::host();
+    return xvr && dragMarker && e.button() == Qt::LeftButton && host && host->isRunOn() && !zoom &&
            plot->canvasMap(QwtPlot::xBottom).invTransform(e.pos().x()) > 0;
 }
 
@@ -718,7 +716,7 @@ void XvrPlotForm::mouseMoveEvent(QMouseEvent* event)
 QString XvrPlotForm::nameDragText() const
 {
     QString text = QString::fromLatin1(xvr ? xvr->Name() : "");
-    Appl* sys = MainForm::system();
+    Appl* sys = FormSupport::system();
     if (!xvr || !sys)
         return text;
     const int n = sys->GetN();
@@ -752,9 +750,7 @@ void XvrPlotForm::slotPrinter()
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setCreator(QStringLiteral("Korvan print"));
     QPrintDialog dialog(&printer, this);
-    MainForm* main = MainForm::instance();
-    const int answer = main ? main->execModal(dialog) : dialog.exec();
-    if (answer != QDialog::Accepted)
+    if (FormSupport::execDialog(dialog) != QDialog::Accepted)
         return; // cancelled: nothing printed
     printTo(printer);
 }
@@ -768,7 +764,7 @@ void XvrPlotForm::slotInitUpdate()
 {
     if (FormSupport::loadGeneration() != generation)
         return;
-    if (Appl* sys = MainForm::system())
+    if (Appl* sys = FormSupport::system())
         slotUpdate(sys->GetN());
 }
 

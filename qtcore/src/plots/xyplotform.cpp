@@ -65,7 +65,7 @@ XyTrace::XyTrace(const DynPoint* point, QwtPlot* plot) : plot(plot)
     if (n != size)
         LogLine("** XYPlot DynPoint " + NameOf(point) + ": HistSize= " + std::to_string(size) + " out of 0.." +
                 std::to_string(MaxTrail) + ", " + std::to_string(n) + " points kept **");
-    Appl* sys = MainForm::system();
+    Appl* sys = FormSupport::system();
     const std::string xName = point->GetXXvr();
     const std::string yName = point->GetYXvr();
     xVar = sys ? dynamic_cast<Xvr*>(sys->FindXvr(xName.c_str())) : nullptr;
@@ -121,7 +121,7 @@ void XyTrace::update()
 
 XyObjectCurve::XyObjectCurve(const DynCurve* item, QwtPlot* plot) : plot(plot)
 {
-    Appl* sys = MainForm::system();
+    Appl* sys = FormSupport::system();
     const std::string path = item->GetObjId();
     node* obj = sys ? sys->Find(path.c_str()) : nullptr;
     if (!obj) {
@@ -173,7 +173,7 @@ XYPlotForm::XYPlotForm(const XYPlot* item, int mode, QWidget* parent, const char
     plot->setMinimumSize(50, 50);
     PlotFormKit::setUpCanvas(plot);
 
-    if (Appl* sys = MainForm::system())
+    if (Appl* sys = FormSupport::system())
         connect(sys, &Appl::signalStep, this, &XYPlotForm::slotUpdate);
 
     if (item) {
@@ -199,10 +199,9 @@ XYPlotForm::XYPlotForm(const XYPlot* item, int mode, QWidget* parent, const char
         PlotFormKit::setItemFrame(plotFrame, false);
         contextMenu = new QMenu(this);
     } else {
-        if (MainForm* main = MainForm::instance()) {
-            tools = new QToolBar(tr("Application tools"), main);
+        if (FormHost* host = FormSupport::host()) {
+            tools = host->addFormToolBar(tr("Application tools"));
             tools->setObjectName(QStringLiteral("appl operations"));
-            main->addToolBar(tools);
         }
         contextMenu = new QMenu(this);
     }

@@ -11,7 +11,7 @@
 // the form refreshes on every step of the system.
 #pragma once
 
-#include "mainform.h"
+#include "formsupport.h"
 #include "xyplotformbase.h"
 
 #include <QPointer>

@@ -5,7 +5,6 @@
 #include "formwidgets.h"
 #include "formsupport.h"
 #include "guicolors.h"
-#include "mainform.h"
 #include "mvr.h"
 
 #include <QLabel>

@@ -5,7 +5,6 @@
 #include "formwidgets.h"
 #include "formsupport.h"
 #include "globals.h"
-#include "mainform.h"
 #include "prbsappl.h"
 #include "vmpcappl.h"
 
@@ -290,7 +289,7 @@ void ApplDetailFormBase::slotUserChanged(KorvanGui::UserLevel level)
 void ApplDetailFormBase::placeProperties(QWidget* form)
 {
     layout()->addWidget(form);
-    if (Appl* root = FormSupport::stepSystem())
+    if (Appl* root = FormSupport::system())
         connect(root, &Appl::signalStep, this, &ApplDetailFormBase::slotUpdate);
     plot->setFocus();
 }

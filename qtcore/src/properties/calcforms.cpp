@@ -5,7 +5,6 @@
 #include "fieldbinder.h"
 #include "formsupport.h"
 #include "formwidgets.h"
-#include "mainform.h"
 #include "plotformkit.h"
 #include "pvrplotform.h"
 #include "updtline.h"
@@ -81,8 +80,8 @@ CalcModelTableForm::CalcModelTableForm(CalcModl* model, QWidget* parent, const c
         if (auto* pvr = dynamic_cast<CalcPvr*>(n))
             after = new CalcPvrRow(calcpvrLV, after, pvr);
     slotUpdate(-1);
-    if (MainForm* main = MainForm::instance())
-        connect(this, &CalcModelTableForm::addXvrs, main, &MainForm::slotAddXvrsToGroup);
+    if (FormHost* host = FormSupport::host())
+        connect(this, &CalcModelTableForm::addXvrs, host->hub(), &FormHostHub::slotAddXvrsToGroup);
 
     calcpvrLV->resizeColumnToContents(NameColumn);
     const int nameWidth = calcpvrLV->columnWidth(NameColumn) + 5;
@@ -202,8 +201,8 @@ CalcPvrPropertyForm::CalcPvrPropertyForm(CalcPvr* pvr, QWidget* parent, const ch
     xvrIdLE->setText(latin1(target ? target->Name() : nullptr));
     slotUpdate(-1);
     // Gated from the start; the creator passes every later level.
-    MainForm* main = MainForm::instance();
-    slotUserChanged(main ? main->currentUserLevel() : KorvanGui::NoUser);
+    FormHost* host = FormSupport::host();
+    slotUserChanged(host ? host->currentUserLevel() : KorvanGui::NoUser);
 }
 
 bool CalcPvrPropertyForm::current() const
@@ -283,7 +282,7 @@ CalcPvrDetailForm::CalcPvrDetailForm(CalcPvr* pvr, QWidget* parent, const char* 
     plot = new PvrPlotForm(pvr, PvrPlotForm::DetailMode, this);
     properties = new CalcPvrPropertyForm(pvr, this);
     FormSupport::stackDetailView(this, plot, properties);
-    if (Appl* root = FormSupport::stepSystem())
+    if (Appl* root = FormSupport::system())
         connect(root, &Appl::signalStep, this, &CalcPvrDetailForm::slotUpdate);
     connect(properties, &CalcPvrPropertyForm::propertyChanged, this, &CalcPvrDetailForm::slotPropertyChanged);
     plot->setFocus();

@@ -4,7 +4,6 @@
 #include "editfilters.h"
 #include "fieldbinder.h"
 #include "formsupport.h"
-#include "mainform.h"
 #include "paramset.h"
 
 #include <QCheckBox>
@@ -230,7 +229,7 @@ GenericPropertyForm::GenericPropertyForm(QWidget* parent, ParamSet* paramSet)
     build();
     for (auto& b : binders)
         b.second->init();
-    if (Appl* root = MainForm::system())
+    if (Appl* root = FormSupport::system())
         connect(root, &Appl::signalStep, this, &GenericPropertyForm::slotUpdate);
     slotUpdate();
 }

@@ -4,7 +4,6 @@
 #include "formfit.h"
 #include "formsupport.h"
 #include "formwidgets.h"
-#include "mainform.h"
 #include "plotformkit.h"
 #include "plotmarkers.h"
 #include "plotscales.h"
@@ -52,12 +51,12 @@ SystemPlotForm::SystemPlotForm(Appl* system, int mode, QWidget* parent, const ch
     nameLabel->setText(QStringLiteral("System info: ") + QString::fromLatin1(system ? system->Name() : ""));
     nameLabel->setToolTip(QString::fromLatin1(system ? system->GetText1() : ""));
 
-    MainForm* main = MainForm::instance();
+    FormHost* host = FormSupport::host();
     if (system) {
         nHist = system->GetNhist();
         nPred = system->GetNpred();
     }
-    stepSecs = main ? main->stepSeconds() : (system ? system->GetNsecs() : 1);
+    stepSecs = host ? host->stepSeconds() : (system ? system->GetNsecs() : 1);
     // At least the current step in the history and the whole history on
     // the x axis (the curve reads nHist x values), and a step shorter than
     // a second drawn one second wide rather than collapsing the axis.
@@ -130,11 +129,10 @@ void SystemPlotForm::setUpDetail()
                                             QApplication::style()->standardIcon(QStyle::SP_ArrowUp));
     connect(back, &QAction::triggered, this, &SystemPlotForm::slotShowGroup);
     popup->addAction(back);
-    if (MainForm* main = MainForm::instance()) {
-        tools = new QToolBar(QString::fromUtf8("System verktøy"), main);
+    if (FormHost* host = FormSupport::host()) {
+        tools = host->addFormToolBar(QString::fromUtf8("System verktøy"));
         tools->setObjectName(QStringLiteral("xvr operations"));
         tools->addAction(back);
-        main->addToolBar(tools);
     }
 }
 
@@ -330,8 +328,8 @@ SystemPropertyForm::SystemPropertyForm(Appl* system, QWidget* parent, const char
     }
     slotUpdate(0);
     // Gated from the start; the creator passes every later level.
-    MainForm* main = MainForm::instance();
-    slotUserChanged(main ? main->currentUserLevel() : KorvanGui::NoUser);
+    FormHost* host = FormSupport::host();
+    slotUserChanged(host ? host->currentUserLevel() : KorvanGui::NoUser);
 }
 
 QString SystemPropertyForm::levelName(int mask)
@@ -455,14 +453,14 @@ void SystemPropertyForm::slotNxUpdate(int n)
 {
     if (n <= 0)
         return;
-    if (MainForm* main = MainForm::instance())
-        main->setNxUpdate(n);
+    if (FormHost* host = FormSupport::host())
+        host->setNxUpdate(n);
 }
 
 void SystemPropertyForm::slotHistSize(int n)
 {
-    if (MainForm* main = MainForm::instance())
-        main->setHistSize(n);
+    if (FormHost* host = FormSupport::host())
+        host->setHistSize(n);
 }
 
 void SystemPropertyForm::slotMasterDebugClicked()
@@ -472,8 +470,8 @@ void SystemPropertyForm::slotMasterDebugClicked()
     const int bits = (masterDebugDataChangeCB->isChecked() ? 1 : 0) + (masterDebugPlotCB->isChecked() ? 2 : 0) +
                      (masterDebugFileCB->isChecked() ? 4 : 0);
     system->SetDebugON(bits);
-    if (MainForm* main = MainForm::instance())
-        main->applyPlotDebug();
+    if (FormHost* host = FormSupport::host())
+        host->applyPlotDebug();
 }
 
 void SystemPropertyForm::slotRemoteDebugClicked()
@@ -482,8 +480,8 @@ void SystemPropertyForm::slotRemoteDebugClicked()
         return;
     const int bits = (remoteDebugDataChangeCB->isChecked() ? 1 : 0) + (remoteDebugPlotCB->isChecked() ? 2 : 0);
     system->SetDebugOn(bits);
-    if (MainForm* main = MainForm::instance())
-        main->applyPlotDebug();
+    if (FormHost* host = FormSupport::host())
+        host->applyPlotDebug();
 }
 
 void SystemPropertyForm::slotGroupLockChanged(int row, int column)

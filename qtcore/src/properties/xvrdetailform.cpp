@@ -7,7 +7,6 @@
 #include "dvr.h"
 #include "dvrpropertyform.h"
 #include "formsupport.h"
-#include "mainform.h"
 #include "mvr.h"
 #include "mvrpropertyform.h"
 #include "sampletvr.h"
@@ -46,7 +45,7 @@ void XvrDetailForm::place(XvrPlotForm* plotForm, QWidget* propertyForm, bool fir
     auto* box = static_cast<QVBoxLayout*>(layout());
     box->addWidget(plot, 1);
     box->addWidget(properties, 0);
-    if (Appl* root = MainForm::system())
+    if (Appl* root = FormSupport::system())
         connect(root, &Appl::signalStep, this, &XvrDetailForm::slotUpdate);
     plot->setFocus();
 }

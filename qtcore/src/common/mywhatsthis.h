@@ -1,7 +1,7 @@
-// What's-this help of the main window: links in a What's-this text open
-// the page in the help viewer, and a tool button starts the What's-this
-// mode, in which the next mouse press shows the text of the widget under
-// the cursor (through the main window's Shift+F1).
+// What's-this help of the main window and the forms' tool bars: links in a
+// What's-this text open the page in the help viewer, and a tool button
+// starts the What's-this mode, in which the next mouse press shows the text
+// of the widget under the cursor (FormHost::whatsThisAtCursor).
 #pragma once
 
 #include <QObject>

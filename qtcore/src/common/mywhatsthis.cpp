@@ -1,6 +1,6 @@
 #include "mywhatsthis.h"
 
-#include "mainformhooks.h"
+#include "formsupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -78,11 +78,10 @@ bool MyWhatsThisButton::eventFilter(QObject* watched, QEvent* event)
         return true;
     case QEvent::MouseButtonPress:
         if (watched->isWidgetType()) {
-            // The main window's Shift+F1 shows the text of the widget under
-            // the cursor, one event-loop turn later, when the mode is over.
-            if (auto* window = dynamic_cast<QWidget*>(CurMainForm))
-                QApplication::postEvent(window, new QKeyEvent(QEvent::ShortcutOverride, Qt::Key_F1,
-                                                              Qt::ShiftModifier, QString(), false, 1));
+            // The main window shows the text of the widget under the cursor
+            // one event-loop turn later, when the mode is over.
+            if (FormHost* host = FormSupport::host())
+                host->whatsThisAtCursor();
             endMode();
         }
         return true;

@@ -1,9 +1,7 @@
 #include "fieldbinder.h"
 
-#include "mainform.h"
+#include "formsupport.h"
 #include "mmbrupdt.h"
-
-#include <QStatusBar>
 
 #include <cfloat>
 #include <cmath>
@@ -60,8 +58,8 @@ int parseInt(const QString& text, int current, int window, bool* ok)
 
 void showStatusMessage(const QString& text)
 {
-    if (auto* form = dynamic_cast<MainForm*>(CurMainForm))
-        form->statusBar()->showMessage(text, 5000);
+    if (FormHost* host = FormSupport::host())
+        host->showStatusMessage(text);
 }
 
 bool sendEntry(const std::function<void()>& send)
