@@ -5,6 +5,8 @@
 #            scripts/pictures.sh)
 #   bench    Google Benchmark and CLP (scripts/bench.sh)
 #   fuzz     clang with its fuzzing and sanitizer runtimes (scripts/fuzz.sh)
+#   designer Qt Designer's libraries and a virtual X display
+#            (scripts/designer.sh)
 # Quiet and quick when everything is there.
 set -euo pipefail
 
@@ -19,7 +21,8 @@ for group in "$@"; do
     display) packages+=(xvfb xauth) ;;
     bench) packages+=(libbenchmark-dev coinor-libclp-dev) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    *) echo "setup.sh: unknown package group '$group' (display, bench, fuzz)" >&2; exit 2 ;;
+    designer) packages+=(qttools5-dev xvfb xauth) ;;
+    *) echo "setup.sh: unknown package group '$group' (display, bench, fuzz, designer)" >&2; exit 2 ;;
   esac
 done
 

@@ -4,7 +4,6 @@ cvrPropertyFormBase::cvrPropertyFormBase(QWidget* parent, const char* name, Qt::
     : FormBase(parent, fl)
 {
     build(name);
-    FormKit::setUpGroupMembershipTable(groupTable);
     finish();
 
     connect(setpointCB, &QCheckBox::clicked, this, &cvrPropertyFormBase::slotSetpointClicked);

@@ -8,10 +8,12 @@
 #pragma once
 
 #include "formbase.h"
+#include "membershipgroup.h"
 #include "ui_cvrpropertyformbase.h"
 
 class cvrPropertyFormBase
-    : public FormKit::FormBase<cvrPropertyFormBase, QWidget, Ui::cvrPropertyFormBase> {
+    : public FormKit::FormBase<cvrPropertyFormBase, QWidget, Ui::cvrPropertyFormBase,
+                               Ui::membershipGroup> {
     Q_OBJECT
 public:
     cvrPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,

@@ -3,6 +3,7 @@
 #include "formfit.h"
 #include "formwidgets.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -11,6 +12,27 @@
 #include <QtGlobal>
 
 namespace FormKit {
+
+namespace {
+const char* currentContext = nullptr;
+}
+
+QString translate(const char* sourceText, const char* disambiguation)
+{
+    if (!currentContext)
+        return QString::fromUtf8(sourceText);
+    return QCoreApplication::translate(currentContext, sourceText, disambiguation);
+}
+
+TranslationContext::TranslationContext(const char* context) : previous_(currentContext)
+{
+    currentContext = context;
+}
+
+TranslationContext::~TranslationContext()
+{
+    currentContext = previous_;
+}
 
 void notImplemented(const QMetaObject& form, const char* signature)
 {

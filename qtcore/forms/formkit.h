@@ -71,10 +71,15 @@
 // template calls languageChange() again on QEvent::LanguageChange, and
 // notImplemented() prints the default slot's warning with the base's name.
 //
-// Texts are translated with the class name as context: uic names the
-// context after the .ui file's class, which is the base's class name. The
-// parameter help of a field is not written into each .ui file: a widget
-// names its keyword in the dynamic property "help" ("Xvr#High") and
+// Texts are translated with the class name as context: uic writes every
+// text of a .ui file as FormKit::translate(text, disambiguation) (uic's
+// option --tr, set for korvan_forms), and the base sets the context to its
+// own class name around setupUi() and retranslateUi() (TranslationContext).
+// So a design that several forms show, a shared group (formgroup.h) or one
+// design under two names, has its texts translated in the context of the
+// form that shows them, as if each form held them itself. The parameter
+// help of a field is not written into each .ui file: a widget names its
+// keyword in the dynamic property "help" ("Xvr#High") and
 // FormKit::applyHelp() sets its tool tip and What's-this help from the
 // table by keyword (formhelp.h), so a field that recurs in many forms has
 // its tip and help written once. In a .ui file, a text that
@@ -171,9 +176,29 @@
 class QLineEdit;
 class QMetaObject;
 class QObject;
+class QString;
 class QWidget;
 
 namespace FormKit {
+
+// A designed text (UTF-8) translated in the context of the form being
+// built or retranslated; outside one (a design built on a plain widget)
+// the text itself. uic's translation calls of every .ui file.
+QString translate(const char* sourceText, const char* disambiguation);
+
+// Makes `context` (a form base's class name) the context of translate()
+// while it lives, then puts the previous one back. The forms are built and
+// retranslated in the GUI thread only.
+class TranslationContext {
+public:
+    explicit TranslationContext(const char* context);
+    ~TranslationContext();
+    TranslationContext(const TranslationContext&) = delete;
+    TranslationContext& operator=(const TranslationContext&) = delete;
+
+private:
+    const char* previous_;
+};
 
 // The warning of a default slot: "<form base>::<signature>: Not implemented
 // yet", one line through qWarning. `form` is the base's own static meta

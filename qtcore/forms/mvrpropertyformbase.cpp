@@ -4,7 +4,6 @@ mvrPropertyFormBase::mvrPropertyFormBase(QWidget* parent, const char* name, Qt::
     : FormBase(parent, fl)
 {
     build(name);
-    FormKit::setUpGroupMembershipTable(groupTable);
     finish();
 
     connect(ivCB, &QCheckBox::clicked, this, &mvrPropertyFormBase::slotIvClicked);

@@ -11,10 +11,12 @@
 #pragma once
 
 #include "formbase.h"
+#include "membershipgroup.h"
 #include "ui_mvrpropertyformbase.h"
 
 class mvrPropertyFormBase
-    : public FormKit::FormBase<mvrPropertyFormBase, QWidget, Ui::mvrPropertyFormBase> {
+    : public FormKit::FormBase<mvrPropertyFormBase, QWidget, Ui::mvrPropertyFormBase,
+                               Ui::membershipGroup> {
     Q_OBJECT
 public:
     mvrPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,

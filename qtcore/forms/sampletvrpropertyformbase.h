@@ -12,10 +12,12 @@
 
 #include "formbase.h"
 #include "infoplotslots.h"
+#include "plotinfogroup.h"
 #include "ui_sampletvrpropertyformbase.h"
 
 class sampleTvrPropertyFormBase
-    : public FormKit::FormBase<sampleTvrPropertyFormBase, QWidget, Ui::sampleTvrPropertyFormBase> {
+    : public FormKit::FormBase<sampleTvrPropertyFormBase, QWidget, Ui::sampleTvrPropertyFormBase,
+                               Ui::plotInfoGroup> {
     Q_OBJECT
 public:
     sampleTvrPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,

@@ -1,0 +1,6 @@
+#include "membershipgroup.h"
+
+membershipGroup::membershipGroup(QWidget* parent) : DesignedGroup(parent)
+{
+    FormKit::setUpGroupMembershipTable(groupTable);
+}

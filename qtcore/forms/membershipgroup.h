@@ -1,0 +1,16 @@
+// The "Group membership" group of the controlled- and manipulated-variable
+// property forms (membershipgroup.ui): the table of the display groups the
+// variable belongs to, two rows (member, critical) by 31 groups, set up by
+// FormKit::setUpGroupMembershipTable. The derived forms put check items
+// into it.
+#pragma once
+
+#include "formgroup.h"
+#include "formwidgets.h"
+#include "ui_membershipgroup.h"
+
+class membershipGroup : public FormKit::DesignedGroup<Ui::membershipGroup> {
+    Q_OBJECT
+public:
+    explicit membershipGroup(QWidget* parent = nullptr);
+};
