@@ -332,8 +332,29 @@ int MpcAppl::CalcCtrlVecs()
 {
     const int N = CurN();
     const int Np = CurSystem ? CurSystem->Npred : Npred;
+    PutSetpRows(N);
+    PutConsRows(N);
+    PutParamBounds();
+    PutMvrLimits(N);
+    WidenUnreachableLimits();
+    PutIdealValueRows(N);
 
-    // 1. Set-point rows.
+    // The set-point filter towards the set points, the ideal-value filter
+    // towards the ideal values.
+    Each<Cvr>(Cvrs, [N, Np](Cvr& c) { FilterSetPoint(c, N, Np, nullptr); });
+    Each<Mvr>(Mvrs, [N, Np](Mvr& m) {
+        const double target =
+            Controlling(m.Status) ? m.Iv(StepAfter(N, Np)).value : m.IvFilt(StepAfter(N, -1)).value;
+        FilterIdealValue(m, N, Np, target);
+    });
+
+    const int result = DoStdSolve ? SteadyStateTargets(N, Np) : 0;
+    FollowFilteredTargets(N);
+    return result;
+}
+
+void MpcAppl::PutSetpRows(int N)
+{
     for (int r = 0; r < SetpRowCount; ++r) {
         Cvr* c = SetpRowCvr[r];
         if (!c)
@@ -343,9 +364,10 @@ int MpcAppl::CalcCtrlVecs()
         const float w = float(c->GetFulfWeight()) / c->Span;
         SetpWeight[r] = w * w;
     }
+}
 
-    // 2. Constraint rows, the limits filtered along the evaluation point
-    // (the rows of one Cvr follow each other).
+void MpcAppl::PutConsRows(int N)
+{
     for (int r0 = 0; r0 < ConsRowCount;) {
         Cvr* c = ConsRowCvr[r0];
         int r1 = r0 + 1;
@@ -375,9 +397,10 @@ int MpcAppl::CalcCtrlVecs()
         }
         r0 = r1;
     }
+}
 
-    // 3. Parameters: the move at the start of a block may change by at most
-    // the rate limit times the steps since the previous move.
+void MpcAppl::PutParamBounds()
+{
     for (int j = 0; j < FreeParCount; ++j) {
         Mvr* m = ParMvr[j];
         const int b = ParBlock[j];
@@ -388,9 +411,10 @@ int MpcAppl::CalcCtrlVecs()
         ParUpper[j] = double(m->MaxUp) * len - v;
         ParLower[j] = double(m->MaxDn) * len - v;
     }
+}
 
-    // 4. Mvr limits per block, held at the measurement while the loop below
-    // is wound up.
+void MpcAppl::PutMvrLimits(int N)
+{
     for (int j = 0; j < FreeParCount; ++j) {
         Mvr* m = ParMvr[j];
         double H = m->High(N).value;
@@ -408,9 +432,10 @@ int MpcAppl::CalcCtrlVecs()
         MvHighDev[j] = H - P;
         MvLowDev[j] = L - P;
     }
+}
 
-    // 5. Reachability: a band the rate limits cannot reach is widened to
-    // what they can reach.
+void MpcAppl::WidenUnreachableLimits()
+{
     // (A row of MvrCons holds a few ones among zeros, which add nothing.)
     for (int i = 0; i < FreeParCount; ++i) {
         double cumLow = 0.0;
@@ -427,8 +452,10 @@ int MpcAppl::CalcCtrlVecs()
         MvHighDev[i] = std::max(MvHighDev[i], cumLow + tol);
         MvLowDev[i] = std::min(MvLowDev[i], cumHigh - tol);
     }
+}
 
-    // 6. Ideal values (Aiv row i belongs to free parameter i).
+void MpcAppl::PutIdealValueRows(int N)
+{
     for (int i = 0; i < AivRowCount; ++i) {
         Mvr* m = AivRowMvr[i];
         if (!m)
@@ -439,37 +466,30 @@ int MpcAppl::CalcCtrlVecs()
         IvWeight[i] = Good(iv) ? w * w : 0.0f;
         IvDev[i] = iv.value - m->GetPlannedValue(t).value;
     }
+}
 
-    // 7. Set-point filter towards the set points.
-    Each<Cvr>(Cvrs, [N, Np](Cvr& c) { FilterSetPoint(c, N, Np, nullptr); });
-    // 8. Ideal-value filter towards the ideal values.
-    Each<Mvr>(Mvrs, [N, Np](Mvr& m) {
+int MpcAppl::SteadyStateTargets(int N, int Np)
+{
+    EnterPhase(StepPhase::SteadyState);
+    const int result = StdSolve();
+    EnterPhase(StepPhase::CtrlVecs);
+    for (int r = 0; r < SetpRowCount; ++r) {
+        Cvr* c = SetpRowCvr[r];
+        if (!c || (r > 0 && SetpRowCvr[r - 1] == c))
+            continue;
         const double target =
-            Controlling(m.Status) ? m.Iv(StepAfter(N, Np)).value : m.IvFilt(StepAfter(N, -1)).value;
-        FilterIdealValue(m, N, Np, target);
-    });
-
-    // 9. The steady-state targets, then the filters towards them.
-    int result = 0;
-    if (DoStdSolve) {
-        EnterPhase(StepPhase::SteadyState);
-        result = StdSolve();
-        EnterPhase(StepPhase::CtrlVecs);
-        for (int r = 0; r < SetpRowCount; ++r) {
-            Cvr* c = SetpRowCvr[r];
-            if (!c || (r > 0 && SetpRowCvr[r - 1] == c))
-                continue;
-            const double target =
-                Controlling(c->Status) ? c->CalcSetPnt(StepAfter(N, Np)).value : c->SetPntFilt(StepAfter(N, -1)).value;
-            FilterSetPoint(*c, N, Np, &target);
-        }
-        Each<Mvr>(Mvrs, [N, Np](Mvr& m) {
-            if (Good(m.Iv(N)) && Controlling(m.Status))
-                FilterIdealValue(m, N, Np, m.IvCalc(StepAfter(N, Np)).value);
-        });
+            Controlling(c->Status) ? c->CalcSetPnt(StepAfter(N, Np)).value : c->SetPntFilt(StepAfter(N, -1)).value;
+        FilterSetPoint(*c, N, Np, &target);
     }
+    Each<Mvr>(Mvrs, [N, Np](Mvr& m) {
+        if (Good(m.Iv(N)) && Controlling(m.Status))
+            FilterIdealValue(m, N, Np, m.IvCalc(StepAfter(N, Np)).value);
+    });
+    return result;
+}
 
-    // 10. The dynamic programme follows the filtered targets.
+void MpcAppl::FollowFilteredTargets(int N)
+{
     for (int r = 0; r < SetpRowCount; ++r) {
         Cvr* c = SetpRowCvr[r];
         if (!c)
@@ -484,5 +504,4 @@ int MpcAppl::CalcCtrlVecs()
         const int t = StepAfter(N, (long long)m->ParSamp[ParBlock[i]] + 1);
         IvDev[i] = m->IvFilt(t).value - m->GetPlannedValue(t).value;
     }
-    return result;
 }

@@ -412,12 +412,80 @@ private:
     QlRowNorms dynRowNorms;
 
     bool CountsFit() const;
+
+    // StdSolve's steps. The items of the programme from the free Mvrs and
+    // the rows CalcAmats and CalcCtrlVecs filled; false when they do not fit
+    // the steady-state containers.
     bool StdSetUp(int N);
+    // An item per free Mvr: the bounds of its steady-state change (its
+    // moves' bounds summed, within its limits at its last block), its
+    // ideal-value target; StdMvrInt[0] its block-0 parameter.
+    bool StdSetUpMvrs(int N);
+    // Row s of dst: the gains of row r of src in the free Mvrs' block-0
+    // columns (0 for an Mvr without one).
+    void StdGatherGains(Matrix& src, int r, Matrix& dst, int s);
+    // Set-point rows: each set-point Cvr's row at its last evaluation point.
+    bool StdSetUpSetpRows();
+    // The set-point item of c, the first (with last: the last); -1: none.
+    int StdSetpOf(const Cvr* c, bool last = false) const;
+    // Constraint rows: the limited Cvrs' rows at their last evaluation
+    // point, which have relaxation variables (stdRelx counts them) ...
+    bool StdSetUpLimitRows(int N);
+    // ... then a row without limits for every set-point Cvr without one.
+    bool StdSetUpSetpOnlyRows();
+    // An integrating Cvr cannot settle outside its limits: its target is
+    // held inside them. The targets as set up are kept (target0).
+    void StdHoldIntegratingTargets();
     void StdPriorities();
     void StdTracePriorities(int N);
+
+    // One priority pass k: the programme filled, solved and its result
+    // taken. Returns QpCode::Solved after the last pass, 1 after another
+    // solved one, else the failure's code; iter: the solver's ITER.
     int StdRunPass(int N, int k, bool trace, int& iter);
+    // The programme of a pass: nF free Mvrs, P limited rows with relaxation
+    // variables, nC constraint rows; nx variables and m rows, ld the leading
+    // dimension of its constraint matrix.
+    struct StdShape {
+        int nF = 0, P = 0, nC = 0;
+        int nx = 0, m = 0, ld = 1;
+    };
+    // The objective (QpCwork), its linear term and the start point cleared.
+    void StdClearObjective(const StdShape& p);
+    // Set points and ideal values weighted from their own pass on, the
+    // prices in the last pass, the bounds of the Mvrs' changes.
+    void StdPutTargets(const StdShape& p, int k);
+    // The relaxations of the limited rows: their bounds (free within a
+    // limit's allowance up to its pass and its set point's) and weights
+    // (its penalty from its pass on).
+    void StdPutRelaxations(const StdShape& p, int k, bool trace);
+    // The constraint matrix A (written in the first pass of a call) and the
+    // rows' constants.
+    void StdPutRows(const StdShape& p, double* A);
+    // The pass's result code for the solver's IFAIL (iters: its
+    // iterations), reporting a failure.
+    int StdPassResult(const StdShape& p, int N, int k, int ifail, int iters, bool trace);
+    // The steady-state changes reached, and every constraint row's Cvr's
+    // steady-state value.
+    void StdTakePass(const StdShape& p, int N);
     void StdUpdatePass(int N, int k, bool trace);
+
+    // The results of a solved programme: the Mvrs', the set points' and
+    // the limits'.
     void StdStoreResults(int N, bool trace);
+    // The Mvr's steady-state value, its calculated ideal value and the
+    // weight of its ideal-value rows.
+    void StdStoreMvr(const StdMvrItem& it, int N, bool trace);
+    // Set points (the Cvr of set-point row r, the first of its rows, and
+    // its item s): the part of the set-point change that the steady state
+    // cannot reach moves the calculated set point; where that set point
+    // does not lie between the prediction and the operator's set point, the
+    // weights near the start of the horizon shrink towards FulfReScale.
+    void StdStoreSetPoint(int r, int s, int N, bool trace);
+    // The limits of the Cvr of constraint row r, the first of its rows:
+    // the calculated limits, widened by what the steady state misses, and
+    // so its rows' limit deviations.
+    void StdWidenLimits(int r, int N, bool trace);
     void StdFailureReport(int N, int k, int ifail, int iter, int nx, int m, const char* accuracy);
     // Fills nothing; calls the solver on the QLD arrays as filled (m rows,
     // n variables) with the objective matrix C and the constraint matrix A
@@ -496,6 +564,31 @@ private:
     // The cumulative moves into Aiv and MvrCons: row b of an Mvr sums its
     // moves up to block b.
     void LayCumulativeMoveRows();
+
+    // CalcCtrlVecs' steps, in their order.
+    // The set-point rows' deviations of the set point from the prediction
+    // at their evaluation points, and their weights.
+    void PutSetpRows(int N);
+    // The constraint rows' limit deviations, the limits filtered along the
+    // evaluation points (the rows of one Cvr follow each other).
+    void PutConsRows(int N);
+    // The move at the start of a block may change by at most the rate
+    // limit times the steps since the previous move.
+    void PutParamBounds();
+    // The Mvrs' limits per block as deviations from the plan, held at the
+    // measurement while the loop below is wound up.
+    void PutMvrLimits(int N);
+    // Reachability: a band the rate limits cannot reach is widened to what
+    // they can reach.
+    void WidenUnreachableLimits();
+    // The ideal-value rows (Aiv row i belongs to free parameter i).
+    void PutIdealValueRows(int N);
+    // The steady-state optimiser (StdSolve, its result returned), then the
+    // set-point and ideal-value filters towards its targets over the Np
+    // prediction steps.
+    int SteadyStateTargets(int N, int Np);
+    // The dynamic programme follows the filtered targets.
+    void FollowFilteredTargets(int N);
 
     void LayOutMvr(Mvr& m);
     void LayOutCvr(Cvr& c);

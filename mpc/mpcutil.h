@@ -5,6 +5,8 @@
 #include "node.h"
 #include "vector.h"
 
+class BaseAppl;
+
 namespace MpcUtil {
 
 // Calls f on every child of list that is a T.
@@ -40,5 +42,11 @@ inline smpl Sample(double value, int status)
     s.Set(value, status);
     return s;
 }
+
+// Holds the variables of an application within its status: none above
+// the application's, an Mvr or Cvr outside every qualified sub-application
+// not above TRACKING; then every Mvr's ActiveFlag says whether it is
+// ACTIVE. The applications run it after their variables' statuses.
+void HoldWithinApplStatus(BaseAppl& appl);
 
 } // namespace MpcUtil

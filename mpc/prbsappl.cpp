@@ -18,6 +18,7 @@
 
 using MpcUtil::Each;
 using MpcUtil::Good;
+using MpcUtil::HoldWithinApplStatus;
 using MpcUtil::Sample;
 
 PrbsAppl::PrbsAppl()
@@ -153,19 +154,7 @@ void PrbsAppl::Step(int N)
         Status = ApplMode::TRACKING;
 
     // 6. The variables' statuses within the application's.
-    const int applStatus = Status;
-    Each<Dvr>(Dvrs, [applStatus](Dvr& d) {
-        if (d.Status > applStatus)
-            d.Status = applStatus;
-    });
-    for (node* list : {Mvrs, Cvrs})
-        Each<Xvr>(list, [applStatus](Xvr& v) {
-            if (v.Status > applStatus)
-                v.Status = applStatus;
-            if (!v.InQualifiedSubAppl() && v.Status > XvrStatus::TRACKING)
-                v.Status = XvrStatus::TRACKING;
-        });
-    Each<Mvr>(Mvrs, [](Mvr& m) { m.ActiveFlag = m.Status == XvrStatus::ACTIVE ? 1 : 0; });
+    HoldWithinApplStatus(*this);
 
     // 7. Whether a sequence is generated and applied.
     const bool on = Status >= ApplMode::ADVISORY;

@@ -119,12 +119,19 @@ bool MpcAppl::StdSetUp(int N)
     stdMvrs.clear();
     stdRelx = 0;
     const int nF = FreeMvrCount;
-    const int nP = FreeParCount;
-    IVector& col0 = StdMvrInt[0]; // per free Mvr: its block-0 parameter
-    if (nF > StdAsetp.Cols() || nF > StdAcons.Cols() || nF > col0.Size())
+    if (nF > StdAsetp.Cols() || nF > StdAcons.Cols() || nF > StdMvrInt[0].Size())
         return false;
+    if (!StdSetUpMvrs(N) || !StdSetUpSetpRows() || !StdSetUpLimitRows(N) || !StdSetUpSetpOnlyRows())
+        return false;
+    StdHoldIntegratingTargets();
+    return true;
+}
 
-    for (int i = 0; i < nF; ++i) {
+bool MpcAppl::StdSetUpMvrs(int N)
+{
+    const int nP = FreeParCount;
+    IVector& col0 = StdMvrInt[0];
+    for (int i = 0; i < FreeMvrCount; ++i) {
         StdMvrItem it;
         it.mvr = FreeMvrs[i];
         Mvr* m = it.mvr;
@@ -152,13 +159,18 @@ bool MpcAppl::StdSetUp(int N)
         it.prio = it.ivActive ? m->IvPrio : PrioOff;
         stdMvrs.push_back(it);
     }
+    return true;
+}
 
-    auto gains = [&](Matrix& src, int r, Matrix& dst, int s) {
-        for (int i = 0; i < nF; ++i)
-            At(dst, s, i) = col0[i] >= 0 ? At(src, r, col0[i]) : 0.0;
-    };
+void MpcAppl::StdGatherGains(Matrix& src, int r, Matrix& dst, int s)
+{
+    const IVector& col0 = StdMvrInt[0];
+    for (int i = 0; i < FreeMvrCount; ++i)
+        At(dst, s, i) = col0[i] >= 0 ? At(src, r, col0[i]) : 0.0;
+}
 
-    // Set-point rows: each set-point Cvr's row at its last evaluation point.
+bool MpcAppl::StdSetUpSetpRows()
+{
     for (int r = 0; r < SetpRowCount; ++r) {
         Cvr* c = SetpRowCvr[r];
         if (!c || c->Eval.Size() == 0 || SetpRowEval[r] != LastEval(*c))
@@ -170,19 +182,26 @@ bool MpcAppl::StdSetUp(int N)
         s.row = r;
         s.target = SetpDev[r];
         s.prio = c->SetPntPrio;
-        gains(Asetp, r, StdAsetp, int(stdSetp.size()));
+        StdGatherGains(Asetp, r, StdAsetp, int(stdSetp.size()));
         stdSetp.push_back(s);
     }
-    auto setpOf = [&](Cvr* c) {
-        for (size_t s = 0; s < stdSetp.size(); ++s)
-            if (stdSetp[s].cvr == c)
-                return int(s);
-        return -1;
-    };
+    return true;
+}
 
-    // Constraint rows: the limited Cvrs' rows at their last evaluation point
-    // (these have relaxation variables), then a row without limits for every
-    // set-point Cvr without one.
+int MpcAppl::StdSetpOf(const Cvr* c, bool last) const
+{
+    int s = -1;
+    for (size_t i = 0; i < stdSetp.size(); ++i)
+        if (stdSetp[i].cvr == c) {
+            s = int(i);
+            if (!last)
+                break;
+        }
+    return s;
+}
+
+bool MpcAppl::StdSetUpLimitRows(int N)
+{
     for (int r = 0; r < ConsRowCount; ++r) {
         Cvr* c = ConsRowCvr[r];
         if (!c || c->Eval.Size() == 0 || ConsRowEval[r] != LastEval(*c))
@@ -191,15 +210,20 @@ bool MpcAppl::StdSetUp(int N)
             return false;
         StdConsRow cr;
         cr.cvr = c;
-        cr.setp = setpOf(c);
+        cr.setp = StdSetpOf(c);
         cr.high = ConsHighDev[r];
         cr.low = ConsLowDev[r];
         cr.highPrio = ValidAt(c->High, N) ? c->HighPrio : PrioOff;
         cr.lowPrio = ValidAt(c->Low, N) ? c->LowPrio : PrioOff;
-        gains(Acons, r, StdAcons, int(stdCons.size()));
+        StdGatherGains(Acons, r, StdAcons, int(stdCons.size()));
         stdCons.push_back(cr);
     }
     stdRelx = int(stdCons.size());
+    return true;
+}
+
+bool MpcAppl::StdSetUpSetpOnlyRows()
+{
     for (size_t s = 0; s < stdSetp.size(); ++s) {
         bool has = false;
         for (int j = 0; j < stdRelx; ++j)
@@ -212,13 +236,15 @@ bool MpcAppl::StdSetUp(int N)
         cr.cvr = stdSetp[s].cvr;
         cr.setp = int(s);
         const int row = int(stdCons.size());
-        for (int i = 0; i < nF; ++i)
+        for (int i = 0; i < FreeMvrCount; ++i)
             At(StdAcons, row, i) = At(StdAsetp, int(s), i);
         stdCons.push_back(cr);
     }
+    return true;
+}
 
-    // An integrating Cvr cannot settle outside its limits: its target is
-    // held inside them.
+void MpcAppl::StdHoldIntegratingTargets()
+{
     for (StdConsRow& cr : stdCons) {
         if (cr.setp < 0 || !cr.cvr->Integ)
             continue;
@@ -228,7 +254,6 @@ bool MpcAppl::StdSetUp(int N)
     }
     for (StdSetpRow& s : stdSetp)
         s.target0 = s.target;
-    return true;
 }
 
 void MpcAppl::StdPriorities()
@@ -309,46 +334,67 @@ void MpcAppl::StdTracePriorities(int N)
 
 int MpcAppl::StdRunPass(int N, int k, bool trace, int& iter)
 {
-    const int nF = int(stdMvrs.size());
-    const int P = stdRelx;
-    const int nC = int(stdCons.size());
-    const int nx = nF + 2 * P;
-    const int m = 2 * nC;
-    const int ld = m > 0 ? m : 1;
-    const long long nn = static_cast<long long>(nx) * nx;
+    StdShape p;
+    p.nF = int(stdMvrs.size());
+    p.P = stdRelx;
+    p.nC = int(stdCons.size());
+    p.nx = p.nF + 2 * p.P;
+    p.m = 2 * p.nC;
+    p.ld = p.m > 0 ? p.m : 1;
+    const long long nn = static_cast<long long>(p.nx) * p.nx;
     // The objective in the second matrix of the objective's size, the rows
     // at the end of the constraint matrix: the dynamic programme's matrices
     // stay as they are.
-    double* A = StdConstraintMatrix(m, nx);
-    if (nx <= 0 || nn > QpCwork.Size() || !A || m > QpB.Size() || nx > QpD.Size() || nx > QpX.Size() ||
-        nx > QpXl.Size() || nx > QpXu.Size()) {
+    double* A = StdConstraintMatrix(p.m, p.nx);
+    if (p.nx <= 0 || nn > QpCwork.Size() || !A || p.m > QpB.Size() || p.nx > QpD.Size() || p.nx > QpX.Size() ||
+        p.nx > QpXl.Size() || p.nx > QpXu.Size()) {
         iter = 0;
         StdQld.ifail = 5;
         StdQld.iter = 0;
         return QpCode::WorkArray;
     }
-    double* C = QpCwork.Data();
-    double* d = QpD.Data();
-    double* b = QpB.Data();
-    double* xl = QpXl.Data();
-    double* xu = QpXu.Data();
-    double* x = QpX.Data();
-    // The solver leaves the zeros of C outside the Mvrs' block and the
-    // diagonal as they were: with the layout of the last pass only that
-    // block is cleared (the diagonal is written below).
-    if (stdCVars == nx) {
-        for (int c = 0; c < nF; ++c)
-            std::fill_n(C + static_cast<long long>(c) * nx, nF, 0.0);
-    } else {
-        std::fill(C, C + nn, 0.0);
-        stdCVars = nx;
-    }
-    std::fill(d, d + nx, 0.0);
-    std::fill(x, x + nx, 0.0);
-
+    StdClearObjective(p);
     if (trace)
         LogPrintf("PassNbr = %d\n", k);
+    StdPutTargets(p, k);
+    StdPutRelaxations(p, k, trace);
+    StdPutRows(p, A);
 
+    const int ifail =
+        CallQld(p.m, p.nx, QpCwork.Data(), QpCwork.Size(), A, static_cast<long long>(p.ld) * p.nx, 0, N, k, iter);
+    StdQld.ifail = ifail;
+    StdQld.iter = iter;
+    const int result = StdPassResult(p, N, k, ifail, std::max(iter - 1, 0), trace);
+    StdTakePass(p, N);
+    return result;
+}
+
+void MpcAppl::StdClearObjective(const StdShape& p)
+{
+    double* C = QpCwork.Data();
+    const long long nn = static_cast<long long>(p.nx) * p.nx;
+    // The solver leaves the zeros of C outside the Mvrs' block and the
+    // diagonal as they were: with the layout of the last pass only that
+    // block is cleared (the diagonal is written by the pass).
+    if (stdCVars == p.nx) {
+        for (int c = 0; c < p.nF; ++c)
+            std::fill_n(C + static_cast<long long>(c) * p.nx, p.nF, 0.0);
+    } else {
+        std::fill(C, C + nn, 0.0);
+        stdCVars = p.nx;
+    }
+    std::fill(QpD.Data(), QpD.Data() + p.nx, 0.0);
+    std::fill(QpX.Data(), QpX.Data() + p.nx, 0.0);
+}
+
+void MpcAppl::StdPutTargets(const StdShape& p, int k)
+{
+    const int nF = p.nF;
+    const int nx = p.nx;
+    double* C = QpCwork.Data();
+    double* d = QpD.Data();
+    double* xl = QpXl.Data();
+    double* xu = QpXu.Data();
     // Set points and ideal values weighted from their own pass on. Each
     // element of C sums w g_a g_c over the rows in order; the rows are
     // added a column of C at a time (w g of the row times g_c), so that C
@@ -381,14 +427,20 @@ int MpcAppl::StdRunPass(int N, int k, bool trace, int& iter)
         xl[i] = it.lower;
         xu[i] = it.upper;
     }
+}
 
-    // Relaxations of the limited rows.
-    for (int j = 0; j < P; ++j) {
+void MpcAppl::StdPutRelaxations(const StdShape& p, int k, bool trace)
+{
+    const int nx = p.nx;
+    double* C = QpCwork.Data();
+    double* xl = QpXl.Data();
+    double* xu = QpXu.Data();
+    for (int j = 0; j < p.P; ++j) {
         const StdConsRow& cr = stdCons[j];
         Cvr* c = cr.cvr;
         const int setpPass = cr.setp >= 0 ? stdSetp[cr.setp].pass : PrioOff;
-        const int eL = nF + j;
-        const int eH = nF + P + j;
+        const int eL = p.nF + j;
+        const int eH = p.nF + p.P + j;
         xl[eL] = xu[eL] = 0.0;
         xl[eH] = xu[eH] = 0.0;
         if (k <= cr.lowPass && k <= setpPass && c->LowLimit > 0) {
@@ -404,35 +456,39 @@ int MpcAppl::StdRunPass(int N, int k, bool trace, int& iter)
         C[eL + eL * nx] = k >= cr.lowPass ? Sq(c->GetLowPnltyWeight() / c->Span) : 0.0;
         C[eH + eH * nx] = k >= cr.highPass ? Sq(c->GetHighPnltyWeight() / c->Span) : 0.0;
     }
+}
 
+void MpcAppl::StdPutRows(const StdShape& p, double* A)
+{
+    const int nC = p.nC;
+    const int ld = p.ld;
     // Rows: a u - eL - low >= 0 and -a u + eH + high >= 0. The matrix is
     // that of every pass of the call (the solver leaves it as it is): it is
     // written in the first.
     if (!stdAWritten) {
-        std::fill(A, A + static_cast<long long>(ld) * nx, 0.0);
+        std::fill(A, A + static_cast<long long>(ld) * p.nx, 0.0);
         for (int j = 0; j < nC; ++j) {
-            for (int i = 0; i < nF; ++i) {
+            for (int i = 0; i < p.nF; ++i) {
                 const double a = At(StdAcons, j, i);
                 A[j + i * ld] = a;
                 A[nC + j + i * ld] = -a;
             }
-            if (j < P) {
-                A[j + (nF + j) * ld] = -1.0;
-                A[nC + j + (nF + P + j) * ld] = 1.0;
+            if (j < p.P) {
+                A[j + (p.nF + j) * ld] = -1.0;
+                A[nC + j + (p.nF + p.P + j) * ld] = 1.0;
             }
         }
         stdAWritten = true;
     }
+    double* b = QpB.Data();
     for (int j = 0; j < nC; ++j) {
         b[j] = -stdCons[j].low;
         b[nC + j] = stdCons[j].high;
     }
+}
 
-    const int ifail = CallQld(m, nx, C, QpCwork.Size(), A, static_cast<long long>(ld) * nx, 0, N, k, iter);
-    StdQld.ifail = ifail;
-    StdQld.iter = iter;
-    const int iters = std::max(iter - 1, 0);
-
+int MpcAppl::StdPassResult(const StdShape& p, int N, int k, int ifail, int iters, bool trace)
+{
     int result;
     if (ifail == 0) {
         result = k < StdNpass ? 1 : QpCode::Solved;
@@ -452,19 +508,23 @@ int MpcAppl::StdRunPass(int N, int k, bool trace, int& iter)
         result = QpCode::Unknown;
     }
     if (ifail != 0)
-        StdFailureReport(N, k, ifail, iters, nx, m, ifail == 2 ? " IFAIL = 2, not sufficient accuracy" : "");
+        StdFailureReport(N, k, ifail, iters, p.nx, p.m, ifail == 2 ? " IFAIL = 2, not sufficient accuracy" : "");
     if (ifail != 0 && trace) {
         LogPrintf("*** AFTER QLD SteadyState ***\n");
         LogPrintf("***QLD: IFAIL = %d ITER = %d\n", ifail, iters);
     }
+    return result;
+}
 
-    // Every constraint row's Cvr: its steady-state value reached in this pass.
-    for (int i = 0; i < nF; ++i)
+void MpcAppl::StdTakePass(const StdShape& p, int N)
+{
+    const double* x = QpX.Data();
+    for (int i = 0; i < p.nF; ++i)
         stdMvrs[i].u = x[i];
-    for (int j = 0; j < nC; ++j) {
+    for (int j = 0; j < p.nC; ++j) {
         StdConsRow& cr = stdCons[j];
         double y = 0.0;
-        for (int i = 0; i < nF; ++i)
+        for (int i = 0; i < p.nF; ++i)
             y += At(StdAcons, j, i) * x[i];
         cr.y = y;
         Cvr* c = cr.cvr;
@@ -472,7 +532,6 @@ int MpcAppl::StdRunPass(int N, int k, bool trace, int& iter)
         c->SSval = c->InvTransform(base + y);
         c->CalcSetPnt.putt(Sample(c->SSval, 0));
     }
-    return result;
 }
 
 void MpcAppl::StdUpdatePass(int N, int k, bool trace)
@@ -527,127 +586,132 @@ void MpcAppl::StdUpdatePass(int N, int k, bool trace)
 
 void MpcAppl::StdStoreResults(int N, bool trace)
 {
-    const int nF = int(stdMvrs.size());
-    const int Nsp = StepAfter(N, Npred);
-
     if (trace)
         LogPrintf("CALCULATED MVs:\n");
-    for (StdMvrItem& it : stdMvrs) {
-        Mvr* m = it.mvr;
-        const double meas = m->Meas(N).value;
-        m->SSval = meas + it.u;
-        const float iv = float(m->Iv(N).value);
-        const float high = float(m->High(N).value);
-        const float low = float(m->Low(N).value);
-        const float span = m->Span;
-        double t = it.u;
-        double newIv = m->SSval;
-        if (it.ivActive) {
-            if (std::fabs(it.riv - t) < 0.01 * span)
-                t = it.riv;
-            const double s = iv + t - it.riv;
-            double shift = 0.0;
-            // An ideal value beyond a limit that the steady state runs into
-            // is kept a span beyond it, so that the filtered ideal value
-            // keeps pushing towards the limit.
-            if (s > high - 0.1 * span && iv > high)
-                shift = span;
-            else if (s < low + 0.1 * span && iv < low)
-                shift = -span;
-            newIv = s + shift;
-            m->IvCalc.putt(Sample(newIv, 1));
-            t = newIv - iv + it.riv;
-        } else {
-            m->IvCalc.putt(Sample(m->SSval, 0));
-        }
-        const double factor = it.riv * t > 1e-8 ? 1.0 : double(m->FulfReScale);
-        const float weight = float(Sq(factor * m->Fulf / m->Span));
-        for (int r = 0; r < AivRowCount; ++r)
-            if (AivRowMvr[r] == m)
-                IvWeight[r] = it.ivActive ? weight : 0.0f;
-        if (trace) {
-            LogPrintf("%15s:  MV = %13g  NewMV = %13g  Delta = %13g\n", m->Name(), meas, m->SSval, it.u);
-            LogPrintf("%15s:  IV = %13g  NewIV = %13g  Delta = %13g\n", m->Name(), double(iv), newIv, t);
-        }
-    }
+    for (StdMvrItem& it : stdMvrs)
+        StdStoreMvr(it, N, trace);
 
-    // Set points: the part of the set-point change that the steady state
-    // cannot reach moves the calculated set point; where that set point does
-    // not lie between the prediction and the operator's set point, the
-    // weights near the start of the horizon shrink towards FulfReScale.
     if (trace)
         LogPrintf("CALCULATED CVs:\n");
     for (int r = 0; r < SetpRowCount; ++r) {
         Cvr* c = SetpRowCvr[r];
         if (!c || (r > 0 && SetpRowCvr[r - 1] == c))
             continue;
-        int s = -1;
-        for (size_t i = 0; i < stdSetp.size(); ++i)
-            if (stdSetp[i].cvr == c)
-                s = int(i);
-        if (s < 0)
-            continue;
-        double gu = 0.0;
-        for (int i = 0; i < nF; ++i)
-            gu += At(StdAsetp, s, i) * stdMvrs[i].u;
-        const double Q = stdSetp[s].target0 - gu;
-        const double SP = c->SetPnt(Nsp).value;
-        const double pred = c->PredSeries(N);
-        const double newSP = c->InvTransform(c->Transform(SP) - Q);
-        double factor = 1.0;
-        if (c->KeepTargets == 1) {
-            c->CalcSetPnt.putt(Sample(SP, 1));
-        } else {
-            c->CalcSetPnt.putt(Sample(newSP, 1));
-            if (!(std::fabs(newSP - SP) <= 0.0001 || (SP - newSP) * (newSP - pred) > 0))
-                factor = c->FulfReScale;
-        }
-        const int e0 = c->Eval.Size() > 0 ? c->Eval[0] : 0;
-        const int e1 = LastEval(*c);
-        for (int rr = r; rr < SetpRowCount && SetpRowCvr[rr] == c; ++rr) {
-            const double a = e1 == e0 ? 1.0 : double(SetpRowEval[rr] - e0) / double(e1 - e0);
-            SetpWeight[rr] = float(SetpWeight[rr] * (factor + (1.0 - factor) * a * a));
-        }
-        if (trace)
-            LogPrintf("%15s: Value = %13g:  SP = %13g  NewSP = %13g  SSval   = %13g\n", c->Name(), c->Meas(N).value, SP,
-                      newSP, c->SSval);
+        const int s = StdSetpOf(c, true);
+        if (s >= 0)
+            StdStoreSetPoint(r, s, N, trace);
     }
 
-    // Limits the steady state cannot meet are widened by what it misses.
     for (int r = 0; r < ConsRowCount; ++r) {
         Cvr* c = ConsRowCvr[r];
-        if (!c || (r > 0 && ConsRowCvr[r - 1] == c))
-            continue;
-        const bool keep = c->KeepTargets == 1;
-        double extH = 0.0, extL = 0.0;
-        if (ValidAt(c->High, N)) {
-            const double H = c->High(Nsp).value;
-            const double ext = c->SSval - H;
-            if (ext > 0 && !keep)
-                extH = ext;
-            c->CalcHigh.putt(Sample(H + extH, 1));
-            if (trace)
-                LogPrintf("%15s: Value = %13g:  High = %13g  NewHigh = %13g  SSval   = %13g\n", c->Name(),
-                          c->Meas(N).value, H, H + extH, c->SSval);
-        }
-        if (ValidAt(c->Low, N)) {
-            const double L = c->Low(Nsp).value;
-            const double ext = c->SSval - L;
-            if (ext <= 0 && !keep)
-                extL = ext;
-            c->CalcLow.putt(Sample(L + extL, 1));
-            if (trace)
-                LogPrintf("%15s: Value = %13g:  Low  = %13g  NewLow =  %13g  SSval  =  %13g\n", c->Name(),
-                          c->Meas(N).value, L, L + extL, c->SSval);
-        }
-        // A row without extension is left as it is: a limit that does not
-        // apply keeps its 1e10 mark, which a transformation would not.
-        for (int rr = r; rr < ConsRowCount && ConsRowCvr[rr] == c; ++rr) {
-            if (extH != 0.0)
-                ConsHighDev[rr] = c->Transform(c->InvTransform(ConsHighDev[rr]) + extH);
-            if (extL != 0.0)
-                ConsLowDev[rr] = c->Transform(c->InvTransform(ConsLowDev[rr]) + extL);
-        }
+        if (c && !(r > 0 && ConsRowCvr[r - 1] == c))
+            StdWidenLimits(r, N, trace);
+    }
+}
+
+void MpcAppl::StdStoreMvr(const StdMvrItem& it, int N, bool trace)
+{
+    Mvr* m = it.mvr;
+    const double meas = m->Meas(N).value;
+    m->SSval = meas + it.u;
+    const float iv = float(m->Iv(N).value);
+    const float high = float(m->High(N).value);
+    const float low = float(m->Low(N).value);
+    const float span = m->Span;
+    double t = it.u;
+    double newIv = m->SSval;
+    if (it.ivActive) {
+        if (std::fabs(it.riv - t) < 0.01 * span)
+            t = it.riv;
+        const double s = iv + t - it.riv;
+        double shift = 0.0;
+        // An ideal value beyond a limit that the steady state runs into
+        // is kept a span beyond it, so that the filtered ideal value
+        // keeps pushing towards the limit.
+        if (s > high - 0.1 * span && iv > high)
+            shift = span;
+        else if (s < low + 0.1 * span && iv < low)
+            shift = -span;
+        newIv = s + shift;
+        m->IvCalc.putt(Sample(newIv, 1));
+        t = newIv - iv + it.riv;
+    } else {
+        m->IvCalc.putt(Sample(m->SSval, 0));
+    }
+    const double factor = it.riv * t > 1e-8 ? 1.0 : double(m->FulfReScale);
+    const float weight = float(Sq(factor * m->Fulf / m->Span));
+    for (int r = 0; r < AivRowCount; ++r)
+        if (AivRowMvr[r] == m)
+            IvWeight[r] = it.ivActive ? weight : 0.0f;
+    if (trace) {
+        LogPrintf("%15s:  MV = %13g  NewMV = %13g  Delta = %13g\n", m->Name(), meas, m->SSval, it.u);
+        LogPrintf("%15s:  IV = %13g  NewIV = %13g  Delta = %13g\n", m->Name(), double(iv), newIv, t);
+    }
+}
+
+void MpcAppl::StdStoreSetPoint(int r, int s, int N, bool trace)
+{
+    Cvr* c = SetpRowCvr[r];
+    const int Nsp = StepAfter(N, Npred);
+    double gu = 0.0;
+    for (size_t i = 0; i < stdMvrs.size(); ++i)
+        gu += At(StdAsetp, s, int(i)) * stdMvrs[i].u;
+    const double Q = stdSetp[s].target0 - gu;
+    const double SP = c->SetPnt(Nsp).value;
+    const double pred = c->PredSeries(N);
+    const double newSP = c->InvTransform(c->Transform(SP) - Q);
+    double factor = 1.0;
+    if (c->KeepTargets == 1) {
+        c->CalcSetPnt.putt(Sample(SP, 1));
+    } else {
+        c->CalcSetPnt.putt(Sample(newSP, 1));
+        if (!(std::fabs(newSP - SP) <= 0.0001 || (SP - newSP) * (newSP - pred) > 0))
+            factor = c->FulfReScale;
+    }
+    const int e0 = c->Eval.Size() > 0 ? c->Eval[0] : 0;
+    const int e1 = LastEval(*c);
+    for (int rr = r; rr < SetpRowCount && SetpRowCvr[rr] == c; ++rr) {
+        const double a = e1 == e0 ? 1.0 : double(SetpRowEval[rr] - e0) / double(e1 - e0);
+        SetpWeight[rr] = float(SetpWeight[rr] * (factor + (1.0 - factor) * a * a));
+    }
+    if (trace)
+        LogPrintf("%15s: Value = %13g:  SP = %13g  NewSP = %13g  SSval   = %13g\n", c->Name(), c->Meas(N).value, SP,
+                  newSP, c->SSval);
+}
+
+void MpcAppl::StdWidenLimits(int r, int N, bool trace)
+{
+    Cvr* c = ConsRowCvr[r];
+    const int Nsp = StepAfter(N, Npred);
+    const bool keep = c->KeepTargets == 1;
+    double extH = 0.0, extL = 0.0;
+    if (ValidAt(c->High, N)) {
+        const double H = c->High(Nsp).value;
+        const double ext = c->SSval - H;
+        if (ext > 0 && !keep)
+            extH = ext;
+        c->CalcHigh.putt(Sample(H + extH, 1));
+        if (trace)
+            LogPrintf("%15s: Value = %13g:  High = %13g  NewHigh = %13g  SSval   = %13g\n", c->Name(),
+                      c->Meas(N).value, H, H + extH, c->SSval);
+    }
+    if (ValidAt(c->Low, N)) {
+        const double L = c->Low(Nsp).value;
+        const double ext = c->SSval - L;
+        if (ext <= 0 && !keep)
+            extL = ext;
+        c->CalcLow.putt(Sample(L + extL, 1));
+        if (trace)
+            LogPrintf("%15s: Value = %13g:  Low  = %13g  NewLow =  %13g  SSval  =  %13g\n", c->Name(),
+                      c->Meas(N).value, L, L + extL, c->SSval);
+    }
+    // A row without extension is left as it is: a limit that does not
+    // apply keeps its 1e10 mark, which a transformation would not.
+    for (int rr = r; rr < ConsRowCount && ConsRowCvr[rr] == c; ++rr) {
+        if (extH != 0.0)
+            ConsHighDev[rr] = c->Transform(c->InvTransform(ConsHighDev[rr]) + extH);
+        if (extL != 0.0)
+            ConsLowDev[rr] = c->Transform(c->InvTransform(ConsLowDev[rr]) + extL);
     }
 }
 

@@ -22,6 +22,7 @@
 
 using MpcUtil::Each;
 using MpcUtil::Good;
+using MpcUtil::HoldWithinApplStatus;
 using MpcUtil::Sample;
 
 namespace {
@@ -251,6 +252,21 @@ int VmpcAppl::Calc(int flags)
 
 void VmpcAppl::Step(int N)
 {
+    BeginStep(N);
+
+    // 2.-7. Statuses.
+    const int previous = Status;
+    StepStatus(N);
+    if (!model)
+        return; // reported at initialisation; the application stays off
+
+    if (!ModelPasses(N, previous) || !ReadyToOptimise() || !SolveQps(N))
+        return;
+    FinishStep(N);
+}
+
+void VmpcAppl::BeginStep(int N)
+{
     // 1. Prologue.
     IterCount = 0;
     MpcAppl::Calc(CalcFlag::Step);
@@ -261,13 +277,10 @@ void VmpcAppl::Step(int N)
         m.LimitStat = 0;
         m.PassStep = N;
     });
+}
 
-    // 2.-7. Statuses.
-    const int previous = Status;
-    StepStatus(N);
-    if (!model)
-        return; // reported at initialisation; the application stays off
-
+bool VmpcAppl::ModelPasses(int N, int previous)
+{
     // 8. Cold start on becoming ACTIVE.
     if (ColdStart == 1 && Status == ApplMode::ACTIVE && previous != ApplMode::ACTIVE)
         model->Calc(CalcFlag::ColdStart | CalcFlag::SaveState);
@@ -275,7 +288,7 @@ void VmpcAppl::Step(int N)
     // 9. Waiting for the start.
     if (N < Nstart) {
         PostMsg(Level20, this, "VmpcAppl: N < Nstart, calculations waiting");
-        return;
+        return false;
     }
 
     // 10. History pass.
@@ -286,7 +299,7 @@ void VmpcAppl::Step(int N)
     // 11.-12. Limit filters, set-point and ideal-value references.
     FilterReferences(N);
     if (ModelInvalid())
-        return;
+        return false;
 
     // 13. Free parameters.
     FreeParCount = 0;
@@ -300,11 +313,15 @@ void VmpcAppl::Step(int N)
     // 14.-15. Open-loop plan and prediction pass.
     OpenLoopPlan();
     Predict(N);
+    return true;
+}
 
+bool VmpcAppl::ReadyToOptimise()
+{
     // 16. Status gate.
     if (Status < ApplMode::ADVISORY) {
         PostMsg(Level20, this, "Application status < ADVISORY");
-        return;
+        return false;
     }
 
     // 17. Sensitivities.
@@ -316,19 +333,23 @@ void VmpcAppl::Step(int N)
         NewModl = 0;
     }
     if (ModelInvalid())
-        return; // the predictions or the sensitivities
+        return false; // the predictions or the sensitivities
 
     // 18. Nothing to optimise.
     if (FreeParCount <= 0) {
         PostMsg(Level20, this, "No Mvrs to optimize, calculations waiting");
-        return;
+        return false;
     }
+    return true;
+}
 
+bool VmpcAppl::SolveQps(int N)
+{
     // 19. The QPs.
     EnterPhase(StepPhase::CtrlVecs);
     if (CalcAmats() == 1) {
         PostMsg(Level19, this, "VmpcAppl: Unknown ERROR from CalcAmats");
-        return;
+        return false;
     }
     const int ssierr = CalcCtrlVecs();
     if (ssierr != 0) {
@@ -339,37 +360,48 @@ void VmpcAppl::Step(int N)
     }
     EnterPhase(StepPhase::DynBuild);
     const int built = BuildDynQp(unconstrained);
-    if (unconstrained) {
-        // A Hessian that cannot be inverted leaves nothing to apply: that is
-        // a failure, not an unconstrained solution.
-        if (built != 0) {
-            Failure();
-            return;
-        }
-        EnterPhase(StepPhase::Moves);
-        PutParOpt(1.0f);
-        if (Trace())
-            LogWrite("****UNCONSTRAINED solution applied****\n");
-    } else {
-        if (ssierr != 0 || built != 0) {
-            Failure();
-            return;
-        }
-        const int ierr = DynSolve();
-        EnterPhase(StepPhase::Moves);
-        if (ierr != 0) {
-            LogPrintf("N = %d DynSolve ERROR: ierr = %d\n", N, ierr);
-            Failure();
-            return;
-        }
-        PutParOpt(1.0f);
-        FailCount = 0;
-        if (Status == ApplMode::ACTIVE)
-            PostMsg(Level19, this, " *** MPC ACTIVE ***");
-        else if (Status == ApplMode::ADVISORY)
-            PostMsg(Level19, this, " *** MPC ADVISORY ***");
-    }
+    return unconstrained ? ApplyUnconstrained(built) : ApplyDynamic(N, ssierr, built);
+}
 
+bool VmpcAppl::ApplyUnconstrained(int built)
+{
+    // A Hessian that cannot be inverted leaves nothing to apply: that is a
+    // failure, not an unconstrained solution.
+    if (built != 0) {
+        Failure();
+        return false;
+    }
+    EnterPhase(StepPhase::Moves);
+    PutParOpt(1.0f);
+    if (Trace())
+        LogWrite("****UNCONSTRAINED solution applied****\n");
+    return true;
+}
+
+bool VmpcAppl::ApplyDynamic(int N, int ssierr, int built)
+{
+    if (ssierr != 0 || built != 0) {
+        Failure();
+        return false;
+    }
+    const int ierr = DynSolve();
+    EnterPhase(StepPhase::Moves);
+    if (ierr != 0) {
+        LogPrintf("N = %d DynSolve ERROR: ierr = %d\n", N, ierr);
+        Failure();
+        return false;
+    }
+    PutParOpt(1.0f);
+    FailCount = 0;
+    if (Status == ApplMode::ACTIVE)
+        PostMsg(Level19, this, " *** MPC ACTIVE ***");
+    else if (Status == ApplMode::ADVISORY)
+        PostMsg(Level19, this, " *** MPC ADVISORY ***");
+    return true;
+}
+
+void VmpcAppl::FinishStep(int N)
+{
     // 21. Linear predictions of the solution.
     LinPred();
     if (ModelIsExpr())
@@ -432,48 +464,8 @@ void VmpcAppl::StepStatus(int N)
         m.QualifySubAppls(m.Status == XvrStatus::ACTIVE);
     });
 
-    // 5. Controlled variables: a bad measurement is tolerated for
-    // "BadCntLim=" consecutive samples (a negative limit: always). Those
-    // the rule takes out of control are named, and again when they are
-    // measured once more but still out.
-    std::vector<Cvr*> out, back;
-    Each<Cvr>(Cvrs, [this, N, &out, &back](Cvr& c) {
-        c.Validate();
-        const auto listed = std::find(badCountOut.begin(), badCountOut.end(), c.Name());
-        if (listed != badCountOut.end() && (c.Mode != XvrMode::TRACKING || Good(c.Meas(N)))) {
-            if (c.Mode == XvrMode::TRACKING)
-                back.push_back(&c);
-            badCountOut.erase(listed);
-        }
-        if (c.Mode == XvrMode::STOPPED) {
-            c.Status = XvrStatus::STOPPED;
-        } else if (Good(c.Meas(N))) {
-            c.Status = XvrStatus::TRACKING;
-        } else {
-            int count = 0;
-            for (long long i = 0; i <= (long long)c.BadCntLim; ++i) {
-                if (Good(c.Meas(StepAfter(N, -i))))
-                    break;
-                ++count;
-            }
-            c.BadCount = count;
-            if (c.BadCntLim >= 0 && count > c.BadCntLim) {
-                c.Status = XvrStatus::FAILED;
-                if (c.Mode > XvrMode::TRACKING) {
-                    out.push_back(&c);
-                    badCountOut.push_back(c.Name());
-                }
-                c.Mode = XvrMode::TRACKING;
-            } else {
-                c.Status = XvrStatus::TRACKING;
-            }
-        }
-        if (c.Status == XvrStatus::TRACKING && c.Mode == XvrMode::ACTIVE &&
-            (Good(c.SetPnt(N)) || Good(c.High(N)) || Good(c.Low(N))))
-            c.Status = XvrStatus::ACTIVE;
-        c.QualifySubAppls(c.Status == XvrStatus::ACTIVE);
-    });
-    ReportBadCountOut(N, out, back);
+    // 5. Controlled variables.
+    CvrStatuses(N);
 
     // 6. Sub-applications.
     ForcedOff = 0;
@@ -488,19 +480,53 @@ void VmpcAppl::StepStatus(int N)
     }
 
     // 7. The variables within the application's status.
-    const int applStatus = Status;
-    Each<Dvr>(Dvrs, [applStatus](Dvr& d) {
-        if (d.Status > applStatus)
-            d.Status = applStatus;
+    HoldWithinApplStatus(*this);
+}
+
+void VmpcAppl::CvrStatuses(int N)
+{
+    std::vector<Cvr*> out, back;
+    Each<Cvr>(Cvrs, [this, N, &out, &back](Cvr& c) {
+        c.Validate();
+        const auto listed = std::find(badCountOut.begin(), badCountOut.end(), c.Name());
+        if (listed != badCountOut.end() && (c.Mode != XvrMode::TRACKING || Good(c.Meas(N)))) {
+            if (c.Mode == XvrMode::TRACKING)
+                back.push_back(&c);
+            badCountOut.erase(listed);
+        }
+        if (c.Mode == XvrMode::STOPPED)
+            c.Status = XvrStatus::STOPPED;
+        else if (Good(c.Meas(N)))
+            c.Status = XvrStatus::TRACKING;
+        else
+            BadCountStatus(c, N, out);
+        if (c.Status == XvrStatus::TRACKING && c.Mode == XvrMode::ACTIVE &&
+            (Good(c.SetPnt(N)) || Good(c.High(N)) || Good(c.Low(N))))
+            c.Status = XvrStatus::ACTIVE;
+        c.QualifySubAppls(c.Status == XvrStatus::ACTIVE);
     });
-    for (node* list : {Mvrs, Cvrs})
-        Each<Xvr>(list, [applStatus](Xvr& v) {
-            if (v.Status > applStatus)
-                v.Status = applStatus;
-            if (!v.InQualifiedSubAppl() && v.Status > XvrStatus::TRACKING)
-                v.Status = XvrStatus::TRACKING;
-        });
-    Each<Mvr>(Mvrs, [](Mvr& m) { m.ActiveFlag = m.Status == XvrStatus::ACTIVE ? 1 : 0; });
+    ReportBadCountOut(N, out, back);
+}
+
+void VmpcAppl::BadCountStatus(Cvr& c, int N, std::vector<Cvr*>& out)
+{
+    int count = 0;
+    for (long long i = 0; i <= (long long)c.BadCntLim; ++i) {
+        if (Good(c.Meas(StepAfter(N, -i))))
+            break;
+        ++count;
+    }
+    c.BadCount = count;
+    if (c.BadCntLim >= 0 && count > c.BadCntLim) {
+        c.Status = XvrStatus::FAILED;
+        if (c.Mode > XvrMode::TRACKING) {
+            out.push_back(&c);
+            badCountOut.push_back(c.Name());
+        }
+        c.Mode = XvrMode::TRACKING;
+    } else {
+        c.Status = XvrStatus::TRACKING;
+    }
 }
 
 void VmpcAppl::ReportBadCountOut(int N, const std::vector<Cvr*>& out, const std::vector<Cvr*>& back)

@@ -108,8 +108,37 @@ private:
     // The last model of Modls; with report, each further model after the
     // first is reported.
     void ChooseModel(bool report);
+    // The controller step, as the sequence of the steps below; each step
+    // that returns false ends it.
     void Step(int N);
+    // The prologue: the step's tuning, the Mvrs' limit states cleared.
+    void BeginStep(int N);
+    // The statuses of the application and its variables.
     void StepStatus(int N);
+    // The Cvrs' statuses: a bad measurement is tolerated for "BadCntLim="
+    // consecutive samples (a negative limit: always). Those the rule takes
+    // out of control are named, and again when they are measured once more
+    // but still out.
+    void CvrStatuses(int N);
+    // The status of a Cvr whose measurement is bad now, by its count of bad
+    // samples; one the rule takes out of control joins out.
+    void BadCountStatus(Cvr& c, int N, std::vector<Cvr*>& out);
+    // The cold start, the wait for "Nstart=", the history pass, the
+    // references, the free parameters, the open-loop plan and the
+    // prediction pass (previous: the application's status before the step).
+    bool ModelPasses(int N, int previous);
+    // The status gate, the sensitivities, and whether anything is free.
+    bool ReadyToOptimise();
+    // Both programmes and the applied result.
+    bool SolveQps(int N);
+    // The unconstrained optimum applied (built: BuildDynQp's result).
+    bool ApplyUnconstrained(int built);
+    // The dynamic programme solved and applied after a steady state with
+    // result ssierr.
+    bool ApplyDynamic(int N, int ssierr, int built);
+    // Linear predictions, iterations, the last simulation, the Mvrs' next
+    // values and limit states.
+    void FinishStep(int N);
     void FilterReferences(int N);
     void OpenLoopPlan();
     void Predict(int N);

@@ -1,6 +1,7 @@
 // Legacy schematic objects and tutor pages in a running system.
 #include "appl.h"
 #include "cnfg.h"
+#include "enginefakes.h"
 #include "engineharness.h"
 #include "parm.h"
 #include "schematic.h"
@@ -147,10 +148,11 @@ TEST(Tutor, SecondCornerFollowsTheFirstAfterTheCollectionPass)
 
 TEST(Schematic, GraphReferences)
 {
+    RegisterEngineFakes();
     EngineHarness h;
     Appl* root = h.Start("System: s\n"
                          "Graph: early Cvr= c1\n"
-                         "DmmyAppl: a\nCvr: c1\nMvr: m1\nDvr: d1\n"
+                         "RecVarAppl: a\nRecCvr: c1\nRecMvr: m1\nRecDvr: d1\n"
                          "Graph: single Cvr= c1 Xvr= /Appls/a/Mvrs/m1\n"
                          "Graph: byName Dvr= d1\n"
                          "Graph: lost Mvr= nothing\n"
@@ -235,7 +237,8 @@ TEST(Schematic, TextsTooLongAreCutAndReported)
 
 TEST(Schematic, DrawingObjectsRoundTripInBothForms)
 {
-    const char* config = "System: s\nDmmyAppl: a\nCvr: c1\n"
+    RegisterEngineFakes();
+    const char* config = "System: s\nRecVarAppl: a\nRecCvr: c1\n"
                          "Line: l PlotGrp= 11 X1= 1 Y1= 2 X2= 3 Y2= 4 Fat= 5 Arrow= ON\n"
                          "Text: t PlotGrp= 100 X1= 6 Y1= 7 Font= 9 Txt= \"Feed\"\n"
                          "Mmbr: Meas= X1= 8 Txt= \"c1\" Obj= /Appls/a/Cvrs/c1\n"

@@ -7,14 +7,12 @@
 
 #include <cstdio>
 
-namespace {
-void Record(node* obj, int flags)
+void RecordFakeCall(node* obj, int flags)
 {
     char text[300];
     std::snprintf(text, sizeof text, "%s:%x", obj->Name(), unsigned(flags));
     FakeCalls().push_back(text);
 }
-} // namespace
 
 std::vector<std::string>& FakeCalls()
 {
@@ -29,6 +27,10 @@ void RegisterEngineFakes()
     RecEvnt::Register();
     RecLink::Register();
     RecDraw::Register();
+    RecVarAppl::Register();
+    RecCvr::Register();
+    RecMvr::Register();
+    RecDvr::Register();
     FakeCalls().clear();
 }
 
@@ -41,7 +43,7 @@ RecProc::RecProc()
 
 int RecProc::Calc(int flags)
 {
-    Record(this, flags);
+    RecordFakeCall(this, flags);
     return 0;
 }
 
@@ -63,7 +65,7 @@ RecAppl::RecAppl()
 
 int RecAppl::Calc(int flags)
 {
-    Record(this, flags);
+    RecordFakeCall(this, flags);
     Appl* root = CurSystem;
     if (!root)
         return 0;
@@ -100,7 +102,7 @@ RecEvnt::RecEvnt()
 
 int RecEvnt::Calc(int flags)
 {
-    Record(this, flags);
+    RecordFakeCall(this, flags);
     return 0;
 }
 
@@ -129,7 +131,7 @@ RecLink::~RecLink()
 
 int RecLink::Calc(int flags)
 {
-    Record(this, flags);
+    RecordFakeCall(this, flags);
     return 0;
 }
 
@@ -158,7 +160,7 @@ int RecLink::Keywords()
 
 int RecDraw::Calc(int flags)
 {
-    Record(this, flags);
+    RecordFakeCall(this, flags);
     return 0;
 }
 
@@ -170,3 +172,18 @@ int RecDraw::Keywords()
     return 0;
 }
 
+
+// ---- RecVarAppl ----
+
+int RecVarAppl::Calc(int flags)
+{
+    RecordFakeCall(this, flags);
+    return BaseAppl::Calc(flags);
+}
+
+int RecVarAppl::Keywords()
+{
+    DefKeyword(this);
+    BaseAppl::Keywords();
+    return 0;
+}

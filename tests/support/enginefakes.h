@@ -10,8 +10,15 @@
 //   RecLink: l1        (in "Xmsgs"; Role= MASTER or REMOTE makes it the
 //                       system's master or remote link)
 //   RecDraw: d1        (in "Draws")
+//   RecVarAppl: a      (in "Appls": an application with the variable
+//                       lists "Cvrs", "Mvrs", "Dvrs", "Xvrs" and "Modls")
+//   RecCvr: c1, RecMvr: m1, RecDvr: d1
+//                      (variables in those lists of the application read
+//                       last: what the engine sees of an application's
+//                       variables, without the variables library)
 #pragma once
 
+#include "baseappl.h"
 #include "cnfg.h"
 #include "node.h"
 #include "tciplink.h"
@@ -23,6 +30,8 @@
 std::vector<std::string>& FakeCalls();
 // Registers the fakes with the configuration reader and clears the record.
 void RegisterEngineFakes();
+// Appends "<name>:<flags in hex>" of a call of obj to the record.
+void RecordFakeCall(node* obj, int flags);
 
 class RecProc : public CnfgClass<RecProc, cell> {
 public:
@@ -86,4 +95,49 @@ public:
 
     int Calc(int flags) override;
     int Keywords() override;
+};
+
+class RecVarAppl : public CnfgClass<RecVarAppl, BaseAppl> {
+public:
+    static constexpr const char* Keyword = "RecVarAppl:";
+
+    int Calc(int flags) override;
+    int Keywords() override;
+};
+
+// A variable of the application read last, in its list List, of the
+// variable kind Sub.
+template <class T, node* BaseAppl::*List, KindWord Sub>
+class RecVar : public CnfgClass<T, cell> {
+public:
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump | Cnfg::HeaderInPositional;
+    static node* OwnerList() { return CurApplList(List); }
+
+    RecVar() { this->kind |= Kind::Variable | Sub; }
+    int Calc(int flags) override
+    {
+        RecordFakeCall(this, flags);
+        return 0;
+    }
+    int Keywords() override
+    {
+        T::DefKeyword(this);
+        cell::Keywords();
+        return 0;
+    }
+};
+
+class RecCvr : public RecVar<RecCvr, &BaseAppl::Cvrs, Kind::Cvr> {
+public:
+    static constexpr const char* Keyword = "RecCvr:";
+};
+
+class RecMvr : public RecVar<RecMvr, &BaseAppl::Mvrs, Kind::Mvr> {
+public:
+    static constexpr const char* Keyword = "RecMvr:";
+};
+
+class RecDvr : public RecVar<RecDvr, &BaseAppl::Dvrs, Kind::Dvr> {
+public:
+    static constexpr const char* Keyword = "RecDvr:";
 };
