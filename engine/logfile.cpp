@@ -104,6 +104,12 @@ void LogWrite(const char* text)
         Put(text, std::strlen(text));
 }
 
+void LogLineAnyTime(const std::string& line)
+{
+    LogScope log;
+    LogWrite((line + "\n").c_str());
+}
+
 void LogMessageLine()
 {
     messageOpen = true;

@@ -56,6 +56,9 @@ private:
 void LogPrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Writes text unchanged (no formatting).
 void LogWrite(const char* text);
+// Writes the text and a line end, opening the log for it when no engine
+// call has it open (the operator's actions arrive between engine calls).
+void LogLineAnyTime(const std::string& line);
 // A message posted to the log (no message box took it) is written as a line
 // end and the message, and its line is left open for the pieces that follow
 // it: after writing it, the poster calls LogMessageLine, and the pieces go

@@ -68,12 +68,12 @@ void PasswordDialog::slotOk()
         return;
     }
     ++*failures;
-    const bool opened = !LogFile && LogOpen();
-    const char* levelName = KorvanGui::LevelName(level);
-    LogPrintf("** Logon as %s refused: wrong password, %d failed attempt%s **\n",
-              *levelName ? levelName : "unknown level", *failures, *failures == 1 ? "" : "s");
-    if (opened)
-        LogClose();
+    {
+        LogScope log;
+        const char* levelName = KorvanGui::LevelName(level);
+        LogPrintf("** Logon as %s refused: wrong password, %d failed attempt%s **\n",
+                  *levelName ? levelName : "unknown level", *failures, *failures == 1 ? "" : "s");
+    }
     warnWrongPassword();
     if (*failures >= FailuresBeforePause)
         pauseInput();

@@ -169,10 +169,8 @@ ImageForm::ImageForm(const Image& image, QWidget* parent) : QWidget(parent)
     std::string problem;
     const InputFile got = file.empty() ? InputFile::Missing : ReadInputFile(file, bytes, problem);
     if (got != InputFile::Read && got != InputFile::Missing) {
-        const bool opened = !LogFile && LogOpen();
+        LogScope log;
         LogPrintf("** Image file %s not shown: it %s **\n", file.c_str(), problem.c_str());
-        if (opened)
-            LogClose();
     }
     if (got == InputFile::Read &&
         pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), uint(bytes.size()))) {

@@ -726,10 +726,8 @@ void MainForm::slotExit()
 {
     if (Appl* sys = system()) {
         CurSystemScope current(sys);
-        const bool opened = !LogFile && LogOpen();
+        LogScope log;
         sys->procs->DeleteChildren();
-        if (opened)
-            LogClose();
     }
     endProcess(0);
 }
@@ -964,7 +962,7 @@ void MainForm::startAssistant(const QString& from)
     delete whatsThis;
     whatsThis = nullptr;
     docDir.clear();
-    const bool opened = !LogFile && LogOpen();
+    LogScope log;
     const QString bin = HelpProfile::findUpward(start, QStringLiteral("bin"), HelpClient::viewerNames());
     if (bin.isEmpty()) {
         LogPrintf("Online documentation assistant (assistant.exe) not in path\n");
@@ -980,8 +978,6 @@ void MainForm::startAssistant(const QString& from)
             connect(whatsThis, &MyWhatsThis::linkClicked, assistant, &HelpClient::showPage);
         }
     }
-    if (opened)
-        LogClose();
 }
 
 void MainForm::slotWriteHtml()
@@ -999,10 +995,8 @@ void MainForm::slotWriteHtml()
                           QStringLiteral("adoc/");
     QString error;
     if (!HelpProfile::registerSystem(docDir, QString::fromLatin1(sys->Name()), pages, &error)) {
-        const bool opened = !LogFile && LogOpen();
+        LogScope log;
         LogPrintf("** Help profile not changed: %s **\n", error.toLocal8Bit().constData());
-        if (opened)
-            LogClose();
         return;
     }
     if (assistant)

@@ -73,11 +73,9 @@ void MainForm::buildGroups()
         if (number == 0) {
             // Positions start at 1: a group numbered 0 is taken as one without
             // a number.
-            const bool opened = !LogFile && LogOpen();
+            LogScope log;
             LogPrintf("** DisplayGroup %s: GroupNo= 0 addresses no group, added as a new group **\n",
                       d->RawName() ? d->RawName() : "");
-            if (opened)
-                LogClose();
             number = -1;
         }
         GuiGroup* group = nullptr;

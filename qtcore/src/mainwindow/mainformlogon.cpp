@@ -51,11 +51,9 @@ void MainForm::buildLogonMenu()
     if (sys) {
         sys->SetLogOn(mask);
         if (!HasAnyPassword(*sys)) {
-            const bool opened = !LogFile && LogOpen();
+            LogScope log;
             LogPrintf("** No passwords configured: every user starts at level %s **\n",
                       userLevel == KorvanGui::NoUser ? "Log off" : KorvanGui::LevelName(userLevel));
-            if (opened)
-                LogClose();
         }
     }
     menuBar()->addMenu(logonMenu);

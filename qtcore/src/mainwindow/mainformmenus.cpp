@@ -36,10 +36,7 @@ constexpr KindWord GenericBit = 0x400;
 // Writes a line to the log, opening it when no engine call has it open.
 void LogLine(const QString& line)
 {
-    const bool opened = !LogFile && LogOpen();
-    LogPrintf("%s\n", line.toLatin1().constData());
-    if (opened)
-        LogClose();
+    LogLineAnyTime(line.toLatin1().toStdString());
 }
 
 QString ObjName(node* obj)

@@ -59,10 +59,7 @@ QString Fixed2(double v)
 
 void LogLine(const QString& line)
 {
-    const bool opened = !LogFile && LogOpen();
-    LogPrintf("%s\n", line.toLocal8Bit().constData());
-    if (opened)
-        LogClose();
+    LogLineAnyTime(line.toLocal8Bit().toStdString());
 }
 
 } // namespace

@@ -28,15 +28,6 @@ namespace {
 // The most points a trail keeps ("HistSize=").
 constexpr int MaxTrail = 100000;
 
-// One line in the log, also between engine calls.
-void LogLine(const std::string& line)
-{
-    const bool opened = !LogFile && LogOpen();
-    LogWrite((line + "\n").c_str());
-    if (opened)
-        LogClose();
-}
-
 std::string NameOf(const node* obj)
 {
     const char* name = obj ? const_cast<node*>(obj)->Name() : nullptr;
@@ -63,7 +54,7 @@ XyTrace::XyTrace(const DynPoint* point, QwtPlot* plot) : plot(plot)
     const int size = point->GetHistSize();
     n = std::min(std::max(size, 0), MaxTrail);
     if (n != size)
-        LogLine("** XYPlot DynPoint " + NameOf(point) + ": HistSize= " + std::to_string(size) + " out of 0.." +
+        LogLineAnyTime("** XYPlot DynPoint " + NameOf(point) + ": HistSize= " + std::to_string(size) + " out of 0.." +
                 std::to_string(MaxTrail) + ", " + std::to_string(n) + " points kept **");
     Appl* sys = FormSupport::system();
     const std::string xName = point->GetXXvr();
@@ -71,7 +62,7 @@ XyTrace::XyTrace(const DynPoint* point, QwtPlot* plot) : plot(plot)
     xVar = sys ? dynamic_cast<Xvr*>(sys->FindXvr(xName.c_str())) : nullptr;
     yVar = sys ? dynamic_cast<Xvr*>(sys->FindXvr(yName.c_str())) : nullptr;
     if (!xVar || !yVar) {
-        LogLine("** XYPlot DynPoint " + NameOf(point) + ": no variable " + (xVar ? yName : xName) +
+        LogLineAnyTime("** XYPlot DynPoint " + NameOf(point) + ": no variable " + (xVar ? yName : xName) +
                 ", the point is not drawn **");
         xVar = yVar = nullptr;
         return;
@@ -125,13 +116,13 @@ XyObjectCurve::XyObjectCurve(const DynCurve* item, QwtPlot* plot) : plot(plot)
     const std::string path = item->GetObjId();
     node* obj = sys ? sys->Find(path.c_str()) : nullptr;
     if (!obj) {
-        LogLine("** XYPlot DynCurve " + NameOf(item) + ": no object " + path + " **");
+        LogLineAnyTime("** XYPlot DynCurve " + NameOf(item) + ": no object " + path + " **");
         return;
     }
     xVector = obj->CurveX(item->GetType());
     yVector = obj->CurveY(item->GetType());
     if (!xVector || !yVector) {
-        LogLine("** XYPlot DynCurve " + NameOf(item) + ": " + path + " offers no curve **");
+        LogLineAnyTime("** XYPlot DynCurve " + NameOf(item) + ": " + path + " offers no curve **");
         xVector = yVector = nullptr;
         return;
     }
@@ -229,7 +220,7 @@ void XYPlotForm::addFixedCurve(const Curve* item)
     }
     c->setSamples(xd, yd);
     if (!PlotCompat::applyCurveStyle(c, item->GetStyle(), item->GetOption()))
-        LogLine("** XYPlot Curve " + NameOf(item) + ": Style= " + std::to_string(item->GetStyle()) +
+        LogLineAnyTime("** XYPlot Curve " + NameOf(item) + ": Style= " + std::to_string(item->GetStyle()) +
                 " Option= " + std::to_string(item->GetOption()) + " not known, drawn as lines **");
     c->attach(plot);
     fixedList.push_back(c);
