@@ -187,11 +187,6 @@ bool WholeFile::Open(const std::string& name, bool ownerOnly)
     return true;
 }
 
-bool WholeFile::IsOpen() const
-{
-    return buf_ != nullptr;
-}
-
 bool WholeFile::Finish()
 {
     if (finished_)

@@ -49,7 +49,6 @@ public:
     // file it replaces (new files: the usual ones). False when the folder
     // takes no file or the name is a folder.
     bool Open(const std::string& name, bool ownerOnly);
-    bool IsOpen() const;
     // Writes out what is buffered, syncs the temporary file to the disk and
     // closes it. False on any write error (the temporary file is removed).
     bool Finish();
