@@ -25,6 +25,7 @@
 // microsecond here, as long as a tenth of the floor): its cost, the median
 // of back-to-back readings taken at the start, is taken off every call.
 #include "clp_qp.h"
+#include "mpcappl.h"
 #include "ql0001.h"
 #include "qp_kernels.h"
 #include "qp_instance.h"
@@ -35,7 +36,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,9 +45,7 @@ namespace {
 // The calling thread's processor time in microseconds.
 double CpuMicros()
 {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return 1e6 * double(t.tv_sec) + 1e-3 * double(t.tv_nsec);
+    return 1e6 * StepPhaseTimes::ThreadSeconds();
 }
 
 // What a reading of the clock adds to a timed call (see the top).
