@@ -110,8 +110,9 @@ public:
     static bool SamePassword(const QByteArray& a, const QByteArray& b);
     // While set, the configuration written for a display (positional data)
     // carries each password as a verifier: "$", the salt, "$" and the
-    // SHA-256 of the salt and the password's UTF-8 text, in hexadecimal
-    // (the salt is drawn anew for each start of the system). While clear, a
+    // PBKDF2-HMAC-SHA-256 digest of the password's UTF-8 text under that
+    // salt, in hexadecimal (the salt is drawn anew for each start of the
+    // system). While clear, a
     // level with a password is written as "$" alone. A level without one is
     // "" either way; no password text ever goes that way.
     bool sendVerifiers = false;

@@ -81,7 +81,6 @@ QString ConfigurationFolder()
 
 MainForm::MainForm() : mainFormBase(nullptr, nullptr, Qt::WindowFlags())
 {
-    qRegisterMetaType<KorvanGui::UserLevel>("KorvanGui::UserLevel");
     KorvanGui::SetProgramLook();
 
     // The stack is the one central widget for good: the group frame and the
