@@ -188,11 +188,12 @@ int MasterTcip::PeerLagSeconds() const
     return int(std::min<long long>(seconds, MaxPeerWaitSeconds));
 }
 
-void MasterTcip::ChargeHolders(long long ms)
+bool MasterTcip::ChargeHolders(long long ms)
 {
     const Appl* root = CurSystem;
     if (!root)
-        return;
+        return false;
+    bool closed = false;
     const long long next = (long long)root->N + 1;
     for (node* c = First(); c;) {
         node* following = c->Next();
@@ -210,8 +211,10 @@ void MasterTcip::ChargeHolders(long long ms)
         if (peer->HeldMs >= 1000LL * MaxHeldSeconds) {
             Closing(*peer, "held", "held the steps for " + std::to_string(MaxHeldSeconds) + " s");
             delete peer;
+            closed = true;
         }
     }
+    return closed;
 }
 
 bool MasterTcip::HoldStep()
@@ -242,9 +245,9 @@ bool MasterTcip::HoldStep()
         lastHeldLook = now;
         PostMsg(4 | MsgLevel::ReplaceBit, this, "Waiting for slow RUI/RVA");
     }
-    ChargeHolders(now - lastHeldLook);
+    const bool closedOne = ChargeHolders(now - lastHeldLook);
     lastHeldLook = now;
-    if (PeerLagSeconds() <= 0) {
+    if (closedOne && PeerLagSeconds() <= 0) {
         waitStep = 0; // those it waited for are closed
         return false;
     }
@@ -413,18 +416,22 @@ bool TcipPeer::OwnerLogsRefusals() const
     return dynamic_cast<MasterTcip*>(Parent()) != nullptr;
 }
 
-std::string TcipPeer::RefuseLength(int length) const
+std::string TcipPeer::RefuseLength(int length, const char*& kind) const
 {
     // Before its log-on a connection sends nothing but a short log-on.
-    if (Role() == 0 && length > LogOnLimit)
+    if (Role() == 0 && length > LogOnLimit) {
+        kind = "long log-on";
         return "a message of " + std::to_string(length) + " bytes before the log-on";
+    }
     // One that may not write sends answers and short requests (which are
     // refused); longer ones share a bounded room.
     auto* master = dynamic_cast<MasterTcip*>(Parent());
     if (!MayWrite() && master && length > MasterTcip::SmallMessage &&
-        master->ReadOnlyUnfinished() + length > MasterTcip::ReadOnlyBytes)
+        master->ReadOnlyUnfinished() + length > MasterTcip::ReadOnlyBytes) {
+        kind = "read-only room";
         return "a message of " + std::to_string(length) + " bytes beyond the " +
                std::to_string(MasterTcip::ReadOnlyBytes) + " bytes read-only connections may hold unfinished";
+    }
     return std::string();
 }
 
@@ -468,7 +475,7 @@ int TcipPeer::Calc(int flags)
         reason = ClosingReason(*this, kind);
     } else if (!Refusal.empty()) {
         reason = Refusal;
-        kind = *RefusalKind ? RefusalKind : Role() == 0 ? "long log-on" : "read-only room";
+        kind = RefusalKind;
     }
     if (!reason.empty()) {
         if (master)

@@ -170,8 +170,9 @@ private:
     // Connections from the address now.
     int ConnectionsFrom(const std::string& address) const;
     // Charges the time since the last look at a held step to each peer that
-    // holds it without taking anything; closes those that held it too long.
-    void ChargeHolders(long long ms);
+    // holds it without taking anything; closes those that held it too long
+    // (true when it closed one).
+    bool ChargeHolders(long long ms);
     // The lag of a connection that holds the next step, in steps (0: it
     // holds nothing).
     static long long Holds(const TcipPeer& peer, long long next);
@@ -203,7 +204,7 @@ public:
     // history and model backlogs as far as the socket takes them.
     int Calc(int flags) override;
     TcipSide Side() const override { return TcipSide::Master; }
-    std::string RefuseLength(int length) const override;
+    std::string RefuseLength(int length, const char*& kind) const override;
     bool OwnerLogsRefusals() const override;
     // Logged on as a display or a peer engine.
     bool LoggedOn() const { return (Role() & (TcipRole::MasterDisplay | TcipRole::MasterEngine)) != 0; }

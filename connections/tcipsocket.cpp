@@ -220,7 +220,7 @@ void TcipSocket::BeginPass()
     TcipBeginPass(WaitsForPeers());
 }
 
-std::string TcipSocket::RefuseLength(int) const
+std::string TcipSocket::RefuseLength(int, const char*&) const
 {
     return std::string();
 }
@@ -517,7 +517,7 @@ int TcipSocket::Receive()
         if (length < TcipMessageLimit && RecvLen == 0) {
             // Asked once per message: a message the socket does not take
             // now is not waited for (nor its buffer allocated).
-            Refusal = RefuseLength(length);
+            Refusal = RefuseLength(length, RefusalKind);
             if (!Refusal.empty())
                 return TcipRecv::Closed;
         }

@@ -165,10 +165,11 @@ public:
     // or peer engine by its role; TcipPeer is the master side.
     virtual TcipSide Side() const;
     // Whether the socket takes a message of this length (header included)
-    // now: "" when it does, else why not; the connection is then closed
-    // (the reason is kept in Refusal). Messages of TcipMessageLimit bytes or
-    // more are refused before this is asked.
-    virtual std::string RefuseLength(int length) const;
+    // now: "" when it does, else why not, with the kind of refusal in kind;
+    // the connection is then closed (both are kept in Refusal and
+    // RefusalKind). Messages of TcipMessageLimit bytes or more are refused
+    // before this is asked.
+    virtual std::string RefuseLength(int length, const char*& kind) const;
     // Whether the owner of the socket logs why a header was refused (a
     // master logs it once per host, so that a host that connects again and
     // again with garbage cannot fill the log); otherwise each is logged.
@@ -198,7 +199,7 @@ public:
     long long SendMovedMs = 0;             // when the socket last took bytes (or a tail was kept)
     long long MessagesSent = 0;            // messages handed to the socket whole
     std::string Refusal;                   // why the last Receive closed the connection ("": a failure)
-    const char* RefusalKind = "";          // what kind of refusal that was ("": the length was refused)
+    const char* RefusalKind = "";          // what kind of refusal that was
 
 private:
     bool HeaderFields(int& magic, int& length) const;
