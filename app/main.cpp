@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <sstream>
 #include <cstring>
 
 namespace {
@@ -45,19 +46,18 @@ void LoadSimulatedPlant(OpcSim::Simulation& server, const char* configuration)
     const QString table = config.dir().filePath(config.completeBaseName() + QStringLiteral(".opcsim"));
     const std::string path = table.toLocal8Bit().toStdString();
     // Only a regular file within the size limit (a FIFO would block the
-    // start); the server reads it line by line.
-    std::FILE* probe = nullptr;
+    // start), read once: what is checked is what the server takes.
+    std::string text;
     std::string error;
-    const InputFile kind = OpenInputFile(path, &probe, error);
-    if (probe)
-        std::fclose(probe);
+    const InputFile kind = ReadInputFile(path, text, error);
     if (kind == InputFile::Missing)
         return;
     if (kind != InputFile::Read) {
         LogPrintf("** Simulated OPC server: %s not taken: it %s **\n", path.c_str(), error.c_str());
         return;
     }
-    if (server.LoadItemTable(path, &error))
+    std::istringstream in(text);
+    if (server.LoadItemTable(in, path, &error))
         LogPrintf("Simulated OPC server: items and lags from %s\n", path.c_str());
     else
         LogPrintf("** Simulated OPC server: %s not taken: %s **\n", path.c_str(), error.c_str());

@@ -247,19 +247,20 @@ void FdtaProc::Open()
             c = '/';
     // Only a regular file: a FIFO would block the open, a device such as
     // /dev/zero would be one endless line. The file is read row by row, so
-    // it may be far larger than a configuration.
+    // it may be far larger than a configuration. The stream opens the file
+    // that was checked, whatever the name meant meanwhile.
     std::FILE* probe = nullptr;
     std::string problem;
     const InputFile kind = OpenInputFile(path, &probe, problem, MaxPlaybackFileBytes);
-    if (probe)
-        std::fclose(probe);
     if (kind != InputFile::Read && kind != InputFile::Missing) {
         LogPrintf("** FdtaProc %s not played: it %s **\n", Name(), problem.c_str());
         PostMsg(1, this, (std::string("Cannot open FdtaProc file ") + Name()).c_str());
         return;
     }
-    if (kind == InputFile::Read)
-        file.open(path, std::ios::in | std::ios::binary);
+    if (kind == InputFile::Read) {
+        file.open(OpenedFileName(probe, path), std::ios::in | std::ios::binary);
+        std::fclose(probe);
+    }
     if (!file.is_open()) {
         PostMsg(1, this, (std::string("Cannot open FdtaProc file ") + Name()).c_str());
         return;

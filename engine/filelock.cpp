@@ -39,7 +39,8 @@ void FileLock::Release()
 bool FileLock::HeldElsewhere(const std::string& name)
 {
 #ifndef _WIN32
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK the open of a FIFO waits for a writer.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     int r = 0;
@@ -63,7 +64,8 @@ FileLock::Result FileLock::Take(const std::string& name)
     // A file that is replaced while it is being locked is locked again
     // under its name; a few rounds are enough for any honest race.
     for (int round = 0; round < 4; ++round) {
-        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        // Without O_NONBLOCK the open of a FIFO may wait for a peer.
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd < 0)
             return Unlocked;
         int r = 0;
@@ -76,6 +78,7 @@ FileLock::Result FileLock::Take(const std::string& name)
             return busy ? Busy : Unlocked;
         }
         if (SameFile(fd, name)) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             Release();
             fd_ = fd;
             name_ = name;

@@ -94,6 +94,21 @@ InputFile ReadInputFile(const std::string& name, std::string& text, std::string&
     return result;
 }
 
+std::string OpenedFileName(std::FILE* file, const std::string& name)
+{
+    return file ? OpenedFileName(::fileno(file), name) : name;
+}
+
+std::string OpenedFileName(int fd, const std::string& name)
+{
+    const std::string opened = "/proc/self/fd/" + std::to_string(fd);
+    struct stat byName {}, held {};
+    if (fd >= 0 && ::stat(opened.c_str(), &byName) == 0 && ::fstat(fd, &held) == 0 &&
+        byName.st_dev == held.st_dev && byName.st_ino == held.st_ino)
+        return opened;
+    return name;
+}
+
 std::string WithLfLineEnds(const std::string& raw)
 {
     std::string text;

@@ -29,5 +29,10 @@ InputFile OpenInputFile(const std::string& name, std::FILE** file, std::string& 
 // while it is read is TooLarge too.
 InputFile ReadInputFile(const std::string& name, std::string& text, std::string& problem,
                         long long maxBytes = MaxInputFileBytes);
+// A name under which a stream opens the very file that file holds open
+// (checked by OpenInputFile), not whatever name stands for by then:
+// /proc/self/fd/N where the system offers it, else name itself.
+std::string OpenedFileName(std::FILE* file, const std::string& name);
+std::string OpenedFileName(int fd, const std::string& name);
 // The text with CR LF line ends made LF.
 std::string WithLfLineEnds(const std::string& raw);

@@ -1,5 +1,7 @@
 #include "outfile.h"
 
+#include "infile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -21,19 +23,21 @@ bool OpenOutputFile(std::ofstream& out, const std::string& name, bool ownerOnly,
     out.clear();
     if (name.empty())
         return false;
-    if (ownerOnly) {
-        // Create (or empty) the file with owner-only permissions first; an
-        // existing file keeps its mode on open, so it is set explicitly.
-        const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-        const int fd = ::open(name.c_str(), flags, S_IRUSR | S_IWUSR);
-        if (fd < 0)
-            return false;
-        const bool restricted = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-        ::close(fd);
-        if (!restricted)
-            return false;
-    }
-    out.open(name, append ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
+    // No FIFO or socket is written on: the open of a FIFO would wait for a
+    // reader, and a write into one for it to read. The stream then opens
+    // the file checked here. With ownerOnly the file is created (or
+    // emptied) owner-only first; an existing file keeps its mode on open,
+    // so it is set explicitly.
+    const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    const int fd = ::open(name.c_str(), flags, ownerOnly ? S_IRUSR | S_IWUSR : 0666);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    const bool usable = ::fstat(fd, &info) == 0 && !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode) &&
+                        (!ownerOnly || ::fchmod(fd, S_IRUSR | S_IWUSR) == 0);
+    if (usable)
+        out.open(OpenedFileName(fd, name), append ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
+    ::close(fd);
     return out.is_open();
 }
 

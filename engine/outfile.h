@@ -11,7 +11,8 @@
 // Opens name for writing, replacing an existing file. With ownerOnly the
 // file is made readable and writable by its owner only before anything is
 // written into it (also when it existed with wider permissions), for files
-// that hold secrets. False when the file cannot be opened.
+// that hold secrets. False when the file cannot be opened or is a FIFO or
+// a socket (whose writer would wait for a reader).
 bool OpenOutputFile(std::ofstream& out, const std::string& name, bool ownerOnly);
 // The same for a file that is written on: with append the file is kept and
 // written at its end, else replaced. ownerOnly as above.

@@ -55,6 +55,7 @@
 #include "comstandin.h"
 #include "opcda.h"
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -259,6 +260,8 @@ public:
     // the others a number; "#" starts a comment. The whole file is checked
     // first: on an error nothing is taken and error names the line.
     bool LoadItemTable(const std::string& path, std::string* error);
+    // The same from text already read; name stands for the file in error.
+    bool LoadItemTable(std::istream& in, const std::string& name, std::string* error);
 
     struct Impl;
 

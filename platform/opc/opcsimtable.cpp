@@ -87,15 +87,23 @@ struct LagRow {
 
 bool Simulation::LoadItemTable(const std::string& path, std::string* error)
 {
+    std::ifstream in(path);
+    if (!in) {
+        if (error)
+            *error = "item table " + path + ": cannot be opened";
+        return false;
+    }
+    return LoadItemTable(in, path, error);
+}
+
+bool Simulation::LoadItemTable(std::istream& in, const std::string& path, std::string* error)
+{
     std::string why;
     auto fail = [&](int line, const std::string& text) {
         if (error)
             *error = "item table " + path + (line > 0 ? " line " + std::to_string(line) : std::string()) + ": " + text;
         return false;
     };
-    std::ifstream in(path);
-    if (!in)
-        return fail(0, "cannot be opened");
 
     std::vector<ItemRow> rows;
     std::vector<LagRow> lags;

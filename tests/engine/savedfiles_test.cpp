@@ -1,10 +1,12 @@
 // The files a system writes to read back: the saved pair replaces the last
 // good one only when both are whole, and a saved configuration or change
-// log that was cut short says so when it is read.
+// log that was cut short says so when it is read; a file read from outside
+// is the one that was checked.
 #include "appl.h"
 #include "cnfg.h"
 #include "enginefakes.h"
 #include "engineharness.h"
+#include "infile.h"
 #include "mmbrupdt.h"
 #include "outfile.h"
 
@@ -14,6 +16,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -219,4 +223,24 @@ TEST(SavedFiles, ACopyCutShortIsReportedWithItsLastLine)
         h.Delete();
         h.WriteFile("test.out", "");
     }
+}
+
+// A reader that checks a file and then opens a stream on it opens the file
+// it checked: a FIFO put in its place between the two neither blocks the
+// stream's open nor is read.
+TEST(InputFiles, AStreamOpensTheCheckedFileWhateverItsNameMeansBy)
+{
+    ScratchDir dir;
+    const std::string name = dir.Path("rows.dta");
+    ASSERT_TRUE(WriteTextFile(name, "checked rows\n"));
+    std::FILE* file = nullptr;
+    std::string problem;
+    ASSERT_EQ(OpenInputFile(name, &file, problem), InputFile::Read) << problem;
+    ASSERT_EQ(::rename(name.c_str(), dir.Path("moved.dta").c_str()), 0);
+    ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+    std::ifstream stream(OpenedFileName(file, name));
+    std::fclose(file);
+    std::string line;
+    ASSERT_TRUE(std::getline(stream, line));
+    EXPECT_EQ(line, "checked rows");
 }

@@ -395,16 +395,28 @@ TEST_F(DataLogs, EqualTimesTakeTheFirstDigitInOrder)
     EXPECT_TRUE(Posted("Current dta log file: plant_1.dta"));
 }
 
-TEST_F(DataLogs, ATableThatCannotBeOpenedSwitchesLoggingOff)
+// A folder or a FIFO (whose open or write would wait for a reader) in a
+// table's place is no table: nothing is written into it.
+TEST(DataLogTables, ATableThatIsNoFileSwitchesLoggingOff)
 {
-    ASSERT_TRUE(QDir(QString::fromStdString(h.dir.Path())).mkdir("plant_1.dta"));
-    ASSERT_NE(Start(), nullptr);
-    root->logSlot = 0; // the next pair takes the digit 1
-    LogSteps(2);
-    EXPECT_TRUE(Posted("Current dta log file: Open ERROR"));
-    EXPECT_TRUE(Posted("Current cfg log file: Open ERROR"));
-    EXPECT_EQ(root->DebugOn & 1, 0);
-    EXPECT_FALSE(Posted("Data logging in progress: 1"));
+    for (const NotAFile& c : NotAFileCases()) {
+        if (std::string(c.name) == "/dev/zero")
+            continue; // a device takes what it is given
+        SCOPED_TRACE(c.name);
+        EngineHarness h;
+        ASSERT_TRUE(c.make(h.dir.Path("plant_1.dta")));
+        Appl* root = h.Start(PlantText);
+        ASSERT_NE(root, nullptr);
+        root->logSlot = 0; // the next pair takes the digit 1
+        root->SysCommand(6);
+        h.Step(2);
+        const std::vector<std::string> texts = EngineHarness::Texts(h.Box("plant"));
+        const auto posted = [&](const char* text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+        EXPECT_TRUE(posted("Current dta log file: Open ERROR"));
+        EXPECT_TRUE(posted("Current cfg log file: Open ERROR"));
+        EXPECT_EQ(root->DebugOn & 1, 0);
+        EXPECT_FALSE(posted("Data logging in progress: 1"));
+    }
 }
 
 TEST_F(DataLogs, AWriteErrorStopsTheRowsAndIsReportedOnce)
