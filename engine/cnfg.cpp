@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iomanip>
@@ -286,6 +288,93 @@ bool CnfgReadWord(std::string& word)
     return true;
 }
 
+namespace {
+
+// The characters a stream buffer holds ready, read without taking them.
+struct GetArea : std::streambuf {
+    static const char* Next(std::streambuf* b) { return (b->*&GetArea::gptr)(); }
+    static const char* End(std::streambuf* b) { return (b->*&GetArea::egptr)(); }
+    static void Take(std::streambuf* b, int n) { (b->*&GetArea::gbump)(n); }
+};
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The length of a real in its plainest written form at p: [+-], digits,
+// [".", digits], [e or E, [+-], digits], with at least one digit before
+// the exponent. 0 when the text starts otherwise.
+size_t PlainRealLength(const char* p, const char* end)
+{
+    const char* q = p;
+    if (q < end && (*q == '+' || *q == '-'))
+        ++q;
+    const char* digits = q;
+    while (q < end && IsDigit(*q))
+        ++q;
+    size_t mantissa = size_t(q - digits);
+    if (q < end && *q == '.') {
+        const char* after = ++q;
+        while (q < end && IsDigit(*q))
+            ++q;
+        mantissa += size_t(q - after);
+    }
+    if (mantissa == 0)
+        return 0;
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        const char* e = q + 1;
+        if (e < end && (*e == '+' || *e == '-'))
+            ++e;
+        const char* exponent = e;
+        while (e < end && IsDigit(*e))
+            ++e;
+        if (e == exponent)
+            return 0;
+        q = e;
+    }
+    return size_t(q - p);
+}
+
+// A real read like the stream's own extraction reads it, faster: where the
+// ready characters hold, after blanks, a real in its plainest form that
+// ends before a character the extraction could still take, it is converted
+// by from_chars (correctly rounded, as the extraction's strtod is) and
+// taken. Anything else (the end of the ready text, signs and words the
+// plain form does not cover, values out of range) is left to the stream.
+template <class T>
+bool ReadReal(T& v)
+{
+    if (!CnfgIn)
+        return false;
+    std::istream& in = *CnfgIn;
+    std::streambuf* buffer = in.rdbuf();
+    if (buffer && in.good() && (in.flags() & std::ios::skipws) && !in.tie()) {
+        const char* next = GetArea::Next(buffer);
+        const char* end = GetArea::End(buffer);
+        const char* p = next;
+        while (p && p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+            ++p;
+        const size_t n = p ? PlainRealLength(p, end) : 0;
+        if (n > 0 && p + n < end && end - next <= INT_MAX) {
+            const char after = p[n];
+            if (!std::isalnum(static_cast<unsigned char>(after)) && after != '.' && after != '+' && after != '-') {
+                T t{};
+                const char* first = *p == '+' ? p + 1 : p;
+                const std::from_chars_result r = std::from_chars(first, p + n, t);
+                if (r.ec == std::errc() && r.ptr == p + n) {
+                    GetArea::Take(buffer, int(p + n - next));
+                    v = t;
+                    return true;
+                }
+            }
+        }
+    }
+    return ReadNumber(v);
+}
+
+} // namespace
+
 bool CnfgReadNumber(int& v)
 {
     return ReadNumber(v);
@@ -293,12 +382,12 @@ bool CnfgReadNumber(int& v)
 
 bool CnfgReadNumber(float& v)
 {
-    return ReadNumber(v);
+    return ReadReal(v);
 }
 
 bool CnfgReadNumber(double& v)
 {
-    return ReadNumber(v);
+    return ReadReal(v);
 }
 
 // ---------------------------------------------------------------------------
