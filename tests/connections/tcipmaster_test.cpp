@@ -127,7 +127,10 @@ bool Has(const std::vector<std::string>& texts, const std::string& what)
 
 TEST_F(MasterPlant, ThePortOpensAtTheFirstStepAndABindErrorIsTriedAgain)
 {
-    auto* taken = new RawListener; // someone else listens on the port
+    // Someone else listens on the port; once it is closed, no other
+    // program's connection takes it before the next step.
+    auto* taken = RawListener::BelowOutgoingRange();
+    ASSERT_NE(taken->port, 0);
     Start("MasterPort= " + std::to_string(taken->port) + "\n");
     ASSERT_NE(Master(), nullptr);
     EXPECT_EQ(Master()->ListeningPort(), -1) << "initialisation opens nothing";

@@ -1,6 +1,7 @@
 #include "tciptestkit.h"
 
 #include "tcipsocket.h"
+#include "testsupport.h"
 
 #include <algorithm>
 #include <numeric>
@@ -62,16 +63,28 @@ NetSocket LoopbackPair::TakeLink()
     return s;
 }
 
-RawListener::RawListener(bool listening)
+RawListener::RawListener(bool listening, int atPort)
 {
     sock = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at = Loopback(0);
-    ::bind(sock, reinterpret_cast<const sockaddr*>(&at), sizeof at);
+    sockaddr_in at = Loopback(atPort);
+    if (::bind(sock, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0)
+        return;
     socklen_t len = sizeof at;
     ::getsockname(sock, reinterpret_cast<sockaddr*>(&at), &len);
     port = ntohs(at.sin_port);
     if (listening)
         Listen();
+}
+
+RawListener* RawListener::BelowOutgoingRange()
+{
+    RawListener* l = nullptr;
+    TakePortBelowOutgoingRange([&](int port) {
+        delete l;
+        l = new RawListener(true, port);
+        return l->port != 0;
+    });
+    return l;
 }
 
 RawListener::~RawListener()

@@ -27,8 +27,13 @@ struct LoopbackPair {
 // A listening socket on a free port of 127.0.0.1 (port 0), blocking.
 struct RawListener {
     // listening false: bound but not listening, so that connections are
-    // refused until Listen().
-    explicit RawListener(bool listening = true);
+    // refused until Listen(). Port 0: any free port; a port that cannot be
+    // bound leaves port 0.
+    explicit RawListener(bool listening = true, int at = 0);
+    // Listening on a free port below the system's range of ports for
+    // outgoing connections (see TakePortBelowOutgoingRange; port 0: none
+    // was free).
+    static RawListener* BelowOutgoingRange();
     ~RawListener();
     void Listen();
     // Accepts one connection within the time-out; NoSocket when none came.

@@ -11,6 +11,7 @@
 #include "opcsim.h"
 #include "pictures.h"
 #include "plotscales.h"
+#include "testsupport.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -47,13 +48,15 @@ const Example Examples[] = {
     {"peer/column_peer.cfg", "Peer", 60, false, "column_master.cfg"},
 };
 
-// A port nobody listens on now, for a master and its peer in one program.
+// A port nobody listens on now, for a master and its peer in one program,
+// that no other program's connection takes before the master opens it.
 int FreePort()
 {
-    const NetSocket s = NetListen(0, 1);
-    const int port = NetLocalPort(s);
-    NetClose(s);
-    return port;
+    return TakePortBelowOutgoingRange([](int port) {
+        const NetSocket s = NetListen(port, 1);
+        NetClose(s);
+        return s != NoSocket;
+    });
 }
 
 std::string ExampleText(const char* file, int port)

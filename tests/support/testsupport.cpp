@@ -11,6 +11,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+int TakePortBelowOutgoingRange(const std::function<bool(int)>& take)
+{
+    constexpr int First = 20000, Count = 12000;
+    const int start = int(::getpid() % Count);
+    for (int k = 0; k < Count; ++k) {
+        const int port = First + (start + k) % Count;
+        if (take(port))
+            return port;
+    }
+    return 0;
+}
+
 namespace {
 
 ScratchDir::LogHooks scratchLog;

@@ -32,6 +32,14 @@ const std::vector<NotAFile>& NotAFileCases();
 // its own (a failure names the file). Fails the test when there is none.
 void ReplayKeptInputs(const std::string& folder, const std::function<void(const std::string&)>& replay);
 
+// The first port p below the system's range for outgoing connections
+// (32768 up) for which take(p) is true, or 0. Once such a port is given up,
+// no other program's connection takes it before a test binds it again, as
+// one from the outgoing range may be. The ports are tried from a start that
+// depends on the process, so that test programs running side by side start
+// apart.
+int TakePortBelowOutgoingRange(const std::function<bool(int)>& take);
+
 // Sets the time zone (TZ) for its lifetime; time texts depend on it.
 class ScopedTimeZone {
 public:
