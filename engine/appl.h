@@ -112,9 +112,9 @@ public:
     // carries each password as a verifier: "$", the salt, "$" and the
     // PBKDF2-HMAC-SHA-256 digest of the password's UTF-8 text under that
     // salt, in hexadecimal (the salt is drawn anew for each start of the
-    // system). While clear, a
-    // level with a password is written as "$" alone. A level without one is
-    // "" either way; no password text ever goes that way.
+    // system). While clear, a level with a password is written as "$"
+    // alone. A level without one is "" either way; no password text ever
+    // goes that way.
     bool sendVerifiers = false;
     // The level the passwords and the log-on entries give (ROOT, MNGR, OPER,
     // USER or 0), never above "MaxLogon=".

@@ -47,7 +47,7 @@ void Appl::RunControl(int code)
         return;
     }
     CurSystemScope current(this);
-    const bool opened = !LogFile && LogOpen();
+    LogScope log;
     if (Nmax < N)
         Nmax = N;
     switch (code) {
@@ -121,8 +121,6 @@ void Appl::RunControl(int code)
         out << " Nmax= " << Nmax << '\0';
         TcipSendMsg(masterLink, "UPDT");
     }
-    if (opened)
-        LogClose();
 }
 
 void Appl::SysCommand(int code)
@@ -132,7 +130,7 @@ void Appl::SysCommand(int code)
         return;
     }
     CurSystemScope current(this);
-    const bool opened = !LogFile && LogOpen();
+    LogScope log;
     const int command = code & ~ActHere;
     switch (command) {
     case 1:
@@ -185,6 +183,4 @@ void Appl::SysCommand(int code)
         DebugON = DebugOn; // the master's own step copies it back
     if (command >= 4 && command <= 7)
         redrawFlag = 1;
-    if (opened)
-        LogClose();
 }

@@ -191,7 +191,7 @@ int Appl::FirstSavedStep()
 void Appl::SaveState()
 {
     CurSystemScope current(this);
-    const bool opened = !LogFile && LogOpen();
+    LogScope log;
     const std::string stem(Name());
     const bool plain = IsPlainFileStem(stem);
 
@@ -236,8 +236,6 @@ void Appl::SaveState()
                 failed("Cannot write save file: ", cfg);
         }
     }
-    if (opened)
-        LogClose();
 }
 
 // ---------------------------------------------------------------------------

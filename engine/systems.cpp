@@ -32,12 +32,10 @@ void Run(SystemSlot& entry, int command)
 void DeleteRoot(SystemSlot& entry)
 {
     // Whatever the objects of the system report while they go is logged.
-    const bool opened = !LogFile && LogOpen();
+    LogScope log;
     delete entry.root; // makes itself current while its objects go
     entry.root = nullptr;
     CurSystem = nullptr;
-    if (opened)
-        LogClose();
 }
 
 } // namespace
@@ -65,10 +63,10 @@ void LinkPass(SystemSlot& entry)
     CopyWords(SharedSlot, entry);
     CurSlot = &SharedSlot;
     CurSystem = entry.root;
-    const bool opened = !LogFile && LogOpen();
-    entry.root->xmsgs->Calc(CalcFlag::MessagePass);
-    if (opened)
-        LogClose();
+    {
+        LogScope log;
+        entry.root->xmsgs->Calc(CalcFlag::MessagePass);
+    }
     CopyWords(entry, SharedSlot);
 }
 

@@ -525,11 +525,9 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
 
     if (slot.root) {
         CurSystem = slot.root;
-        const bool opened = !LogFile && LogOpen();
+        LogScope log;
         delete slot.root;
         slot.root = nullptr;
-        if (opened)
-            LogClose();
     }
     CurSystem = nullptr;
     CurSlot = nullptr;

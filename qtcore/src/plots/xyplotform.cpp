@@ -54,8 +54,8 @@ XyTrace::XyTrace(const DynPoint* point, QwtPlot* plot) : plot(plot)
     const int size = point->GetHistSize();
     n = std::min(std::max(size, 0), MaxTrail);
     if (n != size)
-        LogLineAnyTime("** XYPlot DynPoint " + NameOf(point) + ": HistSize= " + std::to_string(size) + " out of 0.." +
-                std::to_string(MaxTrail) + ", " + std::to_string(n) + " points kept **");
+        LogLineAnyTime("** XYPlot DynPoint " + NameOf(point) + ": HistSize= " + std::to_string(size) +
+                       " out of 0.." + std::to_string(MaxTrail) + ", " + std::to_string(n) + " points kept **");
     Appl* sys = FormSupport::system();
     const std::string xName = point->GetXXvr();
     const std::string yName = point->GetYXvr();
@@ -63,7 +63,7 @@ XyTrace::XyTrace(const DynPoint* point, QwtPlot* plot) : plot(plot)
     yVar = sys ? dynamic_cast<Xvr*>(sys->FindXvr(yName.c_str())) : nullptr;
     if (!xVar || !yVar) {
         LogLineAnyTime("** XYPlot DynPoint " + NameOf(point) + ": no variable " + (xVar ? yName : xName) +
-                ", the point is not drawn **");
+                       ", the point is not drawn **");
         xVar = yVar = nullptr;
         return;
     }
@@ -221,7 +221,7 @@ void XYPlotForm::addFixedCurve(const Curve* item)
     c->setSamples(xd, yd);
     if (!PlotCompat::applyCurveStyle(c, item->GetStyle(), item->GetOption()))
         LogLineAnyTime("** XYPlot Curve " + NameOf(item) + ": Style= " + std::to_string(item->GetStyle()) +
-                " Option= " + std::to_string(item->GetOption()) + " not known, drawn as lines **");
+                       " Option= " + std::to_string(item->GetOption()) + " not known, drawn as lines **");
     c->attach(plot);
     fixedList.push_back(c);
 }
