@@ -63,12 +63,18 @@ struct Lanes {
             v[l] = a;
         return v;
     }
+    // The smallest lane of v, which holds no NaN (halving the vector).
     QPK_TARGET static double Min(T v)
     {
-        double m = v[0];
-        for (int l = 1; l < L; ++l)
-            m = v[l] < m ? v[l] : m;
-        return m;
+        if constexpr (L == 8) {
+            const D4 lo = __builtin_shufflevector(v, v, 0, 1, 2, 3), hi = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+            return Lanes<4>::Min(hi < lo ? hi : lo);
+        } else if constexpr (L == 4) {
+            const D2 lo = __builtin_shufflevector(v, v, 0, 1), hi = __builtin_shufflevector(v, v, 2, 3);
+            return Lanes<2>::Min(hi < lo ? hi : lo);
+        } else {
+            return v[1] < v[0] ? v[1] : v[0];
+        }
     }
 };
 
@@ -411,19 +417,39 @@ QPK_TARGET int SweepPairsArgMin(const double* a, long lda, int h, int n, const d
 // recomputed slack has the bits the full sweep gives it; which rows are
 // passed over depends on the vector width, never the result.
 
-// The smallest lane of v (no NaN in v), halving the vector.
-template <int L>
-QPK_TARGET inline double SmallestLane(typename Lanes<L>::T v)
+// Whether some lane of v compares with t as P says: AtMost (v <= t, a NaN
+// lane never is), NotAbove (!(v > t)) or NotAtLeast (!(v >= t)), a NaN
+// lane always is for the last two. One compare into a lane mask, with no
+// reduction across the lanes.
+enum class LaneTest { AtMost, NotAbove, NotAtLeast };
+
+template <LaneTest P, int L>
+QPK_TARGET inline bool AnyLane(typename Lanes<L>::T v, double t)
 {
-    if constexpr (L == 8) {
-        const D4 lo = __builtin_shufflevector(v, v, 0, 1, 2, 3), hi = __builtin_shufflevector(v, v, 4, 5, 6, 7);
-        return SmallestLane<4>(lo < hi ? lo : hi);
-    } else if constexpr (L == 4) {
-        const D2 lo = __builtin_shufflevector(v, v, 0, 1), hi = __builtin_shufflevector(v, v, 2, 3);
-        return SmallestLane<2>(lo < hi ? lo : hi);
-    } else {
-        return v[0] < v[1] ? v[0] : v[1];
+#if QPK_X86
+    constexpr int imm = P == LaneTest::AtMost ? _CMP_LE_OQ : P == LaneTest::NotAbove ? _CMP_NGT_UQ : _CMP_NGE_UQ;
+#if QPK_W == 8
+    if constexpr (L == 8)
+        return _mm512_cmp_pd_mask((__m512d)v, _mm512_set1_pd(t), imm) != 0;
+#endif
+#if QPK_W >= 4
+    if constexpr (L == 4)
+        return _mm256_movemask_pd(_mm256_cmp_pd((__m256d)v, _mm256_set1_pd(t), imm)) != 0;
+#endif
+    if constexpr (L == 2) {
+        const __m128d tv = _mm_set1_pd(t);
+        if constexpr (P == LaneTest::AtMost)
+            return _mm_movemask_pd(_mm_cmple_pd((__m128d)v, tv)) != 0;
+        else if constexpr (P == LaneTest::NotAbove)
+            return _mm_movemask_pd(_mm_cmpngt_pd((__m128d)v, tv)) != 0;
+        else
+            return _mm_movemask_pd(_mm_cmpnge_pd((__m128d)v, tv)) != 0;
     }
+#endif
+    for (int l = 0; l < L; ++l)
+        if (P == LaneTest::AtMost ? v[l] <= t : P == LaneTest::NotAbove ? !(v[l] > t) : !(v[l] >= t))
+            return true;
+    return false;
 }
 
 template <bool Paired>
@@ -448,27 +474,26 @@ struct LazySweep {
 
     QPK_TARGET double Best() const { return best[0] < best[1] ? best[0] : best[1]; }
 
-    // The smallest bound of the W rows from i (a NaN as -inf).
+    // The lower bounds of the scaled slacks of the W rows from i (NaN
+    // where e is).
     QPK_TARGET typename VL::T Bounds(const double* e, int i) const
     {
         const typename VL::T ev = VL::Load(e + i);
         const typename VL::T abs = ev < VL::Splat(0.0) ? -ev : ev;
-        const typename VL::T bound = ev - VL::Splat(lb.drift) - (VL::Splat(lb.c) * abs + VL::Splat(lb.margin));
-        return bound == bound ? bound : VL::Splat(-__builtin_inf());
+        return ev - VL::Splat(lb.drift) - (VL::Splat(lb.c) * abs + VL::Splat(lb.margin));
     }
     // Whether a row of the W from i may hold the smallest: a row is passed
     // over when its bound is -tol or more or above the best so far, that is
-    // above the best once that is below -tol.
+    // above the best once that is below -tol. A NaN bound is never passed
+    // over.
     QPK_TARGET bool NeedsVector(int i) const
     {
-        typename VL::T bound = Bounds(e0, i);
-        if (Paired) {
-            const typename VL::T hi = Bounds(e1, i);
-            bound = hi < bound ? hi : bound;
-        }
-        const double least = SmallestLane<W>(bound);
         const double best = Best();
-        return best < -lb.tol ? !(least > best) : !(least >= -lb.tol);
+        if (best < -lb.tol)
+            return AnyLane<LaneTest::NotAbove, W>(Bounds(e0, i), best)
+                   || (Paired && AnyLane<LaneTest::NotAbove, W>(Bounds(e1, i), best));
+        return AnyLane<LaneTest::NotAtLeast, W>(Bounds(e0, i), -lb.tol)
+               || (Paired && AnyLane<LaneTest::NotAtLeast, W>(Bounds(e1, i), -lb.tol));
     }
 
     // The recomputed slacks s of the W rows from i in half half (0: the
@@ -477,15 +502,16 @@ struct LazySweep {
     {
         const typename VL::T v = s * VL::Load(w + i);
         VL::Store((half ? e1 : e0) + i, v + VL::Splat(lb.drift));
-        // The lanes are looked at one by one only when one is below the
-        // best (NaN never is).
-        if (!(SmallestLane<W>(v == v ? v : VL::Splat(__builtin_inf())) < best[half]))
+        // The lanes are looked at one by one only when one is at most the
+        // best (NaN never is): a row ties with the best when it comes
+        // after the row that holds it and lies before it.
+        if (!AnyLane<LaneTest::AtMost, W>(v, best[half]))
             return;
         double sv[W], vv[W];
         VL::Store(vv, v);
         VL::Store(sv, s);
         for (int l = 0; l < W; ++l)
-            if (vv[l] < best[half]) {
+            if (vv[l] < best[half] || (vv[l] == best[half] && i + l < at[half])) {
                 best[half] = vv[l];
                 at[half] = i + l;
                 slack[half] = sv[l];
@@ -569,6 +595,32 @@ struct LazySweep {
             e[i] *= w[i];
     }
 
+    // The vector (as Run counts them) with the row of the smallest e, or
+    // -1 when every e is NaN: lane by lane, one look across the lanes.
+    QPK_TARGET int SmallestVector(int rows) const
+    {
+        typename VL::T least = VL::Splat(__builtin_inf()), where = VL::Splat(-1.0);
+        for (int i = 0; i < rows; i += W) {
+            const int at0 = i + W <= rows ? i : rows - W;
+            typename VL::T ev = VL::Load(e0 + at0);
+            if (Paired) {
+                const typename VL::T hi = VL::Load(e1 + at0);
+                ev = hi < ev ? hi : ev;
+            }
+            const auto lower = ev < least;
+            least = lower ? ev : least;
+            where = lower ? VL::Splat(at0) : where;
+        }
+        double m = __builtin_inf();
+        int first = -1;
+        for (int l = 0; l < W; ++l)
+            if (least[l] < m) {
+                m = least[l];
+                first = static_cast<int>(where[l]);
+            }
+        return first;
+    }
+
     QPK_TARGET int Run(int rows, double* bestOut, double* slackOut, int* recomputedOut)
     {
         if (lb.scale) {
@@ -576,13 +628,21 @@ struct LazySweep {
             if (Paired)
                 Scale(e1, rows);
         }
+        // The vector most likely to hold the smallest slack goes first: the
+        // best it gives lets the others be passed over sooner. (Which rows
+        // are recomputed changes with that, the row found does not.)
+        const int first = rows >= W ? SmallestVector(rows) : -1;
+        if (first >= 0 && NeedsVector(first)) {
+            const int offs1[1] = {first};
+            Recompute<1>(offs1);
+        }
         int offs[NV];
         int count = 0;
         // Vectors of W rows; the last one ends with the last row (it may
         // share rows with the one before: they come out the same).
         for (int i = 0; i < rows && rows >= W; i += W) {
             const int at0 = i + W <= rows ? i : rows - W;
-            if (!NeedsVector(at0))
+            if (at0 == first || !NeedsVector(at0))
                 continue;
             offs[count++] = at0;
             if (count == NV) {

@@ -258,6 +258,59 @@ TEST(QpKernels, LazySweepsFindTheFullSweepsSmallest)
         }
 }
 
+// The lazy sweep recomputes the vector with the smallest bound first; a row
+// it finds there must still give way to an equal one that comes earlier,
+// as in a full sweep.
+TEST(QpKernels, LazySweepsKeepTheFirstOfEqualRows)
+{
+    std::mt19937_64 rng(5);
+    for (bool paired : {false, true}) {
+        SCOPED_TRACE(paired ? "pairs" : "rows");
+        const int n = 5, rows = 40, all = paired ? 2 * rows : rows, early = 2, late = 35;
+        const long lda = all;
+        std::vector<double> a = Random(lda * n, rng), b(all, 1.0), x = Random(n, rng);
+        for (int k = 0; k < n; ++k) {
+            a[late + k * lda] = a[early + k * lda];
+            if (paired)
+                for (int i = 0; i < rows; ++i)
+                    a[rows + i + k * lda] = -a[i + k * lda];
+        }
+        b[early] = b[late] = -50.0; // the most violated, equally
+        std::vector<double> w(all);
+        for (int i = 0; i < all; ++i) {
+            double sq = 0.0;
+            for (int k = 0; k < n; ++k)
+                sq += a[i + k * lda] * a[i + k * lda];
+            w[i] = 1.0 / std::sqrt(sq);
+        }
+        for (const QpKernels* k : Builds()) {
+            SCOPED_TRACE(k->name);
+            std::vector<double> e(all), s(all);
+            double best = 0.0;
+            const int want = paired ? k->sweepPairsArgMin(a.data(), lda, rows, n, x.data(), b.data(),
+                                                          b.data() + rows, w.data(), s.data(), s.data() + rows, &best)
+                                    : k->sweepArgMin(a.data(), lda, rows, n, x.data(), b.data(), w.data(), s.data(),
+                                                     &best);
+            ASSERT_EQ(want, early);
+            for (int i = 0; i < all; ++i)
+                e[i] = s[i] * (paired ? w[i % rows] : w[i]);
+            e[late] -= 1.0; // an older, lower bound: its vector goes first
+            QpLazyBound lb;
+            lb.drift = 1e-9;
+            lb.tol = 1e-9;
+            double got = 0.0, slack = 0.0;
+            int recomputed = 0;
+            const int at = paired ? k->lazySweepPairsArgMin(a.data(), lda, rows, n, x.data(), b.data(), b.data() + rows,
+                                                            w.data(), e.data(), e.data() + rows, lb, &got, &slack,
+                                                            &recomputed)
+                                  : k->lazySweepArgMin(a.data(), lda, rows, n, x.data(), b.data(), w.data(), e.data(),
+                                                       lb, &got, &slack, &recomputed);
+            EXPECT_EQ(at, early);
+            EXPECT_EQ(got, best);
+        }
+    }
+}
+
 TEST(QpKernels, DenseOperationsMatchPlainLoopsAndEachOther)
 {
     std::mt19937_64 rng(11);
