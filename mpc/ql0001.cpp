@@ -475,7 +475,7 @@ private:
     void Polish();
     void SolveWithFactors(const double* g, bool atX, double* v);
     void ObjectiveTimes(const double* v, double* out) const;
-    bool FindViolated(double tol, int* p, double* sp);
+    bool FindViolated(double tol, double xMax, int* p, double* sp);
 
     // How far a constraint dependent on the active ones (its unit normal,
     // in np, the combination N_A r of theirs, r from the step just tried)
@@ -638,6 +638,7 @@ private:
     double pendingScale_ = 0.0; // its factor from GatherNormal
     double npScale_ = 1.0;      // factor still to apply to np (see GatherNormal)
     double xStart_ = 0.0;   // largest |x_i| of the unconstrained minimum
+    double boundRoom_ = -Inf; // least of -XL and XU over the free variables
     // Lazy sweeps. After a full sweep that found a constraint to add, s
     // holds each inequality row's scaled slack s*w plus the drift total of
     // its last recomputation; drift_ is that total now: it adds up a bound
@@ -835,7 +836,7 @@ void Solver::DropConstraint(int l)
 // first half negated (low and high limits of the same forms, as the
 // controller lays them out); then only the first half is multiplied out.
 // Returns false when the data give a non-finite slack.
-bool Solver::FindViolated(double tol, int* p, double* sp)
+bool Solver::FindViolated(double tol, double xMax, int* p, double* sp)
 {
     const int n = qp_.n, r0 = qp_.me, nin = qp_.m - qp_.me, h = nin / 2;
     const double* a = qp_.a + r0;
@@ -918,8 +919,12 @@ bool Solver::FindViolated(double tol, int* p, double* sp)
     } else {
         best = -tol;
     }
+    // The bounds are looked at only when one may be missed: a free
+    // variable's bound slack is at least boundRoom_ - max |x| (rounding is
+    // monotone, so the computed slacks are too), and a bound is taken only
+    // with a negative slack. A fixed variable sits on its bounds.
     double bestBound = 0.0;
-    const int bound = qp_.k.boundsArgMin(x, qp_.xl, qp_.xu, n, &bestBound);
+    const int bound = boundRoom_ - xMax >= 0.0 ? -1 : qp_.k.boundsArgMin(x, qp_.xl, qp_.xu, n, &bestBound);
     if (bound >= 0 && bestBound < std::min(best, -boundTol_)) {
         *p = qp_.m + bound; // lower bounds m.., upper bounds m+n..
         *sp = bestBound;
@@ -1138,6 +1143,8 @@ int Solver::Run(bool factorise, int* iter)
     // How far out the dual method starts: the steps in from there carry
     // rounding of that size.
     xStart_ = xScale();
+    boundRoom_ = Inf;
+    fs_.ForEach([&](int, int v) { boundRoom_ = std::min(boundRoom_, std::min(-qp_.xl[v], qp_.xu[v])); });
 
     // Equalities first, each made active; an equality satisfied at x gets
     // the sign that makes its slack non-positive.
@@ -1180,10 +1187,11 @@ int Solver::Run(bool factorise, int* iter)
     // Set once x has been corrected since the last constraint was added.
     bool refined = false;
     for (;;) {
-        const double tol = qp_.eps * xScale();
+        const double xMax = xScale();
+        const double tol = qp_.eps * xMax;
         int p = -1;
         double sp = 0.0;
-        if (!FindViolated(tol, &p, &sp))
+        if (!FindViolated(tol, xMax, &p, &sp))
             return 3;
         if (p < 0) {
             // Rounding may have moved x off the equalities (not in the
