@@ -427,7 +427,9 @@ template <LaneTest P, int L>
 QPK_TARGET inline bool AnyLane(typename Lanes<L>::T v, double t)
 {
 #if QPK_X86
+#if QPK_W >= 4
     constexpr int imm = P == LaneTest::AtMost ? _CMP_LE_OQ : P == LaneTest::NotAbove ? _CMP_NGT_UQ : _CMP_NGE_UQ;
+#endif
 #if QPK_W == 8
     if constexpr (L == 8)
         return _mm512_cmp_pd_mask((__m512d)v, _mm512_set1_pd(t), imm) != 0;
@@ -474,26 +476,32 @@ struct LazySweep {
 
     QPK_TARGET double Best() const { return best[0] < best[1] ? best[0] : best[1]; }
 
+    // The parts of lb the bounds take, in vectors (kept in registers by
+    // the sweep's loop).
+    struct BoundTerms {
+        typename VL::T drift, c, margin;
+    };
+    QPK_TARGET BoundTerms Terms() const { return {VL::Splat(lb.drift), VL::Splat(lb.c), VL::Splat(lb.margin)}; }
     // The lower bounds of the scaled slacks of the W rows from i (NaN
     // where e is).
-    QPK_TARGET typename VL::T Bounds(const double* e, int i) const
+    QPK_TARGET static typename VL::T Bounds(const double* e, int i, const BoundTerms& t)
     {
         const typename VL::T ev = VL::Load(e + i);
         const typename VL::T abs = ev < VL::Splat(0.0) ? -ev : ev;
-        return ev - VL::Splat(lb.drift) - (VL::Splat(lb.c) * abs + VL::Splat(lb.margin));
+        return ev - t.drift - (t.c * abs + t.margin);
     }
     // Whether a row of the W from i may hold the smallest: a row is passed
     // over when its bound is -tol or more or above the best so far, that is
     // above the best once that is below -tol. A NaN bound is never passed
     // over.
-    QPK_TARGET bool NeedsVector(int i) const
+    QPK_TARGET bool NeedsVector(int i, const BoundTerms& t, double tol) const
     {
         const double best = Best();
-        if (best < -lb.tol)
-            return AnyLane<LaneTest::NotAbove, W>(Bounds(e0, i), best)
-                   || (Paired && AnyLane<LaneTest::NotAbove, W>(Bounds(e1, i), best));
-        return AnyLane<LaneTest::NotAtLeast, W>(Bounds(e0, i), -lb.tol)
-               || (Paired && AnyLane<LaneTest::NotAtLeast, W>(Bounds(e1, i), -lb.tol));
+        if (best < -tol)
+            return AnyLane<LaneTest::NotAbove, W>(Bounds(e0, i, t), best)
+                   || (Paired && AnyLane<LaneTest::NotAbove, W>(Bounds(e1, i, t), best));
+        return AnyLane<LaneTest::NotAtLeast, W>(Bounds(e0, i, t), -tol)
+               || (Paired && AnyLane<LaneTest::NotAtLeast, W>(Bounds(e1, i, t), -tol));
     }
 
     // The recomputed slacks s of the W rows from i in half half (0: the
@@ -595,30 +603,46 @@ struct LazySweep {
             e[i] *= w[i];
     }
 
-    // The vector (as Run counts them) with the row of the smallest e, or
-    // -1 when every e is NaN: lane by lane, one look across the lanes.
+    // The smaller e of the W rows from i, lane by lane (a NaN passed over).
+    QPK_TARGET typename VL::T LeastE(int i) const
+    {
+        typename VL::T ev = VL::Load(e0 + i);
+        if (Paired) {
+            const typename VL::T hi = VL::Load(e1 + i);
+            ev = hi < ev ? hi : ev;
+        }
+        return ev;
+    }
+    // A vector (as Run counts them) with the row of the smallest e, or -1
+    // when no e is below +inf: the smallest found in four running minima,
+    // then the first vector that holds it.
     QPK_TARGET int SmallestVector(int rows) const
     {
-        typename VL::T least = VL::Splat(__builtin_inf()), where = VL::Splat(-1.0);
-        for (int i = 0; i < rows; i += W) {
-            const int at0 = i + W <= rows ? i : rows - W;
-            typename VL::T ev = VL::Load(e0 + at0);
-            if (Paired) {
-                const typename VL::T hi = VL::Load(e1 + at0);
-                ev = hi < ev ? hi : ev;
+        typename VL::T least[4];
+        for (int u = 0; u < 4; ++u)
+            least[u] = VL::Splat(__builtin_inf());
+        int i = 0;
+        for (; i + 4 * W <= rows; i += 4 * W)
+#pragma GCC unroll 4
+            for (int u = 0; u < 4; ++u) {
+                const typename VL::T ev = LeastE(i + u * W);
+                least[u] = ev < least[u] ? ev : least[u];
             }
-            const auto lower = ev < least;
-            least = lower ? ev : least;
-            where = lower ? VL::Splat(at0) : where;
+        for (; i < rows; i += W) {
+            const typename VL::T ev = LeastE(i + W <= rows ? i : rows - W);
+            least[0] = ev < least[0] ? ev : least[0];
         }
-        double m = __builtin_inf();
-        int first = -1;
-        for (int l = 0; l < W; ++l)
-            if (least[l] < m) {
-                m = least[l];
-                first = static_cast<int>(where[l]);
-            }
-        return first;
+        for (int u = 1; u < 4; ++u)
+            least[0] = least[u] < least[0] ? least[u] : least[0];
+        const double m = VL::Min(least[0]);
+        if (!(m < __builtin_inf()))
+            return -1;
+        for (i = 0; i < rows; i += W) {
+            const int at0 = i + W <= rows ? i : rows - W;
+            if (AnyLane<LaneTest::AtMost, W>(LeastE(at0), m))
+                return at0;
+        }
+        return -1;
     }
 
     QPK_TARGET int Run(int rows, double* bestOut, double* slackOut, int* recomputedOut)
@@ -631,8 +655,10 @@ struct LazySweep {
         // The vector most likely to hold the smallest slack goes first: the
         // best it gives lets the others be passed over sooner. (Which rows
         // are recomputed changes with that, the row found does not.)
+        const BoundTerms terms = Terms();
+        const double tol = lb.tol;
         const int first = rows >= W ? SmallestVector(rows) : -1;
-        if (first >= 0 && NeedsVector(first)) {
+        if (first >= 0 && NeedsVector(first, terms, tol)) {
             const int offs1[1] = {first};
             Recompute<1>(offs1);
         }
@@ -642,7 +668,7 @@ struct LazySweep {
         // share rows with the one before: they come out the same).
         for (int i = 0; i < rows && rows >= W; i += W) {
             const int at0 = i + W <= rows ? i : rows - W;
-            if (at0 == first || !NeedsVector(at0))
+            if (at0 == first || !NeedsVector(at0, terms, tol))
                 continue;
             offs[count++] = at0;
             if (count == NV) {
