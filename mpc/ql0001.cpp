@@ -651,6 +651,7 @@ private:
     bool lazy_ = false;
     bool sweepAll_ = false;
     bool scaleNext_ = false; // s holds the full sweep's slacks, not yet scaled
+    bool backward_ = true;   // the next lazy sweep's direction
     double drift_ = 0.0;
     double xNorm_ = 0.0; // largest |x| at the sweeps since the full one
     bool fresh_ = false;    // x and u as Refine left them, no step since
@@ -886,6 +887,10 @@ bool Solver::FindViolated(double tol, double xMax, int* p, double* sp)
         lb.tol = tol;
         lb.scale = scaleNext_;
         scaleNext_ = false;
+        // Every other sweep runs backwards: it starts on the rows the one
+        // before ended on, which the cache still holds.
+        lb.backward = backward_;
+        backward_ = !backward_;
         // (Even when most rows are recomputed, this costs no more than a
         // full sweep, and the rows' bounds stay fresh.)
         int recomputed = 0;

@@ -23,6 +23,9 @@ struct QpLazyBound {
     // e holds the slacks of a full sweep (drift total 0): they are scaled
     // (times w) first.
     bool scale = false;
+    // The rows from the last to the first (which rows are recomputed may
+    // change with the order, the row found does not).
+    bool backward = false;
 };
 
 struct QpKernels {

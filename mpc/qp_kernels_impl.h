@@ -603,48 +603,6 @@ struct LazySweep {
             e[i] *= w[i];
     }
 
-    // The smaller e of the W rows from i, lane by lane (a NaN passed over).
-    QPK_TARGET typename VL::T LeastE(int i) const
-    {
-        typename VL::T ev = VL::Load(e0 + i);
-        if (Paired) {
-            const typename VL::T hi = VL::Load(e1 + i);
-            ev = hi < ev ? hi : ev;
-        }
-        return ev;
-    }
-    // A vector (as Run counts them) with the row of the smallest e, or -1
-    // when no e is below +inf: the smallest found in four running minima,
-    // then the first vector that holds it.
-    QPK_TARGET int SmallestVector(int rows) const
-    {
-        typename VL::T least[4];
-        for (int u = 0; u < 4; ++u)
-            least[u] = VL::Splat(__builtin_inf());
-        int i = 0;
-        for (; i + 4 * W <= rows; i += 4 * W)
-#pragma GCC unroll 4
-            for (int u = 0; u < 4; ++u) {
-                const typename VL::T ev = LeastE(i + u * W);
-                least[u] = ev < least[u] ? ev : least[u];
-            }
-        for (; i < rows; i += W) {
-            const typename VL::T ev = LeastE(i + W <= rows ? i : rows - W);
-            least[0] = ev < least[0] ? ev : least[0];
-        }
-        for (int u = 1; u < 4; ++u)
-            least[0] = least[u] < least[0] ? least[u] : least[0];
-        const double m = VL::Min(least[0]);
-        if (!(m < __builtin_inf()))
-            return -1;
-        for (i = 0; i < rows; i += W) {
-            const int at0 = i + W <= rows ? i : rows - W;
-            if (AnyLane<LaneTest::AtMost, W>(LeastE(at0), m))
-                return at0;
-        }
-        return -1;
-    }
-
     QPK_TARGET int Run(int rows, double* bestOut, double* slackOut, int* recomputedOut)
     {
         if (lb.scale) {
@@ -652,23 +610,18 @@ struct LazySweep {
             if (Paired)
                 Scale(e1, rows);
         }
-        // The vector most likely to hold the smallest slack goes first: the
-        // best it gives lets the others be passed over sooner. (Which rows
-        // are recomputed changes with that, the row found does not.)
         const BoundTerms terms = Terms();
         const double tol = lb.tol;
-        const int first = rows >= W ? SmallestVector(rows) : -1;
-        if (first >= 0 && NeedsVector(first, terms, tol)) {
-            const int offs1[1] = {first};
-            Recompute<1>(offs1);
-        }
         int offs[NV];
         int count = 0;
         // Vectors of W rows; the last one ends with the last row (it may
-        // share rows with the one before: they come out the same).
-        for (int i = 0; i < rows && rows >= W; i += W) {
+        // share rows with the one before: they come out the same). Taken
+        // backwards when lb says so.
+        const int vectors = rows >= W ? (rows + W - 1) / W : 0;
+        for (int v = 0; v < vectors; ++v) {
+            const int i = (lb.backward ? vectors - 1 - v : v) * W;
             const int at0 = i + W <= rows ? i : rows - W;
-            if (at0 == first || !NeedsVector(at0, terms, tol))
+            if (!NeedsVector(at0, terms, tol))
                 continue;
             offs[count++] = at0;
             if (count == NV) {
@@ -1725,14 +1678,13 @@ QPK_TARGET void InvertUpper(double* a, long lda, int n)
                     AxpyInline(col + k0, -col[k], a + k * lda + k0, k - k0);
             }
         }
-        // The block's own columns, from the right (a column is scaled after
-        // the columns to its right have used it), eight at a time while
-        // there are eight with something above the diagonal.
+        // The block's own columns, from the right, eight at a time: a
+        // column reads only the columns left of it, as given, and the
+        // eight go back to the matrix when they are done. A last group of
+        // fewer repeats its last column in the lanes left over.
         nc = 0;
-        int left = k1; // the columns from here on are done
-        for (int c = k1 - 1; c >= k0 && c >= 8 + k0; --c) {
+        for (int c = k1 - 1; c >= k0; --c) {
             a[c + c * lda] = xk[c - k0];
-            left = c;
             if (!coupled(c))
                 continue;
             cols[nc++] = c;
@@ -1741,31 +1693,10 @@ QPK_TARGET void InvertUpper(double* a, long lda, int n)
                 nc = 0;
             }
         }
-        // The rest one by one: the last few taken, then those left of them.
-        for (int t = 0; t < nc; ++t) {
-            double* col = a + cols[t] * lda;
-            const double x = xk[cols[t] - k0];
-            for (int i = k0; i < cols[t]; ++i)
-                col[i] *= -x;
-            for (int k = cols[t] - 1; k >= k0; --k) {
-                col[k] *= xk[k - k0];
-                if (col[k] != 0.0)
-                    AxpyInline(col + k0, -col[k], a + k * lda + k0, k - k0);
-            }
-        }
-        for (int c = left - 1; c >= k0; --c) {
-            double* col = a + c * lda;
-            const double x = xk[c - k0];
-            col[c] = x;
-            if (!coupled(c))
-                continue;
-            for (int i = k0; i < c; ++i)
-                col[i] *= -x;
-            for (int k = c - 1; k >= k0; --k) {
-                col[k] *= xk[k - k0];
-                if (col[k] != 0.0)
-                    AxpyInline(col + k0, -col[k], a + k * lda + k0, k - k0);
-            }
+        if (nc > 0) {
+            for (int t = nc; t < 8; ++t)
+                cols[t] = cols[nc - 1];
+            InvertOwnColumns(a, lda, k0, cols, xk);
         }
         if (k0 == 0)
             continue;

@@ -258,9 +258,8 @@ TEST(QpKernels, LazySweepsFindTheFullSweepsSmallest)
         }
 }
 
-// The lazy sweep recomputes the vector with the smallest bound first; a row
-// it finds there must still give way to an equal one that comes earlier,
-// as in a full sweep.
+// A lazy sweep taken backwards finds the later of two equal rows first; it
+// must still give way to the earlier one, as in a full sweep.
 TEST(QpKernels, LazySweepsKeepTheFirstOfEqualRows)
 {
     std::mt19937_64 rng(5);
@@ -294,10 +293,10 @@ TEST(QpKernels, LazySweepsKeepTheFirstOfEqualRows)
             ASSERT_EQ(want, early);
             for (int i = 0; i < all; ++i)
                 e[i] = s[i] * (paired ? w[i % rows] : w[i]);
-            e[late] -= 1.0; // an older, lower bound: its vector goes first
             QpLazyBound lb;
             lb.drift = 1e-9;
             lb.tol = 1e-9;
+            lb.backward = true;
             double got = 0.0, slack = 0.0;
             int recomputed = 0;
             const int at = paired ? k->lazySweepPairsArgMin(a.data(), lda, rows, n, x.data(), b.data(), b.data() + rows,
