@@ -476,32 +476,25 @@ struct LazySweep {
 
     QPK_TARGET double Best() const { return best[0] < best[1] ? best[0] : best[1]; }
 
-    // The parts of lb the bounds take, in vectors (kept in registers by
-    // the sweep's loop).
-    struct BoundTerms {
-        typename VL::T drift, c, margin;
-    };
-    QPK_TARGET BoundTerms Terms() const { return {VL::Splat(lb.drift), VL::Splat(lb.c), VL::Splat(lb.margin)}; }
-    // The lower bounds of the scaled slacks of the W rows from i (NaN
-    // where e is).
-    QPK_TARGET static typename VL::T Bounds(const double* e, int i, const BoundTerms& t)
+    // A row's scaled slack is at least its bound e - drift - (c |e| +
+    // margin). A row is passed over when its bound lies above the best so
+    // far once that is below -tol, above -tol before. Solved for e: with
+    // K = thr + drift + margin, the bound lies above thr when e lies above
+    // K / (1 - c) (K >= 0) or K / (1 + c) (K < 0); the value returned lies
+    // above that by more than the rounding of its own few operations, so a
+    // row is passed over only when e is above it (a NaN e never is).
+    QPK_TARGET double PassAbove() const
     {
-        const typename VL::T ev = VL::Load(e + i);
-        const typename VL::T abs = ev < VL::Splat(0.0) ? -ev : ev;
-        return ev - t.drift - (t.c * abs + t.margin);
+        const double best = Best(), thr = best < -lb.tol ? best : -lb.tol;
+        const double k = thr + lb.drift + lb.margin;
+        const double q = k >= 0.0 ? k / (1.0 - lb.c) : k / (1.0 + lb.c);
+        return q + 0x1p-48 * ((q < 0.0 ? -q : q) + lb.drift + lb.margin + (thr < 0.0 ? -thr : thr));
     }
-    // Whether a row of the W from i may hold the smallest: a row is passed
-    // over when its bound is -tol or more or above the best so far, that is
-    // above the best once that is below -tol. A NaN bound is never passed
-    // over.
-    QPK_TARGET bool NeedsVector(int i, const BoundTerms& t, double tol) const
+    // Whether a row of the W from i may hold the smallest (see PassAbove).
+    QPK_TARGET bool NeedsVector(int i, double above) const
     {
-        const double best = Best();
-        if (best < -tol)
-            return AnyLane<LaneTest::NotAbove, W>(Bounds(e0, i, t), best)
-                   || (Paired && AnyLane<LaneTest::NotAbove, W>(Bounds(e1, i, t), best));
-        return AnyLane<LaneTest::NotAtLeast, W>(Bounds(e0, i, t), -tol)
-               || (Paired && AnyLane<LaneTest::NotAtLeast, W>(Bounds(e1, i, t), -tol));
+        return AnyLane<LaneTest::NotAbove, W>(VL::Load(e0 + i), above)
+               || (Paired && AnyLane<LaneTest::NotAbove, W>(VL::Load(e1 + i), above));
     }
 
     // The recomputed slacks s of the W rows from i in half half (0: the
@@ -610,8 +603,7 @@ struct LazySweep {
             if (Paired)
                 Scale(e1, rows);
         }
-        const BoundTerms terms = Terms();
-        const double tol = lb.tol;
+        double above = PassAbove();
         int offs[NV];
         int count = 0;
         // Vectors of W rows; the last one ends with the last row (it may
@@ -621,12 +613,13 @@ struct LazySweep {
         for (int v = 0; v < vectors; ++v) {
             const int i = (lb.backward ? vectors - 1 - v : v) * W;
             const int at0 = i + W <= rows ? i : rows - W;
-            if (!NeedsVector(at0, terms, tol))
+            if (!NeedsVector(at0, above))
                 continue;
             offs[count++] = at0;
             if (count == NV) {
                 Recompute<NV>(offs);
                 count = 0;
+                above = PassAbove();
             }
         }
         RecomputeSome<NV - 1>(offs, count);
