@@ -652,6 +652,7 @@ private:
     bool sweepAll_ = false;
     bool scaleNext_ = false; // s holds the full sweep's slacks, not yet scaled
     bool backward_ = true;   // the next lazy sweep's direction
+    int lastRow_ = -1;       // the row the last sweep found (of the first half)
     double drift_ = 0.0;
     double xNorm_ = 0.0; // largest |x| at the sweeps since the full one
     bool fresh_ = false;    // x and u as Refine left them, no step since
@@ -891,6 +892,7 @@ bool Solver::FindViolated(double tol, double xMax, int* p, double* sp)
         // before ended on, which the cache still holds.
         lb.backward = backward_;
         backward_ = !backward_;
+        lb.start = lastRow_;
         // (Even when most rows are recomputed, this costs no more than a
         // full sweep, and the rows' bounds stay fresh.)
         int recomputed = 0;
@@ -920,6 +922,7 @@ bool Solver::FindViolated(double tol, double xMax, int* p, double* sp)
     *p = -1;
     if (at >= 0 && best < -tol) {
         *p = r0 + at;
+        lastRow_ = paired_ && at >= h ? at - h : at;
         *sp = lazyNow ? rowSlack : s[at];
     } else {
         best = -tol;

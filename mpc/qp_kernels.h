@@ -26,6 +26,8 @@ struct QpLazyBound {
     // The rows from the last to the first (which rows are recomputed may
     // change with the order, the row found does not).
     bool backward = false;
+    // The row to start from (going round to it), -1 for the first.
+    int start = -1;
 };
 
 struct QpKernels {
