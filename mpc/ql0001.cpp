@@ -652,7 +652,7 @@ private:
     bool sweepAll_ = false;
     bool scaleNext_ = false; // s holds the full sweep's slacks, not yet scaled
     bool backward_ = true;   // the next lazy sweep's direction
-    int lastRow_ = -1;       // the row the last sweep found (of the first half)
+    int lastRow_ = -1;       // the row the last sweep found, among those it sweeps
     double drift_ = 0.0;
     double xNorm_ = 0.0; // largest |x| at the sweeps since the full one
     bool fresh_ = false;    // x and u as Refine left them, no step since

@@ -208,7 +208,10 @@ TEST(QpKernels, LazySweepsFindTheFullSweepsSmallest)
                         SCOPED_TRACE(k->name);
                         // e from x0 (drift total 0.5 then), unscaled for the
                         // scaling variant.
-                        for (bool scale : {false, true}) {
+                        for (int order = 0; order < 6; ++order) {
+                            // (odd: the scaling variant; from 2 on backwards,
+                            // from 4 on starting at the middle row)
+                            const bool scale = order % 2 == 1;
                             std::vector<double> e(all);
                             for (int i = 0; i < all; ++i)
                                 e[i] = scale ? s0[i] : s0[i] * w[i] + 0.5;
@@ -218,6 +221,8 @@ TEST(QpKernels, LazySweepsFindTheFullSweepsSmallest)
                             lb.margin = lb.c * (lb.drift + 10.0);
                             lb.tol = tol;
                             lb.scale = scale;
+                            lb.backward = order >= 2;
+                            lb.start = order >= 4 ? rows / 2 : -1;
                             double got = 0.0, slack = 0.0;
                             int recomputed = -1;
                             const int at =
