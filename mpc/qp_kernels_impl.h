@@ -610,9 +610,9 @@ struct LazySweep {
         // share rows with the one before: they come out the same). Taken
         // backwards when lb says so.
         const int vectors = rows >= W ? (rows + W - 1) / W : 0;
-        const int v0 = lb.start >= 0 && lb.start < rows ? lb.start / W : 0;
-        for (int v = 0; v < vectors; ++v) {
-            const int vi = lb.backward ? (v0 - v + vectors) % vectors : (v0 + v) % vectors;
+        const int step = lb.backward ? vectors - 1 : 1; // (added modulo vectors)
+        int vi = lb.start >= 0 && lb.start < rows ? lb.start / W : 0;
+        for (int v = 0; v < vectors; ++v, vi = vi + step < vectors ? vi + step : vi + step - vectors) {
             const int i = vi * W;
             const int at0 = i + W <= rows ? i : rows - W;
             if (!NeedsVector(at0, above))
