@@ -1000,6 +1000,44 @@ QPK_TARGET inline void RotateChainRest(double* a, long lda, int rest, int first,
         RotateChainGroup<FV, 0, 0, 0>(a, lda, first, last, cs, sn);
 }
 
+// FV full vectors and one more at row o (o + W ends the rows; it shares
+// rows with the last full vector). Shared rows are rotated by both vectors
+// from the same values into the same values, as a column c is stored only
+// after both have read column c - 1.
+template <int FV>
+QPK_TARGET inline void RotateChainOverlap(double* a, long lda, int o, int first, int last, const double* cs,
+                                          const double* sn)
+{
+    typedef Lanes<W> VL;
+    typename VL::T v[FV + 1];
+    const double* pl = a + last * lda;
+#pragma GCC unroll 8
+    for (int j = 0; j < FV; ++j)
+        v[j] = VL::Load(pl + j * W);
+    v[FV] = VL::Load(pl + o);
+    for (int c = last; c > first; --c) {
+        double* pj = a + (c - 1) * lda;
+        const typename VL::T cv = VL::Splat(cs[c]), sv = VL::Splat(sn[c]);
+        typename VL::T t[FV + 1];
+#pragma GCC unroll 8
+        for (int j = 0; j < FV; ++j)
+            t[j] = VL::Load(pj + j * W);
+        t[FV] = VL::Load(pj + o);
+#pragma GCC unroll 8
+        for (int j = 0; j < FV; ++j)
+            VL::Store(pj + lda + j * W, cv * v[j] - sv * t[j]);
+        VL::Store(pj + lda + o, cv * v[FV] - sv * t[FV]);
+#pragma GCC unroll 8
+        for (int j = 0; j <= FV; ++j)
+            v[j] = cv * t[j] + sv * v[j];
+    }
+    double* pf = a + first * lda;
+#pragma GCC unroll 8
+    for (int j = 0; j < FV; ++j)
+        VL::Store(pf + j * W, v[j]);
+    VL::Store(pf + o, v[FV]);
+}
+
 QPK_TARGET void RotateChain(double* a, long lda, int rows, int first, int last, const double* cs,
                  const double* sn)
 {
@@ -1013,6 +1051,19 @@ QPK_TARGET void RotateChain(double* a, long lda, int rows, int first, int last, 
     if (r == 0)
         return;
     const int fv = r / W, rest = r % W;
+    if (fv > 0 && rest > 0) {
+        // The rows past the full vectors as one more vector that ends with
+        // the last row.
+        switch (fv) { // fv < G / W = 8
+        case 1: return RotateChainOverlap<1>(a + i, lda, r - W, first, last, cs, sn);
+        case 2: return RotateChainOverlap<(G / W > 2 ? 2 : 1)>(a + i, lda, r - W, first, last, cs, sn);
+        case 3: return RotateChainOverlap<(G / W > 3 ? 3 : 1)>(a + i, lda, r - W, first, last, cs, sn);
+        case 4: return RotateChainOverlap<(G / W > 4 ? 4 : 1)>(a + i, lda, r - W, first, last, cs, sn);
+        case 5: return RotateChainOverlap<(G / W > 5 ? 5 : 1)>(a + i, lda, r - W, first, last, cs, sn);
+        case 6: return RotateChainOverlap<(G / W > 6 ? 6 : 1)>(a + i, lda, r - W, first, last, cs, sn);
+        default: return RotateChainOverlap<(G / W > 7 ? 7 : 1)>(a + i, lda, r - W, first, last, cs, sn);
+        }
+    }
     switch (fv) { // fv < G / W = 8
     case 0: return RotateChainRest<0>(a + i, lda, rest, first, last, cs, sn);
     case 1: return RotateChainRest<1>(a + i, lda, rest, first, last, cs, sn);
