@@ -132,10 +132,14 @@ struct NonZeroColumns {
     {
         if (n > Max)
             return;
-        count = 0;
-        for (int k = 0; k < n; ++k)
-            if (x[k] != 0.0)
-                idx[count++] = k;
+        // (Counted in a local: a count kept in the object would go through
+        // memory with every index stored.)
+        int c = 0;
+        for (int k = 0; k < n; ++k) {
+            idx[c] = k;
+            c += x[k] != 0.0;
+        }
+        count = c;
     }
 };
 
