@@ -37,6 +37,19 @@ bool SameValues(const std::vector<double>& a, const std::vector<double>& b)
     return true;
 }
 
+// 1 / the norm of each of the rows of a (column-major, n columns).
+std::vector<double> InverseRowNorms(const std::vector<double>& a, long lda, int rows, int n)
+{
+    std::vector<double> w(rows);
+    for (int i = 0; i < rows; ++i) {
+        double sq = 0.0;
+        for (int k = 0; k < n; ++k)
+            sq += a[i + k * lda] * a[i + k * lda];
+        w[i] = 1.0 / std::sqrt(sq);
+    }
+    return w;
+}
+
 std::vector<const QpKernels*> Builds()
 {
     std::vector<const QpKernels*> b{&QpKernelsBaseline()};
@@ -176,13 +189,7 @@ TEST(QpKernels, LazySweepsFindTheFullSweepsSmallest)
                     for (int k = 0; k < n; ++k)
                         for (int i = 0; i < rows; ++i)
                             a[rows + i + k * lda] = -a[i + k * lda];
-                std::vector<double> w(all);
-                for (int i = 0; i < all; ++i) {
-                    double sq = 0.0;
-                    for (int k = 0; k < n; ++k)
-                        sq += a[i + k * lda] * a[i + k * lda];
-                    w[i] = 1.0 / std::sqrt(sq);
-                }
+                const std::vector<double> w = InverseRowNorms(a, lda, all, n);
                 // x1 = x0 + a step of length move.
                 std::vector<double> x1 = Random(n, rng);
                 double len = 0.0;
@@ -280,13 +287,7 @@ TEST(QpKernels, LazySweepsKeepTheFirstOfEqualRows)
                     a[rows + i + k * lda] = -a[i + k * lda];
         }
         b[early] = b[late] = -50.0; // the most violated, equally
-        std::vector<double> w(all);
-        for (int i = 0; i < all; ++i) {
-            double sq = 0.0;
-            for (int k = 0; k < n; ++k)
-                sq += a[i + k * lda] * a[i + k * lda];
-            w[i] = 1.0 / std::sqrt(sq);
-        }
+        const std::vector<double> w = InverseRowNorms(a, lda, all, n);
         for (const QpKernels* k : Builds()) {
             SCOPED_TRACE(k->name);
             std::vector<double> e(all), s(all);
