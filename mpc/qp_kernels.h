@@ -58,9 +58,11 @@ struct QpKernels {
     // smallest. e[i] holds row i's scaled slack s[i]*w[i] as last
     // recomputed plus the drift total of that time; the scaled slack can
     // since have fallen by no more than the growth of that total, so row i
-    // is passed over when its bound e[i] - lb.drift - (lb.c |e[i]| +
-    // lb.margin) is -lb.tol or more, or above the smallest slack recomputed
-    // so far. The others are recomputed as sweepArgMin forms them, and
+    // may be passed over when its bound e[i] - lb.drift - (lb.c |e[i]| +
+    // lb.margin) lies above -lb.tol, or above the smallest slack
+    // recomputed so far once that is below -lb.tol (the test is made on
+    // e, against that bound solved for e with room for its rounding). The
+    // others are recomputed as sweepArgMin forms them, and
     // their e set to s*w + lb.drift. Returns the first index of the
     // smallest recomputed scaled slack when it is below -lb.tol, with that
     // value in *best and the row's slack in *slack (else -1, *best and

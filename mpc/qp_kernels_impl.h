@@ -422,17 +422,16 @@ QPK_TARGET int SweepPairsArgMin(const double* a, long lda, int h, int n, const d
 // passed over depends on the vector width, never the result.
 
 // Whether some lane of v compares with t as P says: AtMost (v <= t, a NaN
-// lane never is), NotAbove (!(v > t)) or NotAtLeast (!(v >= t)), a NaN
-// lane always is for the last two. One compare into a lane mask, with no
-// reduction across the lanes.
-enum class LaneTest { AtMost, NotAbove, NotAtLeast };
+// lane never is) or NotAbove (!(v > t), a NaN lane always is). One compare
+// into a lane mask, with no reduction across the lanes.
+enum class LaneTest { AtMost, NotAbove };
 
 template <LaneTest P, int L>
 QPK_TARGET inline bool AnyLane(typename Lanes<L>::T v, double t)
 {
 #if QPK_X86
 #if QPK_W >= 4
-    constexpr int imm = P == LaneTest::AtMost ? _CMP_LE_OQ : P == LaneTest::NotAbove ? _CMP_NGT_UQ : _CMP_NGE_UQ;
+    constexpr int imm = P == LaneTest::AtMost ? _CMP_LE_OQ : _CMP_NGT_UQ;
 #endif
 #if QPK_W == 8
     if constexpr (L == 8)
@@ -446,14 +445,12 @@ QPK_TARGET inline bool AnyLane(typename Lanes<L>::T v, double t)
         const __m128d tv = _mm_set1_pd(t);
         if constexpr (P == LaneTest::AtMost)
             return _mm_movemask_pd(_mm_cmple_pd((__m128d)v, tv)) != 0;
-        else if constexpr (P == LaneTest::NotAbove)
-            return _mm_movemask_pd(_mm_cmpngt_pd((__m128d)v, tv)) != 0;
         else
-            return _mm_movemask_pd(_mm_cmpnge_pd((__m128d)v, tv)) != 0;
+            return _mm_movemask_pd(_mm_cmpngt_pd((__m128d)v, tv)) != 0;
     }
 #endif
     for (int l = 0; l < L; ++l)
-        if (P == LaneTest::AtMost ? v[l] <= t : P == LaneTest::NotAbove ? !(v[l] > t) : !(v[l] >= t))
+        if (P == LaneTest::AtMost ? v[l] <= t : !(v[l] > t))
             return true;
     return false;
 }
