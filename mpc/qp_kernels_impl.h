@@ -907,27 +907,22 @@ QPK_TARGET inline bool AllZero(const double* p, int len)
 }
 
 
-// Rows [0, FV*W + T4 + T2 + T1) of the rotation chain in one pass over the
-// rotations: FV full vectors, then tails of 4 and 2 lanes and one scalar
-// row (T4, T2, T1 are 0 or 4, 2, 1). All the chains advance together, so
-// their latencies overlap.
-template <int FV, int T4, int T2, int T1>
+// Rows [0, T4 + T2 + T1) of the rotation chain (fewer than a vector) in one
+// pass over the rotations: tails of 4 and 2 lanes and one scalar row (T4,
+// T2, T1 are 0 or 4, 2, 1). All the chains advance together, so their
+// latencies overlap.
+template <int T4, int T2, int T1>
 QPK_TARGET inline void RotateChainGroup(double* a, long lda, int first, int last, const double* cs,
                              const double* sn)
 {
-    typedef Lanes<W> VL;
     constexpr int L4 = T4 ? 4 : 2, L2 = 2; // lane counts (unused when the tail is absent)
     typedef Lanes<L4> V4;
     typedef Lanes<L2> V2;
-    constexpr int o4 = FV * W, o2 = o4 + T4, o1 = o2 + T2;
-    typename VL::T v[FV > 0 ? FV : 1];
+    constexpr int o4 = 0, o2 = o4 + T4, o1 = o2 + T2;
     typename V4::T v4;
     typename V2::T v2;
     double v1 = 0.0;
     const double* pl = a + last * lda;
-#pragma GCC unroll 8
-    for (int j = 0; j < FV; ++j)
-        v[j] = VL::Load(pl + j * W);
     if constexpr (T4 != 0)
         v4 = V4::Load(pl + o4);
     if constexpr (T2 != 0)
@@ -937,13 +932,6 @@ QPK_TARGET inline void RotateChainGroup(double* a, long lda, int first, int last
     for (int c = last; c > first; --c) {
         double* pj = a + (c - 1) * lda;
         const double cc = cs[c], ss = sn[c];
-        const typename VL::T cv = VL::Splat(cc), sv = VL::Splat(ss);
-#pragma GCC unroll 8
-        for (int j = 0; j < FV; ++j) {
-            const typename VL::T t = VL::Load(pj + j * W);
-            VL::Store(pj + lda + j * W, cv * v[j] - sv * t);
-            v[j] = cv * t + sv * v[j];
-        }
         if constexpr (T4 != 0) {
             const typename V4::T t = V4::Load(pj + o4);
             V4::Store(pj + lda + o4, V4::Splat(cc) * v4 - V4::Splat(ss) * t);
@@ -961,9 +949,6 @@ QPK_TARGET inline void RotateChainGroup(double* a, long lda, int first, int last
         }
     }
     double* pf = a + first * lda;
-#pragma GCC unroll 8
-    for (int j = 0; j < FV; ++j)
-        VL::Store(pf + j * W, v[j]);
     if constexpr (T4 != 0)
         V4::Store(pf + o4, v4);
     if constexpr (T2 != 0)
@@ -972,8 +957,7 @@ QPK_TARGET inline void RotateChainGroup(double* a, long lda, int first, int last
         pf[o1] = v1;
 }
 
-// A group of r rows (fewer than a group): FV full vectors and the tails.
-template <int FV>
+// Fewer rows than a vector: the tails.
 QPK_TARGET inline void RotateChainRest(double* a, long lda, int rest, int first, int last, const double* cs,
                             const double* sn)
 {
@@ -981,32 +965,31 @@ QPK_TARGET inline void RotateChainRest(double* a, long lda, int rest, int first,
     const bool t4 = W > 4 && (rest & 4), t2 = W > 2 && (rest & 2), t1 = rest & 1;
     if constexpr (W > 4) {
         if (t4 && t2 && t1)
-            return RotateChainGroup<FV, 4, 2, 1>(a, lda, first, last, cs, sn);
+            return RotateChainGroup<4, 2, 1>(a, lda, first, last, cs, sn);
         if (t4 && t2)
-            return RotateChainGroup<FV, 4, 2, 0>(a, lda, first, last, cs, sn);
+            return RotateChainGroup<4, 2, 0>(a, lda, first, last, cs, sn);
         if (t4 && t1)
-            return RotateChainGroup<FV, 4, 0, 1>(a, lda, first, last, cs, sn);
+            return RotateChainGroup<4, 0, 1>(a, lda, first, last, cs, sn);
         if (t4)
-            return RotateChainGroup<FV, 4, 0, 0>(a, lda, first, last, cs, sn);
+            return RotateChainGroup<4, 0, 0>(a, lda, first, last, cs, sn);
     }
     if constexpr (W > 2) {
         if (t2 && t1)
-            return RotateChainGroup<FV, 0, 2, 1>(a, lda, first, last, cs, sn);
+            return RotateChainGroup<0, 2, 1>(a, lda, first, last, cs, sn);
         if (t2)
-            return RotateChainGroup<FV, 0, 2, 0>(a, lda, first, last, cs, sn);
+            return RotateChainGroup<0, 2, 0>(a, lda, first, last, cs, sn);
     }
     if (t1)
-        return RotateChainGroup<FV, 0, 0, 1>(a, lda, first, last, cs, sn);
-    if constexpr (FV > 0)
-        RotateChainGroup<FV, 0, 0, 0>(a, lda, first, last, cs, sn);
+        RotateChainGroup<0, 0, 1>(a, lda, first, last, cs, sn);
 }
 
-// FV full vectors and one more at row o (o + W ends the rows; it shares
+// FV full vectors and one more at row o (o + W ends the rows; it may share
 // rows with the last full vector). Shared rows are rotated by both vectors
 // from the same values into the same values, as a column c is stored only
-// after both have read column c - 1.
+// after both have read column c - 1. All the chains advance together, so
+// their latencies overlap.
 template <int FV>
-QPK_TARGET inline void RotateChainOverlap(double* a, long lda, int o, int first, int last, const double* cs,
+QPK_TARGET inline void RotateChainVectors(double* a, long lda, int o, int first, int last, const double* cs,
                                           const double* sn)
 {
     typedef Lanes<W> VL;
@@ -1047,33 +1030,20 @@ QPK_TARGET void RotateChain(double* a, long lda, int rows, int first, int last, 
     constexpr int G = 8 * W;
     int i = 0;
     for (; i + G <= rows; i += G)
-        RotateChainGroup<G / W, 0, 0, 0>(a + i, lda, first, last, cs, sn);
+        RotateChainVectors<7>(a + i, lda, G - W, first, last, cs, sn);
     const int r = rows - i;
-    if (r == 0)
-        return;
-    const int fv = r / W, rest = r % W;
-    if (fv > 0 && rest > 0) {
-        // The rows past the full vectors as one more vector that ends with
-        // the last row.
-        switch (fv) { // fv < G / W = 8
-        case 1: return RotateChainOverlap<1>(a + i, lda, r - W, first, last, cs, sn);
-        case 2: return RotateChainOverlap<(G / W > 2 ? 2 : 1)>(a + i, lda, r - W, first, last, cs, sn);
-        case 3: return RotateChainOverlap<(G / W > 3 ? 3 : 1)>(a + i, lda, r - W, first, last, cs, sn);
-        case 4: return RotateChainOverlap<(G / W > 4 ? 4 : 1)>(a + i, lda, r - W, first, last, cs, sn);
-        case 5: return RotateChainOverlap<(G / W > 5 ? 5 : 1)>(a + i, lda, r - W, first, last, cs, sn);
-        case 6: return RotateChainOverlap<(G / W > 6 ? 6 : 1)>(a + i, lda, r - W, first, last, cs, sn);
-        default: return RotateChainOverlap<(G / W > 7 ? 7 : 1)>(a + i, lda, r - W, first, last, cs, sn);
-        }
-    }
-    switch (fv) { // fv < G / W = 8
-    case 0: return RotateChainRest<0>(a + i, lda, rest, first, last, cs, sn);
-    case 1: return RotateChainRest<1>(a + i, lda, rest, first, last, cs, sn);
-    case 2: return RotateChainRest<(G / W > 2 ? 2 : 1)>(a + i, lda, rest, first, last, cs, sn);
-    case 3: return RotateChainRest<(G / W > 3 ? 3 : 1)>(a + i, lda, rest, first, last, cs, sn);
-    case 4: return RotateChainRest<(G / W > 4 ? 4 : 1)>(a + i, lda, rest, first, last, cs, sn);
-    case 5: return RotateChainRest<(G / W > 5 ? 5 : 1)>(a + i, lda, rest, first, last, cs, sn);
-    case 6: return RotateChainRest<(G / W > 6 ? 6 : 1)>(a + i, lda, rest, first, last, cs, sn);
-    default: return RotateChainRest<(G / W > 7 ? 7 : 1)>(a + i, lda, rest, first, last, cs, sn);
+    if (r < W)
+        return RotateChainRest(a + i, lda, r, first, last, cs, sn);
+    // Whole vectors, the last one ending with the last row.
+    switch ((r + W - 1) / W) { // 1 to 8
+    case 1: return RotateChainVectors<0>(a + i, lda, r - W, first, last, cs, sn);
+    case 2: return RotateChainVectors<1>(a + i, lda, r - W, first, last, cs, sn);
+    case 3: return RotateChainVectors<2>(a + i, lda, r - W, first, last, cs, sn);
+    case 4: return RotateChainVectors<3>(a + i, lda, r - W, first, last, cs, sn);
+    case 5: return RotateChainVectors<4>(a + i, lda, r - W, first, last, cs, sn);
+    case 6: return RotateChainVectors<5>(a + i, lda, r - W, first, last, cs, sn);
+    case 7: return RotateChainVectors<6>(a + i, lda, r - W, first, last, cs, sn);
+    default: return RotateChainVectors<7>(a + i, lda, r - W, first, last, cs, sn);
     }
 }
 

@@ -319,7 +319,7 @@ TEST(QpKernels, LazySweepsKeepTheFirstOfEqualRows)
 TEST(QpKernels, DenseOperationsMatchPlainLoopsAndEachOther)
 {
     std::mt19937_64 rng(11);
-    for (int n : {1, 2, 3, 4, 5, 8, 13, 17, 30}) {
+    for (int n : {1, 2, 3, 4, 5, 8, 13, 17, 30, 70}) {
         SCOPED_TRACE("n " + std::to_string(n));
         const std::vector<double> J0 = Random(n * n, rng), v = Random(n, rng);
         std::vector<double> cs(n), sn(n);
