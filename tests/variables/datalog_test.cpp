@@ -76,6 +76,13 @@ void Next(Appl* root, const char* name, double v)
     x->Meas.put(root->N + 1, Sample(v, 1));
 }
 
+// Whether the plant's message box holds text.
+bool Posted(const EngineHarness& h, const std::string& text)
+{
+    const std::vector<std::string> texts = EngineHarness::Texts(h.Box("plant"));
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
 class DataLogs : public ::testing::Test {
 protected:
     Appl* Start(const std::string& extra = std::string())
@@ -90,13 +97,7 @@ protected:
         h.Step(n);
     }
     std::vector<std::string> Texts() const { return EngineHarness::Texts(h.Box("plant")); }
-    bool Posted(const std::string& text) const
-    {
-        for (const std::string& t : Texts())
-            if (t == text)
-                return true;
-        return false;
-    }
+    bool Posted(const std::string& text) const { return ::Posted(h, text); }
 
     EngineHarness h;
     Appl* root = nullptr;
@@ -410,12 +411,10 @@ TEST(DataLogTables, ATableThatIsNoFileSwitchesLoggingOff)
         root->logSlot = 0; // the next pair takes the digit 1
         root->SysCommand(6);
         h.Step(2);
-        const std::vector<std::string> texts = EngineHarness::Texts(h.Box("plant"));
-        const auto posted = [&](const char* text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
-        EXPECT_TRUE(posted("Current dta log file: Open ERROR"));
-        EXPECT_TRUE(posted("Current cfg log file: Open ERROR"));
+        EXPECT_TRUE(Posted(h, "Current dta log file: Open ERROR"));
+        EXPECT_TRUE(Posted(h, "Current cfg log file: Open ERROR"));
         EXPECT_EQ(root->DebugOn & 1, 0);
-        EXPECT_FALSE(posted("Data logging in progress: 1"));
+        EXPECT_FALSE(Posted(h, "Data logging in progress: 1"));
     }
 }
 
