@@ -122,11 +122,6 @@ void VmpcAppl::SetFailMax(int n) { UpdtLine("FailMax=").Int(n).Send(this, MmbrFl
 void VmpcAppl::SetUpdFilt(double v) { UpdtLine("UpdFilt=").Number(v).Send(this, MmbrFlag::Setter); }
 void VmpcAppl::SetFeasTol(double v) { UpdtLine("FeasTol=").Number(v).Send(this, MmbrFlag::Setter); }
 
-std::string VmpcAppl::FailMaxRefusal(int n)
-{
-    return n < FailMaxLow ? ParmRangeRefusal("FailMax=", n, Name(), FailMaxLow, INT_MAX) : std::string();
-}
-
 std::string VmpcAppl::FeasTolRefusal(double v)
 {
     // The value as the engine keeps it (single precision).

@@ -70,10 +70,6 @@ public:
     void SetFailMax(int n);
     void SetUpdFilt(double v);
     void SetFeasTol(double v);
-    // Why "FailMax=" (below 0) or "FeasTol=" (not above 0) would refuse the
-    // value: the words the declaration logs; empty when it is taken.
-    std::string FailMaxRefusal(int n);
-    std::string FeasTolRefusal(double v);
     void SetIterNewSens(bool on);
     void SetSimOptimal(bool on);
     void SetColdStart(bool on);
@@ -103,6 +99,9 @@ public:
 private:
     // The declaration of "FeasTol=", which refuses a tolerance not above 0.
     void ParmFeasTol();
+    // Why "FeasTol=" refuses a value not above 0: the words it logs; empty
+    // when the value is taken.
+    std::string FeasTolRefusal(double v);
     // Initialisation; false when no model was found.
     bool Initialise(int flags);
     // The last model of Modls; with report, each further model after the

@@ -150,17 +150,19 @@ TEST_F(ChangeDialogs, ReturnValidatesTheRowAgainstMaxChg)
         const char* typed;
         const char* said; // "" accepted; "*" the range message
         double value;
+        const char* engine; // a number out of the window: the engine's words
     } cases[] = {
-        {2.0f, "4.1", "", 4.1},       // the upper edge of the window
-        {2.0f, "0,1", "", 0.1},       // the lower edge, with a decimal comma
-        {2.0f, "4.11", "*2", 0},      // just outside
-        {2.0f, "abc", "*2", 0},
-        {0.0f, "1000", "", 1000},     // 0: any number
-        {0.0f, "x", "*0", 0},
-        {-1.0f, "-50", "", -50},      // no limit
-        {-1.0f, "1.2.3", "Illegal value: Value must be float", 0},
-        {-1.0f, "1e308", "Illegal value: Value must be float", 0}, // more than a float holds
-        {0.0f, "-3.5e38", "*0", 0},
+        {2.0f, "4.1", "", 4.1, nullptr},  // the upper edge of the window
+        {2.0f, "0,1", "", 0.1, nullptr},  // the lower edge, with a decimal comma
+        {2.0f, "4.11", "*2", 0,           // just outside
+         "HighOn= 4.11 of Reflux differs from 2.1 by more than MaxChg= 2, not changed"},
+        {2.0f, "abc", "*2", 0, nullptr},
+        {0.0f, "1000", "", 1000, nullptr}, // 0: any number
+        {0.0f, "x", "*0", 0, nullptr},
+        {-1.0f, "-50", "", -50, nullptr}, // no limit
+        {-1.0f, "1.2.3", "Illegal value: Value must be float", 0, nullptr},
+        {-1.0f, "1e308", "Illegal value: Value must be float", 0, nullptr}, // more than a float holds
+        {0.0f, "-3.5e38", "*0", 0, nullptr},
     };
     Mvr* reflux = Var<Mvr>("Reflux");
     for (const auto& c : cases) {
@@ -168,7 +170,17 @@ TEST_F(ChangeDialogs, ReturnValidatesTheRowAgainstMaxChg)
         reflux->MaxChg = c.maxChg;
         MvrChangeDialog dlg(reflux, &host.window);
         dlg.show();
+        const std::vector<std::string> before = Messages();
         const QString said = Enter(dlg.highLE, QString::fromLatin1(c.typed));
+        // A refusal by the engine's rule leaves its trace as the engine's
+        // own do: one log line, one message.
+        if (c.engine) {
+            EXPECT_EQ(LogLines(c.engine), 1);
+            ASSERT_FALSE(Messages().empty());
+            EXPECT_EQ(Messages().back(), std::string("ERROR for MmbrUpdt: ") + c.engine);
+        } else {
+            EXPECT_EQ(Messages(), before);
+        }
         if (c.said[0] == '*') {
             EXPECT_EQ(said, range + QString::fromLatin1(c.said + 1));
         } else {

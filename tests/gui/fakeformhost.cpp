@@ -88,6 +88,12 @@ void FakeFormHost::showStatusMessage(const QString& text)
     window.statusBar()->showMessage(text, 5000);
 }
 
+void FakeFormHost::clearStatusMessage(const QString& text)
+{
+    if (window.statusBar()->currentMessage() == text)
+        window.statusBar()->clearMessage();
+}
+
 void FakeFormHost::openDetailView(const QString& name, KorvanGui::DialogType type, QObject* asker)
 {
     lastAsker = asker;

@@ -70,6 +70,7 @@ public:
     void addFormMenu(QMenu* menu) override;
     void removeFormMenu(QMenu* menu) override;
     void showStatusMessage(const QString& text) override;
+    void clearStatusMessage(const QString& text) override;
     void whatsThisAtCursor() override { requests << QStringLiteral("whatsThisAtCursor"); }
     void openDetailView(const QString& name, KorvanGui::DialogType type, QObject* asker) override;
     void openSystemDetail() override { requests << QStringLiteral("openSystemDetail"); }

@@ -1,10 +1,15 @@
 #include "guifixture.h"
 
+#include "logfile.h"
+#include "mssg.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
+
+#include <sstream>
 
 QMenu* ConfiguredSystem::BarMenu(QMainWindow& window, const QString& title)
 {
@@ -12,6 +17,15 @@ QMenu* ConfiguredSystem::BarMenu(QMainWindow& window, const QString& title)
         if (a->text() == title)
             return a->menu();
     return nullptr;
+}
+
+int ConfiguredSystem::LogLines(const std::string& text)
+{
+    std::istringstream log(ReadTextFile(LogFileName));
+    int n = 0;
+    for (std::string line; std::getline(log, line);)
+        n += line.find(text) != std::string::npos;
+    return n;
 }
 
 QPointer<QObject> OnNextModal(std::function<void(QWidget*)> answer)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "appl.h"
+#include "engineharness.h"
 #include "fakeformhost.h"
 #include "globals.h"
 #include "mainform.h"
@@ -81,6 +82,15 @@ protected:
         node* appls = Systems[0].root->Child("Appls");
         return dynamic_cast<T*>(appls ? appls->Child(name) : nullptr);
     }
+    // The texts of the loaded system's message box of that name, oldest
+    // first (the time prefix cut).
+    static std::vector<std::string> Messages(const char* box = "plant")
+    {
+        node* boxes = Systems[0].root ? Systems[0].root->Child("Mssgs") : nullptr;
+        return EngineHarness::Texts(dynamic_cast<Mssg*>(boxes ? boxes->Child(box) : nullptr));
+    }
+    // How many lines of the program's log hold the text.
+    static int LogLines(const std::string& text);
     // A message box and an MPC application "ctrl" whose variables follow.
     static constexpr const char* ControllerHead =
         "MsgBox: plant\nVmpcAppl: ctrl\nNhist= 20\nNpred= 10\nNhorz= 10\nNstep= 1\n";

@@ -1,8 +1,9 @@
 // Entries the engine refuses, as the operator meets them in the forms: the
 // engine's reason in the status bar, the field back at the engine's value at
-// once, nothing in the change log. Refused before sending where the form
-// knows the engine's rule ("MaxChg=" 0 allows no change, "FailMax=" not
-// below 0, "FeasTol=" above 0), else by the engine after sending.
+// once, one line in the program's log and "ERROR for MmbrUpdt: " with the
+// reason in the system's messages, nothing in the change log ("MaxChg=" 0
+// allows no change, "FailMax=" not below 0, "FeasTol=" above 0). A later
+// entry taken clears the refusal from the status bar.
 #include "applpropertyform.h"
 #include "cvr.h"
 #include "cvrpropertyform.h"
@@ -101,18 +102,30 @@ TEST_F(RefusedEntries, AreShownAsRefusedWithTheEnginesWordsAndValue)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         host.window.statusBar()->clearMessage();
+        const int logged = LogLines(r.reason);
         Type(r.edit, QString::fromLatin1(r.typed));
         EXPECT_EQ(Status(), QString::fromLatin1(r.reason));
         EXPECT_EQ(r.edit->text(), QString::fromLatin1(r.shown));
         EXPECT_FALSE(LineEditFilter::isEditing(r.edit));
+        EXPECT_EQ(LogLines(r.reason), logged + 1) << "one line in the log";
+        ASSERT_FALSE(Messages().empty());
+        EXPECT_EQ(Messages().back(), std::string("ERROR for MmbrUpdt: ") + r.reason);
     }
     EXPECT_EQ(ChangeLog(), changes) << "nothing refused is recorded";
     EXPECT_EQ(c1->GetSetPnt(), 97.0);
     EXPECT_EQ(ctrl->GetFailMax(), 3);
 
-    // The value it holds is no change: taken and recorded.
+    // The value it holds is no change: taken and recorded, and the last
+    // refusal leaves the status bar.
     Type(cvrForm.setpointLE, "97");
     EXPECT_NE(ChangeLog().find("/Appls/ctrl/Cvrs/C1.SetPntOn= 97\""), std::string::npos) << ChangeLog();
+    EXPECT_EQ(Status(), QString());
+    // What else the status bar shows meanwhile stays.
+    Type(applForm.failMaxLE, "-1");
+    host.window.statusBar()->showMessage(QStringLiteral("CONNECTION BROKEN, CHECK KORVAN MASTER"));
+    Type(applForm.failMaxLE, "4");
+    EXPECT_EQ(ctrl->GetFailMax(), 4);
+    EXPECT_EQ(Status(), QStringLiteral("CONNECTION BROKEN, CHECK KORVAN MASTER"));
 }
 
 TEST_F(RefusedEntries, AnActivationTheEngineRefusesLeavesTheLimitAsTheEngineHasIt)

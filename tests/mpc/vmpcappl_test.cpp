@@ -439,13 +439,7 @@ TEST_F(Vmpc, ANegativeFailMaxAndAToleranceNotAbove0AreRefusedFromEverySource)
         EXPECT_TRUE(Posted(std::string("ERROR for MmbrUpdt: ") + u.reason));
         EXPECT_NE(h.Log().find(std::string("** ") + u.reason + " **"), std::string::npos) << h.Log();
         EXPECT_EQ(watch.Reason(), u.reason);
-        // A form that knows the rule refuses with the same words.
-        const int n = std::atoi(std::strchr(u.line, '=') + 1);
-        const double v = std::atof(std::strchr(u.line, '=') + 1);
-        EXPECT_EQ(u.line[1] == 'a' ? a->FailMaxRefusal(n) : a->FeasTolRefusal(v), u.reason);
     }
-    EXPECT_EQ(a->FailMaxRefusal(0), "");
-    EXPECT_EQ(a->FeasTolRefusal(1e-12), "");
     EXPECT_EQ(h.ReadFile("plant.chg"), changes) << "nothing refused is logged";
 }
 

@@ -56,21 +56,45 @@ int parseInt(const QString& text, int current, int window, bool* ok)
     return v;
 }
 
+namespace {
+// The refusal the status bar was last given.
+QString& shownRefusal()
+{
+    static QString text;
+    return text;
+}
+} // namespace
+
 void showStatusMessage(const QString& text)
 {
     if (FormHost* host = FormSupport::host())
         host->showStatusMessage(text);
 }
 
+void showRefusal(const QString& text)
+{
+    shownRefusal() = text;
+    showStatusMessage(text);
+}
+
 bool sendEntry(const std::function<void()>& send)
 {
     MmbrUpdtWatch watch;
     send();
-    if (!watch.Refused())
-        return true;
-    // Engine texts are Latin-1.
-    showStatusMessage(QString::fromLatin1(watch.Reason().c_str()));
-    return false;
+    if (watch.Refused()) {
+        // Engine texts are Latin-1.
+        showRefusal(QString::fromLatin1(watch.Reason().c_str()));
+        return false;
+    }
+    // An older refusal no longer says what the field holds; whatever else
+    // the status bar shows meanwhile stays.
+    QString& older = shownRefusal();
+    if (!older.isEmpty()) {
+        if (FormHost* host = FormSupport::host())
+            host->clearStatusMessage(older);
+        older.clear();
+    }
+    return true;
 }
 
 bool checkUpdateText(const QString& text, int maxLength, QString* message)
@@ -124,7 +148,7 @@ void commit(QLineEdit* edit, Qt::Alignment committed)
 
 void reject(QLineEdit* edit, const QString& message)
 {
-    showStatusMessage(message);
+    showRefusal(message);
     edit->selectAll();
 }
 } // namespace BinderDetail

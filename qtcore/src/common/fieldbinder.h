@@ -57,10 +57,15 @@ int parseInt(const QString& text, int current, int window, bool* ok);
 
 // Shows the text in the main window's status bar for 5 s.
 void showStatusMessage(const QString& text);
+// Shows why an entry was refused there; the next entry taken clears it
+// when it is still shown.
+void showRefusal(const QString& text);
 
 // Runs send (the setters of one entry) and answers whether the engine took
 // everything it sent: an update the engine refused shows the engine's
-// reason in the status bar, and the answer is false.
+// reason in the status bar (the engine logs it and posts it to the
+// system's messages), and the answer is false. An entry taken clears the
+// reason of an earlier refusal from the status bar.
 bool sendEntry(const std::function<void()>& send);
 
 // The longest text a text field sends: the member-update line (255
@@ -128,18 +133,14 @@ inline QString valueText(int v)
 }
 } // namespace BinderDetail
 
-// A numeric field: right-aligned when committed; any number is accepted,
-// anything else is rejected with the kind's message. A check (setCheck)
-// refuses a number the engine is known to refuse, with the engine's words,
-// before it is sent; refused either way, the field shows the engine's value
-// again.
+// A numeric field: right-aligned when committed; any number is sent,
+// anything else is rejected with the kind's message. A number the engine
+// refuses shows the engine's words, and the field the engine's value again.
 template <class T, class V>
 class NumericFieldBinder : public EditBinder<T> {
 public:
     using Setter = std::function<void(T*, V)>;
     using Getter = std::function<V(T*)>;
-    // Why the engine would refuse the value (empty: it takes it).
-    using Check = std::function<QString(T*, V)>;
     NumericFieldBinder(QLineEdit* edit, Setter setter, Getter getter, bool enableUser, bool enableOperator,
                        bool enableManager, bool enableRoot, QString message)
         : EditBinder<T>(edit, enableUser, enableOperator, enableManager, enableRoot), setter(std::move(setter)),
@@ -164,29 +165,17 @@ public:
             BinderDetail::reject(edit, message);
             return false;
         }
-        // A number the engine refuses, known here or found by sending it:
-        // the engine's words, and the engine's value again.
-        const QString refusal = check ? check(object, v) : QString();
-        bool taken = false;
-        if (refusal.isEmpty())
-            taken = sendEntry([&] { setter(object, v); });
-        else
-            showStatusMessage(refusal);
+        // A number the engine refuses: the engine's words, and the
+        // engine's value again.
+        const bool taken = sendEntry([&] { setter(object, v); });
         BinderDetail::commit(edit, Qt::AlignRight);
         if (!taken)
             update(object);
         return taken;
     }
-    NumericFieldBinder* setCheck(Check c)
-    {
-        check = std::move(c);
-        return this;
-    }
-
     Setter setter;
     Getter getter;
     QString message;
-    Check check;
 };
 
 template <class T>

@@ -110,6 +110,8 @@ public:
     virtual void removeFormMenu(QMenu* menu) = 0;
     // Shows the text in the status bar for 5 s.
     virtual void showStatusMessage(const QString& text) = 0;
+    // Clears the status bar when it still shows the text.
+    virtual void clearStatusMessage(const QString& text) = 0;
     // Shows the What's-this text of the widget under the cursor, one
     // event-loop turn later (the What's-this button's mode has ended then).
     virtual void whatsThisAtCursor() = 0;

@@ -6,7 +6,9 @@
 #include "formfit.h"
 #include "formwidgets.h"
 #include "formsupport.h"
+#include "mmbrupdt.h"
 #include "mvr.h"
+#include "parm.h"
 #include "tvr.h"
 #include "xvr.h"
 
@@ -211,7 +213,8 @@ void ControllerChangeDialog::applyTexts()
     FormKit::fitToTexts(this); // as wide as the caption needs
 }
 
-void ControllerChangeDialog::checkRow(QLineEdit* edit, bffr* history, bool& changed, double& value)
+void ControllerChangeDialog::checkRow(QLineEdit* edit, bffr* history, const QString& key, bool& changed,
+                                      double& value)
 {
     if (!isCurrent())
         return;
@@ -219,6 +222,10 @@ void ControllerChangeDialog::checkRow(QLineEdit* edit, bffr* history, bool& chan
     const double window = double(xvr->MaxChg);
     double v = 0.0;
     if (!parseInWindow(edit->text(), reference, window, &v)) {
+        bool number = false;
+        v = parseDouble(edit->text(), reference, -1.0, &number);
+        if (number)
+            MmbrUpdtRefuse(xvr, ParmChangeRefusal(key.toLatin1().constData(), v, reference, window, xvr->Name()));
         illegalValue(edit, limitOn ? QStringLiteral("Value must be float within legal range, ") +
                                          QString::number(reference, 'f', 2) + QStringLiteral(" +- ") +
                                          maxChangeLE->text()
@@ -232,17 +239,17 @@ void ControllerChangeDialog::checkRow(QLineEdit* edit, bffr* history, bool& chan
 
 void ControllerChangeDialog::slotHigh()
 {
-    checkRow(highLE, highHist, highChanged, newHigh);
+    checkRow(highLE, highHist, QStringLiteral("HighOn="), highChanged, newHigh);
 }
 
 void ControllerChangeDialog::slotSpIv()
 {
-    checkRow(spIvLE, middleHist, spIvChanged, newSpIv);
+    checkRow(spIvLE, middleHist, middleLabel() + QStringLiteral("On="), spIvChanged, newSpIv);
 }
 
 void ControllerChangeDialog::slotLow()
 {
-    checkRow(lowLE, lowHist, lowChanged, newLow);
+    checkRow(lowLE, lowHist, QStringLiteral("LowOn="), lowChanged, newLow);
 }
 
 void ControllerChangeDialog::slotOk()

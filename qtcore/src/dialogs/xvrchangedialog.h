@@ -90,7 +90,7 @@ class ControllerChangeDialog : public XvrChangeDialog {
 protected:
     ControllerChangeDialog(Xvr* variable, bffr* middle, QWidget* parent, const char* name);
 
-    // The middle row's label ("Iv", "SetPnt").
+    // The middle row's label ("Iv", "SetPnt"), the stem of its keyword.
     virtual QString middleLabel() const = 0;
     // Sends the middle row's value.
     virtual void sendMiddle(double value) = 0;
@@ -103,7 +103,10 @@ protected slots:
     void slotLow() override;
 
 private:
-    void checkRow(QLineEdit* edit, bffr* history, bool& changed, double& value);
+    // A value outside the "MaxChg=" window is refused in a box, and in the
+    // log and the system's messages as the engine would refuse the row's
+    // keyword (key, "HighOn=" ...).
+    void checkRow(QLineEdit* edit, bffr* history, const QString& key, bool& changed, double& value);
 
     Xvr* xvr;
     bffr* highHist;

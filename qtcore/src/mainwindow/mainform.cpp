@@ -807,6 +807,12 @@ void MainForm::showStatusMessage(const QString& text)
     statusBar()->showMessage(text, 5000);
 }
 
+void MainForm::clearStatusMessage(const QString& text)
+{
+    if (statusBar()->currentMessage() == text)
+        statusBar()->clearMessage();
+}
+
 void MainForm::whatsThisAtCursor()
 {
     QApplication::postEvent(this, new QKeyEvent(QEvent::ShortcutOverride, Qt::Key_F1, Qt::ShiftModifier, QString(),

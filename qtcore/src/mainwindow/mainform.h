@@ -230,6 +230,7 @@ public:
     void addFormMenu(QMenu* menu) override;
     void removeFormMenu(QMenu* menu) override;
     void showStatusMessage(const QString& text) override;
+    void clearStatusMessage(const QString& text) override;
     // Posts Shift+F1 to the window (eventFilter).
     void whatsThisAtCursor() override;
     // The object's detail form in place of the group frame; a trend plot

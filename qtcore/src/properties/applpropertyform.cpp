@@ -55,15 +55,12 @@ MPCApplPropertyForm::MPCApplPropertyForm(VmpcAppl* appl, QWidget* parent, const 
     using A = VmpcAppl;
     // Manager and Root.
     binders.insert(new CheckBoxBinder<A>(masterCB, &A::SetMasterOn, &A::IsMasterOn, No, No, Yes, Yes));
-    // What the engine refuses is refused before it is sent, in its words.
-    binders.insert((new IntFieldBinder<A>(failMaxLE, &A::SetFailMax, &A::GetFailMax, No, No, Yes, Yes,
-                                          BinderMessage::notAnIntegerInRange()))
-                       ->setCheck([](A* a, int n) { return QString::fromLatin1(a->FailMaxRefusal(n).c_str()); }));
+    binders.insert(new IntFieldBinder<A>(failMaxLE, &A::SetFailMax, &A::GetFailMax, No, No, Yes, Yes,
+                                         BinderMessage::notAnIntegerInRange()));
     // Root only.
     binders.insert(new IntFieldBinder<A>(nStartLE, &A::SetNstart, &A::GetNstart, No, No, No, Yes,
                                          BinderMessage::notAnIntegerInRange()));
-    binders.insert((new DoubleFieldBinder<A>(feasTolLE, &A::SetFeasTol, &A::GetFeasTol, No, No, No, Yes))
-                       ->setCheck([](A* a, double v) { return QString::fromLatin1(a->FeasTolRefusal(v).c_str()); }));
+    binders.insert(new DoubleFieldBinder<A>(feasTolLE, &A::SetFeasTol, &A::GetFeasTol, No, No, No, Yes));
     binders.insert(new CheckBoxBinder<A>(doStdSolveCB, &A::SetDoStdSolve, &A::GetDoStdSolve, No, No, No, Yes));
     binders.insert(new CheckBoxBinder<A>(unConstrndCB, &A::SetUnConstrnd, &A::GetUnConstrnd, No, No, No, Yes));
     binders.insert(new CheckBoxBinder<A>(newModlCB, &A::SetNewModl, &A::GetNewModl, No, No, No, Yes));

@@ -23,8 +23,7 @@ CvrPropertyForm::CvrPropertyForm(Cvr* cvr, QWidget* parent, const char* name, Qt
                 [cvr](double v) { cvr->SetSetPntOff(v); },
                 QString::fromUtf8("Settpunkt aktivert"),
                 QString::fromUtf8("Settpunkt må ha gyldig verdi før den kan aktiveres"),
-                QString::fromUtf8("Settpunkt deaktivert"),
-                "SetPnt"};
+                QString::fromUtf8("Settpunkt deaktivert")};
     low = {lowCB,
            lowLE,
            &cvr->Low,
@@ -32,8 +31,7 @@ CvrPropertyForm::CvrPropertyForm(Cvr* cvr, QWidget* parent, const char* name, Qt
            [cvr](double v) { cvr->SetLowOff(v); },
            QString::fromUtf8("Lavgrense aktivert"),
            QString::fromUtf8("Lavgrense må ha gyldig verdi før den kan aktiveres"),
-           QString::fromUtf8("Lavgrense deaktivert"),
-           "Low"};
+           QString::fromUtf8("Lavgrense deaktivert")};
     high = {highCB,
             highLE,
             &cvr->High,
@@ -41,8 +39,7 @@ CvrPropertyForm::CvrPropertyForm(Cvr* cvr, QWidget* parent, const char* name, Qt
             [cvr](double v) { cvr->SetHighOff(v); },
             QString::fromUtf8("Høygrense aktivert"),
             QString::fromUtf8("Høygrense må ha gyldig verdi før den kan aktiveres"),
-            QString::fromUtf8("Høygrese deaktivert"),
-            "High"};
+            QString::fromUtf8("Høygrese deaktivert")};
 
     groups.setUp(groupTable);
 
@@ -166,7 +163,7 @@ void CvrPropertyForm::slotSetpointClicked()
 
 void CvrPropertyForm::slotSetpointReturnPressed()
 {
-    if (setpoint.returnPressed(cvr))
+    if (setpoint.returnPressed())
         emit valueChanged();
 }
 
@@ -178,7 +175,7 @@ void CvrPropertyForm::slotLowClicked()
 
 void CvrPropertyForm::slotLowReturnPressed()
 {
-    if (low.returnPressed(cvr))
+    if (low.returnPressed())
         emit valueChanged();
 }
 
@@ -190,7 +187,7 @@ void CvrPropertyForm::slotHighClicked()
 
 void CvrPropertyForm::slotHighReturnPressed()
 {
-    if (high.returnPressed(cvr))
+    if (high.returnPressed())
         emit valueChanged();
 }
 

@@ -30,8 +30,7 @@ MvrPropertyForm::MvrPropertyForm(Mvr* mvr, QWidget* parent, const char* name, Qt
           [mvr](double v) { mvr->SetIvOff(v); },
           QString::fromUtf8("Iv aktivert"),
           QString::fromUtf8("Iv må ha gyldig verdi før den kan aktiveres"),
-          QString::fromUtf8("Iv deaktivert"),
-          "Iv"};
+          QString::fromUtf8("Iv deaktivert")};
     low = {lowCB,
            lowLE,
            &mvr->Low,
@@ -39,8 +38,7 @@ MvrPropertyForm::MvrPropertyForm(Mvr* mvr, QWidget* parent, const char* name, Qt
            [mvr](double v) { mvr->SetLowOff(v); },
            QString::fromUtf8("Lavgrense aktivert"),
            QString::fromUtf8("Lavgrense må ha gyldig verdi før den kan aktiveres"),
-           QString::fromUtf8("Lavgrense deaktivert"),
-           "Low"};
+           QString::fromUtf8("Lavgrense deaktivert")};
     high = {highCB,
             highLE,
             &mvr->High,
@@ -48,8 +46,7 @@ MvrPropertyForm::MvrPropertyForm(Mvr* mvr, QWidget* parent, const char* name, Qt
             [mvr](double v) { mvr->SetHighOff(v); },
             QString::fromUtf8("Høygrense aktivert"),
             QString::fromUtf8("Høygrense må ha gyldig verdi før den kan aktiveres"),
-            QString::fromUtf8("Høygrese deaktivert"),
-            "High"};
+            QString::fromUtf8("Høygrese deaktivert")};
     deas = {deasCB, deasLE, [mvr](double v) { mvr->SetDeasOn(v); }, [mvr] { mvr->SetDeasOff(); }};
 
     groups.setUp(groupTable);
@@ -172,7 +169,7 @@ void MvrPropertyForm::slotIvClicked()
 
 void MvrPropertyForm::slotIvReturnPressed()
 {
-    if (iv.returnPressed(mvr))
+    if (iv.returnPressed())
         emit valueChanged();
 }
 
@@ -184,7 +181,7 @@ void MvrPropertyForm::slotLowClicked()
 
 void MvrPropertyForm::slotLowReturnPressed()
 {
-    if (low.returnPressed(mvr))
+    if (low.returnPressed())
         emit valueChanged();
 }
 
@@ -196,7 +193,7 @@ void MvrPropertyForm::slotHighClicked()
 
 void MvrPropertyForm::slotHighReturnPressed()
 {
-    if (high.returnPressed(mvr))
+    if (high.returnPressed())
         emit valueChanged();
 }
 

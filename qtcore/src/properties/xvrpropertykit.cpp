@@ -6,7 +6,6 @@
 #include "formfit.h"
 #include "formsupport.h"
 #include "formwidgets.h"
-#include "parm.h"
 #include "vectordialog.h"
 #include "xvr.h"
 
@@ -172,25 +171,19 @@ bool LimitControl::clicked() const
     return true;
 }
 
-bool LimitControl::returnPressed(Xvr* xvr) const
+bool LimitControl::returnPressed() const
 {
     bool ok = false;
     const double v = parseDouble(edit->text(), 0.0, -1.0, &ok);
     if (!ok) {
-        showStatusMessage(invalidLimitMessage());
+        showRefusal(invalidLimitMessage());
         edit->selectAll();
         return false;
     }
-    // The engine's change limit, known here, in the engine's words; refused
-    // here or by the engine, the edit shows the engine's value again.
-    const double now = current(*history).value;
-    const std::string key = std::string(stem) + (box->isChecked() ? "On=" : "Off=");
-    bool taken = false;
-    if (!ParmChangeAllowed(now, v, double(xvr->MaxChg)))
-        showStatusMessage(
-            QString::fromLatin1(ParmChangeRefusal(key.c_str(), v, now, double(xvr->MaxChg), xvr->Name()).c_str()));
-    else
-        taken = sendEntry([&] { box->isChecked() ? setOn(v) : setOff(v); });
+    // The engine decides ("MaxChg=" among its rules) and reports a refusal
+    // in its words, in the log and the messages; refused, the edit shows
+    // the engine's value again.
+    const bool taken = sendEntry([&] { box->isChecked() ? setOn(v) : setOff(v); });
     edit->setAlignment(Qt::AlignRight);
     edit->clearFocus();
     if (!taken)

@@ -73,7 +73,6 @@ struct LimitControl {
     QString activated;   // shown when ticking sent the value
     QString needsValue;  // shown when ticking found no number
     QString deactivated; // shown when unticking sent the value
-    const char* stem = ""; // the keyword's stem ("SetPnt", "High", ...)
 
     // The box follows status bit 0 of the current sample; the edit its
     // value unless being edited.
@@ -83,13 +82,12 @@ struct LimitControl {
     // a refused one shows the engine's reason, and box and edit show the
     // engine's state again.
     bool clicked() const;
-    // Return in the edit: a number within the variable's "MaxChg=" of the
-    // current value when MaxChg is 0 or more (0 allows no change), else
-    // refused with the engine's words before it is sent. True when the
-    // engine took it; a refused entry shows the engine's reason and the
-    // edit the engine's value again (a text that is no number stays for
-    // correction).
-    bool returnPressed(Xvr* xvr) const;
+    // Return in the edit: the number goes to the engine, which refuses one
+    // farther than the variable's "MaxChg=" from the current value (0
+    // allows no change). True when the engine took it; a refused entry
+    // shows the engine's reason and the edit the engine's value again (a
+    // text that is no number stays for correction).
+    bool returnPressed() const;
 };
 
 // Limit access for a level: 2 disables the boxes and enables each edit
