@@ -114,7 +114,9 @@ int Run(int argc, char** argv)
 
     // The simulated OPC server, reachable by "ServName=" as
     // OpcSim::DefaultProgId; its data changes are delivered from the event
-    // loop. It outlives the systems, which are deleted before it.
+    // loop while some system holds a connection to it (without one, a
+    // stopped window sleeps). It outlives the systems, which are deleted
+    // before it.
     OpcSim::Simulation opcServer(OpcSim::DefaultProgId);
     opcServer.StartPumping(100);
 

@@ -238,6 +238,9 @@ struct Simulation::Impl {
     void Changed(Item& item);
     HRESULT ApplyWrite(Item* item, const VARIANT& v);
     int Pump();
+    // Runs the pump timer while pumping is asked for and some client holds
+    // a server, stops it otherwise.
+    void FollowClients();
 
     std::string progId;
     CLSID clsid{};
@@ -256,6 +259,7 @@ struct Simulation::Impl {
     bool pumpInCalls = false;
     bool pumping = false;
     std::unique_ptr<QTimer> timer;
+    int pumpInterval = 0; // ms; 0: not asked to pump
     QElapsedTimer sinceTick;
     std::vector<Response> responses;
     double plantTime = 0.0; // seconds advanced
@@ -278,6 +282,7 @@ public:
         : sim(sim), shutdownPoint(this, IID_IOPCShutdown, 8), startMs(ComStandIn::Now())
     {
         sim->servers.push_back(this);
+        sim->FollowClients();
     }
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
@@ -486,6 +491,7 @@ SimServer::~SimServer()
     if (sim) {
         auto& list = sim->servers;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        sim->FollowClients();
     }
 }
 
@@ -1373,6 +1379,20 @@ HRESULT Simulation::Impl::ApplyWrite(Item* item, const VARIANT& v)
     return item->writeError;
 }
 
+void Simulation::Impl::FollowClients()
+{
+    if (!timer)
+        return;
+    const bool wanted = pumpInterval > 0 && !servers.empty();
+    if (wanted && !timer->isActive()) {
+        // The plant stood still while nobody was connected.
+        sinceTick.start();
+        timer->start(pumpInterval);
+    } else if (!wanted && timer->isActive()) {
+        timer->stop();
+    }
+}
+
 int Simulation::Impl::Pump()
 {
     // A report may make the client release a server or a group, or pump
@@ -1677,14 +1697,20 @@ void Simulation::StartPumping(int intervalMs)
             Pump();
         });
     }
-    d->sinceTick.start();
-    d->timer->start(std::max(1, intervalMs));
+    d->pumpInterval = std::max(1, intervalMs);
+    d->timer->stop();
+    d->FollowClients();
 }
 
 void Simulation::StopPumping()
 {
-    if (d->timer)
-        d->timer->stop();
+    d->pumpInterval = 0;
+    d->FollowClients();
+}
+
+bool Simulation::Pumping() const
+{
+    return d->timer && d->timer->isActive();
 }
 
 int Simulation::Shutdown(const std::string& reason)

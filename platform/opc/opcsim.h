@@ -34,9 +34,9 @@
 // or gets items while active, queues them too; Refresh2 and the
 // asynchronous read and write queue their reports. Nothing is delivered
 // until Pump() runs: call it from the test, let StartPumping call it from
-// the Qt event loop, or SetPumpInCalls(true) to deliver inside every
-// synchronous read and write (as callbacks arrive while a client waits in
-// an outgoing call). Reports go only to groups with an advised sink that
+// the Qt event loop (while a client holds a server), or SetPumpInCalls(true)
+// to deliver inside every synchronous read and write (as callbacks arrive
+// while a client waits in an outgoing call). Reports go only to groups with an advised sink that
 // are enabled; a group without one drops its queue at the pump.
 //
 // For example plants: LoadItemTable reads items and lags from a small text
@@ -217,9 +217,13 @@ public:
     int Pump();
     void SetPumpInCalls(bool on);
     // Pumps (and advances the lags by the wall time passed) every interval
-    // from the Qt event loop, until StopPumping.
+    // from the Qt event loop, until StopPumping, while some client holds a
+    // server: with none the timer stops (a program without an OPC client
+    // sleeps), and the plant stands still until the next one connects.
     void StartPumping(int intervalMs);
     void StopPumping();
+    // The pump timer runs.
+    bool Pumping() const;
     // Calls every advised IOPCShutdown sink with the reason; returns how
     // many were called.
     int Shutdown(const std::string& reason);

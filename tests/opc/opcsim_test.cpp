@@ -739,6 +739,32 @@ TEST(OpcSimContract, TheQtLoopCanPump)
     EXPECT_EQ(sink.changes[0].values, std::vector<double>{3.0});
 }
 
+TEST(OpcSimContract, ThePumpRunsOnlyWhileAClientHoldsAServer)
+{
+    // A program that offers the server but has no OPC client sleeps.
+    ComStandIn::Reset();
+    Simulation sim;
+    Plant(sim);
+    sim.StartPumping(100);
+    EXPECT_FALSE(sim.Pumping());
+    {
+        Probe first(sim);
+        EXPECT_TRUE(sim.Pumping());
+        {
+            Probe second(sim);
+            EXPECT_TRUE(sim.Pumping());
+        }
+        EXPECT_TRUE(sim.Pumping()) << "one client still holds a server";
+    }
+    EXPECT_FALSE(sim.Pumping());
+    Probe again(sim);
+    EXPECT_TRUE(sim.Pumping());
+    sim.StopPumping();
+    EXPECT_FALSE(sim.Pumping());
+    Probe later(sim);
+    EXPECT_FALSE(sim.Pumping()) << "stopped stays stopped";
+}
+
 TEST(OpcSimContract, TheVendorInterfaceSetsAndReadsTheAccessLevel)
 {
     ComStandIn::Reset();

@@ -1,0 +1,62 @@
+// A stopped window sleeps: with the program's simulated OPC server offered
+// but no system connected to it, the examples without an OPC client leave
+// the event loop waiting until something happens.
+#include "guifixture.h"
+#include "opcsim.h"
+
+#include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class StoppedWindow : public LoadedWindow {};
+
+// How often the event loop woke during ms milliseconds of waiting.
+int WakeUps(int ms)
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    int woke = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&woke] { ++woke; });
+    QEventLoop wait;
+    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+    wait.exec();
+    QObject::disconnect(counting);
+    return woke;
+}
+
+} // namespace
+
+TEST_F(StoppedWindow, WakesOnlyForWhatHappens)
+{
+    CopyExampleFiles(dir);
+    for (const char* example : {"column.cfg", "mpc_column.cfg"}) {
+        SCOPED_TRACE(example);
+        // As the program starts: the server asked to pump, the run timer on.
+        OpcSim::Simulation server(OpcSim::DefaultProgId);
+        server.StartPumping(100);
+        {
+            MainForm form;
+            form.startRunTimer();
+            LoadFile(form, example, ReadTextFile(TestDataPath(std::string("../../examples/") + example)));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+            form.setPendingSteps(3);
+            for (int i = 0; i < 3; ++i)
+                form.run();
+            ASSERT_EQ(form.pendingStepCount(), 0) << "stopped";
+            EXPECT_FALSE(server.Pumping()) << "no system holds a connection";
+            // What the load and the steps posted is done with first.
+            WakeUps(300);
+            // A 100 ms timer would wake the loop 15 times here; the
+            // status bar's message may end once.
+            EXPECT_LE(WakeUps(1500), 3);
+        }
+        DeleteSystems();
+        FillSystems(0, nullptr);
+        CurSystem = nullptr;
+        CurSlot = nullptr;
+    }
+}
