@@ -14,6 +14,8 @@
 #include "svr.h"
 #include "tciplink.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <iomanip>
 #include <istream>
@@ -350,6 +352,48 @@ bool GetSvr(Svr& s, int N)
     return true;
 }
 
+// The levels of a box's lines travel after the values of every box: one
+// word per box, a hexadecimal digit for each ring slot, slot 0 first. The
+// lines' own values carry no level.
+void PutLineLevels(std::ostream& out, node& box)
+{
+    static const char digits[] = "0123456789abcdef";
+    auto* b = dynamic_cast<Mssg*>(&box);
+    out << ' ';
+    for (int i = 0; i < Mssg::Lines; ++i)
+        out << digits[b ? b->LineLevel(i) & 0xf : 0];
+}
+
+// The next word of the payload, up to its NUL; false at its end.
+bool GetWord(std::string& word)
+{
+    word.clear();
+    std::istream& in = *CnfgIn;
+    int c;
+    while ((c = in.peek()) != EOF && c != '\0' && std::isspace(c))
+        in.get();
+    while ((c = in.peek()) != EOF && c != '\0' && !std::isspace(c))
+        word.push_back(char(in.get()));
+    return !word.empty();
+}
+
+// Reads one box's word of levels; false when it is not one.
+bool GetLineLevels(const std::string& word, int (&levels)[Mssg::Lines])
+{
+    if (word.size() != size_t(Mssg::Lines))
+        return false;
+    for (int i = 0; i < Mssg::Lines; ++i) {
+        const char c = word[size_t(i)];
+        if (c >= '0' && c <= '9')
+            levels[i] = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            levels[i] = c - 'a' + 10;
+        else
+            return false;
+    }
+    return true;
+}
+
 void Unreadable(const char* kind, const char* where)
 {
     LogPrintf("** %s message unreadable at %s, rest of it ignored **\n", kind, where ? where : "?");
@@ -411,6 +455,8 @@ void TcipPutCalc(std::ostream& out)
         }
         for (node* box = root->mssgs->First(); box; box = box->Next())
             PutLinkValues(*box);
+        for (node* box = root->mssgs->First(); box; box = box->Next())
+            PutLineLevels(out, *box);
     }
     out << '\0';
 }
@@ -468,14 +514,35 @@ bool TcipGetCalc(std::istream& in)
     // after it read theirs. A display's own boxes (of its own configuration,
     // or the one it made for itself) are not in it.
     const bool display = root->remoteLink != nullptr;
+    const auto sent = [display](node* b) { return !display || (b->kind & Kind::Positional); };
     for (node* b = root->mssgs->First(); b; b = b->Next()) {
         auto* box = dynamic_cast<Mssg*>(b);
-        if (display && !(b->kind & Kind::Positional))
+        if (!sent(b))
             continue;
         if (!GetLinkValues(*b, box && TiedBox(*box, root))) {
             Unreadable("CALC", b->Name());
             return false;
         }
+    }
+    // The levels of the lines, taken where the lines were; a master that
+    // sends none (an older one) ends its message before them, and the
+    // lines keep the levels they have.
+    bool first = true;
+    for (node* b = root->mssgs->First(); b; b = b->Next()) {
+        if (!sent(b))
+            continue;
+        std::string word;
+        if (!GetWord(word) && first)
+            return true;
+        first = false;
+        int levels[Mssg::Lines];
+        if (!GetLineLevels(word, levels)) {
+            Unreadable("CALC", "the levels of the messages");
+            return false;
+        }
+        auto* box = dynamic_cast<Mssg*>(b);
+        if (box && !TiedBox(*box, root) && !ParmLinkHold)
+            std::copy(std::begin(levels), std::end(levels), box->levels);
     }
     return true;
 }

@@ -28,11 +28,13 @@ void TcipLoadInit(std::istream& in);
 // "CALC": the step, the link values of the root, of each application, its
 // variables (with the predictions, planned moves and future values of the
 // controlled, manipulated and two-way variables) and its models, and of
-// every message box.
+// every message box; then the levels of every box's lines, so that a
+// display shows each line's category.
 void TcipPutCalc(std::ostream& out);
 // Takes the state over; message boxes tied to an application keep their
-// own lines. False, with a log line, for a payload that cannot be read as
-// written (what was read up to there stays).
+// own lines. A message that ends before the levels (from an older master)
+// leaves the lines' levels as they are. False, with a log line, for a
+// payload that cannot be read as written (what was read up to there stays).
 bool TcipGetCalc(std::istream& in);
 
 // "HIST": the samples of one past step of the root's step time, each

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -358,6 +359,20 @@ TEST(LinkExamples, TheShippedMasterAndDisplayRunTogetherWithEveryStateRead)
     ASSERT_NE(shown, nullptr);
     const std::vector<std::string> lines = EngineHarness::Lines(shown);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "    0000030 23:30:00 Member updated: DeasOn="), lines.end());
+    // Each line with the master's level, so that the display shows the
+    // same category ("Info" for the update).
+    Mssg* written = h.Box("column", 0);
+    ASSERT_NE(written, nullptr);
+    int same = 0;
+    for (int i = 0; i < Mssg::Lines; ++i)
+        if (*shown->Line(i) && std::strcmp(shown->Line(i), written->Line(i)) == 0) {
+            ++same;
+            EXPECT_EQ(shown->LineLevel(i), written->LineLevel(i)) << written->Line(i);
+            if (std::strstr(shown->Line(i), "Member updated: DeasOn=")) {
+                EXPECT_EQ(shown->LineLevel(i), 4);
+            }
+        }
+    EXPECT_GT(same, 0);
     ASSERT_NE(h.Box("display", 1), nullptr);
     const std::vector<std::string> own = EngineHarness::Texts(h.Box("display", 1));
     EXPECT_NE(std::find_if(own.begin(), own.end(),

@@ -58,16 +58,17 @@ bool Read(Appl* root, const std::string& payload, F read)
     return read(in);
 }
 
-void PutLine(Mssg* box, const char* text)
+void PutLine(Mssg* box, const char* text, int level = 1)
 {
-    box->Put(1, "", text);
+    box->Put(level, "", text);
 }
 
+// The lines with their levels.
 std::string BoxText(Mssg* box)
 {
     std::string all;
     for (int i = 0; i < Mssg::Lines; ++i)
-        all += std::string(box->Line(i)) + "|";
+        all += std::string(box->Line(i)) + "/" + std::to_string(box->LineLevel(i)) + "|";
     return all;
 }
 
@@ -112,9 +113,11 @@ TEST_F(TwoSystems, CalcCarriesTheStateAndTiedBoxesKeepTheirOwnLines)
         CurSystemScope current(a);
         ASSERT_EQ(MmbrUpdt("HighOn= 4.5", Var<Cvr>(a, "Y"), MmbrFlag::Apply), 0);
     }
-    PutLine(Box(a, "ctrlbox"), "line of the master application");
-    PutLine(Box(a, "spare"), "line of the master system");
-    PutLine(Box(b, "ctrlbox"), "line of the display application");
+    PutLine(Box(a, "ctrlbox"), "line of the master application", 3);
+    PutLine(Box(a, "spare"), "line of the master system", 4);
+    PutLine(Box(a, "spare"), "a warning of the master system", 3 | MsgLevel::ReplaceBit);
+    PutLine(Box(a, "spare"), "an error of the master system", 2);
+    PutLine(Box(b, "ctrlbox"), "line of the display application", 2);
     const std::string displayOwn = BoxText(Box(b, "ctrlbox"));
 
     const std::string payload = Written(a, TcipPutCalc);
@@ -123,10 +126,11 @@ TEST_F(TwoSystems, CalcCarriesTheStateAndTiedBoxesKeepTheirOwnLines)
     EXPECT_EQ(b->N, a->N);
     EXPECT_EQ(Var<Cvr>(b, "Y")->High(b->N).value, 4.5);
     EXPECT_EQ(BoxText(Box(b, "ctrlbox")), displayOwn);
-    EXPECT_EQ(BoxText(Box(b, "spare")), BoxText(Box(a, "spare")));
+    EXPECT_EQ(BoxText(Box(b, "spare")), BoxText(Box(a, "spare"))) << "lines and their levels";
 
     // With the tied box alike on both sides, B writes what A wrote.
     std::memcpy(Box(a, "ctrlbox")->lines, Box(b, "ctrlbox")->lines, sizeof Box(a, "ctrlbox")->lines);
+    std::memcpy(Box(a, "ctrlbox")->levels, Box(b, "ctrlbox")->levels, sizeof Box(a, "ctrlbox")->levels);
     Box(a, "ctrlbox")->Ix = Box(b, "ctrlbox")->Ix;
     const std::string again = Written(a, TcipPutCalc);
     ASSERT_TRUE(Read(b, again, TcipGetCalc));
@@ -200,6 +204,26 @@ TEST_F(TwoSystems, ACalcCutShortIsReportedAndStopsWhereItBreaks)
     }
     EXPECT_NE(h.Log().find("** CALC message unreadable at "), std::string::npos) << h.Log();
     EXPECT_FALSE(Read(b, " 12 " + std::string(40, 'x'), TcipGetCalc));
+
+    // The levels come last, a word of ten digits for each of the three
+    // boxes: a master that sends none leaves the display's levels; a word
+    // that is no such word is reported.
+    const int slot = Box(a, "spare")->Put(2, "", "an error of the master system");
+    const std::string sent = Written(a, TcipPutCalc);
+    const size_t levels = sent.size() - 1 - 3 * 11;
+    ASSERT_EQ(sent.substr(levels).find_first_not_of(" 0123456789abcdef"), sent.size() - 1 - levels)
+        << sent.substr(levels);
+    std::memset(Box(b, "spare")->levels, 0, sizeof Box(b, "spare")->levels);
+    EXPECT_TRUE(Read(b, sent.substr(0, levels), TcipGetCalc));
+    EXPECT_STREQ(Box(b, "spare")->Line(slot), "an error of the master system");
+    EXPECT_EQ(Box(b, "spare")->LineLevel(slot), 0) << "the line came without its level";
+    for (const std::string& bad : {std::string(" 0000000000 0000000000 00000000x0"), std::string(" 000 0 0")}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(Read(b, sent.substr(0, levels) + bad, TcipGetCalc));
+    }
+    EXPECT_NE(h.Log().find("** CALC message unreadable at the levels of the messages"), std::string::npos);
+    ASSERT_TRUE(Read(b, sent, TcipGetCalc));
+    EXPECT_EQ(Box(b, "spare")->LineLevel(slot), 2);
 }
 
 TEST_F(TwoSystems, HistModlInitAndVarsArriveAsTheyWereWritten)
