@@ -195,6 +195,17 @@ TEST_F(Logon, APasswordLevelAsksAndOnlyTheExactPasswordSwitches)
     EXPECT_EQ(form.currentUserLevel(), KorvanGui::NoUser);
     EXPECT_EQ(Mask(), 0);
 
+    // The log says who held which level from when: the start, each log-on
+    // taken and the log-off, nothing for a refused or cancelled one.
+    std::vector<std::string> held;
+    std::istringstream lines(dir.LogText());
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Logon as ", 0) == 0 || line.rfind("Log off", 0) == 0)
+            held.push_back(line.substr(0, line.find(" (")));
+    EXPECT_EQ(held, (std::vector<std::string>{"Logon as User at start in system plant at step 0",
+                                              "Logon as Manager in system plant at step 0",
+                                              "Log off in system plant at step 0"}));
+
     // No password text anywhere: the log, the change log, the status bar,
     // any widget or menu item.
     std::string files = dir.LogText() + ReadTextFile(dir.Path("plant.chg"));

@@ -6,7 +6,9 @@
 #include "messageview.h"
 #include "mssg.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <climits>
 #include <QTreeWidget>
 
@@ -71,6 +73,34 @@ TEST_F(MessageViewTest, ShowsTheNewestTenLinesByCategory)
     box->Ix = INT_MIN + 3;
     view.slotUpdate(0);
     EXPECT_EQ(view.messageListView->topLevelItemCount(), 0);
+}
+
+TEST_F(MessageViewTest, TheMessageTakesTheRestOfTheRowAndItsTipIsWhole)
+{
+    Mssg* box = Box();
+    ASSERT_NE(box, nullptr);
+    const QString text = QStringLiteral("Member updated: DeasOn= and a good deal more that a narrow cell cuts");
+    box->Put(4, "    0000030 23:30:00 ", text.toLatin1().constData());
+    MessageView view(box);
+    QTreeWidget* list = view.messageListView;
+    const int needed = list->fontMetrics().horizontalAdvance(text);
+    for (const int width : {424, needed + 500}) { // the designed width, and wide
+        SCOPED_TRACE(width);
+        view.resize(width, 200);
+        view.show();
+        QCoreApplication::processEvents();
+        const QHeaderView* header = list->header();
+        // The four columns fill the list, no wider.
+        EXPECT_EQ(header->sectionPosition(3) + header->sectionSize(3), list->viewport()->width());
+        QTreeWidgetItem* item = list->topLevelItem(0);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text(3), text);
+        EXPECT_EQ(item->toolTip(3), text);
+        // Wide enough, the whole text shows.
+        if (width > needed) {
+            EXPECT_GT(header->sectionSize(3), needed);
+        }
+    }
 }
 
 TEST(MessageViewCategory, LevelTexts)

@@ -6,6 +6,7 @@
 #include "mssg.h"
 
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -79,6 +80,9 @@ MessageView::MessageView(Mssg* box, QWidget* parent, const char* name)
     });
 
     messageGB->setTitle(QStringLiteral("Meldinger: ") + QString::fromLatin1(box ? box->Name() : ""));
+    // Category, step and time are as wide as their texts; the message takes
+    // the rest of the row (cut short with "...", its tool tip whole).
+    messageListView->header()->setSectionResizeMode(3, QHeaderView::Stretch);
     slotUpdate(0);
     if (CurSystem)
         connect(CurSystem, &Appl::signalStep, this, &MessageView::slotUpdate);
@@ -135,6 +139,8 @@ void MessageView::slotUpdate(int)
         auto* item = new QTreeWidgetItem(messageListView,
                                          QStringList{categoryText(level), step, time, text});
         item->setIcon(0, categoryIcon(level));
+        // A text the column cuts is there whole.
+        item->setToolTip(3, text);
     }
     // Rows grouped by category in the alphabetical order of its texts.
     messageListView->sortItems(0, Qt::AscendingOrder);

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDateTime>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -21,6 +22,19 @@ bool HasAnyPassword(const Appl& sys)
         if (sys.LevelGuarded(KorvanGui::LevelMask(level)))
             return true;
     return false;
+}
+
+// Writes who holds which level from now on (never a password): "Logon as
+// Operator" or "Log off", with the system, its step and the clock time.
+void LogLevelHeld(Appl& sys, int level, const char* when)
+{
+    const QByteArray now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1();
+    LogScope log;
+    if (level == KorvanGui::NoUser)
+        LogPrintf("Log off%s in system %s at step %d (%s)\n", when, sys.Name(), sys.N, now.constData());
+    else
+        LogPrintf("Logon as %s%s in system %s at step %d (%s)\n", KorvanGui::LevelName(level), when, sys.Name(),
+                  sys.N, now.constData());
 }
 
 } // namespace
@@ -54,6 +68,8 @@ void MainForm::buildLogonMenu()
             LogScope log;
             LogPrintf("** No passwords configured: every user starts at level %s **\n",
                       userLevel == KorvanGui::NoUser ? "Log off" : KorvanGui::LevelName(userLevel));
+        } else {
+            LogLevelHeld(*sys, userLevel, " at start");
         }
     }
     menuBar()->addMenu(logonMenu);
@@ -83,8 +99,10 @@ void MainForm::slotLogonChanged(int level)
     }
     if (accepted) {
         userLevel = KorvanGui::UserLevel(level);
-        if (sys)
+        if (sys) {
             sys->SetLogOn(mask);
+            LogLevelHeld(*sys, userLevel, "");
+        }
     }
     // The check mark stays on the level held (the group moved it already).
     if (logonItems[userLevel])
