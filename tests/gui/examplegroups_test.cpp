@@ -7,17 +7,22 @@
 #include "formfit.h"
 #include "guifixture.h"
 #include "guigroup.h"
+#include "mmbrupdt.h"
 #include "netsocket.h"
 #include "opcsim.h"
 #include "pictures.h"
 #include "plotscales.h"
 #include "testsupport.h"
+#include "xvr.h"
+#include "xvrplotform.h"
 
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QScreen>
 #include <QTest>
+#include <qwt_plot.h>
+#include <qwt_scale_div.h>
 
 #include <memory>
 #include <string>
@@ -38,9 +43,9 @@ struct Example {
 // README starts them.
 const Example Examples[] = {
     {"mpc_column.cfg", "Column", 330, false, nullptr},
-    {"column.cfg", "Column", 60, false, nullptr},
-    {"two_tanks.cfg", "Tanks", 90, false, nullptr},
-    {"rundown.cfg", "Rundown", 100, false, nullptr},
+    {"column.cfg", "Column", 200, false, nullptr},
+    {"two_tanks.cfg", "Tanks", 200, false, nullptr},
+    {"rundown.cfg", "Rundown", 200, false, nullptr},
     {"tank_level.cfg", "Tank", 140, false, nullptr},
     {"column_playback.cfg", "Playback", 60, false, nullptr},
     {"opc_column.cfg", "Column", 330, true, nullptr},
@@ -173,4 +178,33 @@ TEST_F(ExampleGroups, EachExampleShowsItsScenarioOnItsFirstScreen)
         }
         Unload();
     }
+}
+
+TEST_F(ExampleGroups, ATrendWidensItsAxisToAValueBeyondItsLimits)
+{
+    // Two tanks whose feed stays raised: with the outflows at 10, tank 1's
+    // level climbs out of its trend's 3 to 6 m, and the trend follows it.
+    MainForm form;
+    LoadFile(form, "two_tanks.cfg",
+             ReadTextFile(TestDataPath("../../examples/two_tanks.cfg")) + "\nSystem: tanks EventOn= OFF\n");
+    Appl* sys = Systems[0].root;
+    ASSERT_NE(sys, nullptr);
+    {
+        CurSystemScope current(sys);
+        ASSERT_EQ(MmbrUpdt("/Appls/plant/Mvrs/Fin.DeasOn= 12", nullptr, MmbrFlag::Apply), 0);
+    }
+    XvrPlotForm* h1 = nullptr;
+    for (XvrPlotForm* f : form.groupFrameObject()->findChildren<XvrPlotForm*>())
+        if (f->variable() && qstrcmp(f->variable()->RawName(), "h1") == 0)
+            h1 = f;
+    ASSERT_NE(h1, nullptr);
+    for (int i = 0; i < 130; ++i) {
+        form.setPendingSteps(1);
+        form.run();
+    }
+    const double level = FormSupport::currentSample(h1->variable()->Meas).value;
+    ASSERT_GT(level, 6.2);
+    const QwtInterval axis = h1->plot->axisScaleDiv(QwtPlot::yLeft).interval();
+    EXPECT_TRUE(axis.contains(level)) << level << " on " << axis.minValue() << " to " << axis.maxValue();
+    EXPECT_EQ(axis.minValue(), 3.0) << "the limit the value keeps to stays";
 }

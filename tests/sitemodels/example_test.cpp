@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class Example : public SiteSystem {
 protected:
@@ -62,9 +63,36 @@ TEST_F(TwoTankExample, RunsThroughItsRecordedSteps)
     }
     EXPECT_LT(Meas("T1", 39).value, 90.0) << "more of the cold feed";
     // More heat into tank 2 from step 40 on.
-    EXPECT_GT(Meas("T2", root->N).value, Meas("T2", 40).value + 1.0);
-    EXPECT_EQ(Meas("Fin", root->N).value, 12.0);
-    EXPECT_EQ(Meas("Heat2", root->N).value, 50.0);
+    EXPECT_GT(Meas("T2", 70).value, Meas("T2", 40).value + 1.0);
+    EXPECT_EQ(Meas("Fin", 59).value, 12.0);
+    EXPECT_EQ(Meas("Heat2", 70).value, 50.0);
+
+    // The outflows stay at 10: less feed from step 60 to 160 takes the
+    // level back to 4 m, and the trend's 3 to 6 m hold it throughout (the
+    // history keeps 200 steps: the first ones are looked at now).
+    ASSERT_EQ(root->N, 69);
+    EXPECT_EQ(Meas("Fin", 69).value, 9.0);
+    std::vector<double> fin, h1;
+    for (int n = 1; n <= 69; ++n) {
+        fin.push_back(Meas("Fin", n).value);
+        h1.push_back(Meas("h1", n).value);
+    }
+    StepCleanly(161);
+    ASSERT_EQ(root->N, 230);
+    EXPECT_EQ(Meas("Fin", 199).value, 10.0);
+    EXPECT_EQ(Meas("Heat2", 199).value, 30.0);
+    for (int n = 70; n <= root->N; ++n)
+        h1.push_back(Meas("h1", n).value);
+    for (size_t i = 0; i < h1.size(); ++i) {
+        EXPECT_GE(h1[i], 4.0 - 1e-4) << i + 1;
+        EXPECT_LE(h1[i], 5.0) << i + 1;
+    }
+    EXPECT_NEAR(Meas("h1", 200).value, 4.0, 1e-4);
+    // Every 200 steps it all happens again.
+    for (int n = 1; n <= 30; ++n) {
+        EXPECT_EQ(Meas("Fin", 200 + n).value, fin[size_t(n - 1)]) << n;
+        EXPECT_NEAR(Meas("h1", 200 + n).value, h1[size_t(n - 1)], 1e-4) << n;
+    }
 }
 
 using RundownExample = Example;
@@ -87,6 +115,16 @@ TEST_F(RundownExample, RunsThroughItsRecordedSteps)
     EXPECT_LT(Meas("RunDown1_REC95", 49).value, Meas("RunDown1_REC95", 19).value);
     // Lining out TK1312's draw takes its flow out of RunDown1.
     EXPECT_LT(Meas("RunDown1_FLOW", root->N).value, Meas("RunDown1_FLOW", 49).value - 1);
+
+    // The cut point goes back at step 120, the draw at 150, and every 200
+    // steps it all happens again.
+    const double rec95At29 = Meas("LGO_REC95", 29).value;
+    const double flowAt49 = Meas("RunDown1_FLOW", 49).value;
+    StepCleanly(161);
+    ASSERT_EQ(root->N, 230);
+    EXPECT_NEAR(Meas("LGO_REC95", 219).value, 388.08, 0.05);
+    EXPECT_NEAR(Meas("RunDown1_FLOW", 219).value, flowAt49, 0.05);
+    EXPECT_NEAR(Meas("LGO_REC95", 229).value, rec95At29, 0.05);
 
     // The state the run reached is one the state file takes: written in
     // its layout, it is the state of the next start.

@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -98,4 +99,19 @@ TEST(ExampleConfiguration, TheSimulatedColumnAnswersTheRecordedRefluxStep)
     ASSERT_NE(reflux, nullptr);
     EXPECT_FLOAT_EQ(float(reflux->Meas(120).value), 2.05f);
     EXPECT_EQ(h.Log(), "");
+
+    // Back at step 130, and every 200 steps the same moves again: the
+    // trends' 200 steps always show them.
+    std::vector<double> first;
+    for (int n = 1; n <= 60; ++n)
+        first.push_back(xD->Meas(n).value);
+    h.Step(140);
+    ASSERT_EQ(root->N, 260);
+    EXPECT_FLOAT_EQ(float(reflux->Meas(199).value), 1.95f);
+    // (70 steps after the move back, the composition is within 0.02 of
+    // where it started.)
+    for (int n = 201; n <= 260; ++n)
+        ASSERT_NEAR(xD->Meas(n).value, first[size_t(n - 201)], 0.03) << n;
+    EXPECT_GT(xD->Meas(260).value, xD->Meas(230).value + 0.8) << "the same answer again";
+    EXPECT_FLOAT_EQ(float(reflux->Meas(260).value), 2.05f);
 }
