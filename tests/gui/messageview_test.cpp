@@ -84,14 +84,19 @@ TEST_F(MessageViewTest, TheMessageTakesTheRestOfTheRowAndItsTipIsWhole)
     MessageView view(box);
     QTreeWidget* list = view.messageListView;
     const int needed = list->fontMetrics().horizontalAdvance(text);
-    for (const int width : {424, needed + 500}) { // the designed width, and wide
+    for (const int width : {200, 424, needed + 500}) { // narrow, the designed width, and wide
         SCOPED_TRACE(width);
         view.resize(width, 200);
         view.show();
         QCoreApplication::processEvents();
         const QHeaderView* header = list->header();
-        // The four columns fill the list, no wider.
-        EXPECT_EQ(header->sectionPosition(3) + header->sectionSize(3), list->viewport()->width());
+        // The four columns fill the list; the message's caption shows
+        // whole (a narrow list scrolls sideways).
+        EXPECT_GE(header->sectionPosition(3) + header->sectionSize(3), list->viewport()->width());
+        EXPECT_GE(header->sectionSize(3), header->sectionSizeHint(3));
+        if (width > 200) {
+            EXPECT_EQ(header->sectionPosition(3) + header->sectionSize(3), list->viewport()->width());
+        }
         QTreeWidgetItem* item = list->topLevelItem(0);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->text(3), text);

@@ -81,8 +81,11 @@ MessageView::MessageView(Mssg* box, QWidget* parent, const char* name)
 
     messageGB->setTitle(QStringLiteral("Meldinger: ") + QString::fromLatin1(box ? box->Name() : ""));
     // Category, step and time are as wide as their texts; the message takes
-    // the rest of the row (cut short with "...", its tool tip whole).
-    messageListView->header()->setSectionResizeMode(3, QHeaderView::Stretch);
+    // the rest of the row (cut short with "...", its tool tip whole), never
+    // less than its caption needs: a narrower list scrolls sideways.
+    QHeaderView* header = messageListView->header();
+    header->setSectionResizeMode(3, QHeaderView::Stretch);
+    header->setMinimumSectionSize(header->sectionSizeHint(3));
     slotUpdate(0);
     if (CurSystem)
         connect(CurSystem, &Appl::signalStep, this, &MessageView::slotUpdate);
