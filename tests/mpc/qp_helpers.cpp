@@ -1,10 +1,10 @@
 #include "qp_helpers.h"
 
 #include "ql0001.h"
+#include "testsupport.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -41,20 +41,19 @@ QpProblem QpProblem::FromRows(int n, std::initializer_list<double> cRows,
 
 bool QpProblem::Read(const std::string& path, QpProblem& p, std::string& error)
 {
-    std::ifstream file(path);
-    if (!file) {
-        error = "cannot open " + path;
+    std::istringstream text(ReadTextFile(path));
+    if (text.str().empty()) {
+        error = "cannot read " + path;
         return false;
     }
-    std::stringstream text;
-    std::string line;
-    while (std::getline(file, line))
-        if (line.empty() || line[0] != '#')
-            text << line << '\n';
     p = QpProblem();
     std::string key;
     bool sized = false;
     while (text >> key && key != "END") {
+        if (key[0] == '#') { // a comment to the end of its line
+            std::getline(text, key);
+            continue;
+        }
         if (key == "N") {
             std::string mk, mek;
             sized = (text >> p.n >> mk >> p.m >> mek >> p.me) && mk == "M" && mek == "ME" && p.n > 0 && p.m >= 0
