@@ -49,6 +49,22 @@ constexpr double PivotFloor = 1e-10;
 // before it counts as a real violation.
 constexpr double RoundingGrowth = 1e4;
 
+// How far below 0 an inequality's multiplier, recomputed from the factors,
+// may come out (relative to the largest multiplier) and still count as 0
+// by rounding; so large may a polish's correction of the multipliers be.
+// Beyond it the factors no longer describe the active set well enough to
+// tell whether the point is optimal.
+constexpr double MultiplierRounding = 1e-8;
+
+// Share of the linear term's pull that the data's slope along a direction
+// no active constraint holds may keep at the end before the programme
+// counts as unbounded (see RunsAway).
+constexpr double RunAwaySlope = 1e-6;
+
+// How often a call may rebuild its factors from the data (see Restart)
+// before it gives up with IFAIL 2.
+constexpr int MaxRestarts = 4;
+
 inline bool Finite(double v) { return std::fabs(v) <= std::numeric_limits<double>::max(); }
 
 // Euclidean norm of the n values from v, stride apart, without overflow or
@@ -468,11 +484,16 @@ private:
     }
 
     enum class Step { Full, Partial, Infeasible };
+    double ProjectNormal(double* dvNorm2Out);
     Step TakeStep(double* sp);
     void AddConstraint(int id, double scale);
     void DropConstraint(int l);
-    void Refine();
-    void Polish();
+    int Refine();
+    bool Recover();
+    bool Restart();
+    bool Refactorise();
+    bool Polish();
+    bool RunsAway();
     void SolveWithFactors(const double* g, bool atX, double* v);
     void ObjectiveTimes(const double* v, double* out) const;
     bool FindViolated(double tol, double xMax, int* p, double* sp);
@@ -657,22 +678,21 @@ private:
     double xNorm_ = 0.0; // largest |x| at the sweeps since the full one
     bool fresh_ = false;    // x and u as Refine left them, no step since
     bool polished_ = false; // Polish has run
+    int restarts_ = 0;      // factors rebuilt from the data (Restart)
     bool factorised_ = false; // C factorised here (else its factor was passed)
     double shift_ = 0.0;    // multiple of the identity added to C
 };
 
-// One step towards satisfying the constraint whose normal is in np and
-// whose slack is *sp (< 0 unless an equality). On a full step the caller
-// adds the constraint; on a partial step the active constraint drop_ is to
-// be removed.
-Solver::Step Solver::TakeStep(double* sp)
+// dv = J' times the normal in np (times npScale_), with the part beyond
+// the first q_ places rotated onto place q_; the same rotations act on the
+// columns of J, which keeps J' N_A unchanged for the active normals.
+// Returns dv[q_] (0 when every direction is taken); *dvNorm2Out is |dv|^2.
+double Solver::ProjectNormal(double* dvNorm2Out)
 {
     const int n = nf_;
     double* J = ws_.J;
     double* dv = ws_.dv;
-    double* u = ws_.u;
 
-    fresh_ = false;
     // dv = J' times the normal (np times npScale_); a bound's normal and
     // a row over a few variables are mostly zeros.
     qp_.k.gemvTSparse(J, n, n, n, ws_.np, dv);
@@ -717,7 +737,24 @@ Solver::Step Solver::TakeStep(double* sp)
             dv[c] = 0.0;
         qp_.k.rotateChain(J, n, n, q_, last, cs, sn);
     }
-    const double hq = q_ < n ? dv[q_] : 0.0;
+    *dvNorm2Out = dvNorm2;
+    return q_ < n ? dv[q_] : 0.0;
+}
+
+// One step towards satisfying the constraint whose normal is in np and
+// whose slack is *sp (< 0 unless an equality). On a full step the caller
+// adds the constraint; on a partial step the active constraint drop_ is to
+// be removed.
+Solver::Step Solver::TakeStep(double* sp)
+{
+    const int n = nf_;
+    double* J = ws_.J;
+    double* dv = ws_.dv;
+    double* u = ws_.u;
+
+    fresh_ = false;
+    double dvNorm2 = 0.0;
+    const double hq = ProjectNormal(&dvNorm2);
     const double hq2 = hq * hq;
     const bool dependent = !(hq2 > DependentTol * DependentTol * dvNorm2);
 
@@ -958,17 +995,101 @@ bool Solver::FindViolated(double tol, double xMax, int* p, double* sp)
 // With x = J y, x'Hx = y'y: the active constraints fix y1 by R'y1 = -b_A
 // (their constants, signed as added), y2 = -J2'd minimises the rest, and
 // stationarity J'(Hx + d) = [R u; 0] gives R u = y1 + J1'd.
-void Solver::Refine()
+// Returns the active inequality whose multiplier came out the most
+// negative beyond rounding (MultiplierRounding), or -1; negative ones are
+// set to 0.
+int Solver::Refine()
 {
     if (fs_.All())
         std::memset(ws_.x, 0, sizeof(double) * qp_.n);
     else
         fs_.ForEach([&](int, int v) { ws_.x[v] = 0.0; });
     SolveWithFactors(ws_.dRed, false, ws_.u);
-    for (int j = qe_; j < q_; ++j)
+    double uMax = 0.0;
+    for (int j = 0; j < q_; ++j)
+        uMax = std::max(uMax, std::fabs(ws_.u[j]));
+    double least = -MultiplierRounding * uMax;
+    int worst = -1;
+    for (int j = qe_; j < q_; ++j) {
+        if (ws_.u[j] < least) {
+            least = ws_.u[j];
+            worst = j;
+        }
         ws_.u[j] = std::max(ws_.u[j], 0.0);
+    }
     fresh_ = true;
     sweepAll_ = true;
+    return worst;
+}
+
+// Refine; where it finds an inequality's multiplier negative beyond
+// rounding, the factors are rebuilt (Restart). False when the call has
+// rebuilt them too often already.
+bool Solver::Recover()
+{
+    return Refine() < 0 || Restart();
+}
+
+// The factors have drifted from the active set over the updates (or the
+// set is not optimal after all): J and R are built afresh from the data,
+// and while Refine finds an inequality's multiplier negative beyond
+// rounding, the most negative one leaves the active set. The iterations go
+// on from there, with x and the multipliers those of the remaining set.
+// False, with nothing done, once MaxRestarts rebuilds have been spent.
+bool Solver::Restart()
+{
+    if (restarts_ >= MaxRestarts)
+        return false;
+    ++restarts_;
+    if (!Refactorise())
+        return false;
+    for (int l; (l = Refine()) >= 0;)
+        DropConstraint(l);
+    polished_ = false;
+    return true;
+}
+
+// J afresh from the objective's factor, then the active constraints'
+// normals rotated in one by one, in the order of the set, as TakeStep and
+// AddConstraint do; a normal that now depends on those before it is left
+// out. False only when the factor cannot be formed again (it was before).
+bool Solver::Refactorise()
+{
+    const int q = q_;
+    if (!factorised_) {
+        if (InverseOfUpper(qp_, ws_.J) != 0)
+            return false;
+    } else if (fs_.FixedTrail()) {
+        InverseTransposeOfLower(qp_.k, qp_.c, qp_.ldc, nf_, ws_.J);
+    } else {
+        // The free variables' list takes the active set's room, as at the
+        // start; the set waits in u meanwhile (Refine recomputes u). The
+        // shift that served before serves again.
+        for (int j = 0; j < q; ++j)
+            ws_.u[j] = act_[j];
+        fs_.ForEach([&](int k, int v) { act_[k] = v; });
+        double shift = shift_;
+        const int rc = FactoriseFree(qp_, nf_, act_, ws_.diag0, ws_.t, ws_.J, &shift);
+        for (int j = 0; j < q; ++j)
+            act_[j] = static_cast<int>(ws_.u[j]);
+        if (rc != 0 || shift != shift_)
+            return false;
+        InverseTransposeInPlace(qp_.k, ws_.J, nf_);
+    }
+    q_ = 0;
+    qe_ = 0;
+    for (int j = 0; j < q; ++j) {
+        const int id = act_[j];
+        const double sign = ws_.sgn[j];
+        GatherNormal(id);
+        if (sign < 0.0)
+            npScale_ = -npScale_; // an equality added with its sign flipped
+        double dvNorm2 = 0.0;
+        const double hq = ProjectNormal(&dvNorm2);
+        if (hq * hq > DependentTol * DependentTol * dvNorm2)
+            AddConstraint(id, sign);
+    }
+    return true;
 }
 
 // The solve Refine and Polish share, with t = J'g: y1 from
@@ -1043,8 +1164,10 @@ void Solver::ObjectiveTimes(const double* v, double* out) const
 // are formed from the data and the correction solves H dx - N_A du = -g,
 // N_A'dx = -e with the factors (dx = J dy: R'dy1 = -e, dy2 = -J2'g,
 // R du = dy1 + J1'g). It recovers the digits the recomputation loses when
-// the start lay far out.
-void Solver::Polish()
+// the start lay far out. False when the correction, or a multiplier of an
+// inequality below 0, is larger than rounding explains (MultiplierRounding):
+// the factors no longer prove the point optimal.
+bool Solver::Polish()
 {
     const int n = qp_.n;
     // g over every variable; with fixed ones its free part is gathered for
@@ -1068,12 +1191,75 @@ void Solver::Polish()
         fs_.ForEach([&](int k, int v) { ws_.np[k] = g[v]; });
     double* du = ws_.r;
     SolveWithFactors(ws_.np, true, du);
+    // Rounding explains a correction, and a multiplier below 0, only up to
+    // MultiplierRounding of the largest multiplier.
+    double uMax = 0.0;
     for (int j = 0; j < q_; ++j)
+        uMax = std::max(uMax, std::fabs(ws_.u[j] + du[j]));
+    const double allowance = MultiplierRounding * uMax;
+    bool sound = true;
+    for (int j = 0; j < q_; ++j) {
         ws_.u[j] += du[j];
+        sound = sound && std::fabs(du[j]) <= allowance && (j < qe_ || ws_.u[j] >= -allowance);
+    }
     for (int j = qe_; j < q_; ++j)
         ws_.u[j] = std::max(ws_.u[j], 0.0);
     polished_ = true;
     sweepAll_ = true;
+    return sound;
+}
+
+// Whether x is where the tie-break (the multiple of the identity added to
+// C) stopped it on a way down without end: the objective of the data still
+// falls along a direction that no active constraint holds. In y = J^-1 x
+// the directions the active constraints leave free are the columns of J
+// from q_ on, and J2'(Cx + d) is the slope of the data's objective along
+// them (J2' N_A = 0: the multipliers play no part). At a bounded optimum
+// only the tie-break's own pull, shift x, is left there; on a way without
+// end the slope is a fair part of the pull J'd of the linear term that
+// drove x out.
+bool Solver::RunsAway()
+{
+    const int n = nf_;
+    if (q_ >= n)
+        return false; // the active constraints hold every direction
+    double* g = ws_.np;
+    double* gv = fs_.All() ? g : ws_.g;
+    ObjectiveTimes(ws_.x, gv);
+    double gMax = 0.0;
+    for (int i = 0; i < qp_.n; ++i) {
+        gMax = std::max(gMax, std::fabs(qp_.d[i]));
+        gv[i] += qp_.d[i] - shift_ * ws_.x[i];
+    }
+    if (!fs_.All())
+        fs_.ForEach([&](int k, int v) { g[k] = gv[v]; });
+    double* t = ws_.dv;
+    qp_.k.gemvT(ws_.J, n, n, n, g, t);
+    // w = -J2 t2, the steepest way down among the free directions (in the
+    // metric of the regularised objective); its slope per unit of length.
+    double* w = ws_.z;
+    std::fill(w, w + n, 0.0);
+    double fall = 0.0;
+    for (int j = q_; j < n; ++j) {
+        fall += t[j] * t[j];
+        qp_.k.axpy(w, -t[j], ws_.J + static_cast<long>(j) * n, n);
+    }
+    const double len = std::sqrt(qp_.k.dot(w, w, n));
+    if (!(fall > RunAwaySlope * gMax * len))
+        return false;
+    // Nothing may stop x on that way: no bound that w heads for, no row
+    // whose slack falls along it.
+    const double tiny = DependentTol * len;
+    bool open = true;
+    fs_.ForEach([&](int k, int v) {
+        open = open && !(w[k] > tiny && qp_.xu[v] < Inf) && !(w[k] < -tiny && qp_.xl[v] > -Inf);
+    });
+    for (int r = qp_.me; r < qp_.m && open; ++r) {
+        double aw = 0.0;
+        fs_.ForEach([&](int k, int v) { aw += qp_.a[r + static_cast<long>(v) * qp_.lda] * w[k]; });
+        open = !(aw < -tiny * RowNorm(r));
+    }
+    return open;
 }
 
 int Solver::Run(bool factorise, int* iter)
@@ -1210,15 +1396,20 @@ int Solver::Run(bool factorise, int* iter)
             const bool roundedFar = MachEps * xStart_ > 1e-3 * tol;
             const bool holds = ActiveResidual() <= tol;
             if (holds && fresh_ && roundedFar && !polished_) {
-                Polish();
+                // A polish that has to correct the multipliers beyond
+                // rounding, or finds one below 0, shows factors that have
+                // drifted: they are rebuilt and the iterations go on.
+                if (!Polish() && !Restart())
+                    return 2;
                 continue;
             }
             if (holds && (fresh_ || !roundedFar))
-                return 0;
+                return shift_ > 0.0 && RunsAway() ? 4 : 0;
             if (refined && (fresh_ || !roundedFar))
                 return 2;
             refined = true;
-            Refine();
+            if (!Recover())
+                return 2;
             continue;
         }
         if (!Finite(sp))
@@ -1230,7 +1421,8 @@ int Solver::Run(bool factorise, int* iter)
             if (refined)
                 return 2;
             refined = true;
-            Refine();
+            if (!Recover())
+                return 2;
             continue;
         }
 
@@ -1252,7 +1444,8 @@ int Solver::Run(bool factorise, int* iter)
                 // multiplier would break stationarity).
                 if (!refined && ws_.u[q_] == 0.0) {
                     refined = true;
-                    Refine();
+                    if (!Recover())
+                        return 2;
                     break;
                 }
                 // p is a combination of the active constraints, each of
@@ -1263,7 +1456,8 @@ int Solver::Run(bool factorise, int* iter)
                 if (-sp <= ImpliedTolerance(tol)) {
                     Tolerate(p, sp / f, tol);
                     refined = true;
-                    Refine();
+                    if (!Recover())
+                        return 2;
                     break;
                 }
                 return 10 + p + 1;

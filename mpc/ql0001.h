@@ -21,8 +21,8 @@
 //   D            linear term (N)
 //   A, B         constraint matrix (MMAX x N) and constants (M)
 //   XL, XU       bounds (N each); -inf / +inf mean no bound
-//   X            out: the solution; the last iterate when IFAIL is 1, 2 or
-//                10 + k; untouched when IFAIL is 3 or 5
+//   X            out: the solution; the last iterate when IFAIL is 1, 2, 4
+//                or 10 + k; untouched when IFAIL is 3 or 5
 //   U            out, only when IFAIL is 0: multipliers, U(1..M) of the rows,
 //                U(M+1..M+N) of the lower bounds, U(M+N+1..M+2N) of the upper
 //                bounds, 0 for inactive ones (all MNN places written).
@@ -30,9 +30,14 @@
 //                inequality and bound multipliers are >= 0.
 //   IOUT, IPRINT accepted and ignored (nothing is printed)
 //   IFAIL        out: 0 solved; 1 more than 40(M+N) iterations; 2 accuracy
-//                too low to make further progress (X usable with care);
+//                too low to make further progress, or to prove X optimal
+//                (multipliers that stay below 0 after the factors were
+//                rebuilt from the data four times; X usable with care);
 //                3 a non-finite number (NaN or infinity) in C, D, A, B, in a
 //                passed factor, or a bound of NaN, XL = +inf or XU = -inf;
+//                4 unbounded: the objective falls without end along a
+//                direction without curvature that nothing bounds (X is
+//                where the tie-break below stopped it, no solution);
 //                5 a dimension or work array too short (nothing touched
 //                apart from the EPS rule on C); 10 + k the constraints are
 //                inconsistent, k = index of the constraint that could not be
@@ -69,6 +74,20 @@
 // direction. The multiple is measured against C, or against D when C is
 // zero (a linear programme). The result then meets the optimality
 // conditions of the original data up to that tie-break (relative 1e-8).
+// A programme whose objective falls without end along a direction of no
+// curvature (no bound nor row stops it) would end where the tie-break
+// stops it; it ends with IFAIL 4 instead. A way down that a bound or row
+// stops, however far, is not told apart: X is then the tie-break's point.
+//
+// Accuracy at IFAIL 0, on the original data: every row and bound met to
+// EPS as above; every inequality and bound multiplier >= 0; stationarity
+// within 1e-8 of the size of its terms (1e-7 with a semi-definite C, the
+// tie-break's share; up to 1e-6 when C's condition number nears 1e12,
+// where the objective still comes within 1e-8 of the optimum). Before it
+// reports IFAIL 0 the solver recomputes the multipliers from its factors;
+// where they come out below 0 beyond rounding (1e-8 of the largest), the
+// factors are rebuilt from the data and the iterations go on, so that a
+// point that is not the optimum is never reported as solved.
 //
 // The function keeps no state between calls (beyond what a caller keeps in
 // QlRowNorms, below) and is re-entrant; it allocates nothing. It always returns 0; the outcome is IFAIL.

@@ -1,9 +1,11 @@
 #include "qp_helpers.h"
 
 #include "ql0001.h"
+#include "testsupport.h"
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <stdexcept>
 
 QpProblem QpProblem::FromRows(int n, std::initializer_list<double> cRows,
@@ -35,6 +37,58 @@ QpProblem QpProblem::FromRows(int n, std::initializer_list<double> cRows,
     p.xl = xl.size() ? std::vector<double>(xl) : std::vector<double>(n, -1e10);
     p.xu = xu.size() ? std::vector<double>(xu) : std::vector<double>(n, 1e10);
     return p;
+}
+
+bool QpProblem::Read(const std::string& path, QpProblem& p, std::string& error)
+{
+    std::istringstream text(ReadTextFile(path));
+    if (text.str().empty()) {
+        error = "cannot read " + path;
+        return false;
+    }
+    p = QpProblem();
+    std::string key;
+    bool sized = false;
+    while (text >> key && key != "END") {
+        if (key[0] == '#') { // a comment to the end of its line
+            std::getline(text, key);
+            continue;
+        }
+        if (key == "N") {
+            std::string mk, mek;
+            sized = (text >> p.n >> mk >> p.m >> mek >> p.me) && mk == "M" && mek == "ME" && p.n > 0 && p.m >= 0
+                    && p.me >= 0 && p.me <= p.m;
+            if (!sized) {
+                error = path + ": bad sizes";
+                return false;
+            }
+            continue;
+        }
+        std::vector<double>* v = key == "C" ? &p.C : key == "A" ? &p.A : key == "XL" ? &p.xl : key == "XU" ? &p.xu
+                                 : key == "D" ? &p.d : key == "B" ? &p.b : nullptr;
+        if (!v || !sized)
+            continue; // the name after "QP", the reference optimum, ...
+        const size_t count = v == &p.C ? size_t(p.n) * p.n : v == &p.A ? size_t(p.m) * p.n
+                             : v == &p.b ? size_t(p.m) : size_t(p.n);
+        v->resize(count);
+        for (double& e : *v)
+            if (!(text >> e)) {
+                error = path + ": too few numbers after " + key;
+                return false;
+            }
+    }
+    if (key != "END" || !sized || p.C.empty() || p.xl.empty() || p.xu.empty() || p.d.empty()
+        || p.b.size() != size_t(p.m) || p.A.size() != size_t(p.m) * p.n) {
+        error = path + ": not a whole QP";
+        return false;
+    }
+    if (p.m == 0)
+        p.A.assign(p.n, 0.0);
+    for (std::vector<double>* v : {&p.xl, &p.xu})
+        for (double& e : *v)
+            if (std::fabs(e) >= 1e300)
+                e = e > 0.0 ? INFINITY : -INFINITY;
+    return true;
 }
 
 QpResult SolveQp(const QpProblem& p, const QpCall& call)

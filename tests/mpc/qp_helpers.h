@@ -6,6 +6,7 @@
 #include "ql0001.h"
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 struct QpProblem {
@@ -24,6 +25,13 @@ struct QpProblem {
                               std::initializer_list<double> b, int me,
                               std::initializer_list<double> xl = {},
                               std::initializer_list<double> xu = {});
+
+    // The first QP of a text file in the QP benchmark's format ("QP name",
+    // "N n M m ME me", then C, A, XL, XU, D and B, each a key followed by
+    // its numbers by columns, up to "END"; "#" starts a comment line, and
+    // other keys are skipped). A bound of 1e300 or beyond is none (+-inf). False with the reason in error when it is
+    // not whole.
+    static bool Read(const std::string& path, QpProblem& p, std::string& error);
 
     int lda() const { return m > 0 ? m : 1; }
     double a(int row, int col) const { return A[row + col * lda()]; }

@@ -1,0 +1,229 @@
+// QP solver against problems whose optimum is known independently of it:
+// stored problems that it once reported solved at a point that was not the
+// optimum (or of one that has none), and a generated family of
+// near-singular, degenerate problems with a planted optimum. A result with
+// IFAIL 0 must be the optimum: its objective that of the optimum, every row
+// met, and the returned U proving it through the data's own optimality
+// conditions.
+#include "qp_helpers.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct StoredCase {
+    const char* file; // under tests/data/mpc/qp
+    int ifail;        // expected
+    double fOpt;      // the optimum's objective (IFAIL 0)
+};
+
+std::ostream& operator<<(std::ostream& os, const StoredCase& c) { return os << c.file; }
+
+class StoredQp : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(StoredQp, EndsAtTheOptimumOrSaysItDidNot)
+{
+    const StoredCase& sc = GetParam();
+    QpProblem p;
+    std::string error;
+    ASSERT_TRUE(QpProblem::Read(TestDataPath(std::string("mpc/qp/") + sc.file), p, error)) << error;
+    const QpResult r = SolveQp(p, QpCall{1e-10});
+    ASSERT_EQ(r.ifail, sc.ifail);
+    if (sc.ifail != 0)
+        return;
+    EXPECT_LT(std::fabs(Objective(p, r.x) - sc.fOpt), 1e-8 * std::fabs(sc.fOpt));
+    const KktResiduals k = CheckKkt(p, r.x, r.u);
+    EXPECT_LT(k.primal, 1e-8);
+    EXPECT_LT(k.dual, 1e-8);
+    EXPECT_LT(k.stationarity, 1e-8);
+    EXPECT_LT(k.complementarity, 1e-8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ql0001, StoredQp,
+    ::testing::Values(
+        // 125 variables, condition 3e6, 126 constraints active at the
+        // optimum: once IFAIL 0 with f 25.2498 after clamping negative
+        // multipliers of a drifted factorisation.
+        StoredCase{"negative_multiplier_clamped_strictly_convex.qp", 0, 25.2387124797},
+        // 116 variables, 54 of them without curvature: once f 106.6336.
+        StoredCase{"negative_multiplier_clamped_semidefinite.qp", 0, 106.6327963003},
+        // min -x1 with x1 >= 0 and no curvature: once IFAIL 0 at x1 = 2^26.
+        StoredCase{"unbounded_linear_objective.qp", 4, 0.0}),
+    [](const ::testing::TestParamInfo<StoredCase>& info) {
+        std::string name = info.param.file;
+        name = name.substr(0, name.find('.'));
+        name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
+        return name;
+    });
+
+// A problem of n variables whose optimum x* is planted: part of the
+// variables has no curvature (or a curvature of 1e-6 and below), the rest a
+// dense, well-conditioned block; every row passes through x*, and more
+// constraints are active there than there are variables (their normals
+// depend on one another), some with a zero multiplier. d is chosen so that
+// x* with the planted multipliers meets the optimality conditions, which
+// makes the objective at x* the optimum.
+struct Planted {
+    QpProblem p;
+    double fOpt = 0.0;
+};
+
+Planted PlantedProblem(unsigned seed)
+{
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> uni(0.0, 1.0);
+    std::normal_distribution<double> g(0.0, 1.0);
+    Planted pl;
+    QpProblem& p = pl.p;
+    const int n = std::uniform_int_distribution<int>(60, 130)(rng);
+    const int flat = int(n * (0.3 + 0.2 * uni(rng)));
+    const int rows = n / 3 + std::uniform_int_distribution<int>(-3, 3)(rng);
+    const int loose = std::uniform_int_distribution<int>(0, n / 10)(rng); // rows with slack at x*
+    p.n = n;
+    p.m = rows + loose;
+    p.me = 0;
+    // Which variables are flat: a random choice, so that they sit anywhere.
+    std::vector<int> order(n);
+    for (int i = 0; i < n; ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    std::vector<bool> isFlat(n, false);
+    for (int i = 0; i < flat; ++i)
+        isFlat[order[i]] = true;
+    // The curved block: (I - 2ww') diag(lambda) (I - 2ww') over the curved
+    // variables, lambda in [0.5, 2]; the flat ones get t on the diagonal,
+    // t = 0 or 10^-6 .. 10^-12.
+    const double t = uni(rng) < 0.5 ? 0.0 : std::pow(10.0, -6.0 - 6.0 * uni(rng));
+    std::vector<double> w(n, 0.0), lam(n, t);
+    double ww = 0.0;
+    for (int i = 0; i < n; ++i)
+        if (!isFlat[i]) {
+            w[i] = g(rng);
+            ww += w[i] * w[i];
+            lam[i] = 0.5 + 1.5 * uni(rng);
+        }
+    for (double& e : w)
+        e /= std::sqrt(ww);
+    double wLw = 0.0;
+    for (int i = 0; i < n; ++i)
+        wLw += w[i] * lam[i] * w[i];
+    p.C.assign(size_t(n) * n, 0.0);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            p.C[i + j * n] = (i == j ? lam[i] : 0.0) - 2.0 * w[i] * w[j] * (lam[i] + lam[j]) + 4.0 * w[i] * w[j] * wLw;
+    // x*, the rows through it (the loose ones with a slack) and bounds:
+    // every flat variable and enough curved ones on a bound that n + 1 to
+    // n + 4 constraints are active.
+    std::vector<double> xs(n);
+    for (double& e : xs)
+        e = g(rng);
+    p.A.assign(size_t(p.m) * n, 0.0);
+    p.b.assign(p.m, 0.0);
+    for (int r = 0; r < p.m; ++r) {
+        double ax = 0.0;
+        for (int k = 0; k < n; ++k) {
+            p.a(r, k) = g(rng);
+            ax += p.a(r, k) * xs[k];
+        }
+        p.b[r] = -ax + (r < rows ? 0.0 : 0.1 + 2.0 * uni(rng));
+    }
+    const int onBound = std::min(n, n + std::uniform_int_distribution<int>(1, 4)(rng) - rows);
+    p.xl.resize(n);
+    p.xu.resize(n);
+    std::vector<double> u(p.m + 2 * n, 0.0);
+    auto multiplier = [&] { return uni(rng) < 0.15 ? 0.0 : 10.0 * uni(rng); };
+    for (int r = 0; r < rows; ++r)
+        u[r] = multiplier();
+    for (int i = 0; i < n; ++i) {
+        p.xl[i] = xs[i] - 0.2 - 2.0 * uni(rng);
+        p.xu[i] = xs[i] + 0.2 + 2.0 * uni(rng);
+    }
+    for (int k = 0; k < onBound; ++k) {
+        const int i = order[k];
+        if (uni(rng) < 0.5) {
+            p.xl[i] = xs[i];
+            u[p.m + i] = multiplier();
+        } else {
+            p.xu[i] = xs[i];
+            u[p.m + n + i] = multiplier();
+        }
+    }
+    // Stationarity at x*: C x* + d = sum u_r a_r + u_lower - u_upper.
+    p.d.assign(n, 0.0);
+    for (int i = 0; i < n; ++i) {
+        double di = u[p.m + i] - u[p.m + n + i];
+        for (int j = 0; j < n; ++j)
+            di -= p.C[i + j * n] * xs[j];
+        for (int r = 0; r < rows; ++r)
+            di += u[r] * p.a(r, i);
+        p.d[i] = di;
+    }
+    pl.fOpt = Objective(p, xs);
+    return pl;
+}
+
+TEST(PlantedQp, NearSingularDegenerateProblemsEndAtTheOptimumOrSayTheyDidNot)
+{
+    // The first seeds, and those of a scan of 3000 that once ended with
+    // IFAIL 0 away from the optimum (objective up to 1e-3 too high, or
+    // stationarity under U off by up to 1.5e-3).
+    std::vector<unsigned> seeds = {328, 798, 1038, 1353, 1885, 2215, 2447};
+    for (unsigned seed = 1; seed <= 240; ++seed)
+        seeds.push_back(seed);
+    int solved = 0, inaccurate = 0;
+    for (unsigned seed : seeds) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const Planted pl = PlantedProblem(seed);
+        const QpProblem& p = pl.p;
+        const QpResult r = SolveQp(p, QpCall{1e-10});
+        if (r.ifail == 2) {
+            ++inaccurate;
+            continue;
+        }
+        ASSERT_EQ(r.ifail, 0);
+        ++solved;
+        EXPECT_LT(std::fabs(Objective(p, r.x) - pl.fOpt), 1e-8 * std::max(1.0, std::fabs(pl.fOpt)));
+        const KktResiduals k = CheckKkt(p, r.x, r.u);
+        EXPECT_LT(k.primal, 1e-8);
+        EXPECT_LT(k.dual, 1e-8);
+        EXPECT_LT(k.stationarity, 1e-8);
+        EXPECT_LT(k.complementarity, 1e-8);
+    }
+    RecordProperty("ifail0", solved);
+    RecordProperty("ifail2", inaccurate);
+    // An honest IFAIL 2 is allowed, but rarely.
+    EXPECT_LE(inaccurate, 3);
+}
+
+TEST(PlantedQp, ProblemsWithoutAnOptimumAreNotReportedSolved)
+{
+    // A planted problem opened along a variable without curvature: no
+    // upper bound, every row's coefficient on it non-negative
+    // (rows only gain along it) and the objective falling along it.
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Planted pl = PlantedProblem(seed);
+        QpProblem& p = pl.p;
+        int k = 0;
+        while (p.C[k + k * p.n] > 1e-6)
+            ++k;
+        for (int j = 0; j < p.n; ++j)
+            p.C[j + k * p.n] = p.C[k + j * p.n] = 0.0;
+        p.xu[k] = INFINITY;
+        for (int r = 0; r < p.m; ++r)
+            p.a(r, k) = std::fabs(p.a(r, k));
+        p.d[k] = -std::pow(10.0, -3.0 + 0.1 * seed);
+        const QpResult r = SolveQp(p, QpCall{1e-10});
+        EXPECT_EQ(r.ifail, 4);
+    }
+}
+
+} // namespace
