@@ -123,9 +123,10 @@ protected:
     void Build(bool proc);
     // The main solver current, and the network solver made when asked for.
     void Enter(int flags);
-    // Network solver from a copy of t, main solver from t, to target; then
-    // every unit's Calc_Post, the limits of the nodes' outflows and the
-    // check of the bounds (Diverged()).
+    // Network solver from a copy of t, main solver from t, to target (its
+    // first evaluation opens the ranges of the nodes that check theirs);
+    // then every unit's Calc_Post, the limits of the nodes' outflows and
+    // the check of the bounds (Diverged()).
     void Advance(double target);
     // The nodes that give out no more than they hold (PModel::LimitOutflow)
     // scale the flows out of them for one internal step; a node that
@@ -153,6 +154,8 @@ private:
     std::vector<VsimUnit*> wUnits;
     std::vector<VsimUnit*> cUnits;
     std::vector<PModel*> limiters; // the nodes whose outflows are limited
+    std::vector<PModel*> ranged;   // the nodes that check their range (PModel::RangeChecked)
+    bool opening = false;          // the next evaluation opens the ranges of an engine step
 
 protected:
     bool diverged = false;

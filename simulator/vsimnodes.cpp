@@ -76,6 +76,33 @@ bool GasStateOutOfBounds(const double* mi, double P, double T, std::string& why)
     return false;
 }
 
+// The ratio of enthalpy to internal energy per degree of a tank's fluid
+// (cp over cv): 1 + Z R / cv for the ideal gas, 1 for the liquids, whose
+// enthalpy is their internal energy. False for the models that compute no
+// temperature from the contents.
+bool Gamma(const PvtState& pvt, double& gamma)
+{
+    switch (pvt.Model()) {
+    case VsimPvt::Idealgas:
+        gamma = 1.0 + pvt.Z * pvt.R / pvt.cv;
+        return pvt.cv > 0 && std::isfinite(gamma);
+    case VsimPvt::Liquid:
+    case VsimPvt::CLiquid:
+        gamma = 1.0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a tank's fluid model computes its pressure from what it holds
+// (the incompressible liquid and the vapour keep theirs).
+bool PressureFollowsContents(const PvtState& pvt)
+{
+    const int model = pvt.Model();
+    return model == VsimPvt::Idealgas || model == VsimPvt::CLiquid || model == VsimPvt::ThreePhase;
+}
+
 // The smallest volume (m3) and level (m) a tank computes with.
 constexpr double SmallestVolume = 1e-9;
 constexpr double SmallestLevel = 1e-6;
@@ -354,6 +381,7 @@ void Tank::Calc_Init()
     U = m * u;
     Us = U * 1e-6;
     ResidenceTime();
+    residenceChecked = false;
     if (mode != 1)
         return;
     for (int i = 0; i < CompDef::Count(); ++i)
@@ -420,12 +448,28 @@ void Tank::Calc_A()
 
 bool Tank::OutOfBounds(std::string& why)
 {
-    return PModel::OutOfBounds(why) || (mode == 1 && GasStateOutOfBounds(mi, P, T, why));
+    if (PModel::OutOfBounds(why))
+        return true;
+    if (mode != 1)
+        return false;
+    if (GasStateOutOfBounds(mi, P, T, why))
+        return true;
+    // Heat put in drives the pressure and temperature beyond the others.
+    if (Q != 0)
+        return false;
+    double gamma = 1.0;
+    const bool withT = !ConstT && Gamma(pvt, gamma);
+    return OutsideRange(P, T, withT, gamma, why);
 }
 
 void Tank::Calc_D()
 {
     ResidenceTime();
+    if (!residenceChecked) {
+        residenceChecked = true;
+        if (mode == 1 && PressureFollowsContents(pvt))
+            StableResidence(tau);
+    }
     if (mode != 1) {
         for (double& d : dmi)
             d = 0.0;
@@ -509,6 +553,7 @@ void Tank2::Calc_Init()
     for (int i = 0; i < CompDef::Count(); ++i)
         mi[i] = zz[i] * m;
     U = u * m;
+    residenceChecked = false;
     if (mode != 1)
         return;
     for (int i = 0; i < CompDef::Count(); ++i)
@@ -538,11 +583,25 @@ void Tank2::Calc_A()
 
 bool Tank2::OutOfBounds(std::string& why)
 {
-    return PModel::OutOfBounds(why) || (mode == 1 && GasStateOutOfBounds(mi, P, T, why));
+    if (PModel::OutOfBounds(why))
+        return true;
+    if (mode != 1)
+        return false;
+    if (GasStateOutOfBounds(mi, P, T, why))
+        return true;
+    double gamma = 1.0;
+    const bool withT = Gamma(pvt, gamma);
+    return OutsideRange(P, T, withT, gamma, why);
 }
 
 void Tank2::Calc_D()
 {
+    if (!residenceChecked) {
+        residenceChecked = true;
+        const double in = pport[0]->SumWin() + pport[1]->SumWin();
+        if (mode == 1 && in > 0 && PressureFollowsContents(pvt))
+            StableResidence(m / in);
+    }
     if (mode != 1) {
         for (double& d : dmi)
             d = 0.0;
@@ -677,9 +736,10 @@ void TankL::Calc_A()
         const bool empty = !(m > 0);
         pport[0]->empty = empty;
         if (empty) {
-            // Logged the first time only: a tank fed less than it is drawn
-            // runs empty again and again.
+            // A tank fed less than it is drawn runs empty again and again:
+            // while it does, one episode, logged once.
             Fault(FaultEmpty, true, "empty: it lets nothing out until something flows in");
+            FaultLasts(FaultDrained);
         } else {
             for (int i = 0; i < CompDef::Count(); ++i)
                 zz[i] = (mi[i] > 0 ? mi[i] : 0.0) / m;
@@ -740,6 +800,7 @@ bool TankL::LimitOutflow(double dt)
         return false;
     share = std::max(share, 0.0);
     Fault(FaultDrained, true, "runs empty: it gives out the %g kg it holds (outflows scaled by %g)", held, share);
+    FaultLasts(FaultEmpty);
     drained = true;
     // Each flow element once, whatever number of its ports draws from the
     // tank.
@@ -782,5 +843,6 @@ bool TankL::OutOfBounds(std::string& why)
     if (!(std::fabs(level) <= VsimRange::Level) || !(std::fabs(Pout) <= VsimRange::Pressure))
         return Bad(why, "its level %g m or bottom pressure %g bar is beyond %g m or %g bar", level, Pout,
                    VsimRange::Level, VsimRange::Pressure);
-    return false;
+    // Its gas cap's pressure, which the flows through its port see.
+    return mode == 1 && OutsideRange(P, 0.0, false, 1.0, why);
 }
