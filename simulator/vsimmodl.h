@@ -26,7 +26,8 @@
 // step k integrates to (k + 1) * root Nsecs / Nsecs.
 //
 // After each engine step the units check their states against their
-// physical bounds (VsimUnit::OutOfBounds). A state beyond them (the
+// physical bounds (VsimUnit::OutOfBounds; a tank also against the range of
+// what is connected to it, PModel::OutsideRange). A state beyond them (the
 // integration diverged, or the plant was driven where the model does not
 // hold) is reported in the log and to the operator with the unit and the
 // integrator settings to change, once per episode. The simulated plant
@@ -40,7 +41,9 @@
 // history pass stays within the bounds.
 //
 // At the build each lag that the explicit method cannot follow at the
-// configured dT= is logged (VsimUnit::StableLag).
+// configured dT= is logged (VsimUnit::StableLag), and at the first
+// evaluation each tank whose residence time it cannot follow
+// (VsimUnit::StableResidence).
 #pragma once
 
 #include "basemodl.h"

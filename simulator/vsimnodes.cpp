@@ -111,6 +111,27 @@ constexpr double LargestExponent = 100.0;
 constexpr double SmallestZ = 1e-3;
 constexpr double LargestZ = 1e3;
 
+// The bounds of Tank and Tank2: the node's (PModel::OutOfBounds); when it
+// integrates its contents (mode 1), its gas state's, and unless heat is
+// put in (which drives it beyond everything connected) the range of its
+// connections, the temperature's where withT and its fluid model gives
+// one.
+template <class FluidTank>
+bool FluidTankOutOfBounds(FluidTank& tank, bool heated, bool withT, std::string& why)
+{
+    if (tank.PModel::OutOfBounds(why))
+        return true;
+    if (tank.mode != 1)
+        return false;
+    if (GasStateOutOfBounds(tank.mi, tank.P, tank.T, why))
+        return true;
+    if (heated)
+        return false;
+    double gamma = 1.0;
+    withT = withT && Gamma(tank.pvt, gamma);
+    return tank.OutsideRange(tank.P, tank.T, withT, gamma, why);
+}
+
 // The two-port choice keyword of a node ("PType2Port=", "Tank2Port="):
 // the element's port goes to Port0 or Port1 of the node.
 void ChoosePort(PModel* node, const char* key, Wport* w)
@@ -448,18 +469,7 @@ void Tank::Calc_A()
 
 bool Tank::OutOfBounds(std::string& why)
 {
-    if (PModel::OutOfBounds(why))
-        return true;
-    if (mode != 1)
-        return false;
-    if (GasStateOutOfBounds(mi, P, T, why))
-        return true;
-    // Heat put in drives the pressure and temperature beyond the others.
-    if (Q != 0)
-        return false;
-    double gamma = 1.0;
-    const bool withT = !ConstT && Gamma(pvt, gamma);
-    return OutsideRange(P, T, withT, gamma, why);
+    return FluidTankOutOfBounds(*this, Q != 0, !ConstT, why);
 }
 
 void Tank::Calc_D()
@@ -583,15 +593,7 @@ void Tank2::Calc_A()
 
 bool Tank2::OutOfBounds(std::string& why)
 {
-    if (PModel::OutOfBounds(why))
-        return true;
-    if (mode != 1)
-        return false;
-    if (GasStateOutOfBounds(mi, P, T, why))
-        return true;
-    double gamma = 1.0;
-    const bool withT = Gamma(pvt, gamma);
-    return OutsideRange(P, T, withT, gamma, why);
+    return FluidTankOutOfBounds(*this, Qin != 0, true, why);
 }
 
 void Tank2::Calc_D()

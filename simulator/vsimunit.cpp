@@ -365,10 +365,8 @@ bool VsimUnit::ComponentsDefined(const char* purpose)
     return Refuse(why);
 }
 
-bool VsimUnit::Report(const char* severity, unsigned bit, bool bad, const char* format, va_list args)
+void VsimUnit::Report(const char* severity, unsigned bit, const char* format, va_list args)
 {
-    if (!bad)
-        return false;
     seen |= bit;
     if (!(faults & bit)) {
         faults |= bit;
@@ -378,25 +376,28 @@ bool VsimUnit::Report(const char* severity, unsigned bit, bool bad, const char* 
         LogPrintf(">>> %s: %s%s%s %s: %s\n", severity, where.c_str(), where.empty() ? "" : ": ", className, Name(),
                   text);
     }
-    return true;
 }
 
 bool VsimUnit::Fault(unsigned bit, bool bad, const char* format, ...)
 {
+    if (!bad) // asked in every evaluation: nothing more while all is well
+        return false;
     va_list args;
     va_start(args, format);
-    const bool r = Report("ERROR", bit, bad, format, args);
+    Report("ERROR", bit, format, args);
     va_end(args);
-    return r;
+    return true;
 }
 
 bool VsimUnit::Warning(unsigned bit, bool bad, const char* format, ...)
 {
+    if (!bad)
+        return false;
     va_list args;
     va_start(args, format);
-    const bool r = Report("WARNING", bit, bad, format, args);
+    Report("WARNING", bit, format, args);
     va_end(args);
-    return r;
+    return true;
 }
 
 VsimSolver* VsimUnit::MainSolver() const
@@ -557,7 +558,7 @@ bool PModel::Span(bool withT)
             Plo = std::min(Plo, *across->P);
             Phi = std::max(Phi, *across->P);
             double T = 0.0;
-            if (withT && element->DeliveredTemperature(p, T)) {
+            if (withT && element->DeliveredTemperature(across, T)) {
                 Tlo = std::min(Tlo, T);
                 Thi = std::max(Thi, T);
             } else {
@@ -584,17 +585,19 @@ bool PModel::OutsideRange(double P, double T, bool withT, double gamma, std::str
                    P, Plo, Phi);
     if (!withT || !(gamma >= 1) || !std::isfinite(gamma))
         return false;
+    const double TK = T + Kelvin;
     const double high = gamma * (Thi + Kelvin);
     double low = Tlo + Kelvin;
+    if (TK >= low * (1.0 - RangeSlack) && TK <= high * (1.0 + RangeSlack))
+        return false;
     // Expansion cools a gas; a node at or below 0 bar is the pressure's
     // fault.
     if (P > 0 && Phi > 0 && P < Phi)
         low *= std::pow(P / Phi, 1.0 - 1.0 / gamma);
-    const double TK = T + Kelvin;
-    if (TK < low * (1.0 - RangeSlack) || TK > high * (1.0 + RangeSlack))
-        return Bad(why, "its temperature %g C is outside %g .. %g C, what its inflows and its pressure allow", T,
-                   low - Kelvin, high - Kelvin);
-    return false;
+    if (TK >= low * (1.0 - RangeSlack) && TK <= high * (1.0 + RangeSlack))
+        return false;
+    return Bad(why, "its temperature %g C is outside %g .. %g C, what its inflows and its pressure allow", T,
+               low - Kelvin, high - Kelvin);
 }
 
 bool PModel::LimitOutflow(double)
@@ -682,12 +685,6 @@ Wport* WModel::MakeWport(int i, double* W, double* h, double* rho, Vector* zz)
     return w;
 }
 
-Pport* WModel::NodePort(int i) const
-{
-    const Wport* w = i >= 0 && i < Ports ? wport[i] : nullptr;
-    return w && w->connected ? w->pport : nullptr;
-}
-
 const Pport* WModel::OtherSide(const Pport* side) const
 {
     const Pport* p0 = NodePort(0);
@@ -697,10 +694,9 @@ const Pport* WModel::OtherSide(const Pport* side) const
     return side == p0 ? p1 : side == p1 ? p0 : nullptr;
 }
 
-bool WModel::DeliveredTemperature(const Pport* side, double& T) const
+bool WModel::DeliveredTemperature(const Pport* across, double& T) const
 {
-    const Pport* across = Across(side);
-    return across && across->owner && across->owner->NodeTemperature(T);
+    return across->owner && across->owner->NodeTemperature(T);
 }
 
 bool WModel::PortsAttached(int count)

@@ -330,7 +330,8 @@ protected:
     bool RecalcAfterStep = false;
 
 private:
-    bool Report(const char* severity, unsigned bit, bool bad, const char* format, va_list args);
+    // Logs a fault of bit met now, once per episode.
+    void Report(const char* severity, unsigned bit, const char* format, va_list args);
 
     unsigned faults = 0; // logged in this episode
     unsigned seen = 0;   // met since the last end of an episode
@@ -473,9 +474,10 @@ public:
         (void)side;
         return nullptr;
     }
-    // The temperature (C) of what the element delivers into the node of
-    // side; false when it cannot tell.
-    virtual bool DeliveredTemperature(const Pport* side, double& T) const;
+    // The temperature (C) of what the element delivers from the node port
+    // across it (Across) into the other; false when it cannot tell. The
+    // base: the temperature of the node across, unchanged.
+    virtual bool DeliveredTemperature(const Pport* across, double& T) const;
     // Scales the flow through every port by s (0 <= s < 1): a node that
     // runs empty within the next internal step lets out only what it holds
     // (TankL). The base scales the values its ports point at (each once);
@@ -488,7 +490,11 @@ public:
     int curPort = 0; // index of the port whose PortP keyword matched last
 
     // The node port that port i is attached to (null when it is not).
-    Pport* NodePort(int i) const;
+    Pport* NodePort(int i) const
+    {
+        const Wport* w = i >= 0 && i < Ports ? wport[i] : nullptr;
+        return w && w->connected ? w->pport : nullptr;
+    }
 
 protected:
     Wport* MakeWport(int i, double* W, double* h, double* rho, Vector* zz);

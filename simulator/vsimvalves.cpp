@@ -305,6 +305,15 @@ void Valve::Calc_Init()
     }
 }
 
+double Valve::Demand()
+{
+    if (!(hin < Shut || hin > FullyOpen))
+        return hin;
+    Warning(FaultDemand, true, "its demand hin= %g %% is beyond the stroke 0 .. 100 %%: the valve goes to %g %%", hin,
+            WithinStroke(hin));
+    return WithinStroke(hin);
+}
+
 void Valve::Calc_A()
 {
     if (externW) {
@@ -338,12 +347,6 @@ void Valve::Calc_D()
     dhpos = Lagging() ? (demand - hpos) / tau : 0.0;
 }
 
-double Valve::Demand()
-{
-    Warning(FaultDemand, hin < Shut || hin > FullyOpen,
-            "its demand hin= %g %% is beyond the stroke 0 .. 100 %%: the valve goes to %g %%", hin, WithinStroke(hin));
-    return WithinStroke(hin);
-}
 
 void Valve::Calc_Post()
 {

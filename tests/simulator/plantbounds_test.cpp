@@ -505,8 +505,9 @@ TEST(PlantBounds, AValveDemandedBeyondItsStrokeGoesToItsEndAndNoFurther)
         }
         EXPECT_FALSE(sim->Diverged());
         EXPECT_NEAR(x->Meas(root->N).value, c.position, 1e-4);
-        if (!std::isnan(c.flow))
+        if (!std::isnan(c.flow)) {
             EXPECT_NEAR(valve->W, c.flow, 1e-6 * open);
+        }
         EXPECT_EQ(Occurrences(h.Log(), std::string(">>> WARNING: VsimProc sim (system s): ") + c.line), 1u) << h.Log();
         EXPECT_EQ(h.Log().find("ERROR"), std::string::npos) << h.Log();
     }
