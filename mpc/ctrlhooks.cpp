@@ -16,6 +16,7 @@
 #include <string>
 
 using MpcUtil::Each;
+using MpcUtil::Good;
 
 namespace {
 
@@ -71,6 +72,29 @@ void PutSensitivity(Cvr& c, int e, int col, double run, double base, double dp, 
     row[col] = (1.0 - updFilt) * (run - base) / dp + updFilt * row[col];
 }
 
+// The perturbation of an Mvr: dp, or -dp when raising the Mvr's plan by dp
+// would take it past its high limit while lowering it keeps it above its
+// low limit. The gain is then measured on the side the Mvr can move to,
+// where what the model drives still responds: a valve demanded beyond its
+// stroke stops at its end and would show no gain at all.
+double PerturbationStep(Mvr& m, double dp, int N)
+{
+    const smpl high = m.High(N);
+    if (!(dp > 0) || !Good(high))
+        return dp;
+    double top = -HUGE_VAL;
+    double bottom = HUGE_VAL;
+    for (int j = 0; j < BlockCount(m); ++j) {
+        const double v = m.GetPlannedValue(StepAfter(N, (long long)m.ParSamp[j] + 1)).value;
+        top = std::max(top, v);
+        bottom = std::min(bottom, v);
+    }
+    if (!(top + dp > high.value))
+        return dp;
+    const smpl low = m.Low(N);
+    return Good(low) && bottom - dp < low.value ? dp : -dp;
+}
+
 void PerturbAmats(BaseModl& model)
 {
     auto* appl = dynamic_cast<MpcAppl*>(CurAppl);
@@ -94,7 +118,7 @@ void PerturbAmats(BaseModl& model)
         const int nb = BlockCount(m);
         if (nb == 0)
             return;
-        const double dp = double(m.Span) * relPert;
+        double dp = double(m.Span) * relPert;
         if (!(std::fabs(dp) > 0.0) || !std::isfinite(dp)) {
             // No perturbation is possible: the Mvr's columns stay zero.
             LogPrintf("** CvrAmats: no perturbation for Mvr %s (Span %g, RelPert %g) **\n", m.Name(),
@@ -110,6 +134,7 @@ void PerturbAmats(BaseModl& model)
             col += nb;
             return;
         }
+        dp = PerturbationStep(m, dp, N);
         if (eachParam) {
             for (int j = 0; j < nb; ++j) {
                 const float old = m.ParVal[j];

@@ -293,8 +293,10 @@ bool VmpcAppl::ModelPasses(int N, int previous)
 
     // 11.-12. Limit filters, set-point and ideal-value references.
     FilterReferences(N);
-    if (ModelInvalid())
+    if (ModelInvalid()) {
+        HoldPredictions(N);
         return false;
+    }
 
     // 13. Free parameters.
     FreeParCount = 0;
@@ -635,6 +637,17 @@ void VmpcAppl::Predict(int N)
             return;
         for (long long k = window.first; k <= window.last; ++k)
             c.PredSeries.put(int(k), c.ModelSeries(int(k)));
+    });
+}
+
+void VmpcAppl::HoldPredictions(int N)
+{
+    Each<Cvr>(Cvrs, [this, N](Cvr& c) {
+        if (!c.PredSeries.HasData())
+            return;
+        const double now = c.Meas(N).value;
+        for (int e = 0; e <= Npred; ++e)
+            c.PredSeries.put(StepAfter(N, e), now);
     });
 }
 

@@ -146,6 +146,10 @@ private:
     // would move go FAILED for the step with their moves cleared, and the
     // box says why; true then, and the step ends.
     bool ModelInvalid();
+    // The prediction pass skipped (the model's results not valid): each
+    // Cvr's prediction from N over "Npred=" steps is its value at N, no
+    // change, so that the predictions stay whole for the passes after it.
+    void HoldPredictions(int N);
     void Iterate(int N);
     void SetLimitStates(int N);
     bool ModelIsPerturbed() const; // sub-kind 0x200: sensitivities by perturbation

@@ -193,6 +193,12 @@ void VsimModl::CalcDeriv()
     Run(pUnits, &VsimUnit::Calc_A);
     Run(cUnits, &VsimUnit::Calc_A);
     Run(wUnits, &VsimUnit::Calc_A);
+    if (opening) {
+        // The first evaluation of an engine step sees its starting state.
+        opening = false;
+        for (PModel* node : ranged)
+            node->OpenRange();
+    }
     LimitOutflows();
     Run(pUnits, &VsimUnit::Calc_D);
     Run(wUnits, &VsimUnit::Calc_D);
@@ -248,9 +254,14 @@ void VsimModl::Build(bool proc)
     Run(wUnits, &VsimUnit::Calc_PreInit);
     EachUnit(&VsimUnit::Init);
     limiters.clear();
+    ranged.clear();
     for (VsimUnit* unit : pUnits)
-        if (auto* node = dynamic_cast<PModel*>(unit); node && node->LimitsOutflow())
-            limiters.push_back(node);
+        if (auto* node = dynamic_cast<PModel*>(unit)) {
+            if (node->LimitsOutflow())
+                limiters.push_back(node);
+            if (node->RangeChecked())
+                ranged.push_back(node);
+        }
 
     Pvr::InitLinks(VsimXvrs, CalcFlag::Init);
 
@@ -273,11 +284,13 @@ void VsimModl::Build(bool proc)
 
 void VsimModl::Advance(double target)
 {
+    opening = !ranged.empty();
     if (netSolver) {
         double t = time; // the network solver does not move the model time
         netSolver->Step(t, target, this);
     }
     solver->Step(time, target, this);
+    opening = false; // a step that evaluated nothing opened no range
     EachUnit(&VsimUnit::Calc_Post);
     LimitOutflows(); // what the links read flows in the next step
     CheckBounds();
@@ -385,12 +398,17 @@ int VsimModl::Calc(int flags)
         }
     }
 
-    // Only the controlled variables take a nominal value, and none from a
-    // pass that left the bounds.
-    if ((flags & CalcFlag::Measure) && !diverged) {
-        EachLink([](VsimXvr& link, Xvr& v, double&) {
-            if (auto* cvr = dynamic_cast<Cvr*>(&v))
-                cvr->PutNomVal(float(link.Value()));
+    // Only the controlled variables take a nominal value; a pass that left
+    // the bounds has none to give (the last one is held, marked bad).
+    if (flags & CalcFlag::Measure) {
+        const bool none = diverged;
+        EachLink([none](VsimXvr& link, Xvr& v, double&) {
+            if (auto* cvr = dynamic_cast<Cvr*>(&v)) {
+                if (none)
+                    cvr->NoNomVal();
+                else
+                    cvr->PutNomVal(float(link.Value()));
+            }
         });
     }
 

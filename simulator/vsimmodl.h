@@ -26,7 +26,8 @@
 // step k integrates to (k + 1) * root Nsecs / Nsecs.
 //
 // After each engine step the units check their states against their
-// physical bounds (VsimUnit::OutOfBounds). A state beyond them (the
+// physical bounds (VsimUnit::OutOfBounds; a tank also against the range of
+// what is connected to it, PModel::OutsideRange). A state beyond them (the
 // integration diverged, or the plant was driven where the model does not
 // hold) is reported in the log and to the operator with the unit and the
 // integrator settings to change, once per episode. The simulated plant
@@ -40,7 +41,9 @@
 // history pass stays within the bounds.
 //
 // At the build each lag that the explicit method cannot follow at the
-// configured dT= is logged (VsimUnit::StableLag).
+// configured dT= is logged (VsimUnit::StableLag), and at the first
+// evaluation each tank whose residence time it cannot follow
+// (VsimUnit::StableResidence).
 #pragma once
 
 #include "basemodl.h"
@@ -123,9 +126,10 @@ protected:
     void Build(bool proc);
     // The main solver current, and the network solver made when asked for.
     void Enter(int flags);
-    // Network solver from a copy of t, main solver from t, to target; then
-    // every unit's Calc_Post, the limits of the nodes' outflows and the
-    // check of the bounds (Diverged()).
+    // Network solver from a copy of t, main solver from t, to target (its
+    // first evaluation opens the ranges of the nodes that check theirs);
+    // then every unit's Calc_Post, the limits of the nodes' outflows and
+    // the check of the bounds (Diverged()).
     void Advance(double target);
     // The nodes that give out no more than they hold (PModel::LimitOutflow)
     // scale the flows out of them for one internal step; a node that
@@ -153,6 +157,8 @@ private:
     std::vector<VsimUnit*> wUnits;
     std::vector<VsimUnit*> cUnits;
     std::vector<PModel*> limiters; // the nodes whose outflows are limited
+    std::vector<PModel*> ranged;   // the nodes that check their range (PModel::RangeChecked)
+    bool opening = false;          // the next evaluation opens the ranges of an engine step
 
 protected:
     bool diverged = false;

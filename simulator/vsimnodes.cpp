@@ -76,6 +76,33 @@ bool GasStateOutOfBounds(const double* mi, double P, double T, std::string& why)
     return false;
 }
 
+// The ratio of enthalpy to internal energy per degree of a tank's fluid
+// (cp over cv): 1 + Z R / cv for the ideal gas, 1 for the liquids, whose
+// enthalpy is their internal energy. False for the models that compute no
+// temperature from the contents.
+bool Gamma(const PvtState& pvt, double& gamma)
+{
+    switch (pvt.Model()) {
+    case VsimPvt::Idealgas:
+        gamma = 1.0 + pvt.Z * pvt.R / pvt.cv;
+        return pvt.cv > 0 && std::isfinite(gamma);
+    case VsimPvt::Liquid:
+    case VsimPvt::CLiquid:
+        gamma = 1.0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a tank's fluid model computes its pressure from what it holds
+// (the incompressible liquid and the vapour keep theirs).
+bool PressureFollowsContents(const PvtState& pvt)
+{
+    const int model = pvt.Model();
+    return model == VsimPvt::Idealgas || model == VsimPvt::CLiquid || model == VsimPvt::ThreePhase;
+}
+
 // The smallest volume (m3) and level (m) a tank computes with.
 constexpr double SmallestVolume = 1e-9;
 constexpr double SmallestLevel = 1e-6;
@@ -83,6 +110,27 @@ constexpr double SmallestLevel = 1e-6;
 constexpr double LargestExponent = 100.0;
 constexpr double SmallestZ = 1e-3;
 constexpr double LargestZ = 1e3;
+
+// The bounds of Tank and Tank2: the node's (PModel::OutOfBounds); when it
+// integrates its contents (mode 1), its gas state's, and unless heat is
+// put in (which drives it beyond everything connected) the range of its
+// connections, the temperature's where withT and its fluid model gives
+// one.
+template <class FluidTank>
+bool FluidTankOutOfBounds(FluidTank& tank, bool heated, bool withT, std::string& why)
+{
+    if (tank.PModel::OutOfBounds(why))
+        return true;
+    if (tank.mode != 1)
+        return false;
+    if (GasStateOutOfBounds(tank.mi, tank.P, tank.T, why))
+        return true;
+    if (heated)
+        return false;
+    double gamma = 1.0;
+    withT = withT && Gamma(tank.pvt, gamma);
+    return tank.OutsideRange(tank.P, tank.T, withT, gamma, why);
+}
 
 // The two-port choice keyword of a node ("PType2Port=", "Tank2Port="):
 // the element's port goes to Port0 or Port1 of the node.
@@ -354,6 +402,7 @@ void Tank::Calc_Init()
     U = m * u;
     Us = U * 1e-6;
     ResidenceTime();
+    residenceChecked = false;
     if (mode != 1)
         return;
     for (int i = 0; i < CompDef::Count(); ++i)
@@ -420,12 +469,17 @@ void Tank::Calc_A()
 
 bool Tank::OutOfBounds(std::string& why)
 {
-    return PModel::OutOfBounds(why) || (mode == 1 && GasStateOutOfBounds(mi, P, T, why));
+    return FluidTankOutOfBounds(*this, Q != 0, !ConstT, why);
 }
 
 void Tank::Calc_D()
 {
     ResidenceTime();
+    if (!residenceChecked) {
+        residenceChecked = true;
+        if (mode == 1 && PressureFollowsContents(pvt))
+            StableResidence(tau);
+    }
     if (mode != 1) {
         for (double& d : dmi)
             d = 0.0;
@@ -509,6 +563,7 @@ void Tank2::Calc_Init()
     for (int i = 0; i < CompDef::Count(); ++i)
         mi[i] = zz[i] * m;
     U = u * m;
+    residenceChecked = false;
     if (mode != 1)
         return;
     for (int i = 0; i < CompDef::Count(); ++i)
@@ -538,11 +593,17 @@ void Tank2::Calc_A()
 
 bool Tank2::OutOfBounds(std::string& why)
 {
-    return PModel::OutOfBounds(why) || (mode == 1 && GasStateOutOfBounds(mi, P, T, why));
+    return FluidTankOutOfBounds(*this, Qin != 0, true, why);
 }
 
 void Tank2::Calc_D()
 {
+    if (!residenceChecked) {
+        residenceChecked = true;
+        const double in = pport[0]->SumWin() + pport[1]->SumWin();
+        if (mode == 1 && in > 0 && PressureFollowsContents(pvt))
+            StableResidence(m / in);
+    }
     if (mode != 1) {
         for (double& d : dmi)
             d = 0.0;
@@ -677,9 +738,10 @@ void TankL::Calc_A()
         const bool empty = !(m > 0);
         pport[0]->empty = empty;
         if (empty) {
-            // Logged the first time only: a tank fed less than it is drawn
-            // runs empty again and again.
+            // A tank fed less than it is drawn runs empty again and again:
+            // while it does, one episode, logged once.
             Fault(FaultEmpty, true, "empty: it lets nothing out until something flows in");
+            FaultLasts(FaultDrained);
         } else {
             for (int i = 0; i < CompDef::Count(); ++i)
                 zz[i] = (mi[i] > 0 ? mi[i] : 0.0) / m;
@@ -740,6 +802,7 @@ bool TankL::LimitOutflow(double dt)
         return false;
     share = std::max(share, 0.0);
     Fault(FaultDrained, true, "runs empty: it gives out the %g kg it holds (outflows scaled by %g)", held, share);
+    FaultLasts(FaultEmpty);
     drained = true;
     // Each flow element once, whatever number of its ports draws from the
     // tank.
@@ -782,5 +845,6 @@ bool TankL::OutOfBounds(std::string& why)
     if (!(std::fabs(level) <= VsimRange::Level) || !(std::fabs(Pout) <= VsimRange::Pressure))
         return Bad(why, "its level %g m or bottom pressure %g bar is beyond %g m or %g bar", level, Pout,
                    VsimRange::Level, VsimRange::Pressure);
-    return false;
+    // Its gas cap's pressure, which the flows through its port see.
+    return mode == 1 && OutsideRange(P, 0.0, false, 1.0, why);
 }

@@ -42,6 +42,11 @@ public:
     // composition (the fluid model's forward calculation).
     void Calc_Init() override;
     void Calc_A() override;
+    bool NodeTemperature(double& t) const override
+    {
+        t = T;
+        return true;
+    }
 
     int mode = 0; // "mode=": STATIC 0, DYNAMIC 1 (no effect)
     double P = 1.0;
@@ -91,10 +96,20 @@ public:
     void Print() override;
     void Calc_Init() override;
     void Calc_A() override;
+    // First evaluation after the build: a residence time the method cannot
+    // follow at its dT= is logged (StableResidence).
     void Calc_D() override;
     // DYNAMIC: a mass that is not above 0, a negative pressure, or a
-    // pressure, temperature or energy that is no finite number.
+    // pressure, temperature or energy that is no finite number; without
+    // heat input, a pressure or temperature beyond what its connections
+    // allow (OutsideRange; the temperature unless "ConstT=" ON).
     bool OutOfBounds(std::string& why) override;
+    bool NodeTemperature(double& t) const override
+    {
+        t = T;
+        return true;
+    }
+    bool RangeChecked() const override { return mode == 1; }
 
     // "P" and "V" for the GUI's parameter editors.
     double GetDouble(const QString& name, bool* ok) const override;
@@ -126,6 +141,7 @@ private:
 
     double Us = 0.0;  // U / 1e6: the registered state
     double dUs = 0.0;
+    bool residenceChecked = false; // at the first evaluation after the build
 };
 
 class Tank2 : public CnfgClass<Tank2, PModel> {
@@ -145,6 +161,12 @@ public:
     void Calc_D() override;
     // As Tank.
     bool OutOfBounds(std::string& why) override;
+    bool NodeTemperature(double& t) const override
+    {
+        t = T;
+        return true;
+    }
+    bool RangeChecked() const override { return mode == 1; }
 
     int mode = 0;
     double m = 0.0;
@@ -163,6 +185,9 @@ public:
     double V = 10.0;
     double tau = 0.0;
     Vector zz;
+
+private:
+    bool residenceChecked = false; // at the first evaluation after the build
 };
 
 class TankL : public CnfgClass<TankL, PModel> {
@@ -188,8 +213,10 @@ public:
     // More liquid than the tank holds (the gas cap full, or with "constP="
     // ON a liquid volume above "Vtot="), a component mass below 0, or a
     // level or pressure beyond the range of the parameters or no finite
-    // number.
+    // number; its gas-cap pressure beyond what its connections allow
+    // (OutsideRange).
     bool OutOfBounds(std::string& why) override;
+    bool RangeChecked() const override { return mode == 1; }
     // DYNAMIC: the flows out of it are limited to what it holds.
     bool LimitsOutflow() const override { return mode == 1; }
     // For each component, what an internal step of dt takes out of the

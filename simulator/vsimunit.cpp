@@ -7,11 +7,33 @@
 #include "vsimmodl.h"
 #include "vsimsolver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
 namespace {
+
+constexpr double Kelvin = 273.15;
+// How far beyond the range of its connections a node may be before its
+// state counts as out of bounds: a twentieth of the bound. The explicit
+// and linearly implicit methods overshoot a node's equilibrium with a
+// node across a valve by a few hundredths (the flow's square root is
+// infinitely steep there) and stay bounded; a diverging state passes the
+// bound within a step or two.
+constexpr double RangeSlack = 0.05;
+
+// The longest stable step of an explicit method, in time constants of a
+// lag: where its factor on the deviation of a lag from its demand reaches
+// -1 (0 for the methods that are stable at any step).
+double StableSteps(const VsimSolver& solver)
+{
+    if (solver.method == VsimMethod::EULER)
+        return 2.0;
+    if (solver.method == VsimMethod::RK4)
+        return 2.785;
+    return 0.0;
+}
 
 const char* const unitTypeNames[VsimType::Count] = {
     "PModel",    "WModel",     "CModel",    "PType1",   "PType2",    "WType1",     "WType2",   "Tank",
@@ -249,21 +271,27 @@ void VsimUnit::StableLag(const char* key, double tau)
     const VsimSolver* solver = MainSolver();
     if (!solver || !(tau > 0.0001))
         return;
-    // The longest stable step of the method, in time constants: where its
-    // factor on the deviation of a lag from its demand reaches -1.
-    double steps = 0.0;
-    if (solver->method == VsimMethod::EULER)
-        steps = 2.0;
-    else if (solver->method == VsimMethod::RK4)
-        steps = 2.785;
-    else
-        return;
-    if (!(solver->dT >= steps * tau))
+    const double steps = StableSteps(*solver);
+    if (!(steps > 0) || !(solver->dT >= steps * tau))
         return;
     LogPrintf(">>> WARNING: %s: %s %s: %s %g is a lag that method= %s cannot follow at dT= %g (it needs dT= below "
               "%g, %g times %s): use a smaller dT=, method= IEULER, or a longer %s\n",
               Where().c_str(), className, Name(), key, tau, VsimMethodName(solver->method), solver->dT, steps * tau,
               steps, key, key);
+}
+
+void VsimUnit::StableResidence(double tau)
+{
+    const VsimSolver* solver = MainSolver();
+    // A node without inflow exchanges nothing.
+    if (!solver || !(tau > 0) || !std::isfinite(tau))
+        return;
+    const double steps = StableSteps(*solver) / 3.0;
+    if (!(steps > 0) || !(solver->dT >= steps * tau))
+        return;
+    LogPrintf(">>> WARNING: %s: %s %s: its residence time %g (mass over inflow) is too short for method= %s at dT= "
+              "%g (it needs dT= below %g, %.3g times the residence time): use a smaller dT= or method= IEULER\n",
+              Where().c_str(), className, Name(), tau, VsimMethodName(solver->method), solver->dT, steps * tau, steps);
 }
 
 bool VsimUnit::Bad(std::string& why, const char* format, ...)
@@ -337,21 +365,38 @@ bool VsimUnit::ComponentsDefined(const char* purpose)
     return Refuse(why);
 }
 
-bool VsimUnit::Fault(unsigned bit, bool bad, const char* format, ...)
+void VsimUnit::Report(const char* severity, unsigned bit, const char* format, va_list args)
 {
-    if (!bad)
-        return false;
     seen |= bit;
     if (!(faults & bit)) {
         faults |= bit;
         char text[512];
-        va_list args;
-        va_start(args, format);
         std::vsnprintf(text, sizeof text, format, args);
-        va_end(args);
         const std::string where = Where();
-        LogPrintf(">>> ERROR: %s%s%s %s: %s\n", where.c_str(), where.empty() ? "" : ": ", className, Name(), text);
+        LogPrintf(">>> %s: %s%s%s %s: %s\n", severity, where.c_str(), where.empty() ? "" : ": ", className, Name(),
+                  text);
     }
+}
+
+bool VsimUnit::Fault(unsigned bit, bool bad, const char* format, ...)
+{
+    if (!bad) // asked in every evaluation: nothing more while all is well
+        return false;
+    va_list args;
+    va_start(args, format);
+    Report("ERROR", bit, format, args);
+    va_end(args);
+    return true;
+}
+
+bool VsimUnit::Warning(unsigned bit, bool bad, const char* format, ...)
+{
+    if (!bad)
+        return false;
+    va_list args;
+    va_start(args, format);
+    Report("WARNING", bit, format, args);
+    va_end(args);
     return true;
 }
 
@@ -487,6 +532,74 @@ bool PModel::OutOfBounds(std::string& why)
     return false;
 }
 
+void PModel::OpenRange()
+{
+    ranged = rangedT = false;
+    const Pport* own = pport[0];
+    if (!own || !own->P)
+        return;
+    Plo = Phi = *own->P;
+    double T = 0.0;
+    rangedT = NodeTemperature(T);
+    Tlo = Thi = T;
+    ranged = Span(rangedT);
+}
+
+bool PModel::Span(bool withT)
+{
+    for (const Pport* p : pport) {
+        for (const Wport* w = p ? p->first : nullptr; w; w = w->next) {
+            const WModel* element = w->owner;
+            if (!element || element->refused)
+                continue;
+            const Pport* across = element->Across(p);
+            if (!across || !across->P)
+                return false;
+            Plo = std::min(Plo, *across->P);
+            Phi = std::max(Phi, *across->P);
+            double T = 0.0;
+            if (withT && element->DeliveredTemperature(across, T)) {
+                Tlo = std::min(Tlo, T);
+                Thi = std::max(Thi, T);
+            } else {
+                rangedT = withT = false;
+            }
+        }
+    }
+    return true;
+}
+
+bool PModel::OutsideRange(double P, double T, bool withT, double gamma, std::string& why)
+{
+    if (!ranged)
+        return false;
+    ranged = false; // each step opens its own
+    withT = withT && rangedT;
+    // What the nodes across reached by the end of the step.
+    if (!Span(withT))
+        return false;
+    withT = withT && rangedT;
+    const double slack = RangeSlack * std::max(std::fabs(Plo), std::fabs(Phi));
+    if (P < Plo - slack || P > Phi + slack)
+        return Bad(why, "its pressure %g bar is outside %g .. %g bar, what it and the nodes across its elements held",
+                   P, Plo, Phi);
+    if (!withT || !(gamma >= 1) || !std::isfinite(gamma))
+        return false;
+    const double TK = T + Kelvin;
+    const double high = gamma * (Thi + Kelvin);
+    double low = Tlo + Kelvin;
+    if (TK >= low * (1.0 - RangeSlack) && TK <= high * (1.0 + RangeSlack))
+        return false;
+    // Expansion cools a gas; a node at or below 0 bar is the pressure's
+    // fault.
+    if (P > 0 && Phi > 0 && P < Phi)
+        low *= std::pow(P / Phi, 1.0 - 1.0 / gamma);
+    if (TK >= low * (1.0 - RangeSlack) && TK <= high * (1.0 + RangeSlack))
+        return false;
+    return Bad(why, "its temperature %g C is outside %g .. %g C, what its inflows and its pressure allow", T,
+               low - Kelvin, high - Kelvin);
+}
+
 bool PModel::LimitOutflow(double)
 {
     return false;
@@ -572,10 +685,18 @@ Wport* WModel::MakeWport(int i, double* W, double* h, double* rho, Vector* zz)
     return w;
 }
 
-Pport* WModel::NodePort(int i) const
+const Pport* WModel::OtherSide(const Pport* side) const
 {
-    const Wport* w = i >= 0 && i < Ports ? wport[i] : nullptr;
-    return w && w->connected ? w->pport : nullptr;
+    const Pport* p0 = NodePort(0);
+    const Pport* p1 = NodePort(1);
+    if (!p0 || !p1)
+        return nullptr;
+    return side == p0 ? p1 : side == p1 ? p0 : nullptr;
+}
+
+bool WModel::DeliveredTemperature(const Pport* across, double& T) const
+{
+    return across->owner && across->owner->NodeTemperature(T);
 }
 
 bool WModel::PortsAttached(int count)

@@ -35,6 +35,7 @@
 #include "paramset.h"
 #include "vector.h"
 
+#include <cstdarg>
 #include <string>
 
 class PModel;
@@ -275,6 +276,19 @@ protected:
         __attribute__((format(printf, 4, 5)))
 #endif
         ;
+    // The same for what the unit holds to a limit of its own (a demand
+    // beyond a valve's stroke): logged as ">>> WARNING: ...", once per
+    // episode. The bits are shared with Fault.
+    bool Warning(unsigned bit, bool bad, const char* format, ...)
+#if defined(__GNUC__)
+        __attribute__((format(printf, 4, 5)))
+#endif
+        ;
+    // A fault met while another one lasts that belongs to it (a tank that
+    // runs empty again and again): the fault of bit, when it was logged in
+    // this episode, counts as met, so that its episode goes on without a
+    // line.
+    void FaultLasts(unsigned bit) { seen |= faults & bit; }
     // A parameter the unit computes with, checked at the build: a value
     // that is no finite number within lo .. hi is logged (">>> ERROR:
     // <class> <name>: <key> <value> is not a positive number" when lo is
@@ -295,6 +309,14 @@ protected:
     // is logged at the build with the settings to change. A lag of 0.0001
     // or less acts as none and is not checked.
     void StableLag(const char* key, double tau);
+    // The same for a node whose pressure follows what it holds: its
+    // residence time tau (mass over inflow) at the first evaluation after
+    // the build. Its pressure moves some times faster than its contents are
+    // exchanged (the flows through its valves change with its pressure,
+    // and a gas heats as it is compressed), so the method needs steps
+    // below a third of its stable factor times tau (0.67 tau for EULER,
+    // 0.93 tau for RK4); a longer dT= is logged with the step to use.
+    void StableResidence(double tau);
     // "<simulator kind> <name> (system <name>)" of the unit's simulator, ""
     // outside one.
     std::string Where() const;
@@ -308,6 +330,9 @@ protected:
     bool RecalcAfterStep = false;
 
 private:
+    // Logs a fault of bit met now, once per episode.
+    void Report(const char* severity, unsigned bit, const char* format, va_list args);
+
     unsigned faults = 0; // logged in this episode
     unsigned seen = 0;   // met since the last end of an episode
     bool initialised = false;
@@ -352,6 +377,37 @@ public:
     // it scaled.
     virtual bool LimitOutflow(double dt);
 
+    // The node's temperature (C), when it has one.
+    virtual bool NodeTemperature(double& T) const
+    {
+        (void)T;
+        return false;
+    }
+    // Whether the node checks after each engine step that its pressure (and
+    // temperature) stay within what is connected to it (OpenRange,
+    // OutsideRange): the tanks that integrate their contents.
+    virtual bool RangeChecked() const { return false; }
+    // At the start of an engine step (the first derivative evaluation,
+    // which sees the step's starting state): the pressures and
+    // temperatures the node and the nodes across its elements start from.
+    // Nothing is spanned when an element attached to it sets its flow
+    // otherwise than by the pressures (WModel::Across): a pump, a given
+    // flow or a source may drive a node beyond its neighbours.
+    void OpenRange();
+    // After the engine step: whether the pressure P left the range of the
+    // node's own starting pressure and those of the nodes across its
+    // elements (at the start and at the end of the step), or the
+    // temperature T (C) what those temperatures allow. A gas heats as it
+    // is compressed and cools as it expands, so for a node whose enthalpy
+    // is gamma times its internal energy (cp over cv; 1 for a liquid) the
+    // bounds are, in kelvin, gamma times the hottest temperature above and
+    // the coldest times (P / highest pressure) to the power 1 - 1/gamma
+    // below. Beyond the bounds by more than a twentieth of them the state
+    // is out of bounds: the exact solution never gets there, and a
+    // bounded integration error stays inside. withT false checks the
+    // pressure only.
+    bool OutsideRange(double P, double T, bool withT, double gamma, std::string& why);
+
     // Attaches w at the end of p's chain; a Wport attached elsewhere moves
     // (it leaves its old chain first); the same port twice is attached once.
     static void Attach(Pport* p, Wport* w);
@@ -368,6 +424,16 @@ public:
 protected:
     // Makes port i (owned by the unit) seeing the given values.
     Pport* MakePport(int i, double* P, double* h, double* rho, Vector* zz);
+
+private:
+    // The pressures and temperatures across the node's elements, added to
+    // the range; false when an element sets its flow otherwise.
+    bool Span(bool withT);
+
+    // The range of this step (OpenRange).
+    bool ranged = false;  // pressures spanned
+    bool rangedT = false; // temperatures spanned
+    double Plo = 0.0, Phi = 0.0, Tlo = 0.0, Thi = 0.0;
 };
 
 class WModel : public CnfgClass<WModel, VsimUnit> {
@@ -398,6 +464,20 @@ public:
     // The states (VsimUnit), and the flows through its ports: beyond
     // VsimRange::Flow or no finite number.
     bool OutOfBounds(std::string& why) override;
+    // The node port across the element from side, when the element's flow
+    // runs between its two nodes by their pressures alone (from the higher
+    // to the lower, none when they are equal: a valve, a heat exchanger);
+    // null for an element that sets its flow otherwise (given flows,
+    // sources, pumps, a valve whose flow is set from outside).
+    virtual const Pport* Across(const Pport* side) const
+    {
+        (void)side;
+        return nullptr;
+    }
+    // The temperature (C) of what the element delivers from the node port
+    // across it (Across) into the other; false when it cannot tell. The
+    // base: the temperature of the node across, unchanged.
+    virtual bool DeliveredTemperature(const Pport* across, double& T) const;
     // Scales the flow through every port by s (0 <= s < 1): a node that
     // runs empty within the next internal step lets out only what it holds
     // (TankL). The base scales the values its ports point at (each once);
@@ -410,10 +490,17 @@ public:
     int curPort = 0; // index of the port whose PortP keyword matched last
 
     // The node port that port i is attached to (null when it is not).
-    Pport* NodePort(int i) const;
+    Pport* NodePort(int i) const
+    {
+        const Wport* w = i >= 0 && i < Ports ? wport[i] : nullptr;
+        return w && w->connected ? w->pport : nullptr;
+    }
 
 protected:
     Wport* MakeWport(int i, double* W, double* h, double* rho, Vector* zz);
+    // Across for a two-port element whose flow follows the pressures of
+    // the nodes of ports 0 and 1.
+    const Pport* OtherSide(const Pport* side) const;
     // Refuses the unit (Refuse) when one of its ports 0 .. count-1 is not
     // attached to a node.
     bool PortsAttached(int count);

@@ -20,12 +20,21 @@ constexpr int StateAttr = ParmAttr::State | ParmAttr::Send;
 constexpr int Changeable = 0xcf; // Manager and Root may change
 constexpr double Kelvin = 273.15;
 
-enum : unsigned { FaultFlow = 1, FaultHeat = 2, FaultProps = 4, FaultCapacity = 8, FaultDensity = 16 };
+enum : unsigned { FaultFlow = 1, FaultHeat = 2, FaultProps = 4, FaultCapacity = 8, FaultDensity = 16, FaultDemand = 32 };
 
 // The largest heat capacity and heat-transfer coefficient (J/kg K, W/m2 K).
 constexpr double LargestHeatCapacity = 1e9;
+// The stroke of a valve (%): its position ends at its stops.
+constexpr double Shut = 0.0;
+constexpr double FullyOpen = 100.0;
 // What rounding may put a valve's position beyond its stroke (%).
 constexpr double StrokeSlack = 1e-9;
+
+// A position or demand held within the stroke (what is no number stays so).
+double WithinStroke(double pos)
+{
+    return pos < Shut ? Shut : pos > FullyOpen ? FullyOpen : pos;
+}
 
 bool AllFinite(std::initializer_list<double> values)
 {
@@ -274,7 +283,7 @@ void Valve::EstCv()
     rho = *u.from->rho;
     h = *u.from->h;
     CopyComposition(zz, u.from->zz);
-    EstimateCv("Valve", W, Characteristic(hpos) * std::sqrt(std::max(rho, 0.0) * std::fabs(dP)), Cv);
+    EstimateCv("Valve", W, Characteristic(WithinStroke(hpos)) * std::sqrt(std::max(rho, 0.0) * std::fabs(dP)), Cv);
 }
 
 void Valve::Calc_Init()
@@ -285,6 +294,7 @@ void Valve::Calc_Init()
     if (!Param("hpos=", hpos, -VsimRange::Coefficient, VsimRange::Coefficient, 50.0))
         hin = hpos;
     Param("tau=", tau, -VsimRange::Time, VsimRange::Time, 1.0);
+    demand = WithinStroke(hin);
     if (EstCvON && !externW) {
         EstCv();
         EstCvON = 0;
@@ -295,14 +305,24 @@ void Valve::Calc_Init()
     }
 }
 
+double Valve::Demand()
+{
+    if (!(hin < Shut || hin > FullyOpen))
+        return hin;
+    Warning(FaultDemand, true, "its demand hin= %g %% is beyond the stroke 0 .. 100 %%: the valve goes to %g %%", hin,
+            WithinStroke(hin));
+    return WithinStroke(hin);
+}
+
 void Valve::Calc_A()
 {
     if (externW) {
         minusW = -W;
         return;
     }
+    demand = Demand();
     if (!Lagging())
-        hpos = hin;
+        hpos = demand;
     if (PortsOpen(2))
         return;
     const Upstream u = Between(*this);
@@ -312,7 +332,7 @@ void Valve::Calc_A()
     Mw = u.from->Mw;
     CopyComposition(zz, u.from->zz);
     // Nothing leaves an empty node.
-    const double w = u.from->empty ? 0.0 : CoefficientFlow(Cv, Characteristic(hpos), rho, dP);
+    const double w = u.from->empty ? 0.0 : CoefficientFlow(Cv, Characteristic(WithinStroke(hpos)), rho, dP);
     if (!Fault(FaultFlow, !std::isfinite(w), "no flow at pos= %g, dP= %g, rho= %g: W held", hpos, dP, rho))
         W = w;
     minusW = -W;
@@ -324,15 +344,35 @@ void Valve::Calc_D()
 {
     if (externW)
         return;
-    dhpos = Lagging() ? (hin - hpos) / tau : 0.0;
+    dhpos = Lagging() ? (demand - hpos) / tau : 0.0;
+}
+
+
+void Valve::Calc_Post()
+{
+    // A lag driven into a stop by a demand at that stop rests there (the
+    // integrator may carry it a little past). Past its demand anywhere
+    // else the integration overshot: OutOfBounds.
+    if (Lagging() && !externW) {
+        if (hpos > FullyOpen && demand >= FullyOpen)
+            hpos = FullyOpen;
+        else if (hpos < Shut && demand <= Shut)
+            hpos = Shut;
+    }
+    WModel::Calc_Post();
+}
+
+const Pport* Valve::Across(const Pport* side) const
+{
+    return externW ? nullptr : OtherSide(side);
 }
 
 bool Valve::OutOfBounds(std::string& why)
 {
     if (WModel::OutOfBounds(why))
         return true;
-    // A lag does not pass its demand: beyond the stroke (and rounding) the
-    // integration overshot.
+    // The demand is held within the stroke and a lag does not pass its
+    // demand: beyond the stroke (and rounding) the integration overshot.
     if (Lagging() && !externW && !(hpos >= -StrokeSlack && hpos <= 100.0 + StrokeSlack))
         return Bad(why, "its position %g %% is outside 0 .. 100 %%", hpos);
     return false;

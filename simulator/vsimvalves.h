@@ -16,6 +16,10 @@
 //
 //   Valve: V1  PortP0= T1  PortP1= T2  Cv= 0.05  mode= DYNAMIC  tau= 5
 //
+// The stroke is 0 to 100 %: a demand beyond it is taken as the stop it
+// points at (and logged once per episode), so that the position, STATIC or
+// lagging, stays within the stroke; a lag driven into a stop rests there.
+//
 // "EstCvON=" ON estimates Cv once at the build from the configured flow.
 // A lag whose time constant is 0.0001 or less acts as none: the value
 // follows its demand at once.
@@ -50,8 +54,14 @@ public:
     void Calc_Init() override;
     void Calc_A() override;
     void Calc_D() override;
-    // DYNAMIC: a position outside 0 .. 100 %.
+    // A lag that ran into a stop towards a demand at that stop is held at
+    // the stop; then Calc_A.
+    void Calc_Post() override;
+    // DYNAMIC: a position outside 0 .. 100 % (the lag passed a demand
+    // within the stroke).
     bool OutOfBounds(std::string& why) override;
+    // Its flow follows the pressures unless it is set from outside.
+    const Pport* Across(const Pport* side) const override;
 
     // "W" and "Cv" for the GUI's parameter editors.
     double GetDouble(const QString& name, bool* ok) const override;
@@ -88,6 +98,11 @@ public:
 
 private:
     bool Lagging() const { return mode == 1 && tau > 0.0001; }
+    // hin held within the stroke; a demand beyond it is logged once per
+    // episode.
+    double Demand();
+
+    double demand = 50.0; // hin within the stroke, as the last evaluation took it
 };
 
 class Pump : public CnfgClass<Pump, WModel> {
@@ -143,6 +158,11 @@ public:
     void Calc_D() override;
     // DYNAMIC: an outlet temperature outside the range of the parameters.
     bool OutOfBounds(std::string& why) override;
+    // Its flow follows the pressures. What it delivers carries the enthalpy
+    // of its own heat capacity, which the node's fluid model may take for
+    // another temperature: it tells none.
+    const Pport* Across(const Pport* side) const override { return OtherSide(side); }
+    bool DeliveredTemperature(const Pport*, double&) const override { return false; }
 
     int mode = 0;
     int EstCvON = 0;
@@ -194,6 +214,11 @@ public:
     void Calc_Init() override;
     void Calc_A() override;
     void Calc_D() override {}
+    // Its flow follows the pressures. What it delivers carries the enthalpy
+    // of its own heat capacity, which the node's fluid model may take for
+    // another temperature: it tells none.
+    const Pport* Across(const Pport* side) const override { return OtherSide(side); }
+    bool DeliveredTemperature(const Pport*, double&) const override { return false; }
 
     int mode = 0;
     int EstCvON = 0;

@@ -352,6 +352,10 @@ void Cvr::UpdBias(float model, float measured)
     const float f = BiasFiltFactor;
     const float p = BiasPredFactor;
     const double b = Bias(StepAfter(N, -1)).value;
+    // The ring stays whole: a write past its newest step would leave the
+    // slots between holding older steps.
+    for (long long k = (long long)Bias.n2 + 1; k < N; ++k)
+        Bias.put(int(k), Sample(b, 1));
     const double now = b + (1 - f) * ((measured - model) - b);
     Bias.put(N, Sample(now, 1));
 
@@ -376,9 +380,7 @@ void Cvr::PutNomVal(double value)
 {
     const int N = CurN();
     if (!HistHolds(value)) {
-        // No nominal value: stored bad, the bias and the integrating
-        // model's last value left as they are.
-        NomVal.put(N, Sample(value, 0));
+        NoNomVal();
         return;
     }
     const float v = float(value);
@@ -390,6 +392,14 @@ void Cvr::PutNomVal(double value)
         stored = N < 2 ? 0.0f : v - PrevModelValue;
     PrevModelValue = v;
     NomVal.put(N, Sample(stored, 1));
+}
+
+void Cvr::NoNomVal()
+{
+    // Held rather than stored as it came: a value no history holds reads
+    // as the history's bound, which the plots would scale to.
+    const int N = CurN();
+    NomVal.put(N, Sample(NomVal(StepAfter(N, -1)).value, 0));
 }
 
 // ---------------------------------------------------------------------------

@@ -67,10 +67,16 @@ public:
     // measurement is good and stores it (an integrating variable its
     // increment) as the nominal value.
     void PutNomVal(double value) override;
+    // No model value for step N (the model had none, or one no history can
+    // hold): the last nominal value is held, marked bad; the bias and the
+    // integrating model's last value stay as they are.
+    void NoNomVal();
     // The bias update of one step from a model value and the measured value:
     // the bias at N follows measured - model through the bias filter and is
     // extrapolated over the application's prediction steps, its increment
-    // decaying by BiasPredFactor per step.
+    // decaying by BiasPredFactor per step. Steps since the last update that
+    // its extrapolation did not reach (a bad measurement, a model without a
+    // value) hold the last bias.
     void UpdBias(float model, float measured);
 
     // Linear predictions from the base prediction (PredSeries) and the

@@ -1,12 +1,15 @@
 // What a simulated plant must not do: change when another system starts in
 // the same program, let anything out of an empty liquid tank or more than
-// an emptying one holds, pass a state beyond its physical bounds on as a
-// good value (the liquid tank filled through a large valve, the small gas
-// tanks between two pressures, a valve's lag, at the integrator settings
-// that diverge), stay stopped when the setting at fault is changed, let a
-// controller act on it or on a diverged model, or compute with parameters
-// beyond the range of its units; a lag the method cannot follow is warned
-// of at the build.
+// an emptying one holds (or say so more than once while it keeps running
+// dry), pass a state beyond its physical bounds on as a good value (the
+// liquid tank filled through a large valve, the small gas tanks between
+// two pressures, a gas tank in vacuum settling below both of them, a
+// valve's lag, at the integrator settings that diverge), call a valve at
+// its end a divergence, stay stopped when the setting at fault is changed,
+// let a controller act on it or on a diverged model, leave gaps in the
+// controller's histories while its model was not valid, or compute with
+// parameters beyond the range of its units; a lag or a node the method
+// cannot follow is warned of at the build.
 #include "appl.h"
 #include "cvr.h"
 #include "engineharness.h"
@@ -83,6 +86,21 @@ std::string GasTank(const char* V, const char* Cv)
            "\nhpos= 50\nValve: V2\nPortP0= T1\nPortP1= LO\nCv= " + Cv + "\nhpos= 50\n";
 }
 
+// A gas tank of 50 m3 at 0.01 bar and 60 C between nodes of 0.02 and 0.005
+// bar, through valves of Cv 1 at 50 %. Equal flows through both valves
+// give 0.02 (0.02 - P) = P (P - 0.005): it settles at 0.013860 bar and 60
+// C, its residence time 1.28 s (0.72 s at the start).
+const char* const VacuumTank = "PType1: HI\nP= 0.02\nT= 60\nPType1: LO\nP= 0.005\nT= 60\n"
+                               "Tank: T1\nmode= DYNAMIC\nP= 0.01\nT= 60\nV= 50\n"
+                               "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 1\nhpos= 50\n"
+                               "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 1\nhpos= 50\n";
+
+// A gas tank of 1 m3 at 10 bar and 20 C blown down through a valve into a
+// 1 bar node: its gas cools as it expands, along the isentrope T0 (P /
+// P0)^(R / cp): -112.4 C at 1.230 bar after 5 s.
+const char* const Blowdown = "PType1: LO\nP= 1\nT= 20\nTank: T1\nmode= DYNAMIC\nP= 10\nT= 20\nV= 1\n"
+                             "Valve: V1\nPortP0= LO\nPortP1= T1\nCv= 0.01\nhpos= 50\n";
+
 // An actuator of 0.3 s between two pressures, its demand stepped from 50 to
 // 60 % by the output-only link U.
 const char* const ValveLag = "PType1: A\nP= 5\nPType1: B\nP= 1\n"
@@ -100,6 +118,55 @@ std::string BoundsSystem(const std::string& events, const std::string& settings,
            "DmmyAppl: d\nCvr: X\nMode= TRACKING\nMvr: U\nMode= TRACKING\nMeas= 60\n"
            "VsimProc: sim\nNsecs= 1\ndT= 1\nXvrRelAddr= TRUE\n" +
            settings + "CompDef: c\nMw= 29\nCp= 1000\n" + units + "VsimXvr: X\nObj= " + linked;
+}
+
+// One change of the bundled example: from replaced by to, at its first
+// place at or after the first place of after ("": the start of the file).
+struct Edit {
+    std::string after, from, to;
+};
+
+// The surge-tank example with the edits made; a text an edit does not find
+// fails the test.
+std::string TankExample(const std::vector<Edit>& edits)
+{
+    std::ifstream in(TestDataPath("../../examples/tank_level.cfg"));
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string cfg = text.str();
+    for (const Edit& e : edits) {
+        const size_t block = cfg.find(e.after);
+        const size_t at = block == std::string::npos ? block : cfg.find(e.from, block);
+        EXPECT_NE(at, std::string::npos) << e.after << ": " << e.from;
+        if (at != std::string::npos)
+            cfg.replace(at, e.from.size(), e.to);
+    }
+    return cfg;
+}
+
+// The example's inlet valve moved by the controller itself: no level
+// controller in the model or the plant, the level set point LevelSP (0 to
+// 100 %, 2 % a step) linked to the valve's demand, a header of 3 bar (3.1
+// in the model), and a product flow of 8 kg/s asked for at step 20, more
+// than the fully open valve lets in.
+std::vector<Edit> ValveAtItsEnd()
+{
+    const std::string lc = "PIDCon: LC\nObjY= PModel/TANK\ny= level\nObjU= WModel/INLET\nu= hin\nref= 1\nKp= 400\n"
+                           "Ti= 100\numin= 0\numax= 100\nBumplessOn= ON\n";
+    std::vector<Edit> edits = {
+        {"", "SetPntOn= 6'", "SetPntOn= 8'"},
+        {"Mvr: LevelSP", "Unit= \"m\"\nNfix= 3\nPlotMax= 1.6\nPlotMin= 0.4\nSpan= 1\nMeas= 1\nHighOn= 1.5\nLowOn= 0.5\n"
+                         "MaxUp= 0.01\nMaxDn= -0.01\n",
+         "Unit= \"%\"\nNfix= 1\nPlotMax= 100\nPlotMin= 0\nSpan= 50\nMeas= 50\nHighOn= 100\nLowOn= 0\nMaxUp= 2\n"
+         "MaxDn= -2\n"},
+        {"VsimModl: model", "P= 4.2\n", "P= 3.1\n"},
+        {"VsimProc: plant", "P= 4\n", "P= 3\n"},
+    };
+    for (const char* simulator : {"VsimModl: model", "VsimProc: plant"}) {
+        edits.push_back({simulator, lc, ""});
+        edits.push_back({simulator, "Obj= CModel/LC\nData= ref", "Obj= WModel/INLET\nData= hin"});
+    }
+    return edits;
 }
 
 } // namespace
@@ -192,16 +259,24 @@ TEST(PlantBounds, AnEmptyLiquidTankLetsNothingOutWhateverDrawsFromIt)
     }
 
     // What flows in goes out again: the tank stays at 0 and passes on
-    // what it gets.
-    SimPlant p("dT= 0.3\npvt= Liquid\n", "CompDef: water\n"
-                                          "TankL: T1\nmode= DYNAMIC\nconstP= ON\nV= 0\nlevel= 0.01\nrho= 1000\n"
-                                          "WType1: IN\nPortP0= T1\nW= 1\nPType1: OUT\nP= 3\n"
-                                          "Pump: E\nPortP0= T1\nPortP1= OUT\nW= 5\nn= 50\n");
-    auto* t1 = p.Node<TankL>("T1");
-    ASSERT_TRUE(t1);
-    p.Step(10);
-    EXPECT_GE(t1->mi[0], 0.0);
-    EXPECT_LE(t1->mi[0], 1.0);
+    // what it gets. Fed 1 kg/s and drawn at 5, it runs dry again in every
+    // step of an hour: one episode, said once, whatever the method.
+    for (const Method& m : Methods) {
+        SCOPED_TRACE(m.name);
+        SimPlant p(std::string("dT= 0.3\npvt= Liquid\nmethod= ") + m.name + "\n",
+                   "CompDef: water\nTankL: T1\nmode= DYNAMIC\nconstP= ON\nV= 0\nlevel= 0.01\nrho= 1000\n"
+                   "WType1: IN\nPortP0= T1\nW= 1\nPType1: OUT\nP= 3\nPump: E\nPortP0= T1\nPortP1= OUT\nW= 5\nn= 50\n");
+        auto* t1 = p.Node<TankL>("T1");
+        ASSERT_TRUE(t1);
+        for (int k = 0; k < 3600; ++k) {
+            p.Step();
+            ASSERT_GE(t1->mi[0], 0.0) << k;
+            ASSERT_LE(t1->mi[0], 1.0) << k;
+        }
+        EXPECT_FALSE(p.sim->Diverged());
+        EXPECT_EQ(Occurrences(p.Log(), "TankL T1: empty: it lets nothing out"), 1u) << p.Log();
+        EXPECT_EQ(Occurrences(p.Log(), "TankL T1: runs empty"), 1u) << p.Log();
+    }
 }
 
 TEST(PlantBounds, AnEmptyingTankGivesOutWhatItHoldsAndNoMore)
@@ -268,6 +343,7 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
         const char* report; // the log's description of the state
         const char* change; // what the operator is told to change
         double low, high;   // the range of every good value of the variable
+        double reach = NAN; // a value the good values reach (the end of the range nearer to it)
     };
     const char* liquidTank = "PType1: S\nP= 4\nT= 20\n"
                              "TankL: T1\nmode= DYNAMIC\nP= 1\nV= 0.001\nlevel= 0.01\nVtot= 0.002\nrho= 1000\n"
@@ -280,22 +356,39 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
         {"liquid tank, RK4", "method= RK4\npvt= Liquid\n", liquidTank, "PModel/T1\nData= level\n",
          "TankL T1 left its physical bounds at model time 1: its liquid volume ",
          "use a smaller dT= (now 1) or method= IEULER (now RK4)", 0.0, level},
+        // Beyond the 10 bar that feeds it after one step.
         {"gas tank, EULER", "method= EULER\n", GasTank("0.01", "0.01"), "PModel/T1\nData= P\n",
-         "Tank T1 left its physical bounds at model time 2: its mass -", "use a smaller dT= (now 1) or method= IEULER",
-         0.0, pressure},
+         "Tank T1 left its physical bounds at model time 1: its pressure 172.014 bar is outside 1 .. 10 bar",
+         "use a smaller dT= (now 1) or method= IEULER", 0.5, 10.5},
         {"gas tank, RK4", "method= RK4\n", GasTank("0.01", "0.01"), "PModel/T1\nData= P\n",
          "Tank T1 left its physical bounds at model time 1: its mass -", "use a smaller dT= (now 1) or method= IEULER",
          0.0, pressure},
         {"gas tank, IEULER", "method= IEULER\n", GasTank("0.01", "0.01"), "PModel/T1\nData= P\n", nullptr, nullptr,
          1.0, 10.0},
-        // 38.4 bar after one step, within the range of the pressures; the
-        // mass below 0 after the next.
+        // 38.4 bar after one step, which no unit refuses but nothing
+        // connected explains (the mass went below 0 after the next).
         {"gas tank of 0.05 m3, EULER", "method= EULER\n", GasTank("0.05", "0.01"), "PModel/T1\nData= P\n",
-         "Tank T1 left its physical bounds at model time 2: its mass -", "use a smaller dT= (now 1) or method= IEULER",
-         0.0, pressure},
+         "Tank T1 left its physical bounds at model time 1: its pressure 38.4028 bar is outside 1 .. 10 bar",
+         "use a smaller dT= (now 1) or method= IEULER", 0.5, 10.5},
+        // Colder than its pressure allows after two steps (its mass went
+        // below 0 after four).
         {"gas tank of 0.5 m3, EULER", "method= EULER\n", GasTank("0.5", "0.01"), "PModel/T1\nData= P\n",
-         "Tank T1 left its physical bounds at model time 4: its mass -", "use a smaller dT= (now 1) or method= IEULER",
-         0.0, pressure},
+         "Tank T1 left its physical bounds at model time 2: its temperature -79.3779 C is outside -67.8296 .. 191.139 "
+         "C",
+         "use a smaller dT= (now 1) or method= IEULER", 0.5, 10.5},
+        // Below both nodes' pressures after two steps, where it would
+        // otherwise settle at 0.00108 bar and -233 C.
+        {"gas tank in vacuum, RK4", "method= RK4\n", VacuumTank, "PModel/T1\nData= P\n",
+         "Tank T1 left its physical bounds at model time 2: its pressure 0.00370081 bar is outside 0.005 .. 0.02 bar",
+         "use a smaller dT= (now 1) or method= IEULER (now RK4)", 0.005, 0.02},
+        // What the bounds let pass: the vacuum tank at a step it follows,
+        // heated by compression above both nodes' 60 C (75.2 C after a
+        // second); the tank blown down, cooled by expansion far below the
+        // 20 C of everything connected to it.
+        {"gas tank in vacuum, RK4 at dT= 0.1", "method= RK4\ndT= 0.1\n", VacuumTank, "PModel/T1\nData= T\n", nullptr,
+         nullptr, 60.0, 75.2, 75.0},
+        {"gas tank blown down, RK4 at dT= 0.1", "method= RK4\ndT= 0.1\n", Blowdown, "PModel/T1\nData= T\n", nullptr,
+         nullptr, -112.5, 20.0, -112.3},
         // 167,019 bar after one step: beyond any pressure a unit takes.
         {"gas tank of 1 litre through large valves, EULER", "method= EULER\n", GasTank("0.001", "1"),
          "PModel/T1\nData= P\n",
@@ -316,11 +409,15 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
         ASSERT_TRUE(sim && x);
         const int first = root->N + 1;
         h.Step(6);
+        bool reached = std::isnan(c.reach);
         for (int k = first - 1; k <= root->N; ++k)
             if (Good(x->Meas(k))) {
-                EXPECT_GE(x->Meas(k).value, c.low) << k;
-                EXPECT_LE(x->Meas(k).value, c.high) << k;
+                const double v = x->Meas(k).value;
+                EXPECT_GE(v, c.low) << k;
+                EXPECT_LE(v, c.high) << k;
+                reached = reached || (c.reach > (c.low + c.high) / 2 ? v >= c.reach : v <= c.reach);
             }
+        EXPECT_TRUE(reached);
         const smpl last = x->Meas(root->N);
         if (!c.report) {
             EXPECT_FALSE(sim->Diverged());
@@ -356,6 +453,110 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
     }
 }
 
+TEST(PlantBounds, AValveDemandedBeyondItsStrokeGoesToItsEndAndNoFurther)
+{
+    // A valve between 4 and 1 bar (water), its demand given by the Mvr U,
+    // or a level controller whose output limits are left at their
+    // defaults (plus or minus 1e12) asking for 130 % when its set point
+    // steps from 1 to 1.2 m at step 3.
+    struct Case {
+        const char* name;
+        std::string units;
+        const char* demand; // U's value
+        const char* events;
+        double position;    // where the valve ends
+        double flow;        // what it then passes (NaN: not checked)
+        const char* line;   // the log's line on the demand, after the unit
+    };
+    const std::string between = "PType1: A\nP= 4\nPType1: B\nP= 1\nValve: V1\nPortP0= A\nPortP1= B\nCv= 0.002\n";
+    const char* linked = "VsimXvr: U\nObj= WModel/V1\nData= hin\nSlct= MVRLAST\n";
+    // Fully open: 0.002 x 100 x sqrt(1000 kg/m3 x 3 bar).
+    const double open = 0.2 * std::sqrt(3000.0);
+    const std::vector<Case> cases = {
+        {"lagging, 105 %", between + "mode= DYNAMIC\ntau= 2\nhpos= 95\n" + linked, "105", "", 100.0, open,
+         "Valve V1: its demand hin= 105 % is beyond the stroke 0 .. 100 %: the valve goes to 100 %\n"},
+        {"static, 105 %", between + "hpos= 95\n" + linked, "105", "", 100.0, open,
+         "Valve V1: its demand hin= 105 % is beyond the stroke 0 .. 100 %: the valve goes to 100 %\n"},
+        {"static, -5 %", between + "hpos= 5\n" + linked, "-5", "", 0.0, 0.0,
+         "Valve V1: its demand hin= -5 % is beyond the stroke 0 .. 100 %: the valve goes to 0 %\n"},
+        {"level controller without output limits",
+         "PType1: A\nP= 4\nTankL: T1\nmode= DYNAMIC\nP= 1\nV= 2\nlevel= 1\nVtot= 4\nrho= 1000\nn= 1\n"
+         "Valve: V1\nPortP0= A\nPortP1= T1\nmode= DYNAMIC\ntau= 2\nCv= 0.0018\nhpos= 50\nPType1: B\nP= 3\n"
+         "Pump: P1\nPortP0= T1\nPortP1= B\nW= 5\ndWdp= 0.00001\nn= 50\n"
+         "PIDCon: LC\nObjY= PModel/T1\ny= level\nObjU= WModel/V1\nu= hin\nref= 1\nKp= 400\nTi= 100\nBumplessOn= ON\n",
+         "60", "Event: s N= 3 Cmd= '/Procs/sim/CModel/LC.ref= 1.2'\n", 100.0, NAN, "Valve V1: its demand hin= 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string system = BoundsSystem(c.events, "method= RK4\ndT= 0.1\npvt= Liquid\n", c.units, "WModel/V1\nData= hpos\n");
+        system.replace(system.find("Meas= 60"), 8, std::string("Meas= ") + c.demand);
+        EngineHarness h;
+        Appl* root = h.Start(system);
+        ASSERT_TRUE(root);
+        auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
+        auto* valve = sim ? dynamic_cast<Valve*>(sim->WModels->Child("V1")) : nullptr;
+        Xvr* x = Variable(root, "X");
+        ASSERT_TRUE(valve && x);
+        for (int k = 0; k < 40; ++k) {
+            h.Step();
+            ASSERT_TRUE(Good(x->Meas(root->N))) << h.Log();
+            EXPECT_GE(x->Meas(root->N).value, 0.0);
+            EXPECT_LE(x->Meas(root->N).value, 100.0);
+        }
+        EXPECT_FALSE(sim->Diverged());
+        EXPECT_NEAR(x->Meas(root->N).value, c.position, 1e-4);
+        if (!std::isnan(c.flow)) {
+            EXPECT_NEAR(valve->W, c.flow, 1e-6 * open);
+        }
+        EXPECT_EQ(Occurrences(h.Log(), std::string(">>> WARNING: VsimProc sim (system s): ") + c.line), 1u) << h.Log();
+        EXPECT_EQ(h.Log().find("ERROR"), std::string::npos) << h.Log();
+    }
+}
+
+TEST(PlantBounds, TheControllerKeepsControlWithTheValveItMovesAtItsEnd)
+{
+    // The controller's perturbations of LevelSP near 100 % reach the
+    // model's valve beyond its stroke: the model stays valid, the
+    // controller moves the valve to its end and holds it there, and it
+    // measures the valve's gain below the end, where the valve responds.
+    EngineHarness h;
+    Appl* root = h.Start(TankExample(ValveAtItsEnd()));
+    ASSERT_TRUE(root);
+    auto* ctrl = dynamic_cast<VmpcAppl*>(root->FindAppl("ctrl"));
+    ASSERT_TRUE(ctrl && ctrl->model);
+    auto* setPoint = dynamic_cast<Mvr*>(Variable(root, "LevelSP"));
+    auto* level = dynamic_cast<Cvr*>(Variable(root, "Level"));
+    Xvr* speed = Variable(root, "PumpSpeed");
+    Xvr* flow = Variable(root, "ProdFlow");
+    Xvr* position = Variable(root, "InletPos");
+    ASSERT_TRUE(setPoint && level && speed && flow && position);
+    std::string why;
+    while (root->N < 75) {
+        h.Step();
+        const int N = root->N;
+        EXPECT_TRUE(ctrl->model->ResultsValid(&why)) << N << ": " << why;
+        EXPECT_LE(position->Meas(N).value, 100.0) << N;
+        if (N < 1) // the controller's first step
+            continue;
+        EXPECT_EQ(setPoint->GetStatus(), XvrStatus::ACTIVE) << N;
+        EXPECT_EQ(speed->GetStatus(), XvrStatus::ACTIVE) << N;
+    }
+    EXPECT_EQ(setPoint->Meas(root->N).value, 100.0);
+    EXPECT_NEAR(position->Meas(root->N).value, 100.0, 1e-3);
+    EXPECT_NEAR(flow->Meas(root->N).value, 8.0, 0.01);
+    // Opening the valve raises the level: the gain of LevelSP's first move
+    // at the level's last evaluation point.
+    int col = 0;
+    while (col < level->ParCount && !(level->ParListMvr[col] == setPoint && level->ParListBlock[col] == 0))
+        ++col;
+    ASSERT_LT(col, level->ParCount);
+    EXPECT_GT(level->Amat.Row(level->Eval.Size() - 1)[col], 0.0);
+    EXPECT_EQ(h.Log().find("ERROR"), std::string::npos) << h.Log();
+    EXPECT_EQ(h.Log().find("WARNING"), std::string::npos) << h.Log();
+    for (const std::string& line : EngineHarness::Texts(h.Box("tanklevel")))
+        EXPECT_EQ(line.find("valid"), std::string::npos) << line;
+}
+
 TEST(PlantBounds, AStoppedPlantResumesFromItsLastGoodStateWhenDtOrMethodChanges)
 {
     struct Case {
@@ -369,12 +570,12 @@ TEST(PlantBounds, AStoppedPlantResumesFromItsLastGoodStateWhenDtOrMethodChanges)
         double settled;      // where the value settles
     };
     const std::vector<Case> cases = {
-        // Diverged at model time 2; a dT= of 0 integrates nothing, IEULER
-        // holds the tank between its nodes' pressures.
+        // Beyond its nodes' pressures at model time 1; a dT= of 0
+        // integrates nothing, IEULER holds the tank between them.
         {"gas tank", "method= EULER\n", GasTank("0.01", "0.01"), "PModel/T1\nData= P\n",
          "Event: s N= 3 Cmd= '/Procs/sim.dT= 0'\n"
          "Event: s N= 5 Cmd= '/Procs/sim.dT= 1'\nEvent: s N= 5 Cmd= '/Procs/sim.method= IEULER'\n",
-         "dT= 1, method= IEULER: resumed from its last good state (model time 1) at model time 5\n", 1.0, 10.0, -1.0},
+         "dT= 1, method= IEULER: resumed from its last good state (model time 0) at model time 5\n", 1.0, 10.0, -1.0},
         // Diverged at model time 3; steps of 0.1 s follow the lag.
         {"valve lag", "method= EULER\npvt= Liquid\n", ValveLag, "WModel/V1\nData= hpos\n",
          "Event: s N= 5 Cmd= '/Procs/sim.dT= 0.1'\n",
@@ -417,13 +618,17 @@ TEST(PlantBounds, AControllerActsOnNeitherADivergedPlantNorADivergedModel)
     // engineer might: a step of 10 s, four times the inlet valve's lag
     // (RK4 follows a lag only with steps below 2.785 lags), or a tank of 2
     // litres filled through a valve a thousand times too large. Then, where
-    // a setting was the cause, an event puts it back at step 30.
+    // a setting was the cause, an event puts it back: at step 30, or for
+    // the model at step 70, after more steps than the controller predicts
+    // (60), so that the histories it did not write while its model was not
+    // valid reach beyond what its last valid pass wrote ahead.
     struct Case {
         const char* name;
         const char* simulator; // the header of the simulator changed
         std::vector<std::pair<std::string, std::string>> changes;
         const char* reason; // a model's: what the controller is told
         const char* fix;    // the event's command, or null
+        int fixAt = 30;     // the event's step
     };
     const std::vector<std::pair<std::string, std::string>> smallTank = {
         {"V= 2\nlevel= 1\nVtot= 4", "V= 0.001\nlevel= 0.01\nVtot= 0.002"},
@@ -434,25 +639,18 @@ TEST(PlantBounds, AControllerActsOnNeitherADivergedPlantNorADivergedModel)
         {"plant, dT= 10", "VsimProc: plant", {{"dT= 1", "dT= 10"}}, nullptr, "/Procs/plant.dT= 1"},
         {"model, small tank", "VsimModl: model", smallTank, "TankL TANK left its physical bounds", nullptr},
         {"model, dT= 10", "VsimModl: model", {{"dT= 1", "dT= 10"}}, "Valve INLET left its physical bounds",
-         "/Appls/ctrl/Modls/model.dT= 1"},
+         "/Appls/ctrl/Modls/model.dT= 1", 70},
     };
-    std::ifstream in(TestDataPath("../../examples/tank_level.cfg"));
-    std::stringstream text;
-    text << in.rdbuf();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string cfg = text.str();
-        const size_t block = cfg.find(c.simulator);
-        ASSERT_NE(block, std::string::npos);
-        for (const auto& change : c.changes) {
-            const size_t at = cfg.find(change.first, block);
-            ASSERT_NE(at, std::string::npos) << change.first;
-            cfg.replace(at, change.first.size(), change.second);
-        }
+        std::vector<Edit> edits;
+        for (const auto& change : c.changes)
+            edits.push_back({c.simulator, change.first, change.second});
         if (c.fix)
-            cfg.insert(cfg.find("VmpcAppl: ctrl"), std::string("Event: tanklevel N= 30 Cmd= '") + c.fix + "'\n");
+            edits.push_back({"", "VmpcAppl: ctrl",
+                             "Event: tanklevel N= " + std::to_string(c.fixAt) + " Cmd= '" + c.fix + "'\nVmpcAppl: ctrl"});
         EngineHarness h;
-        Appl* root = h.Start(cfg);
+        Appl* root = h.Start(TankExample(edits));
         ASSERT_TRUE(root);
         auto* ctrl = dynamic_cast<VmpcAppl*>(root->FindAppl("ctrl"));
         auto* plant = dynamic_cast<VsimProc*>(root->procs->First());
@@ -460,12 +658,19 @@ TEST(PlantBounds, AControllerActsOnNeitherADivergedPlantNorADivergedModel)
         Xvr* speed = Variable(root, "PumpSpeed");
         Xvr* setPoint = Variable(root, "LevelSP");
         Xvr* position = Variable(root, "InletPos");
-        ASSERT_TRUE(speed && setPoint && position);
+        auto* level = dynamic_cast<Cvr*>(Variable(root, "Level"));
+        ASSERT_TRUE(speed && setPoint && position && level);
+        // No message of the histories' own reaches the operator.
+        auto step = [&h]() {
+            h.Step();
+            for (const std::string& line : EngineHarness::Texts(h.Box("tanklevel")))
+                EXPECT_EQ(line.find("put("), std::string::npos) << line;
+        };
         // Through the product flow's set-point step at 20: the controller
         // moves nothing, and no value beyond its range passes as good.
         bool stopped = false;
-        while (root->N < 29) {
-            h.Step();
+        while (root->N < c.fixAt - 1) {
+            step();
             const int N = root->N;
             EXPECT_EQ(speed->Meas(N).value, 50.0) << N;
             if (Good(position->Meas(N))) {
@@ -479,6 +684,11 @@ TEST(PlantBounds, AControllerActsOnNeitherADivergedPlantNorADivergedModel)
                 if (N >= 1) { // the controller's first step
                     EXPECT_EQ(speed->GetStatus(), XvrStatus::FAILED) << N;
                     EXPECT_EQ(setPoint->GetStatus(), XvrStatus::FAILED) << N;
+                }
+                if (N >= 2) { // after the first prediction left the bounds
+                    // The model gave no nominal value: the last one, bad.
+                    EXPECT_EQ(level->NomVal(N).status, 0) << N;
+                    EXPECT_EQ(level->NomVal(N).value, level->NomVal(N - 1).value) << N;
                 }
             }
         }
@@ -507,8 +717,10 @@ TEST(PlantBounds, AControllerActsOnNeitherADivergedPlantNorADivergedModel)
             continue;
         // Put right, the plant runs on from its last good state, or the
         // model's next history pass is valid, and the controller acts again.
-        h.Step(30);
+        for (int k = 0; k < 30; ++k)
+            step();
         EXPECT_FALSE(plant->Diverged());
+        EXPECT_EQ(level->NomVal(root->N).status, 1);
         EXPECT_TRUE(ctrl->model->ResultsValid(&why));
         EXPECT_TRUE(Good(position->Meas(root->N)));
         EXPECT_EQ(speed->GetStatus(), XvrStatus::ACTIVE);
@@ -522,33 +734,52 @@ TEST(PlantBounds, AControllerActsOnNeitherADivergedPlantNorADivergedModel)
     }
 }
 
-TEST(PlantBounds, ALagTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
+TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
 {
-    // EULER follows a lag only with steps below 2 lags, RK4 below 2.785.
+    // EULER follows a lag only with steps below 2 lags, RK4 below 2.785; a
+    // gas tank's pressure only with steps below 0.667 and 0.928 of its
+    // residence time. The vacuum tank's at the build: 50 m3 of 0.01047
+    // kg/m3 (air at 0.01 bar, 60 C) over the 0.7235 kg/s its inlet passes,
+    // 0.7235.
     struct Case {
-        const char* method;
-        const char* unit; // a lagging valve or pump between A and B, at dT= 1
-        const char* tau;
-        const char* warning; // after the unit's name, or null
+        std::string settings;
+        std::string units;
+        const char* warning; // after the system, or null
     };
+    const std::string lagPlant = "CompDef: water\nPType1: A\nPType1: B\nP= 2\n";
+    auto lag = [&lagPlant](const char* method, const char* unit, const char* tau, const char* warning) {
+        return Case{std::string("pvt= Liquid\ndT= 1\nmethod= ") + method + "\n",
+                    lagPlant + unit + "tau= " + tau + "\n", warning};
+    };
+    const std::string air = std::string("CompDef: air\nMw= 29\nCp= 1000\n") + VacuumTank;
     const char* valve = "Valve: L\nPortP0= A\nPortP1= B\nmode= DYNAMIC\n";
     const char* pump = "Pump: L\nPortP0= B\nPortP1= A\nmode= DYNAMIC\nW= 1\n";
     const std::vector<Case> cases = {
-        {"EULER", valve, "0.5",
-         "Valve L: tau= 0.5 is a lag that method= EULER cannot follow at dT= 1 (it needs dT= below 1, 2 times tau=): "
-         "use a smaller dT=, method= IEULER, or a longer tau=\n"},
-        {"EULER", valve, "0.51", nullptr},
-        {"RK4", valve, "0.35",
-         "Valve L: tau= 0.35 is a lag that method= RK4 cannot follow at dT= 1 (it needs dT= below 0.97475, 2.785 times "
-         "tau=)"},
-        {"RK4", valve, "0.36", nullptr},
-        {"IEULER", valve, "0.01", nullptr},
-        {"EULER", pump, "0.1", "Pump L: tau= 0.1 is a lag that method= EULER cannot follow at dT= 1"},
+        lag("EULER", valve, "0.5",
+            "Valve L: tau= 0.5 is a lag that method= EULER cannot follow at dT= 1 (it needs dT= below 1, 2 times tau=): "
+            "use a smaller dT=, method= IEULER, or a longer tau=\n"),
+        lag("EULER", valve, "0.51", nullptr),
+        lag("RK4", valve, "0.35",
+            "Valve L: tau= 0.35 is a lag that method= RK4 cannot follow at dT= 1 (it needs dT= below 0.97475, 2.785 "
+            "times tau=)"),
+        lag("RK4", valve, "0.36", nullptr),
+        lag("IEULER", valve, "0.01", nullptr),
+        lag("EULER", pump, "0.1", "Pump L: tau= 0.1 is a lag that method= EULER cannot follow at dT= 1"),
+        {"dT= 1\nmethod= RK4\n", air,
+         "Tank T1: its residence time 0.723519 (mass over inflow) is too short for method= RK4 at dT= 1 (it needs dT= "
+         "below 0.671667, 0.928 times the residence time): use a smaller dT= or method= IEULER\n"},
+        {"dT= 0.6\nmethod= RK4\n", air, nullptr},
+        {"dT= 0.5\nmethod= EULER\n", air,
+         "Tank T1: its residence time 0.723519 (mass over inflow) is too short for method= EULER at dT= 0.5 (it needs "
+         "dT= below 0.482346, 0.667 times the residence time)"},
+        {"dT= 0.45\nmethod= EULER\n", air, nullptr},
+        {"dT= 1\nmethod= IEULER\n", air, nullptr},
+        // A liquid tank keeps its pressure whatever it holds.
+        {"dT= 1\nmethod= RK4\npvt= Liquid\n", air, nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.method) + " " + c.unit + c.tau);
-        SimPlant p(std::string("pvt= Liquid\ndT= 1\nmethod= ") + c.method + "\n",
-                   std::string("CompDef: water\nPType1: A\nPType1: B\nP= 2\n") + c.unit + "tau= " + c.tau + "\n");
+        SCOPED_TRACE(c.settings + c.units);
+        SimPlant p(c.settings, c.units);
         p.Step(2);
         if (c.warning)
             EXPECT_EQ(Occurrences(p.Log(), std::string(">>> WARNING: VsimProc sim (system s): ") + c.warning), 1u)

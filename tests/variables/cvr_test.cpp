@@ -330,6 +330,38 @@ TEST(CvrModel, TheBiasFollowsMeasuredMinusModelAndIsExtrapolated)
 
 // ---- Bad settings in a running system ----
 
+TEST(CvrModel, StepsWithoutAValueLeaveTheHistoriesWhole)
+{
+    // A measurement bad for longer than the bias was extrapolated (steps 7
+    // to 19, the bias written to 10): the bias holds over the steps its
+    // extrapolation did not reach, and no history posts a write past its
+    // end. A model without a value, or with one no history holds, leaves
+    // the last nominal value, marked bad.
+    BareSystem sys;
+    sys.root->Npred = 4;
+    Cvr c; // its rings hold Nhist + Npred = 14 steps
+    c.BiasFiltFactor = 0.0f;
+    c.BiasPredFactor = 0.0f;
+    for (int N = 6; N <= 20; ++N) {
+        sys.SetN(N);
+        const bool good = N == 6 || N == 20;
+        c.Meas.put(N, Sample(N == 6 ? 10.0 : 13.0, good ? 1 : 0));
+        c.PutNomVal(8.0);
+    }
+    EXPECT_EQ(EngineHarness::Values(c.Bias, 6, 19), std::vector<double>(14, 2.0));
+    EXPECT_EQ(c.Bias(20).value, 5.0);
+    sys.SetN(21);
+    c.NoNomVal();
+    sys.SetN(22);
+    c.PutNomVal(std::numeric_limits<double>::infinity());
+    for (int N : {21, 22}) {
+        EXPECT_EQ(c.NomVal(N).value, 8.0) << N;
+        EXPECT_EQ(c.NomVal(N).status, 0) << N;
+    }
+    EXPECT_EQ(c.Bias(22).value, 5.0);
+    EXPECT_EQ(sys.Messages(), std::vector<std::string>());
+}
+
 TEST(CvrValidate, BadSettingsAreRepairedAndWrittenRepaired)
 {
     EngineHarness h;
