@@ -210,3 +210,37 @@ TEST(OpcExample, ASetPointReadBadEveryOtherStepDoesNotShakeTheLoop)
         EXPECT_LT(log.size(), 6000u);
     }
 }
+
+TEST(OpcExample, ACompositionReadBadIsNamedOutOfControlAndAgainWhenReadGood)
+{
+    // The link takes the bottom composition out of control at its first
+    // BAD read; the controller names it, and once more when it is read GOOD
+    // while it is still out.
+    OpcColumn column;
+    column.Load();
+    OpcPlant& p = column.p;
+    ASSERT_NE(column.root, nullptr);
+    column.Run(40);
+    auto* bottom = dynamic_cast<Cvr*>(column.root->FindXvr("BottomComp"));
+    ASSERT_NE(bottom, nullptr);
+    ASSERT_EQ(bottom->Mode, XvrMode::ACTIVE);
+    const auto posted = [&p](const std::string& text) {
+        const std::vector<std::string> m = p.Messages();
+        return std::count(m.begin(), m.end(), text);
+    };
+    // One step read BAD (the server's column gives the item a new value,
+    // GOOD, at its next minute).
+    p.sim.SetQuality("AI102.PV", OPC_QUALITY_BAD);
+    column.Run(41);
+    EXPECT_EQ(bottom->Mode, XvrMode::TRACKING);
+    EXPECT_EQ(posted("Measurement bad, taken out of control: BottomComp"), 1);
+    EXPECT_EQ(Count(p.Log(), "BottomComp: measurement BAD at its plant link: taken out of control, Mode= TRACKING\n"),
+              1)
+        << p.Log();
+    column.Run(42);
+    EXPECT_EQ(posted("Measured again, still out of control: BottomComp"), 1);
+    column.Run(45);
+    EXPECT_EQ(Count(p.Log(), "still out of control since their measurement failed (set them ACTIVE to put them "
+                             "back): BottomComp\n"),
+              1);
+}
