@@ -212,7 +212,8 @@ bool VopcProc::GrpRead(int index, double* value, int* quality)
     const char* name = ReadNames[size_t(index)].c_str();
     *quality = (state.wQuality & OPC_QUALITY_MASK) == OPC_QUALITY_GOOD ? 1 : 0;
     double v = 0.0;
-    char why[160] = "";
+    char why[160];
+    why[0] = 0;
     if (*quality == 1 || Site != VINTERBERG) {
         switch (VopcNumberOf(state.vDataValue, VT_R8, &v)) {
         case NumberFrom::Number:

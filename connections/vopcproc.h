@@ -55,6 +55,7 @@ struct VopcAsyncTag {
     unsigned short quality = 0;
     FILETIME timeStamp{0, 0};
     VARIANT data;
+    EpisodeLog badReports; // the lines of reports that are not good
 
     // Converts a pending report into value and good (logged when bad; at
     // VINTERBERG a bad value is 0). withAge also sets ageSteps from the
