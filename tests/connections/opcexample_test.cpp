@@ -71,7 +71,19 @@ struct OpcColumn {
             }
         }
     }
-    double Value(const char* name) const { return dynamic_cast<Xvr*>(root->FindXvr(name))->Meas(root->N).value; }
+    // Loads it and runs it up to step until.
+    void Start(int until)
+    {
+        Load();
+        ASSERT_NE(root, nullptr);
+        Run(until);
+    }
+    template <class T>
+    T* Var(const char* name) const
+    {
+        return dynamic_cast<T*>(root->FindXvr(name));
+    }
+    double Value(const char* name) const { return Var<Xvr>(name)->Meas(root->N).value; }
 };
 
 } // namespace
@@ -169,11 +181,9 @@ TEST(OpcExample, ASetPointReadBadEveryOtherStepDoesNotShakeTheLoop)
     for (const auto& read : reads) {
         SCOPED_TRACE(read.what);
         OpcColumn column;
-        column.Load();
+        ASSERT_NO_FATAL_FAILURE(column.Start(90));
         OpcPlant& p = column.p;
-        ASSERT_NE(column.root, nullptr);
-        column.Run(90);
-        auto* steam = dynamic_cast<Mvr*>(column.root->FindXvr("Steam"));
+        auto* steam = column.Var<Mvr>("Steam");
         ASSERT_NE(steam, nullptr);
         const size_t logged = p.Log().size();
         double deviation = 0.0;
@@ -217,11 +227,9 @@ TEST(OpcExample, ACompositionReadBadIsNamedOutOfControlAndAgainWhenReadGood)
     // BAD read; the controller names it, and once more when it is read GOOD
     // while it is still out.
     OpcColumn column;
-    column.Load();
+    ASSERT_NO_FATAL_FAILURE(column.Start(40));
     OpcPlant& p = column.p;
-    ASSERT_NE(column.root, nullptr);
-    column.Run(40);
-    auto* bottom = dynamic_cast<Cvr*>(column.root->FindXvr("BottomComp"));
+    auto* bottom = column.Var<Cvr>("BottomComp");
     ASSERT_NE(bottom, nullptr);
     ASSERT_EQ(bottom->Mode, XvrMode::ACTIVE);
     const auto posted = [&p](const std::string& text) {
