@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -127,6 +128,8 @@ void VopcAsyncTag::Convert(VopcProc& proc, bool withAge)
     good = (quality & 0xC0) == 0xC0 ? 1 : 0;
     const int n = CurN();
     value = 0.0;
+    char why[160];
+    why[0] = 0;
     if (good || proc.Site != VINTERBERG) {
         double v = 0.0;
         switch (VopcNumberOf(data, VT_R4, &v)) {
@@ -137,29 +140,35 @@ void VopcAsyncTag::Convert(VopcProc& proc, bool withAge)
         // the plant's servers mark one), an error or a type that does not
         // convert (0).
         case NumberFrom::Text:
-            LogPrintf("%d Item: %s, is String, expected numerical. Value set to -1, and Quality BAD\n", n,
-                      name.c_str());
+            std::snprintf(why, sizeof why, "%d Item: %s, is String, expected numerical. Value set to -1, and Quality "
+                          "BAD\n", n, name.c_str());
             value = -1.0;
             good = 0;
             break;
         case NumberFrom::Error:
-            LogPrintf("%d Item: %s, VT_ERROR, value set to 0, and Quality BAD\n", n, name.c_str());
+            std::snprintf(why, sizeof why, "%d Item: %s, VT_ERROR, value set to 0, and Quality BAD\n", n,
+                          name.c_str());
             good = 0;
             break;
         case NumberFrom::Unconverted:
-            LogPrintf("%d Item: %s, unknown datatype, failed to convert\n", n, name.c_str());
+            std::snprintf(why, sizeof why, "%d Item: %s, unknown datatype, failed to convert\n", n, name.c_str());
             good = 0;
             break;
         case NumberFrom::NotFinite:
             // No number to hand on: 0, and bad.
-            LogPrintf("%d Item: %s, not a finite number, value set to 0 and quality BAD\n", n, name.c_str());
+            std::snprintf(why, sizeof why, "%d Item: %s, not a finite number, value set to 0 and quality BAD\n", n,
+                          name.c_str());
             good = 0;
             break;
         }
     }
-    if (!good)
-        LogPrintf("%d - %s: %s: OPC %s, value= %g\n", n, VopcTimeText(), name.c_str(), QualityText(quality).c_str(),
-                  value);
+    // Bad reports are logged once per run of steps that take one.
+    if (!good && badReports.Bad()) {
+        if (why[0])
+            LogWrite(why);
+        LogPrintf("%d - %s: %s: OPC %s, value= %g%s\n", n, VopcTimeText(), name.c_str(), QualityText(quality).c_str(),
+                  value, badReports.PassedNote().c_str());
+    }
     if (!withAge) {
         newValue = 1;
         return;
@@ -188,8 +197,9 @@ void VopcAsyncTag::ConvertTime(VopcProc& proc)
     pending = 0;
     good = (quality & 0xC0) == 0xC0 ? 1 : 0;
     const int n = CurN();
-    if (!good)
-        LogPrintf("%d: %s - ASYNCTAG - Reading BAD quality, QualityFlag= %u\n", n, name.c_str(), unsigned(quality));
+    if (!good && badReports.Bad())
+        LogPrintf("%d: %s - ASYNCTAG - Reading BAD quality, QualityFlag= %u%s\n", n, name.c_str(), unsigned(quality),
+                  badReports.PassedNote().c_str());
     if (!good && proc.Site == VINTERBERG) {
         ageSteps = -1;
         return;

@@ -106,6 +106,8 @@ void VopcCvr::ReadPass()
     }
     if (UnderMpc() && xvr->Mode == XvrMode::ACTIVE && MeasTag.good == 0) {
         xvr->Mode = XvrMode::TRACKING;
+        if (cvr)
+            cvr->OutForBadQuality = 1;
         const std::string text = std::string("Bad quality -> Mode set to TRACKING for Cvr ") + MeasTag.name;
         PostMsg(Operator, &Proc(), text.c_str());
     }

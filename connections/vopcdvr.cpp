@@ -132,7 +132,15 @@ void VopcEvr::WritePass()
 {
     const smpl s = xvr->Meas(CurN());
     const bool good = (s.status & 1) != 0;
-    MeasTag.Write(s.value);
+    // A bad estimate is no value for the plant: its item keeps what it
+    // holds (nothing an earlier step left goes out again) and only the
+    // not-valid item says so.
+    if (good) {
+        MeasTag.Write(s.value);
+    } else {
+        MeasTag.Withhold();
+        SayWithheld("estimate not GOOD", MeasTag.name);
+    }
     NotValidTag.Write(Site() == VINTERBERG ? (good ? 1.0 : 0.0) : (good ? 0.0 : 1.0));
 }
 
@@ -199,15 +207,21 @@ void VopcChangeEvr::WritePass()
     if (Proc().IsStartupBlocked())
         return;
     const smpl s = xvr->Meas(CurN());
-    const int g = NotValidHandle ? (s.status & 1) : 1;
+    const int g = s.status & 1;
+    // A bad estimate is never written: the item keeps the last good one
+    // (or what the plant holds), and a not-valid item says it is bad.
+    if (!g)
+        SayWithheld("estimate not GOOD", MeasName.c_str());
     const bool goodChanged = NotValidHandle && g != LastGood;
-    if (!FirstWriteDue && !goodChanged && std::fabs(s.value - LastValue) <= 1e-6)
+    if (!goodChanged && (!g || (!FirstWriteDue && std::fabs(s.value - LastValue) <= 1e-6)))
         return;
-    FirstWriteDue = 0;
-    LastValue = s.value;
     LastGood = g;
-    if (MeasHandle)
-        Proc().ChangeWrite(MeasHandle, s.value);
+    if (g) {
+        FirstWriteDue = 0;
+        LastValue = s.value;
+        if (MeasHandle)
+            Proc().ChangeWrite(MeasHandle, s.value);
+    }
     if (NotValidHandle)
         Proc().ChangeWrite(NotValidHandle, Site() == VINTERBERG ? g : !g);
     if (PulseHandle)
@@ -238,5 +252,9 @@ void VopcAsyncEvr::WritePass()
 {
     if (Proc().IsStartupBlocked() || ServerHandle == 0)
         return;
-    Proc().AsyncWrite(ServerHandle, xvr->Meas(CurN()).value, ItemType);
+    const smpl s = xvr->Meas(CurN());
+    if (s.status & 1)
+        Proc().AsyncWrite(ServerHandle, s.value, ItemType);
+    else
+        SayWithheld("estimate not GOOD", MeasName.c_str());
 }

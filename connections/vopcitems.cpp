@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 const char* VopcTimeText() { return CurSystem ? CurSystem->TimeText(2) : ""; }
@@ -98,6 +99,7 @@ bool VopcProc::AddItem(const char* name, int write, int* index, int optional)
             *index = ReadCount;
             ReadHandles.push_back(handle);
             ReadNames.push_back(name);
+            ReadEpisodes.emplace_back();
             ++ReadCount;
         }
         Report("\t " + id + "\t Datatype=" + ItemTypeText(canonical) + "\n");
@@ -166,8 +168,9 @@ namespace {
 
 // The checks GrpRead and GrpReadText share before they look at a value:
 // the item exists, the read succeeded and returned it, the item's own
-// result is no failure. Each failure is logged.
-bool ReadResultFor(const VopcProc& proc, int index, int readResults, const char* caller)
+// result is no failure. Each failure is logged; an item's own failure once
+// per run of such steps (its episode).
+bool ReadResultFor(VopcProc& proc, int index, int readResults, const char* caller)
 {
     const int n = CurN();
     if (index < 0 || index >= proc.ReadCount) {
@@ -187,8 +190,11 @@ bool ReadResultFor(const VopcProc& proc, int index, int readResults, const char*
     }
     const HRESULT err = proc.ReadErrors[index];
     if (err < 0) {
-        LogPrintf("%d - %s: %s : OPC Read failed, %s\n", n, VopcTimeText(), proc.ReadNames[size_t(index)].c_str(),
-                  QualityText(unsigned(err) & 0xFFFF).c_str());
+        EpisodeLog& episode = proc.ReadEpisodes[size_t(index)];
+        if (episode.Bad())
+            LogPrintf("%d - %s: %s : OPC Read failed, %s%s\n", n, VopcTimeText(),
+                      proc.ReadNames[size_t(index)].c_str(), QualityText(unsigned(err) & 0xFFFF).c_str(),
+                      episode.PassedNote().c_str());
         return false;
     }
     return true;
@@ -206,32 +212,42 @@ bool VopcProc::GrpRead(int index, double* value, int* quality)
     const char* name = ReadNames[size_t(index)].c_str();
     *quality = (state.wQuality & OPC_QUALITY_MASK) == OPC_QUALITY_GOOD ? 1 : 0;
     double v = 0.0;
+    char why[160];
+    why[0] = 0;
     if (*quality == 1 || Site != VINTERBERG) {
         switch (VopcNumberOf(state.vDataValue, VT_R8, &v)) {
         case NumberFrom::Number:
             break;
         case NumberFrom::Text:
-            LogPrintf("%d Item: %d, is String, expected numerical. Value set to 0, and Quality BAD\n", n, index);
+            std::snprintf(why, sizeof why,
+                          "%d Item: %d, is String, expected numerical. Value set to 0, and Quality BAD\n", n, index);
             *quality = 0;
             break;
         case NumberFrom::Error:
-            LogPrintf("%d Item: %d, VT_ERROR, value set to 0, and Quality BAD\n", n, index);
+            std::snprintf(why, sizeof why, "%d Item: %d, VT_ERROR, value set to 0, and Quality BAD\n", n, index);
             *quality = 0;
             break;
         case NumberFrom::Unconverted:
             // No number came, whatever the quality said: 0, and bad.
-            LogPrintf("%d Item: %s, unknown datatype, failed to convert\n", n, name);
+            std::snprintf(why, sizeof why, "%d Item: %s, unknown datatype, failed to convert\n", n, name);
             *quality = 0;
             break;
         case NumberFrom::NotFinite:
-            LogPrintf("%d Item: %s, is not a finite number. Value set to 0, and Quality BAD\n", n, name);
+            std::snprintf(why, sizeof why, "%d Item: %s, is not a finite number. Value set to 0, and Quality BAD\n",
+                          n, name);
             *quality = 0;
             break;
         }
     }
     *value = v;
-    if (*quality == 0)
-        LogPrintf("%d - %s: %s: OPC %s, value= %g\n", n, VopcTimeText(), name, QualityText(state.wQuality).c_str(), v);
+    // A value that is not good is logged once per run of such reads.
+    EpisodeLog& episode = ReadEpisodes[size_t(index)];
+    if (*quality == 0 && episode.Bad()) {
+        if (why[0])
+            LogWrite(why);
+        LogPrintf("%d - %s: %s: OPC %s, value= %g%s\n", n, VopcTimeText(), name, QualityText(state.wQuality).c_str(),
+                  v, episode.PassedNote().c_str());
+    }
     return true;
 }
 
@@ -244,17 +260,20 @@ bool VopcProc::GrpReadText(int index, std::string* text, int* quality)
     const int n = CurN();
     const OPCITEMSTATE& state = ReadStates[index];
     const char* name = ReadNames[size_t(index)].c_str();
-    bool taken = false;
-    if (state.vDataValue.vt == VT_BSTR) {
+    const bool taken = state.vDataValue.vt == VT_BSTR;
+    if (taken)
         *text = NarrowText(state.vDataValue.bstrVal);
-        taken = true;
-    } else {
-        LogPrintf("%d Item: %s, expected string, failed read!\n", n, name);
-    }
     if ((state.wQuality & OPC_QUALITY_MASK) == OPC_QUALITY_GOOD)
         *quality = 1;
-    else
-        LogPrintf("%d: %s: OPC %s\n", n, name, QualityText(state.wQuality).c_str());
+    // A read that is not good is logged once per run of such reads.
+    EpisodeLog& episode = ReadEpisodes[size_t(index)];
+    if ((!taken || *quality == 0) && episode.Bad()) {
+        const std::string note = episode.PassedNote();
+        if (!taken)
+            LogPrintf("%d Item: %s, expected string, failed read!%s\n", n, name, *quality ? note.c_str() : "");
+        if (*quality == 0)
+            LogPrintf("%d: %s: OPC %s%s\n", n, name, QualityText(state.wQuality).c_str(), note.c_str());
+    }
     return taken;
 }
 

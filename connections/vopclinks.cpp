@@ -131,10 +131,19 @@ void VopcLink::StoreSample(double value, int status)
 
 void VopcLink::StoreFailedRead()
 {
-    // While the server stays lost only its first step is logged.
-    if (!proc_->ReadFailureSaid())
-        LogPrintf("%s: Read failed, using last value with QUALITY== BAD\n", Name());
+    // While the server stays lost only its first step is logged; an item
+    // that fails on its own, once per run of failed reads.
+    if (!proc_->ReadFailureSaid() && failedReads_.Bad())
+        LogPrintf("%s: Read failed, using last value with QUALITY== BAD%s\n", Name(),
+                  failedReads_.PassedNote().c_str());
     StoreSample(PreviousMeas().value, 0);
+}
+
+void VopcLink::SayWithheld(const char* what, const char* item, const std::string& detail)
+{
+    if (withheld_.Bad())
+        LogPrintf("%d %s: %s, nothing written to %s until it is%s%s\n", CurN(), Name(), what, item,
+                  detail.c_str(), withheld_.PassedNote().c_str());
 }
 
 // ---------------------------------------------------------------------------

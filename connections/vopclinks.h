@@ -24,6 +24,7 @@
 
 #include "opcda.h"
 #include "bffr.h"
+#include "episodelog.h"
 #include "pvr.h"
 #include "vopctag.h"
 
@@ -101,9 +102,15 @@ protected:
     void StoreFailedRead();
     // The measurement sample of step N - 1.
     smpl PreviousMeas() const;
+    // Nothing written to item, why ("estimate not GOOD"): said in the log
+    // once per run of such steps, at most EpisodeLog::PerHour times an
+    // hour; detail ends the line.
+    void SayWithheld(const char* what, const char* item, const std::string& detail = std::string());
 
 private:
     VopcProc* proc_ = nullptr;
+    EpisodeLog failedReads_; // the "Read failed" lines
+    EpisodeLog withheld_;    // SayWithheld's
 };
 
 // A controlled variable: its measurement (scaled) with the quality
@@ -242,10 +249,16 @@ public:
     // Whether this step's set point was read GOOD. In a step where it was
     // not (bad or uncertain quality, no number, a failed read) nothing is
     // written to the station's set point: what the station holds is not
-    // known, and the operator may have changed it. SetpointHeldSaid: the
-    // log has said so for the present run of such steps.
+    // known, and the operator may have changed it. The log says so once
+    // per run of such steps.
     unsigned char SetpointGoodNow = 0;
-    unsigned char SetpointHeldSaid = 0;
+    // Under an MPC application one such step after a GOOD one holds the
+    // variable at its last GOOD set point (LastGoodSetpoint, stored as
+    // good), so that a set point whose quality flickers does not take the
+    // variable out of the controller's problem and back; the controller
+    // does not move it in that step (Mvr::HeldStep).
+    unsigned char SetpointHeld = 0;
+    double LastGoodSetpoint = 0.0;
 
 protected:
     void ConnectPass() override;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -230,14 +231,21 @@ void VopcMvr::ReadPass()
     const int site = Site();
     const int n = CurN();
 
+    const bool goodBefore = SetpointGoodNow == 1;
     SetpointGoodNow = 0;
-    if (MeasTag.Update()) {
-        const int status = NotValidStatus(NotValidTag, MeasTag.good, false);
+    SetpointHeld = 0;
+    const bool read = MeasTag.Update();
+    const int status = read ? NotValidStatus(NotValidTag, MeasTag.good, false) : 0;
+    if (status == 1) {
+        SetpointGoodNow = 1;
+        LastGoodSetpoint = Scale * MeasTag.value + Offset;
+        StoreSample(LastGoodSetpoint, 1);
+    } else if (goodBefore && mvr && UnderMpc()) {
+        SetpointHeld = 1;
+        mvr->HeldStep = n;
+        StoreSample(LastGoodSetpoint, 1);
+    } else if (read) {
         StoreSample(Scale * MeasTag.value + Offset, status);
-        if (status == 1) {
-            SetpointGoodNow = 1;
-            SetpointHeldSaid = 0;
-        }
     } else {
         StoreFailedRead();
     }
@@ -251,6 +259,8 @@ void VopcMvr::ReadPass()
         if (site == VINTERBERG && PVTag.good != 1) {
             LogPrintf("%s: MV mellemtag med BAD PV, Mellemtag inaktivt?\n", Name());
             StoreSample(PreviousMeas().value, 0);
+            SetpointHeld = 0; // a bad sample: not held
+            mvr->HeldStep = -1;
         }
     }
 
@@ -388,10 +398,10 @@ void VopcMvr::WritePass()
     const bool spWrite = SpCalcTag.connected && SetpointGoodNow;
     if (SpCalcTag.connected && !SetpointGoodNow) {
         SpCalcTag.Withhold();
-        if (!SetpointHeldSaid)
-            LogPrintf("%d %s: set point not read GOOD, nothing written to %s until it is\n", n, Name(),
-                      SpCalcTag.name);
-        SetpointHeldSaid = 1;
+        char held[64] = "";
+        if (SetpointHeld)
+            std::snprintf(held, sizeof held, " (held at %g for this step)", LastGoodSetpoint);
+        SayWithheld("set point not read GOOD", SpCalcTag.name, held);
     }
     if (mvr->Status == XvrStatus::ACTIVE) {
         const double m = Scale * MeasTag.value + Offset;

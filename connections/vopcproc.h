@@ -24,6 +24,7 @@
 #pragma once
 
 #include "basemodl.h"
+#include "episodelog.h"
 #include "opcda.h"
 #include "vopcsite.h"
 #include "vopctag.h"
@@ -54,6 +55,7 @@ struct VopcAsyncTag {
     unsigned short quality = 0;
     FILETIME timeStamp{0, 0};
     VARIANT data;
+    EpisodeLog badReports; // the lines of reports that are not good
 
     // Converts a pending report into value and good (logged when bad; at
     // VINTERBERG a bad value is 0). withAge also sets ageSteps from the
@@ -241,6 +243,9 @@ public:
     enum WriteMark : unsigned char { Unwritten = 0, Held = 1, Fresh = 2 };
     std::vector<unsigned char> WriteMarks;
     std::vector<std::string> ReadNames;
+    // Per read item: its reads that give no good value are logged once per
+    // run of such steps, and at most EpisodeLog::PerHour times an hour.
+    std::vector<EpisodeLog> ReadEpisodes;
 
     // Change items: the queue of this step and each item's canonical type.
     int ChangeCount = 0;

@@ -106,7 +106,14 @@ void VopcSvr::WritePass()
     if (!svr)
         return;
     const smpl model = svr->ModelValue(CurN());
-    ModelTag.Write(model.value);
-    // Valid only for a model value stored as plainly good.
+    // A bad model value is not written (the item keeps what it holds); the
+    // model-valid item says so. Valid only for a value stored as plainly
+    // good.
+    if (model.status & 1) {
+        ModelTag.Write(model.value);
+    } else {
+        ModelTag.Withhold();
+        SayWithheld("model value not GOOD", ModelTag.name);
+    }
     ModelValidTag.Write(model.status == 1 ? 1.0 : 0.0);
 }

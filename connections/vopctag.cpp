@@ -116,13 +116,19 @@ bool VopcTag::Update()
     } else if (hasLastGood) {
         if (badCount < INT_MAX)
             ++badCount;
+        // Said within the item's episode only if its first line was (an
+        // item that keeps turning bad writes few lines), the end of the
+        // bridge once.
+        const bool say = proc->ReadEpisodes[size_t(index)].Said(CurN());
         if (badCount > proc->BadCountLimit) {
-            LogPrintf("%d: Bad quality detected for VopcTag: %s, BadCount>Limit, BadCount= %d\n", CurN(), name,
-                      badCount);
+            if (say && badCount - 1 == proc->BadCountLimit)
+                LogPrintf("%d: Bad quality detected for VopcTag: %s, BadCount>Limit, BadCount= %d\n", CurN(), name,
+                          badCount);
         } else {
-            LogPrintf("%d: Bad quality detected for VopcTag: %s, QUALITY FIXED GOOD, BadCount= %d, bad(read) "
-                      "value= %g changed to (last good)= %g\n",
-                      CurN(), name, badCount, value, lastGood);
+            if (say)
+                LogPrintf("%d: Bad quality detected for VopcTag: %s, QUALITY FIXED GOOD, BadCount= %d, bad(read) "
+                          "value= %g changed to (last good)= %g\n",
+                          CurN(), name, badCount, value, lastGood);
             value = lastGood;
             good = 1;
         }

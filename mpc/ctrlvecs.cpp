@@ -408,6 +408,12 @@ void MpcAppl::PutParamBounds()
         ParCur[j] = v;
         m->ParValOld[b] = m->ParVal[b];
         const int len = b == 0 ? 1 : m->Blocking[b - 1];
+        if (b == 0 && m->HeldStep == CurN()) {
+            // Not moved in this step: its station's set point was not read.
+            ParUpper[j] = -v;
+            ParLower[j] = -v;
+            continue;
+        }
         ParUpper[j] = double(m->MaxUp) * len - v;
         ParLower[j] = double(m->MaxDn) * len - v;
     }

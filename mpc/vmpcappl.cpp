@@ -482,14 +482,24 @@ void VmpcAppl::StepStatus(int N)
 
 void VmpcAppl::CvrStatuses(int N)
 {
-    std::vector<Cvr*> out, back;
-    Each<Cvr>(Cvrs, [this, N, &out, &back](Cvr& c) {
+    std::vector<Cvr*> out, outByLink, back;
+    Each<Cvr>(Cvrs, [this, N, &out, &outByLink, &back](Cvr& c) {
         c.Validate();
         const auto listed = std::find(badCountOut.begin(), badCountOut.end(), c.Name());
         if (listed != badCountOut.end() && (c.Mode != XvrMode::TRACKING || Good(c.Meas(N)))) {
             if (c.Mode == XvrMode::TRACKING)
                 back.push_back(&c);
             badCountOut.erase(listed);
+        }
+        // Taken out by its plant link for a bad measurement: named as by
+        // the bad-count rule (once, while it stays out).
+        if (c.OutForBadQuality) {
+            c.OutForBadQuality = 0;
+            if (c.Mode == XvrMode::TRACKING &&
+                std::find(badCountOut.begin(), badCountOut.end(), c.Name()) == badCountOut.end()) {
+                outByLink.push_back(&c);
+                badCountOut.push_back(c.Name());
+            }
         }
         if (c.Mode == XvrMode::STOPPED)
             c.Status = XvrStatus::STOPPED;
@@ -502,7 +512,7 @@ void VmpcAppl::CvrStatuses(int N)
             c.Status = XvrStatus::ACTIVE;
         c.QualifySubAppls(c.Status == XvrStatus::ACTIVE);
     });
-    ReportBadCountOut(N, out, back);
+    ReportBadCountOut(N, out, outByLink, back);
 }
 
 void VmpcAppl::BadCountStatus(Cvr& c, int N, std::vector<Cvr*>& out)
@@ -526,7 +536,8 @@ void VmpcAppl::BadCountStatus(Cvr& c, int N, std::vector<Cvr*>& out)
     }
 }
 
-void VmpcAppl::ReportBadCountOut(int N, const std::vector<Cvr*>& out, const std::vector<Cvr*>& back)
+void VmpcAppl::ReportBadCountOut(int N, const std::vector<Cvr*>& out, const std::vector<Cvr*>& outByLink,
+                                 const std::vector<Cvr*>& back)
 {
     const auto names = [](const std::vector<Cvr*>& cvrs) {
         std::string text;
@@ -538,8 +549,13 @@ void VmpcAppl::ReportBadCountOut(int N, const std::vector<Cvr*>& out, const std:
         LogPrintf("N = %d %s: measurement bad for %d steps, above BadCntLim= %d: taken out of control, Mode= "
                   "TRACKING\n",
                   N, c->Name(), c->BadCount, c->BadCntLim);
-    if (!out.empty())
-        PostMsg(Level19, this, ("Measurement bad, taken out of control: " + names(out)).c_str());
+    for (Cvr* c : outByLink)
+        LogPrintf("N = %d %s: measurement BAD at its plant link: taken out of control, Mode= TRACKING\n", N,
+                  c->Name());
+    std::vector<Cvr*> all(out);
+    all.insert(all.end(), outByLink.begin(), outByLink.end());
+    if (!all.empty())
+        PostMsg(Level19, this, ("Measurement bad, taken out of control: " + names(all)).c_str());
     if (!back.empty()) {
         const std::string list = names(back);
         LogPrintf("N = %d Measured again, still out of control since their measurement failed (set them ACTIVE to "

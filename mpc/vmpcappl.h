@@ -161,11 +161,13 @@ private:
 
     int unconstrained = 0; // "UnConstrnd=" as taken at the start of the step
 
-    // The controlled variables (by name) that the bad-count rule took out
-    // of control and that are still TRACKING: when their measurements come
-    // back, the operator is told which to put back.
+    // The controlled variables (by name) that the bad-count rule or their
+    // plant links took out of control and that are still TRACKING: when
+    // their measurements come back, the operator is told which to put back.
     std::vector<std::string> badCountOut;
     // Names them in the log and the system's messages: taken out in this
-    // step (out) or measured again while still out (back).
-    void ReportBadCountOut(int N, const std::vector<Cvr*>& out, const std::vector<Cvr*>& back);
+    // step by the rule (out) or by their plant links (outByLink), or
+    // measured again while still out (back).
+    void ReportBadCountOut(int N, const std::vector<Cvr*>& out, const std::vector<Cvr*>& outByLink,
+                           const std::vector<Cvr*>& back);
 };

@@ -459,20 +459,34 @@ bool NextWord(FILE* f, std::string& word, bool& tooLong, long& line, long& at)
     return true;
 }
 
-// What a state-file value must be for its element, or null when it is.
-// Every value is 0 or a number of single precision no larger than 1e12, so
-// that sums and products of up to three elements stay within what a linked
-// variable holds. Line-ups and switches lie within 0..1; flows are not
-// negative; qualities and cut points lie within -9999..9999, the range the
-// blends hold them in. The drum levels are left to the general bound: the
-// drums integrate them past 0 and 100 % in operation, and a state the model
+// What a state-file value may be for its element: every value finite and
+// within 1e12, so that sums and products of up to three elements stay
+// within what a linked variable holds (tiny values, down to what a float
+// holds and below, are taken as they stand). Line-ups and switches lie
+// within 0..1; flows are not negative (one that a difference left within
+// rounding of 0 is 0); qualities and cut points lie within -9999..9999,
+// the range the blends hold them in and clip them to, and the sulphur (in
+// ppm) up to 1e6. The drum levels are left to the general bound: the drums
+// integrate them past 0 and 100 % in operation, and a state the model
 // saved must load again.
-const char* StateValueFault(int element, double v)
+struct StateRange {
+    const char* fault = nullptr; // what the value is not; null: it is taken
+    double value = 0.0;          // the value taken
+    bool clipped = false;        // taken clipped into the range (else: the default)
+};
+
+StateRange StateValueRange(int element, double v)
 {
     constexpr double Largest = 1e12;
     constexpr double QualityLimit = 9999.0;
-    if (!std::isfinite(v) || std::fabs(v) > Largest || (v != 0.0 && std::fabs(v) < double(FLT_MIN)))
-        return "a number the model can hold";
+    constexpr double SulphurLimit = 1e6; // ppm
+    constexpr double FlowRounding = 1e-9;
+    StateRange r;
+    r.value = v;
+    if (!std::isfinite(v) || std::fabs(v) > Largest) {
+        r.fault = "a number the model can hold";
+        return r;
+    }
     const std::string name = NetworkDataNames[element];
     const auto endsWith = [&name](const char* tail) {
         const size_t n = std::strlen(tail);
@@ -486,16 +500,32 @@ const char* StateValueFault(int element, double v)
         const size_t digits = name.find_first_not_of("0123456789", 2 + k);
         return digits > 2 + k && (digits == std::string::npos || digits == name.size() - 1);
     };
-    if (endsWith("_LUP") || endsWith("_CASC") || endsWith("OK") || name == "MK1PROD")
-        return v >= 0.0 && v <= 1.0 ? nullptr : "a line-up or switch within 0..1";
-    if (endsWith("_FLOW") || endsWith("_FLOWOUT") || tagOf("FC") || tagOf("F"))
-        return v >= 0.0 ? nullptr : "a flow of 0 or more";
+    if (endsWith("_LUP") || endsWith("_CASC") || endsWith("OK") || name == "MK1PROD") {
+        if (!(v >= 0.0 && v <= 1.0))
+            r.fault = "a line-up or switch within 0..1";
+        return r;
+    }
+    if (endsWith("_FLOW") || endsWith("_FLOWOUT") || tagOf("FC") || tagOf("F")) {
+        if (v < 0.0 && v >= -FlowRounding)
+            r.value = 0.0;
+        else if (v < 0.0)
+            r.fault = "a flow of 0 or more";
+        return r;
+    }
     static const char* const qualities[] = {"_REC95", "_REC90", "_REC85", "_REC80", "_REC50", "_CLOUD", "_DENS",
                                             "_FLASH", "_SULPH", "_KV40", "_KV20", "_AROM", "_IBP", "MV"};
     for (const char* q : qualities)
-        if (endsWith(q))
-            return std::fabs(v) <= QualityLimit ? nullptr : "a quality or cut point within -9999..9999";
-    return nullptr;
+        if (endsWith(q)) {
+            const bool sulphur = std::strcmp(q, "_SULPH") == 0;
+            const double high = sulphur ? SulphurLimit : QualityLimit;
+            if (v < -QualityLimit || v > high) {
+                r.fault = sulphur ? "a sulphur within -9999..1e6 ppm" : "a quality or cut point within -9999..9999";
+                r.value = std::min(std::max(v, -QualityLimit), high);
+                r.clipped = true;
+            }
+            return r;
+        }
+    return r;
 }
 
 // A whole word as a number.
@@ -547,9 +577,11 @@ void TarvoModl::SetDefaults()
     D(T::GOFC165) = D(T::GOR165) * D(T::GOFC006) * 0.01;
 }
 
-// The whole file is read before anything is stored: a file that is short,
-// holds something else than numbers or a value its element cannot hold
-// (StateValueFault) leaves the state to the defaults.
+// The whole file is read before anything is stored: a file that is short
+// or holds something else than numbers leaves the state to the defaults.
+// Of a whole file every element within its range is taken; one outside
+// takes its default, or its range's bound where the blends clip (one log
+// line each, the first MaxToldValues of them).
 bool TarvoModl::LoadInitFile()
 {
     // Only a regular file of a sane size: a FIFO would block the start, a
@@ -567,36 +599,49 @@ bool TarvoModl::LoadInitFile()
     bool tooLong = false;
     long line = 1, at = 0;
     double first = 0.0;
-    bool loaded = false;
+    std::vector<double> values;
+    std::vector<std::string> words;
+    std::vector<long> lines;
     if (!NextWord(f, word, tooLong, line, at) || !WordNumber(word, tooLong, first) || first != std::trunc(first) ||
         !(std::fabs(first) <= INT_MAX)) {
         LogPrintf("TARVO init: no element count at the beginning of %s, the default state is used\n", InitFileName);
     } else if (int(first) != T::Count) {
         LogPrintf("TARVO init: Number on file = %d, Number of model variables = %d\n", int(first), int(T::Count));
     } else {
-        std::vector<double> values(static_cast<size_t>(T::Count));
-        int read = 0;
-        bool refused = false;
-        while (read < T::Count && NextWord(f, word, tooLong, line, at) &&
-               WordNumber(word, tooLong, values[size_t(read)])) {
-            if (const char* fault = StateValueFault(read, values[size_t(read)])) {
-                LogPrintf("TARVO init: line %ld of %s: %s (%s) is not %s, the default state is used\n", at,
-                          InitFileName, word.c_str(), NetworkDataNames[read], fault);
-                refused = true;
-                break;
-            }
-            ++read;
+        double v = 0.0;
+        while (int(values.size()) < T::Count && NextWord(f, word, tooLong, line, at) && WordNumber(word, tooLong, v)) {
+            values.push_back(v);
+            words.push_back(word);
+            lines.push_back(at);
         }
-        if (!refused && read < T::Count) {
-            LogPrintf("TARVO init: %s ends after %d of %d values, the default state is used\n", InitFileName, read,
-                      int(T::Count));
-        } else if (!refused) {
-            std::copy(values.begin(), values.end(), State);
-            loaded = true;
-        }
+        if (int(values.size()) < T::Count)
+            LogPrintf("TARVO init: %s ends after %d of %d values, the default state is used\n", InitFileName,
+                      int(values.size()), int(T::Count));
     }
     std::fclose(f);
-    return loaded;
+    if (int(values.size()) < T::Count)
+        return false;
+
+    SetDefaults();
+    constexpr int MaxToldValues = 10;
+    int told = 0;
+    for (int i = 0; i < T::Count; ++i) {
+        const StateRange r = StateValueRange(i, values[size_t(i)]);
+        if (!r.fault) {
+            State[i] = r.value;
+            continue;
+        }
+        if (r.clipped)
+            State[i] = r.value;
+        if (told++ < MaxToldValues)
+            LogPrintf("TARVO init: line %ld of %s: %s (%s) is not %s, %s %g\n", lines[size_t(i)], InitFileName,
+                      words[size_t(i)].c_str(), NetworkDataNames[i], r.fault,
+                      r.clipped ? "clipped to" : "its default is used:", State[i]);
+    }
+    if (told > MaxToldValues)
+        LogPrintf("TARVO init: %d more values of %s outside their elements' ranges\n", told - MaxToldValues,
+                  InitFileName);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -227,12 +227,13 @@ public:
 protected:
     void ModelKeywords() override;
     void Subr(int phase) override;
-
-private:
-    // Initialisation: the initial state from the file, or the defaults of
-    // the case; then the wiring.
+    // Initialisation: the initial state from the file (true: taken, each
+    // element within its range, the others at their defaults or clipped),
+    // or the defaults of the case; then the wiring.
     bool LoadInitFile();
     void SetDefaults();
+
+private:
     // The wiring of the blocks to each other, to the data elements and to
     // the constant line-up, in the order of its steps.
     void Wire();

@@ -159,6 +159,10 @@ public:
     float FulfReScale = 0.001f;  // rescaling of Fulf, 0..1
     int BadCntLim = 0;           // consecutive bad measurements tolerated
     int BadCount = 0;            // consecutive bad measurements counted
+    // Set by a plant link that took the variable out of control (Mode
+    // ACTIVE to TRACKING) for a bad measurement; the controller names it,
+    // and again once it is measured while still TRACKING.
+    int OutForBadQuality = 0;
     int SetPntPrio = 1;          // priorities 1..99 of set point and limits
     int HighPrio = 1;
     int LowPrio = 1;

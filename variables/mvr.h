@@ -117,6 +117,10 @@ public:
     int PassStep = -1;        // N of the owning MPC application's last pass
     float ParBaseValue = 0.0f; // measured value at ParStep
     int ActiveFlag = 0;       // 1: ACTIVE in the application's last pass
+    // The step whose measurement its plant link held at the station's last
+    // known set point over one read that was not good: the controller keeps
+    // the Mvr in its problem in that step, but does not move it.
+    int HeldStep = -1;
     // Why the last move was limited: +1/-1 MaxUp/MaxDn, +2/-2 wind-up
     // WUpHi/WUpLo, +3/-3 High/Low reached; 0 not limited.
     int LimitStat = 0;

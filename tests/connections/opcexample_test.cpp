@@ -1,7 +1,8 @@
 // The bundled OPC example: the Wood-Berry column's MPC application over the
 // simulated OPC server, its plant loaded from the example's item table and
 // moved on one step time (a minute) per step, through the recorded
-// set-point step and steam limit, and then a feed step made on the server.
+// set-point step and steam limit, and then a feed step made on the server;
+// and with the steam's set point read BAD or UNCERTAIN every other step.
 #include "opcfixture.h"
 
 #include "cvr.h"
@@ -15,42 +16,52 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
-TEST(OpcExample, TheColumnSettlesAtTheSetPointStepThroughOpc)
-{
-    OpcPlant p;
-    std::string error;
-    ASSERT_TRUE(p.sim.LoadItemTable(TestDataPath("../../examples/opc_column.opcsim"), &error)) << error;
-    EXPECT_EQ(p.sim.Speed(), 60.0);
-    QDir().mkpath("models");
-    for (const char* pair : {"TopComp_Reflux", "TopComp_Steam", "TopComp_FeedFlow", "BottomComp_Reflux",
-                             "BottomComp_Steam", "BottomComp_FeedFlow"}) {
-        const std::string name = std::string("models/") + pair + ".mdf";
-        ASSERT_TRUE(QFile::copy(QString::fromStdString(TestDataPath("../../examples/" + name)),
-                                QString::fromStdString(name)));
-    }
-    p.h.SetConfiguration(0, TestDataPath("../../examples/opc_column.cfg"));
-    Appl* root = p.h.Init();
-    ASSERT_NE(root, nullptr);
-    ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("ctrl.cnc");
-    auto* ctrl = dynamic_cast<VmpcAppl*>(root->FindAppl("ctrl"));
-    ASSERT_TRUE(ctrl && ctrl->model) << p.Log();
-    auto value = [root](const char* name) { return dynamic_cast<Xvr*>(root->FindXvr(name))->Meas(root->N).value; };
+namespace {
 
-    // One engine step, then a minute of the column and its data changes.
+// The example loaded on the simulated server with its model files; run()
+// steps it, a minute of the column per step, and checks that every move
+// went out within the flow's rate limit.
+struct OpcColumn {
+    OpcPlant p;
+    Appl* root = nullptr;
     struct Flow {
         const char* item;
         double last;
         size_t seen;
-    } flows[] = {{"FC201.SP", 1.95, 0}, {"FC301.SP", 1.71, 0}};
-    auto run = [&](int until) {
+    } flows[2] = {{"FC201.SP", 1.95, 0}, {"FC301.SP", 1.71, 0}};
+
+    void Load()
+    {
+        std::string error;
+        ASSERT_TRUE(p.sim.LoadItemTable(TestDataPath("../../examples/opc_column.opcsim"), &error)) << error;
+        QDir().mkpath("models");
+        for (const char* pair : {"TopComp_Reflux", "TopComp_Steam", "TopComp_FeedFlow", "BottomComp_Reflux",
+                                 "BottomComp_Steam", "BottomComp_FeedFlow"}) {
+            const std::string name = std::string("models/") + pair + ".mdf";
+            QFile::remove(QString::fromStdString(name));
+            ASSERT_TRUE(QFile::copy(QString::fromStdString(TestDataPath("../../examples/" + name)),
+                                    QString::fromStdString(name)));
+        }
+        p.h.SetConfiguration(0, TestDataPath("../../examples/opc_column.cfg"));
+        root = p.h.Init();
+        ASSERT_NE(root, nullptr);
+        ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("ctrl.cnc");
+    }
+    // Steps up to step until; before each step, before(N) may change the
+    // server.
+    void Run(int until, const std::function<void(int)>& before = nullptr)
+    {
         while (root->N < until) {
+            if (before)
+                before(root->N);
             p.h.Step();
             p.sim.Advance(60.0);
             p.sim.Pump();
-            // Every move went out within the flow's rate limit.
             for (Flow& f : flows) {
                 const std::vector<double> w = WrittenTo(p, f.item);
                 for (; f.seen < w.size(); ++f.seen) {
@@ -59,7 +70,38 @@ TEST(OpcExample, TheColumnSettlesAtTheSetPointStepThroughOpc)
                 }
             }
         }
-    };
+    }
+    // Loads it and runs it up to step until.
+    void Start(int until)
+    {
+        Load();
+        ASSERT_NE(root, nullptr);
+        Run(until);
+    }
+    template <class T>
+    T* Var(const char* name) const
+    {
+        return dynamic_cast<T*>(root->FindXvr(name));
+    }
+    double Value(const char* name) const { return Var<Xvr>(name)->Meas(root->N).value; }
+};
+
+} // namespace
+
+TEST(OpcExample, TheColumnSettlesAtTheSetPointStepThroughOpc)
+{
+    OpcColumn column;
+    column.Load();
+    OpcPlant& p = column.p;
+    Appl* root = column.root;
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(p.sim.Speed(), 60.0);
+    auto* ctrl = dynamic_cast<VmpcAppl*>(root->FindAppl("ctrl"));
+    ASSERT_TRUE(ctrl && ctrl->model) << p.Log();
+    auto value = [&column](const char* name) { return column.Value(name); };
+    // One engine step, then a minute of the column and its data changes;
+    // every move went out within the flow's rate limit.
+    auto run = [&column](int until) { column.Run(until); };
     run(1);
     EXPECT_TRUE(WrittenTo(p, "FC201.SP").empty() && WrittenTo(p, "FC301.SP").empty())
         << "nothing written during the first minute";
@@ -118,4 +160,95 @@ TEST(OpcExample, TheColumnSettlesAtTheSetPointStepThroughOpc)
     EXPECT_NEAR(p.sim.Value("AI102.PV"), 0.5, 2e-3);
     EXPECT_EQ(ctrl->FailCount, 0);
     EXPECT_EQ(p.Log().find("**"), std::string::npos) << p.Log();
+}
+
+TEST(OpcExample, ASetPointReadBadEveryOtherStepDoesNotShakeTheLoop)
+{
+    // The column settled at the top's new set point of 97 mol%; then for
+    // 200 steps the steam's set point is read BAD (or UNCERTAIN) every
+    // other step. Each such step holds the steam at its last good set
+    // point: it stays in the controller's problem, nothing is written to
+    // it, and the compositions stay where they stay without the flicker.
+    const struct {
+        const char* what;
+        std::function<void(OpcSim::Simulation&)> spoil;
+    } reads[] = {
+        {"reference", nullptr},
+        {"BAD", [](OpcSim::Simulation& sim) { sim.SetQuality("FC301.SP", OPC_QUALITY_BAD); }},
+        {"UNCERTAIN", [](OpcSim::Simulation& sim) { sim.SetQuality("FC301.SP", WORD(0x54)); }},
+    };
+    double referenceDeviation = 0.0;
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.what);
+        OpcColumn column;
+        ASSERT_NO_FATAL_FAILURE(column.Start(90));
+        OpcPlant& p = column.p;
+        auto* steam = column.Var<Mvr>("Steam");
+        ASSERT_NE(steam, nullptr);
+        const size_t logged = p.Log().size();
+        double deviation = 0.0;
+        int steamOut = 0;
+        double station = 0.0;
+        column.Run(290, [&](int n) {
+            if (n > 90) {
+                deviation = std::max(deviation, std::fabs(p.sim.Value("AI101.PV") - 97.0));
+                steamOut += steam->Status != XvrStatus::ACTIVE ? 1 : 0;
+            }
+            if (!read.spoil)
+                return;
+            // The station keeps its set point; its read is spoilt in
+            // every other step.
+            if (n % 2 == 1) {
+                station = p.sim.Value("FC301.SP");
+                read.spoil(p.sim);
+            } else if (n > 90) {
+                p.sim.SetValue("FC301.SP", station);
+            }
+        });
+        if (!read.spoil) {
+            referenceDeviation = deviation;
+            EXPECT_LT(deviation, 1e-3);
+            continue;
+        }
+        EXPECT_EQ(steamOut, 0) << "never out of the problem";
+        EXPECT_LE(deviation, referenceDeviation + 2e-4) << "no swing beyond the reference run's";
+        // A line a run of bad reads, at most five an hour (200 steps of a
+        // minute: 100 runs).
+        const std::string log = p.Log().substr(logged);
+        EXPECT_LE(Count(log, "Steam: set point not read GOOD, nothing written to FC301.SP"), 20) << log;
+        EXPECT_LE(Count(log, "FC301.SP"), 45) << log;
+        EXPECT_LT(log.size(), 6000u);
+    }
+}
+
+TEST(OpcExample, ACompositionReadBadIsNamedOutOfControlAndAgainWhenReadGood)
+{
+    // The link takes the bottom composition out of control at its first
+    // BAD read; the controller names it, and once more when it is read GOOD
+    // while it is still out.
+    OpcColumn column;
+    ASSERT_NO_FATAL_FAILURE(column.Start(40));
+    OpcPlant& p = column.p;
+    auto* bottom = column.Var<Cvr>("BottomComp");
+    ASSERT_NE(bottom, nullptr);
+    ASSERT_EQ(bottom->Mode, XvrMode::ACTIVE);
+    const auto posted = [&p](const std::string& text) {
+        const std::vector<std::string> m = p.Messages();
+        return std::count(m.begin(), m.end(), text);
+    };
+    // One step read BAD (the server's column gives the item a new value,
+    // GOOD, at its next minute).
+    p.sim.SetQuality("AI102.PV", OPC_QUALITY_BAD);
+    column.Run(41);
+    EXPECT_EQ(bottom->Mode, XvrMode::TRACKING);
+    EXPECT_EQ(posted("Measurement bad, taken out of control: BottomComp"), 1);
+    EXPECT_EQ(Count(p.Log(), "BottomComp: measurement BAD at its plant link: taken out of control, Mode= TRACKING\n"),
+              1)
+        << p.Log();
+    column.Run(42);
+    EXPECT_EQ(posted("Measured again, still out of control: BottomComp"), 1);
+    column.Run(45);
+    EXPECT_EQ(Count(p.Log(), "still out of control since their measurement failed (set them ACTIVE to put them "
+                             "back): BottomComp\n"),
+              1);
 }

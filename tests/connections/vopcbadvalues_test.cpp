@@ -98,17 +98,20 @@ TEST(OpcBadValues, NoValueThatIsNoMeasurementReachesTheControllerOrThePlant)
         p.sim.Pump();
         p.sim.ClearWrites();
         p.h.Step();
-        EXPECT_EQ(mv->Meas.Now().status & 1, 0) << "the set point";
+        // The set point's first such step holds its last good value.
+        EXPECT_EQ(mv->Meas.Now().status & 1, 1) << "the set point held";
+        EXPECT_FLOAT_EQ(float(mv->Meas.Now().value), 1.7678f);
         EXPECT_EQ(cv->Meas.Now().status & 1, 0) << "the measurement";
         EXPECT_EQ(cv->Mode, XvrMode::TRACKING) << "a bad measurement leaves ACTIVE";
         EXPECT_EQ(lab->Meas.Now().status & 1, 0) << "the lab sample";
         EXPECT_TRUE(WrittenTo(p, "MV1").empty()) << "nothing goes back to the station";
 
-        // Nor does a move of the controller.
+        // Nor does a move of the controller; the next step is bad.
         mvStatus = XvrStatus::ACTIVE;
         p.sim.ClearWrites();
         p.h.Step();
         EXPECT_TRUE(WrittenTo(p, "MV1").empty());
+        EXPECT_EQ(mv->Meas.Now().status & 1, 0) << "the set point";
         OpcTestAppl::Between = nullptr;
     }
     ComStandIn::SetClock(nullptr);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -84,6 +85,60 @@ TEST(OpcDvrEvr, AnEstimateWithoutItsVariableOrBoundToAnotherKindIsReported)
     EXPECT_TRUE(Has(p.Listing("plant.cnc"), "Connecting Evr:  TV1"));
 }
 
+TEST(OpcDvrEvr, AnEstimateThatIsNotGoodIsNeverWrittenToItsItem)
+{
+    // The allow-active switch on: the group write would send every entry
+    // that holds a value. Each step's estimate and what reaches EV1 (none:
+    // nothing) and, where the link has one, the not-valid item EV1.NV.
+    const double none = std::nan("");
+    const struct {
+        const char* what;
+        const char* link;
+        bool marker;
+    } links[] = {
+        {"every step", "VopcEvr: EV1\nNotValidTag= \"EV1.NV\"\n", true},
+        {"asynchronously", "VopcAsyncEvr: EV1\n", false},
+    };
+    const struct {
+        double value;
+        int good;
+        double written;
+    } steps[] = {{12.5, 1, 12.5}, {0.0, 0, none}, {0.0, 0, none}, {0.0, 0, none}, {13.0, 1, 13.0}};
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.what);
+        OpcPlant p;
+        AddExplicitItems(p.sim, 1);
+        p.sim.AddItem("EV1", VT_R8, 7.0);
+        p.sim.AddItem("EV1.NV", VT_R8, 0);
+        p.Start(OpcPlant::Config(HALVUM, std::string(ExplicitItems) + l.link, "OpcTestAppl: plant\nEvr: EV1\n", 60));
+        ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
+        Xvr* ev = p.Var<Evr>("EV1");
+        ASSERT_NE(ev, nullptr);
+        smpl sample;
+        OpcTestAppl::Between = [ev, &sample](OpcTestAppl&) { ev->Meas.put(CurN(), sample); };
+        sample.Set(1.0, 1);
+        p.h.Step(2); // the start-up block
+        for (const auto& s : steps) {
+            SCOPED_TRACE(s.value);
+            sample.Set(s.value, s.good);
+            p.sim.ClearWrites();
+            p.h.Step();
+            p.sim.Pump();
+            if (std::isnan(s.written)) {
+                EXPECT_TRUE(WrittenTo(p, "EV1").empty());
+            } else {
+                EXPECT_EQ(WrittenTo(p, "EV1"), std::vector<double>{s.written});
+            }
+            if (l.marker) {
+                EXPECT_EQ(WrittenTo(p, "EV1.NV"), std::vector<double>{s.good ? 0.0 : 1.0});
+            }
+        }
+        OpcTestAppl::Between = nullptr;
+        EXPECT_EQ(p.sim.Value("EV1"), 13.0);
+        EXPECT_EQ(Count(p.Log(), "EV1: estimate not GOOD, nothing written to EV1 until it is\n"), 1) << p.Log();
+    }
+}
+
 TEST(OpcChangeEvr, WritesOnlyOnAChangeOfValueOrQualityAndNothingDuringTheStartUpBlock)
 {
     OpcPlant p;
@@ -101,19 +156,22 @@ TEST(OpcChangeEvr, WritesOnlyOnAChangeOfValueOrQualityAndNothingDuringTheStartUp
     EXPECT_EQ(ev->Meas(0).value, 5.0) << "starts from the plant's value";
     EXPECT_EQ(ev->Meas(0).status & 1, 1);
 
+    const double none = std::nan("");
     const struct {
         double value;
         int good;
         bool blocked;                // the step is in the start-up block
-        std::vector<double> written; // EV1, EV1.NV, EV1.PPS; empty: nothing
+        std::vector<double> written; // EV1 (none: not), EV1.NV, EV1.PPS; empty: nothing
     } steps[] = {
         {7.0, 1, true, {}},
         {7.0, 1, true, {}},
         {5.0000005, 1, false, {}}, // compared with the value read at connection
         {6.0, 1, false, {6.0, 0.0, 1.0}},
-        {6.0, 0, false, {6.0, 1.0, 1.0}}, // quality alone
+        {6.0, 0, false, {none, 1.0, 1.0}}, // quality alone: a bad value is never written
         {6.0, 0, false, {}},
-        {6.000002, 0, false, {6.000002, 1.0, 1.0}},
+        {6.000002, 0, false, {}},
+        {6.0000005, 1, false, {6.0000005, 0.0, 1.0}}, // good again
+        {6.0000008, 1, false, {}},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.value);
@@ -133,8 +191,11 @@ TEST(OpcChangeEvr, WritesOnlyOnAChangeOfValueOrQualityAndNothingDuringTheStartUp
             EXPECT_EQ(WrittenTo(p, "EV1").size(), before);
             EXPECT_EQ(WrittenTo(p, "EV1.PPS").size(), pulses);
         } else {
-            ASSERT_EQ(WrittenTo(p, "EV1").size(), before + 1);
-            EXPECT_DOUBLE_EQ(WrittenTo(p, "EV1").back(), s.written[0]);
+            const bool value = !std::isnan(s.written[0]);
+            ASSERT_EQ(WrittenTo(p, "EV1").size(), before + (value ? 1 : 0));
+            if (value) {
+                EXPECT_DOUBLE_EQ(WrittenTo(p, "EV1").back(), s.written[0]);
+            }
             EXPECT_EQ(WrittenTo(p, "EV1.NV").back(), s.written[1]);
             EXPECT_EQ(WrittenTo(p, "EV1.PPS").back(), -1.0) << "VT_BOOL true";
         }
@@ -143,14 +204,16 @@ TEST(OpcChangeEvr, WritesOnlyOnAChangeOfValueOrQualityAndNothingDuringTheStartUp
 
 TEST(OpcChangeEvr, AnItemNotReadGoodAtConnectionGetsTheFirstEstimateAfterTheStartUpBlock)
 {
-    // The estimate is held at what the item read (5.0 with quality BAD; the
-    // text reads as 0): only the start forces a write, once.
+    // The estimate is held at what the item read (5.0 with quality BAD or
+    // UNCERTAIN; the text reads as 0): only the start forces a write, once,
+    // and not before the estimate is good (nothing computes it at first).
     const struct {
         const char* what;
         double estimate;
         std::function<void(OpcSim::Simulation&)> spoil;
     } starts[] = {
         {"BAD", 5.0, [](OpcSim::Simulation& sim) { sim.SetQuality("EV1", OPC_QUALITY_BAD); }},
+        {"UNCERTAIN", 5.0, [](OpcSim::Simulation& sim) { sim.SetQuality("EV1", WORD(0x54)); }},
         {"text", 0.0, [](OpcSim::Simulation& sim) { sim.SetText("EV1", "n/a"); }},
     };
     for (const auto& start : starts) {
@@ -165,6 +228,9 @@ TEST(OpcChangeEvr, AnItemNotReadGoodAtConnectionGetsTheFirstEstimateAfterTheStar
         Xvr* ev = p.Var<Evr>("EV1");
         ASSERT_NE(ev, nullptr);
         EXPECT_EQ(ev->Meas(0).status & 1, 0) << "the plant's value is no good start";
+        p.h.Step(5);
+        EXPECT_TRUE(WrittenTo(p, "EV1").empty()) << "no estimate yet";
+        EXPECT_EQ(Count(p.Log(), "EV1: estimate not GOOD, nothing written to EV1 until it is\n"), 1);
         OpcTestAppl::Between = [ev, &start](OpcTestAppl&) {
             smpl s;
             s.Set(start.estimate, 1);

@@ -476,8 +476,11 @@ TEST(OpcMvr, VinterbergReadsModeAndWindUpTextsLimitsAndMoveLimitsFromThePlant)
         EXPECT_EQ(mv->Mode, c.varMode);
     }
 
-    // The good flag: 0 makes the reading bad; a bad process value too.
+    // The good flag: 0 makes the reading bad (its first step holds the
+    // last good set point); a bad process value too.
     p.sim.SetValue("MV3.MVGOOD", 0);
+    p.h.Step();
+    EXPECT_EQ(mv->Meas(p.h.Root()->N).status & 1, 1);
     p.h.Step();
     EXPECT_EQ(mv->Meas(p.h.Root()->N).status & 1, 0);
     p.sim.SetValue("MV3.MVGOOD", 1);

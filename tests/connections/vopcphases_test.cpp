@@ -4,6 +4,7 @@
 // turned off.
 #include "opcfixture.h"
 
+#include "globals.h"
 #include "mssg.h"
 #include "xvr.h"
 
@@ -313,6 +314,13 @@ TEST(OpcStep, ALostServerIsPostedOnceLoggedOnceAndItsReturnPosted)
     p.Start(OpcPlant::Config(OPCSIMUL, "VopcCvr: CV1\nMeasTag= \"CV1\"\nVopcMvr: MV1\nVopcEvr: EV1\n",
                              "OpcTestAppl: plant\nCvr: CV1\nMvr: MV1\nEvr: EV1\n", 60));
     ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
+    Xvr* ev = p.Var<Xvr>("EV1");
+    ASSERT_NE(ev, nullptr);
+    OpcTestAppl::Between = [ev](OpcTestAppl&) {
+        smpl s;
+        s.Set(1.5, 1);
+        ev->Meas.put(CurN(), s);
+    };
     p.h.Step(3);
     const std::string lost = "OPC server of plant lost: every value read is BAD";
     const std::string back = "OPC server of plant answers again";
@@ -323,7 +331,13 @@ TEST(OpcStep, ALostServerIsPostedOnceLoggedOnceAndItsReturnPosted)
     EXPECT_EQ(Count(log, "Group Read failed for appl: plant\n"), 1) << log;
     EXPECT_EQ(Count(log, "Read operation failed, no tags avilable"), 2) << log;
     EXPECT_EQ(Count(log, "CV1: Read failed, using last value with QUALITY== BAD\n"), 1) << log;
-    EXPECT_EQ(Count(log, "MV1: Read failed, using last value with QUALITY== BAD\n"), 1) << log;
+    // The set point's first failed step holds it, the later ones are the
+    // lost server's.
+    EXPECT_EQ(Count(log, "MV1: Read failed"), 0) << log;
+    EXPECT_EQ(Count(log, "MV1: set point not read GOOD, nothing written to MV1 until it is (held at 2 for this "
+                         "step)\n"),
+              1)
+        << log;
     EXPECT_EQ(Count(log, ": Group Read failed for appl: plant, 10 steps in a row\n"), 1) << log;
     EXPECT_EQ(Count(log, "Write error, one or more tags not written: Server disconnected!\n"), 1) << log;
     const auto posted = [&p](const std::string& text) {
@@ -348,4 +362,5 @@ TEST(OpcStep, ALostServerIsPostedOnceLoggedOnceAndItsReturnPosted)
     p.h.Step();
     EXPECT_EQ(posted(lost), 2);
     EXPECT_EQ(Count(p.Log(), "Group Read failed for appl: plant\n"), 2);
+    OpcTestAppl::Between = nullptr;
 }

@@ -339,6 +339,18 @@ TEST(OpcSvr, BadReadsAreCountedAndTheModelValueGoesOutWithItsValidFlag)
     p.h.Step();
     EXPECT_EQ(WrittenTo(p, "M.SV1").back(), 44.0);
     EXPECT_EQ(WrittenTo(p, "M.SV1.OK").back(), 0.0);
+    // A bad one is not written at all.
+    OpcTestAppl::Between = [sv](OpcTestAppl&) {
+        smpl bad;
+        bad.Set(46.0, 0);
+        sv->ModelValue.put(CurN(), bad);
+    };
+    p.sim.ClearWrites();
+    p.h.Step();
+    OpcTestAppl::Between = nullptr;
+    EXPECT_TRUE(WrittenTo(p, "M.SV1").empty());
+    EXPECT_EQ(WrittenTo(p, "M.SV1.OK"), std::vector<double>{0.0});
+    EXPECT_EQ(p.sim.Value("M.SV1"), 44.0);
 }
 
 TEST(OpcLinks, AnEngineRunStoresEveryLinksMeasurementWithItsStatusEachStep)

@@ -198,6 +198,28 @@ TEST_F(ClosedLoop, EveryStepsHessianIsThatOfItsOwnRowsAndWeights)
     EXPECT_EQ(a->FailCount, 0);
 }
 
+TEST_F(ClosedLoop, AnMvrHeldForAStepStaysInTheProblemAndIsNotMoved)
+{
+    // Its plant link held U at its last good value in one step (its set
+    // point not read): the controller keeps it ACTIVE but plans no move for
+    // that step; the step before and the step after move at "MaxUp=".
+    ASSERT_NE(Start(""), nullptr);
+    StepWithinLimits(10);
+    Update("Y", "SetPntOn= 4");
+    auto* u = dynamic_cast<Mvr*>(X("U"));
+    ASSERT_NE(u, nullptr);
+    for (bool held : {false, true, false}) {
+        SCOPED_TRACE(held ? "held" : "not held");
+        u->HeldStep = held ? N() + 1 : -1;
+        StepWithinLimits(1);
+        EXPECT_EQ(u->Status, XvrStatus::ACTIVE);
+        EXPECT_NEAR(u->Meas(N() + 1).value - Now("U"), held ? 0.0 : 0.3, 1e-6);
+    }
+    StepWithinLimits(150);
+    EXPECT_NEAR(Now("Y"), 4.0, 2e-3);
+    EXPECT_EQ(a->FailCount, 0);
+}
+
 TEST_F(ClosedLoop, AnUnreachableSetPointStopsTheMvrAtItsLimit)
 {
     ASSERT_NE(Start(""), nullptr);

@@ -127,7 +127,8 @@ TEST_F(RundownExample, RunsThroughItsRecordedSteps)
     EXPECT_NEAR(Meas("LGO_REC95", 229).value, rec95At29, 0.05);
 
     // The state the run reached is one the state file takes: written in
-    // its layout, it is the state of the next start.
+    // its layout, every value loads as it was, and it is the state of the
+    // next start.
     std::string state = "444\n";
     for (int i = 0; i < TarvoData::Count; ++i) {
         char line[40];
@@ -135,6 +136,12 @@ TEST_F(RundownExample, RunsThroughItsRecordedSteps)
         state += line;
     }
     h.WriteFile(TarvoModl::InitFileName, state);
+    struct Loader : TarvoModl {
+        using TarvoModl::LoadInitFile;
+    } loader;
+    ASSERT_TRUE(loader.LoadInitFile());
+    for (int i = 0; i < TarvoData::Count; ++i)
+        EXPECT_EQ(loader.State[i], network->State[i]) << NetworkDataNames[i];
     ASSERT_NE(h.Start("TarvoProc: again\n", 1), nullptr);
     auto* again = Proc<TarvoModl>(1);
     ASSERT_NE(again, nullptr);

@@ -56,6 +56,14 @@ bool FileExists(const std::string& name)
     return f.good();
 }
 
+int Count(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 std::vector<double> ReadValues(const std::string& name)
 {
     std::vector<double> values;
@@ -679,16 +687,11 @@ TEST_F(Tarvo, ASavedStateReloadsExactlyAndOnlyTheModelWritesIt)
     std::remove(TarvoModl::InitFileName);
 }
 
-TEST_F(Tarvo, AnInitialStateFileOfTheWrongSizeOrWithAValueItsElementCannotHoldLoadsTheDefaults)
+TEST_F(Tarvo, AnInitialStateFileOfTheWrongSizeOrNotOfNumbersLoadsTheDefaults)
 {
-    // 0 is a value every element can hold.
     std::string full = "444\n";
     for (int i = 0; i < 444; ++i)
         full += "0\n";
-    // The full file with element i (on line i + 2) replaced.
-    const auto with = [&full](int i, const std::string& text) {
-        return full.substr(0, 4 + 2 * size_t(i)) + text + full.substr(4 + 2 * size_t(i) + 1);
-    };
     const struct {
         std::string text;
         const char* logged;
@@ -698,31 +701,12 @@ TEST_F(Tarvo, AnInitialStateFileOfTheWrongSizeOrWithAValueItsElementCannotHoldLo
         {full.substr(0, full.size() - 2) + "x\n",
          "TARVO init: Tarvo_InitModel.txt ends after 443 of 444 values, the default state is used"},
         {"count\n", "TARVO init: no element count at the beginning of Tarvo_InitModel.txt"},
-        // Values no linked variable can hold: not finite, or beyond single
-        // precision.
-        {with(5, "nan"), "TARVO init: line 7 of Tarvo_InitModel.txt: nan (CF065BL2_LUP) is not a number the model "
-                         "can hold, the default state is used"},
-        {with(101, "-inf"), "TARVO init: line 103 of Tarvo_InitModel.txt: -inf (C852_LCOUT) is not a number"},
-        {with(443, "1e308"), "TARVO init: line 445 of Tarvo_InitModel.txt: 1e308 ("},
-        {with(2, "4e38"), "TARVO init: line 4 of Tarvo_InitModel.txt: 4e38 (CFFC065)"},
-        // Values beyond what their element can hold: too large for the
-        // model's arithmetic or too small for single precision, a line-up
-        // outside 0..1, a negative flow, an absurd quality.
-        {with(34, "3.4e38"), "line 36 of Tarvo_InitModel.txt: 3.4e38 (LGO_FLOW) is not a number the model can hold"},
-        {with(158, "1e-320"), "line 160 of Tarvo_InitModel.txt: 1e-320 (LGO_REC95) is not a number the model can"},
-        {with(74, "1e30"), "line 76 of Tarvo_InitModel.txt: 1e30 (GB818BL1_LUP) is not a number the model can"},
-        {with(74, "1.5"), "line 76 of Tarvo_InitModel.txt: 1.5 (GB818BL1_LUP) is not a line-up or switch within "
-                          "0..1"},
-        {with(34, "-0.5"), "line 36 of Tarvo_InitModel.txt: -0.5 (LGO_FLOW) is not a flow of 0 or more"},
-        {with(158, "3e38"), "line 160 of Tarvo_InitModel.txt: 3e38 (LGO_REC95) is not a number the model can"},
-        {with(158, "12000"), "12000 (LGO_REC95) is not a quality or cut point within -9999..9999"},
     };
     int k = 0;
     for (const auto& c : cases) {
         h.WriteFile(TarvoModl::InitFileName, c.text);
-        const int slot = k++ % 10; // the harness has ten systems
-        Start("TarvoProc: p\n", slot);
-        auto* p = Proc<TarvoModl>(slot);
+        Start("TarvoProc: p\n", k);
+        auto* p = Proc<TarvoModl>(k++);
         ASSERT_NE(p, nullptr);
         EXPECT_NE(h.Log().find(c.logged), std::string::npos) << c.logged;
         // Nothing of the file was taken.
@@ -730,6 +714,91 @@ TEST_F(Tarvo, AnInitialStateFileOfTheWrongSizeOrWithAValueItsElementCannotHoldLo
         EXPECT_EQ(p->State[T::LetKERO_FLOW], 33);
         EXPECT_EQ(p->State[T::Nsecs], 60);
     }
+    std::remove(TarvoModl::InitFileName);
+}
+
+TEST_F(Tarvo, AnInitialStateFileKeepsEveryElementWithinItsRange)
+{
+    // Element i holds 0.25 + i / 1000, within every element's range; one
+    // element changed at a time. What it loads as (default: the case's
+    // default) and the line that says why (none: no line).
+    class Probe : public TarvoModl {
+    public:
+        using TarvoModl::LoadInitFile;
+        using TarvoModl::SetDefaults;
+    };
+    Probe defaults;
+    defaults.SetDefaults();
+    const auto value = [](int i) { return 0.25 + i / 1000.0; };
+    constexpr double Default = -12345.0;
+    const struct {
+        int element;
+        const char* text;
+        double loads; // Default: its default
+        const char* logged;
+    } cases[] = {
+        // Not finite, or too large for the model's arithmetic.
+        {T::CF065BL2_LUP, "nan", Default,
+         "line 7 of Tarvo_InitModel.txt: nan (CF065BL2_LUP) is not a number the model can hold, its default is used"},
+        {T::C852_LCOUT, "-inf", Default, "line 103 of Tarvo_InitModel.txt: -inf (C852_LCOUT) is not a number"},
+        {443, "1e308", Default, "line 445 of Tarvo_InitModel.txt: 1e308 ("},
+        {T::LGO_FLOW, "3.4e38", Default, "3.4e38 (LGO_FLOW) is not a number the model can hold"},
+        {T::LGO_REC95, "3e38", Default, "3e38 (LGO_REC95) is not a number the model can hold"},
+        {T::GB818BL1_LUP, "1e30", Default, "1e30 (GB818BL1_LUP) is not a number the model can hold"},
+        // Outside the element's range.
+        {T::GB818BL1_LUP, "1.5", Default, "1.5 (GB818BL1_LUP) is not a line-up or switch within 0..1"},
+        {T::LGO_FLOW, "-0.5", Default, "-0.5 (LGO_FLOW) is not a flow of 0 or more"},
+        {T::LGO_REC95, "12000", 9999,
+         "12000 (LGO_REC95) is not a quality or cut point within -9999..9999, clipped to 9999"},
+        {T::LGO_SULPH, "2e6", 1e6, "2e6 (LGO_SULPH) is not a sulphur within -9999..1e6 ppm, clipped to 1e+06"},
+        // Ordinary values, and what a float holds: taken; a flow within
+        // rounding of 0 is 0.
+        {T::LGO_SULPH, "12000", 12000, nullptr},
+        {T::LGO_FLOW, "-1e-17", 0.0, nullptr},
+        {T::LGO_REC95, "1e-38", 1e-38, nullptr},
+        {T::LGO_REC95, "1e-320", 1e-320, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(NetworkDataNames[c.element]) + " " + c.text);
+        std::string text = "444\n";
+        char line[40];
+        for (int i = 0; i < T::Count; ++i) {
+            std::snprintf(line, sizeof line, "%.17g\n", value(i));
+            text += i == c.element ? std::string(c.text) + "\n" : line;
+        }
+        h.WriteFile(TarvoModl::InitFileName, text);
+        const size_t before = h.Log().size();
+        Probe p;
+        ASSERT_TRUE(p.LoadInitFile());
+        for (int i = 0; i < T::Count; ++i) {
+            if (i != c.element) {
+                ASSERT_EQ(p.State[i], value(i)) << NetworkDataNames[i];
+            }
+        }
+        EXPECT_EQ(p.State[c.element], c.loads == Default ? defaults.State[c.element] : c.loads);
+        const std::string logged = h.Log().substr(before);
+        if (c.logged) {
+            EXPECT_EQ(Count(logged, "TARVO init: "), 1) << logged;
+            EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+        } else {
+            EXPECT_EQ(logged.find("TARVO init"), std::string::npos) << logged;
+        }
+    }
+
+    // A file of values all outside their ranges says the first ten.
+    std::string text = "444\n";
+    for (int i = 0; i < T::Count; ++i)
+        text += "nan\n";
+    h.WriteFile(TarvoModl::InitFileName, text);
+    const size_t before = h.Log().size();
+    Probe p;
+    ASSERT_TRUE(p.LoadInitFile());
+    const std::string logged = h.Log().substr(before);
+    EXPECT_EQ(Count(logged, "is not a number the model can hold"), 10);
+    EXPECT_NE(logged.find("TARVO init: 434 more values of Tarvo_InitModel.txt outside their elements' ranges\n"),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(p.State[T::CFFC065], defaults.State[T::CFFC065]);
     std::remove(TarvoModl::InitFileName);
 }
 
