@@ -240,6 +240,7 @@ void TcipSocket::Close()
     holdCountdown = 0.0f;
     LostCount = 0;
     RecvSinceMs = 0;
+    MessagesRead = 0;
     Redraw();
 }
 
@@ -334,7 +335,6 @@ void TcipSocket::SendRaw()
         const int remaining = SendLen - SendPos;
         if (remaining <= 0) {
             SendLen = 0;
-            ++MessagesSent;
             return;
         }
         const int n = NetSend(Sock, SendStart + SendPos, std::min(remaining, SendChunk));
@@ -380,7 +380,6 @@ void TcipSocket::SendRaw()
         }
         if (SendPos >= SendLen) {
             SendLen = 0;
-            ++MessagesSent;
             return;
         }
         // The pauses of all sockets in a pass are few: a peer that does not
@@ -401,12 +400,14 @@ int TcipSocket::ReadMessages(TcipReadAllowance* allowance)
     int budget = 25;
     int result = TcipRecv::Nothing;
     ReadCut = false;
+    ReadCalls = 0;
     for (;;) {
         if (allowance && (allowance->calls <= 0 || NetClockMs() >= allowance->untilMs)) {
             ReadCut = true;
             break;
         }
         result = Receive();
+        ++ReadCalls;
         // A call that finds nothing costs next to nothing: only what came
         // counts.
         if (allowance && result > 0)
@@ -578,6 +579,7 @@ int TcipSocket::Receive()
         const int len = RecvLen;
         RecvLen = 0;
         RecvGot = 0;
+        ++MessagesRead;
         if (TcipTraceOn()) {
             const KindOf kindWord(msg.get());
             LogPrintf("testbfr = %.18s%s\n", msg.get(),
