@@ -477,6 +477,21 @@ bool TcipPeer::OwnerLogsRefusals() const
     return dynamic_cast<MasterTcip*>(Parent()) != nullptr;
 }
 
+void TcipPeer::LogLost()
+{
+    auto* master = dynamic_cast<MasterTcip*>(Parent());
+    if (!master) {
+        TcipSocket::LogLost();
+        return;
+    }
+    const long long left = master->LogTurn(Address, "lost");
+    if (left < 0)
+        return;
+    const std::string more = left > 0 ? "; " + std::to_string(left) + " more since" : std::string();
+    LogPrintf("Send message lost ERROR no: %d (to host %s, logged once a minute for the host%s)\n", LostCount,
+              Address.c_str(), more.c_str());
+}
+
 std::string TcipPeer::RefuseLength(int length, const char*& kind) const
 {
     // Before its log-on a connection sends nothing but a short log-on.

@@ -34,8 +34,9 @@
 // (RefuseLength: before its log-on a log-on; without write permission a
 // short message, or one that fits within ReadOnlyBytes unfinished for all
 // such connections together). A repeated log-on on a connection is
-// ignored. The reasons, and the log-ons, are logged at most once a minute
-// per address (LogTurn), with the number left out in the next line.
+// ignored. The reasons, the log-ons and the messages lost to a remote that
+// does not read are logged at most once a minute per address (LogTurn),
+// with the number left out in the next line.
 //
 // While the system waits for lagging peers (Appl::waitPeers, set when the
 // process simulator runs the plant), a step is held back a second for each
@@ -235,6 +236,7 @@ public:
     TcipSide Side() const override { return TcipSide::Master; }
     std::string RefuseLength(int length, const char*& kind) const override;
     bool OwnerLogsRefusals() const override;
+    void LogLost() override;
     // Logged on as a display or a peer engine.
     bool LoggedOn() const { return (Role() & (TcipRole::MasterDisplay | TcipRole::MasterEngine)) != 0; }
     void SetMayWrite(int flag) { MayWriteFlag = flag ? 1 : 0; }

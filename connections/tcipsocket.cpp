@@ -225,6 +225,11 @@ std::string TcipSocket::RefuseLength(int, const char*&) const
     return std::string();
 }
 
+void TcipSocket::LogLost()
+{
+    LogPrintf("Send message lost ERROR no: %d\n", LostCount);
+}
+
 void TcipSocket::Close()
 {
     if (Sock != NoSocket)
@@ -280,7 +285,7 @@ int TcipSocket::Send(const char* kind, char* buffer, int len)
         ++LostCount;
         PostMsg(4 | MsgLevel::ReplaceBit, this, "Sent message lost ERROR no");
         PostMsgInt(LostCount);
-        LogPrintf("Send message lost ERROR no: %d\n", LostCount);
+        LogLost();
         return 0;
     }
 

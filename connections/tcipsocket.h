@@ -175,6 +175,11 @@ public:
     // master logs it once per host, so that a host that connects again and
     // again with garbage cannot fill the log); otherwise each is logged.
     virtual bool OwnerLogsRefusals() const { return false; }
+    // Writes the log line of a message lost to a pending one ("Send message
+    // lost ERROR no: " and LostCount); a master's connection writes it at
+    // most once a minute for its host, so that many remotes that stop
+    // reading cannot fill the log.
+    virtual void LogLost();
     void BeginPass() override;
 
     // The receiver's action for a complete message: frame holds the header

@@ -276,8 +276,11 @@ TEST_F(MasterPlant, AConnectionWhoseRemoteStopsReadingIsClosedAfterTheSixthLoss)
     }
     ASSERT_EQ(Peers(), 0) << "still open after " << steps << " steps";
     EXPECT_TRUE(Has(Texts(), "Master socket  " + std::to_string(sock) + " closed due to: Too many lost messages"));
-    EXPECT_NE(h.Log().find("Send message lost ERROR no: 6"), std::string::npos);
-    EXPECT_EQ(h.Log().find("Send message lost ERROR no: 7"), std::string::npos);
+    EXPECT_TRUE(Has(Texts(), "Sent message lost ERROR no 6"));
+    EXPECT_FALSE(Has(Texts(), "Sent message lost ERROR no 7"));
+    // The log has the first loss, once a minute for the host.
+    EXPECT_EQ(Count(h.Log(), "Send message lost ERROR no: "), 1);
+    EXPECT_EQ(Count(h.Log(), "Send message lost ERROR no: 1 (to host 127.0.0.1, logged once a minute for the host)"), 1);
 }
 
 TEST_F(MasterPlant, AStepWaitsASecondPerStepOfLagOfALoggedOnPeerInShortPauses)
