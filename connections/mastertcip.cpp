@@ -122,41 +122,32 @@ void MasterTcip::ServeConnections(int flags, bool accept)
         allowance.calls = std::max(1, ReadCalls);
         allowance.untilMs = now + std::max(1, ReadMs);
     }
-    // The connections of permitted hosts are read first, so that a display
-    // allowed to change the master is served however many others send;
-    // while others are there, they keep half of what is left.
-    bool others = false;
-    for (node* c = First(); c && !others; c = c->Next())
-        if (auto* peer = dynamic_cast<TcipPeer*>(c); peer && !peer->MayWrite())
-            others = true;
-    TcipReadAllowance first = allowance;
-    if (others) {
-        first.calls = (allowance.calls + 1) / 2;
-        first.untilMs = now + std::max(0LL, allowance.untilMs - now) / 2;
-    }
-    const int firstCalls = first.calls;
-    ServeRound(flags, true, first, resumePermitted);
-    allowance.calls -= firstCalls - first.calls;
-    ServeRound(flags, false, allowance, resumeOthers);
-    reading = &allowance;
+    // A permitted host's connection is read first until it has logged on:
+    // a display allowed to change the master gets its configuration
+    // however many others log on at once. Then every other connection, in
+    // turn.
+    for (node* c = First(); c; c = c->Next())
+        if (auto* peer = dynamic_cast<TcipPeer*>(c))
+            peer->ReadFirst = peer->MayWrite() && !peer->LoggedOn();
+    ServeRound(flags, true, resumeFirst);
+    ServeRound(flags, false, resumeOthers);
     if (accept)
         AcceptAll();
 }
 
-void MasterTcip::ServeRound(int flags, bool permitted, TcipReadAllowance& within, long long& resume)
+void MasterTcip::ServeRound(int flags, bool first, long long& resume)
 {
     // The reading starts at the connection the last allowance stopped at
     // and goes round the list, so that every connection gets its turn
     // however much the ones before it send. A connection may delete itself:
     // the next one is taken first.
-    reading = &within;
     cutSerial = 0;
     const long long from = resume;
     for (const bool fromOnwards : {true, false}) {
         for (node* c = First(); c;) {
             node* next = c->Next();
             auto* peer = dynamic_cast<TcipPeer*>(c);
-            const bool ofRound = peer ? (peer->MayWrite() != 0) == permitted : permitted;
+            const bool ofRound = peer ? peer->ReadFirst == first : !first;
             if (ofRound && (!peer || peer->Serial >= from) == fromOnwards)
                 c->Calc(flags);
             c = next;
@@ -547,7 +538,7 @@ int TcipPeer::Calc(int flags)
     if (!(flags & (CalcFlag::Init | CalcFlag::Step | CalcFlag::MessagePass)))
         return 0;
     auto* master = dynamic_cast<MasterTcip*>(Parent());
-    const int result = ReadMessages(master ? master->reading : nullptr);
+    const int result = ReadMessages(master ? &master->allowance : nullptr);
     if (ReadCalls > 0 && FirstReadMs < 0)
         FirstReadMs = NetClockMs();
     if (ReadCut && master && master->cutSerial == 0)

@@ -20,9 +20,9 @@
 // budget of receive calls and time (a display that sends more waits for
 // the next pass, which starts with the next connection), and the send
 // retries of a pass pause only a few milliseconds in all (TcipPass). The
-// connections of permitted hosts ("WriteHosts=") are read first, within
-// half of the budget while there are others to read. A pass accepts no
-// more connections than its budget has receive calls.
+// connections of permitted hosts ("WriteHosts=") are read first until they
+// have logged on. A pass accepts no more connections than its budget has
+// receive calls.
 //
 // A connection is closed for what it did, never for what the master did
 // not read: when it has not logged on within LogOnSeconds of its first
@@ -177,10 +177,10 @@ private:
     // Each connection reads and works off its backlogs; then, with accept,
     // waiting connections are accepted.
     void ServeConnections(int flags, bool accept = true);
-    // One round of the reading: the connections of permitted hosts, or the
-    // others, in turn from the one the last round of their kind stopped
-    // at, within the allowance.
-    void ServeRound(int flags, bool permitted, TcipReadAllowance& within, long long& resume);
+    // One round of the reading: the connections to be read first
+    // (TcipPeer::ReadFirst), or the others, in turn from the one the last
+    // such round stopped at.
+    void ServeRound(int flags, bool first, long long& resume);
     void AcceptAll();
     friend class TcipPeer;
     // Whether a line of the kind may be written for the address now: -1
@@ -210,12 +210,11 @@ private:
     };
     std::map<std::string, Logged> loggedLines; // by address and kind of line
     TcipReadAllowance allowance; // what the connections may still read in this pass
-    TcipReadAllowance* reading = &allowance; // what the round being read may take of it
     long long allowancePass = -1; // the pass it was given for
     long long allowanceAt = 0; // and when (NetClockMs)
     long long nextSerial = 1;  // the serial of the next connection
-    long long resumePermitted = 0; // the reading of permitted hosts starts at this connection
-    long long resumeOthers = 0;    // ... that of the others
+    long long resumeFirst = 0;  // the reading of those read first starts at this connection
+    long long resumeOthers = 0; // ... that of the others
     long long cutSerial = 0;   // the first connection the allowance stopped in this round
 };
 
@@ -254,6 +253,7 @@ public:
     int AckStep = 0;                // last step the remote took over ("CalC")
     unsigned char MayWriteFlag = 0; // the remote may change the master
     long long FirstReadMs = -1;     // when the master first read it (NetClockMs; -1: not yet)
+    bool ReadFirst = false;         // read before the others in this pass (a permitted host's, not logged on)
     std::string Address;            // the remote's address, dotted decimal
     long long Serial = 0;           // order of acceptance (the reading goes round by it)
     long long HeldMs = 0;           // how long steps have waited for it in all

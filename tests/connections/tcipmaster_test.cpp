@@ -304,7 +304,6 @@ TEST_F(MasterPlant, AStepWaitsASecondPerStepOfLagOfALoggedOnPeerInShortPauses)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const size_t logFrom = h.Log().size();
         Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
         h.Step();
         const NetSocket d = LogOn(c.logOn);
