@@ -13,8 +13,8 @@
 // is tried again on every one). Every step then sends one "CALC" to each idle remote display
 // and one "TCIP" to each idle peer engine (each payload written once), lets
 // every connection read its remote's messages and work off its backlogs
-// ("HIST" or "TCiP" history, "MODL" models), and accepts every connection
-// that is waiting.
+// ("HIST" or "TCiP" history, "MODL" models), and accepts the connections
+// that are waiting.
 //
 // No remote can hold the program: a pass reads the connections within a
 // budget of receive calls and time (a display that sends more waits for
@@ -123,8 +123,8 @@ public:
     ~MasterTcip() override;
     // 0x20 and 0x10000: opens the port when it is not open. 0x20: sends
     // "CALC" and "TCIP" to the idle connections. 0x20 and 0x10000: each
-    // connection runs its own Calc, and every waiting connection is
-    // accepted.
+    // connection runs its own Calc, and waiting connections are accepted
+    // (no more than the pass's reading serves).
     int Calc(int flags) override;
     // Before each step of a system that waits for lagging peers: reads the
     // connections, and whether the step must wait (true: do not step now,
