@@ -4,11 +4,15 @@
 // work per step for 10 remote displays and 2 peer engines on a system of
 // 200 variables; the "UPDT" -> "SYNC" round trip between a display and its
 // master stepping back to back; the time to work off a 1000-step history
-// backlog; and the master's step rate alone (with one well-behaved
-// display) and under the full load beside it (1000 silent connections, a
-// log-on trickled a byte a second, a peer engine that takes nothing, 300
+// backlog; the master's step rate alone (with one well-behaved display)
+// and under the full load beside it (1000 silent connections, a log-on
+// trickled a byte a second, a peer engine that takes nothing, 300
 // non-reading displays from one host, 400 long messages left unfinished,
-// 10 displays flooding updates; tcipload.h).
+// 10 displays flooding updates; tcipload.h); under a burst of 3200
+// log-ons with a permitted display logging on behind it, with repeated
+// and rotating log-ons (its time to the configuration, the log's growth);
+// and on a master that waits for its peers, beside a peer that keeps
+// answering steps behind the awaited one (when it is closed).
 //
 // The remotes of the master benchmarks are raw sockets read here, outside
 // the timing; everything runs on one thread, as the program does, and each
@@ -410,26 +414,14 @@ void BM_HistoryBacklog1000(benchmark::State& state)
     state.counters["records"] = runs ? double(records) / double(runs) : 0.0;
 }
 
-// The master stepping every 100 ms, 5 s alone (with a well-behaved display)
-// and then 15 s under the full load beside it (longer than the log-on,
-// message and stall time-outs, so that the remotes they concern are closed
-// within it).
-void BM_LoadedStepRate(benchmark::State& state)
+// Runs the load plan once in a folder of its own and gives the counters
+// every load reports.
+TcipLoadResult RunLoad(benchmark::State& state, const TcipLoadPlan& plan)
 {
     QTemporaryDir dir;
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
     LogFileName = "tcipload.out";
-    TcipLoadPlan plan;
-    plan.silent = 1000;
-    plan.floods = 10;
-    plan.slowSender = true;
-    plan.mutePeer = true;
-    plan.muteDisplays = 300;
-    plan.unfinished = 400;
-    plan.intervalMs = 100;
-    plan.unloadedSeconds = 5.0;
-    plan.loadedSeconds = 15.0;
     TcipLoadResult r;
     for (auto _ : state)
         r = RunTcipLoad(plan);
@@ -441,6 +433,48 @@ void BM_LoadedStepRate(benchmark::State& state)
     state.counters["steps_per_s_loaded"] = r.loadedRate;
     state.counters["rate_ratio"] = r.unloadedRate > 0 ? r.loadedRate / r.unloadedRate : 0.0;
     state.counters["held_steps"] = r.heldSteps;
+    state.counters["well_behaved_missed"] = r.stepsMissed;
+    state.counters["well_behaved_closed"] = r.wellBehavedClosed ? 1 : 0;
+    state.counters["pass_ms_most"] = r.passMsMost;
+    state.counters["pass_ms_most_loaded"] = r.passMsMostLoaded;
+    state.counters["rss_MB_before"] = double(r.rssBeforeKb) / 1e3;
+    state.counters["rss_MB_most"] = double(r.rssMostKb) / 1e3;
+    state.counters["rss_MB_after"] = double(r.rssAfterKb) / 1e3;
+    state.counters["log_kB_per_min"] = r.logBytesPerMinute / 1e3;
+    LogFileName.clear();
+    QDir::setCurrent(previous);
+    return r;
+}
+
+// A plan with one well-behaved display and nothing else, stepping every
+// 100 ms, 5 s alone and 15 s loaded.
+TcipLoadPlan QuietPlan()
+{
+    TcipLoadPlan plan;
+    plan.silent = 0;
+    plan.floods = 0;
+    plan.slowSender = false;
+    plan.mutePeer = false;
+    plan.intervalMs = 100;
+    plan.unloadedSeconds = 5.0;
+    plan.loadedSeconds = 15.0;
+    return plan;
+}
+
+// The master stepping every 100 ms, 5 s alone (with a well-behaved display)
+// and then 15 s under the full load beside it (longer than the log-on,
+// message and stall time-outs, so that the remotes they concern are closed
+// within it).
+void BM_LoadedStepRate(benchmark::State& state)
+{
+    TcipLoadPlan plan = QuietPlan();
+    plan.silent = 1000;
+    plan.floods = 10;
+    plan.slowSender = true;
+    plan.mutePeer = true;
+    plan.muteDisplays = 300;
+    plan.unfinished = 400;
+    const TcipLoadResult r = RunLoad(state, plan);
     state.counters["silent_opened"] = r.silentOpened;
     state.counters["peers_most"] = r.peersMost;
     state.counters["peers_at_end"] = r.peersAtEnd;
@@ -449,16 +483,45 @@ void BM_LoadedStepRate(benchmark::State& state)
     state.counters["updates_answered"] = double(r.updatesAnswered);
     state.counters["steps_shown_least"] = r.stepsShownLeast;
     state.counters["displays_closed"] = r.displaysClosed;
-    state.counters["well_behaved_missed"] = r.stepsMissed;
-    state.counters["well_behaved_closed"] = r.wellBehavedClosed ? 1 : 0;
     state.counters["mute_host_peers_most"] = r.mutePeersMost;
-    state.counters["pass_ms_most"] = r.passMsMost;
-    state.counters["pass_ms_most_loaded"] = r.passMsMostLoaded;
-    state.counters["rss_MB_before"] = double(r.rssBeforeKb) / 1e3;
-    state.counters["rss_MB_most"] = double(r.rssMostKb) / 1e3;
-    state.counters["rss_MB_after"] = double(r.rssAfterKb) / 1e3;
-    LogFileName.clear();
-    QDir::setCurrent(previous);
+}
+
+// A burst of log-ons on a master stepping every 10 ms (as under "Run"):
+// 100 read-only hosts open 32 connections each that log on at once (the
+// master sends each its configuration) and never read; 1.5 s later a
+// permitted display logs on. Beside them a display repeats its log-on and
+// log-ons come from 250 addresses in turn. The newcomer's time to its
+// configuration, the burst's connections closed without it, and what the
+// log grew by.
+void BM_LogOnBurst(benchmark::State& state)
+{
+    TcipLoadPlan plan = QuietPlan();
+    plan.intervalMs = 10;
+    plan.initOn = true;
+    plan.logOnHosts = 100;
+    plan.logOnPerHost = 32;
+    plan.newcomerAfterSeconds = 1.5;
+    plan.repeatedLogOn = true;
+    plan.rotatingLogOns = true;
+    const TcipLoadResult r = RunLoad(state, plan);
+    state.counters["burst_opened"] = r.burstOpened;
+    state.counters["burst_closed_without_init"] = r.burstWithoutInit;
+    state.counters["burst_waiting"] = r.burstWaiting;
+    state.counters["newcomer_init_ms"] = r.newcomerInitMs;
+}
+
+// A master stepping every 10 ms that waits for lagging peers (as with a
+// simulated plant), with a peer that reads everything and every 5 ms
+// answers a step ten and more behind the last one it got: when it is
+// closed, and the steps meanwhile.
+void BM_LaggingPeer(benchmark::State& state)
+{
+    TcipLoadPlan plan = QuietPlan();
+    plan.intervalMs = 10;
+    plan.waitPeers = true;
+    plan.laggingPeer = true;
+    const TcipLoadResult r = RunLoad(state, plan);
+    state.counters["lagging_closed_s"] = r.laggingClosedSeconds;
 }
 
 } // namespace
@@ -468,5 +531,7 @@ BENCHMARK(BM_MasterStep)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_UpdtSyncRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(500);
 BENCHMARK(BM_HistoryBacklog1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadedStepRate)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_LogOnBurst)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_LaggingPeer)->Unit(benchmark::kSecond)->Iterations(1);
 
 BENCHMARK_MAIN();

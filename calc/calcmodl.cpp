@@ -89,9 +89,9 @@ void CalcPvr::SetAlg(const char* text)
     // A text the update line would have to shorten (or alter) would become
     // another expression: it is refused.
     std::ostringstream quoted;
-    CnfgPutText(quoted, text ? text : "", "Alg=");
+    CnfgPutText(quoted, text ? text : "");
     const size_t length = std::strlen("Alg= ") + quoted.str().size();
-    if (length > size_t(UpdtLine::Size - 1) || !CnfgTextWritable(text ? text : "")) {
+    if (length > size_t(UpdtLine::Size - 1)) {
         char reason[128];
         std::snprintf(reason, sizeof reason, "Alg= of %s too long (%zu characters), not changed", Name(), length);
         MmbrUpdtRefuse(this, reason);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -118,27 +119,41 @@ void MasterTcip::ServeConnections(int flags, bool accept)
     if (allowancePass != TcipPassNumber() || now < allowanceAt || now - allowanceAt >= TcipPass::LengthMs) {
         allowancePass = TcipPassNumber();
         allowanceAt = now;
-        allowance.calls = ReadBudgetCalls;
-        allowance.untilMs = now + ReadBudgetMs;
+        allowance.calls = std::max(1, ReadCalls);
+        allowance.untilMs = now + std::max(1, ReadMs);
     }
+    // A permitted host's connection is read first until it has logged on:
+    // a display allowed to change the master gets its configuration
+    // however many others log on at once. Then every other connection, in
+    // turn.
+    for (node* c = First(); c; c = c->Next())
+        if (auto* peer = dynamic_cast<TcipPeer*>(c))
+            peer->ReadFirst = peer->MayWrite() && !peer->LoggedOn();
+    ServeRound(flags, true, resumeFirst);
+    ServeRound(flags, false, resumeOthers);
+    if (accept)
+        AcceptAll();
+}
+
+void MasterTcip::ServeRound(int flags, bool first, long long& resume)
+{
     // The reading starts at the connection the last allowance stopped at
     // and goes round the list, so that every connection gets its turn
     // however much the ones before it send. A connection may delete itself:
     // the next one is taken first.
-    const long long from = resumeSerial;
     cutSerial = 0;
+    const long long from = resume;
     for (const bool fromOnwards : {true, false}) {
         for (node* c = First(); c;) {
             node* next = c->Next();
             auto* peer = dynamic_cast<TcipPeer*>(c);
-            if ((!peer || peer->Serial >= from) == fromOnwards)
+            const bool ofRound = peer ? peer->ReadFirst == first : !first;
+            if (ofRound && (!peer || peer->Serial >= from) == fromOnwards)
                 c->Calc(flags);
             c = next;
         }
     }
-    resumeSerial = cutSerial;
-    if (accept)
-        AcceptAll();
+    resume = cutSerial;
 }
 
 void MasterTcip::OpenPort()
@@ -201,12 +216,13 @@ bool MasterTcip::ChargeHolders(long long ms)
         c = following;
         if (!peer || Holds(*peer, next) == 0)
             continue;
-        // A peer that takes its messages or steps is slow, and waited for;
-        // one that takes nothing only holds the master.
-        const bool moved = peer->AckStep != peer->HeldAck || peer->MessagesSent != peer->HeldSent;
-        peer->HeldAck = peer->AckStep;
-        peer->HeldSent = peer->MessagesSent;
-        if (!moved)
+        // The wait is charged to it whatever it answers: only a step taken
+        // up to the one awaited ends it (it then holds nothing). A backlog
+        // the master works off for it is no fault of it while it moves.
+        const bool backlogMoved = peer->HistCursor != peer->HeldHist || peer->ModlCursor != peer->HeldModl;
+        peer->HeldHist = peer->HistCursor;
+        peer->HeldModl = peer->ModlCursor;
+        if (!backlogMoved)
             peer->HeldMs += std::max(0LL, ms);
         if (peer->HeldMs >= 1000LL * MaxHeldSeconds) {
             Closing(*peer, "held", "held the steps for " + std::to_string(MaxHeldSeconds) + " s");
@@ -316,7 +332,9 @@ long long MasterTcip::ReadOnlyUnfinished() const
 void MasterTcip::AcceptAll()
 {
     const long long until = NetClockMs() + AcceptBudgetMs;
-    for (int taken = 0; taken < AcceptsPerPass && NetClockMs() < until; ++taken) {
+    // No more than the pass's reading can serve: the rest wait in the
+    // system's queue, where no time of theirs is charged.
+    for (int taken = 0; taken < std::max(1, ReadCalls) && NetClockMs() < until; ++taken) {
         const NetSocket s = NetAccept(Sock);
         if (s == NoSocket) {
             // Said once until an accept succeeds again (a lack of
@@ -337,8 +355,8 @@ void MasterTcip::AcceptAll()
         const std::string address = NetPeerAddress(s);
         if (ConnectionsFrom(address) >= MaxPerHost) {
             NetClose(s);
-            LogOnce(address, "per host",
-                    "more than MaxPerHost= " + std::to_string(MaxPerHost) + " connections at once");
+            LogClosing(address, "per host",
+                       "more than MaxPerHost= " + std::to_string(MaxPerHost) + " connections at once");
             continue;
         }
         auto* peer = new TcipPeer;
@@ -357,21 +375,56 @@ void MasterTcip::AcceptAll()
     }
 }
 
-void MasterTcip::LoggedOn(TcipPeer& peer)
+bool MasterTcip::LoggedOn(TcipPeer& peer)
 {
     // Written at the log-on rather than at the accept: connections that
-    // never log on are logged once per address instead (Closing).
-    LogPrintf("Master socket connected to RUI on host: %s%s\n", peer.Address.c_str(),
-              peer.MayWrite() ? "" : " - READONLY access");
+    // never log on are logged by their closing reason instead.
+    const long long left = LogTurn(peer.Address, "logged on");
+    if (left < 0)
+        return false;
+    std::string line = "Master socket connected to RUI on host: " + peer.Address;
+    if (!peer.MayWrite())
+        line += " - READONLY access";
+    if (left > 0)
+        line += " (" + std::to_string(left) + " more log-ons since the last line)";
+    LogWrite((line + "\n").c_str());
+    return true;
 }
 
-void MasterTcip::LogOnce(const std::string& address, const char* kind, const std::string& reason)
+long long MasterTcip::LogTurn(const std::string& address, const char* kind)
 {
+    const long long now = NetClockMs();
+    const long long every = 1000LL * LogEverySeconds;
+    const auto recent = [&](const Logged& l) { return now - l.atMs < every && now >= l.atMs; };
     const std::string key = address + '\n' + kind;
-    if (loggedReasons.size() >= size_t(MaxLoggedReasons) || !loggedReasons.insert(key).second)
+    auto at = loggedLines.find(key);
+    if (at == loggedLines.end()) {
+        // The memory is bounded: lines logged long enough ago are
+        // forgotten, and while it is full of recent ones nothing more is
+        // logged.
+        if (loggedLines.size() >= size_t(MaxLoggedReasons))
+            for (auto i = loggedLines.begin(); i != loggedLines.end();)
+                i = recent(i->second) ? std::next(i) : loggedLines.erase(i);
+        if (loggedLines.size() >= size_t(MaxLoggedReasons))
+            return -1;
+        at = loggedLines.emplace(key, Logged{}).first;
+    } else if (recent(at->second)) {
+        ++at->second.left;
+        return -1;
+    }
+    const long long left = at->second.left;
+    at->second = Logged{now, 0};
+    return left;
+}
+
+void MasterTcip::LogClosing(const std::string& address, const char* kind, const std::string& reason)
+{
+    const long long left = LogTurn(address, kind);
+    if (left < 0)
         return;
-    LogPrintf("** Connections from host %s closed: %s (logged once for the host) **\n", address.c_str(),
-              reason.c_str());
+    const std::string more = left > 0 ? "; " + std::to_string(left) + " more since" : std::string();
+    LogPrintf("** Connections from host %s closed: %s (logged once a minute for the host%s) **\n", address.c_str(),
+              reason.c_str(), more.c_str());
 }
 
 void MasterTcip::Closing(TcipPeer& peer, const char* kind, const std::string& reason)
@@ -380,7 +433,7 @@ void MasterTcip::Closing(TcipPeer& peer, const char* kind, const std::string& re
     PostMsgInt(peer.Sock);
     PostMsgText(" closed: ");
     PostMsgText(reason.c_str());
-    LogOnce(peer.Address, kind, reason);
+    LogClosing(peer.Address, kind, reason);
 }
 
 bool MasterTcip::Takes(KindWord role, const char* kind)
@@ -408,12 +461,26 @@ int MasterTcip::Send(const char* kind, char* buffer, int len)
 TcipPeer::TcipPeer()
 {
     AckStep = CurN() - 1;
-    AcceptedAt = NetClockMs();
 }
 
 bool TcipPeer::OwnerLogsRefusals() const
 {
     return dynamic_cast<MasterTcip*>(Parent()) != nullptr;
+}
+
+void TcipPeer::LogLost()
+{
+    auto* master = dynamic_cast<MasterTcip*>(Parent());
+    if (!master) {
+        TcipSocket::LogLost();
+        return;
+    }
+    const long long left = master->LogTurn(Address, "lost");
+    if (left < 0)
+        return;
+    const std::string more = left > 0 ? "; " + std::to_string(left) + " more since" : std::string();
+    LogPrintf("Send message lost ERROR no: %d (to host %s, logged once a minute for the host%s)\n", LostCount,
+              Address.c_str(), more.c_str());
 }
 
 std::string TcipPeer::RefuseLength(int length, const char*& kind) const
@@ -440,15 +507,20 @@ namespace {
 // Why a connection that did not fail is closed now: "" when it is not.
 // Whoever connects and says nothing, sends part of a message, or takes
 // nothing of what it is sent, holds a descriptor, memory and a place in
-// every pass: not for long.
+// every pass: not for long. Its time runs from when the master first read
+// it, and what it sent is judged only once the master has read all of it
+// (for the log-on, also once a whole message of it was read that was no
+// log-on): bytes waiting unread are no fault of the connection.
 std::string ClosingReason(const TcipPeer& peer, const char*& kind)
 {
     const long long now = NetClockMs();
-    if (peer.Role() == 0 && now - peer.AcceptedAt >= 1000LL * MasterTcip::LogOnSeconds) {
+    const bool readAll = !peer.MoreWaiting;
+    if (peer.Role() == 0 && peer.FirstReadMs >= 0 && (readAll || peer.MessagesRead > 0) &&
+        now - peer.FirstReadMs >= 1000LL * MasterTcip::LogOnSeconds) {
         kind = "log-on";
         return "no log-on within " + std::to_string(MasterTcip::LogOnSeconds) + " s";
     }
-    if (peer.RecvGot > 0 && now - peer.RecvSinceMs >= 1000LL * MasterTcip::MessageSeconds) {
+    if (peer.RecvGot > 0 && readAll && now - peer.RecvSinceMs >= 1000LL * MasterTcip::MessageSeconds) {
         kind = "unfinished";
         return "a message not complete within " + std::to_string(MasterTcip::MessageSeconds) + " s";
     }
@@ -467,6 +539,8 @@ int TcipPeer::Calc(int flags)
         return 0;
     auto* master = dynamic_cast<MasterTcip*>(Parent());
     const int result = ReadMessages(master ? &master->allowance : nullptr);
+    if (ReadCalls > 0 && FirstReadMs < 0)
+        FirstReadMs = NetClockMs();
     if (ReadCut && master && master->cutSerial == 0)
         master->cutSerial = Serial;
     const char* kind = "";

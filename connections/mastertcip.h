@@ -13,21 +13,30 @@
 // is tried again on every one). Every step then sends one "CALC" to each idle remote display
 // and one "TCIP" to each idle peer engine (each payload written once), lets
 // every connection read its remote's messages and work off its backlogs
-// ("HIST" or "TCiP" history, "MODL" models), and accepts every connection
-// that is waiting.
+// ("HIST" or "TCiP" history, "MODL" models), and accepts the connections
+// that are waiting.
 //
 // No remote can hold the program: a pass reads the connections within a
 // budget of receive calls and time (a display that sends more waits for
 // the next pass, which starts with the next connection), and the send
-// retries of a pass pause only a few milliseconds in all (TcipPass). A
-// connection is closed, and the reason logged once per address and reason,
-// when it has not logged on within LogOnSeconds, when a message of it has
-// not come whole within MessageSeconds, when nothing it was sent has moved
-// for StallSeconds, when its address holds "MaxPerHost=" connections
-// already, or when a message it announces is longer than it may send now
+// retries of a pass pause only a few milliseconds in all (TcipPass). The
+// connections of permitted hosts ("WriteHosts=") are read first until they
+// have logged on. A pass accepts no more connections than its budget has
+// receive calls.
+//
+// A connection is closed for what it did, never for what the master did
+// not read: when it has not logged on within LogOnSeconds of its first
+// reading, when a message of it has not come whole within MessageSeconds
+// (both judged only once the master has read all it sent, or, for the
+// log-on, a message of it), when nothing it was sent has moved for
+// StallSeconds, when its address holds "MaxPerHost=" connections already,
+// or when a message it announces is longer than it may send now
 // (RefuseLength: before its log-on a log-on; without write permission a
 // short message, or one that fits within ReadOnlyBytes unfinished for all
-// such connections together).
+// such connections together). A repeated log-on on a connection is
+// ignored. The reasons, the log-ons and the messages lost to a remote that
+// does not read are logged at most once a minute per address (LogTurn),
+// with the number left out in the next line.
 //
 // While the system waits for lagging peers (Appl::waitPeers, set when the
 // process simulator runs the plant), a step is held back a second for each
@@ -36,9 +45,10 @@
 // waited for: its answers queue behind them) (HoldStep): the step is not
 // made, the connections are read, and the scheduler tries the step again on
 // a later pass, so that the wait never blocks the program for more than
-// WaitSliceMs at a time. A peer that catches up ends the wait at once; one
-// that has held steps for MaxHeldSeconds in all without taking a message or
-// a step is closed.
+// WaitSliceMs at a time. A peer that catches up ends the wait at once. A
+// peer is charged the time a step waits for it, whatever it answers, unless
+// its history or model backlog moved meanwhile; one charged MaxHeldSeconds
+// in all is closed.
 //
 // The link has no authentication: whoever reaches the port logs on and, with
 // "InitOn=" ON, receives the whole configuration, without the passwords
@@ -53,7 +63,7 @@
 
 #include "tcipsocket.h"
 
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -90,14 +100,15 @@ public:
     static constexpr int ReadOnlyBytes = 4 * 1024 * 1024;
     static constexpr int SmallMessage = 1024;
     // A pass reads its connections with at most this many receive calls,
-    // and for at most ReadBudgetMs.
+    // and for at most ReadBudgetMs (ReadCalls and ReadMs of a master).
     static constexpr int ReadBudgetCalls = 128;
     static constexpr int ReadBudgetMs = 10;
-    // A pass accepts at most this many connections, for at most
-    // AcceptBudgetMs.
-    static constexpr int AcceptsPerPass = 256;
+    // A pass accepts connections for at most AcceptBudgetMs.
     static constexpr int AcceptBudgetMs = 5;
-    // Reasons logged (each once per address and reason).
+    // A closing reason, or a log-on, is logged at most once in this time
+    // for an address; at most MaxLoggedReasons addresses and reasons are
+    // remembered.
+    static constexpr int LogEverySeconds = 60;
     static constexpr int MaxLoggedReasons = 1024;
     // Connections the system may queue for the next pass to accept (it
     // takes at most as many as it allows).
@@ -112,8 +123,8 @@ public:
     ~MasterTcip() override;
     // 0x20 and 0x10000: opens the port when it is not open. 0x20: sends
     // "CALC" and "TCIP" to the idle connections. 0x20 and 0x10000: each
-    // connection runs its own Calc, and every waiting connection is
-    // accepted.
+    // connection runs its own Calc, and waiting connections are accepted
+    // (no more than the pass's reading serves).
     int Calc(int flags) override;
     // Before each step of a system that waits for lagging peers: reads the
     // connections, and whether the step must wait (true: do not step now,
@@ -124,9 +135,10 @@ public:
     // MaxPeerWaitSeconds.
     int PeerLagSeconds() const;
     int Keywords() override;
-    // A connection logged on for the first time: the log line of the new
-    // remote with its address and access.
-    void LoggedOn(TcipPeer& peer);
+    // A connection logged on: the log line of the new remote with its
+    // address and access, at most once a minute per address (true when it
+    // was written; the lines of its log-on follow it then).
+    bool LoggedOn(TcipPeer& peer);
     // The broadcast: each connection whose role takes the kind gets the
     // message through its own Send. Returns how many took it.
     int Send(const char* kind, char* buffer, int len) override;
@@ -151,6 +163,9 @@ public:
     int ModlOn = 1; // send the step-response models at log-on
     std::vector<std::string> WriteHosts; // peer addresses that may change the master
     int MaxPerHost = DefaultPerHost;     // connections one address may hold at once
+    // The read budget of a pass (receive calls, milliseconds).
+    int ReadCalls = ReadBudgetCalls;
+    int ReadMs = ReadBudgetMs;
 
     // Payloads written for the step's broadcasts so far ("CALC", "TCIP").
     long long CalcPayloads = 0;
@@ -160,13 +175,21 @@ private:
     void OpenPort();
     void SendStepMessages();
     // Each connection reads and works off its backlogs; then, with accept,
-    // every waiting connection is accepted.
+    // waiting connections are accepted.
     void ServeConnections(int flags, bool accept = true);
+    // One round of the reading: the connections to be read first
+    // (TcipPeer::ReadFirst), or the others, in turn from the one the last
+    // such round stopped at.
+    void ServeRound(int flags, bool first, long long& resume);
     void AcceptAll();
     friend class TcipPeer;
-    // Writes the reason to the log file the first time for the address and
-    // the kind of reason.
-    void LogOnce(const std::string& address, const char* kind, const std::string& reason);
+    // Whether a line of the kind may be written for the address now: -1
+    // when one was written for them within LogEverySeconds (it is counted
+    // as left out), else how many were left out since the last one.
+    long long LogTurn(const std::string& address, const char* kind);
+    // "** Connections from host ... closed: reason ... **", at most once a
+    // minute for the address and kind of reason.
+    void LogClosing(const std::string& address, const char* kind, const std::string& reason);
     // Connections from the address now.
     int ConnectionsFrom(const std::string& address) const;
     // Charges the time since the last look at a held step to each peer that
@@ -181,12 +204,17 @@ private:
     long long waitEnd = 0;     // when that wait ends (NetClockMs)
     long long lastHeldLook = 0; // when HoldStep last found the step held
     int lastAcceptError = 0;   // posted once until an accept succeeds
-    std::set<std::string> loggedReasons; // address and kind of reason, logged once
+    struct Logged {
+        long long atMs = 0;    // when its last line was written
+        long long left = 0;    // lines left out since
+    };
+    std::map<std::string, Logged> loggedLines; // by address and kind of line
     TcipReadAllowance allowance; // what the connections may still read in this pass
     long long allowancePass = -1; // the pass it was given for
     long long allowanceAt = 0; // and when (NetClockMs)
     long long nextSerial = 1;  // the serial of the next connection
-    long long resumeSerial = 0; // the reading of a pass starts at this connection
+    long long resumeFirst = 0;  // the reading of those read first starts at this connection
+    long long resumeOthers = 0; // ... that of the others
     long long cutSerial = 0;   // the first connection the allowance stopped in this round
 };
 
@@ -197,15 +225,17 @@ public:
 
     // Acknowledged step N-1 of the current system; accepted now.
     TcipPeer();
-    // 0x1, 0x20 and 0x10000: reads the remote's messages (a budget of 25);
-    // a connection that failed, that lost more than five messages in a
-    // row, or that has not logged on within MasterTcip::LogOnSeconds
-    // deletes itself. Otherwise pushes out a pending tail and works off the
-    // history and model backlogs as far as the socket takes them.
+    // 0x1, 0x20 and 0x10000: reads the remote's messages (a budget of 25,
+    // within the master's allowance); a connection that failed, that lost
+    // more than five messages in a row, or that has not logged on within
+    // MasterTcip::LogOnSeconds of its first reading deletes itself.
+    // Otherwise pushes out a pending tail and works off the history and
+    // model backlogs as far as the socket takes them.
     int Calc(int flags) override;
     TcipSide Side() const override { return TcipSide::Master; }
     std::string RefuseLength(int length, const char*& kind) const override;
     bool OwnerLogsRefusals() const override;
+    void LogLost() override;
     // Logged on as a display or a peer engine.
     bool LoggedOn() const { return (Role() & (TcipRole::MasterDisplay | TcipRole::MasterEngine)) != 0; }
     void SetMayWrite(int flag) { MayWriteFlag = flag ? 1 : 0; }
@@ -222,12 +252,13 @@ public:
     StepModl* ModlCursor = nullptr; // next element of the model backlog; null none
     int AckStep = 0;                // last step the remote took over ("CalC")
     unsigned char MayWriteFlag = 0; // the remote may change the master
-    long long AcceptedAt = 0;       // when the connection was accepted (NetClockMs)
+    long long FirstReadMs = -1;     // when the master first read it (NetClockMs; -1: not yet)
+    bool ReadFirst = false;         // read before the others in this pass (a permitted host's, not logged on)
     std::string Address;            // the remote's address, dotted decimal
     long long Serial = 0;           // order of acceptance (the reading goes round by it)
-    long long HeldMs = 0;           // how long it has held steps without taking anything
-    int HeldAck = 0;                // its AckStep and MessagesSent when last charged
-    long long HeldSent = 0;
+    long long HeldMs = 0;           // how long steps have waited for it in all
+    int HeldHist = 0;               // its backlog cursors when last charged
+    const StepModl* HeldModl = nullptr;
 
 private:
     void SendHistory();

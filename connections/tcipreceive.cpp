@@ -108,23 +108,27 @@ int MasterLogOn(TcipSocket& s, TcipInMessage& m)
     if (!peer)
         return TcipRecv::Bytes;
     Trace(s, m, " processing LGON message ");
+    // A connection logs on once: a repeat would have the whole
+    // configuration built and sent again, and the log written, as often as
+    // a remote likes.
+    if (peer->LoggedOn())
+        return TcipRecv::Bytes;
     auto* const master = dynamic_cast<MasterTcip*>(peer->Parent());
     int code = 0;
     int histSize = -1;
     m.in >> code >> histSize;
     if (code != 256 && code != 1024)
         return TcipRecv::Bytes;
-    const bool first = peer->Role() == 0;
     s.kind |= KindWord(code);
-    if (first && master)
-        master->LoggedOn(*peer);
+    const bool logged = !master || master->LoggedOn(*peer);
     histSize = std::min(histSize, root->Nhist);
     if (code == 256) {
         if (!master || master->InitOn) {
             std::ostream& out = TcipBeginMsg();
             out << ' ' << peer->MayWrite() << ' ';
             TcipPutInit(out, peer->MayWrite() != 0);
-            LogPrintf("NY RUI koplet til, msg length on init= %d\n", TcipMsgLength());
+            if (logged)
+                LogPrintf("NY RUI koplet til, msg length on init= %d\n", TcipMsgLength());
             TcipSendMsg(&s, "INIT");
         }
         if (!master || master->HistOn) {

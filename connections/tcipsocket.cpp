@@ -225,6 +225,11 @@ std::string TcipSocket::RefuseLength(int, const char*&) const
     return std::string();
 }
 
+void TcipSocket::LogLost()
+{
+    LogPrintf("Send message lost ERROR no: %d\n", LostCount);
+}
+
 void TcipSocket::Close()
 {
     if (Sock != NoSocket)
@@ -240,6 +245,7 @@ void TcipSocket::Close()
     holdCountdown = 0.0f;
     LostCount = 0;
     RecvSinceMs = 0;
+    MessagesRead = 0;
     Redraw();
 }
 
@@ -279,7 +285,7 @@ int TcipSocket::Send(const char* kind, char* buffer, int len)
         ++LostCount;
         PostMsg(4 | MsgLevel::ReplaceBit, this, "Sent message lost ERROR no");
         PostMsgInt(LostCount);
-        LogPrintf("Send message lost ERROR no: %d\n", LostCount);
+        LogLost();
         return 0;
     }
 
@@ -334,7 +340,6 @@ void TcipSocket::SendRaw()
         const int remaining = SendLen - SendPos;
         if (remaining <= 0) {
             SendLen = 0;
-            ++MessagesSent;
             return;
         }
         const int n = NetSend(Sock, SendStart + SendPos, std::min(remaining, SendChunk));
@@ -380,7 +385,6 @@ void TcipSocket::SendRaw()
         }
         if (SendPos >= SendLen) {
             SendLen = 0;
-            ++MessagesSent;
             return;
         }
         // The pauses of all sockets in a pass are few: a peer that does not
@@ -401,12 +405,14 @@ int TcipSocket::ReadMessages(TcipReadAllowance* allowance)
     int budget = 25;
     int result = TcipRecv::Nothing;
     ReadCut = false;
+    ReadCalls = 0;
     for (;;) {
         if (allowance && (allowance->calls <= 0 || NetClockMs() >= allowance->untilMs)) {
             ReadCut = true;
             break;
         }
         result = Receive();
+        ++ReadCalls;
         // A call that finds nothing costs next to nothing: only what came
         // counts.
         if (allowance && result > 0)
@@ -578,6 +584,7 @@ int TcipSocket::Receive()
         const int len = RecvLen;
         RecvLen = 0;
         RecvGot = 0;
+        ++MessagesRead;
         if (TcipTraceOn()) {
             const KindOf kindWord(msg.get());
             LogPrintf("testbfr = %.18s%s\n", msg.get(),

@@ -151,7 +151,8 @@ public:
     // allowance when one is given (each receive call that gets bytes takes
     // one of its calls); returns the last result (nothing when the
     // allowance was spent before the first call). ReadCut tells whether
-    // the allowance stopped the reading.
+    // the allowance stopped the reading, ReadCalls how many receive calls
+    // it made.
     int ReadMessages(TcipReadAllowance* allowance = nullptr);
     // Closes the socket, drops every buffer and sets every field back to
     // its start; safe on a closed socket.
@@ -174,6 +175,11 @@ public:
     // master logs it once per host, so that a host that connects again and
     // again with garbage cannot fill the log); otherwise each is logged.
     virtual bool OwnerLogsRefusals() const { return false; }
+    // Writes the log line of a message lost to a pending one ("Send message
+    // lost ERROR no: " and LostCount); a master's connection writes it at
+    // most once a minute for its host, so that many remotes that stop
+    // reading cannot fill the log.
+    virtual void LogLost();
     void BeginPass() override;
 
     // The receiver's action for a complete message: frame holds the header
@@ -195,9 +201,10 @@ public:
     int LostCount = 0;                     // messages lost in a row to a pending one
     bool MoreWaiting = false;              // the last ReadMessages stopped on a budget
     bool ReadCut = false;                  // ... on the allowance it was given
+    int ReadCalls = 0;                     // receive calls the last ReadMessages made
     long long RecvSinceMs = 0;             // when the first byte of the message being received came
     long long SendMovedMs = 0;             // when the socket last took bytes (or a tail was kept)
-    long long MessagesSent = 0;            // messages handed to the socket whole
+    long long MessagesRead = 0;            // messages received whole
     std::string Refusal;                   // why the last Receive closed the connection ("": a failure)
     const char* RefusalKind = "";          // what kind of refusal that was
 

@@ -1096,7 +1096,7 @@ void Appl::SetTextByUpdate(const char* key, const char* text)
     for (;;) {
         std::ostringstream out;
         out << key << ' ';
-        CnfgPutText(out, value.c_str(), key);
+        CnfgPutText(out, value.c_str());
         line = out.str();
         if (line.size() <= UpdateLineMax || value.empty())
             break;

@@ -104,6 +104,15 @@ int ReadToken(std::istream* in, Sink& sink)
         // ("it's"); a text that a single quote opens keeps its double quotes
         // in the same way.
         if (c == '"' && sq == 0) {
+            // Inside a double-quoted text a doubled double quote stands for
+            // one, so that a text holding both kinds of quote is carried
+            // whole (CnfgPutText).
+            if (dq == 1 && CnfgPeekChar(in) == '"') {
+                in->get();
+                sink.Put('"');
+                afterNewline = false;
+                continue;
+            }
             ++dq;
             continue;
         }
@@ -393,14 +402,15 @@ bool CnfgReadNumber(double& v)
 // ---------------------------------------------------------------------------
 // Texts
 
-bool CnfgTextWritable(const char* text)
+namespace {
+
+// Between single quotes a text keeps its double quotes, but its
+// parentheses must balance, or the blank after the closing quote would not
+// end the token.
+bool FitsSingleQuotes(const char* text)
 {
-    if (!text || !std::strchr(text, '"'))
-        return true; // between double quotes, single quotes and all
     if (std::strchr(text, '\''))
-        return false; // neither kind of quote can hold both
-    // Between single quotes the parentheses must balance, or the blank after
-    // the closing quote would not end the token.
+        return false;
     int depth = 0;
     for (const char* p = text; *p; ++p) {
         if (*p == '(')
@@ -411,27 +421,24 @@ bool CnfgTextWritable(const char* text)
     return depth == 0;
 }
 
-void CnfgPutText(std::ostream& out, const char* text, const char* keyword)
+} // namespace
+
+void CnfgPutText(std::ostream& out, const char* text)
 {
     const char* t = text ? text : "";
     if (!std::strchr(t, '"')) {
         out << '"' << t << '"';
         return;
     }
-    if (CnfgTextWritable(t)) {
+    if (FitsSingleQuotes(t)) {
         out << '\'' << t << '\'';
         return;
     }
-    // Between double quotes without its double quotes (single quotes stay).
+    // Between double quotes with each of its double quotes doubled.
     out << '"';
     for (const char* p = t; *p; ++p)
-        if (*p != '"')
-            out << *p;
+        out << (*p == '"' ? "\"\"" : std::string(1, *p));
     out << '"';
-    // Reported where the text is saved or dumped; listings and link
-    // messages are repeated too often to log each time.
-    if ((CnfgMode & Cnfg::Write) && !(CnfgMode & Cnfg::Link))
-        LogPrintf("** Quote characters dropped from the text of %s **\n", keyword ? keyword : "?");
 }
 
 // ---------------------------------------------------------------------------

@@ -128,14 +128,10 @@ bool CnfgReadNumber(double& v);
 
 // Writes a text so that the token rules read it back unchanged: between
 // double quotes (single quotes are characters there), or between single
-// quotes when it holds a double quote. A text that the rules cannot carry
-// (a double quote together with a single quote or with unbalanced
-// parentheses) is written between double quotes without its double quotes,
-// and this is logged with the keyword, so that it can never change the
-// meaning of the lines after it.
-void CnfgPutText(std::ostream& out, const char* text, const char* keyword);
-// Whether CnfgPutText writes the text exactly.
-bool CnfgTextWritable(const char* text);
+// quotes when it holds a double quote. A text that single quotes cannot
+// carry (it holds a single quote too, or unbalanced parentheses) is written
+// between double quotes with each of its double quotes doubled.
+void CnfgPutText(std::ostream& out, const char* text);
 
 // Class registration. A keyword function takes an object (write modes) or
 // none (header matching) and returns the object, the created object or null.

@@ -117,18 +117,12 @@ void LogChange(Appl* root, const std::string& path, const std::string& kv, const
         *out << "   // Event: " << root->Name() << " N= " << root->N << " Cmd= " << command << '\n';
         LogPrintf("** Change %s%s recorded as a comment only: longer than %d characters **\n", path.c_str(),
                   ("." + std::string(keyword)).c_str(), int(Event::CmdMax));
-    } else if (CnfgTextWritable(command.c_str())) {
-        *out << "   Event: " << root->Name() << " N= " << root->N << " Cmd= ";
-        CnfgPutText(*out, command.c_str(), "Cmd=");
-        *out << '\n';
     } else {
-        // A text value that holds double quotes is itself written between
-        // single quotes, and no quoting of the configuration language can
-        // carry both inside "Cmd=": the change is kept as a comment, so that
-        // a replay never applies a mangled value.
-        *out << "   // Event: " << root->Name() << " N= " << root->N << " Cmd= " << command << '\n';
-        LogPrintf("** Change %s recorded as a comment only: its text holds quote characters **\n",
-                  command.c_str());
+        // Quoted as the reader reads it back, whatever quotes the value
+        // holds itself.
+        *out << "   Event: " << root->Name() << " N= " << root->N << " Cmd= ";
+        CnfgPutText(*out, command.c_str());
+        *out << '\n';
     }
     // Each record ends the file again: a log cut inside a record is told.
     *out << Cnfg::ClosingLine << '\n';

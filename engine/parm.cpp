@@ -399,11 +399,11 @@ void TextResult(int r, const char* key, const std::string& current, Store store)
     switch (r) {
     case ParmPutPositional:
         *CnfgOut << ' ';
-        CnfgPutText(*CnfgOut, current.c_str(), key);
+        CnfgPutText(*CnfgOut, current.c_str());
         break;
     case ParmPutLine:
         ParmBeginLine(key);
-        CnfgPutText(*CnfgOut, current.c_str(), key);
+        CnfgPutText(*CnfgOut, current.c_str());
         ParmEndLine();
         break;
     case ParmGetPositional:

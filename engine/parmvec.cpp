@@ -305,7 +305,7 @@ void PutTexts(const char* key, const std::vector<std::string>& texts, int perLin
     ItemLines lines(perLine);
     for (const std::string& t : texts) {
         lines.Next();
-        CnfgPutText(*CnfgOut, t.c_str(), key);
+        CnfgPutText(*CnfgOut, t.c_str());
         *CnfgOut << "  ";
         lines.Done();
     }
@@ -317,7 +317,7 @@ void PutTextsPositional(const char* key, const std::vector<std::string>& texts)
     *CnfgOut << ' ' << texts.size();
     for (const std::string& t : texts) {
         *CnfgOut << ' ';
-        CnfgPutText(*CnfgOut, t.c_str(), key);
+        CnfgPutText(*CnfgOut, t.c_str());
     }
 }
 

@@ -58,7 +58,7 @@ UpdtLine& UpdtLine::Text(const char* text)
     std::string quoted;
     for (;;) {
         std::ostringstream out;
-        CnfgPutText(out, value.c_str(), key_);
+        CnfgPutText(out, value.c_str());
         quoted = out.str();
         if (quoted.size() <= room || value.empty())
             break;

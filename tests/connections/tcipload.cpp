@@ -17,6 +17,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,6 +64,17 @@ constexpr const char* WellBehaved = "127.0.0.2";
 constexpr const char* MutePeer = "127.0.0.3";
 constexpr const char* MuteDisplays = "127.0.0.4";
 constexpr const char* SlowSender = "127.0.0.5";
+constexpr const char* Repeater = "127.0.0.6";
+constexpr const char* Lagging = "127.0.0.7";
+// The log-on burst: one address 127.0.<net>.<k> per host; the rotating
+// log-ons: 250 addresses in turn.
+constexpr int BurstNet = 3;
+constexpr int RotatingNet = 4;
+constexpr int RotatingHosts = 250;
+std::string Host(int net, int k)
+{
+    return "127.0." + std::to_string(net) + "." + std::to_string(1 + k);
+}
 // The silent connections and the unfinished messages: 16 from each of the
 // addresses 127.0.<net>.1, .2, ...
 constexpr int SilentNet = 1;
@@ -160,14 +172,20 @@ struct Conn {
 
 // A display that reads whatever the master sends and answers each step as a
 // display does; a flooding one also sends updates whenever its socket takes
-// them.
+// them, a repeating one its log-on again and again, and a lagging one,
+// instead of its answers, a step behind the last it got every 5 ms.
 struct Display : Conn {
     bool floods = false;
+    bool repeats = false;
+    bool lags = false;
     std::string in;
     long long value = 0;
     int steps = 0; // "CALC" received while counting
     long long sent = 0, answered = 0, refused = 0;
     std::set<int> seen; // every step received
+    int lastStep = 0;
+    Clock::time_point connectedAt{}, initAt{}, closedAt{}, nextOwn{};
+    bool gotInit = false;
 
     void Read(bool counting)
     {
@@ -176,6 +194,7 @@ struct Display : Conn {
             const ssize_t r = ::recv(fd, buf, sizeof buf, 0);
             if (r == 0 || (r < 0 && !Transient(errno) && errno != ENOTCONN)) {
                 closed = true;
+                closedAt = Clock::now();
                 return;
             }
             if (r < 0)
@@ -198,7 +217,13 @@ struct Display : Conn {
                 // The step is the first number of its payload.
                 const int step = std::atoi(in.c_str() + at + 18);
                 seen.insert(step);
-                out += Frame("CalC", " " + std::to_string(step));
+                lastStep = step;
+                if (!lags)
+                    out += Frame("CalC", " " + std::to_string(step));
+            } else if (kind == "INIT") {
+                if (!gotInit)
+                    initAt = Clock::now();
+                gotInit = true;
             } else if (kind == "SYNC") {
                 ++answered;
             } else if (kind == "REJT") {
@@ -218,6 +243,15 @@ struct Display : Conn {
                 out += Frame("UPDT", " .Terr= " + std::to_string(++value % 100000));
                 ++sent;
             }
+        const Clock::time_point now = Clock::now();
+        if (repeats && out.empty() && now >= nextOwn) {
+            nextOwn = now + std::chrono::milliseconds(2);
+            out += Frame("LGON", " 256 0");
+        }
+        if (lags && lastStep > 0 && now >= nextOwn) {
+            nextOwn = now + std::chrono::milliseconds(5);
+            out += Frame("CalC", " " + std::to_string(lastStep - 10 - int(++value % 50)));
+        }
         Push();
     }
 };
@@ -235,6 +269,11 @@ struct Clients {
 
     Display wellBehaved;
     std::vector<Display> flooders;
+    Display newcomer, repeater, lagging;
+    std::vector<Conn> burst;
+    std::vector<Conn> rotating;
+    int rotated = 0;
+    Clock::time_point loadStart{}, nextRotation{};
     std::vector<int> silent;
     Conn slow;
     bool slowClosed = false;
@@ -247,6 +286,26 @@ struct Clients {
     void OpenLoad()
     {
         loadOpened = true;
+        loadStart = Clock::now();
+        nextRotation = loadStart;
+        // The burst first: its log-ons are all waiting before the others.
+        for (int h = 0; h < plan.logOnHosts; ++h)
+            for (int i = 0; i < plan.logOnPerHost; ++i) {
+                Conn c;
+                c.fd = Connect(port, From::Host(From::BurstNet, h), 1024);
+                c.out = Frame("LGON", " 256 -1");
+                if (c.fd >= 0)
+                    burst.push_back(std::move(c));
+            }
+        if (plan.repeatedLogOn) {
+            repeater.fd = Connect(port, From::Repeater);
+            repeater.repeats = true;
+        }
+        if (plan.laggingPeer) {
+            lagging.fd = Connect(port, From::Lagging);
+            lagging.lags = true;
+            lagging.out = Frame("LGON", " 256 -1");
+        }
         for (int i = 0; i < silentWanted; ++i) {
             const int s = Connect(port, From::Spread(From::SilentNet, i));
             if (s >= 0)
@@ -294,29 +353,62 @@ struct Clients {
         while (!stop.load()) {
             if (load.load() && !loadOpened)
                 OpenLoad();
+            if (loadOpened && plan.newcomerAfterSeconds >= 0 && newcomer.fd < 0 &&
+                Clock::now() - loadStart >= std::chrono::duration<double>(plan.newcomerAfterSeconds)) {
+                newcomer.fd = Connect(port, From::Permitted);
+                newcomer.connectedAt = Clock::now();
+                newcomer.out = Frame("LGON", " 256 0");
+            }
+            // A log-on from the next address every 20 ms, at most 32 held.
+            if (loadOpened && plan.rotatingLogOns && Clock::now() >= nextRotation) {
+                nextRotation += std::chrono::milliseconds(20);
+                Conn c;
+                c.fd = Connect(port, From::Host(From::RotatingNet, rotated % From::RotatingHosts), 1024);
+                c.out = Frame("LGON", " 256 0");
+                if (rotating.size() < 32) {
+                    rotating.push_back(std::move(c));
+                } else {
+                    Conn& old = rotating[size_t(rotated % 32)];
+                    if (old.fd >= 0)
+                        ::close(old.fd);
+                    old = std::move(c);
+                }
+                ++rotated;
+            }
             // The readers first (the displays), then whoever has bytes to send.
             std::vector<Display*> displays{&wellBehaved};
             for (Display& f : flooders)
                 displays.push_back(&f);
+            for (Display* d : {&newcomer, &repeater, &lagging})
+                if (d->fd >= 0)
+                    displays.push_back(d);
+            // A display waits to write only when it has something to send
+            // (a flooding one always has), so that the loop does not spin.
             polls.clear();
             for (Display* d : displays)
-                polls.push_back({d->fd, short(d->closed ? 0 : POLLIN | POLLOUT), 0});
+                polls.push_back(
+                    {d->fd, short(d->closed ? 0 : POLLIN | (d->floods || d->Pending() ? POLLOUT : 0)), 0});
+            // Only those with bytes to send are polled: thousands of
+            // connections that wait would cost the loop, and the master
+            // beside it on the same core, more than the master's own work.
             writers.clear();
-            for (Conn* c : {&mutePeer})
-                writers.push_back(c);
-            for (Conn& c : muteDisplays)
-                writers.push_back(&c);
-            for (Conn& c : unfinished)
-                writers.push_back(&c);
+            const auto writer = [&writers](Conn& c) {
+                if (c.fd >= 0 && !c.closed && c.Pending())
+                    writers.push_back(&c);
+            };
+            writer(mutePeer);
+            for (std::vector<Conn>* group : {&muteDisplays, &unfinished, &burst, &rotating})
+                for (Conn& c : *group)
+                    writer(c);
             for (Conn* c : writers)
-                polls.push_back({c->fd, short(c->closed || !c->Pending() ? 0 : POLLOUT), 0});
+                polls.push_back({c->fd, short(POLLOUT), 0});
             polls.push_back({slow.fd, short(slowClosed ? 0 : POLLIN), 0});
             ::poll(polls.data(), nfds_t(polls.size()), 2);
 
             for (size_t k = 0; k < displays.size(); ++k) {
                 Display& d = *displays[k];
                 const short ev = polls[k].revents;
-                if (d.closed || d.fd < 0 || ev == 0)
+                if (d.closed || d.fd < 0)
                     continue;
                 if (ev & (POLLIN | POLLHUP | POLLERR)) {
                     if (&d == &wellBehaved) {
@@ -326,7 +418,8 @@ struct Clients {
                         d.Read(counting.load());
                     }
                 }
-                if (!d.closed && (ev & POLLOUT))
+                // The repeating and the lagging display write by the clock.
+                if (!d.closed && ((ev & POLLOUT) || d.Pending() || d.repeats || d.lags))
                     d.Write();
             }
             for (size_t k = 0; k < writers.size(); ++k)
@@ -365,11 +458,31 @@ struct Clients {
         return wellBehaved.seen.count(step) != 0;
     }
 
+    // The burst's connections that the master closed before it sent them
+    // its configuration, and those it has not served yet.
+    void BurstServed(int& closedWithout, int& waiting)
+    {
+        for (Conn& c : burst) {
+            char header[18];
+            const ssize_t r = ::recv(c.fd, header, sizeof header, MSG_PEEK | MSG_DONTWAIT);
+            if (r == sizeof header && std::string(header + 14, 4) == "INIT")
+                continue;
+            if (r < 0 && Transient(errno))
+                ++waiting;
+            else
+                ++closedWithout;
+        }
+    }
+
     void Close()
     {
         for (int s : silent)
             ::close(s);
-        std::vector<Conn*> all{&slow, &mutePeer, &wellBehaved};
+        std::vector<Conn*> all{&slow, &mutePeer, &wellBehaved, &newcomer, &repeater, &lagging};
+        for (Conn& c : burst)
+            all.push_back(&c);
+        for (Conn& c : rotating)
+            all.push_back(&c);
         for (Display& f : flooders)
             all.push_back(&f);
         for (Conn& c : muteDisplays)
@@ -382,16 +495,23 @@ struct Clients {
     }
 };
 
-std::string MasterText(bool changeLog)
+std::string MasterText(const TcipLoadPlan& plan)
 {
     std::ostringstream t;
-    t << "System: loadmaster\nNsecs= 1\nChngLogOn= " << (changeLog ? "ON" : "OFF") << "\n";
+    t << "System: loadmaster\nNsecs= 1\nChngLogOn= " << (plan.changeLog ? "ON" : "OFF") << "\n";
     t << "DmmyAppl: plant\nNhist= 100\n";
     for (int i = 0; i < 20; ++i)
         t << (i % 2 ? "Cvr: Y" : "Mvr: U") << i << "\nMode= TRACKING\nMeas= " << i << ".5\n";
-    t << "MasterTcip: link\nMasterPort= 0\nInitOn= OFF\nHistOn= OFF\nModlOn= OFF\n"
+    t << "MasterTcip: link\nMasterPort= 0\nInitOn= " << (plan.initOn ? "ON" : "OFF")
+      << "\nHistOn= OFF\nModlOn= OFF\n"
          "WriteHosts= 1 \"" << From::Permitted << "\"\n";
     return t.str();
+}
+
+long long FileBytes(const std::string& name)
+{
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 ? (long long)st.st_size : 0;
 }
 
 MasterTcip* MasterOf(SystemSlot& slot)
@@ -410,7 +530,7 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
     const std::string logWas = LogFileName;
     if (LogFileName.empty())
         LogFileName = "tcipload.out";
-    std::ofstream("loadmaster.cfg") << MasterText(plan.changeLog);
+    std::ofstream("loadmaster.cfg") << MasterText(plan);
     static const char* const name = "loadmaster.cfg";
     SystemSlot slot;
     slot.cnfgName = name;
@@ -419,6 +539,8 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
         RunSystem(&slot);
     };
     run(CalcFlag::Init);
+    if (slot.root && plan.waitPeers)
+        slot.root->waitPeers = 1; // as a simulated plant sets it
     run(CalcFlag::Step); // the port opens
     MasterTcip* master = MasterOf(slot);
     const int port = master ? master->ListeningPort() : -1;
@@ -427,7 +549,8 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
     // rest of the process; the silent connections give way when the limit
     // stays too low.
     result.silentWanted = plan.silent;
-    const long long others = 3LL + plan.floods + plan.muteDisplays + plan.unfinished;
+    const long long others = 6LL + plan.floods + plan.muteDisplays + plan.unfinished +
+                             (long long)plan.logOnHosts * plan.logOnPerHost + 32;
     const long long spare = 64 + OpenDescriptors() + 2 * others;
     const long long limit = NetRaiseDescriptorLimit(spare + 2LL * plan.silent);
     const int silent = int(std::max(0LL, std::min<long long>(plan.silent, (limit - spare) / 2)));
@@ -493,12 +616,15 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
 
         result.rssBeforeKb = ResidentKb();
         result.rssMostKb = result.rssBeforeKb;
+        const long long logBefore = FileBytes(LogFileName);
         clients.counting = true;
         clients.load = true;
         const int firstLoaded = slot.root->N + 1;
         result.loadedRate = phase(plan.loadedSeconds, result.stepsLoaded, result.heldSteps,
                                   result.passMsMostLoaded, &result.rssMostKb);
         const int lastLoaded = slot.root->N;
+        result.logBytes = FileBytes(LogFileName) - logBefore;
+        result.logBytesPerMinute = 60.0 * double(result.logBytes) / plan.loadedSeconds;
         clients.counting = false;
         // The last state may still be on its way.
         for (int i = 0; i < 100 && !clients.Saw(lastLoaded); ++i)
@@ -513,6 +639,12 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
         result.silentOpened = int(clients.silent.size());
         result.slowSenderClosed = clients.slowClosed;
         result.stepsShownLeast = clients.flooders.empty() ? 0 : INT_MAX;
+        result.burstOpened = int(clients.burst.size());
+        clients.BurstServed(result.burstWithoutInit, result.burstWaiting);
+        if (clients.newcomer.gotInit)
+            result.newcomerInitMs = 1e3 * Seconds(clients.newcomer.initAt - clients.newcomer.connectedAt);
+        if (clients.lagging.closed)
+            result.laggingClosedSeconds = Seconds(clients.lagging.closedAt - clients.loadStart);
         for (const Display& f : clients.flooders) {
             result.updatesSent += f.sent;
             result.updatesAnswered += f.answered;

@@ -8,9 +8,12 @@
 // step every second, displays that send most of a long message and then
 // wait, and permitted displays flooding the master with updates as fast as
 // it takes them (each also reads what the master sends and answers every
-// step, as a display does). The master's step rates, its longest pass,
-// what it held, the memory of the process and what the displays got are
-// measured.
+// step, as a display does); a burst of log-ons from many hosts with a
+// permitted display logging on behind it, log-ons repeated on one
+// connection and from rotating addresses, and a peer that keeps answering
+// steps behind the awaited one. The master's step rates, its longest pass,
+// what it held, the memory of the process, what the displays got, how
+// soon the newcomer was served and what the log grew by are measured.
 //
 // Each kind of remote comes from addresses of its own on the loopback
 // network (127.0.0.0/8), as separate hosts would: the silent connections and
@@ -34,6 +37,20 @@ struct TcipLoadPlan {
     double unloadedSeconds = 1.0;
     double loadedSeconds = 2.0;
     bool changeLog = true;   // the master writes its change log
+    bool initOn = false;     // the master sends its configuration at each display's log-on
+    bool waitPeers = false;  // the master waits for lagging peers (as with a simulated plant)
+    // A burst of log-ons: that many read-only hosts open logOnPerHost
+    // connections each, which log on as displays at once and never read.
+    int logOnHosts = 0;
+    int logOnPerHost = 32;
+    // A permitted display that connects this long after the load starts
+    // and logs on (below 0: none).
+    double newcomerAfterSeconds = -1.0;
+    bool repeatedLogOn = false; // a read-only display repeating its log-on
+    bool rotatingLogOns = false; // log-ons from addresses rotating over 250 hosts
+    // A display that reads everything and every 5 ms answers a step ten
+    // and more behind the last it was sent, a little further each time.
+    bool laggingPeer = false;
 };
 
 struct TcipLoadResult {
@@ -63,6 +80,13 @@ struct TcipLoadResult {
     long long rssBeforeKb = 0; // the process's resident memory before, at most during and after the load
     long long rssMostKb = 0;
     long long rssAfterKb = 0;
+    int burstOpened = 0;       // connections of the log-on burst opened
+    int burstWithoutInit = 0;  // ... closed without the configuration
+    int burstWaiting = 0;      // ... still open without it at the end
+    double newcomerInitMs = -1.0; // from the newcomer's connect to its configuration (-1: never)
+    double laggingClosedSeconds = -1.0; // from the load's start to the lagging peer's close (-1: never)
+    long long logBytes = 0;    // written to the log while loaded
+    double logBytesPerMinute = 0.0;
     std::string problem;       // why the run could not be made ("": it was)
 };
 

@@ -173,12 +173,12 @@ TEST_F(MasterPlant, EveryWaitingConnectionIsAcceptedInOnePassWithTheWritePermiss
             ASSERT_FALSE(got.empty());
             EXPECT_EQ(got[0].rfind(c.init, 0), 0u) << got[0].substr(0, 20);
         }
-        // A remote interface is logged when it logs on: the silent ones are
-        // not.
+        // A remote interface is logged when it logs on, once a minute for
+        // its host: the silent ones are not.
         const bool readOnly = std::string(c.init) == "INIT 0 ";
         const std::string line = std::string("Master socket connected to RUI on host: 127.0.0.1") +
                                  (readOnly ? " - READONLY access\n" : "\n");
-        EXPECT_EQ(Count(h.Log().substr(logFrom), line), 2);
+        EXPECT_EQ(Count(h.Log().substr(logFrom), line), 1);
         EXPECT_TRUE(Has(Texts(), "connected to remote interface"));
         h.Delete();
     }
@@ -276,8 +276,11 @@ TEST_F(MasterPlant, AConnectionWhoseRemoteStopsReadingIsClosedAfterTheSixthLoss)
     }
     ASSERT_EQ(Peers(), 0) << "still open after " << steps << " steps";
     EXPECT_TRUE(Has(Texts(), "Master socket  " + std::to_string(sock) + " closed due to: Too many lost messages"));
-    EXPECT_NE(h.Log().find("Send message lost ERROR no: 6"), std::string::npos);
-    EXPECT_EQ(h.Log().find("Send message lost ERROR no: 7"), std::string::npos);
+    EXPECT_TRUE(Has(Texts(), "Sent message lost ERROR no 6"));
+    EXPECT_FALSE(Has(Texts(), "Sent message lost ERROR no 7"));
+    // The log has the first loss, once a minute for the host.
+    EXPECT_EQ(Count(h.Log(), "Send message lost ERROR no: "), 1);
+    EXPECT_EQ(Count(h.Log(), "Send message lost ERROR no: 1 (to host 127.0.0.1, logged once a minute for the host)"), 1);
 }
 
 TEST_F(MasterPlant, AStepWaitsASecondPerStepOfLagOfALoggedOnPeerInShortPauses)
@@ -372,13 +375,24 @@ TEST_F(MasterPlant, AConnectionThatDoesNotLogOnInTimeIsClosedAndLoggedOncePerHos
     EXPECT_TRUE(dynamic_cast<TcipPeer*>(Master()->First())->LoggedOn());
     const std::string line = "Connections from host 127.0.0.1 closed: no log-on within";
     EXPECT_EQ(Count(h.Log(), line), 1);
-    // Later silent ones from the same host are closed without a line.
+    // Later silent ones from the same host are closed without a line
+    // within a minute, and logged again after it, with how many were left
+    // out.
     LogOn("");
     h.Step();
     CountedSleeps::Advance(1000 * MasterTcip::LogOnSeconds);
     h.Step();
     EXPECT_EQ(Peers(), 1);
     EXPECT_EQ(Count(h.Log(), line), 1);
+    CountedSleeps::Advance(1000 * MasterTcip::LogEverySeconds);
+    LogOn("");
+    h.Step();
+    CountedSleeps::Advance(1000 * MasterTcip::LogOnSeconds);
+    h.Step();
+    EXPECT_EQ(Peers(), 1);
+    EXPECT_EQ(Count(h.Log(), line), 2);
+    EXPECT_EQ(Count(h.Log(), "no log-on within 5 s (logged once a minute for the host; 4 more since) **"), 1)
+        << h.Log();
 }
 
 TEST_F(MasterPlant, BeforeItsLogOnAConnectionMayNotAnnounceALongMessage)
@@ -415,31 +429,148 @@ TEST_F(MasterPlant, HeadersThatAreNoMessageAreLoggedOncePerHost)
     EXPECT_EQ(Count(h.Log(), "OVERFLOW"), 0);
 }
 
-TEST_F(MasterPlant, APeerThatHoldsTheStepsTakingNothingIsClosedOnceItHeldThemTenSeconds)
+TEST_F(MasterPlant, APeerThatHoldsTheStepsIsClosedOnceItHeldThemTenSecondsWhateverItAnswers)
 {
-    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
-    h.Step();
-    LogOn(" 256 -1"); // answers nothing
-    h.Step(4);
-    ASSERT_EQ(Peers(), 1);
-    EXPECT_EQ(root->waitPeers, 0) << "a master whose plant is not simulated waits for nobody";
-    EXPECT_FALSE(root->stepDeferred);
-    root->waitPeers = 1;
-    CountedSleeps::lengths.clear();
-    int passes = 0;
-    while (Peers() == 1 && passes < 10000) {
+    enum class Answers { Nothing, Steady, Changing };
+    const struct {
+        const char* what;
+        const char* logOn;
+        Answers answers; // each pass: nothing, N-10, or N-10 less a count
+        bool reads;      // it takes every message it is sent
+    } cases[] = {
+        {"display that never reads", " 256 -1", Answers::Nothing, false},
+        {"peer engine that answers N-10", " 1024 -1", Answers::Steady, true},
+        {"display whose answers change but lag", " 256 -1", Answers::Changing, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t logFrom = h.Log().size();
+        Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
         h.Step();
-        ++passes;
+        const NetSocket d = LogOn(c.logOn);
+        h.Step(4);
+        ASSERT_EQ(Peers(), 1);
+        EXPECT_EQ(root->waitPeers, 0) << "a master whose plant is not simulated waits for nobody";
+        EXPECT_FALSE(root->stepDeferred);
+        root->waitPeers = 1; // as the simulated plant sets it
+        CountedSleeps::lengths.clear();
+        int passes = 0;
+        while (Peers() == 1 && passes < 10000) {
+            if (c.reads)
+                RawReadAll(d, 1 << 20, 0);
+            if (c.answers != Answers::Nothing) {
+                const int step = root->N - 10 - (c.answers == Answers::Changing ? passes % 7 : 0);
+                ASSERT_TRUE(RawSend(d, Frame("CalC", " " + std::to_string(step))));
+            }
+            h.Step();
+            ++passes;
+        }
+        ASSERT_EQ(Peers(), 0);
+        // The steps held for the longest wait, and the closing one.
+        EXPECT_GE(CountedSleeps::Total(), 1000 * MasterTcip::MaxHeldSeconds);
+        EXPECT_LE(CountedSleeps::Total(), 1000 * MasterTcip::MaxHeldSeconds + MasterTcip::WaitSliceMs);
+        EXPECT_EQ(Count(h.Log().substr(logFrom), "Connections from host 127.0.0.1 closed: held the steps for 10 s"), 1);
+        // Nobody is waited for any more.
+        const int before = root->N;
+        h.Step();
+        EXPECT_EQ(root->N, before + 1);
+        h.Delete();
     }
-    ASSERT_EQ(Peers(), 0);
-    // Two steps held for the longest wait, and the closing one.
-    EXPECT_GE(CountedSleeps::Total(), 1000 * MasterTcip::MaxHeldSeconds);
-    EXPECT_LE(CountedSleeps::Total(), 1000 * MasterTcip::MaxHeldSeconds + MasterTcip::WaitSliceMs);
-    EXPECT_EQ(Count(h.Log(), "Connections from host 127.0.0.1 closed: held the steps for 10 s"), 1);
-    // Nobody is waited for any more.
-    const int before = root->N;
+}
+
+TEST_F(MasterPlant, ABurstOfLogOnsClosesNothingUnreadAndAPermittedNewcomerIsReadFirst)
+{
+    // Three read-only hosts of ten connections each log on at once, and
+    // answer ten steps after it; a pass reads four messages, and each pass
+    // comes a log-on time after the last: only what the master reads can
+    // be late.
+    Start("MasterPort= 0\nHistOn= OFF\nModlOn= OFF\nWriteHosts= 1 \"127.0.0.1\"\n");
+    Master()->ReadCalls = 4;
     h.Step();
-    EXPECT_EQ(root->N, before + 1);
+    std::vector<NetSocket> burst;
+    for (int host = 2; host <= 4; ++host)
+        for (int i = 0; i < 10; ++i) {
+            burst.push_back(LogOn(" 256 -1", ("127.0.0." + std::to_string(host)).c_str()));
+            for (int k = 0; k < 10; ++k)
+                ASSERT_TRUE(RawSend(burst.back(), Frame("CalC", " 1")));
+        }
+    h.MessagePass();
+    const NetSocket newcomer = LogOn(" 256 0");
+    const auto loggedOn = [&](const char* address, bool permitted) {
+        int n = 0;
+        for (int i = 0; i < Peers(); ++i)
+            n += Peer(i)->LoggedOn() && (Peer(i)->Address == address) == permitted ? 1 : 0;
+        return n;
+    };
+    int passes = 0, accepted = -1, served = -1, othersThen = 0;
+    while (loggedOn("127.0.0.1", false) < int(burst.size()) && passes < 100) {
+        CountedSleeps::Advance(1000 * MasterTcip::LogOnSeconds);
+        h.MessagePass();
+        ++passes;
+        bool there = false;
+        for (int i = 0; i < Peers(); ++i)
+            there = there || Peer(i)->Address == "127.0.0.1";
+        if (there && accepted < 0)
+            accepted = passes;
+        if (served < 0 && loggedOn("127.0.0.1", true) == 1) {
+            served = passes;
+            othersThen = loggedOn("127.0.0.1", false);
+        }
+    }
+    ASSERT_GT(accepted, 0);
+    EXPECT_LE(served - accepted, 1) << "read in the pass after its accept at the latest";
+    EXPECT_LT(othersThen, int(burst.size())) << "before read-only connections accepted earlier";
+    EXPECT_EQ(Peers(), int(burst.size()) + 1);
+    EXPECT_EQ(Count(h.Log(), "no log-on within"), 0) << h.Log();
+    const std::vector<std::string> got = Received(newcomer);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0].rfind("INIT 1 ", 0), 0u);
+    for (NetSocket s : burst)
+        EXPECT_EQ(RawReadMessage(s, 50).rfind("INIT 0 ", 0), 0u);
+    // A pass accepts no more connections than it reads.
+    const int before = Peers();
+    for (int i = 0; i < 10; ++i)
+        LogOn(" 256 -1", "127.0.0.5");
+    h.MessagePass();
+    EXPECT_EQ(Peers(), before + Master()->ReadCalls);
+}
+
+TEST_F(MasterPlant, ARepeatedLogOnBuildsNoSecondConfigurationAndLogsNothing)
+{
+    Start("MasterPort= 0\nHistOn= OFF\nModlOn= OFF\n");
+    h.Step();
+    const NetSocket d = LogOn(" 256 0");
+    for (const char* again : {" 256 0", " 256 -1", " 1024 -1"})
+        ASSERT_TRUE(RawSend(d, Frame("LGON", again)));
+    h.Step(3);
+    ASSERT_EQ(Peers(), 1);
+    EXPECT_EQ(Peer(0)->Role(), TcipRole::MasterDisplay);
+    int inits = 0;
+    for (const std::string& m : Received(d))
+        inits += m.rfind("INIT", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(inits, 1);
+    EXPECT_EQ(Count(h.Log(), "NY RUI koplet til"), 1);
+    EXPECT_EQ(Count(h.Log(), "Master socket connected to RUI on host: 127.0.0.1"), 1);
+}
+
+TEST_F(MasterPlant, LogOnsAreLoggedOnceAMinutePerHostWithTheNumberLeftOut)
+{
+    Start("MasterPort= 0\nHistOn= OFF\nModlOn= OFF\n");
+    h.Step();
+    for (int i = 0; i < 3; ++i)
+        LogOn(" 256 -1");
+    LogOn(" 256 -1", "127.0.0.2"); // another host has a line of its own
+    h.Step();
+    ASSERT_EQ(Peers(), 4);
+    const std::string line = "Master socket connected to RUI on host: 127.0.0.1 - READONLY access";
+    EXPECT_EQ(Count(h.Log(), line), 1);
+    EXPECT_EQ(Count(h.Log(), "connected to RUI on host: 127.0.0.2"), 1);
+    EXPECT_EQ(Count(h.Log(), "NY RUI koplet til"), 2);
+    CountedSleeps::Advance(1000 * MasterTcip::LogEverySeconds);
+    LogOn(" 256 -1");
+    h.Step();
+    EXPECT_EQ(Count(h.Log(), line + " (2 more log-ons since the last line)\n"), 1) << h.Log();
+    EXPECT_EQ(Count(h.Log(), "NY RUI koplet til"), 3);
 }
 
 TEST_F(MasterPlant, OneAddressHoldsAtMostMaxPerHostConnections)

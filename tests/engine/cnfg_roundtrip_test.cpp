@@ -138,8 +138,7 @@ TEST(CnfgRoundTrip, TextsWithQuotesReadBackTheSameAndNeverChangeTheLinesAfterThe
         a->Cstr.Set("unbalanced \"(\"");
         a->Names = {"x\"y", "plain", "say \"it's\""};
         written = DumpSystem(Cnfg::ChangeLogDump);
-        EXPECT_EQ(dir.LogText(), "** Quote characters dropped from the text of Cstr= **\n"
-                                 "** Quote characters dropped from the text of Names= **\n");
+        EXPECT_EQ(dir.LogText(), "");
     }
     TestSystem sys;
     ScratchDir dir2;
@@ -149,9 +148,8 @@ TEST(CnfgRoundTrip, TextsWithQuotesReadBackTheSameAndNeverChangeTheLinesAfterThe
     ASSERT_NE(a, nullptr);
     EXPECT_STREQ(a->GetText1(), "a \"quoted\" word");
     EXPECT_STREQ(a->GetText2(), "it's the master's (odd");
-    EXPECT_STREQ(a->Cstr.Get(), "unbalanced (");
-    // A text with both kinds of quote keeps its single quotes.
-    EXPECT_EQ(a->Names, (std::vector<std::string>{"x\"y", "plain", "say it's"}));
+    EXPECT_STREQ(a->Cstr.Get(), "unbalanced \"(\"");
+    EXPECT_EQ(a->Names, (std::vector<std::string>{"x\"y", "plain", "say \"it's\""}));
     EXPECT_EQ(a->Int, 1);
     EXPECT_EQ(DumpSystem(Cnfg::ChangeLogDump).find("Int=  1\n") != std::string::npos, true);
 }

@@ -152,10 +152,15 @@ TEST(CnfgPutText, WritesEveryTextSoThatItReadsBack)
         {"(", "\"(\""},
         {"it's the operator's note", "\"it's the operator's note\""},
         {"'", "\"'\""},
+        // Both kinds of quote, or a double quote with an unbalanced
+        // parenthesis: double quotes doubled.
+        {"say \"it's\"", "\"say \"\"it's\"\"\""},
+        {"\"'\"", "\"\"\"'\"\"\""},
+        {"(\"", "\"(\"\"\""},
     };
     for (const Case& c : cases) {
         std::ostringstream out;
-        CnfgPutText(out, c.text, "Text1=");
+        CnfgPutText(out, c.text);
         EXPECT_EQ(out.str(), c.written);
         std::istringstream in(out.str() + " next");
         std::string back;

@@ -210,9 +210,9 @@ TEST_F(MemberUpdate, EachAppliedChangeIsRecordedAsAnEventOfTheSystemAtItsStep)
                          "   Event: plant N= 3 Cmd= '.Text1= \"Column A\"'\n"
                          "// End of configuration\n"
                          "\n"
-                         "   // Event: plant N= 3 Cmd= .Text2= 'Column \"A\"'\n"
+                         "   Event: plant N= 3 Cmd= \".Text2= 'Column \"\"A\"\"'\"\n"
                          "// End of configuration\n");
-    EXPECT_NE(h.Log().find("** Change .Text2= 'Column \"A\"' recorded as a comment only"), std::string::npos);
+    EXPECT_EQ(h.Log().find("comment only"), std::string::npos);
 
     // Without "RunOn=" the time of the change comes first.
     root->RunOn = 0;
@@ -319,9 +319,12 @@ TEST(ChangeLogReplay, AReplayedChangeLogReproducesEveryChangeAtItsStep)
     MmbrUpdt("Nhist= 50", a1, MmbrFlag::Setter);
     MmbrUpdt("Nsecs= 5", root, MmbrFlag::Setter);  // a root change: empty path
     root->SetText1("Column A top");                // a text (quoted in the record)
-    root->SetText2("Column \"B\"");                 // kept as a comment only
+    root->SetText2("Column \"B\"");                 // a text between single quotes
     h.Step(2); // N = 4
     MmbrUpdt("Appls/a1.Nhist= 60", nullptr, MmbrFlag::Apply);
+    // Both kinds of quote, as a permitted display sends it.
+    MmbrUpdt("/Appls/a1.Text2= \"it's the operator's note\"", nullptr, MmbrFlag::Apply | MmbrFlag::FromLink);
+    ASSERT_STREQ(a1->GetText2(), "it's the operator's note");
     const std::string changeLog = h.ReadFile("plant.chg");
     h.Delete(0);
 
@@ -335,10 +338,16 @@ TEST(ChangeLogReplay, AReplayedChangeLogReproducesEveryChangeAtItsStep)
         int nhist;
         float nsecs;
         const char* text1;
+        const char* text2;
+        const char* applText2;
     };
+    const char* const note = "it's the operator's note";
     const Expect expect[] = {
-        {0, 10.0f, ""}, {0, 10.0f, ""}, {50, 5.0f, "Column A top"}, {50, 5.0f, "Column A top"},
-        {60, 5.0f, "Column A top"},
+        {0, 10.0f, "", "", ""},
+        {0, 10.0f, "", "", ""},
+        {50, 5.0f, "Column A top", "Column \"B\"", ""},
+        {50, 5.0f, "Column A top", "Column \"B\"", ""},
+        {60, 5.0f, "Column A top", "Column \"B\"", note},
     };
     for (int step = 0; step < 5; ++step) {
         h.Step();
@@ -346,7 +355,8 @@ TEST(ChangeLogReplay, AReplayedChangeLogReproducesEveryChangeAtItsStep)
         EXPECT_EQ(r1->Nhist, expect[step].nhist) << "step " << step;
         EXPECT_EQ(replay->Nsecs, expect[step].nsecs) << "step " << step;
         EXPECT_STREQ(replay->GetText1(), expect[step].text1) << "step " << step;
-        EXPECT_STREQ(replay->GetText2(), "") << "step " << step;
+        EXPECT_STREQ(replay->GetText2(), expect[step].text2) << "step " << step;
+        EXPECT_STREQ(r1->GetText2(), expect[step].applText2) << "step " << step;
     }
     for (const std::string& m : EngineHarness::Texts(h.Box("plant")))
         EXPECT_EQ(m.find("ERROR"), std::string::npos) << m;
