@@ -240,6 +240,8 @@ void Appl::Initialise(int flags)
     // read whole is posted once the message boxes exist.
     std::vector<std::string> problems;
     const char* const cnfgName = CurSlot ? CurSlot->cnfgName : nullptr;
+    if (init)
+        kind &= ~Kind::FromText; // until its "System:" line is read
     if (init && cnfgName && !*cnfgName) {
         LogPrintf("** ERROR empty configuration name, no configuration read **\n");
         problems.push_back("Empty configuration name, no configuration read");
@@ -247,6 +249,19 @@ void Appl::Initialise(int flags)
         ReadCnfg(init ? cnfgName : "", init ? Cnfg::ReadFile : Cnfg::ReadPositional);
         if (!CnfgReadProblem.empty())
             problems.push_back(CnfgReadProblem);
+    }
+    // A configuration without a "System:" line (empty, all comment, cut
+    // short at its start, not read at all) starts no system: nothing runs
+    // as "none" nor writes its files. What the reader logged says why;
+    // otherwise one line does.
+    if (init && !(kind & Kind::FromText)) {
+        if (problems.empty()) {
+            const std::string why =
+                CnfgReadNoStatement.empty() ? std::string("it has no \"System:\" line") : CnfgReadNoStatement;
+            LogPrintf("** Configuration %s yields no system: %s **\n", cnfgName ? cnfgName : "", why.c_str());
+        }
+        LeaveSystemTable();
+        return;
     }
     // A display's names come from its master and name its files: bytes
     // that are no text are escaped.
@@ -257,6 +272,9 @@ void Appl::Initialise(int flags)
     const std::string renamed = TakeUniqueName();
     if (!renamed.empty())
         problems.push_back(renamed);
+    if (init)
+        for (const std::string& text : TidySavedPair())
+            problems.push_back(text);
 
     // 4. Every system has a box for its own messages.
     if (init) {

@@ -1,5 +1,6 @@
 #include "bffr.h"
 
+#include "cnfg.h"
 #include "globals.h"
 #include "logfile.h"
 #include "mssg.h"
@@ -45,6 +46,7 @@ long long Clamp(long long i, int lo, int hi)
 
 bffr::~bffr()
 {
+    CnfgCountHistory(-(long long)n * (long long)sizeof(smpl));
     delete[] data;
 }
 
@@ -66,6 +68,7 @@ void bffr::MoveEnd(int i)
 
 void bffr::Init(int size, const smpl& s)
 {
+    CnfgCountHistory(-(long long)n * (long long)sizeof(smpl));
     delete[] data;
     data = nullptr;
     n = 0;
@@ -78,6 +81,7 @@ void bffr::Init(int size, const smpl& s)
         return;
     }
     n = size;
+    CnfgCountHistory((long long)n * (long long)sizeof(smpl));
     Slot(n2) = s;
 }
 
@@ -212,6 +216,7 @@ void bffr::putt(const smpl& s)
 
 bddr::~bddr()
 {
+    CnfgCountHistory(-(long long)n * (long long)sizeof(double));
     delete[] data;
 }
 
@@ -235,6 +240,7 @@ void bddr::Init(int size, double value)
         return;
     }
     n = size;
+    CnfgCountHistory((long long)n * (long long)sizeof(double));
     Slot(n2) = value;
 }
 

@@ -17,6 +17,9 @@
 #include <istream>
 #include <memory>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 std::istream* CnfgIn = nullptr;
 std::ostream* CnfgOut = nullptr;
@@ -27,6 +30,7 @@ node* Macros = nullptr;
 Macro* MacroStack = nullptr;
 CnfgRegistrar* CnfgFactories = nullptr;
 std::string CnfgReadProblem;
+std::string CnfgReadNoStatement;
 
 // ---------------------------------------------------------------------------
 // Tokens
@@ -446,6 +450,82 @@ CnfgRegistrar::CnfgRegistrar(CnfgKeywordFn fn)
 
 namespace {
 
+// What the reading of one configuration has made so far, against the limits
+// of one configuration, and the names it gave in each list.
+class ReadBudget {
+public:
+    void ObjectMade()
+    {
+        if (++objects_ > Cnfg::MaxObjects && exceeded_.empty())
+            exceeded_ = "more than " + std::to_string(Cnfg::MaxObjects) + " objects";
+    }
+    void ObjectGone(const node* obj)
+    {
+        --objects_;
+        names_.erase(obj);
+    }
+    void History(long long bytes)
+    {
+        history_ += bytes;
+        if (history_ > Cnfg::MaxHistoryBytes && exceeded_.empty())
+            exceeded_ = "more than " + std::to_string(Cnfg::MaxHistoryBytes >> 20) + " MB of histories";
+    }
+    // The limit passed ("more than ..."), "" while none is.
+    const std::string& Exceeded() const { return exceeded_; }
+
+    // Whether name is already used by an earlier child of owner than made
+    // (the children that owner held before the reading included); counts
+    // such a report of keyword.
+    bool NameUsed(node* owner, node* made, const char* keyword, const char* name)
+    {
+        auto [it, fresh] = names_.try_emplace(owner);
+        if (fresh)
+            for (node* c = owner->First(); c && c != made; c = c->Next())
+                if (c->RawName())
+                    it->second.insert(c->RawName());
+        if (it->second.insert(name).second)
+            return false;
+        const std::string report = std::string(keyword) + " " + name + ": the name is already used in " + owner->Name();
+        auto [at, first] = reportAt_.try_emplace(report, reports_.size());
+        if (first)
+            reports_.push_back({report, 0});
+        ++reports_[at->second].second;
+        return true;
+    }
+    // Each name used twice once, with how often.
+    void ReportNamesUsed() const
+    {
+        for (const auto& [report, count] : reports_) {
+            const std::string times = count > 1 ? ", " + std::to_string(count) + " times" : std::string();
+            LogPrintf("** %s%s; changes by path reach the first one only **\n", report.c_str(), times.c_str());
+        }
+    }
+
+private:
+    long long objects_ = 0;
+    long long history_ = 0;
+    std::string exceeded_;
+    std::unordered_map<const node*, std::unordered_set<std::string>> names_;
+    std::vector<std::pair<std::string, long long>> reports_;
+    std::unordered_map<std::string, size_t> reportAt_;
+};
+
+// The reading under way (null outside ReadCnfg).
+ReadBudget* Budget = nullptr;
+
+// Counts against budget for its lifetime (a reading inside a reading counts
+// on its own).
+class BudgetScope {
+public:
+    explicit BudgetScope(ReadBudget* budget) : outer_(Budget) { Budget = budget; }
+    ~BudgetScope() { Budget = outer_; }
+    BudgetScope(const BudgetScope&) = delete;
+    BudgetScope& operator=(const BudgetScope&) = delete;
+
+private:
+    ReadBudget* outer_;
+};
+
 // Marks an object made by a header and reads its name.
 void MarkAndName(node* obj, const char* keyword)
 {
@@ -471,6 +551,11 @@ void ReportDuplicate(node* made, node* owner, const char* keyword)
     const char* name = made->RawName();
     if (!name || owner == Macros || (made->kind & Kind::FamilyMask) == Kind::Event)
         return; // a macro of the same name replaces the earlier one for later calls
+    // A reading tells each name once when it ends, with how often.
+    if (Budget) {
+        Budget->NameUsed(owner, made, keyword, name);
+        return;
+    }
     for (node* c = owner->First(); c && c != made; c = c->Next()) {
         if (c->RawName() && std::strcmp(c->RawName(), name) == 0) {
             LogPrintf("** %s %s: the name is already used in %s; changes by path reach the first one only **\n",
@@ -546,6 +631,24 @@ node* CnfgLayoutHeader(node* obj, int flags, const char* keyword, CnfgFactory fa
         return obj;
     }
     return nullptr;
+}
+
+void CnfgObjectMade()
+{
+    if (Budget)
+        Budget->ObjectMade();
+}
+
+void CnfgObjectGone(const node* obj)
+{
+    if (Budget)
+        Budget->ObjectGone(obj);
+}
+
+void CnfgCountHistory(long long bytes)
+{
+    if (Budget)
+        Budget->History(bytes);
 }
 
 // ---------------------------------------------------------------------------
@@ -657,24 +760,42 @@ struct Stop {
     // (Cnfg::OpeningLine) and statements follow the last one; line is then
     // its last line.
     bool cut = false;
+    // Ended inside a comment: commentLine is where the comment that takes
+    // the rest began (negative: a comment end that opened none).
+    long commentLine = 0;
+    // The limit of one configuration that the reading passed.
+    std::string limit;
+    // Statements of the file itself (comments are none).
+    long long statements = 0;
 };
 
 // The promise of a closing line: a file written whole by the program begins
 // with Cnfg::OpeningLine and ends with Cnfg::ClosingLine (a change log after
-// each of its records). Other files promise nothing.
+// each of its records). Other files promise nothing. After a closing line
+// the program writes only change records ("Event:") or another whole
+// configuration (its opening line first): other statements there were
+// added by hand (a change log run with "EventOn= ON" added) and promise
+// nothing.
 struct ClosingLine {
     bool promised = false; // the opening line was read
     bool open = false;     // a statement since the last closing line
+    bool closed = false;   // a closing line since the last opening line
     void Comment(const std::string& line)
     {
         if (line == Cnfg::OpeningLine) {
             promised = true;
             open = true; // a closing line must follow
+            closed = false;
         } else if (line == Cnfg::ClosingLine) {
             open = false;
+            closed = true;
         }
     }
-    void Statement() { open = true; }
+    void Statement(const char* token)
+    {
+        if (!closed || std::strcmp(token, "Event:") == 0)
+            open = true;
+    }
     bool Missing() const { return promised && open; }
 };
 
@@ -875,15 +996,26 @@ Stop RunStatements(int mode)
     Stop stop;
     ClosingLine closing;
     std::streampos statement = 0; // start of the statement being read, in base
+    std::streampos comment = 0;   // where the comment depth last left 0, in base
     node* current = nullptr;
     int commentDepth = 0;
     for (;;) {
         while (!InputFailed()) {
+            // A statement that made more than one configuration may ends
+            // the reading, inside a macro expansion too.
+            if (Budget && !Budget->Exceeded().empty()) {
+                stop.stopped = true;
+                stop.limit = Budget->Exceeded();
+                break;
+            }
+            std::istream* const before = CnfgIn;
             CnfgSkipBlanks();
             if (!CnfgIn)
                 break;
             if (CnfgIn == base)
                 statement = PositionOf(base);
+            else if (before == base) // a call in the file: the character that ended it
+                statement = PositionOf(base) - std::streamoff(1);
             const int end = CnfgToken(CnfgIn, CnfgTokenBuf, sizeof CnfgTokenBuf);
             char token[Cnfg::TokenSize];
             std::memcpy(token, CnfgTokenBuf, sizeof token);
@@ -902,12 +1034,10 @@ Stop RunStatements(int mode)
             const size_t len = std::strlen(token);
             const char first = len ? token[0] : 0;
             const char last = len ? token[len - 1] : 0;
-            if (last == '*' && first == '/') {
-                ++commentDepth;
-                continue;
-            }
-            if (last == '/' && first == '*') {
-                --commentDepth;
+            if ((last == '*' && first == '/') || (last == '/' && first == '*')) {
+                if (commentDepth == 0)
+                    comment = statement;
+                commentDepth += first == '/' ? 1 : -1;
                 continue;
             }
             if (commentDepth != 0)
@@ -919,7 +1049,9 @@ Stop RunStatements(int mode)
                     closing.Comment(CommentLine(token, end, rest));
                 continue;
             }
-            closing.Statement();
+            closing.Statement(token);
+            if (CnfgIn == base && len)
+                ++stop.statements;
             if (last == ':' || (last == '=' && current)) {
                 if (last == ':')
                     Header(token, mode, current);
@@ -951,6 +1083,10 @@ Stop RunStatements(int mode)
     }
     if (stop.stopped) {
         stop.line = LineAt(base, statement);
+    } else if (commentDepth != 0) {
+        // The rest of the file went into a comment.
+        stop.line = LineAt(base, comment);
+        stop.commentLine = commentDepth > 0 ? stop.line : -stop.line;
     } else if (closing.Missing()) {
         stop.cut = true;
         stop.line = LastLine(base);
@@ -975,14 +1111,40 @@ void ReportStop(const char* name, const Stop& stop)
         where += " up to line " + std::to_string(stop.line);
     const std::string on = stop.line > 0 ? " on line " + std::to_string(stop.line) : std::string();
     std::string why;
-    if (stop.keyword.empty())
+    std::string brief = stop.keyword; // for the system's messages
+    if (!stop.limit.empty()) {
+        why = "it makes " + stop.limit + ", the limit of one configuration";
+        brief = stop.limit;
+    } else if (stop.commentLine > 0) {
+        why = "a comment opened" + on + " is never closed";
+        brief = "open comment";
+    } else if (stop.commentLine < 0) {
+        why = "a comment end" + on + " closes no comment";
+        brief = "comment end without a start";
+    } else if (stop.keyword.empty()) {
         why = "a quote or parenthesis opened" + on + " is never closed";
-    else if (stop.openQuote)
+        brief = "open quote";
+    } else if (stop.openQuote) {
         why = "the value of " + stop.keyword + " opens a quote or parenthesis that is never closed";
-    else
+    } else {
         why = "the value of " + stop.keyword + " is not a number";
+    }
     LogPrintf("** %s: %s; the rest is not read **\n", where.c_str(), why.c_str());
-    CnfgReadProblem = where + ": " + (stop.keyword.empty() ? std::string("open quote") : stop.keyword);
+    CnfgReadProblem = where + ": " + brief;
+}
+
+// Why a file held no statement: the program's own copies are cut short
+// inside their opening line when nothing of them but part of it was
+// written.
+std::string NoStatement(const std::string& text)
+{
+    const size_t end = text.find_last_not_of(" \t\n");
+    if (end == std::string::npos)
+        return "it is empty";
+    const std::string opening(Cnfg::OpeningLine);
+    if (end > 2 && end + 1 < opening.size() && opening.compare(0, end + 1, text, 0, end + 1) == 0)
+        return "it ends inside its opening line";
+    return "it holds only comments";
 }
 
 } // namespace
@@ -990,6 +1152,7 @@ void ReportStop(const char* name, const Stop& stop)
 void ReadCnfg(const char* name, int mode)
 {
     CnfgReadProblem.clear();
+    CnfgReadNoStatement.clear();
     if (!name) {
         LogPrintf("** ERROR no configuration **\n");
         CnfgReadProblem = "No configuration";
@@ -1022,15 +1185,20 @@ void ReadCnfg(const char* name, int mode)
     CurAppl = nullptr;
     CurModl = nullptr;
     Stop stop;
+    ReadBudget budget;
     {
+        BudgetScope counting(&budget);
         CnfgInputScope input(file ? file.get() : CnfgIn, CnfgInputScope::KeepOutcome);
         MacroSession macros;
         stop = RunStatements(mode);
     }
     CurAppl = savedAppl;
     CurModl = savedModl;
-    if (stop.stopped || stop.cut)
+    budget.ReportNamesUsed();
+    if (stop.stopped || stop.cut || stop.commentLine != 0)
         ReportStop(name, stop);
+    else if (file && stop.statements == 0)
+        CnfgReadNoStatement = NoStatement(file->str());
 }
 
 void ReadCnfgText(const std::string& text, int mode)
