@@ -250,14 +250,16 @@ void Appl::Initialise(int flags)
         if (!CnfgReadProblem.empty())
             problems.push_back(CnfgReadProblem);
     }
-    // A configuration without a "System:" line (empty, all comment, cut
-    // short at its start, not read at all) starts no system: nothing runs
-    // as "none" nor writes its files. What the reader logged says why;
-    // otherwise one line does.
-    if (init && !(kind & Kind::FromText)) {
+    // A configuration that yields nothing (empty, all comment, cut short at
+    // its start, not read at all) starts no system: nothing runs as "none"
+    // nor writes its files. What the reader logged says why; otherwise one
+    // line does. One that makes objects without a "System:" line runs them
+    // as "none", as it always did.
+    if (init && !(kind & Kind::FromText) && MadeNothing()) {
         if (problems.empty()) {
-            const std::string why =
-                CnfgReadNoStatement.empty() ? std::string("it has no \"System:\" line") : CnfgReadNoStatement;
+            const std::string why = CnfgReadNoStatement.empty()
+                                        ? std::string("it has no \"System:\" line and makes nothing")
+                                        : CnfgReadNoStatement;
             LogPrintf("** Configuration %s yields no system: %s **\n", cnfgName ? cnfgName : "", why.c_str());
         }
         LeaveSystemTable();
@@ -412,6 +414,14 @@ std::string Appl::TakeUniqueName()
     LogPrintf("** System name %s is used by another system of this program: this one runs as %s **\n",
               own.c_str(), unique.c_str());
     return "System name " + own + " used twice, this system runs as " + unique;
+}
+
+bool Appl::MadeNothing() const
+{
+    for (const node* list : {procs, appls, evnts, xmsgs, draws, mssgs, fluid})
+        if (list->First())
+            return false;
+    return displayGroups.size() == 0;
 }
 
 void Appl::DeleteLists(bool positionalOnly)

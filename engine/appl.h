@@ -384,6 +384,8 @@ private:
     bool WriteDataLogRow();
     bool HasPassword() const;
     void DeleteLists(bool positionalOnly);
+    // Whether every list of the root and the display groups are empty.
+    bool MadeNothing() const;
     void AddDefaultMessageBox();
     // Gives the system a name no other initialised system of the process
     // has (the name with "_2", "_3", ...); the text to post when it had to,

@@ -46,7 +46,6 @@ long long Clamp(long long i, int lo, int hi)
 
 bffr::~bffr()
 {
-    CnfgCountHistory(-(long long)n * (long long)sizeof(smpl));
     delete[] data;
 }
 
@@ -68,7 +67,6 @@ void bffr::MoveEnd(int i)
 
 void bffr::Init(int size, const smpl& s)
 {
-    CnfgCountHistory(-(long long)n * (long long)sizeof(smpl));
     delete[] data;
     data = nullptr;
     n = 0;
@@ -81,7 +79,7 @@ void bffr::Init(int size, const smpl& s)
         return;
     }
     n = size;
-    CnfgCountHistory((long long)n * (long long)sizeof(smpl));
+    CnfgAllocated((long long)n * (long long)sizeof(smpl));
     Slot(n2) = s;
 }
 
@@ -216,7 +214,6 @@ void bffr::putt(const smpl& s)
 
 bddr::~bddr()
 {
-    CnfgCountHistory(-(long long)n * (long long)sizeof(double));
     delete[] data;
 }
 
@@ -240,7 +237,7 @@ void bddr::Init(int size, double value)
         return;
     }
     n = size;
-    CnfgCountHistory((long long)n * (long long)sizeof(double));
+    CnfgAllocated((long long)n * (long long)sizeof(double));
     Slot(n2) = value;
 }
 

@@ -17,6 +17,7 @@
 #include <istream>
 #include <memory>
 #include <sstream>
+#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -450,27 +451,46 @@ CnfgRegistrar::CnfgRegistrar(CnfgKeywordFn fn)
 
 namespace {
 
+// The program's resident memory in bytes; 0 when the system does not say.
+long long ResidentBytes()
+{
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    long long size = 0;
+    long long resident = 0;
+    const bool read = std::fscanf(statm, "%lld %lld", &size, &resident) == 2;
+    std::fclose(statm);
+    return read ? resident * (long long)sysconf(_SC_PAGESIZE) : 0;
+}
+
 // What the reading of one configuration has made so far, against the limits
-// of one configuration, and the names it gave in each list.
+// of one configuration, and the names it gave in each list. The memory is
+// what the program's resident memory grew by since the reading began: every
+// class's objects count, whatever they hold. It is looked at every
+// CheckEvery objects and after every CheckBytes of large allocations, so
+// that a limit is passed by little.
 class ReadBudget {
 public:
+    ReadBudget() : resident_(ResidentBytes()) {}
     void ObjectMade()
     {
         if (++objects_ > Cnfg::MaxObjects && exceeded_.empty())
-            exceeded_ = "more than " + std::to_string(Cnfg::MaxObjects) + " objects";
+            exceeded_ = "makes more than " + std::to_string(Cnfg::MaxObjects) + " objects";
+        if (++made_ >= CheckEvery)
+            CheckMemory();
     }
     void ObjectGone(const node* obj)
     {
         --objects_;
         names_.erase(obj);
     }
-    void History(long long bytes)
+    void Allocated(long long bytes)
     {
-        history_ += bytes;
-        if (history_ > Cnfg::MaxHistoryBytes && exceeded_.empty())
-            exceeded_ = "more than " + std::to_string(Cnfg::MaxHistoryBytes >> 20) + " MB of histories";
+        if ((allocated_ += bytes) >= CheckBytes)
+            CheckMemory();
     }
-    // The limit passed ("more than ..."), "" while none is.
+    // The limit passed ("makes more than ..."), "" while none is.
     const std::string& Exceeded() const { return exceeded_; }
 
     // Whether name is already used by an earlier child of owner than made
@@ -502,8 +522,22 @@ public:
     }
 
 private:
+    static constexpr int CheckEvery = 16;
+    static constexpr long long CheckBytes = 4LL << 20;
+
+    void CheckMemory()
+    {
+        made_ = 0;
+        allocated_ = 0;
+        const long long grown = ResidentBytes() - resident_;
+        if (grown > Cnfg::MaxMemoryBytes && exceeded_.empty())
+            exceeded_ = "takes more than " + std::to_string(Cnfg::MaxMemoryBytes >> 20) + " MB of memory";
+    }
+
     long long objects_ = 0;
-    long long history_ = 0;
+    const long long resident_;
+    int made_ = 0;             // objects since the memory was looked at
+    long long allocated_ = 0;  // bytes of large allocations since then
     std::string exceeded_;
     std::unordered_map<const node*, std::unordered_set<std::string>> names_;
     std::vector<std::pair<std::string, long long>> reports_;
@@ -645,10 +679,10 @@ void CnfgObjectGone(const node* obj)
         Budget->ObjectGone(obj);
 }
 
-void CnfgCountHistory(long long bytes)
+void CnfgAllocated(long long bytes)
 {
     if (Budget)
-        Budget->History(bytes);
+        Budget->Allocated(bytes);
 }
 
 // ---------------------------------------------------------------------------
@@ -1113,8 +1147,8 @@ void ReportStop(const char* name, const Stop& stop)
     std::string why;
     std::string brief = stop.keyword; // for the system's messages
     if (!stop.limit.empty()) {
-        why = "it makes " + stop.limit + ", the limit of one configuration";
-        brief = stop.limit;
+        why = "it " + stop.limit + ", the limit of one configuration";
+        brief = "it " + stop.limit;
     } else if (stop.commentLine > 0) {
         why = "a comment opened" + on + " is never closed";
         brief = "open comment";

@@ -66,12 +66,14 @@ constexpr long long MaxFileBytes = 64LL * 1024 * 1024;
 // What one configuration may make while it is read, so that a short text
 // (a macro calling another twice, forty deep) cannot take all the memory:
 // objects (every node of the tree, the parts a class makes of itself
-// included) and the memory of the histories they hold. The largest
-// controller of the benchmarks, 600 variables at 200 steps of history and
-// 120 of prediction, makes some 3,000 objects and 27 MB of histories. The
-// reading stops at the statement that passes either limit.
+// included) and the memory they take, histories and all (the growth of the
+// program's resident memory while it reads). The largest controller of the
+// benchmarks, 600 variables at 200 steps of history and 120 of prediction,
+// makes some 600 objects and 26 MB of histories; with a day of history at
+// one-minute steps, 147 MB. The reading stops at the statement that passes
+// either limit.
 constexpr long long MaxObjects = 200000;
-constexpr long long MaxHistoryBytes = 512LL * 1024 * 1024;
+constexpr long long MaxMemoryBytes = 512LL * 1024 * 1024;
 
 // The files the program writes for this reader to read back (the saved and
 // logged configurations, the change log) begin with OpeningLine and end
@@ -233,13 +235,14 @@ extern std::string CnfgReadProblem;
 // line"; "" when it found one (or read no file).
 extern std::string CnfgReadNoStatement;
 
-// While a configuration is read, the objects made and gone (every node) and
-// the memory of the histories allocated (negative: freed) are counted
-// against Cnfg::MaxObjects and Cnfg::MaxHistoryBytes. Outside a reading
-// they count for nothing.
+// While a configuration is read, the objects made and gone (every node) are
+// counted against Cnfg::MaxObjects, and the memory the reading took is
+// measured against Cnfg::MaxMemoryBytes every few objects and after every
+// few MB of large allocations (histories), which report their size here.
+// Outside a reading they count for nothing.
 void CnfgObjectMade();
 void CnfgObjectGone(const node* obj);
-void CnfgCountHistory(long long bytes);
+void CnfgAllocated(long long bytes);
 // Reads a configuration held in a text (installed as CnfgIn for the call).
 void ReadCnfgText(const std::string& text, int mode);
 

@@ -313,9 +313,10 @@ TEST(ApplInit, InitialisationResetsWhatTheFileMaySetAgain)
     EXPECT_EQ(root->N, -1); // the first step yields 0
 }
 
-// A configuration that yields no "System:" starts no system: one line of
-// the log names the file and why, and nothing runs as "none" or writes
-// its files (a change log, saves).
+// A configuration that yields nothing starts no system: one line of the
+// log names the file and why, and nothing runs as "none" or writes its
+// files (a change log, saves). One that makes objects without a "System:"
+// line runs them as "none", as it always did.
 TEST(ApplInit, AConfigurationWithoutASystemStartsNone)
 {
     EngineHarness h;
@@ -339,8 +340,9 @@ TEST(ApplInit, AConfigurationWithoutASystemStartsNone)
          "rest is not read **"},
         {"cut.cfg", nullptr, "** Configuration cut.cfg yields no system: it ends inside its opening line **"},
         {"notes.cfg", "// plant notes\n// to follow\n", "** Configuration notes.cfg yields no system: it holds only comments **"},
-        {"nameless.cfg", "MsgBox: alarms\nMinLvl= 1\n",
-         "** Configuration nameless.cfg yields no system: it has no \"System:\" line **"},
+        {"words.cfg", "plant\n",
+         "** ILLEGAL keyword [plant] **\n** Configuration words.cfg yields no system: it has no \"System:\" line and "
+         "makes nothing **"},
         {"missing.cfg", nullptr, "** Unable to open missing.cfg **"},
         {"", nullptr, "** ERROR empty configuration name, no configuration read **"},
         {"big.cfg", nullptr, "** Configuration big.cfg not read: it is larger than 64 MB **"},
@@ -364,8 +366,14 @@ TEST(ApplInit, AConfigurationWithoutASystemStartsNone)
         h.Pass();
         EXPECT_EQ(h.Root(), nullptr);
     }
-    EXPECT_FALSE(QFile::exists(QStringLiteral("none.chg")));
     EXPECT_TRUE(QDir().entryList({QStringLiteral("none*")}).isEmpty());
+    h.WriteFile("test.out", "");
+    Appl* none = h.Start("MsgBox: alarms\nMinLvl= 1\n");
+    ASSERT_NE(none, nullptr);
+    EXPECT_STREQ(none->Name(), "none");
+    EXPECT_NE(h.Box("alarms"), nullptr);
+    EXPECT_EQ(h.Log().find("no system"), std::string::npos) << h.Log();
+    h.Delete();
 
     // A step for an entry without a system.
     h.Step(1, 3);
