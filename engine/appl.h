@@ -197,9 +197,9 @@ public:
     // Writes the saved pair: the whole configuration in save mode, and the
     // table with one row for every step from FirstSavedStep() to N.
     void SaveState();
-    // At the start of the system: what saves of the pair that were ended
-    // before their end left is removed, and a pair left half replaced (the
-    // table in place, the configuration saved with it beside the older
+    // At the start of the system: what saves of the pair that were cut off
+    // (a kill, a power cut) left is removed, and a pair left half replaced
+    // (the table in place, the configuration saved with it beside the older
     // one) is made whole. Logs and returns what it did.
     std::vector<std::string> TidySavedPair();
     // The first step of the saved table: the latest first stored step of

@@ -196,8 +196,8 @@ int Appl::FirstSavedStep()
 
 namespace {
 
-// Removes what saves of name that were ended before their end left behind;
-// returns how many files.
+// Removes what saves of name that were cut off (a kill, a power cut) left
+// behind; returns how many files.
 int RemoveLeftBehind(const std::string& name)
 {
     int removed = 0;
@@ -240,7 +240,7 @@ std::vector<std::string> Appl::TidySavedPair()
         return said;
     const std::string cfgName = stem + "_s.cfg";
     const std::string dtaName = stem + "_s.dta";
-    // A save ended between its two renames put its table in place and left
+    // A save cut off between its two renames put its table in place and left
     // its configuration, whole, beside the older one: that one gives way to
     // it, so that the pair is again one save's. The table was written after
     // the configuration was finished, so it is not older than it.
@@ -256,19 +256,17 @@ std::vector<std::string> Appl::TidySavedPair()
         }
     }
     if (!newer.empty()) {
+        const std::string what = "The last save was cut off between " + dtaName + " and " + cfgName + ": " + newer +
+                                 ", the configuration saved with " + dtaName;
         if (WholeFile::PutInPlace(newer, cfgName))
-            said.push_back("The last save ended between " + dtaName + " and " + cfgName + ": " + newer +
-                           ", the configuration saved with " + dtaName + ", takes the place of the older " +
-                           cfgName);
+            said.push_back(what + ", now takes the place of the older " + cfgName);
         else
-            said.push_back("The last save ended between " + dtaName + " and " + cfgName + ": " + newer +
-                           ", the configuration saved with " + dtaName + ", cannot take the place of the older " +
-                           cfgName + ": " + std::strerror(errno));
+            said.push_back(what + ", cannot take the place of the older " + cfgName + ": " + std::strerror(errno));
     }
     const int removed = RemoveLeftBehind(cfgName) + RemoveLeftBehind(dtaName);
     if (removed > 0)
         said.push_back("Removed " + std::to_string(removed) + " temporary file" + (removed > 1 ? "s" : "") +
-                       " of saves of " + cfgName + " and " + dtaName + " that did not end");
+                       " of saves of " + cfgName + " and " + dtaName + " that were cut off");
     for (const std::string& text : said)
         LogPrintf("** %s **\n", text.c_str());
     return said;
@@ -293,7 +291,7 @@ void Appl::SaveState()
     // program's end in the middle leaves the last good pair as it was.
     const std::string cfgName = stem + "_s.cfg";
     const std::string dtaName = stem + "_s.dta";
-    // What saves ended before their end left beside the pair goes first.
+    // What saves that were cut off left beside the pair goes first.
     if (plain) {
         RemoveLeftBehind(cfgName);
         RemoveLeftBehind(dtaName);

@@ -493,10 +493,10 @@ public:
     // The limit passed ("makes more than ..."), "" while none is.
     const std::string& Exceeded() const { return exceeded_; }
 
-    // Whether name is already used by an earlier child of owner than made
-    // (the children that owner held before the reading included); counts
-    // such a report of keyword.
-    bool NameUsed(node* owner, node* made, const char* keyword, const char* name)
+    // Counts a report of keyword when name is already used by an earlier
+    // child of owner than made (children that owner held before the reading
+    // included).
+    void NameUsed(node* owner, node* made, const char* keyword, const char* name)
     {
         auto [it, fresh] = names_.try_emplace(owner);
         if (fresh)
@@ -504,13 +504,12 @@ public:
                 if (c->RawName())
                     it->second.insert(c->RawName());
         if (it->second.insert(name).second)
-            return false;
+            return;
         const std::string report = std::string(keyword) + " " + name + ": the name is already used in " + owner->Name();
         auto [at, first] = reportAt_.try_emplace(report, reports_.size());
         if (first)
             reports_.push_back({report, 0});
         ++reports_[at->second].second;
-        return true;
     }
     // Each name used twice once, with how often.
     void ReportNamesUsed() const
@@ -1035,8 +1034,8 @@ Stop RunStatements(int mode)
     int commentDepth = 0;
     for (;;) {
         while (!InputFailed()) {
-            // A statement that made more than one configuration may ends
-            // the reading, inside a macro expansion too.
+            // Once a statement made more than one configuration may, the
+            // reading ends, inside a macro expansion too.
             if (Budget && !Budget->Exceeded().empty()) {
                 stop.stopped = true;
                 stop.limit = Budget->Exceeded();
@@ -1167,9 +1166,9 @@ void ReportStop(const char* name, const Stop& stop)
     CnfgReadProblem = where + ": " + brief;
 }
 
-// Why a file held no statement: the program's own copies are cut short
-// inside their opening line when nothing of them but part of it was
-// written.
+// Why a file held no statement: it is empty, it holds only comments, or it
+// is the start of the opening line of the program's own copies (one cut
+// short before its first statement).
 std::string NoStatement(const std::string& text)
 {
     const size_t end = text.find_last_not_of(" \t\n");

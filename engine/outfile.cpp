@@ -160,19 +160,28 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// A number as the writer prints it (digits, no leading zero) at p; where
+// it ends, or null.
+const char* PrintedNumber(const char* p, long& value)
+{
+    value = 0;
+    if (!(*p >= '0' && *p <= '9') || (*p == '0' && p[1] >= '0' && p[1] <= '9'))
+        return nullptr;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if ((value = value * 10 + (*p - '0')) > 0x7fffffffL)
+            return nullptr;
+    return p;
+}
+
 // The writer's process of a temporary file's name after "<target>.":
-// "<pid>-<n>.tmp" with both numbers in digits, else 0.
+// exactly "<pid>-<n>.tmp", else 0.
 long WriterOf(const char* rest)
 {
-    const char* p = rest;
     long pid = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        if ((pid = pid * 10 + (*p - '0')) > 0x7fffffffL)
-            return 0;
-    if (p == rest || *p != '-' || !(p[1] >= '0' && p[1] <= '9'))
+    long serial = 0;
+    const char* p = PrintedNumber(rest, pid);
+    if (!p || *p != '-' || !(p = PrintedNumber(p + 1, serial)))
         return 0;
-    for (++p; *p >= '0' && *p <= '9'; ++p) {
-    }
     return std::strcmp(p, ".tmp") == 0 ? pid : 0;
 }
 

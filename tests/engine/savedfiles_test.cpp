@@ -144,12 +144,12 @@ TEST(SaveState, TheLastGoodPairStaysWhateverStopsTheNextSave)
     }
 }
 
-// At its start a system removes what saves of its pair that were ended
-// before their end left (files of exactly the temporary names, of writers
-// that run no more), keeps a running writer's, and completes a pair whose
-// save was ended between its two renames: the table in place, the
-// configuration saved with it still beside the older one.
-TEST(SaveState, TheStartTidiesWhatEndedSavesLeft)
+// At its start a system removes what saves of its pair that were cut off
+// left (files of exactly the temporary names, of writers that run no
+// more), keeps a running writer's, and completes a pair whose save was cut
+// off between its two renames: the table in place, the configuration saved
+// with it still beside the older one.
+TEST(SaveState, TheStartTidiesWhatCutOffSavesLeft)
 {
     EngineHarness h;
     RegisterEngineFakes();
@@ -191,6 +191,7 @@ TEST(SaveState, TheStartTidiesWhatEndedSavesLeft)
                                            "plant_s" + tmp + "1.tmp.bak",
                                            "plant_s" + tmp + "x.tmp",
                                            "plant_s.cfg.-1.tmp",
+                                           "plant_s.cfg.0" + std::to_string(ended) + "-1.tmp",
                                            "other_s" + tmp + "1.tmp",
                                            "plant_s" + tmp + "2.tmp"};
     for (const std::string& name : kept)
@@ -206,15 +207,15 @@ TEST(SaveState, TheStartTidiesWhatEndedSavesLeft)
     EXPECT_EQ(h.ReadFile("plant_s.cfg"), newCfg);
     EXPECT_EQ(h.ReadFile("plant_s.dta"), newDta);
     std::vector<std::string> expected = {live, "plant_s" + tmp + "x.tmp", "plant_s.cfg.-1.tmp",
-                                         "other_s" + tmp + "1.tmp"};
+                                         "plant_s.cfg.0" + std::to_string(ended) + "-1.tmp", "other_s" + tmp + "1.tmp"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Leftovers(h.dir), expected) << h.Log();
     EXPECT_TRUE(QFile::exists(QString::fromStdString("plant_s" + tmp + "1.tmp.bak")));
     EXPECT_TRUE(QDir(QString::fromStdString("plant_s" + tmp + "2.tmp")).exists());
-    const std::string said = "The last save ended between plant_s.dta and plant_s.cfg: plant_s" + tmp +
-                             "7.tmp, the configuration saved with plant_s.dta, takes the place of the older "
+    const std::string said = "The last save was cut off between plant_s.dta and plant_s.cfg: plant_s" + tmp +
+                             "7.tmp, the configuration saved with plant_s.dta, now takes the place of the older "
                              "plant_s.cfg";
-    const std::string removed = "Removed 2 temporary files of saves of plant_s.cfg and plant_s.dta that did not end";
+    const std::string removed = "Removed 2 temporary files of saves of plant_s.cfg and plant_s.dta that were cut off";
     EXPECT_NE(h.Log().find("\n** " + said + " **\n** " + removed + " **\n"), std::string::npos) << h.Log();
     EXPECT_EQ(EngineHarness::Texts(h.Box("alarms")),
               (std::vector<std::string>{"*** " + said + " ***", "*** " + removed + " ***"}));
