@@ -240,6 +240,8 @@ void Appl::Initialise(int flags)
     // read whole is posted once the message boxes exist.
     std::vector<std::string> problems;
     const char* const cnfgName = CurSlot ? CurSlot->cnfgName : nullptr;
+    if (init)
+        kind &= ~Kind::FromText; // until its "System:" line is read
     if (init && cnfgName && !*cnfgName) {
         LogPrintf("** ERROR empty configuration name, no configuration read **\n");
         problems.push_back("Empty configuration name, no configuration read");
@@ -247,6 +249,21 @@ void Appl::Initialise(int flags)
         ReadCnfg(init ? cnfgName : "", init ? Cnfg::ReadFile : Cnfg::ReadPositional);
         if (!CnfgReadProblem.empty())
             problems.push_back(CnfgReadProblem);
+    }
+    // A configuration that yields nothing (empty, all comment, cut short at
+    // its start, not read at all) starts no system: nothing runs as "none"
+    // nor writes its files. What the reader logged says why; otherwise one
+    // line does. One that makes objects without a "System:" line runs them
+    // as "none", as it always did.
+    if (init && !(kind & Kind::FromText) && MadeNothing()) {
+        if (problems.empty()) {
+            const std::string why = CnfgReadNoStatement.empty()
+                                        ? std::string("it has no \"System:\" line and makes nothing")
+                                        : CnfgReadNoStatement;
+            LogPrintf("** Configuration %s yields no system: %s **\n", cnfgName ? cnfgName : "", why.c_str());
+        }
+        LeaveSystemTable();
+        return;
     }
     // A display's names come from its master and name its files: bytes
     // that are no text are escaped.
@@ -257,6 +274,9 @@ void Appl::Initialise(int flags)
     const std::string renamed = TakeUniqueName();
     if (!renamed.empty())
         problems.push_back(renamed);
+    if (init)
+        for (const std::string& text : TidySavedPair())
+            problems.push_back(text);
 
     // 4. Every system has a box for its own messages.
     if (init) {
@@ -394,6 +414,14 @@ std::string Appl::TakeUniqueName()
     LogPrintf("** System name %s is used by another system of this program: this one runs as %s **\n",
               own.c_str(), unique.c_str());
     return "System name " + own + " used twice, this system runs as " + unique;
+}
+
+bool Appl::MadeNothing() const
+{
+    for (const node* list : {procs, appls, evnts, xmsgs, draws, mssgs, fluid})
+        if (list->First())
+            return false;
+    return displayGroups.size() == 0;
 }
 
 void Appl::DeleteLists(bool positionalOnly)

@@ -197,6 +197,11 @@ public:
     // Writes the saved pair: the whole configuration in save mode, and the
     // table with one row for every step from FirstSavedStep() to N.
     void SaveState();
+    // At the start of the system: what saves of the pair that were cut off
+    // (a kill, a power cut) left is removed, and a pair left half replaced
+    // (the table in place, the configuration saved with it beside the older
+    // one) is made whole. Logs and returns what it did.
+    std::vector<std::string> TidySavedPair();
     // The first step of the saved table: the latest first stored step of
     // the applications, 0 when there is none.
     int FirstSavedStep();
@@ -341,6 +346,10 @@ public:
 
 private:
     void Initialise(int flags);
+    // Clears the configuration name of this system's entry in the system
+    // table (and in the record of the running call): the scheduler deletes
+    // the system on its next pass, or right after the call that cleared it.
+    void LeaveSystemTable();
     void Step();
     void MessagePass();
     void StartChngLog();
@@ -375,6 +384,8 @@ private:
     bool WriteDataLogRow();
     bool HasPassword() const;
     void DeleteLists(bool positionalOnly);
+    // Whether every list of the root and the display groups are empty.
+    bool MadeNothing() const;
     void AddDefaultMessageBox();
     // Gives the system a name no other initialised system of the process
     // has (the name with "_2", "_3", ...); the text to post when it had to,

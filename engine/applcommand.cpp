@@ -123,6 +123,17 @@ void Appl::RunControl(int code)
     }
 }
 
+void Appl::LeaveSystemTable()
+{
+    // The record of the running call is copied back into the table
+    // afterwards; outside a call the table entry itself is cleared.
+    if (CurSlot && CurSlot->root == this)
+        CurSlot->cnfgName = nullptr;
+    for (SystemSlot& entry : Systems)
+        if (entry.root == this)
+            entry.cnfgName = nullptr;
+}
+
 void Appl::SysCommand(int code)
 {
     if (remoteLink && !(code & ActHere)) {
@@ -163,18 +174,10 @@ void Appl::SysCommand(int code)
     case 8:
         DebugOn |= 8;
         break;
-    case 9: {
-        // The scheduler deletes a system whose name is cleared on its next
-        // pass. The record of the running call is copied back into the
-        // table afterwards; outside a call the table entry itself is cleared.
-        if (CurSlot && CurSlot->root == this)
-            CurSlot->cnfgName = nullptr;
-        for (SystemSlot& entry : Systems)
-            if (entry.root == this)
-                entry.cnfgName = nullptr;
+    case 9:
+        LeaveSystemTable();
         Nmax = StepsOn(N, 1);
         break;
-    }
     default:
         LogPrintf("HELLO\n");
         break;

@@ -24,6 +24,7 @@
 #include "cnfg.h"
 #include "datalog.h"
 #include "globals.h"
+#include "infile.h"
 #include "logfile.h"
 #include "mssg.h"
 #include "outfile.h"
@@ -34,11 +35,16 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -188,6 +194,84 @@ int Appl::FirstSavedStep()
     return any ? first : 0;
 }
 
+namespace {
+
+// Removes what saves of name that were cut off (a kill, a power cut) left
+// behind; returns how many files.
+int RemoveLeftBehind(const std::string& name)
+{
+    int removed = 0;
+    for (const std::string& temp : WholeFile::LeftBehind(name))
+        removed += std::remove(temp.c_str()) == 0 ? 1 : 0;
+    return removed;
+}
+
+// Whether a saved configuration is whole: it ends with its closing line.
+bool EndsWhole(const std::string& file)
+{
+    std::FILE* f = nullptr;
+    std::string problem;
+    if (OpenInputFile(file, &f, problem, Cnfg::MaxFileBytes) != InputFile::Read)
+        return false;
+    const std::string tail = std::string("\n") + Cnfg::ClosingLine + "\n";
+    std::string end(tail.size(), '\0');
+    const bool whole = std::fseek(f, -long(tail.size()), SEEK_END) == 0 &&
+                       std::fread(&end[0], 1, end.size(), f) == end.size() && end == tail;
+    std::fclose(f);
+    return whole;
+}
+
+// The file's time of modification in nanoseconds; -1 when it is not there.
+long long ModifiedAt(const std::string& file)
+{
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0)
+        return -1;
+    return (long long)info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
+}
+
+} // namespace
+
+std::vector<std::string> Appl::TidySavedPair()
+{
+    std::vector<std::string> said;
+    const std::string stem(Name());
+    if (!IsPlainFileStem(stem))
+        return said;
+    const std::string cfgName = stem + "_s.cfg";
+    const std::string dtaName = stem + "_s.dta";
+    // A save cut off between its two renames put its table in place and left
+    // its configuration, whole, beside the older one: that one gives way to
+    // it, so that the pair is again one save's. The table was written after
+    // the configuration was finished, so it is not older than it.
+    const long long cfgTime = ModifiedAt(cfgName);
+    const long long dtaTime = ModifiedAt(dtaName);
+    std::string newer;
+    long long newerTime = -1;
+    for (const std::string& temp : WholeFile::LeftBehind(cfgName)) {
+        const long long t = ModifiedAt(temp);
+        if (t > cfgTime && t <= dtaTime && t > newerTime && EndsWhole(temp)) {
+            newer = temp;
+            newerTime = t;
+        }
+    }
+    if (!newer.empty()) {
+        const std::string what = "The last save was cut off between " + dtaName + " and " + cfgName + ": " + newer +
+                                 ", the configuration saved with " + dtaName;
+        if (WholeFile::PutInPlace(newer, cfgName))
+            said.push_back(what + ", now takes the place of the older " + cfgName);
+        else
+            said.push_back(what + ", cannot take the place of the older " + cfgName + ": " + std::strerror(errno));
+    }
+    const int removed = RemoveLeftBehind(cfgName) + RemoveLeftBehind(dtaName);
+    if (removed > 0)
+        said.push_back("Removed " + std::to_string(removed) + " temporary file" + (removed > 1 ? "s" : "") +
+                       " of saves of " + cfgName + " and " + dtaName + " that were cut off");
+    for (const std::string& text : said)
+        LogPrintf("** %s **\n", text.c_str());
+    return said;
+}
+
 void Appl::SaveState()
 {
     CurSystemScope current(this);
@@ -207,6 +291,11 @@ void Appl::SaveState()
     // program's end in the middle leaves the last good pair as it was.
     const std::string cfgName = stem + "_s.cfg";
     const std::string dtaName = stem + "_s.dta";
+    // What saves that were cut off left beside the pair goes first.
+    if (plain) {
+        RemoveLeftBehind(cfgName);
+        RemoveLeftBehind(dtaName);
+    }
     WholeFile cfg;
     WholeFile dta;
     if (!plain) {

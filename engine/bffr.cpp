@@ -1,5 +1,6 @@
 #include "bffr.h"
 
+#include "cnfg.h"
 #include "globals.h"
 #include "logfile.h"
 #include "mssg.h"
@@ -78,6 +79,7 @@ void bffr::Init(int size, const smpl& s)
         return;
     }
     n = size;
+    CnfgAllocated((long long)n * (long long)sizeof(smpl));
     Slot(n2) = s;
 }
 
@@ -235,6 +237,7 @@ void bddr::Init(int size, double value)
         return;
     }
     n = size;
+    CnfgAllocated((long long)n * (long long)sizeof(double));
     Slot(n2) = value;
 }
 

@@ -17,6 +17,10 @@
 #include <istream>
 #include <memory>
 #include <sstream>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 std::istream* CnfgIn = nullptr;
 std::ostream* CnfgOut = nullptr;
@@ -27,6 +31,7 @@ node* Macros = nullptr;
 Macro* MacroStack = nullptr;
 CnfgRegistrar* CnfgFactories = nullptr;
 std::string CnfgReadProblem;
+std::string CnfgReadNoStatement;
 
 // ---------------------------------------------------------------------------
 // Tokens
@@ -453,6 +458,114 @@ CnfgRegistrar::CnfgRegistrar(CnfgKeywordFn fn)
 
 namespace {
 
+// The program's resident memory in bytes; 0 when the system does not say.
+long long ResidentBytes()
+{
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    long long size = 0;
+    long long resident = 0;
+    const bool read = std::fscanf(statm, "%lld %lld", &size, &resident) == 2;
+    std::fclose(statm);
+    return read ? resident * (long long)sysconf(_SC_PAGESIZE) : 0;
+}
+
+// What the reading of one configuration has made so far, against the limits
+// of one configuration, and the names it gave in each list. The memory is
+// what the program's resident memory grew by since the reading began: every
+// class's objects count, whatever they hold. It is looked at every
+// CheckEvery objects and after every CheckBytes of large allocations, so
+// that a limit is passed by little.
+class ReadBudget {
+public:
+    ReadBudget() : resident_(ResidentBytes()) {}
+    void ObjectMade()
+    {
+        if (++objects_ > Cnfg::MaxObjects && exceeded_.empty())
+            exceeded_ = "makes more than " + std::to_string(Cnfg::MaxObjects) + " objects";
+        if (++made_ >= CheckEvery)
+            CheckMemory();
+    }
+    void ObjectGone(const node* obj)
+    {
+        --objects_;
+        names_.erase(obj);
+    }
+    void Allocated(long long bytes)
+    {
+        if ((allocated_ += bytes) >= CheckBytes)
+            CheckMemory();
+    }
+    // The limit passed ("makes more than ..."), "" while none is.
+    const std::string& Exceeded() const { return exceeded_; }
+
+    // Counts a report of keyword when name is already used by an earlier
+    // child of owner than made (children that owner held before the reading
+    // included).
+    void NameUsed(node* owner, node* made, const char* keyword, const char* name)
+    {
+        auto [it, fresh] = names_.try_emplace(owner);
+        if (fresh)
+            for (node* c = owner->First(); c && c != made; c = c->Next())
+                if (c->RawName())
+                    it->second.insert(c->RawName());
+        if (it->second.insert(name).second)
+            return;
+        const std::string report = std::string(keyword) + " " + name + ": the name is already used in " + owner->Name();
+        auto [at, first] = reportAt_.try_emplace(report, reports_.size());
+        if (first)
+            reports_.push_back({report, 0});
+        ++reports_[at->second].second;
+    }
+    // Each name used twice once, with how often.
+    void ReportNamesUsed() const
+    {
+        for (const auto& [report, count] : reports_) {
+            const std::string times = count > 1 ? ", " + std::to_string(count) + " times" : std::string();
+            LogPrintf("** %s%s; changes by path reach the first one only **\n", report.c_str(), times.c_str());
+        }
+    }
+
+private:
+    static constexpr int CheckEvery = 16;
+    static constexpr long long CheckBytes = 4LL << 20;
+
+    void CheckMemory()
+    {
+        made_ = 0;
+        allocated_ = 0;
+        const long long grown = ResidentBytes() - resident_;
+        if (grown > Cnfg::MaxMemoryBytes && exceeded_.empty())
+            exceeded_ = "takes more than " + std::to_string(Cnfg::MaxMemoryBytes >> 20) + " MB of memory";
+    }
+
+    long long objects_ = 0;
+    const long long resident_;
+    int made_ = 0;             // objects since the memory was looked at
+    long long allocated_ = 0;  // bytes of large allocations since then
+    std::string exceeded_;
+    std::unordered_map<const node*, std::unordered_set<std::string>> names_;
+    std::vector<std::pair<std::string, long long>> reports_;
+    std::unordered_map<std::string, size_t> reportAt_;
+};
+
+// The reading under way (null outside ReadCnfg).
+ReadBudget* Budget = nullptr;
+
+// Counts against budget for its lifetime (a reading inside a reading counts
+// on its own).
+class BudgetScope {
+public:
+    explicit BudgetScope(ReadBudget* budget) : outer_(Budget) { Budget = budget; }
+    ~BudgetScope() { Budget = outer_; }
+    BudgetScope(const BudgetScope&) = delete;
+    BudgetScope& operator=(const BudgetScope&) = delete;
+
+private:
+    ReadBudget* outer_;
+};
+
 // Marks an object made by a header and reads its name.
 void MarkAndName(node* obj, const char* keyword)
 {
@@ -478,6 +591,11 @@ void ReportDuplicate(node* made, node* owner, const char* keyword)
     const char* name = made->RawName();
     if (!name || owner == Macros || (made->kind & Kind::FamilyMask) == Kind::Event)
         return; // a macro of the same name replaces the earlier one for later calls
+    // A reading tells each name once when it ends, with how often.
+    if (Budget) {
+        Budget->NameUsed(owner, made, keyword, name);
+        return;
+    }
     for (node* c = owner->First(); c && c != made; c = c->Next()) {
         if (c->RawName() && std::strcmp(c->RawName(), name) == 0) {
             LogPrintf("** %s %s: the name is already used in %s; changes by path reach the first one only **\n",
@@ -553,6 +671,24 @@ node* CnfgLayoutHeader(node* obj, int flags, const char* keyword, CnfgFactory fa
         return obj;
     }
     return nullptr;
+}
+
+void CnfgObjectMade()
+{
+    if (Budget)
+        Budget->ObjectMade();
+}
+
+void CnfgObjectGone(const node* obj)
+{
+    if (Budget)
+        Budget->ObjectGone(obj);
+}
+
+void CnfgAllocated(long long bytes)
+{
+    if (Budget)
+        Budget->Allocated(bytes);
 }
 
 // ---------------------------------------------------------------------------
@@ -664,24 +800,42 @@ struct Stop {
     // (Cnfg::OpeningLine) and statements follow the last one; line is then
     // its last line.
     bool cut = false;
+    // Ended inside a comment: commentLine is where the comment that takes
+    // the rest began (negative: a comment end that opened none).
+    long commentLine = 0;
+    // The limit of one configuration that the reading passed.
+    std::string limit;
+    // Statements of the file itself (comments are none).
+    long long statements = 0;
 };
 
 // The promise of a closing line: a file written whole by the program begins
 // with Cnfg::OpeningLine and ends with Cnfg::ClosingLine (a change log after
-// each of its records). Other files promise nothing.
+// each of its records). Other files promise nothing. After a closing line
+// the program writes only change records ("Event:") or another whole
+// configuration (its opening line first): other statements there were
+// added by hand (a change log run with "EventOn= ON" added) and promise
+// nothing.
 struct ClosingLine {
     bool promised = false; // the opening line was read
     bool open = false;     // a statement since the last closing line
+    bool closed = false;   // a closing line since the last opening line
     void Comment(const std::string& line)
     {
         if (line == Cnfg::OpeningLine) {
             promised = true;
             open = true; // a closing line must follow
+            closed = false;
         } else if (line == Cnfg::ClosingLine) {
             open = false;
+            closed = true;
         }
     }
-    void Statement() { open = true; }
+    void Statement(const char* token)
+    {
+        if (!closed || std::strcmp(token, "Event:") == 0)
+            open = true;
+    }
     bool Missing() const { return promised && open; }
 };
 
@@ -882,15 +1036,26 @@ Stop RunStatements(int mode)
     Stop stop;
     ClosingLine closing;
     std::streampos statement = 0; // start of the statement being read, in base
+    std::streampos comment = 0;   // where the comment depth last left 0, in base
     node* current = nullptr;
     int commentDepth = 0;
     for (;;) {
         while (!InputFailed()) {
+            // Once a statement made more than one configuration may, the
+            // reading ends, inside a macro expansion too.
+            if (Budget && !Budget->Exceeded().empty()) {
+                stop.stopped = true;
+                stop.limit = Budget->Exceeded();
+                break;
+            }
+            std::istream* const before = CnfgIn;
             CnfgSkipBlanks();
             if (!CnfgIn)
                 break;
             if (CnfgIn == base)
                 statement = PositionOf(base);
+            else if (before == base) // a call in the file: the character that ended it
+                statement = PositionOf(base) - std::streamoff(1);
             const int end = CnfgToken(CnfgIn, CnfgTokenBuf, sizeof CnfgTokenBuf);
             char token[Cnfg::TokenSize];
             std::memcpy(token, CnfgTokenBuf, sizeof token);
@@ -909,12 +1074,10 @@ Stop RunStatements(int mode)
             const size_t len = std::strlen(token);
             const char first = len ? token[0] : 0;
             const char last = len ? token[len - 1] : 0;
-            if (last == '*' && first == '/') {
-                ++commentDepth;
-                continue;
-            }
-            if (last == '/' && first == '*') {
-                --commentDepth;
+            if ((last == '*' && first == '/') || (last == '/' && first == '*')) {
+                if (commentDepth == 0)
+                    comment = statement;
+                commentDepth += first == '/' ? 1 : -1;
                 continue;
             }
             if (commentDepth != 0)
@@ -926,7 +1089,9 @@ Stop RunStatements(int mode)
                     closing.Comment(CommentLine(token, end, rest));
                 continue;
             }
-            closing.Statement();
+            closing.Statement(token);
+            if (CnfgIn == base && len)
+                ++stop.statements;
             if (last == ':' || (last == '=' && current)) {
                 if (last == ':')
                     Header(token, mode, current);
@@ -958,6 +1123,10 @@ Stop RunStatements(int mode)
     }
     if (stop.stopped) {
         stop.line = LineAt(base, statement);
+    } else if (commentDepth != 0) {
+        // The rest of the file went into a comment.
+        stop.line = LineAt(base, comment);
+        stop.commentLine = commentDepth > 0 ? stop.line : -stop.line;
     } else if (closing.Missing()) {
         stop.cut = true;
         stop.line = LastLine(base);
@@ -982,14 +1151,40 @@ void ReportStop(const char* name, const Stop& stop)
         where += " up to line " + std::to_string(stop.line);
     const std::string on = stop.line > 0 ? " on line " + std::to_string(stop.line) : std::string();
     std::string why;
-    if (stop.keyword.empty())
+    std::string brief = stop.keyword; // for the system's messages
+    if (!stop.limit.empty()) {
+        why = "it " + stop.limit + ", the limit of one configuration";
+        brief = "it " + stop.limit;
+    } else if (stop.commentLine > 0) {
+        why = "a comment opened" + on + " is never closed";
+        brief = "open comment";
+    } else if (stop.commentLine < 0) {
+        why = "a comment end" + on + " closes no comment";
+        brief = "comment end without a start";
+    } else if (stop.keyword.empty()) {
         why = "a quote or parenthesis opened" + on + " is never closed";
-    else if (stop.openQuote)
+        brief = "open quote";
+    } else if (stop.openQuote) {
         why = "the value of " + stop.keyword + " opens a quote or parenthesis that is never closed";
-    else
+    } else {
         why = "the value of " + stop.keyword + " is not a number";
+    }
     LogPrintf("** %s: %s; the rest is not read **\n", where.c_str(), why.c_str());
-    CnfgReadProblem = where + ": " + (stop.keyword.empty() ? std::string("open quote") : stop.keyword);
+    CnfgReadProblem = where + ": " + brief;
+}
+
+// Why a file held no statement: it is empty, it holds only comments, or it
+// is the start of the opening line of the program's own copies (one cut
+// short before its first statement).
+std::string NoStatement(const std::string& text)
+{
+    const size_t end = text.find_last_not_of(" \t\n");
+    if (end == std::string::npos)
+        return "it is empty";
+    const std::string opening(Cnfg::OpeningLine);
+    if (end > 2 && end + 1 < opening.size() && opening.compare(0, end + 1, text, 0, end + 1) == 0)
+        return "it ends inside its opening line";
+    return "it holds only comments";
 }
 
 } // namespace
@@ -997,6 +1192,7 @@ void ReportStop(const char* name, const Stop& stop)
 void ReadCnfg(const char* name, int mode)
 {
     CnfgReadProblem.clear();
+    CnfgReadNoStatement.clear();
     if (!name) {
         LogPrintf("** ERROR no configuration **\n");
         CnfgReadProblem = "No configuration";
@@ -1029,15 +1225,20 @@ void ReadCnfg(const char* name, int mode)
     CurAppl = nullptr;
     CurModl = nullptr;
     Stop stop;
+    ReadBudget budget;
     {
+        BudgetScope counting(&budget);
         CnfgInputScope input(file ? file.get() : CnfgIn, CnfgInputScope::KeepOutcome);
         MacroSession macros;
         stop = RunStatements(mode);
     }
     CurAppl = savedAppl;
     CurModl = savedModl;
-    if (stop.stopped || stop.cut)
+    budget.ReportNamesUsed();
+    if (stop.stopped || stop.cut || stop.commentLine != 0)
         ReportStop(name, stop);
+    else if (file && stop.statements == 0)
+        CnfgReadNoStatement = NoStatement(file->str());
 }
 
 void ReadCnfgText(const std::string& text, int mode)

@@ -63,6 +63,17 @@ constexpr int LongTextSize = 32000; // long texts
 // Largest configuration file read (64 MB, as for model files); a larger one
 // is refused whole.
 constexpr long long MaxFileBytes = 64LL * 1024 * 1024;
+// What one configuration may make while it is read, so that a short text
+// (a macro calling another twice, forty deep) cannot take all the memory:
+// objects (every node of the tree, the parts a class makes of itself
+// included) and the memory they take, histories and all (the growth of the
+// program's resident memory while it reads). The largest controller of the
+// benchmarks, 600 variables at 200 steps of history and 120 of prediction,
+// makes some 600 objects and 26 MB of histories; with a day of history at
+// one-minute steps, 147 MB. The reading stops at the statement that passes
+// either limit.
+constexpr long long MaxObjects = 200000;
+constexpr long long MaxMemoryBytes = 512LL * 1024 * 1024;
 
 // The files the program writes for this reader to read back (the saved and
 // logged configurations, the change log) begin with OpeningLine and end
@@ -215,6 +226,19 @@ void ReadCnfg(const char* name, int mode);
 // nothing did), for example "Configuration plant.cfg read only up to line
 // 12: Nhist=".
 extern std::string CnfgReadProblem;
+// When the last ReadCnfg found no statement in a file it read: why, as in
+// "it is empty", "it holds only comments" or "it ends inside its opening
+// line"; "" when it found one (or read no file).
+extern std::string CnfgReadNoStatement;
+
+// While a configuration is read, the objects made and gone (every node) are
+// counted against Cnfg::MaxObjects, and the memory the reading took is
+// measured against Cnfg::MaxMemoryBytes every few objects and after every
+// few MB of large allocations (histories), which report their size here.
+// Outside a reading they count for nothing.
+void CnfgObjectMade();
+void CnfgObjectGone(const node* obj);
+void CnfgAllocated(long long bytes);
 // Reads a configuration held in a text (installed as CnfgIn for the call).
 void ReadCnfgText(const std::string& text, int mode);
 

@@ -12,6 +12,7 @@
 node::node(const char* text)
 {
     name.Set(text);
+    CnfgObjectMade();
 }
 
 const char* node::Name()
@@ -24,6 +25,7 @@ node::~node()
     DeleteChildren();
     if (parent)
         Untie();
+    CnfgObjectGone(this);
 }
 
 int node::Calc(int flags)
@@ -82,14 +84,11 @@ void node::Append(node* child)
 {
     child->parent = this;
     child->next = nullptr;
-    if (!first) {
+    if (!first)
         first = child;
-        return;
-    }
-    node* last = first;
-    while (last->next)
-        last = last->next;
-    last->next = child;
+    else
+        lastChild->next = child;
+    lastChild = child;
 }
 
 node* node::AddChild(node* child)
@@ -105,6 +104,8 @@ node* node::InsertAfter(node* other)
     other->parent = parent;
     other->next = next;
     next = other;
+    if (parent->lastChild == this)
+        parent->lastChild = other;
     return other;
 }
 
@@ -113,13 +114,18 @@ void node::Untie()
     if (!parent)
         return;
     node** link = &parent->first;
-    while (*link && *link != this)
+    node* before = nullptr;
+    while (*link && *link != this) {
+        before = *link;
         link = &(*link)->next;
+    }
     if (!*link) {
         LogPrintf("ERROR untie for %s\n", Name());
         return;
     }
     *link = next;
+    if (parent->lastChild == this)
+        parent->lastChild = before;
     parent = nullptr;
     next = nullptr;
 }

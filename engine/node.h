@@ -218,6 +218,10 @@ public:
 private:
     // Child by the first len characters of text ("~" gives this node).
     node* ChildN(const char* text, size_t len);
+
+    // The last child, so that a list of any length grows in constant time
+    // (a configuration may append thousands of objects to one list).
+    node* lastChild = nullptr;
 };
 
 // The node's name, or "0" for a null pointer.

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -135,6 +136,106 @@ void WholeFile::Discard()
     setstate(std::ios::badbit);
 }
 
+std::string WholeFile::Target(const std::string& name)
+{
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        // A link is written through, as an opened file would be; a link
+        // that leads nowhere is replaced itself.
+        if (char* real = ::realpath(name.c_str(), nullptr)) {
+            const std::string target(real);
+            std::free(real);
+            return target;
+        }
+    }
+    return name;
+}
+
+namespace {
+
+// The folder of a path and the name in it.
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A number as the writer prints it (digits, no leading zero) at p; where
+// it ends, or null.
+const char* PrintedNumber(const char* p, long& value)
+{
+    value = 0;
+    if (!(*p >= '0' && *p <= '9') || (*p == '0' && p[1] >= '0' && p[1] <= '9'))
+        return nullptr;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if ((value = value * 10 + (*p - '0')) > 0x7fffffffL)
+            return nullptr;
+    return p;
+}
+
+// The writer's process of a temporary file's name after "<target>.":
+// exactly "<pid>-<n>.tmp", else 0.
+long WriterOf(const char* rest)
+{
+    long pid = 0;
+    long serial = 0;
+    const char* p = PrintedNumber(rest, pid);
+    if (!p || *p != '-' || !(p = PrintedNumber(p + 1, serial)))
+        return 0;
+    return std::strcmp(p, ".tmp") == 0 ? pid : 0;
+}
+
+bool Running(long pid)
+{
+    if (pid == long(::getpid()))
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+} // namespace
+
+std::vector<std::string> WholeFile::LeftBehind(const std::string& name)
+{
+    std::vector<std::string> left;
+    if (name.empty())
+        return left;
+    const std::string target = Target(name);
+    const size_t slash = target.rfind('/');
+    const std::string folder = FolderOf(target);
+    const std::string stem = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return left;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* file = entry->d_name;
+        if (std::strncmp(file, stem.c_str(), stem.size()) != 0)
+            continue;
+        const long pid = WriterOf(file + stem.size());
+        if (pid <= 0 || Running(pid))
+            continue;
+        const std::string path = slash == std::string::npos ? std::string(file) : folder + "/" + file;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            left.push_back(path);
+    }
+    ::closedir(dir);
+    return left;
+}
+
+bool WholeFile::PutInPlace(const std::string& whole, const std::string& name)
+{
+    const std::string target = Target(name);
+    if (::rename(whole.c_str(), target.c_str()) != 0)
+        return false;
+    // The new name lasts only once the folder is on the disk too.
+    const int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
 bool WholeFile::Open(const std::string& name, bool ownerOnly)
 {
     Discard();
@@ -146,15 +247,8 @@ bool WholeFile::Open(const std::string& name, bool ownerOnly)
         Fail("open", ENOENT);
         return false;
     }
+    target_ = Target(name);
     struct stat old {};
-    if (::lstat(name.c_str(), &old) == 0 && S_ISLNK(old.st_mode)) {
-        // A link is written through, as an opened file would be; a link
-        // that leads nowhere is replaced itself.
-        if (char* real = ::realpath(name.c_str(), nullptr)) {
-            target_ = real;
-            std::free(real);
-        }
-    }
     const bool exists = ::stat(target_.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) {
         Fail("open", EISDIR);
@@ -231,20 +325,12 @@ bool WholeFile::Replace()
             error_ = "not written";
         return false;
     }
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    if (!PutInPlace(temp_, target_)) {
         Fail("rename", errno);
         return false;
     }
     temp_.clear();
     finished_ = false;
-    // The new name lasts only once the folder is on the disk too.
-    const size_t slash = target_.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
     return true;
 }
 

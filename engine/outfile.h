@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // Opens name for writing, replacing an existing file. With ownerOnly the
 // file is made readable and writable by its owner only before anything is
@@ -64,6 +65,18 @@ public:
     const std::string& Name() const { return name_; }
     // Why the last step failed ("" when none did).
     const std::string& Error() const { return error_; }
+
+    // Where a WholeFile of name writes: a link's destination, else name.
+    static std::string Target(const std::string& name);
+    // The temporary files that writers of name left when they were ended
+    // before Commit (a kill, a power cut): regular files named exactly
+    // "<target>.<pid>-<n>.tmp" beside the Target, whose writer, process
+    // pid, runs no more. This process counts as ended too: between its
+    // calls it holds no temporary file of a name that is asked about.
+    static std::vector<std::string> LeftBehind(const std::string& name);
+    // Renames a whole file over name's Target and syncs the folder, so that
+    // the new name lasts; false when the rename fails (errno says why).
+    static bool PutInPlace(const std::string& whole, const std::string& name);
 
 private:
     class Buffer;

@@ -204,10 +204,13 @@ TEST_F(Program, OneInstancePerConfigurationFileWhateverItsNameOrFolder)
 TEST_F(Program, AnEmptyConfigurationNameIsReportedInTheLog)
 {
     // The log of an empty name is ".out"; the folder is the test's own.
+    // No system starts: the program runs on with nothing to step, and
+    // nothing is written in the name of a system "none".
     QProcess* p = Start({QString()});
     ASSERT_TRUE(WaitFor([&] { return Read(".out").find("** ERROR empty configuration name") != std::string::npos; }))
         << Read(".out");
     EXPECT_EQ(p->state(), QProcess::Running);
+    EXPECT_TRUE(Files(QStringLiteral("none*")).isEmpty());
 }
 
 TEST_F(Program, AConfigurationReachesTheSimulatedOpcServerByItsProgId)

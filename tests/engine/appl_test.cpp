@@ -313,16 +313,67 @@ TEST(ApplInit, InitialisationResetsWhatTheFileMaySetAgain)
     EXPECT_EQ(root->N, -1); // the first step yields 0
 }
 
-TEST(ApplInit, UnreadableConfigurationIsReportedAndTheSystemStillRuns)
+// A configuration that yields nothing starts no system: one line of the
+// log names the file and why, and nothing runs as "none" or writes its
+// files (a change log, saves). One that makes objects without a "System:"
+// line runs them as "none", as it always did.
+TEST(ApplInit, AConfigurationWithoutASystemStartsNone)
 {
     EngineHarness h;
-    h.SetConfiguration(0, "missing.cfg");
-    Appl* root = h.Init();
-    ASSERT_NE(root, nullptr);
-    EXPECT_NE(h.Log().find("** Unable to open missing.cfg **"), std::string::npos);
-    EXPECT_NE(h.Box("none"), nullptr);
-    h.Step();
-    EXPECT_EQ(root->N, 0);
+    {
+        QFile big(QString::fromStdString(h.dir.Path("big.cfg")));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.write("System: big\n") > 0);
+        ASSERT_TRUE(big.resize(Cnfg::MaxFileBytes + 1)); // sparse: quick to make
+    }
+    const std::string opening(Cnfg::OpeningLine);
+    struct Case {
+        std::string name;
+        const char* text; // null: not written by the case
+        std::string line;
+    };
+    std::vector<Case> cases = {
+        {"empty.cfg", "", "** Configuration empty.cfg yields no system: it is empty **"},
+        {"blank.cfg", "  \n\n", "** Configuration blank.cfg yields no system: it is empty **"},
+        {"comment.cfg", "/* the plant\nSystem: plant\nNhist= 5\n",
+         "** Configuration comment.cfg read only up to line 1: a comment opened on line 1 is never closed; the "
+         "rest is not read **"},
+        {"cut.cfg", nullptr, "** Configuration cut.cfg yields no system: it ends inside its opening line **"},
+        {"notes.cfg", "// plant notes\n// to follow\n", "** Configuration notes.cfg yields no system: it holds only comments **"},
+        {"words.cfg", "plant\n",
+         "** ILLEGAL keyword [plant] **\n** Configuration words.cfg yields no system: it has no \"System:\" line and "
+         "makes nothing **"},
+        {"missing.cfg", nullptr, "** Unable to open missing.cfg **"},
+        {"", nullptr, "** ERROR empty configuration name, no configuration read **"},
+        {"big.cfg", nullptr, "** Configuration big.cfg not read: it is larger than 64 MB **"},
+    };
+    h.WriteFile("cut.cfg", opening.substr(0, 30));
+    // Nor is anything but a regular file: the start neither blocks on a
+    // FIFO nor reads a device without end.
+    for (const NotAFile& c : NotAFileCases()) {
+        const std::string name = std::string("odd_") + (c.name[0] == '/' ? "zero" : c.name) + ".cfg";
+        ASSERT_TRUE(c.make(h.dir.Path(name))) << c.name;
+        cases.push_back({name, nullptr, "** Configuration " + name + " not read: it " + c.what + " **"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.text)
+            h.WriteFile(c.name, c.text);
+        h.WriteFile("test.out", "");
+        h.SetConfiguration(0, c.name);
+        EXPECT_EQ(h.Init(), nullptr);
+        EXPECT_EQ(h.Log(), c.line + "\n");
+        h.Pass();
+        EXPECT_EQ(h.Root(), nullptr);
+    }
+    EXPECT_TRUE(QDir().entryList({QStringLiteral("none*")}).isEmpty());
+    h.WriteFile("test.out", "");
+    Appl* none = h.Start("MsgBox: alarms\nMinLvl= 1\n");
+    ASSERT_NE(none, nullptr);
+    EXPECT_STREQ(none->Name(), "none");
+    EXPECT_NE(h.Box("alarms"), nullptr);
+    EXPECT_EQ(h.Log().find("no system"), std::string::npos) << h.Log();
+    h.Delete();
 
     // A step for an entry without a system.
     h.Step(1, 3);
@@ -647,37 +698,6 @@ TEST(ApplInit, WhatKeepsTheConfigurationFromBeingReadWholeIsLoggedAndPosted)
         EXPECT_EQ(EngineHarness::Texts(h.Box("plant")), std::vector<std::string>{c.message});
     }
 
-    // An empty name and a file beyond the size limit are not read either.
-    EngineHarness h;
-    h.SetConfiguration(0, "");
-    h.Init();
-    EXPECT_NE(h.Log().find("** ERROR empty configuration name, no configuration read **"), std::string::npos);
-    EXPECT_EQ(EngineHarness::Texts(h.Box("none")),
-              std::vector<std::string>{"*** Empty configuration name, no configuration read ***"});
-    {
-        QFile big(QString::fromStdString(h.dir.Path("big.cfg")));
-        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(big.write("System: big\n") > 0);
-        ASSERT_TRUE(big.resize(Cnfg::MaxFileBytes + 1)); // sparse: quick to make
-    }
-    std::vector<std::pair<std::string, std::string>> refused = {{"big.cfg", "is larger than 64 MB"}};
-    // Nor is anything but a regular file: the start neither blocks on a
-    // FIFO nor reads a device without end.
-    for (const NotAFile& c : NotAFileCases()) {
-        const std::string name = std::string("odd_") + (c.name[0] == '/' ? "zero" : c.name) + ".cfg";
-        ASSERT_TRUE(c.make(h.dir.Path(name))) << c.name;
-        refused.emplace_back(name, c.what);
-    }
-    for (const auto& [name, what] : refused) {
-        SCOPED_TRACE(name);
-        h.SetConfiguration(0, name);
-        h.Init();
-        EXPECT_NE(h.Log().find("** Configuration " + name + " not read: it " + what + " **"), std::string::npos)
-            << h.Log();
-        EXPECT_STREQ(h.Root()->Name(), "none");
-        EXPECT_EQ(EngineHarness::Texts(h.Box("none")).back(),
-                  "*** Configuration " + name + " not read: it " + what + " ***");
-    }
 }
 
 TEST(ApplInit, TwoSystemsOfOneNameNeverShareTheirFiles)

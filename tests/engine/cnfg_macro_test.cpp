@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -164,6 +165,32 @@ TEST(MacroCall, NestingAndExpansionAreBounded)
     ReadCnfgText(bomb, Cnfg::ReadFile);
     EXPECT_NE(dir2.LogText().find("not expanded: more than 16777216 characters expanded"), std::string::npos);
     EXPECT_EQ(All(sys, "y")->Float, 3.0f);
+
+    // Within the expansion limit, 2^18 objects of one name: the reading
+    // stops at the call that passed the limit of objects, whose name is
+    // said used once, with the count.
+    std::string many = "Macro: c0 Text= \"TestVar: v\"\n";
+    for (int i = 1; i <= 18; ++i)
+        many += "Macro: c" + std::to_string(i) + " Text= \"#c" + std::to_string(i - 1) + " #c" +
+                std::to_string(i - 1) + "\"\n";
+    many += "TestAll: z\n#c18\nFloat= 3\n";
+    ScratchDir dir3;
+    ReadCnfgText(many, Cnfg::ReadFile);
+    const std::string log = dir3.LogText();
+    EXPECT_NE(log.find("** Configuration read only up to line 21: it makes more than 200000 objects, the limit of "
+                       "one configuration; the rest is not read **\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("** TestVar: v: the name is already used in z, 1999"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    TestAll* z = All(sys, "z");
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->Float, 0.0f);
+    long long made = 0;
+    for (node* v = z->First(); v; v = v->Next())
+        ++made;
+    EXPECT_GT(made, Cnfg::MaxObjects - 100);
+    EXPECT_LE(made, Cnfg::MaxObjects);
 }
 
 } // namespace

@@ -172,6 +172,20 @@ const ReadCase readCases[] = {
          EXPECT_EQ(All(s, "a")->Int, 1) << "lookup by name reaches the first";
          EXPECT_EQ(All(s, "b")->Next()->Name(), std::string("a"));
      }},
+    {"DuplicateNamesAreReportedOnceEachWithACount", "TestAll: a\nTestAll: b\nTestAll: a\nTestAll: a\nTestAll: b\n",
+     "** TestAll: a: the name is already used in Procs, 2 times; changes by path reach the first one only **\n"
+     "** TestAll: b: the name is already used in Procs; changes by path reach the first one only **\n",
+     nullptr},
+    {"CommentLeftOpenAtTheEndIsReported", "TestAll: a\nInt= 1\n/* later\n/* */\nTestAll: b\n",
+     "** Configuration read only up to line 3: a comment opened on line 3 is never closed; the rest is not read "
+     "**\n",
+     [](TestSystem& s) {
+         EXPECT_EQ(All(s, "a")->Int, 1);
+         EXPECT_EQ(All(s, "b"), nullptr);
+     }},
+    {"StrayCommentEndAtTheEndIsReported", "TestAll: a\n*/\nTestAll: b\n",
+     "** Configuration read only up to line 2: a comment end on line 2 closes no comment; the rest is not read **\n",
+     [](TestSystem& s) { EXPECT_EQ(All(s, "b"), nullptr); }},
     {"SystemHeaderReopensTheRoot", "TestSystem: plant\nNsecs= 2\nTestSystem: plant2\n", "",
      [](TestSystem& s) {
          EXPECT_STREQ(s.root->Name(), "plant2");

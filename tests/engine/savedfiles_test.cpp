@@ -114,6 +114,7 @@ TEST(SaveState, TheLastGoodPairStaysWhateverStopsTheNextSave)
             int status = 0;
             ASSERT_EQ(::waitpid(child, &status, 0), child);
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << std::hex << status;
+            EXPECT_EQ(Leftovers(h.dir).size(), c.inTable ? 2u : 1u) << "the ended writer's temporary files";
         } else {
             struct sigaction before {};
             ::sigaction(SIGXFSZ, nullptr, &before);
@@ -134,11 +135,99 @@ TEST(SaveState, TheLastGoodPairStaysWhateverStopsTheNextSave)
         EXPECT_EQ(h.ReadFile("plant_s.cfg"), cfg);
         EXPECT_EQ(h.ReadFile("plant_s.dta"), dta);
 
-        // Without the limit the next save replaces the pair.
+        // Without the limit the next save replaces the pair, and what the
+        // ended one left is gone.
         root->SaveState();
         EXPECT_NE(h.ReadFile("plant_s.cfg").find("Saved again"), std::string::npos);
         EXPECT_GT(h.ReadFile("plant_s.dta").size(), dta.size());
+        EXPECT_EQ(Leftovers(h.dir), std::vector<std::string>{});
     }
+}
+
+// At its start a system removes what saves of its pair that were cut off
+// left (files of exactly the temporary names, of writers that run no
+// more), keeps a running writer's, and completes a pair whose save was cut
+// off between its two renames: the table in place, the configuration saved
+// with it still beside the older one.
+TEST(SaveState, TheStartTidiesWhatCutOffSavesLeft)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    Appl* root = h.Start(PlantText);
+    ASSERT_NE(root, nullptr);
+    root->SaveState();
+    const std::string oldCfg = h.ReadFile("plant_s.cfg");
+    ASSERT_EQ(::rename("plant_s.cfg", "older.cfg"), 0); // keeps its time
+
+    // A writer that ran the whole save and then ended: its configuration
+    // is put back under the name of a temporary file of its own.
+    root->SetText1("Saved again");
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) {
+        root->SaveState();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(ended, &status, 0), ended);
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string newCfg = h.ReadFile("plant_s.cfg");
+    const std::string newDta = h.ReadFile("plant_s.dta");
+    ASSERT_NE(newCfg.find("Saved again"), std::string::npos);
+    const std::string tmp = ".cfg." + std::to_string(ended) + "-";
+    ASSERT_EQ(::rename("plant_s.cfg", ("plant_s" + tmp + "7.tmp").c_str()), 0);
+    ASSERT_EQ(::rename("older.cfg", "plant_s.cfg"), 0);
+
+    // A writer that runs still, names that only look alike, and what an
+    // ended writer left that is no file.
+    const pid_t running = ::fork();
+    ASSERT_GE(running, 0);
+    if (running == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const std::string live = "plant_s.dta." + std::to_string(running) + "-0.tmp";
+    const std::vector<std::string> kept = {live,
+                                           "plant_s" + tmp + "1.tmp.bak",
+                                           "plant_s" + tmp + "x.tmp",
+                                           "plant_s.cfg.-1.tmp",
+                                           "plant_s.cfg.0" + std::to_string(ended) + "-1.tmp",
+                                           "other_s" + tmp + "1.tmp",
+                                           "plant_s" + tmp + "2.tmp"};
+    for (const std::string& name : kept)
+        if (name != kept.back())
+            h.WriteFile(name, "kept\n");
+    ASSERT_EQ(::mkdir(kept.back().c_str(), 0700), 0);
+    h.WriteFile("plant_s" + tmp + "3.tmp", newCfg.substr(0, newCfg.size() / 2)); // cut short: removed
+    h.WriteFile("plant_s.dta." + std::to_string(::getpid()) + "-9.tmp", "this program, started before\n");
+
+    h.Log(); // what was logged so far, out
+    h.WriteFile("test.out", "");
+    ASSERT_EQ(h.Init(), root);
+    EXPECT_EQ(h.ReadFile("plant_s.cfg"), newCfg);
+    EXPECT_EQ(h.ReadFile("plant_s.dta"), newDta);
+    std::vector<std::string> expected = {live, "plant_s" + tmp + "x.tmp", "plant_s.cfg.-1.tmp",
+                                         "plant_s.cfg.0" + std::to_string(ended) + "-1.tmp", "other_s" + tmp + "1.tmp"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Leftovers(h.dir), expected) << h.Log();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString("plant_s" + tmp + "1.tmp.bak")));
+    EXPECT_TRUE(QDir(QString::fromStdString("plant_s" + tmp + "2.tmp")).exists());
+    const std::string said = "The last save was cut off between plant_s.dta and plant_s.cfg: plant_s" + tmp +
+                             "7.tmp, the configuration saved with plant_s.dta, now takes the place of the older "
+                             "plant_s.cfg";
+    const std::string removed = "Removed 2 temporary files of saves of plant_s.cfg and plant_s.dta that were cut off";
+    EXPECT_NE(h.Log().find("\n** " + said + " **\n** " + removed + " **\n"), std::string::npos) << h.Log();
+    EXPECT_EQ(EngineHarness::Texts(h.Box("alarms")),
+              (std::vector<std::string>{"*** " + said + " ***", "*** " + removed + " ***"}));
+
+    // Said once: the next start finds nothing to do.
+    h.WriteFile("test.out", "");
+    h.Init();
+    EXPECT_EQ(h.Log(), "");
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(live)));
+    EXPECT_NE(oldCfg, newCfg);
+    ::kill(running, SIGKILL);
+    ::waitpid(running, &status, 0);
 }
 
 // A saved file takes the place of the old one as it was: its permissions,
@@ -163,9 +252,9 @@ TEST(SaveState, ASavedFileKeepsThePermissionsAndLinkOfTheOldOne)
 }
 
 // A saved configuration or change log cut anywhere before its closing line
-// is read as far as it goes and reported with its last line; whole, or
-// without the opening line (written before there was one), it is read
-// without a word.
+// is read as far as it goes and reported with its last line; whole, without
+// the opening line (written before there was one), or with lines added by
+// hand after its closing line, it is read without a word.
 TEST(SavedFiles, ACopyCutShortIsReportedWithItsLastLine)
 {
     EngineHarness h;
@@ -193,6 +282,8 @@ TEST(SavedFiles, ACopyCutShortIsReportedWithItsLastLine)
         {saved.substr(opening.size()), false},      // no opening line
         {saved.substr(opening.size(), saved.find('\n', saved.size() / 2) - opening.size()), false},
         {changes, false},
+        {changes + "System: plant EventOn= ON\n", false}, // added by hand to replay it
+        {saved + "Nsecs= 5\n", false},
         {changes.substr(0, event + std::string("Event: plant N= 1").size()), true}, // "N= 10" cut to "N= 1"
         {opening, true},
     };
@@ -202,13 +293,17 @@ TEST(SavedFiles, ACopyCutShortIsReportedWithItsLastLine)
         SCOPED_TRACE(c.text);
         h.WriteFile("cut.cfg", c.text);
         h.SetConfiguration(0, "cut.cfg");
+        // A copy cut before its "System:" line starts no system: the log
+        // alone says so.
         Appl* read = h.Init();
-        ASSERT_NE(read, nullptr);
+        if (!read) {
+            EXPECT_TRUE(c.reported);
+        }
         const std::string report =
             "Configuration cut.cfg ends before its closing line: read up to line " + std::to_string(LastLine(c.text));
         const std::string log = h.Log();
         std::vector<std::string> texts; // of every box: the system's own or "alarms" takes it
-        for (node* box = read->mssgs->First(); box; box = box->Next())
+        for (node* box = read ? read->mssgs->First() : nullptr; box; box = box->Next())
             for (const std::string& t : EngineHarness::Texts(dynamic_cast<Mssg*>(box)))
                 texts.push_back(t);
         if (!c.reported) {
@@ -218,7 +313,9 @@ TEST(SavedFiles, ACopyCutShortIsReportedWithItsLastLine)
             // (A cut inside a quoted text stops the reading there instead;
             // that is reported with its own line.)
             EXPECT_NE(log.find("** " + report + " **\n"), std::string::npos) << log;
-            EXPECT_NE(std::find(texts.begin(), texts.end(), "*** " + report + " ***"), texts.end());
+            if (read) {
+                EXPECT_NE(std::find(texts.begin(), texts.end(), "*** " + report + " ***"), texts.end());
+            }
         }
         h.Delete();
         h.WriteFile("test.out", "");

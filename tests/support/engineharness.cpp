@@ -174,6 +174,10 @@ Appl* EngineHarness::Start(const std::string& text, int k)
 Appl* EngineHarness::Init(int k)
 {
     Run(k, CalcFlag::Init);
+    // A configuration that yields no system cleared its name: the scheduler
+    // deletes the root before any step.
+    if (!slots_[k].cnfgName)
+        Delete(k);
     return slots_[k].root;
 }
 
@@ -192,7 +196,7 @@ void EngineHarness::Pass()
 {
     for (int k = 0; k < Entries; ++k) {
         if (!slots_[k].root && slots_[k].cnfgName)
-            Run(k, CalcFlag::Init);
+            Init(k);
         if (slots_[k].root && slots_[k].cnfgName)
             Run(k, CalcFlag::Step);
     }

@@ -94,7 +94,8 @@ public:
     // Writes text as "system<k>.cfg", names it in entry k and initialises
     // the system; returns its root.
     Appl* Start(const std::string& text, int k = 0);
-    // Creates and initialises the system of entry k (command 1).
+    // Creates and initialises the system of entry k (command 1); null when
+    // its configuration yields no system (the scheduler deletes it then).
     Appl* Init(int k = 0);
     // n steps (command 0x20) of entry k.
     void Step(int n = 1, int k = 0);

@@ -12,9 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -119,6 +125,79 @@ TEST_F(Applications, SizesBeyondTheirMaximaAreRefusedByName)
         EXPECT_EQ(run.Log(), *c.logged ? std::string(c.logged) + "\n" : std::string());
         EXPECT_EQ(t->Meas.n, a->Nhist + a->Npred);
         EXPECT_EQ(t->Meas(root->N).value, 4.0);
+    }
+}
+
+// What one configuration makes is bounded, and a large unit is far within
+// the bounds. Each is read by a child process: in builds without the
+// address sanitizer (which reserves terabytes of address space) under an
+// address-space limit of 1 GB; in every build its peak resident memory
+// and time are measured. The macro file of 1,176 bytes made Tvrs of 5000
+// steps of history until the machine ran out: its reading stops at its
+// last line (45: a macro's text takes two) with the limit named, and the one name it repeats is said
+// once.
+TEST_F(Applications, WhatOneConfigurationMakesIsBounded)
+{
+    std::string macros = "Macro: M0 Text= \"Tvr: t\nMeas= 1\"\n";
+    for (int k = 1; k <= 39; ++k)
+        macros += "Macro: M" + std::to_string(k) + " Text= \"#M" + std::to_string(k - 1) + " #M" +
+                  std::to_string(k - 1) + "\"\n";
+    macros += "System: mac\nDmmyAppl: a\nNhist= 5000\n#M39\n";
+    ASSERT_EQ(macros.size(), 1176u);
+    std::string unit = "System: unit\nDmmyAppl: a\nNhist= 1440\nNpred= 120\n";
+    for (int i = 0; i < 200; ++i)
+        unit += "Mvr: u" + std::to_string(i) + "\nMeas= 1\n";
+    for (int i = 0; i < 400; ++i)
+        unit += "Cvr: y" + std::to_string(i) + "\nMeas= 1\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string stop; // the log's line, "" when read whole
+        const char* last; // the last variable read
+    } const cases[] = {
+        {"macro file", macros,
+         "** Configuration system0.cfg read only up to line 45: it takes more than 512 MB of memory, the limit "
+         "of one configuration; the rest is not read **\n",
+         "t"},
+        {"600 variables of a day's history", unit, "", "y399"},
+    };
+    constexpr long OneGB = 1L << 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness run;
+        QElapsedTimer time;
+        time.start();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+#if !defined(__SANITIZE_ADDRESS__)
+            const rlimit space{rlim_t(OneGB), rlim_t(OneGB)};
+            if (::setrlimit(RLIMIT_AS, &space) != 0)
+                ::_exit(3);
+#endif
+            Appl* root = run.Start(c.text);
+            const bool read = root && root->FindXvr(c.last);
+            run.Log(); // out to the file
+            ::_exit(read ? 0 : 2);
+        }
+        int status = 0;
+        rusage usage {};
+        ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+        const double seconds = time.elapsed() / 1000.0;
+        ASSERT_TRUE(WIFEXITED(status)) << std::hex << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_LT(usage.ru_maxrss * 1024L, OneGB); // ru_maxrss in kB
+        EXPECT_LT(seconds, 30.0);
+        const std::string log = run.Log();
+        if (c.stop.empty()) {
+            EXPECT_EQ(log.find("limit"), std::string::npos) << log;
+        } else {
+            EXPECT_NE(log.find(c.stop), std::string::npos) << log;
+            const size_t used = log.find("** Tvr: t: the name is already used in Xvrs, ");
+            EXPECT_NE(used, std::string::npos) << log;
+            EXPECT_EQ(log.find("already used", log.find('\n', used)), std::string::npos) << log;
+        }
+        RecordProperty(std::string(c.name) + " peak resident kB", int(usage.ru_maxrss));
     }
 }
 
