@@ -2,21 +2,19 @@
 // above the Cv's, the variable column switched off and on, the
 // identification plots made by the first capture beside the property form,
 // FIR from the slices into the candidate, drawing and applying it, and the
-// main window told of every change.
+// main window told of every change. (The view in the window:
+// tests/mainwindow/modeldetailview_test.cpp.)
 #include "exprmodl.h"
 #include "firarxplotform.h"
 #include "formfit.h"
-#include "identplant.h"
-#include "fakeformhost.h"
-#include "mainform.h"
 #include "modeldetailform.h"
+#include "modeldetailkit.h"
 #include "modelplotform.h"
 #include "modelpropertyform.h"
 #include "pictures.h"
 #include "xvrkindplots.h"
 
 #include <QAction>
-#include <QScrollArea>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
@@ -31,35 +29,7 @@
 
 namespace {
 
-class ModelDetail : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(plant.Started()); }
-    QAction* Action(ModelDetailForm& form, const char* name)
-    {
-        QAction* a = form.propertyForm()->action(QLatin1String(name));
-        EXPECT_NE(a, nullptr) << name;
-        return a;
-    }
-    // A capture through the menu, the disturbed samples discarded on the
-    // raw-input plot, and FIR through the menu.
-    void Identify(ModelDetailForm& form)
-    {
-        plant.ExciteWithDisturbance();
-        Action(form, "capture")->trigger();
-        ASSERT_NE(form.firArxForm(), nullptr);
-        SlicePlot* p = form.firArxForm()->uRawPlot;
-        for (int x : {IdentPlant::DisturbedFrom, IdentPlant::DisturbedTo}) {
-            p->setClickPosition(x);
-            p->slotAddSlice();
-        }
-        p->setClickPosition(IdentPlant::DisturbedFrom + 1);
-        p->slotUseSliceToggled(false);
-        plant.Element()->FIRsmooth = 0.0f;
-        Action(form, "FIR")->trigger();
-    }
-    IdentPlant plant;
-    FakeFormHost host;
-};
+class ModelDetail : public ModelDetailKit {};
 
 } // namespace
 
@@ -93,32 +63,6 @@ TEST_F(ModelDetail, TheInputsPlotByKindAboveTheCvsPlot)
         show->setChecked(true);
         EXPECT_FALSE(form.variableBox()->isHidden());
     }
-}
-
-TEST_F(ModelDetail, InTheWindowItScrollsRatherThanGrowsAndItsTextsStayWholeAfterACapture)
-{
-    // The view with the identification plots is taller than this window:
-    // the window keeps its size (as it must on a screen it would outgrow),
-    // and the identification plots beside the property form cut none of
-    // its texts.
-    plant.Element("U")->SetText1("Top composition per unit of reflux, from the step test");
-    MainForm main;
-    main.setUserLevel(KorvanGui::Root);
-    main.resize(1000, 600);
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    main.slotExpandDialog(QStringLiteral("Y_U"), KorvanGui::DtModel);
-    auto* view = qobject_cast<ModelDetailForm*>(main.detailViewObject());
-    ASSERT_NE(view, nullptr);
-    Identify(*view);
-    ASSERT_NE(view->firArxForm(), nullptr);
-    QTest::qWait(20);
-    EXPECT_EQ(main.size(), QSize(1000, 600));
-    auto* scroll = qobject_cast<QScrollArea*>(main.centralWidget());
-    ASSERT_NE(scroll, nullptr);
-    EXPECT_GT(view->height(), scroll->viewport()->height()) << "the view scrolls";
-    const QStringList unfit = FormKit::unfitTextsOnEveryPage(view->propertyForm());
-    EXPECT_TRUE(unfit.isEmpty()) << unfit.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ModelDetail, CaptureShowsTheIdentificationPlotsAndFirFillsTheCandidate)

@@ -7,7 +7,7 @@
 #include "groupitems.h"
 #include "layoutplot.h"
 #include "layouttable.h"
-#include "tableplant.h"
+#include "windowfixture.h"
 #include "xvrplotform.h"
 
 #include <QGridLayout>

@@ -5,7 +5,6 @@
 // pictures, after each example's scenario, are example-<name>.png
 // (bash scripts/pictures.sh examples).
 #include "formfit.h"
-#include "guifixture.h"
 #include "guigroup.h"
 #include "mmbrupdt.h"
 #include "netsocket.h"
@@ -13,6 +12,7 @@
 #include "pictures.h"
 #include "plotscales.h"
 #include "testsupport.h"
+#include "windowfixture.h"
 #include "xvr.h"
 #include "xvrplotform.h"
 

@@ -4,7 +4,7 @@
 // FakeFormHost in its place.
 #include "mainformhooks.h"
 #include "plotmarkers.h"
-#include "tableplant.h"
+#include "windowfixture.h"
 #include "xvrplotform.h"
 
 #include <QAction>
