@@ -41,7 +41,7 @@ TEST_F(ModelDetail, TheInputsPlotByKindAboveTheCvsPlot)
     } cases[] = {{"U", "MvrPlotForm"}, {"D", "DvrPlotForm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
-        ModelDetailForm form(plant.Element(c.input));
+        ModelDetailForm form(host, plant.Element(c.input));
         ASSERT_NE(form.inputPlot(), nullptr);
         EXPECT_STREQ(form.inputPlot()->metaObject()->className(), c.kind);
         EXPECT_EQ(form.inputPlot()->variable(), plant.Var(c.input));
@@ -67,7 +67,7 @@ TEST_F(ModelDetail, TheInputsPlotByKindAboveTheCvsPlot)
 
 TEST_F(ModelDetail, CaptureShowsTheIdentificationPlotsAndFirFillsTheCandidate)
 {
-    ModelDetailForm form(plant.Element("U"));
+    ModelDetailForm form(host, plant.Element("U"));
     form.slotUserChanged(KorvanGui::Root);
     // The candidate's length at each word to the main window.
     std::vector<int> told;
@@ -113,7 +113,7 @@ TEST_F(ModelDetail, CaptureShowsTheIdentificationPlotsAndFirFillsTheCandidate)
 
 TEST_F(ModelDetail, DrawingTheCandidateTellsThePropertyFormAndTheMainWindow)
 {
-    ModelDetailForm form(plant.Element("U"));
+    ModelDetailForm form(host, plant.Element("U"));
     form.slotUserChanged(KorvanGui::Root);
     form.resize(1000, 700);
     form.show();
@@ -139,7 +139,7 @@ TEST_F(ModelDetail, DrawingTheCandidateTellsThePropertyFormAndTheMainWindow)
 
 TEST_F(ModelDetail, TheContextMenuIsTheModelMenu)
 {
-    ModelDetailForm form(plant.Element("U"));
+    ModelDetailForm form(host, plant.Element("U"));
     form.show();
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), form.mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(&form, &event);
@@ -154,7 +154,7 @@ TEST_F(ModelDetail, TheContextMenuIsTheModelMenu)
 TEST_F(ModelDetail, Picture)
 {
     plant.Element("U")->FIRsmooth = 0.0f; // as the form will show it
-    ModelDetailForm form(plant.Element("U"));
+    ModelDetailForm form(host, plant.Element("U"));
     form.slotUserChanged(KorvanGui::Root);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));

@@ -83,7 +83,7 @@ protected:
     ModelMatrixForm& Shown()
     {
         item = Item({"C1", "C2"}, {"M1", "D1"});
-        shown = std::make_unique<ModelMatrixForm>(item.get());
+        shown = std::make_unique<ModelMatrixForm>(host, item.get());
         shown->resize(500, 300);
         shown->show();
         return *shown;
@@ -101,7 +101,7 @@ protected:
 TEST_F(ModelMatrixTest, CellsOnlyWhereAModelHasAnActiveResponse)
 {
     auto item = Item({"C1", "C2"}, {"M1", "D1"});
-    ModelMatrixForm form(item.get());
+    ModelMatrixForm form(host, item.get());
     FormKit::Table* t = form.table();
     ASSERT_EQ(t->rowCount(), 2);
     ASSERT_EQ(t->columnCount(), 2);
@@ -124,7 +124,7 @@ TEST_F(ModelMatrixTest, AFormWithoutVariableApplicationOrModelStaysEmpty)
 {
     for (const auto& cvs : std::vector<std::vector<std::string>>{{"nosuch", "C1"}, {"P1"}, {}}) {
         auto item = Item(cvs, {"M1"});
-        ModelMatrixForm form(item.get());
+        ModelMatrixForm form(host, item.get());
         EXPECT_TRUE(form.table()->isHidden()) << cvs.size();
         EXPECT_EQ(form.transferModel(), nullptr);
         EXPECT_EQ(form.thumbnail(0, 0), nullptr);
@@ -133,7 +133,7 @@ TEST_F(ModelMatrixTest, AFormWithoutVariableApplicationOrModelStaysEmpty)
 
 TEST_F(ModelMatrixTest, AThumbnailShowsTheResponseOverTheModelLengthWithItsGain)
 {
-    MatrixModelPlot own(Element("C1", "M1"));
+    MatrixModelPlot own(host, Element("C1", "M1"));
     // Nmodl= 5 steps of 60 s: the bottom axis 0 to 240 s; 3 coefficients.
     EXPECT_EQ(own.xValues(), (std::vector<double>{0, 60, 120, 180, 240}));
     EXPECT_EQ(own.plotWidget()->axisScaleDiv(QwtPlot::xBottom).upperBound(), 240.0);
@@ -152,11 +152,11 @@ TEST_F(ModelMatrixTest, AThumbnailShowsTheResponseOverTheModelLengthWithItsGain)
     // last coefficient; a changed model is red; a negative one reaches down
     // from 0.
     Element("C2", "D1")->InUse = 1;
-    MatrixModelPlot longer(Element("C2", "D1"));
+    MatrixModelPlot longer(host, Element("C2", "D1"));
     EXPECT_EQ(longer.curve()->dataSize(), 5u);
     EXPECT_EQ(longer.gainMarker()->labelText(), QStringLiteral("1.75"));
     EXPECT_EQ(longer.curve()->pen().color(), QColor(Qt::red));
-    MatrixModelPlot negative(Element("C2", "M1"));
+    MatrixModelPlot negative(host, Element("C2", "M1"));
     EXPECT_EQ(negative.plotWidget()->axisScaleDiv(QwtPlot::yLeft).lowerBound(), -2.0);
     EXPECT_EQ(negative.plotWidget()->axisScaleDiv(QwtPlot::yLeft).upperBound(), 0.0);
     EXPECT_EQ(negative.gainMarker()->labelText(), QStringLiteral("-1.00"));
@@ -164,7 +164,7 @@ TEST_F(ModelMatrixTest, AThumbnailShowsTheResponseOverTheModelLengthWithItsGain)
 
 TEST_F(ModelMatrixTest, TheGainLabelIsDrawnAtTheRightInSevenPoints)
 {
-    MatrixModelPlot own(Element("C1", "M1"));
+    MatrixModelPlot own(host, Element("C1", "M1"));
     const QRectF canvas(0, 0, 200, 100);
     QwtScaleMap map;
     PaintRecorder rec;
@@ -211,20 +211,20 @@ TEST_F(ModelMatrixTest, NormalisedGainsAndTheCommonScale)
         {"C2", "M1", 0.0, "Max= 0.00\nMin= -2.00\nNormGain= 0.00"},
     };
     for (const Case& c : cases) {
-        MatrixModelPlot plot(Element(c.cv, c.input));
+        MatrixModelPlot plot(host, Element(c.cv, c.input));
         EXPECT_EQ(plot.normGain(), c.normGain) << c.cv;
         EXPECT_EQ(plot.gainMarker()->labelText(), QString::fromLatin1(c.label)) << c.cv;
     }
 
     // The negative coefficient of largest magnitude is the extreme.
     dynamic_cast<Xvr*>(root->FindXvr("C2"))->Span = 4.0f;
-    MatrixModelPlot negative(Element("C2", "M1"));
+    MatrixModelPlot negative(host, Element("C2", "M1"));
     EXPECT_EQ(negative.normGain(), 10.0 * -2.0 / 4.0);
 
     // The matrix on one scale of normalised gains from -5 to 3: C1_M1
     // (factor 2) shows -2.5 to 1.5 of its own units; off again, its own.
     auto item = Item({"C1", "C2"}, {"M1", "D1"});
-    ModelMatrixForm form(item.get());
+    ModelMatrixForm form(host, item.get());
     form.slotNormalize(true);
     EXPECT_TRUE(form.isNormalised());
     const QwtScaleDiv& c1m1 = form.thumbnail(0, 0)->plotWidget()->axisScaleDiv(QwtPlot::yLeft);
@@ -288,7 +288,7 @@ TEST_F(ModelMatrixTest, TipsNameTheModelsVariablesAndHeaderTexts)
     QHeaderView* cols = t->horizontalHeader();
     EXPECT_EQ(cols->findChild<MatrixHeaderTip*>()->tipAt(QPoint(cols->sectionViewportPosition(1) + 3, 2)),
               QStringLiteral("Feed"));
-    EXPECT_EQ(ModelMatrixForm::variableText(QStringLiteral("nosuch")), QString());
+    EXPECT_EQ(ModelMatrixForm::variableText(host.system(), QStringLiteral("nosuch")), QString());
 
     // The tip itself, shown through the event the pointer's rest sends.
     const QPoint at = t->visualRect(t->model()->index(0, 0)).center();
@@ -313,7 +313,7 @@ TEST_F(ModelMatrixTest, CellsShareTheTableAboveTheirMinimumSize)
             << c.extent << " " << c.count;
 
     auto item = Item({"C1", "C2"}, {"M1", "D1"});
-    ModelMatrixForm form(item.get());
+    ModelMatrixForm form(host, item.get());
     for (QSize size : {QSize(700, 400), QSize(200, 150)}) {
         form.resize(size);
         form.show();
@@ -330,7 +330,7 @@ TEST_F(ModelMatrixTest, CellsShareTheTableAboveTheirMinimumSize)
 TEST_F(ModelMatrixTest, TheMenuRemovesTheItemFromItsGroup)
 {
     auto item = Item({"C1"}, {"M1"});
-    ModelMatrixForm form(item.get());
+    ModelMatrixForm form(host, item.get());
     QMenu* menu = form.popupMenu();
     ASSERT_EQ(menu->actions().size(), 1);
     QAction* remove = menu->actions().front();
@@ -392,7 +392,7 @@ TEST(ModelMatrixShot, ColumnModelMatrix)
         ASSERT_TRUE(TransferStepResp(r.ampl, r.lag1, r.lag2, r.lead1, r.delay, 1.0f, 60, e->A));
     }
     auto item = Item({"TopComp", "BotComp", "DeltaP"}, {"Reflux", "Steam", "Feed"});
-    ModelMatrixForm form(item.get());
+    ModelMatrixForm form(host, item.get());
     form.resize(560, 330);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));

@@ -139,7 +139,7 @@ TEST_F(ExampleGroups, EachExampleShowsItsScenarioOnItsFirstScreen)
             for (const auto& group : form.groupList())
                 for (const auto& item : group->itemList()) {
                     QFrame frame;
-                    EXPECT_NE(item->createWidget(&frame), nullptr)
+                    EXPECT_NE(item->createWidget(form, &frame), nullptr)
                         << group->name().toStdString() << ": " << item->name().toStdString();
                 }
             const GuiGroup* shown = form.currentGroupObject();

@@ -7,15 +7,12 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-FakeFormHost::FakeFormHost() : previous(FormSupport::setHost(this))
+FakeFormHost::FakeFormHost()
 {
     KorvanGui::SetProgramLook();
 }
 
-FakeFormHost::~FakeFormHost()
-{
-    FormSupport::setHost(previous);
-}
+FakeFormHost::~FakeFormHost() = default;
 
 void FakeFormHost::setUserLevel(KorvanGui::UserLevel to)
 {
@@ -25,25 +22,25 @@ void FakeFormHost::setUserLevel(KorvanGui::UserLevel to)
 
 bool FakeFormHost::isRunOn() const
 {
-    const Appl* sys = FormSupport::system();
+    const Appl* sys = system();
     return (sys && sys->RunOn != 0) || opcTimed;
 }
 
 bool FakeFormHost::isRemoteDisplay() const
 {
-    const Appl* sys = FormSupport::system();
+    const Appl* sys = system();
     return sys && sys->IsRemoteDisplay();
 }
 
 int FakeFormHost::stepSeconds() const
 {
-    const Appl* sys = FormSupport::system();
+    const Appl* sys = system();
     return sys ? sys->GetNsecs() : 0;
 }
 
 int FakeFormHost::plotHistLength() const
 {
-    const Appl* sys = FormSupport::system();
+    const Appl* sys = system();
     return groupHistLength > 0 ? groupHistLength : sys ? sys->GetNhist() : 0;
 }
 
@@ -59,7 +56,7 @@ void FakeFormHost::getDisplaySettings(bool& a, bool& s, bool& xa, bool& ya, bool
 
 int FakeFormHost::execModal(QDialog& dialog)
 {
-    FormSupport::ModalScope modal(this);
+    FormSupport::ModalScope modal(*this);
     return dialog.exec();
 }
 

@@ -1,6 +1,6 @@
 // The forms' host without the main window: a small stand-in for FormHost
-// that form tests build instead of a MainForm. It installs itself while it
-// lives and answers like a window that shows the current system and no
+// that form tests build instead of a MainForm and hand to the forms they
+// build. It answers like a window that shows the current system and no
 // display group, with the window's own state in fields a test sets. What
 // the forms ask of it is recorded in requests; their tool bars and menus go
 // into the plain window `window` (which can also parent a form), status
@@ -85,7 +85,4 @@ public:
 
     // The form that asked for the last detail view.
     QObject* lastAsker = nullptr;
-
-private:
-    FormHost* previous;
 };
