@@ -67,7 +67,8 @@ protected:
     }
 
     EngineHarness h;
-    FakeFormHost host;
+    // The views in the look their pictures are drawn in.
+    FakeFormHost host{FakeFormHost::Look::AsItIs};
     BlndModl* gas = nullptr;
     GoBlendModl* go = nullptr;
     QString question, title;

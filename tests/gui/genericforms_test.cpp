@@ -415,7 +415,8 @@ protected:
         h.Step(1);
     }
     EngineHarness h;
-    FakeFormHost host;
+    // The form in the look its picture is drawn in.
+    FakeFormHost host{FakeFormHost::Look::AsItIs};
     PIDCon* lc = nullptr;
 };
 
@@ -472,7 +473,7 @@ TEST(GenericObjectForm, BlendModelBlocksEditedThroughTheModel)
     auto* model = dynamic_cast<BlndModl*>(root->appls->Child("a")->Child("Modls")->First());
     ASSERT_NE(model, nullptr);
     h.Step(1);
-    FakeFormHost host;
+    FakeFormHost host{FakeFormHost::Look::AsItIs}; // the look of the picture
     GenericGUIObjectForm form(host, nullptr, model);
     form.slotUserChanged(KorvanGui::Manager);
     QListWidget* list = form.childList();

@@ -7,9 +7,10 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-FakeFormHost::FakeFormHost()
+FakeFormHost::FakeFormHost(Look look)
 {
-    KorvanGui::SetProgramLook();
+    if (look == Look::Program)
+        KorvanGui::SetProgramLook();
 }
 
 FakeFormHost::~FakeFormHost() = default;
