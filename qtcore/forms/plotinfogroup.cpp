@@ -1,5 +1,18 @@
 #include "plotinfogroup.h"
 
+void plotInfoGroup::retranslate()
+{
+    // The generated retranslation names every label of the design: without
+    // the precision row a stand-in takes its text.
+    QLabel standIn;
+    const bool without = !nfixTL;
+    if (without)
+        nfixTL = &standIn;
+    DesignedGroup::retranslate();
+    if (without)
+        nfixTL = nullptr;
+}
+
 void plotInfoGroup::setNfixRow(bool on)
 {
     if (on || !nfixSB)

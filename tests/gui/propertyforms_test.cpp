@@ -389,7 +389,7 @@ TEST_F(PropertyForm, CvrGatesEachControlByLevel)
     CvrPropertyForm form(*host, top);
     const std::vector<const char*> names = {"highPriorityLE", "highLimitLE", "badCntLimLE", "setpointCB",
                                             "setpointLE",     "highCB",      "highLE",      "lowLE",
-                                            "advansedPage",   "plotMaxLE",   "autoCB"};
+                                            "advansedPage",   "plotMaxLE",   "autoScaleCB"};
     const struct {
         int level;
         const char* expected;
@@ -614,7 +614,7 @@ TEST_F(PropertyForm, DvrTvrAndSvrOpenOnlyThePlotFieldsBelowManager)
         tvrForm.slotUserChanged(lvl);
         svrForm.slotUserChanged(lvl);
         const std::string open = level >= 3 ? "1111" : "0000";
-        EXPECT_EQ(Enabled(dvrForm, {"spanLE", "text1LE", "nfixSB", "tab", "plotMaxLE", "autoscaleCB"}),
+        EXPECT_EQ(Enabled(dvrForm, {"spanLE", "text1LE", "nfixSB", "tab", "plotMaxLE", "autoScaleCB"}),
                   open + "11")
             << level;
         for (QWidget* form : {static_cast<QWidget*>(&tvrForm), static_cast<QWidget*>(&svrForm)}) {
@@ -642,7 +642,7 @@ TEST_F(PropertyForm, DvrTvrAndSvrSendOneLinePerRealChange)
     tvrForm.slotUserChanged(KorvanGui::Manager);
     // The autoscale box shows "Auto=".
     EXPECT_TRUE(tvrForm.autoScaleCB->isChecked());
-    EXPECT_FALSE(dvrForm.autoscaleCB->isChecked());
+    EXPECT_FALSE(dvrForm.autoScaleCB->isChecked());
     Sent();
     tvrForm.nfixSB->setValue(1);
     EXPECT_TRUE(Sent().empty());

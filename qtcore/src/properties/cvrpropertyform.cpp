@@ -117,8 +117,8 @@ void CvrPropertyForm::slotUpdate(int)
     meas2LE->setText(measLE->text());
     {
         // The refresh shows "Auto=" without storing it again.
-        const QSignalBlocker quiet(autoCB);
-        autoCB->setChecked(cvr->IsAuto());
+        const QSignalBlocker quiet(autoScaleCB);
+        autoScaleCB->setChecked(cvr->IsAuto());
     }
     {
         const QSignalBlocker quiet(nfixSB);

@@ -52,8 +52,8 @@ void DvrPropertyForm::slotUpdate(int)
     }
     {
         // The box shows "Auto=" without storing it again.
-        const QSignalBlocker quiet(autoscaleCB);
-        autoscaleCB->setChecked(dvr->IsAuto());
+        const QSignalBlocker quiet(autoScaleCB);
+        autoScaleCB->setChecked(dvr->IsAuto());
     }
     groups.refresh(dvr);
 }
