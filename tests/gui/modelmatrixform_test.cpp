@@ -46,15 +46,6 @@ const char* const Plant = "System: plant\nNsecs= 60\nNmodl= 5\n"
                           "ExprModl: model\n"
                           "DmmyAppl: plain\nCvr: P1\nMvr: Q1\n";
 
-void SetA(ExprIvr* e, std::initializer_list<float> values)
-{
-    ASSERT_NE(e, nullptr);
-    e->A.Resize(int(values.size()));
-    int i = 0;
-    for (float v : values)
-        e->A[i++] = v;
-}
-
 std::unique_ptr<ModelMatrix> Item(const std::vector<std::string>& cvs, const std::vector<std::string>& inputs)
 {
     auto item = std::make_unique<ModelMatrix>("gains");
@@ -69,9 +60,9 @@ protected:
     {
         root = h.Start(Plant);
         ASSERT_NE(root, nullptr);
-        SetA(Element("C1", "M1"), {0.5f, 1.0f, 1.5f});
-        SetA(Element("C2", "M1"), {-0.5f, -2.0f, -1.0f});
-        SetA(Element("C2", "D1"), {0.25f, 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 1.75f});
+        SetStepResponse(Element("C1", "M1"), {0.5f, 1.0f, 1.5f});
+        SetStepResponse(Element("C2", "M1"), {-0.5f, -2.0f, -1.0f});
+        SetStepResponse(Element("C2", "D1"), {0.25f, 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 1.75f});
     }
     ExprIvr* Element(const char* cv, const char* input)
     {

@@ -7,21 +7,9 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include <initializer_list>
-
 namespace {
 
 class Thumbnails : public LoadedWindow {};
-
-// The element's step-response coefficients.
-void SetA(ExprIvr* e, std::initializer_list<float> values)
-{
-    ASSERT_NE(e, nullptr);
-    e->A.Resize(int(values.size()));
-    int i = 0;
-    for (float v : values)
-        e->A[i++] = v;
-}
 
 int CountColour(const QImage& image, QRgb colour)
 {
@@ -40,8 +28,8 @@ TEST_F(Thumbnails, HtmlDocWritesOnePictureOfEachModelWithAResponse)
     Load(form, std::string(ControllerHead) + "Cvr: C1\nCvr: x..y\nMvr: M1\nDvr: D1\nExprModl: model\n");
     node* model = Systems[0].root->Find("/Appls/ctrl/Modls/model");
     ASSERT_NE(model, nullptr);
-    SetA(dynamic_cast<ExprIvr*>(model->Find("C1/C1_M1")), {0.5f, 1.0f, 1.5f});
-    SetA(dynamic_cast<ExprIvr*>(model->Find("x..y/x..y_M1")), {1.0f});
+    SetStepResponse(dynamic_cast<ExprIvr*>(model->Find("C1/C1_M1")), {0.5f, 1.0f, 1.5f});
+    SetStepResponse(dynamic_cast<ExprIvr*>(model->Find("x..y/x..y_M1")), {1.0f});
 
     form.slotWriteHtml();
     const QImage picture(QString::fromStdString(dir.Path("adoc/C1_M1.png")));
@@ -57,4 +45,3 @@ TEST_F(Thumbnails, HtmlDocWritesOnePictureOfEachModelWithAResponse)
     EXPECT_NE(dir.LogText().find("** Model thumbnail not written, name refused: x..y_M1 **"), std::string::npos)
         << dir.LogText();
 }
-

@@ -20,7 +20,10 @@
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
+
+class ExprIvr;
 
 class ConfiguredSystem : public ::testing::Test {
 protected:
@@ -118,6 +121,9 @@ protected:
 
     FakeFormHost host;
 };
+
+// Sets a model element's active step response (its coefficients A).
+void SetStepResponse(ExprIvr* element, std::initializer_list<float> values);
 
 // Copies the bundled examples' files into the folder: those beside the
 // configurations (data log, OPC item table) and the folders "models" and
