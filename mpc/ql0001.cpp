@@ -488,7 +488,21 @@ private:
     bool DataUsable() const;
     bool FactoriseObjective(bool factorise);
     void StartUnconstrained();
-    double XScale() const;
+    // The largest |x_i|, at least 1.
+    double XScale() const
+    {
+        const int n = qp_.n;
+        const double* x = ws_.x;
+        // Four running maxima (the order of a maximum does not matter).
+        double mx[4] = {1.0, 1.0, 1.0, 1.0};
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            for (int l = 0; l < 4; ++l)
+                mx[l] = std::max(mx[l], std::fabs(x[i + l]));
+        for (; i < n; ++i)
+            mx[0] = std::max(mx[0], std::fabs(x[i]));
+        return std::max(std::max(mx[0], mx[1]), std::max(mx[2], mx[3]));
+    }
     int AddEqualities(int* iter);
     int AddInequalities(int* iter);
     int FinishOrRecover(double tol, bool* refined);
@@ -1363,22 +1377,6 @@ void Solver::StartUnconstrained()
     xStart_ = XScale();
     boundRoom_ = Inf;
     fs_.ForEach([&](int, int v) { boundRoom_ = std::min(boundRoom_, std::min(-qp_.xl[v], qp_.xu[v])); });
-}
-
-// The largest |x_i|, at least 1.
-double Solver::XScale() const
-{
-    const int n = qp_.n;
-    const double* x = ws_.x;
-    // Four running maxima (the order of a maximum does not matter).
-    double mx[4] = {1.0, 1.0, 1.0, 1.0};
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-        for (int l = 0; l < 4; ++l)
-            mx[l] = std::max(mx[l], std::fabs(x[i + l]));
-    for (; i < n; ++i)
-        mx[0] = std::max(mx[0], std::fabs(x[i]));
-    return std::max(std::max(mx[0], mx[1]), std::max(mx[2], mx[3]));
 }
 
 // Equalities first, each made active; an equality satisfied at x gets the
