@@ -38,7 +38,7 @@
 #include "globals.h"
 #include "logfile.h"
 #include "mmbrupdt.h"
-#include "mpcappl.h"
+#include "mpcworkspace.h"
 #include "mvr.h"
 #include "ql0001.h"
 #include "registerall.h"
@@ -113,8 +113,8 @@ void RecordMoves(const Controller& c, long step, const VmpcAppl& ctrl, Appl* roo
     std::ostringstream line;
     line.precision(17);
     line << c.name << ' ' << step << " |";
-    for (int j = 0; j < ctrl.FreeParCount && j < ctrl.ParOpt.Size(); ++j)
-        line << ' ' << ctrl.ParOpt[j];
+    for (int j = 0; j < Ws(ctrl).FreeParCount && j < Ws(ctrl).ParOpt.Size(); ++j)
+        line << ' ' << Ws(ctrl).ParOpt[j];
     std::ostringstream next;
     next.precision(17);
     line << " |";
@@ -429,8 +429,8 @@ void BM_ControllerStep(benchmark::State& state, const Controller* c)
         res.phase[p] = phases.seconds[p];
     res.solver = solverSeconds;
     res.solverCalls = solverCalls;
-    res.npar = ctrl->npar - 1;
-    res.nvar = ctrl->nvar;
+    res.npar = Ws(ctrl).npar - 1;
+    res.nvar = Ws(ctrl).nvar;
     results.push_back(res);
 
     const double steps = double(std::max(res.steps, 1L));

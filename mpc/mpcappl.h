@@ -94,52 +94,12 @@ private:
     double since = 0.0;
 };
 
-class MpcAppl : public BaseAppl {
-public:
-    // Kind word |= 0x300100; "Nhorz=" 80, "Nstart=" 0; every container empty.
-    MpcAppl();
-    ~MpcAppl() override;
-
-    // BaseAppl::Calc with the same flags; on initialisation (0x1) then the
-    // sizing of the blocking, the Cvr storage and every QP container. A
-    // reload (0x4) sizes nothing.
-    int Calc(int flags) override;
-    // BaseAppl::Draw; collecting the shown plot groups (16) also counts the
-    // Cvrs' column display masks.
-    int Draw(int type) override;
-    // BaseAppl's keywords, then "Nhorz=" and "Nstart=". The concrete
-    // application writes its class header before calling it.
-    int Keywords() override;
-
-    int GetNhorz() const { return Nhorz; }
-    int GetNstart() const { return Nstart; }
-    // Stores "Nstart=" directly (no member update).
-    void SetNstart(int n) { Nstart = n; }
-
-    // The blocking an Mvr gets when its "Blocking=" is empty.
-    static constexpr int DefaultBlockCount = 6;
-    static constexpr int DefaultBlocking[DefaultBlockCount] = {2, 4, 7, 11, 16, 22};
-
-    // ---- Parameters.
-    int Nhorz = 80; // "Nhorz=": controller horizon, steps (the concrete
-                    // application lowers it to "Npred=" before sizing)
-    int Nstart = 0; // "Nstart=": first system step at which the controller computes
-
-    // ---- Tuning read by the QPs and the move application. The concrete
-    // application declares their keywords; the defaults are its defaults.
-    float FeasTol = 1e-10f;      // "FeasTol=": accuracy passed to the QP solver
-    float LinErrorLim = 1000.0f; // "LinErrorLim=": 2001 and 2002 also switch the QP dumps
-    int DoStdSolve = 1;          // "DoStdSolve=": steady-state QP on
-    int PriceOn = 1;             // "PriceOn=": Mvr prices enter the QPs
-    float PriceScale = 1.0f;     // "PriceScale="
-    float LinError = 0.0f;       // last linearisation error
-    // Sensitivities of a model differentiated numerically (the perturbation
-    // hooks of the models built on CtrlModl).
-    int EachParam = 0;      // "EachParam=": one model run per move parameter (else per Mvr)
-    float RelPert = 0.05f;  // "RelPert=": perturbation as a share of the Mvr's span
-    float UpdFilt = 0.0f;   // "UpdFilt=": share of the previous matrix kept in a new one
-    int FirstPertDone = 0;  // set by the first perturbation run, never cleared
-
+// The controller's workspace: its sizes, the parts in use, and every
+// container of the two programmes and of the QP solver. It belongs to the
+// controller (MpcAppl and the applications built on it); tests and the step
+// benchmark reach it through the friend MpcWorkspaceAccess, which only they
+// define.
+struct MpcWorkspace {
     // ---- Sizes, fixed at initialisation (see the top of this file).
     int nM1 = 0;
     int nC1 = 0;
@@ -241,6 +201,59 @@ public:
     // tell a solution from a last iterate (IFAIL 1 or 2) or a failure.
     QldOutcome StdQld;
     QldOutcome DynQld;
+    // The number of priority passes of the last StdSolve.
+    int StdNpass = 0;
+};
+
+class MpcAppl : public BaseAppl, protected MpcWorkspace {
+    // Tests and the step benchmark read and fill the workspace by hand.
+    friend struct MpcWorkspaceAccess;
+
+public:
+    // Kind word |= 0x300100; "Nhorz=" 80, "Nstart=" 0; every container empty.
+    MpcAppl();
+    ~MpcAppl() override;
+
+    // BaseAppl::Calc with the same flags; on initialisation (0x1) then the
+    // sizing of the blocking, the Cvr storage and every QP container. A
+    // reload (0x4) sizes nothing.
+    int Calc(int flags) override;
+    // BaseAppl::Draw; collecting the shown plot groups (16) also counts the
+    // Cvrs' column display masks.
+    int Draw(int type) override;
+    // BaseAppl's keywords, then "Nhorz=" and "Nstart=". The concrete
+    // application writes its class header before calling it.
+    int Keywords() override;
+
+    int GetNhorz() const { return Nhorz; }
+    int GetNstart() const { return Nstart; }
+    // Stores "Nstart=" directly (no member update).
+    void SetNstart(int n) { Nstart = n; }
+
+    // The blocking an Mvr gets when its "Blocking=" is empty.
+    static constexpr int DefaultBlockCount = 6;
+    static constexpr int DefaultBlocking[DefaultBlockCount] = {2, 4, 7, 11, 16, 22};
+
+    // ---- Parameters.
+    int Nhorz = 80; // "Nhorz=": controller horizon, steps (the concrete
+                    // application lowers it to "Npred=" before sizing)
+    int Nstart = 0; // "Nstart=": first system step at which the controller computes
+
+    // ---- Tuning read by the QPs and the move application. The concrete
+    // application declares their keywords; the defaults are its defaults.
+    float FeasTol = 1e-10f;      // "FeasTol=": accuracy passed to the QP solver
+    float LinErrorLim = 1000.0f; // "LinErrorLim=": 2001 and 2002 also switch the QP dumps
+    int DoStdSolve = 1;          // "DoStdSolve=": steady-state QP on
+    int PriceOn = 1;             // "PriceOn=": Mvr prices enter the QPs
+    float PriceScale = 1.0f;     // "PriceScale="
+    float LinError = 0.0f;       // last linearisation error
+    // Sensitivities of a model differentiated numerically (the perturbation
+    // hooks of the models built on CtrlModl).
+    int EachParam = 0;      // "EachParam=": one model run per move parameter (else per Mvr)
+    float RelPert = 0.05f;  // "RelPert=": perturbation as a share of the Mvr's span
+    float UpdFilt = 0.0f;   // "UpdFilt=": share of the previous matrix kept in a new one
+    int FirstPertDone = 0;  // set by the first perturbation run, never cleared
+
     // The solver both programmes call; null: ql0001. Tests may wrap it.
     QldFunction Qld = nullptr;
     // Where the controller step charges the time of its phases; null (the
@@ -280,9 +293,6 @@ public:
     // measurement plus its first move; any other: the measurement), with the
     // Mvr's status bit and the limited-move bit.
     void PutNewMvs();
-
-    // The number of priority passes of the last StdSolve.
-    int StdNpass = 0;
 
     // ---- The controller step's data of the two programmes.
     // Chooses the free move parameters (the Mvrs in ADVISORY or ACTIVE, in

@@ -483,6 +483,32 @@ private:
         return r;
     }
 
+    // Run's steps; Continue (no IFAIL) goes on to the next.
+    static constexpr int Continue = -1;
+    bool DataUsable() const;
+    bool FactoriseObjective(bool factorise);
+    void StartUnconstrained();
+    // The largest |x_i|, at least 1.
+    double XScale() const
+    {
+        const int n = qp_.n;
+        const double* x = ws_.x;
+        // Four running maxima (the order of a maximum does not matter).
+        double mx[4] = {1.0, 1.0, 1.0, 1.0};
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            for (int l = 0; l < 4; ++l)
+                mx[l] = std::max(mx[l], std::fabs(x[i + l]));
+        for (; i < n; ++i)
+            mx[0] = std::max(mx[0], std::fabs(x[i]));
+        return std::max(std::max(mx[0], mx[1]), std::max(mx[2], mx[3]));
+    }
+    int AddEqualities(int* iter);
+    int AddInequalities(int* iter);
+    int FinishOrRecover(double tol, bool* refined);
+    int RecoverOnce(bool* refined);
+    int AddViolated(int p, double sp, double tol, bool* refined, int* iter);
+
     enum class Step { Full, Partial, Infeasible };
     double ProjectNormal(double* dvNorm2Out);
     Step TakeStep(double* sp);
@@ -1262,38 +1288,63 @@ bool Solver::RunsAway()
     return open;
 }
 
+// The solve, in its steps: the data checked, the objective factorised, the
+// unconstrained minimum, the equalities made active, then the violated
+// inequalities and bounds added one at a time.
 int Solver::Run(bool factorise, int* iter)
+{
+    *iter = 1;
+    if (!DataUsable() || !FactoriseObjective(factorise))
+        return 3;
+    StartUnconstrained();
+    const int code = AddEqualities(iter);
+    if (code != Continue)
+        return code;
+    return AddInequalities(iter);
+}
+
+// Finite linear term and bounds that leave room for a point.
+bool Solver::DataUsable() const
+{
+    for (int i = 0; i < qp_.n; ++i)
+        if (!Finite(qp_.d[i]) || std::isnan(qp_.xl[i]) || std::isnan(qp_.xu[i])
+            || qp_.xl[i] == Inf || qp_.xu[i] == -Inf)
+            return false;
+    return true;
+}
+
+// J = L^-T for the free variables' part of the objective: from C's
+// factor, or from the inverse of the factor passed in C. False when C
+// cannot be factorised or the factor passed is singular.
+bool Solver::FactoriseObjective(bool factorise)
+{
+    if (!factorise)
+        return InverseOfUpper(qp_, ws_.J) == 0;
+    // The whole of C decides the multiple of the identity added to it,
+    // with fixed variables too: the free ones then see the objective the
+    // whole programme has.
+    if (Factorise(qp_, ws_.diag0, &shift_) != 0)
+        return false;
+    factorised_ = true;
+    if (fs_.FixedTrail()) {
+        // The factor of the free part is the leading part of C's.
+        InverseTransposeOfLower(qp_.k, qp_.c, qp_.ldc, nf_, ws_.J);
+        return true;
+    }
+    // The free variables' list in place of the (still empty) active set.
+    fs_.ForEach([&](int k, int v) { act_[k] = v; });
+    if (FactoriseFree(qp_, nf_, act_, ws_.diag0, ws_.t, ws_.J, &shift_) != 0)
+        return false;
+    InverseTransposeInPlace(qp_.k, ws_.J, nf_);
+    return true;
+}
+
+// x at the unconstrained minimum, the fixed variables at their values, and
+// the scales the iterations measure against.
+void Solver::StartUnconstrained()
 {
     const int n = qp_.n;
     double* x = ws_.x;
-    *iter = 1;
-
-    for (int i = 0; i < n; ++i)
-        if (!Finite(qp_.d[i]) || std::isnan(qp_.xl[i]) || std::isnan(qp_.xu[i])
-            || qp_.xl[i] == Inf || qp_.xu[i] == -Inf)
-            return 3;
-
-    if (factorise) {
-        // The whole of C decides the multiple of the identity added to it,
-        // with fixed variables too: the free ones then see the objective
-        // the whole programme has.
-        if (Factorise(qp_, ws_.diag0, &shift_) != 0)
-            return 3;
-        factorised_ = true;
-        if (fs_.FixedTrail()) {
-            // The factor of the free part is the leading part of C's.
-            InverseTransposeOfLower(qp_.k, qp_.c, qp_.ldc, nf_, ws_.J);
-        } else {
-            // The free variables' list in place of the (still empty) active set.
-            fs_.ForEach([&](int k, int v) { act_[k] = v; });
-            if (FactoriseFree(qp_, nf_, act_, ws_.diag0, ws_.t, ws_.J, &shift_) != 0)
-                return 3;
-            InverseTransposeInPlace(qp_.k, ws_.J, nf_);
-        }
-    } else if (InverseOfUpper(qp_, ws_.J) != 0) {
-        return 3;
-    }
-
     for (int i = 0; i < n; ++i)
         x[i] = 0.0;
     if (!fs_.All()) {
@@ -1315,39 +1366,30 @@ int Solver::Run(bool factorise, int* iter)
     }
 
     // Unconstrained minimum x = -J J' d (J upper triangular here).
-    {
-        double* t = ws_.z;
-        qp_.k.gemvTSparse(ws_.J, nf_, nf_, nf_, ws_.dRed, t);
-        for (int j = 0; j < nf_; ++j)
-            if (t[j] != 0.0) // (a zero adds nothing: the uncoupled variables)
-                AddToX(-t[j], ws_.J + static_cast<long>(j) * nf_, j + 1);
-    }
+    double* t = ws_.z;
+    qp_.k.gemvTSparse(ws_.J, nf_, nf_, nf_, ws_.dRed, t);
+    for (int j = 0; j < nf_; ++j)
+        if (t[j] != 0.0) // (a zero adds nothing: the uncoupled variables)
+            AddToX(-t[j], ws_.J + static_cast<long>(j) * nf_, j + 1);
 
-    auto xScale = [&]() {
-        // Four running maxima (the order of a maximum does not matter).
-        double mx[4] = {1.0, 1.0, 1.0, 1.0};
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
-            for (int l = 0; l < 4; ++l)
-                mx[l] = std::max(mx[l], std::fabs(x[i + l]));
-        for (; i < n; ++i)
-            mx[0] = std::max(mx[0], std::fabs(x[i]));
-        return std::max(std::max(mx[0], mx[1]), std::max(mx[2], mx[3]));
-    };
     // How far out the dual method starts: the steps in from there carry
     // rounding of that size.
-    xStart_ = xScale();
+    xStart_ = XScale();
     boundRoom_ = Inf;
     fs_.ForEach([&](int, int v) { boundRoom_ = std::min(boundRoom_, std::min(-qp_.xl[v], qp_.xu[v])); });
+}
 
-    // Equalities first, each made active; an equality satisfied at x gets
-    // the sign that makes its slack non-positive.
+// Equalities first, each made active; an equality satisfied at x gets the
+// sign that makes its slack non-positive. Continue, or IFAIL.
+int Solver::AddEqualities(int* iter)
+{
+    double* x = ws_.x;
     for (int j = 0; j < qp_.me; ++j) {
         double s = RowSlack(qp_, j, x);
         if (!Finite(s))
             return 3;
         const double f = GatherNormal(j);
-        const double tol = qp_.eps * xScale() * (f > 0.0 ? 1.0 / f : 1.0);
+        const double tol = qp_.eps * XScale() * (f > 0.0 ? 1.0 / f : 1.0);
         if (f == 0.0) {
             if (std::fabs(s) <= tol)
                 continue;
@@ -1370,105 +1412,122 @@ int Solver::Run(bool factorise, int* iter)
                 Refine();
                 s = RowSlack(qp_, j, x);
             }
-            if (std::fabs(s) * f <= ImpliedTolerance(qp_.eps * xScale()))
+            if (std::fabs(s) * f <= ImpliedTolerance(qp_.eps * XScale()))
                 continue;
             return 10 + j + 1;
         }
         AddConstraint(j, sign * f);
     }
+    return Continue;
+}
 
-    // Inequalities and bounds.
+// Inequalities and bounds: the most violated one added, until none is.
+// Returns IFAIL.
+int Solver::AddInequalities(int* iter)
+{
     // Set once x has been corrected since the last constraint was added.
     bool refined = false;
     for (;;) {
-        const double xMax = xScale();
+        const double xMax = XScale();
         const double tol = qp_.eps * xMax;
         int p = -1;
         double sp = 0.0;
         if (!FindViolated(tol, xMax, &p, &sp))
             return 3;
-        if (p < 0) {
-            // Rounding may have moved x off the equalities (not in the
-            // sweep) or off the active constraints; from a far start it
-            // also leaves x short of stationary, which the recomputation
-            // and one refinement step mend (the slacks are swept again
-            // after each).
-            const bool roundedFar = MachEps * xStart_ > 1e-3 * tol;
-            const bool holds = ActiveResidual() <= tol;
-            if (holds && fresh_ && roundedFar && !polished_) {
-                // A polish that has to correct the multipliers beyond
-                // rounding, or finds one below 0, shows factors that have
-                // drifted: they are rebuilt and the iterations go on.
-                if (!Polish() && !Restart())
-                    return 2;
-                continue;
-            }
-            if (holds && (fresh_ || !roundedFar))
-                return shift_ > 0.0 && RunsAway() ? 4 : 0;
-            if (refined && (fresh_ || !roundedFar))
-                return 2;
-            refined = true;
-            if (!Recover())
-                return 2;
-            continue;
-        }
-        if (!Finite(sp))
-            return 10 + p + 1;
-        if (IsActive(p)) {
+        int code = Continue;
+        if (p < 0)
+            code = FinishOrRecover(tol, &refined);
+        else if (!Finite(sp))
+            code = 10 + p + 1;
+        else if (IsActive(p))
             // Rounding has left an active constraint violated. Correct x
             // once; when that does not help, the accuracy asked for is out
             // of reach.
-            if (refined)
-                return 2;
-            refined = true;
-            if (!Recover())
-                return 2;
-            continue;
-        }
+            code = RecoverOnce(&refined);
+        else
+            code = AddViolated(p, sp, tol, &refined, iter);
+        if (code != Continue)
+            return code;
+    }
+}
 
-        const double f = GatherNormal(p);
-        if (f == 0.0)
-            return 10 + p + 1; // an all-zero row that its constant violates
-        sp *= f;
-        ws_.u[q_] = 0.0;
-        for (;;) {
-            if (*iter > maxIter_)
-                return 1;
-            ++*iter;
-            const Step st = TakeStep(&sp);
-            if (st == Step::Infeasible) {
-                // A constraint through a degenerate vertex can look violated
-                // only because of rounding in x: correct x and look again
-                // before calling the constraints inconsistent (only when no
-                // partial step has given p a multiplier yet: dropping that
-                // multiplier would break stationarity).
-                if (!refined && ws_.u[q_] == 0.0) {
-                    refined = true;
-                    if (!Recover())
-                        return 2;
-                    break;
-                }
-                // p is a combination of the active constraints, each of
-                // which holds to the tolerance: within the tolerance they
-                // pass on to p, p is met as well as they are, and is
-                // measured against that from now on. x and the multipliers
-                // are recomputed for the active set without p.
-                if (-sp <= ImpliedTolerance(tol)) {
-                    Tolerate(p, sp / f, tol);
-                    refined = true;
-                    if (!Recover())
-                        return 2;
-                    break;
-                }
-                return 10 + p + 1;
+// No constraint is violated: the end, unless rounding has moved x off the
+// active constraints or left it short of stationary. Continue, or IFAIL.
+int Solver::FinishOrRecover(double tol, bool* refined)
+{
+    // Rounding may have moved x off the equalities (not in the sweep) or off
+    // the active constraints; from a far start it also leaves x short of
+    // stationary, which the recomputation and one refinement step mend (the
+    // slacks are swept again after each).
+    const bool roundedFar = MachEps * xStart_ > 1e-3 * tol;
+    const bool holds = ActiveResidual() <= tol;
+    if (holds && fresh_ && roundedFar && !polished_) {
+        // A polish that has to correct the multipliers beyond rounding, or
+        // finds one below 0, shows factors that have drifted: they are
+        // rebuilt and the iterations go on.
+        if (!Polish() && !Restart())
+            return 2;
+        return Continue;
+    }
+    if (holds && (fresh_ || !roundedFar))
+        return shift_ > 0.0 && RunsAway() ? 4 : 0;
+    if (*refined && (fresh_ || !roundedFar))
+        return 2;
+    *refined = true;
+    return Recover() ? Continue : 2;
+}
+
+// x and the multipliers recomputed, once since the last constraint was
+// added (refined). Continue, or IFAIL 2 when that was done already or
+// fails.
+int Solver::RecoverOnce(bool* refined)
+{
+    if (*refined)
+        return 2;
+    *refined = true;
+    return Recover() ? Continue : 2;
+}
+
+// Adds the violated constraint p (slack sp < 0), dropping active ones on
+// the way as the steps ask. Continue, or IFAIL.
+int Solver::AddViolated(int p, double sp, double tol, bool* refined, int* iter)
+{
+    const double f = GatherNormal(p);
+    if (f == 0.0)
+        return 10 + p + 1; // an all-zero row that its constant violates
+    sp *= f;
+    ws_.u[q_] = 0.0;
+    for (;;) {
+        if (*iter > maxIter_)
+            return 1;
+        ++*iter;
+        const Step st = TakeStep(&sp);
+        if (st == Step::Infeasible) {
+            // A constraint through a degenerate vertex can look violated
+            // only because of rounding in x: correct x and look again
+            // before calling the constraints inconsistent (only when no
+            // partial step has given p a multiplier yet: dropping that
+            // multiplier would break stationarity).
+            if (!*refined && ws_.u[q_] == 0.0)
+                return RecoverOnce(refined);
+            // p is a combination of the active constraints, each of which
+            // holds to the tolerance: within the tolerance they pass on to
+            // p, p is met as well as they are, and is measured against that
+            // from now on. x and the multipliers are recomputed for the
+            // active set without p.
+            if (-sp <= ImpliedTolerance(tol)) {
+                Tolerate(p, sp / f, tol);
+                *refined = true;
+                return Recover() ? Continue : 2;
             }
-            if (st == Step::Full) {
-                AddConstraint(p, f);
-                refined = false;
-                break;
-            }
-            DropConstraint(drop_);
+            return 10 + p + 1;
         }
+        if (st == Step::Full) {
+            AddConstraint(p, f);
+            *refined = false;
+            return Continue;
+        }
+        DropConstraint(drop_);
     }
 }
 

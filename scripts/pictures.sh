@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes the pictures of docs/screenshots again: builds the picture program
-# korvan_pictures (the picture tests of test_forms and test_gui, writing
-# their pictures) in build-test, or the build folder BUILD_DIR names, and
-# runs it under Xvfb, so that the pictures show the fonts and style of a
-# desktop X server.
+# korvan_pictures (the picture tests of test_forms, test_gui and
+# test_mainwindow, writing their pictures) in build-test, or the build
+# folder BUILD_DIR names, and runs it under Xvfb, so that the pictures show
+# the fonts and style of a desktop X server.
 #
 #   bash scripts/pictures.sh                 every picture into docs/screenshots
 #   bash scripts/pictures.sh FOLDER          ... into FOLDER

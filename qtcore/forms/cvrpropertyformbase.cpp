@@ -13,7 +13,7 @@ cvrPropertyFormBase::cvrPropertyFormBase(QWidget* parent, const char* name, Qt::
     connect(highLE, &QLineEdit::returnPressed, this, &cvrPropertyFormBase::slotHighReturnPressed);
     connect(lowCB, &QCheckBox::clicked, this, &cvrPropertyFormBase::slotLowClicked);
     connect(lowLE, &QLineEdit::returnPressed, this, &cvrPropertyFormBase::slotLowReturnPressed);
-    connect(autoCB, &QCheckBox::toggled, this, &cvrPropertyFormBase::slotAutoScale);
+    connect(autoScaleCB, &QCheckBox::toggled, this, &cvrPropertyFormBase::slotAutoScale);
     connect(nfixSB, QOverload<int>::of(&QSpinBox::valueChanged), this,
             &cvrPropertyFormBase::slotNfix);
     connect(text1LE, &QLineEdit::returnPressed, this, &cvrPropertyFormBase::slotValueChanged);
@@ -35,6 +35,10 @@ cvrPropertyFormBase::cvrPropertyFormBase(QWidget* parent, const char* name, Qt::
 void cvrPropertyFormBase::languageChange()
 {
     retranslate();
+    // This form's design empties the group table's tips (the shared group
+    // leaves them to the form).
+    groupTable->setToolTip(QString());
+    groupTable->setWhatsThis(QString());
 }
 
 void cvrPropertyFormBase::slotLowReturnPressed()

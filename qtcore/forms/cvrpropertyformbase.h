@@ -8,14 +8,21 @@
 #pragma once
 
 #include "formbase.h"
+#include "infogroup.h"
 #include "membershipgroup.h"
+#include "plotinfogroup.h"
 #include "ui_cvrpropertyformbase.h"
 
 class cvrPropertyFormBase
     : public FormKit::FormBase<cvrPropertyFormBase, QWidget, Ui::cvrPropertyFormBase,
-                               Ui::membershipGroup> {
+                               Ui::infoGroup, Ui::plotInfoGroup, Ui::membershipGroup> {
     Q_OBJECT
 public:
+    // The precision is on the advanced page: the plot group has no row of
+    // its own for it.
+    using Ui::cvrPropertyFormBase::nfixSB;
+    using Ui::cvrPropertyFormBase::nfixTL;
+
     cvrPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,
                         Qt::WindowFlags fl = Qt::WindowFlags());
 

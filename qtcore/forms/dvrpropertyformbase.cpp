@@ -4,7 +4,6 @@ dvrPropertyFormBase::dvrPropertyFormBase(QWidget* parent, const char* name, Qt::
     : FormBase(parent, fl)
 {
     build(name);
-    FormKit::setUpGroupMembershipTable(groupTable);
     finish();
 
     connect(text1LE, &QLineEdit::returnPressed, this, &dvrPropertyFormBase::slotValueChanged);
@@ -12,7 +11,7 @@ dvrPropertyFormBase::dvrPropertyFormBase(QWidget* parent, const char* name, Qt::
     connect(unitLE, &QLineEdit::returnPressed, this, &dvrPropertyFormBase::slotValueChanged);
     connect(nfixSB, QOverload<int>::of(&QSpinBox::valueChanged), this,
             &dvrPropertyFormBase::slotNfix);
-    connect(autoscaleCB, &QCheckBox::toggled, this, &dvrPropertyFormBase::slotAutoscale);
+    connect(autoScaleCB, &QCheckBox::toggled, this, &dvrPropertyFormBase::slotAutoscale);
     connect(deasLE, &QLineEdit::returnPressed, this, &dvrPropertyFormBase::slotDeas);
     connect(spanLE, &QLineEdit::returnPressed, this, &dvrPropertyFormBase::slotValueChanged);
     connect(plotMaxLE, &QLineEdit::returnPressed, this, &dvrPropertyFormBase::slotPlotMax);

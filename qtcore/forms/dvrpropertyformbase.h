@@ -12,12 +12,21 @@
 #pragma once
 
 #include "formbase.h"
+#include "infogroup.h"
+#include "membershipgroup.h"
+#include "plotinfogroup.h"
 #include "ui_dvrpropertyformbase.h"
 
 class dvrPropertyFormBase
-    : public FormKit::FormBase<dvrPropertyFormBase, QWidget, Ui::dvrPropertyFormBase> {
+    : public FormKit::FormBase<dvrPropertyFormBase, QWidget, Ui::dvrPropertyFormBase,
+                               Ui::infoGroup, Ui::plotInfoGroup, Ui::membershipGroup> {
     Q_OBJECT
 public:
+    // The precision is with the manual value: the plot group has no row of
+    // its own for it.
+    using Ui::dvrPropertyFormBase::nfixSB;
+    using Ui::dvrPropertyFormBase::nfixTL;
+
     dvrPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,
                         Qt::WindowFlags fl = Qt::WindowFlags());
 

@@ -9,11 +9,14 @@
 #pragma once
 
 #include "formbase.h"
+#include "infogroup.h"
 #include "infoplotslots.h"
+#include "plotinfogroup.h"
 #include "ui_evrpropertyformbase.h"
 
 class evrPropertyFormBase
-    : public FormKit::FormBase<evrPropertyFormBase, QWidget, Ui::evrPropertyFormBase> {
+    : public FormKit::FormBase<evrPropertyFormBase, QWidget, Ui::evrPropertyFormBase,
+                               Ui::infoGroup, Ui::plotInfoGroup> {
     Q_OBJECT
 public:
     evrPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,

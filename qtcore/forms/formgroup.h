@@ -24,7 +24,9 @@
 //
 // and build() gives it the group's widgets and layouts as its own members
 // (one group of a kind in a form), so that its connections, its derived
-// form and the tests name them as before.
+// form and the tests name them alike in every form. A base whose own
+// design has a widget of a group's name picks its own with a
+// using-declaration (using Ui::<base>::nfixSB).
 //
 // What the group does in a form:
 // - texts: built and retranslated with the form (FormBase::retranslate),
@@ -33,7 +35,12 @@
 //   names before and after it: the group forwards focus to its first field
 //   (its focus proxy), so that QWidget::setTabOrder moves the group with
 //   its fields as one;
-// - layout, size and look: those of the group box it replaces.
+// - layout, size and look: those of the group box it replaces;
+// - variants: where a form's group differs (an optional row, a margin, a
+//   field's width or alignment), the form's .ui file sets the group's
+//   Q_PROPERTYs on the promoted group box as dynamic properties, which uic
+//   hands to the group after its own setupUi(); each group's header lists
+//   its properties.
 #pragma once
 
 #include <QGroupBox>

@@ -1,8 +1,9 @@
-// The "Group membership" group of the controlled- and manipulated-variable
-// property forms (membershipgroup.ui): the table of the display groups the
-// variable belongs to, two rows (member, critical) by 31 groups, set up by
-// FormKit::setUpGroupMembershipTable. The derived forms put check items
-// into it.
+// The "Group membership" group of the controlled-, manipulated- and
+// disturbance-variable property forms (membershipgroup.ui): the table of
+// the display groups the variable belongs to, two rows (member, critical)
+// by 31 groups, set up by FormKit::setUpGroupMembershipTable. The derived
+// forms put check items into it. The table has no tips of its own; a form
+// whose language change empties them does so itself.
 #pragma once
 
 #include "formgroup.h"

@@ -34,6 +34,12 @@ mvrPropertyFormBase::mvrPropertyFormBase(QWidget* parent, const char* name, Qt::
 void mvrPropertyFormBase::languageChange()
 {
     retranslate();
+    // This form's design empties the tips of the group table and of the
+    // autoscale box (the shared groups leave them to the form).
+    for (QWidget* w : {static_cast<QWidget*>(groupTable), static_cast<QWidget*>(autoScaleCB)}) {
+        w->setToolTip(QString());
+        w->setWhatsThis(QString());
+    }
 }
 
 void mvrPropertyFormBase::slotLowReturnPressed()

@@ -11,12 +11,14 @@
 #pragma once
 
 #include "formbase.h"
+#include "infogroup.h"
 #include "membershipgroup.h"
+#include "plotinfogroup.h"
 #include "ui_mvrpropertyformbase.h"
 
 class mvrPropertyFormBase
     : public FormKit::FormBase<mvrPropertyFormBase, QWidget, Ui::mvrPropertyFormBase,
-                               Ui::membershipGroup> {
+                               Ui::infoGroup, Ui::plotInfoGroup, Ui::membershipGroup> {
     Q_OBJECT
 public:
     mvrPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,

@@ -1,25 +1,25 @@
 // Designed base of the two-way variable property form: one page with the info
 // group (texts, unit, measured value) and the plot group. It is the trend
-// form's design (tvrpropertyformbase.ui) under the two-way form's names,
-// caption and height. The derived form fills the fields from its variable
-// and overrides every slot; measLE is connected to nothing.
+// form's design (tvrpropertyformbase.ui) under the two-way form's tab widget
+// name, caption and height. The derived form fills the fields from its
+// variable and overrides every slot; measLE is connected to nothing.
 #pragma once
 
 #include "formbase.h"
+#include "infogroup.h"
 #include "infoplotslots.h"
 #include "plotinfogroup.h"
 #include "ui_tvrpropertyformbase.h"
 
 namespace Ui {
 
-// The trend form's design with the two-way form's layout and tab widget
-// names, caption and designed height.
+// The trend form's design with the two-way form's tab widget name, caption
+// and designed height.
 class svrPropertyFormBase : public tvrPropertyFormBase {
 public:
     void setupUi(QWidget* form)
     {
         tvrPropertyFormBase::setupUi(form);
-        tvrPropertyFormBaseLayout->setObjectName(QStringLiteral("svrPropertyFormBaseLayout"));
         tvrGB->setObjectName(QStringLiteral("svrGB"));
         form->resize(form->width(), 412);
         retranslateUi(form);
@@ -36,7 +36,7 @@ public:
 
 class svrPropertyFormBase
     : public FormKit::FormBase<svrPropertyFormBase, QWidget, Ui::svrPropertyFormBase,
-                               Ui::plotInfoGroup> {
+                               Ui::infoGroup, Ui::plotInfoGroup> {
     Q_OBJECT
 public:
     svrPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,

@@ -6,13 +6,14 @@
 #pragma once
 
 #include "formbase.h"
+#include "infogroup.h"
 #include "infoplotslots.h"
 #include "plotinfogroup.h"
 #include "ui_tvrpropertyformbase.h"
 
 class tvrPropertyFormBase
     : public FormKit::FormBase<tvrPropertyFormBase, QWidget, Ui::tvrPropertyFormBase,
-                               Ui::plotInfoGroup> {
+                               Ui::infoGroup, Ui::plotInfoGroup> {
     Q_OBJECT
 public:
     tvrPropertyFormBase(QWidget* parent = nullptr, const char* name = nullptr,

@@ -64,17 +64,12 @@ bool IsReturn(const QEvent* event)
 
 } // namespace
 
-int runBlendModal(QDialog& dialog)
-{
-    return FormSupport::execDialog(dialog);
-}
-
 // ---------------------------------------------------------------------------
 // Change dialogs
 
-BlendChangeDialogBase::BlendChangeDialogBase(BlendCore* model, int component, QWidget* parent)
-    : QDialog(parent, Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint), model(model),
-      component(component)
+BlendChangeDialogBase::BlendChangeDialogBase(FormHost& host, BlendCore* model, int component, QWidget* parent)
+    : QDialog(parent, Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint), host(host),
+      model(model), component(component)
 {
     setModal(true);
     const BlendLayout& table = model->Layout();
@@ -194,7 +189,7 @@ void BlendChangeDialogBase::slotReturnPressed()
     bool number = false;
     parseDouble(edit->text(), current, -1.0, &number);
     if (!number) {
-        showStatusMessage(BinderMessage::notANumber());
+        host.showStatusMessage(BinderMessage::notANumber());
         return;
     }
     bool inside = false;
@@ -207,7 +202,7 @@ void BlendChangeDialogBase::slotReturnPressed()
     edit->setText(QString::number(value, 'g', 6));
     QMessageBox::StandardButton answer;
     {
-        FormSupport::ModalScope modal;
+        FormSupport::ModalScope modal(host);
         answer = QMessageBox::warning(this, QStringLiteral("Change too large"),
                                       tooLargeText(current, table.ColDecimals(i), limit),
                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
@@ -234,13 +229,13 @@ void BlendChangeDialogBase::slotOk()
     accept();
 }
 
-BlendChangeDialog::BlendChangeDialog(BlndModl* model, int component, QWidget* parent)
-    : BlendChangeDialogBase(model, component, parent)
+BlendChangeDialog::BlendChangeDialog(FormHost& host, BlndModl* model, int component, QWidget* parent)
+    : BlendChangeDialogBase(host, model, component, parent)
 {
 }
 
-GoBlendChangeDialog::GoBlendChangeDialog(GoBlendModl* model, int component, QWidget* parent)
-    : BlendChangeDialogBase(model, component, parent)
+GoBlendChangeDialog::GoBlendChangeDialog(FormHost& host, GoBlendModl* model, int component, QWidget* parent)
+    : BlendChangeDialogBase(host, model, component, parent)
 {
 }
 
@@ -328,7 +323,8 @@ void BlendCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 // ---------------------------------------------------------------------------
 // Recipe views
 
-BlendMatrixBase::BlendMatrixBase(BlendCore* model, QWidget* parent) : QWidget(parent), model(model)
+BlendMatrixBase::BlendMatrixBase(FormHost& host, BlendCore* model, QWidget* parent)
+    : QWidget(parent), host(host), model(model)
 {
     const BlendLayout& table = model->Layout();
     auto* top = new QVBoxLayout(this);
@@ -436,33 +432,39 @@ void BlendMatrixBase::slotCompReturnPressed(QTreeWidgetItem* row)
     if (!comp)
         return;
     std::unique_ptr<BlendChangeDialogBase> dialog(createDialog(comp->component));
-    if (runBlendModal(*dialog) == QDialog::Accepted)
+    if (host.execModal(*dialog) == QDialog::Accepted)
         comp->refresh();
 }
 
-BrekkvikBlendMatrix::BrekkvikBlendMatrix(BlndModl* model, QWidget* parent) : BlendMatrixBase(model, parent) {}
+BrekkvikBlendMatrix::BrekkvikBlendMatrix(FormHost& host, BlndModl* model, QWidget* parent)
+    : BlendMatrixBase(host, model, parent)
+{
+}
 
 BlendChangeDialogBase* BrekkvikBlendMatrix::createDialog(int component)
 {
-    return new BlendChangeDialog(static_cast<BlndModl*>(model), component, this);
+    return new BlendChangeDialog(host, static_cast<BlndModl*>(model), component, this);
 }
 
-BrekkvikGoBlendMatrix::BrekkvikGoBlendMatrix(GoBlendModl* model, QWidget* parent) : BlendMatrixBase(model, parent) {}
+BrekkvikGoBlendMatrix::BrekkvikGoBlendMatrix(FormHost& host, GoBlendModl* model, QWidget* parent)
+    : BlendMatrixBase(host, model, parent)
+{
+}
 
 BlendChangeDialogBase* BrekkvikGoBlendMatrix::createDialog(int component)
 {
-    return new GoBlendChangeDialog(static_cast<GoBlendModl*>(model), component, this);
+    return new GoBlendChangeDialog(host, static_cast<GoBlendModl*>(model), component, this);
 }
 
 namespace {
 // The recipe view of a gasoline or gas-oil blend model; none for another
 // kind of model.
-QWidget* MakeBlendView(node* model, QWidget* parent)
+QWidget* MakeBlendView(FormHost& host, node* model, QWidget* parent)
 {
     if (auto* blend = dynamic_cast<BlndModl*>(model))
-        return new BrekkvikBlendMatrix(blend, parent);
+        return new BrekkvikBlendMatrix(host, blend, parent);
     if (auto* goBlend = dynamic_cast<GoBlendModl*>(model))
-        return new BrekkvikGoBlendMatrix(goBlend, parent);
+        return new BrekkvikGoBlendMatrix(host, goBlend, parent);
     return nullptr;
 }
 } // namespace

@@ -9,8 +9,9 @@
 // BlndModl, BrekkvikGoBlendMatrix and GoBlendChangeDialog for GoBlendModl.
 // A view refreshes on every step of the system (Appl::signalStep) and
 // opens the change dialog of a row on double click or Return; dialogs and
-// questions run through the main window's modal guard, so that a
-// configuration loaded meanwhile waits for them.
+// questions run through the modal guard of the window they are shown in
+// (their FormHost), so that a configuration loaded meanwhile waits for
+// them.
 #pragma once
 
 #include <QDialog>
@@ -22,6 +23,7 @@
 
 class BlendCore;
 class BlndModl;
+class FormHost;
 class GoBlendModl;
 class QLabel;
 class QLineEdit;
@@ -35,8 +37,8 @@ class BlendChangeDialogBase : public QDialog {
     Q_OBJECT
 public:
     // Caption " <component>: Change"; Ok disabled until a value is
-    // confirmed with Return.
-    BlendChangeDialogBase(BlendCore* model, int component, QWidget* parent);
+    // confirmed with Return. host: the window the dialog runs in.
+    BlendChangeDialogBase(FormHost& host, BlendCore* model, int component, QWidget* parent);
 
     QPushButton* okButton() const { return ok; }
     QPushButton* cancelButton() const { return cancel; }
@@ -62,6 +64,7 @@ protected:
 private:
     void confirm(int col);
 
+    FormHost& host;
     BlendCore* model;
     int component;
     std::vector<QLineEdit*> edits;
@@ -73,12 +76,12 @@ private:
 
 class BlendChangeDialog : public BlendChangeDialogBase {
 public:
-    BlendChangeDialog(BlndModl* model, int component, QWidget* parent = nullptr);
+    BlendChangeDialog(FormHost& host, BlndModl* model, int component, QWidget* parent = nullptr);
 };
 
 class GoBlendChangeDialog : public BlendChangeDialogBase {
 public:
-    GoBlendChangeDialog(GoBlendModl* model, int component, QWidget* parent = nullptr);
+    GoBlendChangeDialog(FormHost& host, GoBlendModl* model, int component, QWidget* parent = nullptr);
 };
 
 // ---------------------------------------------------------------------------
@@ -127,10 +130,12 @@ public slots:
     void slotCompReturnPressed(QTreeWidgetItem* item);
 
 protected:
-    BlendMatrixBase(BlendCore* model, QWidget* parent);
+    // host: the window the view is shown in.
+    BlendMatrixBase(FormHost& host, BlendCore* model, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
     virtual BlendChangeDialogBase* createDialog(int component) = 0;
 
+    FormHost& host;
     BlendCore* model;
 
 private:
@@ -141,7 +146,7 @@ private:
 
 class BrekkvikBlendMatrix : public BlendMatrixBase {
 public:
-    BrekkvikBlendMatrix(BlndModl* model, QWidget* parent = nullptr);
+    BrekkvikBlendMatrix(FormHost& host, BlndModl* model, QWidget* parent = nullptr);
 
 protected:
     BlendChangeDialogBase* createDialog(int component) override;
@@ -149,15 +154,11 @@ protected:
 
 class BrekkvikGoBlendMatrix : public BlendMatrixBase {
 public:
-    BrekkvikGoBlendMatrix(GoBlendModl* model, QWidget* parent = nullptr);
+    BrekkvikGoBlendMatrix(FormHost& host, GoBlendModl* model, QWidget* parent = nullptr);
 
 protected:
     BlendChangeDialogBase* createDialog(int component) override;
 };
-
-// Runs a dialog modally, through the main window's modal guard when there
-// is a main window.
-int runBlendModal(QDialog& dialog);
 
 // Lets the display groups show the blend models' recipe views
 // ("BrekkvikBlendMatrix:" items). The program calls it once at start.

@@ -1,11 +1,16 @@
-// The designed form bases as a whole: exactly the 32 bases of the operator
-// interface, each with its caption and own layout, and the 157 default
-// slots among them, 10 of them public. Guards the tables of formtables.cpp
-// against a missing or doubled row.
+// The designed form bases as a whole: every base of the operator interface
+// (every form design of qtcore/forms, and the two-way form that shows the
+// trend form's design) in the tables of formtables.cpp once, with its
+// caption and a layout of its own; every default slot listed once, of a
+// listed base.
 #include "formtestkit.h"
+#include "testsupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLayout>
 #include <QMainWindow>
+#include <QRegularExpression>
 #include <QSet>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -16,7 +21,7 @@ namespace {
 struct DesignedForm {
     const char* name;
     const char* caption;
-    // The class of the form's own layout ("<name>Layout"); null: none.
+    // The class of the form's own layout; null: none.
     const char* layout;
 };
 
@@ -61,37 +66,63 @@ const std::vector<DesignedForm>& Catalog()
 
 }  // namespace
 
-TEST(FormCatalog, TheTablesHoldTheThirtyTwoBasesAndTheirHundredFiftySevenDefaultSlots)
+// The form bases designed in the .ui files of the forms' folder: the class
+// of every design whose top widget is no group box (a group box is a group
+// that forms share, formgroup.h).
+QSet<QString> DesignedBases()
 {
-    ASSERT_EQ(Catalog().size(), 32u);
-    QSet<QString> designed;
-    for (const DesignedForm& d : Catalog())
-        designed.insert(QLatin1String(d.name));
-    ASSERT_EQ(designed.size(), 32);
+    QSet<QString> bases;
+    const QDir forms(QString::fromStdString(TestDataPath("../../qtcore/forms")));
+    const QRegularExpression top(QStringLiteral("<class>(\\w+)</class>\\s*<widget class=\"(\\w+)\""));
+    for (const QString& file : forms.entryList({QStringLiteral("*.ui")}, QDir::Files)) {
+        QFile ui(forms.filePath(file));
+        if (!ui.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "cannot read " << file.toStdString();
+            continue;
+        }
+        const QRegularExpressionMatch m = top.match(QString::fromUtf8(ui.readAll()));
+        EXPECT_TRUE(m.hasMatch()) << file.toStdString();
+        if (m.hasMatch() && m.captured(2) != QLatin1String("QGroupBox"))
+            bases.insert(m.captured(1));
+    }
+    return bases;
+}
+
+TEST(FormCatalog, TheTablesHoldEveryDesignedBaseAndEachDefaultSlotOnce)
+{
+    QSet<QString> catalogued;
+    for (const DesignedForm& d : Catalog()) {
+        EXPECT_FALSE(catalogued.contains(QLatin1String(d.name))) << "twice: " << d.name;
+        catalogued.insert(QLatin1String(d.name));
+    }
+    // Every design of the folder is a base of the catalogue.
+    const QSet<QString> designs = DesignedBases();
+    ASSERT_FALSE(designs.isEmpty());
+    for (const QString& name : designs)
+        EXPECT_TRUE(catalogued.contains(name)) << "not catalogued: " << name.toStdString();
 
     QSet<QString> listed;
     for (const FormClass& c : FormClasses()) {
         EXPECT_FALSE(listed.contains(QLatin1String(c.name))) << "twice: " << c.name;
         listed.insert(QLatin1String(c.name));
     }
-    EXPECT_EQ(listed, designed);
+    EXPECT_EQ(listed, catalogued);
 
-    // Every default slot once, of a listed class; the public ones among them.
+    // Every default slot once, of a listed class; the public ones among
+    // them. (Each base's own slots against its rows: formscheme_test.cpp.)
     QSet<QString> seen;
     for (const DefaultSlot& s : DefaultSlots()) {
         const QString id = QLatin1String(s.cls) + QLatin1String("::") + QLatin1String(s.signature);
         EXPECT_FALSE(seen.contains(id)) << "twice: " << id.toStdString();
         seen.insert(id);
-        EXPECT_TRUE(designed.contains(QLatin1String(s.cls))) << s.cls;
+        EXPECT_TRUE(catalogued.contains(QLatin1String(s.cls))) << s.cls;
     }
-    EXPECT_EQ(DefaultSlots().size(), 157u);
-    EXPECT_EQ(PublicSlots().size(), 10u);
     for (const DefaultSlot& s : PublicSlots())
         EXPECT_TRUE(seen.contains(QLatin1String(s.cls) + QLatin1String("::") + QLatin1String(s.signature)))
             << s.cls << "::" << s.signature;
 }
 
-TEST(FormCatalog, EveryBaseHasItsCaptionAndOwnLayout)
+TEST(FormCatalog, EveryBaseHasItsCaptionAndALayoutOfItsOwn)
 {
     for (const DesignedForm& d : Catalog()) {
         SCOPED_TRACE(d.name);
@@ -100,18 +131,17 @@ TEST(FormCatalog, EveryBaseHasItsCaptionAndOwnLayout)
         std::unique_ptr<QWidget> form(fc->create(nullptr));
         EXPECT_EQ(form->windowTitle(), QString::fromUtf8(d.caption));
 
-        const QString own = QLatin1String(d.name) + QLatin1String("Layout");
+        QLayout* layout = form->layout();
         if (!d.layout) {
-            // A main window's layout is Qt's own; the log-on dialog has none.
-            EXPECT_EQ(form->findChild<QLayout*>(own), nullptr);
-            if (!qobject_cast<QMainWindow*>(form.get())) {
-                EXPECT_EQ(form->layout(), nullptr);
-            }
+            // A main window lays out by Qt's own layout; the log-on dialog
+            // places its widgets itself.
+            if (qobject_cast<QMainWindow*>(form.get()))
+                EXPECT_STREQ(layout ? layout->metaObject()->className() : "none", "QMainWindowLayout");
+            else
+                EXPECT_EQ(layout, nullptr);
             continue;
         }
-        QLayout* layout = form->layout();
         ASSERT_NE(layout, nullptr);
-        EXPECT_EQ(layout->objectName(), own);
         EXPECT_STREQ(layout->metaObject()->className(), d.layout);
     }
 }

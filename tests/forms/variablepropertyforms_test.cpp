@@ -190,7 +190,7 @@ VariableForm Cvr()
         {"setpTrefLE", nullptr, "Settpunktsendringsfilter", "Cvr", "SetpTref"},
         {"GroupBox3", "Info", nullptr, nullptr, nullptr},
         {"GroupBox1", "Plot info", nullptr, nullptr, nullptr},
-        {"autoCB", "Autoscale", "Autoskalering på/av", "Xvr", "Auto"},
+        {"autoScaleCB", "Autoscale", "Autoskalering på/av", "Xvr", "Auto"},
         {"advansedPage", nullptr, nullptr, nullptr, nullptr},
         {"groupBox7", "Group membership", nullptr, nullptr, nullptr},
         {"groupTable", nullptr, "", nullptr, nullptr},
@@ -248,7 +248,7 @@ VariableForm Cvr()
         {"highLE", "returnPressed()", "slotHighReturnPressed()"},
         {"lowCB", "clicked(bool)", "slotLowClicked()"},
         {"lowLE", "returnPressed()", "slotLowReturnPressed()"},
-        {"autoCB", "toggled(bool)", "slotAutoScale(bool)"},
+        {"autoScaleCB", "toggled(bool)", "slotAutoScale(bool)"},
         {"nfixSB", "valueChanged(int)", "slotNfix(int)"},
         {"plotMinLE", "returnPressed()", "slotPlotMin()"},
         {"plotMaxLE", "returnPressed()", "slotPlotMax()"},
@@ -265,7 +265,7 @@ VariableForm Cvr()
         // The derived form enables the set-point and low boxes.
         {"setpointCB", Trigger::Click, nullptr},
         {"lowCB", Trigger::Click, nullptr},
-        {"autoCB", Trigger::Click, "slotAutoScale(bool)"},
+        {"autoScaleCB", Trigger::Click, "slotAutoScale(bool)"},
         {"plotMaxLE", Trigger::Return, "slotPlotMax()"},
         {"plotMinLE", Trigger::Return, "slotPlotMin()"},
         {"plotSpanLE", Trigger::Return, "slotPlotSpan()"},
@@ -288,12 +288,12 @@ VariableForm Cvr()
     for (const char* e : {"desHorzLE", "evalDTLE", "nevalLE", "relxParamLE", "evalPntLE", "transformLE",
                           "highFiltLE", "setpointFiltLE", "lowFiltLE", "meas2LE", "nomValLE", "nhorzLE"})
         v.triggers.push_back({e, Trigger::Return, nullptr});
-    v.toggledBoxes = QStringList{"autoCB"};
+    v.toggledBoxes = QStringList{"autoScaleCB"};
     v.chain = QString::fromLatin1(
                   "cvrTW highCB highLE setpointCB setpointLE lowCB lowLE highPriorityLE "
                   "setpointPriorityLE lowPriorityLE highPnltyLE fulfLE lowPnltyLE setpTrefLE "
                   "biasTFiltLE biasTPredLE spanLE maxChgLE text1LE text2LE unitLE measLE "
-                  "autoCB plotMaxLE plotMinLE plotSpanLE groupTable highLimitLE lowLimitLE "
+                  "autoScaleCB plotMaxLE plotMinLE plotSpanLE groupTable highLimitLE lowLimitLE "
                   "consTfiltLE badCntLimLE fulfRescaleLE relxParamLE relxParamPB "
                   "keepTargetsCB nfixSB desHorzLE evalDTLE nevalLE evalPntLE evalPntPB "
                   "transformLE integCB highFiltLE setpointFiltLE lowFiltLE meas2LE "
@@ -464,7 +464,7 @@ VariableForm Dvr()
         {"spanTL", "Span", "Skalering", "Xvr", "Span"},
         {"spanLE", nullptr, "Skalering", "Xvr", "Span"},
         {"plotInfoTL", "Plot info", nullptr, nullptr, nullptr},
-        {"autoscaleCB", "Autoscale", nullptr, nullptr, nullptr},
+        {"autoScaleCB", "Autoscale", nullptr, nullptr, nullptr},
         {"infoGB", "Info", nullptr, nullptr, nullptr},
         {"tab", nullptr, nullptr, nullptr, nullptr},
         {"groupMembershipGB", "Group membership", nullptr, nullptr, nullptr},
@@ -484,7 +484,7 @@ VariableForm Dvr()
         {"text2LE", "returnPressed()", "slotValueChanged()"},
         {"unitLE", "returnPressed()", "slotValueChanged()"},
         {"nfixSB", "valueChanged(int)", "slotNfix(int)"},
-        {"autoscaleCB", "toggled(bool)", "slotAutoscale(bool)"},
+        {"autoScaleCB", "toggled(bool)", "slotAutoscale(bool)"},
         {"deasLE", "returnPressed()", "slotDeas()"},
         {"spanLE", "returnPressed()", "slotValueChanged()"},
         {"plotMaxLE", "returnPressed()", "slotPlotMax()"},
@@ -494,7 +494,7 @@ VariableForm Dvr()
     };
     v.triggers = {
         {"spanLE", Trigger::Return, "slotValueChanged()"},
-        {"autoscaleCB", Trigger::Click, "slotAutoscale(bool)"},
+        {"autoScaleCB", Trigger::Click, "slotAutoscale(bool)"},
         {"plotMaxLE", Trigger::Return, "slotPlotMax()"},
         {"plotMinLE", Trigger::Return, "slotPlotMin()"},
         {"plotSpanLE", Trigger::Return, "slotPlotSpan()"},
@@ -506,8 +506,8 @@ VariableForm Dvr()
         {"deasLE", Trigger::Return, nullptr},  // disabled until the box allows it
         {"nfixSB", Trigger::StepUp, "slotNfix(int)"},
     };
-    v.toggledBoxes = QStringList{"autoscaleCB"};
-    v.chain = QStringList{"dvrTW",   "spanLE", "autoscaleCB", "plotMaxLE",  "plotMinLE", "plotSpanLE", "text1LE",
+    v.toggledBoxes = QStringList{"autoScaleCB"};
+    v.chain = QStringList{"dvrTW",   "spanLE", "autoScaleCB", "plotMaxLE",  "plotMinLE", "plotSpanLE", "text1LE",
                "text2LE", "unitLE", "measLE",      "groupTable", "deasCB",    "deasLE",     "nfixSB"};
     return v;
 }

@@ -80,7 +80,7 @@ TEST_F(StatusStrip, LampsFollowTheCriticalMembersAndTheApplicationsStatus)
     appl->GroupUsed = 0x1ff; // groups 1..9; the ninth is never shown
     appl->GroupStatus = 0x0f;
     appl->Status = 3;
-    ApplPlotForm strip(appl, 1);
+    ApplPlotForm strip(host, appl, 1);
     EXPECT_EQ(strip.nameLabel->text(), QStringLiteral("Application:ctrl"));
     EXPECT_EQ(strip.nameLabel->toolTip(), QStringLiteral("Column control"));
     // No critical member: every used group reached; Final by GroupStatus.
@@ -124,7 +124,7 @@ TEST_F(StatusStrip, LampsFollowTheCriticalMembersAndTheApplicationsStatus)
 
 TEST_F(StatusStrip, ChangeAtOperatorAndRootOnlyAndOperatorsOffSendsTracking)
 {
-    ApplPlotForm strip(appl, 1);
+    ApplPlotForm strip(host, appl, 1);
     for (int level : {0, 1, 2, 3, 4}) {
         strip.slotUserChanged(KorvanGui::UserLevel(level));
         const bool on = level == 2 || level == 4;
@@ -164,7 +164,7 @@ TEST_F(StatusStrip, ChangeAtOperatorAndRootOnlyAndOperatorsOffSendsTracking)
 
 TEST_F(StatusStrip, GroupModePopupAndDetails)
 {
-    ApplPlotForm strip(appl, 1);
+    ApplPlotForm strip(host, appl, 1);
     QStringList items;
     for (QAction* a : strip.popup()->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('/') + a->objectName());
@@ -198,7 +198,7 @@ TEST_F(StatusStrip, GroupModePopupAndDetails)
 
 TEST_F(StatusStrip, DetailModeToolBarReturnsToTheGroupAndGoes)
 {
-    auto* strip = new ApplPlotForm(appl, 0, &host.window);
+    auto* strip = new ApplPlotForm(host, appl, 0, &host.window);
     QPointer<QToolBar> bar = strip->toolBar();
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->objectName(), QStringLiteral("appl operations"));
@@ -214,7 +214,7 @@ TEST_F(StatusStrip, DetailModeToolBarReturnsToTheGroupAndGoes)
     EXPECT_FALSE(bar);
 
     // Deleted with the strip.
-    auto* other = new ApplPlotForm(appl, 0, &host.window);
+    auto* other = new ApplPlotForm(host, appl, 0, &host.window);
     QPointer<QToolBar> second = other->toolBar();
     delete other;
     EXPECT_FALSE(second);
@@ -229,7 +229,7 @@ TEST_F(StatusStrip, EveryTextShowsWhole)
     appl->GroupStatus = 0x3;
     appl->Status = 2;
     appl->DesMode = 3;
-    ApplPlotForm strip(appl, 1);
+    ApplPlotForm strip(host, appl, 1);
     strip.slotUserChanged(KorvanGui::Operator);
     strip.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));

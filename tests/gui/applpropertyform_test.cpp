@@ -73,7 +73,7 @@ TEST_F(ApplForms, MpcFormOfAnExpressionModelGatesByLevel)
     LoadPlant();
     VmpcAppl* ctrl = Appl<VmpcAppl>("ctrl");
     ASSERT_NE(ctrl, nullptr);
-    MPCApplPropertyForm mpc(ctrl);
+    MPCApplPropertyForm mpc(host, ctrl);
     EXPECT_FALSE(mpc.hasPhysicalModel());
     EXPECT_FALSE(mpc.physicalTab->isEnabled());
     EXPECT_EQ(mpc.binderTable().find(QStringLiteral("relPertLE")), nullptr);
@@ -119,7 +119,7 @@ TEST_F(ApplForms, MpcFormOfAPhysicalModelOpensItsPageAtRoot)
     LoadTank("System: tanklevel ChngLogOn= ON\n");
     VmpcAppl* ctrl = Appl<VmpcAppl>("ctrl");
     ASSERT_NE(ctrl, nullptr);
-    MPCApplPropertyForm mpc(ctrl);
+    MPCApplPropertyForm mpc(host, ctrl);
     EXPECT_TRUE(mpc.hasPhysicalModel());
     EXPECT_TRUE(mpc.physicalTab->isEnabled());
     mpc.slotUserChanged(KorvanGui::Manager);
@@ -137,7 +137,7 @@ TEST_F(ApplForms, MpcFormOfAPhysicalModelOpensItsPageAtRoot)
 TEST_F(ApplForms, PrbsGroupOnlyForAPrbsApplicationAtRoot)
 {
     LoadPlant();
-    ApplPropertyForm dummy(Appl<BaseAppl>("monitor"));
+    ApplPropertyForm dummy(host, Appl<BaseAppl>("monitor"));
     EXPECT_TRUE(dummy.prbsGB->isHidden());
     dummy.slotUserChanged(KorvanGui::Manager);
     EXPECT_TRUE(dummy.text1LE->isEnabled());
@@ -147,7 +147,7 @@ TEST_F(ApplForms, PrbsGroupOnlyForAPrbsApplicationAtRoot)
 
     PrbsAppl* exc = Appl<PrbsAppl>("exc");
     ASSERT_NE(exc, nullptr);
-    ApplPropertyForm prbs(exc);
+    ApplPropertyForm prbs(host, exc);
     EXPECT_FALSE(prbs.prbsGB->isHidden());
     const QStringList fields{"text1LE", "masterCB", "prbsGenCB", "prbsTavgLE", "prbsN0LE"};
     prbs.slotUserChanged(KorvanGui::Manager);
@@ -178,8 +178,8 @@ TEST_F(ApplForms, PrbsGroupOnlyForAPrbsApplicationAtRoot)
 TEST_F(ApplForms, DetailViewsHoldTheStripOverTheFormAndFit)
 {
     LoadPlant();
-    MPCApplDetailForm mpc(Appl<VmpcAppl>("ctrl"));
-    ApplDetailForm prbs(Appl<BaseAppl>("exc"));
+    MPCApplDetailForm mpc(host, Appl<VmpcAppl>("ctrl"));
+    ApplDetailForm prbs(host, Appl<BaseAppl>("exc"));
     for (ApplDetailFormBase* detail : std::initializer_list<ApplDetailFormBase*>{&mpc, &prbs}) {
         ASSERT_NE(detail->strip(), nullptr);
         EXPECT_NE(detail->strip()->toolBar(), nullptr);

@@ -105,7 +105,7 @@ protected:
         edit->selectAll();
         edit->insert(text); // as typed: it can be undone
         host.window.statusBar()->clearMessage();
-        form.binders.applyFrom(edit, &plant);
+        form.binders.applyFrom(edit, &plant, host);
     }
     QString Status() const { return host.window.statusBar()->currentMessage(); }
 
@@ -243,7 +243,7 @@ TEST_F(Binders, AnEntryTheEngineRefusesSaysWhyAndShowsTheEnginesValueAgain)
     }
     host.window.statusBar()->clearMessage();
     form.onCB->setChecked(true);
-    EXPECT_FALSE(form.binders.applyFrom(form.onCB, &plant));
+    EXPECT_FALSE(form.binders.applyFrom(form.onCB, &plant, host));
     EXPECT_EQ(Status(), QStringLiteral("Value= of x refused for this test"));
     EXPECT_FALSE(form.onCB->isChecked()) << "the box shows the engine's state";
     EXPECT_EQ(plant.sets, 0);
@@ -286,14 +286,14 @@ TEST_F(Binders, LevelFlagsEnableTheFieldsAndTheCheckBoxFollowsItsGetter)
     none.setUserLevel(4); // nothing to enable
 
     form.onCB->setChecked(true);
-    form.binders.applyFrom(form.onCB, &plant);
+    form.binders.applyFrom(form.onCB, &plant, host);
     EXPECT_TRUE(plant.on);
     plant.on = false;
     form.binders.updateAll(&plant);
     EXPECT_FALSE(form.onCB->isChecked());
     QObject stranger;
     stranger.setObjectName(QStringLiteral("highLE"));
-    EXPECT_FALSE(form.binders.applyFrom(&stranger, &plant)) << "no widget";
+    EXPECT_FALSE(form.binders.applyFrom(&stranger, &plant, host)) << "no widget";
     EXPECT_EQ(plant.sets, 1);
 }
 

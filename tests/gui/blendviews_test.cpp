@@ -9,6 +9,7 @@
 #include "blndmodl.h"
 #include "engineharness.h"
 #include "enginefakes.h"
+#include "fakeformhost.h"
 #include "formfit.h"
 #include "goblendmodl.h"
 #include "guifixture.h"
@@ -66,6 +67,8 @@ protected:
     }
 
     EngineHarness h;
+    // The views in the look their pictures are drawn in.
+    FakeFormHost host{FakeFormHost::Look::AsItIs};
     BlndModl* gas = nullptr;
     GoBlendModl* go = nullptr;
     QString question, title;
@@ -85,8 +88,8 @@ QStringList CellTexts(const QTreeWidget* list)
 
 TEST_F(BlendGui, ViewsShowTheComponentTablesOfBothModels)
 {
-    BrekkvikBlendMatrix gasView(gas);
-    BrekkvikGoBlendMatrix goView(go);
+    BrekkvikBlendMatrix gasView(host, gas);
+    BrekkvikGoBlendMatrix goView(host, go);
     const struct {
         BlendMatrixBase* view;
         int cols;
@@ -143,7 +146,7 @@ TEST_F(BlendGui, ChangedValuesAreBlueBeyondTheThreshold)
 
 TEST_F(BlendGui, AStepRefreshesOnlyTheCellsThatChanged)
 {
-    BrekkvikGoBlendMatrix view(go);
+    BrekkvikGoBlendMatrix view(host, go);
     QSignalSpy changes(view.list()->model(), &QAbstractItemModel::dataChanged);
     const QStringList before = CellTexts(view.list());
     emit h.Root()->signalStep(1);
@@ -161,7 +164,7 @@ TEST_F(BlendGui, AStepRefreshesOnlyTheCellsThatChanged)
 
 TEST_F(BlendGui, DoubleClickAndReturnOpenTheDialogAndCancelLeavesTheRow)
 {
-    BrekkvikBlendMatrix view(gas);
+    BrekkvikBlendMatrix view(host, gas);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     QTreeWidget* list = view.list();
@@ -207,7 +210,7 @@ TEST_F(BlendGui, DoubleClickAndReturnOpenTheDialogAndCancelLeavesTheRow)
 TEST_F(BlendGui, TheChangeWindowAndItsQuestion)
 {
     gas->SetCompChange(3, BlndModl::Ron, 95.0);
-    BlendChangeDialog d(gas, 3);
+    BlendChangeDialog d(host, gas, 3);
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     EXPECT_EQ(d.windowTitle(), " REF1: Change");
@@ -224,7 +227,7 @@ TEST_F(BlendGui, TheChangeWindowAndItsQuestion)
     EXPECT_TRUE(d.okButton()->isEnabled());
 
     // Beyond it: the question, No by default; No restores the value in use.
-    BlendChangeDialog other(gas, 3);
+    BlendChangeDialog other(host, gas, 3);
     EXPECT_TRUE(Enter(other, BlndModl::Ron, "97.1"));
     EXPECT_EQ(title, "Change too large");
     EXPECT_EQ(question, "The new value exceeds allowed change limit, 95.0 +- 2\n"
@@ -245,7 +248,7 @@ TEST_F(BlendGui, OkWritesTheConfirmedColumnsInColumnOrder)
 {
     RecLink link;
     h.Root()->remoteLink = &link;
-    GoBlendChangeDialog d(go, 0);
+    GoBlendChangeDialog d(host, go, 0);
     EXPECT_EQ(d.windowTitle(), " KERO: Change");
     // Confirmed: COST, then KV40 with a decimal comma; typed only: DENS.
     EXPECT_FALSE(Enter(d, GoBlendModl::Cost, "205"));
@@ -272,14 +275,14 @@ TEST_F(BlendGui, RendersAViewAndADialog)
 {
     go->SetCompChange(3, GoBlendModl::Sulphurw, 2450);
     go->SetCompChange(7, GoBlendModl::Cost, 212.5);
-    BrekkvikGoBlendMatrix view(go);
+    BrekkvikGoBlendMatrix view(host, go);
     view.list()->setCurrentItem(view.list()->topLevelItem(5));
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     EXPECT_TRUE(Pictures::save(view.grab(), QStringLiteral("recipe-view.png")));
 
     gas->SetCompChange(3, BlndModl::Ron, 100.5);
-    BlendChangeDialog d(gas, 3);
+    BlendChangeDialog d(host, gas, 3);
     d.edit(BlndModl::Mon)->setText("91.0");
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));

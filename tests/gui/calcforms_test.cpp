@@ -77,7 +77,7 @@ TEST(CalcResolution, AnExpressionGivesTheRowsVariableAndTheNamesItReads)
 TEST_F(CalcForms, TableRowsShowTextValueAndQualityAndKeepTheExpression)
 {
     LoadPlant();
-    CalcModelTableForm table(Model());
+    CalcModelTableForm table(host, Model());
     EXPECT_EQ(table.groupBox->title(), QLatin1String("calc"));
     ASSERT_EQ(table.rowCount(), 3);
     struct Row {
@@ -128,7 +128,7 @@ TEST_F(CalcForms, TableRowsShowTextValueAndQualityAndKeepTheExpression)
 TEST_F(CalcForms, TableMenuOpensDetailsAddsVariablesAndRemoves)
 {
     LoadPlant();
-    CalcModelTableForm table(Model(), &host.window);
+    CalcModelTableForm table(host, Model(), &host.window);
     QStringList expanded;
     QObject::connect(&table, &CalcModelTableForm::expandDialog, [&](const QString& name, KorvanGui::DialogType kind) {
         expanded << QStringLiteral("%1:%2").arg(name).arg(int(kind));
@@ -180,7 +180,7 @@ TEST_F(CalcForms, TheTableInADisplayGroupAddsVariablesOnce)
 {
     LoadPlant();
     CalcModelTableGroupItem item(QLatin1String(Model()->Name()), 0, 0);
-    std::unique_ptr<QWidget> widget(item.createWidget(&host.window));
+    std::unique_ptr<QWidget> widget(item.createWidget(host, &host.window));
     auto* table = dynamic_cast<CalcModelTableForm*>(widget.get());
     ASSERT_NE(table, nullptr);
     table->calcpvrLV->setCurrentItem(table->row(0));
@@ -192,14 +192,14 @@ TEST_F(CalcForms, PropertyFormShowsGatesAndSendsItsTexts)
 {
     LoadPlant();
     CalcPvr* duty = Pvr("duty");
-    CalcPvrPropertyForm props(duty);
+    CalcPvrPropertyForm props(host, duty);
     EXPECT_EQ(props.xvrIdLE->text(), QLatin1String("duty"));
     EXPECT_EQ(props.text1LE->text(), QLatin1String("Heater duty"));
     EXPECT_EQ(props.text2LE->text(), QLatin1String("kW"));
     EXPECT_EQ(props.algLE->text(), QLatin1String("2"));
     EXPECT_EQ(props.valueLE->text(), QLatin1String("2"));
     EXPECT_EQ(props.qualityLE->text(), QLatin1String("GOOD"));
-    CalcPvrPropertyForm ghost(Pvr("ghost"));
+    CalcPvrPropertyForm ghost(host, Pvr("ghost"));
     EXPECT_EQ(ghost.xvrIdLE->text(), QString()) << "no variable written";
 
     const QList<QLineEdit*> edits = {props.text1LE, props.text2LE, props.algLE};
@@ -258,7 +258,7 @@ TEST_F(CalcForms, PropertyFormShowsGatesAndSendsItsTexts)
 TEST_F(CalcForms, DetailViewStacksPlotOverPropertiesAndReportsChanges)
 {
     LoadPlant();
-    CalcPvrDetailForm detail(Pvr("duty"));
+    CalcPvrDetailForm detail(host, Pvr("duty"));
     ASSERT_NE(detail.plotForm(), nullptr);
     EXPECT_EQ(detail.plotForm()->mode(), int(PvrPlotForm::DetailMode));
     QSignalSpy changed(&detail, &CalcPvrDetailForm::valueChanged);

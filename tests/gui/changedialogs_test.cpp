@@ -90,7 +90,7 @@ protected:
 
 TEST_F(ChangeDialogs, EachKindShowsItsCaptionRowsAndMode)
 {
-    auto mvr = XvrChangeDialog::forVariable(Var<Xvr>("Reflux"), &host.window);
+    auto mvr = XvrChangeDialog::forVariable(host, Var<Xvr>("Reflux"), &host.window);
     ASSERT_TRUE(mvr);
     EXPECT_EQ(mvr->windowTitle(), QStringLiteral(" Reflux: Change"));
     EXPECT_EQ(mvr->spIvTL->text(), QStringLiteral("Iv"));
@@ -111,7 +111,7 @@ TEST_F(ChangeDialogs, EachKindShowsItsCaptionRowsAndMode)
     EXPECT_EQ(mvr->windowTitle(), QStringLiteral(" Reflux: Change"));
 
     Var<Cvr>("TopComp")->MaxChg = 1.5f;
-    auto cvr = XvrChangeDialog::forVariable(Var<Xvr>("TopComp"), &host.window);
+    auto cvr = XvrChangeDialog::forVariable(host, Var<Xvr>("TopComp"), &host.window);
     EXPECT_EQ(cvr->spIvTL->text(), QStringLiteral("SetPnt"));
     EXPECT_EQ(cvr->maxChangeLE->text(), QStringLiteral("1.5"));
     EXPECT_TRUE(cvr->stateActive->isChecked());
@@ -122,14 +122,14 @@ TEST_F(ChangeDialogs, EachKindShowsItsCaptionRowsAndMode)
     EXPECT_FALSE(cvr->spIvLE->isHidden());
 
     // An active Dvr: no mode button on, only Off and Tracking offered.
-    auto dvr = XvrChangeDialog::forVariable(Var<Xvr>("FeedFlow"), &host.window);
+    auto dvr = XvrChangeDialog::forVariable(host, Var<Xvr>("FeedFlow"), &host.window);
     EXPECT_TRUE(dvr->controlTargetsGB->isHidden());
     EXPECT_TRUE(dvr->stateActive->isHidden());
     EXPECT_TRUE(dvr->maxChangeLE->isHidden());
     EXPECT_FALSE(dvr->stateOff->isChecked() || dvr->stateTrack->isChecked() || dvr->stateActive->isChecked());
     EXPECT_EQ(dvr->measLE->text(), QStringLiteral("2.45"));
 
-    auto evr = XvrChangeDialog::forVariable(Var<Xvr>("Lab"), &host.window);
+    auto evr = XvrChangeDialog::forVariable(host, Var<Xvr>("Lab"), &host.window);
     EXPECT_EQ(evr->spIvTL->text(), QStringLiteral("Value="));
     EXPECT_TRUE(evr->spIvLE->isEnabled());
     EXPECT_TRUE(evr->highLE->isHidden());
@@ -137,9 +137,9 @@ TEST_F(ChangeDialogs, EachKindShowsItsCaptionRowsAndMode)
     EXPECT_TRUE(evr->desiredStateGB->isHidden());
     EXPECT_EQ(evr->spIvLE->text(), evr->measLE->text());
     // Without user input the value cannot be typed.
-    EXPECT_FALSE(XvrChangeDialog::forVariable(Var<Xvr>("Analyser"), &host.window)->spIvLE->isEnabled());
+    EXPECT_FALSE(XvrChangeDialog::forVariable(host, Var<Xvr>("Analyser"), &host.window)->spIvLE->isEnabled());
 
-    EXPECT_FALSE(XvrChangeDialog::forVariable(nullptr, &host.window));
+    EXPECT_FALSE(XvrChangeDialog::forVariable(host, nullptr, &host.window));
 }
 
 TEST_F(ChangeDialogs, ReturnValidatesTheRowAgainstMaxChg)
@@ -168,7 +168,7 @@ TEST_F(ChangeDialogs, ReturnValidatesTheRowAgainstMaxChg)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         reflux->MaxChg = c.maxChg;
-        MvrChangeDialog dlg(reflux, &host.window);
+        MvrChangeDialog dlg(host, reflux, &host.window);
         dlg.show();
         const std::vector<std::string> before = Messages();
         const QString said = Enter(dlg.highLE, QString::fromLatin1(c.typed));
@@ -201,7 +201,7 @@ TEST_F(ChangeDialogs, ReturnValidatesTheRowAgainstMaxChg)
 TEST_F(ChangeDialogs, OkSendsTheModeFirstAndOnlyConfirmedRows)
 {
     Mvr* reflux = Var<Mvr>("Reflux");
-    MvrChangeDialog dlg(reflux, &host.window);
+    MvrChangeDialog dlg(host, reflux, &host.window);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     EXPECT_EQ(Enter(dlg.lowLE, QStringLiteral("1.7")), QString());
@@ -236,7 +236,7 @@ TEST_F(ChangeDialogs, CancelAndAnUnchangedOkSendNothing)
     Cvr* top = Var<Cvr>("TopComp");
     const std::string before = ChangeLog();
     {
-        CvrChangeDialog dlg(top, &host.window);
+        CvrChangeDialog dlg(host, top, &host.window);
         dlg.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
         EXPECT_EQ(Enter(dlg.spIvLE, QStringLiteral("97")), QString());
@@ -247,7 +247,7 @@ TEST_F(ChangeDialogs, CancelAndAnUnchangedOkSendNothing)
     }
     {
         // A reload while the dialog is open: OK sends nothing.
-        CvrChangeDialog dlg(top, &host.window);
+        CvrChangeDialog dlg(host, top, &host.window);
         EXPECT_EQ(Enter(dlg.spIvLE, QStringLiteral("97")), QString());
         host.reload();
         EXPECT_FALSE(dlg.isCurrent());
@@ -262,14 +262,14 @@ TEST_F(ChangeDialogs, DvrModeAndEvrValue)
 {
     Dvr* feed = Var<Dvr>("FeedFlow");
     {
-        DvrChangeDialog dlg(feed, &host.window);
+        DvrChangeDialog dlg(host, feed, &host.window);
         dlg.okButton->setEnabled(true);
         dlg.okButton->click(); // no mode clicked
         EXPECT_EQ(dlg.result(), QDialog::Rejected);
         EXPECT_EQ(feed->GetMode(), XvrMode::ACTIVE);
     }
     {
-        DvrChangeDialog dlg(feed, &host.window);
+        DvrChangeDialog dlg(host, feed, &host.window);
         dlg.stateOff->click();
         EXPECT_TRUE(dlg.okButton->isEnabled());
         dlg.okButton->click();
@@ -278,7 +278,7 @@ TEST_F(ChangeDialogs, DvrModeAndEvrValue)
     }
 
     Evr* lab = Var<Evr>("Lab");
-    EvrChangeDialog dlg(lab, &host.window);
+    EvrChangeDialog dlg(host, lab, &host.window);
     dlg.show();
     const QString refused = QString::fromUtf8("Illegal value: UserInput må være flyttall, min= 90, max= 100");
     EXPECT_EQ(Enter(dlg.spIvLE, QStringLiteral("100.5")), refused);
@@ -299,7 +299,7 @@ TEST_F(ChangeDialogs, EveryTextShowsWhole)
 {
     Var<Cvr>("TopComp")->MaxChg = 1.5f;
     for (const char* name : {"Reflux", "TopComp", "FeedFlow", "Lab"}) {
-        auto dlg = XvrChangeDialog::forVariable(Var<Xvr>(name), &host.window);
+        auto dlg = XvrChangeDialog::forVariable(host, Var<Xvr>(name), &host.window);
         dlg->fixOpeningSize();
         dlg->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));

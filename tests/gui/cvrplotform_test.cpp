@@ -75,7 +75,7 @@ QStringList ProbeLines(const QString& text)
 
 TEST_F(CvrLoop, ClosedLoopAtTheEvaluationPointsAndItsPen)
 {
-    CvrPlotForm p(y, XvrPlotForm::GroupMode);
+    CvrPlotForm p(host, y, XvrPlotForm::GroupMode);
     p.slotInitUpdate();
     const int n = root->GetN();
     ASSERT_EQ(p.lastStep(), n);
@@ -109,7 +109,7 @@ TEST_F(CvrLoop, ClosedLoopAtTheEvaluationPointsAndItsPen)
 
 TEST_F(CvrLoop, ProbeInterpolatesTheClosedLoopBetweenEvaluationPoints)
 {
-    CvrPlotForm p(y, XvrPlotForm::GroupMode);
+    CvrPlotForm p(host, y, XvrPlotForm::GroupMode);
     p.slotInitUpdate();
     const int n = root->GetN();
     const std::vector<int> e = y->GetEval();
@@ -160,7 +160,7 @@ TEST_F(CvrLoop, ProbeInterpolatesTheClosedLoopBetweenEvaluationPoints)
 TEST_F(CvrLoop, DragsSendTheSettersMemberUpdates)
 {
     host.opcTimed = true; // the system runs: drags are allowed
-    CvrPlotForm p(y, XvrPlotForm::DetailMode);
+    CvrPlotForm p(host, y, XvrPlotForm::DetailMode);
     p.slotInitUpdate();
     p.resize(500, 300);
     p.show();
@@ -238,7 +238,7 @@ protected:
     }
     std::unique_ptr<CvrPlotForm> Detail(Cvr* c, KorvanGui::UserLevel level)
     {
-        auto p = std::make_unique<CvrPlotForm>(c, XvrPlotForm::DetailMode);
+        auto p = std::make_unique<CvrPlotForm>(host, c, XvrPlotForm::DetailMode);
         p->slotDisplaySettings(false, false, true, true, false, false);
         p->slotUserChanged(level);
         p->slotInitUpdate();
@@ -346,7 +346,7 @@ TEST_F(CvrOverlays, VisibilityByLevelAndTheNominalBand)
 
 TEST_F(CvrOverlays, DebugCurvesOnlyForManagersWithPlotDebugging)
 {
-    auto p = std::make_unique<CvrPlotForm>(Var("P"), XvrPlotForm::DetailMode);
+    auto p = std::make_unique<CvrPlotForm>(host, Var("P"), XvrPlotForm::DetailMode);
     p->slotInitUpdate();
     p->slotUserChanged(KorvanGui::Operator);
     p->slotPlotDebug(true);
@@ -393,7 +393,7 @@ TEST_F(CvrOverlays, NoApplicationNoClosedLoop)
     loose.LinPred[0] = 7.0f;
     loose.LinPred[1] = 8.0f;
     ASSERT_EQ(loose.GetAppl(), nullptr);
-    CvrPlotForm p(&loose, XvrPlotForm::GroupMode);
+    CvrPlotForm p(host, &loose, XvrPlotForm::GroupMode);
     p.slotInitUpdate();
     EXPECT_EQ(p.closedCurve()->dataSize(), 0u);
     EXPECT_EQ(p.closedValues(), (std::vector<double>{0.0, 0.0}));

@@ -4,8 +4,8 @@
 // flags before FIR and ARX on a simulated plant.
 #include "exprmodl.h"
 #include "firarxplotform.h"
-#include "identplant.h"
 #include "fakeformhost.h"
+#include "identplant.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -74,7 +74,8 @@ protected:
         QApplication::sendEvent(&plot, &event);
         plot.contextMenu()->hide();
     }
-    SlicePlot plot;
+    FakeFormHost host;
+    SlicePlot plot{host};
 };
 
 } // namespace
@@ -189,7 +190,7 @@ protected:
 
 TEST_F(FirArx, WithoutCapturedDataEveryPlotIsEmpty)
 {
-    FirArxPlotForm form(e);
+    FirArxPlotForm form(host, e);
     const struct {
         QwtPlot* plot;
         const char* curve;
@@ -216,7 +217,7 @@ TEST_F(FirArx, DiscardedSlicesAreLeftOutOfTheIdentification)
     ASSERT_GE(n, 150);
     e->FIRsmooth = 0.0f;
 
-    FirArxPlotForm form(e);
+    FirArxPlotForm form(host, e);
     EXPECT_EQ(Points(form.uRawPlot, "uRaw"), n);
     EXPECT_EQ(Points(form.yRawPlot, "yRaw"), n);
     EXPECT_EQ(form.uRawPlot->axisScaleDiv(QwtPlot::xBottom).upperBound(), double(n));
@@ -271,7 +272,7 @@ TEST_F(FirArx, TheTableFollowsTheSlicersAndTheDataBeforeAnIdentification)
     plant.Excite(80);
     e->WriteCaptureData();
     const int n = e->Uraw.Size();
-    FirArxPlotForm form(e);
+    FirArxPlotForm form(host, e);
     SlicePlot* p = form.uRawPlot;
 
     // No slicer: the flags stay as they are.

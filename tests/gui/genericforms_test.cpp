@@ -148,6 +148,7 @@ protected:
     }
 
     BareSystem sys;
+    FakeFormHost host;
     RecLink master;
     Owner* owner = nullptr;
     Block block{"Drum"};
@@ -178,7 +179,7 @@ TEST_F(GenericForm, OneEditorPerKindInColumns)
     block.ints["mode"] = 2;
     block.reals["k"] = 1.0 / 3.0;
     block.bools["on"] = true;
-    GenericPropertyForm form(nullptr, &block);
+    GenericPropertyForm form(host, nullptr, &block);
 
     EXPECT_EQ(form.findChild<QLabel*>("titleLabel")->text(), "Drum");
     const QList<QGridLayout*> grids = form.findChildren<QGridLayout*>("gridlayout");
@@ -221,7 +222,7 @@ TEST_F(GenericForm, RealRangeExcludesItsEnds)
     block.Add(Real("k", 0, 10));
     block.Add(new RealParam("free", "Free"));
     block.reals["k"] = 5;
-    GenericPropertyForm form(nullptr, &block);
+    GenericPropertyForm form(host, nullptr, &block);
     form.slotUserChanged(KorvanGui::Root);
     auto* k = static_cast<QLineEdit*>(form.editor("k"));
     auto* free = static_cast<QLineEdit*>(form.editor("free"));
@@ -259,7 +260,7 @@ TEST_F(GenericForm, AccessMaskEnablesByLevel)
     block.Add(Real("user", -1, 1, 1));
     block.Add(Real("dflt", -1, 1));
     block.Add(new IntParam("n", "Count", "", 2));
-    GenericPropertyForm form(nullptr, &block);
+    GenericPropertyForm form(host, nullptr, &block);
     const struct {
         KorvanGui::UserLevel level;
         const char* enabled; // user, dflt, n
@@ -285,7 +286,7 @@ TEST_F(GenericForm, RefreshSendsNothingAndEditsSendTheirWords)
     block.bools["on"] = false;
     block.ints["n"] = 3;
     block.ints["mode"] = 0;
-    GenericPropertyForm form(nullptr, &block);
+    GenericPropertyForm form(host, nullptr, &block);
     form.slotUserChanged(KorvanGui::Root);
     auto* box = static_cast<QCheckBox*>(form.editor("on"));
     auto* spin = static_cast<QSpinBox*>(form.editor("n"));
@@ -329,7 +330,7 @@ TEST_F(GenericForm, AfterAReloadTheSetIsLeftAlone)
     block.Add(Real("k", -10, 10));
     block.reals["k"] = 1;
     FakeFormHost host;
-    GenericPropertyForm form(nullptr, &block);
+    GenericPropertyForm form(host, nullptr, &block);
     form.slotUserChanged(KorvanGui::Root);
     auto* k = static_cast<QLineEdit*>(form.editor("k"));
     host.reload(); // a configuration was loaded
@@ -345,7 +346,7 @@ TEST_F(GenericForm, RealFieldKeepsWhatIsBeingTyped)
 {
     block.Add(Real("k", -10, 10));
     block.reals["k"] = 1;
-    GenericPropertyForm form(nullptr, &block);
+    GenericPropertyForm form(host, nullptr, &block);
     form.show();
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -370,7 +371,7 @@ TEST_F(GenericForm, ChildListShowsTheChosenBlock)
     block.reals["k"] = 0.25;
     block.AddChild("Pump", &pump);
     block.AddChild("Ghost", nullptr); // listed, but no block of that name
-    GenericGUIObjectForm form(nullptr, &block);
+    GenericGUIObjectForm form(host, nullptr, &block);
     QListWidget* list = form.childList();
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->item(0)->text() + list->item(1)->text() + list->item(2)->text(), "DrumPumpGhost");
@@ -414,6 +415,8 @@ protected:
         h.Step(1);
     }
     EngineHarness h;
+    // The form in the look its picture is drawn in.
+    FakeFormHost host{FakeFormHost::Look::AsItIs};
     PIDCon* lc = nullptr;
 };
 
@@ -421,7 +424,7 @@ protected:
 
 TEST_F(GenericUnitForm, EditsReachTheSimulatedController)
 {
-    GenericPropertyForm form(nullptr, lc);
+    GenericPropertyForm form(host, nullptr, lc);
     form.slotUserChanged(KorvanGui::Manager);
     EXPECT_EQ(form.findChild<QLabel*>("titleLabel")->text(), "LC");
     EXPECT_EQ(static_cast<QLineEdit*>(form.editor("Kp"))->text(), "2");
@@ -451,7 +454,7 @@ TEST_F(GenericUnitForm, EditsReachTheSimulatedController)
 TEST_F(GenericUnitForm, TextsShowWhole)
 {
     h.Step(2);
-    GenericPropertyForm form(nullptr, lc);
+    GenericPropertyForm form(host, nullptr, lc);
     form.slotUserChanged(KorvanGui::Manager);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -470,7 +473,8 @@ TEST(GenericObjectForm, BlendModelBlocksEditedThroughTheModel)
     auto* model = dynamic_cast<BlndModl*>(root->appls->Child("a")->Child("Modls")->First());
     ASSERT_NE(model, nullptr);
     h.Step(1);
-    GenericGUIObjectForm form(nullptr, model);
+    FakeFormHost host{FakeFormHost::Look::AsItIs}; // the look of the picture
+    GenericGUIObjectForm form(host, nullptr, model);
     form.slotUserChanged(KorvanGui::Manager);
     QListWidget* list = form.childList();
     ASSERT_EQ(list->count(), 1 + model->ChildNames().size());
@@ -511,7 +515,7 @@ TEST_F(GenericForm, ChoosingAnotherBlockWhileARefusalIsShown)
     block.Add(Real("k", 0, 1));
     block.reals["k"] = 0.5;
     block.AddChild("Pump", &pump);
-    GenericGUIObjectForm form(nullptr, &block);
+    GenericGUIObjectForm form(host, nullptr, &block);
     form.slotUserChanged(KorvanGui::Root);
     QPointer<GenericPropertyForm> first = form.propertyForm();
     auto* k = static_cast<QLineEdit*>(first->editor("k"));

@@ -61,7 +61,7 @@ ImageXvrPlot: EST
 ImageXvrPlot: SV1
 ImageXvrPlot: NONE
 )");
-    ImageForm form(image);
+    ImageForm form(host, image);
     ASSERT_EQ(form.overlays().size(), 10u);
     ASSERT_FALSE(form.pictureLabel()->pixmap(Qt::ReturnByValue).isNull()) << "the Windows path is mapped";
     EXPECT_GE(form.width(), form.pictureLabel()->pixmap(Qt::ReturnByValue).width());
@@ -100,7 +100,7 @@ TEST_F(ImageFormTest, APlotInAPlaceTooSmallGrowsUntilItCanBeRead)
     // The example's feed-flow plot: 111 x 61 pixels cut its name and state
     // and crowded its numbers. The plot grows from its corner.
     const Image& small = LoadImage("ImageXvrPlot: FC1  X1= 20  Y1= 195  X2= 130  Y2= 255\n");
-    ImageForm tight(small);
+    ImageForm tight(host, small);
     ASSERT_EQ(tight.overlays().size(), 1u);
     auto* plot = qobject_cast<XvrPlotForm*>(tight.overlays()[0]->widget());
     ASSERT_NE(plot, nullptr);
@@ -120,7 +120,7 @@ GenericImageItem: other/blend
 )");
     auto* model = new InfoModel;
     Application<BaseAppl>("unit")->Modls->Append(model); // the tree owns it
-    ImageForm form(image);
+    ImageForm form(host, image);
     ASSERT_EQ(form.overlays().size(), 4u);
     const auto label = [&form](int i) { return static_cast<QLabel*>(form.overlays()[size_t(i)]->widget()); };
     EXPECT_EQ(label(0)->text(), QStringLiteral("blend ok"));
@@ -155,7 +155,7 @@ TEST_F(ImageFormTest, AnImageFileThatIsNoFileIsRefusedWithOneLine)
         SCOPED_TRACE(lines[i]);
         auto* image = dynamic_cast<Image*>(items[i]);
         ASSERT_NE(image, nullptr);
-        ImageForm form(*image);
+        ImageForm form(host, *image);
         EXPECT_TRUE(form.pictureLabel()->pixmap(Qt::ReturnByValue).isNull());
         EXPECT_NE(dir.LogText().find(lines[i]), std::string::npos) << dir.LogText();
     }
@@ -171,8 +171,8 @@ TEST_F(ImageFormTest, TheToolTipFontComesBackAfterTheLastForm)
     QToolTip::setFont(before);
     for (bool firstGoesFirst : {true, false}) {
         SCOPED_TRACE(firstGoesFirst);
-        auto* a = new ImageForm(image);
-        auto* b = new ImageForm(image);
+        auto* a = new ImageForm(host, image);
+        auto* b = new ImageForm(host, image);
         EXPECT_EQ(QToolTip::font().family(), QStringLiteral("Courier"));
         delete (firstGoesFirst ? a : b);
         EXPECT_EQ(QToolTip::font().family(), QStringLiteral("Courier")) << "one form still lives";

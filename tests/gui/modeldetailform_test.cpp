@@ -2,21 +2,19 @@
 // above the Cv's, the variable column switched off and on, the
 // identification plots made by the first capture beside the property form,
 // FIR from the slices into the candidate, drawing and applying it, and the
-// main window told of every change.
+// main window told of every change. (The view in the window:
+// tests/mainwindow/modeldetailview_test.cpp.)
 #include "exprmodl.h"
 #include "firarxplotform.h"
 #include "formfit.h"
-#include "identplant.h"
-#include "fakeformhost.h"
-#include "mainform.h"
 #include "modeldetailform.h"
+#include "modeldetailkit.h"
 #include "modelplotform.h"
 #include "modelpropertyform.h"
 #include "pictures.h"
 #include "xvrkindplots.h"
 
 #include <QAction>
-#include <QScrollArea>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
@@ -31,35 +29,7 @@
 
 namespace {
 
-class ModelDetail : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(plant.Started()); }
-    QAction* Action(ModelDetailForm& form, const char* name)
-    {
-        QAction* a = form.propertyForm()->action(QLatin1String(name));
-        EXPECT_NE(a, nullptr) << name;
-        return a;
-    }
-    // A capture through the menu, the disturbed samples discarded on the
-    // raw-input plot, and FIR through the menu.
-    void Identify(ModelDetailForm& form)
-    {
-        plant.ExciteWithDisturbance();
-        Action(form, "capture")->trigger();
-        ASSERT_NE(form.firArxForm(), nullptr);
-        SlicePlot* p = form.firArxForm()->uRawPlot;
-        for (int x : {IdentPlant::DisturbedFrom, IdentPlant::DisturbedTo}) {
-            p->setClickPosition(x);
-            p->slotAddSlice();
-        }
-        p->setClickPosition(IdentPlant::DisturbedFrom + 1);
-        p->slotUseSliceToggled(false);
-        plant.Element()->FIRsmooth = 0.0f;
-        Action(form, "FIR")->trigger();
-    }
-    IdentPlant plant;
-    FakeFormHost host;
-};
+class ModelDetail : public ModelDetailKit {};
 
 } // namespace
 
@@ -71,7 +41,7 @@ TEST_F(ModelDetail, TheInputsPlotByKindAboveTheCvsPlot)
     } cases[] = {{"U", "MvrPlotForm"}, {"D", "DvrPlotForm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
-        ModelDetailForm form(plant.Element(c.input));
+        ModelDetailForm form(host, plant.Element(c.input));
         ASSERT_NE(form.inputPlot(), nullptr);
         EXPECT_STREQ(form.inputPlot()->metaObject()->className(), c.kind);
         EXPECT_EQ(form.inputPlot()->variable(), plant.Var(c.input));
@@ -95,35 +65,9 @@ TEST_F(ModelDetail, TheInputsPlotByKindAboveTheCvsPlot)
     }
 }
 
-TEST_F(ModelDetail, InTheWindowItScrollsRatherThanGrowsAndItsTextsStayWholeAfterACapture)
-{
-    // The view with the identification plots is taller than this window:
-    // the window keeps its size (as it must on a screen it would outgrow),
-    // and the identification plots beside the property form cut none of
-    // its texts.
-    plant.Element("U")->SetText1("Top composition per unit of reflux, from the step test");
-    MainForm main;
-    main.setUserLevel(KorvanGui::Root);
-    main.resize(1000, 600);
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    main.slotExpandDialog(QStringLiteral("Y_U"), KorvanGui::DtModel);
-    auto* view = qobject_cast<ModelDetailForm*>(main.detailViewObject());
-    ASSERT_NE(view, nullptr);
-    Identify(*view);
-    ASSERT_NE(view->firArxForm(), nullptr);
-    QTest::qWait(20);
-    EXPECT_EQ(main.size(), QSize(1000, 600));
-    auto* scroll = qobject_cast<QScrollArea*>(main.centralWidget());
-    ASSERT_NE(scroll, nullptr);
-    EXPECT_GT(view->height(), scroll->viewport()->height()) << "the view scrolls";
-    const QStringList unfit = FormKit::unfitTextsOnEveryPage(view->propertyForm());
-    EXPECT_TRUE(unfit.isEmpty()) << unfit.join(QLatin1Char('\n')).toStdString();
-}
-
 TEST_F(ModelDetail, CaptureShowsTheIdentificationPlotsAndFirFillsTheCandidate)
 {
-    ModelDetailForm form(plant.Element("U"));
+    ModelDetailForm form(host, plant.Element("U"));
     form.slotUserChanged(KorvanGui::Root);
     // The candidate's length at each word to the main window.
     std::vector<int> told;
@@ -169,7 +113,7 @@ TEST_F(ModelDetail, CaptureShowsTheIdentificationPlotsAndFirFillsTheCandidate)
 
 TEST_F(ModelDetail, DrawingTheCandidateTellsThePropertyFormAndTheMainWindow)
 {
-    ModelDetailForm form(plant.Element("U"));
+    ModelDetailForm form(host, plant.Element("U"));
     form.slotUserChanged(KorvanGui::Root);
     form.resize(1000, 700);
     form.show();
@@ -195,7 +139,7 @@ TEST_F(ModelDetail, DrawingTheCandidateTellsThePropertyFormAndTheMainWindow)
 
 TEST_F(ModelDetail, TheContextMenuIsTheModelMenu)
 {
-    ModelDetailForm form(plant.Element("U"));
+    ModelDetailForm form(host, plant.Element("U"));
     form.show();
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), form.mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(&form, &event);
@@ -210,7 +154,7 @@ TEST_F(ModelDetail, TheContextMenuIsTheModelMenu)
 TEST_F(ModelDetail, Picture)
 {
     plant.Element("U")->FIRsmooth = 0.0f; // as the form will show it
-    ModelDetailForm form(plant.Element("U"));
+    ModelDetailForm form(host, plant.Element("U"));
     form.slotUserChanged(KorvanGui::Root);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));

@@ -2,7 +2,8 @@
 // cells only where a model has an active response, the thumbnail's curve,
 // axis and gain label, the normalised gain and scales, double clicks on
 // thumbnails, empty cells and headers, the tips, the resize rule, the
-// removal menu, and the 120 x 70 thumbnails that "HtmlDoc" writes.
+// removal menu. (The thumbnails "HtmlDoc" writes:
+// tests/mainwindow/modelthumbnails_test.cpp.)
 #include "engineharness.h"
 #include "exprmodl.h"
 #include "formfit.h"
@@ -16,13 +17,10 @@
 #include "xvr.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFile>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QHelpEvent>
 #include <QHeaderView>
-#include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
@@ -48,15 +46,6 @@ const char* const Plant = "System: plant\nNsecs= 60\nNmodl= 5\n"
                           "ExprModl: model\n"
                           "DmmyAppl: plain\nCvr: P1\nMvr: Q1\n";
 
-void SetA(ExprIvr* e, std::initializer_list<float> values)
-{
-    ASSERT_NE(e, nullptr);
-    e->A.Resize(int(values.size()));
-    int i = 0;
-    for (float v : values)
-        e->A[i++] = v;
-}
-
 std::unique_ptr<ModelMatrix> Item(const std::vector<std::string>& cvs, const std::vector<std::string>& inputs)
 {
     auto item = std::make_unique<ModelMatrix>("gains");
@@ -71,9 +60,9 @@ protected:
     {
         root = h.Start(Plant);
         ASSERT_NE(root, nullptr);
-        SetA(Element("C1", "M1"), {0.5f, 1.0f, 1.5f});
-        SetA(Element("C2", "M1"), {-0.5f, -2.0f, -1.0f});
-        SetA(Element("C2", "D1"), {0.25f, 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 1.75f});
+        SetStepResponse(Element("C1", "M1"), {0.5f, 1.0f, 1.5f});
+        SetStepResponse(Element("C2", "M1"), {-0.5f, -2.0f, -1.0f});
+        SetStepResponse(Element("C2", "D1"), {0.25f, 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 1.75f});
     }
     ExprIvr* Element(const char* cv, const char* input)
     {
@@ -85,7 +74,7 @@ protected:
     ModelMatrixForm& Shown()
     {
         item = Item({"C1", "C2"}, {"M1", "D1"});
-        shown = std::make_unique<ModelMatrixForm>(item.get());
+        shown = std::make_unique<ModelMatrixForm>(host, item.get());
         shown->resize(500, 300);
         shown->show();
         return *shown;
@@ -103,7 +92,7 @@ protected:
 TEST_F(ModelMatrixTest, CellsOnlyWhereAModelHasAnActiveResponse)
 {
     auto item = Item({"C1", "C2"}, {"M1", "D1"});
-    ModelMatrixForm form(item.get());
+    ModelMatrixForm form(host, item.get());
     FormKit::Table* t = form.table();
     ASSERT_EQ(t->rowCount(), 2);
     ASSERT_EQ(t->columnCount(), 2);
@@ -126,7 +115,7 @@ TEST_F(ModelMatrixTest, AFormWithoutVariableApplicationOrModelStaysEmpty)
 {
     for (const auto& cvs : std::vector<std::vector<std::string>>{{"nosuch", "C1"}, {"P1"}, {}}) {
         auto item = Item(cvs, {"M1"});
-        ModelMatrixForm form(item.get());
+        ModelMatrixForm form(host, item.get());
         EXPECT_TRUE(form.table()->isHidden()) << cvs.size();
         EXPECT_EQ(form.transferModel(), nullptr);
         EXPECT_EQ(form.thumbnail(0, 0), nullptr);
@@ -135,7 +124,7 @@ TEST_F(ModelMatrixTest, AFormWithoutVariableApplicationOrModelStaysEmpty)
 
 TEST_F(ModelMatrixTest, AThumbnailShowsTheResponseOverTheModelLengthWithItsGain)
 {
-    MatrixModelPlot own(Element("C1", "M1"));
+    MatrixModelPlot own(host, Element("C1", "M1"));
     // Nmodl= 5 steps of 60 s: the bottom axis 0 to 240 s; 3 coefficients.
     EXPECT_EQ(own.xValues(), (std::vector<double>{0, 60, 120, 180, 240}));
     EXPECT_EQ(own.plotWidget()->axisScaleDiv(QwtPlot::xBottom).upperBound(), 240.0);
@@ -154,11 +143,11 @@ TEST_F(ModelMatrixTest, AThumbnailShowsTheResponseOverTheModelLengthWithItsGain)
     // last coefficient; a changed model is red; a negative one reaches down
     // from 0.
     Element("C2", "D1")->InUse = 1;
-    MatrixModelPlot longer(Element("C2", "D1"));
+    MatrixModelPlot longer(host, Element("C2", "D1"));
     EXPECT_EQ(longer.curve()->dataSize(), 5u);
     EXPECT_EQ(longer.gainMarker()->labelText(), QStringLiteral("1.75"));
     EXPECT_EQ(longer.curve()->pen().color(), QColor(Qt::red));
-    MatrixModelPlot negative(Element("C2", "M1"));
+    MatrixModelPlot negative(host, Element("C2", "M1"));
     EXPECT_EQ(negative.plotWidget()->axisScaleDiv(QwtPlot::yLeft).lowerBound(), -2.0);
     EXPECT_EQ(negative.plotWidget()->axisScaleDiv(QwtPlot::yLeft).upperBound(), 0.0);
     EXPECT_EQ(negative.gainMarker()->labelText(), QStringLiteral("-1.00"));
@@ -166,7 +155,7 @@ TEST_F(ModelMatrixTest, AThumbnailShowsTheResponseOverTheModelLengthWithItsGain)
 
 TEST_F(ModelMatrixTest, TheGainLabelIsDrawnAtTheRightInSevenPoints)
 {
-    MatrixModelPlot own(Element("C1", "M1"));
+    MatrixModelPlot own(host, Element("C1", "M1"));
     const QRectF canvas(0, 0, 200, 100);
     QwtScaleMap map;
     PaintRecorder rec;
@@ -213,20 +202,20 @@ TEST_F(ModelMatrixTest, NormalisedGainsAndTheCommonScale)
         {"C2", "M1", 0.0, "Max= 0.00\nMin= -2.00\nNormGain= 0.00"},
     };
     for (const Case& c : cases) {
-        MatrixModelPlot plot(Element(c.cv, c.input));
+        MatrixModelPlot plot(host, Element(c.cv, c.input));
         EXPECT_EQ(plot.normGain(), c.normGain) << c.cv;
         EXPECT_EQ(plot.gainMarker()->labelText(), QString::fromLatin1(c.label)) << c.cv;
     }
 
     // The negative coefficient of largest magnitude is the extreme.
     dynamic_cast<Xvr*>(root->FindXvr("C2"))->Span = 4.0f;
-    MatrixModelPlot negative(Element("C2", "M1"));
+    MatrixModelPlot negative(host, Element("C2", "M1"));
     EXPECT_EQ(negative.normGain(), 10.0 * -2.0 / 4.0);
 
     // The matrix on one scale of normalised gains from -5 to 3: C1_M1
     // (factor 2) shows -2.5 to 1.5 of its own units; off again, its own.
     auto item = Item({"C1", "C2"}, {"M1", "D1"});
-    ModelMatrixForm form(item.get());
+    ModelMatrixForm form(host, item.get());
     form.slotNormalize(true);
     EXPECT_TRUE(form.isNormalised());
     const QwtScaleDiv& c1m1 = form.thumbnail(0, 0)->plotWidget()->axisScaleDiv(QwtPlot::yLeft);
@@ -290,7 +279,7 @@ TEST_F(ModelMatrixTest, TipsNameTheModelsVariablesAndHeaderTexts)
     QHeaderView* cols = t->horizontalHeader();
     EXPECT_EQ(cols->findChild<MatrixHeaderTip*>()->tipAt(QPoint(cols->sectionViewportPosition(1) + 3, 2)),
               QStringLiteral("Feed"));
-    EXPECT_EQ(ModelMatrixForm::variableText(QStringLiteral("nosuch")), QString());
+    EXPECT_EQ(ModelMatrixForm::variableText(host.system(), QStringLiteral("nosuch")), QString());
 
     // The tip itself, shown through the event the pointer's rest sends.
     const QPoint at = t->visualRect(t->model()->index(0, 0)).center();
@@ -315,7 +304,7 @@ TEST_F(ModelMatrixTest, CellsShareTheTableAboveTheirMinimumSize)
             << c.extent << " " << c.count;
 
     auto item = Item({"C1", "C2"}, {"M1", "D1"});
-    ModelMatrixForm form(item.get());
+    ModelMatrixForm form(host, item.get());
     for (QSize size : {QSize(700, 400), QSize(200, 150)}) {
         form.resize(size);
         form.show();
@@ -332,7 +321,7 @@ TEST_F(ModelMatrixTest, CellsShareTheTableAboveTheirMinimumSize)
 TEST_F(ModelMatrixTest, TheMenuRemovesTheItemFromItsGroup)
 {
     auto item = Item({"C1"}, {"M1"});
-    ModelMatrixForm form(item.get());
+    ModelMatrixForm form(host, item.get());
     QMenu* menu = form.popupMenu();
     ASSERT_EQ(menu->actions().size(), 1);
     QAction* remove = menu->actions().front();
@@ -355,48 +344,6 @@ TEST_F(ModelMatrixTest, TheMenuRemovesTheItemFromItsGroup)
 
     remove->trigger();
     EXPECT_EQ(host.requests, QStringList{"requestRemoval gains 9"});
-}
-
-// ---------------------------------------------------------------------------
-// The thumbnails of "HtmlDoc"
-
-namespace {
-
-class Thumbnails : public LoadedWindow {};
-
-int CountColour(const QImage& image, QRgb colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixel(x, y) == colour;
-    return n;
-}
-
-} // namespace
-
-TEST_F(Thumbnails, HtmlDocWritesOnePictureOfEachModelWithAResponse)
-{
-    MainForm form;
-    Load(form, std::string(ControllerHead) + "Cvr: C1\nCvr: x..y\nMvr: M1\nDvr: D1\nExprModl: model\n");
-    node* model = Systems[0].root->Find("/Appls/ctrl/Modls/model");
-    ASSERT_NE(model, nullptr);
-    SetA(dynamic_cast<ExprIvr*>(model->Find("C1/C1_M1")), {0.5f, 1.0f, 1.5f});
-    SetA(dynamic_cast<ExprIvr*>(model->Find("x..y/x..y_M1")), {1.0f});
-
-    form.slotWriteHtml();
-    const QImage picture(QString::fromStdString(dir.Path("adoc/C1_M1.png")));
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.size(), QSize(120, 70));
-    EXPECT_GT(CountColour(picture, qRgb(255, 0, 255)), 20) << "the magenta response";
-    EXPECT_GT(CountColour(picture, qRgb(240, 240, 240)), 1000) << "the light grey canvas";
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.Path("adoc/C1_D1.png")))) << "no response";
-    EXPECT_TRUE(QFile::exists(QString::fromStdString(dir.Path("adoc/plant.html"))))
-        << "the pages are written too";
-    // A name that could lead out of the folder is refused and reported.
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.Path("adoc/x..y_M1.png"))));
-    EXPECT_NE(dir.LogText().find("** Model thumbnail not written, name refused: x..y_M1 **"), std::string::npos)
-        << dir.LogText();
 }
 
 // ---------------------------------------------------------------------------
@@ -436,7 +383,7 @@ TEST(ModelMatrixShot, ColumnModelMatrix)
         ASSERT_TRUE(TransferStepResp(r.ampl, r.lag1, r.lag2, r.lead1, r.delay, 1.0f, 60, e->A));
     }
     auto item = Item({"TopComp", "BotComp", "DeltaP"}, {"Reflux", "Steam", "Feed"});
-    ModelMatrixForm form(item.get());
+    ModelMatrixForm form(host, item.get());
     form.resize(560, 330);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));

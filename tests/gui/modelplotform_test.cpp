@@ -68,7 +68,7 @@ protected:
     // A detail plot shown at a size where pixels are fine enough.
     std::unique_ptr<ModelPlotForm> Shown(ExprIvr* e, int mode = ModelPlotForm::DetailMode)
     {
-        auto form = std::make_unique<ModelPlotForm>(e, mode);
+        auto form = std::make_unique<ModelPlotForm>(*host, e, mode);
         form->resize(717, 543);
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -104,7 +104,7 @@ TEST_F(ModelPlot, ShowsTheModelsCurvesGainAndTimeAxis)
     ExprIvr* e = Start();
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(root->GetNmodl(), 80);
-    ModelPlotForm form(e, ModelPlotForm::DetailMode);
+    ModelPlotForm form(*host, e, ModelPlotForm::DetailMode);
     EXPECT_EQ(form.nameLabel->text(), QLatin1String("Y_U"));
     EXPECT_EQ(form.valueLabel->text(), QLatin1String("3"));
     EXPECT_EQ(Points(form.curve('a'), true), (std::vector<double>{0, 60, 120}));

@@ -40,9 +40,9 @@ protected:
         return e;
     }
     // The form of the model at the level, shown as in the detail view.
-    static std::unique_ptr<ModelPropertyForm> Open(ExprIvr* e, KorvanGui::UserLevel level)
+    std::unique_ptr<ModelPropertyForm> Open(ExprIvr* e, KorvanGui::UserLevel level)
     {
-        auto form = std::make_unique<ModelPropertyForm>(e);
+        auto form = std::make_unique<ModelPropertyForm>(host, e);
         form->slotUserChanged(level);
         form->show();
         return form;
@@ -88,7 +88,7 @@ TEST_F(ModelForm, FillsItsFieldsAndPutsItsMenuAndToolBarIntoTheMainWindow)
     e->FiltFactor = 0.12345f;
     e->Scale = 2.0f;
     {
-        ModelPropertyForm form(e);
+        ModelPropertyForm form(host, e);
         EXPECT_EQ(form.ivrLE->text(), QLatin1String("U"));
         EXPECT_EQ(form.cvrLE->text(), QLatin1String("Y"));
         EXPECT_EQ(form.nModlLE->text(), QLatin1String("80"));
@@ -162,7 +162,7 @@ TEST_F(ModelForm, EnablingFollowsTheLevelAndTheFilledResponses)
 {
     ExprIvr* e = LoadPlant();
     ASSERT_NE(e, nullptr);
-    ModelPropertyForm form(e);
+    ModelPropertyForm form(host, e);
     const QStringList always = {"backaction", "showXvrs"};
     const QStringList editing = {"savemodel", "capture", "append", "lastStep", "FIR", "ARX", "SIM"};
     struct Case {
@@ -303,7 +303,7 @@ TEST_F(ModelForm, CommandsChangeTheModelAndSignalTheDetailView)
 {
     ExprIvr* e = LoadPlant();
     ASSERT_NE(e, nullptr);
-    ModelPropertyForm form(e);
+    ModelPropertyForm form(host, e);
     QSignalSpy changed(&form, &ModelPropertyForm::propertyChanged);
     QSignalSpy firArx(&form, &ModelPropertyForm::updateFirArx);
     QSignalSpy fir(&form, &ModelPropertyForm::createFIR);
@@ -355,7 +355,7 @@ TEST_F(ModelForm, BackToTheGroupTakesTheMenuAndToolBarAway)
 {
     ExprIvr* e = LoadPlant();
     ASSERT_NE(e, nullptr);
-    ModelPropertyForm form(e);
+    ModelPropertyForm form(host, e);
     ASSERT_NE(BarMenu(host.window, QStringLiteral("Model")), nullptr);
     form.action("backaction")->trigger();
     EXPECT_EQ(BarMenu(host.window, QStringLiteral("Model")), nullptr);

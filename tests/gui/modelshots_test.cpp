@@ -68,7 +68,7 @@ TEST_F(ModelShots, ModelPlot)
     ExprIvr* e = Start();
     ASSERT_NE(e, nullptr);
     FakeFormHost host;
-    ModelPlotForm form(e, ModelPlotForm::DetailMode);
+    ModelPlotForm form(host, e, ModelPlotForm::DetailMode);
     form.resize(640, 400);
     Save(form, "modelplot.png");
 }
@@ -78,7 +78,7 @@ TEST_F(ModelShots, ModelPropertyForm)
     ExprIvr* e = Start();
     ASSERT_NE(e, nullptr);
     FakeFormHost host;
-    ModelPropertyForm form(e);
+    ModelPropertyForm form(host, e);
     form.slotUserChanged(KorvanGui::Root);
     Save(form, "modelproperty.png");
 }

@@ -94,7 +94,7 @@ protected:
 TEST_F(MultiPlot, CurvesFromTheItemAndTheirValues)
 {
     Start("Title= \"\" PlotMax= 200 PlotMin= 0 Xvrs= 3 \"V1\" \"Nope\" \"V2\" Colors= 3 \"#00ff00\" \"blue\" \"bogus\"");
-    MultiXvrPlotForm p(item_, MultiXvrPlotForm::GroupMode);
+    MultiXvrPlotForm p(host, item_, MultiXvrPlotForm::GroupMode);
     EXPECT_EQ(p.nameLabel->text(), QStringLiteral("MultiXvrPlot"));
     // The unknown name is skipped; the colour at its own index goes with each.
     EXPECT_EQ(Names(p), (QStringList{"V1", "V2"}));
@@ -122,7 +122,7 @@ TEST_F(MultiPlot, CurvesFromTheItemAndTheirValues)
 TEST_F(MultiPlot, DropsUpToTenCurvesWithTheColourSequence)
 {
     Start("Title= \"Temps\" PlotMax= 50 PlotMin= 0 Xvrs= " + ::Names(1, 2) + " Colors= " + Colours(2));
-    MultiXvrPlotForm p(item_, MultiXvrPlotForm::DetailMode);
+    MultiXvrPlotForm p(host, item_, MultiXvrPlotForm::DetailMode);
     // The first drop on two curves takes the fourth colour, then on.
     const QColor want[] = {Qt::darkCyan, Qt::magenta, Qt::darkRed, Qt::darkBlue, Qt::black, Qt::darkYellow,
                            Qt::green};
@@ -156,7 +156,7 @@ TEST_F(MultiPlot, DropsUpToTenCurvesWithTheColourSequence)
 TEST_F(MultiPlot, TheEleventhCurveIsRefused)
 {
     Start("PlotMax= 200 PlotMin= 0 Xvrs= " + ::Names(1, 9) + " Colors= " + Colours(9));
-    MultiXvrPlotForm p(item_, MultiXvrPlotForm::GroupMode);
+    MultiXvrPlotForm p(host, item_, MultiXvrPlotForm::GroupMode);
     // A dropped text: its first line, without the line break.
     auto drop = [&](const QString& text) {
         QMimeData data;
@@ -179,7 +179,7 @@ TEST_F(MultiPlot, TheEleventhCurveIsRefused)
 TEST_F(MultiPlot, RemovalDialogRefusesAnEmptyChoice)
 {
     Start("PlotMax= 200 PlotMin= 0 Xvrs= " + ::Names(1, 3) + " Colors= " + Colours(3));
-    MultiXvrPlotForm p(item_, MultiXvrPlotForm::GroupMode);
+    MultiXvrPlotForm p(host, item_, MultiXvrPlotForm::GroupMode);
     {
         MultiXvrCurveDialog d(p.traces());
         ASSERT_EQ(d.curveList->topLevelItemCount(), 3);
@@ -206,7 +206,7 @@ TEST_F(MultiPlot, RemovalDialogRefusesAnEmptyChoice)
 TEST_F(MultiPlot, PlotMaxDialogWritesTheItem)
 {
     Start("PlotMax= 200 PlotMin= 0 Xvrs= " + ::Names(1, 1) + " Colors= " + Colours(1));
-    MultiXvrPlotForm p(item_, MultiXvrPlotForm::GroupMode);
+    MultiXvrPlotForm p(host, item_, MultiXvrPlotForm::GroupMode);
     QPointer<QObject> waiting = OnNextModal([](QWidget* w) {
         auto* d = qobject_cast<QInputDialog*>(w);
         ASSERT_NE(d, nullptr);
@@ -264,7 +264,7 @@ TEST_F(MultiPlot, PlotMaxDialogWritesTheItem)
 TEST_F(MultiPlot, ProbesFollowTheSteps)
 {
     Start("PlotMax= 200 PlotMin= 0 Xvrs= " + ::Names(1, 2) + " Colors= " + Colours(2));
-    MultiXvrPlotForm p(item_, MultiXvrPlotForm::GroupMode);
+    MultiXvrPlotForm p(host, item_, MultiXvrPlotForm::GroupMode);
     const int n = root->GetN(), H = p.histLength();
     p.slotProbe(true);
     EXPECT_EQ(p.probeStep(1), n - 1);
@@ -299,7 +299,7 @@ TEST_F(MultiPlot, ZoomRules)
         EXPECT_EQ(MultiXvrPlotForm::zoomArea(c.press, c.release), c.area) << c.press.x() << "," << c.press.y();
 
     Start("PlotMax= 200 PlotMin= 0 Xvrs= " + ::Names(1, 2) + " Colors= " + Colours(2));
-    MultiXvrPlotForm p(item_, MultiXvrPlotForm::DetailMode);
+    MultiXvrPlotForm p(host, item_, MultiXvrPlotForm::DetailMode);
     p.resize(600, 400);
     p.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
@@ -334,7 +334,7 @@ TEST_F(MultiPlot, ZoomRules)
 TEST_F(MultiPlot, GroupMenuDetailsAndReturnToTheGroup)
 {
     Start("Title= \"Temps\" PlotMax= 200 PlotMin= 0 Xvrs= " + ::Names(1, 1) + " Colors= " + Colours(1));
-    MultiXvrPlotForm g(item_, MultiXvrPlotForm::GroupMode);
+    MultiXvrPlotForm g(host, item_, MultiXvrPlotForm::GroupMode);
     EXPECT_EQ(g.nameLabel->text(), QStringLiteral("Temps"));
     QStringList texts;
     for (QAction* a : g.popupMenu()->actions())
@@ -352,7 +352,7 @@ TEST_F(MultiPlot, GroupMenuDetailsAndReturnToTheGroup)
     EXPECT_EQ(kind, KorvanGui::DtMultiXvrPlot);
 
     // Back from the detail view: its tool bar leaves the main window.
-    MultiXvrPlotForm d(item_, MultiXvrPlotForm::DetailMode);
+    MultiXvrPlotForm d(host, item_, MultiXvrPlotForm::DetailMode);
     ASSERT_NE(d.toolBar(), nullptr);
     d.slotShowGroup();
     EXPECT_EQ(d.toolBar(), nullptr);
@@ -362,7 +362,7 @@ TEST_F(MultiPlot, GroupMenuDetailsAndReturnToTheGroup)
 TEST_F(MultiPlot, NowLineListsTheCurrentValuesInTheirColours)
 {
     Start("PlotMax= 200 PlotMin= 0 Xvrs= 2 \"V1\" \"V2\" Colors= 2 \"red\" \"blue\"");
-    MultiXvrPlotForm p(item_, MultiXvrPlotForm::GroupMode);
+    MultiXvrPlotForm p(host, item_, MultiXvrPlotForm::GroupMode);
     MultiNowMarker* now = p.nowMarker();
     const QwtScaleMap xm = p.plot->canvasMap(QwtPlot::xBottom);
     const QwtScaleMap ym = p.plot->canvasMap(QwtPlot::yLeft);

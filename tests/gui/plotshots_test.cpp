@@ -60,7 +60,7 @@ TEST_F(PlotShots, CalculatedVariablePlot)
     h.Step(64);
     auto* pvr = dynamic_cast<CalcPvr*>(root->Find("/Appls/heater/Modls/calc/duty"));
     ASSERT_NE(pvr, nullptr);
-    PvrPlotForm form(pvr, PvrPlotForm::GroupMode);
+    PvrPlotForm form(host, pvr, PvrPlotForm::GroupMode);
     form.slotDisplaySettings(true, false, true, true, true, true);
     form.resize(520, 320);
     Save(form, "pvrplot.png");
@@ -94,7 +94,7 @@ TEST_F(PlotShots, XYPlot)
             if (auto* xy = dynamic_cast<XYPlot*>(i))
                 item = xy;
     ASSERT_NE(item, nullptr);
-    XYPlotForm form(item, XYPlotForm::GroupMode);
+    XYPlotForm form(host, item, XYPlotForm::GroupMode);
     h.Step(60);
     form.resize(480, 400);
     Save(form, "xyplot.png");
@@ -133,9 +133,9 @@ TEST_F(PlotShots, TrendPlotColumn)
     QWidget column;
     auto* layout = new QVBoxLayout(&column);
     layout->setContentsMargins(2, 2, 2, 2);
-    auto* mp = new MvrPlotForm(reflux, XvrPlotForm::GroupMode, &column);
-    auto* dp = new DvrPlotForm(feed, XvrPlotForm::GroupMode, &column);
-    auto* tp = new TvrPlotForm(temp, XvrPlotForm::GroupMode, &column);
+    auto* mp = new MvrPlotForm(host, reflux, XvrPlotForm::GroupMode, &column);
+    auto* dp = new DvrPlotForm(host, feed, XvrPlotForm::GroupMode, &column);
+    auto* tp = new TvrPlotForm(host, temp, XvrPlotForm::GroupMode, &column);
     for (XvrPlotForm* f : std::initializer_list<XvrPlotForm*>{mp, dp, tp}) {
         layout->addWidget(f);
         f->slotInitUpdate();
@@ -168,7 +168,7 @@ TEST_F(PlotShots, ControlledVariableDetail)
     ASSERT_NE(top, nullptr);
     MmbrUpdt("SetPntOn= 3", top, MmbrFlag::Apply);
     h.Step(4);
-    CvrPlotForm form(top, XvrPlotForm::DetailMode);
+    CvrPlotForm form(host, top, XvrPlotForm::DetailMode);
     form.slotUserChanged(KorvanGui::Manager);
     form.slotInitUpdate();
     form.slotDisplaySettings(false, false, true, true, true, true);
@@ -204,7 +204,7 @@ TEST_F(PlotShots, MultiVariablePlot)
     }
     auto* item = dynamic_cast<MultiXvrPlot*>(root->DisplayGroups()[0]->GetItems()[0]);
     ASSERT_NE(item, nullptr);
-    MultiXvrPlotForm form(item, MultiXvrPlotForm::GroupMode);
+    MultiXvrPlotForm form(host, item, MultiXvrPlotForm::GroupMode);
     form.slotDisplaySettings(false, false, true, true, true, true);
     form.slotUpdate(n + 1);
     form.resize(560, 340);

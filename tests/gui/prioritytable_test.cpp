@@ -76,7 +76,7 @@ protected:
 
 TEST_F(PriorityTable, RowsForTheTargetsOnNowOrderedByPriority)
 {
-    ApplPriorityTableForm table(appl);
+    ApplPriorityTableForm table(host, appl);
     EXPECT_EQ(table.nameLabel->text(), QStringLiteral("ctrl"));
     // Top's low limit and Bottom's set point are off. Equal priorities keep
     // the order the rows were made in: Cvrs (set point, high, low), then
@@ -131,7 +131,7 @@ TEST_F(PriorityTable, StatusTextsColoursAndTheNearLimitRed)
 
     Cvr* top = Var<Cvr>("Top");
     top->Status = 2;
-    ApplPriorityTableForm table(appl);
+    ApplPriorityTableForm table(host, appl);
     QTreeWidgetItem* row = Row(table, QStringLiteral("Top.High"));
     EXPECT_EQ(row->text(2), QStringLiteral(" ADV"));
     EXPECT_EQ(row->foreground(2).color(), guiOrange);
@@ -149,7 +149,7 @@ TEST_F(PriorityTable, GroupMarksReturnAndRemoval)
     top->GrpType = 0x104; // critical in 3 and 9
     appl->GroupUsed = 0x105;
     appl->GroupStatus = 0x1;
-    ApplPriorityTableForm table(appl);
+    ApplPriorityTableForm table(host, appl);
     table.resize(1000, 300);
     table.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));

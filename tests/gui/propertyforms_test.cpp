@@ -115,7 +115,7 @@ TEST_F(PropertyForm, MvrGatesEachControlByLevel)
     Start(MvrCfg);
     Mvr* fv = Variable<Mvr>("a", "Mvrs", "fv");
     ASSERT_NE(fv, nullptr);
-    MvrPropertyForm form(fv);
+    MvrPropertyForm form(*host, fv);
     // The low limit is active, the high limit is not: at level 2 only the
     // low edit opens.
     const std::vector<const char*> names = {"maxUpLE", "fulfReScaleLE", "text1LE", "lowCB",       "lowLE",
@@ -150,7 +150,7 @@ TEST_F(PropertyForm, MvrLimitBoxesSendWhatTheClickMeans)
     Start(MvrCfg);
     Mvr* fv = Variable<Mvr>("a", "Mvrs", "fv");
     ASSERT_NE(fv, nullptr);
-    MvrPropertyForm form(fv);
+    MvrPropertyForm form(*host, fv);
     form.slotUserChanged(KorvanGui::Root);
     int values = 0;
     QObject::connect(&form, &MvrPropertyForm::valueChanged, [&] { ++values; });
@@ -193,7 +193,7 @@ TEST_F(PropertyForm, MvrTypedLimitsStayWithinMaxChg)
     Start(MvrCfg);
     Mvr* fv = Variable<Mvr>("a", "Mvrs", "fv");
     ASSERT_NE(fv, nullptr);
-    MvrPropertyForm form(fv);
+    MvrPropertyForm form(*host, fv);
     form.slotUserChanged(KorvanGui::Root);
     Sent();
     // A limit typed with its box unchecked is prepared, not activated.
@@ -229,7 +229,7 @@ TEST_F(PropertyForm, MvrGroupTableSendsTheCriticalSetFirst)
     ASSERT_NE(fv, nullptr);
     fv->SetGrpMask(3);
     fv->SetGrpType(2);
-    MvrPropertyForm form(fv);
+    MvrPropertyForm form(*host, fv);
     FormKit::Table* t = form.groupTable;
     EXPECT_EQ(t->item(0, 1)->checkState(), Qt::Checked);
     EXPECT_EQ(t->item(1, 1)->checkState(), Qt::Checked);
@@ -253,7 +253,7 @@ TEST_F(PropertyForm, MvrNfixManualMoveAndPlotFields)
     Start(MvrCfg);
     Mvr* fv = Variable<Mvr>("a", "Mvrs", "fv");
     ASSERT_NE(fv, nullptr);
-    MvrPropertyForm form(fv);
+    MvrPropertyForm form(*host, fv);
     form.slotUserChanged(KorvanGui::Root);
     int properties = 0;
     QObject::connect(&form, &MvrPropertyForm::propertyChanged, [&] { ++properties; });
@@ -301,7 +301,7 @@ TEST_F(PropertyForm, ValuesAFloatCannotHoldAndUpsideDownPlotLimitsAreRefused)
     Mvr* fv = Variable<Mvr>("a", "Mvrs", "fv");
     ASSERT_NE(fv, nullptr);
     fv->MaxChg = -1.0f; // no limit to a change
-    MvrPropertyForm form(fv);
+    MvrPropertyForm form(*host, fv);
     form.slotUserChanged(KorvanGui::Root);
     Type(form.plotMaxLE, "80");
     Type(form.plotMinLE, "10");
@@ -343,7 +343,7 @@ TEST_F(PropertyForm, TheFilteredIdealValueShowsWholeAsItChanges)
     Mvr* fv = Variable<Mvr>("a", "Mvrs", "fv");
     ASSERT_NE(fv, nullptr);
     ASSERT_TRUE(fv->IvFilt.HasData());
-    MvrPropertyForm form(fv);
+    MvrPropertyForm form(*host, fv);
     form.show();
     for (double v : {1.79991, -0.00123457, -1.23457e+06}) {
         SCOPED_TRACE(v);
@@ -361,7 +361,7 @@ TEST_F(PropertyForm, MvrInAPrbsApplication)
     Start("PrbsAppl: exc\nMvr: u\n");
     Mvr* u = Variable<Mvr>("exc", "Mvrs", "u");
     ASSERT_NE(u, nullptr);
-    MvrPropertyForm form(u);
+    MvrPropertyForm form(*host, u);
     EXPECT_TRUE(form.inPrbsAppl());
     EXPECT_TRUE(form.controlInfoGroup->isHidden());
     EXPECT_FALSE(form.prbsGB->isHidden());
@@ -386,10 +386,10 @@ TEST_F(PropertyForm, CvrGatesEachControlByLevel)
     Start(CvrCfg);
     Cvr* top = Variable<Cvr>("a", "Cvrs", "top");
     ASSERT_NE(top, nullptr);
-    CvrPropertyForm form(top);
+    CvrPropertyForm form(*host, top);
     const std::vector<const char*> names = {"highPriorityLE", "highLimitLE", "badCntLimLE", "setpointCB",
                                             "setpointLE",     "highCB",      "highLE",      "lowLE",
-                                            "advansedPage",   "plotMaxLE",   "autoCB"};
+                                            "advansedPage",   "plotMaxLE",   "autoScaleCB"};
     const struct {
         int level;
         const char* expected;
@@ -407,7 +407,7 @@ TEST_F(PropertyForm, CvrSetPointAndLimits)
     Start(CvrCfg);
     Cvr* top = Variable<Cvr>("a", "Cvrs", "top");
     ASSERT_NE(top, nullptr);
-    CvrPropertyForm form(top);
+    CvrPropertyForm form(*host, top);
     form.slotUserChanged(KorvanGui::Root);
     Sent();
     form.setpointCB->click();
@@ -460,7 +460,7 @@ TEST_F(PropertyForm, CvrRelxParamSendsOnlyAnAcceptedChange)
     Start("VmpcAppl: a\nCvr: top\nRelxParam= 3 5 10 30\n");
     Cvr* top = Variable<Cvr>("a", "Cvrs", "top");
     ASSERT_NE(top, nullptr);
-    CvrPropertyForm form(top);
+    CvrPropertyForm form(*host, top);
     form.slotUserChanged(KorvanGui::Root);
     Sent();
     const auto setCell = [](VectorDialog& d, int row, const char* text) {
@@ -502,8 +502,8 @@ TEST_F(PropertyForm, BlockingAndEvalPntOnlyShowTheirVectors)
     Mvr* fv = Variable<Mvr>("a", "Mvrs", "fv");
     ASSERT_NE(top, nullptr);
     ASSERT_NE(fv, nullptr);
-    MvrPropertyForm mvrForm(fv);
-    CvrPropertyForm cvrForm(top);
+    MvrPropertyForm mvrForm(*host, fv);
+    CvrPropertyForm cvrForm(*host, top);
     mvrForm.slotUserChanged(KorvanGui::Root);
     cvrForm.slotUserChanged(KorvanGui::Root);
     Sent();
@@ -531,7 +531,7 @@ TEST_F(PropertyForm, CvrInAPrbsApplication)
     Start("PrbsAppl: exc\nCvr: y\n");
     Cvr* y = Variable<Cvr>("exc", "Cvrs", "y");
     ASSERT_NE(y, nullptr);
-    CvrPropertyForm form(y);
+    CvrPropertyForm form(*host, y);
     EXPECT_TRUE(form.controlInfoGroup->isHidden());
     // Root gets the limits but not the set point, even after a level that
     // enabled it elsewhere.
@@ -577,13 +577,13 @@ TEST_F(PropertyForm, TextsShowWhole)
         if (look.points)
             f.setPointSize(look.points);
         QApplication::setFont(f);
-        MvrPropertyForm mvrForm(fv);
-        CvrPropertyForm cvrForm(top);
-        DvrPropertyForm dvrForm(feed);
-        TvrPropertyForm tvrForm(temp);
-        SvrPropertyForm svrForm(dens);
-        SampleTvrPropertyForm labForm(lab);
-        EvrPropertyForm evrForm(est);
+        MvrPropertyForm mvrForm(*host, fv);
+        CvrPropertyForm cvrForm(*host, top);
+        DvrPropertyForm dvrForm(*host, feed);
+        TvrPropertyForm tvrForm(*host, temp);
+        SvrPropertyForm svrForm(*host, dens);
+        SampleTvrPropertyForm labForm(*host, lab);
+        EvrPropertyForm evrForm(*host, est);
         for (QWidget* form : std::initializer_list<QWidget*>{&mvrForm, &cvrForm, &dvrForm, &tvrForm, &svrForm,
                                                              &labForm, &evrForm}) {
             form->show();
@@ -605,16 +605,16 @@ TEST_F(PropertyForm, DvrTvrAndSvrOpenOnlyThePlotFieldsBelowManager)
     Tvr* temp = Variable<Tvr>("a", "Xvrs", "temp");
     Svr* dens = Variable<Svr>("a", "Xvrs", "dens");
     ASSERT_TRUE(feed && temp && dens);
-    DvrPropertyForm dvrForm(feed);
-    TvrPropertyForm tvrForm(temp);
-    SvrPropertyForm svrForm(dens);
+    DvrPropertyForm dvrForm(*host, feed);
+    TvrPropertyForm tvrForm(*host, temp);
+    SvrPropertyForm svrForm(*host, dens);
     for (int level = 0; level <= 4; ++level) {
         const auto lvl = KorvanGui::UserLevel(level);
         dvrForm.slotUserChanged(lvl);
         tvrForm.slotUserChanged(lvl);
         svrForm.slotUserChanged(lvl);
         const std::string open = level >= 3 ? "1111" : "0000";
-        EXPECT_EQ(Enabled(dvrForm, {"spanLE", "text1LE", "nfixSB", "tab", "plotMaxLE", "autoscaleCB"}),
+        EXPECT_EQ(Enabled(dvrForm, {"spanLE", "text1LE", "nfixSB", "tab", "plotMaxLE", "autoScaleCB"}),
                   open + "11")
             << level;
         for (QWidget* form : {static_cast<QWidget*>(&tvrForm), static_cast<QWidget*>(&svrForm)}) {
@@ -636,13 +636,13 @@ TEST_F(PropertyForm, DvrTvrAndSvrSendOneLinePerRealChange)
     Tvr* temp = Variable<Tvr>("a", "Xvrs", "temp");
     ASSERT_TRUE(feed && temp);
     temp->SetAuto(1);
-    DvrPropertyForm dvrForm(feed);
-    TvrPropertyForm tvrForm(temp);
+    DvrPropertyForm dvrForm(*host, feed);
+    TvrPropertyForm tvrForm(*host, temp);
     dvrForm.slotUserChanged(KorvanGui::Root);
     tvrForm.slotUserChanged(KorvanGui::Manager);
     // The autoscale box shows "Auto=".
     EXPECT_TRUE(tvrForm.autoScaleCB->isChecked());
-    EXPECT_FALSE(dvrForm.autoscaleCB->isChecked());
+    EXPECT_FALSE(dvrForm.autoScaleCB->isChecked());
     Sent();
     tvrForm.nfixSB->setValue(1);
     EXPECT_TRUE(Sent().empty());
@@ -686,7 +686,7 @@ TEST_F(PropertyForm, TvrTextAbandonedWithoutReturnComesBack)
     Start(SmallCfg);
     Tvr* temp = Variable<Tvr>("a", "Xvrs", "temp");
     ASSERT_NE(temp, nullptr);
-    TvrPropertyForm form(temp);
+    TvrPropertyForm form(*host, temp);
     form.slotUserChanged(KorvanGui::Root);
     form.show();
     QApplication::setActiveWindow(&form);
@@ -710,7 +710,7 @@ TEST_F(PropertyForm, SampleTvrGatesOnlyItsSettings)
     Start("DmmyAppl: a\nSampleTvr: lab\n");
     SampleTvr* lab = Variable<SampleTvr>("a", "Xvrs", "lab");
     ASSERT_NE(lab, nullptr);
-    SampleTvrPropertyForm form(lab);
+    SampleTvrPropertyForm form(*host, lab);
     const std::vector<const char*> names = {"highLimLE", "rampTimeLE",     "text1LE",       "nfixSB",
                                             "plotMaxLE", "manualSampleLE", "manualSamplePB"};
     for (int level = 0; level <= 4; ++level) {
@@ -733,7 +733,7 @@ TEST_F(PropertyForm, SampleTvrTimesAndManualSample)
     h.Step(11);
     ASSERT_EQ(root->N, 10);
     const QDateTime before = QDateTime::currentDateTime();
-    SampleTvrPropertyForm form(lab);
+    SampleTvrPropertyForm form(*host, lab);
     const QDateTime after = QDateTime::currentDateTime();
     const QStringList expected = {before.addSecs(-11 * 60).toString("d.MMM hh:mm"),
                                   after.addSecs(-11 * 60).toString("d.MMM hh:mm")};
@@ -777,8 +777,8 @@ TEST_F(PropertyForm, EvrUserInputOnlyInADummyApplication)
     Evr* est = Variable<Evr>("a", "Xvrs", "est");
     Evr* other = Variable<Evr>("ctrl", "Xvrs", "other");
     ASSERT_TRUE(est && other);
-    EvrPropertyForm form(est);
-    EvrPropertyForm elsewhere(other);
+    EvrPropertyForm form(*host, est);
+    EvrPropertyForm elsewhere(*host, other);
     EXPECT_TRUE(form.inDmmyAppl());
     EXPECT_FALSE(elsewhere.inDmmyAppl());
     const std::vector<const char*> names = {"text1LE", "nfixSB", "minInputLE", "userinputCB", "usermeasLE",
@@ -797,7 +797,7 @@ TEST_F(PropertyForm, EvrUserValueWithinInclusiveBounds)
     Start("DmmyAppl: a\nEvr: est\nMeas= 2.5\n");
     Evr* est = Variable<Evr>("a", "Xvrs", "est");
     ASSERT_NE(est, nullptr);
-    EvrPropertyForm form(est);
+    EvrPropertyForm form(*host, est);
     form.slotUserChanged(KorvanGui::Root);
     Sent();
     // Ticking the box starts the user value from the present one.
@@ -845,8 +845,8 @@ TEST_F(PropertyForm, RendersTheMvrAndCvrForms)
     ASSERT_TRUE(reflux && top);
     reflux->SetGrpMask(0x7);
     reflux->SetGrpType(0x2);
-    MvrPropertyForm mvrForm(reflux);
-    CvrPropertyForm cvrForm(top);
+    MvrPropertyForm mvrForm(*host, reflux);
+    CvrPropertyForm cvrForm(*host, top);
     mvrForm.slotUserChanged(KorvanGui::Root);
     cvrForm.slotUserChanged(KorvanGui::Root);
     const struct {

@@ -82,7 +82,7 @@ TEST_F(PvrPlot, AnUnboundVariableShowsItsTitleOnly)
 {
     Start();
     h.Step(3);
-    PvrPlotForm form(Pvr("ghost"), PvrPlotForm::GroupMode);
+    PvrPlotForm form(*host, Pvr("ghost"), PvrPlotForm::GroupMode);
     EXPECT_EQ(form.nameLabel->text(), QLatin1String("CalcPvr: ghost"));
     EXPECT_EQ(form.nameLabel->toolTip(), QLatin1String("Writes nothing"));
     EXPECT_FALSE(form.hasPlot());
@@ -98,7 +98,7 @@ TEST_F(PvrPlot, FirstFillLeavesOlderPointsUnfilledThenTheHistoryRolls)
 {
     Start();
     h.Step(5);
-    PvrPlotForm form(Pvr("duty"), PvrPlotForm::GroupMode);
+    PvrPlotForm form(*host, Pvr("duty"), PvrPlotForm::GroupMode);
     ASSERT_TRUE(form.hasPlot());
     const int H = form.histLength();
     ASSERT_EQ(H, 20);
@@ -161,7 +161,7 @@ TEST_F(PvrPlot, AutoscaleWidensTheRangeByAFifthBeyondTheCurrentValue)
 {
     Start();
     h.Step(2);
-    PvrPlotForm form(Pvr("duty"), PvrPlotForm::GroupMode);
+    PvrPlotForm form(*host, Pvr("duty"), PvrPlotForm::GroupMode);
     struct Case {
         bool autoscale;
         double value, lo, hi;
@@ -192,7 +192,7 @@ TEST_F(PvrPlot, GroupModeMenuDoubleClickReturnAndRemove)
 {
     Start();
     h.Step(2);
-    PvrPlotForm form(Pvr("duty"), PvrPlotForm::GroupMode, &host->window);
+    PvrPlotForm form(*host, Pvr("duty"), PvrPlotForm::GroupMode, &host->window);
     QStringList expanded;
     QObject::connect(&form, &PvrPlotForm::expandDialog, [&](const QString& name, KorvanGui::DialogType kind) {
         expanded << QStringLiteral("%1:%2").arg(name).arg(int(kind));
@@ -247,7 +247,7 @@ TEST_F(PvrPlot, DetailModeToolBarMenuAndSecondsSinceStepZero)
     Start();
     h.Step(3);
     {
-        PvrPlotForm form(Pvr("duty"), PvrPlotForm::DetailMode);
+        PvrPlotForm form(*host, Pvr("duty"), PvrPlotForm::DetailMode);
         QToolBar* tools = host->window.findChild<QToolBar*>(QStringLiteral("pvr operations"));
         ASSERT_NE(tools, nullptr);
         EXPECT_EQ(tools, form.toolBar());
@@ -304,7 +304,7 @@ TEST_F(PvrPlot, DetailModeToolBarMenuAndSecondsSinceStepZero)
     }
     // A form closed in detail mode takes its tool bar along.
     {
-        PvrPlotForm form(Pvr("duty"), PvrPlotForm::DetailMode);
+        PvrPlotForm form(*host, Pvr("duty"), PvrPlotForm::DetailMode);
         ASSERT_NE(form.toolBar(), nullptr);
     }
     EXPECT_EQ(host->window.findChild<QToolBar*>(QStringLiteral("pvr operations")), nullptr);
@@ -318,7 +318,7 @@ TEST_F(PvrPlot, ARemoteDisplayFillsFromTheMastersHistoryStart)
     root->remoteLink = &link;
     const int N = root->N;
     host->remoteHistCount = N - 3;
-    PvrPlotForm form(Pvr("duty"), PvrPlotForm::GroupMode);
+    PvrPlotForm form(*host, Pvr("duty"), PvrPlotForm::GroupMode);
     root->remoteLink = nullptr;
     const int H = form.histLength();
     for (int i = 0; i < H; ++i)
@@ -331,7 +331,7 @@ TEST_F(PvrPlot, ShortStepsAndNoPredictionKeepTheAxisAndThePoints)
           "DmmyAppl: a\nNhist= 6\nTvr: duty\nCalcModl: calc\nCalcPvr: duty Alg= \"getappln()\"\n");
     h.Step(8);
     root->Npred = 0; // as a master may announce
-    PvrPlotForm form(Pvr("duty"), PvrPlotForm::GroupMode);
+    PvrPlotForm form(*host, Pvr("duty"), PvrPlotForm::GroupMode);
     EXPECT_EQ(form.stepSeconds(), 1) << "under a second counts as one";
     const int H = form.histLength();
     ASSERT_EQ(form.xValues().size(), size_t(H)) << "the x array holds the history";

@@ -66,9 +66,9 @@ protected:
 
 TEST_F(RefusedEntries, AreShownAsRefusedWithTheEnginesWordsAndValue)
 {
-    CvrPropertyForm cvrForm(c1);
-    MvrPropertyForm mvrForm(m1);
-    MPCApplPropertyForm applForm(ctrl);
+    CvrPropertyForm cvrForm(host, c1);
+    MvrPropertyForm mvrForm(host, m1);
+    MPCApplPropertyForm applForm(host, ctrl);
     cvrForm.slotUserChanged(KorvanGui::Root);
     mvrForm.slotUserChanged(KorvanGui::Root);
     applForm.slotUserChanged(KorvanGui::Root);
@@ -134,7 +134,7 @@ TEST_F(RefusedEntries, AnActivationTheEngineRefusesLeavesTheLimitAsTheEngineHasI
     // engine refuses it, and box and edit show the engine's state again.
     c1->SetMaxChg(0);
     c1->SetHighOff(99);
-    CvrPropertyForm cvrForm(c1);
+    CvrPropertyForm cvrForm(host, c1);
     cvrForm.slotUserChanged(KorvanGui::Root);
     ASSERT_FALSE(cvrForm.highCB->isChecked());
     const std::string changes = ChangeLog();

@@ -87,7 +87,7 @@ TEST_F(SystemForms, PlotFillsFromStepZeroRotatesAndRefillsAfterAGap)
 {
     Appl* root = LoadPlant();
     Durations(root, 0, 5);
-    SystemPlotForm plot(root, SystemPlotForm::GroupMode);
+    SystemPlotForm plot(host, root, SystemPlotForm::GroupMode);
     ASSERT_EQ(plot.histLength(), 100);
     EXPECT_EQ(plot.curve()->title().text(), QLatin1String("dTime"));
     EXPECT_EQ(plot.curve()->dataSize(), size_t(100));
@@ -130,7 +130,7 @@ TEST_F(SystemForms, PlotFillsFromStepZeroRotatesAndRefillsAfterAGap)
 TEST_F(SystemForms, GroupPlotMenuDoubleClickAndRemove)
 {
     Appl* root = LoadPlant();
-    SystemPlotForm plot(root, SystemPlotForm::GroupMode, &host.window);
+    SystemPlotForm plot(host, root, SystemPlotForm::GroupMode, &host.window);
     EXPECT_EQ(plot.nameLabel->text(), QLatin1String("System info: plant"));
     EXPECT_FALSE(plot.plot->axisEnabled(QwtPlot::xBottom));
     EXPECT_FALSE(plot.plot->axisEnabled(QwtPlot::yLeft));
@@ -175,7 +175,7 @@ TEST_F(SystemForms, DetailPlotRunsInStepTimeWithToolBarAndRescalesOnANewMaximum)
     Appl* root = LoadPlant();
     Durations(root, 0, 30);
     {
-        SystemPlotForm plot(root, SystemPlotForm::DetailMode);
+        SystemPlotForm plot(host, root, SystemPlotForm::DetailMode);
         EXPECT_TRUE(plot.plot->axisEnabled(QwtPlot::xBottom));
         EXPECT_TRUE(plot.plot->axisEnabled(QwtPlot::yLeft));
         EXPECT_NE(dynamic_cast<const TimeScaleDraw*>(plot.plot->axisScaleDraw(QwtPlot::xBottom)), nullptr);
@@ -219,7 +219,7 @@ TEST_F(SystemForms, DetailPlotRunsInStepTimeWithToolBarAndRescalesOnANewMaximum)
         EXPECT_EQ(host.window.findChild<QToolBar*>(QStringLiteral("xvr operations")), nullptr);
     }
     {
-        SystemPlotForm plot(root, SystemPlotForm::DetailMode);
+        SystemPlotForm plot(host, root, SystemPlotForm::DetailMode);
         ASSERT_NE(plot.toolBar(), nullptr);
     }
     EXPECT_EQ(host.window.findChild<QToolBar*>(QStringLiteral("xvr operations")), nullptr)
@@ -234,7 +234,7 @@ TEST_F(SystemForms, PlotOfShortStepsWithoutPredictionKeepsItsArrays)
     root->Nhist = 0;
     root->Npred = 0;
     Durations(root, 0, 3);
-    SystemPlotForm plot(root, SystemPlotForm::DetailMode);
+    SystemPlotForm plot(host, root, SystemPlotForm::DetailMode);
     EXPECT_EQ(plot.stepSeconds(), 1) << "under a second counts as one";
     ASSERT_EQ(plot.xValues().size(), size_t(1)) << "the x array holds the history";
     EXPECT_EQ(plot.yValues(), std::vector<double>{4.5});
@@ -245,7 +245,7 @@ TEST_F(SystemForms, PropertyGatesByLevel)
 {
     Appl* root = LoadPlant();
     host.setUserLevel(KorvanGui::Operator);
-    SystemPropertyForm props(root);
+    SystemPropertyForm props(host, root);
     const QStringList manager = {"text1LE", "text2LE", "debugNRLE", "TErrLE", "remoteDebugBG",
                                  "masterDebugDataChangeCB", "masterDebugPlotCB", "masterDebugFileCB"};
     const QStringList root4 = {"nmodlLE", "nxupdSB", "groupLockTable"};
@@ -270,7 +270,7 @@ TEST_F(SystemForms, PropertyLockTableLayoutAndBits)
     };
     for (const Case c : {Case{23, 3, 10}, Case{7, 1, 7}, Case{10, 2, 10}, Case{0, 1, 0}}) {
         root->Grps.assign(size_t(c.groups), "g");
-        SystemPropertyForm props(root);
+        SystemPropertyForm props(host, root);
         FormKit::Table* table = props.groupLockTable;
         EXPECT_EQ(table->rowCount(), c.rows) << c.groups;
         EXPECT_EQ(table->columnCount(), c.columns) << c.groups;
@@ -290,7 +290,7 @@ TEST_F(SystemForms, PropertyLockTableLayoutAndBits)
     // it alone.
     root->Grps.assign(35, "g");
     root->SetGrpLock(0x5);
-    SystemPropertyForm props(root);
+    SystemPropertyForm props(host, root);
     FormKit::Table* table = props.groupLockTable;
     EXPECT_EQ(table->item(0, 0)->checkState(), Qt::Checked);
     EXPECT_EQ(table->item(0, 1)->checkState(), Qt::Unchecked);
@@ -326,7 +326,7 @@ TEST_F(SystemForms, PropertyShowsTheSystemAndTheLogOnMasksAsText)
 
     root->SetLogOn(UserLevel::OPER);
     root->Terr = 7;
-    SystemPropertyForm props(root);
+    SystemPropertyForm props(host, root);
     EXPECT_EQ(props.text1LE->text(), QLatin1String("Crude unit"));
     EXPECT_EQ(props.maxLogonLE->text(), QLatin1String("MNGR"));
     EXPECT_EQ(props.logOnLE->text(), QLatin1String("OPER"));
@@ -357,7 +357,7 @@ TEST_F(SystemForms, PropertyShowsTheSystemAndTheLogOnMasksAsText)
 TEST_F(SystemForms, PropertyEditsReachTheSystem)
 {
     Appl* root = LoadPlant();
-    SystemPropertyForm props(root);
+    SystemPropertyForm props(host, root);
     props.slotUserChanged(KorvanGui::Root);
     QSignalSpy changed(&props, &SystemPropertyForm::propertyChanged);
 
@@ -419,7 +419,7 @@ TEST_F(SystemForms, PropertyOnARemoteDisplayShowsItsOwnDebugSwitches)
     root->remoteLink = &link;
     root->DebugOn = 2;
     {
-        SystemPropertyForm props(root);
+        SystemPropertyForm props(host, root);
         EXPECT_TRUE(props.isRemote());
         EXPECT_TRUE(props.masterDebugPlotCB->isHidden());
         EXPECT_FALSE(props.remoteDebugBG->isHidden());
@@ -435,7 +435,7 @@ TEST_F(SystemForms, PropertyOnARemoteDisplayShowsItsOwnDebugSwitches)
 TEST_F(SystemForms, DetailViewStacksPlotOverPropertiesAndFollowsTheSteps)
 {
     Appl* root = LoadPlant();
-    SystemDetailForm detail(root);
+    SystemDetailForm detail(host, root);
     ASSERT_NE(detail.plotForm(), nullptr);
     ASSERT_NE(detail.propertyForm(), nullptr);
     EXPECT_EQ(detail.plotForm()->mode(), int(SystemPlotForm::DetailMode));
@@ -486,7 +486,7 @@ TEST_F(SystemForms, DetailViewShot)
         root->dT.put(s, sample);
     }
     root->N = 160;
-    SystemDetailForm detail(root);
+    SystemDetailForm detail(host, root);
     detail.slotUserChanged(KorvanGui::Root);
     detail.resize(900, 900);
     detail.show();

@@ -143,7 +143,7 @@ protected:
         LoadPlant(PageLines);
         Table* t = FirstItem<Table>();
         EXPECT_NE(t, nullptr);
-        return std::make_unique<TableForm>(t->GetChildren(), t->GetNameColSize(), t->GetTextColSize(),
+        return std::make_unique<TableForm>(host, t->GetChildren(), t->GetNameColSize(), t->GetTextColSize(),
                                            t->GetValueColSize(), t->GetGroupsColSize());
     }
     static QList<QTreeWidget*> Lists(TableForm& page)

@@ -25,7 +25,7 @@ protected:
         LoadPlant(lines);
         Table* t = FirstItem<Table>();
         EXPECT_NE(t, nullptr);
-        return std::make_unique<TableForm>(t->GetChildren(), t->GetNameColSize(), t->GetTextColSize(),
+        return std::make_unique<TableForm>(host, t->GetChildren(), t->GetNameColSize(), t->GetTextColSize(),
                                            t->GetValueColSize(), t->GetGroupsColSize());
     }
 };
@@ -71,7 +71,7 @@ TEST_F(TableLook, TextsShowWholeAndThePagePicture)
     const auto& items = CurSystem->DisplayGroups().begin().operator*()->GetItems();
     auto it = items.begin();
     ++it;
-    XvrMatrixForm matrix(*dynamic_cast<XvrMatrix*>(*it));
+    XvrMatrixForm matrix(host, *dynamic_cast<XvrMatrix*>(*it));
     matrix.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&matrix));
     EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&matrix), QStringList());

@@ -83,9 +83,9 @@ TEST(TrendBench, FullGroupRefreshPerStep)
     grid->setSpacing(2);
     std::vector<XvrPlotForm*> plots;
     for (size_t k = 0; k < vars.size(); ++k) {
-        XvrPlotForm* p = k < Mvrs          ? static_cast<XvrPlotForm*>(new MvrPlotForm(vars[k], 1, &group))
-                         : k < Mvrs + Dvrs ? static_cast<XvrPlotForm*>(new DvrPlotForm(vars[k], 1, &group))
-                                           : static_cast<XvrPlotForm*>(new TvrPlotForm(vars[k], 1, &group));
+        XvrPlotForm* p = k < Mvrs          ? static_cast<XvrPlotForm*>(new MvrPlotForm(host, vars[k], 1, &group))
+                         : k < Mvrs + Dvrs ? static_cast<XvrPlotForm*>(new DvrPlotForm(host, vars[k], 1, &group))
+                                           : static_cast<XvrPlotForm*>(new TvrPlotForm(host, vars[k], 1, &group));
         grid->addWidget(p, int(k) / 7, int(k) % 7);
         p->slotInitUpdate();
         plots.push_back(p);

@@ -82,19 +82,19 @@ protected:
         auto* v = dynamic_cast<Xvr*>(root->FindXvr(name));
         EXPECT_NE(v, nullptr) << name;
         if (auto* m = dynamic_cast<Mvr*>(v))
-            return std::make_unique<MvrDetailForm>(m);
+            return std::make_unique<MvrDetailForm>(host, m);
         if (auto* c = dynamic_cast<Cvr*>(v))
-            return std::make_unique<CvrDetailForm>(c);
+            return std::make_unique<CvrDetailForm>(host, c);
         if (auto* d = dynamic_cast<Dvr*>(v))
-            return std::make_unique<DvrDetailForm>(d);
+            return std::make_unique<DvrDetailForm>(host, d);
         if (auto* s = dynamic_cast<SampleTvr*>(v))
-            return std::make_unique<SampleTvrDetailForm>(s);
+            return std::make_unique<SampleTvrDetailForm>(host, s);
         if (auto* e = dynamic_cast<Evr*>(v))
-            return std::make_unique<EvrDetailForm>(e);
+            return std::make_unique<EvrDetailForm>(host, e);
         if (auto* t = dynamic_cast<Tvr*>(v))
-            return std::make_unique<TvrDetailForm>(t);
+            return std::make_unique<TvrDetailForm>(host, t);
         if (auto* s = dynamic_cast<Svr*>(v))
-            return std::make_unique<SvrDetailForm>(s);
+            return std::make_unique<SvrDetailForm>(host, s);
         return nullptr;
     }
 
@@ -177,8 +177,8 @@ TEST_F(DetailForm, DraggedLimitReachesThePropertyFormBeforeTheReport)
     auto* reflux = dynamic_cast<Mvr*>(root->FindXvr("Reflux"));
     auto* top = dynamic_cast<Cvr*>(root->FindXvr("Top"));
     ASSERT_TRUE(reflux && top);
-    MvrDetailForm mvrForm(reflux);
-    CvrDetailForm cvrForm(top);
+    MvrDetailForm mvrForm(host, reflux);
+    CvrDetailForm cvrForm(host, top);
     const struct {
         XvrDetailForm* form;
         QLineEdit* high; // the property form's high-limit edit
@@ -287,7 +287,7 @@ TEST_F(DetailShots, CvrDetailView)
         s.Set(96.2 + 0.5 * std::sin(i / 7.0) + (i > n - 25 ? 0.3 : 0.0), 0x301);
         top->Meas.put(i, s);
     }
-    CvrDetailForm form(top);
+    CvrDetailForm form(host, top);
     form.slotUserChanged(KorvanGui::Root);
     form.plotForm()->slotInitUpdate();
     form.plotForm()->slotDisplaySettings(false, false, true, true, true, true);

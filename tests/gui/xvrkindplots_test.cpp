@@ -54,8 +54,8 @@ TEST_F(KindPlots, TrendColoursFromColor)
         QColor colour;
     } cases[] = {{"T1", Qt::red}, {"T2", QColor(255, 220, 0)}, {"Lab", Qt::magenta}, {"E", QColor(0, 185, 0)}};
     for (const auto& c : cases) {
-        std::unique_ptr<TvrPlotForm> p(
-            std::string(c.name) == "E" ? new EvrPlotForm(Var<Xvr>(c.name), 1) : new TvrPlotForm(Var<Xvr>(c.name), 1));
+        std::unique_ptr<TvrPlotForm> p(std::string(c.name) == "E" ? new EvrPlotForm(host, Var<Xvr>(c.name), 1)
+                                                                  : new TvrPlotForm(host, Var<Xvr>(c.name), 1));
         EXPECT_EQ(p->measCurve()->penMap()->value(1).color(), c.colour) << c.name;
         EXPECT_TRUE(p->changeButton->isHidden()) << c.name;
     }
@@ -67,7 +67,7 @@ TEST_F(KindPlots, MvrPensLimitsAndPrediction)
 {
     h.Step(3);
     Mvr* m = Var<Mvr>("Reflux");
-    MvrPlotForm p(m, XvrPlotForm::GroupMode);
+    MvrPlotForm p(host, m, XvrPlotForm::GroupMode);
     const StatusPenMap pens = MvrPlotForm::statusPens();
     EXPECT_EQ(pens->value(512).color(), QColor(Qt::red));
     EXPECT_EQ(pens->value(32).color(), QColor(Qt::black));
@@ -106,13 +106,13 @@ TEST_F(KindPlots, DvrLineAndSvrModelValue)
 {
     h.Step(2);
     Xvr* d = Var<Xvr>("Feed");
-    DvrPlotForm dp(d, XvrPlotForm::GroupMode);
+    DvrPlotForm dp(host, d, XvrPlotForm::GroupMode);
     dp.slotInitUpdate();
     const double deas = d->Deas.HasData() ? d->Deas.Now().value : 0.0;
     EXPECT_DOUBLE_EQ(dp.deasLine()[0], deas);
     EXPECT_DOUBLE_EQ(dp.deasLine()[1], deas);
 
-    SvrPlotForm sp(Var<Xvr>("Two"), XvrPlotForm::GroupMode);
+    SvrPlotForm sp(host, Var<Xvr>("Two"), XvrPlotForm::GroupMode);
     const int H = sp.histLength(), n = root->GetN();
     ASSERT_EQ(sp.lastStep(), n);
     ASSERT_LT(n, H);
@@ -126,7 +126,7 @@ TEST_F(KindPlots, MvrManualMoveDragFlattensThePrediction)
 {
     h.Step(2);
     Mvr* m = Var<Mvr>("Reflux");
-    MvrPlotForm p(m, XvrPlotForm::GroupMode);
+    MvrPlotForm p(host, m, XvrPlotForm::GroupMode);
     p.slotInitUpdate();
     ASSERT_LT(m->GetMode(), XvrMode::ACTIVE);
     p.applyDrag(2.05);
@@ -153,7 +153,7 @@ TEST_F(KindPlots, MvrDetailFilteredIdealAndProcessValue)
         m->ProcessValue.put(i, s);
     }
     m->HasProcessValue = 1;
-    MvrPlotForm p(m, XvrPlotForm::DetailMode);
+    MvrPlotForm p(host, m, XvrPlotForm::DetailMode);
     p.slotInitUpdate();
     const int H = p.histLength();
     auto at = [&](int i) { return size_t(H - 1 - (n - i)); };
@@ -198,11 +198,11 @@ TEST_F(KindPlots, MvrDetailFilteredIdealAndProcessValue)
     EXPECT_DOUBLE_EQ(p.ivFiltValues()[size_t(H - 3)], 10.0 + n - 1);
 
     // Group mode and a variable without a process value: none of it.
-    MvrPlotForm g(m, XvrPlotForm::GroupMode);
+    MvrPlotForm g(host, m, XvrPlotForm::GroupMode);
     EXPECT_EQ(g.ivFiltCurve(), nullptr);
     EXPECT_EQ(g.processCurve(), nullptr);
     m->HasProcessValue = 0;
-    MvrPlotForm d(m, XvrPlotForm::DetailMode);
+    MvrPlotForm d(host, m, XvrPlotForm::DetailMode);
     d.slotInitUpdate();
     EXPECT_EQ(d.processCurve(), nullptr);
     EXPECT_TRUE(d.processValues().empty());

@@ -33,7 +33,7 @@ XvrMatrix: m  Row= 1  Col= 1  Heading= "Unit values"
     Put(X("FC1")->Meas, 4.5, 1);
     Put(X("EST")->Meas, 2.5, 1);
     Put(X("FLAG")->Meas, 3, 1);
-    XvrMatrixForm view(*matrix);
+    XvrMatrixForm view(host, *matrix);
     FormKit::Table* t = view.table();
     ASSERT_NE(view.headingLabel(), nullptr);
     EXPECT_EQ(view.headingLabel()->text(), QStringLiteral("Unit values"));
@@ -116,7 +116,7 @@ TEST_F(XvrMatrixTest, NoHeadingLeavesTheTableOnTop)
     LoadPlant(R"(DisplayGroup: g  GroupNo= 1
 XvrMatrix: m  Row= 1  Col= 1  ColIds= 1 "A"  RowIds= 1 "One"  Xvrs= 1 "TI3"
 )");
-    XvrMatrixForm view(*FirstItem<XvrMatrix>());
+    XvrMatrixForm view(host, *FirstItem<XvrMatrix>());
     EXPECT_EQ(view.headingLabel(), nullptr);
     EXPECT_EQ(view.findChildren<QLabel*>().size(), 0);
 }

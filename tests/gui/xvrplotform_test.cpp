@@ -27,7 +27,10 @@ namespace {
 // The least kind: the base's refresh, a change dialog on demand.
 class BarePlot : public XvrPlotForm {
 public:
-    BarePlot(Xvr* v, int mode, bool change = false) : XvrPlotForm(v, mode), change(change) { slotUserChanged(userLevel); }
+    BarePlot(FormHost& host, Xvr* v, int mode, bool change = false) : XvrPlotForm(host, v, mode), change(change)
+    {
+        slotUserChanged(userLevel);
+    }
     void setMeasPenWidth(int) override {}
     void slotUpdate(int n) override
     {
@@ -80,7 +83,7 @@ protected:
 
 TEST_F(XvrPlot, ArraysAreFixedAtConstruction)
 {
-    BarePlot p(T(), XvrPlotForm::GroupMode);
+    BarePlot p(host, T(), XvrPlotForm::GroupMode);
     ASSERT_EQ(p.histLength(), 10);
     const int P = root->GetNpred();
     ASSERT_EQ(p.predLength(), P);
@@ -102,7 +105,7 @@ TEST_F(XvrPlot, ArraysAreFixedAtConstruction)
 TEST_F(XvrPlot, FirstFillOfAYoungSystemAndRotationUnderTheInterval)
 {
     StepTo(3);
-    BarePlot p(T(), XvrPlotForm::GroupMode);
+    BarePlot p(host, T(), XvrPlotForm::GroupMode);
     const double* data = p.measValues().data();
     p.slotUpdate(3);
     // Steps 0..3 in the last four entries; the others never filled.
@@ -140,7 +143,7 @@ TEST_F(XvrPlot, StatusCodesLabelAndNowMarker)
         default: return 1;
         }
     });
-    BarePlot p(T(), XvrPlotForm::GroupMode);
+    BarePlot p(host, T(), XvrPlotForm::GroupMode);
     QString shown;
     QObject::connect(&p, &XvrPlotForm::measChanged, [&](const QString& v) { shown = v; });
     p.slotUpdate(9);
@@ -154,7 +157,7 @@ TEST_F(XvrPlot, StatusCodesLabelAndNowMarker)
 
 TEST_F(XvrPlot, ChangeEnabledAtOperatorAndRootOnly)
 {
-    BarePlot p(T(), XvrPlotForm::GroupMode, true);
+    BarePlot p(host, T(), XvrPlotForm::GroupMode, true);
     p.popupMenu();
     ASSERT_NE(p.changeAction(), nullptr);
     const struct {
@@ -168,7 +171,7 @@ TEST_F(XvrPlot, ChangeEnabledAtOperatorAndRootOnly)
         EXPECT_EQ(p.changeAction()->isEnabled(), c.on) << c.level;
     }
     // A kind without a change dialog has no entry at any level.
-    BarePlot q(T(), XvrPlotForm::GroupMode);
+    BarePlot q(host, T(), XvrPlotForm::GroupMode);
     q.slotUserChanged(KorvanGui::Root);
     EXPECT_EQ(q.popupMenu()->findChild<QAction*>(QStringLiteral("change")), nullptr);
     EXPECT_FALSE(q.changeButton->isEnabled());
@@ -177,7 +180,7 @@ TEST_F(XvrPlot, ChangeEnabledAtOperatorAndRootOnly)
 TEST_F(XvrPlot, TimeFormatTitlesAndProbes)
 {
     StepTo(9);
-    BarePlot p(T(), XvrPlotForm::DetailMode);
+    BarePlot p(host, T(), XvrPlotForm::DetailMode);
     p.slotUpdate(9);
     p.slotTimeFormat(1);
     EXPECT_EQ(p.plot->axisTitle(QwtPlot::xBottom).text(), QStringLiteral("[steps]"));
@@ -205,7 +208,7 @@ TEST_F(XvrPlot, TimeFormatTitlesAndProbes)
 TEST_F(XvrPlot, PrintsToAPdfFile)
 {
     StepTo(9);
-    BarePlot p(T(), XvrPlotForm::DetailMode);
+    BarePlot p(host, T(), XvrPlotForm::DetailMode);
     p.slotUpdate(9);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

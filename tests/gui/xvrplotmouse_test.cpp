@@ -115,7 +115,7 @@ protected:
 TEST_F(PlotMouse, DraggingALimitSendsItsMemberUpdate)
 {
     Mvr* m = Var<Mvr>("Reflux");
-    MvrPlotForm p(m, XvrPlotForm::GroupMode);
+    MvrPlotForm p(host, m, XvrPlotForm::GroupMode);
     Show(p);
     const QPoint from = Ahead(p, 2.1), to = from + QPoint(0, 30);
     Mouse(p, QEvent::MouseButtonPress, from);
@@ -139,7 +139,7 @@ TEST_F(PlotMouse, DraggingALimitSendsItsMemberUpdate)
 TEST_F(PlotMouse, DraggingTheManualMoveLineMovesItAtOnce)
 {
     Dvr* d = Var<Dvr>("Feed");
-    DvrPlotForm p(d, XvrPlotForm::GroupMode);
+    DvrPlotForm p(host, d, XvrPlotForm::GroupMode);
     Show(p);
     const double before = p.deasLine()[0];
     // Left of the now line nothing is grabbed.
@@ -160,7 +160,7 @@ TEST_F(PlotMouse, DraggingTheManualMoveLineMovesItAtOnce)
 TEST_F(PlotMouse, AnEstimateIsDraggedOnlyWithUserInput)
 {
     Evr* e = Var<Evr>("Density");
-    EvrPlotForm p(e, XvrPlotForm::GroupMode);
+    EvrPlotForm p(host, e, XvrPlotForm::GroupMode);
     Show(p);
     const QPoint from = Ahead(p, e->Meas.Now().value), to = from + QPoint(0, 20);
     Drag(p, from, to);
@@ -169,7 +169,7 @@ TEST_F(PlotMouse, AnEstimateIsDraggedOnlyWithUserInput)
     // UserInput= OFF: the press goes to the base, and the move drags the
     // picture instead.
     Evr* off = Var<Evr>("Viscosity");
-    EvrPlotForm q(off, XvrPlotForm::GroupMode);
+    EvrPlotForm q(host, off, XvrPlotForm::GroupMode);
     Show(q);
     const QPoint at = Ahead(q, off->Meas.Now().value);
     Drag(q, at, at + QPoint(0, 20));
@@ -180,7 +180,7 @@ TEST_F(PlotMouse, AnEstimateIsDraggedOnlyWithUserInput)
 TEST_F(PlotMouse, PictureDragOffersTheWholeForm)
 {
     Dvr* d = Var<Dvr>("Feed");
-    DvrPlotForm p(d, XvrPlotForm::GroupMode);
+    DvrPlotForm p(host, d, XvrPlotForm::GroupMode);
     Show(p);
     const QPoint at(20, 10);
     // A move shorter than the drag distance starts nothing.
@@ -201,7 +201,7 @@ TEST_F(PlotMouse, PictureDragCarriesAnImage)
         picture = qvariant_cast<QImage>(d.mimeData()->imageData()).size();
         EXPECT_FALSE(d.pixmap().isNull());
     });
-    DvrPlotForm p(Var<Dvr>("Feed"), XvrPlotForm::GroupMode);
+    DvrPlotForm p(host, Var<Dvr>("Feed"), XvrPlotForm::GroupMode);
     Show(p);
     Drag(p, QPoint(20, 10), QPoint(80, 10));
     EXPECT_EQ(picture, p.size() * p.devicePixelRatioF());
@@ -220,7 +220,7 @@ TEST_F(PlotMouse, NameDragOffersTheHistoryAsText)
     }
     QString text;
     XvrPlotForm::setDragRunner([&](QDrag& d) { text = d.mimeData()->text(); });
-    EvrPlotForm p(t, XvrPlotForm::GroupMode);
+    EvrPlotForm p(host, t, XvrPlotForm::GroupMode);
     Show(p);
     QString want = QStringLiteral("Density");
     for (int i = n - 9; i <= n; ++i)
@@ -240,7 +240,7 @@ TEST_F(PlotMouse, NameDragOffersTheHistoryAsText)
 TEST_F(PlotMouse, ZoomRectangleKeepsItsScalesUntilZoomIsOff)
 {
     Dvr* d = Var<Dvr>("Feed");
-    DvrPlotForm p(d, XvrPlotForm::DetailMode);
+    DvrPlotForm p(host, d, XvrPlotForm::DetailMode);
     Show(p);
     p.slotZoom(true);
     EXPECT_NE(p.plot->canvas()->cursor().shape(), Qt::ArrowCursor);
@@ -281,7 +281,7 @@ TEST_F(PlotMouse, ZoomRectangleKeepsItsScalesUntilZoomIsOff)
 TEST_F(PlotMouse, TimeTicksLieOnTheLabelledTimes)
 {
     TimeScaleDraw::setClock([] { return QTime(10, 37, 0); });
-    DvrPlotForm p(Var<Dvr>("Feed"), XvrPlotForm::DetailMode);
+    DvrPlotForm p(host, Var<Dvr>("Feed"), XvrPlotForm::DetailMode);
     Show(p);
     const QwtScaleDiv& div = p.plot->axisScaleDiv(QwtPlot::xBottom);
     const QList<double> ticks = div.ticks(QwtScaleDiv::MajorTick);
@@ -292,7 +292,7 @@ TEST_F(PlotMouse, TimeTicksLieOnTheLabelledTimes)
 
 TEST_F(PlotMouse, ContextMenuOpensWithTheActiveEntryUnderThePointer)
 {
-    DvrPlotForm p(Var<Dvr>("Feed"), XvrPlotForm::GroupMode);
+    DvrPlotForm p(host, Var<Dvr>("Feed"), XvrPlotForm::GroupMode);
     Show(p);
     const QPoint local(200, 100), global = p.mapToGlobal(local);
     struct Case {
@@ -325,7 +325,7 @@ TEST_F(PlotMouse, ContextMenuOpensWithTheActiveEntryUnderThePointer)
 
 TEST_F(PlotMouse, DetailToolBarEndsWithTheWhatsThisButton)
 {
-    DvrPlotForm p(Var<Dvr>("Feed"), XvrPlotForm::DetailMode);
+    DvrPlotForm p(host, Var<Dvr>("Feed"), XvrPlotForm::DetailMode);
     ASSERT_NE(p.toolBar(), nullptr);
     QStringList names;
     for (QAction* a : p.toolBar()->actions()) {

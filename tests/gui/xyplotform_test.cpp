@@ -104,7 +104,7 @@ TEST_F(XYPlotTest, ScalesTitlesAndTheFixedCurveOfTheShorterList)
 {
     Start();
     ASSERT_NE(Item(), nullptr);
-    XYPlotForm form(Item(), XYPlotForm::GroupMode);
+    XYPlotForm form(host, Item(), XYPlotForm::GroupMode);
     EXPECT_EQ(form.nameLabel->text(), QLatin1String("API")) << "captioned by its Title=";
     const QwtScaleDiv& x = form.plot->axisScaleDiv(QwtPlot::xBottom);
     const QwtScaleDiv& y = form.plot->axisScaleDiv(QwtPlot::yLeft);
@@ -130,7 +130,7 @@ TEST_F(XYPlotTest, ScalesTitlesAndTheFixedCurveOfTheShorterList)
 TEST_F(XYPlotTest, TheOilBlendModelsCurveFollowsItsVectors)
 {
     Start();
-    XYPlotForm form(Item(), XYPlotForm::GroupMode);
+    XYPlotForm form(host, Item(), XYPlotForm::GroupMode);
     // "flat" names a variable, which offers no curve; "lost" nothing.
     ASSERT_EQ(form.objectCurves().size(), 3u);
     EXPECT_TRUE(form.objectCurves()[0]->isValid());
@@ -167,7 +167,7 @@ TEST_F(XYPlotTest, AMovingPointLeavesATrail)
     Start();
     h.Step(2);
     const double n0 = root->N;
-    XYPlotForm form(Item(), XYPlotForm::GroupMode);
+    XYPlotForm form(host, Item(), XYPlotForm::GroupMode);
     ASSERT_EQ(form.traces().size(), 3u);
     const XyTrace& now = *form.traces()[0];
     const XyTrace& one = *form.traces()[1];
@@ -213,7 +213,7 @@ TEST_F(XYPlotTest, GroupItemFocusDoubleClickAndTheOtherMode)
 {
     Start();
     {
-        XYPlotForm form(Item(), XYPlotForm::GroupMode);
+        XYPlotForm form(host, Item(), XYPlotForm::GroupMode);
         int expands = 0;
         QObject::connect(&form, &XYPlotForm::expandDialog, [&] { ++expands; });
         QTest::mouseDClick(form.plot->canvas(), Qt::LeftButton);
@@ -232,7 +232,7 @@ TEST_F(XYPlotTest, GroupItemFocusDoubleClickAndTheOtherMode)
         ASSERT_TRUE(QMetaObject::invokeMethod(&form, "setDebugFlag", Q_ARG(int, 1)));
         EXPECT_EQ(form.debugFlag(), 1);
     }
-    XYPlotForm form(Item(), 0);
+    XYPlotForm form(host, Item(), 0);
     ASSERT_NE(form.toolBar(), nullptr);
     EXPECT_EQ(form.toolBar()->objectName(), QLatin1String("appl operations"));
     EXPECT_EQ(form.toolBar()->windowTitle(), QLatin1String("Application tools"));

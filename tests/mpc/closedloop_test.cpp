@@ -13,6 +13,7 @@
 #include "exprmodl.h"
 #include "globals.h"
 #include "mmbrupdt.h"
+#include "mpcworkspace.h"
 #include "mvr.h"
 #include "ql0001.h"
 #include "testplants.h"
@@ -157,21 +158,21 @@ TEST_F(ClosedLoop, EveryStepsHessianIsThatOfItsOwnRowsAndWeights)
               nullptr);
     auto check = [this](const char* when) {
         SCOPED_TRACE(when);
-        const int nP = a->FreeParCount;
+        const int nP = Ws(a).FreeParCount;
         ASSERT_GT(nP, 0);
-        ASSERT_GT(a->SetpRowCount, 0);
+        ASSERT_GT(Ws(a).SetpRowCount, 0);
         for (int i = 0; i < nP; ++i)
             for (int j = 0; j < nP; ++j) {
                 double h = 0.0;
-                for (int k = 0; k < a->SetpRowCount; ++k)
-                    h += double(a->SetpWeight[k]) * a->Asetp.Row(k)[i] * a->Asetp.Row(k)[j];
-                for (int k = 0; k < a->AivRowCount; ++k)
-                    h += double(a->IvWeight[k]) * a->Aiv.Row(k)[i] * a->Aiv.Row(k)[j];
+                for (int k = 0; k < Ws(a).SetpRowCount; ++k)
+                    h += double(Ws(a).SetpWeight[k]) * Ws(a).Asetp.Row(k)[i] * Ws(a).Asetp.Row(k)[j];
+                for (int k = 0; k < Ws(a).AivRowCount; ++k)
+                    h += double(Ws(a).IvWeight[k]) * Ws(a).Aiv.Row(k)[i] * Ws(a).Aiv.Row(k)[j];
                 if (i == j) {
-                    const double w = a->ParMvr[i]->MoveWeight(a->ParBlock[i]);
+                    const double w = Ws(a).ParMvr[i]->MoveWeight(Ws(a).ParBlock[i]);
                     h += w * w;
                 }
-                ASSERT_NEAR(a->Hess[i * nP + j], h, 1e-12 * (1.0 + std::fabs(h))) << i << ", " << j;
+                ASSERT_NEAR(Ws(a).Hess[i * nP + j], h, 1e-12 * (1.0 + std::fabs(h))) << i << ", " << j;
             }
     };
     struct Change {

@@ -8,6 +8,7 @@
 #include "engineharness.h"
 #include "globals.h"
 #include "mpcappl.h"
+#include "mpcworkspace.h"
 #include "mvr.h"
 
 #include <gtest/gtest.h>
@@ -119,49 +120,49 @@ TEST_F(CtrlVecs, FreeParametersAndStackedRows)
     ASSERT_TRUE(a);
     ASSERT_EQ(a->CalcAmats(), 0);
     // Only U is free: its three blocks, at columns 0..2 of every Amat.
-    ASSERT_EQ(a->FreeMvrCount, 1);
-    EXPECT_EQ(a->FreeMvrs[0], U);
-    ASSERT_EQ(a->FreeParCount, 3);
+    ASSERT_EQ(Ws(a).FreeMvrCount, 1);
+    EXPECT_EQ(Ws(a).FreeMvrs[0], U);
+    ASSERT_EQ(Ws(a).FreeParCount, 3);
     for (int j = 0; j < 3; ++j) {
-        EXPECT_EQ(a->ParMvr[j], U);
-        EXPECT_EQ(a->ParBlock[j], j);
-        EXPECT_EQ(a->ParIndex[j], j);
+        EXPECT_EQ(Ws(a).ParMvr[j], U);
+        EXPECT_EQ(Ws(a).ParBlock[j], j);
+        EXPECT_EQ(Ws(a).ParIndex[j], j);
     }
     // A has set-point rows and, with the same coefficients, constraint rows;
     // B constraint rows only; Z (TRACKING) none.
-    ASSERT_EQ(a->SetpRowCount, 2);
-    ASSERT_EQ(a->ConsRowCount, 4);
-    ASSERT_EQ(a->ConsCvrCount, 2);
-    EXPECT_EQ(a->ConsCvrs[0], A);
-    EXPECT_EQ(a->ConsCvrs[1], B);
+    ASSERT_EQ(Ws(a).SetpRowCount, 2);
+    ASSERT_EQ(Ws(a).ConsRowCount, 4);
+    ASSERT_EQ(Ws(a).ConsCvrCount, 2);
+    EXPECT_EQ(Ws(a).ConsCvrs[0], A);
+    EXPECT_EQ(Ws(a).ConsCvrs[1], B);
     for (int e = 0; e < 2; ++e)
         for (int j = 0; j < 3; ++j) {
-            EXPECT_EQ(a->Asetp.Row(e)[j], 10 * e + j + 1);
-            EXPECT_EQ(a->Acons.Row(e)[j], 10 * e + j + 1);
-            EXPECT_EQ(a->Acons.Row(2 + e)[j], 100 + 10 * e + j + 1);
+            EXPECT_EQ(Ws(a).Asetp.Row(e)[j], 10 * e + j + 1);
+            EXPECT_EQ(Ws(a).Acons.Row(e)[j], 10 * e + j + 1);
+            EXPECT_EQ(Ws(a).Acons.Row(2 + e)[j], 100 + 10 * e + j + 1);
         }
-    EXPECT_EQ(a->SetpRowCvr[1], A);
-    EXPECT_EQ(a->SetpRowEval[1], 10);
-    EXPECT_EQ(a->ConsRowCvr[2], B);
-    EXPECT_EQ(a->ConsRowEval[3], 10);
+    EXPECT_EQ(Ws(a).SetpRowCvr[1], A);
+    EXPECT_EQ(Ws(a).SetpRowEval[1], 10);
+    EXPECT_EQ(Ws(a).ConsRowCvr[2], B);
+    EXPECT_EQ(Ws(a).ConsRowEval[3], 10);
     // One relaxation column per Cvr (the default point), weighted by EvalRelx.
-    ASSERT_EQ(a->RelxColCount, 2);
-    EXPECT_EQ(a->RelxColCvr[0], A);
-    EXPECT_EQ(a->RelxColCvr[1], B);
-    EXPECT_EQ(a->RelxColPoint[1], 0);
+    ASSERT_EQ(Ws(a).RelxColCount, 2);
+    EXPECT_EQ(Ws(a).RelxColCvr[0], A);
+    EXPECT_EQ(Ws(a).RelxColCvr[1], B);
+    EXPECT_EQ(Ws(a).RelxColPoint[1], 0);
     for (int e = 0; e < 2; ++e) {
-        EXPECT_EQ(a->AconsCvrRelx.Row(e)[0], A->EvalRelx.Row(e)[0]);
-        EXPECT_EQ(a->AconsCvrRelx.Row(e)[1], 0.0);
-        EXPECT_EQ(a->AconsCvrRelx.Row(2 + e)[1], B->EvalRelx.Row(e)[0]);
+        EXPECT_EQ(Ws(a).AconsCvrRelx.Row(e)[0], A->EvalRelx.Row(e)[0]);
+        EXPECT_EQ(Ws(a).AconsCvrRelx.Row(e)[1], 0.0);
+        EXPECT_EQ(Ws(a).AconsCvrRelx.Row(2 + e)[1], B->EvalRelx.Row(e)[0]);
     }
     // Cumulative moves of U.
-    ASSERT_EQ(a->AivRowCount, 3);
+    ASSERT_EQ(Ws(a).AivRowCount, 3);
     const double cum[3][3] = {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(a->AivRowMvr[i], U);
+        EXPECT_EQ(Ws(a).AivRowMvr[i], U);
         for (int j = 0; j < 3; ++j) {
-            EXPECT_EQ(a->Aiv.Row(i)[j], cum[i][j]);
-            EXPECT_EQ(a->MvrCons.Row(i)[j], cum[i][j]);
+            EXPECT_EQ(Ws(a).Aiv.Row(i)[j], cum[i][j]);
+            EXPECT_EQ(Ws(a).MvrCons.Row(i)[j], cum[i][j]);
         }
     }
 }
@@ -171,8 +172,8 @@ TEST_F(CtrlVecs, NothingFreeMeansNothingToControl)
     ASSERT_TRUE(a);
     U->Status = XvrStatus::TRACKING;
     EXPECT_EQ(a->CalcAmats(), 1);
-    EXPECT_EQ(a->FreeParCount, 0);
-    EXPECT_EQ(a->SetpRowCount + a->ConsRowCount + a->AivRowCount, 0);
+    EXPECT_EQ(Ws(a).FreeParCount, 0);
+    EXPECT_EQ(Ws(a).SetpRowCount + Ws(a).ConsRowCount + Ws(a).AivRowCount, 0);
 }
 
 TEST_F(CtrlVecs, MoveBoundsPerBlockAndLimitsWidenedToWhatTheRatesReach)
@@ -190,25 +191,25 @@ TEST_F(CtrlVecs, MoveBoundsPerBlockAndLimitsWidenedToWhatTheRatesReach)
     const double upper[3] = {8, 20, 39};
     const double lower[3] = {-12, -20, -41};
     for (int j = 0; j < 3; ++j) {
-        EXPECT_EQ(a->ParCur[j], U->ParVal[j]);
+        EXPECT_EQ(Ws(a).ParCur[j], U->ParVal[j]);
         EXPECT_EQ(U->ParValOld[j], U->ParVal[j]);
-        EXPECT_DOUBLE_EQ(a->ParUpper[j], upper[j]) << j;
-        EXPECT_DOUBLE_EQ(a->ParLower[j], lower[j]) << j;
+        EXPECT_DOUBLE_EQ(Ws(a).ParUpper[j], upper[j]) << j;
+        EXPECT_DOUBLE_EQ(Ws(a).ParLower[j], lower[j]) << j;
     }
     // Planned values at the blocks' first steps: 52, 52, 53. The low limit
     // is out of reach for the first two blocks: the band is widened to the
     // reachable cumulative rise minus the tolerance.
-    EXPECT_DOUBLE_EQ(a->MvHighDev[0], 148.0);
-    EXPECT_DOUBLE_EQ(a->MvLowDev[0], 8.0 - 0.0012);
-    EXPECT_DOUBLE_EQ(a->MvLowDev[1], 28.0 - 0.0032);
-    EXPECT_DOUBLE_EQ(a->MvLowDev[2], 47.0);
-    EXPECT_DOUBLE_EQ(a->MvHighDev[2], 147.0);
+    EXPECT_DOUBLE_EQ(Ws(a).MvHighDev[0], 148.0);
+    EXPECT_DOUBLE_EQ(Ws(a).MvLowDev[0], 8.0 - 0.0012);
+    EXPECT_DOUBLE_EQ(Ws(a).MvLowDev[1], 28.0 - 0.0032);
+    EXPECT_DOUBLE_EQ(Ws(a).MvLowDev[2], 47.0);
+    EXPECT_DOUBLE_EQ(Ws(a).MvHighDev[2], 147.0);
 
     // Wound up high: both limits held at the measurement.
     U->WUpHi = 1;
     a->CalcCtrlVecs();
-    EXPECT_DOUBLE_EQ(a->MvHighDev[0], -2.0);
-    EXPECT_DOUBLE_EQ(a->MvLowDev[0], -2.0);
+    EXPECT_DOUBLE_EQ(Ws(a).MvHighDev[0], -2.0);
+    EXPECT_DOUBLE_EQ(Ws(a).MvLowDev[0], -2.0);
 }
 
 TEST_F(CtrlVecs, DeviationsFromTheBasePredictionWithFilteredLimits)
@@ -220,17 +221,17 @@ TEST_F(CtrlVecs, DeviationsFromTheBasePredictionWithFilteredLimits)
     Put(B->Meas, N, N, 3.0, 0); // B's newest measurement is bad
     a->CalcCtrlVecs();
     // Set points follow the unfiltered set point (no reference filter).
-    EXPECT_DOUBLE_EQ(a->SetpDev[0], 2.0);
-    EXPECT_DOUBLE_EQ(a->SetpDev[1], 2.0);
-    EXPECT_FLOAT_EQ(a->SetpWeight[0], 0.01f); // (Fulf 1 / Span 10)^2
+    EXPECT_DOUBLE_EQ(Ws(a).SetpDev[0], 2.0);
+    EXPECT_DOUBLE_EQ(Ws(a).SetpDev[1], 2.0);
+    EXPECT_FLOAT_EQ(Ws(a).SetpWeight[0], 0.01f); // (Fulf 1 / Span 10)^2
     // Horizon 30: a limit filter of 1 - 1/6.
     const double f = 1.0 - 1.0 / 6;
-    EXPECT_NEAR(a->ConsHighDev[0], 8.0 - 6.0 * std::pow(f, 5) - 3.0, 1e-12);
-    EXPECT_NEAR(a->ConsHighDev[1], 8.0 - 6.0 * std::pow(f, 10) - 3.0, 1e-12);
-    EXPECT_DOUBLE_EQ(a->ConsLowDev[1], -2.0);
+    EXPECT_NEAR(Ws(a).ConsHighDev[0], 8.0 - 6.0 * std::pow(f, 5) - 3.0, 1e-12);
+    EXPECT_NEAR(Ws(a).ConsHighDev[1], 8.0 - 6.0 * std::pow(f, 10) - 3.0, 1e-12);
+    EXPECT_DOUBLE_EQ(Ws(a).ConsLowDev[1], -2.0);
     for (int r : {2, 3}) {
-        EXPECT_EQ(a->ConsHighDev[r], 1e10);
-        EXPECT_EQ(a->ConsLowDev[r], -1e10);
+        EXPECT_EQ(Ws(a).ConsHighDev[r], 1e10);
+        EXPECT_EQ(Ws(a).ConsLowDev[r], -1e10);
     }
 }
 
@@ -244,11 +245,11 @@ TEST_F(CtrlVecs, TheIdealValueFilterRisesByIvRocPerStep)
     a->CalcCtrlVecs();
     const std::vector<double> filtered = EngineHarness::Values(U->IvFilt, N, N + 7);
     EXPECT_EQ(filtered, (std::vector<double>{0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.0, 3.0}));
-    EXPECT_FLOAT_EQ(a->IvWeight[0], 0.01f);
+    EXPECT_FLOAT_EQ(Ws(a).IvWeight[0], 0.01f);
     // Against the planned value 50 at each block's first step (N + 1, + 3, + 7).
-    EXPECT_DOUBLE_EQ(a->IvDev[0], 1.0 - 50.0);
-    EXPECT_DOUBLE_EQ(a->IvDev[1], 2.0 - 50.0);
-    EXPECT_DOUBLE_EQ(a->IvDev[2], 3.0 - 50.0);
+    EXPECT_DOUBLE_EQ(Ws(a).IvDev[0], 1.0 - 50.0);
+    EXPECT_DOUBLE_EQ(Ws(a).IvDev[1], 2.0 - 50.0);
+    EXPECT_DOUBLE_EQ(Ws(a).IvDev[2], 3.0 - 50.0);
 
     // Without IvRoc the filtered value is the target at once.
     U->IvRoc = 0.0f;
@@ -268,7 +269,7 @@ TEST_F(CtrlVecs, TheSetPointFilterFollowsTheReferenceTrajectory)
     EXPECT_DOUBLE_EQ(A->SetPntFilt(N).value, 3.0);
     EXPECT_DOUBLE_EQ(A->SetPntFilt(N + 1).value, 4.0);
     EXPECT_DOUBLE_EQ(A->SetPntFilt(N + 5).value, 5.0 - 4.0 / 64);
-    EXPECT_DOUBLE_EQ(a->SetpDev[0], 5.0 - 4.0 / 64 - 3.0);
+    EXPECT_DOUBLE_EQ(Ws(a).SetpDev[0], 5.0 - 4.0 / 64 - 3.0);
     // A Cvr that is not controlling holds its filtered set point.
     EXPECT_DOUBLE_EQ(Z->SetPntFilt(N + 3).value, 1.0);
 }

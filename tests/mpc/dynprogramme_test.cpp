@@ -12,6 +12,7 @@
 #include "engineharness.h"
 #include "globals.h"
 #include "mmbrupdt.h"
+#include "mpcworkspace.h"
 #include "mvr.h"
 #include "ql0001.h"
 #include "testplants.h"
@@ -45,7 +46,7 @@ double Rel(double a, double b, double scale)
 double Cumulative(const VmpcAppl& p, int i, int j)
 {
     int first = i;
-    while (first > 0 && p.ParMvr[first - 1] == p.ParMvr[i])
+    while (first > 0 && Ws(p).ParMvr[first - 1] == Ws(p).ParMvr[i])
         --first;
     return j >= first && j <= i ? 1.0 : 0.0;
 }
@@ -57,7 +58,7 @@ double Gain(const VmpcAppl& p, Cvr* c, int eval, int j)
     for (int e = 0; e < c->Eval.Size(); ++e)
         if (c->Eval[e] == eval) {
             const Vector& row = c->Amat.Row(e);
-            const int col = p.ParIndex[j];
+            const int col = Ws(p).ParIndex[j];
             return col < row.Size() ? row[col] : 0.0;
         }
     ADD_FAILURE() << c->Name() << " has no evaluation point " << eval;
@@ -72,29 +73,29 @@ void CheckDynamic(int m, int n, const double* c, const double* d, const double* 
                   const double* xl, const double* xu)
 {
     VmpcAppl& p = *appl;
-    const int nP = p.FreeParCount, nR = p.ConsRowCount, nX = p.RelxColCount, nS = p.SetpRowCount,
-              nI = p.AivRowCount;
+    const int nP = Ws(p).FreeParCount, nR = Ws(p).ConsRowCount, nX = Ws(p).RelxColCount, nS = Ws(p).SetpRowCount,
+              nI = Ws(p).AivRowCount;
     ASSERT_EQ(n, nP + 2 * nX);
     ASSERT_EQ(m, 2 * (nR + nP));
     ++dynCalls;
     const int Nd = n;
     for (int i = 0; i < nP; ++i) {
-        Mvr* mi = p.ParMvr[i];
+        Mvr* mi = Ws(p).ParMvr[i];
         for (int j = 0; j < nP; ++j) {
             double h = 0.0;
             double scale = 0.0;
             for (int k = 0; k < nS; ++k) {
-                Cvr* c = p.SetpRowCvr[k];
-                const int ev = p.SetpRowEval[k];
-                const double t = double(p.SetpWeight[k]) * Gain(p, c, ev, i) * Gain(p, c, ev, j);
+                Cvr* c = Ws(p).SetpRowCvr[k];
+                const int ev = Ws(p).SetpRowEval[k];
+                const double t = double(Ws(p).SetpWeight[k]) * Gain(p, c, ev, i) * Gain(p, c, ev, j);
                 h += t;
                 scale += std::fabs(t);
             }
             ASSERT_EQ(nI, nP);
             for (int k = 0; k < nI; ++k)
-                h += double(p.IvWeight[k]) * Cumulative(p, k, i) * Cumulative(p, k, j);
+                h += double(Ws(p).IvWeight[k]) * Cumulative(p, k, i) * Cumulative(p, k, j);
             if (i == j) {
-                const double w = mi->MoveWeight(p.ParBlock[i]);
+                const double w = mi->MoveWeight(Ws(p).ParBlock[i]);
                 h += w * w;
             }
             const double e = Rel(c[i + j * Nd], h, scale + std::fabs(h));
@@ -104,19 +105,19 @@ void CheckDynamic(int m, int n, const double* c, const double* d, const double* 
         double g = 0.0;
         double scale = 0.0;
         for (int k = 0; k < nS; ++k) {
-            const double t = double(p.SetpWeight[k]) * Gain(p, p.SetpRowCvr[k], p.SetpRowEval[k], i) * p.SetpDev[k];
+            const double t = double(Ws(p).SetpWeight[k]) * Gain(p, Ws(p).SetpRowCvr[k], Ws(p).SetpRowEval[k], i) * Ws(p).SetpDev[k];
             g -= t;
             scale += std::fabs(t);
         }
         for (int k = 0; k < nI; ++k)
-            g -= double(p.IvWeight[k]) * Cumulative(p, k, i) * p.IvDev[k];
-        const double w = mi->MoveWeight(p.ParBlock[i]);
-        g += w * w * p.ParCur[i];
+            g -= double(Ws(p).IvWeight[k]) * Cumulative(p, k, i) * Ws(p).IvDev[k];
+        const double w = mi->MoveWeight(Ws(p).ParBlock[i]);
+        g += w * w * Ws(p).ParCur[i];
         if (p.PriceOn)
             g += double(mi->Price) * p.PriceScale;
         ASSERT_LE(Rel(d[i], g, scale), 1e-13) << "d(" << i << ")";
-        ASSERT_EQ(xl[i], p.ParLower[i]);
-        ASSERT_EQ(xu[i], p.ParUpper[i]);
+        ASSERT_EQ(xl[i], Ws(p).ParLower[i]);
+        ASSERT_EQ(xu[i], Ws(p).ParUpper[i]);
     }
     // The objective outside the move block: the relaxation penalties on
     // the diagonal, zeros elsewhere.
@@ -128,7 +129,7 @@ void CheckDynamic(int m, int n, const double* c, const double* d, const double* 
                 ASSERT_EQ(c[i + j * Nd], 0.0) << i << ", " << j;
                 continue;
             }
-            Cvr* cv = p.RelxColCvr[(i - nP) % std::max(nX, 1)];
+            Cvr* cv = Ws(p).RelxColCvr[(i - nP) % std::max(nX, 1)];
             const double pen = i < nP + nX ? cv->GetLowPnltyWeight() : cv->GetHighPnltyWeight();
             ASSERT_EQ(c[i + i * Nd], (pen / cv->Span) * (pen / cv->Span)) << i;
         }
@@ -142,24 +143,24 @@ void CheckDynamic(int m, int n, const double* c, const double* d, const double* 
             const double sign = r < half ? 1.0 : -1.0;
             const int rr = r < half ? r : r - half;
             if (col < nP) {
-                e = rr < nR ? Gain(p, p.ConsRowCvr[rr], p.ConsRowEval[rr], col) : Cumulative(p, rr - nR, col);
+                e = rr < nR ? Gain(p, Ws(p).ConsRowCvr[rr], Ws(p).ConsRowEval[rr], col) : Cumulative(p, rr - nR, col);
                 e *= sign;
             } else if (rr < nR) {
                 const int x = col - nP;
                 if (x < nX && r < half)
-                    e = -p.AconsCvrRelx.Row(rr)[x];
+                    e = -Ws(p).AconsCvrRelx.Row(rr)[x];
                 else if (x >= nX && r >= half)
-                    e = p.AconsCvrRelx.Row(rr)[x - nX];
+                    e = Ws(p).AconsCvrRelx.Row(rr)[x - nX];
             }
             ASSERT_EQ(a[r + col * ld], e) << "A(" << r << ", " << col << ")";
         }
     for (int r = 0; r < nR; ++r) {
-        ASSERT_EQ(b[r], -p.ConsLowDev[r]);
-        ASSERT_EQ(b[nR + nP + r], p.ConsHighDev[r]);
+        ASSERT_EQ(b[r], -Ws(p).ConsLowDev[r]);
+        ASSERT_EQ(b[nR + nP + r], Ws(p).ConsHighDev[r]);
     }
     for (int i = 0; i < nP; ++i) {
-        ASSERT_EQ(b[nR + i], -p.MvLowDev[i]);
-        ASSERT_EQ(b[2 * nR + nP + i], p.MvHighDev[i]);
+        ASSERT_EQ(b[nR + i], -Ws(p).MvLowDev[i]);
+        ASSERT_EQ(b[2 * nR + nP + i], Ws(p).MvHighDev[i]);
     }
 }
 
@@ -171,15 +172,15 @@ void CheckDynamic(int m, int n, const double* c, const double* d, const double* 
 void CheckSteady(int m, int n, const double* c, const double* a)
 {
     VmpcAppl& p = *appl;
-    const int nF = p.FreeMvrCount;
+    const int nF = Ws(p).FreeMvrCount;
     const int nC = m / 2;
     const int P = (n - nF) / 2;
     ASSERT_EQ(n, nF + 2 * P);
     // The limited Cvrs at their last evaluation point, in row order.
     std::vector<Cvr*> limited;
-    for (int r = 0; r < p.ConsRowCount; ++r) {
-        Cvr* cv = p.ConsRowCvr[r];
-        if (p.ConsRowEval[r] == cv->Eval[cv->Eval.Size() - 1])
+    for (int r = 0; r < Ws(p).ConsRowCount; ++r) {
+        Cvr* cv = Ws(p).ConsRowCvr[r];
+        if (Ws(p).ConsRowEval[r] == cv->Eval[cv->Eval.Size() - 1])
             limited.push_back(cv);
     }
     ASSERT_EQ(int(limited.size()), P);
@@ -201,7 +202,7 @@ void CheckSteady(int m, int n, const double* c, const double* a)
             const int j = r < nC ? r : r - nC;
             double e = 0.0;
             if (col < nF)
-                e = (r < nC ? 1.0 : -1.0) * p.StdAcons.Row(j)[col];
+                e = (r < nC ? 1.0 : -1.0) * Ws(p).StdAcons.Row(j)[col];
             else if (j < P && r < nC && col == nF + j)
                 e = -1.0;
             else if (j < P && r >= nC && col == nF + P + j)
@@ -215,8 +216,8 @@ int CheckingQld(const int* m, const int* me, const int* mmax, const int* n, cons
                 double* x, double* u, const int* iout, int* ifail, const int* iprint, double* war, const int* lwar,
                 int* iwar, const int* liwar, const double* eps, int* iter, QlRowNorms* rows)
 {
-    const bool dynamic = appl && *m == 2 * (appl->ConsRowCount + appl->FreeParCount) &&
-                         *n == appl->FreeParCount + 2 * appl->RelxColCount;
+    const bool dynamic = appl && *m == 2 * (Ws(appl).ConsRowCount + Ws(appl).FreeParCount) &&
+                         *n == Ws(appl).FreeParCount + 2 * Ws(appl).RelxColCount;
     if (dynamic) {
         CheckDynamic(*m, *n, c, d, a, b, xl, xu);
     } else {

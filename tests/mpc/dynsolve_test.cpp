@@ -1,6 +1,7 @@
 // The dynamic programme (BuildDynQp, DynSolve) and the move application
 // (PutParOpt, CalcLinError, PutNewMvs) on hand-built controller containers
 // with optima worked out independently.
+#include "mpcworkspace.h"
 #include "qpstep_fixture.h"
 
 #include "ql0001_hooks.h"
@@ -57,10 +58,10 @@ TEST_F(DynSolveTest, OneMvrOneCvrOptimumWithRateLimitsLimitsAndRelaxation)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        a->SetpRowCount = a->ConsRowCount = a->ConsCvrCount = a->RelxColCount = 0;
+        Ws(a).SetpRowCount = Ws(a).ConsRowCount = Ws(a).ConsCvrCount = Ws(a).RelxColCount = 0;
         QldRecorder::Reset();
         OneByOne();
-        a->ParUpper[0] = c.parUpper;
+        Ws(a).ParUpper[0] = c.parUpper;
         Y1->HighLimit = c.highLimit;
         if (!std::isnan(c.consHigh)) {
             ConsRow(Y1, 2, {2.0}, -1e10, c.consHigh);
@@ -70,14 +71,14 @@ TEST_F(DynSolveTest, OneMvrOneCvrOptimumWithRateLimitsLimitsAndRelaxation)
         ASSERT_EQ(Solve(), QpCode::Solved);
         ASSERT_EQ(QldRecorder::calls.size(), 1u);
         const QldCall& q = QldRecorder::calls[0];
-        EXPECT_EQ(q.n, 1 + 2 * a->RelxColCount);
-        EXPECT_EQ(q.m, 2 * (a->ConsRowCount + 1));
-        EXPECT_NEAR(a->ParOpt[0], c.delta, 1e-9);
-        if (a->RelxColCount > 0) {
+        EXPECT_EQ(q.n, 1 + 2 * Ws(a).RelxColCount);
+        EXPECT_EQ(q.m, 2 * (Ws(a).ConsRowCount + 1));
+        EXPECT_NEAR(Ws(a).ParOpt[0], c.delta, 1e-9);
+        if (Ws(a).RelxColCount > 0) {
             EXPECT_NEAR(q.x[2], c.relax, 1e-9);
         }
         // The iteration count at N, 0 at the later steps of the run.
-        EXPECT_EQ(a->DynIter(N).value, a->DynQld.iter - 1);
+        EXPECT_EQ(a->DynIter(N).value, Ws(a).DynQld.iter - 1);
         EXPECT_EQ(a->DynIter(N).status, 1);
         EXPECT_EQ(a->DynIter(N + 2).value, 0.0);
         EXPECT_EQ(a->DynIter(N + 2).status, 1);
@@ -88,13 +89,13 @@ TEST_F(DynSolveTest, LimitConflictWithoutRelaxationIsInfeasibleAndKeepsThePlan)
 {
     ASSERT_TRUE(Y1);
     OneByOne();
-    a->ParCur[0] = 0.25;
+    Ws(a).ParCur[0] = 0.25;
     ConsRow(Y1, 2, {2.0}, 1.4, 1.2); // 2x >= 1.4 and 2x <= 1.2
     RelxCol(Y1, {0});
     CurSystem->DebugOn = 4;
     EXPECT_EQ(Solve(), QpCode::Infeasible);
     EXPECT_NE(h.Log().find("QP DynSolve information: \nInform      =   3\n"), std::string::npos);
-    EXPECT_EQ(a->ParOpt[0], 0.25);
+    EXPECT_EQ(Ws(a).ParOpt[0], 0.25);
     EXPECT_TRUE(Posted("DynSolve: INFEASIBLE CONSTRAINTS"));
     EXPECT_TRUE(Posted("     DynInform =  3"));
     EXPECT_EQ(a->DynIter(N).status, 0);
@@ -123,13 +124,13 @@ TEST_F(DynSolveTest, UnfinishedSolutionsAreFailures)
         QldRecorder::failCall = 0;
         QldRecorder::failIfail = c.ifail;
         EXPECT_EQ(Solve(), c.code);
-        EXPECT_EQ(a->ParOpt[0], 0.0); // ParCur: nothing to apply
+        EXPECT_EQ(Ws(a).ParOpt[0], 0.0); // ParCur: nothing to apply
         EXPECT_TRUE(Posted(c.message)) << ::testing::PrintToString(Messages());
     }
     // The iteration limit of the solver itself (one iteration is needed to
     // make the rate limit active).
     QldRecorder::Reset();
-    a->ParUpper[0] = 0.5;
+    Ws(a).ParUpper[0] = 0.5;
     Ql0001IterLimitOverride = 0;
     EXPECT_EQ(Solve(), QpCode::MaxIter);
     Ql0001IterLimitOverride = -1;
@@ -151,7 +152,7 @@ TEST_F(DynSolveTest, RelaxationAllowancesFollowTheSteadyStateExtensions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        a->SetpRowCount = a->ConsRowCount = a->ConsCvrCount = a->RelxColCount = 0;
+        Ws(a).SetpRowCount = Ws(a).ConsRowCount = Ws(a).ConsCvrCount = Ws(a).RelxColCount = 0;
         QldRecorder::Reset();
         OneByOne();
         a->DoStdSolve = c.doStdSolve;
@@ -194,9 +195,9 @@ TEST_F(DynSolveTest, TwoMvrsThreeCvrsMatchTheNormalEquations)
     const Row rows[] = {{Y1, 1.0, 0.5, 1.0, 1.0f}, {Y2, 0.2, 1.0, -1.0, 2.0f}, {Y3, 1.0, 1.0, 0.5, 0.5f}};
     for (const Row& r : rows)
         SetpRow(r.c, 5, {r.g0, r.g1}, r.dev, r.w);
-    a->IvWeight[0] = 0.3f;
-    a->IvDev[0] = 0.2;
-    a->ParCur[1] = 0.1; // B's move so far: its penalty acts on the new size
+    Ws(a).IvWeight[0] = 0.3f;
+    Ws(a).IvDev[0] = 0.2;
+    Ws(a).ParCur[1] = 0.1; // B's move so far: its penalty acts on the new size
 
     // H = sum w g g' + diag(0.3, 0) + I; rhs = sum w dev g + (0.3 * 0.2, 0)
     // - (price 0.2, 0) - (0, 1 * 0.1); new move = ParCur + H^-1 rhs.
@@ -214,15 +215,15 @@ TEST_F(DynSolveTest, TwoMvrsThreeCvrsMatchTheNormalEquations)
     const double x1 = (h00 * r1 - h01 * r0) / det;
 
     ASSERT_EQ(Solve(1), QpCode::Solved); // the unconstrained optimum first
-    EXPECT_NEAR(a->ParOpt[0], x0, 1e-9);
-    EXPECT_NEAR(a->ParOpt[1], 0.1 + x1, 1e-9);
-    EXPECT_NEAR(a->ParDelta[1], x1, 1e-9);
-    EXPECT_NEAR(a->Hess[1], h01, 1e-6);
+    EXPECT_NEAR(Ws(a).ParOpt[0], x0, 1e-9);
+    EXPECT_NEAR(Ws(a).ParOpt[1], 0.1 + x1, 1e-9);
+    EXPECT_NEAR(Ws(a).ParDelta[1], x1, 1e-9);
+    EXPECT_NEAR(Ws(a).Hess[1], h01, 1e-6);
     ASSERT_EQ(Solve(0), QpCode::Solved);
-    EXPECT_NEAR(a->ParOpt[0], x0, 1e-9);
-    EXPECT_NEAR(a->ParOpt[1], 0.1 + x1, 1e-9);
-    EXPECT_EQ(a->AtQRowCount, 2);
-    EXPECT_EQ(a->AtQColCount, 5); // three set-point rows, two ideal-value rows
+    EXPECT_NEAR(Ws(a).ParOpt[0], x0, 1e-9);
+    EXPECT_NEAR(Ws(a).ParOpt[1], 0.1 + x1, 1e-9);
+    EXPECT_EQ(Ws(a).AtQRowCount, 2);
+    EXPECT_EQ(Ws(a).AtQColCount, 5); // three set-point rows, two ideal-value rows
 }
 
 TEST_F(DynSolveTest, SingularHessianGivesNoUnconstrainedSolution)
@@ -232,10 +233,10 @@ TEST_F(DynSolveTest, SingularHessianGivesNoUnconstrainedSolution)
     A->MovePnlty = B->MovePnlty = 0.0f;
     SetEval(*Y1, {5});
     SetpRow(Y1, 5, {1.0, 1.0}, 1.0, 1.0f); // only the sum of the moves counts
-    a->ParCur[0] = 0.5;
+    Ws(a).ParCur[0] = 0.5;
     EXPECT_EQ(Solve(1), QpCode::Singular);
-    EXPECT_EQ(a->ParOpt[0], 0.5);
-    EXPECT_EQ(a->ParDelta[0], 0.0);
+    EXPECT_EQ(Ws(a).ParOpt[0], 0.5);
+    EXPECT_EQ(Ws(a).ParDelta[0], 0.0);
     EXPECT_TRUE(Posted("BuildDynQp: SINGULAR HESSIAN, no unconstrained solution"));
 }
 
@@ -248,10 +249,10 @@ TEST_F(DynSolveTest, PutParOptStepsTowardsTheOptimumWithinTheRateLimits)
     FreeMvrs({A});
     Put(A->Meas, N, N, 3.0, 1);
     B->ParVal[0] = 7.0f; // not free: left alone
-    a->ParCur[0] = 1.0;
-    a->ParOpt[0] = 5.0;
-    a->ParUpper[0] = 1.5;
-    a->ParLower[0] = -1.0;
+    Ws(a).ParCur[0] = 1.0;
+    Ws(a).ParOpt[0] = 5.0;
+    Ws(a).ParUpper[0] = 1.5;
+    Ws(a).ParLower[0] = -1.0;
     Logged([&] {
         a->PutParOpt(0.5f); // half of 4 is 2, held to 1.5
         return 0;
@@ -261,7 +262,7 @@ TEST_F(DynSolveTest, PutParOptStepsTowardsTheOptimumWithinTheRateLimits)
     EXPECT_FLOAT_EQ(A->ParBaseValue, 3.0f);
     EXPECT_EQ(a->Noptm, N);
     EXPECT_FLOAT_EQ(B->ParVal[0], 7.0f);
-    a->ParOpt[0] = -5.0;
+    Ws(a).ParOpt[0] = -5.0;
     Logged([&] {
         a->PutParOpt(0.5f); // -3 held to -1
         return 0;

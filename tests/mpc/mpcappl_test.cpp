@@ -8,6 +8,7 @@
 #include "engineharness.h"
 #include "globals.h"
 #include "mpcappl.h"
+#include "mpcworkspace.h"
 #include "mvr.h"
 #include "ql0001.h"
 
@@ -115,15 +116,15 @@ TEST_F(MpcSizing, TwoMvrsThreeCvrsSizeEveryContainer)
     // them with three relaxation points, horizon 80.
     TestMpc* a = Start("Mvr: feed\nMvr: duty\nCvr: top\nRelxParam= 3 5 10 30\nCvr: bottom\nCvr: dp\n");
     ASSERT_TRUE(a);
-    EXPECT_EQ(a->nM1, 3);
-    EXPECT_EQ(a->nC1, 4);
-    EXPECT_EQ(a->npar, 13);
-    EXPECT_EQ(a->ncol, 13);
-    EXPECT_EQ(a->nhorz, 80);
-    EXPECT_EQ(a->nrow, 320);
-    EXPECT_EQ(a->nrelx, 10); // 2 * (3 + 1 + 1)
-    EXPECT_EQ(a->nvar, 23);
-    EXPECT_EQ(a->ncon, 686); // 2 * (23 + 320)
+    EXPECT_EQ(Ws(a).nM1, 3);
+    EXPECT_EQ(Ws(a).nC1, 4);
+    EXPECT_EQ(Ws(a).npar, 13);
+    EXPECT_EQ(Ws(a).ncol, 13);
+    EXPECT_EQ(Ws(a).nhorz, 80);
+    EXPECT_EQ(Ws(a).nrow, 320);
+    EXPECT_EQ(Ws(a).nrelx, 10); // 2 * (3 + 1 + 1)
+    EXPECT_EQ(Ws(a).nvar, 23);
+    EXPECT_EQ(Ws(a).ncon, 686); // 2 * (23 + 320)
 
     // A Cvr without relaxation points gets the single point 1.
     EXPECT_EQ(Ints(C("bottom")->RelxParam), (std::vector<int>{1}));
@@ -146,25 +147,25 @@ TEST_F(MpcSizing, TwoMvrsThreeCvrsSizeEveryContainer)
     }
 
     const std::pair<const char*, int> vectors[] = {
-        {"FreeMvrs", a->FreeMvrs.Size()},       {"ParMvr", a->ParMvr.Size()},
-        {"ParBlock", a->ParBlock.Size()},       {"ParIndex", a->ParIndex.Size()},
-        {"ParOpt", a->ParOpt.Size()},           {"ParCur", a->ParCur.Size()},
-        {"ParDelta", a->ParDelta.Size()},       {"ParUpper", a->ParUpper.Size()},
-        {"ParLower", a->ParLower.Size()},       {"SetpRowCvr", a->SetpRowCvr.Size()},
-        {"SetpRowEval", a->SetpRowEval.Size()}, {"SetpDev", a->SetpDev.Size()},
-        {"SetpWeight", a->SetpWeight.Size()},   {"ConsCvrs", a->ConsCvrs.Size()},
-        {"ConsRowCvr", a->ConsRowCvr.Size()},   {"ConsRowEval", a->ConsRowEval.Size()},
-        {"RelxColCvr", a->RelxColCvr.Size()},   {"RelxColPoint", a->RelxColPoint.Size()},
-        {"ConsLowDev", a->ConsLowDev.Size()},   {"ConsHighDev", a->ConsHighDev.Size()},
-        {"AivRowMvr", a->AivRowMvr.Size()},     {"IvDev", a->IvDev.Size()},
-        {"IvWeight", a->IvWeight.Size()},       {"MvHighDev", a->MvHighDev.Size()},
-        {"MvLowDev", a->MvLowDev.Size()},       {"Hess", a->Hess.Size()},
-        {"QpXl", a->QpXl.Size()},               {"QpXu", a->QpXu.Size()},
-        {"QpD", a->QpD.Size()},                 {"QpX", a->QpX.Size()},
-        {"QpA", a->QpA.Size()},                 {"QpC", a->QpC.Size()},
-        {"QpCwork", a->QpCwork.Size()},         {"QpB", a->QpB.Size()},
-        {"QpWar", a->QpWar.Size()},             {"QpIwar", a->QpIwar.Size()},
-        {"QpU", a->QpU.Size()},
+        {"FreeMvrs", Ws(a).FreeMvrs.Size()},       {"ParMvr", Ws(a).ParMvr.Size()},
+        {"ParBlock", Ws(a).ParBlock.Size()},       {"ParIndex", Ws(a).ParIndex.Size()},
+        {"ParOpt", Ws(a).ParOpt.Size()},           {"ParCur", Ws(a).ParCur.Size()},
+        {"ParDelta", Ws(a).ParDelta.Size()},       {"ParUpper", Ws(a).ParUpper.Size()},
+        {"ParLower", Ws(a).ParLower.Size()},       {"SetpRowCvr", Ws(a).SetpRowCvr.Size()},
+        {"SetpRowEval", Ws(a).SetpRowEval.Size()}, {"SetpDev", Ws(a).SetpDev.Size()},
+        {"SetpWeight", Ws(a).SetpWeight.Size()},   {"ConsCvrs", Ws(a).ConsCvrs.Size()},
+        {"ConsRowCvr", Ws(a).ConsRowCvr.Size()},   {"ConsRowEval", Ws(a).ConsRowEval.Size()},
+        {"RelxColCvr", Ws(a).RelxColCvr.Size()},   {"RelxColPoint", Ws(a).RelxColPoint.Size()},
+        {"ConsLowDev", Ws(a).ConsLowDev.Size()},   {"ConsHighDev", Ws(a).ConsHighDev.Size()},
+        {"AivRowMvr", Ws(a).AivRowMvr.Size()},     {"IvDev", Ws(a).IvDev.Size()},
+        {"IvWeight", Ws(a).IvWeight.Size()},       {"MvHighDev", Ws(a).MvHighDev.Size()},
+        {"MvLowDev", Ws(a).MvLowDev.Size()},       {"Hess", Ws(a).Hess.Size()},
+        {"QpXl", Ws(a).QpXl.Size()},               {"QpXu", Ws(a).QpXu.Size()},
+        {"QpD", Ws(a).QpD.Size()},                 {"QpX", Ws(a).QpX.Size()},
+        {"QpA", Ws(a).QpA.Size()},                 {"QpC", Ws(a).QpC.Size()},
+        {"QpCwork", Ws(a).QpCwork.Size()},         {"QpB", Ws(a).QpB.Size()},
+        {"QpWar", Ws(a).QpWar.Size()},             {"QpIwar", Ws(a).QpIwar.Size()},
+        {"QpU", Ws(a).QpU.Size()},
     };
     const std::pair<const char*, int> expected[] = {
         {"FreeMvrs", 3},    {"ParMvr", 13},      {"ParBlock", 13},     {"ParIndex", 13},  {"ParOpt", 13},
@@ -186,26 +187,26 @@ TEST_F(MpcSizing, TwoMvrsThreeCvrsSizeEveryContainer)
         std::pair<int, int> shape;
     };
     const Mat matrices[] = {
-        {&a->Asetp, "Asetp", {320, 13}},       {&a->Acons, "Acons", {320, 13}},
-        {&a->AconsCvrRelx, "AconsCvrRelx", {320, 10}}, {&a->Aiv, "Aiv", {13, 13}},
-        {&a->MvrCons, "MvrCons", {13, 13}},    {&a->AtQ, "AtQ", {13, 333}},
-        {&a->StdAsetp, "asetp", {4, 3}},       {&a->StdAcons, "acons", {4, 3}},
-        {&a->StdAtq, "atq", {23, 7}},          {&a->StdAiv, "aiv", {3, 3}},
+        {&Ws(a).Asetp, "Asetp", {320, 13}},       {&Ws(a).Acons, "Acons", {320, 13}},
+        {&Ws(a).AconsCvrRelx, "AconsCvrRelx", {320, 10}}, {&Ws(a).Aiv, "Aiv", {13, 13}},
+        {&Ws(a).MvrCons, "MvrCons", {13, 13}},    {&Ws(a).AtQ, "AtQ", {13, 333}},
+        {&Ws(a).StdAsetp, "asetp", {4, 3}},       {&Ws(a).StdAcons, "acons", {4, 3}},
+        {&Ws(a).StdAtq, "atq", {23, 7}},          {&Ws(a).StdAiv, "aiv", {3, 3}},
     };
     for (const Mat& m : matrices) {
         EXPECT_STREQ(m.m->Name(), m.name);
         EXPECT_EQ(Shape(*m.m), m.shape) << m.name;
     }
-    for (const Vector& v : a->StdCvrWork)
+    for (const Vector& v : Ws(a).StdCvrWork)
         EXPECT_EQ(v.Size(), 4);
-    for (const Vector& v : a->StdMvrWork)
+    for (const Vector& v : Ws(a).StdMvrWork)
         EXPECT_EQ(v.Size(), 3);
-    for (const IVector& v : a->StdCvrInt)
+    for (const IVector& v : Ws(a).StdCvrInt)
         EXPECT_EQ(v.Size(), 4);
-    for (const IVector& v : a->StdMvrInt)
+    for (const IVector& v : Ws(a).StdMvrInt)
         EXPECT_EQ(v.Size(), 3);
-    EXPECT_EQ(a->StdQld.ifail, -1);
-    EXPECT_EQ(a->DynQld.ifail, -1);
+    EXPECT_EQ(Ws(a).StdQld.ifail, -1);
+    EXPECT_EQ(Ws(a).DynQld.ifail, -1);
 }
 
 TEST_F(MpcSizing, TheSolverArraysHoldTheLargestDynamicProblem)
@@ -215,66 +216,66 @@ TEST_F(MpcSizing, TheSolverArraysHoldTheLargestDynamicProblem)
     // variable) and every Cvr constrained at every step of the horizon.
     TestMpc* a = Start("Nhorz= 15\nMvr: feed\nMvr: duty\nBlocking= 2 1 3\nCvr: top\nRelxParam= 2 5 10\nCvr: dp\n");
     ASSERT_TRUE(a);
-    const int nP = a->npar - 1;
-    const int nX = a->nrelx / 2;
-    const int nR = a->nhorz * (a->nC1 - 1);
+    const int nP = Ws(a).npar - 1;
+    const int nX = Ws(a).nrelx / 2;
+    const int nR = Ws(a).nhorz * (Ws(a).nC1 - 1);
     const int n = nP + 2 * nX;
     const int m = 2 * (nR + nP);
-    ASSERT_LE(n * n, a->QpC.Size());
-    ASSERT_LE(m * n, a->QpA.Size());
-    ASSERT_LE(m, a->QpB.Size());
-    ASSERT_LE(n, a->QpD.Size());
-    ASSERT_LE(n, a->QpX.Size());
-    ASSERT_LE(n, a->QpXl.Size());
-    ASSERT_LE(n, a->QpXu.Size());
+    ASSERT_LE(n * n, Ws(a).QpC.Size());
+    ASSERT_LE(m * n, Ws(a).QpA.Size());
+    ASSERT_LE(m, Ws(a).QpB.Size());
+    ASSERT_LE(n, Ws(a).QpD.Size());
+    ASSERT_LE(n, Ws(a).QpX.Size());
+    ASSERT_LE(n, Ws(a).QpXl.Size());
+    ASSERT_LE(n, Ws(a).QpXu.Size());
 
     // Objective |x - 1|^2; every row x_j - 2 >= 0 for the first variable
     // only (the rest loose), so the optimum is x = 1 except x_0 = 2.
-    a->QpC.Fill(0);
+    Ws(a).QpC.Fill(0);
     for (int i = 0; i < n; ++i) {
-        a->QpC[i + n * i] = 1;
-        a->QpD[i] = -1;
-        a->QpXl[i] = -1e10;
-        a->QpXu[i] = 1e10;
-        a->QpX[i] = 0;
+        Ws(a).QpC[i + n * i] = 1;
+        Ws(a).QpD[i] = -1;
+        Ws(a).QpXl[i] = -1e10;
+        Ws(a).QpXu[i] = 1e10;
+        Ws(a).QpX[i] = 0;
     }
-    a->QpA.Fill(0);
+    Ws(a).QpA.Fill(0);
     for (int j = 0; j < m; ++j) {
-        a->QpA[j] = 1; // column 0
-        a->QpB[j] = -2;
+        Ws(a).QpA[j] = 1; // column 0
+        Ws(a).QpB[j] = -2;
     }
-    a->QpIwar[0] = 1;
-    const int me = 0, mnn = a->QpU.Size(), lwar = a->QpWar.Size(), liwar = a->QpIwar.Size(), zero = 0;
+    Ws(a).QpIwar[0] = 1;
+    const int me = 0, mnn = Ws(a).QpU.Size(), lwar = Ws(a).QpWar.Size(), liwar = Ws(a).QpIwar.Size(), zero = 0;
     int ifail = -1, iter = 0;
     const double eps = 1e-12;
-    ql0001(&m, &me, &m, &n, &n, &mnn, a->QpC.Data(), a->QpD.Data(), a->QpA.Data(), a->QpB.Data(), a->QpXl.Data(),
-           a->QpXu.Data(), a->QpX.Data(), a->QpU.Data(), &zero, &ifail, &zero, a->QpWar.Data(), &lwar,
-           a->QpIwar.Data(), &liwar, &eps, &iter);
+    ql0001(&m, &me, &m, &n, &n, &mnn, Ws(a).QpC.Data(), Ws(a).QpD.Data(), Ws(a).QpA.Data(), Ws(a).QpB.Data(), Ws(a).QpXl.Data(),
+           Ws(a).QpXu.Data(), Ws(a).QpX.Data(), Ws(a).QpU.Data(), &zero, &ifail, &zero, Ws(a).QpWar.Data(), &lwar,
+           Ws(a).QpIwar.Data(), &liwar, &eps, &iter);
     ASSERT_EQ(ifail, 0);
-    EXPECT_NEAR(a->QpX[0], 2.0, 1e-12);
+    EXPECT_NEAR(Ws(a).QpX[0], 2.0, 1e-12);
     for (int i = 1; i < n; ++i)
-        EXPECT_NEAR(a->QpX[i], 1.0, 1e-12);
+        EXPECT_NEAR(Ws(a).QpX[i], 1.0, 1e-12);
 }
 
 TEST_F(MpcSizing, AnApplicationWithoutVariablesGetsOnePlaceInEach)
 {
     TestMpc* a = Start("Nhorz= 10\n");
     ASSERT_TRUE(a);
-    EXPECT_EQ(a->nM1, 1);
-    EXPECT_EQ(a->nC1, 1);
-    EXPECT_EQ(a->npar, 1);
-    EXPECT_EQ(a->nrow, 10);
-    EXPECT_EQ(a->nrelx, 0);
-    EXPECT_EQ(a->nvar, 1);
-    EXPECT_EQ(a->ncon, 22);
-    EXPECT_EQ(a->FreeMvrs.Size(), 1);
-    EXPECT_EQ(a->ConsCvrs.Size(), 1);
-    EXPECT_EQ(Shape(a->Asetp), std::make_pair(10, 1));
-    EXPECT_EQ(Shape(a->Aiv), std::make_pair(1, 1));
-    EXPECT_EQ(a->AconsCvrRelx.Cols(), 0); // no relaxation columns
-    EXPECT_EQ(a->RelxColCvr.Size(), 0);
-    EXPECT_EQ(a->QpWar.Size(), 2 * (9 + 30));
-    EXPECT_EQ(a->QpU.Size(), 2 * (10 + 2) + 1);
+    EXPECT_EQ(Ws(a).nM1, 1);
+    EXPECT_EQ(Ws(a).nC1, 1);
+    EXPECT_EQ(Ws(a).npar, 1);
+    EXPECT_EQ(Ws(a).nrow, 10);
+    EXPECT_EQ(Ws(a).nrelx, 0);
+    EXPECT_EQ(Ws(a).nvar, 1);
+    EXPECT_EQ(Ws(a).ncon, 22);
+    EXPECT_EQ(Ws(a).FreeMvrs.Size(), 1);
+    EXPECT_EQ(Ws(a).ConsCvrs.Size(), 1);
+    EXPECT_EQ(Shape(Ws(a).Asetp), std::make_pair(10, 1));
+    EXPECT_EQ(Shape(Ws(a).Aiv), std::make_pair(1, 1));
+    EXPECT_EQ(Ws(a).AconsCvrRelx.Cols(), 0); // no relaxation columns
+    EXPECT_EQ(Ws(a).RelxColCvr.Size(), 0);
+    EXPECT_EQ(Ws(a).QpWar.Size(), 2 * (9 + 30));
+    EXPECT_EQ(Ws(a).QpU.Size(), 2 * (10 + 2) + 1);
 }
 
 TEST_F(MpcSizing, HorizonKeywordsAndReload)
@@ -301,16 +302,16 @@ TEST_F(MpcSizing, HorizonKeywordsAndReload)
     feed->Blocking.Resize(5);
     CurSystem = h.Root();
     a->Calc(CalcFlag::Reload);
-    EXPECT_EQ(a->npar, 3);
+    EXPECT_EQ(Ws(a).npar, 3);
     EXPECT_EQ(feed->ParSamp.Size(), 2);
-    EXPECT_EQ(a->Asetp.Cols(), 3);
+    EXPECT_EQ(Ws(a).Asetp.Cols(), 3);
 
     // Defaults of a new application.
     TestMpc fresh;
     EXPECT_EQ(fresh.GetNhorz(), 80);
     EXPECT_EQ(fresh.GetNstart(), 0);
     EXPECT_EQ(fresh.kind & 0x300100u, 0x300100u);
-    EXPECT_EQ(fresh.QpA.Size(), 0);
+    EXPECT_EQ(Ws(fresh).QpA.Size(), 0);
 }
 
 TEST_F(MpcSizing, AHorizonBelowOneStepIsRaisedToOne)
@@ -319,7 +320,7 @@ TEST_F(MpcSizing, AHorizonBelowOneStepIsRaisedToOne)
     ASSERT_TRUE(a);
     EXPECT_NE(h.Log().find("VALIDATION WARNING: ctrl.Nhorz = -4 ----> 1\n"), std::string::npos) << h.Log();
     EXPECT_EQ(a->Nhorz, 1);
-    EXPECT_EQ(a->nrow, 2);
+    EXPECT_EQ(Ws(a).nrow, 2);
     EXPECT_EQ(C("top")->Eval.Size(), 1);
 }
 

@@ -1,5 +1,6 @@
 #include "qpstep_fixture.h"
 
+#include "mpcworkspace.h"
 #include "ql0001.h"
 
 std::vector<QldCall> QldRecorder::calls;
@@ -75,8 +76,8 @@ QpStepTest::QpStepTest()
         Put(c->High, N, N + Npred, 100.0, 0);
         Put(c->Low, N, N + Npred, 0.0, 0);
     }
-    a->FreeMvrCount = a->FreeParCount = 0;
-    a->SetpRowCount = a->ConsRowCount = a->ConsCvrCount = a->RelxColCount = a->AivRowCount = 0;
+    Ws(a).FreeMvrCount = Ws(a).FreeParCount = 0;
+    Ws(a).SetpRowCount = Ws(a).ConsRowCount = Ws(a).ConsCvrCount = Ws(a).RelxColCount = Ws(a).AivRowCount = 0;
 }
 
 QpStepTest::~QpStepTest()
@@ -112,59 +113,59 @@ void QpStepTest::SetEval(Cvr& c, const std::vector<int>& points)
 void QpStepTest::FreeMvrs(const std::vector<Mvr*>& mvrs, double rate)
 {
     const int n = int(mvrs.size());
-    a->FreeMvrCount = a->FreeParCount = a->AivRowCount = n;
+    Ws(a).FreeMvrCount = Ws(a).FreeParCount = Ws(a).AivRowCount = n;
     for (int j = 0; j < n; ++j) {
-        a->FreeMvrs[j] = mvrs[j];
-        a->ParMvr[j] = mvrs[j];
-        a->ParBlock[j] = 0;
-        a->ParIndex[j] = j;
-        a->ParCur[j] = 0.0;
-        a->ParUpper[j] = rate;
-        a->ParLower[j] = -rate;
-        a->MvHighDev[j] = 10.0;
-        a->MvLowDev[j] = -10.0;
-        a->AivRowMvr[j] = mvrs[j];
-        a->IvDev[j] = 0.0;
-        a->IvWeight[j] = 0.0f;
+        Ws(a).FreeMvrs[j] = mvrs[j];
+        Ws(a).ParMvr[j] = mvrs[j];
+        Ws(a).ParBlock[j] = 0;
+        Ws(a).ParIndex[j] = j;
+        Ws(a).ParCur[j] = 0.0;
+        Ws(a).ParUpper[j] = rate;
+        Ws(a).ParLower[j] = -rate;
+        Ws(a).MvHighDev[j] = 10.0;
+        Ws(a).MvLowDev[j] = -10.0;
+        Ws(a).AivRowMvr[j] = mvrs[j];
+        Ws(a).IvDev[j] = 0.0;
+        Ws(a).IvWeight[j] = 0.0f;
         for (int k = 0; k < n; ++k) {
-            a->Aiv.Row(j)[k] = j == k ? 1.0 : 0.0;
-            a->MvrCons.Row(j)[k] = j == k ? 1.0 : 0.0;
+            Ws(a).Aiv.Row(j)[k] = j == k ? 1.0 : 0.0;
+            Ws(a).MvrCons.Row(j)[k] = j == k ? 1.0 : 0.0;
         }
     }
 }
 
 void QpStepTest::SetpRow(Cvr* c, int eval, const std::vector<double>& gains, double dev, float weight)
 {
-    const int r = a->SetpRowCount++;
+    const int r = Ws(a).SetpRowCount++;
     for (size_t j = 0; j < gains.size(); ++j)
-        a->Asetp.Row(r)[int(j)] = gains[j];
-    a->SetpRowCvr[r] = c;
-    a->SetpRowEval[r] = eval;
-    a->SetpDev[r] = dev;
-    a->SetpWeight[r] = weight;
+        Ws(a).Asetp.Row(r)[int(j)] = gains[j];
+    Ws(a).SetpRowCvr[r] = c;
+    Ws(a).SetpRowEval[r] = eval;
+    Ws(a).SetpDev[r] = dev;
+    Ws(a).SetpWeight[r] = weight;
 }
 
 void QpStepTest::ConsRow(Cvr* c, int eval, const std::vector<double>& gains, double low, double high)
 {
-    const int r = a->ConsRowCount++;
+    const int r = Ws(a).ConsRowCount++;
     for (size_t j = 0; j < gains.size(); ++j)
-        a->Acons.Row(r)[int(j)] = gains[j];
-    a->ConsRowCvr[r] = c;
-    a->ConsRowEval[r] = eval;
-    a->ConsLowDev[r] = low;
-    a->ConsHighDev[r] = high;
+        Ws(a).Acons.Row(r)[int(j)] = gains[j];
+    Ws(a).ConsRowCvr[r] = c;
+    Ws(a).ConsRowEval[r] = eval;
+    Ws(a).ConsLowDev[r] = low;
+    Ws(a).ConsHighDev[r] = high;
     bool listed = false;
-    for (int i = 0; i < a->ConsCvrCount; ++i)
-        listed = listed || a->ConsCvrs[i] == c;
+    for (int i = 0; i < Ws(a).ConsCvrCount; ++i)
+        listed = listed || Ws(a).ConsCvrs[i] == c;
     if (!listed)
-        a->ConsCvrs[a->ConsCvrCount++] = c;
+        Ws(a).ConsCvrs[Ws(a).ConsCvrCount++] = c;
 }
 
 void QpStepTest::RelxCol(Cvr* c, const std::vector<int>& rows)
 {
-    const int col = a->RelxColCount++;
-    a->RelxColCvr[col] = c;
-    a->RelxColPoint[col] = 0;
+    const int col = Ws(a).RelxColCount++;
+    Ws(a).RelxColCvr[col] = c;
+    Ws(a).RelxColPoint[col] = 0;
     for (int r : rows)
-        a->AconsCvrRelx.Row(r)[col] = 1.0;
+        Ws(a).AconsCvrRelx.Row(r)[col] = 1.0;
 }

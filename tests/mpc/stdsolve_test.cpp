@@ -1,5 +1,6 @@
 // The steady-state optimisation with priority passes, on hand-built
 // controller containers whose optimum per pass is worked out by hand.
+#include "mpcworkspace.h"
 #include "qpstep_fixture.h"
 
 #include <cmath>
@@ -52,7 +53,7 @@ TEST_F(StdSolveTest, PrioritiesThreeSevenSevenTwentyGiveThreePassesSolvedInTurn)
     ThreePriorities();
     a->LinErrorLim = 2002.0f; // one dump per pass
     EXPECT_EQ(Solve(), QpCode::Solved);
-    EXPECT_EQ(a->StdNpass, 3);
+    EXPECT_EQ(Ws(a).StdNpass, 3);
     ASSERT_EQ(QldRecorder::calls.size(), 3u);
     for (const QldCall& c : QldRecorder::calls) {
         // uA, uB, Y3's low and high relaxation; rows: Y3 and the two
@@ -100,21 +101,21 @@ TEST_F(StdSolveTest, PrioritiesThreeSevenSevenTwentyGiveThreePassesSolvedInTurn)
     // ideal value is not reached in its direction: weight rescaled by 0.5.
     EXPECT_NEAR(A->IvCalc(N).value, -0.4, 2e-5);
     EXPECT_EQ(A->IvCalc(N).status, 1);
-    EXPECT_FLOAT_EQ(a->IvWeight[0], 0.0025f);
-    EXPECT_FLOAT_EQ(a->IvWeight[1], 0.0f); // B's ideal value is off
+    EXPECT_FLOAT_EQ(Ws(a).IvWeight[0], 0.0025f);
+    EXPECT_FLOAT_EQ(Ws(a).IvWeight[1], 0.0f); // B's ideal value is off
     // Set points: Y1 misses 2.4 of its change: calculated set point 9.6,
     // which is not between the prediction (10) and the set point (12), so
     // the weight at its first evaluation point shrinks to FulfReScale.
     EXPECT_NEAR(Y1->CalcSetPnt(N).value, 9.6, 2e-5);
     EXPECT_EQ(Y1->CalcSetPnt(N).status, 1);
-    EXPECT_FLOAT_EQ(a->SetpWeight[0], 0.25f);
-    EXPECT_FLOAT_EQ(a->SetpWeight[1], 1.0f);
+    EXPECT_FLOAT_EQ(Ws(a).SetpWeight[0], 0.25f);
+    EXPECT_FLOAT_EQ(Ws(a).SetpWeight[1], 1.0f);
     // Y2 misses 0.6: 11.4 lies between 10 and 12, the weight stays.
     EXPECT_NEAR(Y2->CalcSetPnt(N).value, 11.4, 2e-5);
-    EXPECT_FLOAT_EQ(a->SetpWeight[2], 4.0f);
+    EXPECT_FLOAT_EQ(Ws(a).SetpWeight[2], 4.0f);
     // Y3 ends at its high limit: no extension.
     EXPECT_NEAR(Y3->CalcHigh(N).value, 11.0, 1e-6);
-    EXPECT_NEAR(a->ConsHighDev[0], 1.0, 1e-6);
+    EXPECT_NEAR(Ws(a).ConsHighDev[0], 1.0, 1e-6);
 
     EXPECT_TRUE(Posted("     StdNpass  =  3"));
     EXPECT_TRUE(Posted("     StdInform =  0"));
@@ -180,12 +181,12 @@ TEST_F(StdSolveTest, FailedLastPassStoresNoSteadyStateResult)
         QldRecorder::failCall = 2;
         QldRecorder::failIfail = c.ifail;
         A->SSval = 123.0;
-        a->IvWeight[0] = 7.0f;
-        a->SetpWeight[0] = 1.0f;
+        Ws(a).IvWeight[0] = 7.0f;
+        Ws(a).SetpWeight[0] = 1.0f;
         EXPECT_EQ(Solve(), c.result);
         EXPECT_EQ(A->SSval, 123.0);
-        EXPECT_EQ(a->IvWeight[0], 7.0f);
-        EXPECT_EQ(a->SetpWeight[0], 1.0f);
+        EXPECT_EQ(Ws(a).IvWeight[0], 7.0f);
+        EXPECT_EQ(Ws(a).SetpWeight[0], 1.0f);
         EXPECT_TRUE(Posted(c.message)) << ::testing::PrintToString(Messages());
         std::string inform = "     StdInform =  " + std::to_string(c.result);
         EXPECT_TRUE(Posted(inform));
@@ -200,13 +201,13 @@ TEST_F(StdSolveTest, IdealValueBeyondTheLimitIsShiftedBySpan)
     // One free Mvr, no Cvr rows: its ideal value 15 lies above its high
     // limit 5, which the steady state reaches (u <= 5).
     FreeMvrs({A});
-    a->MvHighDev[0] = 5.0;
+    Ws(a).MvHighDev[0] = 5.0;
     Put(A->Iv, N, N + Npred, 15.0, 1);
     Put(A->High, N, N + Npred, 5.0, 1);
     A->IvPrio = 20;
     EXPECT_EQ(Solve(), QpCode::Solved);
-    EXPECT_EQ(a->StdNpass, 1);
+    EXPECT_EQ(Ws(a).StdNpass, 1);
     EXPECT_NEAR(A->SSval, 5.0, 1e-7);
     EXPECT_NEAR(A->IvCalc(N).value, 15.0, 1e-6); // 5 + Span 10
-    EXPECT_FLOAT_EQ(a->IvWeight[0], 0.01f);       // (Fulf / Span)^2, not rescaled
+    EXPECT_FLOAT_EQ(Ws(a).IvWeight[0], 0.01f);       // (Fulf / Span)^2, not rescaled
 }

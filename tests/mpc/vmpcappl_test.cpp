@@ -2,6 +2,7 @@
 // (several models, none), the statuses of the application and of its
 // variables at each step, the waiting and gate messages, and the clamping
 // of the tuning.
+#include "mpcworkspace.h"
 #include "vmpcappl.h"
 
 #include "appl.h"
@@ -134,7 +135,7 @@ TEST_F(Vmpc, TheHorizonIsLoweredToThePredictionAndTheModelSetUp)
                         std::string(OneByOne) + "ExprModl: m1\n");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->GetNhorz(), 30);
-    EXPECT_EQ(a->nhorz, 30);
+    EXPECT_EQ(Ws(a).nhorz, 30);
     EXPECT_STREQ(NameOf(a->model), "m1");
     Cvr* y = C("Y");
     EXPECT_GT(y->Eval.Size(), 0);

@@ -65,33 +65,26 @@ QString& shownRefusal()
 }
 } // namespace
 
-void showStatusMessage(const QString& text)
-{
-    if (FormHost* host = FormSupport::host())
-        host->showStatusMessage(text);
-}
-
-void showRefusal(const QString& text)
+void showRefusal(FormHost& host, const QString& text)
 {
     shownRefusal() = text;
-    showStatusMessage(text);
+    host.showStatusMessage(text);
 }
 
-bool sendEntry(const std::function<void()>& send)
+bool sendEntry(FormHost& host, const std::function<void()>& send)
 {
     MmbrUpdtWatch watch;
     send();
     if (watch.Refused()) {
         // Engine texts are Latin-1.
-        showRefusal(QString::fromLatin1(watch.Reason().c_str()));
+        showRefusal(host, QString::fromLatin1(watch.Reason().c_str()));
         return false;
     }
     // An older refusal no longer says what the field holds; whatever else
     // the status bar shows meanwhile stays.
     QString& older = shownRefusal();
     if (!older.isEmpty()) {
-        if (FormHost* host = FormSupport::host())
-            host->clearStatusMessage(older);
+        host.clearStatusMessage(older);
         older.clear();
     }
     return true;
@@ -146,9 +139,9 @@ void commit(QLineEdit* edit, Qt::Alignment committed)
     edit->clearFocus();
 }
 
-void reject(QLineEdit* edit, const QString& message)
+void reject(FormHost& host, QLineEdit* edit, const QString& message)
 {
-    showRefusal(message);
+    showRefusal(host, message);
     edit->selectAll();
 }
 } // namespace BinderDetail

@@ -5,17 +5,18 @@
 //
 //   binders.insert(new DoubleFieldBinder<Mvr>(highLE, &Mvr::SetHigh, &Mvr::GetHigh,
 //                                             false, false, true, true));
-//   binders.updateAll(mvr);               // slotUpdate(int)
-//   binders.applyFrom(sender(), mvr);     // slotValueChanged()
-//   binders.setUserLevel(level);          // slotUserChanged(level)
+//   binders.updateAll(mvr);                  // slotUpdate(int)
+//   binders.applyFrom(sender(), mvr, host);  // slotValueChanged()
+//   binders.setUserLevel(level);             // slotUserChanged(level)
 //
 // Numeric edits are right-aligned when committed and carry
 // LineEditFilter::instance(); text edits carry TextEditFilter::instance()
 // (editfilters.h). A refresh never overwrites an edit that is being edited.
-// A rejected input reaches the status bar (showStatusMessage) and leaves the
-// engine untouched and the text selected for correction. An entry the
-// engine refuses (sendEntry) shows the engine's reason there instead, and
-// the field shows the engine's value again at once.
+// A rejected input reaches the status bar of the form's host
+// (FormHost::showStatusMessage) and leaves the engine untouched and the
+// text selected for correction. An entry the engine refuses (sendEntry)
+// shows the engine's reason there instead, and the field shows the
+// engine's value again at once.
 //
 // Getters and setters may be member functions of any signature that
 // converts: double/float for the double binder, int for the int binder,
@@ -32,6 +33,8 @@
 #include <QString>
 #include <cfloat>
 #include <functional>
+
+class FormHost;
 
 // The messages of rejected input.
 namespace BinderMessage {
@@ -55,18 +58,16 @@ double parseDouble(const QString& text, double current, double window, bool* ok,
 // The text as a base-10 integer (no comma rule), with the same window test.
 int parseInt(const QString& text, int current, int window, bool* ok);
 
-// Shows the text in the main window's status bar for 5 s.
-void showStatusMessage(const QString& text);
-// Shows why an entry was refused there; the next entry taken clears it
-// when it is still shown.
-void showRefusal(const QString& text);
+// Shows why an entry was refused in the host's status bar (for 5 s); the
+// next entry taken clears it when it is still shown.
+void showRefusal(FormHost& host, const QString& text);
 
 // Runs send (the setters of one entry) and answers whether the engine took
 // everything it sent: an update the engine refused shows the engine's
-// reason in the status bar (the engine logs it and posts it to the
+// reason in the host's status bar (the engine logs it and posts it to the
 // system's messages), and the answer is false. An entry taken clears the
 // reason of an earlier refusal from the status bar.
-bool sendEntry(const std::function<void()>& send);
+bool sendEntry(FormHost& host, const std::function<void()>& send);
 
 // The longest text a text field sends: the member-update line (255
 // characters) must also hold the object's path, the keyword and the quotes.
@@ -100,9 +101,9 @@ public:
     using FieldBinder::FieldBinder;
     // Refreshes the widget from the object.
     virtual void update(T* object) = 0;
-    // Writes the widget's value to the object (or rejects it); true when
-    // the engine took it.
-    virtual bool apply(T* object) = 0;
+    // Writes the widget's value to the object (or rejects it, saying why
+    // in the host's status bar); true when the engine took it.
+    virtual bool apply(T* object, FormHost& host) = 0;
 
 protected:
     QLineEdit* lineEdit() const { return qobject_cast<QLineEdit*>(this->widget); }
@@ -112,7 +113,7 @@ namespace BinderDetail {
 // The commit of an edit: the committed alignment first, so that the
 // filter's focus-out keeps the new text.
 void commit(QLineEdit* edit, Qt::Alignment committed);
-void reject(QLineEdit* edit, const QString& message);
+void reject(FormHost& host, QLineEdit* edit, const QString& message);
 
 // The parse and the shown text of each numeric kind (no change window).
 inline double parseValue(const QString& text, double current, bool* ok)
@@ -154,7 +155,7 @@ public:
             return;
         edit->setText(BinderDetail::valueText(getter(object)));
     }
-    bool apply(T* object) override
+    bool apply(T* object, FormHost& host) override
     {
         QLineEdit* edit = this->lineEdit();
         if (!edit || !object)
@@ -162,12 +163,12 @@ public:
         bool ok = false;
         const V v = BinderDetail::parseValue(edit->text(), getter(object), &ok);
         if (!ok) {
-            BinderDetail::reject(edit, message);
+            BinderDetail::reject(host, edit, message);
             return false;
         }
         // A number the engine refuses: the engine's words, and the
         // engine's value again.
-        const bool taken = sendEntry([&] { setter(object, v); });
+        const bool taken = sendEntry(host, [&] { setter(object, v); });
         BinderDetail::commit(edit, Qt::AlignRight);
         if (!taken)
             update(object);
@@ -226,18 +227,18 @@ public:
         // Engine texts are Latin-1.
         edit->setText(QString::fromLatin1(text ? text : ""));
     }
-    bool apply(T* object) override
+    bool apply(T* object, FormHost& host) override
     {
         QLineEdit* edit = this->lineEdit();
         if (!edit || !object)
             return false;
         QString message;
         if (!checkUpdateText(edit->text(), maxLength, &message)) {
-            BinderDetail::reject(edit, message);
+            BinderDetail::reject(host, edit, message);
             return false;
         }
         const QByteArray text = edit->text().toLatin1();
-        const bool taken = sendEntry([&] { setter(object, text.constData()); });
+        const bool taken = sendEntry(host, [&] { setter(object, text.constData()); });
         BinderDetail::commit(edit, Qt::AlignLeft);
         if (!taken)
             update(object);
@@ -266,13 +267,13 @@ public:
             if (object)
                 box->setChecked(getter(object));
     }
-    bool apply(T* object) override
+    bool apply(T* object, FormHost& host) override
     {
         QCheckBox* box = checkBox();
         if (!box || !object)
             return false;
         const bool on = box->checkState() != Qt::Unchecked;
-        const bool taken = sendEntry([&] { setter(object, on); });
+        const bool taken = sendEntry(host, [&] { setter(object, on); });
         box->clearFocus();
         if (!taken) {
             // Back to the engine's state without sending it again.
@@ -316,17 +317,17 @@ public:
         for (EditBinder<T>* b : binders)
             b->update(object);
     }
-    // slotValueChanged: the binder of the sending widget applies; a sender
-    // that is no widget or has no binder is ignored. True when one applied
-    // and the engine took it.
-    bool applyFrom(QObject* sender, T* object)
+    // slotValueChanged: the binder of the sending widget applies (a refusal
+    // goes to the host's status bar); a sender that is no widget or has no
+    // binder is ignored. True when one applied and the engine took it.
+    bool applyFrom(QObject* sender, T* object, FormHost& host)
     {
         if (!sender || !sender->isWidgetType())
             return false;
         EditBinder<T>* b = find(sender->objectName());
         if (!b)
             return false;
-        return b->apply(object);
+        return b->apply(object, host);
     }
     // slotUserChanged: every binder's widget follows the level.
     void setUserLevel(int level)

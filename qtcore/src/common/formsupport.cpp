@@ -7,12 +7,6 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-namespace {
-
-FormHost* installedHost = nullptr;
-
-} // namespace
-
 FormHostHub::FormHostHub(FormHost& host) : host(host)
 {
     // Signals by name carry the level (forms wired with SIGNAL/SLOT, spies).
@@ -37,71 +31,36 @@ void FormHostHub::slotAddXvrsToGroup(const QStringList& names)
 
 FormHost::FormHost() : hostHub(*this) {}
 
-FormHost::~FormHost()
-{
-    if (installedHost == this)
-        installedHost = nullptr;
-}
+FormHost::~FormHost() = default;
 
-namespace FormSupport {
-
-FormHost* host()
-{
-    return installedHost;
-}
-
-FormHost* setHost(FormHost* host)
-{
-    FormHost* previous = installedHost;
-    installedHost = host;
-    return previous;
-}
-
-Appl* system()
+Appl* FormHost::system() const
 {
     // Once the window shows a system, that one: with several systems in the
     // table, whichever of them the engine stepped last is not the one whose
     // menus, groups and forms are on the screen.
-    if (installedHost)
-        if (Appl* shown = installedHost->viewedSystem())
-            return shown;
+    if (Appl* shown = viewedSystem())
+        return shown;
     return CurSystem ? CurSystem : Systems[0].root;
 }
 
-int loadGeneration()
-{
-    return installedHost ? installedHost->loadGeneration() : -1;
-}
+namespace FormSupport {
 
-int execDialog(QDialog& dialog)
+ModalScope::ModalScope(FormHost& host) : host(host)
 {
-    return installedHost ? installedHost->execModal(dialog) : dialog.exec();
-}
-
-ModalScope::ModalScope(FormHost* host) : host(host)
-{
-    if (host)
-        host->enterModal();
+    host.enterModal();
 }
 
 ModalScope::~ModalScope()
 {
-    if (host)
-        host->leaveModal();
+    host.leaveModal();
 }
 
-void execMenu(QMenu* menu, const QPoint& at)
+void execMenu(FormHost& host, QMenu* menu, const QPoint& at)
 {
     if (!menu)
         return;
-    ModalScope modal;
+    ModalScope modal(host);
     menu->exec(at);
-}
-
-void requestRemoval(const QString& name, KorvanGui::DialogType type)
-{
-    if (installedHost)
-        installedHost->requestRemoval(name, type);
 }
 
 void stackDetailView(QWidget* view, QWidget* plot, QWidget* properties)

@@ -1,14 +1,13 @@
-// What the object forms need of the main window, whether or not one runs
-// (a form may be built without one in tests and tools).
+// What the object forms need of the main window.
 //
 // The forms reach the window only through FormHost, as the engine reaches
-// it only through MainFormHooks: the main window implements it and installs
-// itself (FormSupport::setHost), and without a window FormSupport::host()
-// is null and the forms fall back to the current system. Its notices to
-// the forms (the user level, the probes) and the forms' requests that
-// travel as signals (a detail view, variables for the group) go through the
-// host's FormHostHub, so that a form connects to the same object whichever
-// window implements the host.
+// it only through MainFormHooks: the main window implements it and hands
+// itself to every form it builds (each form's constructor takes its host
+// and passes it on to the forms and dialogs it builds in turn); the forms'
+// tests hand them a stand-in. Its notices to the forms (the user level, the
+// probes) and the forms' requests that travel as signals (a detail view,
+// variables for the group) go through the host's FormHostHub, so that a
+// form connects to the same object whichever window implements the host.
 #pragma once
 
 #include "bffr.h"
@@ -67,9 +66,12 @@ public:
 
     // ---- State the forms read.
     // The system whose menus, groups and forms the window shows; null
-    // before it shows one and after that one went (FormSupport::system()
-    // then falls back on the current system).
+    // before it shows one and after that one went (system() then falls back
+    // on the current system).
     virtual Appl* viewedSystem() const = 0;
+    // The system the forms show: viewedSystem(), else the current one, else
+    // the first of the system table (null when there is none).
+    Appl* system() const;
     virtual KorvanGui::UserLevel currentUserLevel() const = 0;
     // The system steps on its own ("RunOn=", or paced by OPC).
     virtual bool isRunOn() const = 0;
@@ -146,15 +148,6 @@ private:
 
 namespace FormSupport {
 
-// The window the forms are shown in; null when there is none.
-FormHost* host();
-// Installs the host (null: none) and returns the one it replaced.
-FormHost* setHost(FormHost* host);
-
-// The system the forms show: the host's, else the current one, else the
-// first of the system table (null when there is none).
-Appl* system();
-
 // The current sample of an engine history; one never allocated reads as a
 // bad sample of value 0.
 inline smpl currentSample(bffr& history)
@@ -162,28 +155,21 @@ inline smpl currentSample(bffr& history)
     return history.HasData() ? history.Now() : smpl();
 }
 
-// The host's configuration count; -1 without a host. A form that holds
-// engine pointers compares it to the count it was built at.
-int loadGeneration();
-// Runs the dialog modally; with a host through execModal, so that a
-// configuration reload waits for it.
-int execDialog(QDialog& dialog);
-// The same guard for a modal question of its own (a message box, a popup
-// menu) while it lives; nothing without a host.
+// The host's guard for a modal question of a form's own (a message box, a
+// popup menu) while it lives: a configuration reload waits for it. A
+// dialog runs through FormHost::execModal instead.
 class ModalScope {
 public:
-    explicit ModalScope(FormHost* host = FormSupport::host());
+    explicit ModalScope(FormHost& host);
     ~ModalScope();
     ModalScope(const ModalScope&) = delete;
     ModalScope& operator=(const ModalScope&) = delete;
 
 private:
-    FormHost* host;
+    FormHost& host;
 };
 // Runs the popup menu at the global point, under the same guard.
-void execMenu(QMenu* menu, const QPoint& at);
-// Asks the host to take the form out of its group (nothing without one).
-void requestRemoval(const QString& name, KorvanGui::DialogType type);
+void execMenu(FormHost& host, QMenu* menu, const QPoint& at);
 
 // A detail view's layout: the plot form on top, the property form below,
 // without margins or spacing.

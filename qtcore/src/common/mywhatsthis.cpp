@@ -32,7 +32,8 @@ bool MyWhatsThis::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-MyWhatsThisButton::MyWhatsThisButton(QWidget* parent, const char* name) : QToolButton(parent)
+MyWhatsThisButton::MyWhatsThisButton(FormHost& host, QWidget* parent, const char* name)
+    : QToolButton(parent), host(host)
 {
     if (name)
         setObjectName(QString::fromLatin1(name));
@@ -80,8 +81,7 @@ bool MyWhatsThisButton::eventFilter(QObject* watched, QEvent* event)
         if (watched->isWidgetType()) {
             // The main window shows the text of the widget under the cursor
             // one event-loop turn later, when the mode is over.
-            if (FormHost* host = FormSupport::host())
-                host->whatsThisAtCursor();
+            host.whatsThisAtCursor();
             endMode();
         }
         return true;

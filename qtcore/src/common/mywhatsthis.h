@@ -8,6 +8,8 @@
 #include <QString>
 #include <QToolButton>
 
+class FormHost;
+
 class MyWhatsThis : public QObject {
     Q_OBJECT
 public:
@@ -29,7 +31,8 @@ private:
 class MyWhatsThisButton : public QToolButton {
     Q_OBJECT
 public:
-    explicit MyWhatsThisButton(QWidget* parent, const char* name = nullptr);
+    // host: the window whose What's-this text shows (whatsThisAtCursor).
+    MyWhatsThisButton(FormHost& host, QWidget* parent, const char* name = nullptr);
     ~MyWhatsThisButton() override;
     bool isInMode() const { return inMode; }
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,5 +43,6 @@ public slots:
 
 private:
     void endMode();
+    FormHost& host;
     bool inMode = false;
 };

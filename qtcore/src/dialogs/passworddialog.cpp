@@ -93,9 +93,15 @@ void PasswordDialog::pauseInput()
         return;
     buttonOk->setEnabled(false);
     passwordLE->setEnabled(false);
-    QTimer::singleShot(pauseMs, this, [this] {
+    // A timer of the dialog's own, which goes with it: a dialog closed
+    // during its pause leaves nothing to wake the event loop later.
+    auto* pause = new QTimer(this);
+    pause->setSingleShot(true);
+    connect(pause, &QTimer::timeout, this, [this, pause] {
         buttonOk->setEnabled(true);
         passwordLE->setEnabled(true);
         passwordLE->setFocus();
+        pause->deleteLater();
     });
+    pause->start(pauseMs);
 }

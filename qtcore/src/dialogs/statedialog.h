@@ -1,7 +1,7 @@
 // The dialog in which a user picks the desired state of an application
 // (0 STOPPED "Off", 1 TRACKING, 2 ADVISORY, 3 ACTIVE). At the Operator level
 // only two choices show: TRACKING labelled "Off" and ACTIVE labelled "On".
-// Always modal; the caller runs it with FormSupport::execDialog (the engine
+// Always modal; the caller runs it with FormHost::execModal (the engine
 // steps on meanwhile) and applies state() when it ends accepted.
 #pragma once
 

@@ -7,7 +7,7 @@
 //   VectorEditDialog dlg(this, "RelxParam");
 //   dlg.setEditable(true);
 //   dlg.setVector(cvr->RelxParam);
-//   if (FormSupport::execDialog(dlg) == QDialog::Accepted && dlg.changed())
+//   if (host.execModal(dlg) == QDialog::Accepted && dlg.changed())
 //       cvr->SetRelxParam(dlg.vector());
 #pragma once
 

@@ -54,26 +54,27 @@ QString caption(node* variable)
 
 // ---- XvrChangeDialog
 
-std::unique_ptr<XvrChangeDialog> XvrChangeDialog::forVariable(Xvr* variable, QWidget* parent)
+std::unique_ptr<XvrChangeDialog> XvrChangeDialog::forVariable(FormHost& host, Xvr* variable, QWidget* parent)
 {
     if (!variable)
         return nullptr;
     if (variable->IsKind(XvrKind::Mvr))
-        return std::make_unique<MvrChangeDialog>(static_cast<Mvr*>(variable), parent);
+        return std::make_unique<MvrChangeDialog>(host, static_cast<Mvr*>(variable), parent);
     if (variable->IsKind(XvrKind::Cvr))
-        return std::make_unique<CvrChangeDialog>(static_cast<Cvr*>(variable), parent);
+        return std::make_unique<CvrChangeDialog>(host, static_cast<Cvr*>(variable), parent);
     if (variable->IsKind(XvrKind::Dvr))
-        return std::make_unique<DvrChangeDialog>(static_cast<Dvr*>(variable), parent);
+        return std::make_unique<DvrChangeDialog>(host, static_cast<Dvr*>(variable), parent);
     if (variable->IsKind(XvrKind::Evr))
-        return std::make_unique<EvrChangeDialog>(static_cast<Evr*>(variable), parent);
+        return std::make_unique<EvrChangeDialog>(host, static_cast<Evr*>(variable), parent);
     return nullptr;
 }
 
-XvrChangeDialog::XvrChangeDialog(QWidget* parent, const char* name)
+XvrChangeDialog::XvrChangeDialog(FormHost& host, QWidget* parent, const char* name)
     : xvrChangeDialogBase(parent, name, true,
-                          Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint)
+                          Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint),
+      host(host)
 {
-    generation = FormSupport::loadGeneration();
+    generation = host.loadGeneration();
 
     // Read-only values stay black.
     QPalette palette = measLE->palette();
@@ -90,13 +91,13 @@ XvrChangeDialog::XvrChangeDialog(QWidget* parent, const char* name)
 
 bool XvrChangeDialog::isCurrent() const
 {
-    return FormSupport::loadGeneration() == generation;
+    return host.loadGeneration() == generation;
 }
 
 int XvrChangeDialog::execChange()
 {
     fixOpeningSize();
-    return FormSupport::execDialog(*this);
+    return host.execModal(*this);
 }
 
 void XvrChangeDialog::fixOpeningSize()
@@ -148,7 +149,7 @@ QString XvrChangeDialog::fixedText(double value, int nfix)
 void XvrChangeDialog::illegalValue(QLineEdit* edit, const QString& text)
 {
     QMessageBox box(QMessageBox::Information, tr("Illegal value"), text, QMessageBox::Ok, this);
-    FormSupport::execDialog(box);
+    host.execModal(box);
     edit->selectAll();
 }
 
@@ -173,8 +174,9 @@ int XvrChangeDialog::checkedMode() const
 
 // ---- Mvr and Cvr
 
-ControllerChangeDialog::ControllerChangeDialog(Xvr* variable, bffr* middle, QWidget* parent, const char* name)
-    : XvrChangeDialog(parent, name), xvr(variable), highHist(&variable->High), middleHist(middle),
+ControllerChangeDialog::ControllerChangeDialog(FormHost& host, Xvr* variable, bffr* middle, QWidget* parent,
+                                               const char* name)
+    : XvrChangeDialog(host, parent, name), xvr(variable), highHist(&variable->High), middleHist(middle),
       lowHist(&variable->Low)
 {
     switch (xvr->GetMode()) {
@@ -261,7 +263,7 @@ void ControllerChangeDialog::slotOk()
     }
     // A change the engine refuses (the value moved meanwhile) shows the
     // engine's reason in the status bar.
-    sendEntry([&] {
+    sendEntry(host, [&] {
         if (modeChanged) {
             const int mode = checkedMode();
             if (mode >= 0)
@@ -280,8 +282,8 @@ void ControllerChangeDialog::slotOk()
         reject();
 }
 
-MvrChangeDialog::MvrChangeDialog(Mvr* variable, QWidget* parent, const char* name)
-    : ControllerChangeDialog(variable, &variable->Iv, parent, name), mvr(variable)
+MvrChangeDialog::MvrChangeDialog(FormHost& host, Mvr* variable, QWidget* parent, const char* name)
+    : ControllerChangeDialog(host, variable, &variable->Iv, parent, name), mvr(variable)
 {
     applyTexts();
 }
@@ -296,8 +298,8 @@ void MvrChangeDialog::sendMiddle(double value)
     mvr->SetIvOn(value);
 }
 
-CvrChangeDialog::CvrChangeDialog(Cvr* variable, QWidget* parent, const char* name)
-    : ControllerChangeDialog(variable, &variable->SetPnt, parent, name), cvr(variable)
+CvrChangeDialog::CvrChangeDialog(FormHost& host, Cvr* variable, QWidget* parent, const char* name)
+    : ControllerChangeDialog(host, variable, &variable->SetPnt, parent, name), cvr(variable)
 {
     applyTexts();
 }
@@ -314,8 +316,8 @@ void CvrChangeDialog::sendMiddle(double value)
 
 // ---- Dvr
 
-DvrChangeDialog::DvrChangeDialog(Dvr* variable, QWidget* parent, const char* name)
-    : XvrChangeDialog(parent, name), dvr(variable)
+DvrChangeDialog::DvrChangeDialog(FormHost& host, Dvr* variable, QWidget* parent, const char* name)
+    : XvrChangeDialog(host, parent, name), dvr(variable)
 {
     controlTargetsGB->hide();
     stateActive->hide();
@@ -351,8 +353,8 @@ void DvrChangeDialog::slotOk()
 
 // ---- Evr
 
-EvrChangeDialog::EvrChangeDialog(Evr* variable, QWidget* parent, const char* name)
-    : XvrChangeDialog(parent, name), evr(variable)
+EvrChangeDialog::EvrChangeDialog(FormHost& host, Evr* variable, QWidget* parent, const char* name)
+    : XvrChangeDialog(host, parent, name), evr(variable)
 {
     // The limit rows are hidden rather than deleted: the designed base
     // still sets their texts on a language change.
@@ -398,6 +400,6 @@ void EvrChangeDialog::slotOk()
         reject();
         return;
     }
-    sendEntry([&] { evr->SetUserMeas(newSpIv); });
+    sendEntry(host, [&] { evr->SetUserMeas(newSpIv); });
     accept();
 }

@@ -8,7 +8,7 @@
 // each). The dialogs do no gating of their own: their openers offer them
 // at Operator and Root only.
 //
-//   std::unique_ptr<XvrChangeDialog> dlg = XvrChangeDialog::forVariable(xvr, this);
+//   std::unique_ptr<XvrChangeDialog> dlg = XvrChangeDialog::forVariable(host, xvr, this);
 //   if (dlg) {
 //       connect(this, SIGNAL(measChanged(QString)), dlg.get(), SLOT(slotMeasChanged(QString)));
 //       if (dlg->execChange() == QDialog::Accepted) ... refresh the view
@@ -22,6 +22,7 @@
 class Cvr;
 class Dvr;
 class Evr;
+class FormHost;
 class Mvr;
 class Xvr;
 class bffr;
@@ -30,8 +31,8 @@ class XvrChangeDialog : public xvrChangeDialogBase {
     Q_OBJECT
 public:
     // The dialog of the variable's kind (Mvr, Cvr, Dvr, Evr), or null for
-    // any other kind.
-    static std::unique_ptr<XvrChangeDialog> forVariable(Xvr* variable, QWidget* parent);
+    // any other kind; host: the window it runs in.
+    static std::unique_ptr<XvrChangeDialog> forVariable(FormHost& host, Xvr* variable, QWidget* parent);
 
     // Fixes the size to the minimum and runs the dialog modally through the
     // main window (a configuration reload waits for it). A reload while it
@@ -58,7 +59,7 @@ public slots:
     void slotMeasChanged(const QString& text);
 
 protected:
-    XvrChangeDialog(QWidget* parent, const char* name);
+    XvrChangeDialog(FormHost& host, QWidget* parent, const char* name);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -75,6 +76,8 @@ protected:
     // The checked mode button as the engine's mode (3, 1, 0); -1 for none.
     int checkedMode() const;
 
+    FormHost& host;
+
 protected slots:
     void languageChange() override;
     void slotModeChanged() override;
@@ -88,7 +91,7 @@ private:
 class ControllerChangeDialog : public XvrChangeDialog {
     Q_OBJECT
 protected:
-    ControllerChangeDialog(Xvr* variable, bffr* middle, QWidget* parent, const char* name);
+    ControllerChangeDialog(FormHost& host, Xvr* variable, bffr* middle, QWidget* parent, const char* name);
 
     // The middle row's label ("Iv", "SetPnt"), the stem of its keyword.
     virtual QString middleLabel() const = 0;
@@ -117,7 +120,7 @@ private:
 class MvrChangeDialog : public ControllerChangeDialog {
     Q_OBJECT
 public:
-    MvrChangeDialog(Mvr* variable, QWidget* parent = nullptr, const char* name = nullptr);
+    MvrChangeDialog(FormHost& host, Mvr* variable, QWidget* parent = nullptr, const char* name = nullptr);
 
 protected:
     QString middleLabel() const override;
@@ -130,7 +133,7 @@ private:
 class CvrChangeDialog : public ControllerChangeDialog {
     Q_OBJECT
 public:
-    CvrChangeDialog(Cvr* variable, QWidget* parent = nullptr, const char* name = nullptr);
+    CvrChangeDialog(FormHost& host, Cvr* variable, QWidget* parent = nullptr, const char* name = nullptr);
 
 protected:
     QString middleLabel() const override;
@@ -144,7 +147,7 @@ private:
 class DvrChangeDialog : public XvrChangeDialog {
     Q_OBJECT
 public:
-    DvrChangeDialog(Dvr* variable, QWidget* parent = nullptr, const char* name = nullptr);
+    DvrChangeDialog(FormHost& host, Dvr* variable, QWidget* parent = nullptr, const char* name = nullptr);
 
 protected:
     void applyTexts() override;
@@ -160,7 +163,7 @@ private:
 class EvrChangeDialog : public XvrChangeDialog {
     Q_OBJECT
 public:
-    EvrChangeDialog(Evr* variable, QWidget* parent = nullptr, const char* name = nullptr);
+    EvrChangeDialog(FormHost& host, Evr* variable, QWidget* parent = nullptr, const char* name = nullptr);
 
 protected:
     void applyTexts() override;

@@ -11,8 +11,8 @@
 #include <QMimeData>
 #include <QTimer>
 
-FreeCell::FreeCell(int row, int col, QWidget* parent, const char* name)
-    : freeCellBase(parent, name), cellRow(row), cellCol(col), groupFrame(qobject_cast<QFrame*>(parent))
+FreeCell::FreeCell(FormHost& host, int row, int col, QWidget* parent, const char* name)
+    : freeCellBase(parent, name), host(host), cellRow(row), cellCol(col), groupFrame(qobject_cast<QFrame*>(parent))
 {
     // A free cell made after a remove lies above the form that was there
     // until the next rebuild: it paints its background to cover it.
@@ -56,14 +56,12 @@ void FreeCell::takeDrop(const QMimeData* data, QWidget* source)
             text.truncate(end);
         textLabel1->setText(text);
     }
-    FormHost* host = FormSupport::host();
     // The dragged form leaves its cell only when the move can happen: in a
     // locked group it stays where it is.
     if (groupFrame && groupFrame->layout() && source && source->parentWidget() == groupFrame && source != this &&
-        !(host && host->isCurrentGroupLocked())) {
+        !host.isCurrentGroupLocked()) {
         groupFrame->layout()->removeWidget(source);
         source->deleteLater();
     }
-    if (host)
-        host->requestMove(text, cellRow, cellCol);
+    host.requestMove(text, cellRow, cellCol);
 }

@@ -5,14 +5,16 @@
 
 #include "freecellbase.h"
 
+class FormHost;
 class QFrame;
 class QMimeData;
 
 class FreeCell : public freeCellBase {
     Q_OBJECT
 public:
-    // row and col: the 0-based cell of the group frame's grid.
-    FreeCell(int row, int col, QWidget* parent = nullptr, const char* name = nullptr);
+    // row and col: the 0-based cell of the group frame's grid; host: the
+    // window whose group it belongs to.
+    FreeCell(FormHost& host, int row, int col, QWidget* parent = nullptr, const char* name = nullptr);
 
     int row() const { return cellRow; }
     int col() const { return cellCol; }
@@ -28,6 +30,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    FormHost& host;
     int cellRow;
     int cellCol;
     QFrame* groupFrame;

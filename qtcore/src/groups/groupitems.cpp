@@ -54,40 +54,33 @@ QByteArray Latin1(const QString& text)
 
 // ---- Wiring
 
-void WireExpand(QWidget* form)
+void WireExpand(FormHost& host, QWidget* form)
 {
-    if (FormHost* host = FormSupport::host())
-        QObject::connect(form, SIGNAL(expandDialog(QString, KorvanGui::DialogType)), host->hub(),
-                         SLOT(slotExpandDialog(QString, KorvanGui::DialogType)));
+    QObject::connect(form, SIGNAL(expandDialog(QString, KorvanGui::DialogType)), host.hub(),
+                     SLOT(slotExpandDialog(QString, KorvanGui::DialogType)));
 }
 
-void WireStep(QWidget* form)
+void WireStep(FormHost& host, QWidget* form)
 {
-    if (Appl* sys = FormSupport::system())
+    if (Appl* sys = host.system())
         QObject::connect(sys, SIGNAL(signalStep(int)), form, SLOT(slotUpdate(int)));
 }
 
 // userChanged to the form's slotUserChanged; with call, the slot is called
 // at once with the current level.
-void WireUser(QWidget* form, bool call)
+void WireUser(FormHost& host, QWidget* form, bool call)
 {
-    FormHost* host = FormSupport::host();
-    if (!host)
-        return;
-    QObject::connect(host->hub(), SIGNAL(userChanged(KorvanGui::UserLevel)), form,
+    QObject::connect(host.hub(), SIGNAL(userChanged(KorvanGui::UserLevel)), form,
                      SLOT(slotUserChanged(KorvanGui::UserLevel)));
     if (call)
         QMetaObject::invokeMethod(form, "slotUserChanged", Qt::DirectConnection,
-                                  Q_ARG(KorvanGui::UserLevel, host->currentUserLevel()));
+                                  Q_ARG(KorvanGui::UserLevel, host.currentUserLevel()));
 }
 
 // The two probes both ways between the host's hub and a trend plot.
-void WireProbes(QWidget* form)
+void WireProbes(FormHost& host, QWidget* form)
 {
-    FormHost* host = FormSupport::host();
-    if (!host)
-        return;
-    QObject* hub = host->hub();
+    QObject* hub = host.hub();
     QObject::connect(hub, SIGNAL(probePos(int)), form, SLOT(slotProbePos(int)));
     QObject::connect(hub, SIGNAL(probeActive(bool)), form, SLOT(slotProbe(bool)));
     QObject::connect(form, SIGNAL(probePos(int)), hub, SIGNAL(probePos(int)));
@@ -98,16 +91,15 @@ void WireProbes(QWidget* form)
 
 // ---- Lookups
 
-BaseAppl* FindApplication(const QString& name)
+BaseAppl* FindApplication(const FormHost& host, const QString& name)
 {
-    Appl* sys = FormSupport::system();
+    Appl* sys = host.system();
     node* obj = sys && sys->appls ? sys->appls->Child(Latin1(name).constData()) : nullptr;
     return dynamic_cast<BaseAppl*>(obj);
 }
 
-Xvr* FindVariable(const QString& name)
+Xvr* FindVariable(Appl* sys, const QString& name)
 {
-    Appl* sys = FormSupport::system();
     return sys ? dynamic_cast<Xvr*>(sys->FindXvr(Latin1(name).constData())) : nullptr;
 }
 
@@ -216,177 +208,175 @@ void SetBlendViewMaker(BlendViewMaker maker)
 // ---------------------------------------------------------------------------
 // Forms per kind
 
-QWidget* SystemGroupItem::createWidget(QWidget* parent)
+QWidget* SystemGroupItem::createWidget(FormHost& host, QWidget* parent)
 {
-    Appl* sys = FormSupport::system();
+    Appl* sys = host.system();
     if (!sys)
         return nullptr;
-    auto* form = new SystemPlotForm(sys, 1, parent);
-    if (FormHost* host = FormSupport::host())
-        QObject::connect(form, &SystemPlotForm::systemExpand, host->hub(), &FormHostHub::slotExpandSystem);
+    auto* form = new SystemPlotForm(host, sys, 1, parent);
+    QObject::connect(form, &SystemPlotForm::systemExpand, host.hub(), &FormHostHub::slotExpandSystem);
     return form;
 }
 
-QWidget* ApplGroupItem::createWidget(QWidget* parent)
+QWidget* ApplGroupItem::createWidget(FormHost& host, QWidget* parent)
 {
-    BaseAppl* appl = FindApplication(name());
+    BaseAppl* appl = FindApplication(host, name());
     if (!appl)
         return nullptr;
-    auto* form = new ApplPlotForm(appl, 1, parent);
-    WireExpand(form);
-    WireStep(form);
-    WireUser(form, true);
+    auto* form = new ApplPlotForm(host, appl, 1, parent);
+    WireExpand(host, form);
+    WireStep(host, form);
+    WireUser(host, form, true);
     return form;
 }
 
-QWidget* ApplPriorityTableGroupItem::createWidget(QWidget* parent)
+QWidget* ApplPriorityTableGroupItem::createWidget(FormHost& host, QWidget* parent)
 {
-    BaseAppl* appl = FindApplication(name());
+    BaseAppl* appl = FindApplication(host, name());
     if (!appl)
         return nullptr;
-    auto* form = new ApplPriorityTableForm(appl, parent);
-    WireExpand(form);
-    WireStep(form);
+    auto* form = new ApplPriorityTableForm(host, appl, parent);
+    WireExpand(host, form);
+    WireStep(host, form);
     return form;
 }
 
-QWidget* XvrPlotGroupItem::createWidget(QWidget* parent)
+QWidget* XvrPlotGroupItem::createWidget(FormHost& host, QWidget* parent)
 {
-    Xvr* xvr = FindVariable(name());
+    Xvr* xvr = FindVariable(host.system(), name());
     if (!xvr)
         return nullptr;
     XvrPlotForm* form = nullptr;
     if (xvr->IsKind(Kind::Mvr))
-        form = new MvrPlotForm(xvr, 1, parent);
+        form = new MvrPlotForm(host, xvr, 1, parent);
     else if (xvr->IsKind(Kind::Cvr))
-        form = new CvrPlotForm(xvr, 1, parent);
+        form = new CvrPlotForm(host, xvr, 1, parent);
     else if (xvr->IsKind(Kind::Dvr))
-        form = new DvrPlotForm(xvr, 1, parent);
+        form = new DvrPlotForm(host, xvr, 1, parent);
     else if (xvr->IsKind(Kind::Tvr)) // a SampleTvr too
-        form = new TvrPlotForm(xvr, 1, parent);
+        form = new TvrPlotForm(host, xvr, 1, parent);
     else if (xvr->IsKind(Kind::Evr))
-        form = new EvrPlotForm(xvr, 1, parent);
+        form = new EvrPlotForm(host, xvr, 1, parent);
     else if (xvr->IsKind(Kind::Svr))
-        form = new SvrPlotForm(xvr, 1, parent);
+        form = new SvrPlotForm(host, xvr, 1, parent);
     if (!form)
         return nullptr;
-    WireExpand(form);
-    WireUser(form, false);
-    WireProbes(form);
-    if (FormHost* host = FormSupport::host())
-        form->slotUserChanged(host->currentUserLevel());
+    WireExpand(host, form);
+    WireUser(host, form, false);
+    WireProbes(host, form);
+    form->slotUserChanged(host.currentUserLevel());
     return form;
 }
 
-GridItem* XvrPlotGroupItem::writeConfig() const
+GridItem* XvrPlotGroupItem::writeConfig(Appl* system) const
 {
-    return FindVariable(name()) ? NamedGroupItem::writeConfig() : nullptr;
+    return FindVariable(system, name()) ? NamedGroupItem::writeConfig(system) : nullptr;
 }
 
-QWidget* TableGroupItem::createWidget(QWidget* parent)
+QWidget* TableGroupItem::createWidget(FormHost& host, QWidget* parent)
 {
     const Table& t = *copy;
-    auto* form = new TableForm(t.GetChildren(), t.GetNameColSize(), t.GetTextColSize(), t.GetValueColSize(),
+    auto* form = new TableForm(host, t.GetChildren(), t.GetNameColSize(), t.GetTextColSize(), t.GetValueColSize(),
                                t.GetGroupsColSize(), parent);
-    WireExpand(form);
-    WireUser(form, true);
+    WireExpand(host, form);
+    WireUser(host, form, true);
     return form;
 }
 
-QWidget* XYPlotGroupItem::createWidget(QWidget* parent)
+QWidget* XYPlotGroupItem::createWidget(FormHost& host, QWidget* parent)
 {
-    auto* form = new XYPlotForm(copy.get(), 1, parent);
-    WireExpand(form);
-    WireUser(form, true);
+    auto* form = new XYPlotForm(host, copy.get(), 1, parent);
+    WireExpand(host, form);
+    WireUser(host, form, true);
     return form;
 }
 
-QWidget* ModelPlotGroupItem::createWidget(QWidget* parent)
+QWidget* ModelPlotGroupItem::createWidget(FormHost& host, QWidget* parent)
 {
-    auto* model = dynamic_cast<StepModl*>(GroupRules::findModel(FormSupport::system(), name()));
+    auto* model = dynamic_cast<StepModl*>(GroupRules::findModel(host.system(), name()));
     if (!model)
         return nullptr;
-    auto* form = new ModelPlotForm(model, 1, parent);
-    WireExpand(form);
+    auto* form = new ModelPlotForm(host, model, 1, parent);
+    WireExpand(host, form);
     return form;
 }
 
-QWidget* ModelMatrixGroupItem::createWidget(QWidget* parent)
+QWidget* ModelMatrixGroupItem::createWidget(FormHost& host, QWidget* parent)
 {
-    auto* form = new ModelMatrixForm(copy.get(), parent);
-    WireExpand(form);
+    auto* form = new ModelMatrixForm(host, copy.get(), parent);
+    WireExpand(host, form);
     return form;
 }
 
-QWidget* MessageViewGroupItem::createWidget(QWidget* parent)
+QWidget* MessageViewGroupItem::createWidget(FormHost& host, QWidget* parent)
 {
-    Appl* sys = FormSupport::system();
+    Appl* sys = host.system();
     node* obj = sys && sys->mssgs ? sys->mssgs->Child(Latin1(name()).constData()) : nullptr;
     auto* box = dynamic_cast<Mssg*>(obj);
     return box ? new MessageView(box, parent) : nullptr;
 }
 
-QWidget* PvrPlotGroupItem::createWidget(QWidget* parent)
+QWidget* PvrPlotGroupItem::createWidget(FormHost& host, QWidget* parent)
 {
-    auto* pvr = dynamic_cast<CalcPvr*>(GroupRules::findCalcPvr(FormSupport::system(), name()));
+    auto* pvr = dynamic_cast<CalcPvr*>(GroupRules::findCalcPvr(host.system(), name()));
     if (!pvr)
         return nullptr;
-    auto* form = new PvrPlotForm(pvr, 1, parent);
-    WireExpand(form);
+    auto* form = new PvrPlotForm(host, pvr, 1, parent);
+    WireExpand(host, form);
     return form;
 }
 
-QWidget* CalcModelTableGroupItem::createWidget(QWidget* parent)
+QWidget* CalcModelTableGroupItem::createWidget(FormHost& host, QWidget* parent)
 {
-    auto* model = dynamic_cast<CalcModl*>(GroupRules::findCalcModel(FormSupport::system(), name()));
+    auto* model = dynamic_cast<CalcModl*>(GroupRules::findCalcModel(host.system(), name()));
     if (!model)
         return nullptr;
-    auto* form = new CalcModelTableForm(model, parent);
-    WireExpand(form);
-    WireStep(form); // the form sends its own "AddXvrs" to the window
+    auto* form = new CalcModelTableForm(host, model, parent);
+    WireExpand(host, form);
+    WireStep(host, form); // the form sends its own "AddXvrs" to the window
     return form;
 }
 
-QWidget* BrekkvikBlendMatrixGroupItem::createWidget(QWidget* parent)
+QWidget* BrekkvikBlendMatrixGroupItem::createWidget(FormHost& host, QWidget* parent)
 {
     const QByteArray wanted = Latin1(name());
     QWidget* view = nullptr;
-    EachModel(FormSupport::system(), [&](BaseAppl*, node* m) -> node* {
+    EachModel(host.system(), [&](BaseAppl*, node* m) -> node* {
         if (blendViewMaker && wanted == (m->RawName() ? m->RawName() : ""))
-            view = blendViewMaker(m, parent);
+            view = blendViewMaker(host, m, parent);
         return view ? m : nullptr;
     });
     return view;
 }
 
-QWidget* ImageGroupItem::createWidget(QWidget* parent)
+QWidget* ImageGroupItem::createWidget(FormHost& host, QWidget* parent)
 {
-    return new ImageForm(*copy, parent);
+    return new ImageForm(host, *copy, parent);
 }
 
-QWidget* MultiXvrPlotGroupItem::createWidget(QWidget* parent)
+QWidget* MultiXvrPlotGroupItem::createWidget(FormHost& host, QWidget* parent)
 {
-    auto* form = new MultiXvrPlotForm(copy.get(), 1, parent);
-    WireProbes(form);
-    WireExpand(form);
+    auto* form = new MultiXvrPlotForm(host, copy.get(), 1, parent);
+    WireProbes(host, form);
+    WireExpand(host, form);
     return form;
 }
 
-QWidget* XvrMatrixGroupItem::createWidget(QWidget* parent)
+QWidget* XvrMatrixGroupItem::createWidget(FormHost& host, QWidget* parent)
 {
-    auto* form = new XvrMatrixForm(*copy, parent);
-    WireExpand(form);
+    auto* form = new XvrMatrixForm(host, *copy, parent);
+    WireExpand(host, form);
     return form;
 }
 
-QWidget* GenericUIGroupItem::createWidget(QWidget* parent)
+QWidget* GenericUIGroupItem::createWidget(FormHost& host, QWidget* parent)
 {
     bool unit = false;
-    ParamSet* set = GroupRules::findGeneric(FormSupport::system(), name(), &unit);
+    ParamSet* set = GroupRules::findGeneric(host.system(), name(), &unit);
     if (!set)
         return nullptr;
-    QWidget* form = unit ? static_cast<QWidget*>(new GenericPropertyForm(parent, set))
-                         : static_cast<QWidget*>(new GenericGUIObjectForm(parent, set));
-    WireUser(form, true);
+    QWidget* form = unit ? static_cast<QWidget*>(new GenericPropertyForm(host, parent, set))
+                         : static_cast<QWidget*>(new GenericGUIObjectForm(host, parent, set));
+    WireUser(host, form, true);
     return form;
 }

@@ -25,70 +25,70 @@ public:
         : GroupItem(name, row, col, Spans ? rowSize : 1, Spans ? colSize : 1)
     {
     }
-    GridItem* writeConfig() const override { return savedAs(LayoutId, Spans); }
+    GridItem* writeConfig(Appl*) const override { return savedAs(LayoutId, Spans); }
     int kind() const override { return Kind; }
 };
 
 class SystemGroupItem : public NamedGroupItem<KorvanGui::DtSystem, LayoutKind::SystemPlot, false> {
 public:
     using NamedGroupItem::NamedGroupItem;
-    QWidget* createWidget(QWidget* parent) override;
+    QWidget* createWidget(FormHost& host, QWidget* parent) override;
 };
 
 class ApplGroupItem : public NamedGroupItem<KorvanGui::DtAppl, LayoutKind::ApplPlot, true> {
 public:
     using NamedGroupItem::NamedGroupItem;
-    QWidget* createWidget(QWidget* parent) override;
+    QWidget* createWidget(FormHost& host, QWidget* parent) override;
 };
 
 class XvrPlotGroupItem : public NamedGroupItem<KorvanGui::DtXvr, LayoutKind::XvrPlot, true> {
 public:
     using NamedGroupItem::NamedGroupItem;
-    QWidget* createWidget(QWidget* parent) override;
-    // Null when the variable does not exist.
-    GridItem* writeConfig() const override;
+    QWidget* createWidget(FormHost& host, QWidget* parent) override;
+    // Null when the system has no such variable.
+    GridItem* writeConfig(Appl* system) const override;
 };
 
 class ModelPlotGroupItem : public NamedGroupItem<KorvanGui::DtModel, LayoutKind::ModelPlot, false> {
 public:
     using NamedGroupItem::NamedGroupItem;
-    QWidget* createWidget(QWidget* parent) override;
+    QWidget* createWidget(FormHost& host, QWidget* parent) override;
 };
 
 class MessageViewGroupItem : public NamedGroupItem<KorvanGui::DtMessages, LayoutKind::MessageViewCfg, false> {
 public:
     using NamedGroupItem::NamedGroupItem;
-    QWidget* createWidget(QWidget* parent) override;
+    QWidget* createWidget(FormHost& host, QWidget* parent) override;
 };
 
 class PvrPlotGroupItem : public NamedGroupItem<KorvanGui::DtCalcPvr, LayoutKind::PvrPlotCfg, false> {
 public:
     using NamedGroupItem::NamedGroupItem;
-    QWidget* createWidget(QWidget* parent) override;
+    QWidget* createWidget(FormHost& host, QWidget* parent) override;
 };
 
 class CalcModelTableGroupItem : public NamedGroupItem<KorvanGui::DtCalcModl, LayoutKind::CalcModelTableCfg, false> {
 public:
     using NamedGroupItem::NamedGroupItem;
-    QWidget* createWidget(QWidget* parent) override;
+    QWidget* createWidget(FormHost& host, QWidget* parent) override;
 };
 
 class ApplPriorityTableGroupItem : public NamedGroupItem<KorvanGui::DtPriorityTable, LayoutKind::PriorityTableCfg, true> {
 public:
     using NamedGroupItem::NamedGroupItem;
-    QWidget* createWidget(QWidget* parent) override;
+    QWidget* createWidget(FormHost& host, QWidget* parent) override;
 };
 
 class BrekkvikBlendMatrixGroupItem : public NamedGroupItem<KorvanGui::DtBlendMatrix, LayoutKind::BrekkvikBlendMatrixCfg, false> {
 public:
     using NamedGroupItem::NamedGroupItem;
-    QWidget* createWidget(QWidget* parent) override;
+    QWidget* createWidget(FormHost& host, QWidget* parent) override;
 };
 
 class GenericUIGroupItem : public NamedGroupItem<KorvanGui::DtGeneric, LayoutKind::GenericUI, false> {
 public:
     using NamedGroupItem::NamedGroupItem;
-    QWidget* createWidget(QWidget* parent) override;
+    QWidget* createWidget(FormHost& host, QWidget* parent) override;
 };
 
 // Items with their own copy of a layout object, which their form shows and
@@ -100,7 +100,7 @@ public:
     // The copy the form shows.
     L& layout() const { return *copy; }
     // A copy of the item's copy as it is now, at the item's place.
-    GridItem* writeConfig() const override;
+    GridItem* writeConfig(Appl* system) const override;
 
 protected:
     std::unique_ptr<L> copy;
@@ -112,7 +112,7 @@ public:
     // A new plot named by the time of day ("hhmmss"), placed automatically;
     // its layout object has Row row and Col col and no variables.
     MultiXvrPlotGroupItem(int row, int col);
-    QWidget* createWidget(QWidget* parent) override;
+    QWidget* createWidget(FormHost& host, QWidget* parent) override;
     int kind() const override { return KorvanGui::DtMultiXvrPlot; }
 
 private:
@@ -124,35 +124,35 @@ private:
 class TableGroupItem : public CopyGroupItem<Table> {
 public:
     TableGroupItem(const Table& obj, const QString& name, int row, int col);
-    QWidget* createWidget(QWidget* parent) override;
+    QWidget* createWidget(FormHost& host, QWidget* parent) override;
     int kind() const override { return KorvanGui::DtTable; }
 };
 
 class XYPlotGroupItem : public CopyGroupItem<XYPlot> {
 public:
     using CopyGroupItem::CopyGroupItem;
-    QWidget* createWidget(QWidget* parent) override;
+    QWidget* createWidget(FormHost& host, QWidget* parent) override;
     int kind() const override { return KorvanGui::DtXYPlot; }
 };
 
 class ModelMatrixGroupItem : public CopyGroupItem<ModelMatrix> {
 public:
     using CopyGroupItem::CopyGroupItem;
-    QWidget* createWidget(QWidget* parent) override;
+    QWidget* createWidget(FormHost& host, QWidget* parent) override;
     int kind() const override { return KorvanGui::DtModelMatrix; }
 };
 
 class ImageGroupItem : public CopyGroupItem<Image> {
 public:
     using CopyGroupItem::CopyGroupItem;
-    QWidget* createWidget(QWidget* parent) override;
+    QWidget* createWidget(FormHost& host, QWidget* parent) override;
     int kind() const override { return KorvanGui::DtImage; }
 };
 
 class XvrMatrixGroupItem : public CopyGroupItem<XvrMatrix> {
 public:
     using CopyGroupItem::CopyGroupItem;
-    QWidget* createWidget(QWidget* parent) override;
+    QWidget* createWidget(FormHost& host, QWidget* parent) override;
     int kind() const override { return KorvanGui::DtXvrMatrix; }
 };
 
@@ -181,9 +181,9 @@ node* findCalcPvr(Appl* sys, const QString& name);
 node* findCalcModel(Appl* sys, const QString& name);
 } // namespace GroupRules
 
-// The view of a blending model in a group ("BrekkvikBlendMatrix:"): the
-// site models' GUI registers its maker (null for a model it does not
-// show).
-using BlendViewMaker = QWidget* (*)(node* model, QWidget* parent);
+// The view of a blending model in a group ("BrekkvikBlendMatrix:"), shown
+// in the window host: the site models' GUI registers its maker (null for a
+// model it does not show).
+using BlendViewMaker = QWidget* (*)(FormHost& host, node* model, QWidget* parent);
 void SetBlendViewMaker(BlendViewMaker maker);
 

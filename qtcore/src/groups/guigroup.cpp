@@ -4,7 +4,7 @@
 #include "groupitems.h"
 
 #include "displaylayout.h"
-#include "fieldbinder.h"
+#include "formsupport.h"
 #include "layoutplot.h"
 #include "layouttable.h"
 
@@ -28,14 +28,14 @@ GroupItem::GroupItem(const QString& name, int row, int col, int rowSize, int col
 
 GroupItem::~GroupItem() = default;
 
-GridItem* GroupItem::writeConfig() const
+GridItem* GroupItem::writeConfig(Appl*) const
 {
     return nullptr;
 }
 
-QWidget* GroupItem::createForm(QWidget* parent)
+QWidget* GroupItem::createForm(FormHost& host, QWidget* parent)
 {
-    QWidget* form = createWidget(parent);
+    QWidget* form = createWidget(host, parent);
     if (form)
         form->setAutoFillBackground(true);
     return form;
@@ -94,7 +94,7 @@ CopyGroupItem<L>::CopyGroupItem(const L& obj, const QString& name, int row, int 
 }
 
 template <class L>
-GridItem* CopyGroupItem<L>::writeConfig() const
+GridItem* CopyGroupItem<L>::writeConfig(Appl*) const
 {
     return placedCopy(*copy);
 }
@@ -239,7 +239,7 @@ void GuiGroup::clear()
     gridRows = gridCols = -1;
 }
 
-QFrame* GuiGroup::buildGrid(QFrame* frame)
+QFrame* GuiGroup::buildGrid(FormHost& host, QFrame* frame)
 {
     if (!frame)
         frame = new QFrame;
@@ -256,7 +256,7 @@ QFrame* GuiGroup::buildGrid(QFrame* frame)
         if (n == 0)
             return frame;
         if (n > MaxItems) {
-            showStatusMessage(QStringLiteral("Too many widgets, limited to %1").arg(MaxItems));
+            host.showStatusMessage(QStringLiteral("Too many widgets, limited to %1").arg(MaxItems));
             n = MaxItems;
         }
         gridColCount = autoColumns(n);
@@ -274,7 +274,7 @@ QFrame* GuiGroup::buildGrid(QFrame* frame)
                 taken.insert({i, j});
     };
     for (const auto& item : items) {
-        QWidget* w = item->createForm(frame);
+        QWidget* w = item->createForm(host, frame);
         if (!w)
             continue; // no form: no cell either
         forms.emplace_back(item.get(), w);
@@ -345,7 +345,7 @@ QFrame* GuiGroup::buildGrid(QFrame* frame)
     return frame;
 }
 
-DisplayGroup* GuiGroup::writeConfig()
+DisplayGroup* GuiGroup::writeConfig(Appl* system)
 {
     auto* config = new DisplayGroup(groupName.toLatin1().constData());
     config->SetRowsCols(gridRows, gridCols);
@@ -360,6 +360,6 @@ DisplayGroup* GuiGroup::writeConfig()
     config->SetPenWidth(pen);
     config->SetHistLength(hist);
     for (const auto& item : items)
-        config->AddItem(item->writeConfig());
+        config->AddItem(item->writeConfig(system));
     return config;
 }

@@ -11,8 +11,8 @@
 //
 //   GuiGroup group("Column");
 //   group.addItem(new XvrPlotGroupItem("TopComp", -1, -1, 1, 1));
-//   group.buildGrid(frame);                       // the forms, laid out
-//   std::unique_ptr<DisplayGroup> saved(group.writeConfig());
+//   group.buildGrid(host, frame);                 // the forms, laid out
+//   std::unique_ptr<DisplayGroup> saved(group.writeConfig(system));
 #pragma once
 
 #include "korvangui.h"
@@ -21,7 +21,9 @@
 #include <memory>
 #include <vector>
 
+class Appl;
 class DisplayGroup;
+class FormHost;
 class GridItem;
 class QFrame;
 class QWidget;
@@ -37,16 +39,17 @@ public:
     GroupItem& operator=(const GroupItem&) = delete;
 
     // The item's form as a child of parent (the group frame), wired to the
-    // main window and the engine; null when the engine object it names does
-    // not exist (or its kind of form is not available).
-    virtual QWidget* createWidget(QWidget* parent) = 0;
+    // main window (host) and the engine of the system it shows; null when
+    // the engine object it names does not exist (or its kind of form is not
+    // available).
+    virtual QWidget* createWidget(FormHost& host, QWidget* parent) = 0;
     // The form for a cell of the group frame: createWidget's form, which
     // paints its own background, so that it covers whatever lies beneath
     // it in its cell (a free cell).
-    QWidget* createForm(QWidget* parent);
-    // A new layout object for the save file (the caller owns it); null:
-    // the item is not saved.
-    virtual GridItem* writeConfig() const;
+    QWidget* createForm(FormHost& host, QWidget* parent);
+    // A new layout object for the save file of the system the group shows
+    // (the caller owns it); null: the item is not saved.
+    virtual GridItem* writeConfig(Appl* system) const;
     // The item's KorvanGui::DialogType.
     virtual int kind() const { return -1; }
 
@@ -108,11 +111,12 @@ public:
     void clear();
     const std::vector<std::unique_ptr<GroupItem>>& itemList() const { return items; }
 
-    // Lays the items' forms out in frame (a new frame when null) and
-    // returns it.
-    QFrame* buildGrid(QFrame* frame);
-    // The group as a new layout object for the save files (never null).
-    virtual DisplayGroup* writeConfig();
+    // Lays the items' forms, shown in the window host, out in frame (a new
+    // frame when null) and returns it.
+    QFrame* buildGrid(FormHost& host, QFrame* frame);
+    // The group as a new layout object for the save files of the system it
+    // shows (never null).
+    virtual DisplayGroup* writeConfig(Appl* system);
 
     QString name() const { return groupName; }
     int menuId() const { return id; }

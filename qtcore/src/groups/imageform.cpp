@@ -27,9 +27,9 @@ QFont ImageForm::savedToolTipFont;
 
 namespace {
 
-Xvr* FindVariable(const ImageElement& element)
+Xvr* FindVariable(const FormHost& host, const ImageElement& element)
 {
-    Appl* sys = FormSupport::system();
+    Appl* sys = host.system();
     const char* name = element.RawName();
     return sys && name ? dynamic_cast<Xvr*>(sys->FindXvr(name)) : nullptr;
 }
@@ -47,7 +47,8 @@ void ImageOverlay::place(QWidget* w, const ImageElement& e)
     w->move(e.GetX1(), e.GetY1());
 }
 
-ImageValueOverlay::ImageValueOverlay(const ImageElement& element, QWidget* frame) : xvr(FindVariable(element))
+ImageValueOverlay::ImageValueOverlay(FormHost& host, const ImageElement& element, QWidget* frame)
+    : xvr(FindVariable(host, element))
 {
     if (xvr)
         nfix = xvr->GetNfix();
@@ -69,26 +70,25 @@ QWidget* ImageValueOverlay::widget() const
     return label;
 }
 
-ImagePlotOverlay::ImagePlotOverlay(const ImageElement& element, QWidget* frame) : xvr(FindVariable(element))
+ImagePlotOverlay::ImagePlotOverlay(FormHost& host, const ImageElement& element, QWidget* frame)
+    : xvr(FindVariable(host, element))
 {
     if (!xvr)
         return;
     // A SampleTvr carries the Tvr bit; an Svr gets no plot.
     if (xvr->IsKind(Kind::Mvr))
-        plotForm = new MvrPlotForm(xvr, 1, frame);
+        plotForm = new MvrPlotForm(host, xvr, 1, frame);
     else if (xvr->IsKind(Kind::Cvr))
-        plotForm = new CvrPlotForm(xvr, 1, frame);
+        plotForm = new CvrPlotForm(host, xvr, 1, frame);
     else if (xvr->IsKind(Kind::Dvr))
-        plotForm = new DvrPlotForm(xvr, 1, frame);
+        plotForm = new DvrPlotForm(host, xvr, 1, frame);
     else if (xvr->IsKind(Kind::Tvr) || xvr->IsKind(Kind::Evr))
-        plotForm = new TvrPlotForm(xvr, 1, frame);
+        plotForm = new TvrPlotForm(host, xvr, 1, frame);
     if (!plotForm)
         return;
-    if (FormHost* host = FormSupport::host()) {
-        QObject::connect(plotForm, &XvrPlotForm::expandDialog, host->hub(), &FormHostHub::slotExpandDialog);
-        QObject::connect(host->hub(), &FormHostHub::userChanged, plotForm, &XvrPlotForm::slotUserChanged);
-        plotForm->slotUserChanged(host->currentUserLevel());
-    }
+    QObject::connect(plotForm, &XvrPlotForm::expandDialog, host.hub(), &FormHostHub::slotExpandDialog);
+    QObject::connect(host.hub(), &FormHostHub::userChanged, plotForm, &XvrPlotForm::slotUserChanged);
+    plotForm->slotUserChanged(host.currentUserLevel());
     place(plotForm, element);
     // A rectangle smaller than the plot form needs would cut its name and
     // state and crowd its numbers: the plot grows from the rectangle's
@@ -101,13 +101,13 @@ QWidget* ImagePlotOverlay::widget() const
     return plotForm;
 }
 
-ImageInfoOverlay::ImageInfoOverlay(const ImageElement& element, QWidget* frame)
+ImageInfoOverlay::ImageInfoOverlay(FormHost& host, const ImageElement& element, QWidget* frame)
 {
     const QStringList parts = QString::fromLatin1(element.RawName() ? element.RawName() : "").split(QLatin1Char('/'));
     const QByteArray applName = parts.value(0).toLatin1();
     const QByteArray modelName = parts.value(1).toLatin1();
     const QString blockName = parts.value(2);
-    Appl* sys = FormSupport::system();
+    Appl* sys = host.system();
     for (node* a = sys && sys->appls ? sys->appls->First() : nullptr; a; a = a->Next()) {
         auto* appl = dynamic_cast<BaseAppl*>(a);
         if (!appl || !appl->Modls || applName != (a->RawName() ? a->RawName() : ""))
@@ -146,7 +146,7 @@ QWidget* ImageInfoOverlay::widget() const
 // ---------------------------------------------------------------------------
 // The form
 
-ImageForm::ImageForm(const Image& image, QWidget* parent) : QWidget(parent)
+ImageForm::ImageForm(FormHost& host, const Image& image, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ImageForm"));
     auto* top = new QVBoxLayout(this);
@@ -182,9 +182,9 @@ ImageForm::ImageForm(const Image& image, QWidget* parent) : QWidget(parent)
 
     for (ImageElement* element : image.GetChildren()) {
         switch (element->LayoutId()) {
-        case LayoutKind::ImageXvr: items.emplace_back(new ImageValueOverlay(*element, frame)); break;
-        case LayoutKind::ImageXvrPlot: items.emplace_back(new ImagePlotOverlay(*element, frame)); break;
-        case LayoutKind::GenericImageItem: items.emplace_back(new ImageInfoOverlay(*element, frame)); break;
+        case LayoutKind::ImageXvr: items.emplace_back(new ImageValueOverlay(host, *element, frame)); break;
+        case LayoutKind::ImageXvrPlot: items.emplace_back(new ImagePlotOverlay(host, *element, frame)); break;
+        case LayoutKind::GenericImageItem: items.emplace_back(new ImageInfoOverlay(host, *element, frame)); break;
         default: break;
         }
     }
@@ -197,7 +197,7 @@ ImageForm::ImageForm(const Image& image, QWidget* parent) : QWidget(parent)
         savedToolTipFont = QToolTip::font();
     QToolTip::setFont(QFont(QStringLiteral("Courier")));
 
-    if (Appl* sys = FormSupport::system())
+    if (Appl* sys = host.system())
         connect(sys, &Appl::signalStep, this, &ImageForm::slotUpdate);
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class FormHost;
 class Image;
 class ImageElement;
 class ParamSet;
@@ -25,6 +26,7 @@ class Xvr;
 class XvrPlotForm;
 
 // One overlay on the picture; its widget is a child of the picture frame.
+// The overlays find their engine objects in the system the host shows.
 class ImageOverlay {
 public:
     virtual ~ImageOverlay();
@@ -41,7 +43,7 @@ protected:
 // The current measurement of a variable with the Nfix it had when built.
 class ImageValueOverlay : public ImageOverlay {
 public:
-    ImageValueOverlay(const ImageElement& element, QWidget* frame);
+    ImageValueOverlay(FormHost& host, const ImageElement& element, QWidget* frame);
     void update(int step) override;
     QWidget* widget() const override;
     Xvr* variable() const { return xvr; }
@@ -55,7 +57,7 @@ private:
 // The trend plot of a variable by its kind (none for an Svr).
 class ImagePlotOverlay : public ImageOverlay {
 public:
-    ImagePlotOverlay(const ImageElement& element, QWidget* frame);
+    ImagePlotOverlay(FormHost& host, const ImageElement& element, QWidget* frame);
     void update(int) override {}
     QWidget* widget() const override;
     XvrPlotForm* plot() const { return plotForm; }
@@ -69,7 +71,7 @@ private:
 // its report as tool tip.
 class ImageInfoOverlay : public ImageOverlay {
 public:
-    ImageInfoOverlay(const ImageElement& element, QWidget* frame);
+    ImageInfoOverlay(FormHost& host, const ImageElement& element, QWidget* frame);
     void update(int step) override;
     QWidget* widget() const override;
     ParamSet* block() const { return set; }
@@ -84,7 +86,8 @@ class ImageForm : public QWidget {
 public:
     // Reads the picture (its Windows path mapped to this platform's) and
     // builds one overlay per element; the layout object is only read.
-    ImageForm(const Image& image, QWidget* parent = nullptr);
+    // host: the window the form is shown in.
+    ImageForm(FormHost& host, const Image& image, QWidget* parent = nullptr);
     ~ImageForm() override;
 
     const std::vector<std::unique_ptr<ImageOverlay>>& overlays() const { return items; }

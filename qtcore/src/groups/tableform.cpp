@@ -127,9 +127,10 @@ int rowHeightOf(QTreeWidget* list, const QFontMetrics& fm)
 
 } // namespace
 
-TableForm::TableForm(const LayoutList<TableEntry>& entryList, int nameSize, int textSize, int valueSize,
-                     int groupsSize, QWidget* parent)
+TableForm::TableForm(FormHost& host, const LayoutList<TableEntry>& entryList, int nameSize, int textSize,
+                     int valueSize, int groupsSize, QWidget* parent)
     : QWidget(parent),
+      host(host),
       entries(entryList),
       colWidths(nameSize, textSize, valueSize, groupsSize),
       groupsSize(groupsSize)
@@ -665,7 +666,7 @@ void TableForm::slotXvrChange()
 {
     if (!selXvr)
         return;
-    if (std::unique_ptr<XvrChangeDialog> dialog = XvrChangeDialog::forVariable(selXvr, this)) {
+    if (std::unique_ptr<XvrChangeDialog> dialog = XvrChangeDialog::forVariable(host, selXvr, this)) {
         dialog->move(popupPos);
         connect(this, SIGNAL(measChanged(QString)), dialog.get(), SLOT(slotMeasChanged(QString)));
         changeDialog = dialog.get();
@@ -724,10 +725,11 @@ void TableForm::slotApplDblClicked(QTreeWidgetItem* row, const QPoint& pos, int 
 
 bool TableForm::runModal(QDialog& dialog)
 {
-    const int generation = FormSupport::loadGeneration();
-    const bool accepted = FormSupport::execDialog(dialog) == QDialog::Accepted;
+    FormHost& window = host; // the form may go while the dialog runs
+    const int generation = window.loadGeneration();
+    const bool accepted = window.execModal(dialog) == QDialog::Accepted;
     // A configuration loaded meanwhile took the objects this form shows.
-    return accepted && generation == FormSupport::loadGeneration();
+    return accepted && generation == window.loadGeneration();
 }
 
 void TableForm::slotApplChange()

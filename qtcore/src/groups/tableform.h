@@ -17,6 +17,7 @@
 
 class ApplRow;
 class BaseAppl;
+class FormHost;
 class QAction;
 class QBoxLayout;
 class QDialog;
@@ -55,8 +56,9 @@ struct TableWidths {
 class TableForm : public QWidget {
     Q_OBJECT
 public:
-    // The entries are copied; the sizes are the table's four column sizes.
-    TableForm(const LayoutList<TableEntry>& entries, int nameSize, int textSize, int valueSize,
+    // The entries are copied; the sizes are the table's four column sizes;
+    // host: the window the form is shown in.
+    TableForm(FormHost& host, const LayoutList<TableEntry>& entries, int nameSize, int textSize, int valueSize,
               int groupsSize, QWidget* parent = nullptr);
     ~TableForm() override;
 
@@ -115,6 +117,7 @@ private:
     // not accepted or the configuration was loaded again meanwhile.
     bool runModal(QDialog& dialog);
 
+    FormHost& host;
     LayoutList<TableEntry> entries;
     std::vector<ApplRow*> applRowList;
     std::vector<XvrRow*> xvrRowList;

@@ -2,6 +2,7 @@
 
 #include "appl.h"
 #include "fieldbinder.h"
+#include "formsupport.h"
 #include "formwidgets.h"
 #include "globals.h"
 #include "layoutplot.h"
@@ -63,23 +64,23 @@ class XvrMatrixInputCell : public XvrMatrixCell {
 public:
     XvrMatrixInputCell(Evr* evr, QTableWidgetItem* item) : XvrMatrixCell(evr, item), evr(evr) {}
     void refresh() override { item->setText(measText()); }
-    void apply() override
+    void apply(FormHost& host) override
     {
         bool ok = false;
         const double v = parseDouble(item->text(), 0.0, -1.0, &ok);
         if (!ok) {
-            showStatusMessage(QString::fromUtf8("UserInput må være flyttall"));
+            host.showStatusMessage(QString::fromUtf8("UserInput må være flyttall"));
             return;
         }
         // The operator's value must lie within the variable's input range,
         // as in its property form.
         if (v < evr->GetMinInput() || v > evr->GetMaxInput()) {
-            showStatusMessage(QString::fromUtf8("UserInput må være flyttall, min= ") +
-                              BinderDetail::valueText(evr->GetMinInput()) + QStringLiteral(", max= ") +
-                              BinderDetail::valueText(evr->GetMaxInput()));
+            host.showStatusMessage(QString::fromUtf8("UserInput må være flyttall, min= ") +
+                                   BinderDetail::valueText(evr->GetMinInput()) + QStringLiteral(", max= ") +
+                                   BinderDetail::valueText(evr->GetMaxInput()));
             return;
         }
-        if (!sendEntry([&] { evr->SetUserMeas(v); }))
+        if (!sendEntry(host, [&] { evr->SetUserMeas(v); }))
             refresh();
     }
 
@@ -95,9 +96,9 @@ public:
     {
         item->setCheckState(xvr->Meas.Now().value != 0.0 ? Qt::Checked : Qt::Unchecked);
     }
-    void apply() override
+    void apply(FormHost& host) override
     {
-        if (!sendEntry([&] { evr->SetUserMeas(item->checkState() == Qt::Checked ? 1.0 : 0.0); }))
+        if (!sendEntry(host, [&] { evr->SetUserMeas(item->checkState() == Qt::Checked ? 1.0 : 0.0); }))
             refresh();
     }
 
@@ -107,7 +108,8 @@ private:
 
 } // namespace
 
-XvrMatrixForm::XvrMatrixForm(const XvrMatrix& matrix, QWidget* parent) : QWidget(parent)
+XvrMatrixForm::XvrMatrixForm(FormHost& host, const XvrMatrix& matrix, QWidget* parent)
+    : QWidget(parent), host(host)
 {
     setObjectName(QStringLiteral("XvrMatrixForm"));
     auto* toplayout = new QVBoxLayout(this);
@@ -228,7 +230,7 @@ void XvrMatrixForm::slotUpdate()
 void XvrMatrixForm::slotTableItemChanged(int row, int col)
 {
     if (XvrMatrixCell* c = cell(row, col))
-        c->apply();
+        c->apply(host);
 }
 
 void XvrMatrixForm::slotTableItemDoubleClicked(int row, int col)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class FormHost;
 class QLabel;
 class XvrMatrix;
 class Xvr;
@@ -37,8 +38,9 @@ public:
     virtual ~XvrMatrixCell() = default;
     // Updates the item from the variable.
     virtual void refresh() = 0;
-    // Writes the item's value to the variable.
-    virtual void apply() {}
+    // Writes the item's value to the variable (a refusal goes to the host's
+    // status bar).
+    virtual void apply(FormHost&) {}
     // The variable's name.
     QString name() const;
     QTableWidgetItem* tableItem() const { return item; }
@@ -55,7 +57,8 @@ protected:
 class XvrMatrixForm : public QWidget {
     Q_OBJECT
 public:
-    XvrMatrixForm(const XvrMatrix& matrix, QWidget* parent = nullptr);
+    // host: the window the form is shown in.
+    XvrMatrixForm(FormHost& host, const XvrMatrix& matrix, QWidget* parent = nullptr);
     ~XvrMatrixForm() override;
 
     FormKit::Table* table() const { return tableWidget; }
@@ -73,6 +76,7 @@ public slots:
     void slotEmitExpandDialog(const QString& name);
 
 private:
+    FormHost& host;
     QLabel* heading = nullptr;
     FormKit::Table* tableWidget = nullptr;
     std::vector<std::unique_ptr<XvrMatrixCell>> cells;

@@ -116,7 +116,7 @@ MainForm::MainForm() : mainFormBase(nullptr, nullptr, Qt::WindowFlags())
     };
     probeAction = probe(Qt::red, "probeaction", &FormHostHub::probeActive);
     probe2Action = probe(Qt::blue, "probe2action", &FormHostHub::probe2Active);
-    groupToolBar->addWidget(new MyWhatsThisButton(groupToolBar, "my own button"));
+    groupToolBar->addWidget(new MyWhatsThisButton(*this, groupToolBar, "my own button"));
 
     connect(this, &MainForm::initMenu, this, &MainForm::slotInitMenus);
     connect(this, &MainForm::connectStatusChanged, this, &MainForm::slotSetConnectStatus);
@@ -126,7 +126,6 @@ MainForm::MainForm() : mainFormBase(nullptr, nullptr, Qt::WindowFlags())
     installEventFilter(this);
 
     CurMainForm = this;
-    FormSupport::setHost(this);
     lastRefresh = now();
     pendingSteps = -1;
     startAssistant();
@@ -137,13 +136,6 @@ MainForm::~MainForm()
 {
     if (CurMainForm == this)
         CurMainForm = nullptr;
-    if (FormSupport::host() == this)
-        FormSupport::setHost(nullptr);
-}
-
-Appl* MainForm::system()
-{
-    return FormSupport::system();
 }
 
 Appl* MainForm::viewedSystem() const
@@ -384,7 +376,7 @@ bool MainForm::askInt(const QString& caption, const QString& label, int value, i
                       int* result)
 {
     bool ok = false;
-    ModalScope modal(this);
+    ModalScope modal(*this);
     const int v = QInputDialog::getInt(this, caption, label, value, min, max, step, &ok);
     if (ok)
         *result = v;
@@ -444,7 +436,7 @@ void MainForm::leaveModal()
         if (!f->rebuildDeferred || f->modalDepth > 0)
             return;
         f->rebuildDeferred = false;
-        Appl* sys = f->deferredSystem ? f->deferredSystem.data() : system();
+        Appl* sys = f->deferredSystem ? f->deferredSystem.data() : f->system();
         f->deferredSystem = nullptr;
         f->shownSystem = sys;
         f->showing = sys != nullptr;
@@ -455,7 +447,7 @@ void MainForm::leaveModal()
 
 int MainForm::execModal(QDialog& dialog)
 {
-    ModalScope modal(this);
+    ModalScope modal(*this);
     return dialog.exec();
 }
 
@@ -745,7 +737,7 @@ void MainForm::closeEvent(QCloseEvent* event)
 
 bool MainForm::confirmExit()
 {
-    ModalScope modal(this);
+    ModalScope modal(*this);
     return QMessageBox::question(this, tr("Exit KORVAN"), tr("Do you really want to exit from KORVAN?"),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
@@ -758,7 +750,7 @@ void MainForm::slotSaveAppl()
     LayoutList<DisplayGroup> layout;
     int count = 0;
     for (const auto& group : groups) {
-        if (DisplayGroup* config = group->writeConfig()) {
+        if (DisplayGroup* config = group->writeConfig(sys)) {
             ++count;
             if (config->GetGroupNo() < 0)
                 config->SetGroupNo(count);
@@ -992,7 +984,7 @@ void MainForm::slotWriteHtml()
         return;
     const QString folder = ConfigurationFolder();
     // The model thumbnails first: the pages show them.
-    MatrixModelPlot::writeThumbnails(sys, folder);
+    MatrixModelPlot::writeThumbnails(*this, sys, folder);
     sys->WriteDocTo(QFile::encodeName(folder).constData());
     if (docDir.isEmpty())
         return;
@@ -1029,7 +1021,7 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event)
 
 void MainForm::slotHelpAbout()
 {
-    ModalScope modal(this);
+    ModalScope modal(*this);
     QMessageBox::about(this, tr("About Korvan"),
                        tr("<p><b>Korvan</b></p>"
                           "<p>Model-predictive control of industrial process plants: the calculation engine, "
@@ -1045,7 +1037,7 @@ void MainForm::slotFontChange()
     const QFont current = QApplication::font();
     statusBar()->showMessage(current.family() + QString::number(current.pointSize()));
     bool ok = false;
-    ModalScope modal(this);
+    ModalScope modal(*this);
     const QFont chosen = QFontDialog::getFont(&ok, current, this);
     if (ok)
         QApplication::setFont(chosen);

@@ -59,8 +59,8 @@ public:
     // The system the window shows (the first one loaded, or the one the
     // operator chose); before the window shows one, the one in the engine
     // call that is running, else the first of the system table (null before
-    // it exists).
-    static Appl* system();
+    // it exists): FormHost::system().
+    using FormHost::system;
     // Shows another system of the table: its menus, groups, caption and
     // title take the window's place. Run control stays as it is.
     void showSystem(Appl* sys);

@@ -48,22 +48,22 @@ constexpr KindWord CalcModel = 0x500212; // CalcModl
 
 // The variable's detail form by its kind (a SampleTvr before a Tvr); null
 // for a kind without one.
-XvrDetailForm* MakeXvrDetail(node* v, QWidget* parent)
+XvrDetailForm* MakeXvrDetail(FormHost& host, node* v, QWidget* parent)
 {
     if (v->IsKind(Kind::Mvr))
-        return new MvrDetailForm(static_cast<Mvr*>(v), parent);
+        return new MvrDetailForm(host, static_cast<Mvr*>(v), parent);
     if (v->IsKind(Kind::Cvr))
-        return new CvrDetailForm(static_cast<Cvr*>(v), parent);
+        return new CvrDetailForm(host, static_cast<Cvr*>(v), parent);
     if (v->IsKind(Kind::Dvr))
-        return new DvrDetailForm(static_cast<Dvr*>(v), parent);
+        return new DvrDetailForm(host, static_cast<Dvr*>(v), parent);
     if (v->IsKind(Kind::SampleTvr))
-        return new SampleTvrDetailForm(static_cast<SampleTvr*>(v), parent);
+        return new SampleTvrDetailForm(host, static_cast<SampleTvr*>(v), parent);
     if (v->IsKind(Kind::Tvr))
-        return new TvrDetailForm(static_cast<Tvr*>(v), parent);
+        return new TvrDetailForm(host, static_cast<Tvr*>(v), parent);
     if (v->IsKind(Kind::Evr))
-        return new EvrDetailForm(static_cast<Evr*>(v), parent);
+        return new EvrDetailForm(host, static_cast<Evr*>(v), parent);
     if (v->IsKind(Kind::Svr))
-        return new SvrDetailForm(static_cast<Svr*>(v), parent);
+        return new SvrDetailForm(host, static_cast<Svr*>(v), parent);
     return nullptr;
 }
 
@@ -142,7 +142,7 @@ void MainForm::openDetailView(const QString& name, KorvanGui::DialogType type, Q
     switch (type) {
     case KorvanGui::DtXvr: {
         node* v = sys ? sys->FindXvr(latin.constData()) : nullptr;
-        XvrDetailForm* form = v ? MakeXvrDetail(v, this) : nullptr;
+        XvrDetailForm* form = v ? MakeXvrDetail(*this, v, this) : nullptr;
         if (!form)
             break;
         connect(this, &MainForm::userChanged, form, &XvrDetailForm::slotUserChanged);
@@ -159,9 +159,9 @@ void MainForm::openDetailView(const QString& name, KorvanGui::DialogType type, Q
         node* a = sys && sys->appls ? sys->appls->Child(latin.constData()) : nullptr;
         ApplDetailFormBase* form = nullptr;
         if (a && a->IsKind(MpcKind))
-            form = new MPCApplDetailForm(static_cast<VmpcAppl*>(a), this);
+            form = new MPCApplDetailForm(*this, static_cast<VmpcAppl*>(a), this);
         else if (a && (a->IsKind(DummyKind) || a->IsKind(PrbsKind)))
-            form = new ApplDetailForm(static_cast<BaseAppl*>(a), this);
+            form = new ApplDetailForm(*this, static_cast<BaseAppl*>(a), this);
         if (!form)
             break;
         connect(this, &MainForm::userChanged, form, &ApplDetailFormBase::slotUserChanged);
@@ -178,7 +178,7 @@ void MainForm::openDetailView(const QString& name, KorvanGui::DialogType type, Q
         auto* box = dynamic_cast<MultiPlotBox*>(detailView.data());
         if (!box)
             box = new MultiPlotBox(this);
-        box->add(new MultiXvrPlotForm(&item->layout(), 0, box));
+        box->add(new MultiXvrPlotForm(*this, &item->layout(), 0, box));
         view = box;
         break;
     }
@@ -187,7 +187,7 @@ void MainForm::openDetailView(const QString& name, KorvanGui::DialogType type, Q
             LastApplicationHit(sys, CalcModel, [&](node* m) { return m->Find(latin.constData()); }));
         if (!pvr)
             break;
-        auto* form = new CalcPvrDetailForm(pvr, this);
+        auto* form = new CalcPvrDetailForm(*this, pvr, this);
         connect(this, &MainForm::userChanged, form, &CalcPvrDetailForm::slotUserChanged);
         form->slotUserChanged(userLevel);
         if (auto* table = qobject_cast<CalcModelTableForm*>(asker))
@@ -201,7 +201,7 @@ void MainForm::openDetailView(const QString& name, KorvanGui::DialogType type, Q
             LastApplicationHit(sys, ExprModel, [&](node* m) { return m->Find(path.constData()); }));
         if (!model)
             break;
-        auto* form = new ModelDetailForm(model, this);
+        auto* form = new ModelDetailForm(*this, model, this);
         connect(this, &MainForm::userChanged, form, &ModelDetailForm::slotUserChanged);
         form->slotUserChanged(userLevel);
         connect(form, &ModelDetailForm::propertyChanged, this, &MainForm::slotUpdateModelPlot);
@@ -229,7 +229,7 @@ void MainForm::slotExpandSystem()
     Appl* sys = system();
     if (!sys)
         return;
-    auto* form = new SystemDetailForm(sys, this);
+    auto* form = new SystemDetailForm(*this, sys, this);
     connect(this, &MainForm::userChanged, form, &SystemDetailForm::slotUserChanged);
     form->slotUserChanged(userLevel);
     showDetailView(form);

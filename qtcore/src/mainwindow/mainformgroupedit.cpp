@@ -203,7 +203,7 @@ void MainForm::addFreeCell(int row, int col)
     auto* grid = qobject_cast<QGridLayout*>(groupFrame->layout());
     if (!grid || row < 0 || col < 0)
         return;
-    auto* cell = new FreeCell(row, col, groupFrame);
+    auto* cell = new FreeCell(*this, row, col, groupFrame);
     grid->addWidget(cell, row, col);
     cell->show();
     cell->raise();
@@ -257,7 +257,7 @@ void MainForm::slotMenuActivated(int id)
     }
     group->addItem(item);
     if (inCell) {
-        placeInCell(item->createForm(groupFrame), row - 1, col - 1);
+        placeInCell(item->createForm(*this, groupFrame), row - 1, col - 1);
         return;
     }
     rebuildCurrentGroup();
@@ -378,7 +378,7 @@ void MainForm::slotAddMultiXvrPlot()
     item->setCol(col);
     group->addItem(item);
     if (row > 0) {
-        placeInCell(item->createForm(groupFrame), row - 1, col - 1);
+        placeInCell(item->createForm(*this, groupFrame), row - 1, col - 1);
         return;
     }
     rebuildCurrentGroup();
@@ -446,7 +446,7 @@ void MainForm::moveItem(const QString& name, int row, int col)
     if (!grid)
         return;
     addFreeCell(old.first - 1, old.second - 1);
-    if (QWidget* form = item->createForm(groupFrame)) {
+    if (QWidget* form = item->createForm(*this, groupFrame)) {
         grid->addWidget(form, row, col);
         form->show();
         form->raise();

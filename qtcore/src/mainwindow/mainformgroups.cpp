@@ -124,7 +124,7 @@ void MainForm::showGroup(GuiGroup& group)
     displayFlags[3] = group.yAxis();
     displayFlags[4] = group.xGrid();
     displayFlags[5] = group.yGrid();
-    group.buildGrid(groupFrame);
+    group.buildGrid(*this, groupFrame);
     groupFrame->show();
 }
 
@@ -219,7 +219,7 @@ bool MainForm::applyGrid(GuiGroup& group, int rows, int cols, bool clear)
     grid->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < cols; ++j) {
-            auto* cell = new FreeCell(i, j, groupFrame);
+            auto* cell = new FreeCell(*this, i, j, groupFrame);
             grid->addWidget(cell, i, j);
             cell->show();
         }
@@ -240,7 +240,7 @@ bool MainForm::applyGrid(GuiGroup& group, int rows, int cols, bool clear)
                 removed.emplace_back(item->name(), item->kind());
                 continue;
             }
-            if (QWidget* w = item->createForm(groupFrame)) {
+            if (QWidget* w = item->createForm(*this, groupFrame)) {
                 grid->addWidget(w, place.first - 1, place.second - 1);
                 w->show();
             }

@@ -1,6 +1,6 @@
 #include "firarxplotform.h"
 
-#include "fieldbinder.h"
+#include "formsupport.h"
 #include "guicolors.h"
 #include "plotformkit.h"
 #include "stepmodl.h"
@@ -47,7 +47,7 @@ int truncated(double x)
 // ---------------------------------------------------------------------------
 // SlicePlot
 
-SlicePlot::SlicePlot(QWidget* parent, const char* name) : QwtPlot(parent)
+SlicePlot::SlicePlot(FormHost& host, QWidget* parent, const char* name) : QwtPlot(parent), host(host)
 {
     setObjectName(QLatin1String(name ? name : "SlicePlot"));
     setAutoReplot(false);
@@ -283,7 +283,7 @@ void SlicePlot::contextMenuEvent(QContextMenuEvent* event)
     const QPoint at = canvas()->mapFrom(this, event->pos());
     updateAxes();
     clickPos = truncated(invTransform(xBottom, at.x()));
-    showStatusMessage(QString::number(clickPos));
+    host.showStatusMessage(QString::number(clickPos));
     for (int i = 0; i < nSlices; ++i) {
         const Slice& s = slices[size_t(i)];
         if (s.start < clickPos && s.end > clickPos) {
@@ -299,7 +299,8 @@ void SlicePlot::contextMenuEvent(QContextMenuEvent* event)
 // ---------------------------------------------------------------------------
 // FirArxPlotForm
 
-FirArxPlotForm::FirArxPlotForm(StepModl* model, QWidget* parent, const char* name) : QWidget(parent), modl(model)
+FirArxPlotForm::FirArxPlotForm(FormHost& host, StepModl* model, QWidget* parent, const char* name)
+    : QWidget(parent), modl(model)
 {
     setObjectName(QLatin1String(name ? name : "FirArxPlotForm"));
     baseLayout = new QVBoxLayout(this);
@@ -312,7 +313,7 @@ FirArxPlotForm::FirArxPlotForm(StepModl* model, QWidget* parent, const char* nam
     column->setAlignment(Qt::AlignTop);
     baseLayout->addWidget(box);
 
-    uRawPlot = new SlicePlot(box, "uRawPlot");
+    uRawPlot = new SlicePlot(host, box, "uRawPlot");
     addPlot("URAW", "uRawPlot", uRawPlot);
     yRawPlot = addPlot("YFILT", "yRawPlot", new QwtPlot(box));
     uPlot = addPlot("U model data", "uPlot", new QwtPlot(box));

@@ -26,6 +26,7 @@
 #include <array>
 #include <vector>
 
+class FormHost;
 class QAction;
 class QContextMenuEvent;
 class QGroupBox;
@@ -51,7 +52,8 @@ public:
     // A press selects the slicer nearest to it within this many pixels.
     static constexpr int GrabDistance = 50;
 
-    explicit SlicePlot(QWidget* parent = nullptr, const char* name = nullptr);
+    // host: the window whose status bar shows the sample clicked.
+    explicit SlicePlot(FormHost& host, QWidget* parent = nullptr, const char* name = nullptr);
 
     // ---- The slice table.
     int sliceCount() const { return nSlices; }
@@ -116,6 +118,7 @@ private:
     int xAt(int pixel);
     int clampToAxis(int x);
 
+    FormHost& host;
     std::array<Slice, MaxSlices> slices;
     int nSlices = 0;
     QwtPlotMarker* active = nullptr;
@@ -128,7 +131,8 @@ private:
 class FirArxPlotForm : public QWidget {
     Q_OBJECT
 public:
-    FirArxPlotForm(StepModl* model, QWidget* parent = nullptr, const char* name = nullptr);
+    // host: the window the form is shown in.
+    FirArxPlotForm(FormHost& host, StepModl* model, QWidget* parent = nullptr, const char* name = nullptr);
 
     // Redraws every plot from the model.
     void refreshData();

@@ -92,8 +92,8 @@ void GainMarker::drawAt(QPainter* painter, double, double, const QRectF& canvas,
 // ---------------------------------------------------------------------------
 // MatrixModelPlot
 
-MatrixModelPlot::MatrixModelPlot(ExprIvr* model, QWidget* parent, const char* objectName)
-    : QWidget(parent), model(model), generation(FormSupport::loadGeneration())
+MatrixModelPlot::MatrixModelPlot(FormHost& host, ExprIvr* model, QWidget* parent, const char* objectName)
+    : QWidget(parent), host(host), model(model), generation(host.loadGeneration())
 {
     name = model ? QString::fromLatin1(model->Name()) : QString();
     setObjectName(objectName ? QString::fromLatin1(objectName) : name);
@@ -119,7 +119,7 @@ MatrixModelPlot::MatrixModelPlot(ExprIvr* model, QWidget* parent, const char* ob
     amodel->setAxes(QwtPlot::xBottom, QwtPlot::yLeft);
     amodel->attach(plot);
 
-    Appl* sys = FormSupport::system();
+    Appl* sys = host.system();
     const int n = sys ? std::max(0, sys->GetNmodl()) : 0;
     const int dt = sys ? sys->GetNsecs() : 0;
     x.resize(size_t(n));
@@ -148,7 +148,7 @@ MatrixModelPlot::~MatrixModelPlot() = default;
 
 ExprIvr* MatrixModelPlot::liveModel() const
 {
-    return generation == FormSupport::loadGeneration() ? model : nullptr;
+    return generation == host.loadGeneration() ? model : nullptr;
 }
 
 void MatrixModelPlot::setLeftAxis(double lo, double hi)
@@ -222,7 +222,7 @@ QString MatrixModelPlot::modelText() const
            QStringLiteral("\n") + QString::fromLatin1(m->IvrName()) + QStringLiteral(" - ") + text1(m->Ivr);
 }
 
-QStringList MatrixModelPlot::writeThumbnails(Appl* system, const QString& folder)
+QStringList MatrixModelPlot::writeThumbnails(FormHost& host, Appl* system, const QString& folder)
 {
     QStringList written;
     node* appls = system ? system->Child("Appls") : nullptr;
@@ -251,7 +251,7 @@ QStringList MatrixModelPlot::writeThumbnails(Appl* system, const QString& folder
                     }
                     QDir().mkpath(adoc);
                     const QString file = adoc + QString::fromLatin1(raw) + QStringLiteral(".png");
-                    MatrixModelPlot thumbnail(element);
+                    MatrixModelPlot thumbnail(host, element);
                     thumbnail.setFixedSize(120, 70);
                     thumbnail.setAttribute(Qt::WA_DontShowOnScreen);
                     thumbnail.move(-200, -200);

@@ -19,6 +19,7 @@
 
 class Appl;
 class ExprIvr;
+class FormHost;
 class QwtPlot;
 class QwtPlotCurve;
 
@@ -42,8 +43,9 @@ class MatrixModelPlot : public QWidget {
     Q_OBJECT
 public:
     // The parent (when given) watches the events of the plot's canvas,
-    // which bears the model's name.
-    MatrixModelPlot(ExprIvr* model, QWidget* parent = nullptr, const char* name = nullptr);
+    // which bears the model's name; host: the window the plot is shown in,
+    // whose system gives the time axis.
+    MatrixModelPlot(FormHost& host, ExprIvr* model, QWidget* parent = nullptr, const char* name = nullptr);
     ~MatrixModelPlot() override;
 
     // The normalised gain: the input's "Span=" times the coefficient of
@@ -77,7 +79,7 @@ public:
     // folder + "adoc/" + model name + ".png". A model whose name could lead
     // the file out of the folder is skipped and reported in the log.
     // Returns the names of the files written.
-    static QStringList writeThumbnails(Appl* system, const QString& folder);
+    static QStringList writeThumbnails(FormHost& host, Appl* system, const QString& folder);
 
 private:
     // The engine model while its configuration is the one the plot was
@@ -90,6 +92,7 @@ private:
     QwtPlot* plot = nullptr;
     QwtPlotCurve* amodel = nullptr;
     GainMarker* gain = nullptr;
+    FormHost& host;
     ExprIvr* model = nullptr;
     int generation = -1;
     QString name;

@@ -26,14 +26,14 @@ Xvr* cvOf(StepModl* model)
 
 // The trend plot of an element's input: an Mvr's or a Dvr's; none for
 // any other input.
-XvrPlotForm* inputPlotFor(Xvr* input, QWidget* parent)
+XvrPlotForm* inputPlotFor(FormHost& host, Xvr* input, QWidget* parent)
 {
     if (!input)
         return nullptr;
     if (input->IsKind(Kind::Mvr))
-        return new MvrPlotForm(input, XvrPlotForm::GroupMode, parent, "inputPlot");
+        return new MvrPlotForm(host, input, XvrPlotForm::GroupMode, parent, "inputPlot");
     if (input->IsKind(Kind::Dvr))
-        return new DvrPlotForm(input, XvrPlotForm::GroupMode, parent, "inputPlot");
+        return new DvrPlotForm(host, input, XvrPlotForm::GroupMode, parent, "inputPlot");
     return nullptr;
 }
 
@@ -46,8 +46,9 @@ QHBoxLayout* rowLayout(QWidget* row)
 
 } // namespace
 
-ModelDetailForm::ModelDetailForm(StepModl* model, QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : QWidget(parent, flags), modl(model)
+ModelDetailForm::ModelDetailForm(FormHost& host, StepModl* model, QWidget* parent, const char* name,
+                                 Qt::WindowFlags flags)
+    : QWidget(parent, flags), host(host), modl(model)
 {
     setObjectName(QLatin1String(name ? name : "ModelDetailForm"));
     auto* column = new QVBoxLayout(this);
@@ -56,7 +57,7 @@ ModelDetailForm::ModelDetailForm(StepModl* model, QWidget* parent, const char* n
     auto* row1 = new QWidget(this);
     row1->setObjectName(QStringLiteral("modelRow"));
     QHBoxLayout* first = rowLayout(row1);
-    plot = new ModelPlotForm(model, 0, row1, "modelPlot");
+    plot = new ModelPlotForm(host, model, 0, row1, "modelPlot");
     first->addWidget(plot, 1);
     xvrBox = new QWidget(row1);
     xvrBox->setObjectName(QStringLiteral("xvrBox"));
@@ -64,11 +65,11 @@ ModelDetailForm::ModelDetailForm(StepModl* model, QWidget* parent, const char* n
     xvrBox->setMaximumWidth(400);
     auto* plots = new QVBoxLayout(xvrBox);
     plots->setContentsMargins(0, 0, 0, 0);
-    ivrPlot = inputPlotFor(model ? model->Ivr : nullptr, xvrBox);
+    ivrPlot = inputPlotFor(host, model ? model->Ivr : nullptr, xvrBox);
     if (ivrPlot)
         plots->addWidget(ivrPlot);
     if (Xvr* cv = cvOf(model)) {
-        cvrPlot = new CvrPlotForm(cv, XvrPlotForm::GroupMode, xvrBox, "cvPlot");
+        cvrPlot = new CvrPlotForm(host, cv, XvrPlotForm::GroupMode, xvrBox, "cvPlot");
         plots->addWidget(cvrPlot);
     }
     first->addWidget(xvrBox);
@@ -77,7 +78,7 @@ ModelDetailForm::ModelDetailForm(StepModl* model, QWidget* parent, const char* n
     row2 = new QWidget(this);
     row2->setObjectName(QStringLiteral("propertyRow"));
     QHBoxLayout* second = rowLayout(row2);
-    property = new ModelPropertyForm(model, row2, "modelProperty");
+    property = new ModelPropertyForm(host, model, row2, "modelProperty");
     // The identification plots that join this row later take the room
     // that is left: the property form keeps the width its texts need.
     property->setSizePolicy(QSizePolicy::Minimum, property->sizePolicy().verticalPolicy());
@@ -124,7 +125,7 @@ void ModelDetailForm::slotShowFirArx(bool on)
 void ModelDetailForm::slotUpdateFirArx()
 {
     if (!firArx) {
-        firArx = new FirArxPlotForm(modl, row2, "firArxPlot");
+        firArx = new FirArxPlotForm(host, modl, row2, "firArxPlot");
         static_cast<QHBoxLayout*>(row2->layout())->addWidget(firArx, 1);
     }
     firArx->refreshData();

@@ -20,6 +20,7 @@
 #include <QWidget>
 
 class FirArxPlotForm;
+class FormHost;
 class ModelPlotForm;
 class ModelPropertyForm;
 class QContextMenuEvent;
@@ -33,7 +34,8 @@ public:
     static constexpr int VariablePlotHeight = 120;
     static constexpr int VariableBoxHeight = 250;
 
-    ModelDetailForm(StepModl* model, QWidget* parent = nullptr, const char* name = nullptr,
+    // host: the window the view is shown in, handed on to its forms.
+    ModelDetailForm(FormHost& host, StepModl* model, QWidget* parent = nullptr, const char* name = nullptr,
                     Qt::WindowFlags flags = Qt::WindowFlags());
 
     StepModl* model() const { return modl; }
@@ -72,6 +74,7 @@ private:
     // new candidate.
     void afterIdentification();
 
+    FormHost& host;
     StepModl* modl;
     ModelPlotForm* plot = nullptr;
     ModelPropertyForm* property = nullptr;

@@ -36,9 +36,8 @@ QStringList Names(const std::vector<std::string>& ids)
 
 // The first transfer-function model of the application of the variable of
 // that name; null when any of them is missing.
-ExprModl* ModelsOf(const QString& cvName)
+ExprModl* ModelsOf(Appl* sys, const QString& cvName)
 {
-    Appl* sys = FormSupport::system();
     auto* cv = sys ? dynamic_cast<Xvr*>(sys->FindXvr(cvName.toLatin1().constData())) : nullptr;
     BaseAppl* appl = cv ? cv->GetAppl() : nullptr;
     if (!appl || !appl->Modls)
@@ -91,7 +90,7 @@ QString MatrixHeaderTip::tipAt(const QPoint& pos, QRect* section) const
     if (logical < 0)
         return QString();
     const QString label = header->model()->headerData(logical, header->orientation()).toString();
-    const QString text = ModelMatrixForm::variableText(label);
+    const QString text = ModelMatrixForm::variableText(form->formHost().system(), label);
     if (section && !text.isEmpty()) {
         const int at = header->sectionViewportPosition(logical);
         const int size = header->sectionSize(logical);
@@ -117,7 +116,8 @@ bool MatrixHeaderTip::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------------------
 // ModelMatrixForm
 
-ModelMatrixForm::ModelMatrixForm(const ModelMatrix* item, QWidget* parent) : QWidget(parent)
+ModelMatrixForm::ModelMatrixForm(FormHost& host, const ModelMatrix* item, QWidget* parent)
+    : QWidget(parent), host(host)
 {
     setObjectName(QStringLiteral("ModelMatrixForm"));
     if (item) {
@@ -151,7 +151,7 @@ ModelMatrixForm::ModelMatrixForm(const ModelMatrix* item, QWidget* parent) : QWi
     connect(remove, &QAction::triggered, this, &ModelMatrixForm::slotRemoveFromGroup);
     contextMenu->addAction(remove);
 
-    models = cvs.isEmpty() ? nullptr : ModelsOf(cvs.front());
+    models = cvs.isEmpty() ? nullptr : ModelsOf(host.system(), cvs.front());
     if (!models) {
         // Nothing to show: no Cv, no application or no transfer-function
         // model.
@@ -167,7 +167,7 @@ ModelMatrixForm::ModelMatrixForm(const ModelMatrix* item, QWidget* parent) : QWi
             const QString path = cvs[i] + QLatin1Char('/') + cvs[i] + QLatin1Char('_') + inputs[j];
             auto* element = dynamic_cast<ExprIvr*>(models->Find(path.toLatin1().constData()));
             if (element && element->A.Size() > 0)
-                tableWidget->setCellWidget(i, j, new MatrixModelPlot(element, this));
+                tableWidget->setCellWidget(i, j, new MatrixModelPlot(host, element, this));
         }
     }
 
@@ -202,9 +202,8 @@ int ModelMatrixForm::cellExtent(int extent, int header, int frameWidth, int coun
     return std::max(minimum, (extent - header - frameWidth - 2) / count);
 }
 
-QString ModelMatrixForm::variableText(const QString& name)
+QString ModelMatrixForm::variableText(Appl* sys, const QString& name)
 {
-    Appl* sys = FormSupport::system();
     if (!sys || name.isEmpty())
         return QString();
     auto* var = dynamic_cast<cell*>(sys->FindXvr(name.toLatin1().constData()));
@@ -317,5 +316,5 @@ void ModelMatrixForm::slotTabelContextMenuRequest(int, int, const QPoint&) {}
 
 void ModelMatrixForm::slotRemoveFromGroup()
 {
-    FormSupport::requestRemoval(itemName, KorvanGui::DtModelMatrix);
+    host.requestRemoval(itemName, KorvanGui::DtModelMatrix);
 }

@@ -20,7 +20,9 @@
 #include <QStringList>
 #include <QWidget>
 
+class Appl;
 class ExprModl;
+class FormHost;
 class MatrixModelPlot;
 class ModelMatrix;
 class QFrame;
@@ -68,7 +70,8 @@ private:
 class ModelMatrixForm : public QWidget {
     Q_OBJECT
 public:
-    ModelMatrixForm(const ModelMatrix* item, QWidget* parent = nullptr);
+    // host: the window the form is shown in.
+    ModelMatrixForm(FormHost& host, const ModelMatrix* item, QWidget* parent = nullptr);
     ~ModelMatrixForm() override;
 
     // The cell size of the resize rule: the room left of extent after the
@@ -76,8 +79,10 @@ public:
     // minimum.
     static int cellExtent(int extent, int header, int frameWidth, int count, int minimum);
 
-    // The Text1 of the variable of that name; "" when there is none.
-    static QString variableText(const QString& name);
+    // The Text1 of the system's variable of that name; "" when there is
+    // none.
+    static QString variableText(Appl* system, const QString& name);
+    FormHost& formHost() const { return host; }
 
     FormKit::Table* table() const { return tableWidget; }
     QFrame* frame() const { return itemFrame; }
@@ -111,6 +116,7 @@ private:
     // The resize rule on the table's present size.
     void fitCells();
 
+    FormHost& host;
     QString itemName;
     QStringList cvs;
     QStringList inputs;

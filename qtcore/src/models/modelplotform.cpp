@@ -23,8 +23,8 @@
 #include <qwt_plot_marker.h>
 #include <qwt_scale_div.h>
 
-ModelPlotForm::ModelPlotForm(StepModl* model, int groupFlag, QWidget* parent, const char* name)
-    : modelPlotFormBase(parent, name), model(model), group(groupFlag)
+ModelPlotForm::ModelPlotForm(FormHost& host, StepModl* model, int groupFlag, QWidget* parent, const char* name)
+    : modelPlotFormBase(parent, name), host(host), model(model), group(groupFlag)
 {
     languageChange();
 
@@ -46,7 +46,7 @@ ModelPlotForm::ModelPlotForm(StepModl* model, int groupFlag, QWidget* parent, co
 
     grid = PlotFormKit::addGrid(plot);
 
-    if (Appl* sys = FormSupport::system())
+    if (Appl* sys = host.system())
         connect(sys, &Appl::signalStep, this, &ModelPlotForm::slotUpdate);
     // The canvas's mouse events reach the mouse slots (Qwt 6.1 has no
     // mouse signals of its own); in a group the filter also expands.
@@ -77,7 +77,7 @@ QString ModelPlotForm::modelName() const
 
 int ModelPlotForm::stepSeconds() const
 {
-    const Appl* sys = FormSupport::system();
+    const Appl* sys = host.system();
     return sys ? sys->GetNsecs() : 0;
 }
 
@@ -103,7 +103,7 @@ void ModelPlotForm::refresh()
         return;
     valueLabel->setText(QString::number(model->GetGain(), 'g', 2));
 
-    const Appl* sys = FormSupport::system();
+    const Appl* sys = host.system();
     const int s = stepSeconds();
     // Below one coefficient nothing is shown (the model length comes from
     // the configuration or the property form).
@@ -150,8 +150,7 @@ void ModelPlotForm::slotUpdate()
 void ModelPlotForm::setUpGroup()
 {
     bool autoscale = false, spanscale = false, xa = false, ya = false, xg = false, yg = false;
-    if (FormHost* host = FormSupport::host())
-        host->getDisplaySettings(autoscale, spanscale, xa, ya, xg, yg);
+    host.getDisplaySettings(autoscale, spanscale, xa, ya, xg, yg);
     slotDisplaySettings(autoscale, spanscale, xa, ya, xg, yg);
     PlotFormKit::setItemFrame(plotFrame, false);
 
@@ -361,5 +360,5 @@ void ModelPlotForm::slotExpand()
 
 void ModelPlotForm::slotRemoveFromGroup()
 {
-    FormSupport::requestRemoval(modelName(), KorvanGui::DtModel);
+    host.requestRemoval(modelName(), KorvanGui::DtModel);
 }

@@ -27,6 +27,7 @@
 
 #include <vector>
 
+class FormHost;
 class QMouseEvent;
 class QwtPlotCurve;
 class QwtPlotGrid;
@@ -39,7 +40,9 @@ class ModelPlotForm : public modelPlotFormBase {
 public:
     enum Mode { DetailMode = 0, GroupMode = 1 };
 
-    ModelPlotForm(StepModl* model, int groupFlag, QWidget* parent = nullptr, const char* name = nullptr);
+    // host: the window the form is shown in.
+    ModelPlotForm(FormHost& host, StepModl* model, int groupFlag, QWidget* parent = nullptr,
+                  const char* name = nullptr);
     ~ModelPlotForm() override;
 
     // Pixels within which a press must hit the candidate to start a drag.
@@ -115,6 +118,7 @@ private:
     double valueAt(const QMouseEvent& e) const;
     QString modelName() const;
 
+    FormHost& host;
     StepModl* model;
     int group;
     std::vector<double> x;

@@ -100,8 +100,9 @@ QIcon upIcon()
 
 } // namespace
 
-ModelPropertyForm::ModelPropertyForm(StepModl* model, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : modelPropertyFormBase(parent, name, fl), model(model), tf(dynamic_cast<ExprIvr*>(model))
+ModelPropertyForm::ModelPropertyForm(FormHost& host, StepModl* model, QWidget* parent, const char* name,
+                                     Qt::WindowFlags fl)
+    : modelPropertyFormBase(parent, name, fl), host(host), model(model), tf(dynamic_cast<ExprIvr*>(model))
 {
     using S = StepModl;
     const auto text = [this](QLineEdit* edit, void (S::*set)(const char*), const char* (S::*get)() const) {
@@ -224,10 +225,7 @@ void ModelPropertyForm::buildCommands()
     menu->addSeparator();
     menu->addActions({capture, append, lastStep, fir, arx, sim});
 
-    FormHost* host = FormSupport::host();
-    if (!host)
-        return;
-    tools = host->addFormToolBar(tr("Model tools"));
+    tools = host.addFormToolBar(tr("Model tools"));
     tools->setObjectName(QStringLiteral("model operations"));
     // The push buttons stand for "Capture" and "Append" in the tool bar.
     captureBtn = new QPushButton(tr("Capture data"), tools);
@@ -247,7 +245,7 @@ void ModelPropertyForm::buildCommands()
     tools->addWidget(captureBtn);
     tools->addWidget(extendBtn);
     tools->addActions({lastStep, fir, arx, sim});
-    host->addFormMenu(menu);
+    host.addFormMenu(menu);
 }
 
 QAction* ModelPropertyForm::action(const QString& name) const
@@ -284,7 +282,7 @@ void ModelPropertyForm::updateModelState()
             a.first->setEnabled(filled && a.second);
     }
     fitTextEdits();
-    if (const Appl* sys = FormSupport::system())
+    if (const Appl* sys = host.system())
         XvrPropertyKit::setUnlessEditing(nModlLE, QString::number(sys->GetNmodl()));
     if (tf) {
         scaleLE->setText(QString::number(tf->GetScale(), 'g', 3));
@@ -337,7 +335,7 @@ void ModelPropertyForm::slotValueChanged()
 {
     if (!qobject_cast<QLineEdit*>(sender()) || !model)
         return;
-    if (binders.applyFrom(sender(), model))
+    if (binders.applyFrom(sender(), model, host))
         emit propertyChanged();
 }
 
@@ -409,14 +407,14 @@ void ModelPropertyForm::slotDelay()
 
 void ModelPropertyForm::slotNmodl()
 {
-    Appl* sys = FormSupport::system();
+    Appl* sys = host.system();
     if (!sys || !isManager())
         return;
     bool ok = false;
     const int n = nModlLE->text().toInt(&ok, 10);
     // The plots and the transfer functions need at least one coefficient.
     if (!ok || n < 1 || n > MaxModelLength) {
-        BinderDetail::reject(nModlLE, BinderMessage::notAnIntegerInRange());
+        BinderDetail::reject(host, nModlLE, BinderMessage::notAnIntegerInRange());
         return;
     }
     sys->SetNmodl(n);
@@ -527,5 +525,5 @@ void ModelPropertyForm::slotShowXvrs(bool on)
 
 void ModelPropertyForm::slotShowGroup()
 {
-    PlotFormKit::showGroup(tools, menu);
+    PlotFormKit::showGroup(host, tools, menu);
 }

@@ -38,6 +38,7 @@
 
 class ExprIvr;
 class FVector;
+class FormHost;
 class QAction;
 class QMenu;
 class StepModl;
@@ -45,7 +46,9 @@ class StepModl;
 class ModelPropertyForm : public modelPropertyFormBase {
     Q_OBJECT
 public:
-    ModelPropertyForm(StepModl* model, QWidget* parent = nullptr, const char* name = nullptr,
+    // host: the window the form is shown in (its tool bar and menu go
+    // there).
+    ModelPropertyForm(FormHost& host, StepModl* model, QWidget* parent = nullptr, const char* name = nullptr,
                       Qt::WindowFlags fl = Qt::WindowFlags());
     ~ModelPropertyForm() override;
 
@@ -55,8 +58,8 @@ public:
 
     // The "Model" popup; null after slotShowGroup.
     QMenu* modelMenu() const { return menu; }
-    // The "model operations" tool bar in the main window; null without a
-    // main window and after slotShowGroup.
+    // The "model operations" tool bar in the main window; null after
+    // slotShowGroup.
     QToolBar* toolBar() const { return tools; }
     // An action of the menu and tool bar by object name; null when none.
     QAction* action(const QString& name) const;
@@ -129,6 +132,7 @@ private:
     // A lag, lead or delay: sends the number, recomputes the candidate.
     void tfParameter(QLineEdit* edit, void (ExprIvr::*setter)(double));
 
+    FormHost& host;
     StepModl* model;
     ExprIvr* tf = nullptr;
     BinderTable<StepModl> binders;

@@ -62,10 +62,10 @@ const char* const Suffixes[] = {"/ERR", "/OFF", "/TRK", "/ADV", "/ACT"};
 
 } // namespace
 
-ApplPlotForm::ApplPlotForm(BaseAppl* appl, int mode, QWidget* parent, const char* name)
-    : applPlotFormBase(parent, name), appl(appl), mode(mode)
+ApplPlotForm::ApplPlotForm(FormHost& host, BaseAppl* appl, int mode, QWidget* parent, const char* name)
+    : applPlotFormBase(parent, name), host(host), appl(appl), mode(mode)
 {
-    generation = FormSupport::loadGeneration();
+    generation = host.loadGeneration();
     for (int i = 0; i < 5; ++i) {
         lamps[i] = QPixmap(8, 8);
         lamps[i].fill(lampColor(Lamp(i)));
@@ -107,11 +107,9 @@ ApplPlotForm::ApplPlotForm(BaseAppl* appl, int mode, QWidget* parent, const char
         back->setToolTip(tr("Up to group plot"));
         connect(back, &QAction::triggered, this, &ApplPlotForm::slotShowGroup);
         popupMenu->addAction(back);
-        if (FormHost* host = FormSupport::host()) {
-            tools = host->addFormToolBar(tr("Application tools"));
-            tools->setObjectName(QStringLiteral("appl operations"));
-            tools->addAction(back);
-        }
+        tools = host.addFormToolBar(tr("Application tools"));
+        tools->setObjectName(QStringLiteral("appl operations"));
+        tools->addAction(back);
     }
     slotUpdate(-1);
 }
@@ -176,7 +174,7 @@ void ApplPlotForm::showMode()
 
 void ApplPlotForm::slotUpdate(int)
 {
-    if (!appl || FormSupport::loadGeneration() != generation)
+    if (!appl || host.loadGeneration() != generation)
         return;
     showMode();
 
@@ -233,7 +231,7 @@ void ApplPlotForm::slotUserChanged(KorvanGui::UserLevel level)
 
 void ApplPlotForm::slotRemoveFromGroup()
 {
-    FormSupport::requestRemoval(applName(), KorvanGui::DtAppl);
+    host.requestRemoval(applName(), KorvanGui::DtAppl);
 }
 
 void ApplPlotForm::slotExpandAppl()
@@ -253,25 +251,24 @@ void ApplPlotForm::slotShowGroup()
         popupMenu->deleteLater();
     tools = nullptr;
     popupMenu = nullptr;
-    if (FormHost* host = FormSupport::host())
-        host->showCurrentGroup();
+    host.showCurrentGroup();
 }
 
 void ApplPlotForm::slotChangeClicked()
 {
-    FormHost* host = FormSupport::host();
-    if (!appl || FormSupport::loadGeneration() != generation)
+    if (!appl || host.loadGeneration() != generation)
         return;
-    const int level = host ? host->currentUserLevel() : KorvanGui::Root;
+    const int level = host.currentUserLevel();
     QPointer<ApplPlotForm> self(this);
     QPointer<StateDialog> dialog = new StateDialog(appl->GetDesMode(), level, this);
     dialog->setWindowTitle(applName());
     FormKit::fitToTexts(dialog); // as wide as the application's name needs
     dialog->move(groupTableFrame->mapToGlobal(QPoint(2, 2)));
     dialog->setFixedSize(dialog->size());
-    const int result = FormSupport::execDialog(*dialog);
+    FormHost& window = host; // the form may go while the dialog runs
+    const int result = window.execModal(*dialog);
     // The application is the one shown only while no reload came between.
-    const bool current = self && dialog && FormSupport::loadGeneration() == generation;
+    const bool current = self && dialog && window.loadGeneration() == generation;
     if (result == QDialog::Accepted && current) {
         appl->SetDesMode(dialog->state());
         showMode();
@@ -322,5 +319,5 @@ void ApplPlotForm::contextMenuEvent(QContextMenuEvent* event)
                           ? event->globalPos() - QPoint(5, 0)
                           : groupTableFrame->mapToGlobal(QPoint(2, 2));
     // The menu runs its own event loop while the engine steps.
-    FormSupport::execMenu(popupMenu, at);
+    FormSupport::execMenu(host, popupMenu, at);
 }

@@ -20,12 +20,14 @@
 #include <QToolBar>
 
 class BaseAppl;
+class FormHost;
 class QAction;
 
 class ApplPlotForm : public applPlotFormBase {
     Q_OBJECT
 public:
-    ApplPlotForm(BaseAppl* appl, int mode, QWidget* parent = nullptr, const char* name = nullptr);
+    // host: the window the form is shown in.
+    ApplPlotForm(FormHost& host, BaseAppl* appl, int mode, QWidget* parent = nullptr, const char* name = nullptr);
     ~ApplPlotForm() override;
 
     QMenu* popup() const { return popupMenu; }
@@ -68,6 +70,7 @@ private:
     QPointer<QMenu> popupMenu;
     QAction* changeAct = nullptr;
     QPointer<QToolBar> tools;
+    FormHost& host;
     BaseAppl* appl;
     int mode;
     QPixmap lamps[5];

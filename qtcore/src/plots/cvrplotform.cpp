@@ -62,8 +62,8 @@ Cvr* CvrPlotForm::cvr() const
     return dynamic_cast<Cvr*>(variable());
 }
 
-CvrPlotForm::CvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
-    : MeasPlotForm(v, mode, "Cvr:", parent, name), high(size_t(L), 0.0), low(size_t(L), 0.0),
+CvrPlotForm::CvrPlotForm(FormHost& host, Xvr* v, int mode, QWidget* parent, const char* name)
+    : MeasPlotForm(host, v, mode, "Cvr:", parent, name), high(size_t(L), 0.0), low(size_t(L), 0.0),
       setPnt(size_t(L), 20.0), hiOn(flags(H)), loOn(flags(H)), spOn(flags(H)), open(size_t(P), 0.0),
       calcSp(size_t(L), 0.0), calcHi(size_t(L), 0.0), calcLo(size_t(L), 0.0), calcSpOn(flags(H)),
       calcHiOn(flags(H)), calcLoOn(flags(H))
@@ -133,7 +133,7 @@ CvrPlotForm::CvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
     closedC->setRawSamples(closedX.data(), closed.data(), int(closed.size()));
     closedC->attach(plot);
 
-    if (Appl* sys = FormSupport::system())
+    if (Appl* sys = host.system())
         connect(sys, &Appl::signalStep, this, &CvrPlotForm::slotUpdateCvr);
     QTimer::singleShot(0, this, &XvrPlotForm::slotInitUpdate);
     applyDebugCurves();
@@ -324,7 +324,7 @@ void CvrPlotForm::slotUserChanged(KorvanGui::UserLevel level)
     if (distln && operatorUp) {
         // Operators read the nominal value in engineering units, managers in
         // the controller's scale.
-        const int now = lastStep() >= 0 ? lastStep() : (FormSupport::system() ? FormSupport::system()->GetN() : 0);
+        const int now = lastStep() >= 0 ? lastStep() : (host.system() ? host.system()->GetN() : 0);
         for (int i = std::max(0, now - H + 1); i <= now; ++i) {
             const double v = at(c->NomVal, i).value;
             nomVal[size_t(H - 1 - (now - i))] = manager ? v : c->InvTransform(v);
@@ -400,8 +400,7 @@ QString CvrPlotForm::probeText(int step)
     if (step > N) {
         if (c->PredSeries.HasData())
             text += QStringLiteral("\nOpen=") + formatValue(c->PredSeries(step));
-        FormHost* host = FormSupport::host();
-        if (!host || host->isLinkIdle()) {
+        if (host.isLinkIdle()) {
             const std::vector<int> e = c->GetEval();
             const int m = std::min(int(e.size()), c->LinPred.Size());
             int i = 1;
@@ -457,7 +456,7 @@ void CvrPlotForm::applyDrag(double v)
         return;
     // A value the engine refuses shows its reason; the plot shows the
     // engine's value at its next refresh.
-    sendEntry([&] {
+    sendEntry(host, [&] {
         if (dragHigh)
             c->SetHighOn(v);
         else if (dragLow)

@@ -19,7 +19,7 @@ class QwtPlotCurve;
 class CvrPlotForm : public MeasPlotForm {
     Q_OBJECT
 public:
-    CvrPlotForm(Xvr* xvr, int mode, QWidget* parent = nullptr, const char* name = nullptr);
+    CvrPlotForm(FormHost& host, Xvr* xvr, int mode, QWidget* parent = nullptr, const char* name = nullptr);
 
     static StatusPenMap statusPens();
     QString probeText(int step) override;

@@ -37,8 +37,9 @@
 
 // ---- One curve.
 
-MultiXvrTrace::MultiXvrTrace(Xvr* variable, QwtPlot* plot, const QColor& colour, int H, const double* x)
-    : xvr(variable), plot(plot), H(std::max(H, 1)), vals(size_t(this->H), 0.0),
+MultiXvrTrace::MultiXvrTrace(const FormHost& host, Xvr* variable, QwtPlot* plot, const QColor& colour, int H,
+                             const double* x)
+    : host(host), xvr(variable), plot(plot), H(std::max(H, 1)), vals(size_t(this->H), 0.0),
       stat(std::make_shared<std::vector<int>>(size_t(this->H), -1)), pens(std::make_shared<StatusPens>()),
       colour_(colour)
 {
@@ -50,7 +51,7 @@ MultiXvrTrace::MultiXvrTrace(Xvr* variable, QwtPlot* plot, const QColor& colour,
     curve->setTitle(name() + QLatin1Char(':') + text1());
     curve->setAxes(QwtPlot::xBottom, QwtPlot::yLeft);
     curve->setRawSamples(x, vals.data(), this->H);
-    if (Appl* sys = FormSupport::system())
+    if (const Appl* sys = host.system())
         update(sys->GetN());
 }
 
@@ -74,10 +75,9 @@ void MultiXvrTrace::update(int N)
 {
     if (!xvr || N <= last)
         return;
-    FormHost* host = FormSupport::host();
-    Appl* sys = FormSupport::system();
-    const int s = XvrPlotRules::firstFillStep(last, N, H, host && host->isRemoteDisplay(),
-                                              host ? host->remoteHistCountValue() : 0, sys ? sys->GetN() : N);
+    const Appl* sys = host.system();
+    const int s = XvrPlotRules::firstFillStep(last, N, H, host.isRemoteDisplay(), host.remoteHistCountValue(),
+                                              sys ? sys->GetN() : N);
     const int k = N - s + 1;
     if (s > 0 && k < H) {
         rotateArray(vals, -k);
@@ -185,12 +185,13 @@ QRect MultiXvrPlotForm::zoomArea(const QPoint& press, const QPoint& release)
     return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
 }
 
-MultiXvrPlotForm::MultiXvrPlotForm(MultiXvrPlot* configuration, int mode, QWidget* parent, const char* name)
-    : multiXvrPlotFormBase(parent, name), config(configuration), formMode(mode)
+MultiXvrPlotForm::MultiXvrPlotForm(FormHost& host, MultiXvrPlot* configuration, int mode, QWidget* parent,
+                                   const char* name)
+    : multiXvrPlotFormBase(parent, name), host(host), config(configuration), formMode(mode)
 {
     setAcceptDrops(true);
-    Appl* sys = FormSupport::system();
-    PlotFormKit::trendAxis(H, P, dt, L, x);
+    Appl* sys = host.system();
+    PlotFormKit::trendAxis(host, H, P, dt, L, x);
 
     const QString title = QString::fromStdString(config ? config->GetTitle() : std::string());
     nameLabel->setText(title.isEmpty() ? QStringLiteral("MultiXvrPlot") : title);
@@ -207,7 +208,7 @@ MultiXvrPlotForm::MultiXvrPlotForm(MultiXvrPlot* configuration, int mode, QWidge
                 c.setNamedColor(QString::fromStdString(colours[i]));
             if (!c.isValid())
                 c = Qt::black;
-            traceList.push_back(std::make_unique<MultiXvrTrace>(v, plot, c, H, x.data()));
+            traceList.push_back(std::make_unique<MultiXvrTrace>(host, v, plot, c, H, x.data()));
         }
     }
     colourIndex = int(traceList.size());
@@ -283,8 +284,7 @@ void MultiXvrPlotForm::setUpGroup()
     plot->setAxisMaxMajor(QwtPlot::yLeft, 4);
     plot->setAxisMaxMinor(QwtPlot::yLeft, 0);
     bool a = false, s = false, xa = false, ya = false, xg = false, yg = false;
-    if (FormHost* host = FormSupport::host())
-        host->getDisplaySettings(a, s, xa, ya, xg, yg);
+    host.getDisplaySettings(a, s, xa, ya, xg, yg);
     xAxis = xa;
     yAxis = ya;
     xGrid = xg;
@@ -335,15 +335,13 @@ void MultiXvrPlotForm::setUpDetail()
         connect(a, &QAction::toggled, this, e.slot);
         contextMenu->addAction(a);
     }
-    if (FormHost* host = FormSupport::host()) {
-        tools = host->addFormToolBar(tr("MultiPlot tools"));
-        tools->setObjectName(QStringLiteral("mulitxvrplot operations"));
-        tools->addActions({back, zoomA, p1, p2});
-        tools->addSeparator();
-        auto* spare = new QWidget(tools);
-        spare->setObjectName(QStringLiteral("my button"));
-        tools->addWidget(spare);
-    }
+    tools = host.addFormToolBar(tr("MultiPlot tools"));
+    tools->setObjectName(QStringLiteral("mulitxvrplot operations"));
+    tools->addActions({back, zoomA, p1, p2});
+    tools->addSeparator();
+    auto* spare = new QWidget(tools);
+    spare->setObjectName(QStringLiteral("my button"));
+    tools->addWidget(spare);
     setFocus();
 }
 
@@ -409,7 +407,7 @@ void MultiXvrPlotForm::slotUpdate(int step)
 
 QString MultiXvrPlotForm::probeText(int step) const
 {
-    QString text = TrendProbe::heading(step, lastFilled, dt);
+    QString text = TrendProbe::heading(host.system(), step, lastFilled, dt);
     for (const auto& trace : traceList)
         text += QLatin1Char('\n') + trace->probeText(step);
     return text;
@@ -559,12 +557,12 @@ bool MultiXvrPlotForm::askLimit(bool max)
     dialog.setDoubleRange(-double(FLT_MAX), double(FLT_MAX));
     dialog.setDoubleValue(max ? maxY : minY);
     FormKit::fitToTexts(&dialog); // as wide as the caption needs
-    if (FormSupport::execDialog(dialog) != QDialog::Accepted)
+    if (host.execModal(dialog) != QDialog::Accepted)
         return false;
     const double v = dialog.doubleValue();
     if (max ? !(v > minY) : !(v < maxY)) {
         // An upside-down or empty value axis: refused, nothing changes.
-        showStatusMessage(BinderMessage::plotMinNotBelowMax());
+        host.showStatusMessage(BinderMessage::plotMinNotBelowMax());
         return false;
     }
     (max ? maxY : minY) = v;
@@ -592,7 +590,7 @@ void MultiXvrPlotForm::slotPlotMin()
 bool MultiXvrPlotForm::dropName(const QString& name)
 {
     if (int(traceList.size()) >= MaxCurves) {
-        showStatusMessage(tr("Max 10 curves in plot"));
+        host.showStatusMessage(tr("Max 10 curves in plot"));
         return false;
     }
     for (const auto& t : traceList)
@@ -600,13 +598,13 @@ bool MultiXvrPlotForm::dropName(const QString& name)
             plot->replot();
             return false;
         }
-    Appl* sys = FormSupport::system();
+    Appl* sys = host.system();
     const QByteArray latin = name.toLatin1();
     auto* v = sys && !name.isEmpty() ? dynamic_cast<Xvr*>(sys->FindXvr(latin.constData())) : nullptr;
     if (!v)
         return false;
     const QColor c = nextCurveColour();
-    traceList.push_back(std::make_unique<MultiXvrTrace>(v, plot, c, H, x.data()));
+    traceList.push_back(std::make_unique<MultiXvrTrace>(host, v, plot, c, H, x.data()));
     const MultiXvrTrace& t = *traceList.back();
     maxY = std::max(maxY, t.maxYValue());
     minY = std::min(minY, t.minYValue());
@@ -655,7 +653,7 @@ void MultiXvrPlotForm::removeCurves(const QStringList& names)
 void MultiXvrPlotForm::slotRemoveCurves()
 {
     MultiXvrCurveDialog dialog(traceList, this, "MultiXvrCurveDialog", true);
-    if (FormSupport::execDialog(dialog) == QDialog::Accepted)
+    if (host.execModal(dialog) == QDialog::Accepted)
         removeCurves(dialog.selectedNames());
 }
 
@@ -666,15 +664,14 @@ void MultiXvrPlotForm::slotExpand()
 
 void MultiXvrPlotForm::slotRemoveFromGroup()
 {
-    FormSupport::requestRemoval(itemName(), KorvanGui::DtMultiXvrPlot);
+    host.requestRemoval(itemName(), KorvanGui::DtMultiXvrPlot);
 }
 
 void MultiXvrPlotForm::slotShowGroup()
 {
-    FormHost* host = FormSupport::host();
-    if (changed && host)
-        host->setGroupChanged(); // rebuilt from the layout item
-    PlotFormKit::showGroup(tools, contextMenu);
+    if (changed)
+        host.setGroupChanged(); // rebuilt from the layout item
+    PlotFormKit::showGroup(host, tools, contextMenu);
 }
 
 bool MultiXvrPlotForm::eventFilter(QObject* watched, QEvent* event)

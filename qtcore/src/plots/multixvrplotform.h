@@ -34,6 +34,7 @@
 #include <memory>
 #include <vector>
 
+class FormHost;
 class MultiXvrPlot;
 class QMenu;
 class QRubberBand;
@@ -44,8 +45,10 @@ class Xvr;
 // the colour where good and grey where bad, 3 pixels wide.
 class MultiXvrTrace {
 public:
-    // x: the plot's x values (at least H of them, kept by the owner).
-    MultiXvrTrace(Xvr* variable, QwtPlot* plot, const QColor& colour, int H, const double* x);
+    // x: the plot's x values (at least H of them, kept by the owner); host:
+    // the window of the plot, whose system it follows.
+    MultiXvrTrace(const FormHost& host, Xvr* variable, QwtPlot* plot, const QColor& colour, int H,
+                  const double* x);
     // Takes the curve off the plot.
     ~MultiXvrTrace();
     MultiXvrTrace(const MultiXvrTrace&) = delete;
@@ -70,6 +73,7 @@ public:
     int lastStep() const { return last; }
 
 private:
+    const FormHost& host;
     Xvr* xvr;
     StatusPenCurve* curve = nullptr;
     QwtPlot* plot;
@@ -122,7 +126,9 @@ public:
     enum Mode { DetailMode = 0, GroupMode = 1 };
     static constexpr int MaxCurves = 10;
 
-    MultiXvrPlotForm(MultiXvrPlot* config, int mode, QWidget* parent = nullptr, const char* name = nullptr);
+    // host: the window the form is shown in.
+    MultiXvrPlotForm(FormHost& host, MultiXvrPlot* config, int mode, QWidget* parent = nullptr,
+                     const char* name = nullptr);
     ~MultiXvrPlotForm() override;
 
     // The colours of dropped variables, by index 0..9.
@@ -218,6 +224,7 @@ private:
     void setLeftScale();
     QString itemName() const;
 
+    FormHost& host;
     MultiXvrPlot* config;
     QPointer<QToolBar> tools;
     QMenu* contextMenu = nullptr;

@@ -97,24 +97,20 @@ QAction* makeAction(QObject* parent, const char* name, const QString& text, cons
     return action;
 }
 
-void showGroup(QPointer<QToolBar>& tools, QMenu*& menu)
+void showGroup(FormHost& host, QPointer<QToolBar>& tools, QMenu*& menu)
 {
-    FormHost* host = FormSupport::host();
     if (tools) {
         tools->hide();
-        if (host)
-            host->removeFormToolBar(tools);
+        host.removeFormToolBar(tools);
         tools->deleteLater();
         tools = nullptr;
     }
     if (menu) {
-        if (host)
-            host->removeFormMenu(menu);
+        host.removeFormMenu(menu);
         menu->deleteLater();
         menu = nullptr;
     }
-    if (host)
-        host->showCurrentGroup();
+    host.showCurrentGroup();
 }
 
 void setUpCanvas(QwtPlot* plot)
@@ -180,15 +176,14 @@ QwtPlotMarker* addZeroLine(QwtPlot* plot, int width)
     return line;
 }
 
-void trendAxis(int& H, int& P, int& dt, int& L, std::vector<double>& x)
+void trendAxis(const FormHost& host, int& H, int& P, int& dt, int& L, std::vector<double>& x)
 {
-    FormHost* host = FormSupport::host();
-    Appl* sys = FormSupport::system();
+    const Appl* sys = host.system();
     // A history holds at least the present; a step shorter than a second
     // is drawn one second wide rather than collapsing the axis.
-    H = std::max(host ? host->plotHistLength() : (sys ? sys->GetNhist() : 1), 1);
+    H = std::max(host.plotHistLength(), 1);
     P = std::max(sys ? sys->GetNpred() : 0, 0);
-    dt = std::max(host ? host->stepSeconds() : (sys ? sys->GetNsecs() : 1), 1);
+    dt = std::max(host.stepSeconds(), 1);
     L = std::max(H + P - 1, H);
     x.resize(size_t(L));
     for (int i = 0; i < L; ++i)

@@ -16,6 +16,7 @@
 #include <vector>
 
 class AxisLabelMarker;
+class FormHost;
 class QAction;
 class QTime;
 class QContextMenuEvent;
@@ -68,8 +69,8 @@ QAction* makeAction(QObject* parent, const char* name, const QString& text, cons
 // Back from a detail view to the group: the form's tool bar and menu leave
 // the main window now and are deleted once the action that called this has
 // returned (it may sit in either); both pointers are cleared. Then the main
-// window shows its current group.
-void showGroup(QPointer<QToolBar>& tools, QMenu*& menu);
+// window (host) shows its current group.
+void showGroup(FormHost& host, QPointer<QToolBar>& tools, QMenu*& menu);
 
 // The canvas every plot form starts from: no automatic replot (the form
 // replots once its data are in), the light-grey background, the arrow
@@ -86,11 +87,11 @@ void setNowLine(QwtPlotMarker* marker, double y);
 // A horizontal black line at 0, width pixels wide.
 QwtPlotMarker* addZeroLine(QwtPlot* plot, int width);
 
-// The time axis of a trend plot, from the main window or else the system:
-// H history steps (at least 1), P prediction steps (at least 0), dt
+// The time axis of a trend plot, from the main window (host) and its
+// system: H history steps (at least 1), P prediction steps (at least 0), dt
 // seconds a step (at least 1), L = max(H + P - 1, H) points at
 // x = (i - H + 1) * dt, 0 at the present.
-void trendAxis(int& H, int& P, int& dt, int& L, std::vector<double>& x);
+void trendAxis(const FormHost& host, int& H, int& P, int& dt, int& L, std::vector<double>& x);
 
 // The time axis at the bottom shown with clock labels from start, steps
 // of dt seconds, or hidden.

@@ -24,8 +24,8 @@
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_grid.h>
 
-PvrPlotForm::PvrPlotForm(CalcPvr* pvr, int mode, QWidget* parent, const char* name)
-    : pvrPlotFormBase(parent, name), pvr(pvr), formMode(mode), status(std::make_shared<std::vector<int>>())
+PvrPlotForm::PvrPlotForm(FormHost& host, CalcPvr* pvr, int mode, QWidget* parent, const char* name)
+    : pvrPlotFormBase(parent, name), host(host), pvr(pvr), formMode(mode), status(std::make_shared<std::vector<int>>())
 {
     plotOn = variable() != nullptr;
     languageChange();
@@ -71,9 +71,9 @@ void PvrPlotForm::setUpPlot()
 {
     PlotFormKit::setUpCanvas(plot);
 
-    Appl* sys = FormSupport::system();
+    Appl* sys = host.system();
     // The curve reads H points of the x array.
-    PlotFormKit::trendAxis(H, P, dt, L, x);
+    PlotFormKit::trendAxis(host, H, P, dt, L, x);
     vals.assign(size_t(H), 0.0);
     status->assign(size_t(H), -1);
 
@@ -121,8 +121,7 @@ void PvrPlotForm::setUpGroup()
     if (!plotOn)
         return;
     bool a = false, s = false, xa = false, ya = false, xg = false, yg = false;
-    if (FormHost* host = FormSupport::host())
-        host->getDisplaySettings(a, s, xa, ya, xg, yg);
+    host.getDisplaySettings(a, s, xa, ya, xg, yg);
     slotDisplaySettings(a, s, xa, ya, xg, yg);
     plot->setAxisMaxMinor(QwtPlot::yLeft, 0);
     plot->canvas()->installEventFilter(this);
@@ -133,18 +132,15 @@ void PvrPlotForm::setUpGroup()
 
 void PvrPlotForm::setUpDetail()
 {
-    FormHost* host = FormSupport::host();
     contextMenu = new QMenu(tr("Xvr Details"), this);
     QAction* back = PlotFormKit::makeAction(this, "backaction", tr("Up to group plot"), tr("Group plot"),
                                             QApplication::style()->standardIcon(QStyle::SP_ArrowUp));
     connect(back, &QAction::triggered, this, &PvrPlotForm::slotShowGroup);
     contextMenu->addAction(back);
-    if (host) {
-        tools = host->addFormToolBar(tr("Pvr tools"));
-        tools->setObjectName(QStringLiteral("pvr operations"));
-        tools->addAction(back);
-        host->addFormMenu(contextMenu);
-    }
+    tools = host.addFormToolBar(tr("Pvr tools"));
+    tools->setObjectName(QStringLiteral("pvr operations"));
+    tools->addAction(back);
+    host.addFormMenu(contextMenu);
     if (plotOn) {
         slotDisplaySettings(autoscale, spanscale, true, true, true, true);
         plot->show();
@@ -154,14 +150,13 @@ void PvrPlotForm::setUpDetail()
 int PvrPlotForm::firstFillStep(int n) const
 {
     int s;
-    FormHost* host = FormSupport::host();
     if (lastFilled >= 0) {
         s = lastFilled + 1;
-    } else if (host && host->isRemoteDisplay()) {
+    } else if (host.isRemoteDisplay()) {
         // The master's history reaches back to the step it announced.
-        Appl* sys = FormSupport::system();
+        const Appl* sys = host.system();
         const int sysN = sys ? sys->GetN() : n;
-        int r = host->remoteHistCountValue();
+        int r = host.remoteHistCountValue();
         if (r < 0)
             r = sysN;
         s = (r > sysN - H && r != 0) ? r : std::max(0, n - H + 1);
@@ -285,10 +280,10 @@ void PvrPlotForm::slotExpand()
 
 void PvrPlotForm::slotRemoveFromGroup()
 {
-    FormSupport::requestRemoval(pvrName(), KorvanGui::DtCalcPvr);
+    host.requestRemoval(pvrName(), KorvanGui::DtCalcPvr);
 }
 
 void PvrPlotForm::slotShowGroup()
 {
-    PlotFormKit::showGroup(tools, contextMenu);
+    PlotFormKit::showGroup(host, tools, contextMenu);
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 class CalcPvr;
+class FormHost;
 class NowMarker;
 class QMenu;
 class Xvr;
@@ -32,7 +33,8 @@ class PvrPlotForm : public pvrPlotFormBase {
 public:
     enum Mode { DetailMode = 0, GroupMode = 1 };
 
-    PvrPlotForm(CalcPvr* pvr, int mode, QWidget* parent = nullptr, const char* name = nullptr);
+    // host: the window the form is shown in.
+    PvrPlotForm(FormHost& host, CalcPvr* pvr, int mode, QWidget* parent = nullptr, const char* name = nullptr);
     ~PvrPlotForm() override;
 
     // The pens of every calculated-variable plot: -1 a no-pen (not filled
@@ -99,6 +101,7 @@ private:
     Xvr* variable() const;
 
     QPointer<QToolBar> tools;
+    FormHost& host;
     CalcPvr* pvr;
     int formMode;
     std::vector<double> x;

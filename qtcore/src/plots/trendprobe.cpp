@@ -1,7 +1,6 @@
 #include "trendprobe.h"
 
 #include "appl.h"
-#include "formsupport.h"
 #include "plotmarkers.h"
 #include "xvrplotrules.h"
 
@@ -51,11 +50,10 @@ bool TrendProbe::grabbedAt(int px, const QwtScaleMap& xMap) const
     return on && XvrPlotRules::probeGrabbed(px, xMap.transform(marker->xValue()));
 }
 
-QString TrendProbe::heading(int s, int lastFilled, int dt)
+QString TrendProbe::heading(const Appl* system, int s, int lastFilled, int dt)
 {
-    Appl* sys = FormSupport::system();
-    QDateTime t =
-        QDateTime::currentDateTime().addSecs(qint64(sys ? sys->GetTerr() : 0) + qint64(s - lastFilled) * dt);
+    QDateTime t = QDateTime::currentDateTime().addSecs(qint64(system ? system->GetTerr() : 0) +
+                                                       qint64(s - lastFilled) * dt);
     t = t.addSecs(-(t.time().second() % dt));
     return QStringLiteral("%1  %2").arg(s).arg(t.toString(QStringLiteral("hh:mm:ss")));
 }

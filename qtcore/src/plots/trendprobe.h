@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+class Appl;
 class ProbeMarker;
 class QwtPlot;
 class QwtScaleMap;
@@ -37,7 +38,7 @@ struct TrendProbe {
     bool grabbedAt(int px, const QwtScaleMap& xMap) const;
 
     // "step  hh:mm:ss": the clock time of step s, lastFilled being now, the
-    // system's time error added and rounded down to a whole step of dt
-    // seconds.
-    static QString heading(int s, int lastFilled, int dt);
+    // time error of the system shown (null: none) added and rounded down to
+    // a whole step of dt seconds.
+    static QString heading(const Appl* system, int s, int lastFilled, int dt);
 };

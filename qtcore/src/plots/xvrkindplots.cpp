@@ -20,8 +20,8 @@
 
 // ---- The measurement curve every kind has.
 
-MeasPlotForm::MeasPlotForm(Xvr* v, int mode, const char* kindWord, QWidget* parent, const char* name)
-    : XvrPlotForm(v, mode, parent, name)
+MeasPlotForm::MeasPlotForm(FormHost& host, Xvr* v, int mode, const char* kindWord, QWidget* parent, const char* name)
+    : XvrPlotForm(host, v, mode, parent, name)
 {
     const QString n = QString::fromLatin1(v ? v->Name() : "");
     nameLabel->setText(mode == DetailMode ? QString::fromLatin1(kindWord) + QLatin1Char(' ') + n : n);
@@ -143,14 +143,14 @@ QColor TvrPlotForm::colorOf(int color)
     }
 }
 
-TvrPlotForm::TvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name, const char* kindWord)
-    : MeasPlotForm(v, mode, kindWord, parent, name)
+TvrPlotForm::TvrPlotForm(FormHost& host, Xvr* v, int mode, QWidget* parent, const char* name, const char* kindWord)
+    : MeasPlotForm(host, v, mode, kindWord, parent, name)
 {
     auto* t = dynamic_cast<Tvr*>(v);
     addMeasCurve(measPens({{1, colorOf(t ? t->GetColor() : -1)}}), QString::fromLatin1(v ? v->Name() : ""));
     changeButton->hide();
     stateLabel->hide();
-    if (Appl* sys = FormSupport::system()) {
+    if (Appl* sys = host.system()) {
         connect(sys, &Appl::signalStep, this, &TvrPlotForm::slotUpdate);
         slotUpdate(sys->GetN());
     }
@@ -166,8 +166,8 @@ void TvrPlotForm::slotUpdate(int n)
     endRefresh(n);
 }
 
-EvrPlotForm::EvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
-    : TvrPlotForm(v, mode, parent, name, "Evr:")
+EvrPlotForm::EvrPlotForm(FormHost& host, Xvr* v, int mode, QWidget* parent, const char* name)
+    : TvrPlotForm(host, v, mode, parent, name, "Evr:")
 {
 }
 
@@ -191,8 +191,8 @@ StatusPenMap DvrPlotForm::statusPens()
     return pens;
 }
 
-DvrPlotForm::DvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
-    : MeasPlotForm(v, mode, "Dvr:", parent, name)
+DvrPlotForm::DvrPlotForm(FormHost& host, Xvr* v, int mode, QWidget* parent, const char* name)
+    : MeasPlotForm(host, v, mode, "Dvr:", parent, name)
 {
     deasX[1] = double(std::max(P - 1, 0)) * dt;
     auto* line = new QwtPlotCurve(QStringLiteral("Deas"));
@@ -201,7 +201,7 @@ DvrPlotForm::DvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
     line->attach(plot);
     addMeasCurve(statusPens(), QString::fromLatin1(v ? v->Name() : "") + QStringLiteral(" - Meas"));
     slotUserChanged(userLevel);
-    if (Appl* sys = FormSupport::system())
+    if (Appl* sys = host.system())
         connect(sys, &Appl::signalStep, this, &DvrPlotForm::slotUpdate);
     QTimer::singleShot(0, this, &XvrPlotForm::slotInitUpdate);
 }
@@ -234,8 +234,8 @@ void DvrPlotForm::applyValueDrag(double v)
 
 // ---- Two-way variables.
 
-SvrPlotForm::SvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
-    : MeasPlotForm(v, mode, "Svr:", parent, name), model(size_t(L), 0.0),
+SvrPlotForm::SvrPlotForm(FormHost& host, Xvr* v, int mode, QWidget* parent, const char* name)
+    : MeasPlotForm(host, v, mode, "Svr:", parent, name), model(size_t(L), 0.0),
       modelOn(std::make_shared<std::vector<int>>(size_t(L), 0))
 {
     auto* mc = new LimitCurve(modelOn, plot);
@@ -245,7 +245,7 @@ SvrPlotForm::SvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
     addMeasCurve(measPens({{1, Qt::black}}), QString::fromLatin1(v ? v->Name() : ""));
     changeButton->hide();
     stateLabel->hide();
-    if (Appl* sys = FormSupport::system()) {
+    if (Appl* sys = host.system()) {
         connect(sys, &Appl::signalStep, this, &SvrPlotForm::slotUpdate);
         slotUpdate(sys->GetN());
     }
@@ -314,8 +314,8 @@ Mvr* MvrPlotForm::mvr() const
     return dynamic_cast<Mvr*>(variable());
 }
 
-MvrPlotForm::MvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
-    : MeasPlotForm(v, mode, "Mvr:", parent, name), iv(size_t(L), 0.0), high(size_t(L), 0.0), low(size_t(L), 0.0),
+MvrPlotForm::MvrPlotForm(FormHost& host, Xvr* v, int mode, QWidget* parent, const char* name)
+    : MeasPlotForm(host, v, mode, "Mvr:", parent, name), iv(size_t(L), 0.0), high(size_t(L), 0.0), low(size_t(L), 0.0),
       pred(size_t(P), 0.0), ivc(size_t(H), 0.0), ivOn(std::make_shared<std::vector<int>>(size_t(L), 0)),
       hiOn(std::make_shared<std::vector<int>>(size_t(L), 0)), loOn(std::make_shared<std::vector<int>>(size_t(L), 0)),
       ivcOn(std::make_shared<std::vector<int>>(size_t(H), 0))
@@ -352,7 +352,7 @@ MvrPlotForm::MvrPlotForm(Xvr* v, int mode, QWidget* parent, const char* name)
     predC->attach(plot);
     slotUserChanged(userLevel);
     if (mode == GroupMode)
-        if (Appl* sys = FormSupport::system())
+        if (Appl* sys = host.system())
             connect(sys, &Appl::signalStep, this, &MvrPlotForm::slotUpdate);
     QTimer::singleShot(0, this, &XvrPlotForm::slotInitUpdate);
 }
@@ -486,14 +486,14 @@ void MvrPlotForm::applyDrag(double v)
         return;
     // A value the engine refuses shows its reason; the plot shows the
     // engine's value at its next refresh.
-    sendEntry([&] {
+    sendEntry(host, [&] {
         if (dragHigh) {
             m->SetHighOn(v);
         } else if (dragLow) {
             m->SetLowOn(v);
         } else if (m->GetStatus() == XvrStatus::ACTIVE && (m->Iv.Now().status & 1)) {
             m->SetIvOn(v);
-        } else if (m->GetMode() < XvrMode::ACTIVE && sendEntry([&] { m->SetDeasOn(v); })) {
+        } else if (m->GetMode() < XvrMode::ACTIVE && sendEntry(host, [&] { m->SetDeasOn(v); })) {
             std::fill(pred.begin(), pred.end(), v);
         }
     });

@@ -17,7 +17,7 @@ class QwtPlotCurve;
 class MeasPlotForm : public XvrPlotForm {
     Q_OBJECT
 public:
-    MeasPlotForm(Xvr* xvr, int mode, const char* kindWord, QWidget* parent, const char* name);
+    MeasPlotForm(FormHost& host, Xvr* xvr, int mode, const char* kindWord, QWidget* parent, const char* name);
     void setMeasPenWidth(int width) override;
     QString probeText(int step) override;
     StatusPenCurve* measCurve() const { return meas_; }
@@ -64,7 +64,7 @@ class TvrPlotForm : public MeasPlotForm {
     Q_OBJECT
 public:
     // Also for a lab-sample variable.
-    TvrPlotForm(Xvr* xvr, int mode, QWidget* parent = nullptr, const char* name = nullptr,
+    TvrPlotForm(FormHost& host, Xvr* xvr, int mode, QWidget* parent = nullptr, const char* name = nullptr,
                 const char* kindWord = "Tvr:");
     // The pen colour of a "Color=" value.
     static QColor colorOf(int color);
@@ -77,7 +77,7 @@ public slots:
 class EvrPlotForm : public TvrPlotForm {
     Q_OBJECT
 public:
-    EvrPlotForm(Xvr* xvr, int mode, QWidget* parent = nullptr, const char* name = nullptr);
+    EvrPlotForm(FormHost& host, Xvr* xvr, int mode, QWidget* parent = nullptr, const char* name = nullptr);
 public slots:
     // Only stores the level: the form has nothing that depends on it.
     void slotUserChanged(KorvanGui::UserLevel level) override { userLevel = level; }
@@ -91,7 +91,7 @@ protected:
 class DvrPlotForm : public MeasPlotForm {
     Q_OBJECT
 public:
-    DvrPlotForm(Xvr* xvr, int mode, QWidget* parent = nullptr, const char* name = nullptr);
+    DvrPlotForm(FormHost& host, Xvr* xvr, int mode, QWidget* parent = nullptr, const char* name = nullptr);
     static StatusPenMap statusPens();
     const double* deasLine() const { return deasY; }
 public slots:
@@ -113,7 +113,7 @@ private:
 class SvrPlotForm : public MeasPlotForm {
     Q_OBJECT
 public:
-    SvrPlotForm(Xvr* xvr, int mode, QWidget* parent = nullptr, const char* name = nullptr);
+    SvrPlotForm(FormHost& host, Xvr* xvr, int mode, QWidget* parent = nullptr, const char* name = nullptr);
     QString probeText(int step) override;
     const std::vector<double>& modelValues() const { return model; }
     const std::vector<int>& modelFlags() const { return *modelOn; }
@@ -128,7 +128,7 @@ private:
 class MvrPlotForm : public MeasPlotForm {
     Q_OBJECT
 public:
-    MvrPlotForm(Xvr* xvr, int mode, QWidget* parent = nullptr, const char* name = nullptr);
+    MvrPlotForm(FormHost& host, Xvr* xvr, int mode, QWidget* parent = nullptr, const char* name = nullptr);
     static StatusPenMap statusPens();
     QString probeText(int step) override;
     const std::vector<double>& predValues() const { return pred; }

@@ -83,15 +83,13 @@ int XvrPlotForm::nxUpdate()
     return interval;
 }
 
-XvrPlotForm::XvrPlotForm(Xvr* variable, int mode, QWidget* parent, const char* name)
-    : xvrPlotFormBase(parent, name), measStat(std::make_shared<std::vector<int>>()),
+XvrPlotForm::XvrPlotForm(FormHost& host, Xvr* variable, int mode, QWidget* parent, const char* name)
+    : xvrPlotFormBase(parent, name), host(host), measStat(std::make_shared<std::vector<int>>()),
       baseStat(std::make_shared<std::vector<int>>()), formMode(mode), xvr(variable)
 {
-    generation = FormSupport::loadGeneration();
-    FormHost* host = FormSupport::host();
-    if (host)
-        userLevel = host->currentUserLevel();
-    PlotFormKit::trendAxis(H, P, dt, L, x);
+    generation = host.loadGeneration();
+    userLevel = host.currentUserLevel();
+    PlotFormKit::trendAxis(host, H, P, dt, L, x);
     px.resize(size_t(P));
     for (int i = 0; i < P; ++i)
         px[size_t(i)] = double(i) * dt;
@@ -99,9 +97,9 @@ XvrPlotForm::XvrPlotForm(Xvr* variable, int mode, QWidget* parent, const char* n
     measStat->assign(size_t(H), XvrPlotRules::NeverFilled);
     base.assign(size_t(H), 0.0);
     baseStat->assign(size_t(H), 0);
-    plotDebug = host ? host->plotDebugFlag() : 0;
-    const bool runOn = host && host->isRunOn();
-    baseLine = runOn && !host->isRemoteDisplay();
+    plotDebug = host.plotDebugFlag();
+    const bool runOn = host.isRunOn();
+    baseLine = runOn && !host.isRemoteDisplay();
 
     PlotFormKit::setUpCanvas(plot);
     setXScale(x.front(), x.back());
@@ -157,8 +155,7 @@ void XvrPlotForm::setUpGroup()
     plot->setAxisMaxMajor(QwtPlot::yLeft, 4);
     plot->setAxisMaxMinor(QwtPlot::yLeft, 0);
     bool a = false, s = false, xa = false, ya = false, xg = false, yg = false;
-    if (FormHost* host = FormSupport::host())
-        host->getDisplaySettings(a, s, xa, ya, xg, yg);
+    host.getDisplaySettings(a, s, xa, ya, xg, yg);
     applyDisplaySettings(a, s, xa, ya, xg, yg);
     plot->show();
 }
@@ -166,9 +163,7 @@ void XvrPlotForm::setUpGroup()
 void XvrPlotForm::setUpDetail()
 {
     bool a = false, s = false, xa = false, ya = false, xg = false, yg = false;
-    FormHost* host = FormSupport::host();
-    if (host)
-        host->getDisplaySettings(a, s, xa, ya, xg, yg);
+    host.getDisplaySettings(a, s, xa, ya, xg, yg);
     autoscale = a;
     spanscale = s;
     popupMenu();
@@ -179,7 +174,6 @@ QMenu* XvrPlotForm::popupMenu()
 {
     if (contextMenu)
         return contextMenu;
-    FormHost* host = FormSupport::host();
     if (formMode == GroupMode) {
         contextMenu = new QMenu(this);
         detailsAct = PlotFormKit::makeAction(this, "expand", tr("Show detailed view"), tr("Details"));
@@ -234,15 +228,13 @@ QMenu* XvrPlotForm::popupMenu()
         connect(a, &QAction::toggled, this, e.slot);
         contextMenu->addAction(a);
     }
-    if (host) {
-        tools = host->addFormToolBar(tr("Xvr tools"));
-        tools->setObjectName(QStringLiteral("xvr operations"));
-        for (QAction* a : {back, zoomA, p1, p2})
-            tools->addAction(a);
-        tools->addSeparator();
-        tools->addWidget(new MyWhatsThisButton(tools, "my button"));
-        host->addFormMenu(contextMenu);
-    }
+    tools = host.addFormToolBar(tr("Xvr tools"));
+    tools->setObjectName(QStringLiteral("xvr operations"));
+    for (QAction* a : {back, zoomA, p1, p2})
+        tools->addAction(a);
+    tools->addSeparator();
+    tools->addWidget(new MyWhatsThisButton(host, tools, "my button"));
+    host.addFormMenu(contextMenu);
     return contextMenu;
 }
 
@@ -250,10 +242,8 @@ bool XvrPlotForm::beginRefresh(int n, int& f) const
 {
     if (!xvr || XvrPlotRules::skipRefresh(lastFilled, n, interval))
         return false;
-    FormHost* host = FormSupport::host();
-    Appl* sys = FormSupport::system();
-    const bool remote = host && host->isRemoteDisplay();
-    f = XvrPlotRules::firstFillStep(lastFilled, n, H, remote, host ? host->remoteHistCountValue() : 0,
+    const Appl* sys = host.system();
+    f = XvrPlotRules::firstFillStep(lastFilled, n, H, host.isRemoteDisplay(), host.remoteHistCountValue(),
                                     sys ? sys->GetN() : n);
     return true;
 }
@@ -486,7 +476,7 @@ void XvrPlotForm::updateStatusLabel()
 
 QString XvrPlotForm::probeText(int step)
 {
-    QString text = TrendProbe::heading(step, lastFilled, dt);
+    QString text = TrendProbe::heading(host.system(), step, lastFilled, dt);
     if (baseLine && xvr) {
         bffr& bc = xvr->BaseCase;
         if (bc.HasData() && step >= bc.n1 && step <= bc.n2)
@@ -595,8 +585,7 @@ void XvrPlotForm::slotMouseMoved(const QMouseEvent& e)
             zoomBand->setGeometry(QRect(zoomPress, e.pos()).normalized());
         return;
     }
-    FormHost* host = FormSupport::host();
-    if (zoom || !pictureArmed || !(e.buttons() & Qt::LeftButton) || !host || !host->isRunOn() ||
+    if (zoom || !pictureArmed || !(e.buttons() & Qt::LeftButton) || !host.isRunOn() ||
         (e.pos() - pressPoint).manhattanLength() < QApplication::startDragDistance())
         return;
     pictureArmed = false;
@@ -663,8 +652,7 @@ void XvrPlotForm::slotMouseReleased(const QMouseEvent& e)
 
 bool XvrPlotForm::valueDragAllowed(const QMouseEvent& e) const
 {
-    FormHost* host = FormSupport::host();
-    return xvr && dragMarker && e.button() == Qt::LeftButton && host && host->isRunOn() && !zoom &&
+    return xvr && dragMarker && e.button() == Qt::LeftButton && host.isRunOn() && !zoom &&
            plot->canvasMap(QwtPlot::xBottom).invTransform(e.pos().x()) > 0;
 }
 
@@ -705,7 +693,7 @@ void XvrPlotForm::mouseMoveEvent(QMouseEvent* event)
         xvrPlotFormBase::mouseMoveEvent(event);
         return;
     }
-    showStatusMessage(tr("drag started!"));
+    host.showStatusMessage(tr("drag started!"));
     auto* data = new QMimeData;
     data->setText(nameDragText());
     QDrag drag(this);
@@ -716,7 +704,7 @@ void XvrPlotForm::mouseMoveEvent(QMouseEvent* event)
 QString XvrPlotForm::nameDragText() const
 {
     QString text = QString::fromLatin1(xvr ? xvr->Name() : "");
-    Appl* sys = FormSupport::system();
+    const Appl* sys = host.system();
     if (!xvr || !sys)
         return text;
     const int n = sys->GetN();
@@ -750,7 +738,7 @@ void XvrPlotForm::slotPrinter()
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setCreator(QStringLiteral("Korvan print"));
     QPrintDialog dialog(&printer, this);
-    if (FormSupport::execDialog(dialog) != QDialog::Accepted)
+    if (host.execModal(dialog) != QDialog::Accepted)
         return; // cancelled: nothing printed
     printTo(printer);
 }
@@ -762,9 +750,9 @@ void XvrPlotForm::printTo(QPrinter& printer)
 
 void XvrPlotForm::slotInitUpdate()
 {
-    if (FormSupport::loadGeneration() != generation)
+    if (host.loadGeneration() != generation)
         return;
-    if (Appl* sys = FormSupport::system())
+    if (const Appl* sys = host.system())
         slotUpdate(sys->GetN());
 }
 
@@ -775,12 +763,12 @@ void XvrPlotForm::slotExpandXvr()
 
 void XvrPlotForm::slotRemoveFromGroup()
 {
-    FormSupport::requestRemoval(QString::fromLatin1(xvr ? xvr->Name() : ""), KorvanGui::DtXvr);
+    host.requestRemoval(QString::fromLatin1(xvr ? xvr->Name() : ""), KorvanGui::DtXvr);
 }
 
 void XvrPlotForm::slotShowGroup()
 {
-    PlotFormKit::showGroup(tools, contextMenu);
+    PlotFormKit::showGroup(host, tools, contextMenu);
     changeAct = nullptr;
     detailsAct = nullptr;
 }
@@ -799,7 +787,7 @@ void XvrPlotForm::slotChange()
 {
     if (!hasChange() || !xvr)
         return;
-    std::unique_ptr<XvrChangeDialog> dialog = XvrChangeDialog::forVariable(xvr, this);
+    std::unique_ptr<XvrChangeDialog> dialog = XvrChangeDialog::forVariable(host, xvr, this);
     if (!dialog)
         return;
     connect(this, &XvrPlotForm::measChanged, dialog.get(), &XvrChangeDialog::slotMeasChanged);

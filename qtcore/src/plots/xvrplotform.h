@@ -35,6 +35,7 @@
 
 class AxisLabelMarker;
 class DragLineMarker;
+class FormHost;
 class NowMarker;
 class QMenu;
 class QMouseEvent;
@@ -51,7 +52,8 @@ class XvrPlotForm : public xvrPlotFormBase {
 public:
     enum Mode { DetailMode = 0, GroupMode = 1 };
 
-    XvrPlotForm(Xvr* xvr, int mode, QWidget* parent = nullptr, const char* name = nullptr);
+    // host: the window the form is shown in.
+    XvrPlotForm(FormHost& host, Xvr* xvr, int mode, QWidget* parent = nullptr, const char* name = nullptr);
     ~XvrPlotForm() override;
 
     // The refresh interval of every trend plot (the system's "Nxupd=");
@@ -201,6 +203,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
+    FormHost& host;
     // Sizes (fixed at construction): step seconds, history, prediction,
     // time axis length.
     int dt = 1, H = 1, P = 0, L = 1;

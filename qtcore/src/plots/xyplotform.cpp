@@ -49,14 +49,13 @@ double Current(Xvr* v)
 // ---------------------------------------------------------------------------
 // XyTrace
 
-XyTrace::XyTrace(const DynPoint* point, QwtPlot* plot) : plot(plot)
+XyTrace::XyTrace(const DynPoint* point, QwtPlot* plot, Appl* sys) : plot(plot)
 {
     const int size = point->GetHistSize();
     n = std::min(std::max(size, 0), MaxTrail);
     if (n != size)
         LogLineAnyTime("** XYPlot DynPoint " + NameOf(point) + ": HistSize= " + std::to_string(size) +
                        " out of 0.." + std::to_string(MaxTrail) + ", " + std::to_string(n) + " points kept **");
-    Appl* sys = FormSupport::system();
     const std::string xName = point->GetXXvr();
     const std::string yName = point->GetYXvr();
     xVar = sys ? dynamic_cast<Xvr*>(sys->FindXvr(xName.c_str())) : nullptr;
@@ -110,9 +109,8 @@ void XyTrace::update()
 // ---------------------------------------------------------------------------
 // XyObjectCurve
 
-XyObjectCurve::XyObjectCurve(const DynCurve* item, QwtPlot* plot) : plot(plot)
+XyObjectCurve::XyObjectCurve(const DynCurve* item, QwtPlot* plot, Appl* sys) : plot(plot)
 {
-    Appl* sys = FormSupport::system();
     const std::string path = item->GetObjId();
     node* obj = sys ? sys->Find(path.c_str()) : nullptr;
     if (!obj) {
@@ -152,8 +150,8 @@ void XyObjectCurve::update()
 // ---------------------------------------------------------------------------
 // XYPlotForm
 
-XYPlotForm::XYPlotForm(const XYPlot* item, int mode, QWidget* parent, const char* name)
-    : xyPlotFormBase(parent, name), formMode(mode)
+XYPlotForm::XYPlotForm(FormHost& host, const XYPlot* item, int mode, QWidget* parent, const char* name)
+    : xyPlotFormBase(parent, name), host(host), formMode(mode)
 {
     itemName = QString::fromLatin1(NameOf(item).c_str());
     // The plot is captioned by its "Title="; without one, by its kind.
@@ -164,7 +162,8 @@ XYPlotForm::XYPlotForm(const XYPlot* item, int mode, QWidget* parent, const char
     plot->setMinimumSize(50, 50);
     PlotFormKit::setUpCanvas(plot);
 
-    if (Appl* sys = FormSupport::system())
+    Appl* sys = host.system();
+    if (sys)
         connect(sys, &Appl::signalStep, this, &XYPlotForm::slotUpdate);
 
     if (item) {
@@ -176,9 +175,9 @@ XYPlotForm::XYPlotForm(const XYPlot* item, int mode, QWidget* parent, const char
             if (auto* c = dynamic_cast<const Curve*>(child))
                 addFixedCurve(c);
             else if (auto* d = dynamic_cast<const DynCurve*>(child))
-                curveList.emplace_back(new XyObjectCurve(d, plot));
+                curveList.emplace_back(new XyObjectCurve(d, plot, sys));
             else if (auto* p = dynamic_cast<const DynPoint*>(child))
-                traceList.emplace_back(new XyTrace(p, plot));
+                traceList.emplace_back(new XyTrace(p, plot, sys));
         }
     }
 
@@ -190,10 +189,8 @@ XYPlotForm::XYPlotForm(const XYPlot* item, int mode, QWidget* parent, const char
         PlotFormKit::setItemFrame(plotFrame, false);
         contextMenu = new QMenu(this);
     } else {
-        if (FormHost* host = FormSupport::host()) {
-            tools = host->addFormToolBar(tr("Application tools"));
-            tools->setObjectName(QStringLiteral("appl operations"));
-        }
+        tools = host.addFormToolBar(tr("Application tools"));
+        tools->setObjectName(QStringLiteral("appl operations"));
         contextMenu = new QMenu(this);
     }
     slotUpdate();
@@ -237,7 +234,7 @@ void XYPlotForm::slotUpdate()
 
 void XYPlotForm::slotShowGroup()
 {
-    PlotFormKit::showGroup(tools, contextMenu);
+    PlotFormKit::showGroup(host, tools, contextMenu);
 }
 
 void XYPlotForm::slotUserChanged(KorvanGui::UserLevel) {}

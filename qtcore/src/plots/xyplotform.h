@@ -25,6 +25,8 @@ class QMenu;
 class QwtPlot;
 class QwtPlotCurve;
 class QwtPlotMarker;
+class Appl;
+class FormHost;
 class Vector;
 class XYPlot;
 class Xvr;
@@ -32,10 +34,10 @@ class Xvr;
 // The moving point of a DynPoint with its trail: the newest position first.
 class XyTrace {
 public:
-    // Finds the variables by "xXvr=" and "yXvr="; only when both exist are
-    // the trail curve and the marker made, every point at the current
-    // position.
-    XyTrace(const DynPoint* point, QwtPlot* plot);
+    // Finds the variables by "xXvr=" and "yXvr=" in the system; only when
+    // both exist are the trail curve and the marker made, every point at
+    // the current position.
+    XyTrace(const DynPoint* point, QwtPlot* plot, Appl* system);
 
     bool isValid() const { return curve != nullptr; }
     // The marker to the current position; the trail moves one place on.
@@ -62,7 +64,7 @@ class XyObjectCurve {
 public:
     // Finds the object by "ObjId=" from the system root; an object that
     // offers no vectors adds nothing.
-    XyObjectCurve(const DynCurve* item, QwtPlot* plot);
+    XyObjectCurve(const DynCurve* item, QwtPlot* plot, Appl* system);
 
     bool isValid() const { return curve != nullptr; }
     // Copies the vectors, as many points as the shorter of the two has now.
@@ -86,7 +88,9 @@ class XYPlotForm : public xyPlotFormBase {
 public:
     enum Mode { GroupMode = 1 };
 
-    XYPlotForm(const XYPlot* item, int mode, QWidget* parent = nullptr, const char* name = nullptr);
+    // host: the window the form is shown in.
+    XYPlotForm(FormHost& host, const XYPlot* item, int mode, QWidget* parent = nullptr,
+               const char* name = nullptr);
     ~XYPlotForm() override;
 
     const std::vector<std::unique_ptr<XyTrace>>& traces() const { return traceList; }
@@ -123,6 +127,7 @@ protected:
 private:
     void addFixedCurve(const class Curve* item);
 
+    FormHost& host;
     std::vector<std::unique_ptr<XyTrace>> traceList;
     std::vector<std::unique_ptr<XyObjectCurve>> curveList;
     std::vector<QwtPlotCurve*> fixedList;

@@ -180,10 +180,11 @@ double MvrPriorityRow::targetValue() const
 
 // ---- The form
 
-ApplPriorityTableForm::ApplPriorityTableForm(BaseAppl* appl, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : applPriorityTableFormBase(parent, name, fl), appl(appl)
+ApplPriorityTableForm::ApplPriorityTableForm(FormHost& host, BaseAppl* appl, QWidget* parent, const char* name,
+                                             Qt::WindowFlags fl)
+    : applPriorityTableFormBase(parent, name, fl), host(host), appl(appl)
 {
-    generation = FormSupport::loadGeneration();
+    generation = host.loadGeneration();
     nameLabel->setText(appl ? QString::fromLatin1(NameOf(appl)) : QString());
     xvrLV->setItemDelegate(new GroupMarks(xvrLV));
     xvrLV->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
@@ -237,7 +238,7 @@ void ApplPriorityTableForm::buildRows(const std::vector<std::pair<Xvr*, int>>& t
 
 void ApplPriorityTableForm::slotUpdate(int)
 {
-    if (FormSupport::loadGeneration() != generation)
+    if (host.loadGeneration() != generation)
         return; // the variables may be gone; the group is rebuilt
     // A target switched on or off since the rows were made: make them anew,
     // so that the table lists exactly the targets on now.
@@ -264,7 +265,7 @@ void ApplPriorityTableForm::slotcontextMenu(QTreeWidgetItem*, const QPoint& pos,
     remove->setObjectName(QStringLiteral("remove"));
     remove->setStatusTip(tr("Remove from plot group"));
     // The menu runs its own event loop while the engine steps.
-    FormSupport::execMenu(&menu, pos);
+    FormSupport::execMenu(host, &menu, pos);
 }
 
 void ApplPriorityTableForm::slotReturnPressed(QTreeWidgetItem* item)
@@ -285,5 +286,5 @@ void ApplPriorityTableForm::slotExpand()
 
 void ApplPriorityTableForm::slotRemoveFromGroup()
 {
-    FormSupport::requestRemoval(appl ? QString::fromLatin1(NameOf(appl)) : QString(), KorvanGui::DtPriorityTable);
+    host.requestRemoval(appl ? QString::fromLatin1(NameOf(appl)) : QString(), KorvanGui::DtPriorityTable);
 }

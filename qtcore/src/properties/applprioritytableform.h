@@ -13,6 +13,7 @@
 
 class BaseAppl;
 class Cvr;
+class FormHost;
 class Mvr;
 class Xvr;
 
@@ -78,7 +79,7 @@ private:
 class ApplPriorityTableForm : public applPriorityTableFormBase {
     Q_OBJECT
 public:
-    ApplPriorityTableForm(BaseAppl* appl, QWidget* parent = nullptr, const char* name = nullptr,
+    ApplPriorityTableForm(FormHost& host, BaseAppl* appl, QWidget* parent = nullptr, const char* name = nullptr,
                           Qt::WindowFlags fl = Qt::WindowFlags());
 
 signals:
@@ -97,6 +98,7 @@ private:
     // Makes one row per active target and sorts them by priority.
     void buildRows(const std::vector<std::pair<Xvr*, int>>& targets);
 
+    FormHost& host;
     BaseAppl* appl;
     std::vector<std::pair<Xvr*, int>> shownTargets;
     int generation = -1;

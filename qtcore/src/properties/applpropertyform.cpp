@@ -46,8 +46,8 @@ constexpr bool No = false, Yes = true;
 
 // ---- MPCApplPropertyForm
 
-MPCApplPropertyForm::MPCApplPropertyForm(VmpcAppl* appl, QWidget* parent, const char* name)
-    : mpcApplPropertyFormBase(parent, name), appl(appl)
+MPCApplPropertyForm::MPCApplPropertyForm(FormHost& host, VmpcAppl* appl, QWidget* parent, const char* name)
+    : mpcApplPropertyFormBase(parent, name), host(host), appl(appl)
 {
     physical = !runsExpressionModel(appl);
     physicalTab->setEnabled(physical);
@@ -132,7 +132,7 @@ void MPCApplPropertyForm::slotUserChanged(KorvanGui::UserLevel level)
 
 void MPCApplPropertyForm::slotValueChanged()
 {
-    binders.applyFrom(sender(), appl);
+    binders.applyFrom(sender(), appl, host);
 }
 
 void MPCApplPropertyForm::slotOpenFlagChanged()
@@ -144,8 +144,8 @@ void MPCApplPropertyForm::slotOpenFlagChanged()
 
 // ---- ApplPropertyForm
 
-ApplPropertyForm::ApplPropertyForm(BaseAppl* appl, QWidget* parent, const char* name)
-    : applPropertyFormBase(parent, name), appl(appl)
+ApplPropertyForm::ApplPropertyForm(FormHost& host, BaseAppl* appl, QWidget* parent, const char* name)
+    : applPropertyFormBase(parent, name), host(host), appl(appl)
 {
     prbs = dynamic_cast<PrbsAppl*>(appl);
     for (QLineEdit* e : {text1LE, text2LE})
@@ -201,7 +201,7 @@ void ApplPropertyForm::sendText(QLineEdit* edit, bool first)
 {
     QString message;
     if (!checkUpdateText(edit->text(), MaxUpdateText, &message)) {
-        BinderDetail::reject(edit, message);
+        BinderDetail::reject(host, edit, message);
         return;
     }
     const QByteArray text = edit->text().toLatin1();
@@ -258,14 +258,15 @@ void ApplPropertyForm::slotPrbsN0()
 
 // ---- Detail views
 
-ApplDetailFormBase::ApplDetailFormBase(BaseAppl* appl, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : QWidget(parent, fl)
+ApplDetailFormBase::ApplDetailFormBase(FormHost& host, BaseAppl* appl, QWidget* parent, const char* name,
+                                       Qt::WindowFlags fl)
+    : QWidget(parent, fl), host(host)
 {
     setObjectName(QString::fromLatin1(name ? name : ""));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    plot = new ApplPlotForm(appl, 0, this);
+    plot = new ApplPlotForm(host, appl, 0, this);
     layout->addWidget(plot);
 }
 
@@ -286,7 +287,7 @@ void ApplDetailFormBase::slotUserChanged(KorvanGui::UserLevel level)
 void ApplDetailFormBase::placeProperties(QWidget* form)
 {
     layout()->addWidget(form);
-    if (Appl* root = FormSupport::system())
+    if (Appl* root = host.system())
         connect(root, &Appl::signalStep, this, &ApplDetailFormBase::slotUpdate);
     plot->setFocus();
 }
@@ -294,17 +295,18 @@ void ApplDetailFormBase::placeProperties(QWidget* form)
 void ApplDetailFormBase::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();
-    FormSupport::execMenu(plot->popup(), QCursor::pos());
+    FormSupport::execMenu(host, plot->popup(), QCursor::pos());
 }
 
-MPCApplDetailForm::MPCApplDetailForm(VmpcAppl* appl, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : ApplDetailFormBase(appl, parent, name, fl), properties(new MPCApplPropertyForm(appl, this))
+MPCApplDetailForm::MPCApplDetailForm(FormHost& host, VmpcAppl* appl, QWidget* parent, const char* name,
+                                     Qt::WindowFlags fl)
+    : ApplDetailFormBase(host, appl, parent, name, fl), properties(new MPCApplPropertyForm(host, appl, this))
 {
     addProperties(properties);
 }
 
-ApplDetailForm::ApplDetailForm(BaseAppl* appl, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : ApplDetailFormBase(appl, parent, name, fl), properties(new ApplPropertyForm(appl, this))
+ApplDetailForm::ApplDetailForm(FormHost& host, BaseAppl* appl, QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : ApplDetailFormBase(host, appl, parent, name, fl), properties(new ApplPropertyForm(host, appl, this))
 {
     addProperties(properties);
 }

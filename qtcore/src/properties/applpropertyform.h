@@ -22,6 +22,7 @@
 
 class ApplPlotForm;
 class BaseAppl;
+class FormHost;
 class PrbsAppl;
 class QIntValidator;
 class VmpcAppl;
@@ -29,7 +30,7 @@ class VmpcAppl;
 class MPCApplPropertyForm : public mpcApplPropertyFormBase {
     Q_OBJECT
 public:
-    MPCApplPropertyForm(VmpcAppl* appl, QWidget* parent = nullptr, const char* name = nullptr);
+    MPCApplPropertyForm(FormHost& host, VmpcAppl* appl, QWidget* parent = nullptr, const char* name = nullptr);
 
     bool hasPhysicalModel() const { return physical; }
     const BinderTable<VmpcAppl>& binderTable() const { return binders; }
@@ -43,6 +44,7 @@ protected slots:
     void slotOpenFlagChanged() override;
 
 private:
+    FormHost& host;
     VmpcAppl* appl;
     bool physical = false;
     BinderTable<VmpcAppl> binders;
@@ -51,7 +53,7 @@ private:
 class ApplPropertyForm : public applPropertyFormBase {
     Q_OBJECT
 public:
-    ApplPropertyForm(BaseAppl* appl, QWidget* parent = nullptr, const char* name = nullptr);
+    ApplPropertyForm(FormHost& host, BaseAppl* appl, QWidget* parent = nullptr, const char* name = nullptr);
 
 public slots:
     void slotUpdate(int n);
@@ -70,6 +72,7 @@ private:
     // Reads a PRBS field as a decimal integer; true when it converts.
     bool readPrbsField(QLineEdit* edit, int* value);
 
+    FormHost& host;
     BaseAppl* appl;
     PrbsAppl* prbs = nullptr;
     QIntValidator* validator = nullptr;
@@ -89,7 +92,8 @@ public slots:
     void slotUserChanged(KorvanGui::UserLevel level);
 
 protected:
-    ApplDetailFormBase(BaseAppl* appl, QWidget* parent, const char* name, Qt::WindowFlags fl);
+    // host: the window the view is shown in, handed on to both forms.
+    ApplDetailFormBase(FormHost& host, BaseAppl* appl, QWidget* parent, const char* name, Qt::WindowFlags fl);
     // Adds the property form below the strip and connects the steps.
     template <class Form>
     void addProperties(Form* form)
@@ -100,6 +104,7 @@ protected:
     }
     void contextMenuEvent(QContextMenuEvent* event) override;
 
+    FormHost& host;
     ApplPlotForm* plot;
 
 private:
@@ -112,7 +117,7 @@ private:
 class MPCApplDetailForm : public ApplDetailFormBase {
     Q_OBJECT
 public:
-    MPCApplDetailForm(VmpcAppl* appl, QWidget* parent = nullptr, const char* name = nullptr,
+    MPCApplDetailForm(FormHost& host, VmpcAppl* appl, QWidget* parent = nullptr, const char* name = nullptr,
                       Qt::WindowFlags fl = Qt::WindowFlags());
     MPCApplPropertyForm* propertyForm() const { return properties; }
 
@@ -123,7 +128,7 @@ private:
 class ApplDetailForm : public ApplDetailFormBase {
     Q_OBJECT
 public:
-    ApplDetailForm(BaseAppl* appl, QWidget* parent = nullptr, const char* name = nullptr,
+    ApplDetailForm(FormHost& host, BaseAppl* appl, QWidget* parent = nullptr, const char* name = nullptr,
                    Qt::WindowFlags fl = Qt::WindowFlags());
     ApplPropertyForm* propertyForm() const { return properties; }
 

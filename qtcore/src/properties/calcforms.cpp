@@ -64,8 +64,9 @@ void CalcPvrRow::refresh()
 
 // ---- CalcModelTableForm
 
-CalcModelTableForm::CalcModelTableForm(CalcModl* model, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : calcModelTableFormBase(parent, name, fl), model(model), generation(FormSupport::loadGeneration())
+CalcModelTableForm::CalcModelTableForm(FormHost& host, CalcModl* model, QWidget* parent, const char* name,
+                                       Qt::WindowFlags fl)
+    : calcModelTableFormBase(parent, name, fl), host(host), model(model), generation(host.loadGeneration())
 {
     groupBox->setTitle(latin1(model ? model->Name() : nullptr));
     calcpvrLV->setSortingEnabled(false);
@@ -80,8 +81,7 @@ CalcModelTableForm::CalcModelTableForm(CalcModl* model, QWidget* parent, const c
         if (auto* pvr = dynamic_cast<CalcPvr*>(n))
             after = new CalcPvrRow(calcpvrLV, after, pvr);
     slotUpdate(-1);
-    if (FormHost* host = FormSupport::host())
-        connect(this, &CalcModelTableForm::addXvrs, host->hub(), &FormHostHub::slotAddXvrsToGroup);
+    connect(this, &CalcModelTableForm::addXvrs, host.hub(), &FormHostHub::slotAddXvrsToGroup);
 
     calcpvrLV->resizeColumnToContents(NameColumn);
     const int nameWidth = calcpvrLV->columnWidth(NameColumn) + 5;
@@ -108,7 +108,7 @@ int CalcModelTableForm::rowCount() const
 
 void CalcModelTableForm::slotUpdate(int)
 {
-    if (FormSupport::loadGeneration() != generation)
+    if (host.loadGeneration() != generation)
         return;
     for (int i = 0; i < rowCount(); ++i)
         if (CalcPvrRow* r = row(i))
@@ -151,7 +151,7 @@ void CalcModelTableForm::slotExpand()
 
 void CalcModelTableForm::slotRemoveFromGroup()
 {
-    FormSupport::requestRemoval(latin1(model ? model->Name() : nullptr), KorvanGui::DtCalcModl);
+    host.requestRemoval(latin1(model ? model->Name() : nullptr), KorvanGui::DtCalcModl);
 }
 
 QStringList CalcModelTableForm::resolveXvrs(const QString& rowName, const QString& expression)
@@ -189,8 +189,9 @@ void CalcModelTableForm::slotResolveXvrs()
 
 // ---- CalcPvrPropertyForm
 
-CalcPvrPropertyForm::CalcPvrPropertyForm(CalcPvr* pvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : calcpvrPropertyFormBase(parent, name, fl), pvr(pvr), generation(FormSupport::loadGeneration())
+CalcPvrPropertyForm::CalcPvrPropertyForm(FormHost& host, CalcPvr* pvr, QWidget* parent, const char* name,
+                                         Qt::WindowFlags fl)
+    : calcpvrPropertyFormBase(parent, name, fl), host(host), pvr(pvr), generation(host.loadGeneration())
 {
     const QPalette palette = XvrPropertyKit::readablePalette(text1LE, false);
     for (QLineEdit* e : {text1LE, text2LE, algLE})
@@ -201,13 +202,12 @@ CalcPvrPropertyForm::CalcPvrPropertyForm(CalcPvr* pvr, QWidget* parent, const ch
     xvrIdLE->setText(latin1(target ? target->Name() : nullptr));
     slotUpdate(-1);
     // Gated from the start; the creator passes every later level.
-    FormHost* host = FormSupport::host();
-    slotUserChanged(host ? host->currentUserLevel() : KorvanGui::NoUser);
+    slotUserChanged(host.currentUserLevel());
 }
 
 bool CalcPvrPropertyForm::current() const
 {
-    return pvr && FormSupport::loadGeneration() == generation;
+    return pvr && host.loadGeneration() == generation;
 }
 
 void CalcPvrPropertyForm::slotUpdate(int)
@@ -234,14 +234,14 @@ bool CalcPvrPropertyForm::send(QLineEdit* edit, void (*setter)(CalcPvr*, const c
 {
     QString message;
     if (!current() || !checkUpdateText(edit->text(), maxLength, &message)) {
-        BinderDetail::reject(edit, message);
+        BinderDetail::reject(host, edit, message);
         return false;
     }
     setter(pvr, edit->text().toLatin1().constData());
     // The update is applied here at once; a text the engine refused (it
     // says why in the messages) stays in the field for correction.
     if (latin1(getter(pvr)) != edit->text()) {
-        BinderDetail::reject(edit, QString::fromUtf8("Ugyldig tekst, ikke endret"));
+        BinderDetail::reject(host, edit, QString::fromUtf8("Ugyldig tekst, ikke endret"));
         return false;
     }
     BinderDetail::commit(edit, Qt::AlignLeft);
@@ -275,14 +275,15 @@ void CalcPvrPropertyForm::slotAlg()
 
 // ---- CalcPvrDetailForm
 
-CalcPvrDetailForm::CalcPvrDetailForm(CalcPvr* pvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : QWidget(parent, fl), pvr(pvr), generation(FormSupport::loadGeneration())
+CalcPvrDetailForm::CalcPvrDetailForm(FormHost& host, CalcPvr* pvr, QWidget* parent, const char* name,
+                                     Qt::WindowFlags fl)
+    : QWidget(parent, fl), host(host), pvr(pvr), generation(host.loadGeneration())
 {
     setObjectName(QString::fromLatin1(name ? name : ""));
-    plot = new PvrPlotForm(pvr, PvrPlotForm::DetailMode, this);
-    properties = new CalcPvrPropertyForm(pvr, this);
+    plot = new PvrPlotForm(host, pvr, PvrPlotForm::DetailMode, this);
+    properties = new CalcPvrPropertyForm(host, pvr, this);
     FormSupport::stackDetailView(this, plot, properties);
-    if (Appl* root = FormSupport::system())
+    if (Appl* root = host.system())
         connect(root, &Appl::signalStep, this, &CalcPvrDetailForm::slotUpdate);
     connect(properties, &CalcPvrPropertyForm::propertyChanged, this, &CalcPvrDetailForm::slotPropertyChanged);
     plot->setFocus();
@@ -290,7 +291,7 @@ CalcPvrDetailForm::CalcPvrDetailForm(CalcPvr* pvr, QWidget* parent, const char* 
 
 void CalcPvrDetailForm::slotUpdate(int step)
 {
-    if (FormSupport::loadGeneration() != generation)
+    if (host.loadGeneration() != generation)
         return;
     plot->slotUpdate(step);
     properties->slotUpdate(step);

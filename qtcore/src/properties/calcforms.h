@@ -30,6 +30,7 @@
 
 class CalcModl;
 class CalcPvr;
+class FormHost;
 class PvrPlotForm;
 class QMenu;
 
@@ -55,7 +56,7 @@ class CalcModelTableForm : public calcModelTableFormBase {
 public:
     enum Column { NameColumn = 0, DescColumn = 1, ValueColumn = 2, StatusColumn = 3, AlgColumn = 4 };
 
-    CalcModelTableForm(CalcModl* model, QWidget* parent = nullptr, const char* name = nullptr,
+    CalcModelTableForm(FormHost& host, CalcModl* model, QWidget* parent = nullptr, const char* name = nullptr,
                        Qt::WindowFlags fl = Qt::WindowFlags());
 
     // The context menu; null until first used.
@@ -89,6 +90,7 @@ protected slots:
 private:
     QMenu* menu();
 
+    FormHost& host;
     CalcModl* model;
     QMenu* popup = nullptr;
     int generation; // the configuration the rows' variables belong to
@@ -97,7 +99,7 @@ private:
 class CalcPvrPropertyForm : public calcpvrPropertyFormBase {
     Q_OBJECT
 public:
-    CalcPvrPropertyForm(CalcPvr* pvr, QWidget* parent = nullptr, const char* name = nullptr,
+    CalcPvrPropertyForm(FormHost& host, CalcPvr* pvr, QWidget* parent = nullptr, const char* name = nullptr,
                         Qt::WindowFlags fl = Qt::WindowFlags());
 
 signals:
@@ -119,6 +121,7 @@ private:
     // The variable still belongs to the configuration the form was built for.
     bool current() const;
 
+    FormHost& host;
     CalcPvr* pvr;
     int generation;
 };
@@ -126,7 +129,7 @@ private:
 class CalcPvrDetailForm : public QWidget {
     Q_OBJECT
 public:
-    CalcPvrDetailForm(CalcPvr* pvr, QWidget* parent = nullptr, const char* name = nullptr,
+    CalcPvrDetailForm(FormHost& host, CalcPvr* pvr, QWidget* parent = nullptr, const char* name = nullptr,
                       Qt::WindowFlags fl = Qt::WindowFlags());
 
     PvrPlotForm* plotForm() const { return plot; }
@@ -145,6 +148,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    FormHost& host;
     CalcPvr* pvr;
     CalcPvrPropertyForm* properties;
     PvrPlotForm* plot;

@@ -13,8 +13,8 @@
 
 using namespace XvrPropertyKit;
 
-CvrPropertyForm::CvrPropertyForm(Cvr* cvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : cvrPropertyFormBase(parent, name, fl), cvr(cvr), prbs(ownedBy(cvr, ApplKind::Prbs))
+CvrPropertyForm::CvrPropertyForm(FormHost& host, Cvr* cvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : cvrPropertyFormBase(parent, name, fl), host(host), cvr(cvr), prbs(ownedBy(cvr, ApplKind::Prbs))
 {
     setpoint = {setpointCB,
                 setpointLE,
@@ -117,8 +117,8 @@ void CvrPropertyForm::slotUpdate(int)
     meas2LE->setText(measLE->text());
     {
         // The refresh shows "Auto=" without storing it again.
-        const QSignalBlocker quiet(autoCB);
-        autoCB->setChecked(cvr->IsAuto());
+        const QSignalBlocker quiet(autoScaleCB);
+        autoScaleCB->setChecked(cvr->IsAuto());
     }
     {
         const QSignalBlocker quiet(nfixSB);
@@ -157,37 +157,37 @@ void CvrPropertyForm::slotControlValueChanged()
 
 void CvrPropertyForm::slotSetpointClicked()
 {
-    if (setpoint.clicked())
+    if (setpoint.clicked(host))
         emit valueChanged();
 }
 
 void CvrPropertyForm::slotSetpointReturnPressed()
 {
-    if (setpoint.returnPressed())
+    if (setpoint.returnPressed(host))
         emit valueChanged();
 }
 
 void CvrPropertyForm::slotLowClicked()
 {
-    if (low.clicked())
+    if (low.clicked(host))
         emit valueChanged();
 }
 
 void CvrPropertyForm::slotLowReturnPressed()
 {
-    if (low.returnPressed())
+    if (low.returnPressed(host))
         emit valueChanged();
 }
 
 void CvrPropertyForm::slotHighClicked()
 {
-    if (high.clicked())
+    if (high.clicked(host))
         emit valueChanged();
 }
 
 void CvrPropertyForm::slotHighReturnPressed()
 {
-    if (high.returnPressed())
+    if (high.returnPressed(host))
         emit valueChanged();
 }
 
@@ -199,25 +199,25 @@ void CvrPropertyForm::slotAutoScale(bool on)
 
 void CvrPropertyForm::slotPlotMin()
 {
-    if (storePlotField(cvr, PlotField::Min, plotMinLE, cvrTW))
+    if (storePlotField(host, cvr, PlotField::Min, plotMinLE, cvrTW))
         emit propertyChanged();
 }
 
 void CvrPropertyForm::slotPlotMax()
 {
-    if (storePlotField(cvr, PlotField::Max, plotMaxLE, cvrTW))
+    if (storePlotField(host, cvr, PlotField::Max, plotMaxLE, cvrTW))
         emit propertyChanged();
 }
 
 void CvrPropertyForm::slotPlotSpan()
 {
-    if (storePlotField(cvr, PlotField::Span, plotSpanLE, cvrTW))
+    if (storePlotField(host, cvr, PlotField::Span, plotSpanLE, cvrTW))
         emit propertyChanged();
 }
 
 void CvrPropertyForm::slotValueChanged()
 {
-    binders.applyFrom(sender(), cvr);
+    binders.applyFrom(sender(), cvr, host);
 }
 
 void CvrPropertyForm::slotNfix(int n)
@@ -235,7 +235,7 @@ void CvrPropertyForm::slotRelxParamClicked()
     std::vector<int> points = cvr->GetRelxParam();
     // Only an accepted change is sent: an unchanged vector would log a
     // line that changes nothing.
-    if (!editVector(this, QStringLiteral("RelxParam"), true, &points))
+    if (!editVector(host, this, QStringLiteral("RelxParam"), true, &points))
         return;
     cvr->SetRelxParam(points);
     relxParamLE->setText(QStringLiteral("size= ") + QString::number(cvr->NumRelxParam()));
@@ -244,7 +244,7 @@ void CvrPropertyForm::slotRelxParamClicked()
 void CvrPropertyForm::slotEvalPntClicked()
 {
     std::vector<int> eval = cvr->GetEval();
-    editVector(this, QStringLiteral("EvalPnt"), false, &eval);
+    editVector(host, this, QStringLiteral("EvalPnt"), false, &eval);
 }
 
 void CvrPropertyForm::slotKeepTargetsClicked()

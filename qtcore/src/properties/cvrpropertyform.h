@@ -11,11 +11,12 @@
 #include "xvrpropertykit.h"
 
 class Cvr;
+class FormHost;
 
 class CvrPropertyForm : public cvrPropertyFormBase {
     Q_OBJECT
 public:
-    CvrPropertyForm(Cvr* cvr, QWidget* parent = nullptr, const char* name = nullptr,
+    CvrPropertyForm(FormHost& host, Cvr* cvr, QWidget* parent = nullptr, const char* name = nullptr,
                     Qt::WindowFlags fl = Qt::WindowFlags());
     ~CvrPropertyForm() override;
 
@@ -49,6 +50,7 @@ protected slots:
     void slotKeepTargetsClicked() override;
 
 private:
+    FormHost& host;
     Cvr* cvr;
     bool prbs;
     BinderTable<Cvr> binders;

@@ -11,8 +11,8 @@
 
 using namespace XvrPropertyKit;
 
-DvrPropertyForm::DvrPropertyForm(Dvr* dvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : dvrPropertyFormBase(parent, name, fl), dvr(dvr)
+DvrPropertyForm::DvrPropertyForm(FormHost& host, Dvr* dvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : dvrPropertyFormBase(parent, name, fl), host(host), dvr(dvr)
 {
     deas = {deasCB, deasLE, [dvr](double v) { dvr->SetDeasOn(v); }, [dvr] { dvr->SetDeasOff(); }};
     groups.setUp(groupTable);
@@ -52,8 +52,8 @@ void DvrPropertyForm::slotUpdate(int)
     }
     {
         // The box shows "Auto=" without storing it again.
-        const QSignalBlocker quiet(autoscaleCB);
-        autoscaleCB->setChecked(dvr->IsAuto());
+        const QSignalBlocker quiet(autoScaleCB);
+        autoScaleCB->setChecked(dvr->IsAuto());
     }
     groups.refresh(dvr);
 }
@@ -73,19 +73,19 @@ void DvrPropertyForm::slotAutoscale(bool on)
 
 void DvrPropertyForm::slotPlotMin()
 {
-    if (storePlotField(dvr, PlotField::Min, plotMinLE, dvrTW))
+    if (storePlotField(host, dvr, PlotField::Min, plotMinLE, dvrTW))
         emit propertyChanged();
 }
 
 void DvrPropertyForm::slotPlotMax()
 {
-    if (storePlotField(dvr, PlotField::Max, plotMaxLE, dvrTW))
+    if (storePlotField(host, dvr, PlotField::Max, plotMaxLE, dvrTW))
         emit propertyChanged();
 }
 
 void DvrPropertyForm::slotPlotSpan()
 {
-    if (storePlotField(dvr, PlotField::Span, plotSpanLE, dvrTW))
+    if (storePlotField(host, dvr, PlotField::Span, plotSpanLE, dvrTW))
         emit propertyChanged();
 }
 
@@ -101,17 +101,17 @@ void DvrPropertyForm::slotGroupTableChanged(int row, int column)
 
 void DvrPropertyForm::slotDeas()
 {
-    if (deas.returnPressed())
+    if (deas.returnPressed(host))
         emit valueChanged();
 }
 
 void DvrPropertyForm::slotDeasClicked()
 {
-    if (deas.clicked())
+    if (deas.clicked(host))
         emit valueChanged();
 }
 
 void DvrPropertyForm::slotValueChanged()
 {
-    binders.applyFrom(sender(), dvr);
+    binders.applyFrom(sender(), dvr, host);
 }

@@ -10,11 +10,12 @@
 #include "xvrpropertykit.h"
 
 class Dvr;
+class FormHost;
 
 class DvrPropertyForm : public dvrPropertyFormBase {
     Q_OBJECT
 public:
-    DvrPropertyForm(Dvr* dvr, QWidget* parent = nullptr, const char* name = nullptr,
+    DvrPropertyForm(FormHost& host, Dvr* dvr, QWidget* parent = nullptr, const char* name = nullptr,
                     Qt::WindowFlags fl = Qt::WindowFlags());
     ~DvrPropertyForm() override;
 
@@ -40,6 +41,7 @@ protected slots:
     void slotValueChanged() override;
 
 private:
+    FormHost& host;
     Dvr* dvr;
     BinderTable<Dvr> binders;
     XvrPropertyKit::GroupTable groups;

@@ -125,8 +125,8 @@ void GenericCheckBinder::apply(ParamSet* set)
         set->LogText(name(), box()->isChecked() ? on : off);
 }
 
-GenericRealBinder::GenericRealBinder(int mask, QLineEdit* e, double min, double max)
-    : GenericEditBinder(mask, e), minimum(min), maximum(max)
+GenericRealBinder::GenericRealBinder(FormHost& host, int mask, QLineEdit* e, double min, double max)
+    : GenericEditBinder(mask, e), host(host), minimum(min), maximum(max)
 {
 }
 
@@ -171,7 +171,7 @@ void GenericRealBinder::apply(ParamSet* set)
     }
     QMessageBox box(QMessageBox::Information, QStringLiteral("Illegal value"), rangeMessage(minimum, maximum),
                     QMessageBox::Ok, e->window());
-    FormSupport::execDialog(box);
+    host.execModal(box);
     // The form may have gone while the box was open: only the guarded edit.
     if (e) {
         e->setFocus();
@@ -223,13 +223,13 @@ std::vector<std::pair<int, QString>> choicesByValue(const ChoiceParam& param)
 
 } // namespace
 
-GenericPropertyForm::GenericPropertyForm(QWidget* parent, ParamSet* paramSet)
-    : QWidget(parent), set(paramSet), generation(FormSupport::loadGeneration())
+GenericPropertyForm::GenericPropertyForm(FormHost& host, QWidget* parent, ParamSet* paramSet)
+    : QWidget(parent), host(host), set(paramSet), generation(host.loadGeneration())
 {
     build();
     for (auto& b : binders)
         b.second->init();
-    if (Appl* root = FormSupport::system())
+    if (Appl* root = host.system())
         connect(root, &Appl::signalStep, this, &GenericPropertyForm::slotUpdate);
     slotUpdate();
 }
@@ -293,7 +293,7 @@ void GenericPropertyForm::build()
             edit->setMinimumWidth(50);
             const auto* range = dynamic_cast<const RealParam*>(param);
             const double whole = std::numeric_limits<double>::max();
-            binder = new GenericRealBinder(param->editLevels, edit, range ? range->minimum : -whole,
+            binder = new GenericRealBinder(host, param->editLevels, edit, range ? range->minimum : -whole,
                                            range ? range->maximum : whole);
             connect(edit, &QLineEdit::returnPressed, this, &GenericPropertyForm::slotValueChanged);
             editor = edit;
@@ -360,7 +360,7 @@ QWidget* GenericPropertyForm::editor(const QString& name) const
 
 bool GenericPropertyForm::setAlive() const
 {
-    return set && FormSupport::loadGeneration() == generation;
+    return set && host.loadGeneration() == generation;
 }
 
 void GenericPropertyForm::slotUpdate()
@@ -388,7 +388,7 @@ void GenericPropertyForm::slotValueChanged()
         return;
     ++applying;
     // A value the engine refuses: its reason shows, the field its value.
-    if (!sendEntry([&] { it->second->apply(set); }))
+    if (!sendEntry(host, [&] { it->second->apply(set); }))
         it->second->update(set);
     // Retired meanwhile: deleted from the outer event loop, after the
     // widget whose signal called this has returned.
@@ -406,7 +406,8 @@ void GenericPropertyForm::retire()
 
 // ---- GenericGUIObjectForm
 
-GenericGUIObjectForm::GenericGUIObjectForm(QWidget* parent, ParamSet* paramSet) : QWidget(parent), set(paramSet)
+GenericGUIObjectForm::GenericGUIObjectForm(FormHost& host, QWidget* parent, ParamSet* paramSet)
+    : QWidget(parent), host(host), set(paramSet)
 {
     auto* box = new QHBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
@@ -455,7 +456,7 @@ void GenericGUIObjectForm::slotCurrentChanged(QListWidgetItem* item)
         propLayout->removeWidget(current);
         current->retire();
     }
-    current = new GenericPropertyForm(propFrame, block);
+    current = new GenericPropertyForm(host, propFrame, block);
     propLayout->addWidget(current);
     current->show();
     current->slotUserChanged(KorvanGui::UserLevel(userLevel));

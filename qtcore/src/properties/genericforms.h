@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 
+class FormHost;
 class ParamSet;
 class QFrame;
 class QListWidget;
@@ -124,7 +125,8 @@ protected:
 // minimum and maximum.
 class GenericRealBinder : public GenericEditBinder {
 public:
-    GenericRealBinder(int accessMask, QLineEdit* edit, double minimum, double maximum);
+    // host: the window whose modal guard the refusal's box runs under.
+    GenericRealBinder(FormHost& host, int accessMask, QLineEdit* edit, double minimum, double maximum);
     // 6 significant digits, "ERROR" when the set cannot read it; nothing
     // while the field is being edited.
     void update(ParamSet* set) override;
@@ -139,6 +141,7 @@ public:
     static QString rangeMessage(double minimum, double maximum);
 
 private:
+    FormHost& host;
     double minimum;
     double maximum;
 };
@@ -147,7 +150,8 @@ class GenericPropertyForm : public QWidget {
     Q_OBJECT
 public:
     // Builds the editors and follows the engine's steps; set is not owned.
-    GenericPropertyForm(QWidget* parent, ParamSet* set);
+    // host: the window the form is shown in.
+    GenericPropertyForm(FormHost& host, QWidget* parent, ParamSet* set);
     ~GenericPropertyForm() override;
 
     ParamSet* paramSet() const { return set; }
@@ -172,6 +176,7 @@ private:
     // The set still belongs to the configuration the form was built for.
     bool setAlive() const;
 
+    FormHost& host;
     ParamSet* set;
     int generation;
     int applying = 0;
@@ -183,8 +188,8 @@ class GenericGUIObjectForm : public QWidget {
     Q_OBJECT
 public:
     // The title and the child blocks listed, the first entry shown; set is
-    // not owned.
-    GenericGUIObjectForm(QWidget* parent, ParamSet* set);
+    // not owned; host: the window the form is shown in.
+    GenericGUIObjectForm(FormHost& host, QWidget* parent, ParamSet* set);
     ~GenericGUIObjectForm() override;
 
     ParamSet* paramSet() const { return set; }
@@ -198,6 +203,7 @@ public slots:
     void slotCurrentChanged(QListWidgetItem* item);
 
 private:
+    FormHost& host;
     ParamSet* set;
     GenericPropertyForm* current = nullptr;
     QFrame* propFrame = nullptr;

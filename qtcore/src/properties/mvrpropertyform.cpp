@@ -13,8 +13,8 @@
 
 using namespace XvrPropertyKit;
 
-MvrPropertyForm::MvrPropertyForm(Mvr* mvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : mvrPropertyFormBase(parent, name, fl), mvr(mvr), prbs(ownedBy(mvr, ApplKind::Prbs))
+MvrPropertyForm::MvrPropertyForm(FormHost& host, Mvr* mvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : mvrPropertyFormBase(parent, name, fl), host(host), mvr(mvr), prbs(ownedBy(mvr, ApplKind::Prbs))
 {
     // The limit boxes answer the user's click only: a state the refresh
     // sets must not send anything.
@@ -163,37 +163,37 @@ void MvrPropertyForm::slotTabPageChanged() {}
 
 void MvrPropertyForm::slotIvClicked()
 {
-    if (iv.clicked())
+    if (iv.clicked(host))
         emit valueChanged();
 }
 
 void MvrPropertyForm::slotIvReturnPressed()
 {
-    if (iv.returnPressed())
+    if (iv.returnPressed(host))
         emit valueChanged();
 }
 
 void MvrPropertyForm::slotLowClicked()
 {
-    if (low.clicked())
+    if (low.clicked(host))
         emit valueChanged();
 }
 
 void MvrPropertyForm::slotLowReturnPressed()
 {
-    if (low.returnPressed())
+    if (low.returnPressed(host))
         emit valueChanged();
 }
 
 void MvrPropertyForm::slotHighClicked()
 {
-    if (high.clicked())
+    if (high.clicked(host))
         emit valueChanged();
 }
 
 void MvrPropertyForm::slotHighReturnPressed()
 {
-    if (high.returnPressed())
+    if (high.returnPressed(host))
         emit valueChanged();
 }
 
@@ -205,19 +205,19 @@ void MvrPropertyForm::slotAutoScale(bool on)
 
 void MvrPropertyForm::slotPlotMin()
 {
-    if (storePlotField(mvr, PlotField::Min, plotMinLE, mvrTW))
+    if (storePlotField(host, mvr, PlotField::Min, plotMinLE, mvrTW))
         emit propertyChanged();
 }
 
 void MvrPropertyForm::slotPlotMax()
 {
-    if (storePlotField(mvr, PlotField::Max, plotMaxLE, mvrTW))
+    if (storePlotField(host, mvr, PlotField::Max, plotMaxLE, mvrTW))
         emit propertyChanged();
 }
 
 void MvrPropertyForm::slotPlotSpan()
 {
-    if (storePlotField(mvr, PlotField::Span, plotSpanLE, mvrTW))
+    if (storePlotField(host, mvr, PlotField::Span, plotSpanLE, mvrTW))
         emit propertyChanged();
 }
 
@@ -228,13 +228,13 @@ void MvrPropertyForm::slotNfix(int n)
 
 void MvrPropertyForm::slotDeas()
 {
-    if (deas.returnPressed())
+    if (deas.returnPressed(host))
         emit valueChanged();
 }
 
 void MvrPropertyForm::slotDeasClicked()
 {
-    if (deas.clicked())
+    if (deas.clicked(host))
         emit valueChanged();
 }
 
@@ -246,7 +246,7 @@ void MvrPropertyForm::slotPrbsActive()
 void MvrPropertyForm::slotValueChanged()
 {
     // priceLE has no binder: Return in it does nothing.
-    binders.applyFrom(sender(), mvr);
+    binders.applyFrom(sender(), mvr, host);
 }
 
 void MvrPropertyForm::slotGroupTableChanged(int row, int column)
@@ -257,5 +257,5 @@ void MvrPropertyForm::slotGroupTableChanged(int row, int column)
 void MvrPropertyForm::slotBlockingClicked()
 {
     std::vector<int> blocking = mvr->GetBlocking();
-    editVector(this, QStringLiteral("Blocking"), false, &blocking);
+    editVector(host, this, QStringLiteral("Blocking"), false, &blocking);
 }

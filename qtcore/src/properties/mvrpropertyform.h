@@ -10,12 +10,13 @@
 #include "mvrpropertyformbase.h"
 #include "xvrpropertykit.h"
 
+class FormHost;
 class Mvr;
 
 class MvrPropertyForm : public mvrPropertyFormBase {
     Q_OBJECT
 public:
-    MvrPropertyForm(Mvr* mvr, QWidget* parent = nullptr, const char* name = nullptr,
+    MvrPropertyForm(FormHost& host, Mvr* mvr, QWidget* parent = nullptr, const char* name = nullptr,
                     Qt::WindowFlags fl = Qt::WindowFlags());
     ~MvrPropertyForm() override;
 
@@ -51,6 +52,7 @@ protected slots:
     void slotBlockingClicked() override;
 
 private:
+    FormHost& host;
     Mvr* mvr;
     bool prbs;
     BinderTable<Mvr> binders;

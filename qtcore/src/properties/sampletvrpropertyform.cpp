@@ -2,6 +2,7 @@
 
 #include "appl.h"
 #include "formfit.h"
+#include "formsupport.h"
 #include "mmbrupdt.h"
 #include "sampletvr.h"
 #include "tvr.h"
@@ -13,8 +14,9 @@
 
 using namespace XvrPropertyKit;
 
-SampleTvrPropertyForm::SampleTvrPropertyForm(SampleTvr* lab, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : InfoPlotPropertyFormOf<sampleTvrPropertyFormBase>(lab, parent, name, fl), lab(lab)
+SampleTvrPropertyForm::SampleTvrPropertyForm(FormHost& host, SampleTvr* lab, QWidget* parent, const char* name,
+                                             Qt::WindowFlags fl)
+    : InfoPlotPropertyFormOf<sampleTvrPropertyFormBase>(host, lab, parent, name, fl), lab(lab)
 {
     using B = DoubleFieldBinder<SampleTvr>;
     binders.insert(new B(highLimLE, &SampleTvr::SetHighLimit, &SampleTvr::GetHighLimit, false, false, true, true));
@@ -72,7 +74,7 @@ void SampleTvrPropertyForm::slotUserChanged(KorvanGui::UserLevel level)
 void SampleTvrPropertyForm::slotValueChanged()
 {
     // maxSdevLE and sdevTimeLE have no binder: Return in them does nothing.
-    binders.applyFrom(sender(), lab);
+    binders.applyFrom(sender(), lab, host);
 }
 
 void SampleTvrPropertyForm::slotManualSample()
@@ -82,18 +84,18 @@ void SampleTvrPropertyForm::slotManualSample()
     const double value = parseDouble(manualSampleLE->text(), 0.0, -1.0, &valueOk);
     const int age = parseInt(manualSampleTimeLE->text(), 0, -1, &ageOk);
     if (!valueOk || !std::isfinite(value)) {
-        showStatusMessage(QString::fromUtf8("Manuell prøve må være flyttall"));
+        host.showStatusMessage(QString::fromUtf8("Manuell prøve må være flyttall"));
         return;
     }
     if (!ageOk || age < 0) {
-        showStatusMessage(QString::fromUtf8("Prøvens alder må være et heltall, 0 eller større"));
+        host.showStatusMessage(QString::fromUtf8("Prøvens alder må være et heltall, 0 eller større"));
         return;
     }
     lab->SetManualSample(value, age);
 }
 
-EvrPropertyForm::EvrPropertyForm(Evr* evr, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : InfoPlotPropertyFormOf<evrPropertyFormBase>(evr, parent, name, fl), evr(evr),
+EvrPropertyForm::EvrPropertyForm(FormHost& host, Evr* evr, QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : InfoPlotPropertyFormOf<evrPropertyFormBase>(host, evr, parent, name, fl), evr(evr),
       dmmy(ownedBy(evr, ApplKind::Dmmy))
 {
     for (QLineEdit* e : {usermeasLE, minInputLE, maxInputLE})
@@ -148,8 +150,8 @@ void EvrPropertyForm::slotUserMeas()
     const double lo = evr->GetMinInput();
     const double hi = evr->GetMaxInput();
     if (!ok || !(v >= lo && v <= hi)) {
-        showStatusMessage(QString::fromUtf8("UserInput må være flyttall, min= ") + gText(lo)
-                          + QStringLiteral(", max= ") + gText(hi));
+        host.showStatusMessage(QString::fromUtf8("UserInput må være flyttall, min= ") + gText(lo) +
+                               QStringLiteral(", max= ") + gText(hi));
         return;
     }
     evr->SetUserMeas(v);
@@ -163,7 +165,7 @@ bool EvrPropertyForm::sendBound(QLineEdit* edit, void (Evr::*setter)(double), co
     bool ok = false;
     const double v = parseDouble(edit->text(), 0.0, -1.0, &ok);
     if (!ok) {
-        showStatusMessage(QString::fromLatin1(name) + QString::fromUtf8(" må være flyttall"));
+        host.showStatusMessage(QString::fromLatin1(name) + QString::fromUtf8(" må være flyttall"));
         return false;
     }
     (evr->*setter)(v);

@@ -19,7 +19,7 @@ class SampleTvr;
 class SampleTvrPropertyForm : public InfoPlotPropertyFormOf<sampleTvrPropertyFormBase> {
     Q_OBJECT
 public:
-    SampleTvrPropertyForm(SampleTvr* lab, QWidget* parent = nullptr, const char* name = nullptr,
+    SampleTvrPropertyForm(FormHost& host, SampleTvr* lab, QWidget* parent = nullptr, const char* name = nullptr,
                           Qt::WindowFlags fl = Qt::WindowFlags());
     ~SampleTvrPropertyForm() override;
 
@@ -49,7 +49,7 @@ private:
 class EvrPropertyForm : public InfoPlotPropertyFormOf<evrPropertyFormBase> {
     Q_OBJECT
 public:
-    EvrPropertyForm(Evr* evr, QWidget* parent = nullptr, const char* name = nullptr,
+    EvrPropertyForm(FormHost& host, Evr* evr, QWidget* parent = nullptr, const char* name = nullptr,
                     Qt::WindowFlags fl = Qt::WindowFlags());
 
     bool inDmmyAppl() const { return dmmy; }

@@ -42,8 +42,8 @@ double durationAt(Appl* system, int s)
 
 // ---- SystemPlotForm
 
-SystemPlotForm::SystemPlotForm(Appl* system, int mode, QWidget* parent, const char* name)
-    : systemPlotFormBase(parent, name), system(system), formMode(mode)
+SystemPlotForm::SystemPlotForm(FormHost& host, Appl* system, int mode, QWidget* parent, const char* name)
+    : systemPlotFormBase(parent, name), host(host), system(system), formMode(mode)
 {
     PlotFormKit::setUpCanvas(plot);
     setMinimumSize(100, 100);
@@ -51,12 +51,11 @@ SystemPlotForm::SystemPlotForm(Appl* system, int mode, QWidget* parent, const ch
     nameLabel->setText(QStringLiteral("System info: ") + QString::fromLatin1(system ? system->Name() : ""));
     nameLabel->setToolTip(QString::fromLatin1(system ? system->GetText1() : ""));
 
-    FormHost* host = FormSupport::host();
     if (system) {
         nHist = system->GetNhist();
         nPred = system->GetNpred();
     }
-    stepSecs = host ? host->stepSeconds() : (system ? system->GetNsecs() : 1);
+    stepSecs = host.stepSeconds();
     // At least the current step in the history and the whole history on
     // the x axis (the curve reads nHist x values), and a step shorter than
     // a second drawn one second wide rather than collapsing the axis.
@@ -129,11 +128,9 @@ void SystemPlotForm::setUpDetail()
                                             QApplication::style()->standardIcon(QStyle::SP_ArrowUp));
     connect(back, &QAction::triggered, this, &SystemPlotForm::slotShowGroup);
     popup->addAction(back);
-    if (FormHost* host = FormSupport::host()) {
-        tools = host->addFormToolBar(QString::fromUtf8("System verktøy"));
-        tools->setObjectName(QStringLiteral("xvr operations"));
-        tools->addAction(back);
-    }
+    tools = host.addFormToolBar(QString::fromUtf8("System verktøy"));
+    tools->setObjectName(QStringLiteral("xvr operations"));
+    tools->addAction(back);
 }
 
 void SystemPlotForm::slotUpdate(int step)
@@ -220,7 +217,7 @@ void SystemPlotForm::slotReplot()
 
 void SystemPlotForm::slotRemoveFromGroup()
 {
-    FormSupport::requestRemoval(QString::fromLatin1(system ? system->Name() : ""), KorvanGui::DtSystem);
+    host.requestRemoval(QString::fromLatin1(system ? system->Name() : ""), KorvanGui::DtSystem);
 }
 
 void SystemPlotForm::slotExpandSystem()
@@ -230,7 +227,7 @@ void SystemPlotForm::slotExpandSystem()
 
 void SystemPlotForm::slotShowGroup()
 {
-    PlotFormKit::showGroup(tools, popup);
+    PlotFormKit::showGroup(host, tools, popup);
 }
 
 bool SystemPlotForm::eventFilter(QObject* watched, QEvent* event)
@@ -266,8 +263,9 @@ namespace {
 constexpr bool No = false, Yes = true;
 } // namespace
 
-SystemPropertyForm::SystemPropertyForm(Appl* system, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : systemPropertyFormBase(parent, name, fl), system(system), remote(system && system->IsRemoteDisplay())
+SystemPropertyForm::SystemPropertyForm(FormHost& host, Appl* system, QWidget* parent, const char* name,
+                                       Qt::WindowFlags fl)
+    : systemPropertyFormBase(parent, name, fl), host(host), system(system), remote(system && system->IsRemoteDisplay())
 {
     using A = Appl;
     binders.insert(new StringFieldBinder<A>(text1LE, &A::SetText1, &A::GetText1, No, No, Yes, Yes));
@@ -328,8 +326,7 @@ SystemPropertyForm::SystemPropertyForm(Appl* system, QWidget* parent, const char
     }
     slotUpdate(0);
     // Gated from the start; the creator passes every later level.
-    FormHost* host = FormSupport::host();
-    slotUserChanged(host ? host->currentUserLevel() : KorvanGui::NoUser);
+    slotUserChanged(host.currentUserLevel());
 }
 
 QString SystemPropertyForm::levelName(int mask)
@@ -426,7 +423,7 @@ void SystemPropertyForm::slotUserChanged(KorvanGui::UserLevel level)
 void SystemPropertyForm::slotValueChanged()
 {
     if (qobject_cast<QLineEdit*>(sender()))
-        binders.applyFrom(sender(), system);
+        binders.applyFrom(sender(), system, host);
 }
 
 void SystemPropertyForm::slotPlotMax()
@@ -436,12 +433,12 @@ void SystemPropertyForm::slotPlotMax()
     // The root keeps the maximum as a float: a larger number would be
     // stored as infinity.
     if (!ok || std::fabs(v) > double(FLT_MAX) || !system) {
-        BinderDetail::reject(plotMaxLE, QString::fromUtf8("Plottegrense må være flyttall"));
+        BinderDetail::reject(host, plotMaxLE, QString::fromUtf8("Plottegrense må være flyttall"));
         return;
     }
     // The plot's value axis starts at 0.
     if (!(v > 0.0)) {
-        BinderDetail::reject(plotMaxLE, BinderMessage::plotMinNotBelowMax());
+        BinderDetail::reject(host, plotMaxLE, BinderMessage::plotMinNotBelowMax());
         return;
     }
     system->SetPlotMax(float(v));
@@ -453,14 +450,12 @@ void SystemPropertyForm::slotNxUpdate(int n)
 {
     if (n <= 0)
         return;
-    if (FormHost* host = FormSupport::host())
-        host->setNxUpdate(n);
+    host.setNxUpdate(n);
 }
 
 void SystemPropertyForm::slotHistSize(int n)
 {
-    if (FormHost* host = FormSupport::host())
-        host->setHistSize(n);
+    host.setHistSize(n);
 }
 
 void SystemPropertyForm::slotMasterDebugClicked()
@@ -470,8 +465,7 @@ void SystemPropertyForm::slotMasterDebugClicked()
     const int bits = (masterDebugDataChangeCB->isChecked() ? 1 : 0) + (masterDebugPlotCB->isChecked() ? 2 : 0) +
                      (masterDebugFileCB->isChecked() ? 4 : 0);
     system->SetDebugON(bits);
-    if (FormHost* host = FormSupport::host())
-        host->applyPlotDebug();
+    host.applyPlotDebug();
 }
 
 void SystemPropertyForm::slotRemoteDebugClicked()
@@ -480,8 +474,7 @@ void SystemPropertyForm::slotRemoteDebugClicked()
         return;
     const int bits = (remoteDebugDataChangeCB->isChecked() ? 1 : 0) + (remoteDebugPlotCB->isChecked() ? 2 : 0);
     system->SetDebugOn(bits);
-    if (FormHost* host = FormSupport::host())
-        host->applyPlotDebug();
+    host.applyPlotDebug();
 }
 
 void SystemPropertyForm::slotGroupLockChanged(int row, int column)
@@ -501,12 +494,12 @@ void SystemPropertyForm::slotGroupLockChanged(int row, int column)
 
 // ---- SystemDetailForm
 
-SystemDetailForm::SystemDetailForm(Appl* system, QWidget* parent, const char* name, Qt::WindowFlags fl)
+SystemDetailForm::SystemDetailForm(FormHost& host, Appl* system, QWidget* parent, const char* name, Qt::WindowFlags fl)
     : QWidget(parent, fl), system(system)
 {
     setObjectName(QString::fromLatin1(name ? name : ""));
-    plot = new SystemPlotForm(system, SystemPlotForm::DetailMode, this);
-    properties = new SystemPropertyForm(system, this);
+    plot = new SystemPlotForm(host, system, SystemPlotForm::DetailMode, this);
+    properties = new SystemPropertyForm(host, system, this);
     FormSupport::stackDetailView(this, plot, properties);
     if (system)
         connect(system, &Appl::signalStep, this, &SystemDetailForm::slotUpdate);

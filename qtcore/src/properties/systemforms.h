@@ -33,6 +33,7 @@
 #include <vector>
 
 class Appl;
+class FormHost;
 class NowMarker;
 class QMenu;
 class QwtPlotCurve;
@@ -43,7 +44,7 @@ class SystemPlotForm : public systemPlotFormBase {
 public:
     enum Mode { DetailMode = 0, GroupMode = 1 };
 
-    SystemPlotForm(Appl* system, int mode, QWidget* parent = nullptr, const char* name = nullptr);
+    SystemPlotForm(FormHost& host, Appl* system, int mode, QWidget* parent = nullptr, const char* name = nullptr);
     ~SystemPlotForm() override;
 
     // The context menu: "Details" / "Remove" in group mode, "Group plot"
@@ -102,6 +103,7 @@ private:
 
     QMenu* popup = nullptr;
     QPointer<QToolBar> tools;
+    FormHost& host;
     Appl* system;
     int formMode;
     std::vector<double> x;
@@ -122,7 +124,7 @@ private:
 class SystemPropertyForm : public systemPropertyFormBase {
     Q_OBJECT
 public:
-    SystemPropertyForm(Appl* system, QWidget* parent = nullptr, const char* name = nullptr,
+    SystemPropertyForm(FormHost& host, Appl* system, QWidget* parent = nullptr, const char* name = nullptr,
                        Qt::WindowFlags fl = Qt::WindowFlags());
 
     // The name of a "LogOn=" mask: "USER", "OPER", "MNGR", "ROOT", else
@@ -152,6 +154,7 @@ public slots:
 private:
     void buildLockTable();
 
+    FormHost& host;
     BinderTable<Appl> binders;
     Appl* system;
     bool remote;
@@ -160,7 +163,7 @@ private:
 class SystemDetailForm : public QWidget {
     Q_OBJECT
 public:
-    SystemDetailForm(Appl* system, QWidget* parent = nullptr, const char* name = nullptr,
+    SystemDetailForm(FormHost& host, Appl* system, QWidget* parent = nullptr, const char* name = nullptr,
                      Qt::WindowFlags fl = Qt::WindowFlags());
 
     SystemPlotForm* plotForm() const { return plot; }

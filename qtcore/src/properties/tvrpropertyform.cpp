@@ -2,14 +2,14 @@
 
 #include "formfit.h"
 
-TvrPropertyForm::TvrPropertyForm(Xvr* tvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : InfoPlotPropertyFormOf<tvrPropertyFormBase>(tvr, parent, name, fl)
+TvrPropertyForm::TvrPropertyForm(FormHost& host, Xvr* tvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : InfoPlotPropertyFormOf<tvrPropertyFormBase>(host, tvr, parent, name, fl)
 {
     FormKit::fitToTexts(this);
 }
 
-SvrPropertyForm::SvrPropertyForm(Xvr* svr, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : InfoPlotPropertyFormOf<svrPropertyFormBase>(svr, parent, name, fl)
+SvrPropertyForm::SvrPropertyForm(FormHost& host, Xvr* svr, QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : InfoPlotPropertyFormOf<svrPropertyFormBase>(host, svr, parent, name, fl)
 {
     FormKit::fitToTexts(this);
 }

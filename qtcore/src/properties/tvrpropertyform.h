@@ -15,13 +15,14 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+class FormHost;
 
 // What both forms do, over the base that holds the widgets.
 template <class Base>
 class InfoPlotPropertyFormOf : public Base {
 public:
-    InfoPlotPropertyFormOf(Xvr* xvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
-        : Base(parent, name, fl), xvr(xvr)
+    InfoPlotPropertyFormOf(FormHost& host, Xvr* xvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
+        : Base(parent, name, fl), host(host), xvr(xvr)
     {
         fields = {xvr,          this->text1LE,     this->text2LE,   this->unitLE,   this->measLE,
                   this->nfixSB, this->autoScaleCB, this->plotMaxLE, this->plotMinLE, this->plotSpanLE};
@@ -34,9 +35,9 @@ protected:
     void refresh() { fields.refresh(); }
     void gate(int level) { fields.gate(level); }
 
-    void slotText1() override { fields.sendText(this->text1LE); }
-    void slotText2() override { fields.sendText(this->text2LE); }
-    void slotUnit() override { fields.sendText(this->unitLE); }
+    void slotText1() override { fields.sendText(host, this->text1LE); }
+    void slotText2() override { fields.sendText(host, this->text2LE); }
+    void slotUnit() override { fields.sendText(host, this->unitLE); }
     void slotAutoscale(bool on) override
     {
         xvr->SetAuto(on);
@@ -47,13 +48,14 @@ protected:
     void slotPlotSpan() override { plot(XvrPropertyKit::PlotField::Span, this->plotSpanLE); }
     void slotNfix(int n) override { XvrPropertyKit::sendNfix(xvr, n); }
 
+    FormHost& host;
     Xvr* xvr;
     XvrPropertyKit::InfoPlotFields fields;
 
 private:
     void plot(XvrPropertyKit::PlotField field, QLineEdit* edit)
     {
-        if (XvrPropertyKit::storePlotField(xvr, field, edit, nullptr))
+        if (XvrPropertyKit::storePlotField(host, xvr, field, edit, nullptr))
             notifyPropertyChanged();
     }
 };
@@ -61,7 +63,7 @@ private:
 class TvrPropertyForm : public InfoPlotPropertyFormOf<tvrPropertyFormBase> {
     Q_OBJECT
 public:
-    TvrPropertyForm(Xvr* tvr, QWidget* parent = nullptr, const char* name = nullptr,
+    TvrPropertyForm(FormHost& host, Xvr* tvr, QWidget* parent = nullptr, const char* name = nullptr,
                     Qt::WindowFlags fl = Qt::WindowFlags());
 
 signals:
@@ -78,7 +80,7 @@ protected:
 class SvrPropertyForm : public InfoPlotPropertyFormOf<svrPropertyFormBase> {
     Q_OBJECT
 public:
-    SvrPropertyForm(Xvr* svr, QWidget* parent = nullptr, const char* name = nullptr,
+    SvrPropertyForm(FormHost& host, Xvr* svr, QWidget* parent = nullptr, const char* name = nullptr,
                     Qt::WindowFlags fl = Qt::WindowFlags());
 
 signals:

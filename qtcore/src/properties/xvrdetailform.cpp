@@ -23,8 +23,8 @@
 
 // ---- XvrDetailForm
 
-XvrDetailForm::XvrDetailForm(Xvr* variable, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : QWidget(parent, fl), xvr(variable), generation(FormSupport::loadGeneration())
+XvrDetailForm::XvrDetailForm(FormHost& host, Xvr* variable, QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : QWidget(parent, fl), host(host), xvr(variable), generation(host.loadGeneration())
 {
     setObjectName(QString::fromLatin1(name ? name : ""));
     auto* box = new QVBoxLayout(this);
@@ -45,7 +45,7 @@ void XvrDetailForm::place(XvrPlotForm* plotForm, QWidget* propertyForm, bool fir
     auto* box = static_cast<QVBoxLayout*>(layout());
     box->addWidget(plot, 1);
     box->addWidget(properties, 0);
-    if (Appl* root = FormSupport::system())
+    if (Appl* root = host.system())
         connect(root, &Appl::signalStep, this, &XvrDetailForm::slotUpdate);
     plot->setFocus();
 }
@@ -54,7 +54,7 @@ void XvrDetailForm::slotUpdate(int step)
 {
     // After a reload the variable may be gone; the main window replaces
     // the view.
-    if (FormSupport::loadGeneration() != generation)
+    if (host.loadGeneration() != generation)
         return;
     if (propertiesFirst)
         refreshProperties(step);
@@ -86,7 +86,7 @@ void XvrDetailForm::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();
     // The menu's "Group plot" may end this view: nothing follows the menu.
-    FormSupport::execMenu(plot->popupMenu(), contextMenuPos(event));
+    FormSupport::execMenu(host, plot->popupMenu(), contextMenuPos(event));
 }
 
 // ---- ControlledDetailForm
@@ -116,42 +116,43 @@ void ControlledDetailForm::slotPlotValueChanged()
 
 // ---- The kinds
 
-MvrDetailForm::MvrDetailForm(Mvr* mvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : ControlledDetailForm(mvr, parent, name, fl), form(buildControlled<MvrPlotForm, MvrPropertyForm>(mvr, true))
+MvrDetailForm::MvrDetailForm(FormHost& host, Mvr* mvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : ControlledDetailForm(host, mvr, parent, name, fl), form(buildControlled<MvrPlotForm, MvrPropertyForm>(mvr, true))
 {
 }
 
-CvrDetailForm::CvrDetailForm(Cvr* cvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : ControlledDetailForm(cvr, parent, name, fl), form(buildControlled<CvrPlotForm, CvrPropertyForm>(cvr))
+CvrDetailForm::CvrDetailForm(FormHost& host, Cvr* cvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : ControlledDetailForm(host, cvr, parent, name, fl), form(buildControlled<CvrPlotForm, CvrPropertyForm>(cvr))
 {
 }
 
-DvrDetailForm::DvrDetailForm(Dvr* dvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : ControlledDetailForm(dvr, parent, name, fl)
+DvrDetailForm::DvrDetailForm(FormHost& host, Dvr* dvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : ControlledDetailForm(host, dvr, parent, name, fl)
 {
     buildControlled<DvrPlotForm, DvrPropertyForm>(dvr);
 }
 
-TvrDetailForm::TvrDetailForm(Tvr* tvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : XvrDetailForm(tvr, parent, name, fl)
+TvrDetailForm::TvrDetailForm(FormHost& host, Tvr* tvr, QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : XvrDetailForm(host, tvr, parent, name, fl)
 {
     build<TvrPlotForm, TvrPropertyForm>(static_cast<Xvr*>(tvr));
 }
 
-SampleTvrDetailForm::SampleTvrDetailForm(SampleTvr* lab, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : XvrDetailForm(lab, parent, name, fl)
+SampleTvrDetailForm::SampleTvrDetailForm(FormHost& host, SampleTvr* lab, QWidget* parent, const char* name,
+                                         Qt::WindowFlags fl)
+    : XvrDetailForm(host, lab, parent, name, fl)
 {
     build<TvrPlotForm, SampleTvrPropertyForm>(lab);
 }
 
-EvrDetailForm::EvrDetailForm(Evr* evr, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : XvrDetailForm(evr, parent, name, fl)
+EvrDetailForm::EvrDetailForm(FormHost& host, Evr* evr, QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : XvrDetailForm(host, evr, parent, name, fl)
 {
     build<EvrPlotForm, EvrPropertyForm>(evr);
 }
 
-SvrDetailForm::SvrDetailForm(Svr* svr, QWidget* parent, const char* name, Qt::WindowFlags fl)
-    : XvrDetailForm(svr, parent, name, fl)
+SvrDetailForm::SvrDetailForm(FormHost& host, Svr* svr, QWidget* parent, const char* name, Qt::WindowFlags fl)
+    : XvrDetailForm(host, svr, parent, name, fl)
 {
     build<SvrPlotForm, SvrPropertyForm>(static_cast<Xvr*>(svr));
 }

@@ -28,6 +28,7 @@
 class Cvr;
 class Dvr;
 class Evr;
+class FormHost;
 class Mvr;
 class SampleTvr;
 class Svr;
@@ -59,7 +60,8 @@ public slots:
     void slotPropertyChanged();
 
 protected:
-    XvrDetailForm(Xvr* xvr, QWidget* parent, const char* name, Qt::WindowFlags fl);
+    // host: the window the view is shown in, handed on to both forms.
+    XvrDetailForm(FormHost& host, Xvr* xvr, QWidget* parent, const char* name, Qt::WindowFlags fl);
 
     // Places the kind's plot over its property form, follows the engine's
     // steps and relays the property form's propertyChanged(); the focus goes
@@ -67,8 +69,8 @@ protected:
     template <class Plot, class Properties, class V>
     Properties* build(V* v, bool propertiesFirst = false)
     {
-        auto* p = new Plot(v, 0, this);
-        auto* f = new Properties(v, this);
+        auto* p = new Plot(host, v, 0, this);
+        auto* f = new Properties(host, v, this);
         refreshProperties = [f](int step) { f->slotUpdate(step); };
         levelProperties = [f](KorvanGui::UserLevel level) { f->slotUserChanged(level); };
         connect(f, &Properties::propertyChanged, this, &XvrDetailForm::slotPropertyChanged);
@@ -81,6 +83,7 @@ protected:
 private:
     void place(XvrPlotForm* plotForm, QWidget* propertyForm, bool propertiesFirst);
 
+    FormHost& host;
     Xvr* xvr;
     int generation;
     QWidget* properties = nullptr;
@@ -129,7 +132,7 @@ class DvrPropertyForm;
 class MvrDetailForm : public ControlledDetailForm {
     Q_OBJECT
 public:
-    MvrDetailForm(Mvr* mvr, QWidget* parent = nullptr, const char* name = nullptr,
+    MvrDetailForm(FormHost& host, Mvr* mvr, QWidget* parent = nullptr, const char* name = nullptr,
                   Qt::WindowFlags fl = Qt::WindowFlags());
     MvrPropertyForm* mvrProperties() const { return form; }
 
@@ -140,7 +143,7 @@ private:
 class CvrDetailForm : public ControlledDetailForm {
     Q_OBJECT
 public:
-    CvrDetailForm(Cvr* cvr, QWidget* parent = nullptr, const char* name = nullptr,
+    CvrDetailForm(FormHost& host, Cvr* cvr, QWidget* parent = nullptr, const char* name = nullptr,
                   Qt::WindowFlags fl = Qt::WindowFlags());
     CvrPropertyForm* cvrProperties() const { return form; }
 
@@ -151,14 +154,14 @@ private:
 class DvrDetailForm : public ControlledDetailForm {
     Q_OBJECT
 public:
-    DvrDetailForm(Dvr* dvr, QWidget* parent = nullptr, const char* name = nullptr,
+    DvrDetailForm(FormHost& host, Dvr* dvr, QWidget* parent = nullptr, const char* name = nullptr,
                   Qt::WindowFlags fl = Qt::WindowFlags());
 };
 
 class TvrDetailForm : public XvrDetailForm {
     Q_OBJECT
 public:
-    TvrDetailForm(Tvr* tvr, QWidget* parent = nullptr, const char* name = nullptr,
+    TvrDetailForm(FormHost& host, Tvr* tvr, QWidget* parent = nullptr, const char* name = nullptr,
                   Qt::WindowFlags fl = Qt::WindowFlags());
 };
 
@@ -166,20 +169,20 @@ public:
 class SampleTvrDetailForm : public XvrDetailForm {
     Q_OBJECT
 public:
-    SampleTvrDetailForm(SampleTvr* lab, QWidget* parent = nullptr, const char* name = nullptr,
+    SampleTvrDetailForm(FormHost& host, SampleTvr* lab, QWidget* parent = nullptr, const char* name = nullptr,
                         Qt::WindowFlags fl = Qt::WindowFlags());
 };
 
 class EvrDetailForm : public XvrDetailForm {
     Q_OBJECT
 public:
-    EvrDetailForm(Evr* evr, QWidget* parent = nullptr, const char* name = nullptr,
+    EvrDetailForm(FormHost& host, Evr* evr, QWidget* parent = nullptr, const char* name = nullptr,
                   Qt::WindowFlags fl = Qt::WindowFlags());
 };
 
 class SvrDetailForm : public XvrDetailForm {
     Q_OBJECT
 public:
-    SvrDetailForm(Svr* svr, QWidget* parent = nullptr, const char* name = nullptr,
+    SvrDetailForm(FormHost& host, Svr* svr, QWidget* parent = nullptr, const char* name = nullptr,
                   Qt::WindowFlags fl = Qt::WindowFlags());
 };

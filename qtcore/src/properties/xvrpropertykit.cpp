@@ -93,19 +93,19 @@ void fillPlotEdits(Xvr* xvr, QLineEdit* maxEdit, QLineEdit* minEdit, QLineEdit* 
     spanEdit->setText(gText(xvr->GetPlotSpan()));
 }
 
-bool storePlotField(Xvr* xvr, PlotField field, QLineEdit* edit, QWidget* focusTo)
+bool storePlotField(FormHost& host, Xvr* xvr, PlotField field, QLineEdit* edit, QWidget* focusTo)
 {
     bool ok = false;
     const double v = parseDouble(edit->text(), 0.0, -1.0, &ok);
     if (!ok) {
-        showStatusMessage(plotLimitMessage());
+        host.showStatusMessage(plotLimitMessage());
         return false;
     }
     // A lower limit at or above the upper one turns the value axis upside
     // down (or makes it empty).
     if ((field == PlotField::Min && !(v < xvr->GetPlotMax())) ||
         (field == PlotField::Max && !(v > xvr->GetPlotMin()))) {
-        showStatusMessage(BinderMessage::plotMinNotBelowMax());
+        host.showStatusMessage(BinderMessage::plotMinNotBelowMax());
         return false;
     }
     switch (field) {
@@ -139,51 +139,51 @@ void LimitControl::refreshEdit() const
     setUnlessEditing(edit, gText(current(*history).value));
 }
 
-bool LimitControl::clicked() const
+bool LimitControl::clicked(FormHost& host) const
 {
     if (box->isChecked()) {
         bool ok = false;
         const double v = parseDouble(edit->text(), 0.0, -1.0, &ok);
         if (!ok) {
-            showStatusMessage(needsValue);
+            host.showStatusMessage(needsValue);
             box->setChecked(false);
             edit->setFocus();
             return false;
         }
         box->clearFocus();
-        if (!sendEntry([&] { setOn(v); })) {
+        if (!sendEntry(host, [&] { setOn(v); })) {
             refreshBox();
             refreshEdit();
             return false;
         }
-        showStatusMessage(activated);
+        host.showStatusMessage(activated);
         return true;
     }
     const smpl now = current(*history);
     if (now.status != 1)
         return false;
     box->clearFocus();
-    if (!sendEntry([&] { setOff(now.value); })) {
+    if (!sendEntry(host, [&] { setOff(now.value); })) {
         refreshBox();
         return false;
     }
-    showStatusMessage(deactivated);
+    host.showStatusMessage(deactivated);
     return true;
 }
 
-bool LimitControl::returnPressed() const
+bool LimitControl::returnPressed(FormHost& host) const
 {
     bool ok = false;
     const double v = parseDouble(edit->text(), 0.0, -1.0, &ok);
     if (!ok) {
-        showRefusal(invalidLimitMessage());
+        showRefusal(host, invalidLimitMessage());
         edit->selectAll();
         return false;
     }
     // The engine decides ("MaxChg=" among its rules) and reports a refusal
     // in its words, in the log and the messages; refused, the edit shows
     // the engine's value again.
-    const bool taken = sendEntry([&] { box->isChecked() ? setOn(v) : setOff(v); });
+    const bool taken = sendEntry(host, [&] { box->isChecked() ? setOn(v) : setOff(v); });
     edit->setAlignment(Qt::AlignRight);
     edit->clearFocus();
     if (!taken)
@@ -302,28 +302,28 @@ void ManualMove::refresh(Xvr* xvr) const
         setUnlessEditing(edit, measText(xvr));
 }
 
-bool ManualMove::returnPressed() const
+bool ManualMove::returnPressed(FormHost& host) const
 {
     bool ok = false;
     const double v = parseDouble(edit->text(), 0.0, -1.0, &ok);
     if (!ok) {
-        showStatusMessage(manualMoveMessage());
+        host.showStatusMessage(manualMoveMessage());
         return false;
     }
-    const bool taken = sendEntry([&] { setOn(v); });
+    const bool taken = sendEntry(host, [&] { setOn(v); });
     edit->setAlignment(Qt::AlignRight);
     edit->clearFocus();
     return taken;
 }
 
-bool ManualMove::clicked() const
+bool ManualMove::clicked(FormHost& host) const
 {
     edit->setEnabled(box->isChecked());
     if (!box->isChecked()) {
         setOff();
         return false;
     }
-    if (returnPressed())
+    if (returnPressed(host))
         return true;
     box->setChecked(false);
     edit->setEnabled(false);
@@ -333,13 +333,13 @@ bool ManualMove::clicked() const
 } // namespace XvrPropertyKit
 
 namespace XvrPropertyKit {
-bool editVector(QWidget* form, const QString& caption, bool editable, std::vector<int>* vector)
+bool editVector(FormHost& host, QWidget* form, const QString& caption, bool editable, std::vector<int>* vector)
 {
     QPointer<QWidget> owner(form);
     QPointer<VectorEditDialog> dialog = new VectorEditDialog(form, caption);
     dialog->setEditable(editable);
     dialog->setVector(*vector);
-    const int result = FormSupport::execDialog(*dialog);
+    const int result = host.execModal(*dialog);
     // The dialog goes with its form should the form be closed meanwhile.
     const bool changed = editable && result == QDialog::Accepted && owner && dialog && dialog->changed();
     if (changed)
@@ -388,17 +388,17 @@ void InfoPlotFields::gate(int level) const
     gateForManager(level, {text1, text2, unit, nfix});
 }
 
-void InfoPlotFields::sendText(QLineEdit* edit) const
+void InfoPlotFields::sendText(FormHost& host, QLineEdit* edit) const
 {
     QString message;
     const int most = edit == unit ? Xvr::UnitSize - 1 : MaxUpdateText;
     if (!checkUpdateText(edit->text(), most, &message)) {
-        showStatusMessage(message);
+        host.showStatusMessage(message);
         edit->selectAll();
         return;
     }
     const QByteArray text = edit->text().toLatin1();
-    const bool taken = sendEntry([&] {
+    const bool taken = sendEntry(host, [&] {
         if (edit == text1)
             xvr->SetText1(text.constData());
         else if (edit == text2)

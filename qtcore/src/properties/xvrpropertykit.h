@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <vector>
 
+class FormHost;
 class QCheckBox;
 class QLineEdit;
 class QSpinBox;
@@ -58,8 +59,9 @@ void fillPlotEdits(Xvr* xvr, QLineEdit* maxEdit, QLineEdit* minEdit, QLineEdit* 
 enum class PlotField { Min, Max, Span };
 // Stores the edit's number in the variable's plot field; the edit is
 // committed and the focus moves to focusTo (or leaves the edit without
-// one). A text that is no number shows the plot message.
-bool storePlotField(Xvr* xvr, PlotField field, QLineEdit* edit, QWidget* focusTo);
+// one). A text that is no number shows the plot message in the host's
+// status bar.
+bool storePlotField(FormHost& host, Xvr* xvr, PlotField field, QLineEdit* edit, QWidget* focusTo);
 // Sends "Nfix=" when n differs from the present value.
 bool sendNfix(Xvr* xvr, int n);
 
@@ -79,15 +81,15 @@ struct LimitControl {
     void refreshBox() const;
     void refreshEdit() const;
     // The user's click on the box. True when the engine took the change;
-    // a refused one shows the engine's reason, and box and edit show the
-    // engine's state again.
-    bool clicked() const;
+    // a refused one shows the engine's reason (in the host's status bar, as
+    // every message here), and box and edit show the engine's state again.
+    bool clicked(FormHost& host) const;
     // Return in the edit: the number goes to the engine, which refuses one
     // farther than the variable's "MaxChg=" from the current value (0
     // allows no change). True when the engine took it; a refused entry
     // shows the engine's reason and the edit the engine's value again (a
     // text that is no number stays for correction).
-    bool returnPressed() const;
+    bool returnPressed(FormHost& host) const;
 };
 
 // Limit access for a level: 2 disables the boxes and enables each edit
@@ -134,22 +136,22 @@ struct ManualMove {
     void refresh(Xvr* xvr) const;
     // Return in the edit: a number goes out as the active manual value;
     // true when the engine took it.
-    bool returnPressed() const;
+    bool returnPressed(FormHost& host) const;
     // The user's click. Ticking with no number in the edit unticks the box
     // again, so that it agrees with the engine.
-    bool clicked() const;
+    bool clicked(FormHost& host) const;
 };
 
 } // namespace XvrPropertyKit
 
 namespace XvrPropertyKit {
 // Shows the vector in the vector dialog ("Blocking", "RelxParam",
-// "EvalPnt"), run modally with the form as parent and deleted after. A
-// read-only dialog has only its "Ok" button. Answers true, with the edited
-// vector in vector, only when an editable dialog was accepted with a
-// changed vector and the form still lives; otherwise vector is left as it
-// was.
-bool editVector(QWidget* form, const QString& caption, bool editable, std::vector<int>* vector);
+// "EvalPnt"), run modally through the host with the form as parent and
+// deleted after. A read-only dialog has only its "Ok" button. Answers
+// true, with the edited vector in vector, only when an editable dialog was
+// accepted with a changed vector and the form still lives; otherwise
+// vector is left as it was.
+bool editVector(FormHost& host, QWidget* form, const QString& caption, bool editable, std::vector<int>* vector);
 } // namespace XvrPropertyKit
 
 namespace XvrPropertyKit {
@@ -175,7 +177,8 @@ struct InfoPlotFields {
     // changes nothing.
     void gate(int level) const;
     // Return in a text edit: the text goes out unless it cannot travel as
-    // one update line (then the message, and the text stays).
-    void sendText(QLineEdit* edit) const;
+    // one update line (then the message in the host's status bar, and the
+    // text stays).
+    void sendText(FormHost& host, QLineEdit* edit) const;
 };
 } // namespace XvrPropertyKit

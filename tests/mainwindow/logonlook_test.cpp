@@ -3,10 +3,10 @@
 // and, under Xvfb, pictures of them for docs/screenshots.
 #include "formfit.h"
 #include "gridgroupdialog.h"
-#include "guifixture.h"
 #include "passworddialog.h"
 #include "pictures.h"
 #include "statedialog.h"
+#include "windowfixture.h"
 
 #include <QLineEdit>
 #include <QMenuBar>

@@ -54,12 +54,6 @@ Nfix= 1
 )" + display;
 }
 
-void TablePlant::LoadPlant(MainForm& form, const std::string& display)
-{
-    Load(form, TablePlantLines(display));
-    CurSystem = Systems[0].root;
-}
-
 void TableForms::LoadPlant(const std::string& display)
 {
     Load(TablePlantLines(display));

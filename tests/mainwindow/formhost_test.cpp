@@ -4,7 +4,7 @@
 // FakeFormHost in its place.
 #include "mainformhooks.h"
 #include "plotmarkers.h"
-#include "tableplant.h"
+#include "windowfixture.h"
 #include "xvrplotform.h"
 
 #include <QAction>
@@ -39,15 +39,21 @@ protected:
 
 } // namespace
 
-TEST(FormHostInstall, TheWindowIsTheFormsHostWhileItLives)
+TEST_F(FormHostWindow, HandsItselfToTheFormsItBuilds)
 {
-    ASSERT_EQ(FormSupport::host(), nullptr);
     {
-        MainForm form;
-        EXPECT_EQ(FormSupport::host(), static_cast<FormHost*>(&form));
-        EXPECT_EQ(FormSupport::system(), nullptr) << "no system yet";
+        MainForm empty;
+        EXPECT_EQ(empty.system(), nullptr) << "no system yet";
     }
-    EXPECT_EQ(FormSupport::host(), nullptr);
+    HostWindow form;
+    Show(form);
+    // A plot of the group asks this window, no other, to take it out.
+    const QList<XvrPlotForm*> plots = Plots(form);
+    ASSERT_EQ(plots.size(), 2);
+    plots[1]->slotRemoveFromGroup();
+    EXPECT_EQ(form.pendingRemoveItemName(), QStringLiteral("FC1"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.removed, QStringList{"FC1 4"});
 }
 
 TEST_F(FormHostWindow, AnswersFromTheShownSystemAndItsOwnState)
@@ -57,7 +63,7 @@ TEST_F(FormHostWindow, AnswersFromTheShownSystemAndItsOwnState)
     FormHost& host = form;
     Appl* root = Systems[0].root;
     EXPECT_EQ(host.viewedSystem(), root);
-    EXPECT_EQ(FormSupport::system(), root);
+    EXPECT_EQ(host.system(), root);
     EXPECT_EQ(host.stepSeconds(), 60);
     EXPECT_EQ(host.plotHistLength(), 20);
 

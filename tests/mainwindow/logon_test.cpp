@@ -4,10 +4,10 @@
 #include "appl.h"
 #include "cnfg.h"
 #include "globals.h"
-#include "guifixture.h"
 #include "parm.h"
 #include "passworddialog.h"
 #include "tciplink.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QLabel>

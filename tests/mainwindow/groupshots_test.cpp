@@ -1,9 +1,9 @@
 // A picture of the example's first display group as the operator sees it
 // after two hours of steps (the set-point step at step 30 behind):
 // display-group.png, written by the picture program (scripts/pictures.sh).
-#include "guifixture.h"
 #include "pictures.h"
 #include "plotscales.h"
+#include "windowfixture.h"
 
 #include <QTest>
 

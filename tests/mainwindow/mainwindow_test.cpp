@@ -50,7 +50,7 @@ public:
         setMenuId(id);
         setHistLength(hist);
     }
-    DisplayGroup* writeConfig() override { return saveAs ? GuiGroup::writeConfig() : nullptr; }
+    DisplayGroup* writeConfig(Appl* system) override { return saveAs ? GuiGroup::writeConfig(system) : nullptr; }
     const char* saveAs;
 };
 
@@ -792,7 +792,7 @@ TEST_F(MainWindow, WithSeveralSystemsItShowsOneWholeAndTheSystemMenuChoosesAnoth
 
     const auto shows = [&](Appl* sys, const char* caption, const char* title, const char* group,
                            const char* box) {
-        EXPECT_EQ(MainForm::system(), sys);
+        EXPECT_EQ(form.system(), sys);
         EXPECT_EQ(CurSystem, sys) << "the operator's changes act on the system shown";
         EXPECT_EQ(form.windowTitle(), QString::fromLatin1(caption));
         EXPECT_EQ(form.titleLabelObject() ? form.titleLabelObject()->text() : QString(), QString::fromLatin1(title));

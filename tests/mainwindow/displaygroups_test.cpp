@@ -7,7 +7,7 @@
 #include "groupitems.h"
 #include "layoutplot.h"
 #include "layouttable.h"
-#include "tableplant.h"
+#include "windowfixture.h"
 #include "xvrplotform.h"
 
 #include <QGridLayout>
@@ -47,7 +47,7 @@ public:
 class PlainItem : public GroupItem {
 public:
     using GroupItem::GroupItem;
-    QWidget* createWidget(QWidget* parent) override
+    QWidget* createWidget(FormHost&, QWidget* parent) override
     {
         if (name().startsWith(QLatin1String("gone")))
             return nullptr;
@@ -175,7 +175,7 @@ ApplPlot: nothere
     std::vector<std::string> made;
     for (const auto& item : form.groupList()[0]->itemList()) {
         QWidget parent;
-        QWidget* w = item->createWidget(&parent);
+        QWidget* w = item->createWidget(form, &parent);
         made.push_back(item->name().toStdString() + "=" + (w ? w->metaObject()->className() : "none"));
         EXPECT_TRUE(!w || w->parent() == &parent);
     }
@@ -220,10 +220,10 @@ TEST_F(DisplayGroups, ModelAndGenericNamesByRule)
     EXPECT_EQ(GroupRules::findGeneric(sys, QStringLiteral("other/LC")), nullptr);
     QWidget parent;
     GenericUIGroupItem item(QStringLiteral("plant/LC"), -1, -1);
-    QWidget* unitForm = item.createWidget(&parent);
+    QWidget* unitForm = item.createWidget(tank, &parent);
     ASSERT_NE(unitForm, nullptr);
     EXPECT_STREQ(unitForm->metaObject()->className(), "GenericPropertyForm");
-    EXPECT_EQ(GenericUIGroupItem(QStringLiteral("plant/TANK"), -1, -1).createWidget(&parent), nullptr);
+    EXPECT_EQ(GenericUIGroupItem(QStringLiteral("plant/TANK"), -1, -1).createWidget(tank, &parent), nullptr);
 }
 
 TEST_F(DisplayGroups, SaveWritesBackEveryKindAsItWasRead)
@@ -325,7 +325,7 @@ TEST(GroupItems, ANewMultiVariablePlotIsNamedByTheTime)
     EXPECT_EQ(item.row(), -1) << "the caller places the item";
     item.setRow(2);
     item.setCol(3);
-    std::unique_ptr<GridItem> saved(item.writeConfig());
+    std::unique_ptr<GridItem> saved(item.writeConfig(nullptr));
     EXPECT_EQ(saved->LayoutId(), LayoutKind::MultiXvrPlot);
     EXPECT_EQ(saved->GetRow(), 2);
 }
@@ -335,6 +335,7 @@ TEST(GroupItems, ANewMultiVariablePlotIsNamedByTheTime)
 
 TEST(GroupGrid, AutomaticColumnsByItemCount)
 {
+    FakeFormHost host;
     const struct {
         int n, cols, rows;
     } cases[] = {{1, 1, 1}, {3, 1, 3}, {4, 2, 2}, {8, 2, 4}, {9, 3, 3}, {15, 3, 5}, {16, 4, 4},
@@ -345,7 +346,7 @@ TEST(GroupGrid, AutomaticColumnsByItemCount)
         for (int i = 0; i < c.n; ++i)
             group.addItem(new PlainItem(QString::number(i), -1, -1, 1, 1));
         QFrame frame;
-        group.buildGrid(&frame);
+        group.buildGrid(host, &frame);
         const auto cells = Cells(&frame);
         ASSERT_EQ(int(cells.size()), c.n);
         // Down the first column, then the next.
@@ -363,7 +364,7 @@ TEST(GroupGrid, FiftyItemsShowFortyNineWithAMessage)
     for (int i = 0; i < 50; ++i)
         group.addItem(new PlainItem(QString::number(i), -1, -1, 1, 1));
     QFrame frame;
-    group.buildGrid(&frame);
+    group.buildGrid(form, &frame);
     EXPECT_EQ(Cells(&frame).size(), 49u);
     EXPECT_EQ(Cells(&frame).count(QStringLiteral("49")), 0u);
     EXPECT_EQ(form.statusBar()->currentMessage(), QStringLiteral("Too many widgets, limited to 49"));
@@ -372,6 +373,7 @@ TEST(GroupGrid, FiftyItemsShowFortyNineWithAMessage)
 
 TEST(GroupGrid, ExplicitCellsSpansAndMissingForms)
 {
+    FakeFormHost host;
     GuiGroup group(QStringLiteral("g"));
     group.addItem(new PlainItem(QStringLiteral("span"), -1, -1, 2, 1));
     group.addItem(new PlainItem(QStringLiteral("gone"), -1, -1, 1, 1));
@@ -380,7 +382,7 @@ TEST(GroupGrid, ExplicitCellsSpansAndMissingForms)
     group.addItem(new PlainItem(QStringLiteral("rowOnly"), 2, -1, 1, 1));
     group.addItem(new PlainItem(QStringLiteral("next"), 3, 3, 1, 1)); // same kind and name: dropped
     QFrame frame;
-    group.buildGrid(&frame);
+    group.buildGrid(host, &frame);
     const auto cells = Cells(&frame);
     EXPECT_EQ(cells.at(QStringLiteral("span")), (QList<int>{0, 0, 2, 1}));
     EXPECT_EQ(cells.at(QStringLiteral("next")), (QList<int>{2, 0, 1, 1})) << "below the span; gone takes no cell";
@@ -396,7 +398,7 @@ TEST(GroupGrid, ExplicitCellsSpansAndMissingForms)
     for (int i = 0; i < 5; ++i)
         fixed.addItem(new PlainItem(QString::number(i), -1, -1, 1, 1));
     QFrame frame2;
-    fixed.buildGrid(&frame2);
+    fixed.buildGrid(host, &frame2);
     EXPECT_EQ(Cells(&frame2).at(QStringLiteral("4")), (QList<int>{0, 2, 1, 1}));
     fixed.clear();
     EXPECT_EQ(fixed.rows(), -1);
@@ -406,6 +408,7 @@ TEST(GroupGrid, ExplicitCellsSpansAndMissingForms)
 
 TEST(GroupGrid, AutomaticItemsNeverShareACellAndEmptyRowsTakeNoRoom)
 {
+    FakeFormHost host;
     // As the example's "Messages" group with the priority table added: two
     // explicit forms in the first row, two explicit items below that name
     // nothing, and an automatic item after them.
@@ -415,7 +418,7 @@ TEST(GroupGrid, AutomaticItemsNeverShareACellAndEmptyRowsTakeNoRoom)
     group.addItem(new PlainItem(QStringLiteral("gone1"), 2, 1, 1, 1));
     group.addItem(new PlainItem(QStringLiteral("gone2"), 2, 2, 1, 1));
     QFrame frame;
-    group.buildGrid(&frame);
+    group.buildGrid(host, &frame);
     auto* grid = static_cast<QGridLayout*>(frame.layout());
     EXPECT_EQ(grid->rowStretch(0), 1);
     EXPECT_EQ(grid->rowStretch(1), 0) << "no form in the second row: the first has the room";
@@ -423,7 +426,7 @@ TEST(GroupGrid, AutomaticItemsNeverShareACellAndEmptyRowsTakeNoRoom)
     EXPECT_EQ(grid->columnStretch(1), 1);
 
     group.addItem(new PlainItem(QStringLiteral("table"), -1, -1, 1, 1));
-    group.buildGrid(&frame);
+    group.buildGrid(host, &frame);
     const auto cells = Cells(&frame);
     EXPECT_EQ(cells.at(QStringLiteral("messages")), (QList<int>{0, 0, 1, 1}));
     EXPECT_EQ(cells.at(QStringLiteral("table")), (QList<int>{1, 0, 1, 1})) << "the first cell nothing takes";
@@ -438,7 +441,7 @@ TEST(GroupGrid, AutomaticItemsNeverShareACellAndEmptyRowsTakeNoRoom)
     fixed.setRowsCols(3, 2);
     fixed.addItem(new PlainItem(QStringLiteral("one"), 1, 1, 1, 1));
     QFrame frame2;
-    fixed.buildGrid(&frame2);
+    fixed.buildGrid(host, &frame2);
     grid = static_cast<QGridLayout*>(frame2.layout());
     EXPECT_EQ(grid->rowStretch(2), 1);
     EXPECT_EQ(grid->columnStretch(1), 1);
@@ -560,7 +563,7 @@ TEST_F(GridDialog, ADropOnAFreeCellAsksToMoveTheWholeName)
         QFrame* frame = form.groupFrameObject();
         QPointer<QWidget> dragged = frame->findChild<XvrPlotForm*>();
         ASSERT_TRUE(dragged);
-        FreeCell cell(1, 2, frame);
+        FreeCell cell(form, 1, 2, frame);
         static_cast<QGridLayout*>(frame->layout())->addWidget(&cell, 1, 2);
         QMimeData data;
         data.setText(QStringLiteral("FC1\nsecond line"));
@@ -583,8 +586,9 @@ TEST_F(GridDialog, ADropOnAFreeCellAsksToMoveTheWholeName)
 
 TEST(FreeCellLook, FocusSinksThePanel)
 {
+    FakeFormHost host;
     QFrame frame;
-    FreeCell cell(0, 1, &frame);
+    FreeCell cell(host, 0, 1, &frame);
     EXPECT_EQ(cell.row(), 0);
     EXPECT_EQ(cell.col(), 1);
     EXPECT_TRUE(cell.acceptDrops());

@@ -1,25 +1,29 @@
-// One configured system, read by the scheduler's first pass: through a
-// main window's first tick (LoadedWindow, for tests of the window), or with
-// a FakeFormHost in the window's place (LoadedForms, for tests of the
-// forms); and a helper that answers the next modal dialog.
+// One configured system, read by the scheduler's first pass with a
+// FakeFormHost in the window's place (LoadedForms, for tests of the forms;
+// the window's tests read it through a window's first tick, LoadedWindow in
+// tests/mainwindow/windowfixture.h); and a helper that answers the next
+// modal dialog.
 #pragma once
 
 #include "appl.h"
 #include "engineharness.h"
 #include "fakeformhost.h"
 #include "globals.h"
-#include "mainform.h"
 #include "registerall.h"
 #include "systems.h"
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
+
+class ExprIvr;
 
 class ConfiguredSystem : public ::testing::Test {
 protected:
@@ -100,20 +104,6 @@ protected:
     char* args[1];
 };
 
-class LoadedWindow : public ConfiguredSystem {
-protected:
-    // Writes "System: plant" with the lines and reads it through the
-    // window's first tick.
-    void Load(MainForm& form, const std::string& lines) { LoadFile(form, "plant.cfg", PlantText(lines)); }
-    void LoadTank(MainForm& form, const std::string& lines) { LoadFile(form, "tank.cfg", TankText(lines)); }
-    void LoadFile(MainForm& form, const std::string& file, const std::string& text)
-    {
-        WriteConfig(file, text);
-        form.run();
-        ASSERT_NE(Systems[0].root, nullptr);
-    }
-};
-
 class LoadedForms : public ConfiguredSystem {
 protected:
     // Writes "System: plant" with the lines and reads it through the
@@ -131,6 +121,9 @@ protected:
 
     FakeFormHost host;
 };
+
+// Sets a model element's active step response (its coefficients A).
+void SetStepResponse(ExprIvr* element, std::initializer_list<float> values);
 
 // Copies the bundled examples' files into the folder: those beside the
 // configurations (data log, OPC item table) and the folders "models" and

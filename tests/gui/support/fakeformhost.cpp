@@ -7,15 +7,13 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-FakeFormHost::FakeFormHost() : previous(FormSupport::setHost(this))
+FakeFormHost::FakeFormHost(Look look)
 {
-    KorvanGui::SetProgramLook();
+    if (look == Look::Program)
+        KorvanGui::SetProgramLook();
 }
 
-FakeFormHost::~FakeFormHost()
-{
-    FormSupport::setHost(previous);
-}
+FakeFormHost::~FakeFormHost() = default;
 
 void FakeFormHost::setUserLevel(KorvanGui::UserLevel to)
 {
@@ -25,25 +23,25 @@ void FakeFormHost::setUserLevel(KorvanGui::UserLevel to)
 
 bool FakeFormHost::isRunOn() const
 {
-    const Appl* sys = FormSupport::system();
+    const Appl* sys = system();
     return (sys && sys->RunOn != 0) || opcTimed;
 }
 
 bool FakeFormHost::isRemoteDisplay() const
 {
-    const Appl* sys = FormSupport::system();
+    const Appl* sys = system();
     return sys && sys->IsRemoteDisplay();
 }
 
 int FakeFormHost::stepSeconds() const
 {
-    const Appl* sys = FormSupport::system();
+    const Appl* sys = system();
     return sys ? sys->GetNsecs() : 0;
 }
 
 int FakeFormHost::plotHistLength() const
 {
-    const Appl* sys = FormSupport::system();
+    const Appl* sys = system();
     return groupHistLength > 0 ? groupHistLength : sys ? sys->GetNhist() : 0;
 }
 
@@ -59,7 +57,7 @@ void FakeFormHost::getDisplaySettings(bool& a, bool& s, bool& xa, bool& ya, bool
 
 int FakeFormHost::execModal(QDialog& dialog)
 {
-    FormSupport::ModalScope modal(this);
+    FormSupport::ModalScope modal(*this);
     return dialog.exec();
 }
 

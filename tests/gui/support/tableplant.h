@@ -1,7 +1,8 @@
 // A small plant with one variable of every kind in a dummy application,
 // and helpers to set a variable's current measurement and limits, for the
-// tests of the table view and the variable matrix: in a main window
-// (TablePlant) or with the fake host (TableForms).
+// tests of the table view and the variable matrix: with the fake host
+// (TableForms) or in a main window (TablePlant, in
+// tests/mainwindow/windowfixture.h).
 #pragma once
 
 #include "guifixture.h"
@@ -25,12 +26,6 @@ protected:
     static Xvr* X(const char* name);
     // Sets the current sample of a history.
     static void Put(bffr& history, double value, int status = 1);
-};
-
-class TablePlant : public LoadedWindow, protected TablePlantKit {
-protected:
-    // The plant and the display group lines, read by the window.
-    void LoadPlant(MainForm& form, const std::string& display);
 };
 
 class TableForms : public LoadedForms, protected TablePlantKit {

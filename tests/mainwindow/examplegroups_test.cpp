@@ -5,7 +5,6 @@
 // pictures, after each example's scenario, are example-<name>.png
 // (bash scripts/pictures.sh examples).
 #include "formfit.h"
-#include "guifixture.h"
 #include "guigroup.h"
 #include "mmbrupdt.h"
 #include "netsocket.h"
@@ -13,6 +12,7 @@
 #include "pictures.h"
 #include "plotscales.h"
 #include "testsupport.h"
+#include "windowfixture.h"
 #include "xvr.h"
 #include "xvrplotform.h"
 
@@ -139,7 +139,7 @@ TEST_F(ExampleGroups, EachExampleShowsItsScenarioOnItsFirstScreen)
             for (const auto& group : form.groupList())
                 for (const auto& item : group->itemList()) {
                     QFrame frame;
-                    EXPECT_NE(item->createWidget(&frame), nullptr)
+                    EXPECT_NE(item->createWidget(form, &frame), nullptr)
                         << group->name().toStdString() << ": " << item->name().toStdString();
                 }
             const GuiGroup* shown = form.currentGroupObject();

@@ -8,8 +8,8 @@
 #include "groupsettingsdialog.h"
 #include "layoutplot.h"
 #include "multixvrplotform.h"
-#include "tableplant.h"
 #include "tciplink.h"
+#include "windowfixture.h"
 #include "xvrkindplots.h"
 #include "plotcurves.h"
 

@@ -1,8 +1,8 @@
 // A stopped window sleeps: with the program's simulated OPC server offered
 // but no system connected to it, the examples without an OPC client leave
 // the event loop waiting until something happens.
-#include "guifixture.h"
 #include "opcsim.h"
+#include "windowfixture.h"
 
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>

@@ -10,7 +10,7 @@
 #include "layoutplot.h"
 #include "multixvrplotform.h"
 #include "plotcurves.h"
-#include "tableplant.h"
+#include "windowfixture.h"
 #include "xvrdetailform.h"
 #include "xvrkindplots.h"
 

@@ -1,5 +1,6 @@
 #include "guifixture.h"
 
+#include "exprmodl.h"
 #include "logfile.h"
 #include "mssg.h"
 
@@ -48,6 +49,15 @@ QPointer<QObject> OnNextModal(std::function<void(QWidget*)> answer)
 void StopWaiting(const QPointer<QObject>& waiting)
 {
     delete waiting.data();
+}
+
+void SetStepResponse(ExprIvr* element, std::initializer_list<float> values)
+{
+    ASSERT_NE(element, nullptr);
+    element->A.Resize(int(values.size()));
+    int i = 0;
+    for (float v : values)
+        element->A[i++] = v;
 }
 
 void CopyExampleFiles(const ScratchDir& dir)

@@ -1,11 +1,11 @@
 // The forms' host without the main window: a small stand-in for FormHost
-// that form tests build instead of a MainForm. It installs itself while it
-// lives and answers like a window that shows the current system and no
+// that form tests build instead of a MainForm and hand to the forms they
+// build. It answers like a window that shows the current system and no
 // display group, with the window's own state in fields a test sets. What
 // the forms ask of it is recorded in requests; their tool bars and menus go
 // into the plain window `window` (which can also parent a form), status
 // messages into its status bar. Like the main window it gives the process
-// the program's look.
+// the program's look, unless told to leave it.
 #pragma once
 
 #include "formsupport.h"
@@ -15,7 +15,11 @@
 
 class FakeFormHost : public FormHost {
 public:
-    FakeFormHost();
+    // Program: the program's look, as the main window gives it; AsItIs: the
+    // look the process has (for a form drawn as it was before any window
+    // or host set the program's look).
+    enum class Look { Program, AsItIs };
+    explicit FakeFormHost(Look look = Look::Program);
     ~FakeFormHost() override;
 
     // Sets the level and tells the forms (the hub's userChanged), as log-on
@@ -85,7 +89,4 @@ public:
 
     // The form that asked for the last detail view.
     QObject* lastAsker = nullptr;
-
-private:
-    FormHost* previous;
 };

@@ -1,8 +1,8 @@
+#include "windowfixture.h"
 // The menus rebuilt after each configuration load: the bar's order, the
 // engine's registration calls, one menu per application with its variable
 // and model submenus, one per process simulator, and the entries that
 // activation reads.
-#include "guifixture.h"
 
 #include <QAction>
 #include <QMenuBar>

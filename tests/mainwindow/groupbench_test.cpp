@@ -4,7 +4,7 @@
 // KORVAN_GROUP_BENCH_STEPS (100 for the quoted figures) for more.
 //
 //   KORVAN_GROUP_BENCH_STEPS=100 build/tests/test_gui --gtest_filter='GroupBench.*'
-#include "guifixture.h"
+#include "windowfixture.h"
 #include "xvrplotform.h"
 
 #include <QElapsedTimer>
