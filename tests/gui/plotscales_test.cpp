@@ -5,6 +5,7 @@
 #include "paintrecorder.h"
 #include "plotmarkers.h"
 #include "plotscales.h"
+#include "scopedclock.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -18,21 +19,6 @@
 #include <qwt_scale_widget.h>
 
 namespace {
-
-// The time scale draws read this clock and format while it lives.
-class ScopedClock {
-public:
-    explicit ScopedClock(const QTime& t) : now(t)
-    {
-        TimeScaleDraw::setClock([this] { return now; });
-    }
-    ~ScopedClock()
-    {
-        TimeScaleDraw::setClock(nullptr);
-        TimeScaleDraw::setTimeFormat(TimeScaleDraw::Clock);
-    }
-    QTime now;
-};
 
 QwtScaleMap Map(double s1, double s2, double p1, double p2)
 {

@@ -13,7 +13,7 @@
 #include "layoutplot.h"
 #include "fakeformhost.h"
 #include "pictures.h"
-#include "plotscales.h"
+#include "scopedclock.h"
 #include "pvrplotform.h"
 #include "xvr.h"
 #include "xvrkindplots.h"
@@ -29,8 +29,7 @@ namespace {
 
 class PlotShots : public ::testing::Test {
 protected:
-    void SetUp() override { TimeScaleDraw::setClock([] { return QTime(10, 37, 0); }); }
-    void TearDown() override { TimeScaleDraw::setClock(nullptr); }
+    ScopedClock clock;
 
     void Save(QWidget& form, const char* file)
     {

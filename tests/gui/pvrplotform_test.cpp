@@ -9,6 +9,7 @@
 #include "formfit.h"
 #include "plotmarkers.h"
 #include "plotscales.h"
+#include "scopedclock.h"
 #include "pvrplotform.h"
 #include "tciplink.h"
 #include "tvr.h"
@@ -48,8 +49,7 @@ const char* const Plant = "System: plant\nNsecs= 60\n"
 
 class PvrPlot : public ::testing::Test {
 protected:
-    void SetUp() override { TimeScaleDraw::setClock([] { return QTime(10, 37, 0); }); }
-    void TearDown() override { TimeScaleDraw::setClock(nullptr); }
+    ScopedClock clock;
     Appl* Start(const std::string& config = Plant)
     {
         root = h.Start(config);

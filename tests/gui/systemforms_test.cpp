@@ -7,7 +7,7 @@
 #include "guifixture.h"
 #include "pictures.h"
 #include "plotmarkers.h"
-#include "plotscales.h"
+#include "scopedclock.h"
 #include "systemforms.h"
 #include "tciplink.h"
 
@@ -40,16 +40,7 @@ public:
 
 class SystemForms : public LoadedForms {
 protected:
-    void SetUp() override
-    {
-        LoadedForms::SetUp();
-        TimeScaleDraw::setClock([] { return QTime(10, 37, 0); });
-    }
-    void TearDown() override
-    {
-        TimeScaleDraw::setClock(nullptr);
-        LoadedForms::TearDown();
-    }
+    ScopedClock clock;
     Appl* LoadPlant(const std::string& lines = "")
     {
         // The application gives the system its history and prediction.

@@ -14,7 +14,7 @@
 #include "mvr.h"
 #include "mvrpropertyform.h"
 #include "pictures.h"
-#include "plotscales.h"
+#include "scopedclock.h"
 #include "sampletvr.h"
 #include "svr.h"
 #include "tvr.h"
@@ -264,8 +264,7 @@ TEST_F(DetailForm, TextsShowWholeInEveryKind)
 // cvr-detail.png.
 class DetailShots : public ::testing::Test {
 protected:
-    void SetUp() override { TimeScaleDraw::setClock([] { return QTime(10, 37, 0); }); }
-    void TearDown() override { TimeScaleDraw::setClock(nullptr); }
+    ScopedClock clock;
 };
 
 TEST_F(DetailShots, CvrDetailView)

@@ -11,6 +11,7 @@
 #include "mywhatsthis.h"
 #include "plotmarkers.h"
 #include "plotscales.h"
+#include "scopedclock.h"
 #include "tvr.h"
 #include "xvrkindplots.h"
 
@@ -280,14 +281,13 @@ TEST_F(PlotMouse, ZoomRectangleKeepsItsScalesUntilZoomIsOff)
 
 TEST_F(PlotMouse, TimeTicksLieOnTheLabelledTimes)
 {
-    TimeScaleDraw::setClock([] { return QTime(10, 37, 0); });
+    ScopedClock clock;
     DvrPlotForm p(host, Var<Dvr>("Feed"), XvrPlotForm::DetailMode);
     Show(p);
     const QwtScaleDiv& div = p.plot->axisScaleDiv(QwtPlot::xBottom);
     const QList<double> ticks = div.ticks(QwtScaleDiv::MajorTick);
     EXPECT_EQ(ticks, TimeScaleDraw::tickValues(div.lowerBound(), div.upperBound(), 60, 37));
     EXPECT_FALSE(ticks.isEmpty());
-    TimeScaleDraw::setClock(nullptr);
 }
 
 TEST_F(PlotMouse, ContextMenuOpensWithTheActiveEntryUnderThePointer)

@@ -10,7 +10,7 @@
 #include "netsocket.h"
 #include "opcsim.h"
 #include "pictures.h"
-#include "plotscales.h"
+#include "scopedclock.h"
 #include "testsupport.h"
 #include "windowfixture.h"
 #include "xvr.h"
@@ -86,14 +86,9 @@ protected:
     void SetUp() override
     {
         LoadedWindow::SetUp();
-        TimeScaleDraw::setClock([] { return QTime(10, 37, 0); });
         CopyExampleFiles(dir);
     }
-    void TearDown() override
-    {
-        TimeScaleDraw::setClock(nullptr);
-        LoadedWindow::TearDown();
-    }
+    ScopedClock clock;
     void Unload()
     {
         DeleteSystems();

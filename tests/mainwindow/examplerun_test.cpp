@@ -10,7 +10,7 @@
 #include "modelplotform.h"
 #include "mvr.h"
 #include "pictures.h"
-#include "plotscales.h"
+#include "scopedclock.h"
 #include "windowfixture.h"
 #include "xvrchangedialog.h"
 #include "xvrdetailform.h"
@@ -48,16 +48,7 @@ T* FormOf(QFrame* frame, const char* variable)
 
 class ExampleRun : public LoadedWindow {
 protected:
-    void SetUp() override
-    {
-        LoadedWindow::SetUp();
-        TimeScaleDraw::setClock([] { return QTime(10, 37, 0); });
-    }
-    void TearDown() override
-    {
-        TimeScaleDraw::setClock(nullptr);
-        LoadedWindow::TearDown();
-    }
+    ScopedClock clock;
     void Picture(QWidget& w, const char* file)
     {
         ASSERT_TRUE(Pictures::save(w.grab(), QLatin1String(file)));

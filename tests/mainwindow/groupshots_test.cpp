@@ -2,7 +2,7 @@
 // after two hours of steps (the set-point step at step 30 behind):
 // display-group.png, written by the picture program (scripts/pictures.sh).
 #include "pictures.h"
-#include "plotscales.h"
+#include "scopedclock.h"
 #include "windowfixture.h"
 
 #include <QTest>
@@ -11,16 +11,7 @@ namespace {
 
 class GroupShots : public LoadedWindow {
 protected:
-    void SetUp() override
-    {
-        LoadedWindow::SetUp();
-        TimeScaleDraw::setClock([] { return QTime(10, 37, 0); });
-    }
-    void TearDown() override
-    {
-        TimeScaleDraw::setClock(nullptr);
-        LoadedWindow::TearDown();
-    }
+    ScopedClock clock;
 };
 
 TEST_F(GroupShots, ExampleColumnGroup)
