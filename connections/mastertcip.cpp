@@ -104,10 +104,19 @@ int MasterTcip::Calc(int flags)
         OpenPort();
     if (Sock == NoSocket)
         return 0;
+    Appl* root = CurSystem;
+    if (flags & CalcFlag::Step)
+        stateStep = root ? root->N : -1;
     if ((flags & CalcFlag::Step) && First())
         SendStepMessages();
     if (flags & (CalcFlag::Step | CalcFlag::MessagePass))
         ServeConnections(flags);
+    // A link pass between steps (the run stopped, or waiting for its
+    // schedule) with the last step's state complete: a display that has
+    // become idle since that step's "CALC" gets it now, or one that logs on
+    // while the master stands would show nothing until the next step.
+    if ((flags & CalcFlag::MessagePass) && !(flags & CalcFlag::Step) && root && root->N == stateStep)
+        SendState(true);
     return 0;
 }
 
@@ -285,19 +294,8 @@ void MasterTcip::SendStepMessages()
     // Each payload is written once, for the first connection that takes
     // it, and the same buffer goes to the others (an unsent rest is copied
     // out by each connection's Send).
+    SendState(false);
     bool written = false;
-    for (node* c = First(); c; c = c->Next()) {
-        auto* peer = dynamic_cast<TcipPeer*>(c);
-        if (!peer || !(peer->Role() & TcipRole::MasterDisplay) || !peer->Idle())
-            continue;
-        if (!written) {
-            TcipPutCalc(TcipBeginMsg());
-            ++CalcPayloads;
-            written = true;
-        }
-        TcipSendMsg(peer, "CALC");
-    }
-    written = false;
     for (node* c = First(); c; c = c->Next()) {
         auto* peer = dynamic_cast<TcipPeer*>(c);
         if (!peer || !(peer->Role() & TcipRole::MasterEngine) || !peer->Idle())
@@ -308,6 +306,26 @@ void MasterTcip::SendStepMessages()
             written = true;
         }
         TcipSendMsg(peer, "TCIP");
+    }
+}
+
+void MasterTcip::SendState(bool missedOnly)
+{
+    const int n = CurSystem->N;
+    bool written = false;
+    for (node* c = First(); c; c = c->Next()) {
+        auto* peer = dynamic_cast<TcipPeer*>(c);
+        if (!peer || !(peer->Role() & TcipRole::MasterDisplay) || !peer->Idle())
+            continue;
+        if (missedOnly && (peer->StateStep == n || peer->PendingTail))
+            continue;
+        if (!written) {
+            TcipPutCalc(TcipBeginMsg());
+            ++CalcPayloads;
+            written = true;
+        }
+        TcipSendMsg(peer, "CALC");
+        peer->StateStep = n;
     }
 }
 

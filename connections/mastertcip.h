@@ -14,7 +14,9 @@
 // and one "TCIP" to each idle peer engine (each payload written once), lets
 // every connection read its remote's messages and work off its backlogs
 // ("HIST" or "TCiP" history, "MODL" models), and accepts the connections
-// that are waiting.
+// that are waiting. Between steps (the run stopped) the link passes do the
+// same, and send a display that has become idle since the last step's
+// "CALC" that step's state.
 //
 // No remote can hold the program: a pass reads the connections within a
 // budget of receive calls and time (a display that sends more waits for
@@ -174,6 +176,11 @@ public:
 private:
     void OpenPort();
     void SendStepMessages();
+    // "CALC" of the current step to each idle remote display (one payload);
+    // with missedOnly, only to those not sent it yet whose sends are not
+    // held up.
+    void SendState(bool missedOnly);
+    int stateStep = -1; // the last step made here (its state complete); -1 none yet
     // Each connection reads and works off its backlogs; then, with accept,
     // waiting connections are accepted.
     void ServeConnections(int flags, bool accept = true);
@@ -251,6 +258,7 @@ public:
     int HistSize = -1;              // history steps the display asked for
     StepModl* ModlCursor = nullptr; // next element of the model backlog; null none
     int AckStep = 0;                // last step the remote took over ("CalC")
+    int StateStep = -1;             // step of the last "CALC" sent to it; -1 none
     unsigned char MayWriteFlag = 0; // the remote may change the master
     long long FirstReadMs = -1;     // when the master first read it (NetClockMs; -1: not yet)
     bool ReadFirst = false;         // read before the others in this pass (a permitted host's, not logged on)

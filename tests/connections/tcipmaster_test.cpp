@@ -211,6 +211,31 @@ TEST_F(MasterPlant, ADisplaysHistoryGoesBackToItsSizeOrToTheFirstSavedStep)
     }
 }
 
+TEST_F(MasterPlant, ADisplayLoggingOnToAStoppedMasterGetsItsLastStateOnce)
+{
+    // Stopped before its first step, the master has no state to send;
+    // stopped after five steps, its link passes send a display that logged
+    // on meanwhile its history and then the last step's state, once. The next step
+    // goes on as ever.
+    Start("MasterPort= 0\nInitOn= OFF\nModlOn= OFF\n");
+    h.MessagePass(); // the port opens
+    const NetSocket early = LogOn(" 256 -1");
+    h.MessagePass();
+    h.MessagePass();
+    EXPECT_TRUE(Received(early).empty());
+    h.Step(5);
+    Received(early);
+    const int n = root->N;
+    const NetSocket d = LogOn(" 256 -1");
+    for (int i = 0; i < 3; ++i)
+        h.MessagePass();
+    EXPECT_EQ(Heads(Received(d)), Run("HIST", n - 1, root->FirstSavedStep() + 1) + Run("CALC", n, n));
+    EXPECT_TRUE(Received(early).empty()) << "a display that had the state gets nothing again";
+    h.Step();
+    EXPECT_EQ(Heads(Received(d)), Run("CALC", n + 1, n + 1));
+    EXPECT_EQ(Heads(Received(early)), Run("CALC", n + 1, n + 1));
+}
+
 TEST_F(MasterPlant, APeerEngineGetsTheHistoryFromStepTwoForwardsThenOneTcipPerStep)
 {
     Start("MasterPort= 0\nHistOn= OFF\n", "N= 39\n");
