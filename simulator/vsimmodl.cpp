@@ -14,6 +14,7 @@
 #include "vsimxvr.h"
 #include "xvr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -193,6 +194,13 @@ void VsimModl::CalcDeriv()
     Run(pUnits, &VsimUnit::Calc_A);
     Run(cUnits, &VsimUnit::Calc_A);
     Run(wUnits, &VsimUnit::Calc_A);
+    if (checking) {
+        // The nodes whose pace is still to be measured, at the state this
+        // engine step starts from.
+        checking = false;
+        unchecked.erase(std::remove_if(unchecked.begin(), unchecked.end(), [](PModel* node) { return node->CheckStep(); }),
+                        unchecked.end());
+    }
     if (opening) {
         // The first evaluation of an engine step sees its starting state.
         opening = false;
@@ -255,12 +263,15 @@ void VsimModl::Build(bool proc)
     EachUnit(&VsimUnit::Init);
     limiters.clear();
     ranged.clear();
+    unchecked.clear();
     for (VsimUnit* unit : pUnits)
         if (auto* node = dynamic_cast<PModel*>(unit)) {
             if (node->LimitsOutflow())
                 limiters.push_back(node);
             if (node->RangeChecked())
                 ranged.push_back(node);
+            if (node->Paced())
+                unchecked.push_back(node);
         }
 
     Pvr::InitLinks(VsimXvrs, CalcFlag::Init);
@@ -285,12 +296,13 @@ void VsimModl::Build(bool proc)
 void VsimModl::Advance(double target)
 {
     opening = !ranged.empty();
+    checking = !unchecked.empty();
     if (netSolver) {
         double t = time; // the network solver does not move the model time
         netSolver->Step(t, target, this);
     }
     solver->Step(time, target, this);
-    opening = false; // a step that evaluated nothing opened no range
+    opening = checking = false; // a step that evaluated nothing opened no range
     EachUnit(&VsimUnit::Calc_Post);
     LimitOutflows(); // what the links read flows in the next step
     CheckBounds();

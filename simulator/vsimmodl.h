@@ -41,9 +41,9 @@
 // history pass stays within the bounds.
 //
 // At the build each lag that the explicit method cannot follow at the
-// configured dT= is logged (VsimUnit::StableLag), and at the first
-// evaluation each tank whose residence time it cannot follow
-// (VsimUnit::StableResidence).
+// configured dT= is logged (VsimUnit::StableLag), and at the first engine
+// step that tells it each node whose states move faster than the method
+// follows (PModel::CheckStep, VsimUnit::StableNode).
 #pragma once
 
 #include "basemodl.h"
@@ -158,7 +158,9 @@ private:
     std::vector<VsimUnit*> cUnits;
     std::vector<PModel*> limiters; // the nodes whose outflows are limited
     std::vector<PModel*> ranged;   // the nodes that check their range (PModel::RangeChecked)
+    std::vector<PModel*> unchecked; // the nodes whose pace is still to be measured (PModel::CheckStep)
     bool opening = false;          // the next evaluation opens the ranges of an engine step
+    bool checking = false;         // the next evaluation measures the pace of the unchecked nodes
 
 protected:
     bool diverged = false;

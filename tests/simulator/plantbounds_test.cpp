@@ -95,6 +95,15 @@ const char* const VacuumTank = "PType1: HI\nP= 0.02\nT= 60\nPType1: LO\nP= 0.005
                                "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 1\nhpos= 50\n"
                                "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 1\nhpos= 50\n";
 
+// A gas tank of 1 m3 at P bar and 20 C between nodes of 10.2 and 9.8 bar,
+// through valves of Cv 0.002 at 50 %. Its balance: 10.0020 bar, 20 C.
+std::string NarrowTank(const char* P)
+{
+    return std::string("PType1: HI\nP= 10.2\nT= 20\nPType1: LO\nP= 9.8\nT= 20\nTank: T1\nmode= DYNAMIC\nP= ") + P +
+           "\nT= 20\nV= 1\nValve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
+           "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 50\n";
+}
+
 // A gas tank of 1 m3 at 10 bar and 20 C blown down through a valve into a
 // 1 bar node: its gas cools as it expands, along the isentrope T0 (P /
 // P0)^(R / cp): -112.4 C at 1.230 bar after 5 s.
@@ -376,11 +385,20 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
          "Tank T1 left its physical bounds at model time 2: its temperature -79.3779 C is outside -67.8296 .. 191.139 "
          "C",
          "use a smaller dT= (now 1) or method= IEULER", 0.5, 10.5},
-        // Below both nodes' pressures after two steps, where it would
-        // otherwise settle at 0.00108 bar and -233 C.
+        // After one step it took in a tenth of what its inflow brought
+        // (it would settle at 0.00108 bar and -233 C).
         {"gas tank in vacuum, RK4", "method= RK4\n", VacuumTank, "PModel/T1\nData= P\n",
-         "Tank T1 left its physical bounds at model time 2: its pressure 0.00370081 bar is outside 0.005 .. 0.02 bar",
+         "Tank T1 left its physical bounds at model time 1: at 0.00710628 bar it took in -0.039736 kg in the step, its "
+         "flows brought in 0.36176 kg",
          "use a smaller dT= (now 1) or method= IEULER (now RK4)", 0.005, 0.02},
+        // Between 10.2 and 9.8 bar: RK4 at dT= 4 settles at 9.061 bar and
+        // -7.85 C, where both its flows run in; at dT= 2 at the balance,
+        // 10.00196 bar.
+        {"narrow range, RK4 at dT= 4", "method= RK4\ndT= 4\n", NarrowTank("10"), "PModel/T1\nData= P\n",
+         "Tank T1 left its physical bounds at model time ", "use a smaller dT= (now 4) or method= IEULER (now RK4)", 9.8,
+         10.2},
+        {"narrow range, RK4 at dT= 2", "method= RK4\ndT= 2\n", NarrowTank("10"), "PModel/T1\nData= P\n", nullptr,
+         nullptr, 10.0, 10.002, 10.0019},
         // What the bounds let pass: the vacuum tank at a step it follows,
         // heated by compression above both nodes' 60 C (75.2 C after a
         // second); the tank blown down, cooled by expansion far below the
@@ -737,10 +755,15 @@ TEST(PlantBounds, AControllerActsOnNeitherADivergedPlantNorADivergedModel)
 TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
 {
     // EULER follows a lag only with steps below 2 lags, RK4 below 2.785; a
-    // gas tank's pressure only with steps below 0.667 and 0.928 of its
-    // residence time. The vacuum tank's at the build: 50 m3 of 0.01047
-    // kg/m3 (air at 0.01 bar, 60 C) over the 0.7235 kg/s its inlet passes,
-    // 0.7235.
+    // gas tank is held to 0.9 of that in its time constant, the inverse of
+    // the sum of the rates of its mass and energy: of the Jacobian of the
+    // two worked out by hand at the build, the eigenvalues -0.6411 and
+    // -2.6109 /s for the vacuum tank (time constant 0.3075 s; EULER went
+    // wrong at dT= 0.7, RK4 at 0.9) and -0.01293 and -0.92503 /s for the
+    // tank between 10.2 and 9.8 bar (1.0661 s; EULER at 2.2, RK4 at 3.1,
+    // where it settled at 9.52 bar). A tank built at a neighbour's pressure
+    // (where its inflow is infinitely steep) is measured once its flows
+    // are not that steep.
     struct Case {
         std::string settings;
         std::string units;
@@ -752,6 +775,7 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
                     lagPlant + unit + "tau= " + tau + "\n", warning};
     };
     const std::string air = std::string("CompDef: air\nMw= 29\nCp= 1000\n") + VacuumTank;
+    auto narrow = [](const char* P) { return std::string("CompDef: air\nMw= 29\nCp= 1000\n") + NarrowTank(P); };
     const char* valve = "Valve: L\nPortP0= A\nPortP1= B\nmode= DYNAMIC\n";
     const char* pump = "Pump: L\nPortP0= B\nPortP1= A\nmode= DYNAMIC\nW= 1\n";
     const std::vector<Case> cases = {
@@ -766,13 +790,21 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
         lag("IEULER", valve, "0.01", nullptr),
         lag("EULER", pump, "0.1", "Pump L: tau= 0.1 is a lag that method= EULER cannot follow at dT= 1"),
         {"dT= 1\nmethod= RK4\n", air,
-         "Tank T1: its residence time 0.723519 (mass over inflow) is too short for method= RK4 at dT= 1 (it needs dT= "
-         "below 0.671667, 0.928 times the residence time): use a smaller dT= or method= IEULER\n"},
-        {"dT= 0.6\nmethod= RK4\n", air, nullptr},
-        {"dT= 0.5\nmethod= EULER\n", air,
-         "Tank T1: its residence time 0.723519 (mass over inflow) is too short for method= EULER at dT= 0.5 (it needs "
-         "dT= below 0.482346, 0.667 times the residence time)"},
-        {"dT= 0.45\nmethod= EULER\n", air, nullptr},
+         "Tank T1: its states move with a time constant of 0.3075 (how fast its flows follow what it holds) that "
+         "method= RK4 cannot follow at dT= 1 (it needs dT= below 0.770749, 2.51 times the time constant): use a "
+         "smaller dT= or method= IEULER\n"},
+        {"dT= 0.75\nmethod= RK4\n", air, nullptr},
+        {"dT= 0.6\nmethod= EULER\n", air,
+         "Tank T1: its states move with a time constant of 0.3075 (how fast its flows follow what it holds) that "
+         "method= EULER cannot follow at dT= 0.6 (it needs dT= below 0.553501, 1.8 times the time constant)"},
+        {"dT= 0.55\nmethod= EULER\n", air, nullptr},
+        {"dT= 2.7\nmethod= RK4\n", narrow("10"),
+         "Tank T1: its states move with a time constant of 1.06611 (how fast its flows follow what it holds) that "
+         "method= RK4 cannot follow at dT= 2.7 (it needs dT= below 2.6722, 2.51 times the time constant)"},
+        {"dT= 2.6\nmethod= RK4\n", narrow("10"), nullptr},
+        {"dT= 2\nmethod= EULER\n", narrow("10"), "Tank T1: its states move with a time constant of 1.06611"},
+        {"dT= 1.9\nmethod= EULER\n", narrow("10"), nullptr},
+        {"dT= 2\nmethod= RK4\n", narrow("10.2"), nullptr},
         {"dT= 1\nmethod= IEULER\n", air, nullptr},
         // A liquid tank keeps its pressure whatever it holds.
         {"dT= 1\nmethod= RK4\npvt= Liquid\n", air, nullptr},
@@ -780,7 +812,7 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings + c.units);
         SimPlant p(c.settings, c.units);
-        p.Step(2);
+        p.Step(30);
         if (c.warning)
             EXPECT_EQ(Occurrences(p.Log(), std::string(">>> WARNING: VsimProc sim (system s): ") + c.warning), 1u)
                 << p.Log();
