@@ -32,6 +32,13 @@ constexpr double RangeSlack = 0.05;
 constexpr double PaceSpread = 0.25;
 constexpr double PaceBalance = 0.1;
 
+// The share of what a node holds below which what its flows carry in a
+// step is not held against what it took (PModel::OutsideRange): close to
+// a balance with one neighbour, where the flow's square root is
+// infinitely steep, the methods take a little less or more than the flows
+// say and stay close.
+constexpr double SettledShare = 1e-3;
+
 // The longest stable step of an explicit method, in time constants of a
 // lag: where its factor on the deviation of a lag from its demand reaches
 // -1 (0 for the methods that are stable at any step).
@@ -644,7 +651,7 @@ bool PModel::OutsideRange(double P, double T, bool withT, double gamma, std::str
         const double carried = dt * std::min(in * startInflow, in * end);
         const double mass = HeldMass();
         const double took = in * (mass - startMass);
-        if (carried > 1e-9 * std::max(startMass, mass) && took < 0.5 * carried)
+        if (carried > SettledShare * std::max(startMass, mass) && took < 0.5 * carried)
             return Bad(why, "at %g bar it %s %g kg in the step, its flows %s %g kg", P,
                        in > 0 ? "took in" : "gave out", took, in > 0 ? "brought in" : "took out", carried);
     }

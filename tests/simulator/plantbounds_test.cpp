@@ -877,3 +877,93 @@ TEST(PlantBounds, ParametersBeyondTheRangeOfTheUnitsAreRefusedWithALine)
         EXPECT_FALSE(p.sim->Diverged()) << p.Log();
     }
 }
+
+TEST(PlantBounds, AVentedTankSpillsAtItsTopAndAClosedOneHoldsBelowIt)
+{
+    // 3.9 m3 of water in a vented tank of 4 m3 (area 1 m2) fed 2 kg/s and
+    // drawn 0.5 kg/s: full after 66.7 s, then level 4 m and 4000 kg, the
+    // 1.5 kg/s beyond spilled over its top (said once). A closed gas cap
+    // (0.1 m3 at 1 bar) fills as far as its pressure lets the 5 bar feed
+    // in: a valve of 0.002 at 50 % passes 0.1 sqrt(1000 (5 - P)), which the
+    // cap's 1 / (0.1 - V) bar stops at V = 0.08 m3 (P 5 bar), 3.98 m.
+    const std::string water = "CompDef: water\nMw= 18\nCp= 4184\n";
+    const std::string drawn = "WType1: OUT\nPortP0= T1\nW= -0.5\n";
+    for (const Method& m : Methods) {
+        SCOPED_TRACE(m.name);
+        SimPlant vented(std::string("pvt= Liquid\nmethod= ") + m.name + "\n",
+                        water + "TankL: T1\nmode= DYNAMIC\nconstP= ON\nV= 3.9\nlevel= 3.9\nVtot= 4\nrho= 1000\n"
+                                "WType1: IN\nPortP0= T1\nW= 2\n" + drawn);
+        auto* t1 = vented.Node<TankL>("T1");
+        ASSERT_TRUE(t1);
+        vented.Step(60);
+        EXPECT_NEAR(t1->m, 3900 + 60 * 1.5, 1e-6);
+        vented.Step(40);
+        EXPECT_NEAR(t1->m, 4000.0, 1e-6);
+        EXPECT_NEAR(t1->level, 4.0, 1e-9);
+        EXPECT_FALSE(vented.sim->Diverged()) << vented.Log();
+        EXPECT_EQ(Occurrences(vented.Log(), ">>> WARNING: VsimProc sim (system s): TankL T1: full: it spills over its "
+                                            "top (Vtot= 4 m3) what flows in beyond what it holds\n"),
+                  1u)
+            << vented.Log();
+
+        SimPlant closed(std::string("pvt= Liquid\nmethod= ") + m.name + "\n",
+                        water + "PType1: FEED\nP= 5\nT= 20\nTankL: T1\nmode= DYNAMIC\nP= 1\nV= 3.9\nlevel= 3.9\n"
+                                "Vtot= 4\nrho= 1000\nn= 1\nValve: IN\nPortP0= FEED\nPortP1= T1\nCv= 0.002\nhpos= 50\n");
+        auto* t2 = closed.Node<TankL>("T1");
+        ASSERT_TRUE(t2);
+        closed.Step(600);
+        EXPECT_FALSE(closed.sim->Diverged()) << closed.Log();
+        EXPECT_NEAR(t2->level, 3.98, 1e-3);
+        EXPECT_EQ(closed.Log().find("spills"), std::string::npos);
+    }
+}
+
+TEST(PlantBounds, AStableLagRestsAtItsStopAndAChatteringDemandIsSaidOnce)
+{
+    // A lag of 0.7 s under EULER at dT= 1 (between one and two lags: each
+    // step takes it 1.43 times its distance to the demand, past it) with
+    // its demand stepped from 50 to 99 %: 120 % after one step, held at
+    // 100, then 98.57, 99.18, ... towards 99. At dT= 0.5, below the lag,
+    // it never passes its demand: 85, 95.29, ...
+    struct Case {
+        const char* dT;
+        std::vector<double> positions; // after the step to 99 %
+    };
+    const std::vector<Case> cases = {
+        {"1", {100.0, 99 - 1.0 / 0.7 + 1, 99 + (1 / 0.7 - 1) * (1 / 0.7 - 1)}},
+        {"0.5", {99 - 49 * (1 - 0.5 / 0.7) * (1 - 0.5 / 0.7)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dT);
+        SimPlant p(std::string("method= EULER\npvt= Liquid\ndT= ") + c.dT + "\n",
+                   "CompDef: water\nPType1: A\nP= 5\nPType1: B\nP= 1\n"
+                   "Valve: V1\nPortP0= A\nPortP1= B\nCv= 0.002\nmode= DYNAMIC\ntau= 0.7\nhpos= 50\n");
+        auto* v = p.Flow<Valve>("V1");
+        ASSERT_TRUE(v);
+        v->hin = 99;
+        for (double expected : c.positions) {
+            p.Step();
+            EXPECT_NEAR(v->hpos, expected, 1e-9);
+        }
+        p.Step(20);
+        EXPECT_NEAR(v->hpos, 99.0, 1e-6);
+        EXPECT_FALSE(p.sim->Diverged()) << p.Log();
+        EXPECT_EQ(p.Log().find("WARNING"), std::string::npos) << p.Log();
+    }
+
+    // A demand that alternates between 99.5 and 100.5 % for an hour of 10 s
+    // steps is one episode: one line, not one every other step.
+    EngineHarness h;
+    ASSERT_TRUE(h.Start("System: s\nNsecs= 10\nVsimProc: sim\nNsecs= 1\nmethod= RK4\npvt= Liquid\n"
+                        "CompDef: water\nPType1: A\nP= 5\nPType1: B\nP= 1\n"
+                        "Valve: V1\nPortP0= A\nPortP1= B\nCv= 0.002\nmode= DYNAMIC\ntau= 5\nhpos= 99\n"));
+    auto* sim = dynamic_cast<VsimProc*>(h.Root()->procs->First());
+    auto* valve = sim ? dynamic_cast<Valve*>(sim->WModels->Child("V1")) : nullptr;
+    ASSERT_TRUE(valve);
+    for (int k = 0; k < 360; ++k) {
+        valve->hin = k % 2 ? 100.5 : 99.5;
+        h.Step();
+    }
+    EXPECT_EQ(Occurrences(h.Log(), "Valve V1: its demand hin= 100.5 % is beyond the stroke"), 1u) << h.Log();
+    EXPECT_LE(valve->hpos, 100.0);
+}
