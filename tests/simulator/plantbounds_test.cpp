@@ -967,3 +967,82 @@ TEST(PlantBounds, AStableLagRestsAtItsStopAndAChatteringDemandIsSaidOnce)
     EXPECT_EQ(Occurrences(h.Log(), "Valve V1: its demand hin= 100.5 % is beyond the stroke"), 1u) << h.Log();
     EXPECT_LE(valve->hpos, 100.0);
 }
+
+TEST(PlantBounds, AModelTankPredictedToOverflowKeepsItsControllerValid)
+{
+    // The controller moves the inlet valve itself (no level controller)
+    // from 70 %, more than the pump takes, with the tank at 1.85 m of its
+    // 2 m and the level's set point 1.8, high limit 1.95. Vented, the
+    // model's predictions spill at the top, as the plant does; with a
+    // closed gas cap (0.3 m3) the controller closes the valve and holds
+    // 1.8 m. Either way the model stays valid and the valve's Mvr active;
+    // the product flow's step to 6 kg/s at step 20 is followed too.
+    for (bool vented : {true, false}) {
+        SCOPED_TRACE(vented ? "vented" : "closed gas cap");
+        // The example's headers (4.2 and 4 bar), no product flow step.
+        std::vector<Edit> edits = ValveAtItsEnd();
+        edits.erase(edits.begin() + 2, edits.begin() + 4);
+        edits.erase(edits.begin());
+        edits.push_back({"Mvr: LevelSP", "Meas= 50", "Meas= 70"});
+        edits.push_back({"Cvr: Level", "Meas= 1\nSetPntOn= 1\nHighOn= 1.45", "Meas= 1.85\nSetPntOn= 1.8\nHighOn= 1.95"});
+        for (const char* simulator : {"VsimModl: model", "VsimProc: plant"}) {
+            edits.push_back({simulator, "P= 1\nV= 2\nlevel= 1\nVtot= 4\n",
+                             std::string(vented ? "constP= ON\n" : "") + "P= 1\nV= 3.7\nlevel= 1.85\nVtot= 4\n"});
+            edits.push_back({simulator, "hpos= 50\n", "hpos= 70\n"});
+        }
+        EngineHarness h;
+        Appl* root = h.Start(TankExample(edits));
+        ASSERT_TRUE(root);
+        auto* ctrl = dynamic_cast<VmpcAppl*>(root->FindAppl("ctrl"));
+        auto* plant = dynamic_cast<VsimProc*>(root->procs->First());
+        Xvr* setPoint = Variable(root, "LevelSP");
+        Xvr* level = Variable(root, "Level");
+        ASSERT_TRUE(ctrl && ctrl->model && plant && setPoint && level);
+        std::string why;
+        // Until the level's set point goes to 1.2 m at step 80.
+        while (root->N < 79) {
+            h.Step();
+            const int N = root->N;
+            EXPECT_TRUE(ctrl->model->ResultsValid(&why)) << N << ": " << why;
+            if (N >= 1) // the controller's first step
+                EXPECT_EQ(setPoint->GetStatus(), XvrStatus::ACTIVE) << N;
+            EXPECT_TRUE(Good(level->Meas(N))) << N;
+            EXPECT_LE(level->Meas(N).value, 2.0 + 1e-6) << N;
+        }
+        EXPECT_FALSE(plant->Diverged());
+        EXPECT_EQ(h.Log().find("physical bounds"), std::string::npos) << h.Log();
+        if (!vented)
+            EXPECT_NEAR(level->Meas(root->N).value, 1.8, 0.002);
+    }
+}
+
+TEST(PlantBounds, AnMvrOfANarrowRangeIsPerturbedWithinIt)
+{
+    // LevelSP drives the inlet valve at 99.5 % within 99 .. 100 %: a
+    // perturbation of 2.5 % (5 % of its span) upwards would pass the
+    // valve's stroke and show a fifth of the gain; it goes 0.5 % down,
+    // where the valve responds. The gain of the level at its last
+    // evaluation point then matches the one a perturbation of 0.05 %
+    // measures (RelPert= 0.001).
+    auto gain = [](const char* relPert) -> double {
+        std::vector<Edit> edits = ValveAtItsEnd();
+        edits.erase(edits.begin());
+        edits.push_back({"Mvr: LevelSP", "Meas= 50\nHighOn= 100\nLowOn= 0", "Meas= 99.5\nHighOn= 100\nLowOn= 99"});
+        edits.push_back({"VmpcAppl: ctrl", "FailMax= 3\n", std::string("FailMax= 3\nRelPert= ") + relPert + "\n"});
+        EngineHarness h;
+        Appl* root = h.Start(TankExample(edits));
+        auto* setPoint = root ? dynamic_cast<Mvr*>(Variable(root, "LevelSP")) : nullptr;
+        auto* level = root ? dynamic_cast<Cvr*>(Variable(root, "Level")) : nullptr;
+        if (!setPoint || !level)
+            return NAN;
+        h.Step(3);
+        int col = 0;
+        while (col < level->ParCount && !(level->ParListMvr[col] == setPoint && level->ParListBlock[col] == 0))
+            ++col;
+        return col < level->ParCount ? level->Amat.Row(level->Eval.Size() - 1)[col] : NAN;
+    };
+    const double fine = gain("0.001");
+    const double coarse = gain("0.05");
+    ASSERT_GT(fine, 0.0);
+    EXPECT_NEAR(coarse / fine, 1.0, 0.05);
+}
