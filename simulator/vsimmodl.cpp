@@ -273,6 +273,13 @@ void VsimModl::Build(bool proc)
             if (node->Paced())
                 unchecked.push_back(node);
         }
+    // What a model's nodes let go past their limits in a forecast, counted
+    // by states after every unit's own (the layout of the model's states
+    // stays the plant's).
+    if (!proc)
+        for (VsimUnit* unit : pUnits)
+            if (auto* node = dynamic_cast<PModel*>(unit))
+                node->CountOverflow(*this);
 
     Pvr::InitLinks(VsimXvrs, CalcFlag::Init);
 
@@ -374,6 +381,7 @@ void VsimModl::Listing()
 int VsimModl::Calc(int flags)
 {
     Enter(flags);
+    forecasting = (flags & CalcFlag::Step) && !(flags & CalcFlag::SaveState);
     if (flags & CalcFlag::Init)
         Build(false);
 
@@ -435,6 +443,7 @@ int VsimModl::Calc(int flags)
             EachUnit(&VsimUnit::Calc_Save);
         }
     }
+    forecasting = false;
     return 0;
 }
 

@@ -643,7 +643,9 @@ void TankL::DefXvrs(VsimRef& ref)
 {
     ref.Name("Pout", &Pout);
     ref.Name("P", &P);
-    ref.Name("level", &level);
+    // In a model's forecast its links read the level counting what it
+    // spilled (CountOverflow).
+    ref.Name("level", &level, &shownLevel);
     ref.Name("area", &area);
     ref.Name("Vliq", &Vliq);
     ref.Name("Vgas", &Vgas);
@@ -707,6 +709,9 @@ void TankL::Calc_Init()
     for (int i = 0; i < CompDef::Count(); ++i)
         mi[i] = zz[i] * m;
     stepper = MainSolver();
+    counted = nullptr;
+    spilt = dspilt = 0.0;
+    shownLevel = level;
     if (mode == 1)
         for (int i = 0; i < CompDef::Count(); ++i)
             AddState(&mi[i], &dmi[i]);
@@ -749,10 +754,42 @@ void TankL::Calc_A()
             P = p;
     }
     Pout = level * rho * BarPerMetreRho + P;
+    shownLevel = level;
+    if (counted && spilt > 0 && counted->Forecasting() && rho > 0)
+        shownLevel = LevelAt(Vliq + spilt / rho);
+}
+
+double TankL::LevelAt(double v) const
+{
+    if (!coneOn)
+        return v / area;
+    const double t = std::tan(cone.halfAngle);
+    return std::cbrt(t * v * ThreeOverPi) / t;
+}
+
+void TankL::CountOverflow(VsimModl& model)
+{
+    if (mode != 1 || !constP || !gasCap)
+        return;
+    VsimSolver* solver = model.Solver();
+    if (solver->Nstates() >= VsimSolver::MAXSTATES) {
+        LogPrintf(">>> WARNING: %s: TankL %s: no room for a state counting what it spills (%d states): its "
+                  "predicted level stops at its top\n",
+                  Where().c_str(), Name(), solver->Nstates());
+        return;
+    }
+    solver->Add(&spilt, &dspilt);
+    counted = &model;
+}
+
+void TankL::Calc_Restore()
+{
+    spilt = dspilt = 0.0;
 }
 
 void TankL::Calc_D()
 {
+    dspilt = 0.0;
     double in = 0.0;
     for (int i = 0; i < CompDef::Count(); ++i) {
         dmi[i] = mode == 1 ? pport[0]->Z(i) : 0.0;
@@ -770,6 +807,8 @@ void TankL::Calc_D()
     Warning(FaultSpill, true, "full: it spills over its top (Vtot= %g m3) what flows in beyond what it holds", Vtot);
     for (int i = 0; i < CompDef::Count(); ++i)
         dmi[i] -= spill * zz[i];
+    if (counted && counted->Forecasting())
+        dspilt = spill;
 }
 
 bool TankL::LimitOutflow(double dt)

@@ -17,7 +17,8 @@
 //           that no mass is made or lost. Vented ("constP=" ON, "Vtot="
 //           above the liquid), it is full at "Vtot=": what flows in
 //           beyond that spills over its top (logged once per episode),
-//           in a prediction as in the plant.
+//           in a prediction as in the plant; a model's forecast reports
+//           the level counting what it spilled (CountOverflow).
 //
 //   VsimProc: plant  method= RK4  dT= 0.1
 //     CompDef: water  Mw= 18  Cp= 4184
@@ -207,8 +208,18 @@ public:
     // 0), the composition of the contents, and whether the tank is empty
     // (logged when it becomes so); then level, gas cap and pressures.
     void Calc_A() override;
-    // DYNAMIC: what flows in and out; vented and full, less what spills.
+    // DYNAMIC: what flows in and out; vented and full, less what spills
+    // (in a model's forecast also counted, CountOverflow).
     void Calc_D() override;
+    // What it spilled since the pass began goes back to none.
+    void Calc_Restore() override;
+    // DYNAMIC and vented, in a controller's model: what it spills over its
+    // top in a forecast is counted by a state of its own (none when the
+    // solver has no room for one: logged), and the level its links read
+    // is then the level the liquid held and spilled would stand at were
+    // its walls higher. What it holds, its pressures and the level its
+    // controllers read stay the physical ones.
+    void CountOverflow(VsimModl& model) override;
     // DYNAMIC: a component mass that rounding left within a hair of 0 (of
     // what passed through the tank in the step) is 0; then Calc_A.
     void Calc_Post() override;
@@ -268,4 +279,12 @@ private:
     double throughput = 0.0;
     bool drained = false;
     const VsimSolver* stepper = nullptr; // the main solver: its internal step
+    // The level at the liquid volume v, of the tank's shape.
+    double LevelAt(double v) const;
+    // What a model's vented tank spilled since the pass began (kg; a
+    // state while counted is set) and the level its links read.
+    const VsimModl* counted = nullptr;
+    double spilt = 0.0;
+    double dspilt = 0.0;
+    double shownLevel = 1.0;
 };

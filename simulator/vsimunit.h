@@ -419,6 +419,14 @@ public:
     // Whether the node's pace is measured (CheckStep): the tanks that
     // integrate what they hold.
     virtual bool Paced() const { return false; }
+    // In a controller's model (not a plant), once after every unit has
+    // registered its states: a node that lets go of what passes a physical
+    // limit (a vented tank spilling over its top) registers after them a
+    // state that counts what it let go since the pass began, so that in
+    // the model's forecasts (VsimModl::Forecasting) the value its links
+    // read stands for the overflow and keeps the gain the controller
+    // measures. The base counts nothing.
+    virtual void CountOverflow(VsimModl& model) { (void)model; }
     // At the start of an engine step (the first derivative evaluation,
     // which sees the step's starting state): the pressures and
     // temperatures the node and the nodes across its elements start from.

@@ -11,6 +11,7 @@
 // parameters beyond the range of its units; a lag or a node the method
 // cannot follow is warned of at the build.
 #include "appl.h"
+#include "baseappl.h"
 #include "cvr.h"
 #include "engineharness.h"
 #include "mvr.h"
@@ -21,6 +22,7 @@
 #include "vsimflows.h"
 #include "vsimmodl.h"
 #include "vsimnodes.h"
+#include "vsimsolver.h"
 #include "vsimvalves.h"
 #include "xvr.h"
 
@@ -918,6 +920,76 @@ TEST(PlantBounds, AVentedTankSpillsAtItsTopAndAClosedOneHoldsBelowIt)
     }
 }
 
+TEST(PlantBounds, AModelsForecastCountsWhatItsVentedTankSpills)
+{
+    // A model's vented tank of 1 m2 and 4 m at 3.9 m, fed 2 kg/s of water
+    // and drawn 0.5 kg/s: full after 66.7 s. In a forecast (a pass that
+    // runs the window without saving) the level its link reads is the one
+    // it would have without a top, 3.9 + 0.0015 t m (t in s), while what
+    // it holds stops at its top; a history pass (which saves) reads the
+    // level it holds, and the next forecast counts from there. Steps of
+    // 10 s; step k of a window from 0 ends at t = 10 (k + 1).
+    RegisterSimTestUnits();
+    auto start = [](EngineHarness& h, const char* method, int lags) {
+        std::string cfg = std::string("System: s\nNsecs= 10\nDmmyAppl: a\nNhist= 50\nCvr: X1\nMode= TRACKING\n"
+                                      "VsimModl: m\nNsecs= 1\npvt= Liquid\nXvrRelAddr= TRUE\nmethod= ") +
+                          method + "\nCompDef: water\nMw= 18\nCp= 4184\n";
+        for (int i = 0; i < lags; ++i)
+            cfg += "LagNode: L" + std::to_string(i) + "\n";
+        cfg += "TankL: T1\nmode= DYNAMIC\nconstP= ON\nV= 3.9\nlevel= 3.9\nVtot= 4\nrho= 1000\nWType1: IN\nPortP0= T1\n"
+               "W= 2\nWType1: OUT\nPortP0= T1\nW= -0.5\nVsimXvr: X1\nObj= PModel/T1\nData= level\n";
+        auto* appl = h.Start(cfg) ? dynamic_cast<BaseAppl*>(h.Root()->FindAppl("a")) : nullptr;
+        return appl ? dynamic_cast<VsimModl*>(appl->Modls->First()) : nullptr;
+    };
+    const int forecast = CalcFlag::RestoreState | CalcFlag::Step;
+    for (const Method& method : Methods) {
+        SCOPED_TRACE(method.name);
+        EngineHarness h;
+        VsimModl* model = start(h, method.name, 0);
+        auto* tank = model ? dynamic_cast<TankL*>(model->PModels->Child("T1")) : nullptr;
+        auto* x1 = model ? dynamic_cast<Cvr*>(h.Root()->FindCvr("X1")) : nullptr;
+        ASSERT_TRUE(tank && x1);
+        CalcWinStart = 0;
+        CalcWinEnd = 12;
+        for (int pass = 0; pass < 2; ++pass) {
+            model->Calc(forecast);
+            for (int k = 1; k <= 12; ++k)
+                EXPECT_NEAR(x1->ModelSeries(k), 3.9 + 0.015 * (k + 1), 1e-9) << pass << " " << k;
+            EXPECT_NEAR(tank->m, 4000.0, 1.0) << pass;
+            EXPECT_LE(tank->level, 4.0) << pass;
+        }
+        model->Calc(forecast | CalcFlag::Measure | CalcFlag::SaveState);
+        for (int k = 1; k <= 12; ++k)
+            EXPECT_NEAR(x1->ModelSeries(k), std::min(3.9 + 0.015 * (k + 1), 4.0), 1.0e-3) << k;
+        const double held = tank->level;
+        EXPECT_NEAR(x1->GetNomVal(), held, 1e-6);
+        CalcWinStart = 12;
+        CalcWinEnd = 15;
+        model->Calc(forecast);
+        for (int k = 13; k <= 15; ++k)
+            EXPECT_NEAR(x1->ModelSeries(k), held + 0.015 * (k - 12), 1e-9) << k;
+        EXPECT_FALSE(model->Diverged()) << h.Log();
+    }
+
+    // With the solver full (399 lags and the tank's state: 400) there is
+    // no state to count with: said at the build, and the forecast stops
+    // at the top as the tank does.
+    EngineHarness h;
+    VsimModl* model = start(h, "EULER", VsimSolver::MAXSTATES - 1);
+    auto* x1 = model ? dynamic_cast<Cvr*>(h.Root()->FindCvr("X1")) : nullptr;
+    ASSERT_TRUE(x1);
+    EXPECT_EQ(model->Solver()->Nstates(), VsimSolver::MAXSTATES);
+    EXPECT_EQ(Occurrences(h.Log(), ">>> WARNING: VsimModl m (system s): TankL T1: no room for a state counting what "
+                                   "it spills (400 states): its predicted level stops at its top\n"),
+              1u)
+        << h.Log();
+    EXPECT_EQ(h.Log().find("To many"), std::string::npos);
+    CalcWinStart = 0;
+    CalcWinEnd = 12;
+    model->Calc(forecast);
+    EXPECT_NEAR(x1->ModelSeries(12), 4.0, 1e-9);
+}
+
 TEST(PlantBounds, AStableLagRestsAtItsStopAndAChatteringDemandIsSaidOnce)
 {
     // A lag of 0.7 s under EULER at dT= 1 (between one and two lags: each
@@ -968,21 +1040,24 @@ TEST(PlantBounds, AStableLagRestsAtItsStopAndAChatteringDemandIsSaidOnce)
     EXPECT_LE(valve->hpos, 100.0);
 }
 
-TEST(PlantBounds, AModelTankPredictedToOverflowKeepsItsControllerValid)
+TEST(PlantBounds, AModelTankPredictedToOverflowIsHeldBelowItsTop)
 {
     // The controller moves the inlet valve itself (no level controller)
     // from 70 %, more than the pump takes, with the tank at 1.85 m of its
-    // 2 m and the level's set point 1.8, high limit 1.95. Vented, the
-    // model's predictions spill at the top, as the plant does; with a
-    // closed gas cap (0.3 m3) the controller closes the valve and holds
-    // 1.8 m. Either way the model stays valid and the valve's Mvr active;
-    // the product flow's step to 6 kg/s at step 20 is followed too.
+    // 2 m and the level's set point 1.8, high limit 1.95 (the set point's
+    // step at 80 left out). Vented, the model's predictions spill over the
+    // top as the plant would, and the level they report counts what
+    // spilled: as with a closed gas cap (0.3 m3) the controller closes the
+    // valve and holds 1.8 m, the plant never reaching its top. The model
+    // stays valid and the valve's Mvr active throughout; the product
+    // flow's step to 6 kg/s at step 20 is followed too.
     for (bool vented : {true, false}) {
         SCOPED_TRACE(vented ? "vented" : "closed gas cap");
-        // The example's headers (4.2 and 4 bar), no product flow step.
+        // The example's headers (4.2 and 4 bar).
         std::vector<Edit> edits = ValveAtItsEnd();
         edits.erase(edits.begin() + 2, edits.begin() + 4);
         edits.erase(edits.begin());
+        edits.push_back({"", "Event: tanklevel N= 80 Cmd= '/Appls/ctrl/Cvrs/Level.SetPntOn= 1.2'\n", ""});
         edits.push_back({"Mvr: LevelSP", "Meas= 50", "Meas= 70"});
         edits.push_back({"Cvr: Level", "Meas= 1\nSetPntOn= 1\nHighOn= 1.45", "Meas= 1.85\nSetPntOn= 1.8\nHighOn= 1.95"});
         for (const char* simulator : {"VsimModl: model", "VsimProc: plant"}) {
@@ -999,20 +1074,31 @@ TEST(PlantBounds, AModelTankPredictedToOverflowKeepsItsControllerValid)
         Xvr* level = Variable(root, "Level");
         ASSERT_TRUE(ctrl && ctrl->model && plant && setPoint && level);
         std::string why;
-        // Until the level's set point goes to 1.2 m at step 80.
-        while (root->N < 79) {
+        double highest = 0.0;
+        while (root->N < 100) {
             h.Step();
             const int N = root->N;
             EXPECT_TRUE(ctrl->model->ResultsValid(&why)) << N << ": " << why;
-            if (N >= 1) // the controller's first step
+            if (N >= 1) { // the controller's first step
                 EXPECT_EQ(setPoint->GetStatus(), XvrStatus::ACTIVE) << N;
+            }
             EXPECT_TRUE(Good(level->Meas(N))) << N;
-            EXPECT_LE(level->Meas(N).value, 2.0 + 1e-6) << N;
+            highest = std::max(highest, double(level->Meas(N).value));
         }
+        EXPECT_LT(highest, 1.95);
+        // The model's header is 4.2 bar, the plant's 4: vented, no gas
+        // cap's pressure balances the model's larger inflow, its level
+        // climbs 1 mm a step in the history passes (to its top at step
+        // 205, then spilling), and the controller settles 6 mm short (with
+        // the plant's header in the model at 1.8000 as well).
+        EXPECT_NEAR(level->Meas(root->N).value, 1.8, vented ? 0.01 : 0.002);
         EXPECT_FALSE(plant->Diverged());
         EXPECT_EQ(h.Log().find("physical bounds"), std::string::npos) << h.Log();
-        if (!vented)
-            EXPECT_NEAR(level->Meas(root->N).value, 1.8, 0.002);
+        // Only the model's forecasts spill.
+        EXPECT_EQ(Occurrences(h.Log(), "VsimModl model (system tanklevel): TankL TANK: full: it spills"),
+                  vented ? 1u : 0u)
+            << h.Log();
+        EXPECT_EQ(h.Log().find("VsimProc plant (system tanklevel): TankL TANK: full"), std::string::npos);
     }
 }
 
