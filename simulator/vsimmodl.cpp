@@ -205,7 +205,7 @@ void VsimModl::CalcDeriv()
         // The first evaluation of an engine step sees its starting state.
         opening = false;
         for (PModel* node : ranged)
-            node->OpenRange();
+            node->OpenRange(*this);
     }
     LimitOutflows();
     Run(pUnits, &VsimUnit::Calc_D);

@@ -562,7 +562,7 @@ bool PModel::OutOfBounds(std::string& why)
     return false;
 }
 
-void PModel::OpenRange()
+void PModel::OpenRange(const VsimModl& sim)
 {
     ranged = rangedT = false;
     const Pport* own = pport[0];
@@ -582,8 +582,10 @@ void PModel::OpenRange()
     startHi = nodesHi;
     startMass = HeldMass();
     startInflow = NetInflow();
-    const VsimModl* sim = Sim();
-    startTime = sim ? sim->Time() : 0.0;
+    // Kept, not looked up: the lookup of a unit's simulator costs more
+    // than the rest of the range.
+    stepping = &sim;
+    startTime = sim.Time();
 }
 
 bool PModel::Span(bool withT)
@@ -646,8 +648,7 @@ bool PModel::OutsideRange(double P, double T, bool withT, double gamma, std::str
     const double end = NetInflow();
     const double in = startInflow > 0 && end > 0 ? 1.0 : startInflow < 0 && end < 0 ? -1.0 : 0.0;
     if (in != 0) {
-        const VsimModl* sim = Sim();
-        const double dt = sim ? sim->Time() - startTime : 0.0;
+        const double dt = stepping ? stepping->Time() - startTime : 0.0;
         const double carried = dt * std::min(in * startInflow, in * end);
         const double mass = HeldMass();
         const double took = in * (mass - startMass);

@@ -432,8 +432,9 @@ public:
     // temperatures the node and the nodes across its elements start from.
     // Nothing is spanned when an element attached to it sets its flow
     // otherwise than by the pressures (WModel::Across): a pump, a given
-    // flow or a source may drive a node beyond its neighbours.
-    void OpenRange();
+    // flow or a source may drive a node beyond its neighbours. sim is the
+    // simulator stepping (its model time is read again at the end).
+    void OpenRange(const VsimModl& sim);
     // After the engine step: whether the pressure P left the range of the
     // pressures of the nodes across its elements (at the start and at the
     // end of the step), or the temperature T (C) what those temperatures
@@ -490,6 +491,7 @@ private:
     double startMass = 0.0;   // what it held then
     double startInflow = 0.0; // and the sum of its flows then
     double startTime = 0.0;   // the model time then
+    const VsimModl* stepping = nullptr; // the simulator that opened the range
 };
 
 class WModel : public CnfgClass<WModel, VsimUnit> {
