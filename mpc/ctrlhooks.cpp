@@ -72,15 +72,16 @@ void PutSensitivity(Cvr& c, int e, int col, double run, double base, double dp, 
     row[col] = (1.0 - updFilt) * (run - base) / dp + updFilt * row[col];
 }
 
-// The perturbation of an Mvr: dp, or -dp when raising the Mvr's plan by dp
-// would take it past its high limit while lowering it keeps it above its
-// low limit. The gain is then measured on the side the Mvr can move to,
-// where what the model drives still responds: a valve demanded beyond its
-// stroke stops at its end and would show no gain at all.
+// The perturbation of an Mvr: dp when raising the Mvr's plan by dp keeps
+// it within its high limit, else -dp when lowering it keeps it within its
+// low limit. A range narrower than that (or none) takes the side with the
+// more room and a step of that room (at least a hundredth of dp, upwards
+// when neither side has room): the gain is measured where the Mvr can
+// move, where what the model drives still responds; a valve demanded
+// beyond its stroke stops at its end and would show a share of its gain.
 double PerturbationStep(Mvr& m, double dp, int N)
 {
-    const smpl high = m.High(N);
-    if (!(dp > 0) || !Good(high))
+    if (!(dp > 0))
         return dp;
     double top = -HUGE_VAL;
     double bottom = HUGE_VAL;
@@ -89,10 +90,17 @@ double PerturbationStep(Mvr& m, double dp, int N)
         top = std::max(top, v);
         bottom = std::min(bottom, v);
     }
-    if (!(top + dp > high.value))
-        return dp;
+    // A limit that is off leaves all the room there is.
+    const smpl high = m.High(N);
     const smpl low = m.Low(N);
-    return Good(low) && bottom - dp < low.value ? dp : -dp;
+    const double above = Good(high) ? high.value - top : HUGE_VAL;
+    const double below = Good(low) ? bottom - low.value : HUGE_VAL;
+    if (!(dp > above) || !std::isfinite(top))
+        return dp;
+    if (!(dp > below))
+        return -dp;
+    const double room = std::max(std::max(above, below), 0.01 * dp);
+    return below > above ? -room : room;
 }
 
 void PerturbAmats(BaseModl& model)

@@ -293,10 +293,8 @@ bool VmpcAppl::ModelPasses(int N, int previous)
 
     // 11.-12. Limit filters, set-point and ideal-value references.
     FilterReferences(N);
-    if (ModelInvalid()) {
-        HoldPredictions(N);
+    if (ModelInvalid(N))
         return false;
-    }
 
     // 13. Free parameters.
     FreeParCount = 0;
@@ -329,7 +327,7 @@ bool VmpcAppl::ReadyToOptimise()
         model->CvrAmats();
         NewModl = 0;
     }
-    if (ModelInvalid())
+    if (ModelInvalid(LastCalcStep))
         return false; // the predictions or the sensitivities
 
     // 18. Nothing to optimise.
@@ -420,7 +418,7 @@ void VmpcAppl::FinishStep(int N)
 
     // 24. The Mvrs' next values (none when the last simulations left what
     // the model can compute).
-    if (ModelInvalid())
+    if (ModelInvalid(N))
         return;
     PutNewMvs();
     MvrHoldFlag = 0;
@@ -667,11 +665,14 @@ void VmpcAppl::HoldPredictions(int N)
     });
 }
 
-bool VmpcAppl::ModelInvalid()
+bool VmpcAppl::ModelInvalid(int N)
 {
     std::string why;
     if (model->ResultsValid(&why))
         return false;
+    // Whichever pass was not valid (the history, the prediction, a
+    // perturbation or a last simulation), no prediction of it stands.
+    HoldPredictions(N);
     // As for a plant whose values are bad: every Mvr the controller would
     // move is FAILED for the step and keeps its value.
     Each<Mvr>(Mvrs, [](Mvr& m) {

@@ -142,13 +142,15 @@ private:
     void OpenLoopPlan();
     void Predict(int N);
     void Failure();
-    // The model's results not valid (BaseModl::ResultsValid): the Mvrs it
-    // would move go FAILED for the step with their moves cleared, and the
-    // box says why; true then, and the step ends.
-    bool ModelInvalid();
-    // The prediction pass skipped (the model's results not valid): each
-    // Cvr's prediction from N over "Npred=" steps is its value at N, no
-    // change, so that the predictions stay whole for the passes after it.
+    // The model's results not valid (BaseModl::ResultsValid): the
+    // predictions are held (HoldPredictions), the Mvrs it would move go
+    // FAILED for the step with their moves cleared, and the box says why;
+    // true then, and the step ends.
+    bool ModelInvalid(int N);
+    // The model's results not valid: each Cvr's prediction from N over
+    // "Npred=" steps is its value at N, no change, so that the predictions
+    // stay whole for the passes after it and none of an invalid pass is
+    // shown or used.
     void HoldPredictions(int N);
     void Iterate(int N);
     void SetLimitStates(int N);

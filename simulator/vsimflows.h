@@ -127,6 +127,8 @@ public:
     void Calc_A() override;
     void Calc_Save() override;
     void Calc_Restore() override;
+    // Its delay lines move on as it runs.
+    bool Repeatable() const override { return !Delayed(); }
 
     double delay = 0.0; // "delay=", model time units
     double Win = 0.0;

@@ -14,6 +14,7 @@
 #include "vsimxvr.h"
 #include "xvr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -193,11 +194,18 @@ void VsimModl::CalcDeriv()
     Run(pUnits, &VsimUnit::Calc_A);
     Run(cUnits, &VsimUnit::Calc_A);
     Run(wUnits, &VsimUnit::Calc_A);
+    if (checking) {
+        // The nodes whose pace is still to be measured, at the state this
+        // engine step starts from.
+        checking = false;
+        unchecked.erase(std::remove_if(unchecked.begin(), unchecked.end(), [](PModel* node) { return node->CheckStep(); }),
+                        unchecked.end());
+    }
     if (opening) {
         // The first evaluation of an engine step sees its starting state.
         opening = false;
         for (PModel* node : ranged)
-            node->OpenRange();
+            node->OpenRange(*this);
     }
     LimitOutflows();
     Run(pUnits, &VsimUnit::Calc_D);
@@ -255,13 +263,23 @@ void VsimModl::Build(bool proc)
     EachUnit(&VsimUnit::Init);
     limiters.clear();
     ranged.clear();
+    unchecked.clear();
     for (VsimUnit* unit : pUnits)
         if (auto* node = dynamic_cast<PModel*>(unit)) {
             if (node->LimitsOutflow())
                 limiters.push_back(node);
             if (node->RangeChecked())
                 ranged.push_back(node);
+            if (node->Paced())
+                unchecked.push_back(node);
         }
+    // What a model's nodes let go past their limits in a forecast, counted
+    // by states after every unit's own (the layout of the model's states
+    // stays the plant's).
+    if (!proc)
+        for (VsimUnit* unit : pUnits)
+            if (auto* node = dynamic_cast<PModel*>(unit))
+                node->CountOverflow(*this);
 
     Pvr::InitLinks(VsimXvrs, CalcFlag::Init);
 
@@ -285,12 +303,13 @@ void VsimModl::Build(bool proc)
 void VsimModl::Advance(double target)
 {
     opening = !ranged.empty();
+    checking = !unchecked.empty();
     if (netSolver) {
         double t = time; // the network solver does not move the model time
         netSolver->Step(t, target, this);
     }
     solver->Step(time, target, this);
-    opening = false; // a step that evaluated nothing opened no range
+    opening = checking = false; // a step that evaluated nothing opened no range
     EachUnit(&VsimUnit::Calc_Post);
     LimitOutflows(); // what the links read flows in the next step
     CheckBounds();
@@ -362,6 +381,7 @@ void VsimModl::Listing()
 int VsimModl::Calc(int flags)
 {
     Enter(flags);
+    forecasting = (flags & CalcFlag::Step) && !(flags & CalcFlag::SaveState);
     if (flags & CalcFlag::Init)
         Build(false);
 
@@ -423,6 +443,7 @@ int VsimModl::Calc(int flags)
             EachUnit(&VsimUnit::Calc_Save);
         }
     }
+    forecasting = false;
     return 0;
 }
 

@@ -40,10 +40,16 @@
 // controller that its results are not valid (ResultsValid) until a
 // history pass stays within the bounds.
 //
+// A controller's model forecasts in the passes that run its window without
+// saving (Forecasting): there a vented tank that spills over its top (as
+// the plant does) reports the level it would have were its walls higher,
+// what it spilled in the pass counted (PModel::CountOverflow), so that a
+// predicted overflow keeps its gain and the controller acts on it.
+//
 // At the build each lag that the explicit method cannot follow at the
-// configured dT= is logged (VsimUnit::StableLag), and at the first
-// evaluation each tank whose residence time it cannot follow
-// (VsimUnit::StableResidence).
+// configured dT= is logged (VsimUnit::StableLag), and at the first engine
+// step that tells it each node whose states move faster than the method
+// follows (PModel::CheckStep, VsimUnit::StableNode).
 #pragma once
 
 #include "basemodl.h"
@@ -97,6 +103,11 @@ public:
     // did: the controller then holds its Mvrs. A rebuild, and a history
     // pass that starts after a clean round of passes, clear it.
     bool ResultsValid(std::string* why) const override;
+    // A pass that runs the calculation window without saving it is under
+    // way: a prediction, perturbation or last simulation of the model's
+    // controller, whose values stand for what the plant will do (a plant,
+    // and a model's history pass, never forecast).
+    bool Forecasting() const { return forecasting; }
     // "VsimProc <name> (system <name>)", or "VsimModl ...": how the log
     // names the simulator.
     std::string Label() const;
@@ -158,7 +169,10 @@ private:
     std::vector<VsimUnit*> cUnits;
     std::vector<PModel*> limiters; // the nodes whose outflows are limited
     std::vector<PModel*> ranged;   // the nodes that check their range (PModel::RangeChecked)
+    std::vector<PModel*> unchecked; // the nodes whose pace is still to be measured (PModel::CheckStep)
     bool opening = false;          // the next evaluation opens the ranges of an engine step
+    bool checking = false;         // the next evaluation measures the pace of the unchecked nodes
+    bool forecasting = false;      // a forecast pass runs (Forecasting)
 
 protected:
     bool diverged = false;

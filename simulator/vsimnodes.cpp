@@ -34,11 +34,16 @@ enum : unsigned {
     FaultDensity = 16,
     FaultVolume = 32,
     FaultDrained = 64,
+    FaultSpill = 128,
 };
 
 // The share of what passed through a tank in a step that rounding may
 // leave of a component it gave out whole.
 constexpr double RoundingShare = 1e-12;
+// The share of its volume a vented liquid tank may hold above its top at
+// the end of an engine step: what the integration left, spilled in the
+// next internal step.
+constexpr double SpillSlack = 0.01;
 
 bool AllFinite(std::initializer_list<double> values)
 {
@@ -93,14 +98,6 @@ bool Gamma(const PvtState& pvt, double& gamma)
     default:
         return false;
     }
-}
-
-// Whether a tank's fluid model computes its pressure from what it holds
-// (the incompressible liquid and the vapour keep theirs).
-bool PressureFollowsContents(const PvtState& pvt)
-{
-    const int model = pvt.Model();
-    return model == VsimPvt::Idealgas || model == VsimPvt::CLiquid || model == VsimPvt::ThreePhase;
 }
 
 // The smallest volume (m3) and level (m) a tank computes with.
@@ -402,7 +399,6 @@ void Tank::Calc_Init()
     U = m * u;
     Us = U * 1e-6;
     ResidenceTime();
-    residenceChecked = false;
     if (mode != 1)
         return;
     for (int i = 0; i < CompDef::Count(); ++i)
@@ -475,11 +471,6 @@ bool Tank::OutOfBounds(std::string& why)
 void Tank::Calc_D()
 {
     ResidenceTime();
-    if (!residenceChecked) {
-        residenceChecked = true;
-        if (mode == 1 && PressureFollowsContents(pvt))
-            StableResidence(tau);
-    }
     if (mode != 1) {
         for (double& d : dmi)
             d = 0.0;
@@ -563,7 +554,6 @@ void Tank2::Calc_Init()
     for (int i = 0; i < CompDef::Count(); ++i)
         mi[i] = zz[i] * m;
     U = u * m;
-    residenceChecked = false;
     if (mode != 1)
         return;
     for (int i = 0; i < CompDef::Count(); ++i)
@@ -598,12 +588,6 @@ bool Tank2::OutOfBounds(std::string& why)
 
 void Tank2::Calc_D()
 {
-    if (!residenceChecked) {
-        residenceChecked = true;
-        const double in = pport[0]->SumWin() + pport[1]->SumWin();
-        if (mode == 1 && in > 0 && PressureFollowsContents(pvt))
-            StableResidence(m / in);
-    }
     if (mode != 1) {
         for (double& d : dmi)
             d = 0.0;
@@ -659,7 +643,9 @@ void TankL::DefXvrs(VsimRef& ref)
 {
     ref.Name("Pout", &Pout);
     ref.Name("P", &P);
-    ref.Name("level", &level);
+    // In a model's forecast its links read the level counting what it
+    // spilled (CountOverflow).
+    ref.Name("level", &level, &shownLevel);
     ref.Name("area", &area);
     ref.Name("Vliq", &Vliq);
     ref.Name("Vgas", &Vgas);
@@ -722,6 +708,10 @@ void TankL::Calc_Init()
                   P);
     for (int i = 0; i < CompDef::Count(); ++i)
         mi[i] = zz[i] * m;
+    stepper = MainSolver();
+    counted = nullptr;
+    spilt = dspilt = 0.0;
+    shownLevel = level;
     if (mode == 1)
         for (int i = 0; i < CompDef::Count(); ++i)
             AddState(&mi[i], &dmi[i]);
@@ -764,12 +754,61 @@ void TankL::Calc_A()
             P = p;
     }
     Pout = level * rho * BarPerMetreRho + P;
+    shownLevel = level;
+    if (counted && spilt > 0 && counted->Forecasting() && rho > 0)
+        shownLevel = LevelAt(Vliq + spilt / rho);
+}
+
+double TankL::LevelAt(double v) const
+{
+    if (!coneOn)
+        return v / area;
+    const double t = std::tan(cone.halfAngle);
+    return std::cbrt(t * v * ThreeOverPi) / t;
+}
+
+void TankL::CountOverflow(VsimModl& model)
+{
+    if (mode != 1 || !constP || !gasCap)
+        return;
+    VsimSolver* solver = model.Solver();
+    if (solver->Nstates() >= VsimSolver::MAXSTATES) {
+        LogPrintf(">>> WARNING: %s: TankL %s: no room for a state counting what it spills (%d states): its "
+                  "predicted level stops at its top\n",
+                  Where().c_str(), Name(), solver->Nstates());
+        return;
+    }
+    solver->Add(&spilt, &dspilt);
+    counted = &model;
+}
+
+void TankL::Calc_Restore()
+{
+    spilt = dspilt = 0.0;
 }
 
 void TankL::Calc_D()
 {
-    for (int i = 0; i < CompDef::Count(); ++i)
+    dspilt = 0.0;
+    double in = 0.0;
+    for (int i = 0; i < CompDef::Count(); ++i) {
         dmi[i] = mode == 1 ? pport[0]->Z(i) : 0.0;
+        in += dmi[i];
+    }
+    if (mode != 1 || !constP || !gasCap || !(rho > 0))
+        return;
+    // Vented, it spills over its top what it cannot hold: within the
+    // internal step it would fill past its top, the contents above the
+    // top and what flows in beyond go over it (as the tank's mixture).
+    const double dt = stepper ? stepper->StepLength() : 0.0;
+    const double spill = dt > 0 ? in + (m - rho * Vtot) / dt : 0.0;
+    if (!(spill > 0))
+        return;
+    Warning(FaultSpill, true, "full: it spills over its top (Vtot= %g m3) what flows in beyond what it holds", Vtot);
+    for (int i = 0; i < CompDef::Count(); ++i)
+        dmi[i] -= spill * zz[i];
+    if (counted && counted->Forecasting())
+        dspilt = spill;
 }
 
 bool TankL::LimitOutflow(double dt)
@@ -840,7 +879,10 @@ bool TankL::OutOfBounds(std::string& why)
     for (int i = 0; mode == 1 && i < CompDef::Count(); ++i)
         if (mi[i] < 0)
             return Bad(why, "its mass of component %d is %g kg, below 0", i + 1, mi[i]);
-    if (mode == 1 && gasCap && (constP ? Vliq > Vtot : !(Vgas > 0)))
+    // Vented, it spills what passes its top (within an internal step, a
+    // little may stay above it); with a closed gas cap its pressure keeps
+    // what flows in from filling it.
+    if (mode == 1 && gasCap && (constP ? Vliq > Vtot * (1.0 + SpillSlack) : !(Vgas > 0)))
         return Bad(why, "its liquid volume %g m3 fills the tank volume Vtot= %g m3", Vliq, Vtot);
     if (!(std::fabs(level) <= VsimRange::Level) || !(std::fabs(Pout) <= VsimRange::Pressure))
         return Bad(why, "its level %g m or bottom pressure %g bar is beyond %g m or %g bar", level, Pout,

@@ -14,7 +14,11 @@
 //           empty, and the flow elements drawing from it stop), and in
 //           the internal step in which it runs empty the flows out of it
 //           are scaled to what it holds and receives (logged once), so
-//           that no mass is made or lost.
+//           that no mass is made or lost. Vented ("constP=" ON, "Vtot="
+//           above the liquid), it is full at "Vtot=": what flows in
+//           beyond that spills over its top (logged once per episode),
+//           in a prediction as in the plant; a model's forecast reports
+//           the level counting what it spilled (CountOverflow).
 //
 //   VsimProc: plant  method= RK4  dT= 0.1
 //     CompDef: water  Mw= 18  Cp= 4184
@@ -96,8 +100,6 @@ public:
     void Print() override;
     void Calc_Init() override;
     void Calc_A() override;
-    // First evaluation after the build: a residence time the method cannot
-    // follow at its dT= is logged (StableResidence).
     void Calc_D() override;
     // DYNAMIC: a mass that is not above 0, a negative pressure, or a
     // pressure, temperature or energy that is no finite number; without
@@ -110,6 +112,8 @@ public:
         return true;
     }
     bool RangeChecked() const override { return mode == 1; }
+    double HeldMass() const override { return m; }
+    bool Paced() const override { return mode == 1; }
 
     // "P" and "V" for the GUI's parameter editors.
     double GetDouble(const QString& name, bool* ok) const override;
@@ -141,7 +145,6 @@ private:
 
     double Us = 0.0;  // U / 1e6: the registered state
     double dUs = 0.0;
-    bool residenceChecked = false; // at the first evaluation after the build
 };
 
 class Tank2 : public CnfgClass<Tank2, PModel> {
@@ -167,6 +170,8 @@ public:
         return true;
     }
     bool RangeChecked() const override { return mode == 1; }
+    double HeldMass() const override { return m; }
+    bool Paced() const override { return mode == 1; }
 
     int mode = 0;
     double m = 0.0;
@@ -185,9 +190,6 @@ public:
     double V = 10.0;
     double tau = 0.0;
     Vector zz;
-
-private:
-    bool residenceChecked = false; // at the first evaluation after the build
 };
 
 class TankL : public CnfgClass<TankL, PModel> {
@@ -206,17 +208,31 @@ public:
     // 0), the composition of the contents, and whether the tank is empty
     // (logged when it becomes so); then level, gas cap and pressures.
     void Calc_A() override;
+    // DYNAMIC: what flows in and out; vented and full, less what spills
+    // (in a model's forecast also counted, CountOverflow).
     void Calc_D() override;
+    // What it spilled since the pass began goes back to none.
+    void Calc_Restore() override;
+    // DYNAMIC and vented, in a controller's model: what it spills over its
+    // top in a forecast is counted by a state of its own (none when the
+    // solver has no room for one: logged), and the level its links read
+    // is then the level the liquid held and spilled would stand at were
+    // its walls higher. What it holds, its pressures and the level its
+    // controllers read stay the physical ones.
+    void CountOverflow(VsimModl& model) override;
     // DYNAMIC: a component mass that rounding left within a hair of 0 (of
     // what passed through the tank in the step) is 0; then Calc_A.
     void Calc_Post() override;
     // More liquid than the tank holds (the gas cap full, or with "constP="
-    // ON a liquid volume above "Vtot="), a component mass below 0, or a
-    // level or pressure beyond the range of the parameters or no finite
-    // number; its gas-cap pressure beyond what its connections allow
-    // (OutsideRange).
+    // ON a liquid volume above "Vtot=" by more than its spill leaves), a
+    // component mass below 0, or a level or pressure beyond the range of
+    // the parameters or no finite number; with a closed gas cap, its
+    // pressure beyond what its connections allow (OutsideRange).
     bool OutOfBounds(std::string& why) override;
-    bool RangeChecked() const override { return mode == 1; }
+    // A vented tank keeps its pressure whatever its neighbours hold.
+    bool RangeChecked() const override { return mode == 1 && !constP; }
+    double HeldMass() const override { return m; }
+    bool Paced() const override { return mode == 1; }
     // DYNAMIC: the flows out of it are limited to what it holds.
     bool LimitsOutflow() const override { return mode == 1; }
     // For each component, what an internal step of dt takes out of the
@@ -262,4 +278,13 @@ private:
     // scaled: what Calc_Post counts as rounding.
     double throughput = 0.0;
     bool drained = false;
+    const VsimSolver* stepper = nullptr; // the main solver: its internal step
+    // The level at the liquid volume v, of the tank's shape.
+    double LevelAt(double v) const;
+    // What a model's vented tank spilled since the pass began (kg; a
+    // state while counted is set) and the level its links read.
+    const VsimModl* counted = nullptr;
+    double spilt = 0.0;
+    double dspilt = 0.0;
+    double shownLevel = 1.0;
 };

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -22,6 +23,21 @@ constexpr double Kelvin = 273.15;
 // infinitely steep there) and stay bounded; a diverging state passes the
 // bound within a step or two.
 constexpr double RangeSlack = 0.05;
+
+// When a node's pace is measured (PModel::CheckStep): the pressure
+// differences across its elements all at least this share of the largest
+// (a flow through a square root is as steep as the root of their ratio:
+// within a factor of 2 of each other), or its flows balanced within this
+// share of their sum (where it settles, whatever the differences).
+constexpr double PaceSpread = 0.25;
+constexpr double PaceBalance = 0.1;
+
+// The share of what a node holds below which what its flows carry in a
+// step is not held against what it took (PModel::OutsideRange): close to
+// a balance with one neighbour, where the flow's square root is
+// infinitely steep, the methods take a little less or more than the flows
+// say and stay close.
+constexpr double SettledShare = 1e-3;
 
 // The longest stable step of an explicit method, in time constants of a
 // lag: where its factor on the deviation of a lag from its demand reaches
@@ -256,8 +272,17 @@ bool VsimUnit::OutOfBounds(std::string& why)
 
 void VsimUnit::EndEpisode()
 {
-    faults &= seen;
+    // A warning met within the hold-off keeps its episode open.
+    const unsigned held = warned && PlantTime() - warnedAt < WarningHoldOff ? warned : 0u;
+    faults &= seen | held;
+    warned &= faults;
     seen = 0;
+}
+
+double VsimUnit::PlantTime() const
+{
+    const VsimModl* sim = Sim();
+    return sim ? sim->Time() * sim->Nsecs : 0.0;
 }
 
 std::string VsimUnit::Where() const
@@ -280,17 +305,17 @@ void VsimUnit::StableLag(const char* key, double tau)
               steps, key, key);
 }
 
-void VsimUnit::StableResidence(double tau)
+void VsimUnit::StableNode(double tau)
 {
     const VsimSolver* solver = MainSolver();
-    // A node without inflow exchanges nothing.
     if (!solver || !(tau > 0) || !std::isfinite(tau))
         return;
-    const double steps = StableSteps(*solver) / 3.0;
+    const double steps = NodeMargin * StableSteps(*solver);
     if (!(steps > 0) || !(solver->dT >= steps * tau))
         return;
-    LogPrintf(">>> WARNING: %s: %s %s: its residence time %g (mass over inflow) is too short for method= %s at dT= "
-              "%g (it needs dT= below %g, %.3g times the residence time): use a smaller dT= or method= IEULER\n",
+    LogPrintf(">>> WARNING: %s: %s %s: its states move with a time constant of %g (how fast its flows follow what "
+              "it holds) that method= %s cannot follow at dT= %g (it needs dT= below %g, %.3g times the time "
+              "constant): use a smaller dT= or method= IEULER\n",
               Where().c_str(), className, Name(), tau, VsimMethodName(solver->method), solver->dT, steps * tau, steps);
 }
 
@@ -346,7 +371,7 @@ void VsimUnit::Temperature(const char* key, double& value, double standard)
 void VsimUnit::StartBuild()
 {
     initialised = false;
-    faults = seen = 0;
+    faults = seen = warned = 0;
     refused = false;
 }
 
@@ -365,15 +390,20 @@ bool VsimUnit::ComponentsDefined(const char* purpose)
     return Refuse(why);
 }
 
-void VsimUnit::Report(const char* severity, unsigned bit, const char* format, va_list args)
+void VsimUnit::Report(bool warning, unsigned bit, const char* format, va_list args)
 {
     seen |= bit;
+    if (warning) {
+        warnedAt = PlantTime();
+        if (!(faults & bit))
+            warned |= bit;
+    }
     if (!(faults & bit)) {
         faults |= bit;
         char text[512];
         std::vsnprintf(text, sizeof text, format, args);
         const std::string where = Where();
-        LogPrintf(">>> %s: %s%s%s %s: %s\n", severity, where.c_str(), where.empty() ? "" : ": ", className, Name(),
+        LogPrintf(">>> %s: %s%s%s %s: %s\n", warning ? "WARNING" : "ERROR", where.c_str(), where.empty() ? "" : ": ", className, Name(),
                   text);
     }
 }
@@ -384,7 +414,7 @@ bool VsimUnit::Fault(unsigned bit, bool bad, const char* format, ...)
         return false;
     va_list args;
     va_start(args, format);
-    Report("ERROR", bit, format, args);
+    Report(false, bit, format, args);
     va_end(args);
     return true;
 }
@@ -395,7 +425,7 @@ bool VsimUnit::Warning(unsigned bit, bool bad, const char* format, ...)
         return false;
     va_list args;
     va_start(args, format);
-    Report("WARNING", bit, format, args);
+    Report(true, bit, format, args);
     va_end(args);
     return true;
 }
@@ -532,17 +562,30 @@ bool PModel::OutOfBounds(std::string& why)
     return false;
 }
 
-void PModel::OpenRange()
+void PModel::OpenRange(const VsimModl& sim)
 {
     ranged = rangedT = false;
     const Pport* own = pport[0];
     if (!own || !own->P)
         return;
-    Plo = Phi = *own->P;
+    startP = Plo = Phi = *own->P;
     double T = 0.0;
     rangedT = NodeTemperature(T);
     Tlo = Thi = T;
-    ranged = Span(rangedT);
+    nodesLo = HUGE_VAL;
+    nodesHi = -HUGE_VAL;
+    // A node without elements has no range.
+    ranged = Span(rangedT) && nodesLo <= nodesHi;
+    if (!ranged)
+        return;
+    startLo = nodesLo;
+    startHi = nodesHi;
+    startMass = HeldMass();
+    startInflow = NetInflow();
+    // Kept, not looked up: the lookup of a unit's simulator costs more
+    // than the rest of the range.
+    stepping = &sim;
+    startTime = sim.Time();
 }
 
 bool PModel::Span(bool withT)
@@ -555,8 +598,8 @@ bool PModel::Span(bool withT)
             const Pport* across = element->Across(p);
             if (!across || !across->P)
                 return false;
-            Plo = std::min(Plo, *across->P);
-            Phi = std::max(Phi, *across->P);
+            nodesLo = std::min(nodesLo, *across->P);
+            nodesHi = std::max(nodesHi, *across->P);
             double T = 0.0;
             if (withT && element->DeliveredTemperature(across, T)) {
                 Tlo = std::min(Tlo, T);
@@ -566,7 +609,18 @@ bool PModel::Span(bool withT)
             }
         }
     }
+    Plo = std::min(Plo, nodesLo);
+    Phi = std::max(Phi, nodesHi);
     return true;
+}
+
+double PModel::NetInflow() const
+{
+    double in = 0.0;
+    for (const Pport* p : pport)
+        if (p)
+            in += p->SumW();
+    return in;
 }
 
 bool PModel::OutsideRange(double P, double T, bool withT, double gamma, std::string& why)
@@ -579,10 +633,29 @@ bool PModel::OutsideRange(double P, double T, bool withT, double gamma, std::str
     if (!Span(withT))
         return false;
     withT = withT && rangedT;
-    const double slack = RangeSlack * std::max(std::fabs(Plo), std::fabs(Phi));
-    if (P < Plo - slack || P > Phi + slack)
-        return Bad(why, "its pressure %g bar is outside %g .. %g bar, what it and the nodes across its elements held",
-                   P, Plo, Phi);
+    const double slack = RangeSlack * std::max(std::fabs(nodesLo), std::fabs(nodesHi));
+    // Never further outside than where the step started.
+    if (P < std::min(nodesLo - slack, startP) || P > std::max(nodesHi + slack, startP))
+        return Bad(why, "its pressure %g bar is outside %g .. %g bar, what the nodes across its elements held", P,
+                   nodesLo, nodesHi);
+    // From one side of a range that has a width to the other: the exact
+    // solution stops inside.
+    if (nodesHi > nodesLo && ((startP < startLo && P > nodesHi) || (startP > startHi && P < nodesLo)))
+        return Bad(why, "its pressure went from %g to %g bar, over the %g .. %g bar of the nodes across its elements",
+                   startP, P, nodesLo, nodesHi);
+    // Flows that drive the node one way at the start and at the end of
+    // the step brought in (or took out) what the node took.
+    const double end = NetInflow();
+    const double in = startInflow > 0 && end > 0 ? 1.0 : startInflow < 0 && end < 0 ? -1.0 : 0.0;
+    if (in != 0) {
+        const double dt = stepping ? stepping->Time() - startTime : 0.0;
+        const double carried = dt * std::min(in * startInflow, in * end);
+        const double mass = HeldMass();
+        const double took = in * (mass - startMass);
+        if (carried > SettledShare * std::max(startMass, mass) && took < 0.5 * carried)
+            return Bad(why, "at %g bar it %s %g kg in the step, its flows %s %g kg", P,
+                       in > 0 ? "took in" : "gave out", took, in > 0 ? "brought in" : "took out", carried);
+    }
     if (!withT || !(gamma >= 1) || !std::isfinite(gamma))
         return false;
     const double TK = T + Kelvin;
@@ -598,6 +671,67 @@ bool PModel::OutsideRange(double P, double T, bool withT, double gamma, std::str
         return false;
     return Bad(why, "its temperature %g C is outside %g .. %g C, what its inflows and its pressure allow", T,
                low - Kelvin, high - Kelvin);
+}
+
+bool PModel::CheckStep()
+{
+    VsimSolver* solver = MainSolver();
+    const int first = FirstState();
+    const int count = StateCount();
+    // The implicit method follows any pace.
+    if (!solver || !(StableSteps(*solver) > 0) || count == 0 || first + count > solver->Nstates())
+        return true;
+    // The elements attached to the node (each once), and the pressure
+    // differences across those whose flow follows the pressures.
+    std::vector<WModel*> elements;
+    double smallest = HUGE_VAL, largest = 0.0;
+    double net = 0.0, gross = 0.0;
+    for (const Pport* p : pport) {
+        for (const Wport* w = p ? p->first : nullptr; w; w = w->next) {
+            WModel* element = w->owner;
+            if (!element || element->refused)
+                continue;
+            if (w->W) {
+                net += *w->W;
+                gross += std::fabs(*w->W);
+            }
+            if (const Pport* across = element->Across(p)) {
+                const double dP = std::fabs(*across->P - *p->P);
+                smallest = std::min(smallest, dP);
+                largest = std::max(largest, dP);
+            }
+            if (std::find(elements.begin(), elements.end(), element) == elements.end())
+                elements.push_back(element);
+        }
+    }
+    if (smallest < PaceSpread * largest && !(std::fabs(net) <= PaceBalance * gross))
+        return false;
+    for (WModel* element : elements)
+        if (!element->Repeatable())
+            return true; // its algebraic part moves on when it runs
+    auto evaluate = [this, &elements]() {
+        Calc_A();
+        for (WModel* element : elements)
+            element->Calc_A();
+        Calc_D();
+    };
+    evaluate();
+    std::vector<double> base(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        base[size_t(i)] = *solver->deriv[first + i];
+    double trace = 0.0;
+    for (int i = first; i < first + count; ++i) {
+        const double x = *solver->state[i];
+        const double d = std::max(std::fabs(x) * 1e-6, 1e-9);
+        *solver->state[i] = x + d;
+        evaluate();
+        trace += (*solver->deriv[i] - base[size_t(i - first)]) / d;
+        *solver->state[i] = x;
+    }
+    evaluate();
+    if (trace < 0)
+        StableNode(-1.0 / trace);
+    return true;
 }
 
 bool PModel::LimitOutflow(double)

@@ -240,8 +240,12 @@ public:
     // the last end is logged again when it comes back. The simulator ends
     // one after each engine step of a plant and with each history pass of
     // a model, so that a fault met in every derivative evaluation, or in
-    // every prediction of a model, is logged once.
+    // every prediction of a model, is logged once. A warning (Warning)
+    // ends its episode only after it has stayed away for WarningHoldOff
+    // seconds of plant time: a demand that chatters across a valve's stop
+    // is one episode, not a line every other step.
     void EndEpisode();
+    static constexpr double WarningHoldOff = 600.0;
     // Writes the printf-style text into why and gives true: the report of
     // OutOfBounds.
     static bool Bad(std::string& why, const char* format, ...)
@@ -252,6 +256,12 @@ public:
     // The number of components of the unit's simulator (outside one, of the
     // current table).
     int Components() const;
+    // The states the unit registered at the build: their first position in
+    // the main solver and their count.
+    int FirstState() const { return firstState; }
+    int StateCount() const { return stateCount; }
+    // The plant time (seconds) of the unit's simulator now.
+    double PlantTime() const;
 
     // Left out of the last build (Buildable said no).
     bool refused = false;
@@ -309,14 +319,15 @@ protected:
     // is logged at the build with the settings to change. A lag of 0.0001
     // or less acts as none and is not checked.
     void StableLag(const char* key, double tau);
-    // The same for a node whose pressure follows what it holds: its
-    // residence time tau (mass over inflow) at the first evaluation after
-    // the build. Its pressure moves some times faster than its contents are
-    // exchanged (the flows through its valves change with its pressure,
-    // and a gas heats as it is compressed), so the method needs steps
-    // below a third of its stable factor times tau (0.67 tau for EULER,
-    // 0.93 tau for RK4); a longer dT= is logged with the step to use.
-    void StableResidence(double tau);
+    // The same for a node whose states move with the time constant tau
+    // (PModel::CheckStep): the method needs steps below NodeMargin times
+    // its stable factor times tau; a longer dT= is logged with the step to
+    // use.
+    void StableNode(double tau);
+    // The share of the stable step of a lag that a node's step is held
+    // to: its time constant is measured at one state (the first engine step
+    // that tells it), and moves as the node does.
+    static constexpr double NodeMargin = 0.9;
     // "<simulator kind> <name> (system <name>)" of the unit's simulator, ""
     // outside one.
     std::string Where() const;
@@ -330,11 +341,13 @@ protected:
     bool RecalcAfterStep = false;
 
 private:
-    // Logs a fault of bit met now, once per episode.
-    void Report(const char* severity, unsigned bit, const char* format, va_list args);
+    // Logs a fault (or a warning) of bit met now, once per episode.
+    void Report(bool warning, unsigned bit, const char* format, va_list args);
 
     unsigned faults = 0; // logged in this episode
     unsigned seen = 0;   // met since the last end of an episode
+    unsigned warned = 0; // the bits of faults logged as warnings
+    double warnedAt = 0.0; // plant time a warning was last met
     bool initialised = false;
     // The states the unit registered at the build: positions in the main
     // solver.
@@ -387,25 +400,60 @@ public:
     // temperature) stay within what is connected to it (OpenRange,
     // OutsideRange): the tanks that integrate their contents.
     virtual bool RangeChecked() const { return false; }
+    // The mass the node holds (kg; 0 for a node that holds none).
+    virtual double HeldMass() const { return 0.0; }
+    // Once, at an engine step's first derivative evaluation (after every
+    // unit's algebraic part): how fast the node's registered states move,
+    // the sum of each state's rate of change per unit of itself (the trace
+    // of its block of the Jacobian: its flows through the elements attached
+    // to it, computed again with each state moved by a hair), whose inverse
+    // is the time constant StableNode checks dT= against. The values are
+    // as they were afterwards. False, with nothing done, while an element
+    // whose flow follows the pressures has little pressure difference
+    // across it (below a quarter of the largest across the node's
+    // elements) and the node's flows do not yet balance: a flow's square
+    // root is infinitely steep where its difference vanishes, and the
+    // node's pace there says little of the pace at which it settles; the
+    // simulator asks again at the next engine step.
+    bool CheckStep();
+    // Whether the node's pace is measured (CheckStep): the tanks that
+    // integrate what they hold.
+    virtual bool Paced() const { return false; }
+    // In a controller's model (not a plant), once after every unit has
+    // registered its states: a node that lets go of what passes a physical
+    // limit (a vented tank spilling over its top) registers after them a
+    // state that counts what it let go since the pass began, so that in
+    // the model's forecasts (VsimModl::Forecasting) the value its links
+    // read stands for the overflow and keeps the gain the controller
+    // measures. The base counts nothing.
+    virtual void CountOverflow(VsimModl& model) { (void)model; }
     // At the start of an engine step (the first derivative evaluation,
     // which sees the step's starting state): the pressures and
     // temperatures the node and the nodes across its elements start from.
     // Nothing is spanned when an element attached to it sets its flow
     // otherwise than by the pressures (WModel::Across): a pump, a given
-    // flow or a source may drive a node beyond its neighbours.
-    void OpenRange();
+    // flow or a source may drive a node beyond its neighbours. sim is the
+    // simulator stepping (its model time is read again at the end).
+    void OpenRange(const VsimModl& sim);
     // After the engine step: whether the pressure P left the range of the
-    // node's own starting pressure and those of the nodes across its
-    // elements (at the start and at the end of the step), or the
-    // temperature T (C) what those temperatures allow. A gas heats as it
-    // is compressed and cools as it expands, so for a node whose enthalpy
-    // is gamma times its internal energy (cp over cv; 1 for a liquid) the
-    // bounds are, in kelvin, gamma times the hottest temperature above and
-    // the coldest times (P / highest pressure) to the power 1 - 1/gamma
-    // below. Beyond the bounds by more than a twentieth of them the state
-    // is out of bounds: the exact solution never gets there, and a
-    // bounded integration error stays inside. withT false checks the
-    // pressure only.
+    // pressures of the nodes across its elements (at the start and at the
+    // end of the step), or the temperature T (C) what those temperatures
+    // and its own allow. Beyond the range by more than a twentieth of it
+    // the state is out of bounds: the exact solution never gets there,
+    // and a bounded integration error stays inside. A node that started
+    // the step further outside (built there, or left there by a neighbour
+    // that moved) may stay there or move in, never further out, nor over
+    // the range to its other side. Flows that drive the node one way at
+    // the start and at the end of the step bring in (or take out) what
+    // they carry: a node that took less than half of that is out of
+    // bounds (an explicit method at too long a step can settle, or swing,
+    // where its flows do not balance). A gas heats as it is
+    // compressed and cools as it expands, so for a node whose enthalpy is
+    // gamma times its internal energy (cp over cv; 1 for a liquid) the
+    // temperature's bounds are, in kelvin, gamma times the hottest
+    // temperature of the node and the nodes across above and the coldest
+    // times (P / highest pressure) to the power 1 - 1/gamma below. withT
+    // false checks the pressure only.
     bool OutsideRange(double P, double T, bool withT, double gamma, std::string& why);
 
     // Attaches w at the end of p's chain; a Wport attached elsewhere moves
@@ -430,10 +478,20 @@ private:
     // the range; false when an element sets its flow otherwise.
     bool Span(bool withT);
 
+    // The sum of the flows into the node through its ports (kg/s).
+    double NetInflow() const;
+
     // The range of this step (OpenRange).
     bool ranged = false;  // pressures spanned
     bool rangedT = false; // temperatures spanned
-    double Plo = 0.0, Phi = 0.0, Tlo = 0.0, Thi = 0.0;
+    double Plo = 0.0, Phi = 0.0, Tlo = 0.0, Thi = 0.0; // the node's own and the nodes' across
+    double nodesLo = 0.0, nodesHi = 0.0;               // the nodes' across only
+    double startP = 0.0;      // the node's pressure at the start of the step
+    double startLo = 0.0, startHi = 0.0; // the nodes' across at the start
+    double startMass = 0.0;   // what it held then
+    double startInflow = 0.0; // and the sum of its flows then
+    double startTime = 0.0;   // the model time then
+    const VsimModl* stepping = nullptr; // the simulator that opened the range
 };
 
 class WModel : public CnfgClass<WModel, VsimUnit> {
@@ -478,6 +536,11 @@ public:
     // across it (Across) into the other; false when it cannot tell. The
     // base: the temperature of the node across, unchanged.
     virtual bool DeliveredTemperature(const Pport* across, double& T) const;
+    // Whether Calc_A may run again on the same values with the same
+    // result (a node measuring its pace runs it, PModel::CheckStep); not
+    // so for an element that moves something on at each run (a delay
+    // line).
+    virtual bool Repeatable() const { return true; }
     // Scales the flow through every port by s (0 <= s < 1): a node that
     // runs empty within the next internal step lets out only what it holds
     // (TankL). The base scales the values its ports point at (each once);

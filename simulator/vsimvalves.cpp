@@ -303,6 +303,12 @@ void Valve::Calc_Init()
         AddState(&hpos, &dhpos);
         StableLag("tau=", tau);
     }
+    stepStart = hpos;
+}
+
+void Valve::Calc_Restore()
+{
+    stepStart = hpos;
 }
 
 double Valve::Demand()
@@ -350,15 +356,18 @@ void Valve::Calc_D()
 
 void Valve::Calc_Post()
 {
-    // A lag driven into a stop by a demand at that stop rests there (the
-    // integrator may carry it a little past). Past its demand anywhere
-    // else the integration overshot: OutOfBounds.
-    if (Lagging() && !externW) {
-        if (hpos > FullyOpen && demand >= FullyOpen)
-            hpos = FullyOpen;
-        else if (hpos < Shut && demand <= Shut)
-            hpos = Shut;
+    // The position rests at the stop it was carried past: a lag driven
+    // into a stop by a demand at that stop, or one integrated stably (at
+    // a step between one and two lags EULER overshoots its demand, less
+    // each step) past a demand near it. A lag that ends the step further
+    // from its demand than it started diverged: beyond the stroke,
+    // OutOfBounds.
+    if (Lagging() && !externW && (hpos > FullyOpen || hpos < Shut)) {
+        const bool atStop = hpos > FullyOpen ? demand >= FullyOpen : demand <= Shut;
+        if (atStop || std::fabs(hpos - demand) <= std::fabs(stepStart - demand) + StrokeSlack)
+            hpos = WithinStroke(hpos);
     }
+    stepStart = hpos;
     WModel::Calc_Post();
 }
 

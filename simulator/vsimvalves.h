@@ -18,7 +18,7 @@
 //
 // The stroke is 0 to 100 %: a demand beyond it is taken as the stop it
 // points at (and logged once per episode), so that the position, STATIC or
-// lagging, stays within the stroke; a lag driven into a stop rests there.
+// lagging, stays within the stroke; a lag carried into a stop rests there.
 //
 // "EstCvON=" ON estimates Cv once at the build from the configured flow.
 // A lag whose time constant is 0.0001 or less acts as none: the value
@@ -54,11 +54,12 @@ public:
     void Calc_Init() override;
     void Calc_A() override;
     void Calc_D() override;
-    // A lag that ran into a stop towards a demand at that stop is held at
-    // the stop; then Calc_A.
+    // A lag carried past a stop is held at the stop (unless it diverged:
+    // further from its demand than at the start of the step); then
+    // Calc_A.
     void Calc_Post() override;
-    // DYNAMIC: a position outside 0 .. 100 % (the lag passed a demand
-    // within the stroke).
+    void Calc_Restore() override;
+    // DYNAMIC: a position outside 0 .. 100 % (the lag diverged).
     bool OutOfBounds(std::string& why) override;
     // Its flow follows the pressures unless it is set from outside.
     const Pport* Across(const Pport* side) const override;
@@ -103,6 +104,7 @@ private:
     double Demand();
 
     double demand = 50.0; // hin within the stroke, as the last evaluation took it
+    double stepStart = 50.0; // the position at the start of the engine step
 };
 
 class Pump : public CnfgClass<Pump, WModel> {

@@ -353,9 +353,10 @@ void Cvr::UpdBias(float model, float measured)
     const float p = BiasPredFactor;
     const double b = Bias(StepAfter(N, -1)).value;
     // The ring stays whole: a write past its newest step would leave the
-    // slots between holding older steps.
+    // slots between holding older steps. The steps between had no update:
+    // they hold the last bias, marked bad.
     for (long long k = (long long)Bias.n2 + 1; k < N; ++k)
-        Bias.put(int(k), Sample(b, 1));
+        Bias.put(int(k), Sample(b, 0));
     const double now = b + (1 - f) * ((measured - model) - b);
     Bias.put(N, Sample(now, 1));
 

@@ -76,7 +76,7 @@ public:
     // extrapolated over the application's prediction steps, its increment
     // decaying by BiasPredFactor per step. Steps since the last update that
     // its extrapolation did not reach (a bad measurement, a model without a
-    // value) hold the last bias.
+    // value) hold the last bias, marked bad.
     void UpdBias(float model, float measured);
 
     // Linear predictions from the base prediction (PredSeries) and the

@@ -11,6 +11,7 @@
 // parameters beyond the range of its units; a lag or a node the method
 // cannot follow is warned of at the build.
 #include "appl.h"
+#include "baseappl.h"
 #include "cvr.h"
 #include "engineharness.h"
 #include "mvr.h"
@@ -21,6 +22,7 @@
 #include "vsimflows.h"
 #include "vsimmodl.h"
 #include "vsimnodes.h"
+#include "vsimsolver.h"
 #include "vsimvalves.h"
 #include "xvr.h"
 
@@ -94,6 +96,15 @@ const char* const VacuumTank = "PType1: HI\nP= 0.02\nT= 60\nPType1: LO\nP= 0.005
                                "Tank: T1\nmode= DYNAMIC\nP= 0.01\nT= 60\nV= 50\n"
                                "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 1\nhpos= 50\n"
                                "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 1\nhpos= 50\n";
+
+// A gas tank of 1 m3 at P bar and 20 C between nodes of 10.2 and 9.8 bar,
+// through valves of Cv 0.002 at 50 %. Its balance: 10.0020 bar, 20 C.
+std::string NarrowTank(const char* P)
+{
+    return std::string("PType1: HI\nP= 10.2\nT= 20\nPType1: LO\nP= 9.8\nT= 20\nTank: T1\nmode= DYNAMIC\nP= ") + P +
+           "\nT= 20\nV= 1\nValve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
+           "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 50\n";
+}
 
 // A gas tank of 1 m3 at 10 bar and 20 C blown down through a valve into a
 // 1 bar node: its gas cools as it expands, along the isentrope T0 (P /
@@ -376,11 +387,20 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
          "Tank T1 left its physical bounds at model time 2: its temperature -79.3779 C is outside -67.8296 .. 191.139 "
          "C",
          "use a smaller dT= (now 1) or method= IEULER", 0.5, 10.5},
-        // Below both nodes' pressures after two steps, where it would
-        // otherwise settle at 0.00108 bar and -233 C.
+        // After one step it took in a tenth of what its inflow brought
+        // (it would settle at 0.00108 bar and -233 C).
         {"gas tank in vacuum, RK4", "method= RK4\n", VacuumTank, "PModel/T1\nData= P\n",
-         "Tank T1 left its physical bounds at model time 2: its pressure 0.00370081 bar is outside 0.005 .. 0.02 bar",
+         "Tank T1 left its physical bounds at model time 1: at 0.00710628 bar it took in -0.039736 kg in the step, its "
+         "flows brought in 0.36176 kg",
          "use a smaller dT= (now 1) or method= IEULER (now RK4)", 0.005, 0.02},
+        // Between 10.2 and 9.8 bar: RK4 at dT= 4 settles at 9.061 bar and
+        // -7.85 C, where both its flows run in; at dT= 2 at the balance,
+        // 10.00196 bar.
+        {"narrow range, RK4 at dT= 4", "method= RK4\ndT= 4\n", NarrowTank("10"), "PModel/T1\nData= P\n",
+         "Tank T1 left its physical bounds at model time ", "use a smaller dT= (now 4) or method= IEULER (now RK4)", 9.8,
+         10.2},
+        {"narrow range, RK4 at dT= 2", "method= RK4\ndT= 2\n", NarrowTank("10"), "PModel/T1\nData= P\n", nullptr,
+         nullptr, 10.0, 10.002, 10.0019},
         // What the bounds let pass: the vacuum tank at a step it follows,
         // heated by compression above both nodes' 60 C (75.2 C after a
         // second); the tank blown down, cooled by expansion far below the
@@ -737,10 +757,15 @@ TEST(PlantBounds, AControllerActsOnNeitherADivergedPlantNorADivergedModel)
 TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
 {
     // EULER follows a lag only with steps below 2 lags, RK4 below 2.785; a
-    // gas tank's pressure only with steps below 0.667 and 0.928 of its
-    // residence time. The vacuum tank's at the build: 50 m3 of 0.01047
-    // kg/m3 (air at 0.01 bar, 60 C) over the 0.7235 kg/s its inlet passes,
-    // 0.7235.
+    // gas tank is held to 0.9 of that in its time constant, the inverse of
+    // the sum of the rates of its mass and energy: of the Jacobian of the
+    // two worked out by hand at the build, the eigenvalues -0.6411 and
+    // -2.6109 /s for the vacuum tank (time constant 0.3075 s; EULER went
+    // wrong at dT= 0.7, RK4 at 0.9) and -0.01293 and -0.92503 /s for the
+    // tank between 10.2 and 9.8 bar (1.0661 s; EULER at 2.2, RK4 at 3.1,
+    // where it settled at 9.52 bar). A tank built at a neighbour's pressure
+    // (where its inflow is infinitely steep) is measured once its flows
+    // are not that steep.
     struct Case {
         std::string settings;
         std::string units;
@@ -752,6 +777,7 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
                     lagPlant + unit + "tau= " + tau + "\n", warning};
     };
     const std::string air = std::string("CompDef: air\nMw= 29\nCp= 1000\n") + VacuumTank;
+    auto narrow = [](const char* P) { return std::string("CompDef: air\nMw= 29\nCp= 1000\n") + NarrowTank(P); };
     const char* valve = "Valve: L\nPortP0= A\nPortP1= B\nmode= DYNAMIC\n";
     const char* pump = "Pump: L\nPortP0= B\nPortP1= A\nmode= DYNAMIC\nW= 1\n";
     const std::vector<Case> cases = {
@@ -766,13 +792,21 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
         lag("IEULER", valve, "0.01", nullptr),
         lag("EULER", pump, "0.1", "Pump L: tau= 0.1 is a lag that method= EULER cannot follow at dT= 1"),
         {"dT= 1\nmethod= RK4\n", air,
-         "Tank T1: its residence time 0.723519 (mass over inflow) is too short for method= RK4 at dT= 1 (it needs dT= "
-         "below 0.671667, 0.928 times the residence time): use a smaller dT= or method= IEULER\n"},
-        {"dT= 0.6\nmethod= RK4\n", air, nullptr},
-        {"dT= 0.5\nmethod= EULER\n", air,
-         "Tank T1: its residence time 0.723519 (mass over inflow) is too short for method= EULER at dT= 0.5 (it needs "
-         "dT= below 0.482346, 0.667 times the residence time)"},
-        {"dT= 0.45\nmethod= EULER\n", air, nullptr},
+         "Tank T1: its states move with a time constant of 0.3075 (how fast its flows follow what it holds) that "
+         "method= RK4 cannot follow at dT= 1 (it needs dT= below 0.770749, 2.51 times the time constant): use a "
+         "smaller dT= or method= IEULER\n"},
+        {"dT= 0.75\nmethod= RK4\n", air, nullptr},
+        {"dT= 0.6\nmethod= EULER\n", air,
+         "Tank T1: its states move with a time constant of 0.3075 (how fast its flows follow what it holds) that "
+         "method= EULER cannot follow at dT= 0.6 (it needs dT= below 0.553501, 1.8 times the time constant)"},
+        {"dT= 0.55\nmethod= EULER\n", air, nullptr},
+        {"dT= 2.7\nmethod= RK4\n", narrow("10"),
+         "Tank T1: its states move with a time constant of 1.06611 (how fast its flows follow what it holds) that "
+         "method= RK4 cannot follow at dT= 2.7 (it needs dT= below 2.6722, 2.51 times the time constant)"},
+        {"dT= 2.6\nmethod= RK4\n", narrow("10"), nullptr},
+        {"dT= 2\nmethod= EULER\n", narrow("10"), "Tank T1: its states move with a time constant of 1.06611"},
+        {"dT= 1.9\nmethod= EULER\n", narrow("10"), nullptr},
+        {"dT= 2\nmethod= RK4\n", narrow("10.2"), nullptr},
         {"dT= 1\nmethod= IEULER\n", air, nullptr},
         // A liquid tank keeps its pressure whatever it holds.
         {"dT= 1\nmethod= RK4\npvt= Liquid\n", air, nullptr},
@@ -780,7 +814,7 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings + c.units);
         SimPlant p(c.settings, c.units);
-        p.Step(2);
+        p.Step(30);
         if (c.warning)
             EXPECT_EQ(Occurrences(p.Log(), std::string(">>> WARNING: VsimProc sim (system s): ") + c.warning), 1u)
                 << p.Log();
@@ -844,4 +878,257 @@ TEST(PlantBounds, ParametersBeyondTheRangeOfTheUnitsAreRefusedWithALine)
         p.Step(3);
         EXPECT_FALSE(p.sim->Diverged()) << p.Log();
     }
+}
+
+TEST(PlantBounds, AVentedTankSpillsAtItsTopAndAClosedOneHoldsBelowIt)
+{
+    // 3.9 m3 of water in a vented tank of 4 m3 (area 1 m2) fed 2 kg/s and
+    // drawn 0.5 kg/s: full after 66.7 s, then level 4 m and 4000 kg, the
+    // 1.5 kg/s beyond spilled over its top (said once). A closed gas cap
+    // (0.1 m3 at 1 bar) fills as far as its pressure lets the 5 bar feed
+    // in: a valve of 0.002 at 50 % passes 0.1 sqrt(1000 (5 - P)), which the
+    // cap's 1 / (0.1 - V) bar stops at V = 0.08 m3 (P 5 bar), 3.98 m.
+    const std::string water = "CompDef: water\nMw= 18\nCp= 4184\n";
+    const std::string drawn = "WType1: OUT\nPortP0= T1\nW= -0.5\n";
+    for (const Method& m : Methods) {
+        SCOPED_TRACE(m.name);
+        SimPlant vented(std::string("pvt= Liquid\nmethod= ") + m.name + "\n",
+                        water + "TankL: T1\nmode= DYNAMIC\nconstP= ON\nV= 3.9\nlevel= 3.9\nVtot= 4\nrho= 1000\n"
+                                "WType1: IN\nPortP0= T1\nW= 2\n" + drawn);
+        auto* t1 = vented.Node<TankL>("T1");
+        ASSERT_TRUE(t1);
+        vented.Step(60);
+        EXPECT_NEAR(t1->m, 3900 + 60 * 1.5, 1e-6);
+        vented.Step(40);
+        EXPECT_NEAR(t1->m, 4000.0, 1e-6);
+        EXPECT_NEAR(t1->level, 4.0, 1e-9);
+        EXPECT_FALSE(vented.sim->Diverged()) << vented.Log();
+        EXPECT_EQ(Occurrences(vented.Log(), ">>> WARNING: VsimProc sim (system s): TankL T1: full: it spills over its "
+                                            "top (Vtot= 4 m3) what flows in beyond what it holds\n"),
+                  1u)
+            << vented.Log();
+
+        SimPlant closed(std::string("pvt= Liquid\nmethod= ") + m.name + "\n",
+                        water + "PType1: FEED\nP= 5\nT= 20\nTankL: T1\nmode= DYNAMIC\nP= 1\nV= 3.9\nlevel= 3.9\n"
+                                "Vtot= 4\nrho= 1000\nn= 1\nValve: IN\nPortP0= FEED\nPortP1= T1\nCv= 0.002\nhpos= 50\n");
+        auto* t2 = closed.Node<TankL>("T1");
+        ASSERT_TRUE(t2);
+        closed.Step(600);
+        EXPECT_FALSE(closed.sim->Diverged()) << closed.Log();
+        EXPECT_NEAR(t2->level, 3.98, 1e-3);
+        EXPECT_EQ(closed.Log().find("spills"), std::string::npos);
+    }
+}
+
+TEST(PlantBounds, AModelsForecastCountsWhatItsVentedTankSpills)
+{
+    // A model's vented tank of 1 m2 and 4 m at 3.9 m, fed 2 kg/s of water
+    // and drawn 0.5 kg/s: full after 66.7 s. In a forecast (a pass that
+    // runs the window without saving) the level its link reads is the one
+    // it would have without a top, 3.9 + 0.0015 t m (t in s), while what
+    // it holds stops at its top; a history pass (which saves) reads the
+    // level it holds, and the next forecast counts from there. Steps of
+    // 10 s; step k of a window from 0 ends at t = 10 (k + 1).
+    RegisterSimTestUnits();
+    auto start = [](EngineHarness& h, const char* method, int lags) {
+        std::string cfg = std::string("System: s\nNsecs= 10\nDmmyAppl: a\nNhist= 50\nCvr: X1\nMode= TRACKING\n"
+                                      "VsimModl: m\nNsecs= 1\npvt= Liquid\nXvrRelAddr= TRUE\nmethod= ") +
+                          method + "\nCompDef: water\nMw= 18\nCp= 4184\n";
+        for (int i = 0; i < lags; ++i)
+            cfg += "LagNode: L" + std::to_string(i) + "\n";
+        cfg += "TankL: T1\nmode= DYNAMIC\nconstP= ON\nV= 3.9\nlevel= 3.9\nVtot= 4\nrho= 1000\nWType1: IN\nPortP0= T1\n"
+               "W= 2\nWType1: OUT\nPortP0= T1\nW= -0.5\nVsimXvr: X1\nObj= PModel/T1\nData= level\n";
+        auto* appl = h.Start(cfg) ? dynamic_cast<BaseAppl*>(h.Root()->FindAppl("a")) : nullptr;
+        return appl ? dynamic_cast<VsimModl*>(appl->Modls->First()) : nullptr;
+    };
+    const int forecast = CalcFlag::RestoreState | CalcFlag::Step;
+    for (const Method& method : Methods) {
+        SCOPED_TRACE(method.name);
+        EngineHarness h;
+        VsimModl* model = start(h, method.name, 0);
+        auto* tank = model ? dynamic_cast<TankL*>(model->PModels->Child("T1")) : nullptr;
+        auto* x1 = model ? dynamic_cast<Cvr*>(h.Root()->FindCvr("X1")) : nullptr;
+        ASSERT_TRUE(tank && x1);
+        CalcWinStart = 0;
+        CalcWinEnd = 12;
+        for (int pass = 0; pass < 2; ++pass) {
+            model->Calc(forecast);
+            for (int k = 1; k <= 12; ++k)
+                EXPECT_NEAR(x1->ModelSeries(k), 3.9 + 0.015 * (k + 1), 1e-9) << pass << " " << k;
+            EXPECT_NEAR(tank->m, 4000.0, 1.0) << pass;
+            EXPECT_LE(tank->level, 4.0) << pass;
+        }
+        model->Calc(forecast | CalcFlag::Measure | CalcFlag::SaveState);
+        for (int k = 1; k <= 12; ++k)
+            EXPECT_NEAR(x1->ModelSeries(k), std::min(3.9 + 0.015 * (k + 1), 4.0), 1.0e-3) << k;
+        const double held = tank->level;
+        EXPECT_NEAR(x1->GetNomVal(), held, 1e-6);
+        CalcWinStart = 12;
+        CalcWinEnd = 15;
+        model->Calc(forecast);
+        for (int k = 13; k <= 15; ++k)
+            EXPECT_NEAR(x1->ModelSeries(k), held + 0.015 * (k - 12), 1e-9) << k;
+        EXPECT_FALSE(model->Diverged()) << h.Log();
+    }
+
+    // With the solver full (399 lags and the tank's state: 400) there is
+    // no state to count with: said at the build, and the forecast stops
+    // at the top as the tank does.
+    EngineHarness h;
+    VsimModl* model = start(h, "EULER", VsimSolver::MAXSTATES - 1);
+    auto* x1 = model ? dynamic_cast<Cvr*>(h.Root()->FindCvr("X1")) : nullptr;
+    ASSERT_TRUE(x1);
+    EXPECT_EQ(model->Solver()->Nstates(), VsimSolver::MAXSTATES);
+    EXPECT_EQ(Occurrences(h.Log(), ">>> WARNING: VsimModl m (system s): TankL T1: no room for a state counting what "
+                                   "it spills (400 states): its predicted level stops at its top\n"),
+              1u)
+        << h.Log();
+    EXPECT_EQ(h.Log().find("To many"), std::string::npos);
+    CalcWinStart = 0;
+    CalcWinEnd = 12;
+    model->Calc(forecast);
+    EXPECT_NEAR(x1->ModelSeries(12), 4.0, 1e-9);
+}
+
+TEST(PlantBounds, AStableLagRestsAtItsStopAndAChatteringDemandIsSaidOnce)
+{
+    // A lag of 0.7 s under EULER at dT= 1 (between one and two lags: each
+    // step takes it 1.43 times its distance to the demand, past it) with
+    // its demand stepped from 50 to 99 %: 120 % after one step, held at
+    // 100, then 98.57, 99.18, ... towards 99. At dT= 0.5, below the lag,
+    // it never passes its demand: 85, 95.29, ...
+    struct Case {
+        const char* dT;
+        std::vector<double> positions; // after the step to 99 %
+    };
+    const std::vector<Case> cases = {
+        {"1", {100.0, 99 - 1.0 / 0.7 + 1, 99 + (1 / 0.7 - 1) * (1 / 0.7 - 1)}},
+        {"0.5", {99 - 49 * (1 - 0.5 / 0.7) * (1 - 0.5 / 0.7)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dT);
+        SimPlant p(std::string("method= EULER\npvt= Liquid\ndT= ") + c.dT + "\n",
+                   "CompDef: water\nPType1: A\nP= 5\nPType1: B\nP= 1\n"
+                   "Valve: V1\nPortP0= A\nPortP1= B\nCv= 0.002\nmode= DYNAMIC\ntau= 0.7\nhpos= 50\n");
+        auto* v = p.Flow<Valve>("V1");
+        ASSERT_TRUE(v);
+        v->hin = 99;
+        for (double expected : c.positions) {
+            p.Step();
+            EXPECT_NEAR(v->hpos, expected, 1e-9);
+        }
+        p.Step(20);
+        EXPECT_NEAR(v->hpos, 99.0, 1e-6);
+        EXPECT_FALSE(p.sim->Diverged()) << p.Log();
+        EXPECT_EQ(p.Log().find("WARNING"), std::string::npos) << p.Log();
+    }
+
+    // A demand that alternates between 99.5 and 100.5 % for an hour of 10 s
+    // steps is one episode: one line, not one every other step.
+    EngineHarness h;
+    ASSERT_TRUE(h.Start("System: s\nNsecs= 10\nVsimProc: sim\nNsecs= 1\nmethod= RK4\npvt= Liquid\n"
+                        "CompDef: water\nPType1: A\nP= 5\nPType1: B\nP= 1\n"
+                        "Valve: V1\nPortP0= A\nPortP1= B\nCv= 0.002\nmode= DYNAMIC\ntau= 5\nhpos= 99\n"));
+    auto* sim = dynamic_cast<VsimProc*>(h.Root()->procs->First());
+    auto* valve = sim ? dynamic_cast<Valve*>(sim->WModels->Child("V1")) : nullptr;
+    ASSERT_TRUE(valve);
+    for (int k = 0; k < 360; ++k) {
+        valve->hin = k % 2 ? 100.5 : 99.5;
+        h.Step();
+    }
+    EXPECT_EQ(Occurrences(h.Log(), "Valve V1: its demand hin= 100.5 % is beyond the stroke"), 1u) << h.Log();
+    EXPECT_LE(valve->hpos, 100.0);
+}
+
+TEST(PlantBounds, AModelTankPredictedToOverflowIsHeldBelowItsTop)
+{
+    // The controller moves the inlet valve itself (no level controller)
+    // from 70 %, more than the pump takes, with the tank at 1.85 m of its
+    // 2 m and the level's set point 1.8, high limit 1.95 (the set point's
+    // step at 80 left out). Vented, the model's predictions spill over the
+    // top as the plant would, and the level they report counts what
+    // spilled: as with a closed gas cap (0.3 m3) the controller closes the
+    // valve and holds 1.8 m, the plant never reaching its top. The model
+    // stays valid and the valve's Mvr active throughout; the product
+    // flow's step to 6 kg/s at step 20 is followed too.
+    for (bool vented : {true, false}) {
+        SCOPED_TRACE(vented ? "vented" : "closed gas cap");
+        // The example's headers (4.2 and 4 bar).
+        std::vector<Edit> edits = ValveAtItsEnd();
+        edits.erase(edits.begin() + 2, edits.begin() + 4);
+        edits.erase(edits.begin());
+        edits.push_back({"", "Event: tanklevel N= 80 Cmd= '/Appls/ctrl/Cvrs/Level.SetPntOn= 1.2'\n", ""});
+        edits.push_back({"Mvr: LevelSP", "Meas= 50", "Meas= 70"});
+        edits.push_back({"Cvr: Level", "Meas= 1\nSetPntOn= 1\nHighOn= 1.45", "Meas= 1.85\nSetPntOn= 1.8\nHighOn= 1.95"});
+        for (const char* simulator : {"VsimModl: model", "VsimProc: plant"}) {
+            edits.push_back({simulator, "P= 1\nV= 2\nlevel= 1\nVtot= 4\n",
+                             std::string(vented ? "constP= ON\n" : "") + "P= 1\nV= 3.7\nlevel= 1.85\nVtot= 4\n"});
+            edits.push_back({simulator, "hpos= 50\n", "hpos= 70\n"});
+        }
+        EngineHarness h;
+        Appl* root = h.Start(TankExample(edits));
+        ASSERT_TRUE(root);
+        auto* ctrl = dynamic_cast<VmpcAppl*>(root->FindAppl("ctrl"));
+        auto* plant = dynamic_cast<VsimProc*>(root->procs->First());
+        Xvr* setPoint = Variable(root, "LevelSP");
+        Xvr* level = Variable(root, "Level");
+        ASSERT_TRUE(ctrl && ctrl->model && plant && setPoint && level);
+        std::string why;
+        double highest = 0.0;
+        while (root->N < 100) {
+            h.Step();
+            const int N = root->N;
+            EXPECT_TRUE(ctrl->model->ResultsValid(&why)) << N << ": " << why;
+            if (N >= 1) { // the controller's first step
+                EXPECT_EQ(setPoint->GetStatus(), XvrStatus::ACTIVE) << N;
+            }
+            EXPECT_TRUE(Good(level->Meas(N))) << N;
+            highest = std::max(highest, double(level->Meas(N).value));
+        }
+        EXPECT_LT(highest, 1.95);
+        // The model's header is 4.2 bar, the plant's 4: vented, no gas
+        // cap's pressure balances the model's larger inflow, its level
+        // climbs 1 mm a step in the history passes (to its top at step
+        // 205, then spilling), and the controller settles 6 mm short (with
+        // the plant's header in the model at 1.8000 as well).
+        EXPECT_NEAR(level->Meas(root->N).value, 1.8, vented ? 0.01 : 0.002);
+        EXPECT_FALSE(plant->Diverged());
+        EXPECT_EQ(h.Log().find("physical bounds"), std::string::npos) << h.Log();
+        // Only the model's forecasts spill.
+        EXPECT_EQ(Occurrences(h.Log(), "VsimModl model (system tanklevel): TankL TANK: full: it spills"),
+                  vented ? 1u : 0u)
+            << h.Log();
+        EXPECT_EQ(h.Log().find("VsimProc plant (system tanklevel): TankL TANK: full"), std::string::npos);
+    }
+}
+
+TEST(PlantBounds, AnMvrOfANarrowRangeIsPerturbedWithinIt)
+{
+    // LevelSP drives the inlet valve at 99.5 % within 99 .. 100 %: a
+    // perturbation of 2.5 % (5 % of its span) upwards would pass the
+    // valve's stroke and show a fifth of the gain; it goes 0.5 % down,
+    // where the valve responds. The gain of the level at its last
+    // evaluation point then matches the one a perturbation of 0.05 %
+    // measures (RelPert= 0.001).
+    auto gain = [](const char* relPert) -> double {
+        std::vector<Edit> edits = ValveAtItsEnd();
+        edits.erase(edits.begin());
+        edits.push_back({"Mvr: LevelSP", "Meas= 50\nHighOn= 100\nLowOn= 0", "Meas= 99.5\nHighOn= 100\nLowOn= 99"});
+        edits.push_back({"VmpcAppl: ctrl", "FailMax= 3\n", std::string("FailMax= 3\nRelPert= ") + relPert + "\n"});
+        EngineHarness h;
+        Appl* root = h.Start(TankExample(edits));
+        auto* setPoint = root ? dynamic_cast<Mvr*>(Variable(root, "LevelSP")) : nullptr;
+        auto* level = root ? dynamic_cast<Cvr*>(Variable(root, "Level")) : nullptr;
+        if (!setPoint || !level)
+            return NAN;
+        h.Step(3);
+        int col = 0;
+        while (col < level->ParCount && !(level->ParListMvr[col] == setPoint && level->ParListBlock[col] == 0))
+            ++col;
+        return col < level->ParCount ? level->Amat.Row(level->Eval.Size() - 1)[col] : NAN;
+    };
+    const double fine = gain("0.001");
+    const double coarse = gain("0.05");
+    ASSERT_GT(fine, 0.0);
+    EXPECT_NEAR(coarse / fine, 1.0, 0.05);
 }

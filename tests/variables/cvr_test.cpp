@@ -350,6 +350,10 @@ TEST(CvrModel, StepsWithoutAValueLeaveTheHistoriesWhole)
     }
     EXPECT_EQ(EngineHarness::Values(c.Bias, 6, 19), std::vector<double>(14, 2.0));
     EXPECT_EQ(c.Bias(20).value, 5.0);
+    // The steps between the extrapolation of step 6 (to 10) and the update
+    // of step 20 hold it marked bad (the ring now holds 11 .. 24).
+    for (int N = 11; N <= 20; ++N)
+        EXPECT_EQ(c.Bias(N).status, N == 20 ? 1 : 0) << N;
     sys.SetN(21);
     c.NoNomVal();
     sys.SetN(22);
