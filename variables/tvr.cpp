@@ -3,6 +3,7 @@
 #include "appl.h"
 #include "cnfg.h"
 #include "globals.h"
+#include "logfile.h"
 #include "mmbrupdt.h"
 #include "parm.h"
 #include "updtline.h"
@@ -63,7 +64,7 @@ int Evr::Keywords()
     if (OwnedBy(ApplKind::Dmmy)) {
         constexpr int RW = ParmUse::ReadWrite;
         ParmEnum(RW, ParmAttr::State, 0x8e, "UserInput=", &UserInput, "ON", 1, "OFF", 0);
-        ParmFloat(RW, ParmAttr::State | ParmAttr::Send, 0xce, "UserMeas=", &UserMeas);
+        ParmUserMeas();
         ParmDouble(RW, ParmAttr::State | ParmAttr::Relay, 0, "MinInput=", &MinInput);
         ParmDouble(RW, ParmAttr::State | ParmAttr::Relay, 0, "MaxInput=", &MaxInput);
     } else {
@@ -78,6 +79,29 @@ int Evr::Keywords()
     ParmColor();
     ParmEnum(ParmUse::ReadOnly, ParmAttr::State, 0, "BoolInput=", &BoolInput, "ON", 1, "OFF", 0);
     return 0;
+}
+
+void Evr::ParmUserMeas()
+{
+    // A member update (a form, a dialog, the matrix, a drag in the plot, the
+    // link, a replayed change) must lie within MinInput..MaxInput, both
+    // included; an on/off value is 0 or 1 whatever the range. Configuration
+    // text is read as it stands.
+    const int mode = CnfgMode;
+    const float before = UserMeas;
+    const int r = ParmFloat(ParmUse::ReadWrite, ParmAttr::State | ParmAttr::Send, 0xce, "UserMeas=", &UserMeas);
+    if (r != ParmGetKeyword || !(mode & Cnfg::Update) || CnfgMode != 0)
+        return;
+    const double lo = GetBoolInput() ? 0.0 : MinInput;
+    const double hi = GetBoolInput() ? 1.0 : MaxInput;
+    const double v = double(UserMeas);
+    // Compared as stored (single precision): a value typed as the bound
+    // itself lies within, one step beyond does not.
+    if (UserMeas >= float(lo) && UserMeas <= float(hi))
+        return;
+    UserMeas = before;
+    LogPrintf("** %s **\n", ParmRealRangeRefusal("UserMeas=", v, Name(), lo, hi).c_str());
+    CnfgMode |= Cnfg::Unreadable;
 }
 
 void Evr::SetUserInput(bool on)

@@ -59,6 +59,12 @@ public:
     void SetMinInput(double v);
     void SetMaxInput(double v);
 
+protected:
+    // "UserMeas=": a member update outside the input range is refused, with
+    // the reason logged.
+    void ParmUserMeas();
+
+public:
     int UserInput = 0; // "UserInput=" ON 1 / OFF 0: the operator's value is the measurement
     float UserMeas = 0.0f; // "UserMeas=": the operator's value
     int BoolInput = 0; // "BoolInput=" ON 1 / OFF 0 (read, never written)

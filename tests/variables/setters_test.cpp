@@ -5,10 +5,12 @@
 #include "dvr.h"
 #include "enginefakes.h"
 #include "engineharness.h"
+#include "mmbrupdt.h"
 #include "tvr.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,7 +37,7 @@ std::vector<std::string> Changes(const EngineHarness& h)
 }
 
 const std::string Config = "System: plant\nRecLink: master\nRole= MASTER\n"
-                           "DmmyAppl: a\nDvr: d1\nMode= TRACKING\nEvr: e1\n";
+                           "DmmyAppl: a\nDvr: d1\nMode= TRACKING\nEvr: e1\nMaxInput= 1\n";
 
 } // namespace
 
@@ -134,5 +136,57 @@ TEST(Setters, TheInputRangeIsStoredAndOnlyForwardedOverALink)
             std::string("UPDT  /Appls/a/Xvrs/e1.MaxInput= 1.5") + '\0',
         };
         EXPECT_EQ(master->sent, expected);
+    }
+}
+
+// The operator's value of an Evr lies within MinInput..MaxInput, both
+// included, whichever path it comes by; an on/off value is 0 or 1.
+// Configuration text is taken as it stands.
+TEST(Setters, TheUserValueStaysWithinTheInputRange)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    Appl* root = h.Start("System: plant\nChngLogOn= ON\nDmmyAppl: a\n"
+                         "Evr: Lab\nUserInput= ON\nUserMeas= 150\nMinInput= 90\nMaxInput= 100\n"
+                         "Evr: Pump\nUserInput= ON\nBoolInput= ON\n");
+    auto* lab = dynamic_cast<Evr*>(root->FindXvr("Lab"));
+    auto* pump = dynamic_cast<Evr*>(root->FindXvr("Pump"));
+    ASSERT_TRUE(lab && pump);
+    EXPECT_EQ(lab->UserMeas, 150.0f);
+    const std::string path = "/Appls/a/Xvrs/Lab.";
+    const struct {
+        const char* what;
+        std::function<void()> send;
+        Evr* var;
+        float kept;
+        const char* reason; // null: taken
+    } cases[] = {
+        {"95", [&] { lab->SetUserMeas(95); }, lab, 95.0f, nullptr},
+        {"the lower bound", [&] { lab->SetUserMeas(90); }, lab, 90.0f, nullptr},
+        {"the upper bound", [&] { lab->SetUserMeas(100); }, lab, 100.0f, nullptr},
+        {"101", [&] { lab->SetUserMeas(101); }, lab, 100.0f, "UserMeas= 101 of Lab out of range 90 to 100, not changed"},
+        {"89.99", [&] { lab->SetUserMeas(89.99); }, lab, 100.0f,
+         "UserMeas= 89.99 of Lab out of range 90 to 100, not changed"},
+        {"from the link",
+         [&] { MmbrUpdt((path + "UserMeas= 101").c_str(), nullptr, MmbrFlag::Apply | MmbrFlag::FromLink); }, lab, 100.0f,
+         "UserMeas= 101 of Lab out of range 90 to 100, not changed"},
+        {"replayed", [&] { MmbrUpdt((path + "UserMeas= 120").c_str(), nullptr, MmbrFlag::Apply); }, lab, 100.0f,
+         "UserMeas= 120 of Lab out of range 90 to 100, not changed"},
+        {"on", [&] { pump->SetUserMeas(1); }, pump, 1.0f, nullptr},
+        {"neither on nor off", [&] { pump->SetUserMeas(2); }, pump, 1.0f,
+         "UserMeas= 2 of Pump out of range 0 to 1, not changed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t recorded = Changes(h).size();
+        c.send();
+        EXPECT_EQ(c.var->UserMeas, c.kept);
+        if (!c.reason) {
+            EXPECT_EQ(Changes(h).size(), recorded + 1);
+            continue;
+        }
+        EXPECT_EQ(Changes(h).size(), recorded) << "nothing refused is recorded";
+        EXPECT_NE(h.Log().find(std::string("** ") + c.reason + " **"), std::string::npos) << h.Log();
+        EXPECT_EQ(EngineHarness::Texts(h.Box("plant")).back(), std::string("ERROR for MmbrUpdt: ") + c.reason);
     }
 }

@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -80,15 +83,63 @@ MessageView::MessageView(Mssg* box, QWidget* parent, const char* name)
     });
 
     messageGB->setTitle(QStringLiteral("Meldinger: ") + QString::fromLatin1(box ? box->Name() : ""));
-    // Category, step and time are as wide as their texts; the message takes
-    // the rest of the row (cut short with "...", its tool tip whole), never
-    // less than its caption needs: a narrower list scrolls sideways.
+    // The columns' widths are set by fitColumns: the message first.
     QHeaderView* header = messageListView->header();
-    header->setSectionResizeMode(3, QHeaderView::Stretch);
-    header->setMinimumSectionSize(header->sectionSizeHint(3));
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(0);
+    for (int c = 0; c < 4; ++c)
+        header->setSectionResizeMode(c, QHeaderView::Fixed);
+    messageListView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    messageListView->viewport()->installEventFilter(this);
     slotUpdate(0);
     if (CurSystem)
         connect(CurSystem, &Appl::signalStep, this, &MessageView::slotUpdate);
+    // A line posted while the system stands still (a refused entry) shows
+    // at once. The rebuild waits for the event loop: the poster appends to
+    // the line after it was put, and many lines in a row rebuild once.
+    if (box)
+        connect(box, &Mssg::newMessage, this, [this] {
+            if (updatePending)
+                return;
+            updatePending = true;
+            QTimer::singleShot(0, this, [this] {
+                updatePending = false;
+                slotUpdate(0);
+            });
+        });
+}
+
+bool MessageView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == messageListView->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return messageViewBase::eventFilter(watched, event);
+}
+
+void MessageView::fitColumns()
+{
+    QHeaderView* header = messageListView->header();
+    const int avail = messageListView->viewport()->width();
+    int want[4];
+    for (int c = 0; c < 4; ++c)
+        want[c] = std::max(header->sectionSizeHint(c), messageListView->sizeHintForColumn(c));
+    const int others = want[0] + want[1] + want[2];
+    int width[4] = {want[0], want[1], want[2], avail - others};
+    if (width[3] < want[3]) {
+        // Too narrow for every column: the message takes its width first,
+        // up to three fifths of the row when the others would need more;
+        // category, time and step share what is left in that order (cut
+        // short with "...", the message's tool tip whole).
+        width[3] = std::min(want[3], std::max(avail - others, avail * 3 / 5));
+        int left = std::max(0, avail - width[3]);
+        for (int c : {0, 2, 1}) {
+            width[c] = std::min(want[c], left);
+            left -= width[c];
+        }
+        width[3] = std::max(0, avail - width[0] - width[1] - width[2]);
+    }
+    for (int c = 0; c < 4; ++c)
+        header->resizeSection(c, width[c]);
 }
 
 QString MessageView::categoryText(int level)
@@ -147,4 +198,5 @@ void MessageView::slotUpdate(int)
     }
     // Rows grouped by category in the alphabetical order of its texts.
     messageListView->sortItems(0, Qt::AscendingOrder);
+    fitColumns();
 }

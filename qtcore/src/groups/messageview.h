@@ -1,5 +1,8 @@
 // The message view of a display group: the newest lines of one message box
-// with their category and icon, read anew from the box at every step.
+// with their category and icon, read anew from the box at every step and
+// when a line is posted (a system that stands still posts too). The message
+// column takes the row's width first; category, time and step get what is
+// left.
 #pragma once
 
 #include "messageviewbase.h"
@@ -21,8 +24,14 @@ public slots:
     // Rebuilds the list from the box; the step number is not used.
     void slotUpdate(int n);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     const QIcon& categoryIcon(int level) const;
+    // Sets the four columns' widths for the list's present width.
+    void fitColumns();
+    bool updatePending = false;
 
     Mssg* box;
     QIcon errorIcon, warningIcon, infoIcon, unknownIcon;

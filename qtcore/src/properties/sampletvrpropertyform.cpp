@@ -136,25 +136,33 @@ void EvrPropertyForm::slotUserChanged(KorvanGui::UserLevel level)
 void EvrPropertyForm::slotUserInput()
 {
     const bool on = userinputCB->isChecked();
-    evr->SetUserInput(on);
-    usermeasLE->setEnabled(on);
-    // The user value starts from the present one.
-    if (on)
-        evr->SetUserMeas(evr->Meas.HasData() ? evr->Meas.Now().value : 0.0);
+    // The user value starts from the present one, when the engine takes it
+    // (within the input range); a refusal shows its reason.
+    sendEntry(host, [&] {
+        evr->SetUserInput(on);
+        if (on)
+            evr->SetUserMeas(evr->Meas.HasData() ? evr->Meas.Now().value : 0.0);
+    });
+    userinputCB->setChecked(evr->IsUserInput());
+    usermeasLE->setEnabled(evr->IsUserInput());
 }
 
 void EvrPropertyForm::slotUserMeas()
 {
     bool ok = false;
     const double v = parseDouble(usermeasLE->text(), 0.0, -1.0, &ok);
-    const double lo = evr->GetMinInput();
-    const double hi = evr->GetMaxInput();
-    if (!ok || !(v >= lo && v <= hi)) {
-        host.showStatusMessage(QString::fromUtf8("UserInput må være flyttall, min= ") + gText(lo) +
-                               QStringLiteral(", max= ") + gText(hi));
+    if (!ok) {
+        host.showStatusMessage(QString::fromUtf8("UserInput må være flyttall, min= ") + gText(evr->GetMinInput()) +
+                               QStringLiteral(", max= ") + gText(evr->GetMaxInput()));
         return;
     }
-    evr->SetUserMeas(v);
+    // The engine decides the input range: a refused value shows its reason
+    // and the field the engine's value again.
+    if (!sendEntry(host, [&] { evr->SetUserMeas(v); })) {
+        usermeasLE->setText(measLE->text());
+        BinderDetail::commit(usermeasLE, Qt::AlignRight);
+        return;
+    }
     usermeasLE->setAlignment(Qt::AlignRight);
     usermeasLE->clearFocus();
     emit propertyChanged();
