@@ -79,9 +79,11 @@ std::string ParmOrderRefusal(const char* key, double value, const char* name, co
 
 std::string ParmChangeRefusal(const char* key, double value, double current, double limit, const char* name)
 {
+    // Seven digits, as many as single precision holds: a value one step
+    // beyond the window's edge must not read as the edge.
     char text[Cnfg::TokenSize + 128];
-    std::snprintf(text, sizeof text, "%s %g of %s differs from %g by more than MaxChg= %g, not changed", key ? key : "",
-                  value, name ? name : "", current, limit);
+    std::snprintf(text, sizeof text, "%s %.7g of %s differs from %.7g by more than MaxChg= %.7g, not changed",
+                  key ? key : "", value, name ? name : "", current, limit);
     return text;
 }
 

@@ -5,6 +5,7 @@
 #include "guifixture.h"
 #include "messageview.h"
 #include "mssg.h"
+#include "appl.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -90,13 +91,11 @@ TEST_F(MessageViewTest, TheMessageTakesTheRestOfTheRowAndItsTipIsWhole)
         view.show();
         QCoreApplication::processEvents();
         const QHeaderView* header = list->header();
-        // The four columns fill the list; the message's caption shows
-        // whole (a narrow list scrolls sideways).
-        EXPECT_GE(header->sectionPosition(3) + header->sectionSize(3), list->viewport()->width());
+        // The four columns fill the list; the message takes its width
+        // first: three fifths of a narrow list, its caption whole.
+        EXPECT_EQ(header->sectionPosition(3) + header->sectionSize(3), list->viewport()->width());
         EXPECT_GE(header->sectionSize(3), header->sectionSizeHint(3));
-        if (width > 200) {
-            EXPECT_EQ(header->sectionPosition(3) + header->sectionSize(3), list->viewport()->width());
-        }
+        EXPECT_GE(header->sectionSize(3), list->viewport()->width() * 3 / 5);
         QTreeWidgetItem* item = list->topLevelItem(0);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->text(3), text);
@@ -106,6 +105,25 @@ TEST_F(MessageViewTest, TheMessageTakesTheRestOfTheRowAndItsTipIsWhole)
             EXPECT_GT(header->sectionSize(3), needed);
         }
     }
+}
+
+TEST_F(MessageViewTest, ALinePostedShowsWithoutAStep)
+{
+    // A system that stands still (a refused entry): the line shows at the
+    // next turn of the event loop, whole, with what was appended to it.
+    Mssg* box = Box();
+    ASSERT_NE(box, nullptr);
+    MessageView view(box);
+    const int step = CurSystem->N;
+    for (int i = 0; i < 3; ++i) {
+        PostMsg(3 | MsgLevel::ReplaceBit, CurSystem, "ERROR for MmbrUpdt: ");
+        PostMsgText("FailMax= -5 of ctrl out of range, must be at least 0, not changed");
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CurSystem->N, step);
+    EXPECT_EQ(Column(view, 3),
+              QStringList{QStringLiteral("ERROR for MmbrUpdt: FailMax= -5 of ctrl out of range, must be at least 0, "
+                                         "not changed")});
 }
 
 TEST(MessageViewCategory, LevelTexts)

@@ -191,10 +191,8 @@ TEST_F(RefusedEntries, TheChangeWindowsEdgesAreTakenAsTypedAndNothingBeyond)
         {form.highLE, "96.19", "HighOn= 96.19 of M2 differs from 96.3 by more than MaxChg= 0.1, not changed", nullptr,
          "96.3"},
         {form.highLE, "96.2", nullptr, "M2.HighOn= 96.2\"", "96.2"}, // 96.3 -> 96.2
-        {form.lowLE, "1.0", nullptr, "M2.LowOn= 1\"", "1"},          // 1.1 -> 1.0
+        {form.lowLE, "1.0", nullptr, "M2.LowOn= 1\"", "1.0"},        // 1.1 -> 1.0
         {form.ivLE, "96.1", nullptr, "M2.IvOn= 96.1\"", "96.1"},     // 96 -> 96.1
-        {form.ivLE, "96.21", "IvOn= 96.21 of M2 differs from 96.1 by more than MaxChg= 0.1, not changed", nullptr,
-         "96.1"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.typed);

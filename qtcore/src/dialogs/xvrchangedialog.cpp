@@ -185,8 +185,11 @@ void XvrChangeDialog::finishOk(const QStringList& refusals, QLineEdit* refusedEd
         accept();
         return;
     }
-    // The dialog stays open with the engine's reason; what was taken is
-    // taken, the refused value waits for a correction or Cancel.
+    // The dialog stays open with the engine's reason, also in the status
+    // bar (a value taken after the refused one would have cleared it);
+    // what was taken is taken, the refused value waits for a correction or
+    // Cancel.
+    showRefusal(host, refusals.join(QStringLiteral("; ")));
     QMessageBox box(QMessageBox::Information, tr("Illegal value"), refusals.join(QLatin1Char('\n')),
                     QMessageBox::Ok, this);
     host.execModal(box);

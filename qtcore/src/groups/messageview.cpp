@@ -120,9 +120,11 @@ void MessageView::fitColumns()
 {
     QHeaderView* header = messageListView->header();
     const int avail = messageListView->viewport()->width();
+    // What the rows need (public in the item view's base).
+    const QAbstractItemView* rows = messageListView;
     int want[4];
     for (int c = 0; c < 4; ++c)
-        want[c] = std::max(header->sectionSizeHint(c), messageListView->sizeHintForColumn(c));
+        want[c] = std::max(header->sectionSizeHint(c), rows->sizeHintForColumn(c));
     const int others = want[0] + want[1] + want[2];
     int width[4] = {want[0], want[1], want[2], avail - others};
     if (width[3] < want[3]) {
