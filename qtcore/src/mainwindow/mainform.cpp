@@ -243,7 +243,7 @@ int MainForm::runTimerPeriod() const
 std::vector<int> MainForm::idleLinkSockets() const
 {
     std::vector<int> sockets;
-    if (halted || pendingSteps != 0 || opcTimed)
+    if (halted || opcTimed)
         return {};
     for (const SystemSlot& entry : Systems) {
         if (!entry.cnfgName && !entry.root)
@@ -253,8 +253,14 @@ std::vector<int> MainForm::idleLinkSockets() const
         if (!entry.root || !entry.cnfgName || entry.root->masterLink)
             return {};
         node* links = entry.root->xmsgs ? entry.root->xmsgs->First() : nullptr;
-        if (!links && !entry.root->IsRemoteDisplay())
+        // A system that steps by itself needs the timer while it runs; a
+        // remote display or peer engine steps when its master's messages
+        // arrive, running or not.
+        if (!entry.root->IsRemoteDisplay()) {
+            if (links || pendingSteps != 0)
+                return {};
             continue;
+        }
         // Its only link object the display's or peer's own, and that one
         // idle.
         for (node* n = links; n; n = n->Next())

@@ -85,9 +85,10 @@ public:
     // The run timer's period: the step interval, or the link pace.
     int runTimerPeriod() const;
     // The sockets the window waits on instead of ticking: every system
-    // that needs ticks is a remote display or peer engine whose link is
-    // idle (TcipLink::IdleSocket), no steps are pending and nothing else
-    // needs passes. Empty when the run timer must tick.
+    // that needs ticks is a remote display or peer engine (which steps when
+    // its master's messages arrive) whose link is idle
+    // (TcipLink::IdleSocket), and no other system runs or has link
+    // objects. Empty when the run timer must tick.
     std::vector<int> idleLinkSockets() const;
     // Whether the window sleeps until one of those sockets is readable.
     bool isWaitingOnLinks() const { return !linkNotifiers.empty(); }
