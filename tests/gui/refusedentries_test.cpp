@@ -27,6 +27,9 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 const char* const Plant = R"(FailMax= 3
@@ -193,6 +196,12 @@ TEST_F(RefusedEntries, TheChangeWindowsEdgesAreTakenAsTypedAndNothingBeyond)
         {form.highLE, "96.2", nullptr, "M2.HighOn= 96.2\"", "96.2"}, // 96.3 -> 96.2
         {form.lowLE, "1.0", nullptr, "M2.LowOn= 1\"", "1.0"},        // 1.1 -> 1.0
         {form.ivLE, "96.1", nullptr, "M2.IvOn= 96.1\"", "96.1"},     // 96 -> 96.1
+        // Measured from the value the last entry left at N (95.99 lies
+        // within 0.1 of the 96 before it).
+        {form.ivLE, "96.21", "IvOn= 96.21 of M2 differs from 96.1 by more than MaxChg= 0.1, not changed", nullptr,
+         "96.1"},
+        {form.ivLE, "95.99", "IvOn= 95.99 of M2 differs from 96.1 by more than MaxChg= 0.1, not changed", nullptr,
+         "96.1"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.typed);
@@ -203,7 +212,13 @@ TEST_F(RefusedEntries, TheChangeWindowsEdgesAreTakenAsTypedAndNothingBeyond)
         if (r.reason) {
             EXPECT_EQ(Status(), QString::fromLatin1(r.reason));
             EXPECT_EQ(LogLines(r.reason), 1);
-            EXPECT_EQ(Messages().back(), std::string("ERROR for MmbrUpdt: ") + r.reason);
+            // The box keeps one refusal line, updated in place (the replace
+            // bit): it need not be the newest line, but it holds this reason.
+            std::vector<std::string> refusals;
+            for (const std::string& line : Messages())
+                if (line.rfind("ERROR for MmbrUpdt: ", 0) == 0)
+                    refusals.push_back(line);
+            EXPECT_EQ(refusals, std::vector<std::string>{std::string("ERROR for MmbrUpdt: ") + r.reason});
             EXPECT_EQ(ChangeLog(), changes);
         } else {
             EXPECT_EQ(Status(), QString());
