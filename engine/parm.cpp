@@ -68,12 +68,13 @@ std::string ParmRealRangeRefusal(const char* key, double value, const char* name
     return text;
 }
 
-std::string ParmOrderRefusal(const char* key, double value, const char* name, const char* otherKey, double other,
-                             bool below)
+std::string ParmOrderRefusal(const char* key, double value, const char* name, const char* relation,
+                             const char* otherKey, double other)
 {
     char text[Cnfg::TokenSize * 2 + 160];
-    std::snprintf(text, sizeof text, "%s %g of %s must be %s %s %g, not changed", key ? key : "", value,
-                  name ? name : "", below ? "below" : "above", otherKey ? otherKey : "", other);
+    const bool named = otherKey && *otherKey;
+    std::snprintf(text, sizeof text, "%s %g of %s must be %s %s%s%g, not changed", key ? key : "", value,
+                  name ? name : "", relation ? relation : "", named ? otherKey : "", named ? " " : "", other);
     return text;
 }
 

@@ -130,10 +130,12 @@ bool ParmChangeAllowed(double current, double value, double limit);
 // A real value outside lo..hi ("UserMeas= 101 of Lab out of range 90 to
 // 100, not changed").
 std::string ParmRealRangeRefusal(const char* key, double value, const char* name, double lo, double hi);
-// A bound that must stay below (below true) or above another one
-// ("PlotMin= 100 of T1 must be below PlotMax= 99, not changed").
-std::string ParmOrderRefusal(const char* key, double value, const char* name, const char* otherKey, double other,
-                             bool below);
+// A bound that must keep its relation ("below", "at most", ...) to another
+// one ("PlotMin= 100 of T1 must be below PlotMax= 99, not changed"), or to a
+// number when otherKey is null ("PlotMax= 0 of plant must be above 0, not
+// changed").
+std::string ParmOrderRefusal(const char* key, double value, const char* name, const char* relation,
+                             const char* otherKey, double other);
 // The words for a value that is not allowed.
 std::string ParmChangeRefusal(const char* key, double value, double current, double limit, const char* name);
 

@@ -65,8 +65,8 @@ int Evr::Keywords()
         constexpr int RW = ParmUse::ReadWrite;
         ParmEnum(RW, ParmAttr::State, 0x8e, "UserInput=", &UserInput, "ON", 1, "OFF", 0);
         ParmUserMeas();
-        ParmDouble(RW, ParmAttr::State | ParmAttr::Relay, 0, "MinInput=", &MinInput);
-        ParmDouble(RW, ParmAttr::State | ParmAttr::Relay, 0, "MaxInput=", &MaxInput);
+        ParmInputBound(false);
+        ParmInputBound(true);
     } else {
         // Accepted in configuration text without effect; member updates
         // still apply them.
@@ -104,6 +104,37 @@ void Evr::ParmUserMeas()
     CnfgMode |= Cnfg::Unreadable;
 }
 
+std::string Evr::InputOrderRefusal(bool upper, double v)
+{
+    // Equal bounds allow one value; bounds the other way round none.
+    if (upper ? v >= MinInput : v <= MaxInput)
+        return std::string();
+    return ParmOrderRefusal(upper ? "MaxInput=" : "MinInput=", v, Name(), upper ? "at least" : "at most",
+                            upper ? "MinInput=" : "MaxInput=", upper ? MinInput : MaxInput);
+}
+
+void Evr::ParmInputBound(bool upper)
+{
+    // A member update (the link, a replayed change) keeps MinInput at most
+    // MaxInput. Configuration text is read as it stands.
+    const int mode = CnfgMode;
+    double& bound = upper ? MaxInput : MinInput;
+    const double before = bound;
+    const int r = ParmDouble(ParmUse::ReadWrite, ParmAttr::State | ParmAttr::Relay, 0,
+                             upper ? "MaxInput=" : "MinInput=", &bound);
+    if (r != ParmGetKeyword || !(mode & Cnfg::Update) || CnfgMode != 0)
+        return;
+    const double value = bound;
+    bound = before;
+    const std::string why = InputOrderRefusal(upper, value);
+    if (why.empty()) {
+        bound = value;
+        return;
+    }
+    LogPrintf("** %s **\n", why.c_str());
+    CnfgMode |= Cnfg::Unreadable;
+}
+
 void Evr::SetUserInput(bool on)
 {
     UpdtLine("UserInput=").Word(on ? "ON" : "OFF").Send(this, MmbrFlag::Setter);
@@ -116,6 +147,11 @@ void Evr::SetUserMeas(double v)
 
 void Evr::SetMinInput(double v)
 {
+    const std::string why = InputOrderRefusal(false, v);
+    if (!why.empty()) {
+        MmbrUpdtRefuse(this, why);
+        return;
+    }
     MinInput = v;
     if (HasLink())
         UpdtLine("MinInput=").Number(v).Send(this, MmbrFlag::ToMaster | MmbrFlag::ToRemotes);
@@ -123,6 +159,11 @@ void Evr::SetMinInput(double v)
 
 void Evr::SetMaxInput(double v)
 {
+    const std::string why = InputOrderRefusal(true, v);
+    if (!why.empty()) {
+        MmbrUpdtRefuse(this, why);
+        return;
+    }
     MaxInput = v;
     if (HasLink())
         UpdtLine("MaxInput=").Number(v).Send(this, MmbrFlag::ToMaster | MmbrFlag::ToRemotes);

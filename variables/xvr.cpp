@@ -174,8 +174,8 @@ void Xvr::ParmPlotBound(int use, int access, bool upper)
         return;
     const float value = bound;
     bound = before;
-    LogPrintf("** %s **\n", ParmOrderRefusal(key, double(value), Name(), upper ? "PlotMin=" : "PlotMax=",
-                                              double(upper ? PlotMin : PlotMax), !upper)
+    LogPrintf("** %s **\n", ParmOrderRefusal(key, double(value), Name(), upper ? "above" : "below",
+                                              upper ? "PlotMin=" : "PlotMax=", double(upper ? PlotMin : PlotMax))
                                  .c_str());
     CnfgMode |= Cnfg::Unreadable;
 }

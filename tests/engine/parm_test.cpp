@@ -313,8 +313,9 @@ TEST(ParmHistory, ChangeLimitTakesBothEdgesAsTypedAndNothingBeyond)
         a.MaxChg = c.limit;
         const float before = float(a.High(0).value);
         EXPECT_EQ(Update(&a, c.line), c.taken ? 0 : Cnfg::ChangeTooLarge);
-        if (!c.taken)
+        if (!c.taken) {
             EXPECT_EQ(float(a.High(0).value), before);
+        }
     }
 }
 

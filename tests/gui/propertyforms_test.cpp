@@ -813,8 +813,15 @@ TEST_F(PropertyForm, EvrUserValueWithinInclusiveBounds)
     EXPECT_EQ(Status(), QStringLiteral("UserMeas= 0.5 of est out of range 0 to 0, not changed"));
     Type(form.usermeasLE, "0");
     EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(path, "UserMeas= 0")});
+    // The range stays in order: MinInput above MaxInput (still 0) is
+    // refused by the engine and the field shows its value again; the upper
+    // bound goes first.
     Type(form.minInputLE, "1");
+    EXPECT_EQ(Status(), QStringLiteral("MinInput= 1 of est must be at most MaxInput= 0, not changed"));
+    EXPECT_EQ(form.minInputLE->text(), QStringLiteral("0"));
+    EXPECT_EQ(est->GetMinInput(), 0.0);
     Type(form.maxInputLE, "5");
+    Type(form.minInputLE, "1");
     Type(form.maxInputLE, "five");
     EXPECT_EQ(Status(), QString::fromUtf8("MaxInput må være flyttall"));
     EXPECT_EQ(est->GetMinInput(), 1.0);

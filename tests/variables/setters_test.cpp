@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -116,7 +117,7 @@ TEST(Setters, TheInputRangeIsStoredAndOnlyForwardedOverALink)
         SCOPED_TRACE(withLink);
         EngineHarness h;
         RegisterEngineFakes();
-        Appl* root = h.Start(withLink ? Config : "System: plant\nDmmyAppl: a\nEvr: e1\n");
+        Appl* root = h.Start(withLink ? Config : "System: plant\nDmmyAppl: a\nEvr: e1\nMaxInput= 1\n");
         auto* e1 = dynamic_cast<Evr*>(root->FindXvr("e1"));
         ASSERT_NE(e1, nullptr);
         e1->SetMinInput(0.25);
@@ -189,4 +190,52 @@ TEST(Setters, TheUserValueStaysWithinTheInputRange)
         EXPECT_NE(h.Log().find(std::string("** ") + c.reason + " **"), std::string::npos) << h.Log();
         EXPECT_EQ(EngineHarness::Texts(h.Box("plant")).back(), std::string("ERROR for MmbrUpdt: ") + c.reason);
     }
+}
+
+// MinInput stays at most MaxInput (equal bounds allow one value), whichever
+// path a bound comes by: the form's setter, the link, a replayed change.
+// Configuration text is taken as it stands.
+TEST(Setters, TheInputRangeStaysInOrder)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    Appl* root = h.Start("System: plant\nDmmyAppl: a\nEvr: Lab\nMinInput= 90\nMaxInput= 100\n"
+                         "Evr: Odd\nMinInput= 5\nMaxInput= 1\n");
+    auto* lab = dynamic_cast<Evr*>(root->FindXvr("Lab"));
+    auto* odd = dynamic_cast<Evr*>(root->FindXvr("Odd"));
+    ASSERT_TRUE(lab && odd);
+    EXPECT_EQ(odd->GetMinInput(), 5.0);
+    EXPECT_EQ(odd->GetMaxInput(), 1.0);
+    const std::string path = "/Appls/a/Xvrs/Lab.";
+    const struct {
+        const char* what;
+        std::function<void()> send;
+        const char* reason;
+    } refused[] = {
+        {"MinInput above MaxInput", [&] { lab->SetMinInput(100.5); },
+         "MinInput= 100.5 of Lab must be at most MaxInput= 100, not changed"},
+        {"MaxInput below MinInput", [&] { lab->SetMaxInput(89); },
+         "MaxInput= 89 of Lab must be at least MinInput= 90, not changed"},
+        {"from the link",
+         [&] { MmbrUpdt((path + "MinInput= 120").c_str(), nullptr, MmbrFlag::Apply | MmbrFlag::FromLink); },
+         "MinInput= 120 of Lab must be at most MaxInput= 100, not changed"},
+        {"replayed", [&] { MmbrUpdt((path + "MaxInput= 0").c_str(), nullptr, MmbrFlag::Apply); },
+         "MaxInput= 0 of Lab must be at least MinInput= 90, not changed"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        r.send();
+        EXPECT_EQ(lab->GetMinInput(), 90.0);
+        EXPECT_EQ(lab->GetMaxInput(), 100.0);
+        EXPECT_NE(h.Log().find(std::string(r.reason) + " **"), std::string::npos) << h.Log();
+        const std::vector<std::string> shown = EngineHarness::Texts(h.Box("plant"));
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string("ERROR for MmbrUpdt: ") + r.reason), 1);
+    }
+    // Equal bounds, then the window moved up: the upper bound first.
+    lab->SetMinInput(100);
+    EXPECT_EQ(lab->GetMinInput(), 100.0);
+    lab->SetMaxInput(120);
+    lab->SetMinInput(110);
+    EXPECT_EQ(lab->GetMinInput(), 110.0);
+    EXPECT_EQ(lab->GetMaxInput(), 120.0);
 }

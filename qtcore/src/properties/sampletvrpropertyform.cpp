@@ -168,27 +168,38 @@ void EvrPropertyForm::slotUserMeas()
     emit propertyChanged();
 }
 
-bool EvrPropertyForm::sendBound(QLineEdit* edit, void (Evr::*setter)(double), const char* name)
+bool EvrPropertyForm::sendBound(QLineEdit* edit, bool upper)
 {
     bool ok = false;
     const double v = parseDouble(edit->text(), 0.0, -1.0, &ok);
     if (!ok) {
+        const char* const name = upper ? "MaxInput" : "MinInput";
         host.showStatusMessage(QString::fromLatin1(name) + QString::fromUtf8(" må være flyttall"));
         return false;
     }
-    (evr->*setter)(v);
-    edit->setAlignment(Qt::AlignRight);
+    // The engine keeps MinInput at most MaxInput: a refused bound shows
+    // its reason and the field the engine's value again.
+    const bool taken = sendEntry(host, [&] {
+        if (upper)
+            evr->SetMaxInput(v);
+        else
+            evr->SetMinInput(v);
+    });
+    if (!taken)
+        edit->setText(QString::number(upper ? evr->GetMaxInput() : evr->GetMinInput(), 'g', 6));
+    BinderDetail::commit(edit, Qt::AlignRight);
     edit->clearFocus();
-    emit propertyChanged();
-    return true;
+    if (taken)
+        emit propertyChanged();
+    return taken;
 }
 
 void EvrPropertyForm::slotMinInput()
 {
-    sendBound(minInputLE, &Evr::SetMinInput, "MinInput");
+    sendBound(minInputLE, false);
 }
 
 void EvrPropertyForm::slotMaxInput()
 {
-    sendBound(maxInputLE, &Evr::SetMaxInput, "MaxInput");
+    sendBound(maxInputLE, true);
 }
