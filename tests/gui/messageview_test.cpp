@@ -10,6 +10,9 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
 #include <climits>
 #include <QTreeWidget>
 
@@ -92,19 +95,63 @@ TEST_F(MessageViewTest, TheMessageTakesTheRestOfTheRowAndItsTipIsWhole)
         QCoreApplication::processEvents();
         const QHeaderView* header = list->header();
         // The four columns fill the list; the message takes its width
-        // first: three fifths of a narrow list, its caption whole.
+        // first: half a narrow list at least, its caption whole. The others
+        // show whole or not at all.
         EXPECT_EQ(header->sectionPosition(3) + header->sectionSize(3), list->viewport()->width());
         EXPECT_GE(header->sectionSize(3), header->sectionSizeHint(3));
-        EXPECT_GE(header->sectionSize(3), list->viewport()->width() * 3 / 5);
+        EXPECT_GE(header->sectionSize(3), list->viewport()->width() / 2);
         QTreeWidgetItem* item = list->topLevelItem(0);
         ASSERT_NE(item, nullptr);
+        const QAbstractItemView* rows = list; // its size hints are public here
+        for (int c = 0; c < 3; ++c) {
+            const int wanted = std::max(header->sectionSizeHint(c), rows->sizeHintForColumn(c));
+            EXPECT_TRUE(header->sectionSize(c) == 0 || header->sectionSize(c) >= wanted) << c;
+        }
+        if (width >= 424) {
+            EXPECT_GT(header->sectionSize(0), 0) << "the category and its icon show";
+        }
         EXPECT_EQ(item->text(3), text);
         EXPECT_EQ(item->toolTip(3), text);
+        // The message wraps: its row is as tall as the text laid out in
+        // its column (the style's text margins left out).
+        const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        const QRect laidOut = list->fontMetrics().boundingRect(QRect(0, 0, header->sectionSize(3) - 2 * margin, 10000),
+                                                                Qt::TextWordWrap, text);
+        EXPECT_GE(list->visualItemRect(item).height(), laidOut.height());
         // Wide enough, the whole text shows.
         if (width > needed) {
             EXPECT_GT(header->sectionSize(3), needed);
         }
     }
+}
+
+TEST_F(MessageViewTest, ManyWrappedLinesSettleBesideTheScrollBar)
+{
+    // Ten long lines in a short list: the scroll bar comes with the wrapped
+    // heights, and the columns settle beside it instead of swinging
+    // between the two widths.
+    Mssg* box = Box();
+    ASSERT_NE(box, nullptr);
+    for (int i = 0; i < 10; ++i)
+        box->Put(3, "    0000030 23:30:00 ", "ERROR for MmbrUpdt: FailMax= -5 of ctrl out of range, not changed");
+    MessageView view(box);
+    view.resize(300, 200);
+    view.show();
+    QCoreApplication::processEvents();
+    QTreeWidget* list = view.messageListView;
+    const QHeaderView* header = list->header();
+    const auto widths = [header] {
+        QList<int> w;
+        for (int c = 0; c < 4; ++c)
+            w << header->sectionSize(c);
+        return w;
+    };
+    const QList<int> settled = widths();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(widths(), settled);
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+    EXPECT_EQ(header->sectionPosition(3) + header->sectionSize(3), list->viewport()->width());
 }
 
 TEST_F(MessageViewTest, ALinePostedShowsWithoutAStep)
