@@ -131,3 +131,8 @@ void RemoteTcip::ReportState()
     if (CurMainForm)
         CurMainForm->setConnectStatus(state);
 }
+
+int RemoteTcip::IdleSocket() const
+{
+    return Sock != NoSocket && PendingSock == NoSocket && SendLen == 0 ? Sock : -1;
+}

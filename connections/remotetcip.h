@@ -32,6 +32,9 @@ public:
     // link state to the main window.
     int Calc(int flags) override;
     int Keywords() override;
+    // Connected, not connecting, no tail of a message left to send: the
+    // socket, which is readable when the master sends (or closes).
+    int IdleSocket() const override;
 
     // History steps asked for at log-on (-1: as many as the master holds).
     int GetHistSize() const { return HistSize; }

@@ -13,6 +13,7 @@
 #include "schematic.h"
 #include "systems.h"
 #include "tciplink.h"
+#include "updtline.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
@@ -604,7 +605,7 @@ int Appl::Keywords()
     ParmInt(R, 0x100, 0x0c, "N=", &N);
     ParmInt(R, 0x500, 0x8c, "Nmax=", &Nmax);
     ParmFloat(RW, 0x300, 0x0c, "Nsecs=", &Nsecs);
-    ParmFloat(RW, 0x100, 0xff, "PlotMax=", &PlotMax);
+    ParmSystemPlotMax();
     ParmHist(L, 0x800, 0x0f, "dT", &dT, "=", 1, "Bad=", 0, -1.0f);
     ParmIntRange(save, 0x100, 0x0f, "Nhist=", &Nhist, 0, SizeLimit::MaxNhist);
     ParmIntRange(save, 0x100, 0x0f, "Npred=", &Npred, 0, SizeLimit::MaxNpred);
@@ -1134,6 +1135,28 @@ void Appl::SetTextByUpdate(const char* key, const char* text)
     std::vector<char> buf(line.begin(), line.end());
     buf.push_back(0);
     MmbrUpdt(buf.data(), this, MmbrFlag::Setter);
+}
+
+void Appl::ParmSystemPlotMax()
+{
+    // The system plot's value axis runs from 0 to "PlotMax=": a member
+    // update (the system form, the link, a replayed change) that puts it at
+    // or below 0 is refused. Configuration text is read as it stands.
+    const int mode = CnfgMode;
+    const float before = PlotMax;
+    const int r = ParmFloat(ParmUse::ReadWrite, 0x100, 0xff, "PlotMax=", &PlotMax);
+    if (r != ParmGetKeyword || !(mode & Cnfg::Update) || CnfgMode != 0 || PlotMax > 0.0f)
+        return;
+    const float value = PlotMax;
+    PlotMax = before;
+    LogPrintf("** %s **\n", ParmOrderRefusal("PlotMax=", double(value), Name(), "above", nullptr, 0.0).c_str());
+    CnfgMode |= Cnfg::Unreadable;
+}
+
+void Appl::SetPlotMax(float v)
+{
+    // Each display keeps its own axis: applied and recorded, not forwarded.
+    UpdtLine("PlotMax=").Number(double(v)).Send(this, MmbrFlag::Apply);
 }
 
 void Appl::SetText1(const char* text)

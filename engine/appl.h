@@ -147,7 +147,9 @@ public:
     void SetText1(const char* text); // member update
     void SetText2(const char* text); // member update
     float GetPlotMax() const { return PlotMax; }
-    void SetPlotMax(float v) { PlotMax = v; }
+    // A member update, applied and recorded but not forwarded; one at or
+    // below 0 is refused.
+    void SetPlotMax(float v);
     int GetNmodl() const { return Nmodl; }
     void SetNmodl(int n) { Nmodl = n; }
     int GetNhist() const { return Nhist; }
@@ -393,6 +395,9 @@ private:
     std::string TakeUniqueName();
     int ClampLevel(int level) const;
     void SetTextByUpdate(const char* key, const char* text);
+    // "PlotMax=": a member update at or below 0 is refused, with the reason
+    // logged.
+    void ParmSystemPlotMax();
     // Declarations of the secrets: read through scratch buffers that are
     // wiped; the log-on entries are kept only as digests.
     void ParmPassword(int use, const char* key, char* pwd, int index);

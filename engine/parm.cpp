@@ -29,17 +29,62 @@ std::string ParmRangeRefusal(const char* key, long long value, const char* name,
     return head + " out of range " + std::to_string(lo) + " to " + std::to_string(hi) + ", not changed";
 }
 
+namespace {
+// The distance from a single-precision value to the next one away from 0:
+// what a typed number may have lost when it was stored.
+double FloatStep(float v)
+{
+    const float a = std::fabs(v);
+    if (!std::isfinite(a))
+        return 0.0;
+    return double(std::nextafter(a, FLT_MAX)) - double(a);
+}
+} // namespace
+
 bool ParmChangeAllowed(double current, double value, double limit)
 {
+    const float lim = float(limit);
+    if (!(lim >= 0))
+        return true;
+    const float from = float(current);
     const float kept = float(value);
-    return !(float(limit) >= 0) || !(std::fabs(current - double(kept)) > double(float(limit)));
+    // No change allowed: the stored values must be the same (equal typed
+    // numbers are stored alike).
+    if (lim == 0)
+        return kept == from;
+    // The three stored numbers are each up to half a step from what was
+    // typed: 96.3 and 96.2 are stored 0.1000061 apart and MaxChg= 0.1 as
+    // 0.1000000015. A difference within the window and those halves may be
+    // the typed numbers' exact edge and is allowed; one step more is not.
+    const double slack = 0.5 * (FloatStep(from) + FloatStep(kept) + FloatStep(lim));
+    return std::fabs(double(from) - double(kept)) <= double(lim) + slack;
+}
+
+std::string ParmRealRangeRefusal(const char* key, double value, const char* name, double lo, double hi)
+{
+    char text[Cnfg::TokenSize + 160];
+    std::snprintf(text, sizeof text, "%s %g of %s out of range %g to %g, not changed", key ? key : "", value,
+                  name ? name : "", lo, hi);
+    return text;
+}
+
+std::string ParmOrderRefusal(const char* key, double value, const char* name, const char* relation,
+                             const char* otherKey, double other)
+{
+    char text[Cnfg::TokenSize * 2 + 160];
+    const bool named = otherKey && *otherKey;
+    std::snprintf(text, sizeof text, "%s %g of %s must be %s %s%s%g, not changed", key ? key : "", value,
+                  name ? name : "", relation ? relation : "", named ? otherKey : "", named ? " " : "", other);
+    return text;
 }
 
 std::string ParmChangeRefusal(const char* key, double value, double current, double limit, const char* name)
 {
+    // Seven digits, as many as single precision holds: a value one step
+    // beyond the window's edge must not read as the edge.
     char text[Cnfg::TokenSize + 128];
-    std::snprintf(text, sizeof text, "%s %g of %s differs from %g by more than MaxChg= %g, not changed", key ? key : "",
-                  value, name ? name : "", current, limit);
+    std::snprintf(text, sizeof text, "%s %.7g of %s differs from %.7g by more than MaxChg= %.7g, not changed",
+                  key ? key : "", value, name ? name : "", current, limit);
     return text;
 }
 

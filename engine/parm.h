@@ -121,9 +121,21 @@ std::string ListParams(node* obj, int mode);
 // An integer outside lo..hi ("must be at least lo" when hi is INT_MAX).
 std::string ParmRangeRefusal(const char* key, long long value, const char* name, long long lo, long long hi);
 // Whether a member update may move a limit, set point or ideal value from
-// current to value under the change limit ("MaxChg="; negative: no limit):
-// the value as a history keeps it (single precision) at most limit away.
+// current to value under the change limit ("MaxChg="; negative: no limit,
+// 0: no change): at most limit away, both ends included. The histories and
+// the limit keep single precision, so the rounding of the three stored
+// numbers is allowed for (96.3 to 96.2 under 0.1 is allowed, 96.19 is not).
+// The change dialogs ask the same before they send.
 bool ParmChangeAllowed(double current, double value, double limit);
+// A real value outside lo..hi ("UserMeas= 101 of Lab out of range 90 to
+// 100, not changed").
+std::string ParmRealRangeRefusal(const char* key, double value, const char* name, double lo, double hi);
+// A bound that must keep its relation ("below", "at most", ...) to another
+// one ("PlotMin= 100 of T1 must be below PlotMax= 99, not changed"), or to a
+// number when otherKey is null ("PlotMax= 0 of plant must be above 0, not
+// changed").
+std::string ParmOrderRefusal(const char* key, double value, const char* name, const char* relation,
+                             const char* otherKey, double other);
 // The words for a value that is not allowed.
 std::string ParmChangeRefusal(const char* key, double value, double current, double limit, const char* name);
 

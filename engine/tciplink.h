@@ -41,6 +41,11 @@ public:
     // Called at the start of each call of the scheduler for the system
     // (step or link pass): the link's time budgets start afresh.
     virtual void BeginPass() {}
+    // The socket whose incoming bytes are all this link waits for while it
+    // is idle (connected, nothing being connected or left to send), so that
+    // the window may sleep until it is readable; -1 when the link needs
+    // passes of its own.
+    virtual int IdleSocket() const { return -1; }
 
     // Updates sent by a remote display and not yet answered by its master:
     // while it is above 0.2, the master's link values of the parameters

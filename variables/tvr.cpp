@@ -3,6 +3,7 @@
 #include "appl.h"
 #include "cnfg.h"
 #include "globals.h"
+#include "logfile.h"
 #include "mmbrupdt.h"
 #include "parm.h"
 #include "updtline.h"
@@ -63,9 +64,9 @@ int Evr::Keywords()
     if (OwnedBy(ApplKind::Dmmy)) {
         constexpr int RW = ParmUse::ReadWrite;
         ParmEnum(RW, ParmAttr::State, 0x8e, "UserInput=", &UserInput, "ON", 1, "OFF", 0);
-        ParmFloat(RW, ParmAttr::State | ParmAttr::Send, 0xce, "UserMeas=", &UserMeas);
-        ParmDouble(RW, ParmAttr::State | ParmAttr::Relay, 0, "MinInput=", &MinInput);
-        ParmDouble(RW, ParmAttr::State | ParmAttr::Relay, 0, "MaxInput=", &MaxInput);
+        ParmUserMeas();
+        ParmInputBound(false);
+        ParmInputBound(true);
     } else {
         // Accepted in configuration text without effect; member updates
         // still apply them.
@@ -80,6 +81,60 @@ int Evr::Keywords()
     return 0;
 }
 
+void Evr::ParmUserMeas()
+{
+    // A member update (a form, a dialog, the matrix, a drag in the plot, the
+    // link, a replayed change) must lie within MinInput..MaxInput, both
+    // included; an on/off value is 0 or 1 whatever the range. Configuration
+    // text is read as it stands.
+    const int mode = CnfgMode;
+    const float before = UserMeas;
+    const int r = ParmFloat(ParmUse::ReadWrite, ParmAttr::State | ParmAttr::Send, 0xce, "UserMeas=", &UserMeas);
+    if (r != ParmGetKeyword || !(mode & Cnfg::Update) || CnfgMode != 0)
+        return;
+    const double lo = GetBoolInput() ? 0.0 : MinInput;
+    const double hi = GetBoolInput() ? 1.0 : MaxInput;
+    const double v = double(UserMeas);
+    // Compared as stored (single precision): a value typed as the bound
+    // itself lies within, one step beyond does not.
+    if (UserMeas >= float(lo) && UserMeas <= float(hi))
+        return;
+    UserMeas = before;
+    LogPrintf("** %s **\n", ParmRealRangeRefusal("UserMeas=", v, Name(), lo, hi).c_str());
+    CnfgMode |= Cnfg::Unreadable;
+}
+
+std::string Evr::InputOrderRefusal(bool upper, double v)
+{
+    // Equal bounds allow one value; bounds the other way round none.
+    if (upper ? v >= MinInput : v <= MaxInput)
+        return std::string();
+    return ParmOrderRefusal(upper ? "MaxInput=" : "MinInput=", v, Name(), upper ? "at least" : "at most",
+                            upper ? "MinInput=" : "MaxInput=", upper ? MinInput : MaxInput);
+}
+
+void Evr::ParmInputBound(bool upper)
+{
+    // A member update (the link, a replayed change) keeps MinInput at most
+    // MaxInput. Configuration text is read as it stands.
+    const int mode = CnfgMode;
+    double& bound = upper ? MaxInput : MinInput;
+    const double before = bound;
+    const int r = ParmDouble(ParmUse::ReadWrite, ParmAttr::State | ParmAttr::Relay, 0,
+                             upper ? "MaxInput=" : "MinInput=", &bound);
+    if (r != ParmGetKeyword || !(mode & Cnfg::Update) || CnfgMode != 0)
+        return;
+    const double value = bound;
+    bound = before;
+    const std::string why = InputOrderRefusal(upper, value);
+    if (why.empty()) {
+        bound = value;
+        return;
+    }
+    LogPrintf("** %s **\n", why.c_str());
+    CnfgMode |= Cnfg::Unreadable;
+}
+
 void Evr::SetUserInput(bool on)
 {
     UpdtLine("UserInput=").Word(on ? "ON" : "OFF").Send(this, MmbrFlag::Setter);
@@ -92,6 +147,11 @@ void Evr::SetUserMeas(double v)
 
 void Evr::SetMinInput(double v)
 {
+    const std::string why = InputOrderRefusal(false, v);
+    if (!why.empty()) {
+        MmbrUpdtRefuse(this, why);
+        return;
+    }
     MinInput = v;
     if (HasLink())
         UpdtLine("MinInput=").Number(v).Send(this, MmbrFlag::ToMaster | MmbrFlag::ToRemotes);
@@ -99,6 +159,11 @@ void Evr::SetMinInput(double v)
 
 void Evr::SetMaxInput(double v)
 {
+    const std::string why = InputOrderRefusal(true, v);
+    if (!why.empty()) {
+        MmbrUpdtRefuse(this, why);
+        return;
+    }
     MaxInput = v;
     if (HasLink())
         UpdtLine("MaxInput=").Number(v).Send(this, MmbrFlag::ToMaster | MmbrFlag::ToRemotes);

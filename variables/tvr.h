@@ -5,6 +5,8 @@
 
 #include "xvr.h"
 
+#include <string>
+
 namespace TvrColor {
 constexpr int BLUE = 0;
 constexpr int GREEN = 1;
@@ -55,10 +57,23 @@ public:
     void SetUserInput(bool on);
     void SetUserMeas(double v);
     // Store the value here; with a TCP/IP link (master or remote display)
-    // the update is also forwarded, without being applied again.
+    // the update is also forwarded, without being applied again. A bound
+    // that would put MinInput above MaxInput is refused (logged, posted).
     void SetMinInput(double v);
     void SetMaxInput(double v);
 
+protected:
+    // "UserMeas=": a member update outside the input range is refused, with
+    // the reason logged.
+    void ParmUserMeas();
+    // "MaxInput=" (upper) or "MinInput=": a member update that would put
+    // MinInput above MaxInput is refused, with the reason logged.
+    void ParmInputBound(bool upper);
+    // Why v may not become the upper (or lower) input bound; empty when it
+    // may.
+    std::string InputOrderRefusal(bool upper, double v);
+
+public:
     int UserInput = 0; // "UserInput=" ON 1 / OFF 0: the operator's value is the measurement
     float UserMeas = 0.0f; // "UserMeas=": the operator's value
     int BoolInput = 0; // "BoolInput=" ON 1 / OFF 0 (read, never written)

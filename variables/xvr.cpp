@@ -3,6 +3,7 @@
 #include "appl.h"
 #include "cnfg.h"
 #include "globals.h"
+#include "logfile.h"
 #include "mmbrupdt.h"
 #include "mssg.h"
 #include "parm.h"
@@ -125,8 +126,8 @@ int Xvr::Keywords()
     // by none.
     const int plotUse = Auto == 1 ? ParmUse::ReadWrite : RW;
     const int plotAccess = Auto == 1 ? 0x0f : 0xff;
-    ParmFloat(plotUse, ParmAttr::State, plotAccess, "PlotMax=", &PlotMax);
-    ParmFloat(plotUse, ParmAttr::State, plotAccess, "PlotMin=", &PlotMin);
+    ParmPlotBound(plotUse, plotAccess, true);
+    ParmPlotBound(plotUse, plotAccess, false);
     ParmDouble(plotUse, ParmAttr::State, plotAccess, "PlotSpan=", &PlotSpan);
     ParmBits(RW, ParmAttr::State, 0, "PlotGrp=", &PlotGrp, 31);
     ParmBits(RW, ParmAttr::State, 0, "XvrMnu=", &XvrMnu, 8);
@@ -155,6 +156,38 @@ int Xvr::Keywords()
         ParmHist(Placeholder, 0, 0, "Low", &Low, "On=", 1, "Off=", 0, MaxChg);
     }
     return 0;
+}
+
+void Xvr::ParmPlotBound(int use, int access, bool upper)
+{
+    // A member update (a form, the link, a replayed change) keeps PlotMin
+    // below PlotMax: a value axis upside down or of no height shows
+    // nothing. Configuration text is read as it stands.
+    const int mode = CnfgMode;
+    float& bound = upper ? PlotMax : PlotMin;
+    const float before = bound;
+    const char* key = upper ? "PlotMax=" : "PlotMin=";
+    const int r = ParmFloat(use, ParmAttr::State, access, key, &bound);
+    if (r != ParmGetKeyword || !(mode & Cnfg::Update) || CnfgMode != 0)
+        return;
+    if (upper ? PlotMax > PlotMin : PlotMin < PlotMax)
+        return;
+    const float value = bound;
+    bound = before;
+    LogPrintf("** %s **\n", ParmOrderRefusal(key, double(value), Name(), upper ? "above" : "below",
+                                              upper ? "PlotMin=" : "PlotMax=", double(upper ? PlotMin : PlotMax))
+                                 .c_str());
+    CnfgMode |= Cnfg::Unreadable;
+}
+
+void Xvr::SetPlotMax(double v)
+{
+    UpdtLine("PlotMax=").Number(v).Send(this, MmbrFlag::Apply);
+}
+
+void Xvr::SetPlotMin(double v)
+{
+    UpdtLine("PlotMin=").Number(v).Send(this, MmbrFlag::Apply);
 }
 
 // ---------------------------------------------------------------------------

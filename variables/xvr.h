@@ -147,10 +147,14 @@ public:
     // The value of the current manual-move sample (0 without the history).
     double GetDeas();
 
+    // ---- The plot bounds: member updates, applied and logged but not
+    // forwarded (each display keeps its own). PlotMin stays below PlotMax:
+    // an update that would turn the value axis over is refused.
+    void SetPlotMax(double v);
+    void SetPlotMin(double v);
+
     // ---- Direct stores (not logged, not forwarded).
     void SetAuto(int on) { Auto = on ? 1 : 0; }
-    void SetPlotMax(double v) { PlotMax = float(v); }
-    void SetPlotMin(double v) { PlotMin = float(v); }
     // "PlotSpan=": the height of the forms' sliding plot window.
     void SetPlotSpan(double v) { PlotSpan = v; }
 
@@ -193,6 +197,9 @@ public:
     double PlotSpan = -1.0; // plot span for forms; negative: not set
 
 protected:
+    // "PlotMax=" (upper) or "PlotMin=": a member update that would put
+    // PlotMin at or above PlotMax is refused, with the reason logged.
+    void ParmPlotBound(int use, int access, bool upper);
     // The nominal history: Cvr NomVal, Svr ModelValue; null for other kinds.
     virtual bffr* NomHistory() { return nullptr; }
     // The history of a data-log tag word: "High", "Low", and the nominal

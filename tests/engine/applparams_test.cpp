@@ -7,11 +7,14 @@
 #include "layouttable.h"
 #include "enginefakes.h"
 #include "engineharness.h"
+#include "mmbrupdt.h"
 #include "parm.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -345,4 +348,43 @@ TEST(SystemSetters, DebugBitsOfARemoteDisplayGoByMemberUpdate)
     root->SetDebugON(6);
     EXPECT_EQ(root->GetDebugON(), 6); // applied from the line "DebugON= 0110"
     EXPECT_EQ(root->GetDebugOn(), 1);
+}
+
+// The system plot's value axis starts at 0: "PlotMax=" stays above it
+// whichever path a change comes by (the form's setter, the link, a replayed
+// change). A refusal keeps the value, is logged and posted and is not
+// recorded; configuration text is read as it stands.
+TEST(SystemSetters, PlotMaxStaysAboveZero)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    Appl* root = h.Start("System: plant\nChngLogOn= ON\nPlotMax= -1\n");
+    EXPECT_EQ(root->GetPlotMax(), -1.0f);
+    root->SetPlotMax(2.5f);
+    EXPECT_EQ(root->GetPlotMax(), 2.5f);
+    const std::string recorded = h.ReadFile("plant.chg");
+    EXPECT_NE(recorded.find("PlotMax= 2.5"), std::string::npos) << recorded;
+
+    const struct {
+        const char* what;
+        std::function<void()> send;
+        const char* reason;
+    } refused[] = {
+        {"0 by the setter", [&] { root->SetPlotMax(0.0f); }, "PlotMax= 0 of plant must be above 0, not changed"},
+        {"from the link", [&] { MmbrUpdt(".PlotMax= -3", nullptr, MmbrFlag::Apply | MmbrFlag::FromLink); },
+         "PlotMax= -3 of plant must be above 0, not changed"},
+        {"replayed", [&] { MmbrUpdt(".PlotMax= -0.5", nullptr, MmbrFlag::Apply); },
+         "PlotMax= -0.5 of plant must be above 0, not changed"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        r.send();
+        EXPECT_EQ(root->GetPlotMax(), 2.5f);
+        EXPECT_NE(h.Log().find(std::string("** ") + r.reason + " **"), std::string::npos) << h.Log();
+        const std::vector<std::string> shown = EngineHarness::Texts(h.Box("plant"));
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string("ERROR for MmbrUpdt: ") + r.reason), 1);
+        EXPECT_EQ(h.ReadFile("plant.chg"), recorded);
+    }
+    root->SetPlotMax(1e-3f);
+    EXPECT_EQ(root->GetPlotMax(), 1e-3f);
 }

@@ -280,6 +280,45 @@ TEST(ParmHistory, ChangeLimitRefusesLargeUpdates)
     EXPECT_EQ(a.High(0).value, 11.0);
 }
 
+TEST(ParmHistory, ChangeLimitTakesBothEdgesAsTypedAndNothingBeyond)
+{
+    // The history and the limit keep single precision: 96.3 and 96.2 are
+    // stored 0.1000061 apart, MaxChg= 0.1 as 0.1000000015.
+    const struct {
+        double from;
+        float limit;
+        const char* line;
+        bool taken;
+    } cases[] = {
+        {96.3, 0.1f, "HighOn= 96.2", true},   // the lower edge
+        {96.3, 0.1f, "HighOn= 96.4", true},   // the upper edge
+        {96.3, 0.1f, "HighOn= 96.19", false}, // beyond
+        {96.3, 0.1f, "HighOn= 96.41", false},
+        {96.3, 0.1f, "HighOn= 96.19999", false}, // a float's reach beyond the edge
+        {1.1, 0.1f, "HighOn= 1.0", true},
+        {1.1, 0.1f, "HighOn= 0.99999", false},
+        {96.0, 0.1f, "HighOn= 96.1", true},
+        {2.1, 2.0f, "HighOn= 0.1", true},
+        {-5.3, 0.2f, "HighOn= -5.1", true},
+        {-5.3, 0.2f, "HighOn= -5.5", true},
+        {97.0, 0.0f, "HighOn= 97", true}, // 0: no change, the same value taken
+        {97.0, 0.0f, "HighOn= 97.00001", false},
+        {97.0, -1.0f, "HighOn= 1e30", true}, // no limit
+    };
+    TestSystem sys;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        TestAll a;
+        a.High.Init(20, Sample(c.from, 1));
+        a.MaxChg = c.limit;
+        const float before = float(a.High(0).value);
+        EXPECT_EQ(Update(&a, c.line), c.taken ? 0 : Cnfg::ChangeTooLarge);
+        if (!c.taken) {
+            EXPECT_EQ(float(a.High(0).value), before);
+        }
+    }
+}
+
 TEST(ParmList, EntriesFollowTheListedLines)
 {
     TestSystem sys;

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
 
 namespace {
@@ -84,6 +85,21 @@ protected:
         return said;
     }
     std::string ChangeLog() { return ReadTextFile(dir.Path("plant.chg")); }
+    // Clicks OK; the text of the information box that answers (closed at
+    // once), or "" when none came.
+    static QString PressOk(XvrChangeDialog& dlg)
+    {
+        QString said;
+        const QPointer<QObject> waiting = OnNextModal([&said](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                said = box->windowTitle() + QStringLiteral(": ") + box->text();
+                box->accept();
+            }
+        });
+        dlg.okButton->click();
+        StopWaiting(waiting);
+        return said;
+    }
 };
 
 } // namespace
@@ -157,7 +173,9 @@ TEST_F(ChangeDialogs, ReturnValidatesTheRowAgainstMaxChg)
         {2.0f, "4.11", "*2", 0,           // just outside
          "HighOn= 4.11 of Reflux differs from 2.1 by more than MaxChg= 2, not changed"},
         {2.0f, "abc", "*2", 0, nullptr},
-        {0.0f, "1000", "", 1000, nullptr}, // 0: any number
+        {0.0f, "1000", "*0", 0, // 0: no change, as the engine has it
+         "HighOn= 1000 of Reflux differs from 2.1 by more than MaxChg= 0, not changed"},
+        {0.0f, "2.1", "", 2.1, nullptr},
         {0.0f, "x", "*0", 0, nullptr},
         {-1.0f, "-50", "", -50, nullptr}, // no limit
         {-1.0f, "1.2.3", "Illegal value: Value must be float", 0, nullptr},
@@ -277,20 +295,65 @@ TEST_F(ChangeDialogs, DvrModeAndEvrValue)
         EXPECT_EQ(feed->GetMode(), XvrMode::STOPPED);
     }
 
+    // Any number is confirmed; the engine keeps it within the input range
+    // when OK sends it. A word is refused at once, with the range.
     Evr* lab = Var<Evr>("Lab");
     EvrChangeDialog dlg(host, lab, &host.window);
     dlg.show();
-    const QString refused = QString::fromUtf8("Illegal value: UserInput må være flyttall, min= 90, max= 100");
-    EXPECT_EQ(Enter(dlg.spIvLE, QStringLiteral("100.5")), refused);
-    EXPECT_EQ(Enter(dlg.spIvLE, QStringLiteral("89")), refused);
-    EXPECT_EQ(Enter(dlg.spIvLE, QStringLiteral("n/a")), refused);
+    EXPECT_EQ(Enter(dlg.spIvLE, QStringLiteral("n/a")),
+              QString::fromUtf8("Illegal value: UserInput må være flyttall, min= 90, max= 100"));
     EXPECT_FALSE(dlg.okButton->isEnabled());
+    EXPECT_EQ(Enter(dlg.spIvLE, QStringLiteral("100.5")), QString());
+    const QString refused =
+        QStringLiteral("Illegal value: UserMeas= 100.5 of Lab out of range 90 to 100, not changed");
+    EXPECT_EQ(PressOk(dlg), refused);
+    EXPECT_TRUE(dlg.isVisible()) << "open for a correction";
+    EXPECT_EQ(dlg.spIvLE->selectedText(), QStringLiteral("100.5"));
+    EXPECT_FLOAT_EQ(lab->UserMeas, 96.25f);
     EXPECT_EQ(Enter(dlg.spIvLE, QStringLiteral("90")), QString()); // the bound itself
-    EXPECT_EQ(Enter(dlg.spIvLE, QStringLiteral("97,5")), QString());
-    dlg.okButton->click();
+    EXPECT_EQ(PressOk(dlg), QString());
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_FLOAT_EQ(lab->UserMeas, 97.5f);
-    EXPECT_NE(ChangeLog().find("Lab.UserMeas= 97.5"), std::string::npos);
+    EXPECT_FLOAT_EQ(lab->UserMeas, 90.0f);
+    EXPECT_NE(ChangeLog().find("Lab.UserMeas= 90\""), std::string::npos);
+    EXPECT_EQ(ChangeLog().find("Lab.UserMeas= 100.5"), std::string::npos);
+}
+
+TEST_F(ChangeDialogs, TheWindowsEdgeIsTakenAndARefusalAtOkKeepsTheDialogOpen)
+{
+    Cvr* top = Var<Cvr>("TopComp");
+    top->SetSetPntOn(96.3);
+    top->SetMaxChg(0.1);
+    CvrChangeDialog dlg(host, top, &host.window);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const char* const beyond = "SetPntOn= 96.19 of TopComp differs from 96.3 by more than MaxChg= 0.1, not changed";
+    EXPECT_EQ(Enter(dlg.spIvLE, QStringLiteral("96.19")),
+              QStringLiteral("Illegal value: Value must be float within legal range, 96.30 +- 0.1"));
+    EXPECT_EQ(LogLines(beyond), 1);
+    EXPECT_EQ(Enter(dlg.spIvLE, QStringLiteral("96.2")), QString()); // the edge
+    EXPECT_EQ(Enter(dlg.highLE, QStringLiteral("98.1")), QString());
+    // Meanwhile the high limit moves: the confirmed 98.1 is now beyond
+    // the window. OK sends both; the engine takes the set point and
+    // refuses the limit, and the dialog stays open with its reason.
+    top->SetHighOn(97.95);
+    const char* const moved = "HighOn= 98.1 of TopComp differs from 97.95 by more than MaxChg= 0.1, not changed";
+    EXPECT_EQ(PressOk(dlg), QStringLiteral("Illegal value: ") + QString::fromLatin1(moved));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(host.window.statusBar()->currentMessage(), QString::fromLatin1(moved));
+    EXPECT_EQ(LogLines(moved), 1);
+    EXPECT_EQ(Messages().back(), std::string("ERROR for MmbrUpdt: ") + moved);
+    EXPECT_FLOAT_EQ(top->SetPnt.Now().value, 96.2f);
+    EXPECT_FLOAT_EQ(top->High.Now().value, 97.95f);
+    EXPECT_EQ(dlg.highLE->selectedText(), QStringLiteral("98.1"));
+    // OK again with nothing new confirmed: the set point sent once, and
+    // the dialog closes as taken.
+    EXPECT_EQ(PressOk(dlg), QString());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    const std::string log = ChangeLog();
+    const size_t first = log.find("TopComp.SetPntOn= 96.2\"");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("TopComp.SetPntOn= 96.2\"", first + 1), std::string::npos);
+    EXPECT_EQ(log.find("TopComp.HighOn= 98.1"), std::string::npos);
 }
 
 // Every text shows whole in the program's look; the Cvr dialog with a high

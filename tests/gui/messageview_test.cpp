@@ -5,10 +5,14 @@
 #include "guifixture.h"
 #include "messageview.h"
 #include "mssg.h"
+#include "appl.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
 #include <climits>
 #include <QTreeWidget>
 
@@ -90,22 +94,83 @@ TEST_F(MessageViewTest, TheMessageTakesTheRestOfTheRowAndItsTipIsWhole)
         view.show();
         QCoreApplication::processEvents();
         const QHeaderView* header = list->header();
-        // The four columns fill the list; the message's caption shows
-        // whole (a narrow list scrolls sideways).
-        EXPECT_GE(header->sectionPosition(3) + header->sectionSize(3), list->viewport()->width());
+        // The four columns fill the list; the message takes its width
+        // first: half a narrow list at least, its caption whole. The others
+        // show whole or not at all.
+        EXPECT_EQ(header->sectionPosition(3) + header->sectionSize(3), list->viewport()->width());
         EXPECT_GE(header->sectionSize(3), header->sectionSizeHint(3));
-        if (width > 200) {
-            EXPECT_EQ(header->sectionPosition(3) + header->sectionSize(3), list->viewport()->width());
-        }
+        EXPECT_GE(header->sectionSize(3), list->viewport()->width() / 2);
         QTreeWidgetItem* item = list->topLevelItem(0);
         ASSERT_NE(item, nullptr);
+        const QAbstractItemView* rows = list; // its size hints are public here
+        for (int c = 0; c < 3; ++c) {
+            const int wanted = std::max(header->sectionSizeHint(c), rows->sizeHintForColumn(c));
+            EXPECT_TRUE(header->sectionSize(c) == 0 || header->sectionSize(c) >= wanted) << c;
+        }
+        if (width >= 424) {
+            EXPECT_GT(header->sectionSize(0), 0) << "the category and its icon show";
+        }
         EXPECT_EQ(item->text(3), text);
         EXPECT_EQ(item->toolTip(3), text);
+        // The message wraps: its row is as tall as the text laid out in
+        // its column (the style's text margins left out).
+        const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        const QRect laidOut = list->fontMetrics().boundingRect(QRect(0, 0, header->sectionSize(3) - 2 * margin, 10000),
+                                                                Qt::TextWordWrap, text);
+        EXPECT_GE(list->visualItemRect(item).height(), laidOut.height());
         // Wide enough, the whole text shows.
         if (width > needed) {
             EXPECT_GT(header->sectionSize(3), needed);
         }
     }
+}
+
+TEST_F(MessageViewTest, ManyWrappedLinesSettleBesideTheScrollBar)
+{
+    // Ten long lines in a short list: the scroll bar comes with the wrapped
+    // heights, and the columns settle beside it instead of swinging
+    // between the two widths.
+    Mssg* box = Box();
+    ASSERT_NE(box, nullptr);
+    for (int i = 0; i < 10; ++i)
+        box->Put(3, "    0000030 23:30:00 ", "ERROR for MmbrUpdt: FailMax= -5 of ctrl out of range, not changed");
+    MessageView view(box);
+    view.resize(300, 200);
+    view.show();
+    QCoreApplication::processEvents();
+    QTreeWidget* list = view.messageListView;
+    const QHeaderView* header = list->header();
+    const auto widths = [header] {
+        QList<int> w;
+        for (int c = 0; c < 4; ++c)
+            w << header->sectionSize(c);
+        return w;
+    };
+    const QList<int> settled = widths();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(widths(), settled);
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+    EXPECT_EQ(header->sectionPosition(3) + header->sectionSize(3), list->viewport()->width());
+}
+
+TEST_F(MessageViewTest, ALinePostedShowsWithoutAStep)
+{
+    // A system that stands still (a refused entry): the line shows at the
+    // next turn of the event loop, whole, with what was appended to it.
+    Mssg* box = Box();
+    ASSERT_NE(box, nullptr);
+    MessageView view(box);
+    const int step = CurSystem->N;
+    for (int i = 0; i < 3; ++i) {
+        PostMsg(3 | MsgLevel::ReplaceBit, CurSystem, "ERROR for MmbrUpdt: ");
+        PostMsgText("FailMax= -5 of ctrl out of range, must be at least 0, not changed");
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CurSystem->N, step);
+    EXPECT_EQ(Column(view, 3),
+              QStringList{QStringLiteral("ERROR for MmbrUpdt: FailMax= -5 of ctrl out of range, must be at least 0, "
+                                         "not changed")});
 }
 
 TEST(MessageViewCategory, LevelTexts)

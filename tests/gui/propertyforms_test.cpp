@@ -271,7 +271,8 @@ TEST_F(PropertyForm, MvrNfixManualMoveAndPlotFields)
     EXPECT_EQ(Status(), QString::fromUtf8("Måleverdi må være flyttall"));
     EXPECT_TRUE(Sent().empty());
 
-    // Plot fields are stored in the variable, never logged.
+    // The plot bounds are member updates (recorded, so that the engine
+    // keeps them in order); the autoscale switch is stored.
     Type(form.plotMaxLE, "80");
     Type(form.plotMinLE, "bad");
     EXPECT_EQ(Status(), "Plottegrense må være flyttall");
@@ -279,7 +280,7 @@ TEST_F(PropertyForm, MvrNfixManualMoveAndPlotFields)
     EXPECT_EQ(fv->GetPlotMax(), 80.0f);
     EXPECT_EQ(fv->IsAuto(), 1);
     EXPECT_EQ(properties, 2);
-    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(FvPath, "PlotMax= 80")});
 
     // A bound edit being edited keeps its text across refreshes.
     form.maxUpLE->setFocus();
@@ -307,7 +308,7 @@ TEST_F(PropertyForm, ValuesAFloatCannotHoldAndUpsideDownPlotLimitsAreRefused)
     Type(form.plotMinLE, "10");
     Sent();
     const QString plotLimit = QString::fromUtf8("Plottegrense må være flyttall");
-    const QString order = QString::fromUtf8("PlotMin må være mindre enn PlotMax");
+    // The order of the bounds is the engine's: its words.
     const struct {
         QLineEdit* edit;
         const char* typed;
@@ -317,9 +318,9 @@ TEST_F(PropertyForm, ValuesAFloatCannotHoldAndUpsideDownPlotLimitsAreRefused)
         {form.maxUpLE, "-1e39", QString::fromUtf8("Ugyldig verdi, må være tallverdi")},
         {form.plotMaxLE, "1e308", plotLimit},
         {form.plotMinLE, "-3.5e38", plotLimit},
-        {form.plotMinLE, "90", order},
-        {form.plotMinLE, "80", order},
-        {form.plotMaxLE, "5", order},
+        {form.plotMinLE, "90", QStringLiteral("PlotMin= 90 of fv must be below PlotMax= 80, not changed")},
+        {form.plotMinLE, "80", QStringLiteral("PlotMin= 80 of fv must be below PlotMax= 80, not changed")},
+        {form.plotMaxLE, "5", QStringLiteral("PlotMax= 5 of fv must be above PlotMin= 10, not changed")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -804,14 +805,23 @@ TEST_F(PropertyForm, EvrUserValueWithinInclusiveBounds)
     form.userinputCB->click();
     EXPECT_TRUE(form.usermeasLE->isEnabled());
     const std::string path = "/Appls/a/Xvrs/est";
-    EXPECT_EQ(Sent(), (std::vector<std::string>{Quoted(path, "UserInput= ON"), Quoted(path, "UserMeas= 2.5")}));
-    // MinInput = MaxInput = 0 (the defaults): only 0 passes.
+    // MinInput = MaxInput = 0 (the defaults): only 0 passes, and the engine
+    // refuses the present value.
+    EXPECT_EQ(Sent(), (std::vector<std::string>{Quoted(path, "UserInput= ON")}));
+    EXPECT_EQ(Status(), QStringLiteral("UserMeas= 2.5 of est out of range 0 to 0, not changed"));
     Type(form.usermeasLE, "0.5");
-    EXPECT_EQ(Status(), QString::fromUtf8("UserInput må være flyttall, min= 0, max= 0"));
+    EXPECT_EQ(Status(), QStringLiteral("UserMeas= 0.5 of est out of range 0 to 0, not changed"));
     Type(form.usermeasLE, "0");
     EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(path, "UserMeas= 0")});
+    // The range stays in order: MinInput above MaxInput (still 0) is
+    // refused by the engine and the field shows its value again; the upper
+    // bound goes first.
     Type(form.minInputLE, "1");
+    EXPECT_EQ(Status(), QStringLiteral("MinInput= 1 of est must be at most MaxInput= 0, not changed"));
+    EXPECT_EQ(form.minInputLE->text(), QStringLiteral("0"));
+    EXPECT_EQ(est->GetMinInput(), 0.0);
     Type(form.maxInputLE, "5");
+    Type(form.minInputLE, "1");
     Type(form.maxInputLE, "five");
     EXPECT_EQ(Status(), QString::fromUtf8("MaxInput må være flyttall"));
     EXPECT_EQ(est->GetMinInput(), 1.0);
@@ -820,11 +830,14 @@ TEST_F(PropertyForm, EvrUserValueWithinInclusiveBounds)
     QObject::connect(&form, &EvrPropertyForm::propertyChanged, [&] { ++properties; });
     for (const char* v : {"1", "5", "3,5"})
         Type(form.usermeasLE, v);
-    for (const char* v : {"0.999", "5.001", "x"}) {
+    for (const char* v : {"0.999", "5.001"}) {
         ClearStatus();
         Type(form.usermeasLE, v);
-        EXPECT_EQ(Status(), QString::fromUtf8("UserInput må være flyttall, min= 1, max= 5")) << v;
+        EXPECT_EQ(Status(), QStringLiteral("UserMeas= %1 of est out of range 1 to 5, not changed").arg(QLatin1String(v)));
     }
+    ClearStatus();
+    Type(form.usermeasLE, "x");
+    EXPECT_EQ(Status(), QString::fromUtf8("UserInput må være flyttall, min= 1, max= 5"));
     EXPECT_EQ(Sent(), (std::vector<std::string>{Quoted(path, "UserMeas= 1"), Quoted(path, "UserMeas= 5"),
                                                 Quoted(path, "UserMeas= 3.5")}));
     EXPECT_EQ(properties, 3);

@@ -2,8 +2,10 @@
 // engine's reason in the status bar, the field back at the engine's value at
 // once, one line in the program's log and "ERROR for MmbrUpdt: " with the
 // reason in the system's messages, nothing in the change log ("MaxChg=" 0
-// allows no change, "FailMax=" not below 0, "FeasTol=" above 0). A later
-// entry taken clears the refusal from the status bar.
+// allows no change, "FailMax=" not below 0, "FeasTol=" above 0, an Evr's
+// value within its input range, PlotMin below PlotMax). The edges of the
+// "MaxChg=" window are taken as typed. A later entry taken clears the
+// refusal from the status bar.
 #include "applpropertyform.h"
 #include "cvr.h"
 #include "cvrpropertyform.h"
@@ -12,12 +14,21 @@
 #include "logfile.h"
 #include "mvr.h"
 #include "mvrpropertyform.h"
+#include "sampletvrpropertyform.h"
+#include "tvr.h"
+#include "tvrpropertyform.h"
+#include "xvrchangedialog.h"
 #include "vmpcappl.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -33,7 +44,24 @@ MaxChg= 2
 SetPntOn= 97
 LowOn= 90
 HighOn= 99
+Mvr: M2
+MaxChg= 0.1
+LowOn= 1.1
+IvOn= 96
+HighOn= 96.3
 ExprModl: model
+DmmyAppl: lab
+Nhist= 20
+Npred= 0
+Nstep= 1
+Evr: Lab
+Nfix= 2
+UserInput= ON
+UserMeas= 96.25
+MinInput= 90
+MaxInput= 100
+PlotMax= 100
+PlotMin= 90
 )";
 
 class RefusedEntries : public LoadedForms {
@@ -146,4 +174,134 @@ TEST_F(RefusedEntries, AnActivationTheEngineRefusesLeavesTheLimitAsTheEngineHasI
     EXPECT_EQ(ChangeLog(), changes);
     // The program's log says it as well.
     EXPECT_NE(ReadTextFile(LogFileName).find("** HighOn= 100 of C1 differs from 99"), std::string::npos);
+}
+
+TEST_F(RefusedEntries, TheChangeWindowsEdgesAreTakenAsTypedAndNothingBeyond)
+{
+    // "MaxChg= 0.1": the history and the limit keep single precision, and
+    // 96.3 and 96.2 are stored a little more than 0.1 apart.
+    Mvr* m2 = Variable<Mvr>("M2");
+    ASSERT_NE(m2, nullptr);
+    MvrPropertyForm form(host, m2);
+    form.slotUserChanged(KorvanGui::Root);
+    const struct {
+        QLineEdit* edit;
+        const char* typed;
+        const char* reason;   // refused: the engine's words
+        const char* recorded; // taken: the change log's line
+        const char* shown;
+    } rows[] = {
+        {form.highLE, "96.19", "HighOn= 96.19 of M2 differs from 96.3 by more than MaxChg= 0.1, not changed", nullptr,
+         "96.3"},
+        {form.highLE, "96.2", nullptr, "M2.HighOn= 96.2\"", "96.2"}, // 96.3 -> 96.2
+        {form.lowLE, "1.0", nullptr, "M2.LowOn= 1\"", "1.0"},        // 1.1 -> 1.0
+        {form.ivLE, "96.1", nullptr, "M2.IvOn= 96.1\"", "96.1"},     // 96 -> 96.1
+        // Measured from the value the last entry left at N (95.99 lies
+        // within 0.1 of the 96 before it).
+        {form.ivLE, "96.21", "IvOn= 96.21 of M2 differs from 96.1 by more than MaxChg= 0.1, not changed", nullptr,
+         "96.1"},
+        {form.ivLE, "95.99", "IvOn= 95.99 of M2 differs from 96.1 by more than MaxChg= 0.1, not changed", nullptr,
+         "96.1"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.typed);
+        host.window.statusBar()->clearMessage();
+        const std::string changes = ChangeLog();
+        Type(r.edit, QString::fromLatin1(r.typed));
+        EXPECT_EQ(r.edit->text(), QString::fromLatin1(r.shown));
+        if (r.reason) {
+            EXPECT_EQ(Status(), QString::fromLatin1(r.reason));
+            EXPECT_EQ(LogLines(r.reason), 1);
+            // The box keeps one refusal line, updated in place (the replace
+            // bit): it need not be the newest line, but it holds this reason.
+            std::vector<std::string> refusals;
+            for (const std::string& line : Messages())
+                if (line.rfind("ERROR for MmbrUpdt: ", 0) == 0)
+                    refusals.push_back(line);
+            EXPECT_EQ(refusals, std::vector<std::string>{std::string("ERROR for MmbrUpdt: ") + r.reason});
+            EXPECT_EQ(ChangeLog(), changes);
+        } else {
+            EXPECT_EQ(Status(), QString());
+            EXPECT_NE(ChangeLog().find(r.recorded), std::string::npos) << ChangeLog();
+        }
+    }
+    EXPECT_FLOAT_EQ(m2->High.Now().value, 96.2f);
+    EXPECT_FLOAT_EQ(m2->Low.Now().value, 1.0f);
+    EXPECT_FLOAT_EQ(m2->Iv.Now().value, 96.1f);
+}
+
+TEST_F(RefusedEntries, AnEstimatesValueOutsideItsInputRangeIsRefusedByTheEngine)
+{
+    // 101 against MinInput 90 and MaxInput 100: the property form and the
+    // change dialog send it, the engine refuses it; 95 is taken.
+    Evr* lab = Variable<Evr>("Lab");
+    ASSERT_NE(lab, nullptr);
+    const char* const reason = "UserMeas= 101 of Lab out of range 90 to 100, not changed";
+    EvrPropertyForm form(host, lab);
+    form.slotUserChanged(KorvanGui::Root);
+    const std::string changes = ChangeLog();
+    Type(form.usermeasLE, "101");
+    EXPECT_EQ(Status(), QString::fromLatin1(reason));
+    EXPECT_EQ(form.usermeasLE->text(), form.measLE->text()) << "the engine's value again";
+    EXPECT_FALSE(LineEditFilter::isEditing(form.usermeasLE));
+    EXPECT_EQ(LogLines(reason), 1);
+    EXPECT_EQ(Messages().back(), std::string("ERROR for MmbrUpdt: ") + reason);
+    EXPECT_EQ(ChangeLog(), changes);
+    EXPECT_EQ(lab->UserMeas, 96.25f);
+    Type(form.usermeasLE, "95");
+    EXPECT_EQ(Status(), QString());
+    EXPECT_EQ(lab->UserMeas, 95.0f);
+
+    // The change dialog stays open with the engine's reason; a correction
+    // is taken and closes it.
+    EvrChangeDialog dlg(host, lab, &host.window);
+    dlg.show();
+    dlg.spIvLE->setText(QStringLiteral("101"));
+    QTest::keyClick(dlg.spIvLE, Qt::Key_Return);
+    ASSERT_TRUE(dlg.okButton->isEnabled());
+    QString said;
+    const QPointer<QObject> waiting = OnNextModal([&said](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            said = box->windowTitle() + QStringLiteral(": ") + box->text();
+            box->accept();
+        }
+    });
+    dlg.okButton->click();
+    StopWaiting(waiting);
+    EXPECT_EQ(said, QStringLiteral("Illegal value: ") + QString::fromLatin1(reason));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(Status(), QString::fromLatin1(reason));
+    EXPECT_EQ(LogLines(reason), 2);
+    EXPECT_EQ(lab->UserMeas, 95.0f);
+    dlg.spIvLE->setText(QStringLiteral("96,5"));
+    QTest::keyClick(dlg.spIvLE, Qt::Key_Return);
+    dlg.okButton->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(lab->UserMeas, 96.5f);
+    EXPECT_EQ(Status(), QString());
+}
+
+TEST_F(RefusedEntries, PlotBoundsStayInOrder)
+{
+    // PlotMin 100 with PlotMax 99, typed in the estimate's form: the
+    // engine's reason, the field back, nothing recorded.
+    Evr* lab = Variable<Evr>("Lab");
+    ASSERT_NE(lab, nullptr);
+    EvrPropertyForm form(host, lab);
+    form.slotUserChanged(KorvanGui::Root);
+    Type(form.plotMaxLE, "99");
+    EXPECT_EQ(lab->GetPlotMax(), 99.0f);
+    EXPECT_NE(ChangeLog().find("Lab.PlotMax= 99\""), std::string::npos) << ChangeLog();
+    const std::string changes = ChangeLog();
+    const char* const reason = "PlotMin= 100 of Lab must be below PlotMax= 99, not changed";
+    Type(form.plotMinLE, "100");
+    EXPECT_EQ(Status(), QString::fromLatin1(reason));
+    EXPECT_EQ(form.plotMinLE->text(), QStringLiteral("90"));
+    EXPECT_EQ(LogLines(reason), 1);
+    EXPECT_EQ(Messages().back(), std::string("ERROR for MmbrUpdt: ") + reason);
+    EXPECT_EQ(ChangeLog(), changes);
+    EXPECT_EQ(lab->GetPlotMin(), 90.0f);
+    Type(form.plotMinLE, "95");
+    EXPECT_EQ(Status(), QString());
+    EXPECT_EQ(lab->GetPlotMin(), 95.0f);
 }

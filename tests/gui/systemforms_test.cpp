@@ -25,6 +25,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <algorithm>
 #include <cmath>
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
@@ -353,26 +354,43 @@ TEST_F(SystemForms, PropertyEditsReachTheSystem)
     QSignalSpy changed(&props, &SystemPropertyForm::propertyChanged);
 
     // The plot maximum: a number with a decimal comma is stored, anything
-    // else (or a number a float cannot hold) is refused with the message.
-    // The axis starts at 0: a maximum not above it is refused too.
+    // else (or a number a float cannot hold) is refused by the form with its
+    // message, the text kept for correction. The axis starts at 0: the
+    // engine refuses a maximum not above it, with its words, and the field
+    // shows the engine's value again.
     struct Case {
         const char* text;
-        bool stored;
         float value;
-        const char* said = "Plottegrense må være flyttall";
+        const char* said = nullptr; // null: taken
+        const char* shown = nullptr; // the field afterwards; null: the text
     };
-    const char* const order = "PlotMin må være mindre enn PlotMax";
-    for (const Case c : {Case{"1,5e3", true, 1500.0f}, Case{"abc", false, 1500.0f}, Case{"1e300", false, 1500.0f},
-                         Case{"0", false, 1500.0f, order}, Case{"-2", false, 1500.0f, order},
-                         Case{"0.25", true, 0.25f}}) {
+    const char* const notANumber = "Plottegrense må være flyttall";
+    for (const Case c : {Case{"1,5e3", 1500.0f}, Case{"abc", 1500.0f, notANumber}, Case{"1e300", 1500.0f, notANumber},
+                         Case{"0", 1500.0f, "PlotMax= 0 of plant must be above 0, not changed", "1500"},
+                         Case{"-2", 1500.0f, "PlotMax= -2 of plant must be above 0, not changed", "1500"},
+                         Case{"0.25", 0.25f}}) {
+        SCOPED_TRACE(c.text);
         host.window.statusBar()->clearMessage();
+        const std::string changes = ChangeLog();
         props.plotMaxLE->setAlignment(Qt::AlignLeft);
         props.plotMaxLE->setText(QLatin1String(c.text));
         QMetaObject::invokeMethod(props.plotMaxLE, "returnPressed");
-        EXPECT_EQ(root->GetPlotMax(), c.value) << c.text;
-        EXPECT_EQ(props.plotMaxLE->text(), QLatin1String(c.text));
-        EXPECT_EQ(props.plotMaxLE->alignment() & Qt::AlignHorizontal_Mask, c.stored ? Qt::AlignRight : Qt::AlignLeft);
-        EXPECT_EQ(host.window.statusBar()->currentMessage(), c.stored ? QString() : QString::fromUtf8(c.said)) << c.text;
+        EXPECT_EQ(root->GetPlotMax(), c.value);
+        EXPECT_EQ(props.plotMaxLE->text(), QLatin1String(c.shown ? c.shown : c.text));
+        const bool byForm = c.said == notANumber;
+        EXPECT_EQ(props.plotMaxLE->alignment() & Qt::AlignHorizontal_Mask, byForm ? Qt::AlignLeft : Qt::AlignRight);
+        EXPECT_EQ(host.window.statusBar()->currentMessage(), c.said ? QString::fromUtf8(c.said) : QString());
+        if (c.said && !byForm) {
+            EXPECT_EQ(LogLines(c.said), 1);
+            const std::vector<std::string> shown = Messages();
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string("ERROR for MmbrUpdt: ") + c.said), 1);
+        }
+        if (c.said) {
+            EXPECT_EQ(ChangeLog(), changes);
+        } else {
+            EXPECT_NE(ChangeLog().find(std::string("PlotMax= ") + (c.value == 0.25f ? "0.25" : "1500")),
+                      std::string::npos);
+        }
     }
     EXPECT_EQ(changed.count(), 2);
 

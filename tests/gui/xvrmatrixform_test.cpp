@@ -65,17 +65,26 @@ XvrMatrix: m  Row= 1  Col= 1  Heading= "Unit values"
     t->item(0, 1)->setText(QStringLiteral("3,5"));
     view.slotTableItemChanged(0, 1);
     EXPECT_DOUBLE_EQ(est->UserMeas, 3.5);
-    for (const char* text : {"ten", "10.5", "-1"}) {
+    // A number outside the range is the engine's to refuse: its reason,
+    // and the cell the engine's value at once.
+    const struct {
+        const char* typed;
+        QString said;
+    } refused[] = {
+        {"ten", QString::fromUtf8("UserInput må være flyttall")},
+        {"10.5", QStringLiteral("UserMeas= 10.5 of EST out of range 0 to 10, not changed")},
+        {"-1", QStringLiteral("UserMeas= -1 of EST out of range 0 to 10, not changed")},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.typed);
         host.window.statusBar()->clearMessage();
-        t->item(0, 1)->setText(QString::fromLatin1(text));
+        t->item(0, 1)->setText(QString::fromLatin1(r.typed));
         view.slotTableItemChanged(0, 1);
-        EXPECT_DOUBLE_EQ(est->UserMeas, 3.5) << text;
-        EXPECT_TRUE(host.window.statusBar()->currentMessage().startsWith(QString::fromUtf8("UserInput må være flyttall")))
-            << text;
+        EXPECT_DOUBLE_EQ(est->UserMeas, 3.5);
+        EXPECT_EQ(host.window.statusBar()->currentMessage(), r.said);
     }
-    EXPECT_EQ(host.window.statusBar()->currentMessage(), QString::fromUtf8("UserInput må være flyttall, min= 0, max= 10"));
-    view.slotUpdate(); // the refused text gives way to the measurement
     EXPECT_EQ(t->item(0, 1)->text(), QStringLiteral("2.50"));
+    EXPECT_EQ(Messages().back(), "ERROR for MmbrUpdt: UserMeas= -1 of EST out of range 0 to 10, not changed");
 
     // Check cell: ticked for a non-zero value; unticking writes 0.
     Evr* flag = dynamic_cast<Evr*>(X("FLAG"));

@@ -40,7 +40,8 @@ const char* const Plant = "System: plant\nRunOn= ON\nChngLogOn= ON\nNsecs= 60\n"
                           "PlotMax= 2.3 PlotMin= 1.5\n"
                           "Dvr: Feed Nfix= 2 Meas= 2.45 PlotMax= 3 PlotMin= 2\n"
                           "DmmyAppl: lab\nNhist= 10\n"
-                          "Evr: Density Nfix= 1 UserInput= ON UserMeas= 850 Meas= 850 PlotMax= 900 PlotMin= 800\n"
+                          "Evr: Density Nfix= 1 UserInput= ON UserMeas= 850 Meas= 850 PlotMax= 900 PlotMin= 800 "
+                          "MinInput= 800 MaxInput= 852\n"
                           "Evr: Viscosity UserInput= OFF Meas= 5 PlotMax= 10 PlotMin= 0\n";
 
 class PlotMouse : public ::testing::Test {
@@ -166,6 +167,16 @@ TEST_F(PlotMouse, AnEstimateIsDraggedOnlyWithUserInput)
     const QPoint from = Ahead(p, e->Meas.Now().value), to = from + QPoint(0, 20);
     Drag(p, from, to);
     EXPECT_NEAR(Logged("Density.UserMeas= "), Map(p, QwtPlot::yLeft).invTransform(to.y()), 1e-3);
+    // Dragged above MaxInput: the engine refuses it, with its reason in
+    // the status bar, and the value stays.
+    const float kept = e->UserMeas;
+    const QPoint grab = Ahead(p, e->Meas.Now().value);
+    Drag(p, grab, Ahead(p, 880));
+    EXPECT_EQ(e->UserMeas, kept);
+    EXPECT_TRUE(host.window.statusBar()->currentMessage().startsWith(QStringLiteral("UserMeas= 8")))
+        << host.window.statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(host.window.statusBar()->currentMessage().endsWith(
+        QStringLiteral(" of Density out of range 800 to 852, not changed")));
 
     // UserInput= OFF: the press goes to the base, and the move drags the
     // picture instead.

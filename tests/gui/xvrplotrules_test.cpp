@@ -76,6 +76,16 @@ TEST(XvrPlotRules, Autoscale)
     r = autoscaleRange(0, 100, -10, false, true, 80, true, 20);
     EXPECT_DOUBLE_EQ(r.min, -10 - 0.2 * 110);
     EXPECT_DOUBLE_EQ(r.max, 100);
+    // A sample that holds no data (status 0, before the first measurement)
+    // widens nothing; a measured value, bad or not, does.
+    smpl none;
+    r = autoscaleRange(375, 395, scaleValue(none), false, false, 0, false, 0);
+    EXPECT_DOUBLE_EQ(r.min, 375);
+    EXPECT_DOUBLE_EQ(r.max, 395);
+    smpl bad;
+    bad.Set(0, 0x20);
+    r = autoscaleRange(375, 395, scaleValue(bad), false, false, 0, false, 0);
+    EXPECT_DOUBLE_EQ(r.min, -0.2 * 395);
 }
 
 TEST(XvrPlotRules, Spanscale)

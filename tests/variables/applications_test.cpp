@@ -361,7 +361,7 @@ TEST_F(Applications, NotForcedOffBelowActiveButUnqualifiedVariablesAreStopped)
 TEST_F(Applications, EstimatedVariablesAreFilledOverTheStepsOfAnNstepRun)
 {
     Appl* root = h.Start("System: plant\nDmmyAppl: dmmy\nNstep= 3\n"
-                         "Evr: typed\nUserInput= ON\nUserMeas= 4.5\nEvr: held\nMeas= 7\n");
+                         "Evr: typed\nUserInput= ON\nUserMeas= 4.5\nMaxInput= 10\nEvr: held\nMeas= 7\n");
     auto* typed = dynamic_cast<Evr*>(root->FindXvr("typed"));
     auto* held = dynamic_cast<Evr*>(root->FindXvr("held"));
     ASSERT_TRUE(typed && held);

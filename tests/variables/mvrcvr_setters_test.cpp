@@ -274,7 +274,7 @@ TEST(MvrCvrSetters, RefusedChangesGoNowhere)
     EXPECT_EQ(EngineHarness::Texts(s.h.Box("plant")).back(), "ERROR for MmbrUpdt: Fulf=");
 }
 
-TEST(MvrCvrSetters, PlotSettingsAreStoredDirectly)
+TEST(MvrCvrSetters, PlotBoundsAreLoggedKeptInOrderAndNotForwarded)
 {
     LinkedSystem s(true);
     ASSERT_TRUE(s.root && s.m1 && s.c1);
@@ -283,10 +283,48 @@ TEST(MvrCvrSetters, PlotSettingsAreStoredDirectly)
         s.m1->SetPlotMin(-1.5);
         s.c1->SetAuto(1);
     });
-    EXPECT_EQ(o.flags, 0); // not logged, not seen by the master or the displays
+    // Recorded, not seen by the master or the displays; Auto= is stored.
+    EXPECT_EQ(o.flags, MmbrFlag::Apply);
+    EXPECT_EQ(o.lines, (std::vector<std::string>{"/Appls/ctrl/Mvrs/m1.PlotMax= 80.25",
+                                                 "/Appls/ctrl/Mvrs/m1.PlotMin= -1.5"}));
     EXPECT_EQ(s.m1->GetPlotMax(), 80.25f);
     EXPECT_EQ(s.m1->GetPlotMin(), -1.5f);
     EXPECT_EQ(s.c1->IsAuto(), 1);
+
+    // PlotMin stays below PlotMax, whichever path the bound comes by: a
+    // setter, the link, a replayed change. Refused: the old value, the
+    // reason in the log and the messages, nothing recorded.
+    const struct {
+        const char* what;
+        std::function<void()> send;
+        const char* reason;
+    } refused[] = {
+        {"PlotMin at PlotMax", [&] { s.m1->SetPlotMin(80.25); },
+         "PlotMin= 80.25 of m1 must be below PlotMax= 80.25, not changed"},
+        {"PlotMax below PlotMin", [&] { s.m1->SetPlotMax(-2); },
+         "PlotMax= -2 of m1 must be above PlotMin= -1.5, not changed"},
+        {"from the link",
+         [&] {
+             char line[] = "/Appls/ctrl/Mvrs/m1.PlotMin= 100";
+             MmbrUpdt(line, nullptr, MmbrFlag::Apply | MmbrFlag::FromLink);
+         },
+         "PlotMin= 100 of m1 must be below PlotMax= 80.25, not changed"},
+        {"replayed", [&] { MmbrUpdt("/Appls/ctrl/Mvrs/m1.PlotMax= -1.5", nullptr, MmbrFlag::Apply); },
+         "PlotMax= -1.5 of m1 must be above PlotMin= -1.5, not changed"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        const auto out = s.Run(r.send);
+        EXPECT_EQ(out.flags, 0);
+        EXPECT_EQ(s.m1->GetPlotMax(), 80.25f);
+        EXPECT_EQ(s.m1->GetPlotMin(), -1.5f);
+        EXPECT_NE(s.h.Log().find(std::string("** ") + r.reason + " **"), std::string::npos) << s.h.Log();
+        EXPECT_EQ(EngineHarness::Texts(s.h.Box("plant")).back(), std::string("ERROR for MmbrUpdt: ") + r.reason);
+    }
+    // Moving the window up: the upper bound first.
+    EXPECT_EQ(s.Run([&] { s.m1->SetPlotMax(120); }).flags, MmbrFlag::Apply);
+    EXPECT_EQ(s.Run([&] { s.m1->SetPlotMin(100); }).flags, MmbrFlag::Apply);
+    EXPECT_EQ(s.m1->GetPlotMin(), 100.0f);
 }
 
 TEST(MvrCvrSetters, LongLinesAreCutCleanlyOrRefusedWhole)

@@ -5,10 +5,13 @@
 #include "dvr.h"
 #include "enginefakes.h"
 #include "engineharness.h"
+#include "mmbrupdt.h"
 #include "tvr.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,7 +38,7 @@ std::vector<std::string> Changes(const EngineHarness& h)
 }
 
 const std::string Config = "System: plant\nRecLink: master\nRole= MASTER\n"
-                           "DmmyAppl: a\nDvr: d1\nMode= TRACKING\nEvr: e1\n";
+                           "DmmyAppl: a\nDvr: d1\nMode= TRACKING\nEvr: e1\nMaxInput= 1\n";
 
 } // namespace
 
@@ -114,7 +117,7 @@ TEST(Setters, TheInputRangeIsStoredAndOnlyForwardedOverALink)
         SCOPED_TRACE(withLink);
         EngineHarness h;
         RegisterEngineFakes();
-        Appl* root = h.Start(withLink ? Config : "System: plant\nDmmyAppl: a\nEvr: e1\n");
+        Appl* root = h.Start(withLink ? Config : "System: plant\nDmmyAppl: a\nEvr: e1\nMaxInput= 1\n");
         auto* e1 = dynamic_cast<Evr*>(root->FindXvr("e1"));
         ASSERT_NE(e1, nullptr);
         e1->SetMinInput(0.25);
@@ -135,4 +138,104 @@ TEST(Setters, TheInputRangeIsStoredAndOnlyForwardedOverALink)
         };
         EXPECT_EQ(master->sent, expected);
     }
+}
+
+// The operator's value of an Evr lies within MinInput..MaxInput, both
+// included, whichever path it comes by; an on/off value is 0 or 1.
+// Configuration text is taken as it stands.
+TEST(Setters, TheUserValueStaysWithinTheInputRange)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    Appl* root = h.Start("System: plant\nChngLogOn= ON\nDmmyAppl: a\n"
+                         "Evr: Lab\nUserInput= ON\nUserMeas= 150\nMinInput= 90\nMaxInput= 100\n"
+                         "Evr: Pump\nUserInput= ON\nBoolInput= ON\n");
+    auto* lab = dynamic_cast<Evr*>(root->FindXvr("Lab"));
+    auto* pump = dynamic_cast<Evr*>(root->FindXvr("Pump"));
+    ASSERT_TRUE(lab && pump);
+    EXPECT_EQ(lab->UserMeas, 150.0f);
+    const std::string path = "/Appls/a/Xvrs/Lab.";
+    const struct {
+        const char* what;
+        std::function<void()> send;
+        Evr* var;
+        float kept;
+        const char* reason; // null: taken
+    } cases[] = {
+        {"95", [&] { lab->SetUserMeas(95); }, lab, 95.0f, nullptr},
+        {"the lower bound", [&] { lab->SetUserMeas(90); }, lab, 90.0f, nullptr},
+        {"the upper bound", [&] { lab->SetUserMeas(100); }, lab, 100.0f, nullptr},
+        {"101", [&] { lab->SetUserMeas(101); }, lab, 100.0f, "UserMeas= 101 of Lab out of range 90 to 100, not changed"},
+        {"89.99", [&] { lab->SetUserMeas(89.99); }, lab, 100.0f,
+         "UserMeas= 89.99 of Lab out of range 90 to 100, not changed"},
+        {"from the link",
+         [&] { MmbrUpdt((path + "UserMeas= 101").c_str(), nullptr, MmbrFlag::Apply | MmbrFlag::FromLink); }, lab, 100.0f,
+         "UserMeas= 101 of Lab out of range 90 to 100, not changed"},
+        {"replayed", [&] { MmbrUpdt((path + "UserMeas= 120").c_str(), nullptr, MmbrFlag::Apply); }, lab, 100.0f,
+         "UserMeas= 120 of Lab out of range 90 to 100, not changed"},
+        {"on", [&] { pump->SetUserMeas(1); }, pump, 1.0f, nullptr},
+        {"neither on nor off", [&] { pump->SetUserMeas(2); }, pump, 1.0f,
+         "UserMeas= 2 of Pump out of range 0 to 1, not changed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t recorded = Changes(h).size();
+        c.send();
+        EXPECT_EQ(c.var->UserMeas, c.kept);
+        if (!c.reason) {
+            EXPECT_EQ(Changes(h).size(), recorded + 1);
+            continue;
+        }
+        EXPECT_EQ(Changes(h).size(), recorded) << "nothing refused is recorded";
+        EXPECT_NE(h.Log().find(std::string("** ") + c.reason + " **"), std::string::npos) << h.Log();
+        EXPECT_EQ(EngineHarness::Texts(h.Box("plant")).back(), std::string("ERROR for MmbrUpdt: ") + c.reason);
+    }
+}
+
+// MinInput stays at most MaxInput (equal bounds allow one value), whichever
+// path a bound comes by: the form's setter, the link, a replayed change.
+// Configuration text is taken as it stands.
+TEST(Setters, TheInputRangeStaysInOrder)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    Appl* root = h.Start("System: plant\nDmmyAppl: a\nEvr: Lab\nMinInput= 90\nMaxInput= 100\n"
+                         "Evr: Odd\nMinInput= 5\nMaxInput= 1\n");
+    auto* lab = dynamic_cast<Evr*>(root->FindXvr("Lab"));
+    auto* odd = dynamic_cast<Evr*>(root->FindXvr("Odd"));
+    ASSERT_TRUE(lab && odd);
+    EXPECT_EQ(odd->GetMinInput(), 5.0);
+    EXPECT_EQ(odd->GetMaxInput(), 1.0);
+    const std::string path = "/Appls/a/Xvrs/Lab.";
+    const struct {
+        const char* what;
+        std::function<void()> send;
+        const char* reason;
+    } refused[] = {
+        {"MinInput above MaxInput", [&] { lab->SetMinInput(100.5); },
+         "MinInput= 100.5 of Lab must be at most MaxInput= 100, not changed"},
+        {"MaxInput below MinInput", [&] { lab->SetMaxInput(89); },
+         "MaxInput= 89 of Lab must be at least MinInput= 90, not changed"},
+        {"from the link",
+         [&] { MmbrUpdt((path + "MinInput= 120").c_str(), nullptr, MmbrFlag::Apply | MmbrFlag::FromLink); },
+         "MinInput= 120 of Lab must be at most MaxInput= 100, not changed"},
+        {"replayed", [&] { MmbrUpdt((path + "MaxInput= 0").c_str(), nullptr, MmbrFlag::Apply); },
+         "MaxInput= 0 of Lab must be at least MinInput= 90, not changed"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        r.send();
+        EXPECT_EQ(lab->GetMinInput(), 90.0);
+        EXPECT_EQ(lab->GetMaxInput(), 100.0);
+        EXPECT_NE(h.Log().find(std::string(r.reason) + " **"), std::string::npos) << h.Log();
+        const std::vector<std::string> shown = EngineHarness::Texts(h.Box("plant"));
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string("ERROR for MmbrUpdt: ") + r.reason), 1);
+    }
+    // Equal bounds, then the window moved up: the upper bound first.
+    lab->SetMinInput(100);
+    EXPECT_EQ(lab->GetMinInput(), 100.0);
+    lab->SetMaxInput(120);
+    lab->SetMinInput(110);
+    EXPECT_EQ(lab->GetMinInput(), 110.0);
+    EXPECT_EQ(lab->GetMaxInput(), 120.0);
 }

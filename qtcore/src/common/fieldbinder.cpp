@@ -2,6 +2,7 @@
 
 #include "formsupport.h"
 #include "mmbrupdt.h"
+#include "parm.h"
 
 #include <cfloat>
 #include <cmath>
@@ -36,7 +37,9 @@ double parseDouble(const QString& text, double current, double window, bool* ok,
     // infinity, or refused by the engine without a word).
     if (good && !(std::fabs(v) <= limit))
         good = false;
-    if (good && window > 0 && !(v >= current - window && v <= current + window))
+    // The engine's rule for the change window, so that what a form lets
+    // through at the window's edge the engine takes.
+    if (good && window > 0 && !ParmChangeAllowed(current, v, window))
         good = false;
     if (ok)
         *ok = good;

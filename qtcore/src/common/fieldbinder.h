@@ -52,8 +52,9 @@ QString plotMinNotBelowMax();
 // tells whether it is a finite number of magnitude at most limit (by
 // default what a float holds: the engine keeps its values in single
 // precision) and, when window > 0, whether it lies within
-// [current - window, current + window]. The number is returned whatever ok
-// says.
+// [current - window, current + window] as the engine decides it
+// (ParmChangeAllowed: its single precision allowed for). The number is
+// returned whatever ok says.
 double parseDouble(const QString& text, double current, double window, bool* ok, double limit = double(FLT_MAX));
 // The text as a base-10 integer (no comma rule), with the same window test.
 int parseInt(const QString& text, int current, int window, bool* ok);

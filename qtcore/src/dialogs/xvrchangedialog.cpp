@@ -31,18 +31,15 @@ smpl current(bffr* history)
     return history ? FormSupport::currentSample(*history) : smpl();
 }
 
-// A typed value within "MaxChg=" of the reference, both edges included. The
-// engine keeps values and the window in single precision (2.1 is stored as
-// 2.0999999...), so the edges get the slack of that precision: 4.1 lies
-// within 2 of a shown 2.1.
+// A typed value within "MaxChg=" of the reference, both edges included, as
+// the engine decides it (ParmChangeAllowed): the engine keeps values and
+// the window in single precision and allows for their rounding, so 96.2 lies
+// within 0.1 of 96.3 and 96.19 does not; a window of 0 allows no change.
 bool parseInWindow(const QString& text, double reference, double window, double* value)
 {
     bool ok = false;
     *value = parseDouble(text, reference, -1.0, &ok);
-    if (!ok || window <= 0)
-        return ok;
-    const double slack = 1e-6 * (std::fabs(reference) + window);
-    return *value >= reference - window - slack && *value <= reference + window + slack;
+    return ok && ParmChangeAllowed(reference, *value, window);
 }
 
 QString caption(node* variable)
@@ -161,6 +158,65 @@ void XvrChangeDialog::acceptRow(QLineEdit* edit)
     okButton->setFocus();
 }
 
+bool XvrChangeDialog::sendConfirmed(bool& changed, QLineEdit* edit, const std::function<void()>& send,
+                                    QStringList& refusals, QLineEdit*& refusedEdit)
+{
+    if (!changed)
+        return true;
+    // Sent once: a second OK does not send it again.
+    changed = false;
+    sentSome = true;
+    MmbrUpdtWatch watch; // the reason, beside the status bar's
+    if (sendEntry(host, send))
+        return true;
+    refusals << QString::fromLatin1(watch.Reason().c_str());
+    if (edit) {
+        // No longer committed: the text stays for correction.
+        edit->setAlignment(Qt::AlignLeft);
+        if (!refusedEdit)
+            refusedEdit = edit;
+    }
+    return false;
+}
+
+void XvrChangeDialog::finishOk(const QStringList& refusals, QLineEdit* refusedEdit)
+{
+    if (refusals.isEmpty()) {
+        accept();
+        return;
+    }
+    // The dialog stays open with the engine's reason, also in the status
+    // bar (a value taken after the refused one would have cleared it);
+    // what was taken is taken, the refused value waits for a correction or
+    // Cancel.
+    showRefusal(host, refusals.join(QStringLiteral("; ")));
+    QMessageBox box(QMessageBox::Information, tr("Illegal value"), refusals.join(QLatin1Char('\n')),
+                    QMessageBox::Ok, this);
+    host.execModal(box);
+    if (refusedEdit) {
+        refusedEdit->setFocus();
+        refusedEdit->selectAll();
+    }
+}
+
+bool XvrChangeDialog::nothingToSend()
+{
+    if (!isCurrent()) {
+        // After a reload the variable may be gone: nothing is sent.
+        reject();
+        return true;
+    }
+    if (modeChanged || highChanged || spIvChanged || lowChanged)
+        return false;
+    // OK again after a refusal, with nothing new confirmed: what was taken
+    // stands.
+    if (sentSome)
+        accept();
+    else
+        reject();
+    return true;
+}
+
 int XvrChangeDialog::checkedMode() const
 {
     if (stateActive->isChecked())
@@ -256,30 +312,21 @@ void ControllerChangeDialog::slotLow()
 
 void ControllerChangeDialog::slotOk()
 {
-    // After a reload the variable may be gone: nothing is sent.
-    if (!isCurrent()) {
-        reject();
+    if (nothingToSend())
         return;
-    }
-    // A change the engine refuses (the value moved meanwhile) shows the
-    // engine's reason in the status bar.
-    sendEntry(host, [&] {
-        if (modeChanged) {
-            const int mode = checkedMode();
-            if (mode >= 0)
-                xvr->SetMode(mode);
-        }
-        if (highChanged)
-            xvr->SetHighOn(newHigh);
-        if (spIvChanged)
-            sendMiddle(newSpIv);
-        if (lowChanged)
-            xvr->SetLowOn(newLow);
-    });
-    if (modeChanged || highChanged || spIvChanged || lowChanged)
-        accept();
-    else
-        reject();
+    // Each confirmed value is one entry of the forms' path: a refusal shows
+    // the engine's reason in the status bar and here.
+    QStringList refusals;
+    QLineEdit* refused = nullptr;
+    const int mode = checkedMode();
+    if (mode < 0)
+        modeChanged = false;
+    sendConfirmed(modeChanged, nullptr, [&] { xvr->SetMode(mode); }, refusals, refused);
+    const double high = newHigh, middle = newSpIv, low = newLow;
+    sendConfirmed(highChanged, highLE, [&] { xvr->SetHighOn(high); }, refusals, refused);
+    sendConfirmed(spIvChanged, spIvLE, [&] { sendMiddle(middle); }, refusals, refused);
+    sendConfirmed(lowChanged, lowLE, [&] { xvr->SetLowOn(low); }, refusals, refused);
+    finishOk(refusals, refused);
 }
 
 MvrChangeDialog::MvrChangeDialog(FormHost& host, Mvr* variable, QWidget* parent, const char* name)
@@ -340,15 +387,15 @@ void DvrChangeDialog::applyTexts()
 
 void DvrChangeDialog::slotOk()
 {
-    if (!modeChanged || !isCurrent()) {
-        reject();
+    if (nothingToSend())
         return;
-    }
-    if (stateTrack->isChecked())
-        dvr->SetMode(XvrMode::TRACKING);
-    else if (stateOff->isChecked())
-        dvr->SetMode(XvrMode::STOPPED);
-    accept();
+    QStringList refusals;
+    QLineEdit* refused = nullptr;
+    const int mode = stateTrack->isChecked() ? XvrMode::TRACKING : stateOff->isChecked() ? XvrMode::STOPPED : -1;
+    if (mode < 0)
+        modeChanged = false;
+    sendConfirmed(modeChanged, nullptr, [&] { dvr->SetMode(mode); }, refusals, refused);
+    finishOk(refusals, refused);
 }
 
 // ---- Evr
@@ -381,9 +428,10 @@ void EvrChangeDialog::slotSpIv()
 {
     if (!isCurrent())
         return;
+    // Any number is confirmed here; the engine decides the input range
+    // when OK sends it.
     double v = 0.0;
-    const bool ok = parseInWindow(spIvLE->text(), current(&evr->Meas).value, double(evr->MaxChg), &v);
-    if (!ok || evr->GetMinInput() > v || evr->GetMaxInput() < v) {
+    if (!parseInWindow(spIvLE->text(), current(&evr->Meas).value, double(evr->MaxChg), &v)) {
         illegalValue(spIvLE, QString::fromUtf8("UserInput må være flyttall, min= ") +
                                  QString::number(evr->GetMinInput(), 'g', 6) + QStringLiteral(", max= ") +
                                  QString::number(evr->GetMaxInput(), 'g', 6));
@@ -396,10 +444,11 @@ void EvrChangeDialog::slotSpIv()
 
 void EvrChangeDialog::slotOk()
 {
-    if (!spIvChanged || !isCurrent()) {
-        reject();
+    if (nothingToSend())
         return;
-    }
-    sendEntry(host, [&] { evr->SetUserMeas(newSpIv); });
-    accept();
+    QStringList refusals;
+    QLineEdit* refused = nullptr;
+    const double value = newSpIv;
+    sendConfirmed(spIvChanged, spIvLE, [&] { evr->SetUserMeas(value); }, refusals, refused);
+    finishOk(refusals, refused);
 }

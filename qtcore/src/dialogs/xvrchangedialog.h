@@ -5,8 +5,11 @@
 // A value takes effect only when confirmed with Return in its field; OK
 // then sends every confirmed change through the variable's setters, the
 // mode first, then high, set point or ideal value, low (one member update
-// each). The dialogs do no gating of their own: their openers offer them
-// at Operator and Root only.
+// each), as the forms send an entry. A change the engine refuses (the
+// value moved meanwhile, an Evr value outside its input range) keeps the
+// dialog open with the engine's reason, in an "Illegal value" box and the
+// status bar; the changes it took stand. The dialogs do no gating of their
+// own: their openers offer them at Operator and Root only.
 //
 //   std::unique_ptr<XvrChangeDialog> dlg = XvrChangeDialog::forVariable(host, xvr, this);
 //   if (dlg) {
@@ -17,6 +20,9 @@
 
 #include "xvrchangedialogbase.h"
 
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 
 class Cvr;
@@ -76,6 +82,19 @@ protected:
     // The checked mode button as the engine's mode (3, 1, 0); -1 for none.
     int checkedMode() const;
 
+    // OK's steps. nothingToSend: after a reload rejects, with nothing
+    // confirmed closes (accepted when an earlier OK sent something) and
+    // says true. sendConfirmed: sends one confirmed change through the
+    // forms' entry path (sendEntry) and clears its flag; a refusal adds the
+    // engine's reason to refusals and leaves the row's edit (null for the
+    // mode) uncommitted. finishOk: accepts when nothing was refused, else
+    // stays open with the reasons in an "Illegal value" box and the first
+    // refused value selected for correction.
+    bool nothingToSend();
+    bool sendConfirmed(bool& changed, QLineEdit* edit, const std::function<void()>& send, QStringList& refusals,
+                       QLineEdit*& refusedEdit);
+    void finishOk(const QStringList& refusals, QLineEdit* refusedEdit);
+
     FormHost& host;
 
 protected slots:
@@ -84,6 +103,7 @@ protected slots:
 
 private:
     int generation = -1;
+    bool sentSome = false; // an OK has sent a change
 };
 
 // Mvr and Cvr: the three value rows, each tied to one history of the
@@ -159,7 +179,8 @@ private:
     Dvr* dvr;
 };
 
-// Evr: the operator's value, within "MinInput=" and "MaxInput=".
+// Evr: the operator's value; the engine keeps it within "MinInput=" and
+// "MaxInput=".
 class EvrChangeDialog : public XvrChangeDialog {
     Q_OBJECT
 public:

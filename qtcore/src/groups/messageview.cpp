@@ -10,6 +10,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +38,26 @@ QFont iconFont(int pixels)
     font.setPixelSize(pixels);
     return font;
 }
+
+// Lays a wrapped text out in its column's width when the list asks for a
+// row's height (the list itself gives no width, and the text would stay on
+// one line); while the columns' needs are measured, on one line.
+class WrappingDelegate : public QStyledItemDelegate {
+public:
+    WrappingDelegate(QHeaderView* header, QObject* parent) : QStyledItemDelegate(parent), header(header) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem laid(option);
+        const int width = header->sectionSize(index.column());
+        if (!measuring && width > 0)
+            laid.rect = QRect(0, 0, width, std::max(1, option.rect.height()));
+        return QStyledItemDelegate::sizeHint(laid, index);
+    }
+    bool measuring = false;
+
+private:
+    QHeaderView* header;
+};
 
 } // namespace
 
@@ -80,15 +105,92 @@ MessageView::MessageView(Mssg* box, QWidget* parent, const char* name)
     });
 
     messageGB->setTitle(QStringLiteral("Meldinger: ") + QString::fromLatin1(box ? box->Name() : ""));
-    // Category, step and time are as wide as their texts; the message takes
-    // the rest of the row (cut short with "...", its tool tip whole), never
-    // less than its caption needs: a narrower list scrolls sideways.
+    // The columns' widths are set by fitColumns: the message first.
     QHeaderView* header = messageListView->header();
-    header->setSectionResizeMode(3, QHeaderView::Stretch);
-    header->setMinimumSectionSize(header->sectionSizeHint(3));
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(0);
+    for (int c = 0; c < 4; ++c)
+        header->setSectionResizeMode(c, QHeaderView::Fixed);
+    messageListView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A message wider than its column goes on over more lines: it shows
+    // whole however narrow the cell.
+    messageListView->setWordWrap(true);
+    messageListView->setTextElideMode(Qt::ElideNone);
+    wrapping = new WrappingDelegate(header, this);
+    messageListView->setItemDelegate(wrapping);
+    messageListView->viewport()->installEventFilter(this);
     slotUpdate(0);
     if (CurSystem)
         connect(CurSystem, &Appl::signalStep, this, &MessageView::slotUpdate);
+    // A line posted while the system stands still (a refused entry) shows
+    // at once. The rebuild waits for the event loop: the poster appends to
+    // the line after it was put, and many lines in a row rebuild once.
+    if (box)
+        connect(box, &Mssg::newMessage, this, [this] {
+            if (updatePending)
+                return;
+            updatePending = true;
+            QTimer::singleShot(0, this, [this] {
+                updatePending = false;
+                slotUpdate(0);
+            });
+        });
+}
+
+bool MessageView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == messageListView->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return messageViewBase::eventFilter(watched, event);
+}
+
+void MessageView::fitColumns()
+{
+    if (fitting)
+        return;
+    fitting = true;
+    QHeaderView* header = messageListView->header();
+    // What the rows need (public in the item view's base).
+    const QAbstractItemView* rows = messageListView;
+    auto* delegate = static_cast<WrappingDelegate*>(wrapping);
+    // The widths follow from the list's width and its rows alone: laid out
+    // without the vertical scroll bar, and again beside it when the rows
+    // then overflow. The bar that comes or goes with the new heights thus
+    // finds the same widths, and the list does not swing between two
+    // layouts (rows that overflow only at the full width leave the bar's
+    // width blank).
+    const int full = messageListView->width() - 2 * messageListView->frameWidth();
+    const int bar = messageListView->verticalScrollBar()->sizeHint().width();
+    for (const int avail : {full, full - bar}) {
+        int want[4];
+        delegate->measuring = true;
+        for (int c = 0; c < 4; ++c)
+            want[c] = std::max(header->sectionSizeHint(c), rows->sizeHintForColumn(c));
+        delegate->measuring = false;
+        const int others = want[0] + want[1] + want[2];
+        int width[4] = {want[0], want[1], want[2], avail - others};
+        if (width[3] < want[3]) {
+            // Too narrow for every column: the message takes its width
+            // first, up to half the row when the others would need more,
+            // and wraps. Category (with its icon), time and step follow in
+            // that order, each whole or not at all: a column cut short
+            // tells nothing.
+            width[3] = std::min(want[3], std::max(avail - others, avail / 2));
+            int left = std::max(0, avail - width[3]);
+            for (int c : {0, 2, 1}) {
+                width[c] = want[c] <= left ? want[c] : 0;
+                left -= width[c];
+            }
+            width[3] = std::max(0, avail - width[0] - width[1] - width[2]);
+        }
+        for (int c = 0; c < 4; ++c)
+            header->resizeSection(c, width[c]);
+        // The rows' heights follow the message column's new width.
+        messageListView->doItemsLayout();
+        if (messageListView->verticalScrollBar()->maximum() <= 0)
+            break;
+    }
+    fitting = false;
 }
 
 QString MessageView::categoryText(int level)
@@ -147,4 +249,5 @@ void MessageView::slotUpdate(int)
     }
     // Rows grouped by category in the alphabetical order of its texts.
     messageListView->sortItems(0, Qt::AscendingOrder);
+    fitColumns();
 }

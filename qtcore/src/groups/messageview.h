@@ -1,5 +1,8 @@
 // The message view of a display group: the newest lines of one message box
-// with their category and icon, read anew from the box at every step.
+// with their category and icon, read anew from the box at every step and
+// when a line is posted (a system that stands still posts too). The message
+// column takes the row's width first and wraps; category, time and step get
+// what is left, each whole or not shown.
 #pragma once
 
 #include "messageviewbase.h"
@@ -7,6 +10,7 @@
 #include <QIcon>
 
 class Mssg;
+class QStyledItemDelegate;
 
 class MessageView : public messageViewBase {
     Q_OBJECT
@@ -21,8 +25,17 @@ public slots:
     // Rebuilds the list from the box; the step number is not used.
     void slotUpdate(int n);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     const QIcon& categoryIcon(int level) const;
+    // Sets the four columns' widths for the list's present width.
+    void fitColumns();
+    bool updatePending = false;
+    bool fitting = false;
+    // Lays the wrapped message out in its column's width.
+    QStyledItemDelegate* wrapping = nullptr;
 
     Mssg* box;
     QIcon errorIcon, warningIcon, infoIcon, unknownIcon;

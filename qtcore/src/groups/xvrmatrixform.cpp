@@ -72,14 +72,8 @@ public:
             host.showStatusMessage(QString::fromUtf8("UserInput må være flyttall"));
             return;
         }
-        // The operator's value must lie within the variable's input range,
-        // as in its property form.
-        if (v < evr->GetMinInput() || v > evr->GetMaxInput()) {
-            host.showStatusMessage(QString::fromUtf8("UserInput må være flyttall, min= ") +
-                                   BinderDetail::valueText(evr->GetMinInput()) + QStringLiteral(", max= ") +
-                                   BinderDetail::valueText(evr->GetMaxInput()));
-            return;
-        }
+        // The engine keeps the value within the variable's input range; a
+        // refusal shows its reason and the cell the engine's value.
         if (!sendEntry(host, [&] { evr->SetUserMeas(v); }))
             refresh();
     }

@@ -240,6 +240,40 @@ int MainForm::runTimerPeriod() const
     return runInterval;
 }
 
+std::vector<int> MainForm::idleLinkSockets() const
+{
+    std::vector<int> sockets;
+    if (halted || opcTimed)
+        return {};
+    for (const SystemSlot& entry : Systems) {
+        if (!entry.cnfgName && !entry.root)
+            continue;
+        // A system being made or deleted, or a master serving its
+        // connections: the timer ticks.
+        if (!entry.root || !entry.cnfgName || entry.root->masterLink)
+            return {};
+        node* links = entry.root->xmsgs ? entry.root->xmsgs->First() : nullptr;
+        // A system that steps by itself needs the timer while it runs; a
+        // remote display or peer engine steps when its master's messages
+        // arrive, running or not.
+        if (!entry.root->IsRemoteDisplay()) {
+            if (links || pendingSteps != 0)
+                return {};
+            continue;
+        }
+        // Its only link object the display's or peer's own, and that one
+        // idle.
+        for (node* n = links; n; n = n->Next())
+            if (n != entry.root->remoteLink)
+                return {};
+        const int socket = entry.root->remoteLink ? entry.root->remoteLink->IdleSocket() : -1;
+        if (socket < 0)
+            return {};
+        sockets.push_back(socket);
+    }
+    return sockets;
+}
+
 void MainForm::updateRunTimer()
 {
     if (!runTimer)
@@ -248,8 +282,39 @@ void MainForm::updateRunTimer()
     // of the event loop and keep a core busy doing nothing.
     if (!runTimerNeeded()) {
         runTimer->stop();
+        linkNotifiers.clear();
+        linkNotifierSockets.clear();
         return;
     }
+    // A remote display or peer engine with nothing arriving sleeps as a
+    // stopped window does: a pass runs when its master sends (or the link
+    // closes), not on every tick.
+    const std::vector<int> sockets = idleLinkSockets();
+    if (!sockets.empty()) {
+        runTimer->stop();
+        if (sockets != linkNotifierSockets) {
+            linkNotifiers.clear();
+            for (int socket : sockets) {
+                auto notifier = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
+                connect(notifier.get(), &QSocketNotifier::activated, this, [this] {
+                    // Quiet until the pass has read: the bytes stay
+                    // readable until then. The pass runs now, whenever
+                    // the last one ran.
+                    for (auto& n : linkNotifiers)
+                        n->setEnabled(false);
+                    linkReadable = true;
+                    run();
+                });
+                linkNotifiers.push_back(std::move(notifier));
+            }
+            linkNotifierSockets = sockets;
+        }
+        for (auto& n : linkNotifiers)
+            n->setEnabled(true);
+        return;
+    }
+    linkNotifiers.clear();
+    linkNotifierSockets.clear();
     const int period = runTimerPeriod();
     if (!runTimer->isActive() || runTimer->interval() != period)
         runTimer->start(period);
@@ -277,7 +342,8 @@ void MainForm::run()
             // While stopped, a master still serves its connections (a
             // display's run command reaches it), at a modest pace.
             // (A tick of the 100 ms timer may come a little early.)
-            if (!lastLinkPass.isValid() || lastLinkPass.elapsed() >= LinkPassMs - 10) {
+            if (linkReadable || !lastLinkPass.isValid() || lastLinkPass.elapsed() >= LinkPassMs - 10) {
+                linkReadable = false;
                 lastLinkPass.start();
                 RunLinkPasses();
             }

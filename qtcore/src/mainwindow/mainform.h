@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -77,11 +78,20 @@ public:
     int pendingStepCount() const { return pendingSteps; }
     void setPendingSteps(int n);
     // The run timer ticks while steps are pending, and always for a system
-    // paced by its OPC schedule and for a remote display; otherwise it is
-    // stopped, so that an idle window costs no processor time.
+    // paced by its OPC schedule and for a remote display (unless its link
+    // is idle: idleLinkSockets); otherwise it is stopped, so that an idle
+    // window costs no processor time.
     bool runTimerNeeded() const;
     // The run timer's period: the step interval, or the link pace.
     int runTimerPeriod() const;
+    // The sockets the window waits on instead of ticking: every system
+    // that needs ticks is a remote display or peer engine (which steps when
+    // its master's messages arrive) whose link is idle
+    // (TcipLink::IdleSocket), and no other system runs or has link
+    // objects. Empty when the run timer must tick.
+    std::vector<int> idleLinkSockets() const;
+    // Whether the window sleeps until one of those sockets is readable.
+    bool isWaitingOnLinks() const { return !linkNotifiers.empty(); }
     // "RunOn=" of the system is set, or the OPC client paces the steps.
     bool isRunOn() const override;
     // The system holds a remote link: this is a remote display.
@@ -489,6 +499,11 @@ private:
     QDateTime lastRefresh;
     QTimer* runTimer = nullptr;
     int runInterval = 0;
+    // While the links are idle: one notifier per socket waited on, each
+    // running a pass when its socket is readable.
+    std::vector<std::unique_ptr<QSocketNotifier>> linkNotifiers;
+    std::vector<int> linkNotifierSockets;
+    bool linkReadable = false; // a waited-on socket is readable: pass now
     // A fatal engine error ended the run for good.
     bool halted = false;
     // The system the window shows (menus, groups, caption, title); null

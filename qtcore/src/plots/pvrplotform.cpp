@@ -8,6 +8,7 @@
 #include "plotmarkers.h"
 #include "plotscales.h"
 #include "xvr.h"
+#include "xvrplotrules.h"
 
 #include <QAction>
 #include <QApplication>
@@ -218,8 +219,9 @@ void PvrPlotForm::slotDisplaySettings(bool autoscaleOn, bool spanscaleOn, bool x
     double max = v->GetPlotMax();
     double min = v->GetPlotMin();
     if (autoscale) {
-        const double h = v->Meas.Now().value;
-        if (!(h >= min))
+        // A sample that holds no data widens nothing (NaN).
+        const double h = XvrPlotRules::scaleValue(v->Meas.Now());
+        if (h < min)
             min = h - (max - h) * 0.2;
         else if (h > max)
             max = h + (h - min) * 0.2;

@@ -179,8 +179,10 @@ bool EvrPlotForm::grabValue(const QMouseEvent& e)
 
 void EvrPlotForm::applyValueDrag(double v)
 {
+    // The engine keeps the value within the input range; a refusal shows
+    // its reason, and the plot the engine's value at its next refresh.
     if (auto* evr = dynamic_cast<Evr*>(variable()))
-        evr->SetUserMeas(v);
+        sendEntry(host, [&] { evr->SetUserMeas(v); });
 }
 
 // ---- Disturbance variables.
@@ -224,8 +226,11 @@ bool DvrPlotForm::grabValue(const QMouseEvent& e)
 
 void DvrPlotForm::applyValueDrag(double v)
 {
-    if (auto* d = dynamic_cast<Dvr*>(variable()))
-        d->SetDeasOn(v);
+    // A refused value shows the engine's reason and leaves the line at the
+    // engine's value.
+    auto* d = dynamic_cast<Dvr*>(variable());
+    if (d && !sendEntry(host, [&] { d->SetDeasOn(v); }))
+        v = d->Deas.HasData() ? d->Deas.Now().value : deasY[0];
     deasY[0] = deasY[1] = v;
     if (mode() == DetailMode)
         emit valueChanged();

@@ -361,7 +361,7 @@ void XvrPlotForm::updateYScale()
     const double span = xvr->GetPlotSpan();
     const double v = xvr->Meas.Now().value;
     if (autoscale) {
-        autoscaled(min, max, v);
+        autoscaled(min, max, XvrPlotRules::scaleValue(xvr->Meas.Now()));
     } else if (spanscale && span > 0) {
         if (!XvrPlotRules::spanscaleStep(min, max, spanCentre, v, span))
             return;
@@ -383,7 +383,7 @@ void XvrPlotForm::applyDisplaySettings(bool autoscaleOn, bool spanscaleOn, bool 
         const double span = xvr->GetPlotSpan();
         const double v = xvr->Meas.Now().value;
         if (autoscale) {
-            autoscaled(min, max, v);
+            autoscaled(min, max, XvrPlotRules::scaleValue(xvr->Meas.Now()));
         } else if (spanscale && span > 0) {
             const XvrPlotRules::Range r = XvrPlotRules::spanscaleWindow(min, max, spanCentre, v, span);
             min = r.min;

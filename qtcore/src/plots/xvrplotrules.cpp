@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace XvrPlotRules {
 
@@ -60,6 +61,11 @@ Range autoscaleRange(double min, double max, double v, bool withLimits, bool hiO
     else if (v > max)
         max = v + 0.2 * (v - min);
     return {min, max};
+}
+
+double scaleValue(const smpl& s)
+{
+    return s.status == 0 ? std::numeric_limits<double>::quiet_NaN() : s.value;
 }
 
 bool spanscaleStep(double& min, double& max, double& centre, double v, double span)

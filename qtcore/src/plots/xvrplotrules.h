@@ -5,6 +5,8 @@
 // them; tests pin them by table.
 #pragma once
 
+#include "bffr.h"
+
 #include <QString>
 
 namespace XvrPlotRules {
@@ -46,9 +48,15 @@ struct Range {
 
 // Autoscale: the plot range [min, max] widened by a fifth of the limit
 // range beyond every limit that is on (hiOn/loOn; withLimits tells a
-// kind with limits), then widened to take in the value v.
+// kind with limits), then widened to take in the value v. A v that is no
+// number (NaN: the sample holds no data) widens nothing.
 Range autoscaleRange(double min, double max, double v, bool withLimits, bool hiOn, double hi, bool loOn,
                      double lo);
+
+// The value of a measurement sample for the value axis: NaN when it holds
+// no data (status 0: nothing was stored there, its value is a 0 that the
+// plant never had), so that autoscale leaves it out.
+double scaleValue(const smpl& s);
 
 // Spanscale on a refresh: the window moves only when v leaves the middle
 // half around centre; returns false (nothing changes) otherwise. On a

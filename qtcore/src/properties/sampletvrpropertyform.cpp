@@ -136,51 +136,70 @@ void EvrPropertyForm::slotUserChanged(KorvanGui::UserLevel level)
 void EvrPropertyForm::slotUserInput()
 {
     const bool on = userinputCB->isChecked();
-    evr->SetUserInput(on);
-    usermeasLE->setEnabled(on);
-    // The user value starts from the present one.
-    if (on)
-        evr->SetUserMeas(evr->Meas.HasData() ? evr->Meas.Now().value : 0.0);
+    // The user value starts from the present one, when the engine takes it
+    // (within the input range); a refusal shows its reason.
+    sendEntry(host, [&] {
+        evr->SetUserInput(on);
+        if (on)
+            evr->SetUserMeas(evr->Meas.HasData() ? evr->Meas.Now().value : 0.0);
+    });
+    userinputCB->setChecked(evr->IsUserInput());
+    usermeasLE->setEnabled(evr->IsUserInput());
 }
 
 void EvrPropertyForm::slotUserMeas()
 {
     bool ok = false;
     const double v = parseDouble(usermeasLE->text(), 0.0, -1.0, &ok);
-    const double lo = evr->GetMinInput();
-    const double hi = evr->GetMaxInput();
-    if (!ok || !(v >= lo && v <= hi)) {
-        host.showStatusMessage(QString::fromUtf8("UserInput må være flyttall, min= ") + gText(lo) +
-                               QStringLiteral(", max= ") + gText(hi));
+    if (!ok) {
+        host.showStatusMessage(QString::fromUtf8("UserInput må være flyttall, min= ") + gText(evr->GetMinInput()) +
+                               QStringLiteral(", max= ") + gText(evr->GetMaxInput()));
         return;
     }
-    evr->SetUserMeas(v);
+    // The engine decides the input range: a refused value shows its reason
+    // and the field the engine's value again.
+    if (!sendEntry(host, [&] { evr->SetUserMeas(v); })) {
+        usermeasLE->setText(measLE->text());
+        BinderDetail::commit(usermeasLE, Qt::AlignRight);
+        return;
+    }
     usermeasLE->setAlignment(Qt::AlignRight);
     usermeasLE->clearFocus();
     emit propertyChanged();
 }
 
-bool EvrPropertyForm::sendBound(QLineEdit* edit, void (Evr::*setter)(double), const char* name)
+bool EvrPropertyForm::sendBound(QLineEdit* edit, bool upper)
 {
     bool ok = false;
     const double v = parseDouble(edit->text(), 0.0, -1.0, &ok);
     if (!ok) {
+        const char* const name = upper ? "MaxInput" : "MinInput";
         host.showStatusMessage(QString::fromLatin1(name) + QString::fromUtf8(" må være flyttall"));
         return false;
     }
-    (evr->*setter)(v);
-    edit->setAlignment(Qt::AlignRight);
+    // The engine keeps MinInput at most MaxInput: a refused bound shows
+    // its reason and the field the engine's value again.
+    const bool taken = sendEntry(host, [&] {
+        if (upper)
+            evr->SetMaxInput(v);
+        else
+            evr->SetMinInput(v);
+    });
+    if (!taken)
+        edit->setText(QString::number(upper ? evr->GetMaxInput() : evr->GetMinInput(), 'g', 6));
+    BinderDetail::commit(edit, Qt::AlignRight);
     edit->clearFocus();
-    emit propertyChanged();
-    return true;
+    if (taken)
+        emit propertyChanged();
+    return taken;
 }
 
 void EvrPropertyForm::slotMinInput()
 {
-    sendBound(minInputLE, &Evr::SetMinInput, "MinInput");
+    sendBound(minInputLE, false);
 }
 
 void EvrPropertyForm::slotMaxInput()
 {
-    sendBound(maxInputLE, &Evr::SetMaxInput, "MaxInput");
+    sendBound(maxInputLE, true);
 }

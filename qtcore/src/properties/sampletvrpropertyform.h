@@ -71,7 +71,10 @@ protected:
     void notifyPropertyChanged() override { emit propertyChanged(); }
 
 private:
-    bool sendBound(QLineEdit* edit, void (Evr::*setter)(double), const char* name);
+    // Sends the edit's number as "MaxInput=" (upper) or "MinInput=": a text
+    // that is no number is refused here, a bound the engine refuses shows
+    // its reason and the field the engine's value again.
+    bool sendBound(QLineEdit* edit, bool upper);
 
     Evr* evr;
     bool dmmy;

@@ -436,13 +436,14 @@ void SystemPropertyForm::slotPlotMax()
         BinderDetail::reject(host, plotMaxLE, QString::fromUtf8("Plottegrense må være flyttall"));
         return;
     }
-    // The plot's value axis starts at 0.
-    if (!(v > 0.0)) {
-        BinderDetail::reject(host, plotMaxLE, BinderMessage::plotMinNotBelowMax());
+    // The engine keeps the maximum above 0, where the plot's value axis
+    // starts: a refusal shows its reason and the field the engine's value.
+    const bool taken = sendEntry(host, [&] { system->SetPlotMax(float(v)); });
+    BinderDetail::commit(plotMaxLE, Qt::AlignRight);
+    if (!taken) {
+        plotMaxLE->setText(QString::number(system->GetPlotMax(), 'g', 6));
         return;
     }
-    system->SetPlotMax(float(v));
-    BinderDetail::commit(plotMaxLE, Qt::AlignRight);
     emit propertyChanged();
 }
 

@@ -101,17 +101,23 @@ bool storePlotField(FormHost& host, Xvr* xvr, PlotField field, QLineEdit* edit, 
         host.showStatusMessage(plotLimitMessage());
         return false;
     }
-    // A lower limit at or above the upper one turns the value axis upside
-    // down (or makes it empty).
-    if ((field == PlotField::Min && !(v < xvr->GetPlotMax())) ||
-        (field == PlotField::Max && !(v > xvr->GetPlotMin()))) {
-        host.showStatusMessage(BinderMessage::plotMinNotBelowMax());
-        return false;
-    }
-    switch (field) {
-    case PlotField::Min: xvr->SetPlotMin(v); break;
-    case PlotField::Max: xvr->SetPlotMax(v); break;
-    case PlotField::Span: xvr->SetPlotSpan(v); break;
+    // The engine keeps PlotMin below PlotMax: a refused bound shows its
+    // reason and the field the engine's value again.
+    if (field != PlotField::Span) {
+        const bool taken = sendEntry(host, [&] {
+            if (field == PlotField::Min)
+                xvr->SetPlotMin(v);
+            else
+                xvr->SetPlotMax(v);
+        });
+        if (!taken) {
+            edit->setText(gText(field == PlotField::Min ? xvr->GetPlotMin() : xvr->GetPlotMax()));
+            BinderDetail::commit(edit, Qt::AlignRight);
+            edit->clearFocus();
+            return false;
+        }
+    } else {
+        xvr->SetPlotSpan(v);
     }
     edit->setAlignment(Qt::AlignRight);
     if (focusTo)

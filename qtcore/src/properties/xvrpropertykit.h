@@ -57,10 +57,12 @@ void setUnlessEditing(QLineEdit* edit, const QString& text);
 // The plot fields, filled once at construction.
 void fillPlotEdits(Xvr* xvr, QLineEdit* maxEdit, QLineEdit* minEdit, QLineEdit* spanEdit);
 enum class PlotField { Min, Max, Span };
-// Stores the edit's number in the variable's plot field; the edit is
+// Sends the edit's number to the variable's plot field (PlotMin and
+// PlotMax as member updates, which keep PlotMin below PlotMax); the edit is
 // committed and the focus moves to focusTo (or leaves the edit without
 // one). A text that is no number shows the plot message in the host's
-// status bar.
+// status bar; a bound the engine refuses its reason, and the edit the
+// engine's value again.
 bool storePlotField(FormHost& host, Xvr* xvr, PlotField field, QLineEdit* edit, QWidget* focusTo);
 // Sends "Nfix=" when n differs from the present value.
 bool sendNfix(Xvr* xvr, int n);
