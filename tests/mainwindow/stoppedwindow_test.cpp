@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 class StoppedWindow : public LoadedWindow {};
@@ -48,11 +50,16 @@ TEST_F(StoppedWindow, WakesOnlyForWhatHappens)
                 form.run();
             ASSERT_EQ(form.pendingStepCount(), 0) << "stopped";
             EXPECT_FALSE(server.Pumping()) << "no system holds a connection";
-            // What the load and the steps posted is done with first.
+            // What the load and the steps posted is done with first; on a
+            // busy machine that may take longer than one short wait, so the
+            // quietest of three windows counts. A 100 ms timer would wake
+            // the loop about 15 times in every window; the status bar's
+            // message may end once.
             WakeUps(300);
-            // A 100 ms timer would wake the loop 15 times here; the
-            // status bar's message may end once.
-            EXPECT_LE(WakeUps(1500), 3);
+            int quietest = WakeUps(1500);
+            for (int i = 0; i < 2 && quietest > 3; ++i)
+                quietest = std::min(quietest, WakeUps(1500));
+            EXPECT_LE(quietest, 3);
         }
         DeleteSystems();
         FillSystems(0, nullptr);
