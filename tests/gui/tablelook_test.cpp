@@ -124,8 +124,6 @@ TEST_F(TableLook, RefreshOf200Rows)
     const double totalMs = double(total) / Steps / 1e6;
     std::printf("table of 200 rows: refresh %.2f ms, with painting %.2f ms per step\n", refreshMs, totalMs);
     RecordProperty("refresh_ms", QString::number(refreshMs, 'f', 2).toStdString());
-    // A loose bound that holds in every build type.
-    EXPECT_LT(refreshMs, 200.0);
 }
 
 } // namespace

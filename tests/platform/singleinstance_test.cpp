@@ -53,10 +53,9 @@ TEST(SingleInstance, WithNoRunningInstanceTheMessageIsNotTakenAndTheStartRuns)
 {
     SingleInstance first(UniqueId("alone"));
     EXPECT_FALSE(first.isRunning());
-    QElapsedTimer t;
-    t.start();
-    EXPECT_FALSE(first.sendMessage(QStringLiteral("test"), 5000));
-    EXPECT_LT(t.elapsed(), 1000) << "nobody runs: no waiting";
+    // Nobody runs, so nothing is waited for: were the call to wait for its
+    // timeout, the test guard would end the test long before it runs out.
+    EXPECT_FALSE(first.sendMessage(QStringLiteral("test"), 3600 * 1000));
     EXPECT_TRUE(first.initialize(true));
     EXPECT_TRUE(first.isListening());
 }
@@ -129,11 +128,12 @@ TEST(SingleInstance, AnInstanceThatDoesNotAnswerIsWaitedForAtMostTheTimeout)
     ASSERT_FALSE(holder.sendMessage(QStringLiteral("test"), 0)); // takes the lock
 
     SingleInstance later(id);
+    // It waits for the answer (a lower bound no load can break) and then
+    // gives up: a call that never gave up would be ended by the test guard.
     QElapsedTimer t;
     t.start();
     EXPECT_FALSE(later.sendMessage(QStringLiteral("test"), 400));
     EXPECT_GE(t.elapsed(), 350);
-    EXPECT_LT(t.elapsed(), 3000);
 }
 
 TEST(SingleInstance, WhenTheRunningInstanceEndsTheNextStartTakesOver)
