@@ -4,13 +4,16 @@
 #include "baseappl.h"
 #include "globals.h"
 #include "logfile.h"
+#include "mssg.h"
 #include "mvr.h"
 #include "vopclinks.h"
 #include "vopcproc.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -225,30 +228,68 @@ int VopcMvr::GetMode()
     return 1;
 }
 
+void VopcMvr::ReadSetpoint(Mvr* mvr, int n)
+{
+    SetpointGoodNow = 0;
+    SetpointHeld = 0;
+    const bool read = MeasTag.Update();
+    const int status = read ? NotValidStatus(NotValidTag, MeasTag.good, false) : 0;
+    const bool bridged = status == 1 && MeasTag.badCount > 0;
+    if (status == 1 && !bridged)
+        SetpointBadRun = 0;
+    else if (SetpointBadRun < INT_MAX)
+        ++SetpointBadRun;
+    if (status == 1) {
+        SetpointGoodNow = 1;
+        HasGoodSetpoint = 1;
+        LastGoodSetpoint = Scale * MeasTag.value + Offset;
+        StoreSample(LastGoodSetpoint, 1);
+        return;
+    }
+    if (HasGoodSetpoint && mvr && UnderMpc() && SetpointBadRun <= SetpointHoldSteps) {
+        SetpointHeld = 1;
+        mvr->HeldStep = n;
+        StoreSample(LastGoodSetpoint, 1);
+        return;
+    }
+    if (HasGoodSetpoint && mvr && UnderMpc() && SetpointBadRun == SetpointHoldSteps + 1) {
+        // The hold is over: the controller takes the variable out (FAILED)
+        // until its set point is read GOOD again.
+        LogPrintf("%d %s: set point %s not read GOOD for %d steps, no longer held at %g: FAILED until it is\n", n,
+                  Name(), MeasTag.name, SetpointBadRun, LastGoodSetpoint);
+        PostMsg(MsgLevel::ReplaceBit | 3, &Proc(),
+                (std::string("Set point not read GOOD, taken out of control: ") + Name()).c_str());
+    }
+    if (read)
+        StoreSample(Scale * MeasTag.value + Offset, status);
+    else
+        StoreFailedRead();
+}
+
+void VopcMvr::TightenLimit(bffr& limit, StationLimit& state, bool high, int n)
+{
+    const smpl current = limit(n);
+    if (current.aux != StationLimitMark)
+        state.own = current;
+    if (!state.known)
+        return;
+    // An operator's limit that is off does not bound; the station's does.
+    double v = state.station;
+    if (state.own.status & 1)
+        v = high ? std::min(state.own.value, state.station) : std::max(state.own.value, state.station);
+    smpl s = state.own;
+    s.Set(v, 1);
+    s.aux = StationLimitMark;
+    limit.put(n, s);
+}
+
 void VopcMvr::ReadPass()
 {
     auto* mvr = dynamic_cast<Mvr*>(xvr);
     const int site = Site();
     const int n = CurN();
 
-    const bool goodBefore = SetpointGoodNow == 1;
-    SetpointGoodNow = 0;
-    SetpointHeld = 0;
-    const bool read = MeasTag.Update();
-    const int status = read ? NotValidStatus(NotValidTag, MeasTag.good, false) : 0;
-    if (status == 1) {
-        SetpointGoodNow = 1;
-        LastGoodSetpoint = Scale * MeasTag.value + Offset;
-        StoreSample(LastGoodSetpoint, 1);
-    } else if (goodBefore && mvr && UnderMpc()) {
-        SetpointHeld = 1;
-        mvr->HeldStep = n;
-        StoreSample(LastGoodSetpoint, 1);
-    } else if (read) {
-        StoreSample(Scale * MeasTag.value + Offset, status);
-    } else {
-        StoreFailedRead();
-    }
+    ReadSetpoint(mvr, n);
     if (!mvr)
         return;
 
@@ -273,23 +314,25 @@ void VopcMvr::ReadPass()
     if (!UnderMpcOrPrbs())
         return;
 
+    // The station's items are taken only from GOOD reads; otherwise the
+    // variable keeps what it took last.
     if (site != VINTERBERG) {
-        if (WhiTag.Update())
+        if (StationItemGood(WhiTag, "wind-up high"))
             mvr->WUpHi = WhiTag.value != 0.0 ? 1 : 0;
-        if (WloTag.Update())
+        if (StationItemGood(WloTag, "wind-up low"))
             mvr->WUpLo = WloTag.value != 0.0 ? 1 : 0;
     } else {
-        if (IvTag.Update()) {
+        if (StationItemGood(IvTag, "ideal value")) {
             smpl s = mvr->Iv(n);
             s.value = IvTag.value;
             mvr->Iv.put(n, s);
         }
-        if (MaxUpTag.Update())
+        if (StationItemGood(MaxUpTag, "largest move up"))
             mvr->MaxUp = float(MaxUpTag.value);
-        if (MaxDownTag.Update())
+        if (StationItemGood(MaxDownTag, "largest move down"))
             mvr->MaxDn = float(MaxDownTag.value > 0.0 ? -MaxDownTag.value : MaxDownTag.value);
         if (Proc().IsAllowActiveOn()) {
-            if (WhiTag.connected && WhiTag.Update()) {
+            if (StationItemGood(WhiTag, "wind-up")) {
                 const std::string w = WhiTag.text.substr(0, 4);
                 mvr->WUpHi = w == "HILO" || w == "HI  " ? 1 : 0;
                 mvr->WUpLo = w == "HILO" || w == "LO  " ? 1 : 0;
@@ -300,18 +343,32 @@ void VopcMvr::ReadPass()
         }
     }
 
-    // The station's limits tighten the variable's (VINTERBERG: replace).
-    if (HiTag.Update()) {
-        const double t = Scale * HiTag.value + Offset;
-        smpl s = mvr->High(n);
-        s.Set(site == VINTERBERG ? t : std::min(s.value, t), 1);
-        mvr->High.put(n, s);
-    }
-    if (LoTag.Update()) {
-        const double t = Scale * LoTag.value + Offset;
-        smpl s = mvr->Low(n);
-        s.Set(site == VINTERBERG ? t : std::max(s.value, t), 1);
-        mvr->Low.put(n, s);
+    // The station's limits: at VINTERBERG the plant's limit is the
+    // variable's; elsewhere it tightens the operator's.
+    const bool hiGood = StationItemGood(HiTag, "high limit");
+    const bool loGood = StationItemGood(LoTag, "low limit");
+    if (site == VINTERBERG) {
+        if (hiGood) {
+            smpl s = mvr->High(n);
+            s.Set(Scale * HiTag.value + Offset, 1);
+            mvr->High.put(n, s);
+        }
+        if (loGood) {
+            smpl s = mvr->Low(n);
+            s.Set(Scale * LoTag.value + Offset, 1);
+            mvr->Low.put(n, s);
+        }
+    } else {
+        if (hiGood) {
+            HighLimit.known = true;
+            HighLimit.station = Scale * HiTag.value + Offset;
+        }
+        if (loGood) {
+            LowLimit.known = true;
+            LowLimit.station = Scale * LoTag.value + Offset;
+        }
+        TightenLimit(mvr->High, HighLimit, true, n);
+        TightenLimit(mvr->Low, LowLimit, false, n);
     }
 
     const int c = Proc().GetActiveCountdown();
@@ -400,7 +457,7 @@ void VopcMvr::WritePass()
         SpCalcTag.Withhold();
         char held[64] = "";
         if (SetpointHeld)
-            std::snprintf(held, sizeof held, " (held at %g for this step)", LastGoodSetpoint);
+            std::snprintf(held, sizeof held, " (held at %g meanwhile)", LastGoodSetpoint);
         SayWithheld("set point not read GOOD", SpCalcTag.name, held);
     }
     if (mvr->Status == XvrStatus::ACTIVE) {
@@ -417,15 +474,18 @@ void VopcMvr::WritePass()
                 stopped = true;
             }
         }
-        if (spWrite && ToLocalRequested == 0 && !stopped && Scale != 0.0)
-            SpCalcTag.Write((p - Offset) / Scale);
+        if (spWrite && ToLocalRequested == 0 && !stopped && Scale != 0.0 && SpCalcTag.Write((p - Offset) / Scale) &&
+            !Proc().IsStartupBlocked())
+            LastGoodSetpoint = p; // what the station holds from now on
         MvActiveTag.WriteBool(1);
     } else {
         if (spWrite) {
             if (site == OPCSIMUL) {
                 const smpl deas = mvr->Deas(n);
-                if (mvr->GetMode() < XvrMode::ACTIVE && (deas.status & 1) && Scale != 0.0)
-                    SpCalcTag.Write((deas.value - Offset) / Scale);
+                if (mvr->GetMode() < XvrMode::ACTIVE && (deas.status & 1) && Scale != 0.0) {
+                    if (SpCalcTag.Write((deas.value - Offset) / Scale) && !Proc().IsStartupBlocked())
+                        LastGoodSetpoint = deas.value;
+                }
                 else
                     SpCalcTag.Write(MeasTag.value);
             } else if (site != BREKKVIK) {

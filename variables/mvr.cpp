@@ -222,8 +222,13 @@ void Mvr::Validate()
         const float m = (hi + lo) / 2;
         LogPrintf("VALIDATION WARNING: Low = %g High = %g\n", double(lo), double(hi));
         LogPrintf("FORCED to Low = %g High = %g\n", double(m), double(m));
-        High.putt(Sample(m, high.status));
-        Low.putt(Sample(m, low.status));
+        // The samples keep what their writer marked in them (a plant link's
+        // tightened limit stays its own).
+        smpl h = high, l = low;
+        h.Set(m, high.status);
+        l.Set(m, low.status);
+        High.putt(h);
+        Low.putt(l);
     }
     if (MaxUp < 0) {
         LogPrintf("VALIDATION WARNING: %s.MaxUp = %g ----> %g\n", Name(), double(MaxUp), double(-MaxUp));
