@@ -292,6 +292,9 @@ public:
     // Reads in a row not GOOD; a value the item bridged with its last good
     // one (VELMAR_CP, SITENONE) counts too.
     int SetpointBadRun = 0;
+    // The message that the variable is out asks the operator to act; it
+    // stays in the message box until the set point is read GOOD again.
+    unsigned char SetpointOutPosted = 0;
 
     // A station's limit tightens the variable's own limit, the operator's,
     // and never replaces it (outside VINTERBERG, where the plant gives the
@@ -315,6 +318,7 @@ protected:
 
 private:
     void ReadSetpoint(Mvr* mvr, int n);
+    std::string SetpointOutText();
     // The variable's limit at step n from the operator's and the station's
     // (high: the smaller, else the larger).
     void TightenLimit(bffr& limit, StationLimit& state, bool high, int n);

@@ -82,6 +82,10 @@ const MvrSuffixes& MvrSuffixesFor(int site)
 
 bool Simulated(int site) { return site == OPCSIMUL || site == SITENONE; }
 
+// The message that a variable is out for its set point: a warning that
+// replaces its earlier line.
+constexpr int SetpointOutLevel = 3 | MsgLevel::ReplaceBit;
+
 // The station mode from automatic (a), computer level (m), cascade or
 // ratio (c) and output tracking (t); -1 for a site without a rule.
 int StationModeBySite(int site, bool a, bool m, bool c, bool t)
@@ -228,6 +232,11 @@ int VopcMvr::GetMode()
     return 1;
 }
 
+std::string VopcMvr::SetpointOutText()
+{
+    return std::string("Set point not read GOOD, taken out of control: ") + Name();
+}
+
 void VopcMvr::ReadSetpoint(Mvr* mvr, int n)
 {
     SetpointGoodNow = 0;
@@ -240,6 +249,11 @@ void VopcMvr::ReadSetpoint(Mvr* mvr, int n)
     else if (SetpointBadRun < INT_MAX)
         ++SetpointBadRun;
     if (status == 1) {
+        if (SetpointOutPosted) {
+            // The variable is back: its message asks for nothing now.
+            SetpointOutPosted = 0;
+            EndActionMsg(SetpointOutLevel, &Proc(), SetpointOutText().c_str());
+        }
         SetpointGoodNow = 1;
         HasGoodSetpoint = 1;
         LastGoodSetpoint = Scale * MeasTag.value + Offset;
@@ -257,8 +271,8 @@ void VopcMvr::ReadSetpoint(Mvr* mvr, int n)
         // until its set point is read GOOD again.
         LogPrintf("%d %s: set point %s not read GOOD for %d steps, no longer held at %g: FAILED until it is\n", n,
                   Name(), MeasTag.name, SetpointBadRun, LastGoodSetpoint);
-        PostMsg(MsgLevel::ReplaceBit | 3, &Proc(),
-                (std::string("Set point not read GOOD, taken out of control: ") + Name()).c_str());
+        PostMsg(SetpointOutLevel | MsgLevel::ActionBit, &Proc(), SetpointOutText().c_str());
+        SetpointOutPosted = 1;
     }
     if (read)
         StoreSample(Scale * MeasTag.value + Offset, status);

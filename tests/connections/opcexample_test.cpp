@@ -7,6 +7,7 @@
 
 #include "cvr.h"
 #include "dvr.h"
+#include "mssg.h"
 #include "mvr.h"
 #include "testsupport.h"
 #include "vmpcappl.h"
@@ -257,4 +258,23 @@ TEST(OpcExample, ACompositionReadBadIsNamedOutOfControlAndAgainWhenReadGood)
     EXPECT_EQ(Count(p.Log(), "still out of control since their measurement failed (set them ACTIVE to put them "
                              "back): BottomComp\n"),
               1);
+
+    // The line asks the operator to act: it stays in the box, whatever
+    // else is posted, until BottomComp is put back.
+    const Mssg* box = p.h.Box("opccolumn");
+    ASSERT_NE(box, nullptr);
+    const auto waiting = [box] {
+        for (int i = 0; i < Mssg::Lines; ++i)
+            if (Has(box->Line(i), "Measured again, still out of control: BottomComp"))
+                return box->IsAction(i);
+        return false;
+    };
+    for (int k = 0; k < 12; ++k)
+        PostMsg(4, p.h.Root(), ("routine " + std::to_string(k)).c_str());
+    column.Run(60);
+    EXPECT_EQ(posted("Measured again, still out of control: BottomComp"), 1);
+    EXPECT_TRUE(waiting());
+    bottom->Mode = XvrMode::ACTIVE;
+    column.Run(61);
+    EXPECT_FALSE(waiting());
 }
