@@ -249,7 +249,8 @@ public:
 
     // Reads the station's mode items and sets StationMode (0 not in
     // automatic or not found, 1 automatic, 2 cascade or ratio, 3 computer);
-    // 1 when a mode was found, 0 when it failed.
+    // 1 when a mode was found, 0 when it failed. An item not read GOOD
+    // counts as a read that failed and keeps its last good value.
     int GetMode();
 
     // How a planned set point is limited before it is written.

@@ -171,24 +171,36 @@ int VopcMvr::GetMode()
         StationMode = 3;
         return 1;
     }
-    const bool bau = AutoTag.Update();
-    const bool bco = CompTag.Update();
+    // A mode item counts as read only when it was read GOOD. Otherwise it
+    // counts as a read that failed: its record keeps its last value (a
+    // BAD computer-level item of 1 does not put the station under the
+    // controller), and the log says so once per run of such steps.
+    const auto read = [this](VopcTag& tag, const char* what) {
+        const double value = tag.value;
+        const std::string text = tag.text;
+        if (StationItemGood(tag, what))
+            return true;
+        tag.value = value;
+        tag.text = text;
+        return false;
+    };
+    const bool bau = read(AutoTag, site == VINTERBERG ? "station mode" : "automatic mode");
+    const bool bco = read(CompTag, "computer level");
     bool bca = true, btr = true;
     double cara = 0.0, trak = 0.0;
     switch (site) {
     case VELMAR_CP:
         // A station without these items counts as tracking, not cascade.
-        btr = TrakTag.connected ? TrakTag.Update() : true;
+        btr = TrakTag.connected ? read(TrakTag, "output tracking") : true;
         trak = TrakTag.connected ? TrakTag.value : 1.0;
-        bca = CaraTag.connected ? CaraTag.Update() : true;
+        bca = CaraTag.connected ? read(CaraTag, "cascade or ratio") : true;
         cara = CaraTag.connected ? CaraTag.value : 0.0;
         break;
     case VINTERBERG:
     case VUR: break;
     default:
-        // A failed read keeps the record's last value.
-        btr = TrakTag.Update();
-        bca = CaraTag.Update();
+        btr = read(TrakTag, "output tracking");
+        bca = read(CaraTag, "cascade or ratio");
         trak = TrakTag.value;
         cara = CaraTag.value;
         break;

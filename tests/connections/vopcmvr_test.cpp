@@ -118,14 +118,24 @@ TEST(OpcMvr, StationModeBySiteOverTheFourStationSignals)
 
 TEST(OpcMvr, AFailedTrackingReadAndASiteWithoutARuleHoldTheVariableStopped)
 {
-    {
+    // A tracking item read BAD (its value 0 would keep the mode) fails the
+    // mode as a failed read does.
+    const struct {
+        const char* what;
+        std::function<void(OpcSim::Simulation&)> spoil;
+    } failures[] = {
+        {"read failed", [](OpcSim::Simulation& sim) { sim.SetReadError("MV1.T", E_FAIL); }},
+        {"BAD", [](OpcSim::Simulation& sim) { sim.SetQuality("MV1.T", OPC_QUALITY_BAD); }},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.what);
         OpcPlant p;
         Mvr* mv = StartMv(p, FJELLHAV);
         ASSERT_NE(mv, nullptr);
         SetStation(p.sim, true, true, true, false);
         p.h.Step();
         ASSERT_EQ(p.Link<VopcMvr>("MV1")->StationMode, 3);
-        p.sim.SetReadError("MV1.T", E_FAIL);
+        f.spoil(p.sim);
         mv->Mode = XvrMode::ACTIVE;
         p.h.Step();
         const int n = p.h.Root()->N;
@@ -551,6 +561,9 @@ TEST(OpcMvr, AStationItemNotReadGoodChangesNothingAndIsTakenWhenReadGood)
         {"MV1.LO", "low limit", 10, 20, 90, [mv] { return mv->Low(CurN()).value; }, "MV1.MVLO"},
         {"MV1.WHI", "wind-up high", 0, 1, 1, [mv] { return double(mv->WUpHi); }, nullptr},
         {"MV1.WLO", "wind-up low", 0, 1, 1, [mv] { return double(mv->WUpLo); }, nullptr},
+        // The computer level (VELMAR: the station is the controller's when
+        // it alone is on): read 1 but not GOOD, the station stays local.
+        {"MV1.M", "computer level", 0, 1, 1, [mv] { return double(mv->CtrlExtrnl); }, nullptr},
     };
     for (const auto& item : items)
         for (const Spoil& spoil : NumberSpoils) {
@@ -709,4 +722,40 @@ TEST(OpcMvr, AtVinterbergTheStationsItemsAreTakenOnlyFromGoodReads)
     p.h.Step();
     EXPECT_EQ(mv->WUpHi, 0);
     EXPECT_EQ(mv->WUpLo, 1);
+
+    // The station's mode text: "CAS" read BAD, UNCERTAIN, or a number in
+    // its place, leaves a "MAN" station the operator's; "CAS" read GOOD
+    // gives it to the controller.
+    auto* link = p.Link<VopcMvr>("MV3");
+    ASSERT_NE(link, nullptr);
+    const struct {
+        const char* what;
+        std::function<void(OpcSim::Simulation&)> spoil;
+    } modeSpoils[] = {
+        {"BAD", [](OpcSim::Simulation& sim) { sim.SetQuality("MV3.MVMODE", OPC_QUALITY_BAD); }},
+        {"UNCERTAIN", [](OpcSim::Simulation& sim) { sim.SetQuality("MV3.MVMODE", 0x54); }},
+        {"number", [number](OpcSim::Simulation& sim) { sim.SetVariant("MV3.MVMODE", number); }},
+    };
+    for (const auto& spoil : modeSpoils) {
+        SCOPED_TRACE(spoil.what);
+        p.sim.SetText("MV3.MVMODE", "MAN");
+        p.sim.SetQuality("MV3.MVMODE", OPC_QUALITY_GOOD);
+        p.h.Step();
+        ASSERT_EQ(link->StationMode, 0);
+        const size_t logged = p.Log().size();
+        p.sim.SetText("MV3.MVMODE", "CAS");
+        spoil.spoil(p.sim);
+        p.h.Step();
+        EXPECT_EQ(link->StationMode, 0);
+        EXPECT_EQ(mv->Mode, XvrMode::STOPPED);
+        EXPECT_EQ(Count(p.Log().substr(logged),
+                        "MV3: station mode MV3.MVMODE not read GOOD, its last good text \"MAN\" is kept\n"),
+                  1)
+            << p.Log().substr(logged);
+        p.sim.SetText("MV3.MVMODE", "CAS");
+        p.sim.SetQuality("MV3.MVMODE", OPC_QUALITY_GOOD);
+        p.h.Step();
+        EXPECT_EQ(link->StationMode, 3);
+        EXPECT_EQ(mv->Mode, XvrMode::ACTIVE);
+    }
 }
