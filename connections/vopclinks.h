@@ -301,14 +301,14 @@ public:
     // and never replaces it (outside VINTERBERG, where the plant gives the
     // limit): each step the variable's limit is the tighter of the
     // operator's limit and the station's last GOOD limit. The link stores
-    // that limit with StationLimitMark in the sample's further word; a
-    // sample without the mark was set by someone else (a member update, a
-    // saved state), and that is the operator's limit from then on.
-    static constexpr int StationLimitMark = 0x53544e; // "STN"
+    // that limit with Mvr::StationLimitMark in the sample's further word
+    // and keeps the operator's in the variable (Mvr::OwnHigh, OwnLow),
+    // which a saved configuration writes; a sample without the mark was
+    // set by someone else (a member update, a saved state), and that is
+    // the operator's limit from then on.
     struct StationLimit {
         bool known = false;   // a GOOD read of the station's limit was taken
         double station = 0.0; // the station's last GOOD limit (scaled)
-        smpl own;             // the operator's limit
     };
     StationLimit HighLimit, LowLimit;
 
@@ -320,9 +320,9 @@ protected:
 private:
     void ReadSetpoint(Mvr* mvr, int n);
     std::string SetpointOutText();
-    // The variable's limit at step n from the operator's and the station's
-    // (high: the smaller, else the larger).
-    void TightenLimit(bffr& limit, StationLimit& state, bool high, int n);
+    // The variable's limit at step n from the operator's (own) and the
+    // station's (high: the smaller, else the larger).
+    void TightenLimit(bffr& limit, smpl& own, const StationLimit& state, bool high, int n);
 };
 
 // A measured disturbance: its scaled measurement, at VINTERBERG with the

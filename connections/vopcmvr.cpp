@@ -292,20 +292,20 @@ void VopcMvr::ReadSetpoint(Mvr* mvr, int n)
         StoreFailedRead();
 }
 
-void VopcMvr::TightenLimit(bffr& limit, StationLimit& state, bool high, int n)
+void VopcMvr::TightenLimit(bffr& limit, smpl& own, const StationLimit& state, bool high, int n)
 {
     const smpl current = limit(n);
-    if (current.aux != StationLimitMark)
-        state.own = current;
+    if (current.aux != Mvr::StationLimitMark)
+        own = current;
     if (!state.known)
         return;
     // An operator's limit that is off does not bound; the station's does.
     double v = state.station;
-    if (state.own.status & 1)
-        v = high ? std::min(state.own.value, state.station) : std::max(state.own.value, state.station);
-    smpl s = state.own;
+    if (own.status & 1)
+        v = high ? std::min(own.value, state.station) : std::max(own.value, state.station);
+    smpl s = own;
     s.Set(v, 1);
-    s.aux = StationLimitMark;
+    s.aux = Mvr::StationLimitMark;
     limit.put(n, s);
 }
 
@@ -393,8 +393,8 @@ void VopcMvr::ReadPass()
             LowLimit.known = true;
             LowLimit.station = Scale * LoTag.value + Offset;
         }
-        TightenLimit(mvr->High, HighLimit, true, n);
-        TightenLimit(mvr->Low, LowLimit, false, n);
+        TightenLimit(mvr->High, mvr->OwnHigh, HighLimit, true, n);
+        TightenLimit(mvr->Low, mvr->OwnLow, LowLimit, false, n);
     }
 
     const int c = Proc().GetActiveCountdown();

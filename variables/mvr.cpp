@@ -25,6 +25,14 @@ smpl Sample(double value, int status)
     return s;
 }
 
+// What a configuration written out holds for a limit: the operator's own
+// when a plant link's tightened limit stands in the history, else the
+// current sample (null).
+const smpl* WrittenLimit(bffr& limit, const smpl& own)
+{
+    return limit.HasData() && limit.Now().aux == Mvr::StationLimitMark ? &own : nullptr;
+}
+
 } // namespace
 
 Mvr::Mvr()
@@ -64,8 +72,8 @@ int Mvr::Keywords()
     const int Receive = ParmAttr::Receive;
 
     ParmHist(Placeholder, Send, 0xcf, "Deas", &Deas, "On=", 1, "Off=", 0, -1.0f);
-    ParmHist(RW, State | Send, 0xaf, "High", &High, "On=", 1, "Off=", 0, MaxChg);
-    ParmHist(RW, State | Send, 0xaf, "Low", &Low, "On=", 1, "Off=", 0, MaxChg);
+    ParmHist(RW, State | Send, 0xaf, "High", &High, "On=", 1, "Off=", 0, MaxChg, WrittenLimit(High, OwnHigh));
+    ParmHist(RW, State | Send, 0xaf, "Low", &Low, "On=", 1, "Off=", 0, MaxChg, WrittenLimit(Low, OwnLow));
     ParmHist(ParmUse::ReadWrite, State | Receive, 0x0f, "ProcessValue", &ProcessValue, "=", 1, "BAD=", 0, -1.0f);
     ParmInt(Placeholder, State, 0x0f, "HasProcessValue=", &HasProcessValue);
 

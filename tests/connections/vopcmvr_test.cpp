@@ -647,6 +647,56 @@ TEST(OpcMvr, AStationLimitTightensTheOperatorsLimitAndNeverReplacesIt)
     EXPECT_EQ(mv->Low(p.h.Root()->N).value, -1);
 }
 
+TEST(OpcMvr, ASaveHoldsTheOperatorsLimitsWhileTheStationTightensThem)
+{
+    // The operator's high limit 2.2 and no low limit; the station's 1.75
+    // and 0.5 tighten them. A saved configuration holds the operator's,
+    // the running variable keeps the station's, and the system started
+    // again from the saved configuration gets its limits back when the
+    // station's pass.
+    OpcPlant p;
+    Mvr* mv = StartMv(p, VELMAR);
+    ASSERT_NE(mv, nullptr);
+    SetStation(p.sim, false, true, false, false);
+    p.sim.SetValue("MV1.HI", 5.0);
+    p.sim.SetValue("MV1.LO", -5.0);
+    p.h.Step();
+    mv->High.putt(Limit(2.2));
+    p.sim.SetValue("MV1.HI", 1.75);
+    p.sim.SetValue("MV1.LO", 0.5);
+    p.h.Step();
+    ASSERT_EQ(mv->High(CurN()).value, 1.75);
+    ASSERT_EQ(mv->Low(CurN()).value, 0.5);
+
+    p.h.Root()->SaveState();
+    const std::string saved = p.h.ReadFile("plant_s.cfg");
+    const size_t at = saved.find("\n  Mvr: ");
+    ASSERT_NE(at, std::string::npos) << saved;
+    const std::string block = saved.substr(at, saved.find("\n\n", at) - at);
+    EXPECT_TRUE(Has(block, " HighOn=  2.2\n")) << block;
+    EXPECT_TRUE(Has(block, " LowOff=  -1e+10\n")) << block;
+    EXPECT_FALSE(Has(saved, "1.75")) << block;
+    EXPECT_EQ(mv->High(CurN()).value, 1.75);
+    EXPECT_EQ(mv->Low(CurN()).value, 0.5);
+    p.h.Step();
+    EXPECT_EQ(mv->High(CurN()).value, 1.75);
+    EXPECT_EQ(mv->Low(CurN()).value, 0.5);
+
+    p.h.Delete(0);
+    ASSERT_NE(p.Start(saved), nullptr);
+    mv = p.Var<Mvr>("MV1");
+    ASSERT_NE(mv, nullptr);
+    for (const double station : {1.75, 5.0}) {
+        SCOPED_TRACE(station);
+        p.sim.SetValue("MV1.HI", station);
+        p.sim.SetValue("MV1.LO", station == 5.0 ? -5.0 : 0.5);
+        p.h.Step();
+        // A configuration holds its numbers in single precision.
+        EXPECT_FLOAT_EQ(float(mv->High(CurN()).value), station == 5.0 ? 2.2f : 1.75f);
+        EXPECT_EQ(mv->Low(CurN()).value, station == 5.0 ? -5.0 : 0.5);
+    }
+}
+
 TEST(OpcMvr, AtVinterbergTheStationsItemsAreTakenOnlyFromGoodReads)
 {
     OpcPlant p;
