@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -234,7 +235,8 @@ void FdtaProc::Close()
     ColumnCount = 0;
     RowIndex = -1;
     BlockEnd = 0;
-    lineLoaded = false;
+    pending = false;
+    Layout.clear();
 }
 
 void FdtaProc::Open()
@@ -276,6 +278,7 @@ void FdtaProc::Open()
         return;
     }
     MakeSetters(columns);
+    LearnLayout();
     Block.assign(size_t(BlockRows) * size_t(ColumnCount), 0.0);
     Skipped.assign(size_t(BlockRows), 0);
     reports = 0;
@@ -436,89 +439,151 @@ void FdtaProc::Rewind()
     file.clear();
     file.seekg(DataStart);
     lineNo = dataStartLine - 1;
-    lineLoaded = false;
-    resumeLine = false;
+    pending = false;
     RowIndex = -1;
     BlockEnd = 0;
     reports = 0;
 }
 
-bool FdtaProc::NextWord(std::string& word)
+bool FdtaProc::NextLine(std::vector<std::string>& words, long& number)
 {
-    for (;;) {
-        if (lineLoaded) {
-            while (linePos < line.size() && IsBlank(line[linePos]))
-                ++linePos;
-            if (linePos < line.size()) {
-                const size_t start = linePos;
-                while (linePos < line.size() && !IsBlank(line[linePos]))
-                    ++linePos;
-                word.assign(line, start, linePos - start);
-                return true;
-            }
-        }
-        if (!std::getline(file, line)) {
-            lineLoaded = false;
-            return false;
-        }
+    if (pending) {
+        pending = false;
+        words.swap(pendingWords);
+        number = pendingNo;
+        return true;
+    }
+    std::string text;
+    while (std::getline(file, text)) {
         ++lineNo;
-        linePos = 0;
-        lineLoaded = true;
+        words.clear();
+        for (size_t at = 0; at < text.size();) {
+            while (at < text.size() && IsBlank(text[at]))
+                ++at;
+            const size_t begin = at;
+            while (at < text.size() && !IsBlank(text[at]))
+                ++at;
+            if (at > begin)
+                words.emplace_back(text, begin, at - begin);
+        }
+        if (!words.empty()) {
+            number = lineNo;
+            return true;
+        }
+    }
+    return false;
+}
+
+void FdtaProc::PushBack(const std::vector<std::string>& words, long number)
+{
+    pending = true;
+    pendingWords = words;
+    pendingNo = number;
+}
+
+void FdtaProc::LearnLayout()
+{
+    // The counts of numbers on the first lines of the data.
+    constexpr size_t ScanLines = 1000;
+    constexpr size_t ScanStarts = 64;
+    std::vector<int> counts;
+    std::vector<std::string> words;
+    long number = 0;
+    while (counts.size() < ScanLines && NextLine(words, number))
+        counts.push_back(int(words.size()));
+    Rewind();
+    Layout.assign(1, ColumnCount);
+    if (counts.empty() || std::find(counts.begin(), counts.end(), ColumnCount) != counts.end())
+        return;
+    // No line holds a whole row: a row runs over several lines. Its layout
+    // is the first run of lines that holds a row and is repeated by the
+    // lines after it (or ends the data), tried from each of the first
+    // lines in turn, so that a damaged first row does not set it.
+    for (size_t start = 0; start < counts.size() && start < ScanStarts; ++start) {
+        std::vector<int> lines;
+        int sum = 0;
+        for (size_t i = start; i < counts.size() && sum < ColumnCount; ++i) {
+            lines.push_back(counts[i]);
+            sum += counts[i];
+        }
+        if (sum != ColumnCount)
+            continue;
+        const size_t next = start + lines.size();
+        const bool repeated =
+            counts.size() >= next + lines.size() && std::equal(lines.begin(), lines.end(), counts.begin() + long(next));
+        if (repeated || next == counts.size()) {
+            Layout = lines;
+            return;
+        }
     }
 }
 
-bool FdtaProc::LineHasMore()
+namespace {
+std::string LinesText(long first, long last)
 {
-    if (!lineLoaded)
-        return false;
-    while (linePos < line.size() && IsBlank(line[linePos]))
-        ++linePos;
-    return linePos < line.size();
+    return first == last ? "line " + std::to_string(first)
+                         : "lines " + std::to_string(first) + " to " + std::to_string(last);
 }
+} // namespace
 
 int FdtaProc::ReadRow(double* row)
 {
-    // A row begins on a new line: the one after the last row, or the line
-    // a damaged row ran into, whose numbers begin the next row.
-    if (!resumeLine)
-        lineLoaded = false;
-    linePos = resumeLine ? 0 : linePos;
-    resumeLine = false;
-    std::string word;
-    long first = 0, last = 0;
-    int before = 0; // numbers of the row on the lines before its last line
-    for (int i = 0; i < ColumnCount; ++i) {
-        if (!NextWord(word)) {
-            if (i > 0)
-                Report("line " + std::to_string(first) + ": the last row holds " + std::to_string(i) + " of the " +
-                       std::to_string(ColumnCount) + " numbers of a row, not used");
+    const std::string numbers = std::to_string(ColumnCount) + " numbers of a row";
+    const int rowLines = int(Layout.size());
+    std::vector<std::string> words;
+    long number = 0, first = 0, last = 0;
+    int held = 0;      // numbers on the row's lines read so far
+    bool tooFew = false; // the row holds too few numbers
+    std::string fault; // the first thing wrong with the row
+    for (int j = 0; j < rowLines; ++j) {
+        if (!NextLine(words, number)) {
+            if (j == 0)
+                return -1;
+            Report(LinesText(first, last) + ": the last row holds " + std::to_string(held) + " of the " + numbers +
+                   ", not used");
             return -1;
         }
-        if (i == 0)
-            first = lineNo;
-        if (lineNo != last) {
-            before = i;
-            last = lineNo;
+        const int want = Layout[size_t(j)];
+        const int got = int(words.size());
+        if (j > 0 && got != want && got == Layout[0]) {
+            // The line begins the next row: this one was cut short.
+            PushBack(words, number);
+            if (fault.empty())
+                fault = LinesText(first, last) + (first == last ? " holds " : " hold ") + std::to_string(held) +
+                        " of the " + numbers;
+            tooFew = true;
+            break;
         }
-        if (!ReadNumber(word, &row[i])) {
-            Report("line " + std::to_string(lineNo) + ": \"" + word.substr(0, 40) + "\" is not a number, row skipped");
-            return 0;
+        if (j == 0)
+            first = number;
+        last = number;
+        if (fault.empty() && got != want) {
+            tooFew = got < want;
+            if (rowLines == 1)
+                fault = "line " + std::to_string(number) +
+                        (got < want ? " holds " + std::to_string(got) + " of the " : " holds more than the ") + numbers;
+            else
+                fault = "line " + std::to_string(number) + " holds " + std::to_string(got) +
+                        (got == 1 ? " number" : " numbers") + " where line " + std::to_string(j + 1) +
+                        " of a row holds " + std::to_string(want);
         }
+        for (int i = 0; fault.empty() && i < got; ++i)
+            if (!ReadNumber(words[size_t(i)], &row[held + i]))
+                fault = "line " + std::to_string(number) + ": \"" + words[size_t(i)].substr(0, 40) +
+                        "\" is not a number";
+        held += got;
     }
-    if (!LineHasMore())
+    if (fault.empty())
         return 1;
-    if (first == lineNo) {
-        Report("line " + std::to_string(lineNo) + " holds more than the " + std::to_string(ColumnCount) +
-               " numbers of a row, row skipped");
-        return 0;
+    // A row that the data end in is their end, not a row.
+    if (tooFew) {
+        if (!NextLine(words, number)) {
+            Report(LinesText(first, last) + ": the last row holds " + std::to_string(held) +
+                   " of the " + numbers + ", not used");
+            return -1;
+        }
+        PushBack(words, number);
     }
-    // The row ran on into a line that holds more than its rest: the lines
-    // before that one held a row with numbers missing. Only that row is
-    // skipped; the line is read again as the start of the next row.
-    Report((first == lineNo - 1 ? "line " + std::to_string(first)
-                                : "lines " + std::to_string(first) + " to " + std::to_string(lineNo - 1)) +
-           " hold" + (first == lineNo - 1 ? "s " : " ") + std::to_string(before) + " of the " +
-           std::to_string(ColumnCount) + " numbers of a row, row skipped");
-    resumeLine = true;
+    Report(fault + ", row skipped");
     return 0;
 }

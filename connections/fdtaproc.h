@@ -21,15 +21,19 @@
 // default), one field of it: HI, LO, STATE, MODE, FS, IV, SP, NV or
 // ModelValue ("Playback" mode only). Columns of unknown variables are read
 // and not used. After the header every row holds one number per column
-// line, in column order; a row begins on a new line and may run on over
-// further lines, but a line never holds the end of one row and the start
-// of the next. A row that does not fit (a word that is no number, a line
-// with numbers of two rows, numbers missing before a line that begins the
-// next row) is reported in the log file and skipped, never applied: its
-// step holds the played values bad, the first row's as any other's; the
-// rows around it play as they are. Once every row has been applied, the next step stops the run
+// line, in column order. A row begins on a new line; the rows of a file
+// have one layout, which its first rows show: a row on one line (as the
+// system's data logs write them), or a row over several lines with the
+// same count of numbers on each of its lines. Every row of that layout
+// plays at its own step: the k-th row at the k-th step. A row whose lines
+// do not match the layout (a word that is no number, a line with numbers
+// missing or too many) is reported in the log file and skipped, never
+// applied: its step holds the played values bad, the first row's as any
+// other's; the rows around it play as they are. Empty lines are no rows.
+// Once every row has been applied, the next step stops the run
 // (MainFormHooks::stopRun), rewinds the file and applies nothing; the next
-// run plays the file again from its first row. Rows are read 100 at a time.
+// run plays the file again from its first row. Rows are read 100 at a
+// time.
 #pragma once
 
 #include "basemodl.h"
@@ -106,10 +110,14 @@ private:
     void ReadBlock();
     // One row into row; 1 read, 0 skipped (reported), -1 end of the data.
     int ReadRow(double* row);
-    // The next word of the data, across line ends; false at the end.
-    bool NextWord(std::string& word);
-    // Whether the current line holds more words after the read position.
-    bool LineHasMore();
+    // The layout of the rows, from the first data lines: the count of
+    // numbers on each line of a row.
+    void LearnLayout();
+    // The next line of the data that holds a word, split into its words,
+    // with its line number; false at the end. PushBack hands the line back
+    // to the next call.
+    bool NextLine(std::vector<std::string>& words, long& number);
+    void PushBack(const std::vector<std::string>& words, long number);
     void Rewind();
     void Report(const std::string& text);
 
@@ -122,10 +130,10 @@ private:
     // that every valid row after it plays at the step it was logged for,
     // but sets no value; the played values are bad in that step.
     std::vector<char> Skipped;
-    std::string line;              // the data line being read
-    size_t linePos = 0;
-    long lineNo = 0;
-    bool lineLoaded = false;
-    bool resumeLine = false;       // the next row starts at the loaded line's start
+    std::vector<int> Layout;       // numbers on each line of a row
+    long lineNo = 0;               // the last line read from the file
+    bool pending = false;          // a line handed back, read next
+    std::vector<std::string> pendingWords;
+    long pendingNo = 0;
     int reports = 0;
 };

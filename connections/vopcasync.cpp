@@ -130,9 +130,11 @@ void VopcAsyncTag::Convert(VopcProc& proc, bool withAge)
     value = 0.0;
     char why[160];
     why[0] = 0;
+    NumberFrom from = NumberFrom::Number;
     if (good || proc.Site != VINTERBERG) {
         double v = 0.0;
-        switch (VopcNumberOf(data, VT_R4, &v)) {
+        from = VopcNumberOf(data, VT_R4, &v);
+        switch (from) {
         case NumberFrom::Number:
             value = v;
             break;
@@ -163,7 +165,7 @@ void VopcAsyncTag::Convert(VopcProc& proc, bool withAge)
         }
     }
     // Bad reports are logged once per run of steps that take one.
-    if (!good && badReports.Bad()) {
+    if (!good && badReports.Bad(VopcReadFault(from, quality))) {
         if (why[0])
             LogWrite(why);
         LogPrintf("%d - %s: %s: OPC %s, value= %g%s\n", n, VopcTimeText(), name.c_str(), QualityText(quality).c_str(),
@@ -197,7 +199,7 @@ void VopcAsyncTag::ConvertTime(VopcProc& proc)
     pending = 0;
     good = (quality & 0xC0) == 0xC0 ? 1 : 0;
     const int n = CurN();
-    if (!good && badReports.Bad())
+    if (!good && badReports.Bad(VopcReadFault(NumberFrom::Number, quality)))
         LogPrintf("%d: %s - ASYNCTAG - Reading BAD quality, QualityFlag= %u%s\n", n, name.c_str(), unsigned(quality),
                   badReports.PassedNote().c_str());
     if (!good && proc.Site == VINTERBERG) {

@@ -85,24 +85,33 @@ void VopcCvr::ReadPass()
     } else {
         StoreFailedRead();
     }
+    // The plant's set point and limits are taken only from GOOD reads; in
+    // a step without one the variable keeps what it took last, and that is
+    // not written back over what the plant holds.
+    SpReadGood = HiReadGood = LoReadGood = 0;
     if (Site() == VINTERBERG && cvr) {
-        if (SpTag.Update()) {
+        if (StationItemGood(SpTag, "set point", &CvSetpointTag)) {
+            SpReadGood = 1;
             smpl s = cvr->SetPnt(n);
             s.value = SpTag.value;
             cvr->SetPnt.put(n, s);
         }
-        if (HiTag.Update()) {
+        if (StationItemGood(HiTag, "high limit", &CvHighTag)) {
+            HiReadGood = 1;
             smpl s = cvr->High(n);
             s.value = HiTag.value;
             cvr->High.putt(s);
         }
-        if (LoTag.Update()) {
+        if (StationItemGood(LoTag, "low limit", &CvLowTag)) {
+            LoReadGood = 1;
             smpl s = cvr->Low(n);
             s.value = LoTag.value;
             cvr->Low.putt(s);
         }
+        // A switch not read GOOD is off, as one whose read failed.
         if (Proc().IsAllowActiveOn())
-            xvr->Mode = CvSwitchTag.Update() && CvSwitchTag.value != 0.0 ? XvrMode::ACTIVE : XvrMode::TRACKING;
+            xvr->Mode = CvSwitchTag.Update() && CvSwitchTag.good == 1 && CvSwitchTag.value != 0.0 ? XvrMode::ACTIVE
+                                                                                                   : XvrMode::TRACKING;
     }
     if (UnderMpc() && xvr->Mode == XvrMode::ACTIVE && MeasTag.good == 0) {
         xvr->Mode = XvrMode::TRACKING;
@@ -118,8 +127,16 @@ void VopcCvr::WritePass()
     auto* cvr = dynamic_cast<Cvr*>(xvr);
     if (!UnderMpc() || !cvr)
         return;
-    CvHighTag.Write(cvr->High.Now().value);
-    CvLowTag.Write(cvr->Low.Now().value);
-    CvSetpointTag.Write(cvr->SetPnt.Now().value);
+    // An item whose plant value was not read GOOD in this step keeps what
+    // it holds (the read's log line says so).
+    const auto writeBack = [](VopcTag& out, const VopcTag& in, unsigned char readGood, double value) {
+        if (in.connected && !readGood)
+            out.Withhold();
+        else
+            out.Write(value);
+    };
+    writeBack(CvHighTag, HiTag, HiReadGood, cvr->High.Now().value);
+    writeBack(CvLowTag, LoTag, LoReadGood, cvr->Low.Now().value);
+    writeBack(CvSetpointTag, SpTag, SpReadGood, cvr->SetPnt.Now().value);
     CvActiveTag.WriteBool(cvr->Status == XvrStatus::ACTIVE ? 1 : 0);
 }

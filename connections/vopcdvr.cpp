@@ -106,8 +106,10 @@ void VopcDvr::ReadPass()
         StoreSample(Scale * MeasTag.value + Offset, NotValidStatus(NotValidTag, MeasTag.good, false));
     else
         StoreFailedRead();
+    // A switch not read GOOD is off, as one whose read failed.
     if (Site() == VINTERBERG && Proc().IsAllowActiveOn())
-        xvr->Mode = DvSwitchTag.Update() && DvSwitchTag.value == 1.0 ? XvrMode::TRACKING : XvrMode::STOPPED;
+        xvr->Mode = DvSwitchTag.Update() && DvSwitchTag.good == 1 && DvSwitchTag.value == 1.0 ? XvrMode::TRACKING
+                                                                                               : XvrMode::STOPPED;
 }
 
 int VopcEvr::Calc(int flags)

@@ -46,6 +46,18 @@ NumberFrom VopcNumberOf(const VARIANT& v, VARTYPE changeTo, double* out)
     return NumberFrom::Number;
 }
 
+int VopcReadFault(NumberFrom from, WORD quality)
+{
+    switch (from) {
+    case NumberFrom::Text: return FaultText;
+    case NumberFrom::Error: return FaultErrorValue;
+    case NumberFrom::Unconverted: return FaultUnconverted;
+    case NumberFrom::NotFinite: return FaultNotFinite;
+    case NumberFrom::Number: break;
+    }
+    return (quality & OPC_QUALITY_MASK) == OPC_QUALITY_UNCERTAIN ? FaultUncertain : FaultBadQuality;
+}
+
 // ---------------------------------------------------------------------------
 // Adding items
 
@@ -191,7 +203,7 @@ bool ReadResultFor(VopcProc& proc, int index, int readResults, const char* calle
     const HRESULT err = proc.ReadErrors[index];
     if (err < 0) {
         EpisodeLog& episode = proc.ReadEpisodes[size_t(index)];
-        if (episode.Bad())
+        if (episode.Bad(FaultReadFailed))
             LogPrintf("%d - %s: %s : OPC Read failed, %s%s\n", n, VopcTimeText(),
                       proc.ReadNames[size_t(index)].c_str(), QualityText(unsigned(err) & 0xFFFF).c_str(),
                       episode.PassedNote().c_str());
@@ -214,8 +226,10 @@ bool VopcProc::GrpRead(int index, double* value, int* quality)
     double v = 0.0;
     char why[160];
     why[0] = 0;
+    NumberFrom from = NumberFrom::Number;
     if (*quality == 1 || Site != VINTERBERG) {
-        switch (VopcNumberOf(state.vDataValue, VT_R8, &v)) {
+        from = VopcNumberOf(state.vDataValue, VT_R8, &v);
+        switch (from) {
         case NumberFrom::Number:
             break;
         case NumberFrom::Text:
@@ -242,7 +256,7 @@ bool VopcProc::GrpRead(int index, double* value, int* quality)
     *value = v;
     // A value that is not good is logged once per run of such reads.
     EpisodeLog& episode = ReadEpisodes[size_t(index)];
-    if (*quality == 0 && episode.Bad()) {
+    if (*quality == 0 && episode.Bad(VopcReadFault(from, state.wQuality))) {
         if (why[0])
             LogWrite(why);
         LogPrintf("%d - %s: %s: OPC %s, value= %g%s\n", n, VopcTimeText(), name, QualityText(state.wQuality).c_str(),
@@ -267,7 +281,8 @@ bool VopcProc::GrpReadText(int index, std::string* text, int* quality)
         *quality = 1;
     // A read that is not good is logged once per run of such reads.
     EpisodeLog& episode = ReadEpisodes[size_t(index)];
-    if ((!taken || *quality == 0) && episode.Bad()) {
+    if ((!taken || *quality == 0) &&
+        episode.Bad(taken ? VopcReadFault(NumberFrom::Number, state.wQuality) : int(FaultNoText))) {
         const std::string note = episode.PassedNote();
         if (!taken)
             LogPrintf("%d Item: %s, expected string, failed read!%s\n", n, name, *quality ? note.c_str() : "");

@@ -23,6 +23,23 @@ enum class NumberFrom {
 // changeTo (VT_R8 or VT_R4). out is 0 unless the answer is Number.
 NumberFrom VopcNumberOf(const VARIANT& v, VARTYPE changeTo, double* out);
 
+// The kinds of fault of an item's read, for the item's EpisodeLog: each
+// kind is named in the log at least once an hour, however often another
+// kind was.
+enum ReadFault : int {
+    FaultBadQuality,   // quality BAD (or another that is not good)
+    FaultUncertain,    // quality UNCERTAIN
+    FaultReadFailed,   // the item's own read result is a failure
+    FaultText,         // a text where a number belongs
+    FaultErrorValue,   // VT_ERROR
+    FaultUnconverted,  // a type that does not convert
+    FaultNotFinite,    // a number that is not finite
+    FaultNoText,       // no text where a text belongs
+};
+// The kind of a read that is not good: by what the value became (Number:
+// by the quality word).
+int VopcReadFault(NumberFrom from, WORD quality);
+
 // Releases an interface when held and forgets it.
 template <typename T>
 void ReleaseItf(T*& itf)

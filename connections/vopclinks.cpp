@@ -12,10 +12,18 @@
 #include "vopcproc.h"
 #include "xvr.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
 bool NotUsed(const char* suffix) { return std::strcmp(suffix, VopcNotUsed) == 0; }
+
+std::string NumberText(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
 } // namespace
 
 VopcLink::VopcLink(KindWord kindBits) { kind |= kindBits; }
@@ -144,6 +152,33 @@ void VopcLink::SayWithheld(const char* what, const char* item, const std::string
     if (withheld_.Bad())
         LogPrintf("%d %s: %s, nothing written to %s until it is%s%s\n", CurN(), Name(), what, item,
                   detail.c_str(), withheld_.PassedNote().c_str());
+}
+
+bool VopcLink::StationItemGood(VopcTag& tag, const char* what, const VopcTag* writtenBack)
+{
+    if (!tag.connected || tag.isWrite)
+        return false;
+    StationItem& item = stationItems_[&tag];
+    const bool read = tag.Update();
+    if (read && tag.good == 1) {
+        item.hasGood = true;
+        item.lastGood = tag.value;
+        item.lastGoodText = tag.text;
+        return true;
+    }
+    // Two kinds: a read that gave a value that is not good, and none.
+    if (item.log.Bad(read ? 0 : 1)) {
+        std::string kept = "nothing is taken from it until it is";
+        if (item.hasGood)
+            kept = tag.isString ? "its last good text \"" + item.lastGoodText + "\" is kept"
+                                : "its last good value " + NumberText(item.lastGood) + " is kept";
+        std::string back;
+        if (writtenBack && writtenBack->connected && writtenBack->isWrite)
+            back = std::string(", nothing written to ") + writtenBack->name + " meanwhile";
+        LogPrintf("%d %s: %s %s not read GOOD, %s%s%s\n", CurN(), Name(), what, tag.name, kept.c_str(),
+                  back.c_str(), item.log.PassedNote().c_str());
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -28,8 +28,10 @@
 #include "pvr.h"
 #include "vopctag.h"
 
+#include <map>
 #include <string>
 
+class Mvr;
 class SampleTvr;
 class VopcProc;
 class Xvr;
@@ -106,11 +108,29 @@ protected:
     // once per run of such steps, at most EpisodeLog::PerHour times an
     // hour; detail ends the line.
     void SayWithheld(const char* what, const char* item, const std::string& detail = std::string());
+    // A station item that the variable takes only from a GOOD read (a
+    // limit, a wind-up flag, an ideal value, a rate limit, a set point
+    // given by the plant): true when the item is connected and this step's
+    // read gave a value of GOOD quality. A connected item read otherwise
+    // (bad or uncertain quality, a text or no number, a failed read) gives
+    // false: the variable keeps what it took last, and the log says so
+    // once per run of such steps (what names the item's role, "high
+    // limit"; writtenBack, when connected, is the item that is not written
+    // either while it lasts).
+    bool StationItemGood(VopcTag& tag, const char* what, const VopcTag* writtenBack = nullptr);
 
 private:
     VopcProc* proc_ = nullptr;
     EpisodeLog failedReads_; // the "Read failed" lines
     EpisodeLog withheld_;    // SayWithheld's
+    // Per station item: its log budget and its last GOOD value.
+    struct StationItem {
+        EpisodeLog log;
+        bool hasGood = false;
+        double lastGood = 0.0;
+        std::string lastGoodText;
+    };
+    std::map<const VopcTag*, StationItem> stationItems_;
 };
 
 // A controlled variable: its measurement (scaled) with the quality
@@ -129,6 +149,9 @@ public:
     std::string IdTag;
     double Scale = 1.0;
     double Offset = 0.0;
+    // Whether this step read the plant's set point and limits GOOD
+    // (VINTERBERG); the items written back are left alone otherwise.
+    unsigned char SpReadGood = 0, HiReadGood = 0, LoReadGood = 0;
 
 protected:
     void ConnectPass() override;
@@ -226,7 +249,8 @@ public:
 
     // Reads the station's mode items and sets StationMode (0 not in
     // automatic or not found, 1 automatic, 2 cascade or ratio, 3 computer);
-    // 1 when a mode was found, 0 when it failed.
+    // 1 when a mode was found, 0 when it failed. An item not read GOOD
+    // counts as a read that failed and keeps its last good value.
     int GetMode();
 
     // How a planned set point is limited before it is written.
@@ -252,18 +276,53 @@ public:
     // known, and the operator may have changed it. The log says so once
     // per run of such steps.
     unsigned char SetpointGoodNow = 0;
-    // Under an MPC application one such step after a GOOD one holds the
-    // variable at its last GOOD set point (LastGoodSetpoint, stored as
-    // good), so that a set point whose quality flickers does not take the
-    // variable out of the controller's problem and back; the controller
-    // does not move it in that step (Mvr::HeldStep).
+    // Under an MPC application a set point not read GOOD after a GOOD one
+    // holds the variable at the set point the station is known to hold
+    // (LastGoodSetpoint: the last GOOD read, or the set point written to the
+    // station after it; stored as good) for up to SetpointHoldSteps reads
+    // in a row, so that a
+    // set point whose quality flickers does not take the variable out of
+    // the controller's problem and back; the controller does not move it
+    // in such a step (Mvr::HeldStep). The next read in a row that is not
+    // GOOD stores it bad: the variable is FAILED until a GOOD read, and the
+    // operator is told once.
+    static constexpr int SetpointHoldSteps = 3;
     unsigned char SetpointHeld = 0;
     double LastGoodSetpoint = 0.0;
+    unsigned char HasGoodSetpoint = 0;
+    // Reads in a row not GOOD; a value the item bridged with its last good
+    // one (VELMAR_CP, SITENONE) counts too.
+    int SetpointBadRun = 0;
+    // The message that the variable is out asks the operator to act; it
+    // stays in the message box until the set point is read GOOD again.
+    unsigned char SetpointOutPosted = 0;
+
+    // A station's limit tightens the variable's own limit, the operator's,
+    // and never replaces it (outside VINTERBERG, where the plant gives the
+    // limit): each step the variable's limit is the tighter of the
+    // operator's limit and the station's last GOOD limit. The link stores
+    // that limit with Mvr::StationLimitMark in the sample's further word
+    // and keeps the operator's in the variable (Mvr::OwnHigh, OwnLow),
+    // which a saved configuration writes; a sample without the mark was
+    // set by someone else (a member update, a saved state), and that is
+    // the operator's limit from then on.
+    struct StationLimit {
+        bool known = false;   // a GOOD read of the station's limit was taken
+        double station = 0.0; // the station's last GOOD limit (scaled)
+    };
+    StationLimit HighLimit, LowLimit;
 
 protected:
     void ConnectPass() override;
     void ReadPass() override;
     void WritePass() override;
+
+private:
+    void ReadSetpoint(Mvr* mvr, int n);
+    std::string SetpointOutText();
+    // The variable's limit at step n from the operator's (own) and the
+    // station's (high: the smaller, else the larger).
+    void TightenLimit(bffr& limit, smpl& own, const StationLimit& state, bool high, int n);
 };
 
 // A measured disturbance: its scaled measurement, at VINTERBERG with the

@@ -4,13 +4,16 @@
 #include "baseappl.h"
 #include "globals.h"
 #include "logfile.h"
+#include "mssg.h"
 #include "mvr.h"
 #include "vopclinks.h"
 #include "vopcproc.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -78,6 +81,10 @@ const MvrSuffixes& MvrSuffixesFor(int site)
 }
 
 bool Simulated(int site) { return site == OPCSIMUL || site == SITENONE; }
+
+// The message that a variable is out for its set point: a warning that
+// replaces its earlier line.
+constexpr int SetpointOutLevel = 3 | MsgLevel::ReplaceBit;
 
 // The station mode from automatic (a), computer level (m), cascade or
 // ratio (c) and output tracking (t); -1 for a site without a rule.
@@ -164,24 +171,36 @@ int VopcMvr::GetMode()
         StationMode = 3;
         return 1;
     }
-    const bool bau = AutoTag.Update();
-    const bool bco = CompTag.Update();
+    // A mode item counts as read only when it was read GOOD. Otherwise it
+    // counts as a read that failed: its record keeps its last value (a
+    // BAD computer-level item of 1 does not put the station under the
+    // controller), and the log says so once per run of such steps.
+    const auto read = [this](VopcTag& tag, const char* what) {
+        const double value = tag.value;
+        const std::string text = tag.text;
+        if (StationItemGood(tag, what))
+            return true;
+        tag.value = value;
+        tag.text = text;
+        return false;
+    };
+    const bool bau = read(AutoTag, site == VINTERBERG ? "station mode" : "automatic mode");
+    const bool bco = read(CompTag, "computer level");
     bool bca = true, btr = true;
     double cara = 0.0, trak = 0.0;
     switch (site) {
     case VELMAR_CP:
         // A station without these items counts as tracking, not cascade.
-        btr = TrakTag.connected ? TrakTag.Update() : true;
+        btr = TrakTag.connected ? read(TrakTag, "output tracking") : true;
         trak = TrakTag.connected ? TrakTag.value : 1.0;
-        bca = CaraTag.connected ? CaraTag.Update() : true;
+        bca = CaraTag.connected ? read(CaraTag, "cascade or ratio") : true;
         cara = CaraTag.connected ? CaraTag.value : 0.0;
         break;
     case VINTERBERG:
     case VUR: break;
     default:
-        // A failed read keeps the record's last value.
-        btr = TrakTag.Update();
-        bca = CaraTag.Update();
+        btr = read(TrakTag, "output tracking");
+        bca = read(CaraTag, "cascade or ratio");
         trak = TrakTag.value;
         cara = CaraTag.value;
         break;
@@ -225,30 +244,78 @@ int VopcMvr::GetMode()
     return 1;
 }
 
+std::string VopcMvr::SetpointOutText()
+{
+    return std::string("Set point not read GOOD, taken out of control: ") + Name();
+}
+
+void VopcMvr::ReadSetpoint(Mvr* mvr, int n)
+{
+    SetpointGoodNow = 0;
+    SetpointHeld = 0;
+    const bool read = MeasTag.Update();
+    const int status = read ? NotValidStatus(NotValidTag, MeasTag.good, false) : 0;
+    const bool bridged = status == 1 && MeasTag.badCount > 0;
+    if (status == 1 && !bridged)
+        SetpointBadRun = 0;
+    else if (SetpointBadRun < INT_MAX)
+        ++SetpointBadRun;
+    if (status == 1) {
+        if (SetpointOutPosted) {
+            // The variable is back: its message asks for nothing now.
+            SetpointOutPosted = 0;
+            EndActionMsg(SetpointOutLevel, &Proc(), SetpointOutText().c_str());
+        }
+        SetpointGoodNow = 1;
+        HasGoodSetpoint = 1;
+        LastGoodSetpoint = Scale * MeasTag.value + Offset;
+        StoreSample(LastGoodSetpoint, 1);
+        return;
+    }
+    if (HasGoodSetpoint && mvr && UnderMpc() && SetpointBadRun <= SetpointHoldSteps) {
+        SetpointHeld = 1;
+        mvr->HeldStep = n;
+        StoreSample(LastGoodSetpoint, 1);
+        return;
+    }
+    if (HasGoodSetpoint && mvr && UnderMpc() && SetpointBadRun == SetpointHoldSteps + 1) {
+        // The hold is over: the controller takes the variable out (FAILED)
+        // until its set point is read GOOD again.
+        LogPrintf("%d %s: set point %s not read GOOD for %d steps, no longer held at %g: FAILED until it is\n", n,
+                  Name(), MeasTag.name, SetpointBadRun, LastGoodSetpoint);
+        PostMsg(SetpointOutLevel | MsgLevel::ActionBit, &Proc(), SetpointOutText().c_str());
+        SetpointOutPosted = 1;
+    }
+    if (read)
+        StoreSample(Scale * MeasTag.value + Offset, status);
+    else
+        StoreFailedRead();
+}
+
+void VopcMvr::TightenLimit(bffr& limit, smpl& own, const StationLimit& state, bool high, int n)
+{
+    const smpl current = limit(n);
+    if (current.aux != Mvr::StationLimitMark)
+        own = current;
+    if (!state.known)
+        return;
+    // An operator's limit that is off does not bound; the station's does.
+    double v = state.station;
+    if (own.status & 1)
+        v = high ? std::min(own.value, state.station) : std::max(own.value, state.station);
+    smpl s = own;
+    s.Set(v, 1);
+    s.aux = Mvr::StationLimitMark;
+    limit.put(n, s);
+}
+
 void VopcMvr::ReadPass()
 {
     auto* mvr = dynamic_cast<Mvr*>(xvr);
     const int site = Site();
     const int n = CurN();
 
-    const bool goodBefore = SetpointGoodNow == 1;
-    SetpointGoodNow = 0;
-    SetpointHeld = 0;
-    const bool read = MeasTag.Update();
-    const int status = read ? NotValidStatus(NotValidTag, MeasTag.good, false) : 0;
-    if (status == 1) {
-        SetpointGoodNow = 1;
-        LastGoodSetpoint = Scale * MeasTag.value + Offset;
-        StoreSample(LastGoodSetpoint, 1);
-    } else if (goodBefore && mvr && UnderMpc()) {
-        SetpointHeld = 1;
-        mvr->HeldStep = n;
-        StoreSample(LastGoodSetpoint, 1);
-    } else if (read) {
-        StoreSample(Scale * MeasTag.value + Offset, status);
-    } else {
-        StoreFailedRead();
-    }
+    ReadSetpoint(mvr, n);
     if (!mvr)
         return;
 
@@ -273,23 +340,25 @@ void VopcMvr::ReadPass()
     if (!UnderMpcOrPrbs())
         return;
 
+    // The station's items are taken only from GOOD reads; otherwise the
+    // variable keeps what it took last.
     if (site != VINTERBERG) {
-        if (WhiTag.Update())
+        if (StationItemGood(WhiTag, "wind-up high"))
             mvr->WUpHi = WhiTag.value != 0.0 ? 1 : 0;
-        if (WloTag.Update())
+        if (StationItemGood(WloTag, "wind-up low"))
             mvr->WUpLo = WloTag.value != 0.0 ? 1 : 0;
     } else {
-        if (IvTag.Update()) {
+        if (StationItemGood(IvTag, "ideal value")) {
             smpl s = mvr->Iv(n);
             s.value = IvTag.value;
             mvr->Iv.put(n, s);
         }
-        if (MaxUpTag.Update())
+        if (StationItemGood(MaxUpTag, "largest move up"))
             mvr->MaxUp = float(MaxUpTag.value);
-        if (MaxDownTag.Update())
+        if (StationItemGood(MaxDownTag, "largest move down"))
             mvr->MaxDn = float(MaxDownTag.value > 0.0 ? -MaxDownTag.value : MaxDownTag.value);
         if (Proc().IsAllowActiveOn()) {
-            if (WhiTag.connected && WhiTag.Update()) {
+            if (StationItemGood(WhiTag, "wind-up")) {
                 const std::string w = WhiTag.text.substr(0, 4);
                 mvr->WUpHi = w == "HILO" || w == "HI  " ? 1 : 0;
                 mvr->WUpLo = w == "HILO" || w == "LO  " ? 1 : 0;
@@ -300,18 +369,32 @@ void VopcMvr::ReadPass()
         }
     }
 
-    // The station's limits tighten the variable's (VINTERBERG: replace).
-    if (HiTag.Update()) {
-        const double t = Scale * HiTag.value + Offset;
-        smpl s = mvr->High(n);
-        s.Set(site == VINTERBERG ? t : std::min(s.value, t), 1);
-        mvr->High.put(n, s);
-    }
-    if (LoTag.Update()) {
-        const double t = Scale * LoTag.value + Offset;
-        smpl s = mvr->Low(n);
-        s.Set(site == VINTERBERG ? t : std::max(s.value, t), 1);
-        mvr->Low.put(n, s);
+    // The station's limits: at VINTERBERG the plant's limit is the
+    // variable's; elsewhere it tightens the operator's.
+    const bool hiGood = StationItemGood(HiTag, "high limit");
+    const bool loGood = StationItemGood(LoTag, "low limit");
+    if (site == VINTERBERG) {
+        if (hiGood) {
+            smpl s = mvr->High(n);
+            s.Set(Scale * HiTag.value + Offset, 1);
+            mvr->High.put(n, s);
+        }
+        if (loGood) {
+            smpl s = mvr->Low(n);
+            s.Set(Scale * LoTag.value + Offset, 1);
+            mvr->Low.put(n, s);
+        }
+    } else {
+        if (hiGood) {
+            HighLimit.known = true;
+            HighLimit.station = Scale * HiTag.value + Offset;
+        }
+        if (loGood) {
+            LowLimit.known = true;
+            LowLimit.station = Scale * LoTag.value + Offset;
+        }
+        TightenLimit(mvr->High, mvr->OwnHigh, HighLimit, true, n);
+        TightenLimit(mvr->Low, mvr->OwnLow, LowLimit, false, n);
     }
 
     const int c = Proc().GetActiveCountdown();
@@ -400,7 +483,7 @@ void VopcMvr::WritePass()
         SpCalcTag.Withhold();
         char held[64] = "";
         if (SetpointHeld)
-            std::snprintf(held, sizeof held, " (held at %g for this step)", LastGoodSetpoint);
+            std::snprintf(held, sizeof held, " (held at %g meanwhile)", LastGoodSetpoint);
         SayWithheld("set point not read GOOD", SpCalcTag.name, held);
     }
     if (mvr->Status == XvrStatus::ACTIVE) {
@@ -417,15 +500,18 @@ void VopcMvr::WritePass()
                 stopped = true;
             }
         }
-        if (spWrite && ToLocalRequested == 0 && !stopped && Scale != 0.0)
-            SpCalcTag.Write((p - Offset) / Scale);
+        if (spWrite && ToLocalRequested == 0 && !stopped && Scale != 0.0 && SpCalcTag.Write((p - Offset) / Scale) &&
+            !Proc().IsStartupBlocked())
+            LastGoodSetpoint = p; // what the station holds from now on
         MvActiveTag.WriteBool(1);
     } else {
         if (spWrite) {
             if (site == OPCSIMUL) {
                 const smpl deas = mvr->Deas(n);
-                if (mvr->GetMode() < XvrMode::ACTIVE && (deas.status & 1) && Scale != 0.0)
-                    SpCalcTag.Write((deas.value - Offset) / Scale);
+                if (mvr->GetMode() < XvrMode::ACTIVE && (deas.status & 1) && Scale != 0.0) {
+                    if (SpCalcTag.Write((deas.value - Offset) / Scale) && !Proc().IsStartupBlocked())
+                        LastGoodSetpoint = deas.value;
+                }
                 else
                     SpCalcTag.Write(MeasTag.value);
             } else if (site != BREKKVIK) {

@@ -105,8 +105,25 @@ int Mssg::Put(int level, const char* prefix, const char* text)
             }
         }
     }
+    if (isNew && action[slot]) {
+        // The oldest lines ask for action: each moves one slot on, over
+        // the oldest line that does not; the slot they leave takes the new
+        // line, the newest.
+        int free = 1;
+        while (free < Lines && action[(slot + free) % Lines])
+            ++free;
+        if (free < Lines) {
+            for (int p = free; p > 0; --p) {
+                const int to = (slot + p) % Lines, from = (slot + p - 1) % Lines;
+                std::memcpy(lines[to], lines[from], LineSize);
+                levels[to] = levels[from];
+                action[to] = action[from];
+            }
+        }
+    }
     std::snprintf(lines[slot], LineSize, "%s%s", prefix, text);
     levels[slot] = level & 0xf;
+    action[slot] = (level & MsgLevel::ActionBit) != 0;
     if (isNew) {
         if (Ix >= INT_MAX - 1)
             Ix = Lines + (Ix % Lines + 1) % Lines; // the same next slot, far from the limit
@@ -114,6 +131,16 @@ int Mssg::Put(int level, const char* prefix, const char* text)
             ++Ix;
     }
     return slot;
+}
+
+void Mssg::EndAction(const char* text)
+{
+    if (!text)
+        return;
+    const size_t len = std::strlen(text);
+    for (int k = 0; k < Lines; ++k)
+        if (std::strlen(lines[k]) > size_t(PrefixSize) && std::strncmp(lines[k] + PrefixSize, text, len) == 0)
+            action[k] = false;
 }
 
 void Mssg::Append(int slot, const char* piece)
@@ -127,18 +154,13 @@ void Mssg::Append(int slot, const char* piece)
 
 // ---- Posting ----
 
-void PostMsg(int level, node* obj, const char* text)
+namespace {
+// The box a message of the level (without its bits) about obj goes to:
+// the nearest box whose "MinLvl=" admits the level decides; it takes the
+// message when its "MaxLvl=" admits it too. Null: the log file.
+Mssg* BoxFor(int level, node* obj)
 {
-    postLevel = level & ~MsgLevel::ReplaceBit;
-    postBox = nullptr;
-    if (!obj)
-        return;
-    if (!text)
-        text = "";
     Appl* root = CurSystem;
-
-    // The nearest box whose "MinLvl=" admits the level decides; it takes the
-    // message when its "MaxLvl=" admits it too.
     Mssg* chosen = nullptr;
     int best = 100;
     if (root && root->mssgs) {
@@ -151,12 +173,26 @@ void PostMsg(int level, node* obj, const char* text)
                 continue;
             if (!(d < best || (d == best && !chosen)))
                 continue;
-            if (box->MinLvl > postLevel)
+            if (box->MinLvl > level)
                 continue;
             best = d;
-            chosen = box->MaxLvl >= postLevel ? box : nullptr;
+            chosen = box->MaxLvl >= level ? box : nullptr;
         }
     }
+    return chosen;
+}
+} // namespace
+
+void PostMsg(int level, node* obj, const char* text)
+{
+    postLevel = level & ~(MsgLevel::ReplaceBit | MsgLevel::ActionBit);
+    postBox = nullptr;
+    if (!obj)
+        return;
+    if (!text)
+        text = "";
+    Appl* root = CurSystem;
+    Mssg* chosen = BoxFor(postLevel, obj);
 
     char prefix[64];
     std::snprintf(prefix, sizeof prefix, "%20s ", root ? root->TimeText(1) : "");
@@ -168,6 +204,14 @@ void PostMsg(int level, node* obj, const char* text)
         LogPrintf("\n%s%s: %s", prefix, obj->Name(), text);
         LogMessageLine();
     }
+}
+
+void EndActionMsg(int level, node* obj, const char* text)
+{
+    if (!obj)
+        return;
+    if (Mssg* box = BoxFor(level & ~(MsgLevel::ReplaceBit | MsgLevel::ActionBit), obj))
+        box->EndAction(text);
 }
 
 namespace {

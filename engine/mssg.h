@@ -12,9 +12,14 @@
 #include <QObject>
 
 // Level bits: the low nibble is the level 1 to 4; ReplaceBit asks to replace
-// an earlier line that begins with the same text.
+// an earlier line that begins with the same text. ActionBit marks a line
+// that asks the operator to act: newer lines do not write over it while a
+// line that asks for nothing can give way instead, until the poster says
+// the condition is over (EndActionMsg) or posts the text again without the
+// bit; only a box full of such lines gives up its oldest.
 namespace MsgLevel {
 constexpr int ReplaceBit = 0x10;
+constexpr int ActionBit = 0x100;
 }
 
 class Mssg : public QObject, public CnfgClass<Mssg, cell> {
@@ -39,8 +44,14 @@ public:
     int LineLevel(int i) const;
 
     // Puts a message into the box (the box was chosen by PostMsg): prefix and
-    // text, at most 255 characters; returns the slot used.
+    // text, at most 255 characters; returns the slot used. A new line goes
+    // to slot Ix mod 10 and becomes the newest; lines that ask for action
+    // in the oldest slots move one slot on, over the oldest line that asks
+    // for nothing.
     int Put(int level, const char* prefix, const char* text);
+    // The lines that begin with text no longer ask for action.
+    void EndAction(const char* text);
+    bool IsAction(int i) const { return i >= 0 && i < Lines && action[i]; }
     // Appends to the line of a slot, keeping it within 255 characters.
     void Append(int slot, const char* piece);
 
@@ -50,15 +61,20 @@ public:
     int MinLvl = 1;
     char lines[Lines][LineSize] = {};
     int levels[Lines] = {};
+    bool action[Lines] = {}; // the line asks the operator to act
 
 signals:
     // Emitted with 0 after each line posted into the box.
     void newMessage(int n);
 };
 
-// Posts text with a level (low nibble 1 to 4, MsgLevel::ReplaceBit) about
-// obj; a null obj posts nothing.
+// Posts text with a level (low nibble 1 to 4, MsgLevel::ReplaceBit,
+// MsgLevel::ActionBit) about obj; a null obj posts nothing.
 void PostMsg(int level, node* obj, const char* text);
+// The condition a line asked the operator to act on is over: the lines
+// that begin with text, in the box a message of that level about obj goes
+// to, are ordinary lines again.
+void EndActionMsg(int level, node* obj, const char* text);
 // Append to the message just posted: a blank and the integer; a blank and
 // the number with six significant digits; the text unchanged (null: nothing).
 // Without a box they go to the log file.

@@ -551,7 +551,7 @@ void UpdateHistory(bffr* h, float value, int status, float limit, const char* ke
 } // namespace
 
 int node::ParmHist(int use, int attr, int access, const char* stem, bffr* history, const char* suffix1,
-                   int status1, const char* suffix2, int status2, float changeLimit)
+                   int status1, const char* suffix2, int status2, float changeLimit, const smpl* written)
 {
     if (!CnfgMode || !history || !history->HasData() || !stem)
         return 0;
@@ -577,7 +577,10 @@ int node::ParmHist(int use, int attr, int access, const char* stem, bffr* histor
     const bool last = (use & ParmUse::Last) != 0;
     switch (r) {
     case ParmPutLine: {
-        const smpl atN = (*history)(CurN());
+        // A configuration written out may hold another sample than the
+        // current one (the owner's written); a listing shows the current.
+        const bool substitute = written && (mode & Cnfg::Write);
+        const smpl atN = substitute ? *written : (*history)(CurN());
         const char* key = nullptr;
         if (suffix1 && Holds(atN, status1))
             key = key1.c_str();
@@ -588,7 +591,7 @@ int node::ParmHist(int use, int attr, int access, const char* stem, bffr* histor
             break;
         }
         ParmBeginLine(key);
-        *CnfgOut << history->Now().value;
+        *CnfgOut << (substitute ? written->value : history->Now().value);
         ParmEndLine();
         break;
     }

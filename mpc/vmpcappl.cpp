@@ -226,6 +226,7 @@ int VmpcAppl::Calc(int flags)
     Appl* root = CurSystem;
     if (flags & CalcFlag::Init) {
         badCountOut.clear();
+        actionLines.clear();
         if (!Initialise(flags))
             return 0; // nothing more of this call without a model
     } else if (flags & CalcFlag::Reload) {
@@ -511,6 +512,7 @@ void VmpcAppl::CvrStatuses(int N)
         c.QualifySubAppls(c.Status == XvrStatus::ACTIVE);
     });
     ReportBadCountOut(N, out, outByLink, back);
+    EndActionLines();
 }
 
 void VmpcAppl::BadCountStatus(Cvr& c, int N, std::vector<Cvr*>& out)
@@ -543,6 +545,13 @@ void VmpcAppl::ReportBadCountOut(int N, const std::vector<Cvr*>& out, const std:
             text += (text.empty() ? "" : ", ") + std::string(c->Name());
         return text;
     };
+    const auto post = [this](const std::string& text, const std::vector<Cvr*>& cvrs, bool measuredAgain) {
+        PostMsg(Level19 | MsgLevel::ActionBit, this, text.c_str());
+        ActionLine line{text, {}, measuredAgain};
+        for (Cvr* c : cvrs)
+            line.names.push_back(c->Name());
+        actionLines.push_back(line);
+    };
     for (Cvr* c : out)
         LogPrintf("N = %d %s: measurement bad for %d steps, above BadCntLim= %d: taken out of control, Mode= "
                   "TRACKING\n",
@@ -553,13 +562,33 @@ void VmpcAppl::ReportBadCountOut(int N, const std::vector<Cvr*>& out, const std:
     std::vector<Cvr*> all(out);
     all.insert(all.end(), outByLink.begin(), outByLink.end());
     if (!all.empty())
-        PostMsg(Level19, this, ("Measurement bad, taken out of control: " + names(all)).c_str());
+        post("Measurement bad, taken out of control: " + names(all), all, false);
     if (!back.empty()) {
         const std::string list = names(back);
         LogPrintf("N = %d Measured again, still out of control since their measurement failed (set them ACTIVE to "
                   "put them back): %s\n",
                   N, list.c_str());
-        PostMsg(Level19, this, ("Measured again, still out of control: " + list).c_str());
+        post("Measured again, still out of control: " + list, back, true);
+    }
+}
+
+void VmpcAppl::EndActionLines()
+{
+    const auto waits = [this](const ActionLine& line, const std::string& name) {
+        if (!line.measuredAgain)
+            return std::find(badCountOut.begin(), badCountOut.end(), name) != badCountOut.end();
+        const auto* c = dynamic_cast<const Cvr*>(FindVariable(name.c_str()));
+        return c && c->Mode == XvrMode::TRACKING;
+    };
+    for (auto it = actionLines.begin(); it != actionLines.end();) {
+        const ActionLine& line = *it;
+        if (std::any_of(line.names.begin(), line.names.end(),
+                        [&](const std::string& name) { return waits(line, name); })) {
+            ++it;
+            continue;
+        }
+        EndActionMsg(Level19, this, line.text.c_str());
+        it = actionLines.erase(it);
     }
 }
 

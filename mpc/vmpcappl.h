@@ -172,4 +172,14 @@ private:
     // measured again while still out (back).
     void ReportBadCountOut(int N, const std::vector<Cvr*>& out, const std::vector<Cvr*>& outByLink,
                            const std::vector<Cvr*>& back);
+    // Those messages ask the operator to act: each stays in the message
+    // box until none of the variables it names waits any more (taken out:
+    // while its measurement is bad; measured again: while it is TRACKING).
+    struct ActionLine {
+        std::string text;
+        std::vector<std::string> names;
+        bool measuredAgain;
+    };
+    std::vector<ActionLine> actionLines;
+    void EndActionLines();
 };

@@ -463,16 +463,20 @@ bool NextWord(FILE* f, std::string& word, bool& tooLong, long& line, long& at)
 // within 1e12, so that sums and products of up to three elements stay
 // within what a linked variable holds (tiny values, down to what a float
 // holds and below, are taken as they stand). Line-ups and switches lie
-// within 0..1; flows are not negative (one that a difference left within
-// rounding of 0 is 0); qualities and cut points lie within -9999..9999,
-// the range the blends hold them in and clip them to, and the sulphur (in
-// ppm) up to 1e6. The drum levels are left to the general bound: the drums
-// integrate them past 0 and 100 % in operation, and a state the model
-// saved must load again.
+// within 0..1; flows are not negative, except those the model computes as
+// the rest of a flow after its draws (RunDown2_FLOW, CF020BL1_FLOW), which
+// it leaves below 0 itself when the draws are larger; qualities and cut
+// points lie within -9999..9999, the range the blends hold them in, and the
+// sulphur (in ppm) up to 1e6. A value outside its element's range is no
+// state the model left: the element takes its default, but a flow that
+// lies below 0 by no more than the rounding of the six digits a save file
+// holds is 0. The drum levels are left to the general bound: the drums
+// integrate them past 0 and 100 % in operation, and a state the model saved
+// must load again.
 struct StateRange {
     const char* fault = nullptr; // what the value is not; null: it is taken
     double value = 0.0;          // the value taken
-    bool clipped = false;        // taken clipped into the range (else: the default)
+    bool rounded = false;        // taken as the nearest value of the range (else: the default)
 };
 
 StateRange StateValueRange(int element, double v)
@@ -480,13 +484,15 @@ StateRange StateValueRange(int element, double v)
     constexpr double Largest = 1e12;
     constexpr double QualityLimit = 9999.0;
     constexpr double SulphurLimit = 1e6; // ppm
-    constexpr double FlowRounding = 1e-9;
+    constexpr double FlowRounding = 1e-3;
     StateRange r;
     r.value = v;
     if (!std::isfinite(v) || std::fabs(v) > Largest) {
         r.fault = "a number the model can hold";
         return r;
     }
+    if (element == TarvoData::RunDown2_FLOW || element == TarvoData::CF020BL1_FLOW)
+        return r;
     const std::string name = NetworkDataNames[element];
     const auto endsWith = [&name](const char* tail) {
         const size_t n = std::strlen(tail);
@@ -506,10 +512,13 @@ StateRange StateValueRange(int element, double v)
         return r;
     }
     if (endsWith("_FLOW") || endsWith("_FLOWOUT") || tagOf("FC") || tagOf("F")) {
-        if (v < 0.0 && v >= -FlowRounding)
-            r.value = 0.0;
-        else if (v < 0.0)
+        if (v < 0.0) {
             r.fault = "a flow of 0 or more";
+            if (v >= -FlowRounding) {
+                r.value = 0.0;
+                r.rounded = true;
+            }
+        }
         return r;
     }
     static const char* const qualities[] = {"_REC95", "_REC90", "_REC85", "_REC80", "_REC50", "_CLOUD", "_DENS",
@@ -517,12 +526,8 @@ StateRange StateValueRange(int element, double v)
     for (const char* q : qualities)
         if (endsWith(q)) {
             const bool sulphur = std::strcmp(q, "_SULPH") == 0;
-            const double high = sulphur ? SulphurLimit : QualityLimit;
-            if (v < -QualityLimit || v > high) {
+            if (v < -QualityLimit || v > (sulphur ? SulphurLimit : QualityLimit))
                 r.fault = sulphur ? "a sulphur within -9999..1e6 ppm" : "a quality or cut point within -9999..9999";
-                r.value = std::min(std::max(v, -QualityLimit), high);
-                r.clipped = true;
-            }
             return r;
         }
     return r;
@@ -631,12 +636,12 @@ bool TarvoModl::LoadInitFile()
             State[i] = r.value;
             continue;
         }
-        if (r.clipped)
+        if (r.rounded)
             State[i] = r.value;
         if (told++ < MaxToldValues)
             LogPrintf("TARVO init: line %ld of %s: %s (%s) is not %s, %s %g\n", lines[size_t(i)], InitFileName,
                       words[size_t(i)].c_str(), NetworkDataNames[i], r.fault,
-                      r.clipped ? "clipped to" : "its default is used:", State[i]);
+                      r.rounded ? "taken as" : "its default is used:", State[i]);
     }
     if (told > MaxToldValues)
         LogPrintf("TARVO init: %d more values of %s outside their elements' ranges\n", told - MaxToldValues,

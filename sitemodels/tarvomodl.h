@@ -228,7 +228,7 @@ protected:
     void ModelKeywords() override;
     void Subr(int phase) override;
     // Initialisation: the initial state from the file (true: taken, each
-    // element within its range, the others at their defaults or clipped),
+    // element within its range, the others at their defaults or rounded),
     // or the defaults of the case; then the wiring.
     bool LoadInitFile();
     void SetDefaults();

@@ -25,6 +25,14 @@ smpl Sample(double value, int status)
     return s;
 }
 
+// What a configuration written out holds for a limit: the operator's own
+// when a plant link's tightened limit stands in the history, else the
+// current sample (null).
+const smpl* WrittenLimit(bffr& limit, const smpl& own)
+{
+    return limit.HasData() && limit.Now().aux == Mvr::StationLimitMark ? &own : nullptr;
+}
+
 } // namespace
 
 Mvr::Mvr()
@@ -64,8 +72,8 @@ int Mvr::Keywords()
     const int Receive = ParmAttr::Receive;
 
     ParmHist(Placeholder, Send, 0xcf, "Deas", &Deas, "On=", 1, "Off=", 0, -1.0f);
-    ParmHist(RW, State | Send, 0xaf, "High", &High, "On=", 1, "Off=", 0, MaxChg);
-    ParmHist(RW, State | Send, 0xaf, "Low", &Low, "On=", 1, "Off=", 0, MaxChg);
+    ParmHist(RW, State | Send, 0xaf, "High", &High, "On=", 1, "Off=", 0, MaxChg, WrittenLimit(High, OwnHigh));
+    ParmHist(RW, State | Send, 0xaf, "Low", &Low, "On=", 1, "Off=", 0, MaxChg, WrittenLimit(Low, OwnLow));
     ParmHist(ParmUse::ReadWrite, State | Receive, 0x0f, "ProcessValue", &ProcessValue, "=", 1, "BAD=", 0, -1.0f);
     ParmInt(Placeholder, State, 0x0f, "HasProcessValue=", &HasProcessValue);
 
@@ -222,8 +230,13 @@ void Mvr::Validate()
         const float m = (hi + lo) / 2;
         LogPrintf("VALIDATION WARNING: Low = %g High = %g\n", double(lo), double(hi));
         LogPrintf("FORCED to Low = %g High = %g\n", double(m), double(m));
-        High.putt(Sample(m, high.status));
-        Low.putt(Sample(m, low.status));
+        // The samples keep what their writer marked in them (a plant link's
+        // tightened limit stays its own).
+        smpl h = high, l = low;
+        h.Set(m, high.status);
+        l.Set(m, low.status);
+        High.putt(h);
+        Low.putt(l);
     }
     if (MaxUp < 0) {
         LogPrintf("VALIDATION WARNING: %s.MaxUp = %g ----> %g\n", Name(), double(MaxUp), double(-MaxUp));

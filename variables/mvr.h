@@ -121,6 +121,16 @@ public:
     // known set point over one read that was not good: the controller keeps
     // the Mvr in its problem in that step, but does not move it.
     int HeldStep = -1;
+    // A plant link whose station tightens the limits stores the tightened
+    // limit with StationLimitMark in the sample's aux and keeps the
+    // operator's own limit in OwnHigh / OwnLow (a sample without the mark
+    // was set by someone else, and is the operator's). A configuration
+    // written out (a save, a data log's configuration) holds the
+    // operator's limit for a marked sample, so that a restart reads the
+    // operator's limit back, not the station's; the running controller
+    // keeps the tightened one.
+    static constexpr int StationLimitMark = 0x53544e; // "STN"
+    smpl OwnHigh, OwnLow;
     // Why the last move was limited: +1/-1 MaxUp/MaxDn, +2/-2 wind-up
     // WUpHi/WUpLo, +3/-3 High/Low reached; 0 not limited.
     int LimitStat = 0;

@@ -45,3 +45,28 @@ TEST(EpisodeLog, ALinePerRunOfBadStepsAndAtMostFiveAnHour)
     EXPECT_EQ(run.PassedNote(), " (6 more episodes since the last line)");
     EXPECT_EQ(run.PassedNote(), "");
 }
+
+TEST(EpisodeLog, AnotherKindOfFaultIsNamedWithinTheHour)
+{
+    // Five runs of one kind use the hour's lines; a fault of another kind
+    // later in the hour is named, once an hour per kind, and a kind that
+    // changes within a run begins a new episode.
+    EpisodeLog log;
+    for (int n = 1; n <= 9; n += 2)
+        ASSERT_TRUE(log.Bad(n, 60.0, 0));
+    const struct {
+        int step, kind;
+        bool said;
+    } steps[] = {
+        {11, 0, false}, // the first kind again: over the hour's budget
+        {13, 1, true},  // a failed read
+        {15, 2, true},  // a text
+        {16, 3, true},  // a number that is not finite, in the same run
+        {17, 3, false}, // the run goes on
+        {19, 1, false}, // a failed read again within the hour
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        EXPECT_EQ(log.Bad(s.step, 60.0, s.kind), s.said);
+    }
+}

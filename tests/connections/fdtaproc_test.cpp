@@ -29,6 +29,14 @@ const char* const Variables = "DmmyAppl: a1\n"
                               "Mvr: M1\n"
                               "Svr: S1\n";
 
+int Count(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 class Playback : public ::testing::Test {
 protected:
     Playback() { RegisterConnectionClasses(); }
@@ -205,6 +213,62 @@ TEST_F(Playback, BadDataIsReportedAndNeverApplied)
         EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
     EXPECT_EQ(Var("C1")->Mode, XvrMode::TRACKING);
     EXPECT_EQ(EngineHarness::Texts(h.Box("play")).back(), "Bad data in FdtaProc file data.dta, see the log");
+}
+
+TEST_F(Playback, EveryRowOfTheFilesLayoutPlaysAtItsOwnStep)
+{
+    // TI101 and FIC200, and a third column of a variable that does not
+    // exist where the rows run over two lines. What TI101 and FIC200 play
+    // at steps 1, 2, ... (NaN: a step without a row, the values held bad),
+    // and the lines reported.
+    const double bad = std::nan("");
+    const struct {
+        const char* what;
+        const char* header;
+        const char* data;
+        std::vector<double> ti, fic;
+        std::vector<std::string> logged;
+    } cases[] = {
+        {"two short lines in rows of one line", "Col_1= TI101\nCol_2= FIC200\n",
+         "1 10\n2 20\n3\n4\n5 50\n\n6 60\n", {1, 2, bad, bad, 5, 6}, {10, 20, bad, bad, 50, 60},
+         {"line 6 holds 1 of the 2 numbers of a row, row skipped", "line 7 holds 1 of the 2 numbers of a row, row skipped"}},
+        {"rows over two lines", "Col_1= TI101\nCol_2= FIC200\nCol_3= NOSUCH\n", "1 10\n0\n2 20\n0\n3 30\n0\n",
+         {1, 2, 3}, {10, 20, 30}, {}},
+        {"a row of two lines with a number missing", "Col_1= TI101\nCol_2= FIC200\nCol_3= NOSUCH\n",
+         "1 10\n0\n2\n0\n3 30\n0\n", {1, bad, 3}, {10, bad, 30},
+         {"line 7 holds 1 number where line 1 of a row holds 2, row skipped"}},
+        {"a row of two lines without its second", "Col_1= TI101\nCol_2= FIC200\nCol_3= NOSUCH\n",
+         "1 10\n0\n2 20\n3 30\n0\n", {1, bad, 3}, {10, bad, 30},
+         {"line 7 holds 2 of the 3 numbers of a row, row skipped"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.Delete(0);
+        h.mainForm.calls.clear();
+        ASSERT_NE(Start(std::string(c.header) + "\n" + c.data), nullptr);
+        const size_t logged = h.Log().size();
+        for (size_t k = 0; k < c.ti.size(); ++k) {
+            SCOPED_TRACE(k + 1);
+            h.Step();
+            for (const auto& [name, expected] : {std::make_pair("TI101", c.ti[k]), std::make_pair("FIC200", c.fic[k])}) {
+                const smpl m = Meas(name);
+                if (std::isnan(expected)) {
+                    EXPECT_EQ(m.status & 1, 0) << name;
+                    EXPECT_EQ(m.value, Var(name)->Meas(root->N - 1).value) << name;
+                } else {
+                    EXPECT_EQ(m.status & 1, 1) << name;
+                    EXPECT_EQ(m.value, expected) << name;
+                }
+            }
+        }
+        EXPECT_EQ(Stops(), 0);
+        h.Step();
+        EXPECT_EQ(Stops(), 1) << "every row played";
+        const std::string log = h.Log().substr(logged);
+        EXPECT_EQ(Count(log, "** FdtaProc"), int(c.logged.size())) << log;
+        for (const std::string& text : c.logged)
+            EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
+    }
 }
 
 TEST_F(Playback, AStepWithoutAValidRowLeavesThePlayedValuesBadAtTheFirstRowAsInTheMiddle)

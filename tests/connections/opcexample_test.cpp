@@ -7,6 +7,7 @@
 
 #include "cvr.h"
 #include "dvr.h"
+#include "mssg.h"
 #include "mvr.h"
 #include "testsupport.h"
 #include "vmpcappl.h"
@@ -162,20 +163,24 @@ TEST(OpcExample, TheColumnSettlesAtTheSetPointStepThroughOpc)
     EXPECT_EQ(p.Log().find("**"), std::string::npos) << p.Log();
 }
 
-TEST(OpcExample, ASetPointReadBadEveryOtherStepDoesNotShakeTheLoop)
+TEST(OpcExample, ASetPointReadBadMostStepsDoesNotShakeTheLoop)
 {
     // The column settled at the top's new set point of 97 mol%; then for
     // 200 steps the steam's set point is read BAD (or UNCERTAIN) every
-    // other step. Each such step holds the steam at its last good set
-    // point: it stays in the controller's problem, nothing is written to
-    // it, and the compositions stay where they stay without the flicker.
+    // other step, or two steps in three. Each such step holds the steam at
+    // the set point the station holds: it stays in the controller's
+    // problem, nothing is written to it, and the compositions stay where
+    // they stay without the flicker.
     const struct {
         const char* what;
         std::function<void(OpcSim::Simulation&)> spoil;
+        int period; // one GOOD read in so many
     } reads[] = {
-        {"reference", nullptr},
-        {"BAD", [](OpcSim::Simulation& sim) { sim.SetQuality("FC301.SP", OPC_QUALITY_BAD); }},
-        {"UNCERTAIN", [](OpcSim::Simulation& sim) { sim.SetQuality("FC301.SP", WORD(0x54)); }},
+        {"reference", nullptr, 1},
+        {"BAD, good-bad", [](OpcSim::Simulation& sim) { sim.SetQuality("FC301.SP", OPC_QUALITY_BAD); }, 2},
+        {"UNCERTAIN, good-bad", [](OpcSim::Simulation& sim) { sim.SetQuality("FC301.SP", WORD(0x54)); }, 2},
+        {"BAD, good-bad-bad", [](OpcSim::Simulation& sim) { sim.SetQuality("FC301.SP", OPC_QUALITY_BAD); }, 3},
+        {"UNCERTAIN, good-bad-bad", [](OpcSim::Simulation& sim) { sim.SetQuality("FC301.SP", WORD(0x54)); }, 3},
     };
     double referenceDeviation = 0.0;
     for (const auto& read : reads) {
@@ -196,10 +201,12 @@ TEST(OpcExample, ASetPointReadBadEveryOtherStepDoesNotShakeTheLoop)
             }
             if (!read.spoil)
                 return;
-            // The station keeps its set point; its read is spoilt in
-            // every other step.
-            if (n % 2 == 1) {
+            // The station keeps its set point; its read is spoilt in all
+            // but one step of each period.
+            if (n % read.period == 1) {
                 station = p.sim.Value("FC301.SP");
+                read.spoil(p.sim);
+            } else if (n % read.period != 0) {
                 read.spoil(p.sim);
             } else if (n > 90) {
                 p.sim.SetValue("FC301.SP", station);
@@ -213,7 +220,7 @@ TEST(OpcExample, ASetPointReadBadEveryOtherStepDoesNotShakeTheLoop)
         EXPECT_EQ(steamOut, 0) << "never out of the problem";
         EXPECT_LE(deviation, referenceDeviation + 2e-4) << "no swing beyond the reference run's";
         // A line a run of bad reads, at most five an hour (200 steps of a
-        // minute: 100 runs).
+        // minute: 100 or 67 runs).
         const std::string log = p.Log().substr(logged);
         EXPECT_LE(Count(log, "Steam: set point not read GOOD, nothing written to FC301.SP"), 20) << log;
         EXPECT_LE(Count(log, "FC301.SP"), 45) << log;
@@ -251,4 +258,23 @@ TEST(OpcExample, ACompositionReadBadIsNamedOutOfControlAndAgainWhenReadGood)
     EXPECT_EQ(Count(p.Log(), "still out of control since their measurement failed (set them ACTIVE to put them "
                              "back): BottomComp\n"),
               1);
+
+    // The line asks the operator to act: it stays in the box, whatever
+    // else is posted, until BottomComp is put back.
+    const Mssg* box = p.h.Box("opccolumn");
+    ASSERT_NE(box, nullptr);
+    const auto waiting = [box] {
+        for (int i = 0; i < Mssg::Lines; ++i)
+            if (Has(box->Line(i), "Measured again, still out of control: BottomComp"))
+                return box->IsAction(i);
+        return false;
+    };
+    for (int k = 0; k < 12; ++k)
+        PostMsg(4, p.h.Root(), ("routine " + std::to_string(k)).c_str());
+    column.Run(60);
+    EXPECT_EQ(posted("Measured again, still out of control: BottomComp"), 1);
+    EXPECT_TRUE(waiting());
+    bottom->Mode = XvrMode::ACTIVE;
+    column.Run(61);
+    EXPECT_FALSE(waiting());
 }

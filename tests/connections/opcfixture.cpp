@@ -226,6 +226,7 @@ void OpcPlant::ClearMessages()
         for (int i = 0; i < Mssg::Lines; ++i) {
             box->lines[i][0] = 0;
             box->levels[i] = 0;
+            box->action[i] = false;
         }
         box->Ix = 0;
     }

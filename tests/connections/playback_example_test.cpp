@@ -61,13 +61,13 @@ TEST(PlaybackExample, TheColumnLogPlaysRowByRowAndStopsAtItsEnd)
     EXPECT_EQ(h.Log().find("**"), std::string::npos) << h.Log();
 }
 
-TEST(PlaybackExample, ARowWithANumberMissingIsTheOnlyRowLostAndTheOthersKeepTheirSteps)
+TEST(PlaybackExample, ARowThatDoesNotFitItsLineIsLostAndEveryOtherPlaysAtItsOwnStep)
 {
     EngineHarness h;
     RegisterConnectionClasses();
     std::string log = ReadTextFile(TestDataPath("../../examples/column_log.dta"));
-    // The rows after the empty line ending the header; row 5 loses its
-    // last number, and row 9 is written over two lines.
+    // The rows after the empty line ending the header, one a line; row 5
+    // loses its last number, and row 9 is written over two lines.
     const size_t dataStart = log.find("\n\n") + 2;
     std::vector<std::string> lines;
     std::istringstream in(log.substr(dataStart));
@@ -85,7 +85,8 @@ TEST(PlaybackExample, ARowWithANumberMissingIsTheOnlyRowLostAndTheOthersKeepThei
     lines[4].erase(lines[4].find_last_not_of(" \t") + 1);
     lines[4].erase(lines[4].find_last_of(" \t"));
     const size_t cut = lines[8].find(' ', lines[8].size() / 2);
-    lines[8] = lines[8].substr(0, cut) + "\n" + lines[8].substr(cut + 1);
+    const std::string firstHalf = lines[8].substr(0, cut);
+    lines[8] = firstHalf + "\n" + lines[8].substr(cut + 1);
     std::string damaged = log.substr(0, dataStart);
     for (const std::string& line : lines)
         damaged += line + "\n";
@@ -96,27 +97,44 @@ TEST(PlaybackExample, ARowWithANumberMissingIsTheOnlyRowLostAndTheOthersKeepThei
     ASSERT_NE(root, nullptr);
     h.Step();
     auto var = [root](const char* name) { return dynamic_cast<Xvr*>(root->FindXvr(name)); };
-    // Every row but the fifth plays at its own step; the fifth row's step
-    // sets nothing, and the reflux move stays at the step it was logged at.
+    // The file's rows are one a line: each line plays at its own step. The
+    // fifth line's step and those of the two halves of the ninth row set
+    // nothing; every whole row plays, the reflux move at the step of its
+    // line.
+    std::vector<int> rowOfLine; // -1: a line that is no whole row
+    for (int k = 0; k < 61; ++k) {
+        rowOfLine.push_back(k == 4 || k == 8 ? -1 : k);
+        if (k == 8)
+            rowOfLine.push_back(-1);
+    }
     const int first = root->N + 1;
-    for (size_t k = 0; k < rows.size(); ++k) {
+    for (size_t line = 0; line < rowOfLine.size(); ++line) {
         h.Step();
         const int n = root->N;
-        ASSERT_EQ(n, first + int(k));
-        if (k == 4) {
-            // A step without data: the values of the row before, bad.
+        ASSERT_EQ(n, first + int(line));
+        const int k = rowOfLine[line];
+        if (k < 0) {
+            // A step without data: the values of the step before, bad.
             for (const char* name : {"TopComp", "Reflux", "Separation"}) {
-                EXPECT_EQ(var(name)->Meas(n).status & 1, 0) << name;
+                EXPECT_EQ(var(name)->Meas(n).status & 1, 0) << name << " line " << line + 1;
                 EXPECT_EQ(var(name)->Meas(n).value, var(name)->Meas(n - 1).value) << name;
             }
             continue;
         }
-        EXPECT_EQ(var("TopComp")->Meas(n).value, rows[k][2]) << "row " << k + 1;
-        EXPECT_EQ(var("Reflux")->Meas(n).value, rows[k][18]) << "row " << k + 1;
-        EXPECT_EQ(var("Separation")->Meas(n).value, rows[k][40]) << "row " << k + 1;
+        EXPECT_EQ(var("TopComp")->Meas(n).status & 1, 1) << "row " << k + 1;
+        EXPECT_EQ(var("TopComp")->Meas(n).value, rows[size_t(k)][2]) << "row " << k + 1;
+        EXPECT_EQ(var("Reflux")->Meas(n).value, rows[size_t(k)][18]) << "row " << k + 1;
+        EXPECT_EQ(var("Separation")->Meas(n).value, rows[size_t(k)][40]) << "row " << k + 1;
     }
     h.Step();
     EXPECT_EQ(std::count(h.mainForm.calls.begin(), h.mainForm.calls.end(), "stopRun"), 1);
-    EXPECT_NE(h.Log().find("line 48 holds 40 of the 41 numbers of a row, row skipped"), std::string::npos)
-        << h.Log();
+    std::istringstream halves(firstHalf);
+    int inFirstHalf = 0;
+    for (std::string w; halves >> w;)
+        ++inFirstHalf;
+    for (const std::string& text : {std::string("line 48 holds 40 of the 41 numbers of a row, row skipped"),
+                                    "line 52 holds " + std::to_string(inFirstHalf) + " of the 41 numbers of a row, row skipped",
+                                    "line 53 holds " + std::to_string(41 - inFirstHalf) +
+                                        " of the 41 numbers of a row, row skipped"})
+        EXPECT_NE(h.Log().find(text), std::string::npos) << text << "\n" << h.Log();
 }

@@ -10,10 +10,12 @@
 #include "globals.h"
 #include "mvr.h"
 #include "sampletvr.h"
+#include "vopclinks.h"
 #include "vopcsite.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -106,12 +108,19 @@ TEST(OpcBadValues, NoValueThatIsNoMeasurementReachesTheControllerOrThePlant)
         EXPECT_EQ(lab->Meas.Now().status & 1, 0) << "the lab sample";
         EXPECT_TRUE(WrittenTo(p, "MV1").empty()) << "nothing goes back to the station";
 
-        // Nor does a move of the controller; the next step is bad.
+        // Nor does a move of the controller, while the set point is held
+        // and after: the read after the hold is bad.
         mvStatus = XvrStatus::ACTIVE;
         p.sim.ClearWrites();
+        for (int k = 1; k < VopcMvr::SetpointHoldSteps; ++k) {
+            p.h.Step();
+            EXPECT_EQ(mv->Meas.Now().status & 1, 1) << "held, read " << k + 1;
+        }
         p.h.Step();
         EXPECT_TRUE(WrittenTo(p, "MV1").empty());
         EXPECT_EQ(mv->Meas.Now().status & 1, 0) << "the set point";
+        const std::vector<std::string> posted = p.Messages();
+        EXPECT_EQ(std::count(posted.begin(), posted.end(), "Set point not read GOOD, taken out of control: MV1"), 1);
         OpcTestAppl::Between = nullptr;
     }
     ComStandIn::SetClock(nullptr);

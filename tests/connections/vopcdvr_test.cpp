@@ -38,10 +38,12 @@ TEST(OpcDvrEvr, VinterbergTakesTheDisturbanceSwitchAndWritesTheEstimateWithItsGo
     const struct {
         double allow, sw;
         int before, after;
+        bool badQuality = false;
     } cases[] = {
         {1, 1, XvrMode::STOPPED, XvrMode::TRACKING},
         {1, 0.5, XvrMode::TRACKING, XvrMode::STOPPED}, // only exactly 1 selects it
         {1, 0, XvrMode::TRACKING, XvrMode::STOPPED},
+        {1, 1, XvrMode::TRACKING, XvrMode::STOPPED, true}, // not read GOOD: off
         {0, 1, XvrMode::STOPPED, XvrMode::STOPPED}, // switch off: left alone
         {0, 0, XvrMode::TRACKING, XvrMode::TRACKING},
     };
@@ -50,6 +52,8 @@ TEST(OpcDvrEvr, VinterbergTakesTheDisturbanceSwitchAndWritesTheEstimateWithItsGo
         SCOPED_TRACE(c.allow);
         p.sim.SetValue("ALLOW", c.allow);
         p.sim.SetValue("DV1.DVSW", c.sw);
+        if (c.badQuality)
+            p.sim.SetQuality("DV1.DVSW", OPC_QUALITY_BAD);
         dv->Mode = c.before;
         p.h.Step();
         EXPECT_EQ(dv->Mode, c.after);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -294,6 +295,56 @@ TEST(OpcMainGroup, AFailedReadGivesNoValueAndSaysWhy)
     client.proc->ReleaseRead();
     // Released: nothing left to take.
     EXPECT_FALSE(client.proc->GrpRead(a, &v, &q));
+}
+
+TEST(OpcMainGroup, EachKindOfFaultOfAnItemIsNamedWithinTheHour)
+{
+    // Five short runs of BAD quality use the item's lines of the hour; a
+    // failed read, a text and a number that is not finite later in the
+    // hour are each named all the same.
+    OpcClient client(VELMAR);
+    ASSERT_TRUE(client.Connect());
+    const int index = client.AddRead("FIC101.PV", VT_R8, 4.0);
+    VARIANT nan;
+    VariantInit(&nan);
+    nan.vt = VT_R8;
+    nan.dblVal = std::nan("");
+    const struct {
+        int step;
+        std::function<void(OpcSim::Simulation&)> fault;
+        const char* logged; // null: the step logs nothing
+    } steps[] = {
+        {1, [](OpcSim::Simulation& sim) { sim.SetQuality("FIC101.PV", OPC_QUALITY_BAD); }, "OPC BAD quality"},
+        {3, [](OpcSim::Simulation& sim) { sim.SetQuality("FIC101.PV", OPC_QUALITY_BAD); }, "OPC BAD quality"},
+        {5, [](OpcSim::Simulation& sim) { sim.SetQuality("FIC101.PV", OPC_QUALITY_BAD); }, "OPC BAD quality"},
+        {7, [](OpcSim::Simulation& sim) { sim.SetQuality("FIC101.PV", OPC_QUALITY_BAD); }, "OPC BAD quality"},
+        {9, [](OpcSim::Simulation& sim) { sim.SetQuality("FIC101.PV", OPC_QUALITY_BAD); }, "OPC BAD quality"},
+        {11, [](OpcSim::Simulation& sim) { sim.SetQuality("FIC101.PV", OPC_QUALITY_BAD); }, nullptr},
+        {13, [](OpcSim::Simulation& sim) { sim.SetReadError("FIC101.PV", E_FAIL); }, "OPC Read failed"},
+        {15, [](OpcSim::Simulation& sim) { sim.SetText("FIC101.PV", "n/a"); }, "is String, expected numerical"},
+        {17, [&nan](OpcSim::Simulation& sim) { sim.SetVariant("FIC101.PV", nan); }, "is not a finite number"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.fault(client.sim);
+        const size_t logged = client.Log().size();
+        client.Step(s.step);
+        double v = 0.0;
+        int q = 0;
+        client.proc->GrpRead(index, &v, &q);
+        client.proc->ReleaseRead();
+        const std::string log = client.Log().substr(logged);
+        if (s.logged)
+            EXPECT_TRUE(Has(log, s.logged)) << log;
+        else
+            EXPECT_EQ(log, "");
+        // A good step between the runs.
+        client.sim.SetReadError("FIC101.PV", 0);
+        client.sim.SetValue("FIC101.PV", 4.0);
+        client.Step(s.step + 1);
+        client.proc->GrpRead(index, &v, &q);
+        client.proc->ReleaseRead();
+    }
 }
 
 TEST(OpcMainGroup, GroupReadTextTakesTextsOnly)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -116,14 +118,24 @@ TEST(OpcMvr, StationModeBySiteOverTheFourStationSignals)
 
 TEST(OpcMvr, AFailedTrackingReadAndASiteWithoutARuleHoldTheVariableStopped)
 {
-    {
+    // A tracking item read BAD (its value 0 would keep the mode) fails the
+    // mode as a failed read does.
+    const struct {
+        const char* what;
+        std::function<void(OpcSim::Simulation&)> spoil;
+    } failures[] = {
+        {"read failed", [](OpcSim::Simulation& sim) { sim.SetReadError("MV1.T", E_FAIL); }},
+        {"BAD", [](OpcSim::Simulation& sim) { sim.SetQuality("MV1.T", OPC_QUALITY_BAD); }},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.what);
         OpcPlant p;
         Mvr* mv = StartMv(p, FJELLHAV);
         ASSERT_NE(mv, nullptr);
         SetStation(p.sim, true, true, true, false);
         p.h.Step();
         ASSERT_EQ(p.Link<VopcMvr>("MV1")->StationMode, 3);
-        p.sim.SetReadError("MV1.T", E_FAIL);
+        f.spoil(p.sim);
         mv->Mode = XvrMode::ACTIVE;
         p.h.Step();
         const int n = p.h.Root()->N;
@@ -476,11 +488,13 @@ TEST(OpcMvr, VinterbergReadsModeAndWindUpTextsLimitsAndMoveLimitsFromThePlant)
         EXPECT_EQ(mv->Mode, c.varMode);
     }
 
-    // The good flag: 0 makes the reading bad (its first step holds the
+    // The good flag: 0 makes the reading bad (its first steps hold the
     // last good set point); a bad process value too.
     p.sim.SetValue("MV3.MVGOOD", 0);
-    p.h.Step();
-    EXPECT_EQ(mv->Meas(p.h.Root()->N).status & 1, 1);
+    for (int k = 0; k < VopcMvr::SetpointHoldSteps; ++k) {
+        p.h.Step();
+        EXPECT_EQ(mv->Meas(p.h.Root()->N).status & 1, 1);
+    }
     p.h.Step();
     EXPECT_EQ(mv->Meas(p.h.Root()->N).status & 1, 0);
     p.sim.SetValue("MV3.MVGOOD", 1);
@@ -488,4 +502,310 @@ TEST(OpcMvr, VinterbergReadsModeAndWindUpTextsLimitsAndMoveLimitsFromThePlant)
     p.h.Step();
     EXPECT_EQ(mv->Meas(p.h.Root()->N).status & 1, 0);
     EXPECT_TRUE(Has(p.Log(), "MV3: MV mellemtag med BAD PV, Mellemtag inaktivt?\n"));
+}
+
+namespace {
+
+// How a station item is spoilt for one step.
+struct Spoil {
+    const char* what;
+    std::function<void(OpcSim::Simulation&, const char*, double)> set;
+};
+const Spoil NumberSpoils[] = {
+    {"BAD",
+     [](OpcSim::Simulation& sim, const char* id, double v) {
+         sim.SetValue(id, v);
+         sim.SetQuality(id, OPC_QUALITY_BAD);
+     }},
+    {"UNCERTAIN",
+     [](OpcSim::Simulation& sim, const char* id, double v) {
+         sim.SetValue(id, v);
+         sim.SetQuality(id, 0x54);
+     }},
+    {"text", [](OpcSim::Simulation& sim, const char* id, double) { sim.SetText(id, "n/a"); }},
+};
+
+smpl Limit(double value)
+{
+    smpl s;
+    s.Set(value, 1);
+    return s;
+}
+
+} // namespace
+
+TEST(OpcMvr, AStationItemNotReadGoodChangesNothingAndIsTakenWhenReadGood)
+{
+    // Each station item read BAD (with a value that would matter),
+    // UNCERTAIN or as a text for one step, then GOOD with a new value: in
+    // that step the variable keeps what it took last, the limits written
+    // back are those before, and the log says so once; the GOOD read is
+    // taken.
+    OpcPlant p;
+    p.sim.AddItem("MV1.MVHI", VT_R8, 0);
+    p.sim.AddItem("MV1.MVLO", VT_R8, 0);
+    Mvr* mv = StartMv(p, VELMAR, "MvHighTag= \"MV1.MVHI\"\nMvLowTag= \"MV1.MVLO\"\n");
+    ASSERT_NE(mv, nullptr);
+    SetStation(p.sim, false, true, false, false);
+    p.h.Step();
+    mv->High.putt(Limit(100.0)); // the operator's limits
+    mv->Low.putt(Limit(-100.0));
+    const struct {
+        const char* id;
+        const char* role;
+        double was, next, spoilt;
+        std::function<double()> get;
+        const char* writtenBack;
+    } items[] = {
+        {"MV1.HI", "high limit", 50, 60, 0, [mv] { return mv->High(CurN()).value; }, "MV1.MVHI"},
+        {"MV1.LO", "low limit", 10, 20, 90, [mv] { return mv->Low(CurN()).value; }, "MV1.MVLO"},
+        {"MV1.WHI", "wind-up high", 0, 1, 1, [mv] { return double(mv->WUpHi); }, nullptr},
+        {"MV1.WLO", "wind-up low", 0, 1, 1, [mv] { return double(mv->WUpLo); }, nullptr},
+        // The computer level (VELMAR: the station is the controller's when
+        // it alone is on): read 1 but not GOOD, the station stays local.
+        {"MV1.M", "computer level", 0, 1, 1, [mv] { return double(mv->CtrlExtrnl); }, nullptr},
+    };
+    for (const auto& item : items)
+        for (const Spoil& spoil : NumberSpoils) {
+            SCOPED_TRACE(std::string(item.id) + " " + spoil.what);
+            p.sim.SetValue(item.id, item.was);
+            p.h.Step();
+            ASSERT_EQ(item.get(), item.was);
+            const size_t logged = p.Log().size();
+            spoil.set(p.sim, item.id, item.spoilt);
+            p.sim.ClearWrites();
+            p.h.Step();
+            EXPECT_EQ(item.get(), item.was);
+            if (item.writtenBack) {
+                EXPECT_EQ(WrittenTo(p, item.writtenBack), (std::vector<double>{item.was}));
+            }
+            EXPECT_EQ(Count(p.Log().substr(logged), std::string("MV1: ") + item.role + " " + item.id +
+                                                        " not read GOOD, its last good value "),
+                      1)
+                << p.Log().substr(logged);
+            p.sim.SetValue(item.id, item.next);
+            p.h.Step();
+            EXPECT_EQ(item.get(), item.next);
+            p.sim.SetValue(item.id, item.was);
+        }
+}
+
+TEST(OpcMvr, AStationLimitTightensTheOperatorsLimitAndNeverReplacesIt)
+{
+    OpcPlant p;
+    p.sim.AddItem("MV1.MVHI", VT_R8, 0);
+    Mvr* mv = StartMv(p, VELMAR, "MvHighTag= \"MV1.MVHI\"\n");
+    ASSERT_NE(mv, nullptr);
+    SetStation(p.sim, false, true, false, false);
+    p.sim.SetValue("MV1.HI", 5.0);
+    p.sim.SetValue("MV1.LO", -5.0);
+    p.h.Step();
+    mv->High.putt(Limit(2.2)); // the operator's limits
+    mv->Low.putt(Limit(-1.0));
+    p.h.Step(2); // the writes' start-up block
+    // Each step: the station's limits, an operator's change before the
+    // step (NaN: none), and the limits the variable has then.
+    const double none = std::nan("");
+    const struct {
+        double stationHigh, stationLow, operatorHigh, high, low;
+    } steps[] = {
+        {5, -5, none, 2.2, -1},
+        {1.75, 0.5, none, 1.75, 0.5}, // a passing station limit tightens
+        {5, -5, none, 2.2, -1},       // and the operator's comes back
+        {1.75, -5, none, 1.75, -1},
+        {1.75, -5, 2.0, 1.75, -1},    // the operator's change while tightened
+        {5, -5, none, 2.0, -1},       // is the operator's limit now,
+        {1.75, -5, none, 1.75, -1},
+        {1.75, -5, 1.75, 1.75, -1},   // even at the value the station gave
+        {5, -5, none, 1.75, -1},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.stationHigh);
+        SCOPED_TRACE(st.operatorHigh);
+        p.sim.SetValue("MV1.HI", st.stationHigh);
+        p.sim.SetValue("MV1.LO", st.stationLow);
+        if (!std::isnan(st.operatorHigh))
+            mv->High.putt(Limit(st.operatorHigh));
+        p.h.Step();
+        const int n = p.h.Root()->N;
+        EXPECT_EQ(mv->High(n).value, st.high);
+        EXPECT_EQ(mv->High(n).status & 1, 1);
+        EXPECT_EQ(mv->Low(n).value, st.low);
+        ASSERT_FALSE(WrittenTo(p, "MV1.MVHI").empty());
+        EXPECT_EQ(WrittenTo(p, "MV1.MVHI").back(), st.high);
+    }
+    // A station's low limit above the high limit: the controller's check
+    // repairs the limits in that step, and the operator's come back after.
+    p.sim.SetValue("MV1.LO", 3.0);
+    OpcTestAppl::Between = [mv](OpcTestAppl&) { mv->Validate(); };
+    p.h.Step();
+    OpcTestAppl::Between = nullptr;
+    EXPECT_EQ(mv->High(p.h.Root()->N).value, mv->Low(p.h.Root()->N).value);
+    p.sim.SetValue("MV1.LO", -5.0);
+    p.h.Step();
+    EXPECT_EQ(mv->High(p.h.Root()->N).value, 1.75);
+    EXPECT_EQ(mv->Low(p.h.Root()->N).value, -1);
+}
+
+TEST(OpcMvr, ASaveHoldsTheOperatorsLimitsWhileTheStationTightensThem)
+{
+    // The operator's high limit 2.2 and no low limit; the station's 1.75
+    // and 0.5 tighten them. A saved configuration holds the operator's,
+    // the running variable keeps the station's, and the system started
+    // again from the saved configuration gets its limits back when the
+    // station's pass.
+    OpcPlant p;
+    Mvr* mv = StartMv(p, VELMAR);
+    ASSERT_NE(mv, nullptr);
+    SetStation(p.sim, false, true, false, false);
+    p.sim.SetValue("MV1.HI", 5.0);
+    p.sim.SetValue("MV1.LO", -5.0);
+    p.h.Step();
+    mv->High.putt(Limit(2.2));
+    p.sim.SetValue("MV1.HI", 1.75);
+    p.sim.SetValue("MV1.LO", 0.5);
+    p.h.Step();
+    ASSERT_EQ(mv->High(CurN()).value, 1.75);
+    ASSERT_EQ(mv->Low(CurN()).value, 0.5);
+
+    p.h.Root()->SaveState();
+    const std::string saved = p.h.ReadFile("plant_s.cfg");
+    const size_t at = saved.find("\n  Mvr: ");
+    ASSERT_NE(at, std::string::npos) << saved;
+    const std::string block = saved.substr(at, saved.find("\n\n", at) - at);
+    EXPECT_TRUE(Has(block, " HighOn=  2.2\n")) << block;
+    EXPECT_TRUE(Has(block, " LowOff=  -1e+10\n")) << block;
+    EXPECT_FALSE(Has(saved, "1.75")) << block;
+    EXPECT_EQ(mv->High(CurN()).value, 1.75);
+    EXPECT_EQ(mv->Low(CurN()).value, 0.5);
+    p.h.Step();
+    EXPECT_EQ(mv->High(CurN()).value, 1.75);
+    EXPECT_EQ(mv->Low(CurN()).value, 0.5);
+
+    p.h.Delete(0);
+    ASSERT_NE(p.Start(saved), nullptr);
+    mv = p.Var<Mvr>("MV1");
+    ASSERT_NE(mv, nullptr);
+    for (const double station : {1.75, 5.0}) {
+        SCOPED_TRACE(station);
+        p.sim.SetValue("MV1.HI", station);
+        p.sim.SetValue("MV1.LO", station == 5.0 ? -5.0 : 0.5);
+        p.h.Step();
+        // A configuration holds its numbers in single precision.
+        EXPECT_FLOAT_EQ(float(mv->High(CurN()).value), station == 5.0 ? 2.2f : 1.75f);
+        EXPECT_EQ(mv->Low(CurN()).value, station == 5.0 ? -5.0 : 0.5);
+    }
+}
+
+TEST(OpcMvr, AtVinterbergTheStationsItemsAreTakenOnlyFromGoodReads)
+{
+    OpcPlant p;
+    AddExplicitItems(p.sim, 1);
+    p.sim.AddTextItem("MV3.KORVANID", "plant");
+    for (const char* id : {"MV3.MVGOOD", "MV3.PV", "MV3.SP", "MV3.MVFS"})
+        p.sim.AddItem(id, VT_R8, 1);
+    p.sim.AddItem("MV3.MVIN", VT_R8, 40);
+    for (const char* id : {"MV3.MVHIGH", "MV3.MVLOW", "MV3.MVIV", "MV3.MAXUP", "MV3.MAXDOWN"})
+        p.sim.AddItem(id, VT_R8, 0);
+    p.sim.AddTextItem("MV3.MVMODE", "CAS");
+    p.sim.AddTextItem("MV3.MVWU", "    ");
+    p.Start(OpcPlant::Config(VINTERBERG, std::string(ExplicitItems) + "VopcMvr: MV3\n",
+                             "OpcTestAppl: plant\nMvr: MV3\n"));
+    ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
+    Mvr* mv = p.Var<Mvr>("MV3");
+    ASSERT_NE(mv, nullptr);
+    const struct {
+        const char* id;
+        const char* role;
+        double was, next;
+        std::function<double()> get;
+    } items[] = {
+        {"MV3.MVHIGH", "high limit", 90, 95, [mv] { return mv->High(CurN()).value; }},
+        {"MV3.MVLOW", "low limit", 20, 25, [mv] { return mv->Low(CurN()).value; }},
+        {"MV3.MVIV", "ideal value", 30, 35, [mv] { return mv->Iv(CurN()).value; }},
+        {"MV3.MAXUP", "largest move up", 4, 6, [mv] { return double(mv->MaxUp); }},
+        {"MV3.MAXDOWN", "largest move down", 5, 7, [mv] { return -double(mv->MaxDn); }},
+    };
+    for (const auto& item : items)
+        p.sim.SetValue(item.id, item.was);
+    p.h.Step(2);
+    for (const auto& item : items)
+        for (const Spoil& spoil : NumberSpoils) {
+            SCOPED_TRACE(std::string(item.id) + " " + spoil.what);
+            ASSERT_EQ(item.get(), item.was);
+            const size_t logged = p.Log().size();
+            spoil.set(p.sim, item.id, 0.0);
+            p.h.Step();
+            EXPECT_EQ(item.get(), item.was);
+            EXPECT_EQ(Count(p.Log().substr(logged), std::string("MV3: ") + item.role + " " + item.id +
+                                                        " not read GOOD, its last good value "),
+                      1)
+                << p.Log().substr(logged);
+            p.sim.SetValue(item.id, item.next);
+            p.h.Step();
+            EXPECT_EQ(item.get(), item.next);
+            p.sim.SetValue(item.id, item.was);
+            p.h.Step();
+        }
+    // The wind-up text: one not read GOOD, or no text at all, leaves the
+    // wind-up as the last good text gave it.
+    p.sim.SetText("MV3.MVWU", "HI  ");
+    p.h.Step();
+    ASSERT_EQ(mv->WUpHi, 1);
+    ASSERT_EQ(mv->WUpLo, 0);
+    p.sim.SetText("MV3.MVWU", "LO  ");
+    p.sim.SetQuality("MV3.MVWU", OPC_QUALITY_BAD);
+    p.h.Step();
+    EXPECT_EQ(mv->WUpHi, 1);
+    EXPECT_EQ(mv->WUpLo, 0);
+    VARIANT number;
+    VariantInit(&number);
+    number.vt = VT_R8;
+    number.dblVal = 1.0;
+    p.sim.SetVariant("MV3.MVWU", number);
+    p.sim.SetQuality("MV3.MVWU", OPC_QUALITY_GOOD);
+    p.h.Step();
+    EXPECT_EQ(mv->WUpHi, 1);
+    EXPECT_EQ(mv->WUpLo, 0);
+    EXPECT_TRUE(Has(p.Log(), "MV3: wind-up MV3.MVWU not read GOOD, its last good text \"HI  \" is kept\n")) << p.Log();
+    p.sim.SetText("MV3.MVWU", "LO  ");
+    p.h.Step();
+    EXPECT_EQ(mv->WUpHi, 0);
+    EXPECT_EQ(mv->WUpLo, 1);
+
+    // The station's mode text: "CAS" read BAD, UNCERTAIN, or a number in
+    // its place, leaves a "MAN" station the operator's; "CAS" read GOOD
+    // gives it to the controller.
+    auto* link = p.Link<VopcMvr>("MV3");
+    ASSERT_NE(link, nullptr);
+    const struct {
+        const char* what;
+        std::function<void(OpcSim::Simulation&)> spoil;
+    } modeSpoils[] = {
+        {"BAD", [](OpcSim::Simulation& sim) { sim.SetQuality("MV3.MVMODE", OPC_QUALITY_BAD); }},
+        {"UNCERTAIN", [](OpcSim::Simulation& sim) { sim.SetQuality("MV3.MVMODE", 0x54); }},
+        {"number", [number](OpcSim::Simulation& sim) { sim.SetVariant("MV3.MVMODE", number); }},
+    };
+    for (const auto& spoil : modeSpoils) {
+        SCOPED_TRACE(spoil.what);
+        p.sim.SetText("MV3.MVMODE", "MAN");
+        p.sim.SetQuality("MV3.MVMODE", OPC_QUALITY_GOOD);
+        p.h.Step();
+        ASSERT_EQ(link->StationMode, 0);
+        const size_t logged = p.Log().size();
+        p.sim.SetText("MV3.MVMODE", "CAS");
+        spoil.spoil(p.sim);
+        p.h.Step();
+        EXPECT_EQ(link->StationMode, 0);
+        EXPECT_EQ(mv->Mode, XvrMode::STOPPED);
+        EXPECT_EQ(Count(p.Log().substr(logged),
+                        "MV3: station mode MV3.MVMODE not read GOOD, its last good text \"MAN\" is kept\n"),
+                  1)
+            << p.Log().substr(logged);
+        p.sim.SetText("MV3.MVMODE", "CAS");
+        p.sim.SetQuality("MV3.MVMODE", OPC_QUALITY_GOOD);
+        p.h.Step();
+        EXPECT_EQ(link->StationMode, 3);
+        EXPECT_EQ(mv->Mode, XvrMode::ACTIVE);
+    }
 }

@@ -331,11 +331,10 @@ TEST(OpcStep, ALostServerIsPostedOnceLoggedOnceAndItsReturnPosted)
     EXPECT_EQ(Count(log, "Group Read failed for appl: plant\n"), 1) << log;
     EXPECT_EQ(Count(log, "Read operation failed, no tags avilable"), 2) << log;
     EXPECT_EQ(Count(log, "CV1: Read failed, using last value with QUALITY== BAD\n"), 1) << log;
-    // The set point's first failed step holds it, the later ones are the
+    // The set point's first failed steps hold it, the later ones are the
     // lost server's.
     EXPECT_EQ(Count(log, "MV1: Read failed"), 0) << log;
-    EXPECT_EQ(Count(log, "MV1: set point not read GOOD, nothing written to MV1 until it is (held at 2 for this "
-                         "step)\n"),
+    EXPECT_EQ(Count(log, "MV1: set point not read GOOD, nothing written to MV1 until it is (held at 2 meanwhile)\n"),
               1)
         << log;
     EXPECT_EQ(Count(log, ": Group Read failed for appl: plant, 10 steps in a row\n"), 1) << log;

@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -147,11 +150,13 @@ TEST(OpcCvr, VinterbergTakesSetPointLimitsAndTheSwitchFromThePlant)
         double sw;       // NaN: the switch cannot be read
         int modeBefore;
         int modeAfter;
+        bool badQuality = false;
     } cases[] = {
         {1, 1, XvrMode::TRACKING, XvrMode::ACTIVE},
         {1, 0, XvrMode::ACTIVE, XvrMode::TRACKING},
         {1, 0.5, XvrMode::TRACKING, XvrMode::ACTIVE}, // any value but 0
         {1, std::nan(""), XvrMode::ACTIVE, XvrMode::TRACKING},
+        {1, 1, XvrMode::ACTIVE, XvrMode::TRACKING, true}, // not read GOOD: off
         {0, 1, XvrMode::TRACKING, XvrMode::TRACKING}, // switch ignored
         {0, 0, XvrMode::ACTIVE, XvrMode::ACTIVE},
     };
@@ -162,6 +167,8 @@ TEST(OpcCvr, VinterbergTakesSetPointLimitsAndTheSwitchFromThePlant)
         p.sim.SetReadError("TI1.CVSW", std::isnan(c.sw) ? E_FAIL : 0);
         if (!std::isnan(c.sw))
             p.sim.SetValue("TI1.CVSW", c.sw);
+        if (c.badQuality)
+            p.sim.SetQuality("TI1.CVSW", OPC_QUALITY_BAD);
         cv->Mode = c.modeBefore;
         p.h.Step();
         EXPECT_EQ(cv->Mode, c.modeAfter);
@@ -181,6 +188,72 @@ TEST(OpcCvr, VinterbergTakesSetPointLimitsAndTheSwitchFromThePlant)
     p.h.Step();
     ASSERT_FALSE(WrittenTo(p, "TI1.CVFS").empty());
     EXPECT_EQ(WrittenTo(p, "TI1.CVFS").back(), -1.0);
+}
+
+TEST(OpcCvr, AtVinterbergASetPointOrLimitNotReadGoodChangesNothingAndIsNotWrittenBack)
+{
+    // The plant's set point and limits, each read BAD, UNCERTAIN or as a
+    // text for one step, then GOOD with a new value: in the step the
+    // variable keeps its value and nothing goes back to the item (the same
+    // item at this site); the GOOD read is taken and written back.
+    OpcPlant p;
+    AddExplicitItems(p.sim, 1);
+    p.sim.AddTextItem("TI1.KORVANID", "plant");
+    for (const char* id : {"TI1.PV", "TI1.CVGOOD", "TI1.CVSW"})
+        p.sim.AddItem(id, VT_R8, 1);
+    p.sim.AddItem("TI1.CVSP", VT_R8, 50);
+    p.sim.AddItem("TI1.CVHIGH", VT_R8, 80);
+    p.sim.AddItem("TI1.CVLOW", VT_R8, 20);
+    p.sim.AddItem("TI1.CVFS", VT_BOOL, 0);
+    p.Start(OpcPlant::Config(VINTERBERG, std::string(ExplicitItems) + "VopcCvr: TI1\n",
+                             "OpcTestAppl: plant\nCvr: TI1\n"));
+    ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
+    Cvr* cv = p.Var<Cvr>("TI1");
+    ASSERT_NE(cv, nullptr);
+    const struct {
+        const char* id;
+        const char* role;
+        bffr Cvr::*history;
+        double was, next;
+    } items[] = {
+        {"TI1.CVSP", "set point", &Cvr::SetPnt, 50, 55},
+        {"TI1.CVHIGH", "high limit", &Cvr::High, 80, 85},
+        {"TI1.CVLOW", "low limit", &Cvr::Low, 20, 25},
+    };
+    const struct {
+        const char* what;
+        std::function<void(OpcSim::Simulation&, const char*)> spoil;
+    } reads[] = {
+        {"BAD", [](OpcSim::Simulation& sim, const char* id) { sim.SetValue(id, 0), sim.SetQuality(id, OPC_QUALITY_BAD); }},
+        {"UNCERTAIN", [](OpcSim::Simulation& sim, const char* id) { sim.SetValue(id, 0), sim.SetQuality(id, 0x54); }},
+        {"text", [](OpcSim::Simulation& sim, const char* id) { sim.SetText(id, "n/a"); }},
+    };
+    p.h.Step(3);
+    for (const auto& item : items)
+        for (const auto& read : reads) {
+            SCOPED_TRACE(std::string(item.id) + " " + read.what);
+            bffr& history = (*cv).*item.history;
+            p.sim.SetValue(item.id, item.was);
+            p.h.Step();
+            ASSERT_EQ(history.Now().value, item.was);
+            const size_t logged = p.Log().size();
+            read.spoil(p.sim, item.id);
+            p.sim.ClearWrites();
+            p.h.Step();
+            EXPECT_EQ(history.Now().value, item.was);
+            EXPECT_TRUE(WrittenTo(p, item.id).empty());
+            EXPECT_EQ(Count(p.Log().substr(logged), std::string("TI1: ") + item.role + " " + item.id +
+                                                        " not read GOOD, its last good value " +
+                                                        std::to_string(int(item.was)) + " is kept, nothing written to " +
+                                                        item.id + " meanwhile\n"),
+                      1)
+                << p.Log().substr(logged);
+            p.sim.SetValue(item.id, item.next);
+            p.h.Step();
+            EXPECT_EQ(history.Now().value, item.next);
+            EXPECT_EQ(WrittenTo(p, item.id), (std::vector<double>{item.next}));
+            p.sim.SetValue(item.id, item.was);
+        }
 }
 
 TEST(OpcTextTvr, TheCompareRulesByLength)

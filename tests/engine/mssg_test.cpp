@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -183,6 +184,45 @@ TEST_F(Routing, RingOfTenLinesOfAtMost255Characters)
     defaultBox->Ix = -3;
     PostMsg(2, root, "after a negative count");
     EXPECT_EQ(std::string(defaultBox->Line(7)).substr(21), "after a negative count");
+}
+
+TEST_F(Routing, ALineThatAsksForActionStaysUntilItsConditionIsOver)
+{
+    // Nine routine lines a step replace themselves; one new line a step
+    // besides would take the oldest slot in turn. A line that asks for
+    // action stays among the ten while it does, the newest line in slot
+    // (Ix - 1) mod 10 as always.
+    PostMsg(3 | MsgLevel::ReplaceBit | MsgLevel::ActionBit, root, "Measurement bad, taken out of control: TI1");
+    for (int step = 1; step <= 25; ++step) {
+        for (int k = 0; k < 9; ++k)
+            PostMsg(4 | MsgLevel::ReplaceBit, root, ("routine " + std::to_string(k) + ": ").c_str());
+        PostMsg(4, root, ("new " + std::to_string(step)).c_str());
+        const Texts texts = EngineHarness::Texts(defaultBox);
+        ASSERT_EQ(std::count(texts.begin(), texts.end(), "Measurement bad, taken out of control: TI1"), 1) << step;
+        EXPECT_EQ(std::string(defaultBox->Line((defaultBox->Ix - 1) % Mssg::Lines)).substr(21),
+                  "new " + std::to_string(step));
+    }
+    // Over: an ordinary line again, which the next new lines write over.
+    EndActionMsg(3, root, "Measurement bad, taken out of control: ");
+    for (int k = 0; k < Mssg::Lines; ++k)
+        PostMsg(4, root, ("later " + std::to_string(k)).c_str());
+    Texts texts = EngineHarness::Texts(defaultBox);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Measurement bad, taken out of control: TI1"), 0);
+
+    // The order of the lines is kept, and a box full of such lines gives
+    // up its oldest.
+    for (int k = 1; k <= 11; ++k)
+        PostMsg(2 | MsgLevel::ActionBit, root, ("act " + std::to_string(k)).c_str());
+    texts = EngineHarness::Texts(defaultBox);
+    ASSERT_EQ(texts.size(), 10u);
+    EXPECT_EQ(texts.front(), "act 2");
+    EXPECT_EQ(texts.back(), "act 11");
+    // A line posted again without the bit asks for nothing any more.
+    PostMsg(2 | MsgLevel::ReplaceBit, root, "act 2");
+    PostMsg(4, root, "routine");
+    texts = EngineHarness::Texts(defaultBox);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "act 2"), 0);
+    EXPECT_EQ(texts.back(), "routine");
 }
 
 TEST(MsgBoxKeywords, ReadWrittenAndInitialised)

@@ -659,6 +659,10 @@ TEST_F(Tarvo, ASavedStateReloadsExactlyAndOnlyTheModelWritesIt)
     }
     m->State[T::GOF001] = 1.0 / 3.0;
     m->State[T::GHF043] = 8.123456789012345e-7;
+    // Draws larger than the rundown: the model leaves the rest below 0.
+    m->State[T::RunDown2A_FLOW] = 1.0;
+    m->State[T::GBFC825] = 6.0;
+    m->State[T::GB825BL1_LUP] = 1.0;
     std::vector<double> saved(m->State, m->State + T::Count);
     m->Calc(CalcFlag::SaveState);
     p->Calc(CalcFlag::SaveState);
@@ -666,6 +670,7 @@ TEST_F(Tarvo, ASavedStateReloadsExactlyAndOnlyTheModelWritesIt)
     EXPECT_EQ(p->DebugCount, 0);
     ASSERT_TRUE(FileExists("TarvoModelSave_7.txt"));
     saved.assign(m->State, m->State + T::Count); // the state the save phase stored
+    ASSERT_LT(saved[T::RunDown2_FLOW], 0.0);
     const std::vector<double> values = ReadValues("TarvoModelSave_7.txt");
     ASSERT_EQ(values.size(), 445u);
     EXPECT_EQ(values[0], 444);
@@ -683,7 +688,7 @@ TEST_F(Tarvo, ASavedStateReloadsExactlyAndOnlyTheModelWritesIt)
     EXPECT_EQ(q->State[T::GOF001], 1.0 / 3.0);
     EXPECT_EQ(q->State[T::GHF043], 8.123456789012345e-7);
     EXPECT_EQ(q->State[T::LGO_FLOW], saved[T::LGO_FLOW]);
-    EXPECT_EQ(h.Log().find("TARVO init"), std::string::npos);
+    EXPECT_EQ(h.Log().find("TARVO init"), std::string::npos) << "every value of the model's own file loads";
     std::remove(TarvoModl::InitFileName);
 }
 
@@ -747,14 +752,21 @@ TEST_F(Tarvo, AnInitialStateFileKeepsEveryElementWithinItsRange)
         {T::GB818BL1_LUP, "1e30", Default, "1e30 (GB818BL1_LUP) is not a number the model can hold"},
         // Outside the element's range.
         {T::GB818BL1_LUP, "1.5", Default, "1.5 (GB818BL1_LUP) is not a line-up or switch within 0..1"},
-        {T::LGO_FLOW, "-0.5", Default, "-0.5 (LGO_FLOW) is not a flow of 0 or more"},
-        {T::LGO_REC95, "12000", 9999,
-         "12000 (LGO_REC95) is not a quality or cut point within -9999..9999, clipped to 9999"},
-        {T::LGO_SULPH, "2e6", 1e6, "2e6 (LGO_SULPH) is not a sulphur within -9999..1e6 ppm, clipped to 1e+06"},
-        // Ordinary values, and what a float holds: taken; a flow within
-        // rounding of 0 is 0.
+        {T::LGO_FLOW, "-0.5", Default, "-0.5 (LGO_FLOW) is not a flow of 0 or more, its default is used"},
+        {T::LGO_REC95, "12000", Default,
+         "12000 (LGO_REC95) is not a quality or cut point within -9999..9999, its default is used: "},
+        {T::LGO_DENS, "1e11", Default,
+         "1e11 (LGO_DENS) is not a quality or cut point within -9999..9999, its default is used: 855\n"},
+        {T::LGO_SULPH, "2e6", Default, "2e6 (LGO_SULPH) is not a sulphur within -9999..1e6 ppm, its default is used"},
+        // A flow below 0 within the rounding of a save file's six digits
+        // is 0.
+        {T::LGO_FLOW, "-0.000122", 0.0, "-0.000122 (LGO_FLOW) is not a flow of 0 or more, taken as 0\n"},
+        {T::LGO_FLOW, "-1e-17", 0.0, "-1e-17 (LGO_FLOW) is not a flow of 0 or more, taken as 0\n"},
+        // The rest of a flow after its draws, as the model leaves it.
+        {T::RunDown2_FLOW, "-5", -5, nullptr},
+        {T::CF020BL1_FLOW, "-0.5", -0.5, nullptr},
+        // Ordinary values, and what a float holds: taken.
         {T::LGO_SULPH, "12000", 12000, nullptr},
-        {T::LGO_FLOW, "-1e-17", 0.0, nullptr},
         {T::LGO_REC95, "1e-38", 1e-38, nullptr},
         {T::LGO_REC95, "1e-320", 1e-320, nullptr},
     };
