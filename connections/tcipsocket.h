@@ -203,8 +203,10 @@ public:
     bool ReadCut = false;                  // ... on the allowance it was given
     int ReadCalls = 0;                     // receive calls the last ReadMessages made
     long long RecvSinceMs = 0;             // when the first byte of the message being received came
-    long long SendMovedMs = 0;             // when the socket last took bytes (or a tail was kept)
+    long long SentBytes = 0;               // bytes the socket took in all
+    long long HandedBytes = 0;             // bytes of the messages handed to it in all (headers included)
     long long MessagesRead = 0;            // messages received whole
+    bool Discard = false;                  // at the close, drop what the remote has not taken
     std::string Refusal;                   // why the last Receive closed the connection ("": a failure)
     const char* RefusalKind = "";          // what kind of refusal that was
 

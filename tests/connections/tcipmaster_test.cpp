@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,24 @@ int Count(const std::string& text, const std::string& what)
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
         ++n;
+    return n;
+}
+
+// The frames of a kind among the bytes read so far (what is left of a frame
+// cut at the end waits in unread for the next bytes).
+int CountFrames(std::string& unread, const std::string& bytes, const char* kind)
+{
+    unread += bytes;
+    int n = 0;
+    size_t at = 0;
+    while (unread.size() - at >= 18) {
+        const size_t len = size_t(std::atoi(unread.substr(at + 6, 7).c_str()));
+        if (len < 19 || unread.size() - at < len)
+            break;
+        n += unread.compare(at + 14, 4, kind) == 0 ? 1 : 0;
+        at += len;
+    }
+    unread.erase(0, at);
     return n;
 }
 
@@ -325,7 +344,7 @@ TEST_F(MasterPlant, AStepWaitsASecondPerStepOfLagOfALoggedOnPeerInShortPauses)
         {"display far behind", true, " 256 -1", -40, MasterTcip::MaxPeerWaitSeconds},
         {"no waiting", false, " 256 -1", -3, 0},
         // Its answers queue behind more messages than a pass reads.
-        {"display 3 behind, flooding", true, " 256 -1", -3, 0, 60},
+        {"display 3 behind, flooding", true, " 256 -1", -3, 0, 2 * MasterTcip::ReadBudgetCalls},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -653,7 +672,7 @@ TEST_F(MasterPlant, AHalfSentMessageOrAStalledSendIsClosedAfterItsTime)
         }
         // Link passes send no state, so nothing more is lost meanwhile.
         h.MessagePass();
-        const long long since = std::string(c.what) == "unfinished" ? Peer(0)->RecvSinceMs : Peer(0)->SendMovedMs;
+        const long long since = std::string(c.what) == "unfinished" ? Peer(0)->RecvSinceMs : Peer(0)->TakeSinceMs;
         CountedSleeps::Advance(int(since + 1000 * c.seconds - 1 - CountedSleeps::now));
         h.MessagePass();
         EXPECT_EQ(Peers(), 1);
@@ -722,42 +741,53 @@ TEST_F(MasterPlant, FullSocketsPauseAPassAFewMillisecondsHoweverManyThereAre)
     EXPECT_EQ(CountedSleeps::count, TcipPass::PassPauses) << "not " << TcipPass::PassPauses << " for each";
 }
 
-TEST_F(MasterPlant, APassReadsWithinItsBudgetAndTheNextStartsWhereItStopped)
+TEST_F(MasterPlant, APassServesWithinItsBudgetAndEveryDisplayWithinAFewPasses)
 {
+    // Twenty permitted displays flood thirty updates each; a pass's budget
+    // serves one display's turn. Each is still answered within
+    // TurnEveryPasses passes, a pass answers no more than its budget and
+    // the short turns of the displays due one, and all are answered in
+    // full.
     Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\nWriteHosts= 1 \"127.0.0.1\"\n");
+    Master()->ReadCalls = MasterTcip::TurnReadCalls;
     h.Step();
-    constexpr int Displays = 8, Updates = 30;
+    constexpr int Displays = 20, Updates = 30;
     std::vector<NetSocket> displays;
     for (int i = 0; i < Displays; ++i)
         displays.push_back(LogOn(" 256 -1"));
     h.Step(2);
     ASSERT_EQ(Peers(), Displays);
     for (NetSocket d : displays) {
-        Received(d);
+        RawReadAll(d, 1 << 20, 0);
         std::string burst;
         for (int u = 0; u < Updates; ++u)
             burst += Frame("UPDT", " .Terr= " + std::to_string(u));
         ASSERT_TRUE(RawSend(d, burst));
     }
-    const auto answered = [&](std::vector<int>& perDisplay) {
+    std::vector<int> got(Displays, 0);
+    std::vector<std::string> unread(Displays);
+    const auto answered = [&] {
         int all = 0;
-        for (int i = 0; i < Displays; ++i) {
-            for (const std::string& m : Received(displays[size_t(i)]))
-                perDisplay[size_t(i)] += m.rfind("SYNC", 0) == 0 ? 1 : 0;
-            all += perDisplay[size_t(i)];
+        for (size_t i = 0; i < size_t(Displays); ++i) {
+            got[i] += CountFrames(unread[i], RawReadAll(displays[i], 1 << 20, 0), "SYNC");
+            all += got[i];
         }
         return all;
     };
-    std::vector<int> got(Displays, 0);
-    h.Step();
-    const int first = answered(got);
-    EXPECT_GT(first, 0);
-    EXPECT_LE(first, MasterTcip::ReadBudgetCalls);
-    EXPECT_EQ(got.back(), 0) << "the last one waits for the next pass";
-    h.Step();
-    answered(got);
-    EXPECT_GT(got.back(), 0) << "and is read first then";
-    for (int i = 0; i < 20 && answered(got) < Displays * Updates; ++i)
+    const int most = MasterTcip::TurnReadCalls + MasterTcip::ShortTurnReadCalls * ((Displays + MasterTcip::TurnEveryPasses - 1) / MasterTcip::TurnEveryPasses);
+    int before = 0;
+    for (int pass = 1; pass <= MasterTcip::TurnEveryPasses; ++pass) {
+        h.Step();
+        const int now = answered();
+        EXPECT_GT(now - before, MasterTcip::TurnReadCalls) << "pass " << pass;
+        EXPECT_LE(now - before, most) << "pass " << pass;
+        before = now;
+    }
+    // Each within TurnEveryPasses passes, some only in their short turns.
+    const int least = *std::min_element(got.begin(), got.end());
+    EXPECT_GT(least, 0);
+    EXPECT_LE(least, MasterTcip::ShortTurnReadCalls);
+    for (int i = 0; i < 100 && answered() < Displays * Updates; ++i)
         h.Step();
     EXPECT_EQ(got, std::vector<int>(Displays, Updates));
     EXPECT_EQ(Peers(), Displays);
