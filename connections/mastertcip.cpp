@@ -105,7 +105,6 @@ int MasterTcip::Calc(int flags)
     if (Sock == NoSocket)
         return 0;
     Appl* root = CurSystem;
-    AdoptChildren();
     if (flags & CalcFlag::Step)
         stateStep = root ? root->N : -1;
     if ((flags & CalcFlag::Step) && First())
@@ -137,39 +136,47 @@ void MasterTcip::ServeConnections(int flags, bool accept)
     peerList.erase(std::remove(peerList.begin(), peerList.end(), nullptr), peerList.end());
     for (size_t i = 0; i < peerList.size(); ++i)
         peerList[i]->ListIndex = i;
-    // Which connections have something to do: the system tells the ready
-    // ones only. The others cost the pass no call of their own. A
-    // connection is watched for writing while something waits to be sent
-    // to it.
-    for (TcipPeer* peer : peerList) {
-        peer->Readable = peer->Writable = false;
-        const bool write = peer->WantsToWrite();
-        if (peer->Sock != NoSocket && (!peer->Watched || peer->WatchWrite != write)) {
-            peer->Watched = poller.Watch(peer->Sock, peer->Serial, write);
-            peer->WatchWrite = write;
-        }
-    }
-    readySerials.clear();
-    if (poller.Ready(ready)) {
-        for (const NetReady& r : ready) {
-            const auto at = bySerial.find(r.id);
-            if (at == bySerial.end())
-                continue;
-            at->second->Readable = r.readable;
-            at->second->Writable = r.writable;
-            readySerials.push_back(r.id);
-        }
-    } else {
-        // Without the system's word every connection is tried.
+    // A serving with no turn left to give (a step serves its connections
+    // twice in a pass: the budget spent and the short turns given) only
+    // looks at the time-outs and accepts.
+    bool readinessKnown = false;
+    if (BudgetLeft() || dueServed != allowancesGiven) {
+        // Which connections have something to do: the system tells the ready
+        // ones only, a bounded number in each serving, in turn. The others
+        // cost the pass no call of their own. A connection is watched for
+        // writing while something waits to be sent to it.
         for (TcipPeer* peer : peerList) {
-            peer->Readable = peer->Writable = true;
-            readySerials.push_back(peer->Serial);
+            peer->Readable = peer->Writable = false;
+            const bool write = peer->WantsToWrite();
+            if (peer->Sock != NoSocket && (!peer->Watched || peer->WatchWrite != write)) {
+                peer->Watched = poller.Watch(peer->Sock, peer->Serial, write);
+                peer->WatchWrite = write;
+            }
         }
+        readySerials.clear();
+        // Told of every ready connection, the others have nothing to read.
+        if (poller.Ready(ready, ReadyMost)) {
+            readinessKnown = ready.size() < size_t(ReadyMost);
+            for (const NetReady& r : ready) {
+                const auto at = bySerial.find(r.id);
+                if (at == bySerial.end())
+                    continue;
+                at->second->Readable = r.readable;
+                at->second->Writable = r.writable;
+                readySerials.push_back(r.id);
+            }
+        } else {
+            // Without the system's word every connection is tried.
+            for (TcipPeer* peer : peerList) {
+                peer->Readable = peer->Writable = true;
+                readySerials.push_back(peer->Serial);
+            }
+        }
+        std::sort(readySerials.begin(), readySerials.end());
+        ServeFirst(flags);
+        ServeInTurn(flags);
+        ServeDue(flags);
     }
-    std::sort(readySerials.begin(), readySerials.end());
-    ServeFirst(flags);
-    ServeInTurn(flags);
-    ServeDue(flags);
     // The others are looked at for their time-outs, a share of them in each
     // serving (all of them when they are few).
     const size_t n = peerList.size();
@@ -177,9 +184,10 @@ void MasterTcip::ServeConnections(int flags, bool accept)
     for (size_t k = 0; k < std::min(share, n); ++k) {
         TcipPeer* peer = peerList[(lookFrom + k) % n];
         if (peer && peer->TurnMark != serveCount)
-            peer->LookAt(); // may delete it: its place in the list is emptied
+            peer->LookAt(readinessKnown); // may delete it: its place in the list is emptied
     }
     lookFrom = n > 0 ? (lookFrom + std::min(share, n)) % n : 0;
+    LogLeftOut();
     if (accept)
         AcceptAll();
 }
@@ -194,21 +202,6 @@ void MasterTcip::Adopt(TcipPeer& peer)
     peer.ListIndex = peerList.size();
     peerList.push_back(&peer);
     peer.Adopted = true;
-    ++adopted;
-}
-
-void MasterTcip::AdoptChildren()
-{
-    // Connections are made by the accepts; one appended otherwise (a
-    // relayed system's own, a test's) is taken in when it is first seen.
-    long long children = 0;
-    for (node* c = First(); c; c = c->Next())
-        ++children;
-    if (children == adopted)
-        return;
-    for (node* c = First(); c; c = c->Next())
-        if (auto* peer = dynamic_cast<TcipPeer*>(c); peer && !peer->Adopted)
-            Adopt(*peer);
 }
 
 TcipPeer* MasterTcip::PeerBySerial(long long serial) const
@@ -288,14 +281,14 @@ void MasterTcip::ServeInTurn(int flags)
     // or however much they do, every other host gets its turn. Rounds go on
     // while the budget lasts; when every connection with something to do
     // had its turn, further rounds serve those whose turn ended on its
-    // share. A connection may delete itself (and its host with it): the
-    // hosts are found again by their address.
+    // share (a bounded number of rounds, should turns cost nothing). A
+    // connection may delete itself (and its host with it): the hosts are
+    // found again by their address.
     for (const bool again : {false, true}) {
         for (int round = 0; round < 1000; ++round) {
             bool served = false;
             bool wrapped = false;
-            std::string at = resumeHost;
-            for (auto h = hosts.lower_bound(at);;) {
+            for (auto h = hosts.lower_bound(resumeHost);;) {
                 if (h == hosts.end()) {
                     if (wrapped || hosts.empty())
                         break;
@@ -348,7 +341,10 @@ void MasterTcip::ServeDue(int flags)
             due.push_back(serial);
     if (due.empty())
         return;
-    const size_t quota = (due.size() + TurnEveryPasses - 1) / TurnEveryPasses;
+    // When the system told only some of the ready ones (it tells the rest
+    // in turn), each of them is due now.
+    const size_t quota = ready.size() >= size_t(ReadyMost) ? due.size()
+                                                            : (due.size() + TurnEveryPasses - 1) / TurnEveryPasses;
     const size_t from = size_t(std::lower_bound(due.begin(), due.end(), resumeLogged) - due.begin());
     for (size_t k = 0; k < quota; ++k) {
         const long long serial = due[(from + k) % due.size()];
@@ -450,7 +446,6 @@ bool MasterTcip::HoldStep()
         waitStep = 0;
         return false;
     }
-    AdoptChildren();
     // A step that nobody lags behind is made as ever. Otherwise the
     // connections' answers are read first (newcomers wait for the step): a
     // peer that has caught up ends the wait.
@@ -542,7 +537,6 @@ void MasterTcip::Forget(TcipPeer& peer)
     if (!peer.Adopted)
         return;
     peer.Adopted = false;
-    --adopted;
     if (peer.ListIndex < peerList.size() && peerList[peer.ListIndex] == &peer)
         peerList[peer.ListIndex] = nullptr;
     bySerial.erase(peer.Serial);
@@ -655,15 +649,17 @@ long long MasterTcip::LogTurn(const std::string& address, const char* kind)
         // The memory is bounded: lines logged long enough ago are
         // forgotten, and while it is full of recent ones the lines left out
         // are counted, in one line a minute.
-        if (loggedLines.size() >= size_t(MaxLoggedReasons))
+        const size_t most = size_t(std::max(1, LoggedLinesMost));
+        if (loggedLines.size() >= most)
             for (auto i = loggedLines.begin(); i != loggedLines.end();)
                 i = recent(i->second) ? std::next(i) : loggedLines.erase(i);
-        if (loggedLines.size() >= size_t(MaxLoggedReasons)) {
+        if (loggedLines.size() >= most) {
             ++(std::strcmp(kind, "logged on") == 0 ? logOnsLeftOut : othersLeftOut);
-            LogLeftOut(now, false);
+            if (leftOutSinceMs < 0)
+                leftOutSinceMs = now;
+            LogLeftOut();
             return -1;
         }
-        LogLeftOut(now, true);
         at = loggedLines.emplace(key, Logged{}).first;
     } else if (recent(at->second)) {
         ++at->second.left;
@@ -674,21 +670,19 @@ long long MasterTcip::LogTurn(const std::string& address, const char* kind)
     return left;
 }
 
-void MasterTcip::LogLeftOut(long long now, bool room)
+void MasterTcip::LogLeftOut()
 {
-    if (logOnsLeftOut == 0 && othersLeftOut == 0)
-        return;
-    const bool recent = leftOutAtMs >= 0 && now >= leftOutAtMs && now - leftOutAtMs < 1000LL * LogEverySeconds;
-    if (recent && !room)
+    const long long now = NetClockMs();
+    if (leftOutSinceMs < 0 || (now >= leftOutSinceMs && now - leftOutSinceMs < 1000LL * LogEverySeconds))
         return;
     const std::string others =
         othersLeftOut > 0 ? " and " + std::to_string(othersLeftOut) + " other lines" : std::string();
     LogPrintf("** %lld log-ons not logged%s: the lines of %d hosts in the last minute are all the master "
               "remembers **\n",
-              logOnsLeftOut, others.c_str(), MaxLoggedReasons);
+              logOnsLeftOut, others.c_str(), std::max(1, LoggedLinesMost));
     logOnsLeftOut = 0;
     othersLeftOut = 0;
-    leftOutAtMs = now;
+    leftOutSinceMs = -1;
 }
 
 void MasterTcip::LogClosing(const std::string& address, const char* kind, const std::string& reason)
@@ -710,6 +704,28 @@ void MasterTcip::Closing(TcipPeer& peer, const char* kind, const std::string& re
     LogClosing(peer.Address, kind, reason);
 }
 
+bool MasterTcip::TakeInit(bool mayWrite)
+{
+    const InitKept& kept = initKept[mayWrite ? 1 : 0];
+    if (kept.serving != serveCount || kept.changes != TcipChangingMessages())
+        return false;
+    TcipBeginMsg().write(kept.payload.data(), std::streamsize(kept.payload.size()));
+    return true;
+}
+
+void MasterTcip::KeepInit(bool mayWrite)
+{
+    InitKept& kept = initKept[mayWrite ? 1 : 0];
+    const int len = TcipMsgLength();
+    if (len <= 0 || len > TcipBodySize) {
+        kept.serving = -1; // not whole: written anew each time
+        return;
+    }
+    kept.serving = serveCount;
+    kept.changes = TcipChangingMessages();
+    kept.payload.assign(TcipMsgBody(), size_t(len));
+}
+
 bool MasterTcip::Takes(KindWord role, const char* kind)
 {
     const auto is = [kind](const char* what) { return kind && std::strncmp(kind, what, 4) == 0; };
@@ -720,9 +736,10 @@ bool MasterTcip::Takes(KindWord role, const char* kind)
 
 int MasterTcip::Send(const char* kind, char* buffer, int len)
 {
-    AdoptChildren();
+    // Every connection, also one appended since the last pass.
     int handed = 0;
-    for (TcipPeer* peer : peerList) {
+    for (node* c = First(); c; c = c->Next()) {
+        auto* peer = dynamic_cast<TcipPeer*>(c);
         if (peer && Takes(peer->Role(), kind))
             handed += peer->TcipSocket::Send(kind, buffer, len);
     }
@@ -793,15 +810,17 @@ namespace {
 // that was no log-on): bytes waiting unread are no fault of the
 // connection. What it takes is judged only while a rest waits beyond its
 // buffers: a backlog the master has not sent yet is no fault of it either.
-std::string ClosingReason(const TcipPeer& peer, const char*& kind, bool readAll, long long taken)
+std::string ClosingReason(const TcipPeer& peer, const char*& kind, long long taken)
 {
     const long long now = NetClockMs();
-    if (peer.Role() == 0 && peer.FirstReadMs >= 0 && (readAll || peer.MessagesRead > 0) &&
-        now - peer.FirstReadMs >= 1000LL * MasterTcip::LogOnSeconds) {
+    // Asked of the system only when a time is up.
+    const auto readAll = [&peer] { return !peer.MoreWaiting && !NetReadable(peer.Sock); };
+    if (peer.Role() == 0 && peer.FirstReadMs >= 0 && now - peer.FirstReadMs >= 1000LL * MasterTcip::LogOnSeconds &&
+        (peer.MessagesRead > 0 || readAll())) {
         kind = "log-on";
         return "no log-on within " + std::to_string(MasterTcip::LogOnSeconds) + " s";
     }
-    if (peer.RecvGot > 0 && readAll && now - peer.RecvSinceMs >= 1000LL * MasterTcip::MessageSeconds) {
+    if (peer.RecvGot > 0 && now - peer.RecvSinceMs >= 1000LL * MasterTcip::MessageSeconds && readAll()) {
         kind = "unfinished";
         return "a message not complete within " + std::to_string(MasterTcip::MessageSeconds) + " s";
     }
@@ -851,7 +870,7 @@ bool TcipPeer::CloseIfDue(int result)
     const char* kind = "";
     std::string reason;
     if (result != TcipRecv::Closed) {
-        reason = ClosingReason(*this, kind, !MoreWaiting, takenInSpan);
+        reason = ClosingReason(*this, kind, takenInSpan);
     } else if (!Refusal.empty()) {
         reason = Refusal;
         kind = RefusalKind;
@@ -880,11 +899,11 @@ bool TcipPeer::CloseIfDue(int result)
     return false;
 }
 
-bool TcipPeer::LookAt()
+bool TcipPeer::LookAt(bool readinessKnown)
 {
     // Nothing to read (else the bytes wait unread, through no fault of it)
     // counts as a look at it.
-    if (!Readable && FirstReadMs < 0)
+    if (!Readable && readinessKnown && FirstReadMs < 0)
         FirstReadMs = NetClockMs();
     MoreWaiting = Readable; // what it sent waits unread
     // A socket a failed send closed is gone.

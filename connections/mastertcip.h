@@ -18,30 +18,35 @@
 // same, and send a display that has become idle since the last step's
 // "CALC" that step's state.
 //
-// No remote can hold the program, nor starve the others. Each pass first
+// No remote can hold the program, nor starve the others. Each serving
 // asks the system which connections have bytes to read or room for what
-// waits to be sent (one call for all of them), and serves only those, in
-// turns round the list from where the last pass stopped: a turn reads at
-// most TurnReadCalls receive calls and writes at most TurnWriteBytes of a
-// history or model backlog, and the turns of a pass go on, round after
-// round, while its budget lasts (ReadCalls receive calls, ReadMs
-// milliseconds). Whatever the budget, a logged-on display or peer engine
-// that has something to read gets a turn at least once every
-// TurnEveryPasses passes (a short one, when the budget is spent), and a
-// connection of a permitted host ("WriteHosts=") is served first until its
-// first whole message. The send retries of a pass pause only a few
-// milliseconds in all (TcipPass), and a pass accepts no more connections
-// than its budget has receive calls.
+// waits to be sent (NetPoller: at most ReadyMost of them, the others in
+// the next servings), and serves only those, in turns round the hosts
+// from where the last pass stopped, each host's connections in a round of
+// their own: a turn reads at most TurnReadCalls receive calls and writes
+// at most TurnWriteBytes of a history or model backlog, and the turns of a
+// pass go on, round after round, while its budget lasts (ReadCalls receive
+// calls, ReadMs milliseconds). Whatever the budget, a logged-on display or
+// peer engine that has something to read gets a turn at least once every
+// TurnEveryPasses passes (a short one, of reading only, when the budget is
+// spent), and a connection of a permitted host ("WriteHosts=") is served
+// first until its first whole message. The send retries of a pass pause
+// only a few milliseconds in all (TcipPass), a rest is not pushed at a
+// socket found without room, and a pass accepts no more connections than
+// its budget has receive calls. Displays logging on in one serving share
+// one configuration text ("INIT"), written once.
 //
 // A connection is closed for what it did, never for what the master did
 // not read or send: when it has not logged on within LogOnSeconds of the
 // master's first look at it, when a message of it has not come whole within
 // MessageSeconds (both judged only once the master has read all it sent,
 // or, for the log-on, a message of it), when what it was sent stays unsent
-// beyond its buffers and it takes less than TakeBytes of it in
-// StallSeconds (a display that does not take its configuration and
-// history, or a remote that stops reading: what it costs is bounded by its
-// own buffers, not by how long it stays), when its address holds
+// beyond its buffers (the system keeps SendBufferBytes of it) and it takes
+// less than TakeBytes of it in StallSeconds, or when it loses more than
+// five messages in a row to such a rest (a display that does not take its
+// configuration and history, or one that stops reading: what it costs is
+// bounded by its own buffers, not by how long it stays), when its address
+// holds
 // "MaxPerHost=" connections already, or when a message it announces is
 // longer than it may send now (RefuseLength: before its log-on a log-on;
 // without write permission a short message, or one that fits within
@@ -82,8 +87,8 @@
 
 #include <limits>
 #include <map>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class StepModl;
@@ -117,7 +122,7 @@ public:
     static constexpr int SendBufferBytes = 64 * 1024;
     static constexpr int StallSeconds = 10;
     static constexpr long long TakeBytes = 16 * 1024;
-    // A peer that has held steps this long in all is closed.
+    // A peer that has held steps this long without progress is closed.
     static constexpr int MaxHeldSeconds = 10;
     // "MaxPerHost=" unless the configuration says otherwise.
     static constexpr int DefaultPerHost = 32;
@@ -136,10 +141,13 @@ public:
     // calls (a display answers every step, and may send a change beside).
     static constexpr int TurnReadCalls = 25;
     static constexpr int TurnWriteBytes = 64 * 1024;
-    static constexpr int ShortTurnReadCalls = 4;
+    static constexpr int ShortTurnReadCalls = 16;
     // Every logged-on connection with something to read gets a turn at
     // least once in this many passes.
     static constexpr int TurnEveryPasses = 4;
+    // A serving hears of at most this many ready connections; the system
+    // tells the others in the next ones, in turn.
+    static constexpr int ReadyMost = 1024;
     // The time-outs of the connections without a turn are looked at in
     // shares of a TurnEveryPasses-th of them in each serving, at least
     // this many.
@@ -163,8 +171,8 @@ public:
     MasterTcip();
     ~MasterTcip() override;
     // 0x20 and 0x10000: opens the port when it is not open. 0x20: sends
-    // "CALC" and "TCIP" to the idle connections. 0x20 and 0x10000: each
-    // connection runs its own Calc, and waiting connections are accepted
+    // "CALC" and "TCIP" to the idle connections. 0x20 and 0x10000: the
+    // connections get their turns, and waiting connections are accepted
     // (no more than the pass's reading serves).
     int Calc(int flags) override;
     // Before each step of a system that waits for lagging peers: reads the
@@ -180,6 +188,13 @@ public:
     // address and access, at most once a minute per address (true when it
     // was written; the lines of its log-on follow it then).
     bool LoggedOn(TcipPeer& peer);
+    // The "INIT" payload of a display of this access written last in this
+    // serving (nothing of the system changes between two log-ons of one
+    // serving but by a message that is no log-on or answer): TakeInit
+    // writes it into the send stream again (false when there is none);
+    // KeepInit keeps the one just written.
+    bool TakeInit(bool mayWrite);
+    void KeepInit(bool mayWrite);
     // The broadcast: each connection whose role takes the kind gets the
     // message through its own Send. Returns how many took it.
     int Send(const char* kind, char* buffer, int len) override;
@@ -207,6 +222,8 @@ public:
     // The read budget of a pass (receive calls, milliseconds).
     int ReadCalls = ReadBudgetCalls;
     int ReadMs = ReadBudgetMs;
+    // The addresses and reasons remembered for the log at most.
+    int LoggedLinesMost = MaxLoggedReasons;
 
     // Payloads written for the step's broadcasts so far ("CALC", "TCIP").
     long long CalcPayloads = 0;
@@ -239,9 +256,10 @@ private:
     // A short turn for each logged-on connection, from resumeLogged, that
     // is due one now (a share of them in every pass).
     void ServeDue(int flags);
-    // A turn of a connection: within the pass's budget (short: one receive
-    // call and one message); the calls it made are taken from the budget.
-    // False when the connection closed itself.
+    // A turn of a connection: within the pass's budget (short: at most
+    // ShortTurnReadCalls receive calls and no writing, beside the budget);
+    // the calls it made are taken from the budget. False when the
+    // connection closed itself.
     bool GiveTurn(TcipPeer& peer, int flags, bool shortTurn);
     // The connection of the serial; null when it is gone.
     TcipPeer* PeerBySerial(long long serial) const;
@@ -253,9 +271,9 @@ private:
     // memory of addresses is full of recent ones (it is counted as left
     // out), else how many were left out since the last one.
     long long LogTurn(const std::string& address, const char* kind);
-    // The line that counts what the full memory of addresses left out, at
-    // most once in LogEverySeconds, and when the memory has room again.
-    void LogLeftOut(long long now, bool room);
+    // The line that counts what the full memory of addresses left out, a
+    // minute after the first line it left out.
+    void LogLeftOut();
     // "** Connections from host ... closed: reason ... **", at most once a
     // minute for the address and kind of reason.
     void LogClosing(const std::string& address, const char* kind, const std::string& reason);
@@ -264,7 +282,6 @@ private:
     // A connection is taken into the lists (a serial, its host, the order
     // of acceptance); one is deleted: it leaves them.
     void Adopt(TcipPeer& peer);
-    void AdoptChildren();
     void Forget(TcipPeer& peer);
     // Charges the time since the last look at a held step to each peer that
     // holds it without progress, and starts afresh those that made some or
@@ -286,13 +303,19 @@ private:
     std::map<std::string, Logged> loggedLines; // by address and kind of line
     long long logOnsLeftOut = 0; // log-on lines the full memory left out since its last count
     long long othersLeftOut = 0; // ... and other lines
-    long long leftOutAtMs = -1;  // when that count was last written
+    long long leftOutSinceMs = -1; // when the first of them was left out (-1: none is)
     TcipReadAllowance allowance; // what the connections may still read in this pass
     long long allowancePass = -1; // the pass it was given for
     long long allowanceAt = 0; // and when (NetClockMs)
     long long allowancesGiven = 0; // passes' budgets given so far
     long long dueServed = -1;  // the budget in whose pass the short turns were given
     long long serveCount = 0;  // serving rounds so far (a connection's turn is marked with one)
+    struct InitKept {
+        long long serving = -1;  // the serving it was written in
+        long long changes = -1;  // ... and TcipChangingMessages then
+        std::string payload;
+    };
+    InitKept initKept[2];      // by write permission
     long long nextSerial = 1;  // the serial of the next connection
     std::map<std::string, Host> hosts; // the connections by address
     std::vector<TcipPeer*> peerList;   // ... in the order of acceptance (null: deleted in this serving)
@@ -301,7 +324,6 @@ private:
     std::vector<NetReady> ready;       // ... in this serving
     std::vector<long long> readySerials; // ... their serials, in order
     size_t lookFrom = 0;               // the looks at time-outs go on from here
-    long long adopted = 0;             // connections in the lists
     std::string resumeHost;    // the turns of the next pass start at this host
     long long resumeLogged = 0; // ... the short turns due to logged-on connections
 };
@@ -325,13 +347,17 @@ public:
     // The turn Calc takes: false when the connection deleted itself.
     bool Turn(int flags);
     // The look at a connection that had no turn: deletes it when it is
-    // closed or due to be (true then).
-    bool LookAt();
+    // closed or due to be (true then). Whether its master was told of
+    // every connection that has something to read.
+    bool LookAt(bool readinessKnown);
     // Something waits to be sent to it: a rest, or a backlog.
     bool WantsToWrite() const;
     TcipSide Side() const override { return TcipSide::Master; }
     std::string RefuseLength(int length, const char*& kind) const override;
     bool OwnerLogsRefusals() const override;
+    // Not when its master's last look found no room in its socket (it
+    // tries again once there is).
+    bool RestMayMove() const override { return Writable || !WatchWrite; }
     void LogLost() override;
     // Logged on as a display or a peer engine.
     bool LoggedOn() const { return (Role() & (TcipRole::MasterDisplay | TcipRole::MasterEngine)) != 0; }

@@ -275,7 +275,7 @@ int TcipSocket::Send(const char* kind, char* buffer, int len)
     }
 
     // The rest of the previous message goes first.
-    if (PendingTail) {
+    if (PendingTail && RestMayMove()) {
         SendStart = PendingTail.get();
         SendRaw();
         if (SendLen == 0)

@@ -175,6 +175,10 @@ public:
     // master logs it once per host, so that a host that connects again and
     // again with garbage cannot fill the log); otherwise each is logged.
     virtual bool OwnerLogsRefusals() const { return false; }
+    // Whether pushing out a pending rest may get anywhere now: a master's
+    // connection that its master found without room does not try (the
+    // new message is lost as one that finds the rest still pending).
+    virtual bool RestMayMove() const { return true; }
     // Writes the log line of a message lost to a pending one ("Send message
     // lost ERROR no: " and LostCount); a master's connection writes it at
     // most once a minute for its host, so that many remotes that stop
@@ -214,6 +218,10 @@ private:
     bool HeaderFields(int& magic, int& length) const;
     int RefuseHeader(int magic, bool parsed);
 };
+
+// Messages handled so far, in all, other than log-ons and answers ("LGON",
+// "CalC"): those may change the system (its configuration or state).
+long long TcipChangingMessages();
 
 // Switches a socket to non-blocking mode; whether the last socket error
 // says the call would block.

@@ -288,14 +288,14 @@ void NetPoller::Unwatch(NetSocket s)
         --watched_;
 }
 
-bool NetPoller::Ready(std::vector<NetReady>& ready)
+bool NetPoller::Ready(std::vector<NetReady>& ready, int most)
 {
     ready.clear();
     if (fd_ < 0)
         return false;
-    // Room for every watched socket (a socket closed while watched leaves
-    // the count a little high).
-    const size_t room = static_cast<size_t>(std::max(watched_, 1));
+    // Level-triggered: a socket told stays ready and goes behind the others
+    // still to be told.
+    const size_t room = static_cast<size_t>(std::max(1, std::min(watched_, most)));
     space_.resize((room * sizeof(epoll_event) + sizeof(long long) - 1) / sizeof(long long));
     auto* events = reinterpret_cast<epoll_event*>(space_.data());
     int n;
@@ -316,6 +316,18 @@ bool NetPoller::Ready(std::vector<NetReady>& ready)
         ready.push_back(r);
     }
     return true;
+}
+
+bool NetReadable(NetSocket s)
+{
+    if (s < 0)
+        return false;
+    pollfd p{s, POLLIN, 0};
+    int r;
+    do
+        r = ::poll(&p, 1, 0);
+    while (r < 0 && errno == EINTR);
+    return r > 0;
 }
 
 bool NetSetSendBuffer(NetSocket s, int bytes)

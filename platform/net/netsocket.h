@@ -92,7 +92,7 @@ int NetRecv(NetSocket s, char* buffer, int len);
 //   p.Watch(s, 7, false);           // readable: bytes, the peer's close, an error
 //   p.Watch(s, 7, true);            // ... and writable: a send takes bytes now
 //   std::vector<NetReady> ready;
-//   p.Ready(ready);                 // {7, readable, writable} for each ready one
+//   p.Ready(ready, 100);            // {7, readable, writable} for each ready one
 struct NetReady {
     long long id = 0;
     bool readable = false;
@@ -109,15 +109,19 @@ public:
     bool Watch(NetSocket s, long long id, bool write);
     // No longer watches the socket.
     void Unwatch(NetSocket s);
-    // The sockets ready now; false when the call failed (ready is then
-    // empty).
-    bool Ready(std::vector<NetReady>& ready);
+    // The sockets ready now, at most most of them; those left out are
+    // told first by the next calls (the system takes them in turn). False
+    // when the call failed (ready is then empty).
+    bool Ready(std::vector<NetReady>& ready, int most);
 
 private:
     int fd_ = -1;
     int watched_ = 0;
     std::vector<long long> space_; // room for the system's answer
 };
+
+// Whether bytes (or the peer's close, or an error) wait at a socket now.
+bool NetReadable(NetSocket s);
 
 // Bounds what the system keeps of a socket's data that its peer has not
 // taken yet (the send buffer; the system may round it up); false on
