@@ -355,9 +355,8 @@ public:
     TcipSide Side() const override { return TcipSide::Master; }
     std::string RefuseLength(int length, const char*& kind) const override;
     bool OwnerLogsRefusals() const override;
-    // Not when its master's last look found no room in its socket (it
-    // tries again once there is).
-    bool RestMayMove() const override { return Writable || !WatchWrite; }
+    // Not again in a pass in which its socket was found full.
+    bool RestMayMove() const override { return StuckPass != TcipPassNumber(); }
     void LogLost() override;
     // Logged on as a display or a peer engine.
     bool LoggedOn() const { return (Role() & (TcipRole::MasterDisplay | TcipRole::MasterEngine)) != 0; }

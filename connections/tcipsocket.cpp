@@ -363,6 +363,7 @@ void TcipSocket::SendRaw()
             SentBytes += n;
         } else if (n == 0 || TcipWouldBlock()) {
             --retries;
+            StuckPass = TcipPassNumber();
             if (TcipTraceOn()) {
                 LogPrintf("Send failed: %s , retries left= %d\n", CurSystem->TimeText(1), retries);
                 LogPrintf("Error code is: %d\n", NetLastError());

@@ -176,8 +176,8 @@ public:
     // again with garbage cannot fill the log); otherwise each is logged.
     virtual bool OwnerLogsRefusals() const { return false; }
     // Whether pushing out a pending rest may get anywhere now: a master's
-    // connection that its master found without room does not try (the
-    // new message is lost as one that finds the rest still pending).
+    // connection whose socket was found full in this pass does not try
+    // again (the new message is lost as one that finds the rest pending).
     virtual bool RestMayMove() const { return true; }
     // Writes the log line of a message lost to a pending one ("Send message
     // lost ERROR no: " and LostCount); a master's connection writes it at
@@ -209,6 +209,7 @@ public:
     long long RecvSinceMs = 0;             // when the first byte of the message being received came
     long long SentBytes = 0;               // bytes the socket took in all
     long long HandedBytes = 0;             // bytes of the messages handed to it in all (headers included)
+    long long StuckPass = -1;              // the last pass in which the socket was found full
     long long MessagesRead = 0;            // messages received whole
     bool Discard = false;                  // at the close, drop what the remote has not taken
     std::string Refusal;                   // why the last Receive closed the connection ("": a failure)

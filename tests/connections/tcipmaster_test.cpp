@@ -856,8 +856,7 @@ TEST_F(MasterPlant, FullSocketsPauseAPassAFewMillisecondsHoweverManyThereAre)
     ASSERT_TRUE(allPending());
     CountedSleeps::count = 0;
     h.Step();
-    // A socket found without room is not tried again within the pass.
-    EXPECT_LE(CountedSleeps::count, TcipPass::PassPauses) << "not " << TcipPass::PassPauses << " for each";
+    EXPECT_EQ(CountedSleeps::count, TcipPass::PassPauses) << "not " << TcipPass::PassPauses << " for each";
 }
 
 TEST_F(MasterPlant, APassServesWithinItsBudgetAndEveryDisplayWithinAFewPasses)
