@@ -12,7 +12,25 @@
 // log-ons with a permitted display logging on behind it, with repeated
 // and rotating log-ons (its time to the configuration, the log's growth);
 // and on a master that waits for its peers, beside a peer that keeps
-// answering steps behind the awaited one (when it is closed).
+// answering steps behind the awaited one (when it is closed). Each load
+// reports the longest pass and how many passes took longer than 50 ms
+// (pass_bound_ms, passes_over_bound): the bound the master keeps under
+// load on an idle machine, which no test checks.
+//
+// The floods, each on a master stepping every 10 ms that sends its
+// configuration and history at each log-on, beside a permitted display
+// logged on before it that sends an update every 100 ms (the share
+// answered within 2 s) and a read-only display connecting 3 s into it
+// (its time to the configuration), with the steps of each 10 s against the
+// rate alone and the resident memory: 7968 read-only displays (249 hosts
+// of 32) with a receive buffer of 1 KB reading 16 bytes every 9 s; 28
+// connections of the permitted host sending log-ons with a code that is
+// none as fast as their sockets take them; 3200 displays that log on and
+// never read. And the slow peers, on a master stepping every 10 ms that
+// waits for its peers: a peer engine working 120 ms on each step, one
+// answering each step 2 s late, and the program's own peer engine in a
+// process of its own, with and without a pause of 1.5 s after every 50th
+// step (how often each was closed, the steps it missed).
 //
 // The remotes of the master benchmarks are raw sockets read here, outside
 // the timing; everything runs on one thread, as the program does, and each
@@ -414,6 +432,10 @@ void BM_HistoryBacklog1000(benchmark::State& state)
     state.counters["records"] = runs ? double(records) / double(runs) : 0.0;
 }
 
+// The longest a pass of the master should take under the load, in
+// milliseconds (a step of 10 ms waits for no more than a few of them).
+constexpr double PassBoundMs = 50.0;
+
 // Runs the load plan once in a folder of its own and gives the counters
 // every load reports.
 TcipLoadResult RunLoad(benchmark::State& state, const TcipLoadPlan& plan)
@@ -441,6 +463,14 @@ TcipLoadResult RunLoad(benchmark::State& state, const TcipLoadPlan& plan)
     state.counters["rss_MB_most"] = double(r.rssMostKb) / 1e3;
     state.counters["rss_MB_after"] = double(r.rssAfterKb) / 1e3;
     state.counters["log_kB_per_min"] = r.logBytesPerMinute / 1e3;
+    // The bound a pass of the master keeps under load on an idle machine:
+    // how many passes of the loaded phase took longer.
+    int over = 0;
+    for (double ms : r.loadedPassMs)
+        over += ms > PassBoundMs ? 1 : 0;
+    state.counters["pass_bound_ms"] = PassBoundMs;
+    state.counters["passes_loaded"] = double(r.loadedPassMs.size());
+    state.counters["passes_over_bound"] = over;
     LogFileName.clear();
     QDir::setCurrent(previous);
     return r;
@@ -524,6 +554,114 @@ void BM_LaggingPeer(benchmark::State& state)
     state.counters["lagging_closed_s"] = r.laggingClosedSeconds;
 }
 
+// The steps of each whole 10 s of the loaded phase ("steps_10s_1", ...),
+// the fewest of them, and the rate alone in the same terms.
+void StepsPer10s(benchmark::State& state, const TcipLoadResult& r, double loadedSeconds)
+{
+    const int windows = int(loadedSeconds / 10.0);
+    std::vector<int> counts(size_t(std::max(windows, 0)), 0);
+    for (double t : r.loadedStepSeconds)
+        if (int(t / 10.0) < windows)
+            ++counts[size_t(t / 10.0)];
+    int least = windows > 0 ? counts[0] : 0;
+    for (int k = 0; k < windows; ++k) {
+        state.counters["steps_10s_" + std::to_string(k + 1)] = counts[size_t(k)];
+        least = std::min(least, counts[size_t(k)]);
+    }
+    state.counters["steps_10s_alone"] = 10.0 * r.unloadedRate;
+    state.counters["steps_10s_least"] = least;
+    state.counters["steps_10s_least_ratio"] = r.unloadedRate > 0 ? least / (10.0 * r.unloadedRate) : 0.0;
+}
+
+// What a flood is measured by: a permitted display logged on before it
+// sends an update every 100 ms (the share answered within 2 s, the longest
+// wait), a read-only display connecting 3 s into it (its time to the
+// configuration), the master's steps per 10 s beside its rate alone, and
+// the resident memory.
+void ReportFlood(benchmark::State& state, const TcipLoadResult& r, double loadedSeconds)
+{
+    StepsPer10s(state, r, loadedSeconds);
+    state.counters["probe_updates"] = double(r.probeSent);
+    state.counters["probe_answered_2s_pct"] = r.probeSent > 0 ? 100.0 * double(r.probeWithin2s) / double(r.probeSent) : 0.0;
+    state.counters["probe_answer_ms_most"] = r.probeAnswerMsMost;
+    state.counters["newcomer_init_ms"] = r.newcomerInitMs;
+}
+
+// A master stepping every 10 ms (as under "Run") that sends its
+// configuration and history at each log-on, with the probe and the
+// newcomer of ReportFlood.
+TcipLoadPlan FloodPlan(double loadedSeconds)
+{
+    TcipLoadPlan plan = QuietPlan();
+    plan.intervalMs = 10;
+    plan.initOn = true;
+    plan.histOn = true;
+    plan.probe = true;
+    plan.newcomerAfterSeconds = 3.0;
+    plan.newcomerReadOnly = true;
+    plan.loadedSeconds = loadedSeconds;
+    return plan;
+}
+
+// 7968 read-only displays (249 hosts of 32) that log on with a receive
+// buffer of 1 KB and read 16 bytes every 9 s.
+void BM_SlowReaderFlood(benchmark::State& state)
+{
+    TcipLoadPlan plan = FloodPlan(30.0);
+    plan.slowReaders = 7968;
+    const TcipLoadResult r = RunLoad(state, plan);
+    ReportFlood(state, r, plan.loadedSeconds);
+    state.counters["slow_readers"] = r.slowReadersOpened;
+    state.counters["slow_readers_closed"] = r.slowReadersClosed;
+}
+
+// 28 connections from the permitted address sending log-ons with a code
+// that is none as fast as their sockets take them, each connecting again
+// when it is closed.
+void BM_BadLogOnFlood(benchmark::State& state)
+{
+    TcipLoadPlan plan = FloodPlan(30.0);
+    plan.badLogOns = 28;
+    const TcipLoadResult r = RunLoad(state, plan);
+    ReportFlood(state, r, plan.loadedSeconds);
+    state.counters["bad_logon_connections"] = double(r.badLogOnConnections);
+}
+
+// 3200 displays (100 hosts of 32) that log on at once and never read.
+void BM_NonReaderFlood(benchmark::State& state)
+{
+    TcipLoadPlan plan = FloodPlan(40.0);
+    plan.logOnHosts = 100;
+    plan.logOnPerHost = 32;
+    const TcipLoadResult r = RunLoad(state, plan);
+    ReportFlood(state, r, plan.loadedSeconds);
+    state.counters["non_readers"] = r.burstOpened;
+    state.counters["non_readers_open_at_end"] = r.burstWaiting;
+}
+
+// A master stepping every 10 ms that waits for its peers (as with a
+// simulated plant), beside a peer engine that keeps up at its own pace:
+// working 120 ms on each step, answering each step 2 s late, or the
+// program's own peer engine in a process of its own, pausing the given
+// milliseconds after every 50th step it takes as on a loaded machine. How often
+// the master closed it, the steps it missed, and the master's steps per
+// 10 s.
+void BM_SlowPeer(benchmark::State& state)
+{
+    TcipLoadPlan plan = QuietPlan();
+    plan.intervalMs = 10;
+    plan.waitPeers = true;
+    plan.slowPeer = TcipLoadPlan::SlowPeer(state.range(0));
+    plan.engineHiccupMs = int(state.range(1));
+    plan.loadedSeconds = plan.slowPeer == TcipLoadPlan::SlowPeer::Engine ? 60.0 : 30.0;
+    const TcipLoadResult r = RunLoad(state, plan);
+    StepsPer10s(state, r, plan.loadedSeconds);
+    state.counters["peer_connections"] = r.slowPeerConnections;
+    state.counters["peer_closed"] = r.slowPeerCloses;
+    state.counters["peer_steps_missed"] = r.slowPeerStepsMissed;
+    state.counters["steps_loaded"] = r.stepsLoaded;
+}
+
 } // namespace
 
 BENCHMARK(BM_FramingThroughput)->Arg(240000)->Arg(20000)->Arg(2000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
@@ -533,5 +671,11 @@ BENCHMARK(BM_HistoryBacklog1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadedStepRate)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_LogOnBurst)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_LaggingPeer)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_SlowReaderFlood)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_BadLogOnFlood)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_NonReaderFlood)->Unit(benchmark::kSecond)->Iterations(1);
+// 1: working 120 ms a step, 2: 2 s late, 3: the program's own peer engine
+// (pausing 1.5 s after every 50th step, or never).
+BENCHMARK(BM_SlowPeer)->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({3, 1500})->Unit(benchmark::kSecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -122,7 +122,7 @@ int MasterTcip::Calc(int flags)
 
 void MasterTcip::ServeConnections(int flags, bool accept)
 {
-    // One allowance for the reading of a pass (and, outside the scheduler's
+    // One budget for the turns of a pass (and, outside the scheduler's
     // calls, for each pass length).
     const long long now = NetClockMs();
     if (allowancePass != TcipPassNumber() || now < allowanceAt || now - allowanceAt >= TcipPass::LengthMs) {
@@ -130,39 +130,229 @@ void MasterTcip::ServeConnections(int flags, bool accept)
         allowanceAt = now;
         allowance.calls = std::max(1, ReadCalls);
         allowance.untilMs = now + std::max(1, ReadMs);
+        ++allowancesGiven;
     }
-    // A permitted host's connection is read first until it has logged on:
-    // a display allowed to change the master gets its configuration
-    // however many others log on at once. Then every other connection, in
-    // turn.
-    for (node* c = First(); c; c = c->Next())
-        if (auto* peer = dynamic_cast<TcipPeer*>(c))
-            peer->ReadFirst = peer->MayWrite() && !peer->LoggedOn();
-    ServeRound(flags, true, resumeFirst);
-    ServeRound(flags, false, resumeOthers);
+    ++serveCount;
+    peerList.erase(std::remove(peerList.begin(), peerList.end(), nullptr), peerList.end());
+    for (size_t i = 0; i < peerList.size(); ++i)
+        peerList[i]->ListIndex = i;
+    // A serving with no turn left to give (a step serves its connections
+    // twice in a pass: the budget spent and the short turns given) only
+    // looks at the time-outs and accepts.
+    bool readinessKnown = false;
+    if (BudgetLeft() || dueServed != allowancesGiven) {
+        // Which connections have something to do: the system tells the ready
+        // ones only, a bounded number in each serving, in turn. The others
+        // cost the pass no call of their own. A connection is watched for
+        // writing while something waits to be sent to it.
+        for (TcipPeer* peer : peerList) {
+            peer->Readable = peer->Writable = false;
+            const bool write = peer->WantsToWrite();
+            if (peer->Sock != NoSocket && (!peer->Watched || peer->WatchWrite != write)) {
+                peer->Watched = poller.Watch(peer->Sock, peer->Serial, write);
+                peer->WatchWrite = write;
+            }
+        }
+        readySerials.clear();
+        // Told of every ready connection, the others have nothing to read.
+        if (poller.Ready(ready, ReadyMost)) {
+            readinessKnown = ready.size() < size_t(ReadyMost);
+            for (const NetReady& r : ready) {
+                const auto at = bySerial.find(r.id);
+                if (at == bySerial.end())
+                    continue;
+                at->second->Readable = r.readable;
+                at->second->Writable = r.writable;
+                readySerials.push_back(r.id);
+            }
+        } else {
+            // Without the system's word every connection is tried.
+            for (TcipPeer* peer : peerList) {
+                peer->Readable = peer->Writable = true;
+                readySerials.push_back(peer->Serial);
+            }
+        }
+        std::sort(readySerials.begin(), readySerials.end());
+        ServeFirst(flags);
+        ServeInTurn(flags);
+        ServeDue(flags);
+    }
+    // The others are looked at for their time-outs, a share of them in each
+    // serving (all of them when they are few).
+    const size_t n = peerList.size();
+    const size_t share = std::max<size_t>(LookAtLeast, (n + TurnEveryPasses - 1) / TurnEveryPasses);
+    for (size_t k = 0; k < std::min(share, n); ++k) {
+        TcipPeer* peer = peerList[(lookFrom + k) % n];
+        if (peer && peer->TurnMark != serveCount)
+            peer->LookAt(readinessKnown); // may delete it: its place in the list is emptied
+    }
+    lookFrom = n > 0 ? (lookFrom + std::min(share, n)) % n : 0;
+    LogLeftOut();
     if (accept)
         AcceptAll();
 }
 
-void MasterTcip::ServeRound(int flags, bool first, long long& resume)
+void MasterTcip::Adopt(TcipPeer& peer)
 {
-    // The reading starts at the connection the last allowance stopped at
-    // and goes round the list, so that every connection gets its turn
-    // however much the ones before it send. A connection may delete itself:
-    // the next one is taken first.
-    cutSerial = 0;
-    const long long from = resume;
-    for (const bool fromOnwards : {true, false}) {
-        for (node* c = First(); c;) {
-            node* next = c->Next();
-            auto* peer = dynamic_cast<TcipPeer*>(c);
-            const bool ofRound = peer ? peer->ReadFirst == first : !first;
-            if (ofRound && (!peer || peer->Serial >= from) == fromOnwards)
-                c->Calc(flags);
-            c = next;
+    if (peer.Serial == 0)
+        peer.Serial = nextSerial++;
+    bySerial[peer.Serial] = &peer;
+    peer.HostKey = peer.Address;
+    hosts[peer.HostKey].peers.push_back(&peer);
+    peer.ListIndex = peerList.size();
+    peerList.push_back(&peer);
+    peer.Adopted = true;
+}
+
+TcipPeer* MasterTcip::PeerBySerial(long long serial) const
+{
+    const auto at = bySerial.find(serial);
+    return at == bySerial.end() ? nullptr : at->second;
+}
+
+namespace {
+
+// Whether a connection has something to do in a turn: bytes (or its close)
+// to read, or room for what waits to be sent to it.
+bool Due(const TcipPeer& peer)
+{
+    return peer.Readable || (peer.Writable && peer.WantsToWrite());
+}
+
+} // namespace
+
+bool MasterTcip::BudgetLeft() const
+{
+    return allowance.calls > 0 && NetClockMs() < allowance.untilMs;
+}
+
+bool MasterTcip::GiveTurn(TcipPeer& peer, int flags, bool shortTurn)
+{
+    peer.TurnMark = serveCount;
+    peer.TurnReads = shortTurn ? ShortTurnReadCalls : std::max(1, std::min(TurnReadCalls, allowance.calls));
+    peer.TurnUntilMs = shortTurn ? std::numeric_limits<long long>::max() : allowance.untilMs;
+    peer.TurnWrite = TurnWriteBytes;
+    peer.TurnWrites = !shortTurn;
+    // The connection may close itself in its turn.
+    if (!peer.Turn(flags))
+        return false;
+    if (!shortTurn)
+        allowance.calls -= peer.TurnCallsUsed;
+    return true;
+}
+
+void MasterTcip::ServeFirst(int flags)
+{
+    // A permitted host's connection is served first until its first whole
+    // message: a display allowed to change the master gets its
+    // configuration however many others log on at once, and one that sends
+    // anything but a log-on is served in turn like any other.
+    for (const long long serial : readySerials) {
+        TcipPeer* peer = PeerBySerial(serial);
+        if (peer && peer->MayWrite() && !peer->LoggedOn() && peer->MessagesRead == 0 && peer->Readable)
+            GiveTurn(*peer, flags, !BudgetLeft());
+    }
+}
+
+TcipPeer* MasterTcip::NextOfHost(Host& host, bool again) const
+{
+    // From the host's next connection round: the first with something to
+    // do that has had no turn in this serving, or (again) one whose turn
+    // ended on its share.
+    const size_t n = host.peers.size();
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = (host.next + k) % n;
+        TcipPeer* peer = host.peers[i];
+        if (!Due(*peer))
+            continue;
+        if (again ? (peer->TurnMark == serveCount && peer->ShareCut) : peer->TurnMark != serveCount) {
+            host.next = i;
+            return peer;
         }
     }
-    resume = cutSerial;
+    return nullptr;
+}
+
+void MasterTcip::ServeInTurn(int flags)
+{
+    // Round the hosts from the one the last pass stopped at, each giving a
+    // turn to its next connection in its own round: a host's connections
+    // share one host's turns, and however many connections one host holds
+    // or however much they do, every other host gets its turn. Rounds go on
+    // while the budget lasts; when every connection with something to do
+    // had its turn, further rounds serve those whose turn ended on its
+    // share (a bounded number of rounds, should turns cost nothing). A
+    // connection may delete itself (and its host with it): the hosts are
+    // found again by their address.
+    for (const bool again : {false, true}) {
+        for (int round = 0; round < 1000; ++round) {
+            bool served = false;
+            bool wrapped = false;
+            for (auto h = hosts.lower_bound(resumeHost);;) {
+                if (h == hosts.end()) {
+                    if (wrapped || hosts.empty())
+                        break;
+                    wrapped = true;
+                    h = hosts.begin();
+                }
+                if (wrapped && h->first >= resumeHost)
+                    break;
+                const std::string address = h->first;
+                TcipPeer* peer = NextOfHost(h->second, again);
+                if (peer) {
+                    if (!BudgetLeft()) {
+                        resumeHost = address; // it goes first in the next pass
+                        return;
+                    }
+                    const size_t index = h->second.next;
+                    const bool alive = GiveTurn(*peer, flags, false);
+                    served = true;
+                    auto still = hosts.find(address);
+                    if (alive && peer->ReadCut) {
+                        // Its reading was cut by the budget: it goes on first
+                        // in the next pass.
+                        resumeHost = address;
+                        return;
+                    }
+                    if (still != hosts.end() && alive)
+                        still->second.next = (index + 1) % still->second.peers.size();
+                }
+                h = hosts.upper_bound(address);
+            }
+            if (!served || !BudgetLeft())
+                return;
+        }
+    }
+}
+
+void MasterTcip::ServeDue(int flags)
+{
+    // However the budget went, a share of the logged-on connections that
+    // have something to read get a short turn in each pass (a step serves
+    // the connections twice: once), round them from where the last pass
+    // stopped: each of them in TurnEveryPasses passes at least. What waits
+    // to be sent to them goes in their turns within the budget.
+    if (dueServed == allowancesGiven)
+        return;
+    dueServed = allowancesGiven;
+    std::vector<long long> due;
+    for (const long long serial : readySerials)
+        if (const TcipPeer* peer = PeerBySerial(serial); peer && peer->LoggedOn() && peer->Readable)
+            due.push_back(serial);
+    if (due.empty())
+        return;
+    // When the system told only some of the ready ones (it tells the rest
+    // in turn), each of them is due now.
+    const size_t quota = ready.size() >= size_t(ReadyMost) ? due.size()
+                                                            : (due.size() + TurnEveryPasses - 1) / TurnEveryPasses;
+    const size_t from = size_t(std::lower_bound(due.begin(), due.end(), resumeLogged) - due.begin());
+    for (size_t k = 0; k < quota; ++k) {
+        const long long serial = due[(from + k) % due.size()];
+        resumeLogged = serial + 1;
+        TcipPeer* peer = PeerBySerial(serial);
+        if (peer && peer->TurnMark != serveCount)
+            GiveTurn(*peer, flags, true);
+    }
 }
 
 void MasterTcip::OpenPort()
@@ -206,8 +396,8 @@ int MasterTcip::PeerLagSeconds() const
         return 0;
     const long long next = (long long)root->N + 1;
     long long seconds = 0;
-    for (node* c = First(); c && seconds < MaxPeerWaitSeconds; c = c->Next())
-        if (auto* peer = dynamic_cast<TcipPeer*>(c))
+    for (size_t i = 0; i < peerList.size() && seconds < MaxPeerWaitSeconds; ++i)
+        if (const TcipPeer* peer = peerList[i])
             seconds += Holds(*peer, next);
     return int(std::min<long long>(seconds, MaxPeerWaitSeconds));
 }
@@ -219,22 +409,29 @@ bool MasterTcip::ChargeHolders(long long ms)
         return false;
     bool closed = false;
     const long long next = (long long)root->N + 1;
-    for (node* c = First(); c;) {
-        node* following = c->Next();
-        auto* peer = dynamic_cast<TcipPeer*>(c);
-        c = following;
-        if (!peer || Holds(*peer, next) == 0)
+    // A closed connection leaves its place in the list empty.
+    for (size_t i = 0; i < peerList.size(); ++i) {
+        TcipPeer* peer = peerList[i];
+        if (!peer)
             continue;
-        // The wait is charged to it whatever it answers: only a step taken
-        // up to the one awaited ends it (it then holds nothing). A backlog
-        // the master works off for it is no fault of it while it moves.
+        const long long lag = Holds(*peer, next);
+        // Progress: it holds nothing, comes closer to the awaited step than
+        // ever since it began to hold the steps, or the history or models
+        // it is being sent move on. A step made without it (the wait is
+        // bounded) is no progress of its own: its lag is measured from the
+        // step awaited now.
         const bool backlogMoved = peer->HistCursor != peer->HeldHist || peer->ModlCursor != peer->HeldModl;
         peer->HeldHist = peer->HistCursor;
         peer->HeldModl = peer->ModlCursor;
-        if (!backlogMoved)
-            peer->HeldMs += std::max(0LL, ms);
+        if (lag == 0 || peer->HeldLeast == 0 || lag < peer->HeldLeast || backlogMoved) {
+            peer->HeldLeast = lag;
+            peer->HeldMs = 0;
+            continue;
+        }
+        peer->HeldMs += std::max(0LL, ms);
         if (peer->HeldMs >= 1000LL * MaxHeldSeconds) {
             Closing(*peer, "held", "held the steps for " + std::to_string(MaxHeldSeconds) + " s");
+            peer->Discard = true;
             delete peer;
             closed = true;
         }
@@ -254,12 +451,14 @@ bool MasterTcip::HoldStep()
     // peer that has caught up ends the wait.
     if (PeerLagSeconds() <= 0) {
         waitStep = 0;
+        ChargeHolders(0); // nobody holds the step: all start afresh
         return false;
     }
     ServeConnections(CalcFlag::MessagePass, false);
     const int lag = PeerLagSeconds();
     if (lag <= 0) {
         waitStep = 0;
+        ChargeHolders(0);
         return false;
     }
     const int next = StepAfter(root->N, 1);
@@ -296,8 +495,7 @@ void MasterTcip::SendStepMessages()
     // out by each connection's Send).
     SendState(false);
     bool written = false;
-    for (node* c = First(); c; c = c->Next()) {
-        auto* peer = dynamic_cast<TcipPeer*>(c);
+    for (TcipPeer* peer : peerList) {
         if (!peer || !(peer->Role() & TcipRole::MasterEngine) || !peer->Idle())
             continue;
         if (!written) {
@@ -313,8 +511,7 @@ void MasterTcip::SendState(bool missedOnly)
 {
     const int n = CurSystem->N;
     bool written = false;
-    for (node* c = First(); c; c = c->Next()) {
-        auto* peer = dynamic_cast<TcipPeer*>(c);
+    for (TcipPeer* peer : peerList) {
         if (!peer || !(peer->Role() & TcipRole::MasterDisplay) || !peer->Idle())
             continue;
         if (missedOnly && (peer->StateStep == n || peer->PendingTail))
@@ -331,18 +528,46 @@ void MasterTcip::SendState(bool missedOnly)
 
 int MasterTcip::ConnectionsFrom(const std::string& address) const
 {
-    int n = 0;
-    for (node* c = First(); c; c = c->Next())
-        if (auto* peer = dynamic_cast<TcipPeer*>(c); peer && peer->Address == address)
-            ++n;
-    return n;
+    const auto h = hosts.find(address);
+    return h == hosts.end() ? 0 : int(h->second.peers.size());
+}
+
+void MasterTcip::Forget(TcipPeer& peer)
+{
+    if (!peer.Adopted)
+        return;
+    peer.Adopted = false;
+    if (peer.ListIndex < peerList.size() && peerList[peer.ListIndex] == &peer)
+        peerList[peer.ListIndex] = nullptr;
+    bySerial.erase(peer.Serial);
+    if (peer.Watched)
+        poller.Unwatch(peer.Sock);
+    const auto h = hosts.find(peer.HostKey);
+    if (h == hosts.end())
+        return;
+    std::vector<TcipPeer*>& peers = h->second.peers;
+    const auto at = std::find(peers.begin(), peers.end(), &peer);
+    if (at == peers.end())
+        return;
+    const size_t index = size_t(at - peers.begin());
+    peers.erase(at);
+    if (peers.empty()) {
+        hosts.erase(h);
+        return;
+    }
+    // The host's round goes on with the connection after it.
+    size_t& next = h->second.next;
+    if (index < next)
+        --next;
+    if (next >= peers.size())
+        next = 0;
 }
 
 long long MasterTcip::ReadOnlyUnfinished() const
 {
     long long bytes = 0;
-    for (node* c = First(); c; c = c->Next())
-        if (auto* peer = dynamic_cast<TcipPeer*>(c); peer && !peer->MayWrite() && peer->RecvLen > SmallMessage)
+    for (const TcipPeer* peer : peerList)
+        if (peer && !peer->MayWrite() && peer->RecvLen > SmallMessage)
             bytes += peer->RecvLen;
     return bytes;
 }
@@ -377,18 +602,22 @@ void MasterTcip::AcceptAll()
                        "more than MaxPerHost= " + std::to_string(MaxPerHost) + " connections at once");
             continue;
         }
+        NetSetSendBuffer(s, SendBufferBytes);
         auto* peer = new TcipPeer;
         peer->SetName(Name());
         Append(peer);
         peer->Attach(s);
         peer->Address = address;
-        peer->Serial = nextSerial++;
+        Adopt(*peer);
         peer->SetMayWrite(MayWriteFrom(peer->Address));
-        // The log-on may be waiting already; the connection may also close
-        // itself here.
-        peer->Calc(CalcFlag::Init);
+        // The log-on may be waiting already: read while the pass's budget
+        // lasts (else in its turn in a later pass). The connection may
+        // also close itself here.
+        const NetSocket sock = peer->Sock;
+        if (BudgetLeft())
+            GiveTurn(*peer, CalcFlag::Init, false);
         PostMsg(4 | MsgLevel::ReplaceBit, this, "Master socket ");
-        PostMsgInt(s);
+        PostMsgInt(sock);
         PostMsgText(" connected to remote interface");
     }
 }
@@ -418,13 +647,19 @@ long long MasterTcip::LogTurn(const std::string& address, const char* kind)
     auto at = loggedLines.find(key);
     if (at == loggedLines.end()) {
         // The memory is bounded: lines logged long enough ago are
-        // forgotten, and while it is full of recent ones nothing more is
-        // logged.
-        if (loggedLines.size() >= size_t(MaxLoggedReasons))
+        // forgotten, and while it is full of recent ones the lines left out
+        // are counted, in one line a minute.
+        const size_t most = size_t(std::max(1, LoggedLinesMost));
+        if (loggedLines.size() >= most)
             for (auto i = loggedLines.begin(); i != loggedLines.end();)
                 i = recent(i->second) ? std::next(i) : loggedLines.erase(i);
-        if (loggedLines.size() >= size_t(MaxLoggedReasons))
+        if (loggedLines.size() >= most) {
+            ++(std::strcmp(kind, "logged on") == 0 ? logOnsLeftOut : othersLeftOut);
+            if (leftOutSinceMs < 0)
+                leftOutSinceMs = now;
+            LogLeftOut();
             return -1;
+        }
         at = loggedLines.emplace(key, Logged{}).first;
     } else if (recent(at->second)) {
         ++at->second.left;
@@ -433,6 +668,21 @@ long long MasterTcip::LogTurn(const std::string& address, const char* kind)
     const long long left = at->second.left;
     at->second = Logged{now, 0};
     return left;
+}
+
+void MasterTcip::LogLeftOut()
+{
+    const long long now = NetClockMs();
+    if (leftOutSinceMs < 0 || (now >= leftOutSinceMs && now - leftOutSinceMs < 1000LL * LogEverySeconds))
+        return;
+    const std::string others =
+        othersLeftOut > 0 ? " and " + std::to_string(othersLeftOut) + " other lines" : std::string();
+    LogPrintf("** %lld log-ons not logged%s: the lines of %d hosts in the last minute are all the master "
+              "remembers **\n",
+              logOnsLeftOut, others.c_str(), std::max(1, LoggedLinesMost));
+    logOnsLeftOut = 0;
+    othersLeftOut = 0;
+    leftOutSinceMs = -1;
 }
 
 void MasterTcip::LogClosing(const std::string& address, const char* kind, const std::string& reason)
@@ -454,6 +704,28 @@ void MasterTcip::Closing(TcipPeer& peer, const char* kind, const std::string& re
     LogClosing(peer.Address, kind, reason);
 }
 
+bool MasterTcip::TakeInit(bool mayWrite)
+{
+    const InitKept& kept = initKept[mayWrite ? 1 : 0];
+    if (kept.serving != serveCount || kept.changes != TcipChangingMessages())
+        return false;
+    TcipBeginMsg().write(kept.payload.data(), std::streamsize(kept.payload.size()));
+    return true;
+}
+
+void MasterTcip::KeepInit(bool mayWrite)
+{
+    InitKept& kept = initKept[mayWrite ? 1 : 0];
+    const int len = TcipMsgLength();
+    if (len <= 0 || len > TcipBodySize) {
+        kept.serving = -1; // not whole: written anew each time
+        return;
+    }
+    kept.serving = serveCount;
+    kept.changes = TcipChangingMessages();
+    kept.payload.assign(TcipMsgBody(), size_t(len));
+}
+
 bool MasterTcip::Takes(KindWord role, const char* kind)
 {
     const auto is = [kind](const char* what) { return kind && std::strncmp(kind, what, 4) == 0; };
@@ -464,6 +736,7 @@ bool MasterTcip::Takes(KindWord role, const char* kind)
 
 int MasterTcip::Send(const char* kind, char* buffer, int len)
 {
+    // Every connection, also one appended since the last pass.
     int handed = 0;
     for (node* c = First(); c; c = c->Next()) {
         auto* peer = dynamic_cast<TcipPeer*>(c);
@@ -479,6 +752,12 @@ int MasterTcip::Send(const char* kind, char* buffer, int len)
 TcipPeer::TcipPeer()
 {
     AckStep = CurN() - 1;
+}
+
+TcipPeer::~TcipPeer()
+{
+    if (auto* master = dynamic_cast<MasterTcip*>(Parent()))
+        master->Forget(*this);
 }
 
 bool TcipPeer::OwnerLogsRefusals() const
@@ -524,58 +803,89 @@ namespace {
 
 // Why a connection that did not fail is closed now: "" when it is not.
 // Whoever connects and says nothing, sends part of a message, or takes
-// nothing of what it is sent, holds a descriptor, memory and a place in
-// every pass: not for long. Its time runs from when the master first read
-// it, and what it sent is judged only once the master has read all of it
-// (for the log-on, also once a whole message of it was read that was no
-// log-on): bytes waiting unread are no fault of the connection.
-std::string ClosingReason(const TcipPeer& peer, const char*& kind)
+// (next to) nothing of what it is sent, holds a descriptor, memory and a
+// place in every pass: not for long. Its time runs from when the master
+// first looked at it, and what it sent is judged only once the master has
+// read all of it (for the log-on, also once a whole message of it was read
+// that was no log-on): bytes waiting unread are no fault of the
+// connection. What it takes is judged only while a rest waits beyond its
+// buffers: a backlog the master has not sent yet is no fault of it either.
+std::string ClosingReason(const TcipPeer& peer, const char*& kind, long long taken)
 {
     const long long now = NetClockMs();
-    const bool readAll = !peer.MoreWaiting;
-    if (peer.Role() == 0 && peer.FirstReadMs >= 0 && (readAll || peer.MessagesRead > 0) &&
-        now - peer.FirstReadMs >= 1000LL * MasterTcip::LogOnSeconds) {
+    // Asked of the system only when a time is up.
+    const auto readAll = [&peer] { return !peer.MoreWaiting && !NetReadable(peer.Sock); };
+    if (peer.Role() == 0 && peer.FirstReadMs >= 0 && now - peer.FirstReadMs >= 1000LL * MasterTcip::LogOnSeconds &&
+        (peer.MessagesRead > 0 || readAll())) {
         kind = "log-on";
         return "no log-on within " + std::to_string(MasterTcip::LogOnSeconds) + " s";
     }
-    if (peer.RecvGot > 0 && readAll && now - peer.RecvSinceMs >= 1000LL * MasterTcip::MessageSeconds) {
+    if (peer.RecvGot > 0 && now - peer.RecvSinceMs >= 1000LL * MasterTcip::MessageSeconds && readAll()) {
         kind = "unfinished";
         return "a message not complete within " + std::to_string(MasterTcip::MessageSeconds) + " s";
     }
-    if (peer.PendingTail && now - peer.SendMovedMs >= 1000LL * MasterTcip::StallSeconds) {
+    if (taken >= 0 && taken < MasterTcip::TakeBytes) {
+        const std::string within = " in " + std::to_string(MasterTcip::StallSeconds) + " s";
         kind = "stalled";
-        return "nothing taken of its messages for " + std::to_string(MasterTcip::StallSeconds) + " s";
+        if (taken == 0)
+            return "nothing taken of its messages for " + std::to_string(MasterTcip::StallSeconds) + " s";
+        // A display still owed its log-on's messages does not take its
+        // configuration and history.
+        const bool logOn = (peer.Role() & TcipRole::MasterDisplay) && !peer.Idle();
+        return std::string(logOn ? "its configuration and history not taken" : "its messages not taken") + " (" +
+               std::to_string(taken) + " bytes" + within + ")";
     }
     return std::string();
 }
 
 } // namespace
 
-int TcipPeer::Calc(int flags)
+bool TcipPeer::WantsToWrite() const
 {
-    if (!(flags & (CalcFlag::Init | CalcFlag::Step | CalcFlag::MessagePass)))
-        return 0;
+    if (PendingTail || ModlCursor)
+        return true;
+    return HistCursor != 0 && (Role() & (TcipRole::MasterDisplay | TcipRole::MasterEngine));
+}
+
+bool TcipPeer::CloseIfDue(int result)
+{
     auto* master = dynamic_cast<MasterTcip*>(Parent());
-    const int result = ReadMessages(master ? &master->allowance : nullptr);
-    if (ReadCalls > 0 && FirstReadMs < 0)
-        FirstReadMs = NetClockMs();
-    if (ReadCut && master && master->cutSerial == 0)
-        master->cutSerial = Serial;
+    // While a rest waits beyond its buffers, what it takes is reckoned in
+    // spans of StallSeconds.
+    long long takenInSpan = -1;
+    if (result != TcipRecv::Closed && Sock != NoSocket && PendingTail) {
+        const long long now = NetClockMs();
+        const long long taken = SentBytes;
+        if (TakeSinceMs < 0 || now < TakeSinceMs) {
+            TakeSinceMs = now;
+            TakeFrom = taken;
+        } else if (now - TakeSinceMs >= 1000LL * MasterTcip::StallSeconds) {
+            takenInSpan = taken - TakeFrom;
+            TakeSinceMs = now;
+            TakeFrom = taken;
+        }
+    } else {
+        TakeSinceMs = -1;
+    }
     const char* kind = "";
     std::string reason;
     if (result != TcipRecv::Closed) {
-        reason = ClosingReason(*this, kind);
+        reason = ClosingReason(*this, kind, takenInSpan);
     } else if (!Refusal.empty()) {
         reason = Refusal;
         kind = RefusalKind;
     }
+    // Closed for what it did, it is not sent what it left: the system
+    // keeps nothing of it.
     if (!reason.empty()) {
         if (master)
             master->Closing(*this, kind, reason);
+        Discard = true;
         delete this;
-        return 0;
+        return true;
     }
     if (result == TcipRecv::Closed || LostCount > 5) {
+        Discard = LostCount > 5;
         PostMsg(2, this, "Master socket ");
         PostMsgInt(Sock);
         PostMsgText(" closed due to: ");
@@ -584,20 +894,92 @@ int TcipPeer::Calc(int flags)
         else
             PostMsgText("Too many lost messages");
         delete this;
-        return 0;
+        return true;
     }
-    if (PendingTail)
-        Send(nullptr, nullptr, 0);
-    if (Role() & TcipRole::MasterDisplay)
-        SendHistory();
-    else if ((Role() & TcipRole::MasterEngine) && HistCursor != 0)
-        SendVarsHistory();
-    if (ModlCursor && !PendingTail)
-        SendModels();
+    return false;
+}
+
+bool TcipPeer::LookAt(bool readinessKnown)
+{
+    // Nothing to read (else the bytes wait unread, through no fault of it)
+    // counts as a look at it.
+    if (!Readable && readinessKnown && FirstReadMs < 0)
+        FirstReadMs = NetClockMs();
+    MoreWaiting = Readable; // what it sent waits unread
+    // A socket a failed send closed is gone.
+    return CloseIfDue(Sock == NoSocket ? TcipRecv::Closed : TcipRecv::Nothing);
+}
+
+int TcipPeer::Calc(int flags)
+{
+    if (flags & (CalcFlag::Init | CalcFlag::Step | CalcFlag::MessagePass))
+        Turn(flags);
     return 0;
 }
 
-void TcipPeer::SendHistory()
+bool TcipPeer::Turn(int flags)
+{
+    auto* master = dynamic_cast<MasterTcip*>(Parent());
+    // Served by its master, it reads within its turn's share, and only when
+    // it has something to read.
+    int result = TcipRecv::Nothing;
+    ReadCut = false;
+    MoreWaiting = false;
+    TurnCallsUsed = 0;
+    if (!master) {
+        result = ReadMessages();
+    } else if (Readable || Sock == NoSocket) {
+        TcipReadAllowance share{std::max(1, TurnReads), TurnUntilMs};
+        result = ReadMessages(&share);
+        TurnCallsUsed = std::max(1, TurnReads) - share.calls;
+    }
+    if (FirstReadMs < 0)
+        FirstReadMs = NetClockMs();
+    if (CloseIfDue(result))
+        return false;
+    // Then what waits to be sent, when there is room for it: the rest of a
+    // message, and the backlogs within the turn's share.
+    long long share = master ? TurnWrite : -1;
+    ShareCut = MoreWaiting;
+    if (master && (!Writable || !TurnWrites))
+        return true;
+    if (PendingTail)
+        Send(nullptr, nullptr, 0);
+    if (Role() & TcipRole::MasterDisplay)
+        SendHistory(share);
+    else if ((Role() & TcipRole::MasterEngine) && HistCursor != 0)
+        SendVarsHistory(share);
+    if (ModlCursor && !PendingTail)
+        SendModels(share);
+    return true;
+}
+
+namespace {
+
+// A turn's share of backlog bytes: -1 unbounded, -2 spent, else the bytes
+// left (0: one message). Whether the messages handed to the socket since
+// from have used it, and what is left of it then.
+constexpr long long ShareSpent = -2;
+
+bool ShareUsed(const TcipSocket& s, long long from, long long share)
+{
+    if (share == ShareSpent)
+        return true;
+    const long long handed = s.HandedBytes - from;
+    return share >= 0 && handed > 0 && handed >= share;
+}
+
+long long ShareLeft(const TcipSocket& s, long long from, long long share)
+{
+    const long long handed = s.HandedBytes - from;
+    if (share < 0 || handed == 0)
+        return share;
+    return handed >= share ? ShareSpent : share - handed;
+}
+
+} // namespace
+
+void TcipPeer::SendHistory(long long& share)
 {
     Appl* root = CurSystem;
     if (!root)
@@ -611,9 +993,15 @@ void TcipPeer::SendHistory()
         HistCursor = 0;
         return;
     }
-    // From the newest step backwards, as far as the socket takes them.
+    // From the newest step backwards, as far as the socket and the turn's
+    // share take them.
     const Clock::time_point start = Clock::now();
+    const long long from = HandedBytes;
     while (HistCursor > lower && !PendingTail && Sock != NoSocket) {
+        if (ShareUsed(*this, from, share)) {
+            ShareCut = true;
+            break;
+        }
         TcipPutHist(TcipBeginMsg(), HistCursor);
         TcipSendMsg(this, "HIST");
         --HistCursor;
@@ -624,29 +1012,38 @@ void TcipPeer::SendHistory()
         }
     }
     TraceElapsed("Historysend", start);
+    share = ShareLeft(*this, from, share);
 }
 
-void TcipPeer::SendVarsHistory()
+void TcipPeer::SendVarsHistory(long long& share)
 {
     Appl* root = CurSystem;
     if (!root)
         return;
     // From the oldest step forwards up to the current one.
+    const long long from = HandedBytes;
     while (HistCursor != 0) {
         if (HistCursor > root->N || PendingTail || Sock == NoSocket)
-            return;
+            break;
+        if (ShareUsed(*this, from, share)) {
+            ShareCut = true;
+            break;
+        }
         TcipPutVars(TcipBeginMsg(), HistCursor);
         TcipSendMsg(this, "TCiP");
         HistCursor = HistCursor < root->N ? HistCursor + 1 : 0;
     }
+    share = ShareLeft(*this, from, share);
 }
 
-void TcipPeer::SendModels()
+void TcipPeer::SendModels(long long& share)
 {
     const std::vector<StepModl*> elements = TcipLinearElements(CurSystem);
     auto at = std::find(elements.begin(), elements.end(), ModlCursor);
+    const long long from = HandedBytes;
     for (; at != elements.end(); ++at) {
-        if (PendingTail || Sock == NoSocket) {
+        if (PendingTail || Sock == NoSocket || ShareUsed(*this, from, share)) {
+            ShareCut = ShareCut || ShareUsed(*this, from, share);
             ModlCursor = *at; // sent in a later step
             return;
         }

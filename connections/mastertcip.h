@@ -18,27 +18,44 @@
 // same, and send a display that has become idle since the last step's
 // "CALC" that step's state.
 //
-// No remote can hold the program: a pass reads the connections within a
-// budget of receive calls and time (a display that sends more waits for
-// the next pass, which starts with the next connection), and the send
-// retries of a pass pause only a few milliseconds in all (TcipPass). The
-// connections of permitted hosts ("WriteHosts=") are read first until they
-// have logged on. A pass accepts no more connections than its budget has
-// receive calls.
+// No remote can hold the program, nor starve the others. Each serving
+// asks the system which connections have bytes to read or room for what
+// waits to be sent (NetPoller: at most ReadyMost of them, the others in
+// the next servings), and serves only those, in turns round the hosts
+// from where the last pass stopped, each host's connections in a round of
+// their own: a turn reads at most TurnReadCalls receive calls and writes
+// at most TurnWriteBytes of a history or model backlog, and the turns of a
+// pass go on, round after round, while its budget lasts (ReadCalls receive
+// calls, ReadMs milliseconds). Whatever the budget, a logged-on display or
+// peer engine that has something to read gets a turn at least once every
+// TurnEveryPasses passes (a short one, of reading only, when the budget is
+// spent), and a connection of a permitted host ("WriteHosts=") is served
+// first until its first whole message. The send retries of a pass pause
+// only a few milliseconds in all (TcipPass), a rest is not pushed at a
+// socket found without room, and a pass accepts no more connections than
+// its budget has receive calls. Displays logging on in one serving share
+// one configuration text ("INIT"), written once.
 //
 // A connection is closed for what it did, never for what the master did
-// not read: when it has not logged on within LogOnSeconds of its first
-// reading, when a message of it has not come whole within MessageSeconds
-// (both judged only once the master has read all it sent, or, for the
-// log-on, a message of it), when nothing it was sent has moved for
-// StallSeconds, when its address holds "MaxPerHost=" connections already,
-// or when a message it announces is longer than it may send now
-// (RefuseLength: before its log-on a log-on; without write permission a
-// short message, or one that fits within ReadOnlyBytes unfinished for all
-// such connections together). A repeated log-on on a connection is
-// ignored. The reasons, the log-ons and the messages lost to a remote that
-// does not read are logged at most once a minute per address (LogTurn),
-// with the number left out in the next line.
+// not read or send: when it has not logged on within LogOnSeconds of the
+// master's first look at it, when a message of it has not come whole within
+// MessageSeconds (both judged only once the master has read all it sent,
+// or, for the log-on, a message of it), when what it was sent stays unsent
+// beyond its buffers (the system keeps SendBufferBytes of it) and it takes
+// less than TakeBytes of it in StallSeconds, or when it loses more than
+// five messages in a row to such a rest (a display that does not take its
+// configuration and history, or one that stops reading: what it costs is
+// bounded by its own buffers, not by how long it stays), when its address
+// holds
+// "MaxPerHost=" connections already, or when a message it announces is
+// longer than it may send now (RefuseLength: before its log-on a log-on;
+// without write permission a short message, or one that fits within
+// ReadOnlyBytes unfinished for all such connections together). A repeated
+// log-on on a connection is ignored. The reasons, the log-ons and the
+// messages lost to a remote that does not read are logged at most once a
+// minute per address (LogTurn), with the number left out in the next line;
+// while the memory of addresses is full, what is left out is counted in
+// one line a minute ("N log-ons not logged").
 //
 // While the system waits for lagging peers (Appl::waitPeers, set when the
 // process simulator runs the plant), a step is held back a second for each
@@ -48,9 +65,12 @@
 // made, the connections are read, and the scheduler tries the step again on
 // a later pass, so that the wait never blocks the program for more than
 // WaitSliceMs at a time. A peer that catches up ends the wait at once. A
-// peer is charged the time a step waits for it, whatever it answers, unless
-// its history or model backlog moved meanwhile; one charged MaxHeldSeconds
-// in all is closed.
+// peer is charged the time steps wait for it while it makes no progress:
+// its lag behind the awaited step never falls below the least it had
+// since it began to hold them, and its history or model backlog does not
+// move. A peer that catches up, or comes closer, starts afresh: a slow peer
+// that keeps up at its own pace stays, and one charged MaxHeldSeconds
+// without progress is closed.
 //
 // The link has no authentication: whoever reaches the port logs on and, with
 // "InitOn=" ON, receives the whole configuration, without the passwords
@@ -65,8 +85,10 @@
 
 #include "tcipsocket.h"
 
+#include <limits>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class StepModl;
@@ -90,9 +112,17 @@ public:
     static constexpr int LogOnSeconds = 5;
     // A message must come whole within this time of its first byte.
     static constexpr int MessageSeconds = 10;
-    // A connection whose unsent rest has not moved for this long is closed.
+    // The system keeps at most SendBufferBytes (rounded up by it) of what
+    // a connection has not taken yet; the rest of a message waits as its
+    // pending rest, and a new message that finds one is lost (after six in
+    // a row the connection is closed). While a rest waits, the connection
+    // must take at least TakeBytes in each StallSeconds. A display that
+    // keeps up takes each step's state before the next; a large system's
+    // state is some tens of kilobytes.
+    static constexpr int SendBufferBytes = 64 * 1024;
     static constexpr int StallSeconds = 10;
-    // A peer that has held steps this long in all is closed.
+    static constexpr long long TakeBytes = 16 * 1024;
+    // A peer that has held steps this long without progress is closed.
     static constexpr int MaxHeldSeconds = 10;
     // "MaxPerHost=" unless the configuration says otherwise.
     static constexpr int DefaultPerHost = 32;
@@ -101,15 +131,32 @@ public:
     // always taken.
     static constexpr int ReadOnlyBytes = 4 * 1024 * 1024;
     static constexpr int SmallMessage = 1024;
-    // A pass reads its connections with at most this many receive calls,
+    // A pass serves its connections with at most this many receive calls,
     // and for at most ReadBudgetMs (ReadCalls and ReadMs of a master).
     static constexpr int ReadBudgetCalls = 128;
     static constexpr int ReadBudgetMs = 10;
+    // A turn of a connection: at most TurnReadCalls receive calls and
+    // TurnWriteBytes of its backlog (at least one message). Beyond the
+    // budget, a logged-on connection's turn is ShortTurnReadCalls receive
+    // calls (a display answers every step, and may send a change beside).
+    static constexpr int TurnReadCalls = 25;
+    static constexpr int TurnWriteBytes = 64 * 1024;
+    static constexpr int ShortTurnReadCalls = 16;
+    // Every logged-on connection with something to read gets a turn at
+    // least once in this many passes.
+    static constexpr int TurnEveryPasses = 4;
+    // A serving hears of at most this many ready connections; the system
+    // tells the others in the next ones, in turn.
+    static constexpr int ReadyMost = 1024;
+    // The time-outs of the connections without a turn are looked at in
+    // shares of a TurnEveryPasses-th of them in each serving, at least
+    // this many.
+    static constexpr int LookAtLeast = 64;
     // A pass accepts connections for at most AcceptBudgetMs.
     static constexpr int AcceptBudgetMs = 5;
     // A closing reason, or a log-on, is logged at most once in this time
     // for an address; at most MaxLoggedReasons addresses and reasons are
-    // remembered.
+    // remembered (lines left out while the memory is full are counted).
     static constexpr int LogEverySeconds = 60;
     static constexpr int MaxLoggedReasons = 1024;
     // Connections the system may queue for the next pass to accept (it
@@ -124,8 +171,8 @@ public:
     MasterTcip();
     ~MasterTcip() override;
     // 0x20 and 0x10000: opens the port when it is not open. 0x20: sends
-    // "CALC" and "TCIP" to the idle connections. 0x20 and 0x10000: each
-    // connection runs its own Calc, and waiting connections are accepted
+    // "CALC" and "TCIP" to the idle connections. 0x20 and 0x10000: the
+    // connections get their turns, and waiting connections are accepted
     // (no more than the pass's reading serves).
     int Calc(int flags) override;
     // Before each step of a system that waits for lagging peers: reads the
@@ -141,6 +188,13 @@ public:
     // address and access, at most once a minute per address (true when it
     // was written; the lines of its log-on follow it then).
     bool LoggedOn(TcipPeer& peer);
+    // The "INIT" payload of a display of this access written last in this
+    // serving (nothing of the system changes between two log-ons of one
+    // serving but by a message that is no log-on or answer): TakeInit
+    // writes it into the send stream again (false when there is none);
+    // KeepInit keeps the one just written.
+    bool TakeInit(bool mayWrite);
+    void KeepInit(bool mayWrite);
     // The broadcast: each connection whose role takes the kind gets the
     // message through its own Send. Returns how many took it.
     int Send(const char* kind, char* buffer, int len) override;
@@ -168,6 +222,8 @@ public:
     // The read budget of a pass (receive calls, milliseconds).
     int ReadCalls = ReadBudgetCalls;
     int ReadMs = ReadBudgetMs;
+    // The addresses and reasons remembered for the log at most.
+    int LoggedLinesMost = MaxLoggedReasons;
 
     // Payloads written for the step's broadcasts so far ("CALC", "TCIP").
     long long CalcPayloads = 0;
@@ -181,27 +237,56 @@ private:
     // held up.
     void SendState(bool missedOnly);
     int stateStep = -1; // the last step made here (its state complete); -1 none yet
-    // Each connection reads and works off its backlogs; then, with accept,
-    // waiting connections are accepted.
+    // The connections that have something to do get their turns; every
+    // other one is looked at for its time-outs; then, with accept, waiting
+    // connections are accepted.
     void ServeConnections(int flags, bool accept = true);
-    // One round of the reading: the connections to be read first
-    // (TcipPeer::ReadFirst), or the others, in turn from the one the last
-    // such round stopped at.
-    void ServeRound(int flags, bool first, long long& resume);
+    // The turns of the connections of a permitted host that have sent no
+    // whole message yet.
+    void ServeFirst(int flags);
+    // Turns round the hosts from resumeHost while the pass's budget lasts.
+    void ServeInTurn(int flags);
+    struct Host {
+        std::vector<TcipPeer*> peers; // its connections, in the order of acceptance
+        size_t next = 0;              // the one whose turn comes next
+    };
+    // The host's next connection due a turn (see ServeInTurn); null when
+    // none is.
+    TcipPeer* NextOfHost(Host& host, bool again) const;
+    // A short turn for each logged-on connection, from resumeLogged, that
+    // is due one now (a share of them in every pass).
+    void ServeDue(int flags);
+    // A turn of a connection: within the pass's budget (short: at most
+    // ShortTurnReadCalls receive calls and no writing, beside the budget);
+    // the calls it made are taken from the budget. False when the
+    // connection closed itself.
+    bool GiveTurn(TcipPeer& peer, int flags, bool shortTurn);
+    // The connection of the serial; null when it is gone.
+    TcipPeer* PeerBySerial(long long serial) const;
+    bool BudgetLeft() const;
     void AcceptAll();
     friend class TcipPeer;
     // Whether a line of the kind may be written for the address now: -1
-    // when one was written for them within LogEverySeconds (it is counted
-    // as left out), else how many were left out since the last one.
+    // when one was written for them within LogEverySeconds, or when the
+    // memory of addresses is full of recent ones (it is counted as left
+    // out), else how many were left out since the last one.
     long long LogTurn(const std::string& address, const char* kind);
+    // The line that counts what the full memory of addresses left out, a
+    // minute after the first line it left out.
+    void LogLeftOut();
     // "** Connections from host ... closed: reason ... **", at most once a
     // minute for the address and kind of reason.
     void LogClosing(const std::string& address, const char* kind, const std::string& reason);
     // Connections from the address now.
     int ConnectionsFrom(const std::string& address) const;
+    // A connection is taken into the lists (a serial, its host, the order
+    // of acceptance); one is deleted: it leaves them.
+    void Adopt(TcipPeer& peer);
+    void Forget(TcipPeer& peer);
     // Charges the time since the last look at a held step to each peer that
-    // holds it without taking anything; closes those that held it too long
-    // (true when it closed one).
+    // holds it without progress, and starts afresh those that made some or
+    // hold nothing; closes those charged too long (true when it closed
+    // one).
     bool ChargeHolders(long long ms);
     // The lag of a connection that holds the next step, in steps (0: it
     // holds nothing).
@@ -216,13 +301,31 @@ private:
         long long left = 0;    // lines left out since
     };
     std::map<std::string, Logged> loggedLines; // by address and kind of line
+    long long logOnsLeftOut = 0; // log-on lines the full memory left out since its last count
+    long long othersLeftOut = 0; // ... and other lines
+    long long leftOutSinceMs = -1; // when the first of them was left out (-1: none is)
     TcipReadAllowance allowance; // what the connections may still read in this pass
     long long allowancePass = -1; // the pass it was given for
     long long allowanceAt = 0; // and when (NetClockMs)
+    long long allowancesGiven = 0; // passes' budgets given so far
+    long long dueServed = -1;  // the budget in whose pass the short turns were given
+    long long serveCount = 0;  // serving rounds so far (a connection's turn is marked with one)
+    struct InitKept {
+        long long serving = -1;  // the serving it was written in
+        long long changes = -1;  // ... and TcipChangingMessages then
+        std::string payload;
+    };
+    InitKept initKept[2];      // by write permission
     long long nextSerial = 1;  // the serial of the next connection
-    long long resumeFirst = 0;  // the reading of those read first starts at this connection
-    long long resumeOthers = 0; // ... that of the others
-    long long cutSerial = 0;   // the first connection the allowance stopped in this round
+    std::map<std::string, Host> hosts; // the connections by address
+    std::vector<TcipPeer*> peerList;   // ... in the order of acceptance (null: deleted in this serving)
+    std::unordered_map<long long, TcipPeer*> bySerial; // ... by serial
+    NetPoller poller;                  // which of them are ready
+    std::vector<NetReady> ready;       // ... in this serving
+    std::vector<long long> readySerials; // ... their serials, in order
+    size_t lookFrom = 0;               // the looks at time-outs go on from here
+    std::string resumeHost;    // the turns of the next pass start at this host
+    long long resumeLogged = 0; // ... the short turns due to logged-on connections
 };
 
 class TcipPeer : public TcipSocket {
@@ -232,16 +335,28 @@ public:
 
     // Acknowledged step N-1 of the current system; accepted now.
     TcipPeer();
-    // 0x1, 0x20 and 0x10000: reads the remote's messages (a budget of 25,
-    // within the master's allowance); a connection that failed, that lost
-    // more than five messages in a row, or that has not logged on within
-    // MasterTcip::LogOnSeconds of its first reading deletes itself.
-    // Otherwise pushes out a pending tail and works off the history and
-    // model backlogs as far as the socket takes them.
+    ~TcipPeer() override;
+    // 0x1, 0x20 and 0x10000: a turn. Reads the remote's messages (a budget
+    // of 25, within TurnReads receive calls when its master serves it);
+    // a connection that failed, that lost more than five messages in a
+    // row, or that is closed for a reason of its master's (ClosingReason)
+    // deletes itself. Otherwise pushes out a pending tail and works off the
+    // history and model backlogs as far as the socket takes them, within
+    // TurnWrite bytes.
     int Calc(int flags) override;
+    // The turn Calc takes: false when the connection deleted itself.
+    bool Turn(int flags);
+    // The look at a connection that had no turn: deletes it when it is
+    // closed or due to be (true then). Whether its master was told of
+    // every connection that has something to read.
+    bool LookAt(bool readinessKnown);
+    // Something waits to be sent to it: a rest, or a backlog.
+    bool WantsToWrite() const;
     TcipSide Side() const override { return TcipSide::Master; }
     std::string RefuseLength(int length, const char*& kind) const override;
     bool OwnerLogsRefusals() const override;
+    // Not again in a pass in which its socket was found full.
+    bool RestMayMove() const override { return StuckPass != TcipPassNumber(); }
     void LogLost() override;
     // Logged on as a display or a peer engine.
     bool LoggedOn() const { return (Role() & (TcipRole::MasterDisplay | TcipRole::MasterEngine)) != 0; }
@@ -260,16 +375,46 @@ public:
     int AckStep = 0;                // last step the remote took over ("CalC")
     int StateStep = -1;             // step of the last "CALC" sent to it; -1 none
     unsigned char MayWriteFlag = 0; // the remote may change the master
-    long long FirstReadMs = -1;     // when the master first read it (NetClockMs; -1: not yet)
-    bool ReadFirst = false;         // read before the others in this pass (a permitted host's, not logged on)
+    long long FirstReadMs = -1;     // when the master first looked at it (NetClockMs; -1: not yet)
     std::string Address;            // the remote's address, dotted decimal
-    long long Serial = 0;           // order of acceptance (the reading goes round by it)
-    long long HeldMs = 0;           // how long steps have waited for it in all
-    int HeldHist = 0;               // its backlog cursors when last charged
+    long long Serial = 0;           // order of acceptance (the turns go round by it)
+    // The pass's readiness (bytes, its close or an error to read; room to
+    // write), and the share of its next turn: receive calls that get bytes
+    // and until when (NetClockMs), backlog bytes (-1 unbounded, 0 one
+    // message), whether it writes at all; the receive calls with bytes it
+    // made.
+    bool Readable = true;
+    bool Writable = true;
+    int TurnReads = MasterTcip::TurnReadCalls;
+    long long TurnUntilMs = std::numeric_limits<long long>::max();
+    long long TurnWrite = -1;
+    bool TurnWrites = true;
+    int TurnCallsUsed = 0;
+    long long TurnMark = -1;        // the serving round of its last turn
+    size_t ListIndex = 0;           // its place in its master's list
+    bool Adopted = false;           // its master has it in its lists
+    std::string HostKey;            // ... under this address
+    bool Watched = false;           // its master's poller watches it
+    bool WatchWrite = false;        // ... for writing too
+    bool ShareCut = false;          // its last turn ended on its share with more to do
+    // The reckoning of what it takes while a rest waits: since when
+    // (NetClockMs, -1: none waits) and the bytes its socket had taken then.
+    long long TakeSinceMs = -1;
+    long long TakeFrom = 0;
+    // Holding the steps (waiting for lagging peers): how long without
+    // progress, the least lag it had meanwhile (0: it holds nothing), and
+    // its backlog cursors when last looked at.
+    long long HeldMs = 0;
+    long long HeldLeast = 0;
+    int HeldHist = 0;
     const StepModl* HeldModl = nullptr;
 
 private:
-    void SendHistory();
-    void SendVarsHistory();
-    void SendModels();
+    // Deletes the connection when the result closes it or a reason of the
+    // master's does (true then).
+    bool CloseIfDue(int result);
+    // The backlogs, each within the turn's write share (left in share).
+    void SendHistory(long long& share);
+    void SendVarsHistory(long long& share);
+    void SendModels(long long& share);
 };

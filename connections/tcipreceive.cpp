@@ -124,9 +124,15 @@ int MasterLogOn(TcipSocket& s, TcipInMessage& m)
     histSize = std::min(histSize, root->Nhist);
     if (code == 256) {
         if (!master || master->InitOn) {
-            std::ostream& out = TcipBeginMsg();
-            out << ' ' << peer->MayWrite() << ' ';
-            TcipPutInit(out, peer->MayWrite() != 0);
+            // The same configuration for every display with the same
+            // access that logs on in one serving of the master's.
+            if (!master || !master->TakeInit(peer->MayWrite() != 0)) {
+                std::ostream& out = TcipBeginMsg();
+                out << ' ' << peer->MayWrite() << ' ';
+                TcipPutInit(out, peer->MayWrite() != 0);
+                if (master)
+                    master->KeepInit(peer->MayWrite() != 0);
+            }
             if (logged)
                 LogPrintf("NY RUI koplet til, msg length on init= %d\n", TcipMsgLength());
             TcipSendMsg(&s, "INIT");
@@ -399,6 +405,17 @@ std::vector<std::string> TcipSideKinds(TcipSide side)
     return kinds;
 }
 
+namespace {
+
+long long changingMessages = 0;
+
+} // namespace
+
+long long TcipChangingMessages()
+{
+    return changingMessages;
+}
+
 int TcipSocket::Dispatch(char* frame, int len)
 {
     if (!frame || len < TcipHeaderSize)
@@ -406,6 +423,8 @@ int TcipSocket::Dispatch(char* frame, int len)
     char kind[5];
     std::memcpy(kind, frame + 14, 4);
     kind[4] = 0;
+    if (std::strcmp(kind, "LGON") != 0 && std::strcmp(kind, "CalC") != 0)
+        ++changingMessages;
     // The kind first: nothing of a message that is not taken is read.
     const TcipHandler* handler = CurSystem ? TcipFindHandler(Side(), kind) : nullptr;
     if (!handler || (handler->roles && !(Role() & handler->roles))) {

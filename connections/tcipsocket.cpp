@@ -232,9 +232,12 @@ void TcipSocket::LogLost()
 
 void TcipSocket::Close()
 {
-    if (Sock != NoSocket)
+    if (Sock != NoSocket && Discard)
+        NetAbort(Sock);
+    else if (Sock != NoSocket)
         NetClose(Sock);
     Sock = NoSocket;
+    Discard = false;
     SendStart = nullptr;
     PendingTail.reset();
     SendLen = 0;
@@ -272,7 +275,7 @@ int TcipSocket::Send(const char* kind, char* buffer, int len)
     }
 
     // The rest of the previous message goes first.
-    if (PendingTail) {
+    if (PendingTail && RestMayMove()) {
         SendStart = PendingTail.get();
         SendRaw();
         if (SendLen == 0)
@@ -290,6 +293,7 @@ int TcipSocket::Send(const char* kind, char* buffer, int len)
     }
 
     LostCount = 0;
+    HandedBytes += total;
     char header[TcipHeaderSize + 1];
     char k[5] = "    ";
     for (int i = 0; i < 4 && kind && kind[i]; ++i)
@@ -317,7 +321,6 @@ int TcipSocket::Send(const char* kind, char* buffer, int len)
     // What the socket did not take is kept, so that the shared buffer is
     // free for the next message.
     if (SendLen != 0 && Sock != NoSocket) {
-        SendMovedMs = NetClockMs();
         const int rest = SendLen - SendPos;
         std::unique_ptr<char[]> tail(new char[size_t(rest)]);
         std::memcpy(tail.get(), SendStart + SendPos, size_t(rest));
@@ -357,9 +360,10 @@ void TcipSocket::SendRaw()
         }
         if (n > 0) {
             SendPos += n;
-            SendMovedMs = NetClockMs();
+            SentBytes += n;
         } else if (n == 0 || TcipWouldBlock()) {
             --retries;
+            StuckPass = TcipPassNumber();
             if (TcipTraceOn()) {
                 LogPrintf("Send failed: %s , retries left= %d\n", CurSystem->TimeText(1), retries);
                 LogPrintf("Error code is: %d\n", NetLastError());

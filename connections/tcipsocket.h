@@ -175,6 +175,10 @@ public:
     // master logs it once per host, so that a host that connects again and
     // again with garbage cannot fill the log); otherwise each is logged.
     virtual bool OwnerLogsRefusals() const { return false; }
+    // Whether pushing out a pending rest may get anywhere now: a master's
+    // connection whose socket was found full in this pass does not try
+    // again (the new message is lost as one that finds the rest pending).
+    virtual bool RestMayMove() const { return true; }
     // Writes the log line of a message lost to a pending one ("Send message
     // lost ERROR no: " and LostCount); a master's connection writes it at
     // most once a minute for its host, so that many remotes that stop
@@ -203,8 +207,11 @@ public:
     bool ReadCut = false;                  // ... on the allowance it was given
     int ReadCalls = 0;                     // receive calls the last ReadMessages made
     long long RecvSinceMs = 0;             // when the first byte of the message being received came
-    long long SendMovedMs = 0;             // when the socket last took bytes (or a tail was kept)
+    long long SentBytes = 0;               // bytes the socket took in all
+    long long HandedBytes = 0;             // bytes of the messages handed to it in all (headers included)
+    long long StuckPass = -1;              // the last pass in which the socket was found full
     long long MessagesRead = 0;            // messages received whole
+    bool Discard = false;                  // at the close, drop what the remote has not taken
     std::string Refusal;                   // why the last Receive closed the connection ("": a failure)
     const char* RefusalKind = "";          // what kind of refusal that was
 
@@ -212,6 +219,10 @@ private:
     bool HeaderFields(int& magic, int& length) const;
     int RefuseHeader(int magic, bool parsed);
 };
+
+// Messages handled so far, in all, other than log-ons and answers ("LGON",
+// "CalC"): those may change the system (its configuration or state).
+long long TcipChangingMessages();
 
 // Switches a socket to non-blocking mode; whether the last socket error
 // says the call would block.

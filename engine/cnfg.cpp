@@ -431,7 +431,9 @@ bool FitsSingleQuotes(const char* text)
 void CnfgPutText(std::ostream& out, const char* text)
 {
     const char* t = text ? text : "";
-    if (!std::strchr(t, '"')) {
+    // Between double quotes a line break reads back as a blank; between
+    // single quotes it stays.
+    if (!std::strchr(t, '"') && !std::strchr(t, '\n')) {
         out << '"' << t << '"';
         return;
     }
@@ -439,7 +441,9 @@ void CnfgPutText(std::ostream& out, const char* text)
         out << '\'' << t << '\'';
         return;
     }
-    // Between double quotes with each of its double quotes doubled.
+    // Between double quotes with each of its double quotes doubled (a line
+    // break there reads back as a blank: no quoting carries it together
+    // with a single quote).
     out << '"';
     for (const char* p = t; *p; ++p)
         out << (*p == '"' ? "\"\"" : std::string(1, *p));

@@ -139,9 +139,10 @@ bool CnfgReadNumber(double& v);
 
 // Writes a text so that the token rules read it back unchanged: between
 // double quotes (single quotes are characters there), or between single
-// quotes when it holds a double quote. A text that single quotes cannot
-// carry (it holds a single quote too, or unbalanced parentheses) is written
-// between double quotes with each of its double quotes doubled.
+// quotes when it holds a double quote or a line break. A text that single
+// quotes cannot carry (it holds a single quote too, or unbalanced
+// parentheses) is written between double quotes with each of its double
+// quotes doubled (a line break in it then reads back as a blank).
 void CnfgPutText(std::ostream& out, const char* text);
 
 // Class registration. A keyword function takes an object (write modes) or

@@ -75,6 +75,26 @@ std::string FoundReason(int outcome, const std::string& keyword, const std::stri
     return keyword + of + " refused, not changed";
 }
 
+// Whether a line break stands inside single quotes in a keyword-value
+// text: the value would keep it, but the change log, whose record is one
+// quoted text, would read it back as a blank.
+bool BreakInSingleQuotes(const std::string& kv)
+{
+    bool inDouble = false, inSingle = false;
+    for (size_t i = 0; i < kv.size(); ++i) {
+        const char c = kv[i];
+        if (c == '\'' && !inDouble)
+            inSingle = !inSingle;
+        else if (c == '"' && !inSingle && inDouble && i + 1 < kv.size() && kv[i + 1] == '"')
+            ++i; // a doubled double quote stands for one
+        else if (c == '"' && !inSingle)
+            inDouble = !inDouble;
+        else if (c == '\n' && inSingle)
+            return true;
+    }
+    return false;
+}
+
 // Reports a refused update: the declaration's words (already in the log)
 // or, without them, the keyword in the messages and the reason found in
 // the log; the watches learn the reason.
@@ -215,6 +235,16 @@ int MmbrUpdt(const char* line, node* obj, int flags)
 
     char keyword[Cnfg::TokenSize] = {0};
     std::string logged; // what the declarations logged (why they refused)
+    if ((flags & MmbrFlag::Apply) && BreakInSingleQuotes(kv)) {
+        // Every change must replay from the change log as it was made.
+        const std::string word = kv.substr(0, kv.find_first_of(" \t\n"));
+        Refuse(root, word,
+               word + " of " + NameOf(target) +
+                   ": a line break inside its quoted text would not replay from the change log, not changed",
+               std::string());
+        CnfgMode = Cnfg::Unreadable;
+        return CnfgMode;
+    }
     if (flags & MmbrFlag::Apply) {
         std::istringstream in(kv);
         {

@@ -1,5 +1,6 @@
 #include "netsocket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -7,10 +8,12 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -92,6 +95,17 @@ void NetClose(NetSocket s)
 {
     if (s >= 0)
         ::close(s);
+}
+
+void NetAbort(NetSocket s)
+{
+    if (s == NoSocket)
+        return;
+    linger at{};
+    at.l_onoff = 1;
+    at.l_linger = 0;
+    ::setsockopt(s, SOL_SOCKET, SO_LINGER, &at, sizeof at);
+    ::close(s);
 }
 
 bool NetSetNonBlocking(NetSocket s)
@@ -241,6 +255,88 @@ int NetRecv(NetSocket s, char* buffer, int len)
         return Failed();
     lastError = 0;
     return static_cast<int>(r);
+}
+
+NetPoller::NetPoller() : fd_(::epoll_create1(EPOLL_CLOEXEC)) {}
+
+NetPoller::~NetPoller()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool NetPoller::Watch(NetSocket s, long long id, bool write)
+{
+    if (fd_ < 0 || s < 0)
+        return false;
+    epoll_event e{};
+    e.events = EPOLLIN | EPOLLRDHUP | (write ? EPOLLOUT : 0u);
+    e.data.u64 = static_cast<uint64_t>(id);
+    if (::epoll_ctl(fd_, EPOLL_CTL_MOD, s, &e) == 0)
+        return true;
+    if (errno != ENOENT || ::epoll_ctl(fd_, EPOLL_CTL_ADD, s, &e) != 0) {
+        Failed();
+        return false;
+    }
+    ++watched_;
+    return true;
+}
+
+void NetPoller::Unwatch(NetSocket s)
+{
+    if (fd_ >= 0 && s >= 0 && ::epoll_ctl(fd_, EPOLL_CTL_DEL, s, nullptr) == 0)
+        --watched_;
+}
+
+bool NetPoller::Ready(std::vector<NetReady>& ready, int most)
+{
+    ready.clear();
+    if (fd_ < 0)
+        return false;
+    // Level-triggered: a socket told stays ready and goes behind the others
+    // still to be told.
+    const size_t room = static_cast<size_t>(std::max(1, std::min(watched_, most)));
+    space_.resize((room * sizeof(epoll_event) + sizeof(long long) - 1) / sizeof(long long));
+    auto* events = reinterpret_cast<epoll_event*>(space_.data());
+    int n;
+    do
+        n = ::epoll_wait(fd_, events, int(room), 0);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        Failed();
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        const uint32_t ev = events[i].events;
+        NetReady r;
+        r.id = static_cast<long long>(events[i].data.u64);
+        // A closed or failed socket reads (its end or its error) at once.
+        r.readable = (ev & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0;
+        r.writable = (ev & (EPOLLOUT | EPOLLHUP | EPOLLERR)) != 0;
+        ready.push_back(r);
+    }
+    return true;
+}
+
+bool NetReadable(NetSocket s)
+{
+    if (s < 0)
+        return false;
+    pollfd p{s, POLLIN, 0};
+    int r;
+    do
+        r = ::poll(&p, 1, 0);
+    while (r < 0 && errno == EINTR);
+    return r > 0;
+}
+
+bool NetSetSendBuffer(NetSocket s, int bytes)
+{
+    if (::setsockopt(s, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) < 0) {
+        Failed();
+        return false;
+    }
+    return true;
 }
 
 void NetSleep(int milliseconds)

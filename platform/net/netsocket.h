@@ -17,6 +17,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 using NetSocket = int;
 constexpr NetSocket NoSocket = -1;
@@ -44,6 +45,9 @@ bool NetWouldBlock();
 NetSocket NetOpenTcp();
 // Closes a socket; NoSocket is ignored.
 void NetClose(NetSocket s);
+// Closes a connected socket at once, dropping what its peer has not taken
+// (the peer learns that the connection was reset); NoSocket is ignored.
+void NetAbort(NetSocket s);
 // Switches a socket to non-blocking mode; false on failure.
 bool NetSetNonBlocking(NetSocket s);
 
@@ -78,6 +82,51 @@ int NetSend(NetSocket s, const char* data, int len);
 // Reads up to len bytes: the number read, 0 when the peer closed the
 // connection, -1 on failure (NetWouldBlock when nothing is waiting).
 int NetRecv(NetSocket s, char* buffer, int len);
+
+// Which of many sockets can be read or written now, without waiting and
+// at a cost that grows with the ready ones only: each socket is watched
+// once under a number of the caller's, for reading always and for writing
+// while the caller says so. A closed socket is no longer watched.
+//
+//   NetPoller p;
+//   p.Watch(s, 7, false);           // readable: bytes, the peer's close, an error
+//   p.Watch(s, 7, true);            // ... and writable: a send takes bytes now
+//   std::vector<NetReady> ready;
+//   p.Ready(ready, 100);            // {7, readable, writable} for each ready one
+struct NetReady {
+    long long id = 0;
+    bool readable = false;
+    bool writable = false;
+};
+class NetPoller {
+public:
+    NetPoller();
+    ~NetPoller();
+    NetPoller(const NetPoller&) = delete;
+    NetPoller& operator=(const NetPoller&) = delete;
+    // Watches a socket (again: with the new number and wish); false on
+    // failure.
+    bool Watch(NetSocket s, long long id, bool write);
+    // No longer watches the socket.
+    void Unwatch(NetSocket s);
+    // The sockets ready now, at most most of them; those left out are
+    // told first by the next calls (the system takes them in turn). False
+    // when the call failed (ready is then empty).
+    bool Ready(std::vector<NetReady>& ready, int most);
+
+private:
+    int fd_ = -1;
+    int watched_ = 0;
+    std::vector<long long> space_; // room for the system's answer
+};
+
+// Whether bytes (or the peer's close, or an error) wait at a socket now.
+bool NetReadable(NetSocket s);
+
+// Bounds what the system keeps of a socket's data that its peer has not
+// taken yet (the send buffer; the system may round it up); false on
+// failure.
+bool NetSetSendBuffer(NetSocket s, int bytes);
 
 // Pauses the calling thread. Tests install their own function (null puts
 // the real pause back) so that nothing waits.

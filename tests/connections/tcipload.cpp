@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,6 +67,8 @@ constexpr const char* MuteDisplays = "127.0.0.4";
 constexpr const char* SlowSender = "127.0.0.5";
 constexpr const char* Repeater = "127.0.0.6";
 constexpr const char* Lagging = "127.0.0.7";
+constexpr const char* Newcomer = "127.0.0.8"; // a read-only newcomer
+constexpr const char* SlowPeer = "127.0.0.9";
 // The log-on burst: one address 127.0.<net>.<k> per host; the rotating
 // log-ons: 250 addresses in turn.
 constexpr int BurstNet = 3;
@@ -79,6 +82,15 @@ std::string Host(int net, int k)
 // addresses 127.0.<net>.1, .2, ...
 constexpr int SilentNet = 1;
 constexpr int UnfinishedNet = 2;
+// The slow readers: 32 from each of the addresses 127.0.<net>.1, .2, ...
+// (one net holds 254 hosts: the next ones go on in the following nets).
+constexpr int SlowNet = 5;
+constexpr int SlowPerAddress = 32;
+std::string Slow(int k)
+{
+    const int host = k / SlowPerAddress;
+    return "127.0." + std::to_string(SlowNet + host / 254) + "." + std::to_string(1 + host % 254);
+}
 constexpr int PerAddress = 16;
 std::string Spread(int net, int k)
 {
@@ -178,6 +190,10 @@ struct Display : Conn {
     bool floods = false;
     bool repeats = false;
     bool lags = false;
+    bool probes = false; // sends an update every probeEveryMs and times the answers
+    int probeEveryMs = 100;
+    std::vector<Clock::time_point> probeSent, probeAnswered; // each update, and its answer (or none yet)
+    size_t probeNext = 0; // the first update not answered yet
     std::string in;
     long long value = 0;
     int steps = 0; // "CALC" received while counting
@@ -224,10 +240,10 @@ struct Display : Conn {
                 if (!gotInit)
                     initAt = Clock::now();
                 gotInit = true;
-            } else if (kind == "SYNC") {
-                ++answered;
-            } else if (kind == "REJT") {
-                ++refused;
+            } else if (kind == "SYNC" || kind == "REJT") {
+                ++(kind == "SYNC" ? answered : refused);
+                if (probes && probeNext < probeSent.size())
+                    probeAnswered[probeNext++] = Clock::now();
             }
             at += size_t(len);
         }
@@ -248,10 +264,76 @@ struct Display : Conn {
             nextOwn = now + std::chrono::milliseconds(2);
             out += Frame("LGON", " 256 0");
         }
+        if (probes && now >= nextOwn) {
+            nextOwn = now + std::chrono::milliseconds(probeEveryMs);
+            out += Frame("UPDT", " .Terr= " + std::to_string(++value % 100000));
+            probeSent.push_back(now);
+            probeAnswered.push_back(Clock::time_point{});
+        }
         if (lags && lastStep > 0 && now >= nextOwn) {
             nextOwn = now + std::chrono::milliseconds(5);
             out += Frame("CalC", " " + std::to_string(lastStep - 10 - int(++value % 50)));
         }
+        Push();
+    }
+};
+
+// A peer engine that keeps up at its own pace: it reads everything, and
+// answers each step ("TCIP") either after working on it for a fixed time,
+// one step after the other, or a fixed time after it came.
+struct SlowPeerSim : Conn {
+    bool working = true;
+    std::chrono::milliseconds delay{120};
+    std::string in;
+    std::vector<std::pair<Clock::time_point, int>> due; // answers to send, in order
+    Clock::time_point busyUntil{};
+    std::set<int> seen;
+
+    void Read()
+    {
+        char buf[65536];
+        for (;;) {
+            const ssize_t r = ::recv(fd, buf, sizeof buf, 0);
+            if (r == 0 || (r < 0 && !Transient(errno) && errno != ENOTCONN)) {
+                closed = true;
+                return;
+            }
+            if (r < 0)
+                break;
+            in.append(buf, size_t(r));
+        }
+        size_t at = 0;
+        while (in.size() - at >= 18) {
+            const int len = std::atoi(in.substr(at + 6, 7).c_str());
+            if (len < 19) {
+                closed = true;
+                return;
+            }
+            if (in.size() - at < size_t(len))
+                break;
+            if (in.compare(at + 14, 4, "TCIP") == 0) {
+                const int step = std::atoi(in.c_str() + at + 18);
+                seen.insert(step);
+                const Clock::time_point now = Clock::now();
+                if (working) {
+                    busyUntil = std::max(busyUntil, now) + delay;
+                    due.emplace_back(busyUntil, step);
+                } else {
+                    due.emplace_back(now + delay, step);
+                }
+            }
+            at += size_t(len);
+        }
+        in.erase(0, at);
+    }
+
+    void Answer()
+    {
+        const Clock::time_point now = Clock::now();
+        size_t done = 0;
+        while (done < due.size() && due[done].first <= now)
+            out += Frame("CalC", " " + std::to_string(due[done++].second));
+        due.erase(due.begin(), due.begin() + long(done));
         Push();
     }
 };
@@ -282,6 +364,15 @@ struct Clients {
     std::vector<Conn> unfinished;
     std::string most; // what each of them sends
     bool loadOpened = false;
+    Display probe;
+    std::vector<Conn> slowReaders;
+    int slowWanted = 0;
+    size_t slowNext = 0;      // the slow reader whose turn to read comes next
+    long long slowTurns = 0;  // turns taken so far
+    std::vector<Conn> badLogOns;
+    long long badLogOnConnections = 0;
+    std::string badLogOn;     // what the bad log-on senders send again and again
+    SlowPeerSim slowPeer;
 
     void OpenLoad()
     {
@@ -306,6 +397,24 @@ struct Clients {
             lagging.lags = true;
             lagging.out = Frame("LGON", " 256 -1");
         }
+        if (plan.slowPeer == TcipLoadPlan::SlowPeer::Working || plan.slowPeer == TcipLoadPlan::SlowPeer::Late) {
+            slowPeer.working = plan.slowPeer == TcipLoadPlan::SlowPeer::Working;
+            slowPeer.delay = std::chrono::milliseconds(slowPeer.working ? plan.peerWorkMs : plan.peerLateMs);
+            slowPeer.fd = Connect(port, From::SlowPeer);
+            slowPeer.out = Frame("LGON", " 1024 -1");
+        }
+        for (int k = 0; k < slowWanted; ++k) {
+            Conn c;
+            c.fd = Connect(port, From::Slow(k), 1024);
+            c.out = Frame("LGON", " 256 -1");
+            if (c.fd >= 0)
+                slowReaders.push_back(std::move(c));
+        }
+        for (int i = 0; i < 16; ++i)
+            badLogOn += Frame("LGON", " 77 0");
+        badLogOns.resize(size_t(plan.badLogOns));
+        for (Conn& c : badLogOns)
+            ConnectBadLogOn(c);
         for (int i = 0; i < silentWanted; ++i) {
             const int s = Connect(port, From::Spread(From::SilentNet, i));
             if (s >= 0)
@@ -339,10 +448,45 @@ struct Clients {
         }
     }
 
+    void ConnectBadLogOn(Conn& c)
+    {
+        if (c.fd >= 0)
+            ::close(c.fd);
+        c = Conn();
+        c.fd = Connect(port, From::Permitted);
+        c.then = &badLogOn;
+        ++badLogOnConnections;
+    }
+
+    // The slow readers take their turns one after the other, each once in
+    // 9 s: 16 bytes, or the end of the connection.
+    void ReadSlowly()
+    {
+        if (slowReaders.empty())
+            return;
+        const double period = 9.0 / double(slowReaders.size());
+        while (Seconds(Clock::now() - loadStart) >= period * double(slowTurns + 1)) {
+            Conn& c = slowReaders[slowNext];
+            slowNext = (slowNext + 1) % slowReaders.size();
+            ++slowTurns;
+            if (c.closed || c.Pending())
+                continue;
+            char buf[16];
+            const ssize_t r = ::recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
+            if (r == 0 || (r < 0 && !Transient(errno) && errno != ENOTCONN))
+                c.closed = true;
+        }
+    }
+
     void Run()
     {
         wellBehaved.fd = Connect(port, From::WellBehaved);
         wellBehaved.out = Frame("LGON", " 256 -1");
+        if (plan.probe) {
+            probe.fd = Connect(port, From::Permitted);
+            probe.out = Frame("LGON", " 256 0");
+            probe.probeEveryMs = plan.probeEveryMs;
+        }
         const std::string slowLogOn = Frame("LGON", " 256 -1");
         size_t slowAt = 0;
         Clock::time_point nextByte = Clock::now();
@@ -355,7 +499,7 @@ struct Clients {
                 OpenLoad();
             if (loadOpened && plan.newcomerAfterSeconds >= 0 && newcomer.fd < 0 &&
                 Clock::now() - loadStart >= std::chrono::duration<double>(plan.newcomerAfterSeconds)) {
-                newcomer.fd = Connect(port, From::Permitted);
+                newcomer.fd = Connect(port, plan.newcomerReadOnly ? From::Newcomer : From::Permitted);
                 newcomer.connectedAt = Clock::now();
                 newcomer.out = Frame("LGON", " 256 0");
             }
@@ -382,6 +526,11 @@ struct Clients {
             for (Display* d : {&newcomer, &repeater, &lagging})
                 if (d->fd >= 0)
                     displays.push_back(d);
+            // The probe sends its updates only while the load is counted.
+            if (probe.fd >= 0) {
+                probe.probes = counting.load();
+                displays.push_back(&probe);
+            }
             // A display waits to write only when it has something to send
             // (a flooding one always has), so that the loop does not spin.
             polls.clear();
@@ -397,11 +546,18 @@ struct Clients {
                     writers.push_back(&c);
             };
             writer(mutePeer);
-            for (std::vector<Conn>* group : {&muteDisplays, &unfinished, &burst, &rotating})
+            for (Conn& c : badLogOns)
+                if (!c.Pending())
+                    c.thenAt = 0; // the same log-ons again
+            for (std::vector<Conn>* group : {&muteDisplays, &unfinished, &burst, &rotating, &slowReaders, &badLogOns})
                 for (Conn& c : *group)
                     writer(c);
             for (Conn* c : writers)
                 polls.push_back({c->fd, short(POLLOUT), 0});
+            // The slow peer reads whatever comes.
+            const size_t peerAt = polls.size();
+            if (slowPeer.fd >= 0)
+                polls.push_back({slowPeer.fd, short(slowPeer.closed ? 0 : POLLIN), 0});
             polls.push_back({slow.fd, short(slowClosed ? 0 : POLLIN), 0});
             ::poll(polls.data(), nfds_t(polls.size()), 2);
 
@@ -418,13 +574,26 @@ struct Clients {
                         d.Read(counting.load());
                     }
                 }
-                // The repeating and the lagging display write by the clock.
-                if (!d.closed && ((ev & POLLOUT) || d.Pending() || d.repeats || d.lags))
+                // The repeating, the lagging and the probing display write
+                // by the clock.
+                if (!d.closed && ((ev & POLLOUT) || d.Pending() || d.repeats || d.lags || d.probes))
                     d.Write();
             }
             for (size_t k = 0; k < writers.size(); ++k)
-                if (writers[k]->fd >= 0 && (polls[displays.size() + k].revents & POLLOUT))
+                if (writers[k]->fd >= 0 && polls[displays.size() + k].revents)
                     writers[k]->Push();
+            if (slowPeer.fd >= 0 && !slowPeer.closed) {
+                if (polls[peerAt].revents & (POLLIN | POLLHUP | POLLERR))
+                    slowPeer.Read();
+                if (!slowPeer.closed)
+                    slowPeer.Answer();
+            }
+            // A bad log-on sender that the master closed connects again.
+            for (Conn& c : badLogOns)
+                if (c.closed)
+                    ConnectBadLogOn(c);
+            if (loadOpened)
+                ReadSlowly();
             // The non-reading displays claim a step far ahead every second.
             if (loadOpened && Clock::now() >= nextClaim) {
                 nextClaim += std::chrono::seconds(1);
@@ -474,11 +643,28 @@ struct Clients {
         }
     }
 
+    // The slow readers the master has closed (with or without bytes left
+    // unread at the reader).
+    int SlowReadersClosed()
+    {
+        int n = 0;
+        for (Conn& c : slowReaders) {
+            pollfd p{c.fd, short(POLLIN | POLLRDHUP), 0};
+            if (c.closed || (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))))
+                ++n;
+        }
+        return n;
+    }
+
     void Close()
     {
         for (int s : silent)
             ::close(s);
-        std::vector<Conn*> all{&slow, &mutePeer, &wellBehaved, &newcomer, &repeater, &lagging};
+        std::vector<Conn*> all{&slow, &mutePeer, &wellBehaved, &newcomer, &repeater, &lagging, &probe, &slowPeer};
+        for (Conn& c : slowReaders)
+            all.push_back(&c);
+        for (Conn& c : badLogOns)
+            all.push_back(&c);
         for (Conn& c : burst)
             all.push_back(&c);
         for (Conn& c : rotating)
@@ -503,7 +689,7 @@ std::string MasterText(const TcipLoadPlan& plan)
     for (int i = 0; i < 20; ++i)
         t << (i % 2 ? "Cvr: Y" : "Mvr: U") << i << "\nMode= TRACKING\nMeas= " << i << ".5\n";
     t << "MasterTcip: link\nMasterPort= 0\nInitOn= " << (plan.initOn ? "ON" : "OFF")
-      << "\nHistOn= OFF\nModlOn= OFF\n"
+      << "\nHistOn= " << (plan.histOn ? "ON" : "OFF") << "\nModlOn= OFF\n"
          "WriteHosts= 1 \"" << From::Permitted << "\"\n";
     return t.str();
 }
@@ -517,6 +703,87 @@ long long FileBytes(const std::string& name)
 MasterTcip* MasterOf(SystemSlot& slot)
 {
     return slot.root ? dynamic_cast<MasterTcip*>(slot.root->masterLink) : nullptr;
+}
+
+// The program's own peer engine in a process of its own (forked before any
+// thread starts): it waits for the word of the load's start on control,
+// then runs a system with a "RemoteTcip:" and a "TcipProc:" on the master's
+// variables, a pass every 10 ms as the window's timer makes them, pausing
+// hiccupMs after every 50th step it takes; at the word of the end (or the
+// end of control) it writes every step it took to results and ends.
+[[noreturn]] void RunPeerEngine(int port, int control, int results, int hiccupMs)
+{
+    // Nothing of the master's: its sockets are the parent's.
+    std::vector<int> open;
+    if (DIR* d = ::opendir("/proc/self/fd")) {
+        while (dirent* e = ::readdir(d))
+            if (e->d_name[0] != '.')
+                open.push_back(std::atoi(e->d_name));
+        ::closedir(d);
+    }
+    for (int fd : open)
+        if (fd > 2 && fd != control && fd != results)
+            ::close(fd);
+    char word = 0;
+    if (::read(control, &word, 1) != 1)
+        ::_exit(0);
+    LogFileName = "peer.out";
+    std::ostringstream t;
+    t << "System: peer\nChngLogOn= OFF\nDmmyAppl: own\nNhist= 100\n";
+    for (int i = 0; i < 20; ++i)
+        t << "Tvr: " << (i % 2 ? "Y" : "U") << i << "\n";
+    t << "TcipProc: master\nCalcHist= OFF\n";
+    for (int i = 0; i < 20; ++i)
+        t << "TcipXvr: " << (i % 2 ? "Y" : "U") << i << "\n";
+    t << "RemoteTcip: link\nMasterAddr= \"127.0.0.1\"\nMasterPort= " << port << "\n";
+    std::ofstream("peer.cfg") << t.str();
+    static const char* const name = "peer.cfg";
+    SystemSlot slot;
+    slot.cnfgName = name;
+    slot.command = CalcFlag::Init;
+    RunSystem(&slot);
+    std::set<int> taken;
+    int last = -1;
+    for (;;) {
+        pollfd p{control, POLLIN, 0};
+        if (::poll(&p, 1, 10) > 0)
+            break;
+        slot.command = CalcFlag::Step;
+        RunSystem(&slot);
+        if (slot.root && slot.root->N != last) {
+            last = slot.root->N;
+            taken.insert(last);
+            if (hiccupMs > 0 && taken.size() % 50 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(hiccupMs));
+        }
+    }
+    std::vector<int> steps(taken.begin(), taken.end());
+    const char* at = reinterpret_cast<const char*>(steps.data());
+    size_t left = steps.size() * sizeof(int);
+    while (left > 0) {
+        const ssize_t n = ::write(results, at, left);
+        if (n <= 0)
+            break;
+        at += n;
+        left -= size_t(n);
+    }
+    ::_exit(0);
+}
+
+// The steps the peer engine wrote before it ended.
+std::set<int> PeerEngineSteps(int results)
+{
+    std::string bytes;
+    char buf[65536];
+    for (ssize_t n; (n = ::read(results, buf, sizeof buf)) > 0;)
+        bytes.append(buf, size_t(n));
+    std::set<int> steps;
+    for (size_t at = 0; at + sizeof(int) <= bytes.size(); at += sizeof(int)) {
+        int step = 0;
+        std::memcpy(&step, bytes.data() + at, sizeof step);
+        steps.insert(step);
+    }
+    return steps;
 }
 
 } // namespace
@@ -549,22 +816,43 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
     // rest of the process; the silent connections give way when the limit
     // stays too low.
     result.silentWanted = plan.silent;
-    const long long others = 6LL + plan.floods + plan.muteDisplays + plan.unfinished +
-                             (long long)plan.logOnHosts * plan.logOnPerHost + 32;
+    const long long others = 8LL + plan.floods + plan.muteDisplays + plan.unfinished +
+                             (long long)plan.logOnHosts * plan.logOnPerHost + plan.badLogOns + 32;
     const long long spare = 64 + OpenDescriptors() + 2 * others;
-    const long long limit = NetRaiseDescriptorLimit(spare + 2LL * plan.silent);
-    const int silent = int(std::max(0LL, std::min<long long>(plan.silent, (limit - spare) / 2)));
+    const long long limit = NetRaiseDescriptorLimit(spare + 2LL * (plan.silent + plan.slowReaders));
+    const long long room = std::max(0LL, (limit - spare) / 2);
+    const int slowReaders = int(std::min<long long>(plan.slowReaders, room));
+    const int silent = int(std::min<long long>(plan.silent, room - slowReaders));
 
     Clients clients;
     clients.port = port;
     clients.plan = plan;
     clients.silentWanted = silent;
+    clients.slowWanted = slowReaders;
+
+    // The program's own peer engine, forked before any thread starts.
+    int control[2] = {-1, -1}, results[2] = {-1, -1};
+    pid_t engine = -1;
+    if (port > 0 && plan.slowPeer == TcipLoadPlan::SlowPeer::Engine && ::pipe(control) == 0 &&
+        ::pipe(results) == 0) {
+        std::fflush(nullptr);
+        engine = ::fork();
+        if (engine == 0)
+            RunPeerEngine(port, control[0], results[1], plan.engineHiccupMs);
+        ::close(control[0]);
+        ::close(results[1]);
+    }
+    // The connections the master held for the slow peer (by serial) and
+    // whether one is held now.
+    std::set<long long> slowPeerSerials;
+    bool slowPeerHeld = false;
 
     const std::chrono::milliseconds interval(plan.intervalMs);
     // Steps at the interval, as the window's run timer gives them (a tick
     // that a long pass overran is not made up); a held step is tried on the
     // next tick.
-    const auto phase = [&](double seconds, int& steps, int& held, double& passMost, long long* rssMost) {
+    const auto phase = [&](double seconds, int& steps, int& held, double& passMost, long long* rssMost,
+                           bool loaded) {
         const Clock::time_point start = Clock::now();
         Clock::time_point next = start;
         while (Seconds(Clock::now() - start) < seconds) {
@@ -575,11 +863,17 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
             result.passMsMost = std::max(result.passMsMost, ms);
             result.passMsTotal += ms;
             ++result.passes;
-            if (slot.root->stepDeferred)
+            if (slot.root->stepDeferred) {
                 ++held;
-            else
+            } else {
                 ++steps;
+                if (loaded)
+                    result.loadedStepSeconds.push_back(Seconds(Clock::now() - start));
+            }
+            if (loaded)
+                result.loadedPassMs.push_back(ms);
             master = MasterOf(slot);
+            slowPeerHeld = false;
             int peers = 0, mute = 0;
             long long buffered = 0;
             for (node* c = master ? master->First() : nullptr; c; c = c->Next()) {
@@ -587,6 +881,13 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
                 ++peers;
                 if (p && p->Address == From::MuteDisplays)
                     ++mute;
+                // The program's own peer engine connects from the
+                // permitted address, where no other peer engine is.
+                if (p && (p->Address == From::SlowPeer ||
+                          (engine > 0 && p->Address == From::Permitted && (p->Role() & TcipRole::MasterEngine)))) {
+                    slowPeerSerials.insert(p->Serial);
+                    slowPeerHeld = true;
+                }
                 if (p && p->RecvBuf)
                     buffered += p->RecvLen;
                 if (p && p->PendingTail)
@@ -612,17 +913,27 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
         std::thread remotes([&clients] { clients.Run(); });
         int held = 0;
         double passMost = 0.0;
-        result.unloadedRate = phase(plan.unloadedSeconds, result.stepsAlone, held, passMost, nullptr);
+        result.unloadedRate = phase(plan.unloadedSeconds, result.stepsAlone, held, passMost, nullptr, false);
 
         result.rssBeforeKb = ResidentKb();
         result.rssMostKb = result.rssBeforeKb;
         const long long logBefore = FileBytes(LogFileName);
         clients.counting = true;
         clients.load = true;
+        if (engine > 0 && ::write(control[1], "s", 1) != 1)
+            result.problem = "the peer engine did not start";
         const int firstLoaded = slot.root->N + 1;
         result.loadedRate = phase(plan.loadedSeconds, result.stepsLoaded, result.heldSteps,
-                                  result.passMsMostLoaded, &result.rssMostKb);
+                                  result.passMsMostLoaded, &result.rssMostKb, true);
         const int lastLoaded = slot.root->N;
+        const Clock::time_point loadEnd = Clock::now();
+        std::set<int> peerSteps;
+        if (engine > 0) {
+            ::close(control[1]);
+            peerSteps = PeerEngineSteps(results[0]);
+            ::close(results[0]);
+            ::waitpid(engine, nullptr, 0);
+        }
         result.logBytes = FileBytes(LogFileName) - logBefore;
         result.logBytesPerMinute = 60.0 * double(result.logBytes) / plan.loadedSeconds;
         clients.counting = false;
@@ -645,6 +956,29 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
             result.newcomerInitMs = 1e3 * Seconds(clients.newcomer.initAt - clients.newcomer.connectedAt);
         if (clients.lagging.closed)
             result.laggingClosedSeconds = Seconds(clients.lagging.closedAt - clients.loadStart);
+        result.slowReadersOpened = int(clients.slowReaders.size());
+        result.slowReadersClosed = clients.SlowReadersClosed();
+        result.badLogOnConnections = clients.badLogOnConnections;
+        const Display& probe = clients.probe;
+        result.probeUpdates = (long long)probe.probeSent.size();
+        result.probeAnswers = (long long)probe.probeNext;
+        for (size_t k = 0; k < probe.probeSent.size(); ++k) {
+            if (Seconds(loadEnd - probe.probeSent[k]) < 2.0)
+                continue;
+            ++result.probeSent;
+            if (probe.probeAnswered[k] == Clock::time_point{})
+                continue;
+            const double ms = 1e3 * Seconds(probe.probeAnswered[k] - probe.probeSent[k]);
+            result.probeWithin2s += ms <= 2000.0 ? 1 : 0;
+            result.probeAnswerMsMost = std::max(result.probeAnswerMsMost, ms);
+        }
+        if (plan.slowPeer != TcipLoadPlan::SlowPeer::None) {
+            result.slowPeerConnections = int(slowPeerSerials.size());
+            result.slowPeerCloses = result.slowPeerConnections - (slowPeerHeld ? 1 : 0);
+            const std::set<int>& taken = engine > 0 ? peerSteps : clients.slowPeer.seen;
+            for (int step = firstLoaded; step <= lastLoaded; ++step)
+                result.slowPeerStepsMissed += taken.count(step) ? 0 : 1;
+        }
         for (const Display& f : clients.flooders) {
             result.updatesSent += f.sent;
             result.updatesAnswered += f.answered;

@@ -15,6 +15,18 @@
 // what it held, the memory of the process, what the displays got, how
 // soon the newcomer was served and what the log grew by are measured.
 //
+// The floods of slow and silent readers: read-only displays that log on
+// with a receive buffer of 1 KB and then read 16 bytes every 9 s,
+// connections from the permitted address that send log-ons with a code
+// that is none as fast as their socket takes them (connecting again when
+// closed), and the burst's displays that log on and never read. Beside
+// them a permitted display logged on before the load sends an update
+// every 100 ms and times the answers. And peer engines that are slow but
+// keep up at their own pace, logging on when the load starts: one that
+// works a fixed time on each step before it answers, one that answers
+// each step a fixed time late, and the program's own peer engine (a
+// system with a "RemoteTcip:" and a "TcipProc:") in a process of its own.
+//
 // Each kind of remote comes from addresses of its own on the loopback
 // network (127.0.0.0/8), as separate hosts would: the silent connections and
 // the unfinished messages spread over several addresses, the non-reading
@@ -25,6 +37,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct TcipLoadPlan {
     int silent = 100;        // connections opened and held silent
@@ -51,6 +64,30 @@ struct TcipLoadPlan {
     // A display that reads everything and every 5 ms answers a step ten
     // and more behind the last it was sent, a little further each time.
     bool laggingPeer = false;
+    bool histOn = false; // the master sends its stored history at each log-on
+    // Read-only displays, 32 from each host, that log on with a receive
+    // buffer of 1 KB and read 16 bytes every 9 s.
+    int slowReaders = 0;
+    // Connections from the permitted address that send a log-on with a
+    // code that is none as fast as the socket takes it; each connects
+    // again when it is closed.
+    int badLogOns = 0;
+    // A permitted display, logged on before the load, that sends an update
+    // every probeEveryMs and times each answer.
+    bool probe = false;
+    int probeEveryMs = 100;
+    bool newcomerReadOnly = false; // the newcomer comes from a read-only host of its own
+    // A peer engine that logs on when the load starts and keeps up at its
+    // own pace: Working takes peerWorkMs for each step before it answers
+    // it (one step after the other), Late answers each step peerLateMs
+    // after it came, Engine is the program's own peer engine in a process
+    // of its own, making a pass every 10 ms and pausing engineHiccupMs
+    // after every 50th step it takes (as on a loaded machine).
+    enum class SlowPeer { None, Working, Late, Engine };
+    SlowPeer slowPeer = SlowPeer::None;
+    int peerWorkMs = 120;
+    int peerLateMs = 2000;
+    int engineHiccupMs = 0;
 };
 
 struct TcipLoadResult {
@@ -85,6 +122,19 @@ struct TcipLoadResult {
     int burstWaiting = 0;      // ... still open without it at the end
     double newcomerInitMs = -1.0; // from the newcomer's connect to its configuration (-1: never)
     double laggingClosedSeconds = -1.0; // from the load's start to the lagging peer's close (-1: never)
+    std::vector<double> loadedStepSeconds; // when each step of the loaded phase was made, from its start
+    std::vector<double> loadedPassMs; // how long each pass of the loaded phase took
+    int slowReadersOpened = 0; // slow readers connected
+    int slowReadersClosed = 0; // ... of them closed by the master by the end
+    long long badLogOnConnections = 0; // connections the bad log-on senders opened in all
+    long long probeUpdates = 0; // updates the probe sent while loaded
+    long long probeAnswers = 0; // ... answers it got to them by the end
+    long long probeSent = 0;   // updates of the probe sent at least 2 s before the load ended
+    long long probeWithin2s = 0; // ... of them answered within 2 s
+    double probeAnswerMsMost = 0.0; // the longest wait of an answered update
+    int slowPeerConnections = 0; // connections the master held for the slow peer, one after the other
+    int slowPeerCloses = 0;     // ... of them it closed
+    int slowPeerStepsMissed = 0; // steps of the loaded phase the slow peer never took
     long long logBytes = 0;    // written to the log while loaded
     double logBytesPerMinute = 0.0;
     std::string problem;       // why the run could not be made ("": it was)

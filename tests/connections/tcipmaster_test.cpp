@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,33 @@ int Count(const std::string& text, const std::string& what)
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
         ++n;
+    return n;
+}
+
+// The whole frames among the bytes read so far, each its kind and payload
+// (what is left of a frame cut at the end waits in unread for the next
+// bytes).
+std::vector<std::pair<std::string, std::string>> TakeFrames(std::string& unread, const std::string& bytes)
+{
+    unread += bytes;
+    std::vector<std::pair<std::string, std::string>> frames;
+    size_t at = 0;
+    while (unread.size() - at >= 18) {
+        const size_t len = size_t(std::atoi(unread.substr(at + 6, 7).c_str()));
+        if (len < 19 || unread.size() - at < len)
+            break;
+        frames.emplace_back(unread.substr(at + 14, 4), unread.substr(at + 18, len - 19));
+        at += len;
+    }
+    unread.erase(0, at);
+    return frames;
+}
+
+int CountFrames(std::string& unread, const std::string& bytes, const char* kind)
+{
+    int n = 0;
+    for (const auto& f : TakeFrames(unread, bytes))
+        n += f.first == kind ? 1 : 0;
     return n;
 }
 
@@ -325,7 +354,7 @@ TEST_F(MasterPlant, AStepWaitsASecondPerStepOfLagOfALoggedOnPeerInShortPauses)
         {"display far behind", true, " 256 -1", -40, MasterTcip::MaxPeerWaitSeconds},
         {"no waiting", false, " 256 -1", -3, 0},
         // Its answers queue behind more messages than a pass reads.
-        {"display 3 behind, flooding", true, " 256 -1", -3, 0, 60},
+        {"display 3 behind, flooding", true, " 256 -1", -3, 0, 2 * MasterTcip::ReadBudgetCalls},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -454,18 +483,25 @@ TEST_F(MasterPlant, HeadersThatAreNoMessageAreLoggedOncePerHost)
     EXPECT_EQ(Count(h.Log(), "OVERFLOW"), 0);
 }
 
-TEST_F(MasterPlant, APeerThatHoldsTheStepsIsClosedOnceItHeldThemTenSecondsWhateverItAnswers)
+TEST_F(MasterPlant, APeerWithoutProgressForTenSecondsIsClosedAndASlowOneThatKeepsUpStays)
 {
-    enum class Answers { Nothing, Steady, Changing };
+    // Each pass it is read, a peer answers nothing, a step ten behind (less
+    // a count, changing), or what it has worked through: 120 ms of work a
+    // step one after the other, or each step 2 s after it came (then the
+    // link's clock moves on 10 ms, as the scheduler's ticks).
+    enum class Answers { Nothing, Steady, Changing, Working, Late };
     const struct {
         const char* what;
         const char* logOn;
-        Answers answers; // each pass: nothing, N-10, or N-10 less a count
-        bool reads;      // it takes every message it is sent
+        Answers answers;
+        bool reads;     // it takes every message it is sent
+        int stepsLeast; // 0: it is closed; else the steps the master makes in 30 s at least
     } cases[] = {
-        {"display that never reads", " 256 -1", Answers::Nothing, false},
-        {"peer engine that answers N-10", " 1024 -1", Answers::Steady, true},
-        {"display whose answers change but lag", " 256 -1", Answers::Changing, true},
+        {"display that never reads", " 256 -1", Answers::Nothing, false, 0},
+        {"peer engine that answers N-10", " 1024 -1", Answers::Steady, true, 0},
+        {"display whose answers change but lag", " 256 -1", Answers::Changing, true, 0},
+        {"peer engine working 120 ms on each step", " 1024 -1", Answers::Working, true, 100},
+        {"peer engine answering each step 2 s late", " 1024 -1", Answers::Late, true, 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -479,26 +515,54 @@ TEST_F(MasterPlant, APeerThatHoldsTheStepsIsClosedOnceItHeldThemTenSecondsWhatev
         EXPECT_FALSE(root->stepDeferred);
         root->waitPeers = 1; // as the simulated plant sets it
         CountedSleeps::lengths.clear();
+        const long long start = CountedSleeps::now;
+        const int before = root->N;
+        std::string unread;
+        std::vector<std::pair<long long, int>> due; // answers of the slow peers: when, which step
+        long long busyUntil = 0;
         int passes = 0;
-        while (Peers() == 1 && passes < 10000) {
-            if (c.reads)
-                RawReadAll(d, 1 << 20, 0);
-            if (c.answers != Answers::Nothing) {
+        const bool slow = c.answers == Answers::Working || c.answers == Answers::Late;
+        while (Peers() == 1 && passes < 10000 && CountedSleeps::now - start < 3000LL * MasterTcip::MaxHeldSeconds) {
+            if (slow) {
+                for (; !due.empty() && due.front().first <= CountedSleeps::now; due.erase(due.begin()))
+                    ASSERT_TRUE(RawSend(d, Frame("CalC", " " + std::to_string(due.front().second))));
+            } else if (c.answers != Answers::Nothing) {
                 const int step = root->N - 10 - (c.answers == Answers::Changing ? passes % 7 : 0);
                 ASSERT_TRUE(RawSend(d, Frame("CalC", " " + std::to_string(step))));
             }
             h.Step();
             ++passes;
+            if (c.reads) {
+                for (const auto& f : TakeFrames(unread, RawReadAll(d, 1 << 20, 0))) {
+                    if (f.first != "TCIP" || !slow)
+                        continue;
+                    const int step = std::atoi(f.second.c_str());
+                    busyUntil = std::max(busyUntil, CountedSleeps::now) + 120;
+                    due.emplace_back(c.answers == Answers::Working ? busyUntil : CountedSleeps::now + 2000, step);
+                }
+            }
+            if (slow)
+                CountedSleeps::Advance(10);
+        }
+        const std::string line = "Connections from host 127.0.0.1 closed: held the steps for 10 s";
+        if (c.stepsLeast > 0) {
+            EXPECT_EQ(Peers(), 1);
+            EXPECT_EQ(Count(h.Log().substr(logFrom), line), 0);
+            EXPECT_GE(root->N - before, c.stepsLeast);
+            h.Delete();
+            continue;
         }
         ASSERT_EQ(Peers(), 0);
-        // The steps held for the longest wait, and the closing one.
+        // The steps held for the longest wait without progress (a changing
+        // peer's least lag is found within its first passes), and the
+        // closing one.
         EXPECT_GE(CountedSleeps::Total(), 1000 * MasterTcip::MaxHeldSeconds);
-        EXPECT_LE(CountedSleeps::Total(), 1000 * MasterTcip::MaxHeldSeconds + MasterTcip::WaitSliceMs);
-        EXPECT_EQ(Count(h.Log().substr(logFrom), "Connections from host 127.0.0.1 closed: held the steps for 10 s"), 1);
+        EXPECT_LE(CountedSleeps::Total(), 1000 * MasterTcip::MaxHeldSeconds + 8 * MasterTcip::WaitSliceMs);
+        EXPECT_EQ(Count(h.Log().substr(logFrom), line), 1);
         // Nobody is waited for any more.
-        const int before = root->N;
+        const int after = root->N;
         h.Step();
-        EXPECT_EQ(root->N, before + 1);
+        EXPECT_EQ(root->N, after + 1);
         h.Delete();
     }
 }
@@ -560,6 +624,61 @@ TEST_F(MasterPlant, ABurstOfLogOnsClosesNothingUnreadAndAPermittedNewcomerIsRead
     EXPECT_EQ(Peers(), before + Master()->ReadCalls);
 }
 
+TEST_F(MasterPlant, ALoggedOnDisplayIsAnsweredWithinAFewPassesBesideAFlood)
+{
+    // A pass reads eight messages. Beside a permitted display that is
+    // logged on, either connections of its own host send log-ons with a
+    // code that is none, far more than a pass reads, or read-only displays
+    // log on, answer steps and read nothing of what they are sent. Each
+    // update of the display is answered within TurnEveryPasses passes.
+    const struct {
+        const char* what;
+        bool badLogOns;
+    } cases[] = {{"permitted connections sending bad log-on codes", true}, {"slow logged-on readers", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start("MasterPort= 0\nHistOn= OFF\nModlOn= OFF\nWriteHosts= 1 \"127.0.0.1\"\n");
+        Master()->ReadCalls = 8;
+        h.Step();
+        const NetSocket display = LogOn(" 256 0");
+        h.Step(2);
+        ASSERT_EQ(Peers(), 1);
+        ASSERT_TRUE(Peer(0)->LoggedOn());
+        int flood = 0;
+        if (c.badLogOns) {
+            std::string logOns;
+            for (int k = 0; k < 100; ++k)
+                logOns += Frame("LGON", " 77 0");
+            for (flood = 0; flood < 10; ++flood)
+                ASSERT_TRUE(RawSend(LogOn(""), logOns));
+        } else {
+            for (flood = 0; flood < 48; ++flood) {
+                const NetSocket s = LogOn(" 256 -1", ("127.0.0." + std::to_string(2 + flood % 3)).c_str());
+                SmallBuffers(s, 4096);
+                std::string answers;
+                for (int k = 0; k < 20; ++k)
+                    answers += Frame("CalC", " " + std::to_string(k));
+                ASSERT_TRUE(RawSend(s, answers));
+            }
+        }
+        for (int i = 0; i < 20 && Peers() < flood + 1; ++i)
+            h.MessagePass();
+        ASSERT_EQ(Peers(), flood + 1);
+        RawReadAll(display, 1 << 20, 0);
+        std::string unread;
+        for (int update = 0; update < 5; ++update) {
+            ASSERT_TRUE(RawSend(display, Frame("UPDT", " .Terr= " + std::to_string(update))));
+            int passes = 0;
+            for (int synced = 0; synced == 0 && passes < 20; ++passes) {
+                h.MessagePass();
+                synced = CountFrames(unread, RawReadAll(display, 1 << 20, 0), "SYNC");
+            }
+            EXPECT_LE(passes, MasterTcip::TurnEveryPasses) << "update " << update;
+        }
+        h.Delete();
+    }
+}
+
 TEST_F(MasterPlant, ARepeatedLogOnBuildsNoSecondConfigurationAndLogsNothing)
 {
     Start("MasterPort= 0\nHistOn= OFF\nModlOn= OFF\n");
@@ -596,6 +715,24 @@ TEST_F(MasterPlant, LogOnsAreLoggedOnceAMinutePerHostWithTheNumberLeftOut)
     h.Step();
     EXPECT_EQ(Count(h.Log(), line + " (2 more log-ons since the last line)\n"), 1) << h.Log();
     EXPECT_EQ(Count(h.Log(), "NY RUI koplet til"), 3);
+
+    // While the memory of hosts is full, the log-ons of other hosts are
+    // counted, in one line a minute.
+    h.Delete();
+    const size_t logFrom = h.Log().size();
+    Start("MasterPort= 0\nHistOn= OFF\nModlOn= OFF\n");
+    Master()->LoggedLinesMost = 2;
+    h.Step();
+    for (int k = 2; k <= 6; ++k)
+        LogOn(" 256 -1", ("127.0.0." + std::to_string(k)).c_str());
+    h.Step();
+    ASSERT_EQ(Peers(), 5);
+    EXPECT_EQ(Count(h.Log().substr(logFrom), "connected to RUI on host: 127.0.0."), 2);
+    EXPECT_EQ(Count(h.Log(), "log-ons not logged"), 0);
+    CountedSleeps::Advance(1000 * MasterTcip::LogEverySeconds);
+    h.Step(2);
+    EXPECT_EQ(Count(h.Log(), "** 3 log-ons not logged: "), 1) << h.Log();
+    EXPECT_EQ(Count(h.Log(), "log-ons not logged"), 1);
 }
 
 TEST_F(MasterPlant, OneAddressHoldsAtMostMaxPerHostConnections)
@@ -653,7 +790,7 @@ TEST_F(MasterPlant, AHalfSentMessageOrAStalledSendIsClosedAfterItsTime)
         }
         // Link passes send no state, so nothing more is lost meanwhile.
         h.MessagePass();
-        const long long since = std::string(c.what) == "unfinished" ? Peer(0)->RecvSinceMs : Peer(0)->SendMovedMs;
+        const long long since = std::string(c.what) == "unfinished" ? Peer(0)->RecvSinceMs : Peer(0)->TakeSinceMs;
         CountedSleeps::Advance(int(since + 1000 * c.seconds - 1 - CountedSleeps::now));
         h.MessagePass();
         EXPECT_EQ(Peers(), 1);
@@ -722,42 +859,53 @@ TEST_F(MasterPlant, FullSocketsPauseAPassAFewMillisecondsHoweverManyThereAre)
     EXPECT_EQ(CountedSleeps::count, TcipPass::PassPauses) << "not " << TcipPass::PassPauses << " for each";
 }
 
-TEST_F(MasterPlant, APassReadsWithinItsBudgetAndTheNextStartsWhereItStopped)
+TEST_F(MasterPlant, APassServesWithinItsBudgetAndEveryDisplayWithinAFewPasses)
 {
+    // Twenty permitted displays flood thirty updates each; a pass's budget
+    // serves one display's turn. Each is still answered within
+    // TurnEveryPasses passes, a pass answers no more than its budget and
+    // the short turns of the displays due one, and all are answered in
+    // full.
     Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\nWriteHosts= 1 \"127.0.0.1\"\n");
+    Master()->ReadCalls = MasterTcip::TurnReadCalls;
     h.Step();
-    constexpr int Displays = 8, Updates = 30;
+    constexpr int Displays = 20, Updates = 30;
     std::vector<NetSocket> displays;
     for (int i = 0; i < Displays; ++i)
         displays.push_back(LogOn(" 256 -1"));
     h.Step(2);
     ASSERT_EQ(Peers(), Displays);
     for (NetSocket d : displays) {
-        Received(d);
+        RawReadAll(d, 1 << 20, 0);
         std::string burst;
         for (int u = 0; u < Updates; ++u)
             burst += Frame("UPDT", " .Terr= " + std::to_string(u));
         ASSERT_TRUE(RawSend(d, burst));
     }
-    const auto answered = [&](std::vector<int>& perDisplay) {
+    std::vector<int> got(Displays, 0);
+    std::vector<std::string> unread(Displays);
+    const auto answered = [&] {
         int all = 0;
-        for (int i = 0; i < Displays; ++i) {
-            for (const std::string& m : Received(displays[size_t(i)]))
-                perDisplay[size_t(i)] += m.rfind("SYNC", 0) == 0 ? 1 : 0;
-            all += perDisplay[size_t(i)];
+        for (size_t i = 0; i < size_t(Displays); ++i) {
+            got[i] += CountFrames(unread[i], RawReadAll(displays[i], 1 << 20, 0), "SYNC");
+            all += got[i];
         }
         return all;
     };
-    std::vector<int> got(Displays, 0);
-    h.Step();
-    const int first = answered(got);
-    EXPECT_GT(first, 0);
-    EXPECT_LE(first, MasterTcip::ReadBudgetCalls);
-    EXPECT_EQ(got.back(), 0) << "the last one waits for the next pass";
-    h.Step();
-    answered(got);
-    EXPECT_GT(got.back(), 0) << "and is read first then";
-    for (int i = 0; i < 20 && answered(got) < Displays * Updates; ++i)
+    const int most = MasterTcip::TurnReadCalls + MasterTcip::ShortTurnReadCalls * ((Displays + MasterTcip::TurnEveryPasses - 1) / MasterTcip::TurnEveryPasses);
+    int before = 0;
+    for (int pass = 1; pass <= MasterTcip::TurnEveryPasses; ++pass) {
+        h.Step();
+        const int now = answered();
+        EXPECT_GT(now - before, MasterTcip::TurnReadCalls) << "pass " << pass;
+        EXPECT_LE(now - before, most) << "pass " << pass;
+        before = now;
+    }
+    // Each within TurnEveryPasses passes, some only in their short turns.
+    const int least = *std::min_element(got.begin(), got.end());
+    EXPECT_GT(least, 0);
+    EXPECT_LE(least, MasterTcip::ShortTurnReadCalls);
+    for (int i = 0; i < 100 && answered() < Displays * Updates; ++i)
         h.Step();
     EXPECT_EQ(got, std::vector<int>(Displays, Updates));
     EXPECT_EQ(Peers(), Displays);

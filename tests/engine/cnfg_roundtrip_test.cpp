@@ -136,7 +136,7 @@ TEST(CnfgRoundTrip, TextsWithQuotesReadBackTheSameAndNeverChangeTheLinesAfterThe
         a->Text1.Set("a \"quoted\" word");
         a->Text2.Set("it's the master's (odd");
         a->Cstr.Set("unbalanced \"(\"");
-        a->Names = {"x\"y", "plain", "say \"it's\""};
+        a->Names = {"x\"y", "plain", "say \"it's\"", "two\nlines"};
         written = DumpSystem(Cnfg::ChangeLogDump);
         EXPECT_EQ(dir.LogText(), "");
     }
@@ -149,7 +149,7 @@ TEST(CnfgRoundTrip, TextsWithQuotesReadBackTheSameAndNeverChangeTheLinesAfterThe
     EXPECT_STREQ(a->GetText1(), "a \"quoted\" word");
     EXPECT_STREQ(a->GetText2(), "it's the master's (odd");
     EXPECT_STREQ(a->Cstr.Get(), "unbalanced \"(\"");
-    EXPECT_EQ(a->Names, (std::vector<std::string>{"x\"y", "plain", "say \"it's\""}));
+    EXPECT_EQ(a->Names, (std::vector<std::string>{"x\"y", "plain", "say \"it's\"", "two\nlines"}));
     EXPECT_EQ(a->Int, 1);
     EXPECT_EQ(DumpSystem(Cnfg::ChangeLogDump).find("Int=  1\n") != std::string::npos, true);
 }

@@ -157,6 +157,8 @@ TEST(CnfgPutText, WritesEveryTextSoThatItReadsBack)
         {"say \"it's\"", "\"say \"\"it's\"\"\""},
         {"\"'\"", "\"\"\"'\"\"\""},
         {"(\"", "\"(\"\"\""},
+        // A line break stays between single quotes.
+        {"two\nlines", "'two\nlines'"},
     };
     for (const Case& c : cases) {
         std::ostringstream out;

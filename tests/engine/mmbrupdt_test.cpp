@@ -145,6 +145,10 @@ TEST_F(MemberUpdate, ARefusedUpdateChangesLogsAndSendsNothing)
         {"Appls/a1.Nhist= 7q", "Nhist= 7q of a1: value not readable, not changed", false},
         {"Appls/a1.Nhist=", "Nhist= of a1: value not readable, not changed", false},
         {".Nhist= 100001", "Nhist= 100001 of plant out of range 0 to 100000, not changed", true},
+        // Kept in the value, it would read back from the change log as a
+        // blank.
+        {"Appls/a1.Text2= 'two\nlines'",
+         "Text2= of a1: a line break inside its quoted text would not replay from the change log, not changed", false},
         {"", "no keyword in \"\"", false},
     };
     const std::string logBefore = ChangeLog();
