@@ -3,12 +3,14 @@
 #include "cnfg.h"
 #include "globals.h"
 #include "logfile.h"
+#include "memroom.h"
 #include "mssg.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <sys/mman.h>
 
 namespace {
 
@@ -35,6 +37,42 @@ void ReportNoMemory(int size)
     Post(1, text);
 }
 
+// Rings of this size and more are pages mapped for them alone, which the
+// system backs with memory only where they are written: a history of a week
+// costs what has been stored in it, and one that is never written (a
+// base case without playback) costs nothing. They count at their whole
+// size against the bound of a configuration (HistoryReserved), since they
+// may come to hold it. Smaller rings come from the heap.
+constexpr size_t MappedRingBytes = 64 * 1024;
+
+// A ring of n cleared elements; null when the memory is not there.
+template <class T>
+T* AllocateRing(int n)
+{
+    const size_t bytes = size_t(n) * sizeof(T);
+    if (bytes < MappedRingBytes)
+        return new (std::nothrow) T[size_t(n)]();
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    HistoryReserved((long long)bytes);
+    return static_cast<T*>(p); // mapped pages read as 0: cleared samples
+}
+
+template <class T>
+void ReleaseRing(T* data, int n)
+{
+    if (!data)
+        return;
+    const size_t bytes = size_t(n) * sizeof(T);
+    if (bytes < MappedRingBytes) {
+        delete[] data;
+        return;
+    }
+    ::munmap(data, bytes);
+    HistoryReserved(-(long long)bytes);
+}
+
 long long Clamp(long long i, int lo, int hi)
 {
     return i < lo ? lo : (i > hi ? hi : i);
@@ -46,7 +84,7 @@ long long Clamp(long long i, int lo, int hi)
 
 bffr::~bffr()
 {
-    delete[] data;
+    ReleaseRing(data, n);
 }
 
 smpl& bffr::Slot(long long i)
@@ -67,13 +105,13 @@ void bffr::MoveEnd(int i)
 
 void bffr::Init(int size, const smpl& s)
 {
-    delete[] data;
+    ReleaseRing(data, n);
     data = nullptr;
     n = 0;
     n1 = n2 = CurN();
     if (size <= 0)
         return;
-    data = new (std::nothrow) smpl[size]();
+    data = AllocateRing<smpl>(size);
     if (!data) {
         ReportNoMemory(size);
         return;
@@ -214,7 +252,7 @@ void bffr::putt(const smpl& s)
 
 bddr::~bddr()
 {
-    delete[] data;
+    ReleaseRing(data, n);
 }
 
 double& bddr::Slot(long long i)
@@ -231,7 +269,7 @@ void bddr::Init(int size, double value)
     n1 = n2 = CurN();
     if (size <= 0)
         return;
-    data = new (std::nothrow) double[size]();
+    data = AllocateRing<double>(size);
     if (!data) {
         ReportNoMemory(size);
         return;

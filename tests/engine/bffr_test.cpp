@@ -1,6 +1,7 @@
 #include "bffr.h"
 #include "engineharness.h"
 #include "globals.h"
+#include "memroom.h"
 #include "node.h"
 #include "testsupport.h"
 
@@ -440,4 +441,41 @@ TEST(BffrAllocation, AFailedAllocationIsReported)
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+// A long ring is pages mapped for it alone, backed only where written: it
+// keeps the same window and wrap-around as a short one, and counts at its
+// whole size among what histories reserve while it lives.
+TEST_F(Buffers, ALongRingBehavesAsAShortOneAndCountsWhileItLives)
+{
+    const long long before = HistoryReservedBytes();
+    {
+        constexpr int n = 8192; // 128 KB of samples
+        bffr b;
+        b.Init(n, Good(-1));
+        bddr d;
+        d.Init(n, -1.0);
+        EXPECT_EQ(HistoryReservedBytes() - before, (long long)n * (16 + 8));
+        EXPECT_EQ(b(0).value, -1.0);
+        EXPECT_EQ(b(0).status, 1);
+        for (int i = 1; i <= n + 100; ++i) {
+            SetN(i);
+            b.put(i, Good(i, i % 7));
+            d.put(i, i);
+        }
+        EXPECT_EQ(b.n1, 101);
+        EXPECT_EQ(b.n2, n + 100);
+        EXPECT_EQ(b(50).value, 101.0) << "clamped into the window";
+        EXPECT_EQ(b(n + 99).value, double(n + 99));
+        EXPECT_EQ(b(n + 99).aux, (n + 99) % 7);
+        EXPECT_EQ(d(n + 100), double(n + 100));
+        EXPECT_EQ(d(100), 101.0);
+        // A second Init gives the old pages back and maps new ones.
+        b.Init(2 * n, Good(3));
+        EXPECT_EQ(HistoryReservedBytes() - before, (long long)n * (32 + 8));
+        EXPECT_EQ(b(n + 100).value, 3.0);
+        EXPECT_EQ(b(0).value, 3.0) << "a fresh ring: its window is the current step";
+    }
+    EXPECT_EQ(HistoryReservedBytes(), before);
+    EXPECT_EQ(Log(), "");
 }
