@@ -37,13 +37,14 @@ void ReportNoMemory(int size)
     Post(1, text);
 }
 
-// Rings of this size and more are pages mapped for them alone, which the
-// system backs with memory only where they are written: a history of a week
-// costs what has been stored in it, and one that is never written (a
-// base case without playback) costs nothing. They count at their whole
-// size against the bound of a configuration (HistoryReserved), since they
-// may come to hold it. Smaller rings come from the heap.
-constexpr size_t MappedRingBytes = 64 * 1024;
+// Rings of this size and more (a day of one-minute samples) are pages
+// mapped for them alone, which the system backs with memory only where they
+// are written: a long history costs what has been stored in it, and one
+// that is never written (a base case without playback) or only now and
+// then (a limit) next to nothing. They count at their whole size against
+// the bound of a configuration (HistoryReserved), since they may come to
+// hold it. Smaller rings come from the heap.
+constexpr size_t MappedRingBytes = 16 * 1024;
 
 // A ring of n cleared elements; null when the memory is not there.
 template <class T>

@@ -42,7 +42,7 @@ struct smpl {
 static_assert(sizeof(smpl) == 16, "a history sample is 16 bytes");
 
 // Ring of samples: step i lives in slot i mod n; [n1, n2] is the valid window.
-// A ring of 64 KB or more is pages mapped for it alone, which the system
+// A ring of 16 KB or more is pages mapped for it alone, which the system
 // backs with memory only where samples are written (bffr.cpp).
 class bffr {
 public:

@@ -216,6 +216,8 @@ bool VmpcAppl::Initialise(int flags)
         return false;
     }
     model->Calc(CalcFlag::Init | CalcFlag::SaveState);
+    if (CnfgStopped())
+        return false; // the model passed the bound: the system does not run
     model->CtrlHorizons();
     model->CtrlSetup(Nhorz);
     if (ModelIsExpr())
