@@ -250,10 +250,10 @@ void Appl::Initialise(int flags)
     // 3. The configuration: the file named in the current slot, or the
     // master's data installed as the input stream. What kept it from being
     // read whole is posted once the message boxes exist. What it makes,
-    // from its reading to the end of its start, is bounded (Cnfg::MaxObjects
-    // and the memory the machine leaves it): a configuration that the bound
-    // stops does not run at all, so that no system runs as less than it was
-    // configured. A display's master was read whole: the display's reading
+    // from its reading to the end of its start, is bounded (the memory the
+    // machine leaves it, and Cnfg::MaxObjects for what its text makes): a
+    // configuration that the bound stops does not run at all, so that no
+    // system runs as less than it was configured. A display's master was read whole: the display's reading
     // is bounded on its own and it shows what of it fits.
     std::optional<CnfgBudgetScope> budget;
     if (init)

@@ -474,15 +474,30 @@ public:
     {
         ProcessMemory(address0_, resident0_);
     }
+    // The objects the text makes while it is read count against
+    // Cnfg::MaxObjects as well as by their memory; those its start makes
+    // (a model's elements, one per pair) by their memory only, which is
+    // what the machine sets.
     void ObjectMade()
     {
-        if (++objects_ > Cnfg::MaxObjects && exceeded_.empty())
+        if (reading_ && ++objects_ > Cnfg::MaxObjects && exceeded_.empty())
             exceeded_ =
                 "makes more than " + std::to_string(Cnfg::MaxObjects) + " objects, the limit of one configuration";
         if (++made_ >= CheckEvery)
             CheckMemory(0);
     }
-    void ObjectGone() { --objects_; }
+    void ObjectGone()
+    {
+        if (reading_)
+            --objects_;
+    }
+    // Whether the text is being read (else the start runs); returns what it was.
+    bool SetReading(bool on)
+    {
+        const bool was = reading_;
+        reading_ = on;
+        return was;
+    }
     void Allocated(long long bytes)
     {
         if ((allocated_ += bytes) >= CheckBytes)
@@ -548,7 +563,8 @@ private:
     const long long reserved0_; // what histories had reserved at the start
     long long address0_ = 0;
     long long resident0_ = 0;
-    long long objects_ = 0;
+    bool reading_ = false;
+    long long objects_ = 0;    // made by the reading, less those gone in it
     long long reserved_ = 0;   // what CnfgReserve took
     int made_ = 0;             // objects since the memory was looked at
     long long allocated_ = 0;  // bytes reserved since then
@@ -1320,7 +1336,9 @@ void ReadCnfg(const char* name, int mode)
         Names = &names;
         CnfgInputScope input(file ? file.get() : CnfgIn, CnfgInputScope::KeepOutcome);
         MacroSession macros;
+        const bool wasReading = Budget->SetReading(true);
         stop = RunStatements(mode);
+        Budget->SetReading(wasReading);
         Names = outer;
     }
     CurAppl = savedAppl;

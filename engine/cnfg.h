@@ -66,16 +66,19 @@ constexpr long long MaxFileBytes = 64LL * 1024 * 1024;
 // What one configuration may make, from the start of its reading to the
 // end of its start (its objects sized, its models built, its controller
 // sized), so that a short text (a macro calling another twice, forty deep)
-// or a controller of thousands of variables cannot take all the memory:
-// objects (every node of the tree, the parts a class makes of itself and
-// the model elements its start makes included) and memory (the growth of
-// the program's resident memory, with what the histories and the
-// controller reserve for later counted whole). The memory a configuration
-// may take follows the machine (memroom.h): the room the process's
-// address-space limit, its control group's memory limit and the machine's
-// memory leave, each less a margin, and never more than a fixed cap. A
-// reading stops at the statement that passes either limit, a start at the
-// object that does.
+// or a controller of thousands of variables cannot take all the memory.
+// Memory bounds both: the growth of the program's resident memory, with
+// what the histories and the controller reserve for later counted whole.
+// It follows the machine (memroom.h): the room the process's address-space
+// limit, its control group's memory limit and the machine's memory leave,
+// each less a margin, and never more than a fixed cap. The objects its text
+// makes while it is read (every node of the tree, the parts a class makes
+// of itself included) are also counted against MaxObjects, so that a few
+// lines of macros cannot make millions of them. What its start makes (a
+// model's elements, one per pair of a large controller) counts by its
+// memory only: the size of a plant is the machine's to limit. A reading
+// stops at the statement that passes a limit, a start at the object that
+// passes its memory.
 constexpr long long MaxObjects = 200000;
 
 // The files the program writes for this reader to read back (the saved and
@@ -237,11 +240,11 @@ extern bool CnfgReadLimited;
 // line"; "" when it found one (or read no file).
 extern std::string CnfgReadNoStatement;
 
-// While a configuration is read or started, the objects made and gone
-// (every node) are counted against Cnfg::MaxObjects, and the memory it took
-// is measured against its bound every few objects and after every few MB
-// that histories reserve (they report it here). Outside a reading or start
-// they count for nothing.
+// While a configuration is read or started, the memory it took is measured
+// against its bound every few objects made (every node) and after every few
+// MB that histories reserve (they report it here); while it is read, the
+// objects made and gone are also counted against Cnfg::MaxObjects. Outside
+// a reading or start they count for nothing.
 void CnfgObjectMade();
 void CnfgObjectGone(const node* obj);
 void CnfgAllocated(long long bytes);
@@ -261,9 +264,10 @@ public:
     ~CnfgBudgetScope();
     CnfgBudgetScope(const CnfgBudgetScope&) = delete;
     CnfgBudgetScope& operator=(const CnfgBudgetScope&) = delete;
-    // Why the start (or the reading) went no further: "its start makes more
-    // than 200000 objects, the limit of one configuration", or the reason
-    // given to CnfgStopStart; "" while nothing stopped it.
+    // Why the start (or the reading) went no further: "its start takes more
+    // than 1792 MB of memory, what the machine's memory (2048 MB) leaves
+    // it", or the reason given to CnfgStopStart or CnfgReserve; "" while
+    // nothing stopped it.
     std::string StartStopped() const;
 
 private:

@@ -5,7 +5,9 @@
 #include "cnfg.h"
 #include "enginefakes.h"
 #include "engineharness.h"
+#include "globals.h"
 #include "memroom.h"
+#include "parm.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +51,40 @@ MemoryLimits Machine(long long physical, long long resident)
     m.resident = resident;
     return m;
 }
+
+// A process connection whose start makes Make objects of its own, one by
+// one until the bound of its configuration stops the start, as a model
+// makes one element for each pair of its controller.
+class StartMaker : public CnfgClass<StartMaker, cell> {
+public:
+    static constexpr const char* Keyword = "StartMaker:";
+    static constexpr int HeaderFlags = Cnfg::HeaderInKeywordDump;
+    static node* OwnerList() { return CurSystemList(&Appl::procs); }
+
+    int Keywords() override
+    {
+        DefKeyword(this);
+        cell::Keywords();
+        ParmInt(ParmUse::ReadWrite, 0, 0x0f, "Make=", &Make);
+        return 0;
+    }
+    int Calc(int flags) override
+    {
+        if (flags & CalcFlag::Init)
+            for (int i = 0; i < Make && !CnfgStopped(); ++i)
+                Append(new node);
+        return 0;
+    }
+    long long Made()
+    {
+        long long n = 0;
+        for (node* c = First(); c; c = c->Next())
+            ++n;
+        return n;
+    }
+
+    int Make = 0;
+};
 
 } // namespace
 
@@ -136,4 +172,46 @@ TEST(ConfigurationStart, AStartThatPassesTheBoundDoesNotRun)
     h.Pass();
     EXPECT_EQ(h.Root(), nullptr);
     EXPECT_FALSE(QFile::exists("plant.chg"));
+}
+
+// What a start makes counts by its memory, not by its number: the objects
+// its text may make are limited (Cnfg::MaxObjects), but a start that makes
+// more than that (a model of a large controller has one element per pair)
+// runs on a machine that holds them. One that passes the memory the
+// machine leaves stops at the object that passed it and does not run.
+TEST(ConfigurationStart, WhatAStartMakesCountsByItsMemoryNotItsNumber)
+{
+    struct Case {
+        const char* name;
+        long long machine;
+        int make;
+        const char* line; // of the log, "" when the system runs
+    } const cases[] = {
+        {"more objects than a text may make", 4 * GB, int(Cnfg::MaxObjects) + 50000, ""},
+        {"more than the machine leaves", 128 * MB, 4000000,
+         "** Configuration system0.cfg does not run: its start takes more than 64 MB of memory, what the "
+         "machine's memory (128 MB) leaves it **\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InjectedMachine machine(Machine(c.machine, 0));
+        EngineHarness h;
+        StartMaker::Register();
+        h.WriteFile("system0.cfg", "System: plant\nChngLogOn= ON\nStartMaker: p\nMake= " +
+                                       std::to_string(c.make) + "\n");
+        h.SetConfiguration(0, "system0.cfg");
+        Appl* root = h.Init();
+        if (*c.line == 0) {
+            ASSERT_NE(root, nullptr) << h.Log();
+            auto* maker = dynamic_cast<StartMaker*>(root->procs->Child("p"));
+            ASSERT_NE(maker, nullptr);
+            EXPECT_EQ(maker->Made(), c.make);
+            EXPECT_EQ(h.Log().find("does not run"), std::string::npos) << h.Log();
+            EXPECT_TRUE(QFile::exists("plant.chg"));
+        } else {
+            EXPECT_EQ(root, nullptr);
+            EXPECT_EQ(h.Log(), c.line);
+            EXPECT_FALSE(QFile::exists("plant.chg"));
+        }
+    }
 }
