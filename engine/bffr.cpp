@@ -43,33 +43,48 @@ void ReportNoMemory(int size)
 // that is never written (a base case without playback) or only now and
 // then (a limit) next to nothing. They count at their whole size against
 // the bound of a configuration (HistoryReserved), since they may come to
-// hold it. Smaller rings come from the heap.
+// hold it. Smaller rings come from the heap, and so does a large one when
+// the mapping fails: a process has a limit of mappings (vm.max_map_count,
+// 65,530 by default) that a plant of many long histories may use up while
+// memory is still there. A ring from the heap is cleared whole, so it is
+// resident and counts as such.
 constexpr size_t MappedRingBytes = 16 * 1024;
 
-// A ring of n cleared elements; null when the memory is not there.
+void* MapPages(size_t bytes)
+{
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+RingMapper Mapper = &MapPages;
+
+// A ring of n cleared elements; null when the memory is not there. mapped
+// tells how it was allocated, for ReleaseRing.
 template <class T>
-T* AllocateRing(int n)
+T* AllocateRing(int n, bool& mapped)
 {
     const size_t bytes = size_t(n) * sizeof(T);
-    if (bytes < MappedRingBytes)
-        return new (std::nothrow) T[size_t(n)]();
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
-        return nullptr;
-    HistoryReserved((long long)bytes);
-    return static_cast<T*>(p); // mapped pages read as 0: cleared samples
+    mapped = false;
+    if (bytes >= MappedRingBytes) {
+        if (void* p = Mapper(bytes)) {
+            mapped = true;
+            HistoryReserved((long long)bytes);
+            return static_cast<T*>(p); // mapped pages read as 0: cleared samples
+        }
+    }
+    return new (std::nothrow) T[size_t(n)]();
 }
 
 template <class T>
-void ReleaseRing(T* data, int n)
+void ReleaseRing(T* data, int n, bool mapped)
 {
     if (!data)
         return;
-    const size_t bytes = size_t(n) * sizeof(T);
-    if (bytes < MappedRingBytes) {
+    if (!mapped) {
         delete[] data;
         return;
     }
+    const size_t bytes = size_t(n) * sizeof(T);
     ::munmap(data, bytes);
     HistoryReserved(-(long long)bytes);
 }
@@ -81,11 +96,18 @@ long long Clamp(long long i, int lo, int hi)
 
 } // namespace
 
+RingMapper SetRingMapper(RingMapper mapper)
+{
+    const RingMapper previous = Mapper;
+    Mapper = mapper ? mapper : &MapPages;
+    return previous;
+}
+
 // ---- bffr ----
 
 bffr::~bffr()
 {
-    ReleaseRing(data, n);
+    ReleaseRing(data, n, mapped_);
 }
 
 smpl& bffr::Slot(long long i)
@@ -106,13 +128,14 @@ void bffr::MoveEnd(int i)
 
 void bffr::Init(int size, const smpl& s)
 {
-    ReleaseRing(data, n);
+    ReleaseRing(data, n, mapped_);
     data = nullptr;
     n = 0;
+    mapped_ = false;
     n1 = n2 = CurN();
     if (size <= 0)
         return;
-    data = AllocateRing<smpl>(size);
+    data = AllocateRing<smpl>(size, mapped_);
     if (!data) {
         ReportNoMemory(size);
         return;
@@ -253,7 +276,7 @@ void bffr::putt(const smpl& s)
 
 bddr::~bddr()
 {
-    ReleaseRing(data, n);
+    ReleaseRing(data, n, mapped_);
 }
 
 double& bddr::Slot(long long i)
@@ -270,7 +293,7 @@ void bddr::Init(int size, double value)
     n1 = n2 = CurN();
     if (size <= 0)
         return;
-    data = AllocateRing<double>(size);
+    data = AllocateRing<double>(size, mapped_);
     if (!data) {
         ReportNoMemory(size);
         return;
