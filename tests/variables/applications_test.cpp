@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -138,10 +138,16 @@ TEST_F(Applications, SizesBeyondTheirMaximaAreRefusedByName)
 // builds without the address sanitizer (which reserves terabytes of
 // address space) under an address-space limit of 4 GB, the histories'
 // pages being mapped whole and backed only where written; in every build
-// its peak resident memory and time are measured. The macro file of 1,176
-// bytes made Tvrs of 5000 steps of history until the machine ran out: its
-// reading stops at its last line (45: a macro's text takes two) with the
-// limit named, and the one name it repeats is said once.
+// its peak resident memory is measured. What it did is measured in work:
+// the lines of its log, and for a unit that the bound stops, how many
+// variables it made before it stopped. Each made variable reserves at
+// least its measurement's history (Nhist samples of 16 bytes), counted
+// whole against the bound, so a reading that stops at the statement that
+// passes the bound has made no more than the bound over that. The macro
+// file of 1,176 bytes made Tvrs of 5000 steps of history until the machine
+// ran out: its reading stops at its last line (45: a macro's text takes
+// two) with the limit named, and the one name it repeats is said once,
+// with the count of the Tvrs it made after the first.
 TEST_F(Applications, WhatOneConfigurationMakesIsBounded)
 {
     std::string macros = "Macro: M0 Text= \"Tvr: t\nMeas= 1\"\n";
@@ -169,19 +175,25 @@ TEST_F(Applications, WhatOneConfigurationMakesIsBounded)
         std::string stop; // the log's line, "" when read whole
         const char* last; // the last variable read
         const char* system;
+        long long nhist;  // of its variables
+        long lines;       // of its log
     } const cases[] = {
-        {"macro file", macros, "** Configuration system0.cfg read only up to line 45: " + limit, "t", "mac"},
-        {"600 variables of a week's history", unit("week", 10080, 200, 400, 0), "", "y399", "week"},
-        {"40 Cvrs at the longest history", unit("long", 100000, 0, 40, 0), "", "y39", "long"},
+        {"macro file", macros, "** Configuration system0.cfg read only up to line 45: " + limit, "t", "mac", 5000, 2},
+        {"600 variables of a week's history", unit("week", 10080, 200, 400, 0), "", "y399", "week", 10080, 0},
+        {"40 Cvrs at the longest history", unit("long", 100000, 0, 40, 0), "", "y39", "long", 100000, 0},
         {"5000 Tvrs at the longest history", unit("over", 100000, 0, 0, 5000),
-         "** Configuration system0.cfg read only up to line ", "", "over"},
+         "** Configuration system0.cfg read only up to line ", "", "over", 100000, 1},
     };
     constexpr long OneGB = 1L << 30;
+    constexpr long long Bound = 1792LL << 20;
+    // The number that follows text in log, -1 when there is none.
+    auto numberAfter = [](const std::string& log, const std::string& text) {
+        const size_t at = log.find(text);
+        return at == std::string::npos ? -1L : std::atol(log.c_str() + at + text.size());
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EngineHarness run;
-        QElapsedTimer time;
-        time.start();
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -203,12 +215,11 @@ TEST_F(Applications, WhatOneConfigurationMakesIsBounded)
         int status = 0;
         rusage usage {};
         ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
-        const double seconds = time.elapsed() / 1000.0;
         ASSERT_TRUE(WIFEXITED(status)) << std::hex << status;
         const std::string log = run.Log();
         EXPECT_EQ(WEXITSTATUS(status), 0) << log;
         EXPECT_LT(usage.ru_maxrss * 1024L, OneGB); // ru_maxrss in kB
-        EXPECT_LT(seconds, 30.0);
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.lines) << log;
         const bool chg = QFile::exists(QString::fromStdString(run.dir.Path(std::string(c.system) + ".chg")));
         if (c.stop.empty()) {
             EXPECT_EQ(log.find("limit"), std::string::npos) << log;
@@ -218,6 +229,14 @@ TEST_F(Applications, WhatOneConfigurationMakesIsBounded)
             EXPECT_NE(log.find(c.stop), std::string::npos) << log;
             EXPECT_NE(log.find(limit), std::string::npos) << log;
             EXPECT_FALSE(chg) << "nothing written";
+            // The variables made before the reading stopped: the macro
+            // file's Tvrs of one name, counted after the first; the unit's
+            // from the line it stopped at (four lines of head, two a Tvr).
+            const long again = numberAfter(log, "** Tvr: t: the name is already used in Xvrs, ");
+            const long line = numberAfter(log, "read only up to line ");
+            const long made = again >= 0 ? again + 1 : (line - 4) / 2;
+            EXPECT_GT(made, 0) << log;
+            EXPECT_LE(made, Bound / (c.nhist * 16)) << log;
         }
         if (std::string(c.name) == "macro file") {
             const size_t used = log.find("** Tvr: t: the name is already used in Xvrs, ");
