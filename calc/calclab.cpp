@@ -11,6 +11,7 @@
 #include "calcprocess.h"
 #include "globals.h"
 #include "logfile.h"
+#include "outfile.h"
 #include "sampletvr.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ void CalcLabUpdt::Eval(int flags)
     if (!SampleVar)
         return;
     // Opened at every evaluation, so that the file exists from the first.
-    FILE* out = std::fopen(LabLogName, "a");
+    FILE* out = OpenOutputStream(LabLogName, "a");
     Good = 1;
     const int N = CurN();
     if (SampleVar->IsReceivedNow()) {

@@ -30,6 +30,35 @@ namespace {
 // The largest data file played: the rows are read one by one, so the
 // limit only keeps a runaway file (one endless line) from the memory.
 constexpr long long MaxPlaybackFileBytes = 256LL * 1024 * 1024;
+// A header line is read up to this many characters (a column line of the
+// data logs is its number, its name and the variable's text; the rest of a
+// longer line is passed over), and a header of more column lines than
+// this is refused: every row would hold that many numbers.
+constexpr size_t MaxHeaderLine = 65536;
+constexpr long MaxColumnLines = 100000;
+
+// Reads a line into text, keeping at most MaxHeaderLine characters; cut
+// tells whether more were passed over. False at the end of the input.
+bool ReadCappedLine(std::istream& in, std::string& text, bool& cut)
+{
+    text.clear();
+    cut = false;
+    std::streambuf* buf = in.rdbuf();
+    int c = buf ? buf->sbumpc() : EOF;
+    if (c == EOF) {
+        in.setstate(std::ios::eofbit | std::ios::failbit);
+        return false;
+    }
+    for (; c != EOF && c != '\n'; c = buf->sbumpc()) {
+        if (text.size() < MaxHeaderLine)
+            text.push_back(char(c));
+        else
+            cut = true;
+    }
+    if (c == EOF)
+        in.setstate(std::ios::eofbit);
+    return true;
+}
 
 // ---- Setters
 
@@ -291,9 +320,12 @@ bool FdtaProc::ReadHeader(std::map<long long, HeaderColumn>& columns)
                                      QRegularExpression::UseUnicodePropertiesOption);
     std::string text;
     long number = 0;
+    long cutLines = 0;
+    long firstCut = 0;
+    bool cut = false;
     for (;;) {
         const std::streampos start = file.tellg();
-        if (!std::getline(file, text)) {
+        if (!ReadCappedLine(file, text, cut)) {
             // Only header lines: no data.
             file.clear();
             file.seekg(0, std::ios::end);
@@ -302,9 +334,17 @@ bool FdtaProc::ReadHeader(std::map<long long, HeaderColumn>& columns)
             break;
         }
         ++number;
+        // A header line cut at its cap is said once the header is read (a
+        // long first data line is the data's, not the header's).
+        auto headerLine = [&] {
+            if (cut && cutLines++ == 0)
+                firstCut = number;
+        };
         std::string t = Trimmed(text);
-        if (t.empty())
+        if (t.empty()) {
+            headerLine();
             continue;
+        }
         const bool comment = t.compare(0, 2, "//") == 0;
         if (comment) {
             for (size_t at; (at = t.find("//")) != std::string::npos;)
@@ -313,8 +353,10 @@ bool FdtaProc::ReadHeader(std::map<long long, HeaderColumn>& columns)
         // Latin-1: every byte is one character and comes back unchanged.
         const QRegularExpressionMatch m = pattern.match(QString::fromLatin1(t.data(), int(t.size())));
         if (!m.hasMatch()) {
-            if (comment)
+            if (comment) {
+                headerLine();
                 continue;
+            }
             // The first data line.
             file.clear();
             file.seekg(start);
@@ -322,6 +364,13 @@ bool FdtaProc::ReadHeader(std::map<long long, HeaderColumn>& columns)
             dataStartLine = number;
             break;
         }
+        if (ColumnCount >= MaxColumnLines) {
+            LogPrintf("** FdtaProc %s: more than %ld column lines in the header, nothing is played **\n", Name(),
+                      MaxColumnLines);
+            PostMsg(1, this, (std::string("Too many columns in FdtaProc file ") + Name()).c_str());
+            return false;
+        }
+        headerLine();
         ++ColumnCount;
         bool ok = false;
         long long n = m.captured(1).toLongLong(&ok);
@@ -332,6 +381,10 @@ bool FdtaProc::ReadHeader(std::map<long long, HeaderColumn>& columns)
         c.commented = comment;
         c.line = int(number);
     }
+    if (cutLines > 0)
+        LogPrintf("** FdtaProc %s: %ld header line%s longer than %zu characters (the first line %ld), each read up "
+                  "to there **\n",
+                  Name(), cutLines, cutLines > 1 ? "s" : "", MaxHeaderLine, firstCut);
     if (DataStart == std::streampos(-1) || !file) {
         LogPrintf("** FdtaProc %s: the file cannot be read **\n", Name());
         return false;

@@ -11,6 +11,7 @@
 #include "logfile.h"
 #include "mainformhooks.h"
 #include "mssg.h"
+#include "outfile.h"
 #include "pvr.h"
 #include "vopcitems.h"
 #include "vopclinks.h"
@@ -42,7 +43,7 @@ public:
                       "**\n",
                       proc.Name());
         } else {
-            file_.open(name, std::ios::out | std::ios::trunc);
+            OpenOutputFile(file_, name, false);
         }
         const std::string shown = name.empty() ? std::string(proc.Name()) : name;
         if (file_.is_open())

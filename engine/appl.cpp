@@ -30,6 +30,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -54,6 +55,17 @@ void CalcList(node* list, int flags)
 {
     if (list)
         list->Calc(flags);
+}
+
+// The members of list one by one, until the bound of the configuration
+// under way stops its start.
+void CalcEachUntilStopped(node* list, int flags)
+{
+    for (node* c = list ? list->First() : nullptr; c && !CnfgStopped();) {
+        node* next = c->Next();
+        c->Calc(flags);
+        c = next;
+    }
 }
 
 // Local calendar time of a time in seconds; false when the time cannot be
@@ -238,33 +250,57 @@ void Appl::Initialise(int flags)
 
     // 3. The configuration: the file named in the current slot, or the
     // master's data installed as the input stream. What kept it from being
-    // read whole is posted once the message boxes exist.
+    // read whole is posted once the message boxes exist. What it makes,
+    // from its reading to the end of its start, is bounded (the memory the
+    // machine leaves it, and Cnfg::MaxObjects for what its text makes): a
+    // configuration that the bound stops does not run at all, so that no
+    // system runs as less than it was configured. A display's master was read whole: the display's reading
+    // is bounded on its own and it shows what of it fits.
+    std::optional<CnfgBudgetScope> budget;
+    if (init)
+        budget.emplace(CnfgBudgetScope::WholeOrNot);
     std::vector<std::string> problems;
     const char* const cnfgName = CurSlot ? CurSlot->cnfgName : nullptr;
+    const std::string file = cnfgName ? cnfgName : "";
     if (init)
         kind &= ~Kind::FromText; // until its "System:" line is read
     if (init && cnfgName && !*cnfgName) {
         LogPrintf("** ERROR empty configuration name, no configuration read **\n");
         problems.push_back("Empty configuration name, no configuration read");
     } else {
+        // A saved configuration to start from is made whole before it is
+        // read: a save cut off between its two renames left the newer
+        // configuration beside it, which is the one that belongs to the
+        // table.
+        if (init && cnfgName)
+            for (const std::string& text : TidySavedPair(file))
+                problems.push_back(text);
         ReadCnfg(init ? cnfgName : "", init ? Cnfg::ReadFile : Cnfg::ReadPositional);
         if (!CnfgReadProblem.empty())
             problems.push_back(CnfgReadProblem);
+    }
+    // The reader said why: nothing of it runs or is written.
+    if (init && CnfgReadLimited) {
+        LeaveSystemTable();
+        return;
     }
     // A configuration that yields nothing (empty, all comment, cut short at
     // its start, not read at all) starts no system: nothing runs as "none"
     // nor writes its files. What the reader logged says why; otherwise one
     // line does. One that makes objects without a "System:" line runs them
-    // as "none", as it always did.
-    if (init && !(kind & Kind::FromText) && MadeNothing()) {
-        if (problems.empty()) {
-            const std::string why = CnfgReadNoStatement.empty()
-                                        ? std::string("it has no \"System:\" line and makes nothing")
-                                        : CnfgReadNoStatement;
-            LogPrintf("** Configuration %s yields no system: %s **\n", cnfgName ? cnfgName : "", why.c_str());
+    // as "none", as it always did, and says so.
+    if (init && !(kind & Kind::FromText)) {
+        if (MadeNothing()) {
+            if (problems.empty()) {
+                const std::string why = CnfgReadNoStatement.empty()
+                                            ? std::string("it has no \"System:\" line and makes nothing")
+                                            : CnfgReadNoStatement;
+                LogPrintf("** Configuration %s yields no system: %s **\n", file.c_str(), why.c_str());
+            }
+            LeaveSystemTable();
+            return;
         }
-        LeaveSystemTable();
-        return;
+        LogPrintf("** Configuration %s has no \"System:\" line: it runs as the system %s **\n", file.c_str(), Name());
     }
     // A display's names come from its master and name its files: bytes
     // that are no text are escaped.
@@ -275,9 +311,13 @@ void Appl::Initialise(int flags)
     const std::string renamed = TakeUniqueName();
     if (!renamed.empty())
         problems.push_back(renamed);
-    if (init)
-        for (const std::string& text : TidySavedPair())
-            problems.push_back(text);
+    if (init) {
+        if (IsPlainFileStem(Name()))
+            for (const std::string& text : TidySavedPair(std::string(Name()) + "_s.cfg"))
+                problems.push_back(text);
+        // What other writers that were cut off left in the working folder.
+        WholeFile::TidyFolderOnce(".");
+    }
 
     // 4. Every system has a box for its own messages.
     if (init) {
@@ -304,9 +344,19 @@ void Appl::Initialise(int flags)
         Npred = 10;
     }
 
-    // 7. Process connections are initialised on a reload too.
-    CalcList(procs, CalcFlag::Init);
-    CalcList(appls, flags);
+    // 7. Process connections are initialised on a reload too. A start that
+    // passes the bound (its models, its controllers) goes no further, and
+    // the system does not run: the log says why, nothing is written.
+    CalcEachUntilStopped(procs, CalcFlag::Init);
+    CalcEachUntilStopped(appls, flags);
+    if (init) {
+        const std::string stopped = budget->StartStopped();
+        if (!stopped.empty()) {
+            LogPrintf("** Configuration %s does not run: %s **\n", file.c_str(), stopped.c_str());
+            LeaveSystemTable();
+            return;
+        }
+    }
 
     // 8. Step-time history.
     smpl cleared;

@@ -199,11 +199,14 @@ public:
     // Writes the saved pair: the whole configuration in save mode, and the
     // table with one row for every step from FirstSavedStep() to N.
     void SaveState();
-    // At the start of the system: what saves of the pair that were cut off
-    // (a kill, a power cut) left is removed, and a pair left half replaced
-    // (the table in place, the configuration saved with it beside the older
-    // one) is made whole. Logs and returns what it did.
-    std::vector<std::string> TidySavedPair();
+    // At the start of a system, for the saved pair of cfgName (a name
+    // ending in "_s.cfg", the table beside it ending in "_s.dta"; any other
+    // name is left alone): what saves of the pair that were cut off (a
+    // kill, a power cut) left is removed, and a pair left half replaced (the
+    // table in place, the configuration saved with it beside the older one)
+    // is made whole. Logs and returns what it did. The start tidies the
+    // pair it is to read before reading it, and its own system's pair.
+    static std::vector<std::string> TidySavedPair(const std::string& cfgName);
     // The first step of the saved table: the latest first stored step of
     // the applications, 0 when there is none.
     int FirstSavedStep();

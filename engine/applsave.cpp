@@ -196,16 +196,6 @@ int Appl::FirstSavedStep()
 
 namespace {
 
-// Removes what saves of name that were cut off (a kill, a power cut) left
-// behind; returns how many files.
-int RemoveLeftBehind(const std::string& name)
-{
-    int removed = 0;
-    for (const std::string& temp : WholeFile::LeftBehind(name))
-        removed += std::remove(temp.c_str()) == 0 ? 1 : 0;
-    return removed;
-}
-
 // Whether a saved configuration is whole: it ends with its closing line.
 bool EndsWhole(const std::string& file)
 {
@@ -232,18 +222,18 @@ long long ModifiedAt(const std::string& file)
 
 } // namespace
 
-std::vector<std::string> Appl::TidySavedPair()
+std::vector<std::string> Appl::TidySavedPair(const std::string& cfgName)
 {
     std::vector<std::string> said;
-    const std::string stem(Name());
-    if (!IsPlainFileStem(stem))
+    const std::string cfgEnd = "_s.cfg";
+    if (cfgName.size() <= cfgEnd.size() || cfgName.compare(cfgName.size() - cfgEnd.size(), cfgEnd.size(), cfgEnd) != 0)
         return said;
-    const std::string cfgName = stem + "_s.cfg";
-    const std::string dtaName = stem + "_s.dta";
+    const std::string dtaName = cfgName.substr(0, cfgName.size() - 3) + "dta";
     // A save cut off between its two renames put its table in place and left
     // its configuration, whole, beside the older one: that one gives way to
     // it, so that the pair is again one save's. The table was written after
-    // the configuration was finished, so it is not older than it.
+    // the configuration was finished, so it is not older than it. The file
+    // is held while it is looked at and moved, so that no writer takes it up.
     const long long cfgTime = ModifiedAt(cfgName);
     const long long dtaTime = ModifiedAt(dtaName);
     std::string newer;
@@ -256,14 +246,18 @@ std::vector<std::string> Appl::TidySavedPair()
         }
     }
     if (!newer.empty()) {
-        const std::string what = "The last save was cut off between " + dtaName + " and " + cfgName + ": " + newer +
-                                 ", the configuration saved with " + dtaName;
-        if (WholeFile::PutInPlace(newer, cfgName))
-            said.push_back(what + ", now takes the place of the older " + cfgName);
-        else
-            said.push_back(what + ", cannot take the place of the older " + cfgName + ": " + std::strerror(errno));
+        WholeFile::Hold hold(newer);
+        if (hold.Held() && EndsWhole(newer)) {
+            const std::string what = "The last save was cut off between " + dtaName + " and " + cfgName + ": " +
+                                     newer + ", the configuration saved with " + dtaName;
+            if (WholeFile::PutInPlace(newer, cfgName))
+                said.push_back(what + ", now takes the place of the older " + cfgName);
+            else
+                said.push_back(what + ", cannot take the place of the older " + cfgName + ": " +
+                               std::strerror(errno));
+        }
     }
-    const int removed = RemoveLeftBehind(cfgName) + RemoveLeftBehind(dtaName);
+    const int removed = WholeFile::RemoveLeftBehind(cfgName) + WholeFile::RemoveLeftBehind(dtaName);
     if (removed > 0)
         said.push_back("Removed " + std::to_string(removed) + " temporary file" + (removed > 1 ? "s" : "") +
                        " of saves of " + cfgName + " and " + dtaName + " that were cut off");
@@ -293,8 +287,8 @@ void Appl::SaveState()
     const std::string dtaName = stem + "_s.dta";
     // What saves that were cut off left beside the pair goes first.
     if (plain) {
-        RemoveLeftBehind(cfgName);
-        RemoveLeftBehind(dtaName);
+        WholeFile::RemoveLeftBehind(cfgName);
+        WholeFile::RemoveLeftBehind(dtaName);
     }
     WholeFile cfg;
     WholeFile dta;

@@ -3,12 +3,14 @@
 #include "cnfg.h"
 #include "globals.h"
 #include "logfile.h"
+#include "memroom.h"
 #include "mssg.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <sys/mman.h>
 
 namespace {
 
@@ -35,6 +37,58 @@ void ReportNoMemory(int size)
     Post(1, text);
 }
 
+// Rings of this size and more (a day of one-minute samples) are pages
+// mapped for them alone, which the system backs with memory only where they
+// are written: a long history costs what has been stored in it, and one
+// that is never written (a base case without playback) or only now and
+// then (a limit) next to nothing. They count at their whole size against
+// the bound of a configuration (HistoryReserved), since they may come to
+// hold it. Smaller rings come from the heap, and so does a large one when
+// the mapping fails: a process has a limit of mappings (vm.max_map_count,
+// 65,530 by default) that a plant of many long histories may use up while
+// memory is still there. A ring from the heap is cleared whole, so it is
+// resident and counts as such.
+constexpr size_t MappedRingBytes = 16 * 1024;
+
+void* MapPages(size_t bytes)
+{
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+RingMapper Mapper = &MapPages;
+
+// A ring of n cleared elements; null when the memory is not there. mapped
+// tells how it was allocated, for ReleaseRing.
+template <class T>
+T* AllocateRing(int n, bool& mapped)
+{
+    const size_t bytes = size_t(n) * sizeof(T);
+    mapped = false;
+    if (bytes >= MappedRingBytes) {
+        if (void* p = Mapper(bytes)) {
+            mapped = true;
+            HistoryReserved((long long)bytes);
+            return static_cast<T*>(p); // mapped pages read as 0: cleared samples
+        }
+    }
+    return new (std::nothrow) T[size_t(n)]();
+}
+
+template <class T>
+void ReleaseRing(T* data, int n, bool mapped)
+{
+    if (!data)
+        return;
+    if (!mapped) {
+        delete[] data;
+        return;
+    }
+    const size_t bytes = size_t(n) * sizeof(T);
+    ::munmap(data, bytes);
+    HistoryReserved(-(long long)bytes);
+}
+
 long long Clamp(long long i, int lo, int hi)
 {
     return i < lo ? lo : (i > hi ? hi : i);
@@ -42,11 +96,18 @@ long long Clamp(long long i, int lo, int hi)
 
 } // namespace
 
+RingMapper SetRingMapper(RingMapper mapper)
+{
+    const RingMapper previous = Mapper;
+    Mapper = mapper ? mapper : &MapPages;
+    return previous;
+}
+
 // ---- bffr ----
 
 bffr::~bffr()
 {
-    delete[] data;
+    ReleaseRing(data, n, mapped_);
 }
 
 smpl& bffr::Slot(long long i)
@@ -67,13 +128,14 @@ void bffr::MoveEnd(int i)
 
 void bffr::Init(int size, const smpl& s)
 {
-    delete[] data;
+    ReleaseRing(data, n, mapped_);
     data = nullptr;
     n = 0;
+    mapped_ = false;
     n1 = n2 = CurN();
     if (size <= 0)
         return;
-    data = new (std::nothrow) smpl[size]();
+    data = AllocateRing<smpl>(size, mapped_);
     if (!data) {
         ReportNoMemory(size);
         return;
@@ -214,7 +276,7 @@ void bffr::putt(const smpl& s)
 
 bddr::~bddr()
 {
-    delete[] data;
+    ReleaseRing(data, n, mapped_);
 }
 
 double& bddr::Slot(long long i)
@@ -231,7 +293,7 @@ void bddr::Init(int size, double value)
     n1 = n2 = CurN();
     if (size <= 0)
         return;
-    data = new (std::nothrow) double[size]();
+    data = AllocateRing<double>(size, mapped_);
     if (!data) {
         ReportNoMemory(size);
         return;

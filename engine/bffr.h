@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cfloat>
+#include <cstddef>
 
 // Values read from a sample ring are held inside plus or minus this bound
 // (the largest single-precision number, so a held value also survives a
@@ -41,7 +42,17 @@ struct smpl {
 };
 static_assert(sizeof(smpl) == 16, "a history sample is 16 bytes");
 
+// How a ring of 16 KB or more gets its pages: by default an anonymous
+// mapping of its own (mmap); null when there is none. A ring whose mapping
+// fails comes from the heap. Tests put another in place; SetRingMapper
+// returns the one it replaced, and null puts the default back.
+using RingMapper = void* (*)(size_t bytes);
+RingMapper SetRingMapper(RingMapper mapper);
+
 // Ring of samples: step i lives in slot i mod n; [n1, n2] is the valid window.
+// A ring of 16 KB or more is pages mapped for it alone, which the system
+// backs with memory only where samples are written; when the process can
+// map no more, it comes from the heap (bffr.cpp).
 class bffr {
 public:
     bffr() = default;
@@ -77,6 +88,8 @@ public:
 private:
     smpl& Slot(long long i);
     void MoveEnd(int i);
+
+    bool mapped_ = false; // data is a mapping of its own (else from the heap)
 };
 
 // Ring of plain doubles with the same window rules.
@@ -102,4 +115,6 @@ public:
 
 private:
     double& Slot(long long i);
+
+    bool mapped_ = false; // as in bffr
 };

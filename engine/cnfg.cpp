@@ -5,6 +5,7 @@
 #include "infile.h"
 #include "logfile.h"
 #include "macro.h"
+#include "memroom.h"
 #include "node.h"
 
 #include <algorithm>
@@ -32,6 +33,7 @@ Macro* MacroStack = nullptr;
 CnfgRegistrar* CnfgFactories = nullptr;
 std::string CnfgReadProblem;
 std::string CnfgReadNoStatement;
+bool CnfgReadLimited = false;
 
 // ---------------------------------------------------------------------------
 // Tokens
@@ -460,54 +462,134 @@ CnfgRegistrar::CnfgRegistrar(CnfgKeywordFn fn)
     CnfgFactories = this;
 }
 
-namespace {
-
-// The program's resident memory in bytes; 0 when the system does not say.
-long long ResidentBytes()
-{
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm)
-        return 0;
-    long long size = 0;
-    long long resident = 0;
-    const bool read = std::fscanf(statm, "%lld %lld", &size, &resident) == 2;
-    std::fclose(statm);
-    return read ? resident * (long long)sysconf(_SC_PAGESIZE) : 0;
-}
-
-// What the reading of one configuration has made so far, against the limits
-// of one configuration, and the names it gave in each list. The memory is
-// what the program's resident memory grew by since the reading began: every
-// class's objects count, whatever they hold. It is looked at every
-// CheckEvery objects and after every CheckBytes of large allocations, so
-// that a limit is passed by little.
-class ReadBudget {
+// What one configuration has made so far, from the start of its reading,
+// against its bound. The memory is what the program's resident memory grew
+// by, with what histories and controllers reserve for later (the pages they
+// map are backed only once written, so they count at their whole size),
+// and, under an address-space limit, what the address space grew by. It is
+// looked at every CheckEvery objects and after every CheckBytes reserved,
+// so that a limit is passed by little.
+class CnfgBudget {
 public:
-    ReadBudget() : resident_(ResidentBytes()) {}
+    explicit CnfgBudget(CnfgBudgetScope::Outcome outcome)
+        : outcome_(outcome)
+        , bound_(BoundFor(ReadMemoryLimits()))
+        , reserved0_(HistoryReservedBytes())
+    {
+        ProcessMemory(address0_, resident0_);
+    }
+    // The objects the text makes while it is read count against
+    // Cnfg::MaxObjects as well as by their memory; those its start makes
+    // (a model's elements, one per pair) by their memory only, which is
+    // what the machine sets.
     void ObjectMade()
     {
-        if (++objects_ > Cnfg::MaxObjects && exceeded_.empty())
-            exceeded_ = "makes more than " + std::to_string(Cnfg::MaxObjects) + " objects";
+        if (reading_ && ++objects_ > Cnfg::MaxObjects && exceeded_.empty())
+            exceeded_ =
+                "makes more than " + std::to_string(Cnfg::MaxObjects) + " objects, the limit of one configuration";
         if (++made_ >= CheckEvery)
-            CheckMemory();
+            CheckMemory(0);
     }
-    void ObjectGone(const node* obj)
+    void ObjectGone()
     {
-        --objects_;
-        names_.erase(obj);
+        if (reading_)
+            --objects_;
+    }
+    // Whether the text is being read (else the start runs); returns what it was.
+    bool SetReading(bool on)
+    {
+        const bool was = reading_;
+        reading_ = on;
+        return was;
     }
     void Allocated(long long bytes)
     {
         if ((allocated_ += bytes) >= CheckBytes)
-            CheckMemory();
+            CheckMemory(0);
+    }
+    bool Reserve(long long bytes, const std::string& what)
+    {
+        if (!exceeded_.empty())
+            return false;
+        const std::string over = Over(bytes);
+        if (!over.empty()) {
+            reason_ = what + " needs about " + MegabytesText(bytes) + ", more than " + over;
+            exceeded_ = reason_;
+            return false;
+        }
+        reserved_ += bytes;
+        return true;
+    }
+    void Stop(const std::string& why)
+    {
+        if (!exceeded_.empty())
+            return;
+        reason_ = why;
+        exceeded_ = why;
     }
     // The limit passed ("makes more than ..."), "" while none is.
     const std::string& Exceeded() const { return exceeded_; }
+    // A reason given whole (CnfgReserve, CnfgStopStart), "" otherwise.
+    const std::string& Reason() const { return reason_; }
+    CnfgBudgetScope::Outcome Outcome() const { return outcome_; }
 
+private:
+    static constexpr int CheckEvery = 16;
+    static constexpr long long CheckBytes = 4LL << 20;
+
+    // The limit that extra more bytes would pass, in words ("" when none):
+    // "takes more than 437 MB of memory, what ... leaves it".
+    std::string Over(long long extra) const
+    {
+        long long address = 0;
+        long long resident = 0;
+        ProcessMemory(address, resident);
+        const long long taken = (resident - resident0_) + (HistoryReservedBytes() - reserved0_) + reserved_ + extra;
+        if (taken > bound_.resident)
+            return MegabytesText(bound_.resident) + " of memory, " + bound_.residentBy;
+        if (bound_.address >= 0 && (address - address0_) + extra > bound_.address)
+            return MegabytesText(bound_.address) + " of memory, " + bound_.addressBy;
+        return std::string();
+    }
+    void CheckMemory(long long extra)
+    {
+        made_ = 0;
+        allocated_ = 0;
+        if (!exceeded_.empty())
+            return;
+        const std::string over = Over(extra);
+        if (!over.empty())
+            exceeded_ = "takes more than " + over;
+    }
+
+    const CnfgBudgetScope::Outcome outcome_;
+    const MemoryBound bound_;
+    const long long reserved0_; // what histories had reserved at the start
+    long long address0_ = 0;
+    long long resident0_ = 0;
+    bool reading_ = false;
+    long long objects_ = 0;    // made by the reading, less those gone in it
+    long long reserved_ = 0;   // what CnfgReserve took
+    int made_ = 0;             // objects since the memory was looked at
+    long long allocated_ = 0;  // bytes reserved since then
+    std::string exceeded_;
+    std::string reason_;
+};
+
+namespace {
+
+// The bound under way (null outside a reading and a start).
+CnfgBudget* Budget = nullptr;
+
+// The names a reading gave in each list, so that a name used twice is said
+// once when the reading ends, with how often.
+class NamesUsed {
+public:
+    void Gone(const node* obj) { names_.erase(obj); }
     // Counts a report of keyword when name is already used by an earlier
     // child of owner than made (children that owner held before the reading
     // included).
-    void NameUsed(node* owner, node* made, const char* keyword, const char* name)
+    void Used(node* owner, node* made, const char* keyword, const char* name)
     {
         auto [it, fresh] = names_.try_emplace(owner);
         if (fresh)
@@ -523,7 +605,7 @@ public:
         ++reports_[at->second].second;
     }
     // Each name used twice once, with how often.
-    void ReportNamesUsed() const
+    void Report() const
     {
         for (const auto& [report, count] : reports_) {
             const std::string times = count > 1 ? ", " + std::to_string(count) + " times" : std::string();
@@ -532,43 +614,14 @@ public:
     }
 
 private:
-    static constexpr int CheckEvery = 16;
-    static constexpr long long CheckBytes = 4LL << 20;
-
-    void CheckMemory()
-    {
-        made_ = 0;
-        allocated_ = 0;
-        const long long grown = ResidentBytes() - resident_;
-        if (grown > Cnfg::MaxMemoryBytes && exceeded_.empty())
-            exceeded_ = "takes more than " + std::to_string(Cnfg::MaxMemoryBytes >> 20) + " MB of memory";
-    }
-
-    long long objects_ = 0;
-    const long long resident_;
-    int made_ = 0;             // objects since the memory was looked at
-    long long allocated_ = 0;  // bytes of large allocations since then
-    std::string exceeded_;
     std::unordered_map<const node*, std::unordered_set<std::string>> names_;
     std::vector<std::pair<std::string, long long>> reports_;
     std::unordered_map<std::string, size_t> reportAt_;
 };
 
-// The reading under way (null outside ReadCnfg).
-ReadBudget* Budget = nullptr;
-
-// Counts against budget for its lifetime (a reading inside a reading counts
-// on its own).
-class BudgetScope {
-public:
-    explicit BudgetScope(ReadBudget* budget) : outer_(Budget) { Budget = budget; }
-    ~BudgetScope() { Budget = outer_; }
-    BudgetScope(const BudgetScope&) = delete;
-    BudgetScope& operator=(const BudgetScope&) = delete;
-
-private:
-    ReadBudget* outer_;
-};
+// The reading under way (null outside ReadCnfg; a reading inside a reading
+// has its own).
+NamesUsed* Names = nullptr;
 
 // Marks an object made by a header and reads its name.
 void MarkAndName(node* obj, const char* keyword)
@@ -596,8 +649,8 @@ void ReportDuplicate(node* made, node* owner, const char* keyword)
     if (!name || owner == Macros || (made->kind & Kind::FamilyMask) == Kind::Event)
         return; // a macro of the same name replaces the earlier one for later calls
     // A reading tells each name once when it ends, with how often.
-    if (Budget) {
-        Budget->NameUsed(owner, made, keyword, name);
+    if (Names) {
+        Names->Used(owner, made, keyword, name);
         return;
     }
     for (node* c = owner->First(); c && c != made; c = c->Next()) {
@@ -686,7 +739,47 @@ void CnfgObjectMade()
 void CnfgObjectGone(const node* obj)
 {
     if (Budget)
-        Budget->ObjectGone(obj);
+        Budget->ObjectGone();
+    if (Names)
+        Names->Gone(obj);
+}
+
+CnfgBudgetScope::CnfgBudgetScope(Outcome outcome)
+    : budget_(new CnfgBudget(outcome))
+    , outer_(Budget)
+{
+    Budget = budget_;
+}
+
+CnfgBudgetScope::~CnfgBudgetScope()
+{
+    Budget = outer_;
+    delete budget_;
+}
+
+std::string CnfgBudgetScope::StartStopped() const
+{
+    if (!budget_->Reason().empty())
+        return budget_->Reason();
+    return budget_->Exceeded().empty() ? std::string() : "its start " + budget_->Exceeded();
+}
+
+bool CnfgStopped()
+{
+    return Budget && !Budget->Exceeded().empty();
+}
+
+bool CnfgReserve(long long bytes, const std::string& what)
+{
+    return !Budget || Budget->Reserve(bytes, what);
+}
+
+bool CnfgStopStart(const std::string& why)
+{
+    if (!Budget)
+        return false;
+    Budget->Stop(why);
+    return true;
 }
 
 void CnfgAllocated(long long bytes)
@@ -1157,8 +1250,15 @@ void ReportStop(const char* name, const Stop& stop)
     std::string why;
     std::string brief = stop.keyword; // for the system's messages
     if (!stop.limit.empty()) {
-        why = "it " + stop.limit + ", the limit of one configuration";
+        why = "it " + stop.limit;
         brief = "it " + stop.limit;
+        if (Budget && Budget->Outcome() == CnfgBudgetScope::WholeOrNot) {
+            // Nothing of it runs: the line says so in place of the rest.
+            LogPrintf("** %s: %s; it does not run **\n", where.c_str(), why.c_str());
+            CnfgReadProblem = where + ": " + brief + "; it does not run";
+            CnfgReadLimited = true;
+            return;
+        }
     } else if (stop.commentLine > 0) {
         why = "a comment opened" + on + " is never closed";
         brief = "open comment";
@@ -1197,6 +1297,7 @@ void ReadCnfg(const char* name, int mode)
 {
     CnfgReadProblem.clear();
     CnfgReadNoStatement.clear();
+    CnfgReadLimited = false;
     if (!name) {
         LogPrintf("** ERROR no configuration **\n");
         CnfgReadProblem = "No configuration";
@@ -1229,16 +1330,24 @@ void ReadCnfg(const char* name, int mode)
     CurAppl = nullptr;
     CurModl = nullptr;
     Stop stop;
-    ReadBudget budget;
+    // A reading outside a system's start counts against a bound of its own.
+    std::unique_ptr<CnfgBudgetScope> own;
+    if (!Budget)
+        own = std::make_unique<CnfgBudgetScope>(CnfgBudgetScope::Partial);
+    NamesUsed names;
     {
-        BudgetScope counting(&budget);
+        NamesUsed* const outer = Names;
+        Names = &names;
         CnfgInputScope input(file ? file.get() : CnfgIn, CnfgInputScope::KeepOutcome);
         MacroSession macros;
+        const bool wasReading = Budget->SetReading(true);
         stop = RunStatements(mode);
+        Budget->SetReading(wasReading);
+        Names = outer;
     }
     CurAppl = savedAppl;
     CurModl = savedModl;
-    budget.ReportNamesUsed();
+    names.Report();
     if (stop.stopped || stop.cut || stop.commentLine != 0)
         ReportStop(name, stop);
     else if (file && stop.statements == 0)

@@ -63,17 +63,23 @@ constexpr int LongTextSize = 32000; // long texts
 // Largest configuration file read (64 MB, as for model files); a larger one
 // is refused whole.
 constexpr long long MaxFileBytes = 64LL * 1024 * 1024;
-// What one configuration may make while it is read, so that a short text
-// (a macro calling another twice, forty deep) cannot take all the memory:
-// objects (every node of the tree, the parts a class makes of itself
-// included) and the memory they take, histories and all (the growth of the
-// program's resident memory while it reads). The largest controller of the
-// benchmarks, 600 variables at 200 steps of history and 120 of prediction,
-// makes some 600 objects and 26 MB of histories; with a day of history at
-// one-minute steps, 147 MB. The reading stops at the statement that passes
-// either limit.
+// What one configuration may make, from the start of its reading to the
+// end of its start (its objects sized, its models built, its controller
+// sized), so that a short text (a macro calling another twice, forty deep)
+// or a controller of thousands of variables cannot take all the memory.
+// Memory bounds both: the growth of the program's resident memory, with
+// what the histories and the controller reserve for later counted whole.
+// It follows the machine (memroom.h): the room the process's address-space
+// limit, its control group's memory limit and the machine's memory leave,
+// each less a margin, and never more than a fixed cap. The objects its text
+// makes while it is read (every node of the tree, the parts a class makes
+// of itself included) are also counted against MaxObjects, so that a few
+// lines of macros cannot make millions of them. What its start makes (a
+// model's elements, one per pair of a large controller) counts by its
+// memory only: the size of a plant is the machine's to limit. A reading
+// stops at the statement that passes a limit, a start at the object that
+// passes its memory.
 constexpr long long MaxObjects = 200000;
-constexpr long long MaxMemoryBytes = 512LL * 1024 * 1024;
 
 // The files the program writes for this reader to read back (the saved and
 // logged configurations, the change log) begin with OpeningLine and end
@@ -227,19 +233,60 @@ void ReadCnfg(const char* name, int mode);
 // nothing did), for example "Configuration plant.cfg read only up to line
 // 12: Nhist=".
 extern std::string CnfgReadProblem;
+// Whether the bound of one configuration stopped the last ReadCnfg, in a
+// start whose configuration then does not run (CnfgBudgetScope::WholeOrNot).
+extern bool CnfgReadLimited;
 // When the last ReadCnfg found no statement in a file it read: why, as in
 // "it is empty", "it holds only comments" or "it ends inside its opening
 // line"; "" when it found one (or read no file).
 extern std::string CnfgReadNoStatement;
 
-// While a configuration is read, the objects made and gone (every node) are
-// counted against Cnfg::MaxObjects, and the memory the reading took is
-// measured against Cnfg::MaxMemoryBytes every few objects and after every
-// few MB of large allocations (histories), which report their size here.
-// Outside a reading they count for nothing.
+// While a configuration is read or started, the memory it took is measured
+// against its bound every few objects made (every node) and after every few
+// MB that histories reserve (they report it here); while it is read, the
+// objects made and gone are also counted against Cnfg::MaxObjects. Outside
+// a reading or start they count for nothing.
 void CnfgObjectMade();
 void CnfgObjectGone(const node* obj);
 void CnfgAllocated(long long bytes);
+
+// The bound of one configuration from its reading to the end of its
+// start. The system's initialisation holds one around both; a ReadCnfg
+// outside one counts against a bound of its own. A reading that passes the
+// bound stops there (ReadCnfg reports it); a start that passes it stops
+// what it makes, and the system says so and does not run.
+class CnfgBudget;
+class CnfgBudgetScope {
+public:
+    // WholeOrNot: a configuration the bound stops does not run (the
+    // reader's line says so); Partial: what was read runs.
+    enum Outcome { WholeOrNot, Partial };
+    explicit CnfgBudgetScope(Outcome outcome);
+    ~CnfgBudgetScope();
+    CnfgBudgetScope(const CnfgBudgetScope&) = delete;
+    CnfgBudgetScope& operator=(const CnfgBudgetScope&) = delete;
+    // Why the start (or the reading) went no further: "its start takes more
+    // than 1792 MB of memory, what the machine's memory (2048 MB) leaves
+    // it", or the reason given to CnfgStopStart or CnfgReserve; "" while
+    // nothing stopped it.
+    std::string StartStopped() const;
+
+private:
+    CnfgBudget* budget_;
+    CnfgBudget* outer_;
+};
+// Whether a bound has stopped the configuration under way (false outside
+// one): what makes objects in a loop looks here and stops making them.
+bool CnfgStopped();
+// Counts bytes that an object of the start is about to reserve (a
+// controller's matrices): true when they fit the bound, else the budget is
+// passed with "<what> needs about N MB, more than <the room left>", and
+// false. Outside a budget always true.
+bool CnfgReserve(long long bytes, const std::string& what);
+// Stops the start under way with a reason ("ctrl: controller too large to
+// size: ..."), which the system's line then gives; false outside a start
+// (the caller reports it itself).
+bool CnfgStopStart(const std::string& why);
 // Reads a configuration held in a text (installed as CnfgIn for the call).
 void ReadCnfgText(const std::string& text, int mode);
 

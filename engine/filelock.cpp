@@ -68,6 +68,12 @@ FileLock::Result FileLock::Take(const std::string& name)
         const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd < 0)
             return Unlocked;
+        // Only a regular file is a log to claim (the writer refuses others).
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            return Unlocked;
+        }
         int r = 0;
         do
             r = ::flock(fd, LOCK_EX | LOCK_NB);

@@ -1,5 +1,7 @@
 #include "logfile.h"
 
+#include "outfile.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -67,7 +69,7 @@ LogCapture::~LogCapture()
 FILE* LogOpen()
 {
     if (!LogFile && !LogFileName.empty())
-        LogFile = std::fopen(LogFileName.c_str(), "a");
+        LogFile = OpenOutputStream(LogFileName, "a");
     return LogFile;
 }
 
@@ -166,7 +168,7 @@ FILE* LogStart(const std::string& base, long long msecsSinceEpoch)
         const QString dated = QString::fromLocal8Bit(LogDatedName(base, msecsSinceEpoch).c_str());
         keepOld = !QFile::rename(current, dated);
     }
-    LogFile = std::fopen(LogFileName.c_str(), keepOld ? "a" : "w");
+    LogFile = OpenOutputStream(LogFileName, keepOld ? "a" : "w");
     messageOpen = false;
     return LogFile;
 }

@@ -1,6 +1,7 @@
 #include "outfile.h"
 
 #include "infile.h"
+#include "logfile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -9,8 +10,89 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+std::string NotRegular(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "is a folder, not a regular file";
+    if (S_ISFIFO(mode))
+        return "is a FIFO, not a regular file";
+    if (S_ISSOCK(mode))
+        return "is a socket, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "is a device, not a regular file";
+    return "is not a regular file";
+}
+
+// Opens name with access (O_WRONLY or O_RDWR, and O_APPEND or O_TRUNC):
+// a regular file or a new one only. The file is emptied only once it is
+// known to be one.
+int OpenWritable(const std::string& name, int access, bool ownerOnly, std::string* why)
+{
+    auto refuse = [why](const std::string& text) {
+        if (why)
+            *why = text;
+        return -1;
+    };
+    if (name.empty())
+        return refuse(std::strerror(ENOENT));
+    struct stat info {};
+    if (::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return refuse(NotRegular(info.st_mode));
+    // Without O_NONBLOCK the open of a FIFO put there meanwhile would wait
+    // for a reader; the check after the open finds it.
+    const bool truncate = (access & O_TRUNC) != 0;
+    const int fd = ::open(name.c_str(), (access & ~O_TRUNC) | O_CREAT | O_NONBLOCK | O_CLOEXEC,
+                          ownerOnly ? S_IRUSR | S_IWUSR : 0666);
+    if (fd < 0)
+        return refuse(std::strerror(errno));
+    std::string problem;
+    if (::fstat(fd, &info) != 0)
+        problem = std::strerror(errno);
+    else if (!S_ISREG(info.st_mode))
+        problem = NotRegular(info.st_mode);
+    // An existing file keeps its mode on open: owner-only is set explicitly.
+    else if (ownerOnly && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+        problem = std::strerror(errno);
+    else if (truncate && ::ftruncate(fd, 0) != 0)
+        problem = std::strerror(errno);
+    if (!problem.empty()) {
+        ::close(fd);
+        return refuse(problem);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace
+
+int OpenOutputDescriptor(const std::string& name, bool append, bool ownerOnly, std::string* why)
+{
+    return OpenWritable(name, O_WRONLY | (append ? O_APPEND : O_TRUNC), ownerOnly, why);
+}
+
+std::FILE* OpenOutputStream(const std::string& name, const char* mode, std::string* why)
+{
+    const bool append = mode && mode[0] == 'a';
+    const bool update = mode && std::strchr(mode, '+');
+    const int access = (update ? O_RDWR : O_WRONLY) | (append ? O_APPEND : O_TRUNC);
+    const int fd = OpenWritable(name, access, false, why);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* f = ::fdopen(fd, append ? (update ? "a+" : "a") : (update ? "w+" : "w"));
+    if (!f) {
+        if (why)
+            *why = std::strerror(errno);
+        ::close(fd);
+    }
+    return f;
+}
 
 bool OpenOutputFile(std::ofstream& out, const std::string& name, bool ownerOnly)
 {
@@ -22,22 +104,11 @@ bool OpenOutputFile(std::ofstream& out, const std::string& name, bool ownerOnly,
     if (out.is_open())
         out.close();
     out.clear();
-    if (name.empty())
-        return false;
-    // No FIFO or socket is written on: the open of a FIFO would wait for a
-    // reader, and a write into one for it to read. The stream then opens
-    // the file checked here. With ownerOnly the file is created (or
-    // emptied) owner-only first; an existing file keeps its mode on open,
-    // so it is set explicitly.
-    const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    const int fd = ::open(name.c_str(), flags, ownerOnly ? S_IRUSR | S_IWUSR : 0666);
+    const int fd = OpenOutputDescriptor(name, append, ownerOnly);
     if (fd < 0)
         return false;
-    struct stat info {};
-    const bool usable = ::fstat(fd, &info) == 0 && !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode) &&
-                        (!ownerOnly || ::fchmod(fd, S_IRUSR | S_IWUSR) == 0);
-    if (usable)
-        out.open(OpenedFileName(fd, name), append ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
+    // The stream opens the file checked here.
+    out.open(OpenedFileName(fd, name), append ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
     ::close(fd);
     return out.is_open();
 }
@@ -132,6 +203,9 @@ void WholeFile::Discard()
     if (!temp_.empty())
         ::unlink(temp_.c_str());
     temp_.clear();
+    if (lock_ >= 0)
+        ::close(lock_); // the lock goes with the last descriptor
+    lock_ = -1;
     finished_ = false;
     setstate(std::ios::badbit);
 }
@@ -185,11 +259,81 @@ long WriterOf(const char* rest)
     return std::strcmp(p, ".tmp") == 0 ? pid : 0;
 }
 
-bool Running(long pid)
+// Takes a lock on fd without waiting: shared to look, exclusive to hold.
+bool Lock(int fd, int how)
 {
-    if (pid == long(::getpid()))
-        return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    int r;
+    do
+        r = ::flock(fd, how | LOCK_NB);
+    while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
+// Whether path still names the file that fd holds open.
+bool Names(const std::string& path, int fd)
+{
+    struct stat named {};
+    struct stat open {};
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+           named.st_ino == open.st_ino;
+}
+
+// Opens a file that may be a temporary one, for its lock: a regular file
+// only, never through a link; -1 otherwise.
+int OpenToLock(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether a writer holds the file (a shared lock cannot be had beside its
+// exclusive one). A file that cannot be opened is nobody's to tidy.
+bool HeldByAWriter(const std::string& path)
+{
+    const int fd = OpenToLock(path);
+    if (fd < 0)
+        return true;
+    const bool free = Lock(fd, LOCK_SH);
+    ::close(fd);
+    return !free;
+}
+
+// The name a temporary file is written for: "<target>.<pid>-<n>.tmp"
+// gives target; "" for a name of any other form.
+std::string TargetOfTemporary(const std::string& file)
+{
+    const std::string tmp = ".tmp";
+    if (file.size() <= tmp.size() || file.compare(file.size() - tmp.size(), tmp.size(), tmp) != 0)
+        return std::string();
+    const size_t dot = file.rfind('.', file.size() - tmp.size() - 1);
+    if (dot == std::string::npos || dot == 0 || WriterOf(file.c_str() + dot + 1) <= 0)
+        return std::string();
+    return file.substr(0, dot);
+}
+
+// The temporary files in folder written for target (every target when it
+// is empty), named with prefix in front.
+std::vector<std::string> TemporaryNames(const std::string& folder, const std::string& prefix, const std::string& target)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string file = entry->d_name;
+        const std::string of = TargetOfTemporary(file);
+        if (!of.empty() && (target.empty() || of == target))
+            names.push_back(prefix + file);
+    }
+    ::closedir(dir);
+    return names;
 }
 
 } // namespace
@@ -202,24 +346,77 @@ std::vector<std::string> WholeFile::LeftBehind(const std::string& name)
     const std::string target = Target(name);
     const size_t slash = target.rfind('/');
     const std::string folder = FolderOf(target);
-    const std::string stem = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return left;
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* file = entry->d_name;
-        if (std::strncmp(file, stem.c_str(), stem.size()) != 0)
-            continue;
-        const long pid = WriterOf(file + stem.size());
-        if (pid <= 0 || Running(pid))
-            continue;
-        const std::string path = slash == std::string::npos ? std::string(file) : folder + "/" + file;
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    const std::string file = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string prefix = slash == std::string::npos ? std::string() : folder + "/";
+    for (const std::string& path : TemporaryNames(folder, prefix, file))
+        if (!HeldByAWriter(path))
             left.push_back(path);
-    }
-    ::closedir(dir);
     return left;
+}
+
+WholeFile::Hold::Hold(const std::string& path)
+{
+    const int fd = OpenToLock(path);
+    if (fd < 0)
+        return;
+    if (Lock(fd, LOCK_EX) && Names(path, fd))
+        fd_ = fd;
+    else
+        ::close(fd);
+}
+
+WholeFile::Hold::~Hold()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+int WholeFile::RemoveLeftBehind(const std::string& name)
+{
+    int removed = 0;
+    for (const std::string& path : LeftBehind(name)) {
+        Hold hold(path);
+        if (hold.Held() && ::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+int WholeFile::TidyFolder(const std::string& folder)
+{
+    const std::string dir = folder.empty() ? std::string(".") : folder;
+    const std::string prefix = dir == "." ? std::string() : dir + "/";
+    int removed = 0;
+    const std::string saved = "_s.cfg";
+    for (const std::string& path : TemporaryNames(dir, prefix, std::string())) {
+        // A saved configuration's may still complete its pair: its system's
+        // start decides (Appl::TidySavedPair).
+        const std::string target = TargetOfTemporary(path);
+        if (target.size() >= saved.size() && target.compare(target.size() - saved.size(), saved.size(), saved) == 0)
+            continue;
+        if (HeldByAWriter(path))
+            continue;
+        Hold hold(path);
+        if (hold.Held() && ::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    if (removed > 0)
+        LogPrintf("** Removed %d temporary file%s that writers cut off left in %s **\n", removed,
+                  removed > 1 ? "s" : "", dir == "." ? "the working folder" : dir.c_str());
+    return removed;
+}
+
+void WholeFile::TidyFolderOnce(const std::string& folder)
+{
+    static std::set<std::string> tidied;
+    const std::string dir = folder.empty() ? std::string(".") : folder;
+    char* real = ::realpath(dir.c_str(), nullptr);
+    if (!real)
+        return;
+    const bool first = tidied.insert(real).second;
+    std::free(real);
+    if (first)
+        TidyFolder(dir);
 }
 
 bool WholeFile::PutInPlace(const std::string& whole, const std::string& name)
@@ -250,26 +447,54 @@ bool WholeFile::Open(const std::string& name, bool ownerOnly)
     target_ = Target(name);
     struct stat old {};
     const bool exists = ::stat(target_.c_str(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode)) {
-        Fail("open", EISDIR);
+    if (exists && !S_ISREG(old.st_mode)) {
+        // Only a regular file is replaced: a FIFO, device or socket of that
+        // name is someone else's, a folder holds other files.
+        if (S_ISDIR(old.st_mode))
+            Fail("open", EISDIR);
+        else {
+            Discard();
+            error_ = "open: " + NotRegular(old.st_mode);
+        }
         return false;
     }
+    // What writers that were cut off left in the folder goes first.
+    TidyFolderOnce(FolderOf(target_));
 
-    // A name of its own in the folder, so that two writers never share one.
+    // A name of its own in the folder, so that two writers never share one,
+    // held by its lock (flock) until it is renamed or removed. A tidier that
+    // took the new file for a left one between its creation and the lock
+    // holds it or has removed it: another name is made.
     static std::atomic<unsigned> serial{0};
     mode_t mode = S_IRUSR | S_IWUSR;
     if (!ownerOnly)
-        mode = exists && S_ISREG(old.st_mode) ? (old.st_mode & 0777) : 0666;
+        mode = exists ? (old.st_mode & 0777) : 0666;
     int fd = -1;
+    int error = 0;
     for (int tries = 0; tries < 100 && fd < 0; ++tries) {
         temp_ = target_ + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
         fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST)
-            break;
+        if (fd < 0) {
+            error = errno;
+            if (error != EEXIST)
+                break;
+            continue;
+        }
+        if (!Lock(fd, LOCK_EX) || !Names(temp_, fd)) {
+            ::close(fd);
+            fd = -1;
+            error = EEXIST;
+        }
     }
     if (fd < 0) {
-        const int error = errno;
         temp_.clear();
+        Fail("open", error);
+        return false;
+    }
+    lock_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (lock_ < 0) {
+        error = errno;
+        ::close(fd);
         Fail("open", error);
         return false;
     }
@@ -278,7 +503,7 @@ bool WholeFile::Open(const std::string& name, bool ownerOnly)
     clear();
     // The permissions of the file it replaces, whatever the umask made of
     // them at the creation; owner-only stays owner-only.
-    if ((ownerOnly || (exists && S_ISREG(old.st_mode))) && ::fchmod(fd, mode) != 0) {
+    if ((ownerOnly || exists) && ::fchmod(fd, mode) != 0) {
         Fail("open", errno);
         return false;
     }
@@ -330,6 +555,8 @@ bool WholeFile::Replace()
         return false;
     }
     temp_.clear();
+    ::close(lock_);
+    lock_ = -1;
     finished_ = false;
     return true;
 }

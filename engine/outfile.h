@@ -3,17 +3,30 @@
 // pages, state files).
 #pragma once
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
-// Opens name for writing, replacing an existing file. With ownerOnly the
-// file is made readable and writable by its owner only before anything is
-// written into it (also when it existed with wider permissions), for files
-// that hold secrets. False when the file cannot be opened or is a FIFO or
-// a socket (whose writer would wait for a reader).
+// Every file the program opens for writing is opened through one of these:
+// only a regular file is written on, or a new one created. A FIFO would
+// block the open or the writes until some reader comes, a device or a
+// socket would take the text somewhere else; each is refused, and so is a
+// folder. A name that is a symbolic link is written where the link points.
+//
+// Opens name for writing (created when it does not exist): with append at
+// its end, else emptied. With ownerOnly the file is made readable and
+// writable by its owner only before anything is written into it (also when
+// it existed with wider permissions), for files that hold secrets. Returns
+// the descriptor, or -1 with the reason in why ("is a FIFO, not a regular
+// file", or the system's).
+int OpenOutputDescriptor(const std::string& name, bool append, bool ownerOnly, std::string* why = nullptr);
+// The same as a C stream; mode is "w", "a", "w+" or "a+" (read back too).
+std::FILE* OpenOutputStream(const std::string& name, const char* mode, std::string* why = nullptr);
+// The same as a C++ stream, replacing an existing file; false when it cannot
+// be opened.
 bool OpenOutputFile(std::ofstream& out, const std::string& name, bool ownerOnly);
 // The same for a file that is written on: with append the file is kept and
 // written at its end, else replaced. ownerOnly as above.
@@ -31,6 +44,13 @@ bool IsPlainFileStem(const std::string& stem);
 // cut) leaves the old file byte for byte. Until Commit nothing of the old
 // file changes; a WholeFile destroyed without Commit removes its temporary
 // file. A name that is a symbolic link is written where the link points.
+//
+// A writer holds a lock (flock) on its temporary file from its creation
+// until it is renamed or removed: a temporary file that nobody holds is one
+// whose writer was cut off, in whatever process, container or machine that
+// shares the folder, whatever its process number says. The first WholeFile
+// of a process in a folder removes what writers that were cut off left
+// there (TidyFolder).
 //
 //   WholeFile out;
 //   if (!out.Open("plant_s.cfg", false)) ... cannot open ...
@@ -70,10 +90,34 @@ public:
     static std::string Target(const std::string& name);
     // The temporary files that writers of name left when they were ended
     // before Commit (a kill, a power cut): regular files named exactly
-    // "<target>.<pid>-<n>.tmp" beside the Target, whose writer, process
-    // pid, runs no more. This process counts as ended too: between its
-    // calls it holds no temporary file of a name that is asked about.
+    // "<target>.<pid>-<n>.tmp" beside the Target that no writer holds.
     static std::vector<std::string> LeftBehind(const std::string& name);
+    // Holds a file that LeftBehind named, so that it can be read, renamed or
+    // removed without a writer taking it up meanwhile: a writer that
+    // created it and has yet to lock it finds it gone or taken, and makes
+    // another. Not held (Held() false) when its writer holds it after all,
+    // or it is gone.
+    class Hold {
+    public:
+        explicit Hold(const std::string& path);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        bool Held() const { return fd_ >= 0; }
+
+    private:
+        int fd_ = -1;
+    };
+    // Removes what LeftBehind names, each while it is held; returns how
+    // many files.
+    static int RemoveLeftBehind(const std::string& name);
+    // Removes the temporary files of every name in folder that writers cut
+    // off left ("." is the working folder); returns how many. Once logs a
+    // line when it removed some.
+    static int TidyFolder(const std::string& folder);
+    // Tidies folder the first time this process writes or reads the
+    // program's files there; later calls do nothing.
+    static void TidyFolderOnce(const std::string& folder);
     // Renames a whole file over name's Target and syncs the folder, so that
     // the new name lasts; false when the rename fails (errno says why).
     static bool PutInPlace(const std::string& whole, const std::string& name);
@@ -86,6 +130,7 @@ private:
     std::string name_;   // as given
     std::string target_; // where it is written (a link's destination)
     std::string temp_;   // the temporary file, "" when there is none
+    int lock_ = -1;      // holds the temporary file's lock until it is renamed or removed
     bool finished_ = false;
     std::string error_;
 };

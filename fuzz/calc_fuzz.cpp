@@ -14,13 +14,14 @@
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     EnterFuzzFolder(argc, argv);
-    LogFileName = "/dev/null";
+    LogInFuzzFolder();
     LogOpen();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    EmptyFuzzLog();
     ExerciseExpression(std::string(reinterpret_cast<const char*>(data), size));
     return 0;
 }

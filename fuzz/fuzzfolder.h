@@ -7,6 +7,9 @@
 // them after the folder has changed.
 #pragma once
 
+#include "logfile.h"
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits.h>
@@ -53,4 +56,25 @@ inline void EnterFuzzFolder(int* argc, char*** argv)
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     });
+}
+
+// The engine's log of a fuzz target: "fuzz.out" in its folder (the program
+// writes no log on a device such as /dev/null), emptied before every input
+// (EmptyFuzzLog), so that what the runs log costs neither a terminal's time
+// nor the disk.
+inline void LogInFuzzFolder()
+{
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd))
+        std::abort();
+    LogFileName = std::string(cwd) + "/fuzz.out";
+}
+
+inline void EmptyFuzzLog()
+{
+    if (LogFile)
+        std::fflush(LogFile); // written at its end (appending): from 0 again
+    if (::truncate(LogFileName.c_str(), 0) != 0) {
+        // not there yet
+    }
 }

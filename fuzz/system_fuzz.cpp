@@ -16,12 +16,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     EnterFuzzFolder(argc, argv);
     PutModelFiles(KORVAN_EXAMPLE_MODELS);
-    LogFileName = "/dev/null";
+    LogInFuzzFolder();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    EmptyFuzzLog();
     ExerciseSystem(std::string(reinterpret_cast<const char*>(data), size));
     return 0;
 }

@@ -18,7 +18,7 @@
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     EnterFuzzFolder(argc, argv);
-    LogFileName = "/dev/null";
+    LogInFuzzFolder();
     LogOpen();
     RegisterEngineClasses();
     RegisterVariableClasses();
@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    EmptyFuzzLog();
     ExerciseLink(std::string(reinterpret_cast<const char*>(data), size));
     return 0;
 }

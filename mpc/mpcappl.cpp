@@ -1,6 +1,7 @@
 #include "mpcappl.h"
 
 #include "appl.h"
+#include "cnfg.h"
 #include "cvr.h"
 #include "globals.h"
 #include "logfile.h"
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <climits>
 #include <ctime>
+#include <string>
 
 using MpcUtil::Each;
 
@@ -18,6 +20,25 @@ namespace {
 
 // The largest element count a container may have.
 constexpr long long MaxElements = INT_MAX;
+
+// What the containers of a controller of these sizes take at most, in
+// bytes (each element 8 bytes; the few of 4 are counted as 8): the
+// solver's constraint matrix, objective and workspace, the model rows of
+// both programmes with the Cvrs' Amats, the ideal-value and move matrices,
+// the Hessians and the rest, one vector of each length. They are
+// reserved against the bound of the configuration before they are made.
+long long ContainerBytes(long long params, long long rows, long long vars, long long relx, long long mvrs,
+                         long long cvrs)
+{
+    const long long cons = 2 * (vars + rows);
+    const long long elements = cons * vars + 2 * vars * vars + 2 * (vars * (vars + 8) + 3 * rows) // the solver
+                               + 3 * rows * params + rows * relx                               // Asetp, Acons, Amats
+                               + params * (rows + params)                                     // AtQ
+                               + 6 * params * params                                          // Aiv, MvrCons, Hessians
+                               + vars * (mvrs + cvrs)                                          // StdAtq
+                               + 32 * (cons + rows + vars + params + mvrs + cvrs);             // the vectors
+    return 8 * elements;
+}
 
 } // namespace
 
@@ -140,7 +161,17 @@ void MpcAppl::SizeController()
     bool fits = true;
     for (long long count : largest)
         fits = fits && count <= MaxElements;
-    if (fits) {
+    const std::string sizes = std::to_string(params) + " move parameters, " + std::to_string(rows) + " rows, " +
+                              std::to_string(vars) + " QP variables";
+    if (!fits) {
+        // A controller too large to size stops the start: the system does
+        // not run (outside a start, every size stays 0 and the controller
+        // finds nothing to work on).
+        const std::string why = std::string(Name()) + ": controller too large to size: " + sizes;
+        if (!CnfgStopStart(why))
+            LogPrintf("** %s **\n", why.c_str());
+    } else if (CnfgReserve(ContainerBytes(params, rows, vars, relx, mvrs, cvrs),
+                           std::string(Name()) + ": its controller of " + sizes)) {
         nM1 = int(mvrs);
         nC1 = int(cvrs);
         npar = int(params);
@@ -149,11 +180,6 @@ void MpcAppl::SizeController()
         ncol = npar;
         nrelx = int(relx);
         nvar = int(vars);
-    } else {
-        // Every size stays 0: the containers are emptied and the controller
-        // finds nothing to work on.
-        LogPrintf("** %s: controller too large to size: %lld move parameters, %lld rows, %lld QP variables **\n",
-                  Name(), params, rows, vars);
     }
 
     Each<Cvr>(Cvrs, [&](Cvr& c) { LayOutCvr(c); });

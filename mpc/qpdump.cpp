@@ -1,6 +1,7 @@
 #include "qpdump.h"
 
 #include "logfile.h"
+#include "outfile.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ FILE* BeginQpDump(float linErrorLim, QpDumpKind kind, int N, int pass)
     if (!name)
         return nullptr;
     const bool steady = kind == QpDumpKind::Steady;
-    FILE* f = std::fopen(name, steady ? "a" : "w");
+    FILE* f = OpenOutputStream(name, steady ? "a" : "w");
     if (!f) {
         LogPrintf("N = %dLinErrorLim = %g: Could not open file %s\n", N, double(linErrorLim), name);
         return nullptr;

@@ -205,6 +205,10 @@ bool VmpcAppl::Initialise(int flags)
     if (Nhorz > Npred)
         Nhorz = Npred;
     MpcAppl::Calc(flags & ~CalcFlag::Step);
+    // A controller that the start cannot size within its bound stops the
+    // start there: its model is not built.
+    if (CnfgStopped())
+        return false;
     ChooseModel(true);
     if (!model) {
         PostMsg(1, CurRoot(), "** MISSING model for VmpcAppl **");
@@ -212,6 +216,8 @@ bool VmpcAppl::Initialise(int flags)
         return false;
     }
     model->Calc(CalcFlag::Init | CalcFlag::SaveState);
+    if (CnfgStopped())
+        return false; // the model passed the bound: the system does not run
     model->CtrlHorizons();
     model->CtrlSetup(Nhorz);
     if (ModelIsExpr())

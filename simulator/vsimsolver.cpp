@@ -1,6 +1,7 @@
 #include "vsimsolver.h"
 
 #include "logfile.h"
+#include "outfile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,7 +105,7 @@ void VsimSolver::Init()
     if (file) {
         if (out)
             std::fclose(out);
-        out = std::fopen(file, "w");
+        out = OpenOutputStream(file, "w");
         if (!out)
             LogPrintf("Cannot open file %s\n", file);
     }

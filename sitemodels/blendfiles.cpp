@@ -3,6 +3,7 @@
 #include "globals.h"
 #include "logfile.h"
 #include "mssg.h"
+#include "outfile.h"
 
 #include <QFileInfo>
 
@@ -47,14 +48,14 @@ bool BlendFileExists(const std::string& name)
 std::FILE* OpenBlendFile(const std::string& name, const char* mode, node* owner)
 {
     const std::string path = BlendFilePath(name);
-    std::FILE* file = std::fopen(path.c_str(), mode);
+    std::string why;
+    std::FILE* file = OpenOutputStream(path, mode, &why);
     if (file)
         return file;
-    const int error = errno;
     if (!QFileInfo(QString::fromLocal8Bit(BlendFolder)).isDir())
         Report(owner, std::string("** Blend file folder ") + BlendFolder + " is missing: " + name + " not written **");
     else
-        Report(owner, "** Cannot open blend file " + path + ": " + std::strerror(error) + " **");
+        Report(owner, "** Cannot open blend file " + path + ": " + why + " **");
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "mssg.h"
 #include "mvr.h"
 #include "parm.h"
+#include "stepmodl.h"
 #include "updtline.h"
 #include "xvr.h"
 
@@ -295,7 +296,10 @@ void ExprModl::Build(int flags)
     changes.clear();
     manualPass.clear();
     storedPass.clear();
-    for (node* c = appl->Cvrs->First(); c; c = c->Next()) {
+    // The model files of its pairs are said in a few lines; a start whose
+    // bound the elements pass stops building them.
+    ModelFileReport files(Name());
+    for (node* c = appl->Cvrs->First(); c && !CnfgStopped(); c = c->Next()) {
         auto* cvr = dynamic_cast<Cvr*>(c);
         if (!cvr)
             continue;
@@ -304,7 +308,7 @@ void ExprModl::Build(int flags)
         link->xvr = cvr;
         Append(link);
         for (node* list : {appl->Mvrs, appl->Dvrs}) {
-            for (node* v = list->First(); v; v = v->Next()) {
+            for (node* v = list->First(); v && !CnfgStopped(); v = v->Next()) {
                 auto* input = dynamic_cast<Xvr*>(v);
                 if (!input)
                     continue;
@@ -316,7 +320,7 @@ void ExprModl::Build(int flags)
                 link->Append(element);
             }
         }
-        if (flags & CalcFlag::Init)
+        if ((flags & CalcFlag::Init) && !CnfgStopped())
             link->Calc(CalcFlag::Init);
     }
 }
@@ -627,15 +631,21 @@ int ExprCvr::Calc(int flags)
     if (flags & CalcFlag::Init) {
         EachElement(this, [cvr](ExprIvr& e) {
             // A pair without a response would leave the model (and the
-            // controller) without that input's effect: say so, one line each.
+            // controller) without that input's effect: say so, one line
+            // each (while the model is built, the first few, then a count).
             const int got = e.ReadModelFile();
             if (got == 0 || (got > 0 && e.A.Size() == 0)) {
                 const bool proc = e.BelowProcs();
                 const std::string file = got > 0 ? ModelFileName(e.Name(), e.GetFileExt())
                                                  : ModelFileName(e.Name(), proc ? ".pdf" : ".mdf") +
                                                        (proc ? " (or .mdf)" : "");
-                LogPrintf("** Model file %s %s: no response of %s to %s **\n", file.c_str(),
-                          got == 0 ? "missing" : "holds no coefficients", cvr->Name(), e.Ivr ? e.Ivr->Name() : "?");
+                const std::string line = "** Model file " + file + " " +
+                                         (got == 0 ? "missing" : "holds no coefficients") + ": no response of " +
+                                         cvr->Name() + " to " + (e.Ivr ? e.Ivr->Name() : "?") + " **";
+                if (ModelFileReport* report = ModelFileReport::Current())
+                    report->NoResponse(line);
+                else
+                    LogPrintf("%s\n", line.c_str());
             }
         });
         ResizeHorizon();

@@ -11,12 +11,12 @@
 #include "cvr.h"
 #include "logfile.h"
 #include "mssg.h"
+#include "outfile.h"
 #include "stepmodl.h"
 #include "globals.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <sstream>
@@ -80,12 +80,13 @@ void WriteModelDoc(const std::string& name, const std::string& text)
         return;
     if (!QFileInfo(QString::fromLatin1(ModelDocDir)).isDir())
         QDir().mkdir(QString::fromLatin1(ModelDocDir));
-    QSaveFile f(QString::fromLocal8Bit(NativeModelDocPath(name).c_str()));
-    if (!f.open(QIODevice::WriteOnly)) {
+    WholeFile f;
+    if (!f.Open(NativeModelDocPath(name), false)) {
         LogPrintf("** UNABLE to open file %s **\n", name.c_str());
         return;
     }
-    if (f.write(text.data(), qint64(text.size())) != qint64(text.size()) || !f.commit())
+    f << text;
+    if (!f.Commit())
         LogPrintf("** UNABLE to write file %s **\n", name.c_str());
 }
 

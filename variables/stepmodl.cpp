@@ -7,11 +7,11 @@
 #include "infile.h"
 #include "logfile.h"
 #include "mssg.h"
+#include "outfile.h"
 #include "parm.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 #include <cstring>
@@ -232,13 +232,71 @@ bool StepModl::NameRefused() const
     return true;
 }
 
+namespace {
+ModelFileReport* CurrentReport = nullptr;
+
+bool ModelsFolderExists()
+{
+    return QFileInfo(QString::fromLatin1(ModelsDir)).isDir();
+}
+
+void SayModelsFolderMissing()
+{
+    PostMsg(1, CurRoot(), "MISSING 'models' direcory");
+    LogPrintf("MISSING 'models' direcory\n");
+}
+} // namespace
+
+ModelFileReport::ModelFileReport(const char* model)
+    : model_(model ? model : "?")
+    , outer_(CurrentReport)
+{
+    CurrentReport = this;
+    // Files that writers cut off left in the folder go first, once.
+    WholeFile::TidyFolderOnce(ModelsDir);
+}
+
+ModelFileReport::~ModelFileReport()
+{
+    CurrentReport = outer_;
+    if (pairs_ > MaxNamed)
+        LogPrintf("** Model files of %s: %lld more pairs without a response (their files missing or without "
+                  "coefficients), %lld in all **\n",
+                  model_.c_str(), pairs_ - MaxNamed, pairs_);
+}
+
+ModelFileReport* ModelFileReport::Current()
+{
+    return CurrentReport;
+}
+
+bool ModelFileReport::FolderExists()
+{
+    if (folder_ < 0) {
+        folder_ = ModelsFolderExists() ? 1 : 0;
+        if (!folder_)
+            SayModelsFolderMissing();
+    }
+    return folder_ == 1;
+}
+
+void ModelFileReport::NoResponse(const std::string& line)
+{
+    if (++pairs_ <= MaxNamed)
+        LogPrintf("%s\n", line.c_str());
+}
+
 int StepModl::ReadModelFile()
 {
     if (NameRefused())
         return -1;
-    if (!QFileInfo(QString::fromLatin1(ModelsDir)).isDir()) {
-        PostMsg(1, CurRoot(), "MISSING 'models' direcory");
-        LogPrintf("MISSING 'models' direcory\n");
+    if (ModelFileReport* report = ModelFileReport::Current()) {
+        report->FolderExists();
+    } else {
+        // Files that writers cut off left in the folder go first, once.
+        WholeFile::TidyFolderOnce(ModelsDir);
+        if (!ModelsFolderExists())
+            SayModelsFolderMissing();
     }
     FileExt[0] = 0;
     const char* const procExts[] = {".pdf", ".mdf"};
@@ -379,12 +437,13 @@ int StepModl::WriteModelFile()
     const std::string text = body.str();
 
     // The new file replaces the old one only once it is complete.
-    QSaveFile f(QString::fromLocal8Bit(NativeModelPath(RawName(), ext).c_str()));
-    if (!f.open(QIODevice::WriteOnly)) {
+    WholeFile f;
+    if (!f.Open(NativeModelPath(RawName(), ext), false)) {
         LogPrintf("** UNABLE to open file %s **\n", path.c_str());
         return 0;
     }
-    if (f.write(text.data(), qint64(text.size())) != qint64(text.size()) || !f.commit()) {
+    f << text;
+    if (!f.Commit()) {
         LogPrintf("** UNABLE to write file %s **\n", path.c_str());
         return 0;
     }

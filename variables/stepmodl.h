@@ -33,6 +33,36 @@
 
 class Xvr;
 
+// What the elements of one model say of their model files while the model
+// is built at a start, so that a model of thousands of pairs without files
+// writes a few lines, not thousands: a missing "models" folder is said
+// once, the first pairs without a response one line each, and the rest in
+// one line with their count. Outside a report (an operator's reading of
+// one file) each element says its own.
+class ModelFileReport {
+public:
+    explicit ModelFileReport(const char* model);
+    ~ModelFileReport(); // says the count of the pairs not named
+    ModelFileReport(const ModelFileReport&) = delete;
+    ModelFileReport& operator=(const ModelFileReport&) = delete;
+    // The report of the model being built, null when none.
+    static ModelFileReport* Current();
+    // Whether the "models" folder exists, looked at once; said the first
+    // time it is missing.
+    bool FolderExists();
+    // A pair without a response: its line, logged while fewer than
+    // MaxNamed were, else counted.
+    void NoResponse(const std::string& line);
+
+    static constexpr int MaxNamed = 10;
+
+private:
+    std::string model_;
+    ModelFileReport* outer_;
+    int folder_ = -1; // -1 not looked at, 0 missing, 1 there
+    long long pairs_ = 0;
+};
+
 class StepModl : public grph {
 public:
     StepModl();

@@ -7,6 +7,7 @@
 #include "globals.h"
 #include "logfile.h"
 #include "mmbrupdt.h"
+#include "outfile.h"
 #include "parm.h"
 #include "testsupport.h"
 
@@ -25,6 +26,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -316,7 +319,7 @@ TEST(ApplInit, InitialisationResetsWhatTheFileMaySetAgain)
 // A configuration that yields nothing starts no system: one line of the
 // log names the file and why, and nothing runs as "none" or writes its
 // files (a change log, saves). One that makes objects without a "System:"
-// line runs them as "none", as it always did.
+// line runs them as "none", as it always did, and the log says so.
 TEST(ApplInit, AConfigurationWithoutASystemStartsNone)
 {
     EngineHarness h;
@@ -372,7 +375,7 @@ TEST(ApplInit, AConfigurationWithoutASystemStartsNone)
     ASSERT_NE(none, nullptr);
     EXPECT_STREQ(none->Name(), "none");
     EXPECT_NE(h.Box("alarms"), nullptr);
-    EXPECT_EQ(h.Log().find("no system"), std::string::npos) << h.Log();
+    EXPECT_EQ(h.Log(), "** Configuration system0.cfg has no \"System:\" line: it runs as the system none **\n");
     h.Delete();
 
     // A step for an entry without a system.
@@ -641,22 +644,31 @@ TEST(ApplChangeLog, AWriteErrorIsReportedOnceInTheLogAndAsAMessage)
 {
     EngineHarness h;
     Appl* root = h.Start("System: plant\nMsgBox: box\n");
-    const QString file = QString::fromStdString(h.dir.Path("plant.chg"));
-    ASSERT_TRUE(QFile::remove(file));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), file)); // a full disk
+    // A full disk: the process may write no further than the log's size.
+    IgnoreFileSizeSignal();
+    auto fullAt = [&] {
+        struct stat info {};
+        EXPECT_EQ(::stat(h.dir.Path("plant.chg").c_str(), &info), 0);
+        rlimit old {};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        const rlimit tight{rlim_t(info.st_size), old.rlim_max};
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+        return old;
+    };
+    rlimit old = fullAt();
     MmbrUpdt("Nsecs= 7", root, MmbrFlag::Apply);
     MmbrUpdt("Nsecs= 8", root, MmbrFlag::Apply);
+    ::setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(root->Nsecs, 8.0f) << "applied all the same";
     EXPECT_EQ(Count(h.Log(), "** Change log write ERROR on plant.chg, changes not recorded **\n"), 1u) << h.Log();
     const std::vector<std::string> messages = EngineHarness::Texts(h.Box("box"));
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "Change log write ERROR: plant.chg"), 1);
 
     // Once records reach the file again, a new failure is said again.
-    ASSERT_TRUE(QFile::remove(file));
     MmbrUpdt("Nsecs= 9", root, MmbrFlag::Apply);
-    ASSERT_TRUE(QFile::remove(file));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), file));
+    old = fullAt();
     MmbrUpdt("Nsecs= 10", root, MmbrFlag::Apply);
+    ::setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(Count(h.Log(), "** Change log write ERROR"), 2u);
 }
 

@@ -1,6 +1,7 @@
 #include "bffr.h"
 #include "engineharness.h"
 #include "globals.h"
+#include "memroom.h"
 #include "node.h"
 #include "testsupport.h"
 
@@ -440,4 +441,72 @@ TEST(BffrAllocation, AFailedAllocationIsReported)
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+// A mapping that fails, as mmap does once the process has used up its
+// mappings (vm.max_map_count) while memory is still there.
+void* RefuseMapping(size_t)
+{
+    return nullptr;
+}
+
+// A long ring is pages mapped for it alone, backed only where written: it
+// keeps the same window and wrap-around as a short one, and counts at its
+// whole size among what histories reserve while it lives. When its mapping
+// fails it comes from the heap instead, works the same and is not said to
+// be short of memory; each ring is given back the way it was allocated,
+// also when a second Init allocates it the other way.
+TEST_F(Buffers, ALongRingBehavesAsAShortOneAndCountsWhileItLives)
+{
+    constexpr int n = 8192; // 128 KB of samples
+    struct Case {
+        const char* name;
+        bool refuseFirst;  // the mapping of the first Init fails
+        bool refuseSecond; // that of the second Init of b
+        long long reserved;       // by b and d after the first Init, in bytes
+        long long reservedSecond; // after the second
+    } const cases[] = {
+        {"mapped", false, false, n * (16 + 8), n * (32 + 8)},
+        {"the mappings used up", true, true, 0, 0},
+        {"from the heap, then mapped", true, false, 0, n * 32},
+        {"mapped, then from the heap", false, true, n * (16 + 8), n * 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long before = HistoryReservedBytes();
+        SetN(0);
+        {
+            SetRingMapper(c.refuseFirst ? &RefuseMapping : nullptr);
+            bffr b;
+            b.Init(n, Good(-1));
+            bddr d;
+            d.Init(n, -1.0);
+            ASSERT_TRUE(b.HasData() && d.HasData());
+            EXPECT_EQ(HistoryReservedBytes() - before, c.reserved);
+            EXPECT_EQ(b(0).value, -1.0);
+            EXPECT_EQ(b(0).status, 1);
+            for (int i = 1; i <= n + 100; ++i) {
+                SetN(i);
+                b.put(i, Good(i, i % 7));
+                d.put(i, i);
+            }
+            EXPECT_EQ(b.n1, 101);
+            EXPECT_EQ(b.n2, n + 100);
+            EXPECT_EQ(b(50).value, 101.0) << "clamped into the window";
+            EXPECT_EQ(b(n + 99).value, double(n + 99));
+            EXPECT_EQ(b(n + 99).aux, (n + 99) % 7);
+            EXPECT_EQ(d(n + 100), double(n + 100));
+            EXPECT_EQ(d(100), 101.0);
+            // A second Init gives the old ring back and allocates a new one.
+            SetRingMapper(c.refuseSecond ? &RefuseMapping : nullptr);
+            b.Init(2 * n, Good(3));
+            ASSERT_TRUE(b.HasData());
+            EXPECT_EQ(HistoryReservedBytes() - before, c.reservedSecond);
+            EXPECT_EQ(b(n + 100).value, 3.0);
+            EXPECT_EQ(b(0).value, 3.0) << "a fresh ring: its window is the current step";
+        }
+        SetRingMapper(nullptr);
+        EXPECT_EQ(HistoryReservedBytes(), before);
+        EXPECT_EQ(Log(), "");
+    }
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <csignal>
@@ -21,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -145,10 +148,11 @@ TEST(SaveState, TheLastGoodPairStaysWhateverStopsTheNextSave)
 }
 
 // At its start a system removes what saves of its pair that were cut off
-// left (files of exactly the temporary names, of writers that run no
-// more), keeps a running writer's, and completes a pair whose save was cut
-// off between its two renames: the table in place, the configuration saved
-// with it still beside the older one.
+// left (files of exactly the temporary names that no writer holds), keeps
+// a running writer's (it holds its file's lock, whatever its process
+// number means here), and completes a pair whose save was cut off between
+// its two renames: the table in place, the configuration saved with it
+// still beside the older one.
 TEST(SaveState, TheStartTidiesWhatCutOffSavesLeft)
 {
     EngineHarness h;
@@ -178,17 +182,31 @@ TEST(SaveState, TheStartTidiesWhatCutOffSavesLeft)
     ASSERT_EQ(::rename("plant_s.cfg", ("plant_s" + tmp + "7.tmp").c_str()), 0);
     ASSERT_EQ(::rename("older.cfg", "plant_s.cfg"), 0);
 
-    // A writer that runs still, names that only look alike, and what an
-    // ended writer left that is no file.
+    // A writer that runs still, in a process whose number means nothing
+    // here (another container sharing the folder): it holds its file. And a
+    // file named after a running process that nobody holds: left behind.
+    const std::string live = "plant_s.dta." + std::to_string(ended) + "-0.tmp";
+    h.WriteFile(live, "kept\n");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t running = ::fork();
     ASSERT_GE(running, 0);
     if (running == 0) {
+        const int fd = ::open(live.c_str(), O_RDONLY);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+        const char said = held ? 'y' : 'n';
+        if (::write(ready[1], &said, 1) != 1)
+            ::_exit(1);
         ::pause();
         ::_exit(0);
     }
-    const std::string live = "plant_s.dta." + std::to_string(running) + "-0.tmp";
-    const std::vector<std::string> kept = {live,
-                                           "plant_s" + tmp + "1.tmp.bak",
+    char holds = 0;
+    ASSERT_EQ(::read(ready[0], &holds, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(holds, 'y');
+    h.WriteFile("plant_s.dta." + std::to_string(running) + "-1.tmp", "its writer ended\n");
+    const std::vector<std::string> kept = {"plant_s" + tmp + "1.tmp.bak",
                                            "plant_s" + tmp + "x.tmp",
                                            "plant_s.cfg.-1.tmp",
                                            "plant_s.cfg.0" + std::to_string(ended) + "-1.tmp",
@@ -215,7 +233,7 @@ TEST(SaveState, TheStartTidiesWhatCutOffSavesLeft)
     const std::string said = "The last save was cut off between plant_s.dta and plant_s.cfg: plant_s" + tmp +
                              "7.tmp, the configuration saved with plant_s.dta, now takes the place of the older "
                              "plant_s.cfg";
-    const std::string removed = "Removed 2 temporary files of saves of plant_s.cfg and plant_s.dta that were cut off";
+    const std::string removed = "Removed 3 temporary files of saves of plant_s.cfg and plant_s.dta that were cut off";
     EXPECT_NE(h.Log().find("\n** " + said + " **\n** " + removed + " **\n"), std::string::npos) << h.Log();
     EXPECT_EQ(EngineHarness::Texts(h.Box("alarms")),
               (std::vector<std::string>{"*** " + said + " ***", "*** " + removed + " ***"}));
@@ -228,6 +246,37 @@ TEST(SaveState, TheStartTidiesWhatCutOffSavesLeft)
     EXPECT_NE(oldCfg, newCfg);
     ::kill(running, SIGKILL);
     ::waitpid(running, &status, 0);
+}
+
+// A start from the saved configuration of a pair whose save was cut off
+// between its two renames completes the pair before it reads: it runs the
+// configuration saved with the table, not the older one, and a save after
+// it keeps that.
+TEST(SaveState, AStartFromACutSaveRunsTheNewerConfiguration)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    Appl* root = h.Start(PlantText);
+    ASSERT_NE(root, nullptr);
+    root->SaveState();
+    ASSERT_EQ(::rename("plant_s.cfg", "older.cfg"), 0); // keeps its time
+    root->SetText1("Saved again");
+    root->SaveState();
+    const std::string cut = "plant_s.cfg." + std::to_string(::getpid() + 1) + "-3.tmp";
+    ASSERT_EQ(::rename("plant_s.cfg", cut.c_str()), 0);
+    ASSERT_EQ(::rename("older.cfg", "plant_s.cfg"), 0);
+    h.Delete();
+
+    h.WriteFile("test.out", "");
+    h.SetConfiguration(0, "plant_s.cfg");
+    Appl* again = h.Init();
+    ASSERT_NE(again, nullptr);
+    EXPECT_STREQ(again->GetText1(), "Saved again");
+    EXPECT_NE(h.Log().find("The last save was cut off between plant_s.dta and plant_s.cfg: " + cut), std::string::npos)
+        << h.Log();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(cut)));
+    again->SaveState();
+    EXPECT_NE(h.ReadFile("plant_s.cfg").find("Saved again"), std::string::npos);
 }
 
 // A saved file takes the place of the old one as it was: its permissions,
@@ -340,4 +389,76 @@ TEST(InputFiles, AStreamOpensTheCheckedFileWhateverItsNameMeansBy)
     std::string line;
     ASSERT_TRUE(std::getline(stream, line));
     EXPECT_EQ(line, "checked rows");
+}
+
+// Every file the program opens for writing is a regular file or a new one:
+// a FIFO (whose open or writes would wait for a reader), a device and a
+// folder are refused with the reason and left as they are; a regular file
+// is emptied or appended to, a new one made.
+TEST(OutputFiles, OnlyARegularFileOrANewOneIsWritten)
+{
+    ScratchDir dir;
+    for (const NotAFile& c : NotAFileCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Path(std::string("out_") + (c.name[0] == '/' ? "zero" : c.name));
+        ASSERT_TRUE(c.make(path));
+        std::string why;
+        EXPECT_EQ(OpenOutputDescriptor(path, false, false, &why), -1);
+        EXPECT_EQ(why, c.what);
+        why.clear();
+        EXPECT_EQ(OpenOutputStream(path, "a", &why), nullptr);
+        EXPECT_EQ(why, c.what);
+        std::ofstream stream;
+        EXPECT_FALSE(OpenOutputFile(stream, path, false));
+        WholeFile whole;
+        EXPECT_FALSE(whole.Open(path, false));
+    }
+    const std::string log = dir.Path("plant.log");
+    ASSERT_TRUE(WriteTextFile(log, "old\n"));
+    struct Write {
+        const char* mode;
+        const char* after;
+    };
+    for (const Write w :
+         {Write{"a", "old\nnew\n"}, Write{"w", "new\n"}, Write{"a+", "new\nnew\n"}, Write{"w+", "new\n"}}) {
+        std::FILE* f = OpenOutputStream(log, w.mode);
+        ASSERT_NE(f, nullptr) << w.mode;
+        std::fputs("new\n", f);
+        std::fclose(f);
+        EXPECT_EQ(ReadTextFile(log), w.after) << w.mode;
+    }
+    std::FILE* fresh = OpenOutputStream(dir.Path("fresh.log"), "a");
+    ASSERT_NE(fresh, nullptr);
+    std::fclose(fresh);
+    EXPECT_EQ(ReadTextFile(dir.Path("fresh.log")), "");
+}
+
+// What writers of whole files that were cut off left (model files, pages,
+// state files) is removed the first time the program writes into that
+// folder (reads, for the model files), as the saved pair's is at the start:
+// every temporary file that no
+// writer holds, but a saved configuration's, which its system's start may
+// yet put in its place. A writer under way holds its own.
+TEST(WholeFiles, AFolderIsTidiedOfWhatCutOffWritersLeftOnce)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(QDir().mkpath("pages"));
+    const std::vector<std::string> left = {"pages/a.html.123-0.tmp", "pages/b.mdf.9-7.tmp"};
+    const std::vector<std::string> kept = {"pages/plant_s.cfg.5-0.tmp", "pages/notes.tmp", "pages/c.html.1-2.tmp.bak"};
+    for (const std::string& name : left)
+        ASSERT_TRUE(WriteTextFile(name, "cut off\n"));
+    for (const std::string& name : kept)
+        ASSERT_TRUE(WriteTextFile(name, "kept\n"));
+    WholeFile page;
+    ASSERT_TRUE(page.Open("pages/b.html", false));
+    page << "under way\n";
+    for (const std::string& name : left)
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(name))) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(name))) << name;
+    EXPECT_EQ(dir.LogText(), "** Removed 2 temporary files that writers cut off left in pages **\n");
+    // Looked at again, the folder holds the page under way, held by it.
+    EXPECT_EQ(WholeFile::TidyFolder("pages"), 0);
+    ASSERT_TRUE(page.Commit());
+    EXPECT_EQ(ReadTextFile("pages/b.html"), "under way\n");
 }

@@ -12,6 +12,7 @@
 #include "dvr.h"
 #include "engineharness.h"
 #include "globals.h"
+#include "memroom.h"
 #include "mmbrupdt.h"
 #include "mvr.h"
 #include "parm.h"
@@ -20,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -513,4 +516,66 @@ TEST_F(Vmpc, TheDocumentationPageShowsVariablesTuningModelsAndGroups)
     }
     // The children's pages follow.
     EXPECT_FALSE(h.ReadFile("adoc/Appls_ctrl_Cvrs_Y.html").empty());
+}
+
+// What the start of a controller makes counts against the bound of its
+// configuration: a controller too large to size, or whose containers the
+// memory the machine leaves cannot hold, stops the start before its model
+// is built. The system does not run; one line of the log says why, and
+// nothing is written. The first is a controller of 1,000 Mvrs and 2,000
+// Cvrs without a "models" folder (its model would be two million pairs);
+// the second one of 50 by 100 on a machine that leaves the configuration
+// 64 MB.
+TEST(VmpcStart, AControllerTheStartCannotHoldDoesNotRun)
+{
+    auto controller = [](int mvrs, int cvrs) {
+        std::string text = "System: plant\nNsecs= 60\nChngLogOn= ON\nVmpcAppl: ctrl\nNhist= 10\nNpred= 120\n"
+                           "Nhorz= 120\n";
+        for (int i = 0; i < mvrs; ++i)
+            text += "Mvr: u" + std::to_string(i) + "\nMode= ACTIVE\nMeas= 1\n";
+        for (int i = 0; i < cvrs; ++i)
+            text += "Cvr: y" + std::to_string(i) + "\nMode= ACTIVE\nMeas= 1\n";
+        return text + "ExprModl: model\n";
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        long long machine; // bytes of memory of the machine; 0: this one
+        std::vector<std::string> parts; // of the one line of the log, in order
+    } const cases[] = {
+        {"too large to size", controller(1000, 2000), 0,
+         {"** Configuration system0.cfg does not run: ctrl: controller too large to size: 6001 move parameters, "
+          "240120 rows, 10001 QP variables **\n"}},
+        {"too large for the machine", controller(50, 100), 128LL << 20,
+         {"** Configuration system0.cfg does not run: ctrl: its controller of 301 move parameters, 12120 rows, 501 "
+          "QP variables needs about ",
+          " MB, more than 64 MB of memory, what the machine's memory (128 MB) leaves it **\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        static long long machine = 0;
+        machine = c.machine;
+        const MemoryLimitsSource previous = c.machine ? SetMemoryLimitsSource([] {
+            MemoryLimits m;
+            m.physical = machine;
+            return m;
+        })
+                                                      : nullptr;
+        {
+            EngineHarness h;
+            h.WriteFile("system0.cfg", c.text);
+            h.SetConfiguration(0, "system0.cfg");
+            EXPECT_EQ(h.Init(), nullptr);
+            const std::string log = h.Log();
+            EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+            size_t at = 0;
+            for (const std::string& part : c.parts) {
+                at = log.find(part, at);
+                EXPECT_NE(at, std::string::npos) << part << "\n" << log;
+            }
+            EXPECT_FALSE(QFile::exists("plant.chg"));
+        }
+        if (c.machine)
+            SetMemoryLimitsSource(previous);
+    }
 }

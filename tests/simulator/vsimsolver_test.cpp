@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -507,6 +509,19 @@ TEST(VsimSolver, DopriAndCvodeMoveNothingAndOpenEmptyFiles)
             }
         }
     }
+}
+
+// The output file is written only when it is a regular file or new: a
+// FIFO of its name (whose open would wait for a reader) is refused and the
+// start goes on.
+TEST(VsimSolver, AnOutputFileThatIsNoRegularFileIsRefused)
+{
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo(dir.Path("dopri5_out").c_str(), 0600), 0);
+    VsimSolver solver;
+    solver.method = VsimMethod::DOPRI5;
+    solver.Init();
+    EXPECT_TRUE(Contains(dir.LogText(), "Cannot open file dopri5_out\n")) << dir.LogText();
 }
 
 TEST(VsimSolver, ASingularImplicitStepKeepsTheStateWhileTimeGoesOn)

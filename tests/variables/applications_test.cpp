@@ -6,15 +6,17 @@
 #include "dvr.h"
 #include "engineharness.h"
 #include "globals.h"
+#include "memroom.h"
 #include "svr.h"
 #include "tvr.h"
 #include "varfixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -128,14 +130,24 @@ TEST_F(Applications, SizesBeyondTheirMaximaAreRefusedByName)
     }
 }
 
-// What one configuration makes is bounded, and a large unit is far within
-// the bounds. Each is read by a child process: in builds without the
-// address sanitizer (which reserves terabytes of address space) under an
-// address-space limit of 1 GB; in every build its peak resident memory
-// and time are measured. The macro file of 1,176 bytes made Tvrs of 5000
-// steps of history until the machine ran out: its reading stops at its
-// last line (45: a macro's text takes two) with the limit named, and the one name it repeats is said
-// once.
+// What one configuration makes is bounded by what the machine leaves it,
+// and units within the documented sizes that fit the machine are read
+// whole; one that the bound stops does not run at all, and writes nothing.
+// The machine is one of 2 GB here (the bound then 1792 MB), in place of
+// the one the test runs on. Each unit is read by a child process: in
+// builds without the address sanitizer (which reserves terabytes of
+// address space) under an address-space limit of 4 GB, the histories'
+// pages being mapped whole and backed only where written; in every build
+// its peak resident memory is measured. What it did is measured in work:
+// the lines of its log, and for a unit that the bound stops, how many
+// variables it made before it stopped. Each made variable reserves at
+// least its measurement's history (Nhist samples of 16 bytes), counted
+// whole against the bound, so a reading that stops at the statement that
+// passes the bound has made no more than the bound over that. The macro
+// file of 1,176 bytes made Tvrs of 5000 steps of history until the machine
+// ran out: its reading stops at its last line (45: a macro's text takes
+// two) with the limit named, and the one name it repeats is said once,
+// with the count of the Tvrs it made after the first.
 TEST_F(Applications, WhatOneConfigurationMakesIsBounded)
 {
     std::string macros = "Macro: M0 Text= \"Tvr: t\nMeas= 1\"\n";
@@ -144,55 +156,89 @@ TEST_F(Applications, WhatOneConfigurationMakesIsBounded)
                   std::to_string(k - 1) + "\"\n";
     macros += "System: mac\nDmmyAppl: a\nNhist= 5000\n#M39\n";
     ASSERT_EQ(macros.size(), 1176u);
-    std::string unit = "System: unit\nDmmyAppl: a\nNhist= 1440\nNpred= 120\n";
-    for (int i = 0; i < 200; ++i)
-        unit += "Mvr: u" + std::to_string(i) + "\nMeas= 1\n";
-    for (int i = 0; i < 400; ++i)
-        unit += "Cvr: y" + std::to_string(i) + "\nMeas= 1\n";
+    auto unit = [](const char* name, int nhist, int mvrs, int cvrs, int tvrs) {
+        std::string text = std::string("System: ") + name + "\nDmmyAppl: a\nNhist= " + std::to_string(nhist) +
+                           "\nNpred= 120\n";
+        for (int i = 0; i < mvrs; ++i)
+            text += "Mvr: u" + std::to_string(i) + "\nMeas= 1\n";
+        for (int i = 0; i < cvrs; ++i)
+            text += "Cvr: y" + std::to_string(i) + "\nMeas= 1\n";
+        for (int i = 0; i < tvrs; ++i)
+            text += "Tvr: t" + std::to_string(i) + "\nMeas= 1\n";
+        return text;
+    };
+    const std::string limit = "it takes more than 1792 MB of memory, what the machine's memory (2048 MB) leaves it; "
+                              "it does not run **\n";
     struct Case {
         const char* name;
         std::string text;
         std::string stop; // the log's line, "" when read whole
         const char* last; // the last variable read
+        const char* system;
+        long long nhist;  // of its variables
+        long lines;       // of its log
     } const cases[] = {
-        {"macro file", macros,
-         "** Configuration system0.cfg read only up to line 45: it takes more than 512 MB of memory, the limit "
-         "of one configuration; the rest is not read **\n",
-         "t"},
-        {"600 variables of a day's history", unit, "", "y399"},
+        {"macro file", macros, "** Configuration system0.cfg read only up to line 45: " + limit, "t", "mac", 5000, 2},
+        {"600 variables of a week's history", unit("week", 10080, 200, 400, 0), "", "y399", "week", 10080, 0},
+        {"40 Cvrs at the longest history", unit("long", 100000, 0, 40, 0), "", "y39", "long", 100000, 0},
+        {"5000 Tvrs at the longest history", unit("over", 100000, 0, 0, 5000),
+         "** Configuration system0.cfg read only up to line ", "", "over", 100000, 1},
     };
     constexpr long OneGB = 1L << 30;
+    constexpr long long Bound = 1792LL << 20;
+    // The number that follows text in log, -1 when there is none.
+    auto numberAfter = [](const std::string& log, const std::string& text) {
+        const size_t at = log.find(text);
+        return at == std::string::npos ? -1L : std::atol(log.c_str() + at + text.size());
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EngineHarness run;
-        QElapsedTimer time;
-        time.start();
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
 #if !defined(__SANITIZE_ADDRESS__)
-            const rlimit space{rlim_t(OneGB), rlim_t(OneGB)};
+            const rlimit space{rlim_t(4 * OneGB), rlim_t(4 * OneGB)};
             if (::setrlimit(RLIMIT_AS, &space) != 0)
                 ::_exit(3);
 #endif
+            SetMemoryLimitsSource([] {
+                MemoryLimits m;
+                m.physical = 2 * OneGB;
+                return m;
+            });
             Appl* root = run.Start(c.text);
-            const bool read = root && root->FindXvr(c.last);
+            const bool asExpected = c.stop.empty() ? root && root->FindXvr(c.last) : root == nullptr;
             run.Log(); // out to the file
-            ::_exit(read ? 0 : 2);
+            ::_exit(asExpected ? 0 : 2);
         }
         int status = 0;
         rusage usage {};
         ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
-        const double seconds = time.elapsed() / 1000.0;
         ASSERT_TRUE(WIFEXITED(status)) << std::hex << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_LT(usage.ru_maxrss * 1024L, OneGB); // ru_maxrss in kB
-        EXPECT_LT(seconds, 30.0);
         const std::string log = run.Log();
+        EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+        EXPECT_LT(usage.ru_maxrss * 1024L, OneGB); // ru_maxrss in kB
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.lines) << log;
+        const bool chg = QFile::exists(QString::fromStdString(run.dir.Path(std::string(c.system) + ".chg")));
         if (c.stop.empty()) {
             EXPECT_EQ(log.find("limit"), std::string::npos) << log;
+            EXPECT_EQ(log.find("does not run"), std::string::npos) << log;
+            EXPECT_TRUE(chg);
         } else {
             EXPECT_NE(log.find(c.stop), std::string::npos) << log;
+            EXPECT_NE(log.find(limit), std::string::npos) << log;
+            EXPECT_FALSE(chg) << "nothing written";
+            // The variables made before the reading stopped: the macro
+            // file's Tvrs of one name, counted after the first; the unit's
+            // from the line it stopped at (four lines of head, two a Tvr).
+            const long again = numberAfter(log, "** Tvr: t: the name is already used in Xvrs, ");
+            const long line = numberAfter(log, "read only up to line ");
+            const long made = again >= 0 ? again + 1 : (line - 4) / 2;
+            EXPECT_GT(made, 0) << log;
+            EXPECT_LE(made, Bound / (c.nhist * 16)) << log;
+        }
+        if (std::string(c.name) == "macro file") {
             const size_t used = log.find("** Tvr: t: the name is already used in Xvrs, ");
             EXPECT_NE(used, std::string::npos) << log;
             EXPECT_EQ(log.find("already used", log.find('\n', used)), std::string::npos) << log;

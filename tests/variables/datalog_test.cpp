@@ -401,8 +401,6 @@ TEST_F(DataLogs, EqualTimesTakeTheFirstDigitInOrder)
 TEST(DataLogTables, ATableThatIsNoFileSwitchesLoggingOff)
 {
     for (const NotAFile& c : NotAFileCases()) {
-        if (std::string(c.name) == "/dev/zero")
-            continue; // a device takes what it is given
         SCOPED_TRACE(c.name);
         EngineHarness h;
         ASSERT_TRUE(c.make(h.dir.Path("plant_1.dta")));
@@ -418,7 +416,10 @@ TEST(DataLogTables, ATableThatIsNoFileSwitchesLoggingOff)
     }
 }
 
-TEST_F(DataLogs, AWriteErrorStopsTheRowsAndIsReportedOnce)
+// A device in the table's place (/dev/full, whose every write fails) is
+// refused at its open as any file that is no regular file: logging stops
+// with the open error, said once, and nothing is written into it.
+TEST_F(DataLogs, ADeviceAsTableIsRefusedAtItsOpen)
 {
     ASSERT_TRUE(QFile::link("/dev/full", QString::fromStdString(h.dir.Path("plant_1.dta"))));
     ASSERT_NE(Start(), nullptr);
@@ -426,12 +427,10 @@ TEST_F(DataLogs, AWriteErrorStopsTheRowsAndIsReportedOnce)
     LogSteps(4);
     size_t reports = 0;
     for (const std::string& t : Texts())
-        reports += t == "Data log write ERROR: plant_1.dta";
+        reports += t == "Current dta log file: Open ERROR";
     EXPECT_EQ(reports, 1u);
+    EXPECT_EQ(root->DebugOn & 1, 0);
     EXPECT_FALSE(Posted("Data logging in progress: 1"));
-    const std::string log = h.Log();
-    EXPECT_NE(log.find("Data log write ERROR on plant_1.dta"), std::string::npos);
-    EXPECT_EQ(log.find("Data log write ERROR on plant_1.dta"), log.rfind("Data log write ERROR on plant_1.dta"));
 }
 
 // A disk that fills in the middle of a row (here a file-size limit a few

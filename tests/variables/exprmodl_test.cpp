@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -196,6 +197,34 @@ TEST(ExprModels, EachPairWithoutAResponseIsLoggedAtLoad)
         EXPECT_NE(log.find(lines), std::string::npos) << lines << log;
     EXPECT_EQ(log.find("Y_U1"), std::string::npos) << "read by both";
     EXPECT_EQ(log.find("Y_D.pdf"), std::string::npos);
+}
+
+// Built at a start, a model of many pairs without model files writes a few
+// lines, not one or two per pair: the missing folder once, the first pairs
+// one line each, the rest in one line with their count.
+TEST(ExprModels, PairsWithoutAResponseAreSaidInAFewLines)
+{
+    EngineHarness h;
+    std::string text = "System: plant\nNsecs= 60\nDmmyAppl: a\nCvr: Y1\nCvr: Y2\n";
+    for (int i = 1; i <= 7; ++i)
+        text += "Mvr: U" + std::to_string(i) + "\n";
+    ASSERT_NE(h.Start(text + "ExprModl: m\n"), nullptr);
+    const std::string log = h.Log();
+    auto count = [&log](const std::string& part) {
+        size_t n = 0;
+        for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("MISSING 'models' direcory\n"), 1u) << log;
+    EXPECT_EQ(count("** Model file models//"), size_t(ModelFileReport::MaxNamed)) << log;
+    EXPECT_NE(log.find("** Model file models//Y1_U1.mdf missing: no response of Y1 to U1 **\n"), std::string::npos);
+    EXPECT_NE(log.find("** Model files of m: 4 more pairs without a response (their files missing or without "
+                       "coefficients), 14 in all **\n"),
+              std::string::npos)
+        << log;
+    const std::vector<std::string> posted = EngineHarness::Texts(h.Box("plant"));
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), "MISSING 'models' direcory"), 1);
 }
 
 TEST(ExprModels, AProcessWithoutItsApplicationBuildsNothing)

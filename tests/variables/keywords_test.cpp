@@ -53,7 +53,9 @@ TEST(VariableKeywords, EveryKeywordReadsAndWritesBackIdentically)
     h.SetConfiguration(0, TestDataPath("variables/every_keyword.golden"));
     Appl* root = h.Init();
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(h.Log(), "");
+    // A dump of the applications has no "System:" line: it runs as "none".
+    EXPECT_EQ(h.Log(), "** Configuration " + TestDataPath("variables/every_keyword.golden") +
+                           " has no \"System:\" line: it runs as the system none **\n");
     EXPECT_EQ(DumpAppls(root, Cnfg::ChangeLogDump), golden);
 
     // A few values straight from the objects.

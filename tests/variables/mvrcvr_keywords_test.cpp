@@ -61,7 +61,9 @@ TEST_F(MvrCvrKeywords, EveryKeywordReadsAndWritesBackIdentically)
         again.SetConfiguration(0, TestDataPath("variables/mvr_cvr_keywords.golden"));
         Appl* copy = again.Init();
         ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(again.Log(), "");
+        // A dump of the applications has no "System:" line: it runs as "none".
+        EXPECT_EQ(again.Log(), "** Configuration " + TestDataPath("variables/mvr_cvr_keywords.golden") +
+                                   " has no \"System:\" line: it runs as the system none **\n");
         EXPECT_EQ(DumpAppls(copy, Cnfg::ChangeLogDump), golden);
     }
 

@@ -1,11 +1,14 @@
 #include "helpprofile.h"
 
+#include "outfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextStream>
+
+#include <unistd.h>
 
 namespace HelpProfile {
 
@@ -73,9 +76,15 @@ bool registerSystem(const QString& dir, const QString& system, const QString& pa
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
         return fail(QStringLiteral("cannot read %1").arg(QDir::toNativeSeparators(path)));
-    QFile out(newPath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    // Only a regular file (or a new one) is written: a FIFO in its place
+    // would block the window.
+    QFile out;
+    const int fd = OpenOutputDescriptor(newPath.toLocal8Bit().toStdString(), false, false);
+    if (fd < 0 || !out.open(fd, QIODevice::WriteOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         return fail(QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(newPath)));
+    }
 
     QTextStream read(&in);
     read.setCodec("UTF-8");

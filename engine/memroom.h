@@ -1,0 +1,70 @@
+// How much memory one configuration may take: the room the machine and the
+// process's limits leave, read when a configuration begins to be read.
+//
+// What a configuration makes (its objects, their histories, what its start
+// sizes) must fit what the process may still use: its address-space limit
+// ("ulimit -v"), the memory limit of its control group (a container's), the
+// machine's memory, each less a margin for the rest of the program (its
+// windows, its steps, its files), and never more than a fixed cap, so that
+// a configuration that runs away cannot take a large server whole.
+#pragma once
+
+#include <string>
+
+// The limits of the process and what it uses of them, in bytes; a limit of
+// -1 is none.
+struct MemoryLimits {
+    long long addressLimit = -1; // the address-space limit (RLIMIT_AS, soft)
+    long long addressUsed = 0;   // the process's address space
+    long long groupLimit = -1;   // the tightest memory limit of its control group and the groups above it
+    long long groupUsed = 0;     // what that group uses
+    long long physical = -1;     // the machine's memory
+    long long resident = 0;      // the process's resident memory
+};
+
+// The most one configuration may add, from the limits when its reading
+// began.
+struct MemoryBound {
+    // Growth of the resident memory together with what histories and
+    // containers reserve for later (the most they may come to hold).
+    long long resident = 0;
+    // Growth of the address space; -1 when the process has no limit of it.
+    long long address = -1;
+    // Which limit gives each, in the words of the log: "the most one
+    // configuration may take", "what the machine's memory (24103 MB)
+    // leaves it", ...
+    std::string residentBy;
+    std::string addressBy;
+};
+
+namespace MemoryRoom {
+// The fixed cap, whatever the machine.
+constexpr long long FixedCap = 16LL << 30;
+// The margin kept back from each limit: an eighth of it, at least 64 MB.
+constexpr long long MinMargin = 64LL << 20;
+constexpr long long MarginShare = 8;
+} // namespace MemoryRoom
+
+// The limits of this process now (getrlimit, /proc, the control group's
+// files of cgroup v2 or v1). Tests may put another source in its place.
+MemoryLimits ReadMemoryLimits();
+using MemoryLimitsSource = MemoryLimits (*)();
+// Replaces what ReadMemoryLimits answers (null: the system again); returns
+// the source it replaced.
+MemoryLimitsSource SetMemoryLimitsSource(MemoryLimitsSource source);
+
+// The bound the limits give.
+MemoryBound BoundFor(const MemoryLimits& limits);
+
+// The process's address space and resident memory now, in bytes (0 when
+// the system does not say).
+void ProcessMemory(long long& address, long long& resident);
+
+// What the arrays that are backed only where written (histories) have
+// mapped, in bytes: what they may come to hold. They add and take off
+// their size as they map and unmap it.
+long long HistoryReservedBytes();
+void HistoryReserved(long long bytes);
+
+// Bytes as whole MB for the log.
+std::string MegabytesText(long long bytes);
