@@ -704,6 +704,7 @@ private:
     double xNorm_ = 0.0; // largest |x| at the sweeps since the full one
     bool fresh_ = false;    // x and u as Refine left them, no step since
     bool polished_ = false; // Polish has run
+    bool addedSinceCheck_ = false; // a constraint was added after Polish ran
     int restarts_ = 0;      // factors rebuilt from the data (Restart)
     bool factorised_ = false; // C factorised here (else its factor was passed)
     double shift_ = 0.0;    // multiple of the identity added to C
@@ -1072,6 +1073,7 @@ bool Solver::Restart()
     for (int l; (l = Refine()) >= 0;)
         DropConstraint(l);
     polished_ = false;
+    addedSinceCheck_ = false;
     return true;
 }
 
@@ -1461,6 +1463,13 @@ int Solver::FinishOrRecover(double tol, bool* refined)
     // slacks are swept again after each).
     const bool roundedFar = MachEps * xStart_ > 1e-3 * tol;
     const bool holds = ActiveResidual() <= tol;
+    if (holds && fresh_ && roundedFar && polished_ && addedSinceCheck_) {
+        // The polish checked an earlier point: constraints were added
+        // since. The factors are rebuilt from the data and the check runs
+        // again on this point (a mere second polish on the updated factors
+        // may send the iterations round in a cycle).
+        return Restart() ? Continue : 2;
+    }
     if (holds && fresh_ && roundedFar && !polished_) {
         // A polish that has to correct the multipliers beyond rounding, or
         // finds one below 0, shows factors that have drifted: they are
@@ -1524,6 +1533,8 @@ int Solver::AddViolated(int p, double sp, double tol, bool* refined, int* iter)
         }
         if (st == Step::Full) {
             AddConstraint(p, f);
+            if (polished_)
+                addedSinceCheck_ = true;
             *refined = false;
             return Continue;
         }

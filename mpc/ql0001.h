@@ -87,7 +87,10 @@
 // reports IFAIL 0 the solver recomputes the multipliers from its factors;
 // where they come out below 0 beyond rounding (1e-8 of the largest), the
 // factors are rebuilt from the data and the iterations go on, so that a
-// point that is not the optimum is never reported as solved.
+// point that is not the optimum is never reported as solved. A constraint
+// added after that check makes the solver rebuild the factors and check
+// again: the multipliers it reports with IFAIL 0 were checked at the
+// point it returns.
 //
 // The function keeps no state between calls (beyond what a caller keeps in
 // QlRowNorms, below) and is re-entrant; it allocates nothing. It always returns 0; the outcome is IFAIL.
