@@ -21,6 +21,24 @@ constexpr long long MaxElements = INT_MAX;
 
 } // namespace
 
+const char* QpCode::FailureText(int code)
+{
+    switch (code) {
+    case Inaccurate:
+        return "NOT SUFFICIENT ACCURACY";
+    case Infeasible:
+        return "INFEASIBLE CONSTRAINTS";
+    case MaxIter:
+        return "MAX ITERATIONS REACHED";
+    case WorkArray:
+        return "WORK ARRAY TOO SHORT";
+    case Unbounded:
+        return "UNBOUNDED OBJECTIVE";
+    default:
+        return nullptr;
+    }
+}
+
 double StepPhaseTimes::ThreadSeconds()
 {
 #if defined(CLOCK_THREAD_CPUTIME_ID)
