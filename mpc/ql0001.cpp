@@ -557,10 +557,19 @@ private:
     bool Polish();
     // Sizes that the residual of stationarity is measured against.
     struct Terms {
-        double size = 0.0;      // largest of H x, the linear term, u
+        double size = 0.0;      // largest of C x, d, the pull, u
+        double spread = 0.0;    // largest term as formed (H x, shift centre)
+        double pull = 0.0;      // largest of shift (x - centre), free variables
         double objective = 0.0; // sum of |x_i (C x)_i / 2| + |d_i x_i|
         double dMax = 0.0;      // largest |d_i|
         double residual = 0.0;  // largest free component of the residual
+        // Whether the residual is within what the checks allow: its share
+        // of the terms' size, or the rounding of the largest term formed
+        // (the tie-break's parts, shift x and shift centre, cancel).
+        bool Stationary() const
+        {
+            return residual <= std::max(StationarityRounding * size, RoundingGrowth * MachEps * spread);
+        }
     };
     Terms StationarityResidual(double* g);
     // What the tie-break leaves at the end (see FlatWay).
@@ -1250,19 +1259,24 @@ Solver::Terms Solver::StationarityResidual(double* g)
     const int n = qp_.n;
     ObjectiveTimes(ws_.x, g);
     Terms tm;
-    double hx = 0.0, lin = 0.0, uMax = 0.0;
+    double cx = 0.0, uMax = 0.0;
     for (int i = 0; i < n; ++i) {
-        const double x = ws_.x[i];
-        hx = std::max(hx, std::fabs(g[i]));
-        tm.objective += std::fabs(0.5 * (g[i] - shift_ * x) * x) + std::fabs(qp_.d[i] * x);
+        const double x = ws_.x[i], c = g[i] - shift_ * x;
+        cx = std::max(cx, std::fabs(c));
+        tm.spread = std::max(tm.spread, std::fabs(g[i]));
+        tm.objective += std::fabs(0.5 * c * x) + std::fabs(qp_.d[i] * x);
         tm.dMax = std::max(tm.dMax, std::fabs(qp_.d[i]));
     }
     for (int i = 0; i < n; ++i)
         g[i] += qp_.d[i];
     if (centred_)
-        fs_.ForEach([&](int, int v) { g[v] -= shift_ * centre_[v]; });
+        fs_.ForEach([&](int, int v) {
+            g[v] -= shift_ * centre_[v];
+            tm.spread = std::max(tm.spread, std::fabs(shift_ * centre_[v]));
+        });
+    double pull = 0.0;
     fs_.ForEach([&](int, int v) {
-        lin = std::max(lin, std::fabs(centred_ ? qp_.d[v] - shift_ * centre_[v] : qp_.d[v]));
+        pull = std::max(pull, std::fabs(shift_ * (centred_ ? ws_.x[v] - centre_[v] : ws_.x[v])));
     });
     for (int j = 0; j < q_; ++j) {
         const int id = act_[j];
@@ -1279,7 +1293,8 @@ Solver::Terms Solver::StationarityResidual(double* g)
     // (The multipliers of the active constraints' normals of length 1: one
     // that came out below 0 by rounding, set to 0, leaves up to that share
     // of the largest, see MultiplierRounding.)
-    tm.size = std::max(hx, std::max(lin, uMax));
+    tm.size = std::max(std::max(cx, tm.dMax), std::max(pull, uMax));
+    tm.pull = pull;
     fs_.ForEach([&](int, int v) { tm.residual = std::max(tm.residual, std::fabs(g[v])); });
     return tm;
 }
@@ -1323,8 +1338,7 @@ bool Solver::Polish()
     // The check on the data at the point the polish gave: factors that
     // have drifted from the active set give a correction that leaves it
     // short of stationary on its own face.
-    const Terms tm = StationarityResidual(g);
-    return tm.residual <= StationarityRounding * tm.size;
+    return StationarityResidual(g).Stationary();
 }
 
 // The end of a programme the tie-break took part in (shift > 0): the point
@@ -1337,7 +1351,7 @@ int Solver::CheckAtEnd(bool* refined, int* iter)
 {
     double* g = fs_.All() ? ws_.np : ws_.g;
     const Terms tm = StationarityResidual(g);
-    if (!(tm.residual <= StationarityRounding * tm.size)) {
+    if (!tm.Stationary()) {
         if (!fresh_) {
             *refined = true;
             return Recover() ? Continue : 2;
@@ -1358,11 +1372,7 @@ int Solver::CheckAtEnd(bool* refined, int* iter)
     // moves to x: the regularised objective's least point is then the
     // data's, or as near to it as one more step of the proximal point
     // method brings it.
-    double pull = 0.0;
-    fs_.ForEach([&](int, int v) {
-        pull = std::max(pull, std::fabs(centred_ ? ws_.x[v] - centre_[v] : ws_.x[v]));
-    });
-    if (shift_ * pull > TieBreakShare * tm.size)
+    if (tm.pull > TieBreakShare * tm.size)
         return Recentre(0.0, iter);
     return 0;
 }
@@ -1451,19 +1461,29 @@ Solver::Way Solver::FlatWay(const Terms& tm, double* reach)
     // How far x may go along v: to the first bound that v heads for, the
     // first row whose slack falls along it (a constraint v barely touches
     // is one it runs along).
+    // (rate: how fast x nears the first of them along v, in distance to
+    // it per unit of reach.)
     const double tiny = DependentTol * vLen;
-    double far = Inf;
+    double far = Inf, rate = 0.0;
+    auto nearer = [&](double slack, double speed) {
+        const double t = std::max(slack, 0.0) / speed;
+        if (t < far) {
+            far = t;
+            rate = speed;
+        }
+    };
     fs_.ForEach([&](int k, int v) {
         if (w[k] > tiny && qp_.xu[v] < Inf)
-            far = std::min(far, std::max(qp_.xu[v] - ws_.x[v], 0.0) / w[k]);
+            nearer(qp_.xu[v] - ws_.x[v], w[k]);
         else if (w[k] < -tiny && qp_.xl[v] > -Inf)
-            far = std::min(far, std::max(ws_.x[v] - qp_.xl[v], 0.0) / -w[k]);
+            nearer(ws_.x[v] - qp_.xl[v], -w[k]);
     });
     for (int r = qp_.me; r < qp_.m; ++r) {
         double aw = 0.0;
         fs_.ForEach([&](int k, int v) { aw += qp_.a[r + static_cast<long>(v) * qp_.lda] * w[k]; });
-        if (aw < -tiny * RowNorm(r))
-            far = std::min(far, std::max(RowSlack(qp_, r, ws_.x), 0.0) / -aw);
+        const double nrm = RowNorm(r);
+        if (aw < -tiny * nrm)
+            nearer(RowSlack(qp_, r, ws_.x) / nrm, -aw / nrm);
     }
     // Curvature below what the factorisation takes for curvature is none
     // to tell a way without end; it still ends the fall where it does.
@@ -1475,11 +1495,21 @@ Solver::Way Solver::FlatWay(const Terms& tm, double* reach)
     const double slope = qp_.k.dot(g, w, n);
     if (!(-slope > LevelSlope * tm.size * vLen))
         return Way::Level;
-    const double tau = curve > 0.0 ? std::min(far, -slope / curve) : far;
+    const double stop = curve > 0.0 ? -slope / curve : Inf;
+    const double tau = std::min(far, stop);
     const double gain = -slope * tau - 0.5 * curve * tau * tau;
     if (!(gain > MaterialGain * tm.objective))
         return Way::Level;
     *reach = tau;
+    if (far <= stop) {
+        // The centre goes past the constraint that stops the way by twice
+        // what the sweeps tolerate there, so that the least point misses
+        // it by more than that and the iterations make it active (the
+        // tie-break's own pull past the centre may be less than that).
+        double xMax = 1.0;
+        fs_.ForEach([&](int k, int v) { xMax = std::max(xMax, std::fabs(ws_.x[v] + far * w[k])); });
+        *reach += 2.0 * qp_.eps * xMax / rate;
+    }
     return Way::Further;
 }
 
@@ -1500,15 +1530,16 @@ void Solver::FreeObjectiveTimes(const double* v, double* out) const
     });
 }
 
-// Moves the tie-break's centre to x + reach w (w in z, from FlatWay): the
-// regularised objective's least point moves as far along w's directions
-// without curvature, and past it where the data's objective still falls,
-// so that the bound or row that stops the way is met and made active by
-// the iterations that go on from there. x and the multipliers are
-// recomputed for the new centre, an inequality whose multiplier comes out
-// below 0 leaving the active set, and the point is checked again at the
-// finish. Counts as an iteration. Continue, IFAIL 1, or IFAIL 2 once the
-// centre has moved more often than a way per free variable explains.
+// Moves the tie-break's centre to x + reach v (v in z, from FlatWay; x
+// itself when reach is 0): the regularised objective's least point moves
+// as far along v's directions without curvature, and past it where the
+// data's objective still falls, so that the bound or row that stops the
+// way is met and made active by the iterations that go on from there. x
+// and the multipliers are recomputed for the new centre, an inequality
+// whose multiplier comes out below 0 leaving the active set, and the point
+// is checked again at the finish. Counts as an iteration. Continue, IFAIL
+// 1, or IFAIL 2 once the centre has moved more often than a way per free
+// variable explains.
 int Solver::Recentre(double reach, int* iter)
 {
     if (recentres_ >= nf_ + ExtraRecentres)
@@ -1518,7 +1549,7 @@ int Solver::Recentre(double reach, int* iter)
     ++*iter;
     ++recentres_;
     const double* w = ws_.z;
-    fs_.ForEach([&](int k, int v) { centre_[v] = ws_.x[v] + reach * w[k]; });
+    fs_.ForEach([&](int k, int v) { centre_[v] = reach == 0.0 ? ws_.x[v] : ws_.x[v] + reach * w[k]; });
     centred_ = true;
     for (int l; (l = Refine()) >= 0;)
         DropConstraint(l);
@@ -1720,8 +1751,7 @@ int Solver::FinishOrRecover(double tol, bool* refined, int* iter)
         // factors are rebuilt from the data and the iterations go on
         // (polishing again, which moves x, may send them round in a cycle).
         double* g = fs_.All() ? ws_.np : ws_.g;
-        const Terms tm = StationarityResidual(g);
-        if (!(tm.residual <= StationarityRounding * tm.size))
+        if (!StationarityResidual(g).Stationary())
             return Restart() ? Continue : 2;
         addedSinceCheck_ = false;
     }

@@ -116,8 +116,12 @@ TEST(FlatDirectionQp, GoOnToTheBoundOrRowThatStopsThem)
         SCOPED_TRACE(c.what);
         const QpResult r = SolveQp(c.p, QpCall{1e-10});
         ASSERT_EQ(r.ifail, 0);
+        // (The solver's accuracy is relative to the largest |x|.)
+        double scale = 1.0;
+        for (double e : c.xOpt)
+            scale = std::max(scale, std::fabs(e));
         for (int i = 0; i < c.p.n; ++i)
-            EXPECT_NEAR(r.x[i], c.xOpt[i], 1e-9 * std::max(1.0, std::fabs(c.xOpt[i]))) << i;
+            EXPECT_NEAR(r.x[i], c.xOpt[i], 1e-9 * scale) << i;
         EXPECT_NEAR(Objective(c.p, r.x), c.fOpt, 1e-9 * std::fabs(c.fOpt));
         const KktResiduals k = CheckKkt(c.p, r.x, r.u);
         EXPECT_LT(k.Worst(), 1e-8);
