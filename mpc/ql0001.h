@@ -92,8 +92,8 @@
 //
 // Accuracy at IFAIL 0, on the original data: every row and bound met to
 // EPS as above; every inequality and bound multiplier >= 0; stationarity
-// within 1e-8 of the size of its terms (2e-8 with a tie-break, its share
-// included; up to 1e-6 without one when C's condition number nears 1e10,
+// within 1e-8 of the size of its terms (with a tie-break 2e-8, its pull
+// included; without one up to 1e-6 when C's condition number nears 1e12,
 // where the objective still comes within 1e-8 of the optimum). Before it
 // reports IFAIL 0 the solver checks the point it returns on the data:
 // from a far start it recomputes the multipliers from its factors, and
@@ -102,9 +102,10 @@
 // the point is short of stationary on its active set (1e-8 of the size of
 // the terms), the factors are rebuilt from the data and the iterations go
 // on, so that a point that is not the optimum is never reported as
-// solved. A constraint added after that check makes the solver rebuild
-// the factors and check again: the multipliers it reports with IFAIL 0
-// were checked at the point it returns.
+// solved. A constraint added after that check is checked again at the
+// point where the iterations end (the factors rebuilt when the point
+// fails it): the multipliers reported with IFAIL 0 were checked at the
+// point returned.
 //
 // The function keeps no state between calls (beyond what a caller keeps in
 // QlRowNorms, below) and is re-entrant; it allocates nothing. It always returns 0; the outcome is IFAIL.
