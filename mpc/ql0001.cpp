@@ -63,11 +63,6 @@ constexpr double RoundingGrowth = 1e4;
 // tell whether the point is optimal.
 constexpr double MultiplierRounding = 1e-8;
 
-// Share of the linear term's pull that the data's slope along a direction
-// no active constraint holds may keep at the end before the programme
-// counts as unbounded (see FlatWay).
-constexpr double RunAwaySlope = 1e-6;
-
 // How often a call may rebuild its factors from the data (see Restart)
 // before it gives up with IFAIL 2.
 constexpr int MaxRestarts = 4;
@@ -84,6 +79,11 @@ constexpr double TieBreakShare = 1e-8;
 // Passes that take the parts with curvature out of the way the tie-break
 // kept x from (see FlatWay).
 constexpr int PurifyPasses = 4;
+
+// How many times the unit rounding, times the condition number the
+// tie-break gives the objective (its scale over the shift), a part of
+// that way may be, relative to its largest, and count as rounding.
+constexpr double LeakGrowth = 100.0;
 
 // Slope of the data's objective per unit of length, relative to the size
 // of the gradient's terms, below which a direction counts as level: the
@@ -1393,8 +1393,8 @@ int Solver::CheckAtEnd(bool* refined, int* iter)
 // pull, shift (x - centre), is left along v, and what it is worth is
 // rounding.
 // Level: nothing better lies along v. Unbounded: the objective falls
-// without end, a fair part of the pull J'd of the linear term that drove x
-// out, along v without curvature that nothing stops. Further: the best
+// without end, at a slope beyond the rounding of its gradient, along v
+// without curvature that nothing stops. Further: the best
 // point along v, x + *reach v (at the first bound or row, or where the
 // curvature ends the fall), is better by more than MaterialGain of the
 // objective's terms.
@@ -1416,15 +1416,10 @@ Solver::Way Solver::FlatWay(const Terms& tm, double* reach)
     qp_.k.gemvT(ws_.J, n, n, n, g, t);
     double* w = ws_.z;
     std::fill(w, w + n, 0.0);
-    double fall = 0.0;
-    for (int j = q_; j < n; ++j) {
-        fall += t[j] * t[j];
+    for (int j = q_; j < n; ++j)
         qp_.k.axpy(w, -t[j], ws_.J + static_cast<long>(j) * n, n);
-    }
-    const double len = std::sqrt(qp_.k.dot(w, w, n));
-    if (!(len > 0.0))
+    if (!(qp_.k.dot(w, w, n) > 0.0))
         return Way::Level;
-    const bool steep = fall > RunAwaySlope * tm.dMax * len;
     // w's parts along directions with curvature c are the tie-break's own
     // pull on x there, shrunk by shift / c. One more pass through the
     // regularised objective's inverse on the free directions,
@@ -1443,8 +1438,19 @@ Solver::Way Solver::FlatWay(const Terms& tm, double* reach)
     // a rounding's share of the tie-break's curvature.
     double* cv = ws_.dv;
     double* h2 = ws_.r;
+    // Each pass leaves parts of the rounding of J's columns, whose lengths
+    // go up to 1 / sqrt(shift): parts below that, relative to v's largest,
+    // are rounding, set to 0 (lest a row they barely touch seem to stop v).
+    const double scale = ObjectiveScale(qp_, ws_.diag0);
+    const double noise = LeakGrowth * MachEps * scale / shift_;
     double vv = 0.0, curve = 0.0;
     for (int pass = 0;; ++pass) {
+        double vMax = 0.0;
+        for (int k = 0; k < n; ++k)
+            vMax = std::max(vMax, std::fabs(w[k]));
+        for (int k = 0; k < n; ++k)
+            if (std::fabs(w[k]) <= noise * vMax)
+                w[k] = 0.0;
         FreeObjectiveTimes(w, cv);
         vv = qp_.k.dot(w, w, n);
         curve = std::max(qp_.k.dot(w, cv, n), 0.0);
@@ -1460,17 +1466,20 @@ Solver::Way Solver::FlatWay(const Terms& tm, double* reach)
         return Way::Level;
     // How far x may go along v: to the first bound that v heads for, the
     // first row whose slack falls along it (a constraint v barely touches
-    // is one it runs along).
-    // (rate: how fast x nears the first of them along v, in distance to
-    // it per unit of reach.)
+    // is one it runs along). (rate: how fast x nears the first of them
+    // along v, in distance to it per unit of reach; beyond: the first of
+    // those not already met within what the sweeps tolerate, onIt.)
     const double tiny = DependentTol * vLen;
-    double far = Inf, rate = 0.0;
+    const double onIt = qp_.eps * XScale();
+    double far = Inf, rate = 0.0, beyond = Inf;
     auto nearer = [&](double slack, double speed) {
         const double t = std::max(slack, 0.0) / speed;
         if (t < far) {
             far = t;
             rate = speed;
         }
+        if (slack > onIt)
+            beyond = std::min(beyond, t);
     };
     fs_.ForEach([&](int k, int v) {
         if (w[k] > tiny && qp_.xu[v] < Inf)
@@ -1487,17 +1496,23 @@ Solver::Way Solver::FlatWay(const Terms& tm, double* reach)
     }
     // Curvature below what the factorisation takes for curvature is none
     // to tell a way without end; it still ends the fall where it does.
-    const bool flat = !(curve > PivotFloor * ObjectiveScale(qp_, ws_.diag0) * vLen * vLen);
-    if (far == Inf && flat)
-        return steep ? Way::Unbounded : Way::Level;
+    const bool flat = !(curve > PivotFloor * scale * vLen * vLen);
     // The data's slope along v; a slope within the rounding of the
     // gradient is none.
     const double slope = qp_.k.dot(g, w, n);
-    if (!(-slope > LevelSlope * tm.size * vLen))
+    const bool falls = -slope > LevelSlope * tm.size * vLen;
+    if (far == Inf && flat)
+        return falls ? Way::Unbounded : Way::Level;
+    if (!falls)
         return Way::Level;
+    // What going on is worth: to the first stop, or, where that is a
+    // constraint x already meets within the tolerance (one the iterations
+    // did not make active), to the next, past it on its face as far as v
+    // tells.
     const double stop = curve > 0.0 ? -slope / curve : Inf;
     const double tau = std::min(far, stop);
-    const double gain = -slope * tau - 0.5 * curve * tau * tau;
+    const double worth = std::min(far * rate <= onIt ? beyond : far, stop);
+    const double gain = worth == Inf ? Inf : -slope * worth - 0.5 * curve * worth * worth;
     if (!(gain > MaterialGain * tm.objective))
         return Way::Level;
     *reach = tau;

@@ -92,6 +92,10 @@ TEST(FlatDirectionQp, GoOnToTheBoundOrRowThatStopsThem)
         cases.push_back({"limit " + std::to_string(limit),
                          QpProblem::FromRows(2, {0, 0, 0, 1e6}, {-1, -1e6}, {}, {}, 0, {0, -5}, {limit, 5}),
                          {limit, 1.0}, -limit - 5e5});
+    // A price 1e-9 of the other terms still pulls x1 to its limit.
+    cases.push_back({"small price",
+                     QpProblem::FromRows(2, {0, 0, 0, 1e6}, {-1e-3, -1e6}, {}, {}, 0, {0, -5}, {1e6, 5}),
+                     {1e6, 1.0}, -1e3 - 5e5});
     // Two priced variables share a row x1 + x2 <= 1e9: the dearer price
     // takes it all.
     cases.push_back({"row shared by two",
@@ -126,6 +130,23 @@ TEST(FlatDirectionQp, GoOnToTheBoundOrRowThatStopsThem)
         const KktResiduals k = CheckKkt(c.p, r.x, r.u);
         EXPECT_LT(k.Worst(), 1e-8);
     }
+}
+
+TEST(FlatDirectionQp, OnlyAWayThatNothingStopsIsUnbounded)
+{
+    const double inf = INFINITY;
+    // x1 without curvature and without an upper bound; its price is small
+    // beside the other terms (1e-9 of them), yet the objective falls
+    // without end. A row through it that only gains along it does not stop
+    // it either.
+    for (double price : {-1.0, -1e-3})
+        for (bool row : {false, true}) {
+            SCOPED_TRACE(std::to_string(price) + (row ? " with a row" : ""));
+            const QpProblem p =
+                row ? QpProblem::FromRows(2, {0, 0, 0, 1e6}, {price, -1e6}, {1, 1}, {10}, 0, {0, -5}, {inf, 5})
+                    : QpProblem::FromRows(2, {0, 0, 0, 1e6}, {price, -1e6}, {}, {}, 0, {0, -5}, {inf, 5});
+            EXPECT_EQ(SolveQp(p, QpCall{1e-10}).ifail, 4);
+        }
 }
 
 // A problem of n variables whose optimum x* is planted: part of the
