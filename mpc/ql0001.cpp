@@ -582,6 +582,7 @@ private:
     void SolveWithFactors(const double* g, bool atX, double* v);
     void ObjectiveTimes(const double* v, double* out) const;
     bool FindViolated(double tol, double xMax, int* p, double* sp);
+    void FindViolatedOnOwnScale(double xMax, int* p, double* sp) const;
 
     // How far a constraint dependent on the active ones (its unit normal,
     // in np, the combination N_A r of theirs, r from the step just tried)
@@ -609,7 +610,10 @@ private:
     // Lets constraint id miss by twice its slack sp (< 0) for the rest of
     // the call: a row by a smaller weight of its violation (in the mirrored
     // layout the weight is shared with the mirror row), the bounds by a
-    // wider margin.
+    // wider margin. A row that only the measure of its own terms found
+    // (FindViolatedOnOwnScale), within tol already, gets half its weight:
+    // that measure then knows it as tolerated, and the sweeps let it miss
+    // by twice tol.
     void Tolerate(int id, double sp, double tol)
     {
         sweepAll_ = true;
@@ -622,7 +626,7 @@ private:
         if (paired_ && k >= h)
             k -= h;
         double& w = ws_.w[r0 + k];
-        w = std::min(w, 0.5 * tol / -sp);
+        w = std::min(w, std::min(0.5 * tol / -sp, 0.5 * w));
     }
 
     // Largest distance of x from an equality row or an active constraint
@@ -761,6 +765,7 @@ private:
     int lastRow_ = -1;       // the row the last sweep found, among those it sweeps
     double drift_ = 0.0;
     double xNorm_ = 0.0; // largest |x| at the sweeps since the full one
+    bool sweptLazily_ = false; // the last sweep was a lazy one
     bool fresh_ = false;    // x and u as Refine left them, no step since
     bool polished_ = false; // Polish has run
     bool addedSinceCheck_ = false; // a constraint was added after Polish ran
@@ -1003,6 +1008,7 @@ bool Solver::FindViolated(double tol, double xMax, int* p, double* sp)
     double rowSlack = 0.0;
     int at;
     const bool lazyNow = !sweptNow && lazy_ && !sweepAll_;
+    sweptLazily_ = lazyNow;
     if (lazyNow) {
         // Only the rows that x may have moved to the smallest scaled slack
         // (see the members).
@@ -1075,6 +1081,74 @@ bool Solver::FindViolated(double tol, double xMax, int* p, double* sp)
         xNorm_ = std::sqrt(qp_.k.dot(x, x, n));
     }
     return true;
+}
+
+// The most violated inactive inequality row or bound of a free variable
+// measured against its own size, which the sweep's measure, relative to
+// the largest |x|, does not see: once a variable lies far out (a flat
+// direction taken to a limit of 1e9), a row over small variables could
+// miss by EPS times that, enough to take the objective below the optimum.
+// Row i is met when its slack is at least -EPS times the size of its
+// terms, |b_i| + sum_j |a_ij x_j| (at least its norm, as for |x| = 1, and
+// at most what the sweep allows, the norm times max |x|); a bound when its
+// slack is at least -EPS max(1, |x_v|). The worst, relative to what it is
+// allowed, in *p with its slack in *sp; *p = -1 when none is missed
+// (always when max |x| <= 1: the measures agree). Rows that a degenerate
+// point lets miss (Tolerate: weight below their norm's inverse) are left
+// out. Called right after a sweep at x that found nothing to add: only the
+// rows whose slack that sweep leaves possibly below 0 are formed again.
+void Solver::FindViolatedOnOwnScale(double xMax, int* p, double* sp) const
+{
+    *p = -1;
+    const double eps = qp_.eps;
+    if (!(xMax > 1.0) || !(eps > 0.0))
+        return;
+    const int n = qp_.n, r0 = qp_.me, h = (qp_.m - qp_.me) / 2;
+    const double* x = ws_.x;
+    const double* e = ws_.s + r0;
+    // A lazy sweep leaves bounds of the rows' scaled slacks (see the
+    // members); a full one the slacks.
+    const double c = 8.0 * (n + 4) * MachEps, margin = c * (drift_ + xNorm_);
+    double worst = 1.0; // violation over what the constraint allows
+    for (int id = r0; id < qp_.m; ++id) {
+        const int i = id - r0;
+        const double wr = ws_.w[r0 + (paired_ && i >= h ? i - h : i)];
+        if (sweptLazily_ ? e[i] - drift_ - (c * std::fabs(e[i]) + margin) >= 0.0
+                         : !(-e[i] > 0.5 * eps * std::min(xMax, std::max(1.0, std::fabs(qp_.b[id]) * wr)) / wr))
+            continue;
+        const double* ai = qp_.a + id;
+        double slack = qp_.b[id], terms = std::fabs(slack), sq = 0.0;
+        for (int k = 0; k < n; ++k) {
+            const double a = ai[static_cast<long>(k) * qp_.lda];
+            slack += a * x[k];
+            terms += std::fabs(a * x[k]);
+            sq += a * a;
+        }
+        if (!(slack < 0.0))
+            continue;
+        const double nrm = sq >= SafeSquareMin && sq <= SafeSquareMax ? std::sqrt(sq) : RowNorm(id);
+        if (!(nrm > 0.0) || wr * nrm < 0.75)
+            continue; // an all-zero row, or one tolerated
+        const double allow = eps * std::min(nrm * xMax, std::max(nrm, terms));
+        if (-slack > worst * allow && !IsActive(id)) {
+            worst = -slack / allow;
+            *p = id;
+            *sp = slack;
+        }
+    }
+    fs_.ForEach([&](int, int v) {
+        const double allow = std::max(eps * std::max(1.0, std::fabs(x[v])), boundTol_);
+        const double lo = x[v] - qp_.xl[v], hi = qp_.xu[v] - x[v];
+        const double miss = std::min(lo, hi);
+        if (-miss > worst * allow) {
+            const int id = qp_.m + (lo <= hi ? v : qp_.n + v);
+            if (!IsActive(id)) {
+                worst = -miss / allow;
+                *p = id;
+                *sp = miss;
+            }
+        }
+    });
 }
 
 // Recomputes x and the multipliers of the active set from the factors
@@ -1719,8 +1793,8 @@ int Solver::AddEqualities(int* iter)
     return Continue;
 }
 
-// Inequalities and bounds: the most violated one added, until none is.
-// Returns IFAIL.
+// Inequalities and bounds: the most violated one added, until none is
+// (by the sweep's measure, then by each one's own size). Returns IFAIL.
 int Solver::AddInequalities(int* iter)
 {
     // Set once x has been corrected since the last constraint was added.
@@ -1732,6 +1806,8 @@ int Solver::AddInequalities(int* iter)
         double sp = 0.0;
         if (!FindViolated(tol, xMax, &p, &sp))
             return 3;
+        if (p < 0)
+            FindViolatedOnOwnScale(xMax, &p, &sp);
         int code = Continue;
         if (p < 0)
             code = FinishOrRecover(tol, &refined, iter);

@@ -59,6 +59,15 @@
 //                variable that XL = XU fixes, see below).
 //   EPS          accuracy: constraints violated by less than EPS (in distance
 //                to the constraint, relative to max(1, |x|)) count as met.
+//                An inequality row or a bound that is not active is also
+//                held to EPS of its own size, so that a far variable (|x|
+//                of 1e9, say) does not let a row over small ones miss by
+//                EPS |x|: row j to a slack A(j,.) x + B(j) of at least
+//                -EPS (|B(j)| + sum_i |A(j,i) x_i|), or -EPS times the
+//                row's length where that is larger; the bound of x_i to
+//                EPS max(1, |x_i|). (With |x| <= 1 both measures agree.)
+//                An active constraint holds to the rounding of the point
+//                (well within EPS of max(1, |x|)).
 //                At a degenerate point, a constraint that is a combination of
 //                the active ones counts as met within what their accuracy
 //                passes on to it, as far as rounding explains the miss.
@@ -91,10 +100,11 @@
 // programme unbounded: IFAIL 4.
 //
 // Accuracy at IFAIL 0, on the original data: every row and bound met to
-// EPS as above; every inequality and bound multiplier >= 0; stationarity
-// within 1e-8 of the size of its terms (with a tie-break 2e-8, its pull
-// included; without one up to 1e-6 when C's condition number nears 1e12,
-// where the objective still comes within 1e-8 of the optimum). Before it
+// EPS as above, by both measures where it is not active; every inequality
+// and bound multiplier >= 0; stationarity within 1e-8 of the size of its
+// terms (with a tie-break 2e-8, its pull included; without one up to
+// 1e-6 when C's condition number nears 1e12, where the objective still
+// comes within 1e-8 of the optimum). Before it
 // reports IFAIL 0 the solver checks the point it returns on the data:
 // from a far start it recomputes the multipliers from its factors, and
 // with a tie-break it forms the residual of stationarity; where a

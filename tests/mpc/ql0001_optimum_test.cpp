@@ -116,6 +116,24 @@ TEST(FlatDirectionQp, GoOnToTheBoundOrRowThatStopsThem)
     cases.push_back({"row through a curved variable",
                      QpProblem::FromRows(2, {0, 0, 0, 1}, {-1, 0}, {-1, -1e4}, {1e6}, 0, {0, -10}, {1e10, 10}),
                      {1.1e6, -10.0}, -1.1e6 + 50});
+    // Once x1 lies at 1e10, a constraint over the small x2 (curvature 1e3,
+    // drawn to 1.5) must still hold to its own size, not to EPS of 1e10:
+    // missing it by 0.5 takes the objective 125 below the optimum. First
+    // a row through x1 with a coefficient of 1e-3 that leaves x2 <= 1 at
+    // x1's limit: x1 <= 1e10 + 1e3 (1 - x2).
+    cases.push_back({"row that a far variable tightens",
+                     QpProblem::FromRows(2, {0, 0, 0, 1e3}, {-1, -1.5e3}, {-1e-3, -1}, {1e7 + 1}, 0, {0, -10},
+                                         {1e10, 10}),
+                     {1e10, 1.0}, -1e10 - 1e3});
+    // Then x2 <= 0.4 + 1e-6 x1 holds x2 while x1 is small and lets it go at
+    // x1's limit, where x2 <= 1 stops it, as a bound or as a row.
+    for (bool asRow : {false, true})
+        cases.push_back({asRow ? "row over a small variable after a far move" : "bound after a far move",
+                         asRow ? QpProblem::FromRows(2, {0, 0, 0, 1e3}, {-1, -1.5e3}, {1e-6, -1, 0, -1}, {0.4, 1}, 0,
+                                                     {0, -10}, {1e10, 10})
+                               : QpProblem::FromRows(2, {0, 0, 0, 1e3}, {-1, -1.5e3}, {1e-6, -1}, {0.4}, 0, {0, -10},
+                                                     {1e10, 1}),
+                         {1e10, 1.0}, -1e10 - 1e3});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QpResult r = SolveQp(c.p, QpCall{1e-10});
@@ -129,6 +147,29 @@ TEST(FlatDirectionQp, GoOnToTheBoundOrRowThatStopsThem)
         EXPECT_NEAR(Objective(c.p, r.x), c.fOpt, 1e-9 * std::fabs(c.fOpt));
         const KktResiduals k = CheckKkt(c.p, r.x, r.u);
         EXPECT_LT(k.Worst(), 1e-8);
+    }
+}
+
+// x2 >= 1.95 is active, and x2 <= 1.95 - 1e-6 opposes it: a pair that
+// holds together only within the accuracy of a point whose x1 lies at its
+// limit of 1e10. Measured by its own size the second constraint is missed;
+// it depends on the active one and counts as met within what that passes
+// on to it, as at a degenerate point, instead of being taken up again and
+// again until the iteration limit. Either may be the row, the other the
+// bound.
+TEST(FlatDirectionQp, AConstraintOppositeAnActiveOneWithinTheFarPointsAccuracyIsMet)
+{
+    for (bool rowActive : {false, true}) {
+        SCOPED_TRACE(rowActive ? "row active" : "bound active");
+        const QpProblem p =
+            rowActive ? QpProblem::FromRows(2, {0, 0, 0, 1e3}, {-1, 5e3}, {0, 1}, {-1.95}, 0, {0, -10},
+                                            {1e10, 1.95 - 1e-6})
+                      : QpProblem::FromRows(2, {0, 0, 0, 1e3}, {-1, 5e3}, {0, -1}, {1.95 - 1e-6}, 0, {0, 1.95},
+                                            {1e10, 10});
+        const QpResult r = SolveQp(p, QpCall{1e-10});
+        ASSERT_EQ(r.ifail, 0);
+        EXPECT_NEAR(r.x[0], 1e10, 1.0);
+        EXPECT_NEAR(r.x[1], 1.95, 2e-6);
     }
 }
 
