@@ -479,17 +479,21 @@ int MpcAppl::SteadyStateTargets(int N, int Np)
     EnterPhase(StepPhase::SteadyState);
     const int result = StdSolve();
     EnterPhase(StepPhase::CtrlVecs);
+    // A failed steady state has no targets to follow: the filters hold
+    // where they were at the step before, which the next step starts from.
+    const bool solved = result == QpCode::Solved;
     for (int r = 0; r < SetpRowCount; ++r) {
         Cvr* c = SetpRowCvr[r];
         if (!c || (r > 0 && SetpRowCvr[r - 1] == c))
             continue;
-        const double target =
-            Controlling(c->Status) ? c->CalcSetPnt(StepAfter(N, Np)).value : c->SetPntFilt(StepAfter(N, -1)).value;
+        const double target = solved && Controlling(c->Status) ? c->CalcSetPnt(StepAfter(N, Np)).value
+                                                               : c->SetPntFilt(StepAfter(N, -1)).value;
         FilterSetPoint(*c, N, Np, &target);
     }
-    Each<Mvr>(Mvrs, [N, Np](Mvr& m) {
+    Each<Mvr>(Mvrs, [N, Np, solved](Mvr& m) {
         if (Good(m.Iv(N)) && Controlling(m.Status))
-            FilterIdealValue(m, N, Np, m.IvCalc(StepAfter(N, Np)).value);
+            FilterIdealValue(m, N, Np,
+                             solved ? m.IvCalc(StepAfter(N, Np)).value : m.IvFilt(StepAfter(N, -1)).value);
     });
     return result;
 }

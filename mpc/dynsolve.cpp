@@ -451,6 +451,10 @@ int MpcAppl::DynResultCode(int ifail)
         PostMsg(MsgError, this, "DynSolve: INFEASIBLE CONSTRAINTS");
         return QpCode::Infeasible;
     }
+    if (ifail == 4) {
+        PostMsg(MsgError, this, "DynSolve: UNBOUNDED OBJECTIVE");
+        return QpCode::Unbounded;
+    }
     PostMsg(MsgError, this, "DynSolve: UNKNOWN ERROR ifail = ");
     PostMsgInt(ifail);
     return QpCode::Unknown;

@@ -42,6 +42,24 @@ long long ContainerBytes(long long params, long long rows, long long vars, long 
 
 } // namespace
 
+const char* QpCode::FailureText(int code)
+{
+    switch (code) {
+    case Inaccurate:
+        return "NOT SUFFICIENT ACCURACY";
+    case Infeasible:
+        return "INFEASIBLE CONSTRAINTS";
+    case MaxIter:
+        return "MAX ITERATIONS REACHED";
+    case WorkArray:
+        return "WORK ARRAY TOO SHORT";
+    case Unbounded:
+        return "UNBOUNDED OBJECTIVE";
+    default:
+        return nullptr;
+    }
+}
+
 double StepPhaseTimes::ThreadSeconds()
 {
 #if defined(CLOCK_THREAD_CPUTIME_ID)

@@ -39,7 +39,13 @@ constexpr int Infeasible = 3; // solver IFAIL 10 + k: the constraints are incons
 constexpr int MaxIter = 4;    // solver IFAIL 1: iteration limit reached
 constexpr int WorkArray = 5;  // solver IFAIL 5, or a problem larger than the arrays
 constexpr int Singular = 6;   // unconstrained solution: the Hessian cannot be inverted
+constexpr int Unbounded = 7;  // solver IFAIL 4: the objective falls without end
 constexpr int Unknown = -3;   // any other solver failure (IFAIL 3: non-finite data)
+
+// The failure a code stands for in the controller's messages ("INFEASIBLE
+// CONSTRAINTS", ...), or null for a code without a name of its own (an
+// "UNKNOWN ERROR", reported with the code).
+const char* FailureText(int code);
 } // namespace QpCode
 
 // The QP solver's calling convention (ql0001.h), with the rows' lengths the
@@ -278,7 +284,8 @@ public:
     // The dynamic programme over the horizon (after BuildDynQp in the same
     // step); the optimum into ParOpt and the iterations into DynIter.
     // Returns QpCode::Solved, or Inaccurate, Infeasible, MaxIter, WorkArray,
-    // Unknown; after a failure ParOpt = ParCur (the plan stays as it is).
+    // Unbounded, Unknown; after a failure ParOpt = ParCur (the plan stays as
+    // it is).
     int DynSolve();
     // Writes the right-hand sides of the dynamic programme to the log.
     void PrintDev();
@@ -314,9 +321,10 @@ public:
     // value of every free Mvr and constrained Cvr, the calculated set points,
     // limits and ideal values, and the rescaled weights and widened limit
     // rows for the dynamic programme. Returns QpCode::Solved, or the outcome
-    // of the last pass (Inaccurate, Infeasible, MaxIter, WorkArray, Unknown);
-    // after a failure no steady-state result is stored. Its result is what
-    // CalcCtrlVecs returns.
+    // of the last pass (Inaccurate, Infeasible, MaxIter, WorkArray,
+    // Unbounded, Unknown); after a failure no steady-state result is stored.
+    // A pass that fails publishes nothing: its point is not a verified
+    // optimum. Its result is what CalcCtrlVecs returns.
     virtual int StdSolve();
 
 protected:
@@ -476,7 +484,7 @@ private:
     // iterations), reporting a failure.
     int StdPassResult(const StdShape& p, int N, int k, int ifail, int iters, bool trace);
     // The steady-state changes reached, and every constraint row's Cvr's
-    // steady-state value.
+    // steady-state value (a solved pass only).
     void StdTakePass(const StdShape& p, int N);
     void StdUpdatePass(int N, int k, bool trace);
 
@@ -595,7 +603,8 @@ private:
     void PutIdealValueRows(int N);
     // The steady-state optimiser (StdSolve, its result returned), then the
     // set-point and ideal-value filters towards its targets over the Np
-    // prediction steps.
+    // prediction steps; after a failure both filters hold where they were
+    // at the step before.
     int SteadyStateTargets(int N, int Np);
     // The dynamic programme follows the filtered targets.
     void FollowFilteredTargets(int N);

@@ -8,6 +8,13 @@
 // raises the objective, dropping an active constraint whose multiplier would
 // turn negative. J and R are updated with Givens rotations, O(n^2) per step.
 //
+// A semi-definite objective gets a multiple of the identity (the shift) as
+// a tie-break, centred at 0 at first. Where that keeps x from a better
+// point, along a direction without curvature towards a bound or row however
+// far, the centre moves there and the iterations go on; where the
+// tie-break's pull keeps the data's stationarity from holding, the centre
+// moves to x (a step of the proximal point method). See CheckAtEnd.
+//
 // Variables whose bounds are equal (XL = XU) are held at that value from
 // the start: the iterations work on the free variables only, with the
 // fixed ones folded into the linear term and the rows' constants, so that
@@ -56,14 +63,40 @@ constexpr double RoundingGrowth = 1e4;
 // tell whether the point is optimal.
 constexpr double MultiplierRounding = 1e-8;
 
-// Share of the linear term's pull that the data's slope along a direction
-// no active constraint holds may keep at the end before the programme
-// counts as unbounded (see RunsAway).
-constexpr double RunAwaySlope = 1e-6;
-
 // How often a call may rebuild its factors from the data (see Restart)
 // before it gives up with IFAIL 2.
 constexpr int MaxRestarts = 4;
+
+// How far from stationary, relative to the size of its terms, a point may
+// be and still count as the minimum on its active set (the checks on the
+// data: Polish, the finish after constraints added since, CheckAtEnd).
+constexpr double StationarityRounding = 1e-8;
+
+// Share of the size of its terms by which the tie-break's pull may keep the
+// data's stationarity from holding at the end (see CheckAtEnd).
+constexpr double TieBreakShare = 1e-8;
+
+// Passes that take the parts with curvature out of the way the tie-break
+// kept x from (see FlatWay).
+constexpr int PurifyPasses = 4;
+
+// How many times the unit rounding, times the condition number the
+// tie-break gives the objective (its scale over the shift), a part of
+// that way may be, relative to its largest, and count as rounding.
+constexpr double LeakGrowth = 100.0;
+
+// Slope of the data's objective per unit of length, relative to the size
+// of the gradient's terms, below which a direction counts as level: the
+// rounding of the gradient is far below it (see FlatWay).
+constexpr double LevelSlope = 1e-12;
+
+// Share of the objective's terms that a better point along a direction
+// must gain before the tie-break's centre moves towards it (see FlatWay).
+constexpr double MaterialGain = 1e-10;
+
+// How often the tie-break's centre may move (see Recentre) beyond one move
+// per free variable before the call gives up with IFAIL 2.
+constexpr int ExtraRecentres = 8;
 
 inline bool Finite(double v) { return std::fabs(v) <= std::numeric_limits<double>::max(); }
 
@@ -167,6 +200,23 @@ inline int Rcol(int j) { return j * (j + 1) / 2; }
 // ---------------------------------------------------------------------------
 // Factorisation
 
+// The size the multiple of the identity added to C is measured against:
+// C's largest diagonal element (EPS put in place of a zero says nothing
+// about the objective's size). Without curvature the programme is linear:
+// the shift is measured against the linear term, so that the
+// unconstrained minimum the dual method starts from stays within reach of
+// the working precision. 1 when both are 0.
+double ObjectiveScale(const Qp& qp, const double* diag0)
+{
+    double scale = 0.0;
+    for (int i = 0; i < qp.n; ++i)
+        if (!(qp.lastDiagIsEps && i == qp.n - 1))
+            scale = std::max(scale, std::fabs(diag0[i]));
+    for (int i = 0; i < qp.n && scale == 0.0; ++i)
+        scale = std::max(scale, std::fabs(qp.d[i]));
+    return scale == 0.0 ? 1.0 : scale;
+}
+
 // Factorises C, adding a multiple of the identity when C is not safely
 // positive definite. The strict upper triangle of C is left as given, so a
 // retry can rebuild the matrix from it. Returns 0, or 3 for non-finite data.
@@ -174,23 +224,13 @@ int Factorise(const Qp& qp, double* diag0, double* shiftUsed)
 {
     const int n = qp.n, ldc = qp.ldc;
     double* c = qp.c;
-    double scale = 0.0;
     for (int i = 0; i < n; ++i) {
         const double v = c[i + static_cast<long>(i) * ldc];
         if (!Finite(v))
             return 3;
         diag0[i] = v;
-        // EPS put in place of a zero says nothing about the objective's size.
-        if (!(qp.lastDiagIsEps && i == n - 1))
-            scale = std::max(scale, std::fabs(v));
     }
-    // Without curvature the programme is linear: the shift is measured
-    // against the linear term, so that the unconstrained minimum the dual
-    // method starts from stays within reach of the working precision.
-    for (int i = 0; i < n && scale == 0.0; ++i)
-        scale = std::max(scale, std::fabs(qp.d[i]));
-    if (scale == 0.0)
-        scale = 1.0;
+    const double scale = ObjectiveScale(qp, diag0);
     // The smallest shift used: large enough that the regularised matrix has
     // a condition number the dual method handles comfortably, small enough
     // to act only as a tie-break on directions without curvature. A pivot
@@ -245,14 +285,7 @@ int FactoriseFree(const Qp& qp, int nf, const int* freeIdx, const double* diag0,
     const double* c = qp.c;
     for (int k = 0; k < nf; ++k)
         diagF[k] = diag0[freeIdx[k]];
-    double scale = 0.0;
-    for (int i = 0; i < qp.n; ++i)
-        if (!(qp.lastDiagIsEps && i == qp.n - 1))
-            scale = std::max(scale, std::fabs(diag0[i]));
-    for (int i = 0; i < qp.n && scale == 0.0; ++i)
-        scale = std::max(scale, std::fabs(qp.d[i]));
-    if (scale == 0.0)
-        scale = 1.0;
+    const double scale = ObjectiveScale(qp, diag0);
     const double minShift = std::sqrt(MachEps) * scale;
     const double minPivot = PivotFloor * scale;
     for (int attempt = 0;; ++attempt) {
@@ -361,9 +394,12 @@ inline double RowSlack(const Qp& qp, int i, const double* x)
 
 class Solver {
 public:
-    // fs: the free variables (all of them when the factor is passed in).
-    Solver(const Qp& qp, const Layout& ws, const FreeSet& fs, int* act, int maxIter, QlRowNorms* rows)
-        : qp_(qp), ws_(ws), fs_(fs), nf_(fs.nf), act_(act), maxIter_(maxIter), rows_(rows)
+    // fs: the free variables (all of them when the factor is passed in);
+    // centre: room for n values (the caller's X, which the result
+    // overwrites), where the tie-break's centre is kept once it moves.
+    Solver(const Qp& qp, const Layout& ws, const FreeSet& fs, int* act, int maxIter, QlRowNorms* rows,
+           double* centre)
+        : qp_(qp), ws_(ws), fs_(fs), nf_(fs.nf), act_(act), maxIter_(maxIter), rows_(rows), centre_(centre)
     {
     }
 
@@ -505,7 +541,7 @@ private:
     }
     int AddEqualities(int* iter);
     int AddInequalities(int* iter);
-    int FinishOrRecover(double tol, bool* refined);
+    int FinishOrRecover(double tol, bool* refined, int* iter);
     int RecoverOnce(bool* refined);
     int AddViolated(int p, double sp, double tol, bool* refined, int* iter);
 
@@ -519,10 +555,34 @@ private:
     bool Restart();
     bool Refactorise();
     bool Polish();
-    bool RunsAway();
+    // Sizes that the residual of stationarity is measured against.
+    struct Terms {
+        double size = 0.0;      // largest of C x, d, the pull, u
+        double spread = 0.0;    // largest term as formed (H x, shift centre)
+        double pull = 0.0;      // largest of shift (x - centre), free variables
+        double objective = 0.0; // sum of |x_i (C x)_i / 2| + |d_i x_i|
+        double dMax = 0.0;      // largest |d_i|
+        double residual = 0.0;  // largest free component of the residual
+        // Whether the residual is within what the checks allow: its share
+        // of the terms' size, or the rounding of the largest term formed
+        // (the tie-break's parts, shift x and shift centre, cancel).
+        bool Stationary() const
+        {
+            return residual <= std::max(StationarityRounding * size, RoundingGrowth * MachEps * spread);
+        }
+    };
+    Terms StationarityResidual(double* g);
+    // What the tie-break leaves at the end (see FlatWay).
+    enum class Way { Level, Unbounded, Further };
+    Way FlatWay(const Terms& tm, double* reach);
+    int CheckAtEnd(bool* refined, int* iter);
+    int Recentre(double reach, int* iter);
+    void FreeObjectiveTimes(const double* v, double* out) const;
+    const double* CentredTerm();
     void SolveWithFactors(const double* g, bool atX, double* v);
     void ObjectiveTimes(const double* v, double* out) const;
     bool FindViolated(double tol, double xMax, int* p, double* sp);
+    void FindViolatedOnOwnScale(double xMax, int* p, double* sp) const;
 
     // How far a constraint dependent on the active ones (its unit normal,
     // in np, the combination N_A r of theirs, r from the step just tried)
@@ -550,7 +610,10 @@ private:
     // Lets constraint id miss by twice its slack sp (< 0) for the rest of
     // the call: a row by a smaller weight of its violation (in the mirrored
     // layout the weight is shared with the mirror row), the bounds by a
-    // wider margin.
+    // wider margin. A row that only the measure of its own terms found
+    // (FindViolatedOnOwnScale), within tol already, gets half its weight:
+    // that measure then knows it as tolerated, and the sweeps let it miss
+    // by twice tol.
     void Tolerate(int id, double sp, double tol)
     {
         sweepAll_ = true;
@@ -563,7 +626,7 @@ private:
         if (paired_ && k >= h)
             k -= h;
         double& w = ws_.w[r0 + k];
-        w = std::min(w, 0.5 * tol / -sp);
+        w = std::min(w, std::min(0.5 * tol / -sp, 0.5 * w));
     }
 
     // Largest distance of x from an equality row or an active constraint
@@ -702,9 +765,14 @@ private:
     int lastRow_ = -1;       // the row the last sweep found, among those it sweeps
     double drift_ = 0.0;
     double xNorm_ = 0.0; // largest |x| at the sweeps since the full one
+    bool sweptLazily_ = false; // the last sweep was a lazy one
     bool fresh_ = false;    // x and u as Refine left them, no step since
     bool polished_ = false; // Polish has run
+    bool addedSinceCheck_ = false; // a constraint was added after Polish ran
     int restarts_ = 0;      // factors rebuilt from the data (Restart)
+    double* centre_;        // the tie-break's centre (free variables), when centred_
+    bool centred_ = false;  // the centre has moved from 0 (Recentre)
+    int recentres_ = 0;     // moves of the centre
     bool factorised_ = false; // C factorised here (else its factor was passed)
     double shift_ = 0.0;    // multiple of the identity added to C
 };
@@ -940,6 +1008,7 @@ bool Solver::FindViolated(double tol, double xMax, int* p, double* sp)
     double rowSlack = 0.0;
     int at;
     const bool lazyNow = !sweptNow && lazy_ && !sweepAll_;
+    sweptLazily_ = lazyNow;
     if (lazyNow) {
         // Only the rows that x may have moved to the smallest scaled slack
         // (see the members).
@@ -1014,6 +1083,74 @@ bool Solver::FindViolated(double tol, double xMax, int* p, double* sp)
     return true;
 }
 
+// The most violated inactive inequality row or bound of a free variable
+// measured against its own size, which the sweep's measure, relative to
+// the largest |x|, does not see: once a variable lies far out (a flat
+// direction taken to a limit of 1e9), a row over small variables could
+// miss by EPS times that, enough to take the objective below the optimum.
+// Row i is met when its slack is at least -EPS times the size of its
+// terms, |b_i| + sum_j |a_ij x_j| (at least its norm, as for |x| = 1, and
+// at most what the sweep allows, the norm times max |x|); a bound when its
+// slack is at least -EPS max(1, |x_v|). The worst, relative to what it is
+// allowed, in *p with its slack in *sp; *p = -1 when none is missed
+// (always when max |x| <= 1: the measures agree). Rows that a degenerate
+// point lets miss (Tolerate: weight below their norm's inverse) are left
+// out. Called right after a sweep at x that found nothing to add: only the
+// rows whose slack that sweep leaves possibly below 0 are formed again.
+void Solver::FindViolatedOnOwnScale(double xMax, int* p, double* sp) const
+{
+    *p = -1;
+    const double eps = qp_.eps;
+    if (!(xMax > 1.0) || !(eps > 0.0))
+        return;
+    const int n = qp_.n, r0 = qp_.me, h = (qp_.m - qp_.me) / 2;
+    const double* x = ws_.x;
+    const double* e = ws_.s + r0;
+    // A lazy sweep leaves bounds of the rows' scaled slacks (see the
+    // members); a full one the slacks.
+    const double c = 8.0 * (n + 4) * MachEps, margin = c * (drift_ + xNorm_);
+    double worst = 1.0; // violation over what the constraint allows
+    for (int id = r0; id < qp_.m; ++id) {
+        const int i = id - r0;
+        const double wr = ws_.w[r0 + (paired_ && i >= h ? i - h : i)];
+        if (sweptLazily_ ? e[i] - drift_ - (c * std::fabs(e[i]) + margin) >= 0.0
+                         : !(-e[i] > 0.5 * eps * std::min(xMax, std::max(1.0, std::fabs(qp_.b[id]) * wr)) / wr))
+            continue;
+        const double* ai = qp_.a + id;
+        double slack = qp_.b[id], terms = std::fabs(slack), sq = 0.0;
+        for (int k = 0; k < n; ++k) {
+            const double a = ai[static_cast<long>(k) * qp_.lda];
+            slack += a * x[k];
+            terms += std::fabs(a * x[k]);
+            sq += a * a;
+        }
+        if (!(slack < 0.0))
+            continue;
+        const double nrm = sq >= SafeSquareMin && sq <= SafeSquareMax ? std::sqrt(sq) : RowNorm(id);
+        if (!(nrm > 0.0) || wr * nrm < 0.75)
+            continue; // an all-zero row, or one tolerated
+        const double allow = eps * std::min(nrm * xMax, std::max(nrm, terms));
+        if (-slack > worst * allow && !IsActive(id)) {
+            worst = -slack / allow;
+            *p = id;
+            *sp = slack;
+        }
+    }
+    fs_.ForEach([&](int, int v) {
+        const double allow = std::max(eps * std::max(1.0, std::fabs(x[v])), boundTol_);
+        const double lo = x[v] - qp_.xl[v], hi = qp_.xu[v] - x[v];
+        const double miss = std::min(lo, hi);
+        if (-miss > worst * allow) {
+            const int id = qp_.m + (lo <= hi ? v : qp_.n + v);
+            if (!IsActive(id)) {
+                worst = -miss / allow;
+                *p = id;
+                *sp = miss;
+            }
+        }
+    });
+}
+
 // Recomputes x and the multipliers of the active set from the factors
 // alone, which makes the active constraints hold and x stationary again to
 // working precision, however x was reached (the way in from a far
@@ -1030,7 +1167,7 @@ int Solver::Refine()
         std::memset(ws_.x, 0, sizeof(double) * qp_.n);
     else
         fs_.ForEach([&](int, int v) { ws_.x[v] = 0.0; });
-    SolveWithFactors(ws_.dRed, false, ws_.u);
+    SolveWithFactors(CentredTerm(), false, ws_.u);
     double uMax = 0.0;
     for (int j = 0; j < q_; ++j)
         uMax = std::max(uMax, std::fabs(ws_.u[j]));
@@ -1072,6 +1209,7 @@ bool Solver::Restart()
     for (int l; (l = Refine()) >= 0;)
         DropConstraint(l);
     polished_ = false;
+    addedSinceCheck_ = false;
     return true;
 }
 
@@ -1185,26 +1323,39 @@ void Solver::ObjectiveTimes(const double* v, double* out) const
     }
 }
 
-// One step of iterative refinement on what Refine computed: the residuals
-// of stationarity, g = H x + d - N_A u, and of the active constraints, e,
-// are formed from the data and the correction solves H dx - N_A du = -g,
-// N_A'dx = -e with the factors (dx = J dy: R'dy1 = -e, dy2 = -J2'g,
-// R du = dy1 + J1'g). It recovers the digits the recomputation loses when
-// the start lay far out. False when the correction, or a multiplier of an
-// inequality below 0, is larger than rounding explains (MultiplierRounding):
-// the factors no longer prove the point optimal.
-bool Solver::Polish()
+// g = H x + d - N_A u at x over every variable: the residual of
+// stationarity of the objective the iterations minimise (H the
+// regularised objective matrix, d less shift times the tie-break's centre
+// once it has moved). Returns the sizes of its terms (see Terms) and how
+// far g is from 0 on the free variables.
+Solver::Terms Solver::StationarityResidual(double* g)
 {
     const int n = qp_.n;
-    // g over every variable; with fixed ones its free part is gathered for
-    // the solve.
-    double* g = fs_.All() ? ws_.np : ws_.g;
     ObjectiveTimes(ws_.x, g);
+    Terms tm;
+    double cx = 0.0, uMax = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double x = ws_.x[i], c = g[i] - shift_ * x;
+        cx = std::max(cx, std::fabs(c));
+        tm.spread = std::max(tm.spread, std::fabs(g[i]));
+        tm.objective += std::fabs(0.5 * c * x) + std::fabs(qp_.d[i] * x);
+        tm.dMax = std::max(tm.dMax, std::fabs(qp_.d[i]));
+    }
     for (int i = 0; i < n; ++i)
         g[i] += qp_.d[i];
+    if (centred_)
+        fs_.ForEach([&](int, int v) {
+            g[v] -= shift_ * centre_[v];
+            tm.spread = std::max(tm.spread, std::fabs(shift_ * centre_[v]));
+        });
+    double pull = 0.0;
+    fs_.ForEach([&](int, int v) {
+        pull = std::max(pull, std::fabs(shift_ * (centred_ ? ws_.x[v] - centre_[v] : ws_.x[v])));
+    });
     for (int j = 0; j < q_; ++j) {
         const int id = act_[j];
         const double coef = ws_.u[j] * ws_.sgn[j];
+        uMax = std::max(uMax, std::fabs(ws_.u[j]));
         if (id < qp_.m) {
             const double* a = qp_.a + id;
             for (int k = 0; k < n; ++k)
@@ -1213,6 +1364,30 @@ bool Solver::Polish()
             g[(id - qp_.m) % n] -= id < qp_.m + n ? coef : -coef;
         }
     }
+    // (The multipliers of the active constraints' normals of length 1: one
+    // that came out below 0 by rounding, set to 0, leaves up to that share
+    // of the largest, see MultiplierRounding.)
+    tm.size = std::max(std::max(cx, tm.dMax), std::max(pull, uMax));
+    tm.pull = pull;
+    fs_.ForEach([&](int, int v) { tm.residual = std::max(tm.residual, std::fabs(g[v])); });
+    return tm;
+}
+
+// One step of iterative refinement on what Refine computed: the residuals
+// of stationarity, g = H x + d - N_A u, and of the active constraints, e,
+// are formed from the data and the correction solves H dx - N_A du = -g,
+// N_A'dx = -e with the factors (dx = J dy: R'dy1 = -e, dy2 = -J2'g,
+// R du = dy1 + J1'g). It recovers the digits the recomputation loses when
+// the start lay far out. False when the correction, or a multiplier of an
+// inequality below 0, is larger than rounding explains (MultiplierRounding),
+// or when the point it gives is still not stationary to StationarityRounding
+// of the residual's terms: the factors no longer prove the point optimal.
+bool Solver::Polish()
+{
+    // g over every variable; with fixed ones its free part is gathered for
+    // the solve.
+    double* g = fs_.All() ? ws_.np : ws_.g;
+    StationarityResidual(g);
     if (!fs_.All())
         fs_.ForEach([&](int k, int v) { ws_.np[k] = g[v]; });
     double* du = ws_.r;
@@ -1232,60 +1407,257 @@ bool Solver::Polish()
         ws_.u[j] = std::max(ws_.u[j], 0.0);
     polished_ = true;
     sweepAll_ = true;
-    return sound;
+    if (!sound)
+        return false;
+    // The check on the data at the point the polish gave: factors that
+    // have drifted from the active set give a correction that leaves it
+    // short of stationary on its own face.
+    return StationarityResidual(g).Stationary();
 }
 
-// Whether x is where the tie-break (the multiple of the identity added to
-// C) stopped it on a way down without end: the objective of the data still
-// falls along a direction that no active constraint holds. In y = J^-1 x
-// the directions the active constraints leave free are the columns of J
-// from q_ on, and J2'(Cx + d) is the slope of the data's objective along
-// them (J2' N_A = 0: the multipliers play no part). At a bounded optimum
-// only the tie-break's own pull, shift x, is left there; on a way without
-// end the slope is a fair part of the pull J'd of the linear term that
-// drove x out.
-bool Solver::RunsAway()
+// The end of a programme the tie-break took part in (shift > 0): the point
+// checked on the data. x must be the least point of the regularised
+// objective on the active set's face; when it is not stationary there, x
+// is recomputed from the factors once, then the factors are rebuilt from
+// the data (they have drifted). Then what the tie-break leaves (FlatWay):
+// IFAIL 0, IFAIL 4, or the tie-break's centre moved on (Continue).
+int Solver::CheckAtEnd(bool* refined, int* iter)
+{
+    double* g = fs_.All() ? ws_.np : ws_.g;
+    const Terms tm = StationarityResidual(g);
+    if (!tm.Stationary()) {
+        if (!fresh_) {
+            *refined = true;
+            return Recover() ? Continue : 2;
+        }
+        return Restart() ? Continue : 2;
+    }
+    double reach = 0.0;
+    switch (FlatWay(tm, &reach)) {
+    case Way::Unbounded:
+        return 4;
+    case Way::Further:
+        return Recentre(reach, iter);
+    case Way::Level:
+        break;
+    }
+    // The tie-break's pull, shift (x - centre), is what the data's
+    // stationarity misses by. Where it is more than its share, the centre
+    // moves to x: the regularised objective's least point is then the
+    // data's, or as near to it as one more step of the proximal point
+    // method brings it.
+    if (tm.pull > TieBreakShare * tm.size)
+        return Recentre(0.0, iter);
+    return 0;
+}
+
+// What the tie-break leaves at a point where no constraint is violated.
+// The multiple of the identity added to C (the shift) gives the
+// directions without curvature one, which stops x on them where the
+// regularised objective, the data's plus shift/2 |x - centre|^2 (the
+// centre at 0 at first), is least: short of where the data's objective
+// would take it. In y = J^-1 x the directions the active constraints
+// leave free are the columns of J from q_ on, and J2'(Cx + d) is the
+// slope of the data's objective along them (J2' N_A = 0: the multipliers
+// play no part); w = -J2 J2'(Cx + d) is the steepest way down among them,
+// and v (in z, see below) that way with its parts along directions with
+// curvature taken out. Along v the data's objective falls at slope
+// (Cx + d)'v and bends by v'Cv; the first bound or row that v heads for
+// stops it, however far. At a bounded optimum only the tie-break's own
+// pull, shift (x - centre), is left along v, and what it is worth is
+// rounding.
+// Level: nothing better lies along v. Unbounded: the objective falls
+// without end, at a slope beyond the rounding of its gradient, along v
+// without curvature that nothing stops. Further: the best
+// point along v, x + *reach v (at the first bound or row, or where the
+// curvature ends the fall), is better by more than MaterialGain of the
+// objective's terms.
+Solver::Way Solver::FlatWay(const Terms& tm, double* reach)
 {
     const int n = nf_;
     if (q_ >= n)
-        return false; // the active constraints hold every direction
+        return Way::Level; // the active constraints hold every direction
+    // The data's gradient less the active constraints' parts, Cx + d - N_A u,
+    // from the residual of the regularised objective (in np or g, see
+    // CheckAtEnd): the same slope along the free directions (J2' N_A = 0)
+    // without what rounding in J lets large multipliers add to it.
     double* g = ws_.np;
     double* gv = fs_.All() ? g : ws_.g;
-    ObjectiveTimes(ws_.x, gv);
-    double gMax = 0.0;
-    for (int i = 0; i < qp_.n; ++i) {
-        gMax = std::max(gMax, std::fabs(qp_.d[i]));
-        gv[i] += qp_.d[i] - shift_ * ws_.x[i];
-    }
-    if (!fs_.All())
-        fs_.ForEach([&](int k, int v) { g[k] = gv[v]; });
+    fs_.ForEach([&](int k, int v) {
+        g[k] = gv[v] - shift_ * (centred_ ? ws_.x[v] - centre_[v] : ws_.x[v]);
+    });
     double* t = ws_.dv;
     qp_.k.gemvT(ws_.J, n, n, n, g, t);
-    // w = -J2 t2, the steepest way down among the free directions (in the
-    // metric of the regularised objective); its slope per unit of length.
     double* w = ws_.z;
     std::fill(w, w + n, 0.0);
-    double fall = 0.0;
-    for (int j = q_; j < n; ++j) {
-        fall += t[j] * t[j];
+    for (int j = q_; j < n; ++j)
         qp_.k.axpy(w, -t[j], ws_.J + static_cast<long>(j) * n, n);
+    if (!(qp_.k.dot(w, w, n) > 0.0))
+        return Way::Level;
+    // w's parts along directions with curvature c are the tie-break's own
+    // pull on x there, shrunk by shift / c. One more pass through the
+    // regularised objective's inverse on the free directions,
+    // v = shift J2 J2'w = w - J2 J2'C w, shrinks them as much again and
+    // leaves the parts without curvature as they are: v is the way the
+    // tie-break has kept x from, with no trace of the others that would
+    // let a row barely touched by them seem to stop it.
+    double* h = ws_.dv;
+    for (int j = q_; j < n; ++j)
+        h[j] = qp_.k.dot(ws_.J + static_cast<long>(j) * n, w, n);
+    std::fill(w, w + n, 0.0);
+    for (int j = q_; j < n; ++j)
+        qp_.k.axpy(w, shift_ * h[j], ws_.J + static_cast<long>(j) * n, n);
+    // Curvature near the shift's shrinks less at each pass: a few more
+    // passes, v -= J2 J2'C v, while what is left of v bends by more than
+    // a rounding's share of the tie-break's curvature.
+    double* cv = ws_.dv;
+    double* h2 = ws_.r;
+    // Each pass leaves parts of the rounding of J's columns, whose lengths
+    // go up to 1 / sqrt(shift): parts below that, relative to v's largest,
+    // are rounding, set to 0 (lest a row they barely touch seem to stop v).
+    const double scale = ObjectiveScale(qp_, ws_.diag0);
+    const double noise = LeakGrowth * MachEps * scale / shift_;
+    double vv = 0.0, curve = 0.0;
+    for (int pass = 0;; ++pass) {
+        double vMax = 0.0;
+        for (int k = 0; k < n; ++k)
+            vMax = std::max(vMax, std::fabs(w[k]));
+        for (int k = 0; k < n; ++k)
+            if (std::fabs(w[k]) <= noise * vMax)
+                w[k] = 0.0;
+        FreeObjectiveTimes(w, cv);
+        vv = qp_.k.dot(w, w, n);
+        curve = std::max(qp_.k.dot(w, cv, n), 0.0);
+        if (pass == PurifyPasses || !(curve > DependentTol * shift_ * vv))
+            break;
+        for (int j = q_; j < n; ++j)
+            h2[j] = qp_.k.dot(ws_.J + static_cast<long>(j) * n, cv, n);
+        for (int j = q_; j < n; ++j)
+            qp_.k.axpy(w, -h2[j], ws_.J + static_cast<long>(j) * n, n);
     }
-    const double len = std::sqrt(qp_.k.dot(w, w, n));
-    if (!(fall > RunAwaySlope * gMax * len))
-        return false;
-    // Nothing may stop x on that way: no bound that w heads for, no row
-    // whose slack falls along it.
-    const double tiny = DependentTol * len;
-    bool open = true;
+    const double vLen = std::sqrt(vv);
+    if (!(vLen > 0.0))
+        return Way::Level;
+    // How far x may go along v: to the first bound that v heads for, the
+    // first row whose slack falls along it (a constraint v barely touches
+    // is one it runs along). (rate: how fast x nears the first of them
+    // along v, in distance to it per unit of reach; beyond: the first of
+    // those not already met within what the sweeps tolerate, onIt.)
+    const double tiny = DependentTol * vLen;
+    const double onIt = qp_.eps * XScale();
+    double far = Inf, rate = 0.0, beyond = Inf;
+    auto nearer = [&](double slack, double speed) {
+        const double t = std::max(slack, 0.0) / speed;
+        if (t < far) {
+            far = t;
+            rate = speed;
+        }
+        if (slack > onIt)
+            beyond = std::min(beyond, t);
+    };
     fs_.ForEach([&](int k, int v) {
-        open = open && !(w[k] > tiny && qp_.xu[v] < Inf) && !(w[k] < -tiny && qp_.xl[v] > -Inf);
+        if (w[k] > tiny && qp_.xu[v] < Inf)
+            nearer(qp_.xu[v] - ws_.x[v], w[k]);
+        else if (w[k] < -tiny && qp_.xl[v] > -Inf)
+            nearer(ws_.x[v] - qp_.xl[v], -w[k]);
     });
-    for (int r = qp_.me; r < qp_.m && open; ++r) {
+    for (int r = qp_.me; r < qp_.m; ++r) {
         double aw = 0.0;
         fs_.ForEach([&](int k, int v) { aw += qp_.a[r + static_cast<long>(v) * qp_.lda] * w[k]; });
-        open = !(aw < -tiny * RowNorm(r));
+        const double nrm = RowNorm(r);
+        if (aw < -tiny * nrm)
+            nearer(RowSlack(qp_, r, ws_.x) / nrm, -aw / nrm);
     }
-    return open;
+    // Curvature below what the factorisation takes for curvature is none
+    // to tell a way without end; it still ends the fall where it does.
+    const bool flat = !(curve > PivotFloor * scale * vLen * vLen);
+    // The data's slope along v; a slope within the rounding of the
+    // gradient is none.
+    const double slope = qp_.k.dot(g, w, n);
+    const bool falls = -slope > LevelSlope * tm.size * vLen;
+    if (far == Inf && flat)
+        return falls ? Way::Unbounded : Way::Level;
+    if (!falls)
+        return Way::Level;
+    // What going on is worth: to the first stop, or, where that is a
+    // constraint x already meets within the tolerance (one the iterations
+    // did not make active), to the next, past it on its face as far as v
+    // tells.
+    const double stop = curve > 0.0 ? -slope / curve : Inf;
+    const double tau = std::min(far, stop);
+    const double worth = std::min(far * rate <= onIt ? beyond : far, stop);
+    const double gain = worth == Inf ? Inf : -slope * worth - 0.5 * curve * worth * worth;
+    if (!(gain > MaterialGain * tm.objective))
+        return Way::Level;
+    *reach = tau;
+    if (far <= stop) {
+        // The centre goes past the constraint that stops the way by twice
+        // what the sweeps tolerate there, so that the least point misses
+        // it by more than that and the iterations make it active (the
+        // tie-break's own pull past the centre may be less than that).
+        double xMax = 1.0;
+        fs_.ForEach([&](int k, int v) { xMax = std::max(xMax, std::fabs(ws_.x[v] + far * w[k])); });
+        *reach += 2.0 * qp_.eps * xMax / rate;
+    }
+    return Way::Further;
+}
+
+// out = C v over the free variables (C as given, its free part).
+void Solver::FreeObjectiveTimes(const double* v, double* out) const
+{
+    const long ldc = qp_.ldc;
+    const double* c = qp_.c;
+    fs_.ForEach([&](int k, int u) { out[k] = ws_.diag0[u] * v[k]; });
+    fs_.ForEach([&](int k, int u) {
+        const double* cu = c + u * ldc;
+        fs_.ForEach([&](int j, int t) {
+            if (t < u) {
+                out[j] += cu[t] * v[k];
+                out[k] += cu[t] * v[j];
+            }
+        });
+    });
+}
+
+// Moves the tie-break's centre to x + reach v (v in z, from FlatWay; x
+// itself when reach is 0): the regularised objective's least point moves
+// as far along v's directions without curvature, and past it where the
+// data's objective still falls, so that the bound or row that stops the
+// way is met and made active by the iterations that go on from there. x
+// and the multipliers are recomputed for the new centre, an inequality
+// whose multiplier comes out below 0 leaving the active set, and the point
+// is checked again at the finish. Counts as an iteration. Continue, IFAIL
+// 1, or IFAIL 2 once the centre has moved more often than a way per free
+// variable explains.
+int Solver::Recentre(double reach, int* iter)
+{
+    if (recentres_ >= nf_ + ExtraRecentres)
+        return 2;
+    if (*iter > maxIter_)
+        return 1;
+    ++*iter;
+    ++recentres_;
+    const double* w = ws_.z;
+    fs_.ForEach([&](int k, int v) { centre_[v] = reach == 0.0 ? ws_.x[v] : ws_.x[v] + reach * w[k]; });
+    centred_ = true;
+    for (int l; (l = Refine()) >= 0;)
+        DropConstraint(l);
+    polished_ = false;
+    addedSinceCheck_ = false;
+    // The steps in from there carry the rounding of that point.
+    xStart_ = std::max(xStart_, XScale());
+    return Continue;
+}
+
+// The linear term of the free variables the iterations minimise with:
+// dRed, less shift times the tie-break's centre once it has moved (in np).
+const double* Solver::CentredTerm()
+{
+    if (!centred_)
+        return ws_.dRed;
+    double* g = ws_.np;
+    fs_.ForEach([&](int k, int v) { g[k] = ws_.dRed[k] - shift_ * centre_[v]; });
+    return g;
 }
 
 // The solve, in its steps: the data checked, the objective factorised, the
@@ -1421,8 +1793,8 @@ int Solver::AddEqualities(int* iter)
     return Continue;
 }
 
-// Inequalities and bounds: the most violated one added, until none is.
-// Returns IFAIL.
+// Inequalities and bounds: the most violated one added, until none is
+// (by the sweep's measure, then by each one's own size). Returns IFAIL.
 int Solver::AddInequalities(int* iter)
 {
     // Set once x has been corrected since the last constraint was added.
@@ -1434,9 +1806,11 @@ int Solver::AddInequalities(int* iter)
         double sp = 0.0;
         if (!FindViolated(tol, xMax, &p, &sp))
             return 3;
+        if (p < 0)
+            FindViolatedOnOwnScale(xMax, &p, &sp);
         int code = Continue;
         if (p < 0)
-            code = FinishOrRecover(tol, &refined);
+            code = FinishOrRecover(tol, &refined, iter);
         else if (!Finite(sp))
             code = 10 + p + 1;
         else if (IsActive(p))
@@ -1453,7 +1827,7 @@ int Solver::AddInequalities(int* iter)
 
 // No constraint is violated: the end, unless rounding has moved x off the
 // active constraints or left it short of stationary. Continue, or IFAIL.
-int Solver::FinishOrRecover(double tol, bool* refined)
+int Solver::FinishOrRecover(double tol, bool* refined, int* iter)
 {
     // Rounding may have moved x off the equalities (not in the sweep) or off
     // the active constraints; from a far start it also leaves x short of
@@ -1461,6 +1835,17 @@ int Solver::FinishOrRecover(double tol, bool* refined)
     // slacks are swept again after each).
     const bool roundedFar = MachEps * xStart_ > 1e-3 * tol;
     const bool holds = ActiveResidual() <= tol;
+    if (holds && fresh_ && roundedFar && polished_ && addedSinceCheck_) {
+        // The polish checked an earlier point: constraints were added
+        // since. x and the multipliers, just recomputed from the factors,
+        // are checked on the data here; when x is not stationary the
+        // factors are rebuilt from the data and the iterations go on
+        // (polishing again, which moves x, may send them round in a cycle).
+        double* g = fs_.All() ? ws_.np : ws_.g;
+        if (!StationarityResidual(g).Stationary())
+            return Restart() ? Continue : 2;
+        addedSinceCheck_ = false;
+    }
     if (holds && fresh_ && roundedFar && !polished_) {
         // A polish that has to correct the multipliers beyond rounding, or
         // finds one below 0, shows factors that have drifted: they are
@@ -1470,7 +1855,7 @@ int Solver::FinishOrRecover(double tol, bool* refined)
         return Continue;
     }
     if (holds && (fresh_ || !roundedFar))
-        return shift_ > 0.0 && RunsAway() ? 4 : 0;
+        return shift_ > 0.0 ? CheckAtEnd(refined, iter) : 0;
     if (*refined && (fresh_ || !roundedFar))
         return 2;
     *refined = true;
@@ -1524,6 +1909,8 @@ int Solver::AddViolated(int p, double sp, double tol, bool* refined, int* iter)
         }
         if (st == Step::Full) {
             AddConstraint(p, f);
+            if (polished_)
+                addedSinceCheck_ = true;
             *refined = false;
             return Continue;
         }
@@ -1629,7 +2016,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     qp.lastDiagIsEps = lastIsEps && NMAX == N;
 
     const int maxIter = Ql0001IterLimitOverride >= 0 ? Ql0001IterLimitOverride : 40 * (M + N);
-    Solver solver(qp, ws, fs, iwar, maxIter, rows);
+    Solver solver(qp, ws, fs, iwar, maxIter, rows, x);
     int it = 1;
     const int code = solver.Run(factorise, &it);
     *iter = it;

@@ -22,7 +22,9 @@
 //   A, B         constraint matrix (MMAX x N) and constants (M)
 //   XL, XU       bounds (N each); -inf / +inf mean no bound
 //   X            out: the solution; the last iterate when IFAIL is 1, 2, 4
-//                or 10 + k; untouched when IFAIL is 3 or 5
+//                or 10 + k; untouched when IFAIL is 3 or 5. Its contents on
+//                entry are not read; it serves as work space (N places)
+//                during the call.
 //   U            out, only when IFAIL is 0: multipliers, U(1..M) of the rows,
 //                U(M+1..M+N) of the lower bounds, U(M+N+1..M+2N) of the upper
 //                bounds, 0 for inactive ones (all MNN places written).
@@ -31,13 +33,16 @@
 //   IOUT, IPRINT accepted and ignored (nothing is printed)
 //   IFAIL        out: 0 solved; 1 more than 40(M+N) iterations; 2 accuracy
 //                too low to make further progress, or to prove X optimal
-//                (multipliers that stay below 0 after the factors were
-//                rebuilt from the data four times; X usable with care);
+//                (multipliers that stay below 0, or a point that stays short
+//                of stationary, after the factors were rebuilt from the data
+//                four times; or a tie-break that still keeps X from a better
+//                point after N + 8 moves of its centre, see below; X usable
+//                with care);
 //                3 a non-finite number (NaN or infinity) in C, D, A, B, in a
 //                passed factor, or a bound of NaN, XL = +inf or XU = -inf;
 //                4 unbounded: the objective falls without end along a
-//                direction without curvature that nothing bounds (X is
-//                where the tie-break below stopped it, no solution);
+//                direction without curvature that no bound nor row stops
+//                (X is where the tie-break below stopped it, no solution);
 //                5 a dimension or work array too short (nothing touched
 //                apart from the EPS rule on C); 10 + k the constraints are
 //                inconsistent, k = index of the constraint that could not be
@@ -54,10 +59,20 @@
 //                variable that XL = XU fixes, see below).
 //   EPS          accuracy: constraints violated by less than EPS (in distance
 //                to the constraint, relative to max(1, |x|)) count as met.
+//                An inequality row or a bound that is not active is also
+//                held to EPS of its own size, so that a far variable (|x|
+//                of 1e9, say) does not let a row over small ones miss by
+//                EPS |x|: row j to a slack A(j,.) x + B(j) of at least
+//                -EPS (|B(j)| + sum_i |A(j,i) x_i|), or -EPS times the
+//                row's length where that is larger; the bound of x_i to
+//                EPS max(1, |x_i|). (With |x| <= 1 both measures agree.)
+//                An active constraint holds to the rounding of the point
+//                (well within EPS of max(1, |x|)).
 //                At a degenerate point, a constraint that is a combination of
 //                the active ones counts as met within what their accuracy
 //                passes on to it, as far as rounding explains the miss.
-//   ITER         out: 1 + the number of iterations performed
+//   ITER         out: 1 + the number of iterations performed (a move of
+//                the tie-break's centre, below, counts as one)
 //
 // Rows are measured by their length, so their numbers may have any size
 // whose products stay finite.
@@ -72,22 +87,35 @@
 // (the smallest that gives the factorisation a safe margin); so is it when
 // C has curvature below 1e-10 of its largest diagonal element in some
 // direction. The multiple is measured against C, or against D when C is
-// zero (a linear programme). The result then meets the optimality
-// conditions of the original data up to that tie-break (relative 1e-8).
-// A programme whose objective falls without end along a direction of no
-// curvature (no bound nor row stops it) would end where the tie-break
-// stops it; it ends with IFAIL 4 instead. A way down that a bound or row
-// stops, however far, is not told apart: X is then the tie-break's point.
+// zero (a linear programme). The multiple is a tie-break: it may choose
+// among points that are equally good for the original data, never stop
+// short of a better one. Along a direction without curvature whose
+// objective falls, X goes on to the bound or row that stops it, however
+// far (1e10 and beyond): the tie-break, the multiple times
+// |x - centre|^2 / 2, has its centre moved there and the iterations go on
+// (the proximal point method; the centre starts at 0 and also moves to X
+// where the tie-break's pull, the multiple times |X - centre|, would keep
+// stationarity from holding to 1e-8 of the size of its terms). Only a
+// direction without curvature that nothing finite stops makes the
+// programme unbounded: IFAIL 4.
 //
 // Accuracy at IFAIL 0, on the original data: every row and bound met to
-// EPS as above; every inequality and bound multiplier >= 0; stationarity
-// within 1e-8 of the size of its terms (1e-7 with a semi-definite C, the
-// tie-break's share; up to 1e-6 when C's condition number nears 1e12,
-// where the objective still comes within 1e-8 of the optimum). Before it
-// reports IFAIL 0 the solver recomputes the multipliers from its factors;
-// where they come out below 0 beyond rounding (1e-8 of the largest), the
-// factors are rebuilt from the data and the iterations go on, so that a
-// point that is not the optimum is never reported as solved.
+// EPS as above, by both measures where it is not active; every inequality
+// and bound multiplier >= 0; stationarity within 1e-8 of the size of its
+// terms (with a tie-break 2e-8, its pull included; without one up to
+// 1e-6 when C's condition number nears 1e12, where the objective still
+// comes within 1e-8 of the optimum). Before it
+// reports IFAIL 0 the solver checks the point it returns on the data:
+// from a far start it recomputes the multipliers from its factors, and
+// with a tie-break it forms the residual of stationarity; where a
+// multiplier comes out below 0 beyond rounding (1e-8 of the largest), or
+// the point is short of stationary on its active set (1e-8 of the size of
+// the terms), the factors are rebuilt from the data and the iterations go
+// on, so that a point that is not the optimum is never reported as
+// solved. A constraint added after that check is checked again at the
+// point where the iterations end (the factors rebuilt when the point
+// fails it): the multipliers reported with IFAIL 0 were checked at the
+// point returned.
 //
 // The function keeps no state between calls (beyond what a caller keeps in
 // QlRowNorms, below) and is re-entrant; it allocates nothing. It always returns 0; the outcome is IFAIL.

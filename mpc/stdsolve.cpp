@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 using MpcUtil::Sq;
 using MpcUtil::At;
@@ -365,7 +366,10 @@ int MpcAppl::StdRunPass(int N, int k, bool trace, int& iter)
     StdQld.ifail = ifail;
     StdQld.iter = iter;
     const int result = StdPassResult(p, N, k, ifail, std::max(iter - 1, 0), trace);
-    StdTakePass(p, N);
+    // Only a solved pass's point is published (the Cvrs' steady-state
+    // values and calculated set points) and moves the next pass's bounds.
+    if (result == QpCode::Solved || result == 1)
+        StdTakePass(p, N);
     return result;
 }
 
@@ -504,6 +508,8 @@ int MpcAppl::StdPassResult(const StdShape& p, int N, int k, int ifail, int iters
         result = QpCode::WorkArray;
     } else if (ifail >= 10) {
         result = QpCode::Infeasible;
+    } else if (ifail == 4) {
+        result = QpCode::Unbounded;
     } else {
         result = QpCode::Unknown;
     }
@@ -804,23 +810,11 @@ int MpcAppl::StdSolve()
     if (result == QpCode::Solved) {
         StdStoreResults(N, trace);
     } else {
-        switch (result) {
-        case QpCode::Infeasible:
-            PostMsg(MsgError, this, "StdSolve: INFEASIBLE CONSTRAINTS");
-            break;
-        case QpCode::WorkArray:
-            PostMsg(MsgError, this, "StdSolve: WORK ARRAY TOO SHORT");
-            break;
-        case QpCode::MaxIter:
-            PostMsg(MsgError, this, "StdSolve: MAX ITERATIONS REACHED");
-            break;
-        case QpCode::Inaccurate:
-            PostMsg(MsgError, this, "StdSolve: NOT SUFFICIENT ACCURACY");
-            break;
-        default:
+        if (const char* what = QpCode::FailureText(result)) {
+            PostMsg(MsgError, this, (std::string("StdSolve: ") + what).c_str());
+        } else {
             PostMsg(MsgError, this, "StdSolve: UNKNOWN ERROR, inform = ");
             PostMsgInt(result);
-            break;
         }
     }
 

@@ -357,8 +357,10 @@ bool VmpcAppl::SolveQps(int N)
     if (ssierr != 0) {
         if (Trace())
             PrintDev();
-        PostMsg(Level19, this, "Steady state: INFEASIBLE CONSTRAINTS");
-        LogPrintf("N = %d StdSolve ERROR: ssierr = %d\n", N, ssierr);
+        // The failure the steady state met, by name.
+        const char* what = QpCode::FailureText(ssierr);
+        PostMsg(Level19, this, (std::string("Steady state: ") + (what ? what : "UNKNOWN ERROR")).c_str());
+        LogPrintf("N = %d StdSolve ERROR: ssierr = %d (%s)\n", N, ssierr, what ? what : "UNKNOWN ERROR");
     }
     EnterPhase(StepPhase::DynBuild);
     const int built = BuildDynQp(unconstrained);

@@ -51,17 +51,21 @@ void WriteModels()
     }
 }
 
-// Solver stand-in: fails while failing is set (IFAIL 11: inconsistent
-// constraints), else the real solver.
+// Solver stand-in: fails while failing is set (with failIfail, IFAIL 11:
+// inconsistent constraints, unless a test says otherwise), leaving a last
+// iterate far from anything, else the real solver.
 bool failing = false;
+int failIfail = 11;
 int FailingQld(const int* m, const int* me, const int* mmax, const int* n, const int* nmax, const int* mnn,
                double* c, const double* d, const double* a, const double* b, const double* xl, const double* xu,
                double* x, double* u, const int* iout, int* ifail, const int* iprint, double* war, const int* lwar,
                int* iwar, const int* liwar, const double* eps, int* iter, QlRowNorms* rows)
 {
     if (failing) {
-        *ifail = 11;
+        *ifail = failIfail;
         *iter = 1;
+        for (int i = 0; i < *n; ++i)
+            x[i] = 1e6;
         return 0;
     }
     return ql0001KeepingNorms(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, iout, ifail, iprint, war, lwar, iwar,
@@ -73,11 +77,13 @@ protected:
     ClosedLoop()
     {
         failing = false;
+        failIfail = 11;
         WriteModels();
     }
     ~ClosedLoop() override
     {
         failing = false;
+        failIfail = 11;
         CurSystem = nullptr;
     }
 
@@ -317,6 +323,40 @@ TEST_F(ClosedLoop, FailedStepsForceTheControllerOffBeyondFailMax)
         const std::string log = H().Log();
         EXPECT_NE(log.find("StdSolve ERROR: ssierr = "), std::string::npos);
     }
+}
+
+TEST_F(ClosedLoop, AFailedSteadyStatePublishesNothingAndSaysHowItFailed)
+{
+    ASSERT_NE(Start("FailMax= 10\n"), nullptr);
+    StepWithinLimits(5);
+    Update("Y", "SetPntOn= 3");
+    StepWithinLimits(3);
+    Cvr* y = dynamic_cast<Cvr*>(X("Y"));
+    ASSERT_NE(y, nullptr);
+    const double ssval = y->SSval;
+    const smpl calc = y->CalcSetPnt(N());
+    const int calcNewest = y->CalcSetPnt.n2;
+    // The set point moves, and the solver's last iterate lies far off: a
+    // failed steady state must pass on neither.
+    Update("Y", "SetPntOn= 1");
+    failing = true;
+    failIfail = 4;
+    H().Step();
+    EXPECT_EQ(a->FailCount, 1);
+    EXPECT_EQ(y->SSval, ssval);
+    EXPECT_EQ(y->CalcSetPnt.n2, calcNewest);
+    EXPECT_EQ(y->CalcSetPnt(N()).value, calc.value);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(y->SetPntFilt(N() + k).value, y->SetPntFilt(N() - 1).value) << k;
+    EXPECT_EQ(Count("StdSolve: UNBOUNDED OBJECTIVE"), 1);
+    EXPECT_EQ(Count("Steady state: UNBOUNDED OBJECTIVE"), 1);
+    EXPECT_EQ(Count("Steady state: INFEASIBLE CONSTRAINTS"), 0);
+    EXPECT_NE(H().Log().find("StdSolve ERROR: ssierr = 7 (UNBOUNDED OBJECTIVE)"), std::string::npos);
+    // Solved again, the steady state follows the new set point.
+    failing = false;
+    StepWithinLimits(1);
+    EXPECT_NEAR(y->CalcSetPnt(N()).value, 1.0, 1e-6);
+    EXPECT_LT(y->SetPntFilt(N()).value, y->SetPntFilt(N() - 1).value);
 }
 
 TEST_F(ClosedLoop, TheUnconstrainedMoveIsAppliedEvenWhenTheSteadyStateFails)

@@ -117,6 +117,7 @@ TEST_F(DynSolveTest, UnfinishedSolutionsAreFailures)
         {1, QpCode::MaxIter, "DynSolve: MAX ITERATIONS REACHED"},
         {2, QpCode::Inaccurate, "DynSolve: NOT SUFFICIENT ACCURACY"},
         {3, QpCode::Unknown, "DynSolve: UNKNOWN ERROR ifail =  3"},
+        {4, QpCode::Unbounded, "DynSolve: UNBOUNDED OBJECTIVE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ifail);

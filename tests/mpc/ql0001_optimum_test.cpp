@@ -56,13 +56,139 @@ INSTANTIATE_TEST_SUITE_P(
         // 116 variables, 54 of them without curvature: once f 106.6336.
         StoredCase{"negative_multiplier_clamped_semidefinite.qp", 0, 106.6327963003},
         // min -x1 with x1 >= 0 and no curvature: once IFAIL 0 at x1 = 2^26.
-        StoredCase{"unbounded_linear_objective.qp", 4, 0.0}),
+        StoredCase{"unbounded_linear_objective.qp", 4, 0.0},
+        // min -x1 with 0 <= x1 <= 1e8 and no curvature: once IFAIL 0 at
+        // x1 = 2^26, where the tie-break stopped it short of its limit.
+        StoredCase{"farbound_lp_1e8.qp", 0, -1e8},
+        // 258 variables, C of rank n/3 with a zero block: once IFAIL 0
+        // with f -231.46209 after constraints were added past the check.
+        StoredCase{"semidef_lp_2036_small.qp", 0, -231.462414734},
+        // A steady-state pass with a priced Mvr that only its limit stops,
+        // beside a relaxation penalty of 1e6: once IFAIL 0 at 0.67 of 500.
+        StoredCase{"steady_priced_mvr_far_limit.qp", 0, -6.5 - 0.5 / (1e6 + 1)}),
     [](const ::testing::TestParamInfo<StoredCase>& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));
         name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
         return name;
     });
+
+// Directions without curvature whose objective falls towards a bound or a
+// row, however far: the tie-break (the multiple of the identity that gives
+// them a curvature) must not stop them short. Optima worked out by hand.
+TEST(FlatDirectionQp, GoOnToTheBoundOrRowThatStopsThem)
+{
+    const double inf = INFINITY;
+    struct Case {
+        std::string what;
+        QpProblem p;
+        std::vector<double> xOpt;
+        double fOpt;
+    };
+    std::vector<Case> cases;
+    // A priced variable without curvature beside a stiff one (a large
+    // curvature sets the tie-break's size): min -x1 + 1e6 (x2^2 / 2 - x2).
+    for (double limit : {1e2, 3e4, 1e6, 1e8, 1e10})
+        cases.push_back({"limit " + std::to_string(limit),
+                         QpProblem::FromRows(2, {0, 0, 0, 1e6}, {-1, -1e6}, {}, {}, 0, {0, -5}, {limit, 5}),
+                         {limit, 1.0}, -limit - 5e5});
+    // A price 1e-9 of the other terms still pulls x1 to its limit.
+    cases.push_back({"small price",
+                     QpProblem::FromRows(2, {0, 0, 0, 1e6}, {-1e-3, -1e6}, {}, {}, 0, {0, -5}, {1e6, 5}),
+                     {1e6, 1.0}, -1e3 - 5e5});
+    // Two priced variables share a row x1 + x2 <= 1e9: the dearer price
+    // takes it all.
+    cases.push_back({"row shared by two",
+                     QpProblem::FromRows(3, {0, 0, 0, 0, 0, 0, 0, 0, 1}, {-1, -2, 0}, {-1, -1, 0}, {1e9}, 0,
+                                         {0, 0, -1}, {2e9, 2e9, 1}),
+                     {0.0, 1e9, 0.0}, -2e9});
+    // The flat direction (1, 1) is no single variable's:
+    // min (x1 - x2)^2 / 2 - x1 - x2 with x1 <= 1e7.
+    cases.push_back({"direction of two variables",
+                     QpProblem::FromRows(2, {1, -1, -1, 1}, {-1, -1}, {}, {}, 0, {-2e7, -2e7}, {1e7, 2e7}),
+                     {1e7, 1e7 + 1}, -2e7 - 0.5});
+    // No bound, only a row far out: x1 <= 1e9.
+    cases.push_back({"row without bounds",
+                     QpProblem::FromRows(2, {0, 0, 0, 1}, {-1, -1}, {-1, 0}, {1e9}, 0, {-inf, -inf}, {inf, inf}),
+                     {1e9, 1.0}, -1e9 - 0.5});
+    // A row through a curved variable stops the flat one: x1 <= 1e6 - 1e4 x2,
+    // so x2 goes to its lower bound -10 and x1 to 1.1e6.
+    cases.push_back({"row through a curved variable",
+                     QpProblem::FromRows(2, {0, 0, 0, 1}, {-1, 0}, {-1, -1e4}, {1e6}, 0, {0, -10}, {1e10, 10}),
+                     {1.1e6, -10.0}, -1.1e6 + 50});
+    // Once x1 lies at 1e10, a constraint over the small x2 (curvature 1e3,
+    // drawn to 1.5) must still hold to its own size, not to EPS of 1e10:
+    // missing it by 0.5 takes the objective 125 below the optimum. First
+    // a row through x1 with a coefficient of 1e-3 that leaves x2 <= 1 at
+    // x1's limit: x1 <= 1e10 + 1e3 (1 - x2).
+    cases.push_back({"row that a far variable tightens",
+                     QpProblem::FromRows(2, {0, 0, 0, 1e3}, {-1, -1.5e3}, {-1e-3, -1}, {1e7 + 1}, 0, {0, -10},
+                                         {1e10, 10}),
+                     {1e10, 1.0}, -1e10 - 1e3});
+    // Then x2 <= 0.4 + 1e-6 x1 holds x2 while x1 is small and lets it go at
+    // x1's limit, where x2 <= 1 stops it, as a bound or as a row.
+    for (bool asRow : {false, true})
+        cases.push_back({asRow ? "row over a small variable after a far move" : "bound after a far move",
+                         asRow ? QpProblem::FromRows(2, {0, 0, 0, 1e3}, {-1, -1.5e3}, {1e-6, -1, 0, -1}, {0.4, 1}, 0,
+                                                     {0, -10}, {1e10, 10})
+                               : QpProblem::FromRows(2, {0, 0, 0, 1e3}, {-1, -1.5e3}, {1e-6, -1}, {0.4}, 0, {0, -10},
+                                                     {1e10, 1}),
+                         {1e10, 1.0}, -1e10 - 1e3});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QpResult r = SolveQp(c.p, QpCall{1e-10});
+        ASSERT_EQ(r.ifail, 0);
+        // (The solver's accuracy is relative to the largest |x|.)
+        double scale = 1.0;
+        for (double e : c.xOpt)
+            scale = std::max(scale, std::fabs(e));
+        for (int i = 0; i < c.p.n; ++i)
+            EXPECT_NEAR(r.x[i], c.xOpt[i], 1e-9 * scale) << i;
+        EXPECT_NEAR(Objective(c.p, r.x), c.fOpt, 1e-9 * std::fabs(c.fOpt));
+        const KktResiduals k = CheckKkt(c.p, r.x, r.u);
+        EXPECT_LT(k.Worst(), 1e-8);
+    }
+}
+
+// x2 >= 1.95 is active, and x2 <= 1.95 - 1e-6 opposes it: a pair that
+// holds together only within the accuracy of a point whose x1 lies at its
+// limit of 1e10. Measured by its own size the second constraint is missed;
+// it depends on the active one and counts as met within what that passes
+// on to it, as at a degenerate point, instead of being taken up again and
+// again until the iteration limit. Either may be the row, the other the
+// bound.
+TEST(FlatDirectionQp, AConstraintOppositeAnActiveOneWithinTheFarPointsAccuracyIsMet)
+{
+    for (bool rowActive : {false, true}) {
+        SCOPED_TRACE(rowActive ? "row active" : "bound active");
+        const QpProblem p =
+            rowActive ? QpProblem::FromRows(2, {0, 0, 0, 1e3}, {-1, 5e3}, {0, 1}, {-1.95}, 0, {0, -10},
+                                            {1e10, 1.95 - 1e-6})
+                      : QpProblem::FromRows(2, {0, 0, 0, 1e3}, {-1, 5e3}, {0, -1}, {1.95 - 1e-6}, 0, {0, 1.95},
+                                            {1e10, 10});
+        const QpResult r = SolveQp(p, QpCall{1e-10});
+        ASSERT_EQ(r.ifail, 0);
+        EXPECT_NEAR(r.x[0], 1e10, 1.0);
+        EXPECT_NEAR(r.x[1], 1.95, 2e-6);
+    }
+}
+
+TEST(FlatDirectionQp, OnlyAWayThatNothingStopsIsUnbounded)
+{
+    const double inf = INFINITY;
+    // x1 without curvature and without an upper bound; its price is small
+    // beside the other terms (1e-9 of them), yet the objective falls
+    // without end. A row through it that only gains along it does not stop
+    // it either.
+    for (double price : {-1.0, -1e-3})
+        for (bool row : {false, true}) {
+            SCOPED_TRACE(std::to_string(price) + (row ? " with a row" : ""));
+            const QpProblem p =
+                row ? QpProblem::FromRows(2, {0, 0, 0, 1e6}, {price, -1e6}, {1, 1}, {10}, 0, {0, -5}, {inf, 5})
+                    : QpProblem::FromRows(2, {0, 0, 0, 1e6}, {price, -1e6}, {}, {}, 0, {0, -5}, {inf, 5});
+            EXPECT_EQ(SolveQp(p, QpCall{1e-10}).ifail, 4);
+        }
+}
 
 // A problem of n variables whose optimum x* is planted: part of the
 // variables has no curvature (or a curvature of 1e-6 and below), the rest a
@@ -201,6 +327,112 @@ TEST(PlantedQp, NearSingularDegenerateProblemsEndAtTheOptimumOrSayTheyDidNot)
     RecordProperty("ifail2", inaccurate);
     // An honest IFAIL 2 is allowed, but rarely.
     EXPECT_LE(inaccurate, 3);
+}
+
+// A semi-definite problem of n = 190..280 variables: C = G G' of rank about
+// n/3 over the variables outside a zero block (as the relaxation variables
+// of a steady-state pass give), dense rows through the planted x*, and
+// enough bounds active there to pin the directions without curvature, a
+// few more, some with a zero multiplier.
+Planted PlantedSemidefinite(unsigned seed)
+{
+    std::mt19937_64 rng(seed * 104729ULL + 3);
+    std::uniform_real_distribution<double> uni(0.0, 1.0);
+    std::normal_distribution<double> g(0.0, 1.0);
+    const int n = std::uniform_int_distribution<int>(190, 280)(rng);
+    const int rank = n / 3 + std::uniform_int_distribution<int>(-5, 5)(rng);
+    const int zero = int(n * (0.15 + 0.3 * uni(rng)));
+    const int m = std::uniform_int_distribution<int>(8, 40)(rng);
+    const int loose = std::uniform_int_distribution<int>(0, m / 3)(rng);
+    const int act = m - loose;
+    Planted pl;
+    QpProblem& p = pl.p;
+    p.n = n;
+    p.m = m;
+    p.me = 0;
+    std::vector<int> order(n);
+    for (int i = 0; i < n; ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    std::vector<bool> isZero(n, false);
+    for (int i = 0; i < zero; ++i)
+        isZero[order[i]] = true;
+    isZero[n - 1] = false; // (a zero C(n,n) would become EPS)
+    std::vector<double> G(size_t(n) * rank, 0.0);
+    for (int i = 0; i < n; ++i)
+        if (!isZero[i])
+            for (int c = 0; c < rank; ++c)
+                G[i + size_t(c) * n] = g(rng) / std::sqrt(double(rank));
+    p.C.assign(size_t(n) * n, 0.0);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i <= j; ++i) {
+            double sum = 0.0;
+            for (int c = 0; c < rank; ++c)
+                sum += G[i + size_t(c) * n] * G[j + size_t(c) * n];
+            p.C[i + size_t(j) * n] = p.C[j + size_t(i) * n] = sum;
+        }
+    std::vector<double> xs(n), u(m + 2 * n, 0.0);
+    for (double& e : xs)
+        e = g(rng);
+    p.A.assign(size_t(m) * n, 0.0);
+    p.b.assign(m, 0.0);
+    for (int r = 0; r < m; ++r) {
+        long double ax = 0.0L;
+        for (int k = 0; k < n; ++k) {
+            p.a(r, k) = g(rng);
+            ax += static_cast<long double>(p.a(r, k)) * xs[k];
+        }
+        p.b[r] = double(-ax + (r < act ? 0.0 : 0.1 + 2.0 * uni(rng)));
+    }
+    p.xl.resize(n);
+    p.xu.resize(n);
+    auto multiplier = [&] { return uni(rng) < 0.15 ? 0.0 : 10.0 * uni(rng); };
+    for (int r = 0; r < act; ++r)
+        u[r] = multiplier();
+    for (int i = 0; i < n; ++i) {
+        p.xl[i] = xs[i] - 0.2 - 2.0 * uni(rng);
+        p.xu[i] = xs[i] + 0.2 + 2.0 * uni(rng);
+    }
+    std::shuffle(order.begin(), order.end(), rng);
+    const int onBound = std::min(n, n - rank - act + std::uniform_int_distribution<int>(0, 4)(rng));
+    for (int t = 0; t < onBound; ++t) {
+        const int i = order[t];
+        if (uni(rng) < 0.5) {
+            p.xl[i] = xs[i];
+            u[m + i] = multiplier();
+        } else {
+            p.xu[i] = xs[i];
+            u[m + n + i] = multiplier();
+        }
+    }
+    p.d.assign(n, 0.0);
+    for (int i = 0; i < n; ++i) {
+        long double di = u[m + i] - u[m + n + i];
+        for (int j = 0; j < n; ++j)
+            di -= static_cast<long double>(p.C[i + size_t(j) * n]) * xs[j];
+        for (int r = 0; r < m; ++r)
+            di += static_cast<long double>(u[r]) * p.a(r, i);
+        p.d[i] = double(di);
+    }
+    pl.fOpt = Objective(p, xs);
+    return pl;
+}
+
+TEST(PlantedQp, SemidefiniteProblemsWithAZeroBlockAreCheckedWhereTheyEnd)
+{
+    // Seeds whose iterations, after the optimality check had passed, added
+    // further constraints (2 to 29) and ended up to 1e-3 of the objective
+    // away from the optimum with IFAIL 0.
+    for (unsigned seed : {27u, 73u, 153u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const Planted pl = PlantedSemidefinite(seed);
+        const QpProblem& p = pl.p;
+        const QpResult r = SolveQp(p, QpCall{1e-10});
+        ASSERT_EQ(r.ifail, 0);
+        EXPECT_LT(std::fabs(Objective(p, r.x) - pl.fOpt), 1e-8 * std::max(1.0, std::fabs(pl.fOpt)));
+        const KktResiduals k = CheckKkt(p, r.x, r.u);
+        EXPECT_LT(k.Worst(), 1e-8);
+    }
 }
 
 TEST(PlantedQp, ProblemsWithoutAnOptimumAreNotReportedSolved)

@@ -39,6 +39,30 @@ protected:
         ConsRow(Y3, 5, {1.0, 1.0}, -1e10, 1.0);
         RelxCol(Y3, {0});
     }
+    // One pass: A has a price (-0.01) and no set point or ideal value
+    // reaches it, its limits +-500; B follows Y1's set point (gain 1,
+    // target 2, weight 1) within +-10; Y3 = uB has its high limit 1 above
+    // the prediction, relaxable by up to 5 at the weight
+    // (highPnlty / Span)^2. Optimum: uA = 500, eH = 1 / (weight + 1),
+    // uB = 1 + eH.
+    void PricedMvrBesidePenalty(float highPnlty)
+    {
+        Ws(a).SetpRowCount = Ws(a).ConsRowCount = Ws(a).ConsCvrCount = Ws(a).RelxColCount = 0;
+        FreeMvrs({A, B}, 1000.0);
+        Ws(a).MvHighDev[0] = 500.0;
+        Ws(a).MvLowDev[0] = -500.0;
+        A->Price = -0.01f;
+        SetEval(*Y1, {5});
+        SetEval(*Y3, {5});
+        Put(Y1->SetPnt, N, N + Npred, 12.0, 1);
+        Y1->Fulf = 1.0f;
+        SetpRow(Y1, 5, {0.0, 1.0}, 2.0, 1.0f);
+        Put(Y3->High, N, N + Npred, 11.0, 1);
+        Y3->HighLimit = 5.0f;
+        Y3->HighPnlty = highPnlty;
+        ConsRow(Y3, 5, {0.0, 1.0}, -1e10, 1.0);
+        RelxCol(Y3, {0});
+    }
     int Solve()
     {
         return Logged([&] { return a->StdSolve(); });
@@ -169,6 +193,7 @@ TEST_F(StdSolveTest, FailedLastPassStoresNoSteadyStateResult)
     };
     const Case cases[] = {
         // Neither a last iterate nor an inaccurate one passes as a solution.
+        {4, QpCode::Unbounded, "StdSolve: UNBOUNDED OBJECTIVE"},
         {1, QpCode::MaxIter, "StdSolve: MAX ITERATIONS REACHED"},
         {2, QpCode::Inaccurate, "StdSolve: NOT SUFFICIENT ACCURACY"},
         {5, QpCode::WorkArray, "StdSolve: WORK ARRAY TOO SHORT"},
@@ -193,6 +218,66 @@ TEST_F(StdSolveTest, FailedLastPassStoresNoSteadyStateResult)
     }
     EXPECT_TRUE(Posted("Steady-State: Too many iterations"));
     EXPECT_NE(h.Log().find("IFAIL = 2, not sufficient accuracy"), std::string::npos);
+}
+
+TEST_F(StdSolveTest, APricedMvrThatOnlyItsLimitsStopReachesThem)
+{
+    ASSERT_TRUE(Y3);
+    // The relaxation's weight sets the size of the solver's tie-break on
+    // A, which has no curvature: it once stopped A at 0.67 (1e6) and 67
+    // (1e4) instead of its limit.
+    for (const float pnlty : {1000.0f, 100.0f}) {
+        SCOPED_TRACE(pnlty);
+        QldRecorder::Reset();
+        PricedMvrBesidePenalty(pnlty);
+        EXPECT_EQ(Solve(), QpCode::Solved);
+        ASSERT_EQ(QldRecorder::calls.size(), 1u);
+        const QldCall& c = QldRecorder::calls[0];
+        const double w = double(pnlty) * pnlty;
+        ASSERT_EQ(c.n, 4); // uA, uB, Y3's low and high relaxation
+        EXPECT_EQ(c.C[3 + 3 * 4], w);
+        EXPECT_EQ(c.C[0], 0.0);
+        EXPECT_NEAR(c.d[0], -0.01, 1e-9);
+        EXPECT_EQ(c.xu[0], 500.0);
+        const double eH = 1.0 / (w + 1.0);
+        EXPECT_NEAR(c.x[0], 500.0, 1e-7);
+        EXPECT_NEAR(c.x[1], 1.0 + eH, 1e-9);
+        EXPECT_NEAR(c.x[3], eH, 1e-9);
+        EXPECT_NEAR(A->SSval, 500.0, 1e-7);
+        EXPECT_NEAR(B->SSval, 1.0 + eH, 1e-9);
+        EXPECT_NEAR(Y3->SSval, 11.0 + eH, 1e-9);
+        EXPECT_NEAR(Y3->CalcHigh(N).value, 11.0 + eH, 1e-9);
+    }
+}
+
+TEST_F(StdSolveTest, AFailedPassPublishesNothing)
+{
+    ASSERT_TRUE(Y3);
+    PricedMvrBesidePenalty(1000.0f);
+    // The solver's point is the optimum; only the IFAIL says it failed.
+    struct Case {
+        int ifail, result;
+    };
+    for (const Case& c : {Case{1, QpCode::MaxIter}, Case{2, QpCode::Inaccurate}, Case{4, QpCode::Unbounded},
+                          Case{12, QpCode::Infeasible}}) {
+        SCOPED_TRACE(c.ifail);
+        QldRecorder::Reset();
+        QldRecorder::failCall = 0;
+        QldRecorder::failIfail = c.ifail;
+        A->SSval = 1.0;
+        Y1->SSval = 2.0;
+        Y3->SSval = 3.0;
+        const int newest1 = Y1->CalcSetPnt.n2, newest3 = Y3->CalcSetPnt.n2;
+        const double calc1 = Y1->CalcSetPnt(N).value, calc3 = Y3->CalcSetPnt(N).value;
+        EXPECT_EQ(Solve(), c.result);
+        EXPECT_EQ(A->SSval, 1.0);
+        EXPECT_EQ(Y1->SSval, 2.0);
+        EXPECT_EQ(Y3->SSval, 3.0);
+        EXPECT_EQ(Y1->CalcSetPnt.n2, newest1);
+        EXPECT_EQ(Y3->CalcSetPnt.n2, newest3);
+        EXPECT_EQ(Y1->CalcSetPnt(N).value, calc1);
+        EXPECT_EQ(Y3->CalcSetPnt(N).value, calc3);
+    }
 }
 
 TEST_F(StdSolveTest, IdealValueBeyondTheLimitIsShiftedBySpan)
