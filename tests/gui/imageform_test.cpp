@@ -149,7 +149,7 @@ TEST_F(ImageFormTest, AnImageFileThatIsNoFileIsRefusedWithOneLine)
         lines.push_back("** Image file " + picture + " not shown: it " + c.what + " **");
     }
     LoadPlant("DisplayGroup: g  GroupNo= 1\n" + images);
-    const auto& items = (*CurSystem->DisplayGroups().begin())->GetItems();
+    const auto& items = (*Systems[0].root->DisplayGroups().begin())->GetItems();
     ASSERT_EQ(items.size(), lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);

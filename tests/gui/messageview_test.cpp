@@ -23,8 +23,7 @@ protected:
     Mssg* Box()
     {
         Load("MsgBox: plant\nMinLvl= 1\nMaxLvl= 4\n");
-        CurSystem = Systems[0].root;
-        return dynamic_cast<Mssg*>(CurSystem->mssgs->First());
+        return dynamic_cast<Mssg*>(Systems[0].root->mssgs->First());
     }
     static QStringList Column(const MessageView& view, int column)
     {
@@ -39,7 +38,7 @@ TEST_F(MessageViewTest, ShowsTheNewestTenLinesByCategory)
 {
     Mssg* box = Box();
     ASSERT_NE(box, nullptr);
-    MessageView view(box);
+    MessageView view(host, box);
     EXPECT_EQ(view.messageGB->title(), QStringLiteral("Meldinger: plant"));
     EXPECT_EQ(view.messageListView->topLevelItemCount(), 0);
 
@@ -58,7 +57,7 @@ TEST_F(MessageViewTest, ShowsTheNewestTenLinesByCategory)
     for (int i = 3; i < 25; ++i)
         box->Put(3, QString::asprintf("    %07d 10:21:00 ", i).toLatin1().constData(),
                  QString::number(i).toLatin1().constData());
-    emit CurSystem->signalStep(1);
+    emit Systems[0].root->signalStep(1);
     QStringList texts = Column(view, 3);
     texts.sort();
     QStringList expected;
@@ -85,7 +84,7 @@ TEST_F(MessageViewTest, TheMessageTakesTheRestOfTheRowAndItsTipIsWhole)
     ASSERT_NE(box, nullptr);
     const QString text = QStringLiteral("Member updated: DeasOn= and a good deal more that a narrow cell cuts");
     box->Put(4, "    0000030 23:30:00 ", text.toLatin1().constData());
-    MessageView view(box);
+    MessageView view(host, box);
     QTreeWidget* list = view.messageListView;
     const int needed = list->fontMetrics().horizontalAdvance(text);
     for (const int width : {200, 424, needed + 500}) { // narrow, the designed width, and wide
@@ -134,7 +133,7 @@ TEST_F(MessageViewTest, ManyWrappedLinesSettleBesideTheScrollBar)
     ASSERT_NE(box, nullptr);
     for (int i = 0; i < 10; ++i)
         box->Put(3, "    0000030 23:30:00 ", "ERROR for MmbrUpdt: FailMax= -5 of ctrl out of range, not changed");
-    MessageView view(box);
+    MessageView view(host, box);
     view.resize(300, 200);
     view.show();
     QCoreApplication::processEvents();
@@ -160,14 +159,14 @@ TEST_F(MessageViewTest, ALinePostedShowsWithoutAStep)
     // next turn of the event loop, whole, with what was appended to it.
     Mssg* box = Box();
     ASSERT_NE(box, nullptr);
-    MessageView view(box);
-    const int step = CurSystem->N;
+    MessageView view(host, box);
+    const int step = Systems[0].root->N;
     for (int i = 0; i < 3; ++i) {
-        PostMsg(3 | MsgLevel::ReplaceBit, CurSystem, "ERROR for MmbrUpdt: ");
+        PostMsg(3 | MsgLevel::ReplaceBit, Systems[0].root, "ERROR for MmbrUpdt: ");
         PostMsgText("FailMax= -5 of ctrl out of range, must be at least 0, not changed");
     }
     QCoreApplication::processEvents();
-    EXPECT_EQ(CurSystem->N, step);
+    EXPECT_EQ(Systems[0].root->N, step);
     EXPECT_EQ(Column(view, 3),
               QStringList{QStringLiteral("ERROR for MmbrUpdt: FailMax= -5 of ctrl out of range, must be at least 0, "
                                          "not changed")});

@@ -1,7 +1,6 @@
 // The axis scale draws and the canvas markers of the plots, drawn into a
 // recording paint device: tick placement and labels of the time formats,
 // elapsed times, the hidden axis, the value axis, and the four markers.
-#include "engineharness.h"
 #include "paintrecorder.h"
 #include "plotmarkers.h"
 #include "plotscales.h"
@@ -92,12 +91,10 @@ TEST(TimeScaleDraw, TicksAndLabelsOfEachFormat)
         {"date format", TimeScaleDraw::DateFormat, 60, -3600, 0, {"datoformat", "datoformat"}},
         {"unknown format", 7, 60, -3600, 0, {"Unknown format", "Unknown format"}},
     };
-    BareSystem sys;
     ScopedClock clock(QTime(10, 37, 0));
     for (const Case& c : cases) {
-        sys.root->SetTerr(c.terr);
         TimeScaleDraw::setTimeFormat(c.format);
-        TimeScaleDraw draw(QTime(0, 0), c.step);
+        TimeScaleDraw draw(QTime(0, 0), c.step, [&c] { return c.terr; });
         PaintRecorder rec;
         DrawBottom(draw, c.lo, 0, rec);
         EXPECT_EQ(rec.texts(), c.labels) << c.what;
@@ -126,7 +123,6 @@ TEST(TimeScaleDraw, TicksAndLabelsOfEachFormat)
 // times after the clock moved.
 TEST(TimeScaleDraw, AReplotAfterTheClockMovedShowsTheNewTimes)
 {
-    BareSystem sys;
     ScopedClock clock(QTime(10, 37, 0));
     QwtPlot plot;
     plot.resize(500, 300);
@@ -150,7 +146,6 @@ TEST(TimeScaleDraw, AReplotAfterTheClockMovedShowsTheNewTimes)
 // stay are the same when the clock moves on by a tick.
 TEST(TimeScaleDraw, LabelsOfANarrowPlotNeverRunIntoEachOther)
 {
-    BareSystem sys;
     ScopedClock clock(QTime(13, 37, 0));
     const struct {
         double span;

@@ -291,7 +291,7 @@ TEST_F(TableFormTest, RowsAndLinesFollowTheEngine)
     lab->SetModelVal(7.24);
     lab->RecievedTime = CurN() - 6;
     Put(X("TC1")->Meas, 99.96);
-    emit CurSystem->signalStep(CurN());
+    emit Systems[0].root->signalStep(CurN());
 
     XvrRow* mvr = Row(*page, "FC1");
     EXPECT_EQ(mvr->text(3), QStringLiteral("ERR"));
@@ -382,7 +382,7 @@ TEST_F(TableFormTest, DoubleClicksByUserLevel)
         QString kind, meas;
         const QPointer<QObject> waiting = OnNextModal([&](QWidget* w) {
             kind = QString::fromLatin1(w->metaObject()->className());
-            emit CurSystem->signalStep(CurN());
+            emit Systems[0].root->signalStep(CurN());
             if (auto* base = w->findChild<QLineEdit*>(QStringLiteral("measLE")))
                 meas = base->text();
             static_cast<QDialog*>(w)->reject();

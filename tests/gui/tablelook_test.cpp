@@ -68,7 +68,7 @@ TEST_F(TableLook, TextsShowWholeAndThePagePicture)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     EXPECT_EQ(FormKit::unfitTextsOnEveryPage(page.get()), QStringList());
 
-    const auto& items = CurSystem->DisplayGroups().begin().operator*()->GetItems();
+    const auto& items = Systems[0].root->DisplayGroups().begin().operator*()->GetItems();
     auto it = items.begin();
     ++it;
     XvrMatrixForm matrix(host, *dynamic_cast<XvrMatrix*>(*it));
@@ -76,10 +76,10 @@ TEST_F(TableLook, TextsShowWholeAndThePagePicture)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&matrix));
     EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&matrix), QStringList());
 
-    auto* box = dynamic_cast<Mssg*>(CurSystem->mssgs->First());
+    auto* box = dynamic_cast<Mssg*>(Systems[0].root->mssgs->First());
     ASSERT_NE(box, nullptr);
     box->Put(3, "    0000012 10:20:30 ", "FC1 near its high limit");
-    MessageView messages(box);
+    MessageView messages(host, box);
     messages.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&messages));
     EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&messages), QStringList());

@@ -301,6 +301,23 @@ TEST_F(PlotMouse, TimeTicksLieOnTheLabelledTimes)
     EXPECT_FALSE(ticks.isEmpty());
 }
 
+// The clock labels add the shown system's "Terr=" seconds to the clock,
+// read at each draw: a change shows without a new axis.
+TEST_F(PlotMouse, TimeLabelsFollowTheShownSystemsClock)
+{
+    ScopedClock clock;
+    TimeScaleDraw::setTimeFormat(TimeScaleDraw::Clock);
+    DvrPlotForm p(host, Var<Dvr>("Feed"), XvrPlotForm::DetailMode);
+    Show(p);
+    const auto* draw = dynamic_cast<const TimeScaleDraw*>(p.plot->axisScaleDraw(QwtPlot::xBottom));
+    ASSERT_NE(draw, nullptr);
+    const double now = draw->nowPosition();
+    EXPECT_EQ(draw->label(now).text(), QStringLiteral("10:37"));
+    root->SetTerr(3600);
+    EXPECT_EQ(draw->label(now).text(), QStringLiteral("11:37"));
+    EXPECT_EQ(draw->label(now - 1800).text(), QStringLiteral("11:07"));
+}
+
 TEST_F(PlotMouse, ContextMenuOpensWithTheActiveEntryUnderThePointer)
 {
     DvrPlotForm p(host, Var<Dvr>("Feed"), XvrPlotForm::GroupMode);

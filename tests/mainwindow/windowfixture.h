@@ -30,6 +30,5 @@ protected:
     void LoadPlant(MainForm& form, const std::string& display)
     {
         Load(form, TablePlantLines(display));
-        CurSystem = Systems[0].root;
     }
 };

@@ -1,8 +1,5 @@
 #include "formsupport.h"
 
-#include "globals.h"
-#include "systems.h"
-
 #include <QDialog>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -32,16 +29,6 @@ void FormHostHub::slotAddXvrsToGroup(const QStringList& names)
 FormHost::FormHost() : hostHub(*this) {}
 
 FormHost::~FormHost() = default;
-
-Appl* FormHost::system() const
-{
-    // Once the window shows a system, that one: with several systems in the
-    // table, whichever of them the engine stepped last is not the one whose
-    // menus, groups and forms are on the screen.
-    if (Appl* shown = viewedSystem())
-        return shown;
-    return CurSystem ? CurSystem : Systems[0].root;
-}
 
 namespace FormSupport {
 

@@ -66,12 +66,15 @@ public:
 
     // ---- State the forms read.
     // The system whose menus, groups and forms the window shows; null
-    // before it shows one and after that one went (system() then falls back
-    // on the current system).
+    // before it shows one and after that one went.
     virtual Appl* viewedSystem() const = 0;
-    // The system the forms show: viewedSystem(), else the current one, else
-    // the first of the system table (null when there is none).
-    Appl* system() const;
+    // The system the forms show, and their only way to it: viewedSystem(),
+    // else the one the host falls back on (the main window: the engine's
+    // current system, else the first of the system table); null when there
+    // is none. A form never reads the engine's current system itself: with
+    // several systems, the one the engine stepped last need not be the one
+    // on the screen.
+    virtual Appl* system() const = 0;
     virtual KorvanGui::UserLevel currentUserLevel() const = 0;
     // The system steps on its own ("RunOn=", or paced by OPC).
     virtual bool isRunOn() const = 0;

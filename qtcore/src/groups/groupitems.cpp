@@ -313,7 +313,7 @@ QWidget* MessageViewGroupItem::createWidget(FormHost& host, QWidget* parent)
     Appl* sys = host.system();
     node* obj = sys && sys->mssgs ? sys->mssgs->Child(Latin1(name()).constData()) : nullptr;
     auto* box = dynamic_cast<Mssg*>(obj);
-    return box ? new MessageView(box, parent) : nullptr;
+    return box ? new MessageView(host, box, parent) : nullptr;
 }
 
 QWidget* PvrPlotGroupItem::createWidget(FormHost& host, QWidget* parent)

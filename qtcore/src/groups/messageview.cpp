@@ -1,8 +1,8 @@
 #include "messageview.h"
 
 #include "appl.h"
+#include "formsupport.h"
 #include "formwidgets.h"
-#include "globals.h"
 #include "mssg.h"
 
 #include <QGroupBox>
@@ -61,7 +61,7 @@ private:
 
 } // namespace
 
-MessageView::MessageView(Mssg* box, QWidget* parent, const char* name)
+MessageView::MessageView(FormHost& host, Mssg* box, QWidget* parent, const char* name)
     : messageViewBase(parent, name), box(box)
 {
     errorIcon = drawnIcon([](QPainter& p) {
@@ -120,8 +120,8 @@ MessageView::MessageView(Mssg* box, QWidget* parent, const char* name)
     messageListView->setItemDelegate(wrapping);
     messageListView->viewport()->installEventFilter(this);
     slotUpdate(0);
-    if (CurSystem)
-        connect(CurSystem, &Appl::signalStep, this, &MessageView::slotUpdate);
+    if (Appl* sys = host.system())
+        connect(sys, &Appl::signalStep, this, &MessageView::slotUpdate);
     // A line posted while the system stands still (a refused entry) shows
     // at once. The rebuild waits for the event loop: the poster appends to
     // the line after it was put, and many lines in a row rebuild once.

@@ -9,13 +9,16 @@
 
 #include <QIcon>
 
+class FormHost;
 class Mssg;
 class QStyledItemDelegate;
 
 class MessageView : public messageViewBase {
     Q_OBJECT
 public:
-    MessageView(Mssg* box, QWidget* parent = nullptr, const char* name = nullptr);
+    // host: the window the view is shown in; the view follows the steps of
+    // the system it shows.
+    MessageView(FormHost& host, Mssg* box, QWidget* parent = nullptr, const char* name = nullptr);
 
     // The category text of a line's level (its low four bits): "Fatal",
     // "Feil", "Advarsel", "Info", else "Ukjent".

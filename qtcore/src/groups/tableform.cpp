@@ -5,7 +5,6 @@
 #include "formfit.h"
 #include "formsupport.h"
 #include "formwidgets.h"
-#include "globals.h"
 #include "statedialog.h"
 #include "tablerows.h"
 #include "tvr.h"
@@ -85,23 +84,29 @@ int TableWidths::rowWidth(TableKind kind) const
 
 namespace {
 
-// The variable of the name when it is of the kind, else null.
-Xvr* findXvrOf(const char* name, KindWord kind)
+// The variable of the name in the system when it is of the kind, else null.
+Xvr* findXvrOf(Appl* sys, const char* name, KindWord kind)
 {
-    Appl* sys = CurSystem;
     auto* x = sys ? dynamic_cast<Xvr*>(sys->FindXvr(name)) : nullptr;
     return x && x->IsKind(kind) ? x : nullptr;
 }
 
 template <class R>
-XvrRow* makeRow(Xvr* xvr, QTreeWidget* list, bool shade)
+XvrRow* makeRow(FormHost&, Xvr* xvr, QTreeWidget* list, bool shade)
 {
     return new R(xvr, list, shade);
 }
 
-Xvr* findXvr(const QString& name)
+// A lab sample's row shows its times as steps of the system the host shows.
+template <>
+XvrRow* makeRow<SampleTvrRow>(FormHost& host, Xvr* xvr, QTreeWidget* list, bool shade)
 {
-    Appl* sys = CurSystem;
+    return new SampleTvrRow(host, xvr, list, shade);
+}
+
+// The variable of the name in the system, else null.
+Xvr* findXvr(Appl* sys, const QString& name)
+{
     return sys && !name.isEmpty() ? dynamic_cast<Xvr*>(sys->FindXvr(name.toLatin1().constData())) : nullptr;
 }
 
@@ -221,7 +226,7 @@ TableForm::TableForm(FormHost& host, const LayoutList<TableEntry>& entryList, in
             // The groups width from the application of the first variable
             // of the first list that has one (tried once per list).
             if (this->groupsSize < 0 && !names.empty()) {
-                Xvr* first = findXvr(QString::fromStdString(names.front()));
+                Xvr* first = findXvr(host.system(), QString::fromStdString(names.front()));
                 if (BaseAppl* appl = first ? first->GetAppl() : nullptr) {
                     this->groupsSize = appl->TopGroupUsed();
                     colWidths.setGroupsFromUsed(this->groupsSize);
@@ -278,7 +283,7 @@ TableForm::TableForm(FormHost& host, const LayoutList<TableEntry>& entryList, in
     scroll->setWidget(page);
     page->adjustSize();
 
-    if (Appl* sys = CurSystem)
+    if (Appl* sys = host.system())
         connect(sys, &Appl::signalStep, this, &TableForm::slotUpdate);
     slotUpdate();
 }
@@ -397,15 +402,15 @@ QTreeWidget* TableForm::makeXvrList(TableKind kind, const std::vector<std::strin
     // The kind a name must find and the row made for it, by list kind.
     const struct {
         KindWord kind;
-        XvrRow* (*make)(Xvr*, QTreeWidget*, bool);
+        XvrRow* (*make)(FormHost&, Xvr*, QTreeWidget*, bool);
     } rowKinds[] = {{XvrKind::Mvr, makeRow<MvrRow>},     {XvrKind::Cvr, makeRow<CvrRow>},
                     {XvrKind::Dvr, makeRow<DvrRow>},     {XvrKind::Evr, makeRow<EvrRow>},
                     {XvrKind::Tvr, makeRow<TvrRow>},     {Kind::Variable | Kind::SampleTvr, makeRow<SampleTvrRow>}};
     const auto& rowKind = rowKinds[int(kind)];
     bool shade = true;
     for (const std::string& n : names) {
-        Xvr* x = findXvrOf(n.c_str(), rowKind.kind);
-        XvrRow* row = x ? rowKind.make(x, view, shade) : nullptr;
+        Xvr* x = findXvrOf(host.system(), n.c_str(), rowKind.kind);
+        XvrRow* row = x ? rowKind.make(host, x, view, shade) : nullptr;
         if (!row)
             continue;
         shade = !shade;
@@ -423,7 +428,7 @@ QTreeWidget* TableForm::makeXvrList(TableKind kind, const std::vector<std::strin
 
 QTreeWidget* TableForm::makeApplList(const QString& name, QWidget* parent)
 {
-    Appl* sys = CurSystem;
+    Appl* sys = host.system();
     auto* appl = sys ? dynamic_cast<BaseAppl*>(sys->FindAppl(name.toLatin1().constData())) : nullptr;
     if (!appl)
         return nullptr;
@@ -511,7 +516,7 @@ void TableForm::addHeadingLabel(QFrame* frame, const QString& text, int pos, int
 void TableForm::addMeasLabel(QFrame* frame, const QString& name, const QString& statusName, int pos,
                              int sizeOffset)
 {
-    Xvr* xvr = findXvr(name);
+    Xvr* xvr = findXvr(host.system(), name);
     if (!xvr)
         return;
     double x;
@@ -521,7 +526,7 @@ void TableForm::addMeasLabel(QFrame* frame, const QString& name, const QString& 
     auto* label = new QLabel(frame);
     label->setObjectName(QStringLiteral("meas"));
     label->setFont(boldFont(sizeOffset));
-    measLabelList.push_back({xvr, label, findXvr(statusName)});
+    measLabelList.push_back({xvr, label, findXvr(host.system(), statusName)});
     label->move(int(W * x), 0);
     label->setAlignment(align | Qt::AlignVCenter);
     label->resize(width * W, label->sizeHint().height());
@@ -558,8 +563,9 @@ void TableForm::addColumnList(QBoxLayout* box, const ColumnList& entry, int conf
         // Lined up with the list's rows.
         cell->setFixedSize(colWidths.value * W, rowHeight);
         column->addWidget(cell);
-        if (Xvr* xvr = findXvr(QString::fromStdString(names[k]))) {
-            Xvr* status = k < int(statusNames.size()) ? findXvr(QString::fromStdString(statusNames[k])) : nullptr;
+        if (Xvr* xvr = findXvr(host.system(), QString::fromStdString(names[k]))) {
+            Xvr* status =
+                k < int(statusNames.size()) ? findXvr(host.system(), QString::fromStdString(statusNames[k])) : nullptr;
             measLabelList.push_back({xvr, cell, status});
         }
     }

@@ -4,7 +4,6 @@
 #include "baseappl.h"
 #include "cvr.h"
 #include "formsupport.h"
-#include "globals.h"
 #include "mvr.h"
 #include "sampletvr.h"
 #include "tvr.h"
@@ -344,12 +343,15 @@ void EvrRow::refresh()
     setColumn(3, TableText::fixed(variable->Meas.Now().value, variable->GetNfix()));
 }
 
-SampleTvrRow::SampleTvrRow(Xvr* xvr, QTreeWidget* list, bool shade) : XvrRow(xvr, list, shade, SampleTvrType) {}
+SampleTvrRow::SampleTvrRow(const FormHost& host, Xvr* xvr, QTreeWidget* list, bool shade)
+    : XvrRow(xvr, list, shade, SampleTvrType), host(host)
+{
+}
 
 void SampleTvrRow::refresh()
 {
     auto* s = static_cast<SampleTvr*>(variable);
-    Appl* sys = CurSystem;
+    const Appl* sys = host.system();
     const int n = sys ? sys->GetN() : 0;
     const double secs = sys ? sys->GetNsecs() : 0.0;
     setColumn(1, QString::fromLatin1(variable->GetText1()));

@@ -13,6 +13,7 @@
 #include <vector>
 
 class BaseAppl;
+class FormHost;
 class QHeaderView;
 class Xvr;
 
@@ -160,9 +161,11 @@ public:
     TvrRow(Xvr* xvr, QTreeWidget* list, bool shade) : EvrRow(xvr, list, shade, TvrType) {}
 };
 
+// The sample and received times show as steps of the system the host
+// (the window the table is shown in) shows.
 class SampleTvrRow : public XvrRow {
 public:
-    SampleTvrRow(Xvr* xvr, QTreeWidget* list, bool shade);
+    SampleTvrRow(const FormHost& host, Xvr* xvr, QTreeWidget* list, bool shade);
     void refresh() override;
 
 protected:
@@ -170,6 +173,7 @@ protected:
     bool normalWeight(int column) const override;
 
 private:
+    const FormHost& host;
     int infoCode = 0;
 };
 

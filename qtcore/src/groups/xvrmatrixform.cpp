@@ -4,7 +4,6 @@
 #include "fieldbinder.h"
 #include "formsupport.h"
 #include "formwidgets.h"
-#include "globals.h"
 #include "layoutplot.h"
 #include "tablerows.h"
 #include "tvr.h"
@@ -147,7 +146,7 @@ XvrMatrixForm::XvrMatrixForm(FormHost& host, const XvrMatrix& matrix, QWidget* p
     framelayout->addWidget(tableWidget);
     framelayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
-    Appl* sys = CurSystem;
+    Appl* sys = host.system();
     int k = 0;
     for (int r = 0; r < rows; ++r) {
         tableWidget->setRowLabel(r, QString::fromStdString(rowIds[r]));

@@ -143,6 +143,16 @@ Appl* MainForm::viewedSystem() const
     return shownSystem;
 }
 
+Appl* MainForm::system() const
+{
+    // Once the window shows a system, that one: with several systems in the
+    // table, whichever of them the engine stepped last is not the one whose
+    // menus, groups and forms are on the screen.
+    if (shownSystem)
+        return shownSystem;
+    return CurSystem ? CurSystem : Systems[0].root;
+}
+
 MainForm* MainForm::instance()
 {
     return dynamic_cast<MainForm*>(CurMainForm);
@@ -359,9 +369,10 @@ void MainForm::run()
     } catch (...) {
         stopOnFatalError("unknown exception");
     }
-    // Between passes the system shown is the current one, whichever system
-    // the pass stepped last: what the operator does in the window acts on
-    // the system it shows.
+    // Between passes the system shown is the engine's current one,
+    // whichever system the pass stepped last, for the engine's sake: the
+    // histories the forms read count their steps by it, and the operator's
+    // changes act on it. (Which system that is, the forms ask the window.)
     if (shownSystem)
         CurSystem = shownSystem;
     else if (showing)

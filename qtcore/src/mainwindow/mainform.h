@@ -60,8 +60,8 @@ public:
     // The system the window shows (the first one loaded, or the one the
     // operator chose); before the window shows one, the one in the engine
     // call that is running, else the first of the system table (null before
-    // it exists): FormHost::system().
-    using FormHost::system;
+    // it exists). The forms' answer to FormHost::system().
+    Appl* system() const override;
     // Shows another system of the table: its menus, groups, caption and
     // title take the window's place. Run control stays as it is.
     void showSystem(Appl* sys);

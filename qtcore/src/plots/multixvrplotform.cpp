@@ -347,7 +347,7 @@ void MultiXvrPlotForm::setUpDetail()
 
 void MultiXvrPlotForm::applyDisplaySettings(bool xAxisOn, bool yAxisOn, bool xGridOn, bool yGridOn)
 {
-    PlotFormKit::showTimeAxis(plot, xAxisOn, QTime(0, 0), dt);
+    PlotFormKit::showTimeAxis(host, plot, xAxisOn, QTime(0, 0), dt);
     PlotFormKit::showValueAxis(plot, yAxisOn, formMode == GroupMode, valueMarker);
     if (yAxisOn && formMode != GroupMode && !zoom)
         plot->setAxisScale(QwtPlot::yLeft, minY, maxY);

@@ -129,12 +129,18 @@ QwtPlotGrid* addGrid(QwtPlot* plot)
     return grid;
 }
 
-void showTimeAxis(QwtPlot* plot, bool on, const QTime& start, int dt)
+void showTimeAxis(const FormHost& host, QwtPlot* plot, bool on, const QTime& start, int dt)
 {
-    if (on)
-        plot->setAxisScaleDraw(QwtPlot::xBottom, new TimeScaleDraw(start, dt));
-    else
+    if (on) {
+        // The host outlives its forms' plots.
+        const auto terr = [&host] {
+            const Appl* sys = host.system();
+            return sys ? sys->GetTerr() : 0;
+        };
+        plot->setAxisScaleDraw(QwtPlot::xBottom, new TimeScaleDraw(start, dt, terr));
+    } else {
         plot->setAxisScaleDraw(QwtPlot::xBottom, new HiddenScaleDraw);
+    }
     plot->enableAxis(QwtPlot::xBottom, on);
 }
 

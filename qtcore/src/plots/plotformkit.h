@@ -94,8 +94,9 @@ QwtPlotMarker* addZeroLine(QwtPlot* plot, int width);
 void trendAxis(const FormHost& host, int& H, int& P, int& dt, int& L, std::vector<double>& x);
 
 // The time axis at the bottom shown with clock labels from start, steps
-// of dt seconds, or hidden.
-void showTimeAxis(QwtPlot* plot, bool on, const QTime& start, int dt);
+// of dt seconds, at the clock of the system the window (host) shows; or
+// hidden.
+void showTimeAxis(const FormHost& host, QwtPlot* plot, bool on, const QTime& start, int dt);
 
 // The value axis of a trend plot: in a display group its tick values
 // inside the canvas (marker, made on first use), in a detail view the

@@ -1,8 +1,5 @@
 #include "plotscales.h"
 
-#include "appl.h"
-#include "globals.h"
-
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
@@ -112,8 +109,8 @@ void ValueScaleDraw::draw(QPainter* painter, const QPalette& palette) const
 // ---------------------------------------------------------------------------
 // TimeScaleDraw
 
-TimeScaleDraw::TimeScaleDraw(const QTime& reference, int step)
-    : ref(reference), stepSecs(step < 1 ? 1 : step), font(LabelFont())
+TimeScaleDraw::TimeScaleDraw(const QTime& reference, int step, std::function<int()> terr)
+    : ref(reference), stepSecs(step < 1 ? 1 : step), terr(std::move(terr)), font(LabelFont())
 {
     offset = QFontMetrics(font).ascent() + 4;
     setTickLength(QwtScaleDiv::MinorTick, 0);
@@ -205,8 +202,7 @@ void TimeScaleDraw::draw(QPainter* painter, const QPalette& palette) const
     const int stride = LabelStride(fm, texts, TickPitch(scaleMap(), ticks));
     const double interval = ticks.size() > 1 ? ticks[1] - ticks[0] : 0.0;
     // The labels' own clock: the time of day the first label shows.
-    const int terr = CurSystem ? CurSystem->GetTerr() : 0;
-    const long long start = clock.addSecs(terr).msecsSinceStartOfDay() / 1000;
+    const long long start = clock.addSecs(terrSeconds()).msecsSinceStartOfDay() / 1000;
     for (int i = 0; i < ticks.size(); ++i) {
         const double t = ticks[i];
         drawTick(painter, t, tickLength(QwtScaleDiv::MajorTick));
@@ -221,8 +217,7 @@ void TimeScaleDraw::draw(QPainter* painter, const QPalette& palette) const
 
 QwtText TimeScaleDraw::label(double v) const
 {
-    const int terr = CurSystem ? CurSystem->GetTerr() : 0;
-    const QTime t = clockTime().addSecs(terr).addSecs(WholeSeconds(v - nowPos));
+    const QTime t = clockTime().addSecs(terrSeconds()).addSecs(WholeSeconds(v - nowPos));
     switch (timeFormatValue) {
     case Seconds: return QwtText(QString::number(-t.secsTo(ref)));
     case Steps: return QwtText(QString::number(-(t.secsTo(ref) / stepSecs)));

@@ -53,8 +53,10 @@ public:
     enum Format { Seconds = 0, Steps = 1, Clock = 2, DateFormat = 3 };
 
     // reference: the origin of the seconds and steps formats; step: the
-    // system's step in whole seconds (below 1 counts as 1).
-    TimeScaleDraw(const QTime& reference, int step);
+    // system's step in whole seconds (below 1 counts as 1); terr: the
+    // shown system's "Terr=", the seconds added to the clock in its time
+    // texts, asked at every draw (none: 0).
+    TimeScaleDraw(const QTime& reference, int step, std::function<int()> terr = {});
 
     // The one time format of every time axis (default Clock); each label
     // reads it, so a change shows at every plot's next redraw.
@@ -96,8 +98,12 @@ public:
     int labelOffset() const { return offset; }
 
 private:
+    // The shown system's "Terr=" seconds.
+    int terrSeconds() const { return terr ? terr() : 0; }
+
     QTime ref;
     int stepSecs;
+    std::function<int()> terr;
     int offset; // label baseline below the backbone: font ascent + 4
     QFont font;
     double nowPos = 0;

@@ -229,7 +229,7 @@ void PvrPlotForm::slotDisplaySettings(bool autoscaleOn, bool spanscaleOn, bool x
     plot->setAxisScale(QwtPlot::yLeft, min, max);
 
     xAxis = xAxisOn;
-    PlotFormKit::showTimeAxis(plot, xAxis, QTime(0, 0), dt);
+    PlotFormKit::showTimeAxis(host, plot, xAxis, QTime(0, 0), dt);
     setTimeAxis();
 
     yAxis = yAxisOn;

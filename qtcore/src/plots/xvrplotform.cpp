@@ -392,7 +392,7 @@ void XvrPlotForm::applyDisplaySettings(bool autoscaleOn, bool spanscaleOn, bool 
         plot->setAxisScale(QwtPlot::yLeft, min, max);
     }
     xAxis = xAxisOn;
-    PlotFormKit::showTimeAxis(plot, xAxis, QTime(0, 0), dt);
+    PlotFormKit::showTimeAxis(host, plot, xAxis, QTime(0, 0), dt);
     yAxis = yAxisOn;
     yAxisDraw();
     xGrid = xGridOn;
@@ -448,7 +448,7 @@ void XvrPlotForm::slotYGrid(bool on)
 void XvrPlotForm::slotXAxis(bool on)
 {
     xAxis = on;
-    PlotFormKit::showTimeAxis(plot, on, QTime::currentTime(), dt);
+    PlotFormKit::showTimeAxis(host, plot, on, QTime::currentTime(), dt);
     plot->replot();
 }
 

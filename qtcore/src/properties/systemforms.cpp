@@ -182,7 +182,7 @@ void SystemPlotForm::slotYGrid(bool on)
 void SystemPlotForm::slotXAxis(bool on)
 {
     xAxis = on;
-    PlotFormKit::showTimeAxis(plot, on, QTime(0, 0), stepSecs);
+    PlotFormKit::showTimeAxis(host, plot, on, QTime(0, 0), stepSecs);
     setTimeAxis();
 }
 

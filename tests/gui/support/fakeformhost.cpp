@@ -1,6 +1,8 @@
 #include "fakeformhost.h"
 
 #include "appl.h"
+#include "globals.h"
+#include "systems.h"
 
 #include <QDialog>
 #include <QMenuBar>
@@ -19,6 +21,11 @@ void FakeFormHost::setUserLevel(KorvanGui::UserLevel to)
 {
     level = to;
     emit hub()->userChanged(to);
+}
+
+Appl* FakeFormHost::system() const
+{
+    return CurSystem ? CurSystem : Systems[0].root;
 }
 
 bool FakeFormHost::isRunOn() const

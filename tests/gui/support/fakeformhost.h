@@ -54,6 +54,9 @@ public:
 
     // ---- FormHost.
     Appl* viewedSystem() const override { return nullptr; }
+    // The engine's current system (one a test made so, or the configuration
+    // read last), else the first of the system table.
+    Appl* system() const override;
     KorvanGui::UserLevel currentUserLevel() const override { return level; }
     bool isRunOn() const override;
     bool isRemoteDisplay() const override;

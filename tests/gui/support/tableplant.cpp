@@ -57,12 +57,11 @@ Nfix= 1
 void TableForms::LoadPlant(const std::string& display)
 {
     Load(TablePlantLines(display));
-    CurSystem = Systems[0].root;
 }
 
 Xvr* TablePlantKit::X(const char* name)
 {
-    return dynamic_cast<Xvr*>(CurSystem->FindXvr(name));
+    return dynamic_cast<Xvr*>(Systems[0].root->FindXvr(name));
 }
 
 void TablePlantKit::Put(bffr& history, double value, int status)

@@ -21,7 +21,7 @@ protected:
     template <class T>
     T* FirstItem()
     {
-        return dynamic_cast<T*>(*CurSystem->DisplayGroups().begin().operator*()->GetItems().begin());
+        return dynamic_cast<T*>(*Systems[0].root->DisplayGroups().begin().operator*()->GetItems().begin());
     }
     static Xvr* X(const char* name);
     // Sets the current sample of a history.
