@@ -111,6 +111,33 @@ bool checkUpdateText(const QString& text, int maxLength, QString* message)
     return why.isEmpty();
 }
 
+QPalette readablePalette(const QLineEdit* edit, bool activeTextColour)
+{
+    QPalette p = edit->palette();
+    const QColor text = activeTextColour ? p.color(QPalette::Active, QPalette::Text) : QColor(Qt::black);
+    p.setColor(QPalette::Disabled, QPalette::Text, text);
+    return p;
+}
+
+void prepareNumeric(QLineEdit* edit, const QPalette& palette)
+{
+    edit->setAlignment(Qt::AlignRight);
+    edit->setPalette(palette);
+    edit->installEventFilter(LineEditFilter::instance());
+}
+
+void prepareText(QLineEdit* edit, const QPalette& palette)
+{
+    edit->setPalette(palette);
+    edit->installEventFilter(TextEditFilter::instance());
+}
+
+void setUnlessEditing(QLineEdit* edit, const QString& text)
+{
+    if (!LineEditFilter::isEditing(edit) && edit->text() != text)
+        edit->setText(text);
+}
+
 FieldBinder::FieldBinder(QWidget* widget, bool enableUser, bool enableOperator, bool enableManager,
                          bool enableRoot)
     : widget(widget), enableUser(enableUser), enableOperator(enableOperator), enableManager(enableManager),

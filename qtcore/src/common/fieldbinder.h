@@ -29,6 +29,7 @@
 #include <QCheckBox>
 #include <QHash>
 #include <QLineEdit>
+#include <QPalette>
 #include <QSignalBlocker>
 #include <QString>
 #include <cfloat>
@@ -77,6 +78,18 @@ constexpr int MaxUpdateText = 200;
 // unchanged from the change log: no double quote, at most maxLength
 // characters, only Latin-1 characters. Else false with the message to show.
 bool checkUpdateText(const QString& text, int maxLength, QString* message);
+
+// Fields a form fills and refreshes itself, without a binder, set up and
+// refreshed as the binders do theirs.
+// The palette of edit with the disabled text colour set to black, or to
+// the active text colour, so that disabled fields stay readable.
+QPalette readablePalette(const QLineEdit* edit, bool activeTextColour);
+// A numeric edit: right-aligned (committed), the palette, the numeric filter.
+void prepareNumeric(QLineEdit* edit, const QPalette& palette);
+// A text edit: the palette and the text filter.
+void prepareText(QLineEdit* edit, const QPalette& palette);
+// Sets a numeric edit's text unless it is being edited.
+void setUnlessEditing(QLineEdit* edit, const QString& text);
 
 class FieldBinder {
 public:

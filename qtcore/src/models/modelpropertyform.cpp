@@ -4,10 +4,10 @@
 
 #include "appl.h"
 #include "exprmodl.h"
+#include "fieldbinder.h"
 #include "formsupport.h"
 #include "plotformkit.h"
 #include "stepmodl.h"
-#include "xvrpropertykit.h"
 
 #include <QAction>
 #include <QDoubleValidator>
@@ -125,12 +125,12 @@ ModelPropertyForm::ModelPropertyForm(FormHost& host, StepModl* model, QWidget* p
     number(arxNyLE, &S::SetArxNy, &S::GetArxNy);
     number(arxNdLE, &S::SetArxNd, &S::GetArxNd);
 
-    const QPalette palette = XvrPropertyKit::readablePalette(text1LE, false);
+    const QPalette palette = readablePalette(text1LE, false);
     for (QLineEdit* e : {text1LE, text2LE, aTextLE, bTextLE, cTextLE})
-        XvrPropertyKit::prepareText(e, palette);
+        prepareText(e, palette);
     for (QLineEdit* e : {filtFactorLE, firsmoothLE, arxNuLE, arxNyLE, arxNdLE, nModlLE, amplLE, lag1LE, lag2LE,
                          lead1LE, delayLE})
-        XvrPropertyKit::prepareNumeric(e, palette);
+        prepareNumeric(e, palette);
     for (QLineEdit* e : {cvrLE, ivrLE, scaleLE, aSizeLE, bSizeLE, cSizeLE})
         e->setPalette(palette);
     nModlLE->setValidator(new QIntValidator(nModlLE));
@@ -283,7 +283,7 @@ void ModelPropertyForm::updateModelState()
     }
     fitTextEdits();
     if (const Appl* sys = host.system())
-        XvrPropertyKit::setUnlessEditing(nModlLE, QString::number(sys->GetNmodl()));
+        setUnlessEditing(nModlLE, QString::number(sys->GetNmodl()));
     if (tf) {
         scaleLE->setText(QString::number(tf->GetScale(), 'g', 3));
         const std::pair<QLineEdit*, double> fields[] = {
@@ -291,7 +291,7 @@ void ModelPropertyForm::updateModelState()
             {lead1LE, tf->GetLead1()}, {delayLE, tf->GetDelay()},
         };
         for (const auto& f : fields)
-            XvrPropertyKit::setUnlessEditing(f.first, QString::number(f.second, 'g', 6));
+            setUnlessEditing(f.first, QString::number(f.second, 'g', 6));
     }
 }
 

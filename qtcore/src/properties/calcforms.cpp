@@ -193,9 +193,9 @@ CalcPvrPropertyForm::CalcPvrPropertyForm(FormHost& host, CalcPvr* pvr, QWidget* 
                                          Qt::WindowFlags fl)
     : calcpvrPropertyFormBase(parent, name, fl), host(host), pvr(pvr), generation(host.loadGeneration())
 {
-    const QPalette palette = XvrPropertyKit::readablePalette(text1LE, false);
+    const QPalette palette = readablePalette(text1LE, false);
     for (QLineEdit* e : {text1LE, text2LE, algLE})
-        XvrPropertyKit::prepareText(e, palette);
+        prepareText(e, palette);
     for (QLineEdit* e : {xvrIdLE, qualityLE, valueLE})
         e->setPalette(palette);
     Xvr* target = pvr ? pvr->Variable() : nullptr;

@@ -278,11 +278,11 @@ SystemPropertyForm::SystemPropertyForm(FormHost& host, Appl* system, QWidget* pa
     binders.insert(new IntFieldBinder<A>(TErrLE, &A::SetTerr, &A::GetTerr, No, No, Yes, Yes,
                                          BinderMessage::notAnIntegerInRange()));
 
-    const QPalette palette = XvrPropertyKit::readablePalette(text1LE, false);
+    const QPalette palette = readablePalette(text1LE, false);
     for (QLineEdit* e : {text1LE, text2LE})
-        XvrPropertyKit::prepareText(e, palette);
+        prepareText(e, palette);
     for (QLineEdit* e : {debugNRLE, TErrLE, nmodlLE})
-        XvrPropertyKit::prepareNumeric(e, palette);
+        prepareNumeric(e, palette);
     for (QWidget* w : std::initializer_list<QWidget*>{currNLE, deltaTLE, nhistLE, npredLE, nstepLE, nxupdSB,
                                                       logOnLE, maxLogonLE})
         w->setPalette(palette);

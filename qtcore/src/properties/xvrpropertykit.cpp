@@ -46,27 +46,6 @@ bool ownedBy(const Xvr* xvr, KindWord applKind)
     return appl && (appl->kind & bits) == (applKind & bits);
 }
 
-QPalette readablePalette(const QLineEdit* measEdit, bool activeTextColour)
-{
-    QPalette p = measEdit->palette();
-    const QColor text = activeTextColour ? p.color(QPalette::Active, QPalette::Text) : QColor(Qt::black);
-    p.setColor(QPalette::Disabled, QPalette::Text, text);
-    return p;
-}
-
-void prepareNumeric(QLineEdit* edit, const QPalette& palette)
-{
-    edit->setAlignment(Qt::AlignRight);
-    edit->setPalette(palette);
-    edit->installEventFilter(LineEditFilter::instance());
-}
-
-void prepareText(QLineEdit* edit, const QPalette& palette)
-{
-    edit->setPalette(palette);
-    edit->installEventFilter(TextEditFilter::instance());
-}
-
 QString gText(double value)
 {
     return QString::number(value, 'g', 6);
@@ -75,12 +54,6 @@ QString gText(double value)
 QString measText(Xvr* xvr)
 {
     return QString::number(current(xvr->Meas).value, 'f', qBound(0, xvr->GetNfix(), 15));
-}
-
-void setUnlessEditing(QLineEdit* edit, const QString& text)
-{
-    if (!LineEditFilter::isEditing(edit) && edit->text() != text)
-        edit->setText(text);
 }
 
 void fillPlotEdits(Xvr* xvr, QLineEdit* maxEdit, QLineEdit* minEdit, QLineEdit* spanEdit)

@@ -1,6 +1,7 @@
-// What the variable property forms share: the readable palette of their
-// display fields, the value texts, the limit boxes with their edits, the
-// plot fields, the group-membership table and the manual move.
+// What the variable property forms share: the value texts, the limit boxes
+// with their edits, the plot fields, the group-membership table and the
+// manual move (the palette and filters of their fields are the binders'
+// helpers, fieldbinder.h).
 //
 // Every change of the variable's configuration goes through its setters
 // (one member update each); the plot fields are stored directly in the
@@ -10,7 +11,6 @@
 
 #include "node.h"
 
-#include <QPalette>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -39,20 +39,10 @@ QString manualMoveMessage();   // a manual move that is no number
 // and identity all equal); false without an owning application.
 bool ownedBy(const Xvr* xvr, KindWord applKind);
 
-// The palette of measEdit with the disabled text colour set to black, or to
-// the active text colour, so that disabled fields stay readable.
-QPalette readablePalette(const QLineEdit* measEdit, bool activeTextColour);
-// A numeric edit: right-aligned (committed), the palette, the numeric filter.
-void prepareNumeric(QLineEdit* edit, const QPalette& palette);
-// A text edit: the palette and the text filter.
-void prepareText(QLineEdit* edit, const QPalette& palette);
-
 // A limit or tuning value: 6 significant digits.
 QString gText(double value);
 // The current measurement, fixed-point with the variable's "Nfix=" decimals.
 QString measText(Xvr* xvr);
-// Sets a numeric edit's text unless it is being edited.
-void setUnlessEditing(QLineEdit* edit, const QString& text);
 
 // The plot fields, filled once at construction.
 void fillPlotEdits(Xvr* xvr, QLineEdit* maxEdit, QLineEdit* minEdit, QLineEdit* spanEdit);

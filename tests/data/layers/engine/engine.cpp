@@ -1,0 +1,2 @@
+#include "engine.h"
+#include "../qtcore/src/common/common.h" // refused

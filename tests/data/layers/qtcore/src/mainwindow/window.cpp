@@ -1,0 +1,3 @@
+#include "window.h"
+#include "group.h"
+#include "../../../sitemodels/gui/blend.h" // refused

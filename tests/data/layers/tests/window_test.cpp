@@ -1,0 +1,1 @@
+#include "../qtcore/src/mainwindow/window.h"
