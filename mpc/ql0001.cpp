@@ -1095,8 +1095,9 @@ bool Solver::FindViolated(double tol, double xMax, int* p, double* sp)
 // allowed, in *p with its slack in *sp; *p = -1 when none is missed
 // (always when max |x| <= 1: the measures agree). Rows that a degenerate
 // point lets miss (Tolerate: weight below their norm's inverse) are left
-// out. Called right after a sweep at x that found nothing to add: only the
-// rows whose slack that sweep leaves possibly below 0 are formed again.
+// out. Called at the end, after a sweep at x that found nothing to add and
+// the checks that leave x as it is: only the rows whose slack that sweep
+// leaves possibly below 0 are formed again.
 void Solver::FindViolatedOnOwnScale(double xMax, int* p, double* sp) const
 {
     *p = -1;
@@ -1806,20 +1807,32 @@ int Solver::AddInequalities(int* iter)
         double sp = 0.0;
         if (!FindViolated(tol, xMax, &p, &sp))
             return 3;
-        if (p < 0)
-            FindViolatedOnOwnScale(xMax, &p, &sp);
         int code = Continue;
-        if (p < 0)
+        if (p < 0) {
+            // The measure of each constraint's own size comes last, at a
+            // point the end's checks have accepted (x as the sweep left
+            // it): taken up earlier, a bound that a flat variable only
+            // grazes on its way out becomes active with a multiplier that
+            // the tie-break's pull holds at 0, and keeps it short of its
+            // far limit.
             code = FinishOrRecover(tol, &refined, iter);
-        else if (!Finite(sp))
-            code = 10 + p + 1;
-        else if (IsActive(p))
-            // Rounding has left an active constraint violated. Correct x
-            // once; when that does not help, the accuracy asked for is out
-            // of reach.
-            code = RecoverOnce(&refined);
-        else
-            code = AddViolated(p, sp, tol, &refined, iter);
+            if (code == 0) {
+                FindViolatedOnOwnScale(xMax, &p, &sp);
+                if (p >= 0)
+                    code = Continue;
+            }
+        }
+        if (p >= 0 && code == Continue) {
+            if (!Finite(sp))
+                code = 10 + p + 1;
+            else if (IsActive(p))
+                // Rounding has left an active constraint violated. Correct
+                // x once; when that does not help, the accuracy asked for
+                // is out of reach.
+                code = RecoverOnce(&refined);
+            else
+                code = AddViolated(p, sp, tol, &refined, iter);
+        }
         if (code != Continue)
             return code;
     }
