@@ -209,11 +209,59 @@ int Appl::Calc(int flags)
     return 0;
 }
 
+// The steps of initialising (command 1) or reloading the system: the
+// settings and lists cleared, the configuration read, the objects started,
+// and what the run needs set up. A configuration that yields no system or
+// passes the bound of what it may make leaves the system table instead.
 void Appl::Initialise(int flags)
 {
     const bool init = (flags & CalcFlag::Init) != 0;
+    ResetSettings(init);
+    EmptyLists(init);
 
-    // 1. Parameters that the configuration may set again.
+    // What the configuration makes, from its reading to the end of its
+    // start, is bounded (the memory the machine leaves it, and
+    // Cnfg::MaxObjects for what its text makes): a configuration that the
+    // bound stops does not run at all, so that no system runs as less than
+    // it was configured. A display's master was read whole: the display's
+    // reading is bounded on its own and it shows what of it fits.
+    std::optional<CnfgBudgetScope> budget;
+    if (init)
+        budget.emplace(CnfgBudgetScope::WholeOrNot);
+    const char* const cnfgName = CurSlot ? CurSlot->cnfgName : nullptr;
+    const std::string file = cnfgName ? cnfgName : "";
+    std::vector<std::string> problems;
+    ReadConfiguration(init, cnfgName, problems);
+    if (!YieldsSystem(init, file, problems)) {
+        LeaveSystemTable();
+        return;
+    }
+    SettleNameAndFiles(init, problems);
+    OpenMessageBoxes(flags, problems);
+    if (init)
+        DefaultEventsAndLengths();
+    StartConnectionsAndApplications(flags);
+    if (budget && !StartedWithinBound(*budget, file)) {
+        LeaveSystemTable();
+        return;
+    }
+
+    dT.Init(Nhist, smpl()); // the step-time history
+    CalcList(draws, CalcFlag::Init);
+    InitialiseMenus(init);
+    ChooseDataLogSlot();
+    if (init)
+        CalcList(xmsgs, CalcFlag::Init); // links: the master listens, a remote display connects
+    LogOn = InitialLogOn();
+    if (ChngLogOn == 1)
+        StartChngLog();
+    if (init)
+        StepBackBeforeFirstStep();
+}
+
+// Parameters that the configuration may set again.
+void Appl::ResetSettings(bool init)
+{
     Nsecs = 10.0f;
     PlotMax = 10.0f;
     if (init)
@@ -233,9 +281,12 @@ void Appl::Initialise(int flags)
     drawList.clear();
     drawCount = 0;
     hiddenGroups = 0;
+}
 
-    // 2. Empty the lists; a reload keeps the objects of the local
-    // configuration and the links.
+// Empties the lists; a reload keeps the objects of the local configuration
+// and the links.
+void Appl::EmptyLists(bool init)
+{
     if (init) {
         DeleteLists(false);
         masterLink = nullptr;
@@ -247,49 +298,45 @@ void Appl::Initialise(int flags)
         DeleteLists(true);
     }
     DiscardLayoutObj(nullptr); // a layout object of an earlier reading that no group took
+}
 
-    // 3. The configuration: the file named in the current slot, or the
-    // master's data installed as the input stream. What kept it from being
-    // read whole is posted once the message boxes exist. What it makes,
-    // from its reading to the end of its start, is bounded (the memory the
-    // machine leaves it, and Cnfg::MaxObjects for what its text makes): a
-    // configuration that the bound stops does not run at all, so that no
-    // system runs as less than it was configured. A display's master was read whole: the display's reading
-    // is bounded on its own and it shows what of it fits.
-    std::optional<CnfgBudgetScope> budget;
-    if (init)
-        budget.emplace(CnfgBudgetScope::WholeOrNot);
-    std::vector<std::string> problems;
-    const char* const cnfgName = CurSlot ? CurSlot->cnfgName : nullptr;
-    const std::string file = cnfgName ? cnfgName : "";
+// The configuration: the file named in the current slot, or the master's
+// data installed as the input stream. What kept it from being read whole
+// is added to problems, posted once the message boxes exist.
+void Appl::ReadConfiguration(bool init, const char* cnfgName, std::vector<std::string>& problems)
+{
     if (init)
         kind &= ~Kind::FromText; // until its "System:" line is read
     if (init && cnfgName && !*cnfgName) {
         LogPrintf("** ERROR empty configuration name, no configuration read **\n");
         problems.push_back("Empty configuration name, no configuration read");
-    } else {
-        // A saved configuration to start from is made whole before it is
-        // read: a save cut off between its two renames left the newer
-        // configuration beside it, which is the one that belongs to the
-        // table.
-        if (init && cnfgName)
-            for (const std::string& text : TidySavedPair(file))
-                problems.push_back(text);
-        ReadCnfg(init ? cnfgName : "", init ? Cnfg::ReadFile : Cnfg::ReadPositional);
-        if (!CnfgReadProblem.empty())
-            problems.push_back(CnfgReadProblem);
-    }
-    // The reader said why: nothing of it runs or is written.
-    if (init && CnfgReadLimited) {
-        LeaveSystemTable();
         return;
     }
-    // A configuration that yields nothing (empty, all comment, cut short at
-    // its start, not read at all) starts no system: nothing runs as "none"
-    // nor writes its files. What the reader logged says why; otherwise one
-    // line does. One that makes objects without a "System:" line runs them
-    // as "none", as it always did, and says so.
-    if (init && !(kind & Kind::FromText)) {
+    // A saved configuration to start from is made whole before it is read:
+    // a save cut off between its two renames left the newer configuration
+    // beside it, which is the one that belongs to the table.
+    if (init && cnfgName)
+        for (const std::string& text : TidySavedPair(cnfgName))
+            problems.push_back(text);
+    ReadCnfg(init ? cnfgName : "", init ? Cnfg::ReadFile : Cnfg::ReadPositional);
+    if (!CnfgReadProblem.empty())
+        problems.push_back(CnfgReadProblem);
+}
+
+// Whether what was read runs as a system. One that the reader stopped does
+// not: the reader said why, and nothing of it runs or is written. Nor does
+// one that yields nothing (empty, all comment, cut short at its start, not
+// read at all): nothing runs as "none" nor writes its files. What the
+// reader logged says why; otherwise one line does. One that makes objects
+// without a "System:" line runs them as "none", as it always did, and says
+// so.
+bool Appl::YieldsSystem(bool init, const std::string& file, const std::vector<std::string>& problems)
+{
+    if (!init)
+        return true;
+    if (CnfgReadLimited)
+        return false;
+    if (!(kind & Kind::FromText)) {
         if (MadeNothing()) {
             if (problems.empty()) {
                 const std::string why = CnfgReadNoStatement.empty()
@@ -297,11 +344,16 @@ void Appl::Initialise(int flags)
                                             : CnfgReadNoStatement;
                 LogPrintf("** Configuration %s yields no system: %s **\n", file.c_str(), why.c_str());
             }
-            LeaveSystemTable();
-            return;
+            return false;
         }
         LogPrintf("** Configuration %s has no \"System:\" line: it runs as the system %s **\n", file.c_str(), Name());
     }
+    return true;
+}
+
+// The system's name, which names its files, and the files left beside them.
+void Appl::SettleNameAndFiles(bool init, std::vector<std::string>& problems)
+{
     // A display's names come from its master and name its files: bytes
     // that are no text are escaped.
     if (!init && remoteLink)
@@ -318,54 +370,58 @@ void Appl::Initialise(int flags)
         // What other writers that were cut off left in the working folder.
         WholeFile::TidyFolderOnce(".");
     }
+}
 
-    // 4. Every system has a box for its own messages.
-    if (init) {
+// Every system has a box for its own messages; the boxes are initialised
+// and take the problems of the reading.
+void Appl::OpenMessageBoxes(int flags, const std::vector<std::string>& problems)
+{
+    if (flags & CalcFlag::Init) {
         if (masterLink)
             DebugON = DebugOn;
         AddDefaultMessageBox();
     }
-
-    // 5. Message boxes.
     CalcList(mssgs, flags);
     for (const std::string& problem : problems)
         PostMsg(1, this, ("*** " + problem + " ***").c_str());
+}
 
-    // 6. Events and tutors are off unless the configuration says otherwise;
-    // the applications raise the history and prediction lengths again.
-    if (init) {
-        for (node* c = evnts->First(); c; c = c->Next()) {
-            if (EventOn == -1)
-                EventOn = 0;
-            if (TutorOn == -1 && (c->kind & Kind::FamilyMask) == Kind::Tutor)
-                TutorOn = 0;
-        }
-        Nhist = 10;
-        Npred = 10;
+// Events and tutors are off unless the configuration says otherwise; the
+// applications raise the history and prediction lengths again.
+void Appl::DefaultEventsAndLengths()
+{
+    for (node* c = evnts->First(); c; c = c->Next()) {
+        if (EventOn == -1)
+            EventOn = 0;
+        if (TutorOn == -1 && (c->kind & Kind::FamilyMask) == Kind::Tutor)
+            TutorOn = 0;
     }
+    Nhist = 10;
+    Npred = 10;
+}
 
-    // 7. Process connections are initialised on a reload too. A start that
-    // passes the bound (its models, its controllers) goes no further, and
-    // the system does not run: the log says why, nothing is written.
+// Process connections are initialised on a reload too.
+void Appl::StartConnectionsAndApplications(int flags)
+{
     CalcEachUntilStopped(procs, CalcFlag::Init);
     CalcEachUntilStopped(appls, flags);
-    if (init) {
-        const std::string stopped = budget->StartStopped();
-        if (!stopped.empty()) {
-            LogPrintf("** Configuration %s does not run: %s **\n", file.c_str(), stopped.c_str());
-            LeaveSystemTable();
-            return;
-        }
-    }
+}
 
-    // 8. Step-time history.
-    smpl cleared;
-    dT.Init(Nhist, cleared);
+// A start that passes the bound (its models, its controllers) goes no
+// further, and the system does not run: the log says why, nothing is
+// written.
+bool Appl::StartedWithinBound(const CnfgBudgetScope& budget, const std::string& file)
+{
+    const std::string stopped = budget.StartStopped();
+    if (stopped.empty())
+        return true;
+    LogPrintf("** Configuration %s does not run: %s **\n", file.c_str(), stopped.c_str());
+    return false;
+}
 
-    // 9. Drawings.
-    CalcList(draws, CalcFlag::Init);
-
-    // 10. Menus.
+// The menus of the main form: a display's again on every reload.
+void Appl::InitialiseMenus(bool init)
+{
     if (remoteLink) {
         lastSignalled = -1;
         if (CurMainForm)
@@ -373,28 +429,15 @@ void Appl::Initialise(int flags)
     } else if (init && CurMainForm) {
         CurMainForm->emitInitMenu();
     }
+}
 
-    // 11. Data log.
-    ChooseDataLogSlot();
-
-    // 12. Links: the master listens, a remote display connects.
-    if (init)
-        CalcList(xmsgs, CalcFlag::Init);
-
-    // 13. Log-on level.
-    LogOn = InitialLogOn();
-
-    // 14. Change log.
-    if (ChngLogOn == 1)
-        StartChngLog();
-
-    // 15. The first step yields the configured N.
-    if (init) {
-        if (N > INT_MIN)
-            --N;
-        if (EventOn != 0 && eventCount > INT_MIN)
-            --eventCount;
-    }
+// The first step yields the configured N.
+void Appl::StepBackBeforeFirstStep()
+{
+    if (N > INT_MIN)
+        --N;
+    if (EventOn != 0 && eventCount > INT_MIN)
+        --eventCount;
 }
 
 void Appl::Step()

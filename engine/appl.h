@@ -351,6 +351,18 @@ public:
 
 private:
     void Initialise(int flags);
+    // The steps of Initialise, in its order.
+    void ResetSettings(bool init);
+    void EmptyLists(bool init);
+    void ReadConfiguration(bool init, const char* cnfgName, std::vector<std::string>& problems);
+    bool YieldsSystem(bool init, const std::string& file, const std::vector<std::string>& problems);
+    void SettleNameAndFiles(bool init, std::vector<std::string>& problems);
+    void OpenMessageBoxes(int flags, const std::vector<std::string>& problems);
+    void DefaultEventsAndLengths();
+    void StartConnectionsAndApplications(int flags);
+    static bool StartedWithinBound(const CnfgBudgetScope& budget, const std::string& file);
+    void InitialiseMenus(bool init);
+    void StepBackBeforeFirstStep();
     // Clears the configuration name of this system's entry in the system
     // table (and in the record of the running call): the scheduler deletes
     // the system on its next pass, or right after the call that cleared it.

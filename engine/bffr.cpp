@@ -94,6 +94,29 @@ long long Clamp(long long i, int lo, int hi)
     return i < lo ? lo : (i > hi ? hi : i);
 }
 
+// What tells the two rings apart: the names their messages give them, and
+// whether a stale step restarts a window of one step.
+template <class Elem>
+struct RingKind;
+
+template <>
+struct RingKind<smpl> {
+    static constexpr const char* NoStorageRead = "*** ERROR bffr(bfr=nb=0) ***";
+    static constexpr const char* NoStoragePut = "*** NO bffr constructed (put) ***";
+    static constexpr const char* StaleStep = "*** ERROR bffr.put(N<n1) ***";
+    static constexpr const char* StepAhead = "*** ERROR bffr.put(N>n2) ***";
+    static constexpr bool RestartsOnStaleStep = true;
+};
+
+template <>
+struct RingKind<double> {
+    static constexpr const char* NoStorageRead = "*** ERROR bddr(bdr=nb=0) ***";
+    static constexpr const char* NoStoragePut = "*** NO bddr constructed ***";
+    static constexpr const char* StaleStep = "*** ERROR bddr.put(N<n1) ***";
+    static constexpr const char* StepAhead = "*** ERROR bddr.put(N>n2) ***";
+    static constexpr bool RestartsOnStaleStep = false;
+};
+
 } // namespace
 
 RingMapper SetRingMapper(RingMapper mapper)
@@ -103,21 +126,22 @@ RingMapper SetRingMapper(RingMapper mapper)
     return previous;
 }
 
-// ---- bffr ----
+// ---- HistRing ----
 
-bffr::~bffr()
+template <class Elem>
+HistRing<Elem>::~HistRing()
 {
     ReleaseRing(data, n, mapped_);
 }
 
-smpl& bffr::Slot(long long i)
+template <class Elem>
+Elem& HistRing<Elem>::Slot(long long i)
 {
     return data[SlotIndex(i, n)];
 }
 
-// A write past n2 makes it the newest step; the window never holds more than
-// n steps.
-void bffr::MoveEnd(int i)
+template <class Elem>
+void HistRing<Elem>::MoveEnd(int i)
 {
     if (i > n2) {
         n2 = i;
@@ -126,7 +150,8 @@ void bffr::MoveEnd(int i)
     }
 }
 
-void bffr::Init(int size, const smpl& s)
+template <class Elem>
+void HistRing<Elem>::Allocate(int size, const Elem& first)
 {
     ReleaseRing(data, n, mapped_);
     data = nullptr;
@@ -135,23 +160,69 @@ void bffr::Init(int size, const smpl& s)
     n1 = n2 = CurN();
     if (size <= 0)
         return;
-    data = AllocateRing<smpl>(size, mapped_);
+    data = AllocateRing<Elem>(size, mapped_);
     if (!data) {
         ReportNoMemory(size);
         return;
     }
     n = size;
-    CnfgAllocated((long long)n * (long long)sizeof(smpl));
-    Slot(n2) = s;
+    CnfgAllocated((long long)n * (long long)sizeof(Elem));
+    Slot(n2) = first;
 }
+
+template <class Elem>
+Elem* HistRing<Elem>::Clamped(int i)
+{
+    if (!data) {
+        Post(1, RingKind<Elem>::NoStorageRead);
+        return nullptr;
+    }
+    return &Slot(Clamp(i, n1, n2));
+}
+
+template <class Elem>
+void HistRing<Elem>::put(int i, const Elem& v)
+{
+    using Kind = RingKind<Elem>;
+    if (!data) {
+        Post(1, Kind::NoStoragePut);
+        return;
+    }
+    const long long step = i;
+    if (step <= static_cast<long long>(n2) - n || step < static_cast<long long>(n1) - 1) {
+        if (Kind::RestartsOnStaleStep && n1 == n2) {
+            n1 = n2 = i; // a window of one step restarts at i
+        } else {
+            Post(2, Kind::StaleStep);
+            // A step older than the ring can hold shares its slot with a
+            // newer step and would have to move n2 back: the newer elements
+            // would drop out of the window. The element is refused instead.
+            if (step <= static_cast<long long>(n2) - n)
+                return;
+        }
+    } else if (step > static_cast<long long>(n2) + 1) {
+        if (n1 == n2)
+            n1 = n2 = i;
+        else
+            Post(2, Kind::StepAhead);
+    }
+    MoveEnd(i);
+    if (i < n1)
+        n1 = i;
+    Slot(i) = v;
+}
+
+template class HistRing<smpl>;
+template class HistRing<double>;
+
+// ---- bffr ----
 
 smpl bffr::operator()(int i)
 {
-    if (!data) {
-        Post(1, "*** ERROR bffr(bfr=nb=0) ***");
+    smpl* slot = Clamped(i);
+    if (!slot)
         return smpl();
-    }
-    smpl& s = Slot(Clamp(i, n1, n2));
+    smpl& s = *slot;
     if (s.value > HistValueMax)
         s.value = HistValueMax;
     else if (!(s.value >= -HistValueMax)) // below the bound, or NaN
@@ -177,36 +248,6 @@ double bffr::getdv(int i, int flag)
     if (now.Lacks(1) || before.Lacks(1))
         return 0.0;
     return now.value - before.value;
-}
-
-void bffr::put(int i, const smpl& s)
-{
-    if (!data) {
-        Post(1, "*** NO bffr constructed (put) ***");
-        return;
-    }
-    const long long step = i;
-    if (step <= static_cast<long long>(n2) - n || step < static_cast<long long>(n1) - 1) {
-        if (n1 == n2) {
-            n1 = n2 = i; // a window of one step restarts at i
-        } else {
-            Post(2, "*** ERROR bffr.put(N<n1) ***");
-            // A step older than the ring can hold shares its slot with a
-            // newer step and would have to move n2 back: the newer samples
-            // would drop out of the window. The sample is refused instead.
-            if (step <= static_cast<long long>(n2) - n)
-                return;
-        }
-    } else if (step > static_cast<long long>(n2) + 1) {
-        if (n1 == n2)
-            n1 = n2 = i;
-        else
-            Post(2, "*** ERROR bffr.put(N>n2) ***");
-    }
-    MoveEnd(i);
-    if (i < n1)
-        n1 = i;
-    Slot(i) = s;
 }
 
 void bffr::putt(const smpl& s)
@@ -274,68 +315,17 @@ void bffr::putt(const smpl& s)
 
 // ---- bddr ----
 
-bddr::~bddr()
-{
-    ReleaseRing(data, n, mapped_);
-}
-
-double& bddr::Slot(long long i)
-{
-    return data[SlotIndex(i, n)];
-}
-
 void bddr::Init(int size, double value)
 {
     if (data) {
         Post(1, "*** ILLEGAL to resize bddr ***");
         return;
     }
-    n1 = n2 = CurN();
-    if (size <= 0)
-        return;
-    data = AllocateRing<double>(size, mapped_);
-    if (!data) {
-        ReportNoMemory(size);
-        return;
-    }
-    n = size;
-    CnfgAllocated((long long)n * (long long)sizeof(double));
-    Slot(n2) = value;
+    Allocate(size, value);
 }
 
 double bddr::operator()(int i)
 {
-    if (!data) {
-        Post(1, "*** ERROR bddr(bdr=nb=0) ***");
-        return 0.0;
-    }
-    return Slot(Clamp(i, n1, n2));
-}
-
-void bddr::put(int i, double value)
-{
-    if (!data) {
-        Post(1, "*** NO bddr constructed ***");
-        return;
-    }
-    const long long step = i;
-    if (step <= static_cast<long long>(n2) - n || step < static_cast<long long>(n1) - 1) {
-        Post(2, "*** ERROR bddr.put(N<n1) ***");
-        // Never moves n2 back over newer values (see bffr::put).
-        if (step <= static_cast<long long>(n2) - n)
-            return;
-    } else if (step > static_cast<long long>(n2) + 1) {
-        if (n1 == n2)
-            n1 = n2 = i;
-        else
-            Post(2, "*** ERROR bddr.put(N>n2) ***");
-    }
-    if (i > n2) {
-        n2 = i;
-        if (step - n >= n1)
-            n1 = i - n + 1;
-    }
-    if (i < n1)
-        n1 = i;
-    Slot(i) = value;
+    const double* slot = Clamped(i);
+    return slot ? *slot : 0.0;
 }

@@ -49,21 +49,56 @@ static_assert(sizeof(smpl) == 16, "a history sample is 16 bytes");
 using RingMapper = void* (*)(size_t bytes);
 RingMapper SetRingMapper(RingMapper mapper);
 
-// Ring of samples: step i lives in slot i mod n; [n1, n2] is the valid window.
-// A ring of 16 KB or more is pages mapped for it alone, which the system
-// backs with memory only where samples are written; when the process can
-// map no more, it comes from the heap (bffr.cpp).
-class bffr {
+// Ring of elements: step i lives in slot i mod n; [n1, n2] is the valid
+// window. A ring of 16 KB or more is pages mapped for it alone, which the
+// system backs with memory only where elements are written; when the process
+// can map no more, it comes from the heap (bffr.cpp). The two kinds of
+// history below are this ring of samples (bffr) and of plain doubles (bddr).
+template <class Elem>
+class HistRing {
 public:
-    bffr() = default;
-    ~bffr();
-    bffr(const bffr&) = delete;
-    bffr& operator=(const bffr&) = delete;
+    HistRing() = default;
+    ~HistRing();
+    HistRing(const HistRing&) = delete;
+    HistRing& operator=(const HistRing&) = delete;
 
-    // (Re)allocates n cleared slots, restarts the window at the current step
-    // and stores s there. n of 0 or less leaves the buffer without storage;
-    // so does an allocation that fails, which is logged and posted.
-    void Init(int n, const smpl& s);
+    // Stores v at step i and moves the window. A step two or more past the
+    // newest is reported, and so is one before the window (a ring of
+    // samples whose window is one step restarts it at i instead); one that
+    // shares its slot with a newer step is refused, so that the newer
+    // elements never drop out of the window.
+    void put(int i, const Elem& v);
+    bool HasData() const { return data != nullptr; }
+
+    Elem* data = nullptr;
+    int n = 0;
+    int n1 = 0; // oldest valid step
+    int n2 = 0; // newest valid step
+
+protected:
+    // Gives the storage back and allocates size cleared slots, with the
+    // window restarted at the current step and first stored there. size of
+    // 0 or less leaves the ring without storage; so does an allocation that
+    // fails, which is logged and posted.
+    void Allocate(int size, const Elem& first);
+    // The slot of step i clamped into the window; null, posted, when the
+    // ring has no storage.
+    Elem* Clamped(int i);
+    Elem& Slot(long long i);
+    // A write past n2 makes it the newest step; the window never holds more
+    // than n steps.
+    void MoveEnd(int i);
+
+private:
+    bool mapped_ = false; // data is a mapping of its own (else from the heap)
+};
+
+// Ring of samples.
+class bffr : public HistRing<smpl> {
+public:
+    // (Re)allocates size cleared slots, restarts the window at the current
+    // step and stores s there (Allocate).
+    void Init(int size, const smpl& s) { Allocate(size, s); }
     // The sample at step i, i clamped into the window; an out-of-range value
     // is held at +/-HistValueMax (also in the slot; NaN reads as the lower
     // bound).
@@ -73,48 +108,20 @@ public:
     // value(i) - value(i - 1); 0 when flag is 0, outside the window or when
     // either sample is bad.
     double getdv(int i, int flag);
-    // Stores s at step i and moves the window.
-    void put(int i, const smpl& s);
     // Stores s at the current step with the filtered transition of T.
     void putt(const smpl& s);
-    bool HasData() const { return data != nullptr; }
 
-    smpl* data = nullptr;
-    int n = 0;
-    int T = 0;  // transition time constant in steps; its sign picks the direction
-    int n1 = 0; // oldest valid step
-    int n2 = 0; // newest valid step (up to 5|T| ahead of N after putt)
-
-private:
-    smpl& Slot(long long i);
-    void MoveEnd(int i);
-
-    bool mapped_ = false; // data is a mapping of its own (else from the heap)
+    // Transition time constant in steps; its sign picks the direction. After
+    // putt, n2 may be up to 5|T| steps ahead of N.
+    int T = 0;
 };
 
-// Ring of plain doubles with the same window rules.
-class bddr {
+// Ring of plain doubles.
+class bddr : public HistRing<double> {
 public:
-    bddr() = default;
-    ~bddr();
-    bddr(const bddr&) = delete;
-    bddr& operator=(const bddr&) = delete;
-
-    // Allocates n doubles once (a failure is logged and posted, as for
+    // Allocates size doubles once (a failure is logged and posted, as for
     // bffr); a second Init is refused.
-    void Init(int n, double value);
+    void Init(int size, double value);
     // The value at step i, i clamped into the window.
     double operator()(int i);
-    void put(int i, double value);
-    bool HasData() const { return data != nullptr; }
-
-    double* data = nullptr;
-    int n = 0;
-    int n1 = 0;
-    int n2 = 0;
-
-private:
-    double& Slot(long long i);
-
-    bool mapped_ = false; // as in bffr
 };

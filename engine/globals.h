@@ -44,7 +44,7 @@ void RunSystemInitHooks();
 
 // Makes a system current for the lifetime of the scope and gives the
 // previous one back at its end; for work on a system that may be asked for
-// outside an engine call (saving, documentation).
+// outside an engine call (saving, documentation, member updates).
 class CurSystemScope {
 public:
     explicit CurSystemScope(Appl* root) : saved_(CurSystem) { CurSystem = root; }

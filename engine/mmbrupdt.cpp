@@ -20,18 +20,6 @@ void MmbrUpdtTellWatches(const std::string& reason);
 
 namespace {
 
-// Makes a system current for the lifetime of the scope.
-class CurrentSystem {
-public:
-    explicit CurrentSystem(Appl* root) : saved_(CurSystem) { CurSystem = root; }
-    ~CurrentSystem() { CurSystem = saved_; }
-    CurrentSystem(const CurrentSystem&) = delete;
-    CurrentSystem& operator=(const CurrentSystem&) = delete;
-
-private:
-    Appl* saved_;
-};
-
 void PostError(Appl* root, const char* what)
 {
     PostMsg(3 | MsgLevel::ReplaceBit, root, "ERROR for MmbrUpdt: ");
@@ -200,7 +188,7 @@ int MmbrUpdt(const char* line, node* obj, int flags)
         return CnfgMode;
     }
     CnfgMode = 0;
-    CurrentSystem current(root);
+    CurSystemScope current(root);
     LogScope log;
 
     // Path and keyword-value text: the last "." before the first "=",
