@@ -2,6 +2,7 @@
 // controller step from the Cvrs' sensitivities and the variables' histories
 // (MpcAppl::CalcAmats, MpcAppl::CalcCtrlVecs).
 #include "mpcappl.h"
+#include "internal/workspace.h"
 
 #include "appl.h"
 #include "cvr.h"
@@ -105,10 +106,10 @@ void FilterIdealValue(Mvr& m, int N, int Np, double target)
 
 bool MpcAppl::ChooseFreeParams()
 {
-    const int previousParams = FreeParCount;
+    const int previousParams = ws->FreeParCount;
     bool paramsSame = true; // the free parameters, their Mvrs and blocks as they were
-    FreeMvrCount = 0;
-    FreeParCount = 0;
+    ws->FreeMvrCount = 0;
+    ws->FreeParCount = 0;
     // The order of the first filled parameter list.
     Cvr* order = nullptr;
     Each<Cvr>(Cvrs, [&order](Cvr& c) {
@@ -116,7 +117,7 @@ bool MpcAppl::ChooseFreeParams()
             order = &c;
     });
     if (!order)
-        return paramsSame && FreeParCount == previousParams;
+        return paramsSame && ws->FreeParCount == previousParams;
     Mvr* prev = nullptr;
     int block = 0;
     const int count = std::min(order->ParCount, order->ParListMvr.Size());
@@ -130,23 +131,23 @@ bool MpcAppl::ChooseFreeParams()
         }
         if (!m || !Controlling(m->Status))
             continue;
-        if (FreeParCount >= ParMvr.Size())
+        if (ws->FreeParCount >= ws->ParMvr.Size())
             break;
-        if (block == 0 || FreeMvrCount == 0 || FreeMvrs[FreeMvrCount - 1] != m)
-            FreeMvrs[FreeMvrCount++] = m;
-        paramsSame = paramsSame && ParMvr[FreeParCount] == m && ParBlock[FreeParCount] == block;
-        ParMvr[FreeParCount] = m;
-        ParBlock[FreeParCount] = block;
-        ParIndex[FreeParCount] = p;
-        ++FreeParCount;
+        if (block == 0 || ws->FreeMvrCount == 0 || ws->FreeMvrs[ws->FreeMvrCount - 1] != m)
+            ws->FreeMvrs[ws->FreeMvrCount++] = m;
+        paramsSame = paramsSame && ws->ParMvr[ws->FreeParCount] == m && ws->ParBlock[ws->FreeParCount] == block;
+        ws->ParMvr[ws->FreeParCount] = m;
+        ws->ParBlock[ws->FreeParCount] = block;
+        ws->ParIndex[ws->FreeParCount] = p;
+        ++ws->FreeParCount;
     }
-    return paramsSame && FreeParCount == previousParams;
+    return paramsSame && ws->FreeParCount == previousParams;
 }
 
 bool MpcAppl::GatherFreeColumns(double* row, const double* g, int width, bool allFree) const
 {
-    const int nP = FreeParCount;
-    const int* index = ParIndex.Data();
+    const int nP = ws->FreeParCount;
+    const int* index = ws->ParIndex.Data();
     const size_t bytes = sizeof(double) * size_t(nP);
     if (allFree && nP <= width) {
         if (std::memcmp(row, g, bytes) == 0)
@@ -166,13 +167,13 @@ bool MpcAppl::GatherFreeColumns(double* row, const double* g, int width, bool al
 
 int MpcAppl::RelxRowsKept() const
 {
-    return std::min(AconsCvrRelx.Rows(), relxRowFirst.Size());
+    return std::min(ws->AconsCvrRelx.Rows(), relxRowFirst.Size());
 }
 
 double* MpcAppl::RelxRow(int row, int first, int count, bool& same)
 {
-    double* r = &At(AconsCvrRelx, row, 0);
-    const int cols = AconsCvrRelx.Cols();
+    double* r = &At(ws->AconsCvrRelx, row, 0);
+    const int cols = ws->AconsCvrRelx.Cols();
     if (relxRowFirst[row] != first || relxRowCount[row] != count) {
         const int f0 = std::max(0, std::min(relxRowFirst[row], cols));
         std::fill(r + f0, r + std::min(cols, f0 + std::max(0, relxRowCount[row])), 0.0);
@@ -189,8 +190,8 @@ void MpcAppl::GatherRowsOf(Cvr& c, int N, bool paramsSame, bool allFree, AmatRow
     const bool cons = Good(c.High(N)) || Good(c.Low(N));
     if (!Controlling(c.Status) || (!setp && !cons))
         return;
-    if (cons && ConsCvrCount < ConsCvrs.Size())
-        ConsCvrs[ConsCvrCount++] = &c;
+    if (cons && ws->ConsCvrCount < ws->ConsCvrs.Size())
+        ws->ConsCvrs[ws->ConsCvrCount++] = &c;
     const int rs = at.setp;
     const int rc = at.cons;
     const int rx = at.relx;
@@ -203,10 +204,10 @@ void MpcAppl::GatherRowsOf(Cvr& c, int N, bool paramsSame, bool allFree, AmatRow
         const int width = gains.Size();
         bool setpSame = false;
         if (setp) {
-            setpSame = GatherFreeColumns(&At(Asetp, rs + e, 0), g, width, allFree);
+            setpSame = GatherFreeColumns(&At(ws->Asetp, rs + e, 0), g, width, allFree);
             at.setpSame = setpSame && at.setpSame;
-            SetpRowCvr[rs + e] = &c;
-            SetpRowEval[rs + e] = c.Eval[e];
+            ws->SetpRowCvr[rs + e] = &c;
+            ws->SetpRowEval[rs + e] = c.Eval[e];
         }
         if (!cons)
             continue;
@@ -216,19 +217,19 @@ void MpcAppl::GatherRowsOf(Cvr& c, int N, bool paramsSame, bool allFree, AmatRow
         const int twin = setp ? rs + e : -1;
         const bool known = setpSame && paramsSame && consSetpRow[rc + e] == twin;
         consSetpRow[rc + e] = twin;
-        at.consSame = (known || GatherFreeColumns(&At(Acons, rc + e, 0), g, width, allFree)) && at.consSame;
-        ConsRowCvr[rc + e] = &c;
-        ConsRowEval[rc + e] = c.Eval[e];
+        at.consSame = (known || GatherFreeColumns(&At(ws->Acons, rc + e, 0), g, width, allFree)) && at.consSame;
+        ws->ConsRowCvr[rc + e] = &c;
+        ws->ConsRowEval[rc + e] = c.Eval[e];
         double* relx = rc + e < relxRows ? RelxRow(rc + e, rx, nr, at.consSame) : nullptr;
         for (int r = 0; r < nr; ++r) {
-            RelxColCvr[rx + r] = &c;
-            RelxColPoint[rx + r] = r;
+            ws->RelxColCvr[rx + r] = &c;
+            ws->RelxColPoint[rx + r] = r;
             const double w = c.EvalRelx.Row(e)[r];
             if (relx) {
                 at.consSame = at.consSame && std::memcmp(&relx[rx + r], &w, sizeof w) == 0;
                 relx[rx + r] = w;
             } else {
-                AconsCvrRelx.Row(rc + e)[rx + r] = w;
+                ws->AconsCvrRelx.Row(rc + e)[rx + r] = w;
             }
         }
     }
@@ -244,9 +245,9 @@ MpcAppl::AmatRows MpcAppl::GatherCvrRows(bool paramsSame)
 {
     const int N = CurN();
     // With every parameter free the free columns are a row's first ones.
-    const int* index = ParIndex.Data();
+    const int* index = ws->ParIndex.Data();
     bool allFree = true;
-    for (int j = 0; j < FreeParCount && allFree; ++j)
+    for (int j = 0; j < ws->FreeParCount && allFree; ++j)
         allFree = index[j] == j;
     AmatRows at;
     Each<Cvr>(Cvrs, [&](Cvr& c) { GatherRowsOf(c, N, paramsSame, allFree, at); });
@@ -261,48 +262,48 @@ MpcAppl::AmatRows MpcAppl::GatherCvrRows(bool paramsSame)
 
 void MpcAppl::LayCumulativeMoveRows()
 {
-    for (int i = 0; i < FreeParCount; ++i)
-        for (int j = 0; j < FreeParCount; ++j) {
-            Aiv.Row(i)[j] = 0.0;
-            MvrCons.Row(i)[j] = 0.0;
+    for (int i = 0; i < ws->FreeParCount; ++i)
+        for (int j = 0; j < ws->FreeParCount; ++j) {
+            ws->Aiv.Row(i)[j] = 0.0;
+            ws->MvrCons.Row(i)[j] = 0.0;
         }
     int row = 0;
-    for (int f = 0; f < FreeMvrCount; ++f) {
-        Mvr* m = FreeMvrs[f];
+    for (int f = 0; f < ws->FreeMvrCount; ++f) {
+        Mvr* m = ws->FreeMvrs[f];
         int c0 = -1;
         int blocks = 0;
-        for (int j = 0; j < FreeParCount; ++j)
-            if (ParMvr[j] == m) {
+        for (int j = 0; j < ws->FreeParCount; ++j)
+            if (ws->ParMvr[j] == m) {
                 if (c0 < 0)
                     c0 = j;
                 ++blocks;
             }
-        for (int b = 0; b < blocks && row < FreeParCount; ++b, ++row) {
+        for (int b = 0; b < blocks && row < ws->FreeParCount; ++b, ++row) {
             for (int j = c0; j <= c0 + b; ++j) {
-                Aiv.Row(row)[j] = 1.0;
-                MvrCons.Row(row)[j] = 1.0;
+                ws->Aiv.Row(row)[j] = 1.0;
+                ws->MvrCons.Row(row)[j] = 1.0;
             }
-            AivRowMvr[row] = m;
+            ws->AivRowMvr[row] = m;
         }
     }
-    AivRowCount = row;
+    ws->AivRowCount = row;
 }
 
 int MpcAppl::CalcAmats()
 {
-    const int previousRows = SetpRowCount;
-    const int previousConsRows = ConsRowCount;
-    const int previousAivRows = AivRowCount;
-    SetpRowCount = 0;
-    ConsRowCount = 0;
-    ConsCvrCount = 0;
-    RelxColCount = 0;
-    AivRowCount = 0;
+    const int previousRows = ws->SetpRowCount;
+    const int previousConsRows = ws->ConsRowCount;
+    const int previousAivRows = ws->AivRowCount;
+    ws->SetpRowCount = 0;
+    ws->ConsRowCount = 0;
+    ws->ConsCvrCount = 0;
+    ws->RelxColCount = 0;
+    ws->AivRowCount = 0;
 
     const bool paramsSame = ChooseFreeParams();
     // Nothing free: nothing to control.
-    if (FreeMvrCount == 0) {
-        FreeParCount = 0;
+    if (ws->FreeMvrCount == 0) {
+        ws->FreeParCount = 0;
         setpRowsFresh = consRowsFresh = aivRowsFresh = false;
         return 1;
     }
@@ -310,14 +311,14 @@ int MpcAppl::CalcAmats()
     const AmatRows rows = GatherCvrRows(paramsSame);
     setpRowsFresh = true;
     setpRowsSame = rows.setpSame && rows.setp == previousRows && paramsSame;
-    SetpRowCount = rows.setp;
-    ConsRowCount = rows.cons;
-    RelxColCount = rows.relx;
+    ws->SetpRowCount = rows.setp;
+    ws->ConsRowCount = rows.cons;
+    ws->RelxColCount = rows.relx;
 
     // The cumulative moves depend on the free parameters only.
-    const bool movesKept = paramsSame && previousAivRows == FreeParCount;
+    const bool movesKept = paramsSame && previousAivRows == ws->FreeParCount;
     if (movesKept)
-        AivRowCount = previousAivRows;
+        ws->AivRowCount = previousAivRows;
     else
         LayCumulativeMoveRows();
     aivRowsFresh = true;
@@ -325,7 +326,7 @@ int MpcAppl::CalcAmats()
     consRowsFresh = true;
     consRowsSame = rows.consSame && movesKept && rows.cons == previousConsRows;
 
-    return FreeParCount > 0 && (SetpRowCount || ConsRowCount || AivRowCount) ? 0 : 1;
+    return ws->FreeParCount > 0 && (ws->SetpRowCount || ws->ConsRowCount || ws->AivRowCount) ? 0 : 1;
 }
 
 int MpcAppl::CalcCtrlVecs()
@@ -355,23 +356,23 @@ int MpcAppl::CalcCtrlVecs()
 
 void MpcAppl::PutSetpRows(int N)
 {
-    for (int r = 0; r < SetpRowCount; ++r) {
-        Cvr* c = SetpRowCvr[r];
+    for (int r = 0; r < ws->SetpRowCount; ++r) {
+        Cvr* c = ws->SetpRowCvr[r];
         if (!c)
             continue;
-        const int k = StepAfter(N, SetpRowEval[r]);
-        SetpDev[r] = c->Transform(c->SetPnt(k).value) - c->Transform(c->PredSeries(k));
+        const int k = StepAfter(N, ws->SetpRowEval[r]);
+        ws->SetpDev[r] = c->Transform(c->SetPnt(k).value) - c->Transform(c->PredSeries(k));
         const float w = float(c->GetFulfWeight()) / c->Span;
-        SetpWeight[r] = w * w;
+        ws->SetpWeight[r] = w * w;
     }
 }
 
 void MpcAppl::PutConsRows(int N)
 {
-    for (int r0 = 0; r0 < ConsRowCount;) {
-        Cvr* c = ConsRowCvr[r0];
+    for (int r0 = 0; r0 < ws->ConsRowCount;) {
+        Cvr* c = ws->ConsRowCvr[r0];
         int r1 = r0 + 1;
-        while (r1 < ConsRowCount && ConsRowCvr[r1] == c)
+        while (r1 < ws->ConsRowCount && ws->ConsRowCvr[r1] == c)
             ++r1;
         if (!c) {
             r0 = r1;
@@ -383,17 +384,17 @@ void MpcAppl::PutConsRows(int N)
         const bool highOn = Good(c->High(N));
         const bool lowOn = Good(c->Low(N));
         for (int r = r0; r < r1; ++r) {
-            const int ev = ConsRowEval[r];
+            const int ev = ws->ConsRowEval[r];
             const int k = StepAfter(N, ev);
             const double pred = c->Transform(c->PredSeries(k));
             // Limits apply only beyond a good newest measurement.
             const bool measured = k > c->Meas.n2 && Good(c->Meas(c->Meas.n2));
-            ConsHighDev[r] = 1e10;
-            ConsLowDev[r] = -1e10;
+            ws->ConsHighDev[r] = 1e10;
+            ws->ConsLowDev[r] = -1e10;
             if (measured && highOn)
-                ConsHighDev[r] = c->Transform(high.At(ev)) - pred;
+                ws->ConsHighDev[r] = c->Transform(high.At(ev)) - pred;
             if (measured && lowOn)
-                ConsLowDev[r] = c->Transform(low.At(ev)) - pred;
+                ws->ConsLowDev[r] = c->Transform(low.At(ev)) - pred;
         }
         r0 = r1;
     }
@@ -401,28 +402,28 @@ void MpcAppl::PutConsRows(int N)
 
 void MpcAppl::PutParamBounds()
 {
-    for (int j = 0; j < FreeParCount; ++j) {
-        Mvr* m = ParMvr[j];
-        const int b = ParBlock[j];
+    for (int j = 0; j < ws->FreeParCount; ++j) {
+        Mvr* m = ws->ParMvr[j];
+        const int b = ws->ParBlock[j];
         const double v = m->ParVal[b];
-        ParCur[j] = v;
+        ws->ParCur[j] = v;
         m->ParValOld[b] = m->ParVal[b];
         const int len = b == 0 ? 1 : m->Blocking[b - 1];
         if (b == 0 && m->HeldStep == CurN()) {
             // Not moved in this step: its station's set point was not read.
-            ParUpper[j] = -v;
-            ParLower[j] = -v;
+            ws->ParUpper[j] = -v;
+            ws->ParLower[j] = -v;
             continue;
         }
-        ParUpper[j] = double(m->MaxUp) * len - v;
-        ParLower[j] = double(m->MaxDn) * len - v;
+        ws->ParUpper[j] = double(m->MaxUp) * len - v;
+        ws->ParLower[j] = double(m->MaxDn) * len - v;
     }
 }
 
 void MpcAppl::PutMvrLimits(int N)
 {
-    for (int j = 0; j < FreeParCount; ++j) {
-        Mvr* m = ParMvr[j];
+    for (int j = 0; j < ws->FreeParCount; ++j) {
+        Mvr* m = ws->ParMvr[j];
         double H = m->High(N).value;
         double L = m->Low(N).value;
         const double meas = m->Meas(N).value;
@@ -434,43 +435,43 @@ void MpcAppl::PutMvrLimits(int N)
             L = std::max(L, meas);
             H = std::max(H, meas);
         }
-        const double P = m->GetPlannedValue(StepAfter(N, (long long)m->ParSamp[ParBlock[j]] + 1)).value;
-        MvHighDev[j] = H - P;
-        MvLowDev[j] = L - P;
+        const double P = m->GetPlannedValue(StepAfter(N, (long long)m->ParSamp[ws->ParBlock[j]] + 1)).value;
+        ws->MvHighDev[j] = H - P;
+        ws->MvLowDev[j] = L - P;
     }
 }
 
 void MpcAppl::WidenUnreachableLimits()
 {
     // (A row of MvrCons holds a few ones among zeros, which add nothing.)
-    for (int i = 0; i < FreeParCount; ++i) {
+    for (int i = 0; i < ws->FreeParCount; ++i) {
         double cumLow = 0.0;
         double cumHigh = 0.0;
-        const double* row = i < MvrCons.Rows() ? &At(MvrCons, i, 0) : nullptr;
-        for (int j = 0; row && j < FreeParCount && j < MvrCons.Cols(); ++j) {
+        const double* row = i < ws->MvrCons.Rows() ? &At(ws->MvrCons, i, 0) : nullptr;
+        for (int j = 0; row && j < ws->FreeParCount && j < ws->MvrCons.Cols(); ++j) {
             const double w = row[j];
             if (w == 0.0)
                 continue;
-            cumLow += w * ParLower[j];
-            cumHigh += w * ParUpper[j];
+            cumLow += w * ws->ParLower[j];
+            cumHigh += w * ws->ParUpper[j];
         }
         const double tol = 0.0001 * std::max(1.0, std::fabs(cumLow));
-        MvHighDev[i] = std::max(MvHighDev[i], cumLow + tol);
-        MvLowDev[i] = std::min(MvLowDev[i], cumHigh - tol);
+        ws->MvHighDev[i] = std::max(ws->MvHighDev[i], cumLow + tol);
+        ws->MvLowDev[i] = std::min(ws->MvLowDev[i], cumHigh - tol);
     }
 }
 
 void MpcAppl::PutIdealValueRows(int N)
 {
-    for (int i = 0; i < AivRowCount; ++i) {
-        Mvr* m = AivRowMvr[i];
+    for (int i = 0; i < ws->AivRowCount; ++i) {
+        Mvr* m = ws->AivRowMvr[i];
         if (!m)
             continue;
-        const int t = StepAfter(N, (long long)m->ParSamp[ParBlock[i]] + 1);
+        const int t = StepAfter(N, (long long)m->ParSamp[ws->ParBlock[i]] + 1);
         const smpl iv = m->Iv(N);
         const float w = m->Fulf / m->Span;
-        IvWeight[i] = Good(iv) ? w * w : 0.0f;
-        IvDev[i] = iv.value - m->GetPlannedValue(t).value;
+        ws->IvWeight[i] = Good(iv) ? w * w : 0.0f;
+        ws->IvDev[i] = iv.value - m->GetPlannedValue(t).value;
     }
 }
 
@@ -482,9 +483,9 @@ int MpcAppl::SteadyStateTargets(int N, int Np)
     // A failed steady state has no targets to follow: the filters hold
     // where they were at the step before, which the next step starts from.
     const bool solved = result == QpCode::Solved;
-    for (int r = 0; r < SetpRowCount; ++r) {
-        Cvr* c = SetpRowCvr[r];
-        if (!c || (r > 0 && SetpRowCvr[r - 1] == c))
+    for (int r = 0; r < ws->SetpRowCount; ++r) {
+        Cvr* c = ws->SetpRowCvr[r];
+        if (!c || (r > 0 && ws->SetpRowCvr[r - 1] == c))
             continue;
         const double target = solved && Controlling(c->Status) ? c->CalcSetPnt(StepAfter(N, Np)).value
                                                                : c->SetPntFilt(StepAfter(N, -1)).value;
@@ -500,18 +501,18 @@ int MpcAppl::SteadyStateTargets(int N, int Np)
 
 void MpcAppl::FollowFilteredTargets(int N)
 {
-    for (int r = 0; r < SetpRowCount; ++r) {
-        Cvr* c = SetpRowCvr[r];
+    for (int r = 0; r < ws->SetpRowCount; ++r) {
+        Cvr* c = ws->SetpRowCvr[r];
         if (!c)
             continue;
-        const int k = StepAfter(N, SetpRowEval[r]);
-        SetpDev[r] = c->Transform(c->SetPntFilt(k).value) - c->Transform(c->PredSeries(k));
+        const int k = StepAfter(N, ws->SetpRowEval[r]);
+        ws->SetpDev[r] = c->Transform(c->SetPntFilt(k).value) - c->Transform(c->PredSeries(k));
     }
-    for (int i = 0; i < AivRowCount; ++i) {
-        Mvr* m = AivRowMvr[i];
+    for (int i = 0; i < ws->AivRowCount; ++i) {
+        Mvr* m = ws->AivRowMvr[i];
         if (!m)
             continue;
-        const int t = StepAfter(N, (long long)m->ParSamp[ParBlock[i]] + 1);
-        IvDev[i] = m->IvFilt(t).value - m->GetPlannedValue(t).value;
+        const int t = StepAfter(N, (long long)m->ParSamp[ws->ParBlock[i]] + 1);
+        ws->IvDev[i] = m->IvFilt(t).value - m->GetPlannedValue(t).value;
     }
 }

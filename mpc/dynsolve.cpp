@@ -7,6 +7,7 @@
 // and ideal-value deviations, the move penalties on the new move sizes, the
 // prices and the relaxation penalties.
 #include "mpcappl.h"
+#include "internal/workspace.h"
 
 #include "cvr.h"
 #include "logfile.h"
@@ -72,25 +73,25 @@ void MirrorLower(double* h, int n)
 
 double MpcAppl::DynMoveWeight(int j)
 {
-    Mvr* m = ParMvr[j];
-    return m ? m->MoveWeight(ParBlock[j]) : 0.0;
+    Mvr* m = ws->ParMvr[j];
+    return m ? m->MoveWeight(ws->ParBlock[j]) : 0.0;
 }
 
 void MpcAppl::DynGradients(double* g)
 {
-    const int nP = FreeParCount;
-    const int nS = SetpRowCount;
-    const int nI = AivRowCount;
+    const int nP = ws->FreeParCount;
+    const int nS = ws->SetpRowCount;
+    const int nI = ws->AivRowCount;
     // -AtQ times the deviations of the set-point and ideal-value rows (the
     // rows of AtQ are the columns of a matrix stored by columns).
     const QpKernels& k = QpKernelsForCpu();
-    const long ldq = AtQ.Cols();
-    k.gemvT(AtQ.Data(), ldq, nS, nP, SetpDev.Data(), g);
+    const long ldq = ws->AtQ.Cols();
+    k.gemvT(ws->AtQ.Data(), ldq, nS, nP, ws->SetpDev.Data(), g);
     for (int j = 0; j < nP; ++j)
-        g[j] = -g[j] - k.dot(AtQ.Data() + j * ldq + nS, IvDev.Data(), nI);
+        g[j] = -g[j] - k.dot(ws->AtQ.Data() + j * ldq + nS, ws->IvDev.Data(), nI);
     for (int j = 0; j < nP; ++j) {
-        g[j] += Sq(DynMoveWeight(j)) * ParCur[j];
-        Mvr* m = ParMvr[j];
+        g[j] += Sq(DynMoveWeight(j)) * ws->ParCur[j];
+        Mvr* m = ws->ParMvr[j];
         if (PriceOn && m)
             g[j] += double(m->Price) * PriceScale;
     }
@@ -98,11 +99,11 @@ void MpcAppl::DynGradients(double* g)
 
 void MpcAppl::BuildSetpProduct(bool rowsKept)
 {
-    const int nP = FreeParCount;
-    const int nS = SetpRowCount;
-    const long ldq = AtQ.Cols();
-    const long lda = Asetp.Cols();
-    double* atq = AtQ.Data();
+    const int nP = ws->FreeParCount;
+    const int nS = ws->SetpRowCount;
+    const long ldq = ws->AtQ.Cols();
+    const long lda = ws->Asetp.Cols();
+    double* atq = ws->AtQ.Data();
     double* P = hessProduct.Data();
 
     // The rows whose weight changed since the product was built.
@@ -110,17 +111,17 @@ void MpcAppl::BuildSetpProduct(bool rowsKept)
     bool finite = true;
     if (rowsKept)
         for (int k = 0; k < nS; ++k)
-            if (std::memcmp(&hessWeights[k], &SetpWeight[k], sizeof(float)) != 0) {
+            if (std::memcmp(&hessWeights[k], &ws->SetpWeight[k], sizeof(float)) != 0) {
                 hessChanged[changed++] = k;
-                finite = finite && std::isfinite(hessWeights[k]) && std::isfinite(SetpWeight[k]);
+                finite = finite && std::isfinite(hessWeights[k]) && std::isfinite(ws->SetpWeight[k]);
             }
     // Updating costs a pass over the product per changed row, building it
     // one per row; past half the rows building is cheaper.
     if (rowsKept && finite && 2 * changed <= nS && hessUpdates + changed <= nS) {
         for (int t = 0; t < changed; ++t) {
             const int r = hessChanged[t];
-            const double w = SetpWeight[r];
-            const double* a = &At(Asetp, r, 0);
+            const double w = ws->SetpWeight[r];
+            const double* a = &At(ws->Asetp, r, 0);
             for (int j = 0; j < nP; ++j)
                 atq[j * ldq + r] = w * a[j];
         }
@@ -133,8 +134,8 @@ void MpcAppl::BuildSetpProduct(bool rowsKept)
             const int rows = std::min(HessChunk, changed - t0);
             for (int t = 0; t < rows; ++t) {
                 const int r = hessChanged[t0 + t];
-                const double* a = &At(Asetp, r, 0);
-                const double delta = double(SetpWeight[r]) - double(hessWeights[r]);
+                const double* a = &At(ws->Asetp, r, 0);
+                const double delta = double(ws->SetpWeight[r]) - double(hessWeights[r]);
                 std::copy_n(a, nP, B + static_cast<long long>(t) * nP);
                 for (int i = 0; i < nP; ++i)
                     X[static_cast<long long>(i) * HessChunk + t] = delta * a[i];
@@ -142,7 +143,7 @@ void MpcAppl::BuildSetpProduct(bool rowsKept)
             QpKernelsForCpu().productLowerAdd(X, HessChunk, B, nP, nP, rows, P, nP);
         }
         for (int t = 0; t < changed; ++t)
-            hessWeights[hessChanged[t]] = SetpWeight[hessChanged[t]];
+            hessWeights[hessChanged[t]] = ws->SetpWeight[hessChanged[t]];
         hessUpdates += changed;
         return;
     }
@@ -154,14 +155,14 @@ void MpcAppl::BuildSetpProduct(bool rowsKept)
     for (int j0 = 0; j0 < nP; j0 += Band) {
         const int j1 = std::min(nP, j0 + Band);
         for (int k = 0; k < nS; ++k) {
-            const double w = SetpWeight[k];
-            const double* a = &At(Asetp, k, 0);
+            const double w = ws->SetpWeight[k];
+            const double* a = &At(ws->Asetp, k, 0);
             for (int j = j0; j < j1; ++j)
                 atq[j * ldq + k] = w * a[j];
         }
     }
-    QpKernelsForCpu().productLower(atq, ldq, Asetp.Data(), lda, nP, nS, P, nP);
-    std::copy_n(SetpWeight.Data(), nS, hessWeights.Data());
+    QpKernelsForCpu().productLower(atq, ldq, ws->Asetp.Data(), lda, nP, nS, P, nP);
+    std::copy_n(ws->SetpWeight.Data(), nS, hessWeights.Data());
     hessRows = nS;
     hessParams = nP;
     hessUpdates = 0;
@@ -169,11 +170,11 @@ void MpcAppl::BuildSetpProduct(bool rowsKept)
 
 void MpcAppl::BuildAtqIdealValues()
 {
-    const int nP = FreeParCount;
-    const int nS = SetpRowCount;
-    const int nI = AivRowCount;
-    const long ldq = AtQ.Cols();
-    double* atq = AtQ.Data();
+    const int nP = ws->FreeParCount;
+    const int nS = ws->SetpRowCount;
+    const int nI = ws->AivRowCount;
+    const long ldq = ws->AtQ.Cols();
+    double* atq = ws->AtQ.Data();
     // The rows of Aiv sum the moves of one Mvr up to a block: only their
     // non-zero entries change with the weights, as long as the rows and
     // their place in AtQ stay.
@@ -184,14 +185,14 @@ void MpcAppl::BuildAtqIdealValues()
         for (int j0 = 0; j0 < nP; j0 += Band) {
             const int j1 = std::min(nP, j0 + Band);
             for (int k = 0; k < nI; ++k) {
-                const double w = IvWeight[k];
-                const double* a = &At(Aiv, k, 0);
+                const double w = ws->IvWeight[k];
+                const double* a = &At(ws->Aiv, k, 0);
                 for (int j = j0; j < j1; ++j)
                     atq[j * ldq + nS + k] = w * a[j];
             }
         }
         for (int k = 0; k < nI; ++k) {
-            const double* a = &At(Aiv, k, 0);
+            const double* a = &At(ws->Aiv, k, 0);
             int first = 0;
             while (first < nP && a[first] == 0.0)
                 ++first;
@@ -207,8 +208,8 @@ void MpcAppl::BuildAtqIdealValues()
         return;
     }
     for (int k = 0; k < nI; ++k) {
-        const double w = IvWeight[k];
-        const double* a = &At(Aiv, k, 0);
+        const double w = ws->IvWeight[k];
+        const double* a = &At(ws->Aiv, k, 0);
         for (int j = aivFirst[k]; j <= aivLast[k]; ++j)
             atq[j * ldq + nS + k] = w * a[j];
     }
@@ -218,14 +219,14 @@ int MpcAppl::BuildDynQp(int unconstrained)
 {
     if (!CountsFit()) {
         LogPrintf("%d: BuildDynQp: the rows in use exceed the controller's containers\n", CurN());
-        AtQRowCount = AtQColCount = 0;
+        ws->AtQRowCount = ws->AtQColCount = 0;
         setpRowsFresh = aivRowsFresh = false;
         atqIvRows = -1;
         return QpCode::WorkArray;
     }
-    const int nP = FreeParCount;
-    const int nS = SetpRowCount;
-    const int nI = AivRowCount;
+    const int nP = ws->FreeParCount;
+    const int nS = ws->SetpRowCount;
+    const int nI = ws->AivRowCount;
 
     // The product of the set-point rows, A' Q A, changes only with those
     // rows and their weights: when CalcAmats of this step found the rows as
@@ -236,20 +237,20 @@ int MpcAppl::BuildDynQp(int unconstrained)
     setpRowsFresh = false;
     BuildSetpProduct(rowsKept);
     BuildAtqIdealValues();
-    AtQRowCount = nP;
-    AtQColCount = nS + nI;
-    const long ldq = AtQ.Cols();
-    const double* atq = AtQ.Data();
+    ws->AtQRowCount = nP;
+    ws->AtQColCount = nS + nI;
+    const long ldq = ws->AtQ.Cols();
+    const double* atq = ws->AtQ.Data();
 
     // The Hessian of the move part, H = A' Q A + the squared move weights:
     // the set-point product, then the ideal-value rows, only their
     // non-zero entries (in row order as well; a zero entry would add
     // nothing), then the diagonal, and the upper triangle mirrored.
-    double* H = Hess.Data();
+    double* H = ws->Hess.Data();
     for (int i = 0; i < nP; ++i)
         std::copy_n(&hessProduct[i * nP], i + 1, H + static_cast<long long>(i) * nP);
     for (int k = 0; k < nI; ++k) {
-        const double* a = &At(Aiv, k, 0);
+        const double* a = &At(ws->Aiv, k, 0);
         const double* q = atq + nS + k;
         const int first = aivFirst[k];
         const int last = aivLast[k];
@@ -266,22 +267,22 @@ int MpcAppl::BuildDynQp(int unconstrained)
         H[i * nP + i] += Sq(DynMoveWeight(i));
     MirrorLower(H, nP);
     for (int j = 0; j < nP; ++j)
-        ParDelta[j] = 0.0;
+        ws->ParDelta[j] = 0.0;
     if (unconstrained != 1 || nP == 0)
         return QpCode::Solved;
 
     // The unconstrained optimum: H z = g, new parameters ParCur - z. A
     // singular H (a free Mvr without move penalty and without any weighted
     // row) has no unique optimum: nothing is applied.
-    Matrix& h = UncHess;
-    Vector& g = UncGrad;
-    Vector& z = UncStep;
+    Matrix& h = ws->UncHess;
+    Vector& g = ws->UncGrad;
+    Vector& z = ws->UncStep;
     bool singular = h.Rows() < nP || h.Cols() < nP || g.Size() < nP || z.Size() < nP;
     if (!singular)
         DynGradients(g.Data());
     for (int i = 0; i < nP && !singular; ++i)
         for (int j = 0; j < nP; ++j)
-            At(h, i, j) = Hess[i * nP + j];
+            At(h, i, j) = ws->Hess[i * nP + j];
     singular = singular || LuDecompose(h, g, z, nP, 0) != 0;
     for (int j = 0; j < nP && !singular; ++j)
         singular = !std::isfinite(z[j]);
@@ -289,12 +290,12 @@ int MpcAppl::BuildDynQp(int unconstrained)
         PostMsg(MsgError, this, "BuildDynQp: SINGULAR HESSIAN, no unconstrained solution");
         LogPrintf("%d: BuildDynQp: singular Hessian, no unconstrained solution\n", CurN());
         for (int j = 0; j < nP; ++j)
-            ParOpt[j] = ParCur[j];
+            ws->ParOpt[j] = ws->ParCur[j];
         return QpCode::Singular;
     }
     for (int j = 0; j < nP; ++j) {
-        ParOpt[j] = ParCur[j] - z[j];
-        ParDelta[j] = ParOpt[j] - ParCur[j];
+        ws->ParOpt[j] = ws->ParCur[j] - z[j];
+        ws->ParDelta[j] = ws->ParOpt[j] - ws->ParCur[j];
     }
     return QpCode::Solved;
 }
@@ -302,14 +303,14 @@ int MpcAppl::BuildDynQp(int unconstrained)
 bool MpcAppl::DynArraysFit(int Nd, int ld, int M) const
 {
     const long long nn = static_cast<long long>(Nd) * Nd;
-    return nn <= QpC.Size() && static_cast<long long>(ld) * Nd <= QpA.Size() && M <= QpB.Size() && Nd <= QpD.Size() &&
-           Nd <= QpX.Size() && Nd <= QpXl.Size() && Nd <= QpXu.Size();
+    return nn <= ws->QpC.Size() && static_cast<long long>(ld) * Nd <= ws->QpA.Size() && M <= ws->QpB.Size() &&
+           Nd <= ws->QpD.Size() && Nd <= ws->QpX.Size() && Nd <= ws->QpXl.Size() && Nd <= ws->QpXu.Size();
 }
 
 void MpcAppl::PutDynHessian(int Nd)
 {
-    const int nP = FreeParCount;
-    double* C = QpC.Data();
+    const int nP = ws->FreeParCount;
+    double* C = ws->QpC.Data();
     // The solver overwrites the lower triangle with its factor and keeps the
     // zeros of the last call's layout; the move block and the diagonal are
     // written every step, the rest only when the layout changed.
@@ -320,16 +321,16 @@ void MpcAppl::PutDynHessian(int Nd)
     dynCParams = nP;
     // The Hessian is symmetric: its row j is column j.
     for (int j = 0; j < nP; ++j)
-        std::copy_n(&Hess[j * nP], nP, C + static_cast<long long>(j) * Nd);
+        std::copy_n(&ws->Hess[j * nP], nP, C + static_cast<long long>(j) * Nd);
 }
 
 void MpcAppl::PutDynConstraintMatrix(int ld)
 {
-    const int nP = FreeParCount;
-    const int nX = RelxColCount;
-    const int nR = ConsRowCount;
+    const int nP = ws->FreeParCount;
+    const int nX = ws->RelxColCount;
+    const int nR = ws->ConsRowCount;
     const int Nd = nP + 2 * nX;
-    double* A = QpA.Data();
+    double* A = ws->QpA.Data();
     // The solver leaves A as it is. The rows of this step are those of the
     // last one when CalcAmats found them so and nothing has written over
     // them since.
@@ -343,13 +344,13 @@ void MpcAppl::PutDynConstraintMatrix(int ld)
     // The move columns are written whole; the relaxation columns hold a few
     // entries each.
     std::fill(A + static_cast<long long>(ld) * nP, A + used, 0.0);
-    PutColumns(Acons, nR, nP, 1.0, A, ld);
-    PutColumns(MvrCons, nP, nP, 1.0, A + nR, ld);
-    PutColumns(Acons, nR, nP, -1.0, A + nR + nP, ld);
-    PutColumns(MvrCons, nP, nP, -1.0, A + 2 * nR + nP, ld);
+    PutColumns(ws->Acons, nR, nP, 1.0, A, ld);
+    PutColumns(ws->MvrCons, nP, nP, 1.0, A + nR, ld);
+    PutColumns(ws->Acons, nR, nP, -1.0, A + nR + nP, ld);
+    PutColumns(ws->MvrCons, nP, nP, -1.0, A + 2 * nR + nP, ld);
     for (int c = 0; c < nX; ++c)
         for (int r = 0; r < nR; ++r) {
-            const double e = At(AconsCvrRelx, r, c);
+            const double e = At(ws->AconsCvrRelx, r, c);
             A[r + (nP + c) * static_cast<long long>(ld)] = -e;
             A[nR + nP + r + (nP + nX + c) * static_cast<long long>(ld)] = e;
         }
@@ -362,28 +363,28 @@ void MpcAppl::PutDynConstraintMatrix(int ld)
 
 void MpcAppl::PutDynMoveColumns()
 {
-    double* xl = QpXl.Data();
-    double* xu = QpXu.Data();
-    double* x = QpX.Data();
-    DynGradients(QpD.Data());
-    for (int j = 0; j < FreeParCount; ++j) {
-        xl[j] = ParLower[j];
-        xu[j] = ParUpper[j];
-        x[j] = ParDelta[j];
+    double* xl = ws->QpXl.Data();
+    double* xu = ws->QpXu.Data();
+    double* x = ws->QpX.Data();
+    DynGradients(ws->QpD.Data());
+    for (int j = 0; j < ws->FreeParCount; ++j) {
+        xl[j] = ws->ParLower[j];
+        xu[j] = ws->ParUpper[j];
+        x[j] = ws->ParDelta[j];
     }
 }
 
 void MpcAppl::PutDynRelaxationColumns(int Nd, int Np)
 {
-    const int nP = FreeParCount;
-    const int nX = RelxColCount;
-    double* C = QpC.Data();
-    double* d = QpD.Data();
-    double* xl = QpXl.Data();
-    double* xu = QpXu.Data();
-    double* x = QpX.Data();
+    const int nP = ws->FreeParCount;
+    const int nX = ws->RelxColCount;
+    double* C = ws->QpC.Data();
+    double* d = ws->QpD.Data();
+    double* xl = ws->QpXl.Data();
+    double* xu = ws->QpXu.Data();
+    double* x = ws->QpX.Data();
     for (int c = 0; c < nX; ++c) {
-        Cvr* cv = RelxColCvr[c];
+        Cvr* cv = ws->RelxColCvr[c];
         const int eL = nP + c;
         const int eH = nP + nX + c;
         double FL = 0.0, FH = 0.0, wl = 0.0, wh = 0.0;
@@ -416,16 +417,16 @@ void MpcAppl::PutDynRelaxationColumns(int Nd, int Np)
 
 void MpcAppl::PutDynRowOffsets()
 {
-    const int nP = FreeParCount;
-    const int nR = ConsRowCount;
-    double* b = QpB.Data();
+    const int nP = ws->FreeParCount;
+    const int nR = ws->ConsRowCount;
+    double* b = ws->QpB.Data();
     for (int r = 0; r < nR; ++r) {
-        b[r] = -ConsLowDev[r];
-        b[nR + nP + r] = ConsHighDev[r];
+        b[r] = -ws->ConsLowDev[r];
+        b[nR + nP + r] = ws->ConsHighDev[r];
     }
     for (int i = 0; i < nP; ++i) {
-        b[nR + i] = -MvLowDev[i];
-        b[2 * nR + nP + i] = MvHighDev[i];
+        b[nR + i] = -ws->MvLowDev[i];
+        b[2 * nR + nP + i] = ws->MvHighDev[i];
     }
 }
 
@@ -462,11 +463,11 @@ int MpcAppl::DynResultCode(int ifail)
 
 void MpcAppl::ClearSmallRelaxations()
 {
-    const int nP = FreeParCount;
-    const int nX = RelxColCount;
-    double* x = QpX.Data();
+    const int nP = ws->FreeParCount;
+    const int nX = ws->RelxColCount;
+    double* x = ws->QpX.Data();
     for (int c = 0; c < nX; ++c) {
-        Cvr* cv = RelxColCvr[c];
+        Cvr* cv = ws->RelxColCvr[c];
         const double tiny = cv ? 1e-6 * cv->Span : 0.0;
         for (int v : {nP + c, nP + nX + c})
             if (std::fabs(x[v]) < tiny)
@@ -476,9 +477,9 @@ void MpcAppl::ClearSmallRelaxations()
 
 void MpcAppl::ReportDynResult(int code, int iters, bool fits, bool trace)
 {
-    const int nP = FreeParCount;
-    const int nX = RelxColCount;
-    const double* x = QpX.Data();
+    const int nP = ws->FreeParCount;
+    const int nX = ws->RelxColCount;
+    const double* x = ws->QpX.Data();
     PostMsg(MsgInfo, this, "     DynIter   = ");
     PostMsgInt(iters);
     PostMsg(MsgInfo, this, "     DynInform = ");
@@ -495,9 +496,9 @@ void MpcAppl::ReportDynResult(int code, int iters, bool fits, bool trace)
             const double lo = x[nP + c];
             const double hi = x[nP + nX + c];
             if (std::fabs(lo) > 0.0001)
-                LogPrintf("Low constraint relaxation %15s: %13g\n", Label(RelxColCvr[c]), lo);
+                LogPrintf("Low constraint relaxation %15s: %13g\n", Label(ws->RelxColCvr[c]), lo);
             if (std::fabs(hi) > 0.0001)
-                LogPrintf("High constraint relaxation %15s: %13g\n", Label(RelxColCvr[c]), hi);
+                LogPrintf("High constraint relaxation %15s: %13g\n", Label(ws->RelxColCvr[c]), hi);
         }
         LogPrintf("\n");
     }
@@ -510,10 +511,10 @@ void MpcAppl::ReportDynResult(int code, int iters, bool fits, bool trace)
 void MpcAppl::ApplyDynResult(int code, int iters, bool fits)
 {
     const int N = CurN();
-    const double* x = QpX.Data();
+    const double* x = ws->QpX.Data();
     // A failed programme leaves the plan as it is: nothing to apply.
-    for (int j = 0; j < FreeParCount; ++j)
-        ParOpt[j] = code == QpCode::Solved && fits ? ParCur[j] + x[j] : ParCur[j];
+    for (int j = 0; j < ws->FreeParCount; ++j)
+        ws->ParOpt[j] = code == QpCode::Solved && fits ? ws->ParCur[j] + x[j] : ws->ParCur[j];
 
     for (int a = 1; a <= Nstep && a <= DynIter.n; ++a)
         DynIter.put(StepAfter(N, a - 1), Sample(a == 1 ? iters : 0, code == QpCode::Solved ? 1 : 0));
@@ -523,15 +524,15 @@ int MpcAppl::DynSolve()
 {
     const int N = CurN();
     const bool trace = TraceOn();
-    DynQld = QldOutcome();
+    ws->DynQld = QldOutcome();
     if (!CountsFit()) {
         LogPrintf("%d: DynSolve: the rows in use exceed the controller's containers\n", N);
         PostMsg(MsgError, this, "DynSolve: WORK ARRAY TOO SHORT");
         return QpCode::WorkArray;
     }
-    const int nP = FreeParCount;
-    const int Nd = nP + 2 * RelxColCount;
-    const int M = 2 * (ConsRowCount + nP);
+    const int nP = ws->FreeParCount;
+    const int Nd = nP + 2 * ws->RelxColCount;
+    const int M = 2 * (ws->ConsRowCount + nP);
     const int ld = M > 0 ? M : 1;
     if (nP == 0)
         return QpCode::Solved; // nothing to move
@@ -552,11 +553,12 @@ int MpcAppl::DynSolve()
         dynRowNorms.size = int(dynNormRoom.size());
         dynRowNorms.same = dynRowsKept;
         EnterPhase(StepPhase::DynSolve);
-        ifail = CallQld(M, Nd, QpC.Data(), QpC.Size(), QpA.Data(), QpA.Size(), 1, N, 0, iter, &dynRowNorms);
+        ifail =
+            CallQld(M, Nd, ws->QpC.Data(), ws->QpC.Size(), ws->QpA.Data(), ws->QpA.Size(), 1, N, 0, iter, &dynRowNorms);
         EnterPhase(StepPhase::Moves);
     }
-    DynQld.ifail = ifail;
-    DynQld.iter = iter;
+    ws->DynQld.ifail = ifail;
+    ws->DynQld.iter = iter;
     const int iters = std::max(iter - 1, 0);
     const int code = DynResultCode(ifail);
     if (fits)
@@ -569,27 +571,29 @@ int MpcAppl::DynSolve()
 void MpcAppl::PrintDev()
 {
     const int N = CurN();
-    const int nS = std::min({SetpRowCount, SetpRowCvr.Size(), SetpDev.Size(), SetpWeight.Size()});
-    const int nR = std::min({ConsRowCount, ConsRowCvr.Size(), ConsLowDev.Size(), ConsHighDev.Size()});
-    const int nP = std::min({FreeParCount, ParMvr.Size(), ParLower.Size(), ParUpper.Size(), ParCur.Size(),
-                             MvLowDev.Size(), MvHighDev.Size()});
-    const int nI = std::min({AivRowCount, AivRowMvr.Size(), IvDev.Size(), IvWeight.Size()});
+    const int nS = std::min({ws->SetpRowCount, ws->SetpRowCvr.Size(), ws->SetpDev.Size(), ws->SetpWeight.Size()});
+    const int nR = std::min({ws->ConsRowCount, ws->ConsRowCvr.Size(), ws->ConsLowDev.Size(), ws->ConsHighDev.Size()});
+    const int nP = std::min({ws->FreeParCount, ws->ParMvr.Size(), ws->ParLower.Size(), ws->ParUpper.Size(),
+                             ws->ParCur.Size(), ws->MvLowDev.Size(), ws->MvHighDev.Size()});
+    const int nI = std::min({ws->AivRowCount, ws->AivRowMvr.Size(), ws->IvDev.Size(), ws->IvWeight.Size()});
     LogPrintf("\nCVR SETPOINT DEVIATION: \n");
     for (int r = 0; r < nS; ++r)
-        LogPrintf("%15s.SPdev: %13g  Weight:%13g\n", Label(SetpRowCvr[r]), SetpDev[r], double(SetpWeight[r]));
+        LogPrintf("%15s.SPdev: %13g  Weight:%13g\n", Label(ws->SetpRowCvr[r]), ws->SetpDev[r],
+                  double(ws->SetpWeight[r]));
     LogPrintf("\nCVR LOW/HIGH DEV LIMITS:\n");
     for (int r = 0; r < nR; ++r)
-        LogPrintf("%15s: %13g  %13g\n", Label(ConsRowCvr[r]), ConsLowDev[r], ConsHighDev[r]);
+        LogPrintf("%15s: %13g  %13g\n", Label(ws->ConsRowCvr[r]), ws->ConsLowDev[r], ws->ConsHighDev[r]);
     LogPrintf("\nMVR PARAM LIMITS:\n");
     for (int j = 0; j < nP; ++j)
-        LogPrintf("%15s: %13g  %13g\n", Label(ParMvr[j]), ParLower[j], ParUpper[j]);
+        LogPrintf("%15s: %13g  %13g\n", Label(ws->ParMvr[j]), ws->ParLower[j], ws->ParUpper[j]);
     LogPrintf("\nMVR LOW/HIGH LIMITS:\n");
     for (int j = 0; j < nP; ++j)
-        LogPrintf("%15s: %13g <= %13g <= %13g\n", Label(ParMvr[j]), MvLowDev[j], ParCur[j], MvHighDev[j]);
+        LogPrintf("%15s: %13g <= %13g <= %13g\n", Label(ws->ParMvr[j]), ws->MvLowDev[j], ws->ParCur[j],
+                  ws->MvHighDev[j]);
     LogPrintf("\nMVR IDEAL VALUES:\n");
     for (int r = 0; r < nI; ++r) {
-        Mvr* m = AivRowMvr[r];
+        Mvr* m = ws->AivRowMvr[r];
         if (m && ValidAt(m->Iv, N))
-            LogPrintf("%15s.IV = %13g Weight = %13g\n", m->Name(), IvDev[r], double(IvWeight[r]));
+            LogPrintf("%15s.IV = %13g Weight = %13g\n", m->Name(), ws->IvDev[r], double(ws->IvWeight[r]));
     }
 }

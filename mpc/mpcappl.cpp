@@ -1,4 +1,5 @@
 #include "mpcappl.h"
+#include "internal/workspace.h"
 
 #include "appl.h"
 #include "cnfg.h"
@@ -70,7 +71,7 @@ double StepPhaseTimes::ThreadSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-MpcAppl::MpcAppl()
+MpcAppl::MpcAppl() : ws(std::make_unique<MpcWorkspace>())
 {
     kind |= 0x300100;
 }
@@ -129,20 +130,20 @@ void MpcAppl::LayOutMvr(Mvr& m)
 
 void MpcAppl::LayOutCvr(Cvr& c)
 {
-    c.Eval.Resize(nhorz);
-    c.Amat.Resize(nhorz, npar, "Amat");
+    c.Eval.Resize(ws->nhorz);
+    c.Amat.Resize(ws->nhorz, ws->npar, "Amat");
     c.ParCount = 0;
-    c.ParListMvr.Resize(npar); // every entry null
-    c.ParListBlock.Resize(npar);
-    c.AColMask.Resize(npar);
-    c.LinPred.Resize(nhorz);
-    c.ParChange.Resize(npar);
-    c.ParMoveCol.Resize(npar);
+    c.ParListMvr.Resize(ws->npar); // every entry null
+    c.ParListBlock.Resize(ws->npar);
+    c.AColMask.Resize(ws->npar);
+    c.LinPred.Resize(ws->nhorz);
+    c.ParChange.Resize(ws->npar);
+    c.ParMoveCol.Resize(ws->npar);
 }
 
 void MpcAppl::SizeController()
 {
-    nM1 = nC1 = npar = nhorz = nrow = ncol = nrelx = nvar = ncon = 0;
+    ws->nM1 = ws->nC1 = ws->npar = ws->nhorz = ws->nrow = ws->ncol = ws->nrelx = ws->nvar = ws->ncon = 0;
 
     if (Nhorz < 1) {
         LogPrintf("VALIDATION WARNING: %s.Nhorz = %d ----> 1\n", Name(), Nhorz);
@@ -190,75 +191,75 @@ void MpcAppl::SizeController()
             LogPrintf("** %s **\n", why.c_str());
     } else if (CnfgReserve(ContainerBytes(params, rows, vars, relx, mvrs, cvrs),
                            std::string(Name()) + ": its controller of " + sizes)) {
-        nM1 = int(mvrs);
-        nC1 = int(cvrs);
-        npar = int(params);
-        nhorz = int(horizon);
-        nrow = int(rows);
-        ncol = npar;
-        nrelx = int(relx);
-        nvar = int(vars);
+        ws->nM1 = int(mvrs);
+        ws->nC1 = int(cvrs);
+        ws->npar = int(params);
+        ws->nhorz = int(horizon);
+        ws->nrow = int(rows);
+        ws->ncol = ws->npar;
+        ws->nrelx = int(relx);
+        ws->nvar = int(vars);
     }
 
     Each<Cvr>(Cvrs, [&](Cvr& c) { LayOutCvr(c); });
-    SizeContainers(nM1 - 1, nC1 - 1);
+    SizeContainers(ws->nM1 - 1, ws->nC1 - 1);
 }
 
 void MpcAppl::SizeContainers(int nM, int nC)
 {
-    FreeMvrs.Resize(nM1);
-    ParMvr.Resize(npar);
-    ParBlock.Resize(npar);
-    ParIndex.Resize(npar);
-    ParOpt.Resize(npar);
-    ParCur.Resize(npar);
-    ParDelta.Resize(npar);
-    ParUpper.Resize(npar);
-    ParLower.Resize(npar);
+    ws->FreeMvrs.Resize(ws->nM1);
+    ws->ParMvr.Resize(ws->npar);
+    ws->ParBlock.Resize(ws->npar);
+    ws->ParIndex.Resize(ws->npar);
+    ws->ParOpt.Resize(ws->npar);
+    ws->ParCur.Resize(ws->npar);
+    ws->ParDelta.Resize(ws->npar);
+    ws->ParUpper.Resize(ws->npar);
+    ws->ParLower.Resize(ws->npar);
 
-    Asetp.Resize(nrow, npar, "Asetp");
-    SetpRowCvr.Resize(nrow);
-    SetpRowEval.Resize(nrow);
-    SetpDev.Resize(nrow);
-    SetpWeight.Resize(nrow);
+    ws->Asetp.Resize(ws->nrow, ws->npar, "Asetp");
+    ws->SetpRowCvr.Resize(ws->nrow);
+    ws->SetpRowEval.Resize(ws->nrow);
+    ws->SetpDev.Resize(ws->nrow);
+    ws->SetpWeight.Resize(ws->nrow);
 
-    ConsCvrs.Resize(nC1);
-    Acons.Resize(nrow, npar, "Acons");
-    ConsRowCvr.Resize(nrow);
-    ConsRowEval.Resize(nrow);
-    AconsCvrRelx.Resize(nrow, nrelx, "AconsCvrRelx");
-    RelxColCvr.Resize(nrelx);
-    RelxColPoint.Resize(nrelx);
-    ConsLowDev.Resize(nrow);
-    ConsHighDev.Resize(nrow);
+    ws->ConsCvrs.Resize(ws->nC1);
+    ws->Acons.Resize(ws->nrow, ws->npar, "Acons");
+    ws->ConsRowCvr.Resize(ws->nrow);
+    ws->ConsRowEval.Resize(ws->nrow);
+    ws->AconsCvrRelx.Resize(ws->nrow, ws->nrelx, "AconsCvrRelx");
+    ws->RelxColCvr.Resize(ws->nrelx);
+    ws->RelxColPoint.Resize(ws->nrelx);
+    ws->ConsLowDev.Resize(ws->nrow);
+    ws->ConsHighDev.Resize(ws->nrow);
 
-    Aiv.Resize(npar, npar, "Aiv");
-    AivRowMvr.Resize(npar);
-    IvDev.Resize(npar);
-    IvWeight.Resize(npar);
-    MvrCons.Resize(npar, npar, "MvrCons");
-    MvHighDev.Resize(npar);
-    MvLowDev.Resize(npar);
+    ws->Aiv.Resize(ws->npar, ws->npar, "Aiv");
+    ws->AivRowMvr.Resize(ws->npar);
+    ws->IvDev.Resize(ws->npar);
+    ws->IvWeight.Resize(ws->npar);
+    ws->MvrCons.Resize(ws->npar, ws->npar, "MvrCons");
+    ws->MvHighDev.Resize(ws->npar);
+    ws->MvLowDev.Resize(ws->npar);
 
-    Hess.Resize(npar * npar);
+    ws->Hess.Resize(ws->npar * ws->npar);
     // One column per set-point row and per ideal-value row; there is one
     // ideal-value row per free move parameter, which may be more than the
     // number of Mvrs + 1.
-    AtQ.Resize(npar, nrow + npar, "AtQ");
-    hessProduct.Resize(npar * npar);
-    hessWeights.Resize(nrow);
-    hessChanged.Resize(nrow);
-    hessScratch.Resize(2 * HessChunk * npar);
+    ws->AtQ.Resize(ws->npar, ws->nrow + ws->npar, "AtQ");
+    hessProduct.Resize(ws->npar * ws->npar);
+    hessWeights.Resize(ws->nrow);
+    hessChanged.Resize(ws->nrow);
+    hessScratch.Resize(2 * HessChunk * ws->npar);
     hessRows = hessParams = -1;
     hessUpdates = 0;
     setpRowsFresh = setpRowsSame = false;
     consRowsFresh = consRowsSame = false;
     aivRowsFresh = aivRowsSame = false;
-    aivFirst.Resize(npar);
-    aivLast.Resize(npar);
-    relxRowFirst.Resize(nrow);
-    relxRowCount.Resize(nrow);
-    consSetpRow.Resize(nrow);
+    aivFirst.Resize(ws->npar);
+    aivLast.Resize(ws->npar);
+    relxRowFirst.Resize(ws->nrow);
+    relxRowCount.Resize(ws->nrow);
+    consSetpRow.Resize(ws->nrow);
     consSetpRow.Fill(-1);
     atqIvRows = atqIvCols = atqIvOffset = -1;
     dynAValid = false;
@@ -266,48 +267,48 @@ void MpcAppl::SizeContainers(int nM, int nC)
     dynRows = dynParams = dynRelx = -1;
     dynCVars = dynCParams = -1;
     stdCVars = -1;
-    UncHess.Resize(npar, npar, "Hess");
-    UncGrad.Resize(npar);
-    UncStep.Resize(npar);
-    const int multipliers = 2 * (nrow + 2 * nvar) + 1;
-    QpXl.Resize(multipliers);
-    QpXu.Resize(multipliers);
-    QpD.Resize(nvar);
-    QpX.Resize(nvar);
+    ws->UncHess.Resize(ws->npar, ws->npar, "Hess");
+    ws->UncGrad.Resize(ws->npar);
+    ws->UncStep.Resize(ws->npar);
+    const int multipliers = 2 * (ws->nrow + 2 * ws->nvar) + 1;
+    ws->QpXl.Resize(multipliers);
+    ws->QpXu.Resize(multipliers);
+    ws->QpD.Resize(ws->nvar);
+    ws->QpX.Resize(ws->nvar);
 
-    StdAsetp.Resize(nC + 1, nM + 1, "asetp");
-    StdAcons.Resize(nC + 1, nM + 1, "acons");
-    StdAtq.Resize(nvar, nM + 1 + nC + 1, "atq");
-    StdAiv.Resize(nM + 1, nM + 1, "aiv");
-    for (Vector& v : StdCvrWork)
-        v.Resize(nC1);
-    for (Vector& v : StdMvrWork)
-        v.Resize(nM1);
-    for (IVector& v : StdCvrInt)
-        v.Resize(nC1);
-    for (IVector& v : StdMvrInt)
-        v.Resize(nM1);
+    ws->StdAsetp.Resize(nC + 1, nM + 1, "asetp");
+    ws->StdAcons.Resize(nC + 1, nM + 1, "acons");
+    ws->StdAtq.Resize(ws->nvar, nM + 1 + nC + 1, "atq");
+    ws->StdAiv.Resize(nM + 1, nM + 1, "aiv");
+    for (Vector& v : ws->StdCvrWork)
+        v.Resize(ws->nC1);
+    for (Vector& v : ws->StdMvrWork)
+        v.Resize(ws->nM1);
+    for (IVector& v : ws->StdCvrInt)
+        v.Resize(ws->nC1);
+    for (IVector& v : ws->StdMvrInt)
+        v.Resize(ws->nM1);
     // The steady-state items: at most one set-point row and one constraint
     // row per Cvr, one item per Mvr.
     stdSetp.clear();
     stdCons.clear();
     stdMvrs.clear();
-    stdSetp.reserve(size_t(nC1));
-    stdCons.reserve(size_t(nC1));
-    stdMvrs.reserve(size_t(nM1));
+    stdSetp.reserve(size_t(ws->nC1));
+    stdCons.reserve(size_t(ws->nC1));
+    stdMvrs.reserve(size_t(ws->nM1));
 
-    ncon = 2 * (nvar + nrow);
-    QpA.Resize(ncon * nvar);
-    QpC.Resize(nvar * nvar);
-    QpCwork.Resize(nvar * nvar);
-    QpB.Resize(ncon);
-    QpWar.Resize(2 * (nvar * (nvar + 8) + 3 * nrow));
-    QpIwar.Resize(nvar);
-    QpU.Resize(multipliers);
+    ws->ncon = 2 * (ws->nvar + ws->nrow);
+    ws->QpA.Resize(ws->ncon * ws->nvar);
+    ws->QpC.Resize(ws->nvar * ws->nvar);
+    ws->QpCwork.Resize(ws->nvar * ws->nvar);
+    ws->QpB.Resize(ws->ncon);
+    ws->QpWar.Resize(2 * (ws->nvar * (ws->nvar + 8) + 3 * ws->nrow));
+    ws->QpIwar.Resize(ws->nvar);
+    ws->QpU.Resize(multipliers);
 
     relxUsedRows = relxUsedCols = 0;
-    FreeMvrCount = FreeParCount = SetpRowCount = ConsRowCount = ConsCvrCount = 0;
-    RelxColCount = AivRowCount = AtQRowCount = AtQColCount = 0;
+    ws->FreeMvrCount = ws->FreeParCount = ws->SetpRowCount = ws->ConsRowCount = ws->ConsCvrCount = 0;
+    ws->RelxColCount = ws->AivRowCount = ws->AtQRowCount = ws->AtQColCount = 0;
 }
 
 // ---------------------------------------------------------------------------

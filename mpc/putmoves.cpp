@@ -2,6 +2,7 @@
 // linearisation error of the latest model run, and each Mvr's value for the
 // next step.
 #include "mpcappl.h"
+#include "internal/workspace.h"
 
 #include "cvr.h"
 #include "logfile.h"
@@ -43,19 +44,19 @@ void MpcAppl::PutParOpt(float alfa)
 {
     const int N = CurN();
     const bool trace = TraceOn();
-    const int nP = std::min({FreeParCount, ParMvr.Size(), ParBlock.Size(), ParOpt.Size(), ParCur.Size(),
-                             ParUpper.Size(), ParLower.Size()});
+    const int nP = std::min({ws->FreeParCount, ws->ParMvr.Size(), ws->ParBlock.Size(), ws->ParOpt.Size(),
+                             ws->ParCur.Size(), ws->ParUpper.Size(), ws->ParLower.Size()});
     for (int j = 0; j < nP; ++j) {
-        Mvr* m = ParMvr[j];
+        Mvr* m = ws->ParMvr[j];
         if (!m)
             continue;
-        const double s = double(alfa) * (ParOpt[j] - ParCur[j]);
-        const double step = std::max(ParLower[j], std::min(s, ParUpper[j]));
-        m->ParVal[ParBlock[j]] = float(ParCur[j] + step);
+        const double s = double(alfa) * (ws->ParOpt[j] - ws->ParCur[j]);
+        const double step = std::max(ws->ParLower[j], std::min(s, ws->ParUpper[j]));
+        m->ParVal[ws->ParBlock[j]] = float(ws->ParCur[j] + step);
     }
-    const int nF = std::min(FreeMvrCount, FreeMvrs.Size());
+    const int nF = std::min(ws->FreeMvrCount, ws->FreeMvrs.Size());
     for (int i = 0; i < nF; ++i) {
-        Mvr* m = FreeMvrs[i];
+        Mvr* m = ws->FreeMvrs[i];
         if (!m)
             continue;
         m->ParStep = N;
@@ -67,11 +68,11 @@ void MpcAppl::PutParOpt(float alfa)
         LogPrintf("Putting ParOpt back to Mvrs:");
         Mvr* current = nullptr;
         for (int j = 0; j < nP; ++j) {
-            if (ParMvr[j] != current) {
-                current = ParMvr[j];
+            if (ws->ParMvr[j] != current) {
+                current = ws->ParMvr[j];
                 LogPrintf("\n%15s.P: ", current ? current->Name() : "?");
             }
-            LogPrintf("%g ", ParOpt[j]);
+            LogPrintf("%g ", ws->ParOpt[j]);
         }
         LogPrintf("\n");
     }

@@ -10,6 +10,7 @@
 // before its own pass, relaxes at its penalty in it, and becomes a hard
 // bound (moved to the value reached when that lies beyond it) after it.
 #include "mpcappl.h"
+#include "internal/workspace.h"
 
 #include "cvr.h"
 #include "logfile.h"
@@ -48,22 +49,24 @@ int LastEval(Cvr& c)
 bool MpcAppl::CountsFit() const
 {
     auto in = [](int count, int size) { return count >= 0 && count <= size; };
-    const int nP = FreeParCount;
+    const int nP = ws->FreeParCount;
     const long long nPSquare = static_cast<long long>(nP) * nP;
-    return in(FreeMvrCount, FreeMvrs.Size()) && in(nP, ParMvr.Size()) && in(nP, ParBlock.Size()) &&
-           in(nP, ParCur.Size()) && in(nP, ParOpt.Size()) && in(nP, ParDelta.Size()) &&
-           in(nP, ParUpper.Size()) && in(nP, ParLower.Size()) && in(nP, MvHighDev.Size()) &&
-           in(nP, MvLowDev.Size()) && in(nP, Asetp.Cols()) && in(nP, Acons.Cols()) && in(nP, Aiv.Cols()) &&
-           in(nP, MvrCons.Cols()) && in(nP, MvrCons.Rows()) && in(SetpRowCount, Asetp.Rows()) &&
-           in(SetpRowCount, SetpRowCvr.Size()) && in(SetpRowCount, SetpRowEval.Size()) &&
-           in(SetpRowCount, SetpDev.Size()) && in(SetpRowCount, SetpWeight.Size()) &&
-           in(ConsRowCount, Acons.Rows()) && in(ConsRowCount, AconsCvrRelx.Rows()) &&
-           in(ConsRowCount, ConsRowCvr.Size()) && in(ConsRowCount, ConsRowEval.Size()) &&
-           in(ConsRowCount, ConsLowDev.Size()) && in(ConsRowCount, ConsHighDev.Size()) &&
-           in(RelxColCount, AconsCvrRelx.Cols()) && in(RelxColCount, RelxColCvr.Size()) &&
-           in(AivRowCount, Aiv.Rows()) && in(AivRowCount, AivRowMvr.Size()) && in(AivRowCount, IvDev.Size()) &&
-           in(AivRowCount, IvWeight.Size()) && in(ConsCvrCount, ConsCvrs.Size()) && nPSquare <= Hess.Size() &&
-           in(nP, AtQ.Rows()) && in(SetpRowCount + AivRowCount, AtQ.Cols());
+    return in(ws->FreeMvrCount, ws->FreeMvrs.Size()) && in(nP, ws->ParMvr.Size()) && in(nP, ws->ParBlock.Size()) &&
+           in(nP, ws->ParCur.Size()) && in(nP, ws->ParOpt.Size()) && in(nP, ws->ParDelta.Size()) &&
+           in(nP, ws->ParUpper.Size()) && in(nP, ws->ParLower.Size()) && in(nP, ws->MvHighDev.Size()) &&
+           in(nP, ws->MvLowDev.Size()) && in(nP, ws->Asetp.Cols()) && in(nP, ws->Acons.Cols()) &&
+           in(nP, ws->Aiv.Cols()) && in(nP, ws->MvrCons.Cols()) && in(nP, ws->MvrCons.Rows()) &&
+           in(ws->SetpRowCount, ws->Asetp.Rows()) && in(ws->SetpRowCount, ws->SetpRowCvr.Size()) &&
+           in(ws->SetpRowCount, ws->SetpRowEval.Size()) && in(ws->SetpRowCount, ws->SetpDev.Size()) &&
+           in(ws->SetpRowCount, ws->SetpWeight.Size()) && in(ws->ConsRowCount, ws->Acons.Rows()) &&
+           in(ws->ConsRowCount, ws->AconsCvrRelx.Rows()) && in(ws->ConsRowCount, ws->ConsRowCvr.Size()) &&
+           in(ws->ConsRowCount, ws->ConsRowEval.Size()) && in(ws->ConsRowCount, ws->ConsLowDev.Size()) &&
+           in(ws->ConsRowCount, ws->ConsHighDev.Size()) && in(ws->RelxColCount, ws->AconsCvrRelx.Cols()) &&
+           in(ws->RelxColCount, ws->RelxColCvr.Size()) && in(ws->AivRowCount, ws->Aiv.Rows()) &&
+           in(ws->AivRowCount, ws->AivRowMvr.Size()) && in(ws->AivRowCount, ws->IvDev.Size()) &&
+           in(ws->AivRowCount, ws->IvWeight.Size()) && in(ws->ConsCvrCount, ws->ConsCvrs.Size()) &&
+           nPSquare <= ws->Hess.Size() && in(nP, ws->AtQ.Rows()) &&
+           in(ws->SetpRowCount + ws->AivRowCount, ws->AtQ.Cols());
 }
 
 int MpcAppl::CallQld(int m, int n, double* C, long long cSize, const double* A, long long aSize, int dumpKind,
@@ -74,40 +77,42 @@ int MpcAppl::CallQld(int m, int n, double* C, long long cSize, const double* A, 
     const int mnn = m + 2 * n;
     const long long nn = static_cast<long long>(n) * n;
     const long long an = static_cast<long long>(mmax) * n;
-    const bool fits = n > 0 && m >= 0 && nn <= cSize && an <= aSize && m <= QpB.Size() && n <= QpD.Size() &&
-                      n <= QpX.Size() && n <= QpXl.Size() && n <= QpXu.Size() && mnn <= QpU.Size() &&
-                      QpIwar.Size() >= 1 && QpWar.Size() >= 1;
+    const bool fits = n > 0 && m >= 0 && nn <= cSize && an <= aSize && m <= ws->QpB.Size() && n <= ws->QpD.Size() &&
+                      n <= ws->QpX.Size() && n <= ws->QpXl.Size() && n <= ws->QpXu.Size() && mnn <= ws->QpU.Size() &&
+                      ws->QpIwar.Size() >= 1 && ws->QpWar.Size() >= 1;
     if (!fits)
         return 5;
     const int me = 0, iout = 0, iprint = 0;
-    const int lwar = QpWar.Size();
-    const int liwar = QpIwar.Size();
+    const int lwar = ws->QpWar.Size();
+    const int liwar = ws->QpIwar.Size();
     const double eps = FeasTol;
     int ifail = 0;
-    QpIwar[0] = 1; // the solver factorises C itself
+    ws->QpIwar[0] = 1; // the solver factorises C itself
     const QpDumpKind kind = dumpKind == 0 ? QpDumpKind::Steady : QpDumpKind::Dynamic;
     if (FILE* f = BeginQpDump(LinErrorLim, kind, N, pass)) {
-        WriteQpMatlab(f, m, me, mmax, n, n, mnn, C, QpD.Data(), A, QpB.Data(), QpXl.Data(), QpXu.Data(),
-                      QpX.Data(), QpU.Data(), iout, ifail, iprint, QpWar.Data(), lwar, QpIwar.Data(), liwar);
+        WriteQpMatlab(f, m, me, mmax, n, n, mnn, C, ws->QpD.Data(), A, ws->QpB.Data(), ws->QpXl.Data(), ws->QpXu.Data(),
+                      ws->QpX.Data(), ws->QpU.Data(), iout, ifail, iprint, ws->QpWar.Data(), lwar, ws->QpIwar.Data(),
+                      liwar);
         std::fclose(f);
     }
     QldFunction solve = Qld ? Qld : &ql0001KeepingNorms;
-    solve(&m, &me, &mmax, &n, &n, &mnn, C, QpD.Data(), A, QpB.Data(), QpXl.Data(), QpXu.Data(), QpX.Data(),
-          QpU.Data(), &iout, &ifail, &iprint, QpWar.Data(), &lwar, QpIwar.Data(), &liwar, &eps, &iter, rows);
+    solve(&m, &me, &mmax, &n, &n, &mnn, C, ws->QpD.Data(), A, ws->QpB.Data(), ws->QpXl.Data(), ws->QpXu.Data(),
+          ws->QpX.Data(), ws->QpU.Data(), &iout, &ifail, &iprint, ws->QpWar.Data(), &lwar, ws->QpIwar.Data(), &liwar,
+          &eps, &iter, rows);
     return ifail;
 }
 
 double* MpcAppl::StdConstraintMatrix(int m, int nx)
 {
     const long long need = static_cast<long long>(m > 0 ? m : 1) * nx;
-    if (nx <= 0 || need > QpA.Size())
+    if (nx <= 0 || need > ws->QpA.Size())
         return nullptr;
-    const long long at = QpA.Size() - need;
+    const long long at = ws->QpA.Size() - need;
     // The dynamic programme's rows, kept from one step to the next, must
     // be written again when these overlap them.
     if (at < dynAUsed)
         dynAValid = false;
-    return QpA.Data() + at;
+    return ws->QpA.Data() + at;
 }
 
 // ---------------------------------------------------------------------------
@@ -119,8 +124,8 @@ bool MpcAppl::StdSetUp(int N)
     stdCons.clear();
     stdMvrs.clear();
     stdRelx = 0;
-    const int nF = FreeMvrCount;
-    if (nF > StdAsetp.Cols() || nF > StdAcons.Cols() || nF > StdMvrInt[0].Size())
+    const int nF = ws->FreeMvrCount;
+    if (nF > ws->StdAsetp.Cols() || nF > ws->StdAcons.Cols() || nF > ws->StdMvrInt[0].Size())
         return false;
     if (!StdSetUpMvrs(N) || !StdSetUpSetpRows() || !StdSetUpLimitRows(N) || !StdSetUpSetpOnlyRows())
         return false;
@@ -130,11 +135,11 @@ bool MpcAppl::StdSetUp(int N)
 
 bool MpcAppl::StdSetUpMvrs(int N)
 {
-    const int nP = FreeParCount;
-    IVector& col0 = StdMvrInt[0];
-    for (int i = 0; i < FreeMvrCount; ++i) {
+    const int nP = ws->FreeParCount;
+    IVector& col0 = ws->StdMvrInt[0];
+    for (int i = 0; i < ws->FreeMvrCount; ++i) {
         StdMvrItem it;
-        it.mvr = FreeMvrs[i];
+        it.mvr = ws->FreeMvrs[i];
         Mvr* m = it.mvr;
         if (!m)
             return false;
@@ -142,19 +147,19 @@ bool MpcAppl::StdSetUpMvrs(int N)
         int last = -1, lastBlock = -1;
         col0[i] = -1;
         for (int j = 0; j < nP; ++j) {
-            if (ParMvr[j] != m)
+            if (ws->ParMvr[j] != m)
                 continue;
-            sumLower += ParLower[j];
-            sumUpper += ParUpper[j];
-            if (ParBlock[j] == 0)
+            sumLower += ws->ParLower[j];
+            sumUpper += ws->ParUpper[j];
+            if (ws->ParBlock[j] == 0)
                 col0[i] = j;
-            if (ParBlock[j] > lastBlock) {
-                lastBlock = ParBlock[j];
+            if (ws->ParBlock[j] > lastBlock) {
+                lastBlock = ws->ParBlock[j];
                 last = j;
             }
         }
-        it.lower = last >= 0 ? std::max(sumLower, MvLowDev[last]) : 0.0;
-        it.upper = last >= 0 ? std::min(sumUpper, MvHighDev[last]) : 0.0;
+        it.lower = last >= 0 ? std::max(sumLower, ws->MvLowDev[last]) : 0.0;
+        it.upper = last >= 0 ? std::min(sumUpper, ws->MvHighDev[last]) : 0.0;
         it.riv = m->Iv(N).value - m->Meas(StepAfter(N, Npred)).value;
         it.ivActive = ValidAt(m->Iv, N) && m->Fulf > 0;
         it.prio = it.ivActive ? m->IvPrio : PrioOff;
@@ -165,25 +170,25 @@ bool MpcAppl::StdSetUpMvrs(int N)
 
 void MpcAppl::StdGatherGains(Matrix& src, int r, Matrix& dst, int s)
 {
-    const IVector& col0 = StdMvrInt[0];
-    for (int i = 0; i < FreeMvrCount; ++i)
+    const IVector& col0 = ws->StdMvrInt[0];
+    for (int i = 0; i < ws->FreeMvrCount; ++i)
         At(dst, s, i) = col0[i] >= 0 ? At(src, r, col0[i]) : 0.0;
 }
 
 bool MpcAppl::StdSetUpSetpRows()
 {
-    for (int r = 0; r < SetpRowCount; ++r) {
-        Cvr* c = SetpRowCvr[r];
-        if (!c || c->Eval.Size() == 0 || SetpRowEval[r] != LastEval(*c))
+    for (int r = 0; r < ws->SetpRowCount; ++r) {
+        Cvr* c = ws->SetpRowCvr[r];
+        if (!c || c->Eval.Size() == 0 || ws->SetpRowEval[r] != LastEval(*c))
             continue;
-        if (int(stdSetp.size()) >= StdAsetp.Rows())
+        if (int(stdSetp.size()) >= ws->StdAsetp.Rows())
             return false;
         StdSetpRow s;
         s.cvr = c;
         s.row = r;
-        s.target = SetpDev[r];
+        s.target = ws->SetpDev[r];
         s.prio = c->SetPntPrio;
-        StdGatherGains(Asetp, r, StdAsetp, int(stdSetp.size()));
+        StdGatherGains(ws->Asetp, r, ws->StdAsetp, int(stdSetp.size()));
         stdSetp.push_back(s);
     }
     return true;
@@ -203,20 +208,20 @@ int MpcAppl::StdSetpOf(const Cvr* c, bool last) const
 
 bool MpcAppl::StdSetUpLimitRows(int N)
 {
-    for (int r = 0; r < ConsRowCount; ++r) {
-        Cvr* c = ConsRowCvr[r];
-        if (!c || c->Eval.Size() == 0 || ConsRowEval[r] != LastEval(*c))
+    for (int r = 0; r < ws->ConsRowCount; ++r) {
+        Cvr* c = ws->ConsRowCvr[r];
+        if (!c || c->Eval.Size() == 0 || ws->ConsRowEval[r] != LastEval(*c))
             continue;
-        if (int(stdCons.size()) >= StdAcons.Rows())
+        if (int(stdCons.size()) >= ws->StdAcons.Rows())
             return false;
         StdConsRow cr;
         cr.cvr = c;
         cr.setp = StdSetpOf(c);
-        cr.high = ConsHighDev[r];
-        cr.low = ConsLowDev[r];
+        cr.high = ws->ConsHighDev[r];
+        cr.low = ws->ConsLowDev[r];
         cr.highPrio = ValidAt(c->High, N) ? c->HighPrio : PrioOff;
         cr.lowPrio = ValidAt(c->Low, N) ? c->LowPrio : PrioOff;
-        StdGatherGains(Acons, r, StdAcons, int(stdCons.size()));
+        StdGatherGains(ws->Acons, r, ws->StdAcons, int(stdCons.size()));
         stdCons.push_back(cr);
     }
     stdRelx = int(stdCons.size());
@@ -231,14 +236,14 @@ bool MpcAppl::StdSetUpSetpOnlyRows()
             has = has || stdCons[j].cvr == stdSetp[s].cvr;
         if (has)
             continue;
-        if (int(stdCons.size()) >= StdAcons.Rows())
+        if (int(stdCons.size()) >= ws->StdAcons.Rows())
             return false;
         StdConsRow cr;
         cr.cvr = stdSetp[s].cvr;
         cr.setp = int(s);
         const int row = int(stdCons.size());
-        for (int i = 0; i < FreeMvrCount; ++i)
-            At(StdAcons, row, i) = At(StdAsetp, int(s), i);
+        for (int i = 0; i < ws->FreeMvrCount; ++i)
+            At(ws->StdAcons, row, i) = At(ws->StdAsetp, int(s), i);
         stdCons.push_back(cr);
     }
     return true;
@@ -292,7 +297,7 @@ void MpcAppl::StdPriorities()
                 it.pass = k;
         level = b;
     }
-    StdNpass = std::max(k, 1);
+    ws->StdNpass = std::max(k, 1);
 }
 
 void MpcAppl::StdTracePriorities(int N)
@@ -302,18 +307,18 @@ void MpcAppl::StdTracePriorities(int N)
     LogPrintf("asetp matrix:\n");
     for (size_t s = 0; s < stdSetp.size(); ++s) {
         for (int i = 0; i < nF; ++i)
-            LogPrintf("%12g", At(StdAsetp, int(s), i));
+            LogPrintf("%12g", At(ws->StdAsetp, int(s), i));
         LogPrintf("\n");
     }
     LogPrintf("acons matrix:\n");
     for (size_t j = 0; j < stdCons.size(); ++j) {
         for (int i = 0; i < nF; ++i)
-            LogPrintf("%12g", At(StdAcons, int(j), i));
+            LogPrintf("%12g", At(ws->StdAcons, int(j), i));
         LogPrintf("\n");
     }
     LogPrintf("%d : STEADY STATE PRIORITY SEQUENCE: \n", N);
-    LogPrintf("Total number of passes needed = %d\n", StdNpass);
-    for (int k = 1; k <= StdNpass; ++k) {
+    LogPrintf("Total number of passes needed = %d\n", ws->StdNpass);
+    for (int k = 1; k <= ws->StdNpass; ++k) {
         LogPrintf("Pass number: %d\n", k);
         for (const StdConsRow& cr : stdCons) {
             if (cr.lowPass == k)
@@ -347,11 +352,11 @@ int MpcAppl::StdRunPass(int N, int k, bool trace, int& iter)
     // at the end of the constraint matrix: the dynamic programme's matrices
     // stay as they are.
     double* A = StdConstraintMatrix(p.m, p.nx);
-    if (p.nx <= 0 || nn > QpCwork.Size() || !A || p.m > QpB.Size() || p.nx > QpD.Size() || p.nx > QpX.Size() ||
-        p.nx > QpXl.Size() || p.nx > QpXu.Size()) {
+    if (p.nx <= 0 || nn > ws->QpCwork.Size() || !A || p.m > ws->QpB.Size() || p.nx > ws->QpD.Size() ||
+        p.nx > ws->QpX.Size() || p.nx > ws->QpXl.Size() || p.nx > ws->QpXu.Size()) {
         iter = 0;
-        StdQld.ifail = 5;
-        StdQld.iter = 0;
+        ws->StdQld.ifail = 5;
+        ws->StdQld.iter = 0;
         return QpCode::WorkArray;
     }
     StdClearObjective(p);
@@ -361,10 +366,10 @@ int MpcAppl::StdRunPass(int N, int k, bool trace, int& iter)
     StdPutRelaxations(p, k, trace);
     StdPutRows(p, A);
 
-    const int ifail =
-        CallQld(p.m, p.nx, QpCwork.Data(), QpCwork.Size(), A, static_cast<long long>(p.ld) * p.nx, 0, N, k, iter);
-    StdQld.ifail = ifail;
-    StdQld.iter = iter;
+    const int ifail = CallQld(p.m, p.nx, ws->QpCwork.Data(), ws->QpCwork.Size(), A, static_cast<long long>(p.ld) * p.nx,
+                              0, N, k, iter);
+    ws->StdQld.ifail = ifail;
+    ws->StdQld.iter = iter;
     const int result = StdPassResult(p, N, k, ifail, std::max(iter - 1, 0), trace);
     // Only a solved pass's point is published (the Cvrs' steady-state
     // values and calculated set points) and moves the next pass's bounds.
@@ -375,7 +380,7 @@ int MpcAppl::StdRunPass(int N, int k, bool trace, int& iter)
 
 void MpcAppl::StdClearObjective(const StdShape& p)
 {
-    double* C = QpCwork.Data();
+    double* C = ws->QpCwork.Data();
     const long long nn = static_cast<long long>(p.nx) * p.nx;
     // The solver leaves the zeros of C outside the Mvrs' block and the
     // diagonal as they were: with the layout of the last pass only that
@@ -387,30 +392,30 @@ void MpcAppl::StdClearObjective(const StdShape& p)
         std::fill(C, C + nn, 0.0);
         stdCVars = p.nx;
     }
-    std::fill(QpD.Data(), QpD.Data() + p.nx, 0.0);
-    std::fill(QpX.Data(), QpX.Data() + p.nx, 0.0);
+    std::fill(ws->QpD.Data(), ws->QpD.Data() + p.nx, 0.0);
+    std::fill(ws->QpX.Data(), ws->QpX.Data() + p.nx, 0.0);
 }
 
 void MpcAppl::StdPutTargets(const StdShape& p, int k)
 {
     const int nF = p.nF;
     const int nx = p.nx;
-    double* C = QpCwork.Data();
-    double* d = QpD.Data();
-    double* xl = QpXl.Data();
-    double* xu = QpXu.Data();
+    double* C = ws->QpCwork.Data();
+    double* d = ws->QpD.Data();
+    double* xl = ws->QpXl.Data();
+    double* xu = ws->QpXu.Data();
     // Set points and ideal values weighted from their own pass on. Each
     // element of C sums w g_a g_c over the rows in order; the rows are
     // added a column of C at a time (w g of the row times g_c), so that C
     // is walked down its columns.
     const QpKernels& kern = QpKernelsForCpu();
-    double* wg = StdMvrWork[0].Data();
+    double* wg = ws->StdMvrWork[0].Data();
     for (size_t s = 0; s < stdSetp.size(); ++s) {
         const StdSetpRow& row = stdSetp[s];
         if (row.pass > k)
             continue;
         const double w = Sq(row.cvr->GetFulfWeight() / row.cvr->Span);
-        const double* g = &At(StdAsetp, int(s), 0);
+        const double* g = &At(ws->StdAsetp, int(s), 0);
         for (int a = 0; a < nF; ++a) {
             d[a] -= w * row.target * g[a];
             wg[a] = w * g[a];
@@ -426,7 +431,7 @@ void MpcAppl::StdPutTargets(const StdShape& p, int k)
             C[i + i * nx] += w;
             d[i] -= w * it.riv;
         }
-        if (k == StdNpass && PriceOn)
+        if (k == ws->StdNpass && PriceOn)
             d[i] += double(mv->Price) * PriceScale;
         xl[i] = it.lower;
         xu[i] = it.upper;
@@ -436,9 +441,9 @@ void MpcAppl::StdPutTargets(const StdShape& p, int k)
 void MpcAppl::StdPutRelaxations(const StdShape& p, int k, bool trace)
 {
     const int nx = p.nx;
-    double* C = QpCwork.Data();
-    double* xl = QpXl.Data();
-    double* xu = QpXu.Data();
+    double* C = ws->QpCwork.Data();
+    double* xl = ws->QpXl.Data();
+    double* xu = ws->QpXu.Data();
     for (int j = 0; j < p.P; ++j) {
         const StdConsRow& cr = stdCons[j];
         Cvr* c = cr.cvr;
@@ -473,7 +478,7 @@ void MpcAppl::StdPutRows(const StdShape& p, double* A)
         std::fill(A, A + static_cast<long long>(ld) * p.nx, 0.0);
         for (int j = 0; j < nC; ++j) {
             for (int i = 0; i < p.nF; ++i) {
-                const double a = At(StdAcons, j, i);
+                const double a = At(ws->StdAcons, j, i);
                 A[j + i * ld] = a;
                 A[nC + j + i * ld] = -a;
             }
@@ -484,7 +489,7 @@ void MpcAppl::StdPutRows(const StdShape& p, double* A)
         }
         stdAWritten = true;
     }
-    double* b = QpB.Data();
+    double* b = ws->QpB.Data();
     for (int j = 0; j < nC; ++j) {
         b[j] = -stdCons[j].low;
         b[nC + j] = stdCons[j].high;
@@ -495,7 +500,7 @@ int MpcAppl::StdPassResult(const StdShape& p, int N, int k, int ifail, int iters
 {
     int result;
     if (ifail == 0) {
-        result = k < StdNpass ? 1 : QpCode::Solved;
+        result = k < ws->StdNpass ? 1 : QpCode::Solved;
     } else if (ifail == 2) {
         // The last iterate is not a verified optimum: the pass failed.
         result = QpCode::Inaccurate;
@@ -524,14 +529,14 @@ int MpcAppl::StdPassResult(const StdShape& p, int N, int k, int ifail, int iters
 
 void MpcAppl::StdTakePass(const StdShape& p, int N)
 {
-    const double* x = QpX.Data();
+    const double* x = ws->QpX.Data();
     for (int i = 0; i < p.nF; ++i)
         stdMvrs[i].u = x[i];
     for (int j = 0; j < p.nC; ++j) {
         StdConsRow& cr = stdCons[j];
         double y = 0.0;
         for (int i = 0; i < p.nF; ++i)
-            y += At(StdAcons, j, i) * x[i];
+            y += At(ws->StdAcons, j, i) * x[i];
         cr.y = y;
         Cvr* c = cr.cvr;
         const double base = c->Transform(c->PredSeries(StepAfter(N, LastEval(*c))));
@@ -543,7 +548,7 @@ void MpcAppl::StdTakePass(const StdShape& p, int N)
 void MpcAppl::StdUpdatePass(int N, int k, bool trace)
 {
     if (trace)
-        LogPrintf("PassNbr = %d Npass = %d\n", k, StdNpass);
+        LogPrintf("PassNbr = %d Npass = %d\n", k, ws->StdNpass);
     for (StdConsRow& cr : stdCons) {
         Cvr* c = cr.cvr;
         const bool setpnton = ValidAt(c->SetPnt, N) && c->GetFulfWeight() > 0;
@@ -599,18 +604,18 @@ void MpcAppl::StdStoreResults(int N, bool trace)
 
     if (trace)
         LogPrintf("CALCULATED CVs:\n");
-    for (int r = 0; r < SetpRowCount; ++r) {
-        Cvr* c = SetpRowCvr[r];
-        if (!c || (r > 0 && SetpRowCvr[r - 1] == c))
+    for (int r = 0; r < ws->SetpRowCount; ++r) {
+        Cvr* c = ws->SetpRowCvr[r];
+        if (!c || (r > 0 && ws->SetpRowCvr[r - 1] == c))
             continue;
         const int s = StdSetpOf(c, true);
         if (s >= 0)
             StdStoreSetPoint(r, s, N, trace);
     }
 
-    for (int r = 0; r < ConsRowCount; ++r) {
-        Cvr* c = ConsRowCvr[r];
-        if (c && !(r > 0 && ConsRowCvr[r - 1] == c))
+    for (int r = 0; r < ws->ConsRowCount; ++r) {
+        Cvr* c = ws->ConsRowCvr[r];
+        if (c && !(r > 0 && ws->ConsRowCvr[r - 1] == c))
             StdWidenLimits(r, N, trace);
     }
 }
@@ -646,9 +651,9 @@ void MpcAppl::StdStoreMvr(const StdMvrItem& it, int N, bool trace)
     }
     const double factor = it.riv * t > 1e-8 ? 1.0 : double(m->FulfReScale);
     const float weight = float(Sq(factor * m->Fulf / m->Span));
-    for (int r = 0; r < AivRowCount; ++r)
-        if (AivRowMvr[r] == m)
-            IvWeight[r] = it.ivActive ? weight : 0.0f;
+    for (int r = 0; r < ws->AivRowCount; ++r)
+        if (ws->AivRowMvr[r] == m)
+            ws->IvWeight[r] = it.ivActive ? weight : 0.0f;
     if (trace) {
         LogPrintf("%15s:  MV = %13g  NewMV = %13g  Delta = %13g\n", m->Name(), meas, m->SSval, it.u);
         LogPrintf("%15s:  IV = %13g  NewIV = %13g  Delta = %13g\n", m->Name(), double(iv), newIv, t);
@@ -657,11 +662,11 @@ void MpcAppl::StdStoreMvr(const StdMvrItem& it, int N, bool trace)
 
 void MpcAppl::StdStoreSetPoint(int r, int s, int N, bool trace)
 {
-    Cvr* c = SetpRowCvr[r];
+    Cvr* c = ws->SetpRowCvr[r];
     const int Nsp = StepAfter(N, Npred);
     double gu = 0.0;
     for (size_t i = 0; i < stdMvrs.size(); ++i)
-        gu += At(StdAsetp, s, int(i)) * stdMvrs[i].u;
+        gu += At(ws->StdAsetp, s, int(i)) * stdMvrs[i].u;
     const double Q = stdSetp[s].target0 - gu;
     const double SP = c->SetPnt(Nsp).value;
     const double pred = c->PredSeries(N);
@@ -676,9 +681,9 @@ void MpcAppl::StdStoreSetPoint(int r, int s, int N, bool trace)
     }
     const int e0 = c->Eval.Size() > 0 ? c->Eval[0] : 0;
     const int e1 = LastEval(*c);
-    for (int rr = r; rr < SetpRowCount && SetpRowCvr[rr] == c; ++rr) {
-        const double a = e1 == e0 ? 1.0 : double(SetpRowEval[rr] - e0) / double(e1 - e0);
-        SetpWeight[rr] = float(SetpWeight[rr] * (factor + (1.0 - factor) * a * a));
+    for (int rr = r; rr < ws->SetpRowCount && ws->SetpRowCvr[rr] == c; ++rr) {
+        const double a = e1 == e0 ? 1.0 : double(ws->SetpRowEval[rr] - e0) / double(e1 - e0);
+        ws->SetpWeight[rr] = float(ws->SetpWeight[rr] * (factor + (1.0 - factor) * a * a));
     }
     if (trace)
         LogPrintf("%15s: Value = %13g:  SP = %13g  NewSP = %13g  SSval   = %13g\n", c->Name(), c->Meas(N).value, SP,
@@ -687,7 +692,7 @@ void MpcAppl::StdStoreSetPoint(int r, int s, int N, bool trace)
 
 void MpcAppl::StdWidenLimits(int r, int N, bool trace)
 {
-    Cvr* c = ConsRowCvr[r];
+    Cvr* c = ws->ConsRowCvr[r];
     const int Nsp = StepAfter(N, Npred);
     const bool keep = c->KeepTargets == 1;
     double extH = 0.0, extL = 0.0;
@@ -713,11 +718,11 @@ void MpcAppl::StdWidenLimits(int r, int N, bool trace)
     }
     // A row without extension is left as it is: a limit that does not
     // apply keeps its 1e10 mark, which a transformation would not.
-    for (int rr = r; rr < ConsRowCount && ConsRowCvr[rr] == c; ++rr) {
+    for (int rr = r; rr < ws->ConsRowCount && ws->ConsRowCvr[rr] == c; ++rr) {
         if (extH != 0.0)
-            ConsHighDev[rr] = c->Transform(c->InvTransform(ConsHighDev[rr]) + extH);
+            ws->ConsHighDev[rr] = c->Transform(c->InvTransform(ws->ConsHighDev[rr]) + extH);
         if (extL != 0.0)
-            ConsLowDev[rr] = c->Transform(c->InvTransform(ConsLowDev[rr]) + extL);
+            ws->ConsLowDev[rr] = c->Transform(c->InvTransform(ws->ConsLowDev[rr]) + extL);
     }
 }
 
@@ -725,7 +730,7 @@ void MpcAppl::StdFailureReport(int N, int k, int ifail, int iter, int nx, int m,
 {
     const int nF = int(stdMvrs.size());
     const int nC = int(stdCons.size());
-    LogPrintf("\n\n%d: STDSOLVE PASS NUMBER %d OF TOTAL %d%s\n", N, k, StdNpass, accuracy);
+    LogPrintf("\n\n%d: STDSOLVE PASS NUMBER %d OF TOTAL %d%s\n", N, k, ws->StdNpass, accuracy);
     LogPrintf("***QLD: IFAIL = %d ITER = %d\n", ifail, iter);
     for (const StdMvrItem& it : stdMvrs) {
         Mvr* mv = it.mvr;
@@ -741,7 +746,7 @@ void MpcAppl::StdFailureReport(int N, int k, int ifail, int iter, int nx, int m,
     for (int j = 0; j < nC; ++j) {
         LogPrintf("%13g <= ", stdCons[j].low);
         for (int i = 0; i < nF; ++i) {
-            const double a = At(StdAcons, j, i);
+            const double a = At(ws->StdAcons, j, i);
             if (a != 0.0)
                 LogPrintf("%13g*X%d\t", a, i + 1);
         }
@@ -749,13 +754,13 @@ void MpcAppl::StdFailureReport(int N, int k, int ifail, int iter, int nx, int m,
     }
     LogPrintf("At return from QLD: \n");
     LogPrintf("Parameters and bounds:\n");
-    const double* x = QpX.Data();
+    const double* x = ws->QpX.Data();
     const double* A = StdConstraintMatrix(m, nx);
-    const double* b = QpB.Data();
+    const double* b = ws->QpB.Data();
     const int ld = m > 0 ? m : 1;
-    for (int i = 0; i < nx && i < QpX.Size(); ++i)
-        LogPrintf("X%d\t%13g <= %13g <= %13g\n", i + 1, QpXl[i], x[i], QpXu[i]);
-    if (!A || m > QpB.Size() || nx > QpX.Size())
+    for (int i = 0; i < nx && i < ws->QpX.Size(); ++i)
+        LogPrintf("X%d\t%13g <= %13g <= %13g\n", i + 1, ws->QpXl[i], x[i], ws->QpXu[i]);
+    if (!A || m > ws->QpB.Size() || nx > ws->QpX.Size())
         return;
     LogPrintf("Constraint equations:\n");
     for (int j = 0; j < m; ++j) {
@@ -784,8 +789,8 @@ int MpcAppl::StdSolve()
 
     int result = QpCode::Solved;
     int iter = 0;
-    StdNpass = 1;
-    StdQld = QldOutcome();
+    ws->StdNpass = 1;
+    ws->StdQld = QldOutcome();
     if (!CountsFit() || !StdSetUp(N)) {
         LogPrintf("%d: StdSolve: the rows in use exceed the controller's containers\n", N);
         result = QpCode::WorkArray;
@@ -796,7 +801,7 @@ int MpcAppl::StdSolve()
         if (trace)
             StdTracePriorities(N);
         stdAWritten = false;
-        for (int k = 1; k <= StdNpass; ++k) {
+        for (int k = 1; k <= ws->StdNpass; ++k) {
             result = StdRunPass(N, k, trace, iter);
             // Only a solved pass moves the targets and bounds of the next;
             // after a failed one the next pass runs on them unchanged.
@@ -824,7 +829,7 @@ int MpcAppl::StdSolve()
     PostMsg(MsgInfo, this, "     StdInform = ");
     PostMsgInt(result);
     PostMsg(MsgInfo, this, "     StdNpass  = ");
-    PostMsgInt(StdNpass);
+    PostMsgInt(ws->StdNpass);
     PostMsg(MsgInfo, this, "***Steady state QP info***");
     if (trace) {
         LogPrintf("QP StdSolve information: \n");

@@ -1,4 +1,5 @@
 #include "vmpcappl.h"
+#include "internal/workspace.h"
 
 #include "appl.h"
 #include "basemodl.h"
@@ -304,10 +305,10 @@ bool VmpcAppl::ModelPasses(int N, int previous)
         return false;
 
     // 13. Free parameters.
-    FreeParCount = 0;
+    Workspace().FreeParCount = 0;
     Each<Mvr>(Mvrs, [this](Mvr& m) {
         if (m.Status >= XvrStatus::ADVISORY)
-            FreeParCount += m.Blocking.Size();
+            Workspace().FreeParCount += m.Blocking.Size();
         else
             ClearMoves(m);
     });
@@ -338,7 +339,7 @@ bool VmpcAppl::ReadyToOptimise()
         return false; // the predictions or the sensitivities
 
     // 18. Nothing to optimise.
-    if (FreeParCount <= 0) {
+    if (Workspace().FreeParCount <= 0) {
         PostMsg(Level20, this, "No Mvrs to optimize, calculations waiting");
         return false;
     }
@@ -728,9 +729,10 @@ bool VmpcAppl::ModelInvalid(int N)
 void VmpcAppl::Failure()
 {
     // 20. The moves of every free parameter go back to 0.
-    for (int i = 0; i < FreeParCount && i < ParMvr.Size() && i < ParBlock.Size(); ++i) {
-        Mvr* m = ParMvr[i];
-        const int b = ParBlock[i];
+    const MpcWorkspace& w = Workspace();
+    for (int i = 0; i < w.FreeParCount && i < w.ParMvr.Size() && i < w.ParBlock.Size(); ++i) {
+        Mvr* m = w.ParMvr[i];
+        const int b = w.ParBlock[i];
         if (m && b >= 0 && b < m->ParVal.Size())
             m->ParVal[b] = 0.0f;
     }

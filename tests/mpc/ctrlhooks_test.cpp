@@ -11,6 +11,7 @@
 #include "exprmodl.h"
 #include "globals.h"
 #include "mpcappl.h"
+#include "mpcworkspace.h"
 #include "mvr.h"
 #include "subrmodl.h"
 #include "testplants.h"
@@ -49,7 +50,7 @@ public:
             if (model) {
                 model->Calc(0x801);
                 model->CtrlHorizons();
-                model->CtrlSetup(nhorz);
+                model->CtrlSetup(Workspace().nhorz);
             }
         }
         return 0;
