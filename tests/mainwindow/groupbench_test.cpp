@@ -1,9 +1,9 @@
 // The cost of a full display group of trend plots: building the 49 plots
 // of an automatic group (with their first paint) and one engine step with
 // their refresh and repaint. CI runs a few steps; set
-// KORVAN_GROUP_BENCH_STEPS (100 for the quoted figures) for more.
+// KORVAN_GROUP_BENCH_STEPS (100, say) for more, in a Release build:
 //
-//   KORVAN_GROUP_BENCH_STEPS=100 build/tests/test_gui --gtest_filter='GroupBench.*'
+//   KORVAN_GROUP_BENCH_STEPS=100 build-test-release/tests/test_mainwindow --gtest_filter='GroupBench.*'
 #include "windowfixture.h"
 #include "xvrplotform.h"
 

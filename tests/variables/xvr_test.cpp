@@ -231,6 +231,7 @@ TEST(XvrLimits, MaxChgAcceptsOrRefusesLimitUpdates)
         {2.0f, "LowOn= 8", true},     {2.0f, "LowOn= 7.5", false},
         {0.0f, "Meas= 50", true}, // measurements have no change limit
     };
+    ScratchDir scratch; // the refusals go to its log
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         BareSystem sys;
@@ -238,11 +239,14 @@ TEST(XvrLimits, MaxChgAcceptsOrRefusesLimitUpdates)
         v.High.put(0, Sample(10.0, 1));
         v.Low.put(0, Sample(10.0, 1));
         v.MaxChg = c.maxChg;
+        const std::size_t logged = scratch.LogText().size();
         const int outcome = Update(&v, c.line);
         EXPECT_EQ(outcome, c.accepted ? 0 : 256);
         const double value = std::strtod(std::strchr(c.line, '=') + 1, nullptr);
         bffr& h = c.line[0] == 'H' ? v.High : (c.line[0] == 'L' ? v.Low : v.Meas);
         EXPECT_EQ(h(0).value, c.accepted ? value : 10.0);
+        const std::string refusal = std::string(c.line) + " of v differs from 10 by more than MaxChg=";
+        EXPECT_EQ(scratch.LogText().find(refusal, logged) != std::string::npos, !c.accepted);
     }
 
     // The setters go the same way; "MaxChg=" itself is set by an update.
@@ -253,6 +257,8 @@ TEST(XvrLimits, MaxChgAcceptsOrRefusesLimitUpdates)
     EXPECT_EQ(v.MaxChg, 2.0f);
     v.SetHighOn(12.5);
     EXPECT_EQ(v.High(0).value, 10.0);
+    EXPECT_NE(scratch.LogText().find("HighOn= 12.5 of v differs from 10 by more than MaxChg= 2, not changed"),
+              std::string::npos);
     v.SetHighOff(11.5);
     EXPECT_EQ(v.High(0).value, 11.5);
     EXPECT_EQ(v.High(0).status, 0);
