@@ -18,7 +18,10 @@
 #     hold; or whose path it ends in: the same file in another copy of the
 #     repository. It is allowed when one of them is allowed, as the
 #     compiler finds that one on the layer's own include folders.
-# Each include of a higher layer's header is printed as file:line, and the
+# A library's folder "internal" (mpc/internal) holds headers private to
+# that library: a file of another library includes none of them (its
+# tests, not checked here, may). Each include of a higher layer's header,
+# or of another library's private one, is printed as file:line, and the
 # check fails. Paths that name no file of the libraries (Qt, Qwt, the
 # standard library, generated headers) are none of its business.
 
@@ -81,7 +84,15 @@ endforeach()
 function(_allowed dir rank header out)
   get_filename_component(_hdir "${header}" DIRECTORY)
   set(_hrank ${_file_rank_${header}})
-  if(_hrank EQUAL 0 OR _hdir STREQUAL dir OR _hrank LESS rank)
+  if(_hdir MATCHES "^(.+)/internal(/|$)")
+    # Private: only from the folder of its library, and below.
+    string(FIND "${dir}/" "${CMAKE_MATCH_1}/" _at)
+    if(_at EQUAL 0)
+      set(${out} TRUE PARENT_SCOPE)
+    else()
+      set(${out} FALSE PARENT_SCOPE)
+    endif()
+  elseif(_hrank EQUAL 0 OR _hdir STREQUAL dir OR _hrank LESS rank)
     set(${out} TRUE PARENT_SCOPE)
   else()
     set(${out} FALSE PARENT_SCOPE)
@@ -163,7 +174,11 @@ foreach(_file IN LISTS _files)
       string(LENGTH "${_breaks}" _number)
       math(EXPR _number "${_number} + 1")
       _layer_name("${_refused}" _above)
-      if(_rank EQUAL 0)
+      get_filename_component(_hdir "${_refused}" DIRECTORY)
+      if(_hdir MATCHES "^(.+)/internal(/|$)")
+        set(_above "${CMAKE_MATCH_1}")
+        set(_where "private to it")
+      elseif(_rank EQUAL 0)
         set(_where "above the libraries below the GUI")
       elseif(_file_rank_${_refused} EQUAL _rank)
         set(_where "beside ${_name_of_${_dir}}")
@@ -179,7 +194,8 @@ endforeach()
 
 list(LENGTH _files _checked)
 if(_faults GREATER 0)
-  message(FATAL_ERROR "${_faults} include(s) of a higher GUI layer's header in ${_checked} files: a file "
-    "includes headers of its own layer and of those below it (qtcore/src/CMakeLists.txt)")
+  message(FATAL_ERROR "${_faults} include(s) of a higher GUI layer's or another library's private header in "
+    "${_checked} files: a file includes headers of its own layer and of those below it "
+    "(qtcore/src/CMakeLists.txt), and no other library's internal/ header")
 endif()
-message(STATUS "${_checked} files: no include of a higher GUI layer's header")
+message(STATUS "${_checked} files: no include of a higher GUI layer's header or of another library's private one")

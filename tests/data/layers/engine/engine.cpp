@@ -1,2 +1,3 @@
 #include "engine.h"
 #include "../qtcore/src/common/common.h" // refused
+#include "../mpc/internal/work.h" // refused

@@ -18,3 +18,4 @@
   #  include "../../../qtcore/src/./groups/../groups/group.h" // refused
 #include "../../../../elsewhere/qtcore/src/groups/group.h" // refused
 #include "../groups/group.cpp" // refused
+#include <internal/work.h> // refused

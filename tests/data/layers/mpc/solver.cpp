@@ -1,0 +1,2 @@
+#include "internal/work.h"
+#include "../mpc/internal/work.h"
