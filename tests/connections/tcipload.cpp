@@ -180,6 +180,43 @@ struct Conn {
                 thenAt += size_t(n);
         }
     }
+
+    // Takes what the socket holds and hands each whole message to
+    // onMessage(kind, payload): its four-letter kind and where its payload
+    // begins. False once the master closed the connection (or sent a length
+    // no message has).
+    template <class OnMessage>
+    bool Receive(OnMessage onMessage)
+    {
+        char buf[65536];
+        for (;;) {
+            const ssize_t r = ::recv(fd, buf, sizeof buf, 0);
+            if (r == 0 || (r < 0 && !Transient(errno) && errno != ENOTCONN)) {
+                closed = true;
+                return false;
+            }
+            if (r < 0)
+                break;
+            in.append(buf, size_t(r));
+        }
+        size_t at = 0;
+        while (in.size() - at >= 18) {
+            const int len = std::atoi(in.substr(at + 6, 7).c_str());
+            if (len < 19) {
+                closed = true;
+                return false;
+            }
+            if (in.size() - at < size_t(len))
+                break;
+            onMessage(in.substr(at + 14, 4), in.c_str() + at + 18);
+            at += size_t(len);
+        }
+        in.erase(0, at);
+        return true;
+    }
+
+private:
+    std::string in;
 };
 
 // A display that reads whatever the master sends and answers each step as a
@@ -194,7 +231,6 @@ struct Display : Conn {
     int probeEveryMs = 100;
     std::vector<Clock::time_point> probeSent, probeAnswered; // each update, and its answer (or none yet)
     size_t probeNext = 0; // the first update not answered yet
-    std::string in;
     long long value = 0;
     int steps = 0; // "CALC" received while counting
     long long sent = 0, answered = 0, refused = 0;
@@ -205,33 +241,12 @@ struct Display : Conn {
 
     void Read(bool counting)
     {
-        char buf[65536];
-        for (;;) {
-            const ssize_t r = ::recv(fd, buf, sizeof buf, 0);
-            if (r == 0 || (r < 0 && !Transient(errno) && errno != ENOTCONN)) {
-                closed = true;
-                closedAt = Clock::now();
-                return;
-            }
-            if (r < 0)
-                break;
-            in.append(buf, size_t(r));
-        }
-        size_t at = 0;
-        while (in.size() - at >= 18) {
-            const int len = std::atoi(in.substr(at + 6, 7).c_str());
-            if (len < 19) {
-                closed = true;
-                return;
-            }
-            if (in.size() - at < size_t(len))
-                break;
-            const std::string kind = in.substr(at + 14, 4);
+        const bool open = Receive([&](const std::string& kind, const char* payload) {
             if (kind == "CALC") {
                 if (counting)
                     ++steps;
                 // The step is the first number of its payload.
-                const int step = std::atoi(in.c_str() + at + 18);
+                const int step = std::atoi(payload);
                 seen.insert(step);
                 lastStep = step;
                 if (!lags)
@@ -245,9 +260,9 @@ struct Display : Conn {
                 if (probes && probeNext < probeSent.size())
                     probeAnswered[probeNext++] = Clock::now();
             }
-            at += size_t(len);
-        }
-        in.erase(0, at);
+        });
+        if (!open && closedAt == Clock::time_point{})
+            closedAt = Clock::now();
     }
 
     void Write()
@@ -284,47 +299,25 @@ struct Display : Conn {
 struct SlowPeerSim : Conn {
     bool working = true;
     std::chrono::milliseconds delay{120};
-    std::string in;
     std::vector<std::pair<Clock::time_point, int>> due; // answers to send, in order
     Clock::time_point busyUntil{};
     std::set<int> seen;
 
     void Read()
     {
-        char buf[65536];
-        for (;;) {
-            const ssize_t r = ::recv(fd, buf, sizeof buf, 0);
-            if (r == 0 || (r < 0 && !Transient(errno) && errno != ENOTCONN)) {
-                closed = true;
+        Receive([&](const std::string& kind, const char* payload) {
+            if (kind != "TCIP")
                 return;
+            const int step = std::atoi(payload);
+            seen.insert(step);
+            const Clock::time_point now = Clock::now();
+            if (working) {
+                busyUntil = std::max(busyUntil, now) + delay;
+                due.emplace_back(busyUntil, step);
+            } else {
+                due.emplace_back(now + delay, step);
             }
-            if (r < 0)
-                break;
-            in.append(buf, size_t(r));
-        }
-        size_t at = 0;
-        while (in.size() - at >= 18) {
-            const int len = std::atoi(in.substr(at + 6, 7).c_str());
-            if (len < 19) {
-                closed = true;
-                return;
-            }
-            if (in.size() - at < size_t(len))
-                break;
-            if (in.compare(at + 14, 4, "TCIP") == 0) {
-                const int step = std::atoi(in.c_str() + at + 18);
-                seen.insert(step);
-                const Clock::time_point now = Clock::now();
-                if (working) {
-                    busyUntil = std::max(busyUntil, now) + delay;
-                    due.emplace_back(busyUntil, step);
-                } else {
-                    due.emplace_back(now + delay, step);
-                }
-            }
-            at += size_t(len);
-        }
-        in.erase(0, at);
+        });
     }
 
     void Answer()

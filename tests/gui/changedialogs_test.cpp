@@ -73,32 +73,14 @@ protected:
     static QString Enter(QLineEdit* edit, const QString& text)
     {
         edit->setText(text);
-        QString said;
-        const QPointer<QObject> waiting = OnNextModal([&said](QWidget* w) {
-            if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                said = box->windowTitle() + QStringLiteral(": ") + box->text();
-                box->accept();
-            }
-        });
-        QTest::keyClick(edit, Qt::Key_Return);
-        StopWaiting(waiting);
-        return said;
+        return BoxAnswering([edit] { QTest::keyClick(edit, Qt::Key_Return); });
     }
     std::string ChangeLog() { return ReadTextFile(dir.Path("plant.chg")); }
     // Clicks OK; the text of the information box that answers (closed at
     // once), or "" when none came.
     static QString PressOk(XvrChangeDialog& dlg)
     {
-        QString said;
-        const QPointer<QObject> waiting = OnNextModal([&said](QWidget* w) {
-            if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                said = box->windowTitle() + QStringLiteral(": ") + box->text();
-                box->accept();
-            }
-        });
-        dlg.okButton->click();
-        StopWaiting(waiting);
-        return said;
+        return BoxAnswering([&dlg] { dlg.okButton->click(); });
     }
 };
 

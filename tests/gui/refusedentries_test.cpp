@@ -259,15 +259,7 @@ TEST_F(RefusedEntries, AnEstimatesValueOutsideItsInputRangeIsRefusedByTheEngine)
     dlg.spIvLE->setText(QStringLiteral("101"));
     QTest::keyClick(dlg.spIvLE, Qt::Key_Return);
     ASSERT_TRUE(dlg.okButton->isEnabled());
-    QString said;
-    const QPointer<QObject> waiting = OnNextModal([&said](QWidget* w) {
-        if (auto* box = qobject_cast<QMessageBox*>(w)) {
-            said = box->windowTitle() + QStringLiteral(": ") + box->text();
-            box->accept();
-        }
-    });
-    dlg.okButton->click();
-    StopWaiting(waiting);
+    const QString said = BoxAnswering([&dlg] { dlg.okButton->click(); });
     EXPECT_EQ(said, QStringLiteral("Illegal value: ") + QString::fromLatin1(reason));
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(Status(), QString::fromLatin1(reason));

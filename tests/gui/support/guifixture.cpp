@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
@@ -49,6 +50,20 @@ QPointer<QObject> OnNextModal(std::function<void(QWidget*)> answer)
 void StopWaiting(const QPointer<QObject>& waiting)
 {
     delete waiting.data();
+}
+
+QString BoxAnswering(const std::function<void()>& act)
+{
+    QString said;
+    const QPointer<QObject> waiting = OnNextModal([&said](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            said = box->windowTitle() + QStringLiteral(": ") + box->text();
+            box->accept();
+        }
+    });
+    act();
+    StopWaiting(waiting);
+    return said;
 }
 
 void SetStepResponse(ExprIvr* element, std::initializer_list<float> values)

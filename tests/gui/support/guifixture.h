@@ -135,3 +135,7 @@ void CopyExampleFiles(const ScratchDir& dir);
 // when the returned object is deleted (StopWaiting), or after the answer.
 QPointer<QObject> OnNextModal(std::function<void(QWidget*)> answer);
 void StopWaiting(const QPointer<QObject>& waiting);
+
+// Runs act; the information box it opens is closed at once and its
+// "title: text" returned, or "" when none came.
+QString BoxAnswering(const std::function<void()>& act);
