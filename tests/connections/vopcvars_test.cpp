@@ -121,9 +121,12 @@ TEST(OpcCvr, UnderAPrbsApplicationNothingIsWrittenAndTheModeStays)
     EXPECT_FALSE(WrittenTo(p, "plant.Puls").empty()) << "the connection itself writes";
 }
 
-TEST(OpcCvr, VinterbergTakesSetPointLimitsAndTheSwitchFromThePlant)
+namespace {
+
+// The items of a Cvr TI1 at VINTERBERG: set point 50, limits 20 to 80,
+// measured, good and switched on.
+void AddVinterbergCvrItems(OpcPlant& p)
 {
-    OpcPlant p;
     AddExplicitItems(p.sim, 1);
     p.sim.AddTextItem("TI1.KORVANID", "plant");
     for (const char* id : {"TI1.PV", "TI1.CVGOOD", "TI1.CVSW"})
@@ -132,6 +135,14 @@ TEST(OpcCvr, VinterbergTakesSetPointLimitsAndTheSwitchFromThePlant)
     p.sim.AddItem("TI1.CVHIGH", VT_R8, 80);
     p.sim.AddItem("TI1.CVLOW", VT_R8, 20);
     p.sim.AddItem("TI1.CVFS", VT_BOOL, 0);
+}
+
+} // namespace
+
+TEST(OpcCvr, VinterbergTakesSetPointLimitsAndTheSwitchFromThePlant)
+{
+    OpcPlant p;
+    AddVinterbergCvrItems(p);
     p.Start(OpcPlant::Config(VINTERBERG,
                              std::string(ExplicitItems) +
                                  "VopcCvr: TI1\nScale= 10\n",
@@ -197,14 +208,7 @@ TEST(OpcCvr, AtVinterbergASetPointOrLimitNotReadGoodChangesNothingAndIsNotWritte
     // variable keeps its value and nothing goes back to the item (the same
     // item at this site); the GOOD read is taken and written back.
     OpcPlant p;
-    AddExplicitItems(p.sim, 1);
-    p.sim.AddTextItem("TI1.KORVANID", "plant");
-    for (const char* id : {"TI1.PV", "TI1.CVGOOD", "TI1.CVSW"})
-        p.sim.AddItem(id, VT_R8, 1);
-    p.sim.AddItem("TI1.CVSP", VT_R8, 50);
-    p.sim.AddItem("TI1.CVHIGH", VT_R8, 80);
-    p.sim.AddItem("TI1.CVLOW", VT_R8, 20);
-    p.sim.AddItem("TI1.CVFS", VT_BOOL, 0);
+    AddVinterbergCvrItems(p);
     p.Start(OpcPlant::Config(VINTERBERG, std::string(ExplicitItems) + "VopcCvr: TI1\n",
                              "OpcTestAppl: plant\nCvr: TI1\n"));
     ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
