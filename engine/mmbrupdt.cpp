@@ -137,6 +137,65 @@ void LogChange(Appl* root, const std::string& path, const std::string& kv, const
     root->CloseChngLog();
 }
 
+// The object a line without one names, from the root: the path before the
+// last "." before the first "=", searched from the second character on; a
+// line that begins with "." and has no other separator has an empty path
+// (the root), as has a line without a path. *kv is what follows the path
+// and its ".". A path not found is refused, and nullptr returned.
+node* FindTarget(Appl* root, const std::string& text, std::string* kv)
+{
+    const size_t eq = text.find('=');
+    const std::string head = text.substr(0, eq);
+    const size_t sep = head.find_last_of('.');
+    if (sep != std::string::npos && sep >= 1) {
+        const std::string path = text.substr(0, sep);
+        *kv = text.substr(sep + 1);
+        node* const target = root->Find(path.c_str());
+        if (!target)
+            Refuse(root, path, path + " not found", std::string());
+        return target;
+    }
+    if (!text.empty() && text[0] == '.')
+        *kv = text.substr(1);
+    return root;
+}
+
+// Applies keyword-value text kv to target through its declarations: the
+// keyword read into CnfgTokenBuf, the outcome left in CnfgMode. Returns
+// what the declarations logged (why they refused).
+std::string Apply(node* target, const std::string& kv, int flags)
+{
+    std::istringstream in(kv);
+    CnfgInputScope scope(&in, CnfgInputScope::KeepOutcome);
+    if (!CnfgReadWord(CnfgTokenBuf, sizeof CnfgTokenBuf)) {
+        CnfgTokenBuf[0] = 0;
+        CnfgMode = Cnfg::Unreadable;
+        return std::string();
+    }
+    // A keyword that holds blanks ("Energi  Pris=") is read whole.
+    std::string word = CnfgTokenBuf;
+    if (CnfgJoinKeyword(&in, word) && word.size() < sizeof CnfgTokenBuf)
+        std::memcpy(CnfgTokenBuf, word.c_str(), word.size() + 1);
+    CnfgMode = Cnfg::ApplyUpdate | ((flags & MmbrFlag::FromLink) ? Cnfg::FromPeer : 0);
+    ParmTable.entry[0].access = 0;
+    LogCapture capture;
+    target->Keywords();
+    return capture.Text();
+}
+
+// Sends an applied (or not to be applied) update of target, keyword-value
+// text kv after its path from the root, as "UPDT": to the remote displays
+// (ToRemotes) and to the master (ToMaster).
+void Forward(Appl* root, node* target, const std::string& kv, int flags)
+{
+    std::ostream& out = TcipBeginMsg();
+    out << ' ' << target->Path(root) << '.' << kv << '\0';
+    if (flags & MmbrFlag::ToRemotes)
+        TcipSendMsg(root->masterLink, "UPDT");
+    if (flags & MmbrFlag::ToMaster)
+        TcipSendMsg(root->remoteLink, "UPDT");
+}
+
 } // namespace
 
 void MmbrUpdtTellWatches(const std::string& reason)
@@ -191,34 +250,16 @@ int MmbrUpdt(const char* line, node* obj, int flags)
     CurSystemScope current(root);
     LogScope log;
 
-    // Path and keyword-value text: the last "." before the first "=",
-    // searched from the second character on; a line that begins with "."
-    // and has no other separator has an empty path (the root).
-    // Blanks before the line (a link message body begins with one) are no
-    // part of the path.
+    // Path and keyword-value text (FindTarget). Blanks before the line (a
+    // link message body begins with one) are no part of the path.
     while (*line == ' ' || *line == '\t')
         ++line;
     const std::string text(line);
-    node* target = obj;
     std::string kv = text;
-    if (!obj) {
-        const size_t eq = text.find('=');
-        const std::string head = text.substr(0, eq);
-        const size_t sep = head.find_last_of('.');
-        if (sep != std::string::npos && sep >= 1) {
-            const std::string path = text.substr(0, sep);
-            kv = text.substr(sep + 1);
-            target = root->Find(path.c_str());
-            if (!target) {
-                Refuse(root, path, path + " not found", std::string());
-                CnfgMode = Cnfg::UnknownWord;
-                return CnfgMode;
-            }
-        } else {
-            if (!text.empty() && text[0] == '.')
-                kv = text.substr(1);
-            target = root;
-        }
+    node* const target = obj ? obj : FindTarget(root, text, &kv);
+    if (!target) {
+        CnfgMode = Cnfg::UnknownWord;
+        return CnfgMode;
     }
 
     char keyword[Cnfg::TokenSize] = {0};
@@ -234,24 +275,7 @@ int MmbrUpdt(const char* line, node* obj, int flags)
         return CnfgMode;
     }
     if (flags & MmbrFlag::Apply) {
-        std::istringstream in(kv);
-        {
-            CnfgInputScope scope(&in, CnfgInputScope::KeepOutcome);
-            if (CnfgReadWord(CnfgTokenBuf, sizeof CnfgTokenBuf)) {
-                // A keyword that holds blanks ("Energi  Pris=") is read whole.
-                std::string word = CnfgTokenBuf;
-                if (CnfgJoinKeyword(&in, word) && word.size() < sizeof CnfgTokenBuf)
-                    std::memcpy(CnfgTokenBuf, word.c_str(), word.size() + 1);
-                CnfgMode = Cnfg::ApplyUpdate | ((flags & MmbrFlag::FromLink) ? Cnfg::FromPeer : 0);
-                ParmTable.entry[0].access = 0;
-                LogCapture capture;
-                target->Keywords();
-                logged = capture.Text();
-            } else {
-                CnfgTokenBuf[0] = 0;
-                CnfgMode = Cnfg::Unreadable;
-            }
-        }
+        logged = Apply(target, kv, flags);
         CopyCut(keyword, CnfgTokenBuf, sizeof keyword);
         root->redrawFlag = 1;
         const bool secret = (ParmTable.entry[0].access & ParmType::Secret) != 0;
@@ -269,14 +293,8 @@ int MmbrUpdt(const char* line, node* obj, int flags)
         return outcome;
     }
 
-    if (flags & (MmbrFlag::ToMaster | MmbrFlag::ToRemotes)) {
-        std::ostream& out = TcipBeginMsg();
-        out << ' ' << target->Path(root) << '.' << kv << '\0';
-        if (flags & MmbrFlag::ToRemotes)
-            TcipSendMsg(root->masterLink, "UPDT");
-        if (flags & MmbrFlag::ToMaster)
-            TcipSendMsg(root->remoteLink, "UPDT");
-    }
+    if (flags & (MmbrFlag::ToMaster | MmbrFlag::ToRemotes))
+        Forward(root, target, kv, flags);
 
     PostMsg(4 | MsgLevel::ReplaceBit, root, "Member updated: ");
     PostMsgText(keyword);

@@ -575,6 +575,10 @@ private:
     // What the tie-break leaves at the end (see FlatWay).
     enum class Way { Level, Unbounded, Further };
     Way FlatWay(const Terms& tm, double* reach);
+    bool SteepestFreeWay();
+    void PurifyWay(double scale, double* vv, double* curve);
+    void FirstStop(double tiny, double onIt, double* far, double* rate, double* beyond) const;
+    double PastStop(double far, double rate) const;
     int CheckAtEnd(bool* refined, int* iter);
     int Recentre(double reach, int* iter);
     void FreeObjectiveTimes(const double* v, double* out) const;
@@ -1478,64 +1482,13 @@ Solver::Way Solver::FlatWay(const Terms& tm, double* reach)
     const int n = nf_;
     if (q_ >= n)
         return Way::Level; // the active constraints hold every direction
-    // The data's gradient less the active constraints' parts, Cx + d - N_A u,
-    // from the residual of the regularised objective (in np or g, see
-    // CheckAtEnd): the same slope along the free directions (J2' N_A = 0)
-    // without what rounding in J lets large multipliers add to it.
-    double* g = ws_.np;
-    double* gv = fs_.All() ? g : ws_.g;
-    fs_.ForEach([&](int k, int v) {
-        g[k] = gv[v] - shift_ * (centred_ ? ws_.x[v] - centre_[v] : ws_.x[v]);
-    });
-    double* t = ws_.dv;
-    qp_.k.gemvT(ws_.J, n, n, n, g, t);
-    double* w = ws_.z;
-    std::fill(w, w + n, 0.0);
-    for (int j = q_; j < n; ++j)
-        qp_.k.axpy(w, -t[j], ws_.J + static_cast<long>(j) * n, n);
-    if (!(qp_.k.dot(w, w, n) > 0.0))
+    if (!SteepestFreeWay())
         return Way::Level;
-    // w's parts along directions with curvature c are the tie-break's own
-    // pull on x there, shrunk by shift / c. One more pass through the
-    // regularised objective's inverse on the free directions,
-    // v = shift J2 J2'w = w - J2 J2'C w, shrinks them as much again and
-    // leaves the parts without curvature as they are: v is the way the
-    // tie-break has kept x from, with no trace of the others that would
-    // let a row barely touched by them seem to stop it.
-    double* h = ws_.dv;
-    for (int j = q_; j < n; ++j)
-        h[j] = qp_.k.dot(ws_.J + static_cast<long>(j) * n, w, n);
-    std::fill(w, w + n, 0.0);
-    for (int j = q_; j < n; ++j)
-        qp_.k.axpy(w, shift_ * h[j], ws_.J + static_cast<long>(j) * n, n);
-    // Curvature near the shift's shrinks less at each pass: a few more
-    // passes, v -= J2 J2'C v, while what is left of v bends by more than
-    // a rounding's share of the tie-break's curvature.
-    double* cv = ws_.dv;
-    double* h2 = ws_.r;
-    // Each pass leaves parts of the rounding of J's columns, whose lengths
-    // go up to 1 / sqrt(shift): parts below that, relative to v's largest,
-    // are rounding, set to 0 (lest a row they barely touch seem to stop v).
+    double* g = ws_.np;
+    double* w = ws_.z;
     const double scale = ObjectiveScale(qp_, ws_.diag0);
-    const double noise = LeakGrowth * MachEps * scale / shift_;
     double vv = 0.0, curve = 0.0;
-    for (int pass = 0;; ++pass) {
-        double vMax = 0.0;
-        for (int k = 0; k < n; ++k)
-            vMax = std::max(vMax, std::fabs(w[k]));
-        for (int k = 0; k < n; ++k)
-            if (std::fabs(w[k]) <= noise * vMax)
-                w[k] = 0.0;
-        FreeObjectiveTimes(w, cv);
-        vv = qp_.k.dot(w, w, n);
-        curve = std::max(qp_.k.dot(w, cv, n), 0.0);
-        if (pass == PurifyPasses || !(curve > DependentTol * shift_ * vv))
-            break;
-        for (int j = q_; j < n; ++j)
-            h2[j] = qp_.k.dot(ws_.J + static_cast<long>(j) * n, cv, n);
-        for (int j = q_; j < n; ++j)
-            qp_.k.axpy(w, -h2[j], ws_.J + static_cast<long>(j) * n, n);
-    }
+    PurifyWay(scale, &vv, &curve);
     const double vLen = std::sqrt(vv);
     if (!(vLen > 0.0))
         return Way::Level;
@@ -1547,28 +1500,7 @@ Solver::Way Solver::FlatWay(const Terms& tm, double* reach)
     const double tiny = DependentTol * vLen;
     const double onIt = qp_.eps * XScale();
     double far = Inf, rate = 0.0, beyond = Inf;
-    auto nearer = [&](double slack, double speed) {
-        const double t = std::max(slack, 0.0) / speed;
-        if (t < far) {
-            far = t;
-            rate = speed;
-        }
-        if (slack > onIt)
-            beyond = std::min(beyond, t);
-    };
-    fs_.ForEach([&](int k, int v) {
-        if (w[k] > tiny && qp_.xu[v] < Inf)
-            nearer(qp_.xu[v] - ws_.x[v], w[k]);
-        else if (w[k] < -tiny && qp_.xl[v] > -Inf)
-            nearer(ws_.x[v] - qp_.xl[v], -w[k]);
-    });
-    for (int r = qp_.me; r < qp_.m; ++r) {
-        double aw = 0.0;
-        fs_.ForEach([&](int k, int v) { aw += qp_.a[r + static_cast<long>(v) * qp_.lda] * w[k]; });
-        const double nrm = RowNorm(r);
-        if (aw < -tiny * nrm)
-            nearer(RowSlack(qp_, r, ws_.x) / nrm, -aw / nrm);
-    }
+    FirstStop(tiny, onIt, &far, &rate, &beyond);
     // Curvature below what the factorisation takes for curvature is none
     // to tell a way without end; it still ends the fall where it does.
     const bool flat = !(curve > PivotFloor * scale * vLen * vLen);
@@ -1591,16 +1523,124 @@ Solver::Way Solver::FlatWay(const Terms& tm, double* reach)
     if (!(gain > MaterialGain * tm.objective))
         return Way::Level;
     *reach = tau;
-    if (far <= stop) {
-        // The centre goes past the constraint that stops the way by twice
-        // what the sweeps tolerate there, so that the least point misses
-        // it by more than that and the iterations make it active (the
-        // tie-break's own pull past the centre may be less than that).
-        double xMax = 1.0;
-        fs_.ForEach([&](int k, int v) { xMax = std::max(xMax, std::fabs(ws_.x[v] + far * w[k])); });
-        *reach += 2.0 * qp_.eps * xMax / rate;
-    }
+    if (far <= stop)
+        *reach += PastStop(far, rate);
     return Way::Further;
+}
+
+// The steepest way down among the free directions, w = -J2 J2'g (in z),
+// with g (in np) the data's gradient less the active constraints' parts,
+// Cx + d - N_A u, from the residual of the regularised objective (in np or
+// g, see CheckAtEnd): the same slope along the free directions
+// (J2' N_A = 0) without what rounding in J lets large multipliers add to
+// it. False when w is 0.
+bool Solver::SteepestFreeWay()
+{
+    const int n = nf_;
+    double* g = ws_.np;
+    double* gv = fs_.All() ? g : ws_.g;
+    fs_.ForEach([&](int k, int v) {
+        g[k] = gv[v] - shift_ * (centred_ ? ws_.x[v] - centre_[v] : ws_.x[v]);
+    });
+    double* t = ws_.dv;
+    qp_.k.gemvT(ws_.J, n, n, n, g, t);
+    double* w = ws_.z;
+    std::fill(w, w + n, 0.0);
+    for (int j = q_; j < n; ++j)
+        qp_.k.axpy(w, -t[j], ws_.J + static_cast<long>(j) * n, n);
+    return qp_.k.dot(w, w, n) > 0.0;
+}
+
+// Turns w (in z, from SteepestFreeWay) into v, in its place: w's parts
+// along directions with curvature c are the tie-break's own pull on x
+// there, shrunk by shift / c. One more pass through the regularised
+// objective's inverse on the free directions, v = shift J2 J2'w =
+// w - J2 J2'C w, shrinks them as much again and leaves the parts without
+// curvature as they are: v is the way the tie-break has kept x from, with
+// no trace of the others that would let a row barely touched by them seem
+// to stop it. *vv is v'v, *curve v'Cv (at least 0); scale is the
+// objective's (ObjectiveScale).
+void Solver::PurifyWay(double scale, double* vv, double* curve)
+{
+    const int n = nf_;
+    double* w = ws_.z;
+    double* h = ws_.dv;
+    for (int j = q_; j < n; ++j)
+        h[j] = qp_.k.dot(ws_.J + static_cast<long>(j) * n, w, n);
+    std::fill(w, w + n, 0.0);
+    for (int j = q_; j < n; ++j)
+        qp_.k.axpy(w, shift_ * h[j], ws_.J + static_cast<long>(j) * n, n);
+    // Curvature near the shift's shrinks less at each pass: a few more
+    // passes, v -= J2 J2'C v, while what is left of v bends by more than
+    // a rounding's share of the tie-break's curvature.
+    double* cv = ws_.dv;
+    double* h2 = ws_.r;
+    // Each pass leaves parts of the rounding of J's columns, whose lengths
+    // go up to 1 / sqrt(shift): parts below that, relative to v's largest,
+    // are rounding, set to 0 (lest a row they barely touch seem to stop v).
+    const double noise = LeakGrowth * MachEps * scale / shift_;
+    for (int pass = 0;; ++pass) {
+        double vMax = 0.0;
+        for (int k = 0; k < n; ++k)
+            vMax = std::max(vMax, std::fabs(w[k]));
+        for (int k = 0; k < n; ++k)
+            if (std::fabs(w[k]) <= noise * vMax)
+                w[k] = 0.0;
+        FreeObjectiveTimes(w, cv);
+        *vv = qp_.k.dot(w, w, n);
+        *curve = std::max(qp_.k.dot(w, cv, n), 0.0);
+        if (pass == PurifyPasses || !(*curve > DependentTol * shift_ * *vv))
+            break;
+        for (int j = q_; j < n; ++j)
+            h2[j] = qp_.k.dot(ws_.J + static_cast<long>(j) * n, cv, n);
+        for (int j = q_; j < n; ++j)
+            qp_.k.axpy(w, -h2[j], ws_.J + static_cast<long>(j) * n, n);
+    }
+}
+
+// The first bound or row that v (in z, from PurifyWay) heads for: *far
+// the reach to it, *rate how fast x nears it, *beyond the reach to the
+// first one x does not already meet within onIt (all left as they are
+// when nothing stops v). Parts of v up to tiny, and rows v touches by no
+// more than tiny, do not stop it.
+void Solver::FirstStop(double tiny, double onIt, double* far, double* rate, double* beyond) const
+{
+    const double* w = ws_.z;
+    auto nearer = [&](double slack, double speed) {
+        const double t = std::max(slack, 0.0) / speed;
+        if (t < *far) {
+            *far = t;
+            *rate = speed;
+        }
+        if (slack > onIt)
+            *beyond = std::min(*beyond, t);
+    };
+    fs_.ForEach([&](int k, int v) {
+        if (w[k] > tiny && qp_.xu[v] < Inf)
+            nearer(qp_.xu[v] - ws_.x[v], w[k]);
+        else if (w[k] < -tiny && qp_.xl[v] > -Inf)
+            nearer(ws_.x[v] - qp_.xl[v], -w[k]);
+    });
+    for (int r = qp_.me; r < qp_.m; ++r) {
+        double aw = 0.0;
+        fs_.ForEach([&](int k, int v) { aw += qp_.a[r + static_cast<long>(v) * qp_.lda] * w[k]; });
+        const double nrm = RowNorm(r);
+        if (aw < -tiny * nrm)
+            nearer(RowSlack(qp_, r, ws_.x) / nrm, -aw / nrm);
+    }
+}
+
+// How far the centre goes past the constraint that stops the way (at
+// reach far, neared at rate): twice what the sweeps tolerate there, so
+// that the least point misses it by more than that and the iterations
+// make it active (the tie-break's own pull past the centre may be less
+// than that).
+double Solver::PastStop(double far, double rate) const
+{
+    const double* w = ws_.z;
+    double xMax = 1.0;
+    fs_.ForEach([&](int k, int v) { xMax = std::max(xMax, std::fabs(ws_.x[v] + far * w[k])); });
+    return 2.0 * qp_.eps * xMax / rate;
 }
 
 // out = C v over the free variables (C as given, its free part).
