@@ -498,25 +498,13 @@ void MpcAppl::StdPutRows(const StdShape& p, double* A)
 
 int MpcAppl::StdPassResult(const StdShape& p, int N, int k, int ifail, int iters, bool trace)
 {
-    int result;
-    if (ifail == 0) {
-        result = k < ws->StdNpass ? 1 : QpCode::Solved;
-    } else if (ifail == 2) {
-        // The last iterate is not a verified optimum: the pass failed.
-        result = QpCode::Inaccurate;
-    } else if (ifail == 1) {
+    int result = QpCode::FromIfail(ifail);
+    if (result == QpCode::Solved && k < ws->StdNpass)
+        result = 1;
+    if (ifail == 1) {
         if (trace)
             LogPrintf("Steady-State solver: Too many iterations\n");
         PostMsg(4, this, "Steady-State: Too many iterations");
-        result = QpCode::MaxIter;
-    } else if (ifail == 5) {
-        result = QpCode::WorkArray;
-    } else if (ifail >= 10) {
-        result = QpCode::Infeasible;
-    } else if (ifail == 4) {
-        result = QpCode::Unbounded;
-    } else {
-        result = QpCode::Unknown;
     }
     if (ifail != 0)
         StdFailureReport(N, k, ifail, iters, p.nx, p.m, ifail == 2 ? " IFAIL = 2, not sufficient accuracy" : "");
