@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 using MpcUtil::Sq;
 using MpcUtil::At;
@@ -434,31 +435,16 @@ int MpcAppl::DynResultCode(int ifail)
 {
     // Only a solution counts: a last iterate (iteration limit, accuracy too
     // low) is a failure like the others.
-    if (ifail == 0)
-        return QpCode::Solved;
-    if (ifail == 2) {
-        PostMsg(MsgError, this, "DynSolve: NOT SUFFICIENT ACCURACY");
-        return QpCode::Inaccurate;
+    const int code = QpCode::FromIfail(ifail);
+    if (code == QpCode::Solved)
+        return code;
+    if (const char* what = QpCode::FailureText(code)) {
+        PostMsg(MsgError, this, (std::string("DynSolve: ") + what).c_str());
+    } else {
+        PostMsg(MsgError, this, "DynSolve: UNKNOWN ERROR ifail = ");
+        PostMsgInt(ifail);
     }
-    if (ifail == 1) {
-        PostMsg(MsgError, this, "DynSolve: MAX ITERATIONS REACHED");
-        return QpCode::MaxIter;
-    }
-    if (ifail == 5) {
-        PostMsg(MsgError, this, "DynSolve: WORK ARRAY TOO SHORT");
-        return QpCode::WorkArray;
-    }
-    if (ifail >= 10) {
-        PostMsg(MsgError, this, "DynSolve: INFEASIBLE CONSTRAINTS");
-        return QpCode::Infeasible;
-    }
-    if (ifail == 4) {
-        PostMsg(MsgError, this, "DynSolve: UNBOUNDED OBJECTIVE");
-        return QpCode::Unbounded;
-    }
-    PostMsg(MsgError, this, "DynSolve: UNKNOWN ERROR ifail = ");
-    PostMsgInt(ifail);
-    return QpCode::Unknown;
+    return code;
 }
 
 void MpcAppl::ClearSmallRelaxations()

@@ -61,6 +61,23 @@ const char* QpCode::FailureText(int code)
     }
 }
 
+int QpCode::FromIfail(int ifail)
+{
+    if (ifail == 0)
+        return Solved;
+    if (ifail == 1)
+        return MaxIter;
+    if (ifail == 2)
+        return Inaccurate;
+    if (ifail == 4)
+        return Unbounded;
+    if (ifail == 5)
+        return WorkArray;
+    if (ifail >= 10)
+        return Infeasible;
+    return Unknown;
+}
+
 double StepPhaseTimes::ThreadSeconds()
 {
 #if defined(CLOCK_THREAD_CPUTIME_ID)

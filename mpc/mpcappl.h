@@ -39,6 +39,10 @@ constexpr int Unknown = -3;   // any other solver failure (IFAIL 3: non-finite d
 // CONSTRAINTS", ...), or null for a code without a name of its own (an
 // "UNKNOWN ERROR", reported with the code).
 const char* FailureText(int code);
+
+// The code of a solver outcome (IFAIL): Solved for 0 only, a last iterate
+// (IFAIL 1 or 2) being no verified optimum; else the failure.
+int FromIfail(int ifail);
 } // namespace QpCode
 
 // The QP solver's calling convention (ql0001.h), with the rows' lengths the

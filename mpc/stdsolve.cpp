@@ -34,6 +34,9 @@ using namespace QpStep;
 namespace {
 
 constexpr int PrioOff = 1000;  // priority of an item that is off
+// A pass before the last solved (StdRunPass); the last one solved is
+// QpCode::Solved.
+constexpr int PassSolved = 1;
 constexpr double Band = 0.00001; // half width of a fixed set-point row
 
 int LastEval(Cvr& c)
@@ -373,7 +376,7 @@ int MpcAppl::StdRunPass(int N, int k, bool trace, int& iter)
     const int result = StdPassResult(p, N, k, ifail, std::max(iter - 1, 0), trace);
     // Only a solved pass's point is published (the Cvrs' steady-state
     // values and calculated set points) and moves the next pass's bounds.
-    if (result == QpCode::Solved || result == 1)
+    if (result == QpCode::Solved || result == PassSolved)
         StdTakePass(p, N);
     return result;
 }
@@ -498,25 +501,13 @@ void MpcAppl::StdPutRows(const StdShape& p, double* A)
 
 int MpcAppl::StdPassResult(const StdShape& p, int N, int k, int ifail, int iters, bool trace)
 {
-    int result;
-    if (ifail == 0) {
-        result = k < ws->StdNpass ? 1 : QpCode::Solved;
-    } else if (ifail == 2) {
-        // The last iterate is not a verified optimum: the pass failed.
-        result = QpCode::Inaccurate;
-    } else if (ifail == 1) {
+    int result = QpCode::FromIfail(ifail);
+    if (result == QpCode::Solved && k < ws->StdNpass)
+        result = PassSolved;
+    if (ifail == 1) {
         if (trace)
             LogPrintf("Steady-State solver: Too many iterations\n");
         PostMsg(4, this, "Steady-State: Too many iterations");
-        result = QpCode::MaxIter;
-    } else if (ifail == 5) {
-        result = QpCode::WorkArray;
-    } else if (ifail >= 10) {
-        result = QpCode::Infeasible;
-    } else if (ifail == 4) {
-        result = QpCode::Unbounded;
-    } else {
-        result = QpCode::Unknown;
     }
     if (ifail != 0)
         StdFailureReport(N, k, ifail, iters, p.nx, p.m, ifail == 2 ? " IFAIL = 2, not sufficient accuracy" : "");
@@ -805,10 +796,10 @@ int MpcAppl::StdSolve()
             result = StdRunPass(N, k, trace, iter);
             // Only a solved pass moves the targets and bounds of the next;
             // after a failed one the next pass runs on them unchanged.
-            if (result == 0 || result == 1)
+            if (result == QpCode::Solved || result == PassSolved)
                 StdUpdatePass(N, k, trace);
         }
-        if (result == 1)
+        if (result == PassSolved)
             result = QpCode::Solved;
     }
 

@@ -578,4 +578,24 @@ TEST(VmpcStart, AControllerTheStartCannotHoldDoesNotRun)
         if (c.machine)
             SetMemoryLimitsSource(previous);
     }
+
+    // The ordinary case on the same small machine: a controller of 10 by
+    // 20 fits what it leaves, starts and runs.
+    const MemoryLimitsSource previous = SetMemoryLimitsSource([] {
+        MemoryLimits m;
+        m.physical = 128LL << 20;
+        return m;
+    });
+    {
+        EngineHarness h;
+        h.WriteFile("system0.cfg", controller(10, 20));
+        h.SetConfiguration(0, "system0.cfg");
+        Appl* root = h.Init();
+        ASSERT_NE(root, nullptr) << h.Log();
+        EXPECT_EQ(h.Log().find("does not run"), std::string::npos) << h.Log();
+        EXPECT_TRUE(QFile::exists("plant.chg"));
+        h.Pass();
+        EXPECT_NE(h.Root(), nullptr);
+    }
+    SetMemoryLimitsSource(previous);
 }
