@@ -272,13 +272,14 @@ void VopcMvr::ReadSetpoint(Mvr* mvr, int n)
         StoreSample(LastGoodSetpoint, 1);
         return;
     }
-    if (HasGoodSetpoint && mvr && UnderMpc() && SetpointBadRun <= SetpointHoldSteps) {
+    const bool holds = HasGoodSetpoint && mvr && UnderMpc();
+    if (holds && SetpointBadRun <= SetpointHoldSteps) {
         SetpointHeld = 1;
         mvr->HeldStep = n;
         StoreSample(LastGoodSetpoint, 1);
         return;
     }
-    if (HasGoodSetpoint && mvr && UnderMpc() && SetpointBadRun == SetpointHoldSteps + 1) {
+    if (holds && SetpointBadRun == SetpointHoldSteps + 1) {
         // The hold is over: the controller takes the variable out (FAILED)
         // until its set point is read GOOD again.
         LogPrintf("%d %s: set point %s not read GOOD for %d steps, no longer held at %g: FAILED until it is\n", n,
@@ -511,9 +512,9 @@ void VopcMvr::WritePass()
                 if (mvr->GetMode() < XvrMode::ACTIVE && (deas.status & 1) && Scale != 0.0) {
                     if (SpCalcTag.Write((deas.value - Offset) / Scale) && !Proc().IsStartupBlocked())
                         LastGoodSetpoint = deas.value;
-                }
-                else
+                } else {
                     SpCalcTag.Write(MeasTag.value);
+                }
             } else if (site != BREKKVIK) {
                 SpCalcTag.Write(MeasTag.value);
             }
