@@ -279,7 +279,10 @@ void VopcMvr::ReadSetpoint(Mvr* mvr, int n)
         StoreSample(LastGoodSetpoint, 1);
         return;
     }
-    if (holds && SetpointBadRun == SetpointHoldSteps + 1) {
+    // Reads a site bridged with the last good value count toward the hold,
+    // so the run may already be past it when the bridge ends: the operator
+    // is told at the first read that is not held, whatever its count.
+    if (holds && SetpointBadRun > SetpointHoldSteps && !SetpointOutPosted) {
         // The hold is over: the controller takes the variable out (FAILED)
         // until its set point is read GOOD again.
         LogPrintf("%d %s: set point %s not read GOOD for %d steps, no longer held at %g: FAILED until it is\n", n,
