@@ -272,13 +272,17 @@ void VopcMvr::ReadSetpoint(Mvr* mvr, int n)
         StoreSample(LastGoodSetpoint, 1);
         return;
     }
-    if (HasGoodSetpoint && mvr && UnderMpc() && SetpointBadRun <= SetpointHoldSteps) {
+    const bool holds = HasGoodSetpoint && mvr && UnderMpc();
+    if (holds && SetpointBadRun <= SetpointHoldSteps) {
         SetpointHeld = 1;
         mvr->HeldStep = n;
         StoreSample(LastGoodSetpoint, 1);
         return;
     }
-    if (HasGoodSetpoint && mvr && UnderMpc() && SetpointBadRun == SetpointHoldSteps + 1) {
+    // Reads a site bridged with the last good value count toward the hold,
+    // so the run may already be past it when the bridge ends: the operator
+    // is told at the first read that is not held, whatever its count.
+    if (holds && SetpointBadRun > SetpointHoldSteps && !SetpointOutPosted) {
         // The hold is over: the controller takes the variable out (FAILED)
         // until its set point is read GOOD again.
         LogPrintf("%d %s: set point %s not read GOOD for %d steps, no longer held at %g: FAILED until it is\n", n,
@@ -511,9 +515,9 @@ void VopcMvr::WritePass()
                 if (mvr->GetMode() < XvrMode::ACTIVE && (deas.status & 1) && Scale != 0.0) {
                     if (SpCalcTag.Write((deas.value - Offset) / Scale) && !Proc().IsStartupBlocked())
                         LastGoodSetpoint = deas.value;
-                }
-                else
+                } else {
                     SpCalcTag.Write(MeasTag.value);
+                }
             } else if (site != BREKKVIK) {
                 SpCalcTag.Write(MeasTag.value);
             }

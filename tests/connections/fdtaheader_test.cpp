@@ -38,3 +38,31 @@ TEST(PlaybackHeader, LongLinesAreReadUpToTheirCapAndTooManyColumnsRefused)
               std::string::npos);
     EXPECT_EQ(EngineHarness::Texts(h.Box("many", 1)).back(), "Too many columns in FdtaProc file many.dta");
 }
+
+// The other side of both caps: a header line of exactly the cap is read
+// whole, and a header of exactly as many column lines as allowed plays.
+TEST(PlaybackHeader, ALineAtItsCapAndAHeaderAtItsColumnBoundPlay)
+{
+    EngineHarness h;
+    RegisterConnectionClasses();
+    const char* const variables = "DmmyAppl: a1\nNhist= 10\nNpred= 0\nTvr: TI101\n";
+    const std::string start = "   Col_1= TI101 // ";
+    h.WriteFile("edge.dta", start + std::string(65536 - start.size(), 'y') + "\n\n4\n5\n6\n");
+    Appl* root = h.Start(std::string("System: play\nFdtaProc: edge.dta Mode= Playback\n") + variables);
+    ASSERT_NE(root, nullptr);
+    h.Step(2);
+    EXPECT_EQ(dynamic_cast<Xvr*>(root->FindXvr("TI101"))->Meas(root->N).value, 4.0);
+    EXPECT_EQ(h.Log().find("header line"), std::string::npos) << h.Log().substr(0, 2000);
+
+    std::string many, row;
+    for (int i = 1; i <= 100000; ++i) {
+        many += "Col_" + std::to_string(i) + (i == 1 ? "= TI101\n" : "= v\n");
+        row += i == 1 ? "7" : " 0";
+    }
+    h.WriteFile("many.dta", many + "\n" + row + "\n");
+    root = h.Start(std::string("System: many\nFdtaProc: many.dta Mode= Playback\n") + variables, 1);
+    ASSERT_NE(root, nullptr);
+    h.Step(2, 1);
+    EXPECT_EQ(h.Log().find("column lines in the header"), std::string::npos);
+    EXPECT_EQ(dynamic_cast<Xvr*>(root->FindXvr("TI101"))->Meas(root->N).value, 7.0);
+}

@@ -126,6 +126,53 @@ TEST(OpcBadValues, NoValueThatIsNoMeasurementReachesTheControllerOrThePlant)
     ComStandIn::SetClock(nullptr);
 }
 
+TEST(OpcBadValues, ASetPointOutAfterALongBridgeIsStillSaidOnce)
+{
+    // At SITENONE with "BadCountLimit= 5" a set point read BAD is bridged
+    // with its last good value for five reads, longer than the hold: the
+    // sixth read takes the variable out, and the operator is told so once.
+    ComStandIn::SetClock([] { return Epoch; });
+    OpcPlant p;
+    p.sim.AddItem("MV1", VT_R8, 1.5);
+    p.Start(OpcPlant::Config(SITENONE, "BadCountLimit= 5\nVopcMvr: MV1\n", "OpcTestAppl: plant\nMvr: MV1\n", 60));
+    ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
+    Mvr* mv = p.Var<Mvr>("MV1");
+    ASSERT_NE(mv, nullptr);
+    OpcTestAppl::Between = [mv](OpcTestAppl& appl) {
+        appl.DesMode = ApplMode::ACTIVE;
+        mv->Status = XvrStatus::ACTIVE;
+        mv->Mode = XvrMode::ACTIVE;
+    };
+    p.sim.Pump();
+    p.h.Step(3);
+    ASSERT_EQ(mv->Meas.Now().status & 1, 1);
+
+    const char* out = "Set point not read GOOD, taken out of control: MV1";
+    const auto said = [&p, out] {
+        const std::vector<std::string> posted = p.Messages();
+        return std::count(posted.begin(), posted.end(), out);
+    };
+    // A new value each read, its quality BAD.
+    const auto readBad = [&p](int k) {
+        p.sim.SetValue("MV1", 1.5 + 0.01 * k);
+        p.sim.SetQuality("MV1", OPC_QUALITY_BAD);
+        p.sim.Pump();
+        p.h.Step();
+    };
+    for (int k = 1; k <= 5; ++k) {
+        readBad(k);
+        EXPECT_EQ(mv->Meas.Now().status & 1, 1) << "bridged, read " << k;
+        EXPECT_EQ(said(), 0) << "read " << k;
+    }
+    for (int k = 6; k <= 7; ++k)
+        readBad(k);
+    EXPECT_EQ(mv->Meas.Now().status & 1, 0) << "out once the bridge ends";
+    EXPECT_EQ(said(), 1);
+    EXPECT_TRUE(Has(p.Log(), "not read GOOD for 6 steps")) << p.Log();
+    OpcTestAppl::Between = nullptr;
+    ComStandIn::SetClock(nullptr);
+}
+
 TEST(OpcBadValues, ASetPointNeverReadGoodIsNotWrittenBack)
 {
     OpcPlant p;
