@@ -236,7 +236,7 @@ void Appl::Initialise(int flags)
         LeaveSystemTable();
         return;
     }
-    SettleNameAndFiles(init, problems);
+    SettleNameAndFiles(init, file, problems);
     OpenMessageBoxes(flags, problems);
     if (init)
         DefaultEventsAndLengths();
@@ -351,8 +351,9 @@ bool Appl::YieldsSystem(bool init, const std::string& file, const std::vector<st
     return true;
 }
 
-// The system's name, which names its files, and the files left beside them.
-void Appl::SettleNameAndFiles(bool init, std::vector<std::string>& problems)
+// The system's name, which names its files, and the files left beside them
+// (its saved pair was tidied already when it is the file read).
+void Appl::SettleNameAndFiles(bool init, const std::string& file, std::vector<std::string>& problems)
 {
     // A display's names come from its master and name its files: bytes
     // that are no text are escaped.
@@ -364,8 +365,9 @@ void Appl::SettleNameAndFiles(bool init, std::vector<std::string>& problems)
     if (!renamed.empty())
         problems.push_back(renamed);
     if (init) {
-        if (IsPlainFileStem(Name()))
-            for (const std::string& text : TidySavedPair(std::string(Name()) + "_s.cfg"))
+        const std::string saved = std::string(Name()) + "_s.cfg";
+        if (IsPlainFileStem(Name()) && saved != file)
+            for (const std::string& text : TidySavedPair(saved))
                 problems.push_back(text);
         // What other writers that were cut off left in the working folder.
         WholeFile::TidyFolderOnce(".");

@@ -356,7 +356,7 @@ private:
     void EmptyLists(bool init);
     void ReadConfiguration(bool init, const char* cnfgName, std::vector<std::string>& problems);
     bool YieldsSystem(bool init, const std::string& file, const std::vector<std::string>& problems);
-    void SettleNameAndFiles(bool init, std::vector<std::string>& problems);
+    void SettleNameAndFiles(bool init, const std::string& file, std::vector<std::string>& problems);
     void OpenMessageBoxes(int flags, const std::vector<std::string>& problems);
     void DefaultEventsAndLengths();
     void StartConnectionsAndApplications(int flags);

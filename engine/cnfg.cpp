@@ -488,7 +488,7 @@ public:
             exceeded_ =
                 "makes more than " + std::to_string(Cnfg::MaxObjects) + " objects, the limit of one configuration";
         if (++made_ >= CheckEvery)
-            CheckMemory(0);
+            CheckMemory();
     }
     void ObjectGone()
     {
@@ -505,7 +505,7 @@ public:
     void Allocated(long long bytes)
     {
         if ((allocated_ += bytes) >= CheckBytes)
-            CheckMemory(0);
+            CheckMemory();
     }
     bool Reserve(long long bytes, const std::string& what)
     {
@@ -551,13 +551,13 @@ private:
             return MegabytesText(bound_.address) + " of memory, " + bound_.addressBy;
         return std::string();
     }
-    void CheckMemory(long long extra)
+    void CheckMemory()
     {
         made_ = 0;
         allocated_ = 0;
         if (!exceeded_.empty())
             return;
-        const std::string over = Over(extra);
+        const std::string over = Over(0);
         if (!over.empty())
             exceeded_ = "takes more than " + over;
     }

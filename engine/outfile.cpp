@@ -394,8 +394,7 @@ int WholeFile::TidyFolder(const std::string& folder)
         const std::string target = TargetOfTemporary(path);
         if (target.size() >= saved.size() && target.compare(target.size() - saved.size(), saved.size(), saved) == 0)
             continue;
-        if (HeldByAWriter(path))
-            continue;
+        // Not held when its writer holds it.
         Hold hold(path);
         if (hold.Held() && ::unlink(path.c_str()) == 0)
             ++removed;
