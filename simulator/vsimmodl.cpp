@@ -272,14 +272,12 @@ void VsimModl::Build(bool proc)
                 ranged.push_back(node);
             if (node->Paced())
                 unchecked.push_back(node);
-        }
-    // What a model's nodes let go past their limits in a forecast, counted
-    // by states after every unit's own (the layout of the model's states
-    // stays the plant's).
-    if (!proc)
-        for (VsimUnit* unit : pUnits)
-            if (auto* node = dynamic_cast<PModel*>(unit))
+            // What a model's nodes let go past their limits in a forecast,
+            // counted by states after every unit's own, all registered by
+            // now (the layout of the model's states stays the plant's).
+            if (!proc)
                 node->CountOverflow(*this);
+        }
 
     Pvr::InitLinks(VsimXvrs, CalcFlag::Init);
 
