@@ -1,36 +1,50 @@
-# The layer rule of the GUI, checked on the sources:
+# The layer rule of the GUI, checked on the sources and on what the
+# compiler read:
 #
-#   cmake -DSOURCE_DIR=<repository> -P cmake/CheckLayers.cmake
+#   cmake -DSOURCE_DIR=<repository> [-DBUILD_DIR=<build> -DNINJA=<ninja>]
+#         [-DDEPS=<file> -DDEPS_BASE=<folder>] -P cmake/CheckLayers.cmake
 #
-# (CTest runs it as the test gui_layers, and on the small tree of
-# tests/data/layers as gui_layers_check.) A file of a GUI layer includes
-# headers of its own layer and of those below it, never a higher layer's;
-# a file of a library below the GUI includes no GUI header at all. The
-# build holds the rule only for an include by bare name (each layer's
+# (CTest runs it as the test gui_layers after the build, and on the small
+# tree of tests/data/layers as gui_layers_check.) A file of a GUI layer
+# includes headers of its own layer and of those below it, never a higher
+# layer's; a file of a library below the GUI includes no GUI header at all.
+# The build holds the rule only for an include by bare name (each layer's
 # library exports its own folder); a path relative to the file
 # ("../groups/guigroup.h"), one from the repository top or from any folder
 # above the header, in quotes or angle brackets, reaches a header of any
-# layer. So this check resolves every include itself:
-#   - a path that names a file from the including file's folder is that
-#     file, as the compiler takes it first;
-#   - any other path names each file whose path ends in it (its leading
-#     "../" dropped): the files an include folder of some library could
-#     hold; or whose path it ends in: the same file in another copy of the
-#     repository. It is allowed when one of them is allowed, as the
-#     compiler finds that one on the layer's own include folders.
+# layer, and so does a path the preprocessor puts together (a macro, a
+# continued line, a comment before the path, #include_next). So the check
+# judges both:
+#   - every include line of every file, resolved here, named by file and
+#     line:
+#     - a path that names a file from the including file's folder is that
+#       file, as the compiler takes it first;
+#     - any other path names each file whose path ends in it (its leading
+#       "../" dropped): the files an include folder of some library could
+#       hold; or whose path it ends in: the same file in another copy of
+#       the repository. It is allowed when one of them is allowed, as the
+#       compiler finds that one on the layer's own include folders;
+#   - every header the compiler read for each source it compiled, from the
+#     build's own dependency lists (Ninja's: "ninja -t deps" in BUILD_DIR;
+#     or DEPS, a file in that form, its relative paths from DEPS_BASE),
+#     judged against the source's layer, whatever spelling brought it in.
+#     A header's own includes are judged through the sources that include
+#     it. A header already named by an include line is not named again.
 # A library's folder "internal" (mpc/internal) holds headers private to
 # that library: a file of another library includes none of them (its
 # tests, not checked here, may). Each include of a higher layer's header,
-# or of another library's private one, is printed as file:line, and the
-# check fails. Paths that name no file of the libraries (Qt, Qwt, the
-# standard library, generated headers) are none of its business.
+# or of another library's private one, is printed as file:line (or, found
+# only in a dependency list, as file: includes header), and the check
+# fails. Paths that name no file of the libraries (Qt, Qwt, the standard
+# library, generated headers) are none of its business.
 
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "CheckLayers.cmake: -DSOURCE_DIR=<repository> is missing")
 endif()
-cmake_path(SET _root NORMALIZE "${SOURCE_DIR}/")
+get_filename_component(_root "${SOURCE_DIR}" ABSOLUTE)
+cmake_path(SET _root NORMALIZE "${_root}/")
 
 # The layers from the bottom (qtcore/src/CMakeLists.txt), and their rank: a
 # file includes headers of its own folder and of the folders of a lower
@@ -80,6 +94,18 @@ foreach(_file IN LISTS _files)
   list(APPEND _files_named_${_name} "${_file}")
 endforeach()
 
+# A path, absolute or relative to the folder base, relative to the
+# repository's top.
+function(_in_repository path base out)
+  if(IS_ABSOLUTE "${path}")
+    cmake_path(SET _full NORMALIZE "${path}")
+  else()
+    cmake_path(SET _full NORMALIZE "${base}/${path}")
+  endif()
+  cmake_path(RELATIVE_PATH _full BASE_DIRECTORY "${_root}" OUTPUT_VARIABLE _relative)
+  set(${out} "${_relative}" PARENT_SCOPE)
+endfunction()
+
 # Whether a file of folder dir and rank may include header.
 function(_allowed dir rank header out)
   get_filename_component(_hdir "${header}" DIRECTORY)
@@ -108,6 +134,23 @@ function(_layer_name header out)
   endif()
 endfunction()
 
+# Why a file of folder dir and rank may not include header.
+function(_why dir rank header out)
+  _layer_name("${header}" _above)
+  get_filename_component(_hdir "${header}" DIRECTORY)
+  if(_hdir MATCHES "^(.+)/internal(/|$)")
+    set(_above "${CMAKE_MATCH_1}")
+    set(_where "private to it")
+  elseif(rank EQUAL 0)
+    set(_where "above the libraries below the GUI")
+  elseif(_file_rank_${header} EQUAL rank)
+    set(_where "beside ${_name_of_${dir}}")
+  else()
+    set(_where "above ${_name_of_${dir}}")
+  endif()
+  set(${out} "${header} is of the layer ${_above}, ${_where}" PARENT_SCOPE)
+endfunction()
+
 set(_faults 0)
 set(_include_line "^[ \t]*#[ \t]*include[ \t]*[<\"]([^\">]+)[\">]")
 foreach(_file IN LISTS _files)
@@ -121,12 +164,7 @@ foreach(_file IN LISTS _files)
       continue()
     endif()
     # From the including file's folder first.
-    if(IS_ABSOLUTE "${_path}")
-      cmake_path(SET _beside NORMALIZE "${_path}")
-    else()
-      cmake_path(SET _beside NORMALIZE "${_root}${_dir}/${_path}")
-    endif()
-    cmake_path(RELATIVE_PATH _beside BASE_DIRECTORY "${_root}" OUTPUT_VARIABLE _beside)
+    _in_repository("${_path}" "${_root}${_dir}" _beside)
     if(DEFINED _file_rank_${_beside} AND NOT IS_DIRECTORY "${_root}${_beside}")
       set(_named "${_beside}")
     else()
@@ -166,6 +204,10 @@ foreach(_file IN LISTS _files)
       endif()
     endforeach()
     if(_refused)
+      # Named here, not again from a dependency list.
+      foreach(_header IN LISTS _named)
+        set("_named_${_file}|${_header}" TRUE)
+      endforeach()
       # The line number of the include, for the report.
       file(READ "${_root}${_file}" _text)
       string(FIND "${_text}" "${_line}" _at)
@@ -173,24 +215,107 @@ foreach(_file IN LISTS _files)
       string(REGEX REPLACE "[^\n]" "" _breaks "${_before}")
       string(LENGTH "${_breaks}" _number)
       math(EXPR _number "${_number} + 1")
-      _layer_name("${_refused}" _above)
-      get_filename_component(_hdir "${_refused}" DIRECTORY)
-      if(_hdir MATCHES "^(.+)/internal(/|$)")
-        set(_above "${CMAKE_MATCH_1}")
-        set(_where "private to it")
-      elseif(_rank EQUAL 0)
-        set(_where "above the libraries below the GUI")
-      elseif(_file_rank_${_refused} EQUAL _rank)
-        set(_where "beside ${_name_of_${_dir}}")
-      else()
-        set(_where "above ${_name_of_${_dir}}")
-      endif()
+      _why("${_dir}" ${_rank} "${_refused}" _why)
       string(STRIP "${_line}" _line)
-      message(NOTICE "${_file}:${_number}: ${_line}: ${_refused} is of the layer ${_above}, ${_where}")
+      message(NOTICE "${_file}:${_number}: ${_line}: ${_why}")
       math(EXPR _faults "${_faults} + 1")
     endif()
   endforeach()
 endforeach()
+
+# The compiler's dependency lists: for each object, its source first, then
+# every file it read.
+set(_deps_file)
+if(BUILD_DIR AND NINJA)
+  set(_deps_file "${BUILD_DIR}/CMakeFiles/korvan_layer_deps.txt")
+  get_filename_component(_deps_base "${BUILD_DIR}" ABSOLUTE)
+  execute_process(COMMAND "${NINJA}" -t deps WORKING_DIRECTORY "${BUILD_DIR}"
+    OUTPUT_FILE "${_deps_file}" RESULT_VARIABLE _rc ERROR_VARIABLE _err)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "CheckLayers.cmake: \"ninja -t deps\" in ${BUILD_DIR} failed (${_rc}): ${_err}")
+  endif()
+elseif(DEPS)
+  set(_deps_file "${DEPS}")
+  get_filename_component(_deps_base "${DEPS_BASE}" ABSOLUTE)
+endif()
+
+# Judges the files an object's source read (the list _read) against the
+# source's layer.
+function(_judge_read source)
+  if(NOT DEFINED _file_rank_${source})
+    return()
+  endif()
+  get_filename_component(_dir "${source}" DIRECTORY)
+  set(_rank ${_file_rank_${source}})
+  foreach(_header IN LISTS _read)
+    if(_header STREQUAL source)
+      continue()
+    endif()
+    _allowed("${_dir}" ${_rank} "${_header}" _ok)
+    if(_ok)
+      continue()
+    endif()
+    # An include line that names it, in the source or a file it read, has
+    # said so already.
+    set(_said FALSE)
+    foreach(_by IN LISTS _read ITEMS "${source}")
+      if(DEFINED "_named_${_by}|${_header}")
+        set(_said TRUE)
+        break()
+      endif()
+    endforeach()
+    if(NOT _said)
+      _why("${_dir}" ${_rank} "${_header}" _why)
+      message(NOTICE "${source}: includes ${_header} (the compiler's dependency list): ${_why}")
+      math(EXPR _faults "${_faults} + 1")
+    endif()
+  endforeach()
+  set(_faults ${_faults} PARENT_SCOPE)
+endfunction()
+
+set(_judged 0)
+if(_deps_file)
+  # Object lines, and the lines of files that may be in the repository
+  # (relative paths, absolute ones under it).
+  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" _root_pattern "${_root}")
+  file(STRINGS "${_deps_file}" _deps_lines REGEX "^[^ ]|^    ([^/]|${_root_pattern})")
+  set(_source)
+  set(_read)
+  set(_first FALSE)
+  foreach(_line IN LISTS _deps_lines)
+    if(NOT _line MATCHES "^    (.*)$")
+      _judge_read("${_source}")
+      set(_source)
+      set(_read)
+      # An object's list: its source comes first.
+      set(_first TRUE)
+      continue()
+    endif()
+    set(_path "${CMAKE_MATCH_1}")
+    if(NOT DEFINED "_resolved_${_path}")
+      _in_repository("${_path}" "${_deps_base}" _relative)
+      if(NOT DEFINED _file_rank_${_relative})
+        set(_relative "")
+      endif()
+      set("_resolved_${_path}" "${_relative}")
+    endif()
+    set(_relative "${_resolved_${_path}}")
+    if(_first)
+      set(_first FALSE)
+      set(_source "${_relative}")
+      if(_relative)
+        math(EXPR _judged "${_judged} + 1")
+      endif()
+    elseif(_relative)
+      list(APPEND _read "${_relative}")
+    endif()
+  endforeach()
+  _judge_read("${_source}")
+  if(_judged EQUAL 0)
+    message(FATAL_ERROR "CheckLayers.cmake: the dependency lists (${_deps_file}) hold no source of the "
+      "repository: build first")
+  endif()
+endif()
 
 list(LENGTH _files _checked)
 if(_faults GREATER 0)
@@ -198,4 +323,9 @@ if(_faults GREATER 0)
     "${_checked} files: a file includes headers of its own layer and of those below it "
     "(qtcore/src/CMakeLists.txt), and no other library's internal/ header")
 endif()
-message(STATUS "${_checked} files: no include of a higher GUI layer's header or of another library's private one")
+if(_deps_file)
+  set(_compiled ", ${_judged} sources as the compiler read them")
+else()
+  set(_compiled " (no dependency lists: the include lines only)")
+endif()
+message(STATUS "${_checked} files${_compiled}: no include of a higher GUI layer's header or of another library's private one")

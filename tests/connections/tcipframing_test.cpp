@@ -102,6 +102,7 @@ TEST(TcipFraming, AMessageInPiecesIsHandledOnceItIsWhole)
 
 TEST(TcipFraming, AnUnsentTailGoesFirstAndLaterMessagesAreLostAndCounted)
 {
+    ScratchDir scratch;
     BareSystem sys;
     sys.root->waitPeers = 0; // few retries
     CountedSleeps pauses;
@@ -121,6 +122,8 @@ TEST(TcipFraming, AnUnsentTailGoesFirstAndLaterMessagesAreLostAndCounted)
         EXPECT_EQ(SendPayload(s, "UPDT", " lost"), 0);
         EXPECT_EQ(s.LostCount, lost);
         EXPECT_EQ(Last(sys.Messages()), "Sent message lost ERROR no " + std::to_string(lost));
+        EXPECT_NE(scratch.LogText().find("Send message lost ERROR no: " + std::to_string(lost) + "\n"),
+                  std::string::npos);
     }
 
     // The reader catches up; flush calls push the tail out.

@@ -2,6 +2,7 @@
 // and determinants, and a singular matrix refused with the previous result
 // kept.
 #include "invmat.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,17 +35,24 @@ TEST(InvMat, KnownInversesAndDeterminants)
 
 TEST(InvMat, ASingularMatrixIsRefusedAndThePreviousResultKept)
 {
+    ScratchDir scratch;
     double det = 5.0;
-    const double cases[][4] = {
-        {0, 1, 1, 0},         // zero first pivot (no pivot search)
-        {1, 2, 2, 4},         // rank one: the second pivot becomes zero
-        {NAN, 0, 0, 1},       // not finite
+    const struct {
+        double m[4];
+        const char* said;
+    } cases[] = {
+        {{0, 1, 1, 0}, "pivot 0 is 0"},     // zero first pivot (no pivot search)
+        {{1, 2, 2, 4}, "pivot 1 is 0"},     // rank one: the second pivot becomes zero
+        {{NAN, 0, 0, 1}, "pivot 0 is nan"}, // not finite
     };
-    for (const auto& m : cases) {
+    std::string log;
+    for (const auto& c : cases) {
         double dst[4] = {9, 9, 9, 9};
-        EXPECT_FALSE(InvMat(m, dst, det, 2));
+        EXPECT_FALSE(InvMat(c.m, dst, det, 2));
         EXPECT_EQ(det, 0.0);
         for (double v : dst)
             EXPECT_EQ(v, 9.0);
+        log += std::string("** InvMat: singular 2x2 matrix (") + c.said + ") **\n";
     }
+    EXPECT_EQ(scratch.LogText(), log);
 }

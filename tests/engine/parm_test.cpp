@@ -270,14 +270,17 @@ TEST(ParmHistory, MemberUpdateSchedulesAChange)
 
 TEST(ParmHistory, ChangeLimitRefusesLargeUpdates)
 {
+    ScratchDir scratch;
     TestSystem sys;
     TestAll a;
     a.High.Init(20, Sample(10, 1));
     a.MaxChg = 1.0f;
     EXPECT_EQ(Update(&a, "HighOn= 12"), Cnfg::ChangeTooLarge);
     EXPECT_EQ(a.High(0).value, 10.0);
+    EXPECT_EQ(scratch.LogText(), "** HighOn= 12 of ? differs from 10 by more than MaxChg= 1, not changed **\n");
     EXPECT_EQ(Update(&a, "HighOn= 11"), 0); // a difference equal to the limit is accepted
     EXPECT_EQ(a.High(0).value, 11.0);
+    EXPECT_EQ(scratch.LogText(), "** HighOn= 12 of ? differs from 10 by more than MaxChg= 1, not changed **\n");
 }
 
 TEST(ParmHistory, ChangeLimitTakesBothEdgesAsTypedAndNothingBeyond)
@@ -305,6 +308,7 @@ TEST(ParmHistory, ChangeLimitTakesBothEdgesAsTypedAndNothingBeyond)
         {97.0, 0.0f, "HighOn= 97.00001", false},
         {97.0, -1.0f, "HighOn= 1e30", true}, // no limit
     };
+    ScratchDir scratch;
     TestSystem sys;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -312,9 +316,15 @@ TEST(ParmHistory, ChangeLimitTakesBothEdgesAsTypedAndNothingBeyond)
         a.High.Init(20, Sample(c.from, 1));
         a.MaxChg = c.limit;
         const float before = float(a.High(0).value);
+        const size_t logged = scratch.LogText().size();
         EXPECT_EQ(Update(&a, c.line), c.taken ? 0 : Cnfg::ChangeTooLarge);
+        // A refusal says why in the log; a value taken logs nothing.
+        const std::string said = scratch.LogText().substr(logged);
         if (!c.taken) {
             EXPECT_EQ(float(a.High(0).value), before);
+            EXPECT_EQ(said.rfind(std::string("** ") + c.line + " of ? differs from ", 0), 0u) << said;
+        } else {
+            EXPECT_EQ(said, "");
         }
     }
 }

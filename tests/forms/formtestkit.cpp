@@ -10,6 +10,7 @@
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QPoint>
+#include <QSizeGrip>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -304,6 +305,63 @@ QStringList PlacementDrift(const std::vector<std::pair<QWidget*, QRect>>& design
                 drift << QStringLiteral("%1 and %2 no longer share a top edge").arg(name(a), name(b));
         }
     return drift;
+}
+
+QRect PlaceOn(const QWidget* widget, const QWidget* form)
+{
+    return QRect(widget->mapTo(form, QPoint(0, 0)), widget->size());
+}
+
+namespace {
+
+// Each pair of neighbours for which follows(before, after) is false.
+QStringList NotInLine(const QWidget* form, const QList<const QWidget*>& widgets, const char* relation,
+                      bool (*follows)(const QRect& before, const QRect& after))
+{
+    QStringList found;
+    auto shown = [form](const QWidget* w) {
+        const QRect r = PlaceOn(w, form);
+        return QStringLiteral("%1 (%2,%3 %4x%5)")
+            .arg(w->objectName())
+            .arg(r.x())
+            .arg(r.y())
+            .arg(r.width())
+            .arg(r.height());
+    };
+    for (const QWidget* w : widgets)
+        if (!w->isVisibleTo(form))
+            found << QStringLiteral("%1 is not shown").arg(w->objectName());
+    for (int i = 1; i < widgets.size(); ++i)
+        if (!follows(PlaceOn(widgets[i - 1], form), PlaceOn(widgets[i], form)))
+            found << QStringLiteral("%1 is not %2 %3").arg(shown(widgets[i]), QLatin1String(relation),
+                                                           shown(widgets[i - 1]));
+    return found;
+}
+
+} // namespace
+
+QStringList NotInARow(const QWidget* form, const QList<const QWidget*>& widgets)
+{
+    return NotInLine(form, widgets, "right of and level with", [](const QRect& a, const QRect& b) {
+        return a.right() < b.left() && a.top() <= b.bottom() && b.top() <= a.bottom();
+    });
+}
+
+QStringList NotInAColumn(const QWidget* form, const QList<const QWidget*>& widgets)
+{
+    return NotInLine(form, widgets, "below and under", [](const QRect& a, const QRect& b) {
+        return a.bottom() < b.top() && a.left() <= b.right() && b.left() <= a.right();
+    });
+}
+
+QStringList AtTheEdge(const QWidget* container)
+{
+    QStringList found;
+    const QRect inside = container->rect().adjusted(1, 1, -1, -1);
+    for (const QWidget* w : container->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isVisible() && !inside.contains(w->geometry()) && !qobject_cast<const QSizeGrip*>(w))
+            found << w->objectName();
+    return found;
 }
 
 std::vector<std::pair<QWidget*, QRect>> DesignedPlaces(QWidget* form, const QStringList& names)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -179,6 +181,21 @@ private:
 // designed gap away; children that shared a left (top) edge still do.
 // Empty when the design is kept.
 QStringList PlacementDrift(const std::vector<std::pair<QWidget*, QRect>>& designed);
+
+// Where a widget shows on a form: its rectangle in the form's coordinates.
+QRect PlaceOn(const QWidget* widget, const QWidget* form);
+
+// How the widgets of a shown form stand to one another, as an operator sees
+// them; empty when they do, else each pair that does not, by name and place.
+// A row: each widget shown wholly right of the one before and level with it
+// (their heights overlap). A column: each shown wholly below the one before
+// and sharing some width with it.
+QStringList NotInARow(const QWidget* form, const QList<const QWidget*>& widgets);
+QStringList NotInAColumn(const QWidget* form, const QList<const QWidget*>& widgets);
+// The shown children of a shown container that reach its edge (or past it):
+// a window's, a frame's contents keep clear of it (a size grip sits in the
+// corner).
+QStringList AtTheEdge(const QWidget* container);
 
 // The children of a form base named in `names`, each with the geometry the
 // base's .ui file gives it (FormClass::design), for PlacementDrift.

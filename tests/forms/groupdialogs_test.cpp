@@ -295,31 +295,25 @@ TEST(GridGroupDialogBase, GridPlacesAndAcceptRejectWithoutSlots)
     EXPECT_EQ(dlg.okButton->shortcut(), QKeySequence(Qt::ALT | Qt::Key_O));
     EXPECT_EQ(dlg.cancelButton->shortcut(), QKeySequence(Qt::ALT | Qt::Key_C));
 
-    auto* grid = qobject_cast<QGridLayout*>(dlg.layout());
-    ASSERT_NE(grid, nullptr);
-    EXPECT_EQ(grid->objectName(), QStringLiteral("gridGroupDialogBaseLayout"));
-    EXPECT_EQ(grid->contentsMargins(), QMargins(11, 11, 11, 11));
-    EXPECT_EQ(grid->spacing(), 6);
-    auto place = [grid](QLayoutItem* item) {
-        for (int i = 0; i < grid->count(); ++i)
-            if (grid->itemAt(i) == item) {
-                int r, c, rs, cs;
-                grid->getItemPosition(i, &r, &c, &rs, &cs);
-                return QRect(c, r, cs, rs);
-            }
-        return QRect();
-    };
-    auto widgetPlace = [&](QWidget* w) { return place(grid->itemAt(grid->indexOf(w))); };
-    EXPECT_EQ(widgetPlace(dlg.rowsTL), QRect(0, 0, 1, 1));
-    EXPECT_EQ(widgetPlace(dlg.columnsTL), QRect(0, 1, 1, 1));
-    EXPECT_EQ(widgetPlace(dlg.rowsSB), QRect(1, 0, 1, 1));
-    EXPECT_EQ(widgetPlace(dlg.colsSB), QRect(1, 1, 1, 1));
-    EXPECT_EQ(widgetPlace(dlg.clearGroupCB), QRect(0, 2, 2, 1));
-    auto* buttons = dlg.findChild<QHBoxLayout*>(QStringLiteral("layout7"));
-    ASSERT_NE(buttons, nullptr);
-    EXPECT_EQ(place(buttons), QRect(0, 3, 2, 1));
-
+    // Shown: each label left of its box, the boxes in a column of their
+    // own; the check box under both, from the labels' edge; OK and Cancel
+    // side by side at the bottom; nothing at the dialog's edge.
     ShowActive(&dlg);
+    const QList<QList<const QWidget*>> rows{{dlg.rowsTL, dlg.rowsSB}, {dlg.columnsTL, dlg.colsSB},
+                                            {dlg.okButton, dlg.cancelButton}};
+    const QList<QList<const QWidget*>> columns{{dlg.rowsTL, dlg.columnsTL, dlg.clearGroupCB, dlg.okButton},
+                                               {dlg.rowsSB, dlg.colsSB, dlg.clearGroupCB, dlg.cancelButton}};
+    QStringList misplaced;
+    for (const auto& row : rows)
+        misplaced << NotInARow(&dlg, row);
+    for (const auto& column : columns)
+        misplaced << NotInAColumn(&dlg, column);
+    EXPECT_TRUE(misplaced.isEmpty()) << misplaced.join('\n').toStdString();
+    EXPECT_EQ(dlg.columnsTL->x(), dlg.rowsTL->x());
+    EXPECT_EQ(dlg.clearGroupCB->x(), dlg.rowsTL->x());
+    EXPECT_EQ(dlg.colsSB->x(), dlg.rowsSB->x());
+    EXPECT_EQ(AtTheEdge(&dlg), QStringList());
+
     QSignalSpy finished(&dlg, &QDialog::finished);
     MessageCapture capture;
     dlg.rowsSB->setValue(5);

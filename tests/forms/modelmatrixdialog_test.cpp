@@ -256,38 +256,38 @@ TEST(ModelMatrixDialogBase, ReturnReachesSlotOkAndEscapeRejectsWithoutSlot)
     EXPECT_TRUE(capture.all().isEmpty());
 }
 
-TEST(ModelMatrixDialogBase, ThreeFramesOfListsWithTheDesignedTexts)
+TEST(ModelMatrixDialogBase, ThreeFramesOfListsWithTheDesignedTextsAndPlaces)
 {
     modelMatrixDialogBase dlg(nullptr, nullptr, false, Qt::WindowFlags());
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Model matrix selection"));
     EXPECT_TRUE(dlg.isSizeGripEnabled());
     struct Frame {
         QFrame* frame;
-        const char* layout;
         QLabel* available;
         const char* availableText;
         QLabel* selected;
         const char* selectedText;
         QLabel* empty;
         QList<QPushButton*> moves;
+        const QWidget* availableList;
+        const QWidget* selectedList;
+        QList<const QWidget*> arrows;
     };
     const Frame frames[] = {
-        {dlg.frame3, "frame3Layout", dlg.textLabel2, "Available Cvrs", dlg.textLabel1, "Selected Cvrs",
-         dlg.textLabel1_4, {dlg.cvSelectAllPB, dlg.cvSelectCurrentPB, dlg.cvClearAllPB, dlg.cvClearCurrentPB}},
-        {dlg.frame3_2, "frame3_2Layout", dlg.textLabel2_2, "Available Mvrs", dlg.textLabel1_2,
-         "Selected Mvrs", dlg.textLabel2_4,
-         {dlg.mvSelectAllPB, dlg.mvSelectCurrentPB, dlg.mvClearAllPB, dlg.mvClearCurrentPB}},
-        {dlg.frame3_3, "frame3_3Layout", dlg.textLabel2_3, "Available Dvrs", dlg.textLabel1_3,
-         "Selected Dvrs", dlg.textLabel3,
-         {dlg.dvSelectAllPB, dlg.dvSelectCurrentPB, dlg.dvClearAllPB, dlg.dvClearCurrentPB}},
+        {dlg.frame3, dlg.textLabel2, "Available Cvrs", dlg.textLabel1, "Selected Cvrs", dlg.textLabel1_4,
+         {dlg.cvSelectAllPB, dlg.cvSelectCurrentPB, dlg.cvClearAllPB, dlg.cvClearCurrentPB}, dlg.cvList,
+         dlg.cvSelectedList, {dlg.cvUpPB, dlg.cvDownPB}},
+        {dlg.frame3_2, dlg.textLabel2_2, "Available Mvrs", dlg.textLabel1_2, "Selected Mvrs", dlg.textLabel2_4,
+         {dlg.mvSelectAllPB, dlg.mvSelectCurrentPB, dlg.mvClearAllPB, dlg.mvClearCurrentPB}, dlg.mvList,
+         dlg.mvSelectedList, {dlg.mvUpPB, dlg.mvDownPB}},
+        {dlg.frame3_3, dlg.textLabel2_3, "Available Dvrs", dlg.textLabel1_3, "Selected Dvrs", dlg.textLabel3,
+         {dlg.dvSelectAllPB, dlg.dvSelectCurrentPB, dlg.dvClearAllPB, dlg.dvClearCurrentPB}, dlg.dvList,
+         dlg.dvSelectedList, {dlg.dvUpPB, dlg.dvDownPB}},
     };
     const QStringList moveTexts{"All --->", "--->", "<--- All", "<---"};
     for (const Frame& f : frames) {
         EXPECT_EQ(f.frame->frameShape(), QFrame::StyledPanel);
         EXPECT_EQ(f.frame->frameShadow(), QFrame::Raised);
-        ASSERT_NE(f.frame->layout(), nullptr);
-        EXPECT_EQ(f.frame->layout()->objectName(), QLatin1String(f.layout));
-        EXPECT_EQ(f.frame->layout()->contentsMargins(), QMargins(11, 11, 11, 11));
         EXPECT_EQ(f.available->text(), QLatin1String(f.availableText));
         EXPECT_EQ(f.selected->text(), QLatin1String(f.selectedText));
         EXPECT_TRUE(f.empty->text().isEmpty());
@@ -309,6 +309,22 @@ TEST(ModelMatrixDialogBase, ThreeFramesOfListsWithTheDesignedTexts)
         EXPECT_TRUE(w->toolTip().isEmpty()) << w->objectName().toStdString();
         EXPECT_TRUE(w->whatsThis().isEmpty()) << w->objectName().toStdString();
     }
+
+    // Shown: the frames one under the other, OK and Cancel side by side
+    // under them. In each frame, clear of its edge, from left to right: the
+    // available list under its label, the move buttons one under the other,
+    // the selected list under its label, the arrows one under the other.
+    ShowActive(&dlg);
+    QStringList misplaced = NotInAColumn(&dlg, {dlg.frame3, dlg.frame3_2, dlg.frame3_3, dlg.buttonOk});
+    misplaced << NotInARow(&dlg, {dlg.buttonOk, dlg.buttonCancel}) << AtTheEdge(&dlg);
+    for (const Frame& f : frames) {
+        misplaced << NotInAColumn(&dlg, {f.available, f.availableList})
+                  << NotInAColumn(&dlg, {f.selected, f.selectedList})
+                  << NotInARow(&dlg, {f.availableList, f.moves[0], f.selectedList, f.arrows[0]})
+                  << NotInAColumn(&dlg, {f.moves[0], f.moves[1], f.moves[2], f.moves[3]})
+                  << NotInAColumn(&dlg, f.arrows) << AtTheEdge(f.frame);
+    }
+    EXPECT_TRUE(misplaced.isEmpty()) << misplaced.join('\n').toStdString();
 }
 
 TEST(ModelMatrixDialogBase, TheListsTakeTheExtraRoomAndTheButtonsKeepTheirSize)

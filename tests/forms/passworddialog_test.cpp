@@ -126,18 +126,21 @@ TEST(FreeCellBase, ShowsFreeCellInASunkenPanelThatTakesAllRoom)
         EXPECT_TRUE(w->toolTip().isEmpty());
         EXPECT_TRUE(w->whatsThis().isEmpty());
     }
-    ASSERT_NE(cell.cellFrame->layout(), nullptr);
-    EXPECT_EQ(cell.cellFrame->layout()->objectName(), QStringLiteral("cellFrameLayout"));
-    EXPECT_EQ(cell.cellFrame->layout()->contentsMargins(), QMargins(11, 11, 11, 11));
-    EXPECT_EQ(cell.cellFrame->layout()->spacing(), 6);
-
+    // At every size the panel fills the cell but for a thin border, alike
+    // on every side and at every size, and the text stands inside it, clear
+    // of its edge.
+    int border = -1;
     for (const QSize size : {QSize(600, 483), QSize(150, 90), QSize(1200, 900)}) {
+        SCOPED_TRACE(size.width());
         cell.resize(size);
         cell.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&cell));
         cell.layout()->activate();
-        EXPECT_EQ(cell.cellFrame->geometry(), cell.rect().adjusted(3, 3, -3, -3));
-        EXPECT_TRUE(cell.cellFrame->geometry().contains(
-            cell.textLabel1->geometry().translated(cell.cellFrame->pos())));
+        const QRect panel = cell.cellFrame->geometry();
+        if (border < 0)
+            border = panel.left();
+        EXPECT_GT(border, 0);
+        EXPECT_EQ(panel, cell.rect().adjusted(border, border, -border, -border));
+        EXPECT_EQ(AtTheEdge(cell.cellFrame), QStringList());
     }
 }

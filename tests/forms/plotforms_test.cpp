@@ -1,5 +1,6 @@
 // The six plot form bases: a sunken frame holding a header and a QwtPlot
-// named "plot" that takes all extra room; the trend plot's change button.
+// named "plot" under it that takes all extra room; the trend plot's change
+// button. (Their texts show whole in every look: formfit_test.cpp.)
 #include "formtestkit.h"
 #include "modelplotformbase.h"
 #include "multixvrplotformbase.h"
@@ -9,7 +10,6 @@
 #include "xyplotformbase.h"
 
 #include <QApplication>
-#include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -27,9 +27,6 @@ struct PlotCase {
     Qt::FocusPolicy focus;
     const char* caption;
     const char* frame;
-    // The header row, or null when the name label stands directly in the
-    // frame's layout.
-    const char* header;
     // Named widgets of the header (or the name label alone), left to right.
     QStringList headerWidgets;
     const char* nameText;
@@ -48,28 +45,19 @@ void PrintTo(const PlotCase& c, std::ostream* os)
 
 const PlotCase kPlots[] = {
     {"xvrPlotFormBase", create<xvrPlotFormBase>, Qt::StrongFocus, "XvrPlotFormBase", "plotFrame",
-     "layout2", {"nameLabel", "text2Label", "changeButton", "stateLabel"}, "textLabel2"},
+     {"nameLabel", "text2Label", "changeButton", "stateLabel"}, "textLabel2"},
     {"multiXvrPlotFormBase", create<multiXvrPlotFormBase>, Qt::StrongFocus, "MultiXvrPlotFormBase",
-     "plotFrame", "layout2", {"nameLabel", "text2Label"}, "textLabel2"},
+     "plotFrame", {"nameLabel", "text2Label"}, "textLabel2"},
     {"modelPlotFormBase", create<modelPlotFormBase>, Qt::StrongFocus, "modelPlotFormBase",
-     "plotFrame", "layout3", {"nameLabel", "valueLabel"}, "model name"},
+     "plotFrame", {"nameLabel", "valueLabel"}, "model name"},
     {"pvrPlotFormBase", create<pvrPlotFormBase>, Qt::StrongFocus, "PvrPlotFormBase", "plotFrame",
-     "layout20", {"nameLabel"}, "textLabel2"},
-    {"xyPlotFormBase", create<xyPlotFormBase>, Qt::StrongFocus, "xyPlott", "plotFrame", nullptr,
-     {"nameLabel"}, "plottnavn"},
+     {"nameLabel"}, "textLabel2"},
+    {"xyPlotFormBase", create<xyPlotFormBase>, Qt::StrongFocus, "xyPlott", "plotFrame", {"nameLabel"},
+     "plottnavn"},
     // The system plot keeps the default focus policy.
-    {"systemPlotFormBase", create<systemPlotFormBase>, Qt::NoFocus, "Systemplott", "frame7", nullptr,
-     {"nameLabel"}, "Systemnavn"},
+    {"systemPlotFormBase", create<systemPlotFormBase>, Qt::NoFocus, "Systemplott", "frame7", {"nameLabel"},
+     "Systemnavn"},
 };
-
-QStringList widgetNames(const QLayout* layout)
-{
-    QStringList names;
-    for (int i = 0; i < layout->count(); ++i)
-        if (QWidget* w = layout->itemAt(i)->widget())
-            names << w->objectName();
-    return names;
-}
 
 class PlotFormTest : public ::testing::TestWithParam<PlotCase> {};
 
@@ -79,40 +67,44 @@ TEST_P(PlotFormTest, FrameHoldsTheHeaderAboveAPlotWithoutCanvasFrame)
     std::unique_ptr<QWidget> form(pc.create());
     EXPECT_EQ(form->windowTitle(), QLatin1String(pc.caption));
     EXPECT_EQ(form->focusPolicy(), pc.focus);
-    ASSERT_NE(form->layout(), nullptr);
-    EXPECT_EQ(form->layout()->objectName(), QLatin1String(pc.cls) + QLatin1String("Layout"));
-    EXPECT_EQ(form->layout()->contentsMargins(), QMargins(3, 3, 3, 3));
-    EXPECT_EQ(form->layout()->spacing(), 0);
 
     auto* frame = form->findChild<QFrame*>(QLatin1String(pc.frame), Qt::FindDirectChildrenOnly);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->frameShape(), QFrame::StyledPanel);
     EXPECT_EQ(frame->frameShadow(), QFrame::Sunken);
-    auto* frameLayout = qobject_cast<QVBoxLayout*>(frame->layout());
-    ASSERT_NE(frameLayout, nullptr);
-    EXPECT_EQ(frameLayout->objectName(), QLatin1String(pc.frame) + QLatin1String("Layout"));
-    EXPECT_EQ(frameLayout->contentsMargins(), QMargins(3, 3, 3, 3));
-    EXPECT_EQ(frameLayout->spacing(), 0);
 
-    // Every widget of the design has the frame as parent.
+    // Every widget of the design has the frame as parent, and the frame
+    // holds nothing else.
     auto* plot = frame->findChild<QwtPlot*>(QStringLiteral("plot"), Qt::FindDirectChildrenOnly);
     ASSERT_NE(plot, nullptr);
-    for (const QString& name : pc.headerWidgets)
-        EXPECT_NE(frame->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly), nullptr)
-            << name.toStdString();
-
-    if (pc.header) {
-        auto* header = frame->findChild<QHBoxLayout*>(QLatin1String(pc.header));
-        ASSERT_NE(header, nullptr);
-        ASSERT_EQ(frameLayout->count(), 2);
-        EXPECT_EQ(frameLayout->itemAt(0)->layout(), header);
-        EXPECT_EQ(header->contentsMargins(), QMargins(0, 0, 0, 0));
-        EXPECT_EQ(header->spacing(), 6);
-        EXPECT_EQ(widgetNames(header), pc.headerWidgets);
-    } else {
-        EXPECT_EQ(widgetNames(frameLayout), (QStringList{QStringLiteral("nameLabel"), QStringLiteral("plot")}));
+    QList<const QWidget*> header;
+    for (const QString& name : pc.headerWidgets) {
+        const QWidget* w = frame->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+        ASSERT_NE(w, nullptr) << name.toStdString();
+        header << w;
     }
-    EXPECT_EQ(frameLayout->itemAt(frameLayout->count() - 1)->widget(), plot);
+    EXPECT_EQ(frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), header.size() + 1);
+
+    // Shown: the frame fills the form but for a thin border alike on every
+    // side; the header reads left to right inside it, above the plot, which
+    // spans the frame's width under it and is the lowest of all.
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const QRect f = frame->geometry();
+    const int border = f.left();
+    EXPECT_GT(border, 0);
+    EXPECT_EQ(QMargins(f.left(), f.top(), form->width() - 1 - f.right(), form->height() - 1 - f.bottom()),
+              QMargins(border, border, border, border));
+    const QRect plotPlace = PlaceOn(plot, form.get());
+    EXPECT_TRUE(PlaceOn(frame, form.get()).adjusted(1, 1, -1, -1).contains(plotPlace));
+    const QStringList notInARow = NotInARow(form.get(), header);
+    EXPECT_TRUE(notInARow.isEmpty()) << notInARow.join('\n').toStdString();
+    EXPECT_EQ(PlaceOn(header.front(), form.get()).left(), plotPlace.left());
+    for (const QWidget* w : header) {
+        const QRect place = PlaceOn(w, form.get());
+        EXPECT_LT(place.bottom(), plotPlace.top()) << w->objectName().toStdString();
+        EXPECT_LE(place.right(), plotPlace.right()) << w->objectName().toStdString();
+    }
 
     auto* canvas = qobject_cast<QwtPlotCanvas*>(plot->canvas());
     ASSERT_NE(canvas, nullptr);

@@ -37,7 +37,7 @@ TEST(StateDialogBase, RadioButtonsHaveIdsInCreationOrderAndExcludeEachOther)
     EXPECT_EQ(clicked.at(1).at(0).toInt(), 3);
 }
 
-TEST(StateDialogBase, CarriesTheDesignedTextsAndLayout)
+TEST(StateDialogBase, CarriesTheDesignedTextsAndPlaces)
 {
     stateDialogBase dlg(nullptr, nullptr, false, Qt::WindowFlags());
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Change state"));
@@ -55,14 +55,27 @@ TEST(StateDialogBase, CarriesTheDesignedTextsAndLayout)
     EXPECT_TRUE(dlg.buttonCancel->autoDefault());
     EXPECT_FALSE(dlg.buttonCancel->isDefault());
     EXPECT_FALSE(dlg.isSizeGripEnabled());
-    ASSERT_NE(dlg.layout(), nullptr);
-    EXPECT_EQ(dlg.layout()->objectName(), QStringLiteral("stateDialogBaseLayout"));
-    EXPECT_EQ(dlg.layout()->contentsMargins(), QMargins(11, 11, 11, 11));
-    EXPECT_EQ(dlg.layout()->spacing(), 6);
     for (QWidget* w : dlg.findChildren<QWidget*>()) {
         EXPECT_TRUE(w->toolTip().isEmpty()) << w->objectName().toStdString();
         EXPECT_TRUE(w->whatsThis().isEmpty()) << w->objectName().toStdString();
     }
+
+    // Shown: the states one under the other in the group, from one left
+    // edge; OK and Cancel side by side under the group; nothing at the
+    // dialog's edge.
+    ShowActive(&dlg);
+    const QList<const QWidget*> states{dlg.stateOff, dlg.stateTrack, dlg.stateAdv, dlg.stateActive};
+    QStringList misplaced = NotInAColumn(&dlg, states);
+    misplaced << NotInARow(&dlg, {dlg.buttonOk, dlg.buttonCancel});
+    const QRect group = PlaceOn(dlg.stateGroup, &dlg);
+    for (const QWidget* button : states) {
+        EXPECT_TRUE(group.contains(PlaceOn(button, &dlg))) << button->objectName().toStdString();
+        EXPECT_EQ(button->x(), dlg.stateOff->x()) << button->objectName().toStdString();
+    }
+    for (const QWidget* button : {dlg.buttonOk, dlg.buttonCancel})
+        EXPECT_LT(group.bottom(), button->y()) << button->objectName().toStdString();
+    EXPECT_TRUE(misplaced.isEmpty()) << misplaced.join('\n').toStdString();
+    EXPECT_EQ(AtTheEdge(&dlg), QStringList());
 }
 
 TEST(StateDialogBase, ReturnAcceptsEvenWithNoStateChosen)

@@ -4,6 +4,7 @@
 #include "fieldbinder.h"
 #include "mmbrupdt.h"
 #include "statedialog.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -223,6 +224,7 @@ TEST_F(Binders, ARejectedValueKeepsTheFieldAndTheEngineAndSaysWhy)
 
 TEST_F(Binders, AnEntryTheEngineRefusesSaysWhyAndShowsTheEnginesValueAgain)
 {
+    ScratchDir scratch;
     plant.refusal = "Value= of x refused for this test";
     const struct {
         QLineEdit* Form::*edit;
@@ -247,6 +249,11 @@ TEST_F(Binders, AnEntryTheEngineRefusesSaysWhyAndShowsTheEnginesValueAgain)
     EXPECT_EQ(Status(), QStringLiteral("Value= of x refused for this test"));
     EXPECT_FALSE(form.onCB->isChecked()) << "the box shows the engine's state";
     EXPECT_EQ(plant.sets, 0);
+    // Each refusal is logged once, in the engine's words.
+    std::string logged;
+    for (int i = 0; i < 4; ++i)
+        logged += "** ERROR for MmbrUpdt: Value= of x refused for this test **\n";
+    EXPECT_EQ(scratch.LogText(), logged);
 }
 
 TEST_F(Binders, EscapeRevertsAndRightClickOpensTheFormsMenu)

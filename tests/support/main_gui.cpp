@@ -1,4 +1,5 @@
-// Test main for GUI tests: offscreen unless a display platform is chosen.
+// Test main for GUI tests: offscreen unless a display platform is chosen,
+// with a runtime folder of its own unless one is given.
 // testprogram.h is the program's own set-up (SetUpTestProgram), written by
 // korvan_test_dir in tests/CMakeLists.txt.
 #include "leakcheck.h"
@@ -6,8 +7,11 @@
 #include "testprogram.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QEvent>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -27,6 +31,14 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt wants a private runtime folder, which a test run (CI, a container)
+    // often lacks; it would take one in /tmp with a notice.
+    std::unique_ptr<QTemporaryDir> runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        runtime = std::make_unique<QTemporaryDir>();
+        if (runtime->isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
+    }
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests needs no application object.
     if (::testing::GTEST_FLAG(list_tests))

@@ -1,0 +1,3 @@
+// A higher layer's header on a continued line.
+#include \
+    "../groups/group.h" // refused (dependency list)

@@ -1,0 +1,1 @@
+#include "reach.h" // refused (dependency list)
