@@ -208,14 +208,15 @@ void VsimModl::CalcDeriv()
             node->OpenRange(*this);
     }
     LimitOutflows();
-    if (following) {
-        // The flows as the internal step integrates them.
-        const long long step = solver->steps;
+    Run(pUnits, &VsimUnit::Calc_D);
+    if (following && solver->steps != followed) {
+        // The first evaluation of an internal step: the nodes' rates of
+        // the flows it integrates, at the state the last one ended in.
+        followed = solver->steps;
         const double length = solver->StepLength();
         for (PModel* node : ranged)
-            node->FollowStep(step, length);
+            node->FollowStep(length);
     }
-    Run(pUnits, &VsimUnit::Calc_D);
     Run(wUnits, &VsimUnit::Calc_D);
     Run(cUnits, &VsimUnit::Calc_D);
 }
@@ -323,6 +324,7 @@ void VsimModl::Advance(double target)
         netSolver->Step(t, target, this);
     }
     following = opening && solver->Integrates();
+    followed = solver->steps;
     solver->Step(time, target, this);
     // A step that evaluated nothing opened no range.
     opening = checking = following = false;

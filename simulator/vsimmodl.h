@@ -178,6 +178,7 @@ private:
     std::vector<PModel*> unchecked; // the nodes whose pace is still to be measured (PModel::CheckStep)
     bool opening = false;          // the next evaluation opens the ranges of an engine step
     bool following = false;        // the evaluations of the engine step follow the nodes' mass balances
+    long long followed = 0;        // the internal step whose first evaluation they followed last
     bool checking = false;         // the next evaluation measures the pace of the unchecked nodes
     bool forecasting = false;      // a forecast pass runs (Forecasting)
 

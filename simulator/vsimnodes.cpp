@@ -110,6 +110,13 @@ bool PressureFollowsDensity(const PvtState& pvt)
     return model == VsimPvt::Idealgas || model == VsimPvt::CLiquid;
 }
 
+// What the derivatives of a tank's component masses sum to (0 while it
+// integrates nothing).
+double MassRate(int mode, const double* dmi)
+{
+    return mode == 1 ? TotalMass(dmi) : 0.0;
+}
+
 // The smallest volume (m3) and level (m) a tank computes with.
 constexpr double SmallestVolume = 1e-9;
 constexpr double SmallestLevel = 1e-6;
@@ -493,6 +500,11 @@ bool Tank::ScalesToBalance() const
     return mode == 1 && PressureFollowsDensity(pvt);
 }
 
+double Tank::HeldRate() const
+{
+    return MassRate(mode, dmi);
+}
+
 bool Tank::OutOfBounds(std::string& why)
 {
     return FluidTankOutOfBounds(*this, !ConstT, why);
@@ -620,6 +632,11 @@ void Tank2::Calc_A()
 bool Tank2::ScalesToBalance() const
 {
     return mode == 1 && PressureFollowsDensity(pvt);
+}
+
+double Tank2::HeldRate() const
+{
+    return MassRate(mode, dmi);
 }
 
 bool Tank2::OutOfBounds(std::string& why)
@@ -914,6 +931,11 @@ void TankL::Calc_Post()
     throughput = 0.0;
     drained = false;
     PModel::Calc_Post();
+}
+
+double TankL::HeldRate() const
+{
+    return MassRate(mode, dmi);
 }
 
 bool TankL::OutOfBounds(std::string& why)

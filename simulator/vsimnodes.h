@@ -119,6 +119,7 @@ public:
     bool Paced() const override { return mode == 1; }
     // DYNAMIC, of a fluid model whose pressure follows its density.
     bool ScalesToBalance() const override;
+    double HeldRate() const override;
 
     // "P" and "V" for the GUI's parameter editors.
     double GetDouble(const QString& name, bool* ok) const override;
@@ -179,6 +180,7 @@ public:
     double HeldMass() const override { return m; }
     bool Paced() const override { return mode == 1; }
     bool ScalesToBalance() const override;
+    double HeldRate() const override;
 
     int mode = 0;
     double m = 0.0;
@@ -240,6 +242,7 @@ public:
     bool RangeChecked() const override { return mode == 1 && !constP; }
     double HeldMass() const override { return m; }
     bool Paced() const override { return mode == 1; }
+    double HeldRate() const override;
     // DYNAMIC: the flows out of it are limited to what it holds.
     bool LimitsOutflow() const override { return mode == 1; }
     // For each component, what an internal step of dt takes out of the

@@ -646,19 +646,16 @@ double PModel::NetInflow() const
     return in;
 }
 
-void PModel::FollowStep(long long step, double length)
+double PModel::ComponentInflow() const
 {
-    if (!opened || (following && step == followStep))
-        return;
-    const double mass = HeldMass();
-    const double inflow = NetInflow();
-    if (following)
-        EndFollowedStep(mass, inflow);
-    following = true;
-    followStep = step;
-    followLength = length;
-    followMass = mass;
-    followInflow = inflow;
+    // The table of the simulator stepping (a lookup of the unit's own
+    // costs a cast per call).
+    const int count = CompDef::Count();
+    double in = 0.0;
+    for (const Pport* p : pport)
+        for (int i = 0; p && i < count; ++i)
+            in += p->Z(i);
+    return in;
 }
 
 void PModel::EndFollowedStep(double mass, double inflow)
@@ -669,6 +666,20 @@ void PModel::EndFollowedStep(double mass, double inflow)
     const int way = in > 0 ? 0 : 1;
     carried[way] += followLength * std::min(in * followInflow, in * inflow);
     took[way] += in * (mass - followMass);
+}
+
+void PModel::FollowStep(double length)
+{
+    if (!opened)
+        return;
+    const double mass = HeldMass();
+    const double inflow = HeldRate();
+    if (following)
+        EndFollowedStep(mass, inflow);
+    following = true;
+    followLength = length;
+    followMass = mass;
+    followInflow = inflow;
 }
 
 bool PModel::OutsideRange(double P, double T, bool withT, double gamma, std::string& why)
@@ -713,7 +724,7 @@ bool PModel::OutsideRange(double P, double T, bool withT, double gamma, std::str
     // what they carried.
     if (following) {
         following = false;
-        EndFollowedStep(mass, NetInflow());
+        EndFollowedStep(mass, ComponentInflow());
         for (int way = 0; way < 2; ++way)
             if (carried[way] > SettledShare * std::max(startMass, mass) && took[way] < 0.5 * carried[way])
                 return Bad(why, "at %g bar it %s %g kg in the step, its flows %s %g kg", P,

@@ -466,14 +466,18 @@ public:
     // neighbours; its mass balance is followed all the same. sim is the
     // simulator stepping (its model time is read again at the end).
     void OpenRange(const VsimModl& sim);
-    // At every derivative evaluation of an engine step whose range is
-    // open, after the outflows are limited (the flows the step
-    // integrates): the first evaluation of each internal step (step, the
-    // solver's count) sees the state the last one ended in. The mass the
-    // node took in each internal step is set against what its flows
-    // carried when they drove it one way at its start and at its end
-    // (length times the smaller of the two), for OutsideRange.
-    void FollowStep(long long step, double length);
+    // At the first derivative evaluation of each internal step of an
+    // engine step whose range is open, after the nodes' derivatives (of
+    // the flows the step integrates, its outflows limited): it sees the
+    // state the last internal step ended in. The mass the node took in
+    // each internal step is set against what its flows carried when they
+    // drove it one way at its start and at its end (length times the
+    // smaller of the two), for OutsideRange.
+    void FollowStep(double length);
+    // The mass the node gains per unit of time by the last derivative
+    // evaluation (the derivatives of its mass states; 0 for a node that
+    // holds none).
+    virtual double HeldRate() const { return 0.0; }
     // What the heat put into the node in the model time dt would move of
     // its pressure (bar) and temperature (K) at its present contents, mass
     // the least it held in that time: the allowance OutsideRange makes for
@@ -540,9 +544,12 @@ private:
 
     // The sum of the flows into the node through its ports (kg/s).
     double NetInflow() const;
-    // The internal step followed ends with the node holding mass and its
-    // flows summing to inflow (FollowStep).
-    void EndFollowedStep(double mass, double inflow);
+    // What its flows bring in of the components (kg/s): what its mass
+    // states' derivatives sum to (HeldRate) where the flows are now.
+    double ComponentInflow() const;
+    // The internal step followed ends with the node holding mass and
+    // gaining inflow per unit of time (FollowStep).
+    inline void EndFollowedStep(double mass, double inflow);
 
     // The range of this step (OpenRange).
     bool opened = false;  // a range is open
@@ -556,11 +563,10 @@ private:
     double startTime = 0.0;   // the model time then
     const VsimModl* stepping = nullptr; // the simulator that opened the range
     // The internal steps of this engine step (FollowStep): the one under
-    // way (its count, length, the mass and summed flows at its start), and
-    // what the flows carried and the node took in the internal steps
-    // whose flows drove it in [0] and out [1].
+    // way (its length, the mass and its rate at its start), and what the
+    // flows carried and the node took in the internal steps whose flows
+    // drove it in [0] and out [1].
     bool following = false;
-    long long followStep = 0;
     double followLength = 0.0;
     double followMass = 0.0;
     double followInflow = 0.0;
