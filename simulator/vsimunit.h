@@ -333,7 +333,8 @@ protected:
     void StableNode(double tau);
     // The share of the stable step of a lag that a node's step is held
     // to: its time constant is measured at one state (the first engine step
-    // that tells it), and moves as the node does.
+    // that tells it, again when its elements open much further), and moves
+    // as the node does.
     static constexpr double NodeMargin = 0.9;
     // "<simulator kind> <name> (system <name>)" of the unit's simulator, ""
     // outside one.
@@ -430,7 +431,8 @@ public:
     // steep where its difference vanishes, and the node's pace there says
     // little of the pace at which it settles: a node that ScalesToBalance
     // is measured at its own balance (its states scaled until its flows
-    // balance, the nodes across as they are); for another, false, with
+    // balance, the nodes across as they are); for another, and for a node
+    // at rest at the pressure of everything across it, false, with
     // nothing done, and the simulator asks again at the next engine step.
     bool CheckStep();
     // Whether an element attached to the node opened much further (its
