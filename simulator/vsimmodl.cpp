@@ -209,6 +209,14 @@ void VsimModl::CalcDeriv()
     }
     LimitOutflows();
     Run(pUnits, &VsimUnit::Calc_D);
+    if (following && solver->steps != followed) {
+        // The first evaluation of an internal step: the nodes' rates of
+        // the flows it integrates, at the state the last one ended in.
+        followed = solver->steps;
+        const double length = solver->StepLength();
+        for (PModel* node : ranged)
+            node->FollowStep(length);
+    }
     Run(wUnits, &VsimUnit::Calc_D);
     Run(cUnits, &VsimUnit::Calc_D);
 }
@@ -263,6 +271,7 @@ void VsimModl::Build(bool proc)
     EachUnit(&VsimUnit::Init);
     limiters.clear();
     ranged.clear();
+    paced.clear();
     unchecked.clear();
     for (VsimUnit* unit : pUnits)
         if (auto* node = dynamic_cast<PModel*>(unit)) {
@@ -270,8 +279,11 @@ void VsimModl::Build(bool proc)
                 limiters.push_back(node);
             if (node->RangeChecked())
                 ranged.push_back(node);
-            if (node->Paced())
+            if (node->Paced()) {
+                node->ForgetPace();
+                paced.push_back(node);
                 unchecked.push_back(node);
+            }
             // What a model's nodes let go past their limits in a forecast,
             // counted by states after every unit's own, all registered by
             // now (the layout of the model's states stays the plant's).
@@ -300,14 +312,22 @@ void VsimModl::Build(bool proc)
 
 void VsimModl::Advance(double target)
 {
+    // A node whose elements opened much further since its pace was
+    // measured is measured again.
+    for (PModel* node : paced)
+        if (node->OpeningGrew() && std::find(unchecked.begin(), unchecked.end(), node) == unchecked.end())
+            unchecked.push_back(node);
     opening = !ranged.empty();
     checking = !unchecked.empty();
     if (netSolver) {
         double t = time; // the network solver does not move the model time
         netSolver->Step(t, target, this);
     }
+    following = opening && solver->Integrates();
+    followed = solver->steps;
     solver->Step(time, target, this);
-    opening = checking = false; // a step that evaluated nothing opened no range
+    // A step that evaluated nothing opened no range.
+    opening = checking = following = false;
     EachUnit(&VsimUnit::Calc_Post);
     LimitOutflows(); // what the links read flows in the next step
     CheckBounds();
@@ -350,13 +370,20 @@ void VsimModl::CheckBounds()
         return;
     reported = true;
     const bool proc = dynamic_cast<VsimProc*>(this) != nullptr;
-    // What to change: the step of the integrator, or an implicit method.
+    // What to change: the step of the integrator (below the step the
+    // method follows the unit at, when that was measured and the step is
+    // longer), or an implicit method.
+    char step[64];
+    const double stable = unit->StableStep();
+    if (stable > 0 && stable < solver->dT && solver->method != VsimMethod::IEULER)
+        std::snprintf(step, sizeof step, "a dT= below %g (now %g)", stable, solver->dT);
+    else
+        std::snprintf(step, sizeof step, "a smaller dT= (now %g)", solver->dT);
     char change[160];
     if (solver->method == VsimMethod::IEULER)
-        std::snprintf(change, sizeof change, "a smaller dT= (now %g)", solver->dT);
+        std::snprintf(change, sizeof change, "%s", step);
     else
-        std::snprintf(change, sizeof change, "a smaller dT= (now %g) or method= IEULER (now %s)", solver->dT,
-                      VsimMethodName(solver->method));
+        std::snprintf(change, sizeof change, "%s or method= IEULER (now %s)", step, VsimMethodName(solver->method));
     LogPrintf(">>> ERROR: %s: %s %s left its physical bounds at model time %g: %s. The integration diverged or "
               "the plant left what the unit can model: use %s, or change the unit's settings. %s\n",
               Label().c_str(), unit->ClassName(), unit->Name(), time, why.c_str(), change,

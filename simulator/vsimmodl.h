@@ -48,8 +48,12 @@
 //
 // At the build each lag that the explicit method cannot follow at the
 // configured dT= is logged (VsimUnit::StableLag), and at the first engine
-// step that tells it each node whose states move faster than the method
-// follows (PModel::CheckStep, VsimUnit::StableNode).
+// step that tells it (or where it would settle) each node whose states,
+// with those of the tanks across its elements, move faster than the
+// method follows (PModel::CheckStep, VsimUnit::StableNode); a node is
+// measured again when an element attached to it opens much further
+// (PModel::OpeningGrew). A divergence's report then names the step below
+// which the method follows the unit.
 #pragma once
 
 #include "basemodl.h"
@@ -138,9 +142,10 @@ protected:
     // The main solver current, and the network solver made when asked for.
     void Enter(int flags);
     // Network solver from a copy of t, main solver from t, to target (its
-    // first evaluation opens the ranges of the nodes that check theirs);
-    // then every unit's Calc_Post, the limits of the nodes' outflows and
-    // the check of the bounds (Diverged()).
+    // first evaluation opens the ranges of the nodes that check theirs,
+    // the first evaluation of each internal step follows their mass
+    // balances); then every unit's Calc_Post, the limits of the nodes'
+    // outflows and the check of the bounds (Diverged()).
     void Advance(double target);
     // The nodes that give out no more than they hold (PModel::LimitOutflow)
     // scale the flows out of them for one internal step; a node that
@@ -169,8 +174,11 @@ private:
     std::vector<VsimUnit*> cUnits;
     std::vector<PModel*> limiters; // the nodes whose outflows are limited
     std::vector<PModel*> ranged;   // the nodes that check their range (PModel::RangeChecked)
+    std::vector<PModel*> paced;    // the nodes whose pace is measured (PModel::Paced)
     std::vector<PModel*> unchecked; // the nodes whose pace is still to be measured (PModel::CheckStep)
     bool opening = false;          // the next evaluation opens the ranges of an engine step
+    bool following = false;        // the evaluations of the engine step follow the nodes' mass balances
+    long long followed = 0;        // the internal step whose first evaluation they followed last
     bool checking = false;         // the next evaluation measures the pace of the unchecked nodes
     bool forecasting = false;      // a forecast pass runs (Forecasting)
 

@@ -100,6 +100,23 @@ bool Gamma(const PvtState& pvt, double& gamma)
     }
 }
 
+// Whether the fluid model gives a pressure that follows the density alone
+// at one temperature (the ideal gas and the compressible liquid; the
+// liquid and the vapour keep the configured pressure, and the three-phase
+// model's gas volume can vanish as the density moves).
+bool PressureFollowsDensity(const PvtState& pvt)
+{
+    const int model = pvt.Model();
+    return model == VsimPvt::Idealgas || model == VsimPvt::CLiquid;
+}
+
+// What the derivatives of a tank's component masses sum to (0 while it
+// integrates nothing).
+double MassRate(int mode, const double* dmi)
+{
+    return mode == 1 ? TotalMass(dmi) : 0.0;
+}
+
 // The smallest volume (m3) and level (m) a tank computes with.
 constexpr double SmallestVolume = 1e-9;
 constexpr double SmallestLevel = 1e-6;
@@ -109,12 +126,11 @@ constexpr double SmallestZ = 1e-3;
 constexpr double LargestZ = 1e3;
 
 // The bounds of Tank and Tank2: the node's (PModel::OutOfBounds); when it
-// integrates its contents (mode 1), its gas state's, and unless heat is
-// put in (which drives it beyond everything connected) the range of its
-// connections, the temperature's where withT and its fluid model gives
-// one.
+// integrates its contents (mode 1), its gas state's and the range of its
+// connections (with what heat put in moves it, HeatShift), the
+// temperature's where withT and its fluid model gives one.
 template <class FluidTank>
-bool FluidTankOutOfBounds(FluidTank& tank, bool heated, bool withT, std::string& why)
+bool FluidTankOutOfBounds(FluidTank& tank, bool withT, std::string& why)
 {
     if (tank.PModel::OutOfBounds(why))
         return true;
@@ -122,11 +138,27 @@ bool FluidTankOutOfBounds(FluidTank& tank, bool heated, bool withT, std::string&
         return false;
     if (GasStateOutOfBounds(tank.mi, tank.P, tank.T, why))
         return true;
-    if (heated)
-        return false;
     double gamma = 1.0;
     withT = withT && Gamma(tank.pvt, gamma);
     return tank.OutsideRange(tank.P, tank.T, withT, gamma, why);
+}
+
+// What heat put into a tank that integrates its energy (mode 1) moves its
+// pressure and temperature by: the fluid model's inverse at its density
+// with heat more internal energy spread over mass.
+template <class FluidTank>
+void FluidTankHeatShift(const FluidTank& tank, double heat, double mass, double& dP, double& dT)
+{
+    dP = dT = 0.0;
+    if (heat == 0 || tank.mode != 1 || !(mass > 0) || !std::isfinite(heat))
+        return;
+    PvtState pvt = tank.pvt; // the inverse writes its intermediate results
+    double p = tank.P, t = tank.T, hh = tank.h;
+    pvt.InvProps(tank.rho, tank.u + heat / mass, tank.zz, p, t, hh);
+    if (!AllFinite({p, t}))
+        return;
+    dP = p - tank.P;
+    dT = t - tank.T;
 }
 
 // The two-port choice keyword of a node ("PType2Port=", "Tank2Port="):
@@ -463,9 +495,25 @@ void Tank::Calc_A()
     pport[0]->Mw = Mw;
 }
 
+bool Tank::ScalesToBalance() const
+{
+    return mode == 1 && PressureFollowsDensity(pvt);
+}
+
+double Tank::HeldRate() const
+{
+    return MassRate(mode, dmi);
+}
+
 bool Tank::OutOfBounds(std::string& why)
 {
-    return FluidTankOutOfBounds(*this, Q != 0, !ConstT, why);
+    return FluidTankOutOfBounds(*this, !ConstT, why);
+}
+
+void Tank::HeatShift(double dt, double mass, double& dP, double& dT) const
+{
+    // "ConstT=" ON holds the energy per kg: heat moves nothing.
+    FluidTankHeatShift(*this, ConstT ? 0.0 : Q * dt, mass, dP, dT);
 }
 
 void Tank::Calc_D()
@@ -581,9 +629,24 @@ void Tank2::Calc_A()
     h = hh;
 }
 
+bool Tank2::ScalesToBalance() const
+{
+    return mode == 1 && PressureFollowsDensity(pvt);
+}
+
+double Tank2::HeldRate() const
+{
+    return MassRate(mode, dmi);
+}
+
 bool Tank2::OutOfBounds(std::string& why)
 {
-    return FluidTankOutOfBounds(*this, Qin != 0, true, why);
+    return FluidTankOutOfBounds(*this, true, why);
+}
+
+void Tank2::HeatShift(double dt, double mass, double& dP, double& dT) const
+{
+    FluidTankHeatShift(*this, Qin * dt, mass, dP, dT);
 }
 
 void Tank2::Calc_D()
@@ -868,6 +931,11 @@ void TankL::Calc_Post()
     throughput = 0.0;
     drained = false;
     PModel::Calc_Post();
+}
+
+double TankL::HeldRate() const
+{
+    return MassRate(mode, dmi);
 }
 
 bool TankL::OutOfBounds(std::string& why)

@@ -102,10 +102,13 @@ public:
     void Calc_A() override;
     void Calc_D() override;
     // DYNAMIC: a mass that is not above 0, a negative pressure, or a
-    // pressure, temperature or energy that is no finite number; without
-    // heat input, a pressure or temperature beyond what its connections
-    // allow (OutsideRange; the temperature unless "ConstT=" ON).
+    // pressure, temperature or energy that is no finite number; a pressure
+    // or temperature beyond what its connections and its heat input allow,
+    // or a step that took less than its flows carried (OutsideRange; the
+    // temperature unless "ConstT=" ON).
     bool OutOfBounds(std::string& why) override;
+    // The heat input Q over dt (none with "ConstT=" ON).
+    void HeatShift(double dt, double mass, double& dP, double& dT) const override;
     bool NodeTemperature(double& t) const override
     {
         t = T;
@@ -114,6 +117,9 @@ public:
     bool RangeChecked() const override { return mode == 1; }
     double HeldMass() const override { return m; }
     bool Paced() const override { return mode == 1; }
+    // DYNAMIC, of a fluid model whose pressure follows its density.
+    bool ScalesToBalance() const override;
+    double HeldRate() const override;
 
     // "P" and "V" for the GUI's parameter editors.
     double GetDouble(const QString& name, bool* ok) const override;
@@ -164,6 +170,7 @@ public:
     void Calc_D() override;
     // As Tank.
     bool OutOfBounds(std::string& why) override;
+    void HeatShift(double dt, double mass, double& dP, double& dT) const override;
     bool NodeTemperature(double& t) const override
     {
         t = T;
@@ -172,6 +179,8 @@ public:
     bool RangeChecked() const override { return mode == 1; }
     double HeldMass() const override { return m; }
     bool Paced() const override { return mode == 1; }
+    bool ScalesToBalance() const override;
+    double HeldRate() const override;
 
     int mode = 0;
     double m = 0.0;
@@ -233,6 +242,7 @@ public:
     bool RangeChecked() const override { return mode == 1 && !constP; }
     double HeldMass() const override { return m; }
     bool Paced() const override { return mode == 1; }
+    double HeldRate() const override;
     // DYNAMIC: the flows out of it are limited to what it holds.
     bool LimitsOutflow() const override { return mode == 1; }
     // For each component, what an internal step of dt takes out of the

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -272,8 +273,14 @@ bool VsimUnit::OutOfBounds(std::string& why)
 
 void VsimUnit::EndEpisode()
 {
-    // A warning met within the hold-off keeps its episode open.
-    const unsigned held = warned && PlantTime() - warnedAt < WarningHoldOff ? warned : 0u;
+    // A warning met within its own hold-off keeps its episode open.
+    unsigned held = 0;
+    if (warned) {
+        const double now = PlantTime();
+        for (unsigned b = 0; b < 32; ++b)
+            if ((warned >> b & 1u) && now - warnedAt[b] < WarningHoldOff)
+                held |= 1u << b;
+    }
     faults &= seen | held;
     warned &= faults;
     seen = 0;
@@ -297,7 +304,11 @@ void VsimUnit::StableLag(const char* key, double tau)
     if (!solver || !(tau > 0.0001))
         return;
     const double steps = StableSteps(*solver);
-    if (!(steps > 0) || !(solver->dT >= steps * tau))
+    if (!(steps > 0))
+        return;
+    // A unit with several lags is held to the fastest.
+    stableStep = stableStep > 0 ? std::min(stableStep, steps * tau) : steps * tau;
+    if (!(solver->dT >= steps * tau))
         return;
     LogPrintf(">>> WARNING: %s: %s %s: %s %g is a lag that method= %s cannot follow at dT= %g (it needs dT= below "
               "%g, %g times %s): use a smaller dT=, method= IEULER, or a longer %s\n",
@@ -311,8 +322,14 @@ void VsimUnit::StableNode(double tau)
     if (!solver || !(tau > 0) || !std::isfinite(tau))
         return;
     const double steps = NodeMargin * StableSteps(*solver);
-    if (!(steps > 0) || !(solver->dT >= steps * tau))
+    if (!(steps > 0))
         return;
+    stableStep = steps * tau;
+    // A measurement again (the node's elements opened) logs only a step
+    // notably shorter than the one logged.
+    if (!(solver->dT >= stableStep) || (warnedStep > 0 && !(stableStep < 0.9 * warnedStep)))
+        return;
+    warnedStep = stableStep;
     LogPrintf(">>> WARNING: %s: %s %s: its states move with a time constant of %g (how fast its flows follow what "
               "it holds) that method= %s cannot follow at dT= %g (it needs dT= below %g, %.3g times the time "
               "constant): use a smaller dT= or method= IEULER\n",
@@ -372,6 +389,7 @@ void VsimUnit::StartBuild()
 {
     initialised = false;
     faults = seen = warned = 0;
+    stableStep = warnedStep = 0.0;
     refused = false;
 }
 
@@ -394,7 +412,10 @@ void VsimUnit::Report(bool warning, unsigned bit, const char* format, va_list ar
 {
     seen |= bit;
     if (warning) {
-        warnedAt = PlantTime();
+        const double now = PlantTime();
+        for (unsigned b = 0; b < 32; ++b)
+            if (bit >> b & 1u)
+                warnedAt[b] = now;
         if (!(faults & bit))
             warned |= bit;
     }
@@ -564,7 +585,15 @@ bool PModel::OutOfBounds(std::string& why)
 
 void PModel::OpenRange(const VsimModl& sim)
 {
+    opened = true;
     ranged = rangedT = false;
+    following = false;
+    carried[0] = carried[1] = took[0] = took[1] = 0.0;
+    startMass = HeldMass();
+    // Kept, not looked up: the lookup of a unit's simulator costs more
+    // than the rest of the range.
+    stepping = &sim;
+    startTime = sim.Time();
     const Pport* own = pport[0];
     if (!own || !own->P)
         return;
@@ -580,12 +609,6 @@ void PModel::OpenRange(const VsimModl& sim)
         return;
     startLo = nodesLo;
     startHi = nodesHi;
-    startMass = HeldMass();
-    startInflow = NetInflow();
-    // Kept, not looked up: the lookup of a unit's simulator costs more
-    // than the rest of the range.
-    stepping = &sim;
-    startTime = sim.Time();
 }
 
 bool PModel::Span(bool withT)
@@ -623,54 +646,118 @@ double PModel::NetInflow() const
     return in;
 }
 
+double PModel::ComponentInflow() const
+{
+    // The table of the simulator stepping (a lookup of the unit's own
+    // costs a cast per call).
+    const int count = CompDef::Count();
+    double in = 0.0;
+    for (const Pport* p : pport)
+        for (int i = 0; p && i < count; ++i)
+            in += p->Z(i);
+    return in;
+}
+
+void PModel::EndFollowedStep(double mass, double inflow)
+{
+    const double in = followInflow > 0 && inflow > 0 ? 1.0 : followInflow < 0 && inflow < 0 ? -1.0 : 0.0;
+    if (in == 0)
+        return; // the flows turned within it (or stood still)
+    const int way = in > 0 ? 0 : 1;
+    carried[way] += followLength * std::min(in * followInflow, in * inflow);
+    took[way] += in * (mass - followMass);
+}
+
+void PModel::FollowStep(double length)
+{
+    if (!opened)
+        return;
+    const double mass = HeldMass();
+    const double inflow = HeldRate();
+    if (following)
+        EndFollowedStep(mass, inflow);
+    following = true;
+    followLength = length;
+    followMass = mass;
+    followInflow = inflow;
+}
+
 bool PModel::OutsideRange(double P, double T, bool withT, double gamma, std::string& why)
 {
-    if (!ranged)
+    if (!opened)
         return false;
-    ranged = false; // each step opens its own
-    withT = withT && rangedT;
+    opened = false; // each step opens its own
+    const double mass = HeldMass();
+    const double dt = stepping ? stepping->Time() - startTime : 0.0;
+    // What the heat put in moves the pressure and temperature by.
+    double heatP = 0.0, heatT = 0.0;
+    HeatShift(dt, std::min(startMass, mass), heatP, heatT);
+    if (!std::isfinite(heatP) || !std::isfinite(heatT))
+        heatP = heatT = 0.0;
+    const double upP = std::max(heatP, 0.0), downP = std::min(heatP, 0.0);
     // What the nodes across reached by the end of the step.
-    if (!Span(withT))
-        return false;
-    withT = withT && rangedT;
-    const double slack = RangeSlack * std::max(std::fabs(nodesLo), std::fabs(nodesHi));
-    // Never further outside than where the step started.
-    if (P < std::min(nodesLo - slack, startP) || P > std::max(nodesHi + slack, startP))
-        return Bad(why, "its pressure %g bar is outside %g .. %g bar, what the nodes across its elements held", P,
-                   nodesLo, nodesHi);
-    // From one side of a range that has a width to the other: the exact
-    // solution stops inside.
-    if (nodesHi > nodesLo && ((startP < startLo && P > nodesHi) || (startP > startHi && P < nodesLo)))
-        return Bad(why, "its pressure went from %g to %g bar, over the %g .. %g bar of the nodes across its elements",
-                   startP, P, nodesLo, nodesHi);
-    // Flows that drive the node one way at the start and at the end of
-    // the step brought in (or took out) what the node took.
-    const double end = NetInflow();
-    const double in = startInflow > 0 && end > 0 ? 1.0 : startInflow < 0 && end < 0 ? -1.0 : 0.0;
-    if (in != 0) {
-        const double dt = stepping ? stepping->Time() - startTime : 0.0;
-        const double carried = dt * std::min(in * startInflow, in * end);
-        const double mass = HeldMass();
-        const double took = in * (mass - startMass);
-        if (carried > SettledShare * std::max(startMass, mass) && took < 0.5 * carried)
-            return Bad(why, "at %g bar it %s %g kg in the step, its flows %s %g kg", P,
-                       in > 0 ? "took in" : "gave out", took, in > 0 ? "brought in" : "took out", carried);
+    const bool spanned = ranged && Span(withT && rangedT);
+    ranged = false;
+    withT = withT && rangedT && spanned;
+    if (spanned) {
+        const double slack = RangeSlack * std::max(std::fabs(nodesLo), std::fabs(nodesHi));
+        // Never further outside than where the step started (or than its
+        // heat takes it).
+        if (P < std::min(nodesLo - slack, startP) + downP || P > std::max(nodesHi + slack, startP) + upP) {
+            if (heatP != 0)
+                return Bad(why,
+                           "its pressure %g bar is outside %g .. %g bar, what the nodes across its elements held "
+                           "widened by the %g bar its heat input moved it",
+                           P, nodesLo + downP, nodesHi + upP, heatP);
+            return Bad(why, "its pressure %g bar is outside %g .. %g bar, what the nodes across its elements held", P,
+                       nodesLo, nodesHi);
+        }
+        // From one side of a range that has a width to the other: the
+        // exact solution stops inside.
+        if (nodesHi > nodesLo &&
+            ((startP < startLo && P > nodesHi + upP) || (startP > startHi && P < nodesLo + downP)))
+            return Bad(why,
+                       "its pressure went from %g to %g bar, over the %g .. %g bar of the nodes across its elements",
+                       startP, P, nodesLo, nodesHi);
+    }
+    // In the internal steps whose flows drove the node one way, it took
+    // what they carried.
+    if (following) {
+        following = false;
+        EndFollowedStep(mass, ComponentInflow());
+        for (int way = 0; way < 2; ++way)
+            if (carried[way] > SettledShare * std::max(startMass, mass) && took[way] < 0.5 * carried[way])
+                return Bad(why, "at %g bar it %s %g kg in the step, its flows %s %g kg", P,
+                           way == 0 ? "took in" : "gave out", took[way], way == 0 ? "brought in" : "took out",
+                           carried[way]);
     }
     if (!withT || !(gamma >= 1) || !std::isfinite(gamma))
         return false;
+    const double upT = std::max(heatT, 0.0), downT = std::min(heatT, 0.0);
     const double TK = T + Kelvin;
     const double high = gamma * (Thi + Kelvin);
     double low = Tlo + Kelvin;
-    if (TK >= low * (1.0 - RangeSlack) && TK <= high * (1.0 + RangeSlack))
+    auto inside = [&]() {
+        return TK >= low * (1.0 - RangeSlack) + downT && TK <= high * (1.0 + RangeSlack) + upT;
+    };
+    if (inside())
         return false;
     // Expansion cools a gas; a node at or below 0 bar is the pressure's
     // fault.
     if (P > 0 && Phi > 0 && P < Phi)
         low *= std::pow(P / Phi, 1.0 - 1.0 / gamma);
-    if (TK >= low * (1.0 - RangeSlack) && TK <= high * (1.0 + RangeSlack))
+    if (inside())
         return false;
-    return Bad(why, "its temperature %g C is outside %g .. %g C, what its inflows and its pressure allow", T,
-               low - Kelvin, high - Kelvin);
+    return Bad(why, "its temperature %g C is outside %g .. %g C, what its inflows%s allow", T, low + downT - Kelvin,
+               high + upT - Kelvin, heatT != 0 ? ", its pressure and its heat input" : " and its pressure");
+}
+
+bool PModel::OpeningGrew() const
+{
+    for (const auto& o : openings)
+        if (o.first->Opening() > OpeningGrowth * o.second)
+            return true;
+    return false;
 }
 
 bool PModel::CheckStep()
@@ -681,9 +768,11 @@ bool PModel::CheckStep()
     // The implicit method follows any pace.
     if (!solver || !(StableSteps(*solver) > 0) || count == 0 || first + count > solver->Nstates())
         return true;
-    // The elements attached to the node (each once), and the pressure
-    // differences across those whose flow follows the pressures.
+    // The elements attached to the node (each once), the pressure
+    // differences across those whose flow follows the pressures, and the
+    // nodes across them that integrate what they hold (each once).
     std::vector<WModel*> elements;
+    std::vector<PModel*> across;
     double smallest = HUGE_VAL, largest = 0.0;
     double net = 0.0, gross = 0.0;
     for (const Pport* p : pport) {
@@ -695,43 +784,167 @@ bool PModel::CheckStep()
                 net += *w->W;
                 gross += std::fabs(*w->W);
             }
-            if (const Pport* across = element->Across(p)) {
-                const double dP = std::fabs(*across->P - *p->P);
+            if (const Pport* other = element->Across(p)) {
+                const double dP = std::fabs(*other->P - *p->P);
                 smallest = std::min(smallest, dP);
                 largest = std::max(largest, dP);
+                PModel* node = other->owner;
+                if (node && node != this && !node->refused && node->Paced() && node->StateCount() > 0 &&
+                    node->FirstState() + node->StateCount() <= solver->Nstates() &&
+                    std::find(across.begin(), across.end(), node) == across.end())
+                    across.push_back(node);
             }
             if (std::find(elements.begin(), elements.end(), element) == elements.end())
                 elements.push_back(element);
         }
     }
-    if (smallest < PaceSpread * largest && !(std::fabs(net) <= PaceBalance * gross))
+    // At rest at the pressure of everything across it, a node's flows are
+    // infinitely steep whichever way it moves: nothing to measure yet.
+    if (smallest <= largest && !(largest > 0))
+        return false;
+    const bool steep = smallest < PaceSpread * largest && !(std::fabs(net) <= PaceBalance * gross);
+    if (steep && !ScalesToBalance())
         return false;
     for (WModel* element : elements)
         if (!element->Repeatable())
             return true; // its algebraic part moves on when it runs
-    auto evaluate = [this, &elements]() {
+    const std::function<void()> evaluate = [this, &elements, &across]() {
         Calc_A();
+        for (PModel* node : across)
+            node->Calc_A();
         for (WModel* element : elements)
             element->Calc_A();
         Calc_D();
+        for (PModel* node : across)
+            node->Calc_D();
     };
-    evaluate();
-    std::vector<double> base(static_cast<size_t>(count));
+    // Steep where it is: measured where it settles, its own flows balanced
+    // with the nodes across as they are.
+    std::vector<double> held(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        base[size_t(i)] = *solver->deriv[first + i];
-    double trace = 0.0;
-    for (int i = first; i < first + count; ++i) {
-        const double x = *solver->state[i];
-        const double d = std::max(std::fabs(x) * 1e-6, 1e-9);
-        *solver->state[i] = x + d;
-        evaluate();
-        trace += (*solver->deriv[i] - base[size_t(i - first)]) / d;
-        *solver->state[i] = x;
-    }
+        held[size_t(i)] = *solver->state[first + i];
+    if (steep && !MoveToBalance(*solver, net, evaluate))
+        return false;
+    const double rate = PaceRate(*solver, across, evaluate);
+    for (int i = 0; i < count; ++i)
+        *solver->state[first + i] = held[size_t(i)];
     evaluate();
-    if (trace < 0)
-        StableNode(-1.0 / trace);
+    // The largest opening of each element at a measurement.
+    std::vector<std::pair<const WModel*, double>> measured;
+    for (const WModel* element : elements) {
+        double opening = element->Opening();
+        for (const auto& o : openings)
+            if (o.first == element)
+                opening = std::max(opening, o.second);
+        measured.emplace_back(element, opening);
+    }
+    openings.swap(measured);
+    if (rate > 0)
+        StableNode(1.0 / rate);
     return true;
+}
+
+bool PModel::MoveToBalance(const VsimSolver& solver, double net, const std::function<void()>& evaluate)
+{
+    const int first = FirstState();
+    const int count = StateCount();
+    std::vector<double> held(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        held[size_t(i)] = *solver.state[first + i];
+    // The net inflow with every state of the node scaled by s.
+    auto inflowAt = [&](double s) {
+        for (int i = 0; i < count; ++i)
+            *solver.state[first + i] = held[size_t(i)] * s;
+        evaluate();
+        return NetInflow();
+    };
+    // An inflow fills the node towards its balance, an outflow empties it:
+    // steps twice as long each time until the flows turn.
+    const double way = net > 0 ? 1.0 : -1.0;
+    double lo = 1.0, hi = 1.0;
+    bool turned = false;
+    for (double step = 1e-3; step < 1e6 && !turned; step *= 2) {
+        hi = way > 0 ? 1.0 + step : 1.0 / (1.0 + step);
+        const double in = inflowAt(hi);
+        if (!std::isfinite(in))
+            break;
+        turned = way * in <= 0;
+        if (!turned)
+            lo = hi;
+    }
+    if (turned) {
+        // Halved to where the flows balance, within the rounding of s.
+        for (int k = 0; k < 60 && std::fabs(hi - lo) > 1e-13 * hi; ++k) {
+            const double mid = 0.5 * (lo + hi);
+            const double in = inflowAt(mid);
+            if (way * in > 0)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        inflowAt(0.5 * (lo + hi));
+        return true;
+    }
+    inflowAt(1.0);
+    return false;
+}
+
+double PModel::PaceRate(const VsimSolver& solver, const std::vector<PModel*>& across,
+                        const std::function<void()>& evaluate)
+{
+    const int first = FirstState();
+    const int count = StateCount();
+    // The states of the node (block 0) and of the nodes across (blocks 1
+    // on), and their derivatives where it is measured.
+    struct Block {
+        int first, count;
+    };
+    std::vector<Block> blocks{{first, count}};
+    for (const PModel* node : across)
+        blocks.push_back({node->FirstState(), node->StateCount()});
+    evaluate();
+    std::vector<std::vector<double>> base;
+    for (const Block& b : blocks) {
+        base.emplace_back();
+        for (int i = 0; i < b.count; ++i)
+            base.back().push_back(*solver.deriv[b.first + i]);
+    }
+    // Column by column, each state moved by a hair: the node's diagonal
+    // block (its trace), its rows in the columns of each node across
+    // (toward[n]) and their rows in its columns (from[n]).
+    double trace = 0.0;
+    std::vector<std::vector<double>> toward(across.size()), from(across.size());
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        const Block& b = blocks[k];
+        for (int j = b.first; j < b.first + b.count; ++j) {
+            const double x = *solver.state[j];
+            const double d = std::max(std::fabs(x) * 1e-6, 1e-9);
+            *solver.state[j] = x + d;
+            evaluate();
+            if (k == 0) {
+                trace += (*solver.deriv[j] - base[0][size_t(j - first)]) / d;
+                for (size_t n = 1; n < blocks.size(); ++n)
+                    for (int i = 0; i < blocks[n].count; ++i)
+                        from[n - 1].push_back((*solver.deriv[blocks[n].first + i] - base[n][size_t(i)]) / d);
+            } else {
+                for (int i = 0; i < count; ++i)
+                    toward[k - 1].push_back((*solver.deriv[first + i] - base[0][size_t(i)]) / d);
+            }
+            *solver.state[j] = x;
+        }
+    }
+    double rate = -trace;
+    for (size_t n = 0; n < across.size(); ++n) {
+        // The trace of toward times from: toward is count x m (column c at
+        // [c * count + r]), from is m x count (column r at [r * m + c]).
+        const int m = blocks[n + 1].count;
+        double product = 0.0;
+        for (int r = 0; r < count; ++r)
+            for (int c = 0; c < m; ++c)
+                product += toward[n][size_t(c * count + r)] * from[n][size_t(r * m + c)];
+        rate += std::sqrt(std::fabs(product));
+    }
+    return rate;
 }
 
 bool PModel::LimitOutflow(double)

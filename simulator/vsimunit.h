@@ -36,7 +36,10 @@
 #include "vector.h"
 
 #include <cstdarg>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class PModel;
 class WModel;
@@ -253,6 +256,9 @@ public:
         __attribute__((format(printf, 2, 3)))
 #endif
         ;
+    // The longest internal step the method follows the unit's lag or
+    // node at, as last measured (StableLag, StableNode); 0 when not known.
+    double StableStep() const { return stableStep; }
     // The number of components of the unit's simulator (outside one, of the
     // current table).
     int Components() const;
@@ -322,11 +328,13 @@ protected:
     // The same for a node whose states move with the time constant tau
     // (PModel::CheckStep): the method needs steps below NodeMargin times
     // its stable factor times tau; a longer dT= is logged with the step to
-    // use.
+    // use (again only when a later measurement asks for a step below 0.9
+    // of the one logged).
     void StableNode(double tau);
     // The share of the stable step of a lag that a node's step is held
     // to: its time constant is measured at one state (the first engine step
-    // that tells it), and moves as the node does.
+    // that tells it, again when its elements open much further), and moves
+    // as the node does.
     static constexpr double NodeMargin = 0.9;
     // "<simulator kind> <name> (system <name>)" of the unit's simulator, ""
     // outside one.
@@ -347,7 +355,9 @@ private:
     unsigned faults = 0; // logged in this episode
     unsigned seen = 0;   // met since the last end of an episode
     unsigned warned = 0; // the bits of faults logged as warnings
-    double warnedAt = 0.0; // plant time a warning was last met
+    double warnedAt[32] = {}; // plant time each warning bit was last met
+    double stableStep = 0.0;  // StableStep
+    double warnedStep = 0.0;  // the stable step a StableNode line gave last
     bool initialised = false;
     // The states the unit registered at the build: positions in the main
     // solver.
@@ -403,22 +413,44 @@ public:
     // The mass the node holds (kg; 0 for a node that holds none).
     virtual double HeldMass() const { return 0.0; }
     // Once, at an engine step's first derivative evaluation (after every
-    // unit's algebraic part): how fast the node's registered states move,
-    // the sum of each state's rate of change per unit of itself (the trace
-    // of its block of the Jacobian: its flows through the elements attached
-    // to it, computed again with each state moved by a hair), whose inverse
-    // is the time constant StableNode checks dT= against. The values are
-    // as they were afterwards. False, with nothing done, while an element
-    // whose flow follows the pressures has little pressure difference
-    // across it (below a quarter of the largest across the node's
-    // elements) and the node's flows do not yet balance: a flow's square
-    // root is infinitely steep where its difference vanishes, and the
-    // node's pace there says little of the pace at which it settles; the
-    // simulator asks again at the next engine step.
+    // unit's algebraic part): how fast the node's registered states move
+    // with what they are coupled to. The rate of the node is the sum of
+    // each state's rate of change per unit of itself (the trace of its
+    // block of the Jacobian: its flows through the elements attached to
+    // it, computed again with each state moved by a hair), plus, for each
+    // node across its elements that integrates what it holds, how strongly
+    // the two move each other (the square root of the trace of the product
+    // of the two blocks that couple them, which no scale of the states
+    // changes): a bound on the fastest pace of the plant around the node,
+    // as a row of the Jacobian bounds its eigenvalues (Gershgorin), whose
+    // inverse is the time constant StableNode checks dT= against. The
+    // values are as they were afterwards. Where an element whose flow
+    // follows the pressures has little pressure difference across it
+    // (below a quarter of the largest across the node's elements) and the
+    // node's flows do not yet balance, a flow's square root is infinitely
+    // steep where its difference vanishes, and the node's pace there says
+    // little of the pace at which it settles: a node that ScalesToBalance
+    // is measured at its own balance (its states scaled until its flows
+    // balance, the nodes across as they are); for another, and for a node
+    // at rest at the pressure of everything across it, false, with
+    // nothing done, and the simulator asks again at the next engine step.
     bool CheckStep();
+    // Whether an element attached to the node opened much further (its
+    // Opening above OpeningGrowth times the largest it had at a
+    // measurement) since its pace was measured: the node's pace is then
+    // to be measured again.
+    bool OpeningGrew() const;
+    static constexpr double OpeningGrowth = 1.25;
+    // A build starts: no pace measured yet.
+    void ForgetPace() { openings.clear(); }
     // Whether the node's pace is measured (CheckStep): the tanks that
     // integrate what they hold.
     virtual bool Paced() const { return false; }
+    // Whether scaling every state of the node by one factor moves its
+    // pressure and nothing else of its fluid's state (a tank whose
+    // fluid's pressure follows its density): CheckStep then measures a
+    // node that is steep where it is at its own balance.
+    virtual bool ScalesToBalance() const { return false; }
     // In a controller's model (not a plant), once after every unit has
     // registered its states: a node that lets go of what passes a physical
     // limit (a vented tank spilling over its top) registers after them a
@@ -429,31 +461,57 @@ public:
     virtual void CountOverflow(VsimModl& model) { (void)model; }
     // At the start of an engine step (the first derivative evaluation,
     // which sees the step's starting state): the pressures and
-    // temperatures the node and the nodes across its elements start from.
-    // Nothing is spanned when an element attached to it sets its flow
-    // otherwise than by the pressures (WModel::Across): a pump, a given
-    // flow or a source may drive a node beyond its neighbours. sim is the
+    // temperatures the node and the nodes across its elements start from,
+    // and what it holds. Nothing is spanned when an element attached to it
+    // sets its flow otherwise than by the pressures (WModel::Across): a
+    // pump, a given flow or a source may drive a node beyond its
+    // neighbours; its mass balance is followed all the same. sim is the
     // simulator stepping (its model time is read again at the end).
     void OpenRange(const VsimModl& sim);
+    // At the first derivative evaluation of each internal step of an
+    // engine step whose range is open, after the nodes' derivatives (of
+    // the flows the step integrates, its outflows limited): it sees the
+    // state the last internal step ended in. The mass the node took in
+    // each internal step is set against what its flows carried when they
+    // drove it one way at its start and at its end (length times the
+    // smaller of the two), for OutsideRange.
+    void FollowStep(double length);
+    // The mass the node gains per unit of time by the last derivative
+    // evaluation (the derivatives of its mass states; 0 for a node that
+    // holds none).
+    virtual double HeldRate() const { return 0.0; }
+    // What the heat put into the node in the model time dt would move of
+    // its pressure (bar) and temperature (K) at its present contents, mass
+    // the least it held in that time: the allowance OutsideRange makes for
+    // the heat. 0 for a node that takes no heat.
+    virtual void HeatShift(double dt, double mass, double& dP, double& dT) const
+    {
+        (void)dt;
+        (void)mass;
+        dP = dT = 0.0;
+    }
     // After the engine step: whether the pressure P left the range of the
     // pressures of the nodes across its elements (at the start and at the
     // end of the step), or the temperature T (C) what those temperatures
-    // and its own allow. Beyond the range by more than a twentieth of it
-    // the state is out of bounds: the exact solution never gets there,
-    // and a bounded integration error stays inside. A node that started
-    // the step further outside (built there, or left there by a neighbour
-    // that moved) may stay there or move in, never further out, nor over
-    // the range to its other side. Flows that drive the node one way at
-    // the start and at the end of the step bring in (or take out) what
-    // they carry: a node that took less than half of that is out of
-    // bounds (an explicit method at too long a step can settle, or swing,
-    // where its flows do not balance). A gas heats as it is
-    // compressed and cools as it expands, so for a node whose enthalpy is
-    // gamma times its internal energy (cp over cv; 1 for a liquid) the
-    // temperature's bounds are, in kelvin, gamma times the hottest
-    // temperature of the node and the nodes across above and the coldest
-    // times (P / highest pressure) to the power 1 - 1/gamma below. withT
-    // false checks the pressure only.
+    // and its own allow, each widened by what the heat put in moves it
+    // (HeatShift). Beyond the range by more than a twentieth of it the
+    // state is out of bounds: the exact solution never gets there, and a
+    // bounded integration error stays inside. A node that started the step
+    // further outside (built there, or left there by a neighbour that
+    // moved) may stay there or move in, never further out, nor over the
+    // range to its other side. In the internal steps whose flows drove the
+    // node one way at their start and at their end, the node took what
+    // they carried (FollowStep): one that took less than half of that is
+    // out of bounds (an explicit method at too long a step can settle, or
+    // swing, where its flows do not balance), whatever its neighbours;
+    // internal steps in which the flows turn (a controller reversing
+    // them) are not held against it. A gas heats as it is compressed and
+    // cools as it expands, so for a node whose enthalpy is gamma times its
+    // internal energy (cp over cv; 1 for a liquid) the temperature's
+    // bounds are, in kelvin, gamma times the hottest temperature of the
+    // node and the nodes across above and the coldest times (P / highest
+    // pressure) to the power 1 - 1/gamma below. withT false checks the
+    // pressure only.
     bool OutsideRange(double P, double T, bool withT, double gamma, std::string& why);
 
     // Attaches w at the end of p's chain; a Wport attached elsewhere moves
@@ -477,11 +535,26 @@ private:
     // The pressures and temperatures across the node's elements, added to
     // the range; false when an element sets its flow otherwise.
     bool Span(bool withT);
+    // CheckStep's parts, evaluate running the node, the nodes across and
+    // the elements between: the node's states scaled to where its own
+    // flows balance (from the net inflow net where it is; false, with the
+    // states back, when no balance was found), and the rate of the node
+    // with the nodes across.
+    bool MoveToBalance(const VsimSolver& solver, double net, const std::function<void()>& evaluate);
+    double PaceRate(const VsimSolver& solver, const std::vector<PModel*>& across,
+                    const std::function<void()>& evaluate);
 
     // The sum of the flows into the node through its ports (kg/s).
     double NetInflow() const;
+    // What its flows bring in of the components (kg/s): what its mass
+    // states' derivatives sum to (HeldRate) where the flows are now.
+    double ComponentInflow() const;
+    // The internal step followed ends with the node holding mass and
+    // gaining inflow per unit of time (FollowStep).
+    inline void EndFollowedStep(double mass, double inflow);
 
     // The range of this step (OpenRange).
+    bool opened = false;  // a range is open
     bool ranged = false;  // pressures spanned
     bool rangedT = false; // temperatures spanned
     double Plo = 0.0, Phi = 0.0, Tlo = 0.0, Thi = 0.0; // the node's own and the nodes' across
@@ -489,9 +562,21 @@ private:
     double startP = 0.0;      // the node's pressure at the start of the step
     double startLo = 0.0, startHi = 0.0; // the nodes' across at the start
     double startMass = 0.0;   // what it held then
-    double startInflow = 0.0; // and the sum of its flows then
     double startTime = 0.0;   // the model time then
     const VsimModl* stepping = nullptr; // the simulator that opened the range
+    // The internal steps of this engine step (FollowStep): the one under
+    // way (its length, the mass and its rate at its start), and what the
+    // flows carried and the node took in the internal steps whose flows
+    // drove it in [0] and out [1].
+    bool following = false;
+    double followLength = 0.0;
+    double followMass = 0.0;
+    double followInflow = 0.0;
+    double carried[2] = {};
+    double took[2] = {};
+    // The elements attached at the last measurement of the node's pace and
+    // the largest Opening each had at one (OpeningGrew).
+    std::vector<std::pair<const WModel*, double>> openings;
 };
 
 class WModel : public CnfgClass<WModel, VsimUnit> {
@@ -541,6 +626,11 @@ public:
     // so for an element that moves something on at each run (a delay
     // line).
     virtual bool Repeatable() const { return true; }
+    // How far the element lets its flow through (a valve: Cv times its
+    // characteristic at its position): a node measures its pace again when
+    // this grows much (PModel::OpeningGrew). 0 for an element whose flow
+    // does not follow an opening.
+    virtual double Opening() const { return 0.0; }
     // Scales the flow through every port by s (0 <= s < 1): a node that
     // runs empty within the next internal step lets out only what it holds
     // (TankL). The base scales the values its ports point at (each once);

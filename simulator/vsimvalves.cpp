@@ -20,7 +20,15 @@ constexpr int StateAttr = ParmAttr::State | ParmAttr::Send;
 constexpr int Changeable = 0xcf; // Manager and Root may change
 constexpr double Kelvin = 273.15;
 
-enum : unsigned { FaultFlow = 1, FaultHeat = 2, FaultProps = 4, FaultCapacity = 8, FaultDensity = 16, FaultDemand = 32 };
+enum : unsigned {
+    FaultFlow = 1,
+    FaultHeat = 2,
+    FaultProps = 4,
+    FaultCapacity = 8,
+    FaultDensity = 16,
+    FaultDemandHigh = 32, // a demand above the stroke
+    FaultDemandLow = 64,  // and below it: each end an episode of its own
+};
 
 // The largest heat capacity and heat-transfer coefficient (J/kg K, W/m2 K).
 constexpr double LargestHeatCapacity = 1e9;
@@ -315,8 +323,8 @@ double Valve::Demand()
 {
     if (!(hin < Shut || hin > FullyOpen))
         return hin;
-    Warning(FaultDemand, true, "its demand hin= %g %% is beyond the stroke 0 .. 100 %%: the valve goes to %g %%", hin,
-            WithinStroke(hin));
+    Warning(hin > FullyOpen ? FaultDemandHigh : FaultDemandLow, true,
+            "its demand hin= %g %% is beyond the stroke 0 .. 100 %%: the valve goes to %g %%", hin, WithinStroke(hin));
     return WithinStroke(hin);
 }
 
@@ -374,6 +382,13 @@ void Valve::Calc_Post()
 const Pport* Valve::Across(const Pport* side) const
 {
     return externW ? nullptr : OtherSide(side);
+}
+
+double Valve::Opening() const
+{
+    // Without a lag the position is the demand as the next evaluation
+    // takes it.
+    return externW ? 0.0 : Cv * Characteristic(WithinStroke(Lagging() ? hpos : hin));
 }
 
 bool Valve::OutOfBounds(std::string& why)

@@ -63,6 +63,9 @@ public:
     bool OutOfBounds(std::string& why) override;
     // Its flow follows the pressures unless it is set from outside.
     const Pport* Across(const Pport* side) const override;
+    // Cv times the characteristic at its position (without a lag, at its
+    // demand; 0 with its flow set from outside).
+    double Opening() const override;
 
     // "W" and "Cv" for the GUI's parameter editors.
     double GetDouble(const QString& name, bool* ok) const override;

@@ -401,6 +401,10 @@ void Cvr::NoNomVal()
     // as the history's bound, which the plots would scale to.
     const int N = CurN();
     NomVal.put(N, Sample(NomVal(StepAfter(N, -1)).value, 0));
+    // No bias was measured at N: what an earlier update extrapolated to it
+    // gives way to the last bias, marked bad, as over any other gap.
+    if (Bias.HasData())
+        Bias.put(N, Sample(Bias(StepAfter(N, -1)).value, 0));
 }
 
 // ---------------------------------------------------------------------------

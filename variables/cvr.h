@@ -68,8 +68,9 @@ public:
     // increment) as the nominal value.
     void PutNomVal(double value) override;
     // No model value for step N (the model had none, or one no history can
-    // hold): the last nominal value is held, marked bad; the bias and the
-    // integrating model's last value stay as they are.
+    // hold): the last nominal value is held, marked bad, and so is the last
+    // bias at N (the bias's extrapolation to N goes); the integrating
+    // model's last value stays as it is.
     void NoNomVal();
     // The bias update of one step from a model value and the measured value:
     // the bias at N follows measured - model through the bias filter and is

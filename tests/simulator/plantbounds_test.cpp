@@ -3,13 +3,16 @@
 // an emptying one holds (or say so more than once while it keeps running
 // dry), pass a state beyond its physical bounds on as a good value (the
 // liquid tank filled through a large valve, the small gas tanks between
-// two pressures, a gas tank in vacuum settling below both of them, a
-// valve's lag, at the integrator settings that diverge), call a valve at
+// two pressures, a gas tank in vacuum settling below both of them, heated
+// or not, a valve's lag, at the integrator settings that diverge), stop
+// where it is right (a tank whose controller turns its flows within a
+// step, a heated tank beyond what is connected to it), call a valve at
 // its end a divergence, stay stopped when the setting at fault is changed,
 // let a controller act on it or on a diverged model, leave gaps in the
 // controller's histories while its model was not valid, or compute with
 // parameters beyond the range of its units; a lag or a node the method
-// cannot follow is warned of at the build.
+// cannot follow (alone or with the tanks it is coupled to) is warned of
+// at the start.
 #include "appl.h"
 #include "baseappl.h"
 #include "cvr.h"
@@ -30,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -106,11 +110,24 @@ std::string NarrowTank(const char* P)
            "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 50\n";
 }
 
+// Two gas tanks of 1 m3 at 10 bar and 20 C joined by a valve of Cv 0.004,
+// fed through valves of Cv 0.0005 from 10.4 bar and into 9.6 bar, all at
+// 50 %: they settle at 10.0109 and 10.0045 bar.
+const char* const CoupledTanks = "PType1: HI\nP= 10.4\nT= 20\nPType1: LO\nP= 9.6\nT= 20\n"
+                                 "Tank: A\nmode= DYNAMIC\nP= 10\nT= 20\nV= 1\n"
+                                 "Tank: B\nmode= DYNAMIC\nP= 10\nT= 20\nV= 1\n"
+                                 "Valve: FA\nPortP0= HI\nPortP1= A\nCv= 0.0005\nhpos= 50\n"
+                                 "Valve: AB\nPortP0= A\nPortP1= B\nCv= 0.004\nhpos= 50\n"
+                                 "Valve: FB\nPortP0= B\nPortP1= LO\nCv= 0.0005\nhpos= 50\n";
+
 // A gas tank of 1 m3 at 10 bar and 20 C blown down through a valve into a
 // 1 bar node: its gas cools as it expands, along the isentrope T0 (P /
 // P0)^(R / cp): -112.4 C at 1.230 bar after 5 s.
 const char* const Blowdown = "PType1: LO\nP= 1\nT= 20\nTank: T1\nmode= DYNAMIC\nP= 10\nT= 20\nV= 1\n"
                              "Valve: V1\nPortP0= LO\nPortP1= T1\nCv= 0.01\nhpos= 50\n";
+
+// The heat input of a tank, 60 W from the variable U.
+const char* const HeatedByU = "VsimXvr: U\nObj= PModel/T1\nData= Q\nSlct= MVRLAST\n";
 
 // An actuator of 0.3 s between two pressures, its demand stepped from 50 to
 // 60 % by the output-only link U.
@@ -118,14 +135,25 @@ const char* const ValveLag = "PType1: A\nP= 5\nPType1: B\nP= 1\n"
                              "Valve: V1\nPortP0= A\nPortP1= B\nCv= 0.002\nmode= DYNAMIC\ntau= 0.3\nhpos= 50\n"
                              "VsimXvr: U\nObj= WModel/V1\nData= hin\nSlct= MVRLAST\n";
 
-// System "s" (with events, and a box taking every level) stepping one
-// second at a time: the variables X (controlled, tracking) and U (an Mvr
+// A gas tank of 1 m3 at 5 bar between the 10 and 1 bar of GasTank, whose
+// pressure a PI controller holds at 5 bar by the inlet valve's position
+// (Kp 20 per bar, Ti 1 s, 0 to 100 %): its net inflow turns twice in the
+// first 10 s (at 2.09 and 8.07 s) as the pressure swings from 4.45 to
+// 5.10 bar and back.
+std::string HeldTank()
+{
+    return GasTank("1", "0.002") + "PIDCon: PC\nObjY= PModel/T1\ny= P\nObjU= WModel/V1\nu= hin\nref= 5\nKp= 20\n"
+                                   "Ti= 1\numin= 0\numax= 100\n";
+}
+
+// System "s" (with events, and a box taking every level) stepping seconds
+// seconds at a time: the variables X (controlled, tracking) and U (an Mvr
 // of 60), and the plant "sim" with the settings and units given, its unit
 // value linked to X.
 std::string BoundsSystem(const std::string& events, const std::string& settings, const std::string& units,
-                         const char* linked)
+                         const char* linked, const char* seconds = "1")
 {
-    return "System: s\nNsecs= 1\nEventOn= ON\nMsgBox: s\nMinLvl= 1\nMaxLvl= 4\n" + events +
+    return std::string("System: s\nNsecs= ") + seconds + "\nEventOn= ON\nMsgBox: s\nMinLvl= 1\nMaxLvl= 4\n" + events +
            "DmmyAppl: d\nCvr: X\nMode= TRACKING\nMvr: U\nMode= TRACKING\nMeas= 60\n"
            "VsimProc: sim\nNsecs= 1\ndT= 1\nXvrRelAddr= TRUE\n" +
            settings + "CompDef: c\nMw= 29\nCp= 1000\n" + units + "VsimXvr: X\nObj= " + linked;
@@ -352,9 +380,16 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
         std::string units;
         const char* linked; // the unit and value linked to the variable
         const char* report; // the log's description of the state
-        const char* change; // what the operator is told to change
+        // What the operator is told to change: a dT= below the step the
+        // method follows the unit at (2 lags of the valve, 2.51 time
+        // constants of the tank at RK4), and the method.
+        const char* change;
         double low, high;   // the range of every good value of the variable
         double reach = NAN; // a value the good values reach (the end of the range nearer to it)
+        const char* seconds = "1"; // the system's step
+        // The variable from the start on, from an independent integration
+        // (DOP853, tolerances 1e-11), within 1e-5.
+        std::vector<double> reference = {};
     };
     const char* liquidTank = "PType1: S\nP= 4\nT= 20\n"
                              "TankL: T1\nmode= DYNAMIC\nP= 1\nV= 0.001\nlevel= 0.01\nVtot= 0.002\nrho= 1000\n"
@@ -363,44 +398,59 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
     const std::vector<Case> cases = {
         {"liquid tank, EULER", "method= EULER\npvt= Liquid\n", liquidTank, "PModel/T1\nData= level\n",
          "TankL T1 left its physical bounds at model time 1: its liquid volume ",
-         "use a smaller dT= (now 1) or method= IEULER (now EULER)", 0.0, level},
+         " (now 1) or method= IEULER (now EULER)", 0.0, level},
         {"liquid tank, RK4", "method= RK4\npvt= Liquid\n", liquidTank, "PModel/T1\nData= level\n",
          "TankL T1 left its physical bounds at model time 1: its liquid volume ",
-         "use a smaller dT= (now 1) or method= IEULER (now RK4)", 0.0, level},
+         " (now 1) or method= IEULER (now RK4)", 0.0, level},
         // Beyond the 10 bar that feeds it after one step.
         {"gas tank, EULER", "method= EULER\n", GasTank("0.01", "0.01"), "PModel/T1\nData= P\n",
          "Tank T1 left its physical bounds at model time 1: its pressure 172.014 bar is outside 1 .. 10 bar",
-         "use a smaller dT= (now 1) or method= IEULER", 0.5, 10.5},
+         " (now 1) or method= IEULER", 0.5, 10.5},
         {"gas tank, RK4", "method= RK4\n", GasTank("0.01", "0.01"), "PModel/T1\nData= P\n",
-         "Tank T1 left its physical bounds at model time 1: its mass -", "use a smaller dT= (now 1) or method= IEULER",
-         0.0, pressure},
+         "Tank T1 left its physical bounds at model time 1: its mass -", " (now 1) or method= IEULER", 0.0,
+         pressure},
         {"gas tank, IEULER", "method= IEULER\n", GasTank("0.01", "0.01"), "PModel/T1\nData= P\n", nullptr, nullptr,
          1.0, 10.0},
         // 38.4 bar after one step, which no unit refuses but nothing
         // connected explains (the mass went below 0 after the next).
         {"gas tank of 0.05 m3, EULER", "method= EULER\n", GasTank("0.05", "0.01"), "PModel/T1\nData= P\n",
          "Tank T1 left its physical bounds at model time 1: its pressure 38.4028 bar is outside 1 .. 10 bar",
-         "use a smaller dT= (now 1) or method= IEULER", 0.5, 10.5},
+         " (now 1) or method= IEULER", 0.5, 10.5},
         // Colder than its pressure allows after two steps (its mass went
         // below 0 after four).
         {"gas tank of 0.5 m3, EULER", "method= EULER\n", GasTank("0.5", "0.01"), "PModel/T1\nData= P\n",
          "Tank T1 left its physical bounds at model time 2: its temperature -79.3779 C is outside -67.8296 .. 191.139 "
          "C",
-         "use a smaller dT= (now 1) or method= IEULER", 0.5, 10.5},
+         " (now 1) or method= IEULER", 0.5, 10.5},
         // After one step it took in a tenth of what its inflow brought
         // (it would settle at 0.00108 bar and -233 C).
         {"gas tank in vacuum, RK4", "method= RK4\n", VacuumTank, "PModel/T1\nData= P\n",
          "Tank T1 left its physical bounds at model time 1: at 0.00710628 bar it took in -0.039736 kg in the step, its "
          "flows brought in 0.36176 kg",
-         "use a smaller dT= (now 1) or method= IEULER (now RK4)", 0.005, 0.02},
+         "use a dT= below 0.770749 (now 1) or method= IEULER (now RK4)", 0.005, 0.02},
         // Between 10.2 and 9.8 bar: RK4 at dT= 4 settles at 9.061 bar and
         // -7.85 C, where both its flows run in; at dT= 2 at the balance,
         // 10.00196 bar.
         {"narrow range, RK4 at dT= 4", "method= RK4\ndT= 4\n", NarrowTank("10"), "PModel/T1\nData= P\n",
-         "Tank T1 left its physical bounds at model time ", "use a smaller dT= (now 4) or method= IEULER (now RK4)", 9.8,
-         10.2},
+         "Tank T1 left its physical bounds at model time ",
+         "use a dT= below 2.6722 (now 4) or method= IEULER (now RK4)", 9.8, 10.2},
         {"narrow range, RK4 at dT= 2", "method= RK4\ndT= 2\n", NarrowTank("10"), "PModel/T1\nData= P\n", nullptr,
          nullptr, 10.0, 10.002, 10.0019},
+        // The same heated by the 60 W of U: its pressure and settling rules
+        // hold as before (at dT= 2 it heads for 10.00220 bar and 20.05 C
+        // after 8 s).
+        {"narrow range heated, RK4 at dT= 4", "method= RK4\ndT= 4\n", NarrowTank("10") + HeatedByU,
+         "PModel/T1\nData= P\n", "Tank T1 left its physical bounds at model time ",
+         "use a dT= below 2.6722 (now 4) or method= IEULER (now RK4)", 9.8, 10.2},
+        {"narrow range heated, RK4 at dT= 2", "method= RK4\ndT= 2\n", NarrowTank("10") + HeatedByU,
+         "PModel/T1\nData= P\n", nullptr, nullptr, 10.0, 10.0023, 10.0021},
+        // Held at 5 bar by a PI controller whose flows turn within an
+        // engine step of 10 s (1,000 internal steps): the step's balance is
+        // no settling where the flows do not balance.
+        {"tank held by a PI controller, 10 s steps", "method= RK4\ndT= 0.01\n", HeldTank(), "PModel/T1\nData= P\n",
+         nullptr, nullptr, 4.95, 5.052, 5.05, "10", {5.0, 5.051261, 5.003598, 5.000103, 5.000013, 5.000009}},
+        {"tank held by a PI controller, 1 s steps", "method= RK4\ndT= 0.01\n", HeldTank(), "PModel/T1\nData= P\n",
+         nullptr, nullptr, 4.45, 5.02, 4.4532, "1", {5.0, 4.579194, 4.453182, 4.535367, 4.710235, 4.886824}},
         // What the bounds let pass: the vacuum tank at a step it follows,
         // heated by compression above both nodes' 60 C (75.2 C after a
         // second); the tank blown down, cooled by expansion far below the
@@ -413,22 +463,24 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
         {"gas tank of 1 litre through large valves, EULER", "method= EULER\n", GasTank("0.001", "1"),
          "PModel/T1\nData= P\n",
          "Tank T1 left its physical bounds at model time 1: its pressure 167019 bar is beyond 10000 bar",
-         "use a smaller dT= (now 1) or method= IEULER", 0.0, pressure},
+         " (now 1) or method= IEULER", 0.0, pressure},
         // 83 %, 5.6 %, then 187 %.
         {"valve lag, EULER", "method= EULER\npvt= Liquid\n", ValveLag, "WModel/V1\nData= hpos\n",
          "Valve V1 left its physical bounds at model time 3: its position 187.037 % is outside 0 .. 100 %",
-         "use a smaller dT= (now 1) or method= IEULER (now EULER)", 0.0, 100.0},
+         "use a dT= below 0.6 (now 1) or method= IEULER (now EULER)", 0.0, 100.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EngineHarness h;
-        Appl* root = h.Start(BoundsSystem("", c.settings, c.units, c.linked));
+        Appl* root = h.Start(BoundsSystem("", c.settings, c.units, c.linked, c.seconds));
         ASSERT_TRUE(root);
         auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
         Xvr* x = Variable(root, "X");
         ASSERT_TRUE(sim && x);
         const int first = root->N + 1;
         h.Step(6);
+        for (size_t i = 0; i < c.reference.size(); ++i)
+            EXPECT_NEAR(x->Meas(first + int(i)).value, c.reference[i], 1e-5) << i;
         bool reached = std::isnan(c.reach);
         for (int k = first - 1; k <= root->N; ++k)
             if (Good(x->Meas(k))) {
@@ -456,6 +508,7 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
         ASSERT_FALSE(box.empty());
         EXPECT_EQ(box.back().rfind("VsimProc sim: ", 0), 0u) << box.back();
         EXPECT_NE(box.back().find(c.change), std::string::npos) << box.back();
+        EXPECT_NE(box.back().find(": use a dT= below "), std::string::npos) << box.back();
         EXPECT_NE(box.back().find("; values bad"), std::string::npos) << box.back();
         // From the step after the divergence on, the variable holds the last
         // good value, marked bad, and its application fails it: nothing
@@ -471,6 +524,29 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
         }
         EXPECT_EQ(x->GetStatus(), XvrStatus::FAILED);
     }
+}
+
+TEST(PlantBounds, AHeatedTankGoesWhereItsHeatTakesItBeyondWhatIsConnected)
+{
+    // A gas tank of 1 m3 on a 10 bar node through a valve of Cv 0.0002 at
+    // 50 %, heated by 20 kW: its heat drives it above the node, its gas
+    // hotter than anything connected. An independent integration (DOP853,
+    // tolerances 1e-12) gives every 10 s:
+    const double pressure[] = {10.579604, 10.987762, 11.292371, 11.519462, 11.685453, 11.802306};
+    const double temperature[] = {41.81503, 62.62581, 83.13290, 103.63793, 124.34668, 145.42250};
+    SimPlant p("dT= 0.5\nmethod= RK4\n", "CompDef: air\nMw= 29\nCp= 1000\nPType1: HI\nP= 10\nT= 20\n"
+                                         "Tank: T1\nmode= DYNAMIC\nP= 10\nT= 20\nV= 1\n"
+                                         "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.0002\nhpos= 50\n");
+    auto* tank = p.Node<Tank>("T1");
+    ASSERT_TRUE(tank);
+    tank->Q = 20000;
+    for (int k = 0; k < 6; ++k) {
+        p.Step(10);
+        EXPECT_NEAR(tank->P, pressure[k], 1e-4) << k;
+        EXPECT_NEAR(tank->T, temperature[k], 1e-3) << k;
+    }
+    EXPECT_FALSE(p.sim->Diverged()) << p.Log();
+    EXPECT_EQ(p.Log().find("WARNING"), std::string::npos) << p.Log();
 }
 
 TEST(PlantBounds, AValveDemandedBeyondItsStrokeGoesToItsEndAndNoFurther)
@@ -658,7 +734,9 @@ TEST(PlantBounds, AControllerActsOnNeitherADivergedPlantNorADivergedModel)
         {"plant, small tank", "VsimProc: plant", smallTank, nullptr, nullptr},
         {"plant, dT= 10", "VsimProc: plant", {{"dT= 1", "dT= 10"}}, nullptr, "/Procs/plant.dT= 1"},
         {"model, small tank", "VsimModl: model", smallTank, "TankL TANK left its physical bounds", nullptr},
-        {"model, dT= 10", "VsimModl: model", {{"dT= 1", "dT= 10"}}, "Valve INLET left its physical bounds",
+        // Its inlet valve's lag swings (RK4 multiplies its distance to its
+        // demand by 13.7 a step): the tank takes in where its flows run out.
+        {"model, dT= 10", "VsimModl: model", {{"dT= 1", "dT= 10"}}, "TankL TANK left its physical bounds",
          "/Appls/ctrl/Modls/model.dT= 1", 70},
     };
     for (const Case& c : cases) {
@@ -706,9 +784,13 @@ TEST(PlantBounds, AControllerActsOnNeitherADivergedPlantNorADivergedModel)
                     EXPECT_EQ(setPoint->GetStatus(), XvrStatus::FAILED) << N;
                 }
                 if (N >= 2) { // after the first prediction left the bounds
-                    // The model gave no nominal value: the last one, bad.
+                    // The model gave no nominal value: the last one, bad,
+                    // and no bias was measured: the last one, bad, where
+                    // the last valid pass extrapolated one.
                     EXPECT_EQ(level->NomVal(N).status, 0) << N;
                     EXPECT_EQ(level->NomVal(N).value, level->NomVal(N - 1).value) << N;
+                    EXPECT_EQ(level->Bias(N).status, 0) << N;
+                    EXPECT_EQ(level->Bias(N).value, level->Bias(N - 1).value) << N;
                 }
             }
         }
@@ -764,12 +846,19 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
     // wrong at dT= 0.7, RK4 at 0.9) and -0.01293 and -0.92503 /s for the
     // tank between 10.2 and 9.8 bar (1.0661 s; EULER at 2.2, RK4 at 3.1,
     // where it settled at 9.52 bar). A tank built at a neighbour's pressure
-    // (where its inflow is infinitely steep) is measured once its flows
-    // are not that steep.
+    // (where its inflow is infinitely steep) is measured where its own
+    // flows balance. Two tanks joined by a large valve move each other:
+    // linearised where they settle (10.0109 and 10.0045 bar), their fastest
+    // mode is -10.32 /s, which RK4 follows below 0.2699 s and EULER below
+    // 0.1938 s, while each tank's own block moves at only 5.21 /s. Every
+    // warning comes with the first step.
     struct Case {
         std::string settings;
         std::string units;
         const char* warning; // after the system, or null
+        // The longest stable step of the plant's linearisation: the step
+        // the warning names is below it, and above 0.85 of it.
+        double limit = NAN;
     };
     const std::string lagPlant = "CompDef: water\nPType1: A\nPType1: B\nP= 2\n";
     auto lag = [&lagPlant](const char* method, const char* unit, const char* tau, const char* warning) {
@@ -780,6 +869,7 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
     auto narrow = [](const char* P) { return std::string("CompDef: air\nMw= 29\nCp= 1000\n") + NarrowTank(P); };
     const char* valve = "Valve: L\nPortP0= A\nPortP1= B\nmode= DYNAMIC\n";
     const char* pump = "Pump: L\nPortP0= B\nPortP1= A\nmode= DYNAMIC\nW= 1\n";
+    const std::string coupled = std::string("CompDef: air\nMw= 29\nCp= 1000\n") + CoupledTanks;
     const std::vector<Case> cases = {
         lag("EULER", valve, "0.5",
             "Valve L: tau= 0.5 is a lag that method= EULER cannot follow at dT= 1 (it needs dT= below 1, 2 times tau=): "
@@ -807,6 +897,12 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
         {"dT= 2\nmethod= EULER\n", narrow("10"), "Tank T1: its states move with a time constant of 1.06611"},
         {"dT= 1.9\nmethod= EULER\n", narrow("10"), nullptr},
         {"dT= 2\nmethod= RK4\n", narrow("10.2"), nullptr},
+        {"dT= 2.7\nmethod= RK4\n", narrow("10.2"), "Tank T1: its states move with a time constant of 1.0658"},
+        {"dT= 0.3\nmethod= RK4\n", coupled, "Tank A: its states move with a time constant of ", 0.2699},
+        {"dT= 0.3\nmethod= RK4\n", coupled, "Tank B: its states move with a time constant of ", 0.2699},
+        {"dT= 0.1\nmethod= RK4\n", coupled, nullptr},
+        {"dT= 0.2\nmethod= EULER\n", coupled, "Tank A: its states move with a time constant of ", 0.1938},
+        {"dT= 0.15\nmethod= EULER\n", coupled, nullptr},
         {"dT= 1\nmethod= IEULER\n", air, nullptr},
         // A liquid tank keeps its pressure whatever it holds.
         {"dT= 1\nmethod= RK4\npvt= Liquid\n", air, nullptr},
@@ -814,13 +910,52 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings + c.units);
         SimPlant p(c.settings, c.units);
-        p.Step(30);
+        const std::string warning =
+            std::string(">>> WARNING: VsimProc sim (system s): ") + (c.warning ? c.warning : "");
+        p.Step();
         if (c.warning)
-            EXPECT_EQ(Occurrences(p.Log(), std::string(">>> WARNING: VsimProc sim (system s): ") + c.warning), 1u)
-                << p.Log();
+            EXPECT_EQ(Occurrences(p.Log(), warning), 1u) << p.Log();
+        p.Step(29);
+        if (c.warning)
+            EXPECT_EQ(Occurrences(p.Log(), warning), 1u) << p.Log();
         else
             EXPECT_EQ(p.Log().find("WARNING"), std::string::npos) << p.Log();
+        if (std::isnan(c.limit))
+            continue;
+        const std::string log = p.Log();
+        const size_t at = log.find("it needs dT= below ", log.find(warning));
+        ASSERT_NE(at, std::string::npos) << log;
+        const double step = std::atof(log.c_str() + at + std::strlen("it needs dT= below "));
+        EXPECT_LT(step, c.limit);
+        EXPECT_GT(step, 0.85 * c.limit);
     }
+
+    // The valve between the tanks opened from 50 to 100 %: where they then
+    // settle (10.0085 and 10.0069 bar) RK4 follows them below 0.0681 s
+    // only. They are measured again at once and warned of once, each (the
+    // plant then stops, as RK4 swings them).
+    SimPlant p("dT= 0.1\nmethod= RK4\n", coupled);
+    auto* joint = p.Flow<Valve>("AB");
+    ASSERT_TRUE(joint);
+    p.Step(10);
+    EXPECT_EQ(p.Log().find("WARNING"), std::string::npos) << p.Log();
+    joint->hin = 100;
+    p.Step(3);
+    const std::string log = p.Log();
+    for (const char* tank : {"A", "B"}) {
+        const std::string warning = std::string(">>> WARNING: VsimProc sim (system s): Tank ") + tank +
+                                    ": its states move with a time constant of ";
+        EXPECT_EQ(Occurrences(log, warning), 1u) << log;
+        const size_t at = log.find("it needs dT= below ", log.find(warning));
+        ASSERT_NE(at, std::string::npos) << log;
+        const double step = std::atof(log.c_str() + at + std::strlen("it needs dT= below "));
+        EXPECT_LT(step, 0.0681);
+        EXPECT_GT(step, 0.85 * 0.0681);
+    }
+    p.Step(20);
+    EXPECT_EQ(Occurrences(p.Log(), "WARNING"), 2u) << p.Log();
+    EXPECT_TRUE(p.sim->Diverged());
+    EXPECT_EQ(Occurrences(p.Log(), "at model time 11: "), 1u) << p.Log();
 }
 
 TEST(PlantBounds, ParametersBeyondTheRangeOfTheUnitsAreRefusedWithALine)
@@ -1038,6 +1173,16 @@ TEST(PlantBounds, AStableLagRestsAtItsStopAndAChatteringDemandIsSaidOnce)
     }
     EXPECT_EQ(Occurrences(h.Log(), "Valve V1: its demand hin= 100.5 % is beyond the stroke"), 1u) << h.Log();
     EXPECT_LE(valve->hpos, 100.0);
+
+    // Each end of the stroke has its own episode: after 700 s within the
+    // stroke, -5 % 100 s after 105 % is said, and 105 % again 900 s later,
+    // though -5 % went on.
+    for (int k = 0; k < 171; ++k) {
+        valve->hin = k == 70 || k == 170 ? 105 : k < 80 ? 50 : -5;
+        h.Step();
+    }
+    EXPECT_EQ(Occurrences(h.Log(), "Valve V1: its demand hin= 105 % is beyond the stroke"), 2u) << h.Log();
+    EXPECT_EQ(Occurrences(h.Log(), "Valve V1: its demand hin= -5 % is beyond the stroke"), 1u) << h.Log();
 }
 
 TEST(PlantBounds, AModelTankPredictedToOverflowIsHeldBelowItsTop)

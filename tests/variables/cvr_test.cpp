@@ -358,11 +358,15 @@ TEST(CvrModel, StepsWithoutAValueLeaveTheHistoriesWhole)
     c.NoNomVal();
     sys.SetN(22);
     c.PutNomVal(std::numeric_limits<double>::infinity());
+    // Nor does a bias stand where the model gave no value, though the
+    // update of step 20 extrapolated one there: the last one, bad.
     for (int N : {21, 22}) {
         EXPECT_EQ(c.NomVal(N).value, 8.0) << N;
         EXPECT_EQ(c.NomVal(N).status, 0) << N;
+        EXPECT_EQ(c.Bias(N).value, 5.0) << N;
+        EXPECT_EQ(c.Bias(N).status, 0) << N;
     }
-    EXPECT_EQ(c.Bias(22).value, 5.0);
+    EXPECT_EQ(c.Bias(23).status, 1); // what the update extrapolated beyond
     EXPECT_EQ(sys.Messages(), std::vector<std::string>());
 }
 
