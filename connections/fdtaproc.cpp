@@ -565,6 +565,8 @@ std::string LinesText(long first, long last)
                          : "lines " + std::to_string(first) + " to " + std::to_string(last);
 }
 
+std::string NumbersText(long long n) { return std::to_string(n) + (n == 1 ? " number" : " numbers"); }
+
 std::string LayoutText(const std::vector<int>& layout)
 {
     std::string text;
@@ -674,7 +676,7 @@ bool FdtaProc::LearnLayout()
         LogPrintf("** FdtaProc %s: %s: the first and last lines of a row hold as many numbers, so a line lost or "
                   "added next to them may not be found; rows are placed by the counts of their lines **\n",
                   Name(), rows.c_str());
-        PostMsg(2, this, (std::string("Rows of FdtaProc file ") + Name() + " cannot all be checked, see the log").c_str());
+        PostMsg(2, this, RowsText("cannot all be checked, see the log").c_str());
         return true;
     }
     // Lines that repeat within a row cannot show a lost or added line: the
@@ -690,15 +692,20 @@ bool FdtaProc::LearnLayout()
         LogPrintf("** FdtaProc %s: %s, and the %ld lines of its data make no whole number of rows: a line is lost "
                   "or added (or the last row cut short), and these rows cannot show where; nothing is played **\n",
                   Name(), rows.c_str(), lines);
-        PostMsg(1, this, (std::string("Rows of FdtaProc file ") + Name() + " cannot be placed, nothing is played").c_str());
+        PostMsg(1, this, RowsText("cannot be placed, nothing is played").c_str());
         return false;
     }
     placing = Placing::ByPosition;
     LogPrintf("** FdtaProc %s: %s: a line lost or added could not be found between such lines; the %ld lines of its "
               "data make %ld whole rows, each placed by its position **\n",
               Name(), rows.c_str(), lines, lines / k);
-    PostMsg(2, this, (std::string("Rows of FdtaProc file ") + Name() + " cannot be checked line by line, see the log").c_str());
+    PostMsg(2, this, RowsText("cannot be checked line by line, see the log").c_str());
     return true;
+}
+
+std::string FdtaProc::RowsText(const char* what)
+{
+    return std::string("Rows of FdtaProc file ") + Name() + " " + what;
 }
 
 int FdtaProc::ReadRow(double* row)
@@ -777,8 +784,7 @@ int FdtaProc::ReadPlacedRow(double* row)
         if (fault.empty() && line->Count() != want)
             fault = "line " + std::to_string(line->number) +
                     (line->tooLong ? " is longer than a line of a row can be"
-                                   : " holds " + std::to_string(line->Count()) +
-                                         (line->Count() == 1 ? " number" : " numbers")) +
+                                   : " holds " + NumbersText(line->Count())) +
                     " where line " + std::to_string(lines + 1) + " of a row holds " + std::to_string(want);
     }
     if (lines < k) {
@@ -845,8 +851,9 @@ int FdtaProc::ReadCountedRow(double* row)
         if (lines < k && misfit.empty() && l.Count() != Layout[lines])
             misfit = "line " + std::to_string(l.number) +
                      (l.tooLong ? std::string(" is longer than a line of a row can be")
-                                : " holds " + std::to_string(l.Count()) + (l.Count() == 1 ? " number" : " numbers")) +
-                     " where line " + std::to_string(lines + 1) + " of a row holds " + std::to_string(Layout[lines]);
+                                : " holds " + NumbersText(l.Count())) +
+                     " where line " + std::to_string(lines + 1) + " of a row holds " +
+                     std::to_string(Layout[lines]);
         numbers += std::max(0, l.Count());
         last = l.number;
         ++lines;
@@ -856,8 +863,8 @@ int FdtaProc::ReadCountedRow(double* row)
     const std::string ofRow = " of the " + std::to_string(ColumnCount) + " numbers of a row";
     if (!line) {
         // The data end in them.
-        Report(held + std::to_string(numbers) + ofRow + (numbers < ColumnCount ? ", the last row" : ", the last rows") +
-               " not used");
+        Report(held + std::to_string(numbers) + ofRow +
+               (numbers < ColumnCount ? ", the last row not used" : ", the last rows not used"));
         return -1;
     }
     // As many rows as the numbers make, to the nearest (a row with a line
@@ -869,8 +876,9 @@ int FdtaProc::ReadCountedRow(double* row)
     else if (lines < k)
         Report(held + std::to_string(numbers) + ofRow + " (a line lost), row skipped");
     else
-        Report(held + std::to_string(numbers) + " numbers on " + std::to_string(lines) + " lines where a row holds " +
-               std::to_string(ColumnCount) + " on " + std::to_string(k) + " (" + LayoutText(Layout) +
-               "): a line lost or added, " + (rows == 1 ? std::string("row skipped") : std::to_string(rows) + " rows skipped"));
+        Report(held + std::to_string(numbers) + " numbers on " + std::to_string(lines) +
+               " lines where a row holds " + std::to_string(ColumnCount) + " on " + std::to_string(k) + " (" +
+               LayoutText(Layout) + "): a line lost or added, " +
+               (rows == 1 ? std::string("row skipped") : std::to_string(rows) + " rows skipped"));
     return 0;
 }

@@ -152,6 +152,8 @@ private:
     const DataLine* Peek(size_t i);
     void Rewind();
     void Report(const std::string& text);
+    // "Rows of FdtaProc file <name> " and what, for a message.
+    std::string RowsText(const char* what);
 
     std::ifstream file;
     bool ready = false;            // open, header read, columns to read

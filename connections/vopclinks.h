@@ -282,13 +282,14 @@ public:
     // Under an MPC application a set point not read GOOD after a GOOD one
     // holds the variable at the set point the station is known to hold
     // (LastGoodSetpoint: the last GOOD read, or the set point written to the
-    // station after it; stored as good) for up to SetpointHoldSteps reads
-    // in a row, so that a
-    // set point whose quality flickers does not take the variable out of
-    // the controller's problem and back; the controller does not move it
-    // in such a step (Mvr::HeldStep). The next read in a row that is not
-    // GOOD stores it bad: the variable is FAILED until a GOOD read, and the
-    // operator is told once.
+    // station after it; stored as good for the controller and marked
+    // SmplBit::Held, which the plots and the data log show as not good) for
+    // up to SetpointHoldSteps reads in a row, so that a set point whose
+    // quality flickers does not take the variable out of the controller's
+    // problem and back; the controller does not move it in such a step
+    // (Mvr::HeldStep). The next read in a row that is not GOOD stores it
+    // bad: the variable is FAILED until a GOOD read, and the operator is
+    // told once.
     static constexpr int SetpointHoldSteps = 3;
     unsigned char SetpointHeld = 0;
     double LastGoodSetpoint = 0.0;

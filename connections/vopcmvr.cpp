@@ -102,7 +102,10 @@ int StationModeBySite(int site, bool a, bool m, bool c, bool t)
     }
 }
 
-bool HasModeRule(int site) { return site == VINTERBERG || StationModeBySite(site, false, false, false, false) >= 0; }
+bool HasModeRule(int site)
+{
+    return site == VINTERBERG || StationModeBySite(site, false, false, false, false) >= 0;
+}
 
 } // namespace
 
@@ -177,7 +180,8 @@ int VopcMvr::GetMode()
     // A mode item counts as read only when it was read GOOD. Otherwise it
     // counts as a read that failed: its record keeps its last value (a
     // BAD computer-level item of 1 does not put the station under the
-    // controller), and the log says so once per run of such steps.
+    // controller), for at most SetpointHoldSteps steps in a row
+    // (ModeOutAfter), and the log says so once per run of such steps.
     std::string bad; // the items not read GOOD
     const auto read = [this, &bad](VopcTag& tag, const char* what) {
         const double value = tag.value;

@@ -251,7 +251,8 @@ TEST(OpcMvr, AStationModeNotReadGoodIsHeldThenTakesTheVariableOutUntilItIsReadGo
             EXPECT_EQ(posted(), 1);
             const std::string log = p.Log().substr(logged);
             EXPECT_EQ(Count(log, "station mode not read GOOD for"), 1) << log;
-            EXPECT_EQ(Count(log, std::string("MV1: station mode not read GOOD for 4 steps (") + s.item + ")"), 1) << log;
+            const std::string out4 = std::string("MV1: station mode not read GOOD for 4 steps (") + s.item + ")";
+            EXPECT_EQ(Count(log, out4), 1) << log;
 
             // GOOD 1: the controller's again, where it left off.
             p.sim.SetReadError(s.item, S_OK);
@@ -952,7 +953,8 @@ TEST(OpcMvr, AtVinterbergTheStationsItemsAreTakenOnlyFromGoodReads)
         EXPECT_EQ(link->StationMode, 0);
         EXPECT_EQ(mv->Mode, XvrMode::STOPPED);
         EXPECT_EQ(Count(p.Log().substr(logged),
-                        "MV3: station mode MV3.MVMODE not read GOOD, its last good text \"MAN\" is held for up to 3 reads\n"),
+                        "MV3: station mode MV3.MVMODE not read GOOD, its last good text \"MAN\" is held for up "
+                        "to 3 reads\n"),
                   1)
             << p.Log().substr(logged);
         p.sim.SetText("MV3.MVMODE", "CAS");

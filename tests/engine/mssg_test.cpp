@@ -233,7 +233,8 @@ TEST_F(Routing, ALineThatAsksForActionIsKnownByItsWholeText)
         std::string longer, shorter;
     } pairs[] = {
         {"Set point not read GOOD, taken out of control: MV10", "Set point not read GOOD, taken out of control: MV1"},
-        {"Measurement bad, taken out of control: TopComp, BottomComp", "Measurement bad, taken out of control: TopComp"},
+        {"Measurement bad, taken out of control: TopComp, BottomComp",
+         "Measurement bad, taken out of control: TopComp"},
     };
     const int level = 3 | MsgLevel::ReplaceBit | MsgLevel::ActionBit;
     for (const auto& p : pairs) {
