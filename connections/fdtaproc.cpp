@@ -622,12 +622,9 @@ bool FdtaProc::LearnLayout()
     constexpr size_t ScanLines = 1000;
     constexpr size_t ScanStarts = 64;
     std::vector<int> counts;
-    for (size_t i = 0; i < ScanLines; ++i) {
-        const DataLine* line = Peek(i);
-        if (!line)
-            break;
-        counts.push_back(line->Count());
-    }
+    DataLine line;
+    while (counts.size() < ScanLines && ReadLine(line))
+        counts.push_back(line.Count());
     Rewind();
     // The candidates: a row a line, and every run of lines from one of the
     // first lines that holds a row. The layout is the candidate that
@@ -663,6 +660,8 @@ bool FdtaProc::LearnLayout()
         placing = Placing::OneLine;
         return true;
     }
+    // No line of a row holds more numbers than the layout's longest.
+    lineCap = RowLineCap(*std::max_element(Layout.begin(), Layout.end()));
     const std::string rows = "rows over " + std::to_string(Layout.size()) + " lines of " + LayoutText(Layout) +
                              " numbers";
     if (!Repeats(Layout)) {
@@ -683,7 +682,6 @@ bool FdtaProc::LearnLayout()
     // rows are placed by their position, which holds only when the data
     // make whole rows. Count the data's lines once.
     long lines = 0;
-    DataLine line;
     while (ReadLine(line))
         ++lines;
     Rewind();

@@ -36,16 +36,18 @@
 // those lines take the steps of as many rows as their numbers make (to the
 // nearest, one at least). A line put in place of a row's own last line
 // with as many numbers is told from it only by the lone line that follows:
-// the row is then skipped too. Where the counts cannot show a lost or added line (lines that
-// repeat within a row, 2 + 2; a row whose first and last lines hold as
-// many, 2 + 3 + 2) the start says so once; rows of lines that all repeat
-// are then placed by their position, and a file whose lines make no whole
-// number of rows is not played. A line is read up to what a row of the
-// file's numbers can take (RowLineCap); a longer one is reported and
-// passed over unread. Empty lines are no rows. Once every row has been
-// applied, the next step stops the run (MainFormHooks::stopRun), rewinds
-// the file and applies nothing; the next run plays the file again from its
-// first row. Rows are read 100 at a time.
+// the row is then skipped too. Where the counts cannot show a lost or
+// added line (lines that repeat within a row, 2 + 2; a row whose first and
+// last lines hold as many, 2 + 3 + 2) the start says so once; rows of lines
+// that all repeat are then placed by their position, and a file whose
+// lines make no whole number of rows is not played. A line is read up to
+// what its numbers can
+// take (RowLineCap of a row's numbers, of a row's longest line where rows
+// run over several); a longer one is reported and passed over unread.
+// Empty lines are no rows. Once every row has been applied, the next step
+// stops the run (MainFormHooks::stopRun), rewinds the file and applies
+// nothing; the next run plays the file again from its first row. Rows are
+// read 100 at a time.
 #pragma once
 
 #include "basemodl.h"
@@ -169,7 +171,7 @@ private:
     // a lost or added line shows; Unchecked: not always); by their position.
     enum class Placing { OneLine, Checked, Unchecked, ByPosition };
     Placing placing = Placing::OneLine;
-    size_t lineCap = 0;            // RowLineCap of the file's columns
+    size_t lineCap = 0;            // RowLineCap of the numbers a line may hold
     long lineNo = 0;               // the last line read from the file
     std::deque<DataLine> ahead;    // lines read and not yet taken
     int skipSteps = 0;             // further steps of lines that made no row

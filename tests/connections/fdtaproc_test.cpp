@@ -225,7 +225,7 @@ TEST_F(Playback, EveryRowOfTheFilesLayoutPlaysAtItsOwnStep)
     const struct {
         const char* what;
         const char* header;
-        const char* data;
+        std::string data;
         std::vector<double> ti, fic;
         std::vector<std::string> logged;
     } cases[] = {
@@ -253,6 +253,10 @@ TEST_F(Playback, EveryRowOfTheFilesLayoutPlaysAtItsOwnStep)
          "1 0 0\n10\n2 0 0\n99\n20\n3 0 0\n30\n", {1, bad, 3}, {10, bad, 30},
          {"lines 8 to 10 hold 5 numbers on 3 lines where a row holds 4 on 2 (3 + 1): a line lost or added, row "
           "skipped"}},
+        // A line far longer than a line of the layout can be: not read.
+        {"rows of 3 + 1 with a line of a megabyte", "Col_1= TI101\nCol_2= A\nCol_3= B\nCol_4= FIC200\n",
+         "1 0 0\n10\n" + std::string(1 << 20, '7') + "\n20\n3 0 0\n30\n", {1, bad, 3}, {10, bad, 30},
+         {"line 8 is longer than a line of a row can be where line 1 of a row holds 3, row skipped"}},
         // 1 + 2 + 1: a row's last line lost lets the next row's first take
         // its place; the line after it shows it.
         {"rows of 1 + 2 + 1 with a last line lost", "Col_1= TI101\nCol_2= A\nCol_3= B\nCol_4= FIC200\n",
