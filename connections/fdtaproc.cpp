@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -37,9 +38,10 @@ constexpr long long MaxPlaybackFileBytes = 256LL * 1024 * 1024;
 constexpr size_t MaxHeaderLine = 65536;
 constexpr long MaxColumnLines = 100000;
 
-// Reads a line into text, keeping at most MaxHeaderLine characters; cut
-// tells whether more were passed over. False at the end of the input.
-bool ReadCappedLine(std::istream& in, std::string& text, bool& cut)
+// Reads a line into text, keeping at most cap characters; cut tells
+// whether more were passed over (without being kept anywhere). False at
+// the end of the input.
+bool ReadCappedLine(std::istream& in, std::string& text, bool& cut, size_t cap = MaxHeaderLine)
 {
     text.clear();
     cut = false;
@@ -50,10 +52,16 @@ bool ReadCappedLine(std::istream& in, std::string& text, bool& cut)
         return false;
     }
     for (; c != EOF && c != '\n'; c = buf->sbumpc()) {
-        if (text.size() < MaxHeaderLine)
+        if (text.size() < cap) {
             text.push_back(char(c));
-        else
-            cut = true;
+            continue;
+        }
+        // The rest of the line is passed over in the stream's own steps.
+        cut = true;
+        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        if (in.eof())
+            in.clear(std::ios::eofbit);
+        return true;
     }
     if (c == EOF)
         in.setstate(std::ios::eofbit);
@@ -264,8 +272,10 @@ void FdtaProc::Close()
     ColumnCount = 0;
     RowIndex = -1;
     BlockEnd = 0;
-    pending = false;
+    ahead.clear();
+    skipSteps = 0;
     Layout.clear();
+    placing = Placing::OneLine;
 }
 
 void FdtaProc::Open()
@@ -307,7 +317,9 @@ void FdtaProc::Open()
         return;
     }
     MakeSetters(columns);
-    LearnLayout();
+    lineCap = RowLineCap(ColumnCount);
+    if (!LearnLayout())
+        return;
     Block.assign(size_t(BlockRows) * size_t(ColumnCount), 0.0);
     Skipped.assign(size_t(BlockRows), 0);
     reports = 0;
@@ -492,24 +504,33 @@ void FdtaProc::Rewind()
     file.clear();
     file.seekg(DataStart);
     lineNo = dataStartLine - 1;
-    pending = false;
+    ahead.clear();
+    skipSteps = 0;
     RowIndex = -1;
     BlockEnd = 0;
     reports = 0;
 }
 
-bool FdtaProc::NextLine(std::vector<std::string>& words, long& number)
+size_t FdtaProc::RowLineCap(int columns)
 {
-    if (pending) {
-        pending = false;
-        words.swap(pendingWords);
-        number = pendingNo;
-        return true;
-    }
+    // A number as the system writes it takes some 13 characters, one with
+    // every digit of a double 24; fixed-width columns pad it further.
+    constexpr size_t PerNumber = 64;
+    constexpr size_t Margin = 256;
+    return size_t(std::max(columns, 0)) * PerNumber + Margin;
+}
+
+bool FdtaProc::ReadLine(DataLine& line)
+{
     std::string text;
-    while (std::getline(file, text)) {
+    bool cut = false;
+    while (ReadCappedLine(file, text, cut, lineCap)) {
         ++lineNo;
-        words.clear();
+        line.words.clear();
+        line.number = lineNo;
+        line.tooLong = cut;
+        if (cut)
+            return true; // its words were not all read: none are taken
         for (size_t at = 0; at < text.size();) {
             while (at < text.size() && IsBlank(text[at]))
                 ++at;
@@ -517,126 +538,345 @@ bool FdtaProc::NextLine(std::vector<std::string>& words, long& number)
             while (at < text.size() && !IsBlank(text[at]))
                 ++at;
             if (at > begin)
-                words.emplace_back(text, begin, at - begin);
+                line.words.emplace_back(text, begin, at - begin);
         }
-        if (!words.empty()) {
-            number = lineNo;
+        if (!line.words.empty())
             return true;
-        }
     }
     return false;
 }
 
-void FdtaProc::PushBack(const std::vector<std::string>& words, long number)
+const FdtaProc::DataLine* FdtaProc::Peek(size_t i)
 {
-    pending = true;
-    pendingWords = words;
-    pendingNo = number;
-}
-
-void FdtaProc::LearnLayout()
-{
-    // The counts of numbers on the first lines of the data.
-    constexpr size_t ScanLines = 1000;
-    constexpr size_t ScanStarts = 64;
-    std::vector<int> counts;
-    std::vector<std::string> words;
-    long number = 0;
-    while (counts.size() < ScanLines && NextLine(words, number))
-        counts.push_back(int(words.size()));
-    Rewind();
-    Layout.assign(1, ColumnCount);
-    if (counts.empty() || std::find(counts.begin(), counts.end(), ColumnCount) != counts.end())
-        return;
-    // No line holds a whole row: a row runs over several lines. Its layout
-    // is the first run of lines that holds a row and is repeated by the
-    // lines after it (or ends the data), tried from each of the first
-    // lines in turn, so that a damaged first row does not set it.
-    for (size_t start = 0; start < counts.size() && start < ScanStarts; ++start) {
-        std::vector<int> lines;
-        int sum = 0;
-        for (size_t i = start; i < counts.size() && sum < ColumnCount; ++i) {
-            lines.push_back(counts[i]);
-            sum += counts[i];
-        }
-        if (sum != ColumnCount)
-            continue;
-        const size_t next = start + lines.size();
-        const bool repeated =
-            counts.size() >= next + lines.size() && std::equal(lines.begin(), lines.end(), counts.begin() + long(next));
-        if (repeated || next == counts.size()) {
-            Layout = lines;
-            return;
-        }
+    while (ahead.size() <= i) {
+        DataLine line;
+        if (!ReadLine(line))
+            return nullptr;
+        ahead.push_back(std::move(line));
     }
+    return &ahead[i];
 }
 
 namespace {
+
 std::string LinesText(long first, long last)
 {
     return first == last ? "line " + std::to_string(first)
                          : "lines " + std::to_string(first) + " to " + std::to_string(last);
 }
+
+std::string NumbersText(long long n) { return std::to_string(n) + (n == 1 ? " number" : " numbers"); }
+
+std::string LayoutText(const std::vector<int>& layout)
+{
+    std::string text;
+    for (int n : layout)
+        text += (text.empty() ? "" : " + ") + std::to_string(n);
+    return text;
+}
+
+// Whether the layout repeats a shorter run of counts (2 + 2, 2 + 1 + 2 + 1):
+// a line lost or added between such runs leaves every count in place.
+bool Repeats(const std::vector<int>& layout)
+{
+    const size_t k = layout.size();
+    for (size_t period = 1; period < k; ++period)
+        if (k % period == 0 && std::equal(layout.begin() + long(period), layout.end(), layout.begin()))
+            return true;
+    return false;
+}
+
+// How many lines of counts a layout explains read from the start (rows
+// whose lines have the layout's counts, anything else passed over a line
+// at a time), and how many runs of lines it passes over.
+struct LayoutFit {
+    size_t lines = 0;
+    size_t gaps = 0;
+};
+
+LayoutFit FitOf(const std::vector<int>& counts, const std::vector<int>& layout)
+{
+    LayoutFit fit;
+    const size_t k = layout.size();
+    bool inGap = false;
+    for (size_t at = 0; at < counts.size();) {
+        if (at + k <= counts.size() && std::equal(layout.begin(), layout.end(), counts.begin() + long(at))) {
+            fit.lines += k;
+            at += k;
+            inGap = false;
+            continue;
+        }
+        if (!inGap)
+            ++fit.gaps;
+        inGap = true;
+        ++at;
+    }
+    return fit;
+}
+
 } // namespace
+
+bool FdtaProc::LearnLayout()
+{
+    // The counts of numbers on the first lines of the data.
+    constexpr size_t ScanLines = 1000;
+    constexpr size_t ScanStarts = 64;
+    std::vector<int> counts;
+    DataLine line;
+    while (counts.size() < ScanLines && ReadLine(line))
+        counts.push_back(line.Count());
+    Rewind();
+    // The candidates: a row a line, and every run of lines from one of the
+    // first lines that holds a row. The layout is the candidate that
+    // explains the most of these lines (a damaged first row does not set
+    // it), then the one that passes over the fewest runs of lines, then
+    // the one whose last line is the shortest (a writer that wraps its rows
+    // leaves the rest of a row to its last line).
+    std::vector<std::vector<int>> candidates{{ColumnCount}};
+    for (size_t start = 0; start < counts.size() && start < ScanStarts; ++start) {
+        std::vector<int> lines;
+        long long sum = 0;
+        for (size_t i = start; i < counts.size() && sum < ColumnCount && counts[i] > 0; ++i) {
+            lines.push_back(counts[i]);
+            sum += counts[i];
+        }
+        if (sum == ColumnCount && lines.size() > 1 &&
+            std::find(candidates.begin(), candidates.end(), lines) == candidates.end())
+            candidates.push_back(lines);
+    }
+    LayoutFit best;
+    Layout = candidates.front();
+    for (const std::vector<int>& c : candidates) {
+        const LayoutFit fit = FitOf(counts, c);
+        const bool better = fit.lines != best.lines ? fit.lines > best.lines
+                            : fit.gaps != best.gaps ? fit.gaps < best.gaps
+                                                    : c.back() < Layout.back();
+        if (&c == &candidates.front() || better) {
+            best = fit;
+            Layout = c;
+        }
+    }
+    if (Layout.size() == 1) {
+        placing = Placing::OneLine;
+        return true;
+    }
+    // No line of a row holds more numbers than the layout's longest.
+    lineCap = RowLineCap(*std::max_element(Layout.begin(), Layout.end()));
+    const std::string rows = "rows over " + std::to_string(Layout.size()) + " lines of " + LayoutText(Layout) +
+                             " numbers";
+    if (!Repeats(Layout)) {
+        if (Layout.front() != Layout.back()) {
+            placing = Placing::Checked;
+            return true;
+        }
+        // A row's last line lost lets the next row's first take its place:
+        // the line after a row must begin the next one.
+        placing = Placing::Unchecked;
+        LogPrintf("** FdtaProc %s: %s: the first and last lines of a row hold as many numbers, so a line lost or "
+                  "added next to them may not be found; rows are placed by the counts of their lines **\n",
+                  Name(), rows.c_str());
+        PostMsg(2, this, RowsText("cannot all be checked, see the log").c_str());
+        return true;
+    }
+    // Lines that repeat within a row cannot show a lost or added line: the
+    // rows are placed by their position, which holds only when the data
+    // make whole rows. Count the data's lines once.
+    long lines = 0;
+    while (ReadLine(line))
+        ++lines;
+    Rewind();
+    const long k = long(Layout.size());
+    if (lines % k != 0) {
+        LogPrintf("** FdtaProc %s: %s, and the %ld lines of its data make no whole number of rows: a line is lost "
+                  "or added (or the last row cut short), and these rows cannot show where; nothing is played **\n",
+                  Name(), rows.c_str(), lines);
+        PostMsg(1, this, RowsText("cannot be placed, nothing is played").c_str());
+        return false;
+    }
+    placing = Placing::ByPosition;
+    LogPrintf("** FdtaProc %s: %s: a line lost or added could not be found between such lines; the %ld lines of its "
+              "data make %ld whole rows, each placed by its position **\n",
+              Name(), rows.c_str(), lines, lines / k);
+    PostMsg(2, this, RowsText("cannot be checked line by line, see the log").c_str());
+    return true;
+}
+
+std::string FdtaProc::RowsText(const char* what)
+{
+    return std::string("Rows of FdtaProc file ") + Name() + " " + what;
+}
 
 int FdtaProc::ReadRow(double* row)
 {
+    if (skipSteps > 0) {
+        // Lines that made no row take the steps of the rows they held.
+        --skipSteps;
+        return 0;
+    }
+    switch (placing) {
+    case Placing::OneLine: return ReadLineRow(row);
+    case Placing::ByPosition: return ReadPlacedRow(row);
+    default: return ReadCountedRow(row);
+    }
+}
+
+bool FdtaProc::TakeNumbers(double* row, size_t lines)
+{
+    int held = 0;
+    bool ok = true;
+    for (size_t j = 0; j < lines; ++j) {
+        const DataLine& line = ahead.front();
+        for (size_t i = 0; ok && i < line.words.size(); ++i)
+            if (!ReadNumber(line.words[i], &row[held + int(i)])) {
+                Report("line " + std::to_string(line.number) + ": \"" + line.words[i].substr(0, 40) +
+                       "\" is not a number, row skipped");
+                ok = false;
+            }
+        held += int(line.words.size());
+        ahead.pop_front();
+    }
+    return ok;
+}
+
+int FdtaProc::ReadLineRow(double* row)
+{
     const std::string numbers = std::to_string(ColumnCount) + " numbers of a row";
-    const int rowLines = int(Layout.size());
-    std::vector<std::string> words;
-    long number = 0, first = 0, last = 0;
-    int held = 0;      // numbers on the row's lines read so far
-    bool tooFew = false; // the row holds too few numbers
-    std::string fault; // the first thing wrong with the row
-    for (int j = 0; j < rowLines; ++j) {
-        if (!NextLine(words, number)) {
-            if (j == 0)
-                return -1;
-            Report(LinesText(first, last) + ": the last row holds " + std::to_string(held) + " of the " + numbers +
-                   ", not used");
-            return -1;
-        }
-        const int want = Layout[size_t(j)];
-        const int got = int(words.size());
-        if (j > 0 && got != want && got == Layout[0]) {
-            // The line begins the next row: this one was cut short.
-            PushBack(words, number);
-            if (fault.empty())
-                fault = LinesText(first, last) + (first == last ? " holds " : " hold ") + std::to_string(held) +
-                        " of the " + numbers;
-            tooFew = true;
+    const DataLine* line = Peek(0);
+    if (!line)
+        return -1;
+    const std::string at = "line " + std::to_string(line->number);
+    const int got = line->Count();
+    if (line->tooLong) {
+        Report(at + " is longer than a row of " + std::to_string(ColumnCount) + " numbers can be (more than " +
+               std::to_string(lineCap) + " characters), row skipped");
+        ahead.pop_front();
+        return 0;
+    }
+    if (got < ColumnCount && !Peek(1)) {
+        // A row that the data end in is their end, not a row.
+        Report(at + ": the last row holds " + std::to_string(got) + " of the " + numbers + ", not used");
+        ahead.pop_front();
+        return -1;
+    }
+    if (got != ColumnCount) {
+        Report(at + (got < ColumnCount ? " holds " + std::to_string(got) + " of the " : " holds more than the ") +
+               numbers + ", row skipped");
+        ahead.pop_front();
+        return 0;
+    }
+    return TakeNumbers(row, 1) ? 1 : 0;
+}
+
+int FdtaProc::ReadPlacedRow(double* row)
+{
+    const size_t k = Layout.size();
+    if (!Peek(0))
+        return -1;
+    std::string fault;
+    size_t lines = 0;
+    for (; lines < k; ++lines) {
+        const DataLine* line = Peek(lines);
+        if (!line)
             break;
-        }
-        if (j == 0)
-            first = number;
-        last = number;
-        if (fault.empty() && got != want) {
-            tooFew = got < want;
-            if (rowLines == 1)
-                fault = "line " + std::to_string(number) +
-                        (got < want ? " holds " + std::to_string(got) + " of the " : " holds more than the ") + numbers;
-            else
-                fault = "line " + std::to_string(number) + " holds " + std::to_string(got) +
-                        (got == 1 ? " number" : " numbers") + " where line " + std::to_string(j + 1) +
-                        " of a row holds " + std::to_string(want);
-        }
-        for (int i = 0; fault.empty() && i < got; ++i)
-            if (!ReadNumber(words[size_t(i)], &row[held + i]))
-                fault = "line " + std::to_string(number) + ": \"" + words[size_t(i)].substr(0, 40) +
-                        "\" is not a number";
-        held += got;
+        const int want = Layout[lines];
+        if (fault.empty() && line->Count() != want)
+            fault = "line " + std::to_string(line->number) +
+                    (line->tooLong ? " is longer than a line of a row can be"
+                                   : " holds " + NumbersText(line->Count())) +
+                    " where line " + std::to_string(lines + 1) + " of a row holds " + std::to_string(want);
     }
-    if (fault.empty())
-        return 1;
-    // A row that the data end in is their end, not a row.
-    if (tooFew) {
-        if (!NextLine(words, number)) {
-            Report(LinesText(first, last) + ": the last row holds " + std::to_string(held) +
-                   " of the " + numbers + ", not used");
-            return -1;
-        }
-        PushBack(words, number);
+    if (lines < k) {
+        // The data were counted whole rows at the start: a file changed
+        // since ends here.
+        Report(LinesText(ahead.front().number, ahead.back().number) + ": the last row is cut short, not used");
+        ahead.clear();
+        return -1;
     }
-    Report(fault + ", row skipped");
+    if (!fault.empty()) {
+        Report(fault + ", row skipped");
+        ahead.erase(ahead.begin(), ahead.begin() + long(k));
+        return 0;
+    }
+    return TakeNumbers(row, k) ? 1 : 0;
+}
+
+bool FdtaProc::CountsFitAt(size_t at)
+{
+    for (size_t j = 0; j < Layout.size(); ++j) {
+        const DataLine* line = Peek(at + j);
+        if (!line || line->Count() != Layout[j])
+            return false;
+    }
+    return true;
+}
+
+bool FdtaProc::RowFitsAt(size_t at)
+{
+    const size_t k = Layout.size();
+    if (!CountsFitAt(at))
+        return false;
+    const DataLine* next = Peek(at + k);
+    if (!next)
+        return true;
+    const int count = next->Count();
+    if (placing == Placing::Unchecked)
+        // The first and last lines of a row hold as many: only a line that
+        // begins a row may follow one, or the row may hold the next one's.
+        return count == Layout.front();
+    // A lone line of the count of a row's last line, and a row after it:
+    // the row may hold a line put in place of its own last one, which
+    // follows it. Its numbers are not known to be its own.
+    return count != Layout.back() || !CountsFitAt(at + k + 1);
+}
+
+int FdtaProc::ReadCountedRow(double* row)
+{
+    if (!Peek(0))
+        return -1;
+    if (RowFitsAt(0))
+        return TakeNumbers(row, Layout.size()) ? 1 : 0;
+    // Lines that make no row of the layout: passed over up to where its
+    // rows begin again.
+    const size_t k = Layout.size();
+    const long first = ahead.front().number;
+    long last = first;
+    long long numbers = 0;
+    size_t lines = 0;
+    std::string misfit; // the first line of a row's lines that does not fit
+    const DataLine* line = nullptr;
+    do {
+        const DataLine& l = ahead.front();
+        if (lines < k && misfit.empty() && l.Count() != Layout[lines])
+            misfit = "line " + std::to_string(l.number) +
+                     (l.tooLong ? std::string(" is longer than a line of a row can be")
+                                : " holds " + NumbersText(l.Count())) +
+                     " where line " + std::to_string(lines + 1) + " of a row holds " +
+                     std::to_string(Layout[lines]);
+        numbers += std::max(0, l.Count());
+        last = l.number;
+        ++lines;
+        ahead.pop_front();
+    } while ((line = Peek(0)) != nullptr && !RowFitsAt(0));
+    const std::string held = LinesText(first, last) + (first == last ? " holds " : " hold ");
+    const std::string ofRow = " of the " + std::to_string(ColumnCount) + " numbers of a row";
+    if (!line) {
+        // The data end in them.
+        Report(held + std::to_string(numbers) + ofRow +
+               (numbers < ColumnCount ? ", the last row not used" : ", the last rows not used"));
+        return -1;
+    }
+    // As many rows as the numbers make, to the nearest (a row with a line
+    // lost or added is one), one at least.
+    const long long rows = std::max(1LL, (2 * numbers + ColumnCount) / (2LL * ColumnCount));
+    skipSteps = int(std::min<long long>(rows - 1, INT_MAX));
+    if (lines == k && !misfit.empty())
+        Report(misfit + ", row skipped");
+    else if (lines < k)
+        Report(held + std::to_string(numbers) + ofRow + " (a line lost), row skipped");
+    else
+        Report(held + std::to_string(numbers) + " numbers on " + std::to_string(lines) +
+               " lines where a row holds " + std::to_string(ColumnCount) + " on " + std::to_string(k) + " (" +
+               LayoutText(Layout) + "): a line lost or added, " +
+               (rows == 1 ? std::string("row skipped") : std::to_string(rows) + " rows skipped"));
     return 0;
 }

@@ -22,23 +22,38 @@
 // ModelValue ("Playback" mode only). Columns of unknown variables are read
 // and not used. After the header every row holds one number per column
 // line, in column order. A row begins on a new line; the rows of a file
-// have one layout, which its first rows show: a row on one line (as the
-// system's data logs write them), or a row over several lines with the
-// same count of numbers on each of its lines. Every row of that layout
-// plays at its own step: the k-th row at the k-th step. A row whose lines
-// do not match the layout (a word that is no number, a line with numbers
-// missing or too many) is reported in the log file and skipped, never
-// applied: its step holds the played values bad, the first row's as any
-// other's; the rows around it play as they are. Empty lines are no rows.
-// Once every row has been applied, the next step stops the run
-// (MainFormHooks::stopRun), rewinds the file and applies nothing; the next
-// run plays the file again from its first row. Rows are read 100 at a
-// time.
+// have one layout, which its first lines show: a row on one line (as the
+// system's data logs write them), or a row over several lines, each line
+// of a row holding its own count of numbers (a writer that wraps its rows:
+// 8 + 8 + 3). Every row of that layout plays at its own step: the k-th row
+// at the k-th step. A row is played only when it was read whole: a row
+// whose lines do not match the layout (a word that is no number, a line
+// with numbers missing or too many, a line lost or added) is reported in
+// the log file and skipped, never applied: its step holds the played
+// values bad, the first row's as any other's. Rows over several lines are
+// placed by the counts of their lines: after lines that make no row the
+// next row is found where lines of the layout's counts begin again, and
+// those lines take the steps of as many rows as their numbers make (to the
+// nearest, one at least). A line put in place of a row's own last line
+// with as many numbers is told from it only by the lone line that follows:
+// the row is then skipped too. Where the counts cannot show a lost or
+// added line (lines that repeat within a row, 2 + 2; a row whose first and
+// last lines hold as many, 2 + 3 + 2) the start says so once; rows of lines
+// that all repeat are then placed by their position, and a file whose
+// lines make no whole number of rows is not played. A line is read up to
+// what its numbers can
+// take (RowLineCap of a row's numbers, of a row's longest line where rows
+// run over several); a longer one is reported and passed over unread.
+// Empty lines are no rows. Once every row has been applied, the next step
+// stops the run (MainFormHooks::stopRun), rewinds the file and applies
+// nothing; the next run plays the file again from its first row. Rows are
+// read 100 at a time.
 #pragma once
 
 #include "basemodl.h"
 #include "cstr.h"
 
+#include <deque>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -83,6 +98,10 @@ public:
     int Calc(int flags) override;
     int Keywords() override;
 
+    // The most characters a data line of a file of so many columns is read
+    // to: every column's number with room for blanks, and a margin.
+    static size_t RowLineCap(int columns);
+
     // The column pattern for a separator (an empty one: "."): "Col_", the
     // column number, "=", optional blanks, a name of word characters,
     // optionally the separator and further word characters. The separator
@@ -110,16 +129,33 @@ private:
     void ReadBlock();
     // One row into row; 1 read, 0 skipped (reported), -1 end of the data.
     int ReadRow(double* row);
-    // The layout of the rows, from the first data lines: the count of
-    // numbers on each line of a row.
-    void LearnLayout();
-    // The next line of the data that holds a word, split into its words,
-    // with its line number; false at the end. PushBack hands the line back
-    // to the next call.
-    bool NextLine(std::vector<std::string>& words, long& number);
-    void PushBack(const std::vector<std::string>& words, long number);
+    int ReadLineRow(double* row);     // a row on one line
+    int ReadPlacedRow(double* row);   // the next lines of the row's count
+    int ReadCountedRow(double* row);  // found by the counts of its lines
+    // The numbers of the k lines from the first ahead into row; false (and
+    // reported) when a word is no number.
+    bool TakeNumbers(double* row, size_t lines);
+    // Whether the lines from ahead[at] on have the layout's counts, and
+    // whether they make a row: the line after them allows it (RowFitsAt).
+    bool CountsFitAt(size_t at);
+    bool RowFitsAt(size_t at);
+    // The layout of the rows, from the first data lines (Layout, Placing),
+    // and what the start says of it; false when nothing can be played.
+    bool LearnLayout();
+    // One data line; a line with no word is passed over. False at the end.
+    struct DataLine {
+        std::vector<std::string> words;
+        long number = 0;
+        bool tooLong = false; // longer than RowLineCap: words not read
+        int Count() const { return tooLong ? -1 : int(words.size()); }
+    };
+    bool ReadLine(DataLine& line);
+    // The line ahead[i], read from the file when needed; null at the end.
+    const DataLine* Peek(size_t i);
     void Rewind();
     void Report(const std::string& text);
+    // "Rows of FdtaProc file <name> " and what, for a message.
+    std::string RowsText(const char* what);
 
     std::ifstream file;
     bool ready = false;            // open, header read, columns to read
@@ -131,9 +167,13 @@ private:
     // but sets no value; the played values are bad in that step.
     std::vector<char> Skipped;
     std::vector<int> Layout;       // numbers on each line of a row
+    // How rows are found: one a line; by the counts of their lines (Checked:
+    // a lost or added line shows; Unchecked: not always); by their position.
+    enum class Placing { OneLine, Checked, Unchecked, ByPosition };
+    Placing placing = Placing::OneLine;
+    size_t lineCap = 0;            // RowLineCap of the numbers a line may hold
     long lineNo = 0;               // the last line read from the file
-    bool pending = false;          // a line handed back, read next
-    std::vector<std::string> pendingWords;
-    long pendingNo = 0;
+    std::deque<DataLine> ahead;    // lines read and not yet taken
+    int skipSteps = 0;             // further steps of lines that made no row
     int reports = 0;
 };

@@ -628,6 +628,17 @@ void VopcProc::Summary()
             break;
         }
     }
+    if (!RefusedWrites.empty()) {
+        // Set points or flags that never reach the plant: the operator is
+        // told when the system starts, not only on the listing.
+        std::string names;
+        for (const std::string& n : RefusedWrites)
+            names += (names.empty() ? "" : ", ") + n;
+        const std::string text = std::to_string(RefusedWrites.size()) + " OPC write item" +
+                                 (RefusedWrites.size() > 1 ? "s" : "") + " of " + Name() +
+                                 " already written by another link, not written: " + names;
+        PostMsg(1, this, text.c_str());
+    }
     if (AsyncGroupAdded) {
         // Reports start now that every item is in.
         if (AsyncGroupState) {

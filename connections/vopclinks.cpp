@@ -154,7 +154,7 @@ void VopcLink::SayWithheld(const char* what, const char* item, const std::string
                   detail.c_str(), withheld_.PassedNote().c_str());
 }
 
-bool VopcLink::StationItemGood(VopcTag& tag, const char* what, const VopcTag* writtenBack)
+bool VopcLink::StationItemGood(VopcTag& tag, const char* what, const VopcTag* writtenBack, int heldReads)
 {
     if (!tag.connected || tag.isWrite)
         return false;
@@ -169,9 +169,11 @@ bool VopcLink::StationItemGood(VopcTag& tag, const char* what, const VopcTag* wr
     // Two kinds: a read that gave a value that is not good, and none.
     if (item.log.Bad(read ? 0 : 1)) {
         std::string kept = "nothing is taken from it until it is";
-        if (item.hasGood)
-            kept = tag.isString ? "its last good text \"" + item.lastGoodText + "\" is kept"
-                                : "its last good value " + NumberText(item.lastGood) + " is kept";
+        if (item.hasGood) {
+            kept = tag.isString ? "its last good text \"" + item.lastGoodText + "\""
+                                : "its last good value " + NumberText(item.lastGood);
+            kept += heldReads > 0 ? " is held for up to " + std::to_string(heldReads) + " reads" : " is kept";
+        }
         std::string back;
         if (writtenBack && writtenBack->connected && writtenBack->isWrite)
             back = std::string(", nothing written to ") + writtenBack->name + " meanwhile";

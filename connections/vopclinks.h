@@ -28,6 +28,7 @@
 #include "pvr.h"
 #include "vopctag.h"
 
+#include <climits>
 #include <map>
 #include <string>
 
@@ -116,8 +117,9 @@ protected:
     // false: the variable keeps what it took last, and the log says so
     // once per run of such steps (what names the item's role, "high
     // limit"; writtenBack, when connected, is the item that is not written
-    // either while it lasts).
-    bool StationItemGood(VopcTag& tag, const char* what, const VopcTag* writtenBack = nullptr);
+    // either while it lasts; heldReads, when above 0, says that the last
+    // good value is held for that many reads, not kept).
+    bool StationItemGood(VopcTag& tag, const char* what, const VopcTag* writtenBack = nullptr, int heldReads = 0);
 
 private:
     VopcProc* proc_ = nullptr;
@@ -250,7 +252,8 @@ public:
     // Reads the station's mode items and sets StationMode (0 not in
     // automatic or not found, 1 automatic, 2 cascade or ratio, 3 computer);
     // 1 when a mode was found, 0 when it failed. An item not read GOOD
-    // counts as a read that failed and keeps its last good value.
+    // counts as a read that failed and keeps its last good value, for at
+    // most SetpointHoldSteps steps in a row (ModeGoodNow, ModeOut below).
     int GetMode();
 
     // How a planned set point is limited before it is written.
@@ -279,13 +282,14 @@ public:
     // Under an MPC application a set point not read GOOD after a GOOD one
     // holds the variable at the set point the station is known to hold
     // (LastGoodSetpoint: the last GOOD read, or the set point written to the
-    // station after it; stored as good) for up to SetpointHoldSteps reads
-    // in a row, so that a
-    // set point whose quality flickers does not take the variable out of
-    // the controller's problem and back; the controller does not move it
-    // in such a step (Mvr::HeldStep). The next read in a row that is not
-    // GOOD stores it bad: the variable is FAILED until a GOOD read, and the
-    // operator is told once.
+    // station after it; stored as good for the controller and marked
+    // SmplBit::Held, which the plots and the data log show as not good) for
+    // up to SetpointHoldSteps reads in a row, so that a set point whose
+    // quality flickers does not take the variable out of the controller's
+    // problem and back; the controller does not move it in such a step
+    // (Mvr::HeldStep). The next read in a row that is not GOOD stores it
+    // bad: the variable is FAILED until a GOOD read, and the operator is
+    // told once.
     static constexpr int SetpointHoldSteps = 3;
     unsigned char SetpointHeld = 0;
     double LastGoodSetpoint = 0.0;
@@ -296,6 +300,25 @@ public:
     // The message that the variable is out asks the operator to act; it
     // stays in the message box until the set point is read GOOD again.
     unsigned char SetpointOutPosted = 0;
+
+    // The station's mode items (automatic, computer level, cascade or
+    // ratio, tracking; at VINTERBERG the mode text) count only when read
+    // GOOD. In a step where one is not (ModeGoodNow 0) the station's mode
+    // is what the last GOOD reads gave, for up to SetpointHoldSteps steps
+    // in a row: the variable stays where it is, the controller does not
+    // move it (Mvr::HeldStep), and nothing goes to the station's set point
+    // nor asks the station to or from computer control. After that, or at
+    // once when the mode was never read GOOD, the variable is out
+    // (ModeOut): StationMode 0, "CtrlExtrnl=" OFF, its "Mode=" left as the
+    // operator set it, nothing written to the station; the log and a
+    // message that asks the operator to act say so once. When every mode
+    // item reads GOOD again the message ends and the station's mode decides
+    // as before: a station that left computer control meanwhile lowers the
+    // variable as it would have then.
+    unsigned char ModeGoodNow = 1;
+    int ModeBadRun = 0;
+    unsigned char HasGoodMode = 0;
+    unsigned char ModeOut = 0;
 
     // A station's limit tightens the variable's own limit, the operator's,
     // and never replaces it (outside VINTERBERG, where the plant gives the
@@ -320,6 +343,17 @@ protected:
 private:
     void ReadSetpoint(Mvr* mvr, int n);
     std::string SetpointOutText();
+    std::string ModeOutText();
+    // Keeps the set point item out of this step's writes, and says why.
+    void WithholdSetpoint();
+    // The hold and the out of the station's mode after a read of its mode
+    // items (bad: the items not read GOOD, "" when all were); true when the
+    // variable is out.
+    bool ModeOutAfter(const std::string& bad);
+    // The variable's "CtrlExtrnl=" and "Mode=" from the station's mode.
+    void TakeStationMode(Mvr& mvr);
+    int modeBadStep_ = INT_MIN; // the last step counted in ModeBadRun
+    int externalBeforeOut_ = 0; // "CtrlExtrnl=" when the variable went out
     // The variable's limit at step n from the operator's (own) and the
     // station's (high: the smaller, else the larger).
     void TightenLimit(bffr& limit, smpl& own, const StationLimit& state, bool high, int n);

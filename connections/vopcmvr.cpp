@@ -102,6 +102,11 @@ int StationModeBySite(int site, bool a, bool m, bool c, bool t)
     }
 }
 
+bool HasModeRule(int site)
+{
+    return site == VINTERBERG || StationModeBySite(site, false, false, false, false) >= 0;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -169,23 +174,28 @@ int VopcMvr::GetMode()
     const int site = Site();
     if (Simulated(site)) {
         StationMode = 3;
+        ModeGoodNow = 1;
         return 1;
     }
     // A mode item counts as read only when it was read GOOD. Otherwise it
     // counts as a read that failed: its record keeps its last value (a
     // BAD computer-level item of 1 does not put the station under the
-    // controller), and the log says so once per run of such steps.
-    const auto read = [this](VopcTag& tag, const char* what) {
+    // controller), for at most SetpointHoldSteps steps in a row
+    // (ModeOutAfter), and the log says so once per run of such steps.
+    std::string bad; // the items not read GOOD
+    const auto read = [this, &bad](VopcTag& tag, const char* what) {
         const double value = tag.value;
         const std::string text = tag.text;
-        if (StationItemGood(tag, what))
+        if (StationItemGood(tag, what, nullptr, SetpointHoldSteps))
             return true;
         tag.value = value;
         tag.text = text;
+        bad += (bad.empty() ? "" : ", ") + std::string(tag.name);
         return false;
     };
     const bool bau = read(AutoTag, site == VINTERBERG ? "station mode" : "automatic mode");
-    const bool bco = read(CompTag, "computer level");
+    // VINTERBERG gives its mode as one text: the other items count as read.
+    const bool bco = site == VINTERBERG ? true : read(CompTag, "computer level");
     bool bca = true, btr = true;
     double cara = 0.0, trak = 0.0;
     switch (site) {
@@ -204,6 +214,11 @@ int VopcMvr::GetMode()
         trak = TrakTag.value;
         cara = CaraTag.value;
         break;
+    }
+    ModeGoodNow = bad.empty() ? 1 : 0;
+    if (HasModeRule(site) && ModeOutAfter(bad)) {
+        StationMode = 0;
+        return 0;
     }
     if (bau && bco && bca && !btr) {
         LogPrintf("%dVopcMvr::GetMode: bau: 1 bco: 1 bca: 1 btr: 0\n", CurN());
@@ -244,6 +259,60 @@ int VopcMvr::GetMode()
     return 1;
 }
 
+void VopcMvr::WithholdSetpoint()
+{
+    SpCalcTag.Withhold();
+    if (!SetpointGoodNow) {
+        char held[64] = "";
+        if (SetpointHeld)
+            std::snprintf(held, sizeof held, " (held at %g meanwhile)", LastGoodSetpoint);
+        SayWithheld("set point not read GOOD", SpCalcTag.name, held);
+    } else {
+        SayWithheld("station mode not read GOOD", SpCalcTag.name, ModeOut ? " (out of control)" : " (held meanwhile)");
+    }
+}
+
+std::string VopcMvr::ModeOutText()
+{
+    return std::string("Station mode not read GOOD, taken out of control: ") + Name();
+}
+
+bool VopcMvr::ModeOutAfter(const std::string& bad)
+{
+    const int n = CurN();
+    if (bad.empty()) {
+        ModeBadRun = 0;
+        HasGoodMode = 1;
+        if (ModeOut) {
+            ModeOut = 0;
+            LogPrintf("%d %s: station mode read GOOD again, the station's mode decides from now on\n", n, Name());
+            EndActionMsg(SetpointOutLevel, &Proc(), ModeOutText().c_str());
+        }
+        return false;
+    }
+    // Counted once a step: BREKKVIK reads the mode again before it writes.
+    if (modeBadStep_ != n) {
+        modeBadStep_ = n;
+        if (ModeBadRun < INT_MAX)
+            ++ModeBadRun;
+    }
+    if (ModeOut)
+        return true;
+    if (HasGoodMode && ModeBadRun <= SetpointHoldSteps)
+        return false;
+    ModeOut = 1;
+    if (HasGoodMode)
+        LogPrintf("%d %s: station mode not read GOOD for %d steps (%s), no longer held: out of control, nothing "
+                  "written to the station until it is\n",
+                  n, Name(), ModeBadRun, bad.c_str());
+    else
+        LogPrintf("%d %s: station mode not read GOOD (%s): out of control, nothing written to the station until "
+                  "it is\n",
+                  n, Name(), bad.c_str());
+    PostMsg(SetpointOutLevel | MsgLevel::ActionBit, &Proc(), ModeOutText().c_str());
+    return true;
+}
+
 std::string VopcMvr::SetpointOutText()
 {
     return std::string("Set point not read GOOD, taken out of control: ") + Name();
@@ -276,7 +345,8 @@ void VopcMvr::ReadSetpoint(Mvr* mvr, int n)
     if (holds && SetpointBadRun <= SetpointHoldSteps) {
         SetpointHeld = 1;
         mvr->HeldStep = n;
-        StoreSample(LastGoodSetpoint, 1);
+        // Held, not read: the plots and the data log show it so.
+        StoreSample(LastGoodSetpoint, SmplBit::Good | SmplBit::Held);
         return;
     }
     // Reads a site bridged with the last good value count toward the hold,
@@ -401,18 +471,35 @@ void VopcMvr::ReadPass()
         TightenLimit(mvr->Low, mvr->OwnLow, LowLimit, false, n);
     }
 
+    TakeStationMode(*mvr);
+}
+
+void VopcMvr::TakeStationMode(Mvr& mvr)
+{
     const int c = Proc().GetActiveCountdown();
-    const int wasExternal = mvr->CtrlExtrnl;
+    // Out, the variable had what it had when it went out.
+    const int wasExternal = ModeOut ? externalBeforeOut_ : mvr.CtrlExtrnl;
+    const bool wasOut = ModeOut;
     GetMode();
-    mvr->CtrlExtrnl = c > 0 ? 0 : StationMode == 3 ? 1 : 0;
+    if (ModeOut) {
+        // The station's mode is not known: the variable is not the
+        // controller's to move, and its mode is left as it is.
+        if (!wasOut)
+            externalBeforeOut_ = wasExternal;
+        mvr.CtrlExtrnl = 0;
+        return;
+    }
+    if (!ModeGoodNow && UnderMpc())
+        mvr.HeldStep = CurN(); // not moved while the mode is held
+    mvr.CtrlExtrnl = c > 0 ? 0 : StationMode == 3 ? 1 : 0;
     // A station that left computer control on its own takes the variable
     // out of ACTIVE; one the controller handed back already did.
-    if (wasExternal == 1 && mvr->CtrlExtrnl == 0 && c <= 0 && ToLocalRequested == 0)
-        mvr->Mode = std::min(mvr->Mode, XvrMode::TRACKING);
+    if (wasExternal == 1 && mvr.CtrlExtrnl == 0 && c <= 0 && ToLocalRequested == 0)
+        mvr.Mode = std::min(mvr.Mode, XvrMode::TRACKING);
     if (StationMode == 0)
-        mvr->Mode = XvrMode::STOPPED;
+        mvr.Mode = XvrMode::STOPPED;
     else
-        mvr->Mode = std::max(mvr->Mode, XvrMode::TRACKING);
+        mvr.Mode = std::max(mvr.Mode, XvrMode::TRACKING);
 }
 
 // ---------------------------------------------------------------------------
@@ -456,8 +543,10 @@ void VopcMvr::WritePass()
         const bool q = c == 0 || d;
         const bool r = c == 0 || c == 1;
         const bool brekkvik = site == BREKKVIK;
+        // Nothing is asked of a station whose mode was not read GOOD.
+        const bool ask = ModeGoodNow == 1;
         int modeValue = 4;
-        if (mvr->Mode == XvrMode::ACTIVE && appl->GetDesMode() == ApplMode::ACTIVE && r && StationMode == 1) {
+        if (ask && mvr->Mode == XvrMode::ACTIVE && appl->GetDesMode() == ApplMode::ACTIVE && r && StationMode == 1) {
             if (brekkvik)
                 modeValue = 7;
             else
@@ -465,7 +554,7 @@ void VopcMvr::WritePass()
         } else if (!brekkvik) {
             ToCompTag.WriteBool(0);
         }
-        if ((mvr->Mode == XvrMode::TRACKING || appl->GetDesMode() < ApplMode::ACTIVE) && q && StationMode == 3) {
+        if (ask && (mvr->Mode == XvrMode::TRACKING || appl->GetDesMode() < ApplMode::ACTIVE) && q && StationMode == 3) {
             if (brekkvik)
                 modeValue = 6;
             else
@@ -480,16 +569,12 @@ void VopcMvr::WritePass()
 
     if (!mpc && !prbs)
         return;
-    // Without a GOOD read of the station's set point in this step nothing
-    // goes to it, not even what an earlier step left in the write table.
-    const bool spWrite = SpCalcTag.connected && SetpointGoodNow;
-    if (SpCalcTag.connected && !SetpointGoodNow) {
-        SpCalcTag.Withhold();
-        char held[64] = "";
-        if (SetpointHeld)
-            std::snprintf(held, sizeof held, " (held at %g meanwhile)", LastGoodSetpoint);
-        SayWithheld("set point not read GOOD", SpCalcTag.name, held);
-    }
+    // Without a GOOD read of the station's set point and mode in this step
+    // nothing goes to its set point, not even what an earlier step left in
+    // the write table.
+    bool spWrite = SpCalcTag.connected && SetpointGoodNow && ModeGoodNow;
+    if (SpCalcTag.connected && !spWrite)
+        WithholdSetpoint();
     if (mvr->Status == XvrStatus::ACTIVE) {
         const double m = Scale * MeasTag.value + Offset;
         const ClampRule rule = prbs                ? ClampRule::Prbs
@@ -497,9 +582,12 @@ void VopcMvr::WritePass()
                                                   : ClampRule::Mpc;
         p = ClampSetpoint(p, m, mvr->MaxUp, mvr->MaxDn, rule, mvr->High(n).value, mvr->Low(n).value);
         bool stopped = false;
-        if (site == BREKKVIK) {
+        if (site == BREKKVIK && spWrite) {
             GetMode();
-            if (StationMode != 3) {
+            if (!ModeGoodNow) {
+                spWrite = false;
+                WithholdSetpoint();
+            } else if (StationMode != 3) {
                 LogPrintf("%d: Detected station out of COMP just before writing setpoint, write stopped\n", n);
                 stopped = true;
             }

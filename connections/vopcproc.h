@@ -243,6 +243,10 @@ public:
     enum WriteMark : unsigned char { Unwritten = 0, Held = 1, Fresh = 2 };
     std::vector<unsigned char> WriteMarks;
     std::vector<std::string> ReadNames;
+    // Write items refused at connection because another tag of the
+    // program writes them: said in the log, and posted once the
+    // connection's items are in.
+    std::vector<std::string> RefusedWrites;
     // Per read item: its reads that give no good value are logged once per
     // run of such steps, and at most EpisodeLog::PerHour times an hour.
     std::vector<EpisodeLog> ReadEpisodes;

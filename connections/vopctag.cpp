@@ -10,7 +10,7 @@
 #include <climits>
 #include <cstring>
 
-std::set<std::string> WriteItemNames;
+std::map<std::string, const VopcTag*> WriteItemNames;
 
 namespace {
 
@@ -28,6 +28,13 @@ std::string Upper(const char* text)
 } // namespace
 
 VopcTag::VopcTag() { std::strcpy(name, Unconfigured); }
+
+VopcTag::~VopcTag()
+{
+    const auto held = WriteItemNames.find(writeName_);
+    if (!writeName_.empty() && held != WriteItemNames.end() && held->second == this)
+        WriteItemNames.erase(held);
+}
 
 bool VopcTag::SetName(const char* text)
 {
@@ -74,15 +81,21 @@ int VopcTag::Add(int write, int optional)
     }
     if (write) {
         const std::string upper = Upper(name);
-        if (WriteItemNames.count(upper)) {
+        const auto held = WriteItemNames.find(upper);
+        if (held != WriteItemNames.end() && held->second != this) {
             VopcProc::Report(std::string("ERROR: The OPCItem is already used as a 'write'-item: ") + name + "\n");
+            LogPrintf("** %s: OPC item %s is already written by another link of the program, not written by this "
+                      "one **\n",
+                      proc->Name(), name);
+            proc->RefusedWrites.push_back(name);
             if (endsProgram) {
                 proc->Disconnect();
                 ConnectionsExit(0);
             }
             return 0;
         }
-        WriteItemNames.insert(upper);
+        WriteItemNames[upper] = this;
+        writeName_ = upper;
     }
     isWrite = write ? 1 : 0;
     if (proc->AddItem(name, write, &index, optional))

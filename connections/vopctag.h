@@ -6,22 +6,25 @@
 // Every operation acts on CurrentVopcProc, the connection whose Calc runs.
 #pragma once
 
-#include <set>
+#include <map>
 #include <string>
 
 class VopcProc;
+class VopcTag;
 class node;
 
 // The upper-cased names of every item bound for writing by any tag of any
-// connection of the process: one tag only may write an item. Lives for the
-// whole run.
-extern std::set<std::string> WriteItemNames;
+// connection of the process, each with the tag that writes it: one tag
+// only may write an item. A tag gives its name back when it goes (its
+// system was closed), so a system started again may write it.
+extern std::map<std::string, const VopcTag*> WriteItemNames;
 
 class VopcTag {
 public:
     static constexpr int NameSize = 128; // 127 characters and the end
 
     VopcTag();
+    ~VopcTag();
     VopcTag(const VopcTag&) = delete;
     VopcTag& operator=(const VopcTag&) = delete;
 
@@ -32,7 +35,8 @@ public:
 
     // Adds the item to the main group of CurrentVopcProc as a read or write
     // item; returns connected. A write item whose name (in upper case) is
-    // already written by another tag is refused (at VINTERBERG and
+    // already written by another tag is refused: said on the listing and in
+    // the log, and posted by the connection (at VINTERBERG and
     // VINTERBERG_IP21 the program ends). optional 1 lets a failed add at
     // those sites pass.
     int Add(int write, int optional);
@@ -65,6 +69,7 @@ public:
 private:
     friend void MakeTagName(const char* prefix, VopcTag& tag, const char* suffix);
     std::string refusedName_; // a name that was too long, for the report
+    std::string writeName_;   // the name it holds in WriteItemNames
 };
 
 // An unconfigured tag ("DUMMY_TAG") gets the name prefix + suffix; a

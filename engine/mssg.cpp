@@ -98,7 +98,10 @@ int Mssg::Put(int level, const char* prefix, const char* text)
     if (level & MsgLevel::ReplaceBit) {
         const size_t len = std::strlen(text);
         for (int k = 0; k < Lines; ++k) {
-            if (std::strlen(lines[k]) > size_t(PrefixSize) && std::strncmp(lines[k] + PrefixSize, text, len) == 0) {
+            // A line that asks for action is replaced by its own text only.
+            if (action[k] ? actionText[k] == text
+                          : std::strlen(lines[k]) > size_t(PrefixSize) &&
+                                std::strncmp(lines[k] + PrefixSize, text, len) == 0) {
                 slot = k;
                 isNew = false;
                 break;
@@ -118,12 +121,17 @@ int Mssg::Put(int level, const char* prefix, const char* text)
                 std::memcpy(lines[to], lines[from], LineSize);
                 levels[to] = levels[from];
                 action[to] = action[from];
+                actionText[to].swap(actionText[from]);
             }
         }
     }
     std::snprintf(lines[slot], LineSize, "%s%s", prefix, text);
     levels[slot] = level & 0xf;
     action[slot] = (level & MsgLevel::ActionBit) != 0;
+    if (action[slot])
+        actionText[slot] = text;
+    else
+        actionText[slot].clear();
     if (isNew) {
         if (Ix >= INT_MAX - 1)
             Ix = Lines + (Ix % Lines + 1) % Lines; // the same next slot, far from the limit
@@ -137,10 +145,11 @@ void Mssg::EndAction(const char* text)
 {
     if (!text)
         return;
-    const size_t len = std::strlen(text);
     for (int k = 0; k < Lines; ++k)
-        if (std::strlen(lines[k]) > size_t(PrefixSize) && std::strncmp(lines[k] + PrefixSize, text, len) == 0)
+        if (action[k] && actionText[k] == text) {
             action[k] = false;
+            actionText[k].clear();
+        }
 }
 
 void Mssg::Append(int slot, const char* piece)

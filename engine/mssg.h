@@ -11,12 +11,16 @@
 
 #include <QObject>
 
+#include <string>
+
 // Level bits: the low nibble is the level 1 to 4; ReplaceBit asks to replace
 // an earlier line that begins with the same text. ActionBit marks a line
 // that asks the operator to act: newer lines do not write over it while a
 // line that asks for nothing can give way instead, until the poster says
 // the condition is over (EndActionMsg) or posts the text again without the
-// bit; only a box full of such lines gives up its oldest.
+// bit; only a box full of such lines gives up its oldest. Such a line is
+// known by the whole text it was posted with: only that text replaces or
+// ends it ("...: MV1" neither replaces nor ends "...: MV10").
 namespace MsgLevel {
 constexpr int ReplaceBit = 0x10;
 constexpr int ActionBit = 0x100;
@@ -49,7 +53,9 @@ public:
     // in the oldest slots move one slot on, over the oldest line that asks
     // for nothing.
     int Put(int level, const char* prefix, const char* text);
-    // The lines that begin with text no longer ask for action.
+    // The line posted with exactly this text (its identity, whatever was
+    // appended to it or cut off) no longer asks for action; a line whose
+    // text only begins with it is another's and keeps asking.
     void EndAction(const char* text);
     bool IsAction(int i) const { return i >= 0 && i < Lines && action[i]; }
     // Appends to the line of a slot, keeping it within 255 characters.
@@ -62,6 +68,7 @@ public:
     char lines[Lines][LineSize] = {};
     int levels[Lines] = {};
     bool action[Lines] = {}; // the line asks the operator to act
+    std::string actionText[Lines]; // the text such a line was posted with
 
 signals:
     // Emitted with 0 after each line posted into the box.

@@ -468,9 +468,9 @@ bool NextWord(FILE* f, std::string& word, bool& tooLong, long& line, long& at)
 // it leaves below 0 itself when the draws are larger; qualities and cut
 // points lie within -9999..9999, the range the blends hold them in, and the
 // sulphur (in ppm) up to 1e6. A value outside its element's range is no
-// state the model left: the element takes its default, but a flow that
-// lies below 0 by no more than the rounding of the six digits a save file
-// holds is 0. The drum levels are left to the general bound: the drums
+// state the model left: the element takes its default, but a flow below 0
+// is 0, as the streams take it (a save file's rounding leaves small ones
+// below 0). The drum levels are left to the general bound: the drums
 // integrate them past 0 and 100 % in operation, and a state the model saved
 // must load again.
 struct StateRange {
@@ -484,7 +484,6 @@ StateRange StateValueRange(int element, double v)
     constexpr double Largest = 1e12;
     constexpr double QualityLimit = 9999.0;
     constexpr double SulphurLimit = 1e6; // ppm
-    constexpr double FlowRounding = 1e-3;
     StateRange r;
     r.value = v;
     if (!std::isfinite(v) || std::fabs(v) > Largest) {
@@ -514,10 +513,8 @@ StateRange StateValueRange(int element, double v)
     if (endsWith("_FLOW") || endsWith("_FLOWOUT") || tagOf("FC") || tagOf("F")) {
         if (v < 0.0) {
             r.fault = "a flow of 0 or more";
-            if (v >= -FlowRounding) {
-                r.value = 0.0;
-                r.rounded = true;
-            }
+            r.value = 0.0;
+            r.rounded = true;
         }
         return r;
     }

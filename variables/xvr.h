@@ -59,6 +59,14 @@ constexpr int Advisory = 0x80;
 constexpr int Active = 0x100;
 constexpr int Limited = 0x200; // an Mvr in ADVISORY or ACTIVE was limited in the step
 constexpr int Manual = 0x400;  // a manual value of a Dvr
+// A plant link held the value at the last one it knew over a read that was
+// not good. The controller and the models take such a sample as good (the
+// variable stays in the problem, and the moves it sees stay whole), but it
+// was never read: the plots and the data log show it as not good.
+constexpr int Held = 0x1000;
+// What the status word of a sample says to those who show or record it: a
+// held sample is not good.
+inline int ShownStatus(int status) { return status & Held ? status & ~Good : status; }
 } // namespace SmplBit
 
 class Xvr : public grph, public MeasHolder, public DataLogVariable {

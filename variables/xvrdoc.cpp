@@ -62,7 +62,7 @@ void Xvr::DataLogValue(std::ostream& out, int i, int k)
     }
     const char* tag = columns[i - 1].tag;
     if (std::strcmp(tag, "State") == 0) {
-        out << Meas(k).status;
+        out << SmplBit::ShownStatus(Meas(k).status);
     } else if (std::strcmp(tag, "Mode") == 0) {
         out << Mode;
     } else if (std::strcmp(tag, "FinalStatus") == 0) {

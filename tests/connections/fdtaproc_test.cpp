@@ -225,7 +225,7 @@ TEST_F(Playback, EveryRowOfTheFilesLayoutPlaysAtItsOwnStep)
     const struct {
         const char* what;
         const char* header;
-        const char* data;
+        std::string data;
         std::vector<double> ti, fic;
         std::vector<std::string> logged;
     } cases[] = {
@@ -239,7 +239,29 @@ TEST_F(Playback, EveryRowOfTheFilesLayoutPlaysAtItsOwnStep)
          {"line 7 holds 1 number where line 1 of a row holds 2, row skipped"}},
         {"a row of two lines without its second", "Col_1= TI101\nCol_2= FIC200\nCol_3= NOSUCH\n",
          "1 10\n0\n2 20\n3 30\n0\n", {1, bad, 3}, {10, bad, 30},
-         {"line 7 holds 2 of the 3 numbers of a row, row skipped"}},
+         {"line 7 holds 2 of the 3 numbers of a row (a line lost), row skipped"}},
+        // Rows of 3 + 1 numbers: TI101 first, FIC200 last.
+        {"rows of 3 + 1 whose first row is damaged", "Col_1= TI101\nCol_2= A\nCol_3= B\nCol_4= FIC200\n",
+         "1 0\n10\n2 0 0\n20\n3 0 0\n30\n", {bad, 2, 3}, {bad, 20, 30},
+         {"line 6 holds 2 numbers where line 1 of a row holds 3, row skipped"}},
+        {"rows of 3 + 1 with a line lost", "Col_1= TI101\nCol_2= A\nCol_3= B\nCol_4= FIC200\n",
+         "1 0 0\n10\n2 0 0\n3 0 0\n30\n4 0 0\n40\n", {1, bad, 3, 4}, {10, bad, 30, 40},
+         {"line 8 holds 3 of the 4 numbers of a row (a line lost), row skipped"}},
+        // A line added after a row's first: which of the two lines of one
+        // number is the row's own is not known, so neither row plays.
+        {"rows of 3 + 1 with a line added", "Col_1= TI101\nCol_2= A\nCol_3= B\nCol_4= FIC200\n",
+         "1 0 0\n10\n2 0 0\n99\n20\n3 0 0\n30\n", {1, bad, 3}, {10, bad, 30},
+         {"lines 8 to 10 hold 5 numbers on 3 lines where a row holds 4 on 2 (3 + 1): a line lost or added, row "
+          "skipped"}},
+        // A line far longer than a line of the layout can be: not read.
+        {"rows of 3 + 1 with a line of a megabyte", "Col_1= TI101\nCol_2= A\nCol_3= B\nCol_4= FIC200\n",
+         "1 0 0\n10\n" + std::string(1 << 20, '7') + "\n20\n3 0 0\n30\n", {1, bad, 3}, {10, bad, 30},
+         {"line 8 is longer than a line of a row can be where line 1 of a row holds 3, row skipped"}},
+        // 1 + 2 + 1: a row's last line lost lets the next row's first take
+        // its place; the line after it shows it.
+        {"rows of 1 + 2 + 1 with a last line lost", "Col_1= TI101\nCol_2= A\nCol_3= B\nCol_4= FIC200\n",
+         "1\n0 0\n10\n2\n0 0\n3\n0 0\n30\n", {1, bad, 3}, {10, bad, 30},
+         {"lines 9 to 10 hold 3 of the 4 numbers of a row (a line lost), row skipped"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -294,6 +316,90 @@ TEST_F(Playback, AStepWithoutAValidRowLeavesThePlayedValuesBadAtTheFirstRowAsInT
             EXPECT_EQ(c1->High(n).value, damaged == 1 && row == 1 ? c1->High(0).value : 70) << "a limit holds";
         }
     }
+}
+
+TEST_F(Playback, RowsOfLinesThatRepeatArePlacedByPositionOrNotAtAll)
+{
+    // Rows of 2 + 2 numbers: TI101 and A, then FIC200 and B. Their lines
+    // look alike, so the start says once that a lost line could not be
+    // found. Rows whose lines are all there play by their position, a line
+    // with a number missing losing its row only.
+    const std::string header = "Col_1= TI101\nCol_2= A\nCol_3= FIC200\nCol_4= B\n\n";
+    ASSERT_NE(Start(header + "1 0\n10 0\n2\n20 0\n3 0\n30 0\n"), nullptr);
+    const char* note = "rows over 2 lines of 2 + 2 numbers: a line lost or added could not be found between such "
+                       "lines; the 6 lines of its data make 3 whole rows, each placed by its position";
+    EXPECT_EQ(Count(h.Log(), note), 1) << h.Log();
+    EXPECT_EQ(EngineHarness::Texts(h.Box("play")).back(),
+              "Rows of FdtaProc file data.dta cannot be checked line by line, see the log");
+    const double bad = std::nan("");
+    for (double ti : {1.0, bad, 3.0}) {
+        h.Step();
+        EXPECT_EQ(Meas("TI101").status & 1, std::isnan(ti) ? 0 : 1);
+        if (!std::isnan(ti)) {
+            EXPECT_EQ(Meas("TI101").value, ti);
+        }
+    }
+    EXPECT_NE(h.Log().find("line 8 holds 1 number where line 1 of a row holds 2, row skipped"), std::string::npos);
+    h.Step();
+    EXPECT_EQ(Stops(), 1);
+    h.Step(4);
+    EXPECT_EQ(Count(h.Log(), note), 1) << "said once, not at each pass through the file";
+
+    // A line lost at row 40 of 80: no row can be told from the rows after
+    // it, so none is played.
+    std::string data;
+    for (int row = 1; row <= 80; ++row) {
+        data += std::to_string(row) + " " + std::to_string(1000 + row) + "\n";
+        if (row != 40)
+            data += std::to_string(2000 + row) + " " + std::to_string(3000 + row) + "\n";
+    }
+    h.Delete(0);
+    h.mainForm.calls.clear();
+    ASSERT_NE(Start(header + data), nullptr);
+    EXPECT_NE(h.Log().find("rows over 2 lines of 2 + 2 numbers, and the 159 lines of its data make no whole number of "
+                           "rows: a line is lost or added (or the last row cut short), and these rows cannot show "
+                           "where; nothing is played"),
+              std::string::npos)
+        << h.Log();
+    EXPECT_EQ(EngineHarness::Texts(h.Box("play")).back(),
+              "Rows of FdtaProc file data.dta cannot be placed, nothing is played");
+    for (int k = 0; k < 80; ++k) {
+        h.Step();
+        ASSERT_EQ(Meas("TI101").status & 1, 0) << "step " << root->N;
+        ASSERT_EQ(Meas("FIC200").status & 1, 0) << "step " << root->N;
+    }
+}
+
+TEST_F(Playback, ALineLongerThanARowCanBeIsReportedAndPassedOverUnread)
+{
+    // Rows of two numbers: a line is read up to RowLineCap(2) characters.
+    // One of exactly that many plays; one longer, or of megabytes, takes
+    // its step without data and is reported once.
+    const size_t cap = FdtaProc::RowLineCap(2);
+    const auto padded = [](const std::string& row, size_t size) { return row + std::string(size - row.size(), ' '); };
+    std::string longRow;
+    for (int i = 0; longRow.size() < 8 * 1024 * 1024; ++i)
+        longRow += std::to_string(i) + " ";
+    const std::string file = "Col_1= TI101\nCol_2= FIC200\n\n1 10\n" + padded("2 20", cap) + "\n" +
+                             padded("3 30", cap + 1) + "\n4 40\n" + longRow + "\n6 60\n";
+    ASSERT_NE(Start(file), nullptr);
+    const double bad = std::nan("");
+    for (double ti : {1.0, 2.0, bad, 4.0, bad, 6.0}) {
+        h.Step();
+        EXPECT_EQ(Meas("TI101").status & 1, std::isnan(ti) ? 0 : 1) << root->N;
+        if (!std::isnan(ti)) {
+            EXPECT_EQ(Meas("TI101").value, ti);
+        }
+    }
+    h.Step();
+    EXPECT_EQ(Stops(), 1);
+    const std::string log = h.Log();
+    const std::string tooLong = " is longer than a row of 2 numbers can be (more than " + std::to_string(cap) +
+                                " characters), row skipped **\n";
+    EXPECT_EQ(Count(log, tooLong), 2) << log.substr(0, 4000);
+    EXPECT_NE(log.find("line 6" + tooLong), std::string::npos);
+    EXPECT_NE(log.find("line 8" + tooLong), std::string::npos);
+    EXPECT_LT(log.size(), 4000u) << "nothing of the line itself in the log";
 }
 
 TEST_F(Playback, AMissingFileIsPostedAndNothingIsPlayed)

@@ -227,6 +227,7 @@ void OpcPlant::ClearMessages()
             box->lines[i][0] = 0;
             box->levels[i] = 0;
             box->action[i] = false;
+            box->actionText[i].clear();
         }
         box->Ix = 0;
     }

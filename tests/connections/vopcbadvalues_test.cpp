@@ -19,6 +19,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,11 @@ TEST(OpcBadValues, NoValueThatIsNoMeasurementReachesTheControllerOrThePlant)
         // Good values: the station's set point goes back as read.
         p.sim.Pump();
         p.h.Step(3);
+        {
+            std::ostringstream state;
+            mv->DataLogValue(state, 1, p.h.Root()->N);
+            ASSERT_EQ(std::stoi(state.str()) & SmplBit::Good, SmplBit::Good) << state.str();
+        }
         cv->Mode = XvrMode::ACTIVE;
         ASSERT_EQ(WrittenTo(p, "MV1"), (std::vector<double>{1.7678}));
         ASSERT_EQ(lab->Meas.Now().status & 1, 1);
@@ -115,6 +121,11 @@ TEST(OpcBadValues, NoValueThatIsNoMeasurementReachesTheControllerOrThePlant)
         for (int k = 1; k < VopcMvr::SetpointHoldSteps; ++k) {
             p.h.Step();
             EXPECT_EQ(mv->Meas.Now().status & 1, 1) << "held, read " << k + 1;
+            // ... for the controller; its record says it was not read.
+            EXPECT_NE(mv->Meas.Now().status & SmplBit::Held, 0);
+            std::ostringstream state;
+            mv->DataLogValue(state, 1, p.h.Root()->N); // the ".STATE" column
+            EXPECT_EQ(std::stoi(state.str()) & SmplBit::Good, 0) << state.str();
         }
         p.h.Step();
         EXPECT_TRUE(WrittenTo(p, "MV1").empty());

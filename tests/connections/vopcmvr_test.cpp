@@ -5,12 +5,14 @@
 
 #include "comstandin.h"
 #include "globals.h"
+#include "mssg.h"
 #include "mvr.h"
 #include "vopclinks.h"
 #include "vopcsite.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -156,6 +158,158 @@ TEST(OpcMvr, AFailedTrackingReadAndASiteWithoutARuleHoldTheVariableStopped)
         }
         EXPECT_EQ(Count(p.Log(), "In GetMode: After all Site tests, did not find specified Site!\n"), 3);
     }
+}
+
+TEST(OpcMvr, AStationModeNotReadGoodIsHeldThenTakesTheVariableOutUntilItIsReadGoodAgain)
+{
+    // A station in computer control with an ACTIVE variable moving it.
+    // The item that keeps it there reads, with the value that would take
+    // it out, BAD or not at all: three reads hold the mode (nothing
+    // written, the variable not moved), the fourth takes the variable out
+    // (said once), and nothing is written until the item reads GOOD. GOOD
+    // 1 there gives the station back to the controller; GOOD 0 takes it
+    // out of computer control as a station leaving it does.
+    const struct {
+        int site;
+        bool a, m, c, t;  // the station in computer control
+        const char* item; // the item that keeps it there
+        int left;         // StationMode once that item reads GOOD 0
+    } sites[] = {
+        {FJELLHAV, true, false, true, false, "MV1.C", 1},  {HALVUM, false, true, false, false, "MV1.M", 0},
+        {BREKKVIK, true, true, false, false, "MV1.M", 1},  {VELMAR, false, true, false, false, "MV1.M", 0},
+        {VELMAR_CP, false, true, false, true, "MV1.M", 0}, {GRAVLEK, false, true, false, false, "MV1.M", 0},
+        {VUR, true, true, false, false, "MV1.M", 1},
+    };
+    const struct {
+        const char* what;
+        std::function<void(OpcSim::Simulation&, const char*)> spoil;
+    } spoils[] = {
+        {"BAD 0",
+         [](OpcSim::Simulation& sim, const char* id) {
+             sim.SetValue(id, 0);
+             sim.SetQuality(id, OPC_QUALITY_BAD);
+         }},
+        {"read failed", [](OpcSim::Simulation& sim, const char* id) { sim.SetReadError(id, E_FAIL); }},
+    };
+    for (const auto& s : sites)
+        for (const auto& spoil : spoils) {
+            SCOPED_TRACE(std::to_string(s.site) + " " + spoil.what);
+            OpcPlant p;
+            Mvr* mv = StartMv(p, s.site);
+            ASSERT_NE(mv, nullptr);
+            auto* link = p.Link<VopcMvr>("MV1");
+            SetStation(p.sim, s.a, s.m, s.c, s.t);
+            p.sim.SetValue("MV1.SP", 40.0);
+            mv->Mode = XvrMode::ACTIVE;
+            // The controller's part: ACTIVE while the variable is and the
+            // station is the controller's, a move of 0.5 each step.
+            OpcTestAppl::Between = [mv](OpcTestAppl& appl) {
+                appl.DesMode = ApplMode::ACTIVE;
+                mv->Status = mv->Mode == XvrMode::ACTIVE && mv->CtrlExtrnl == 1 ? XvrStatus::ACTIVE
+                                                                                 : XvrStatus::TRACKING;
+                PlanMove(*mv, 0.5f);
+            };
+            p.h.Step(3);
+            ASSERT_EQ(link->StationMode, 3);
+            ASSERT_EQ(WrittenTo(p, "MV1.CALC").back(), 40.5);
+            const std::string out = "Station mode not read GOOD, taken out of control: MV1";
+            const auto posted = [&p, &out] {
+                const std::vector<std::string> m = p.Messages();
+                return std::count(m.begin(), m.end(), out);
+            };
+            // Asked to or from computer control: 1 to either item, or at
+            // BREKKVIK 7 or 6 to its mode item.
+            const auto asked = [&p] {
+                for (const char* id : {"MV1.TOCOMP", "MV1.TOLOCAL"})
+                    for (double v : WrittenTo(p, id))
+                        if (v == 1.0 || v == 6.0 || v == 7.0)
+                            return true;
+                return false;
+            };
+
+            const size_t logged = p.Log().size();
+            spoil.spoil(p.sim, s.item);
+            p.sim.ClearWrites();
+            for (int k = 1; k <= VopcMvr::SetpointHoldSteps; ++k) {
+                SCOPED_TRACE(k);
+                p.h.Step();
+                EXPECT_EQ(link->StationMode, 3) << "held";
+                EXPECT_EQ(mv->CtrlExtrnl, 1);
+                EXPECT_EQ(mv->Mode, XvrMode::ACTIVE);
+                EXPECT_EQ(mv->HeldStep, p.h.Root()->N) << "not moved";
+                EXPECT_EQ(posted(), 0);
+            }
+            for (int k = 0; k < 3; ++k) {
+                p.h.Step();
+                EXPECT_EQ(link->StationMode, 0) << "out";
+                EXPECT_EQ(mv->CtrlExtrnl, 0);
+                EXPECT_EQ(mv->Mode, XvrMode::ACTIVE) << "the operator's mode is left as it is";
+                EXPECT_EQ(mv->Status, XvrStatus::TRACKING);
+            }
+            EXPECT_TRUE(WrittenTo(p, "MV1.CALC").empty()) << "nothing written to the station";
+            EXPECT_FALSE(asked());
+            EXPECT_EQ(posted(), 1);
+            const std::string log = p.Log().substr(logged);
+            EXPECT_EQ(Count(log, "station mode not read GOOD for"), 1) << log;
+            const std::string out4 = std::string("MV1: station mode not read GOOD for 4 steps (") + s.item + ")";
+            EXPECT_EQ(Count(log, out4), 1) << log;
+
+            // GOOD 1: the controller's again, where it left off.
+            p.sim.SetReadError(s.item, S_OK);
+            p.sim.SetValue(s.item, 1);
+            p.sim.SetQuality(s.item, OPC_QUALITY_GOOD);
+            p.h.Step();
+            EXPECT_EQ(link->StationMode, 3);
+            EXPECT_EQ(mv->Mode, XvrMode::ACTIVE);
+            EXPECT_EQ(mv->CtrlExtrnl, 1);
+            EXPECT_EQ(WrittenTo(p, "MV1.CALC"), (std::vector<double>{40.5}));
+            Mssg* box = p.h.Box("plant");
+            for (int k = 0; k < Mssg::Lines; ++k)
+                EXPECT_FALSE(box->IsAction(k)) << box->Line(k);
+
+            // GOOD 0: the station leaves computer control.
+            p.sim.ClearWrites();
+            p.sim.SetValue(s.item, 0);
+            p.h.Step();
+            EXPECT_EQ(link->StationMode, s.left);
+            EXPECT_EQ(mv->CtrlExtrnl, 0);
+            EXPECT_EQ(mv->Mode, s.left == 0 ? XvrMode::STOPPED : XvrMode::TRACKING);
+            for (double v : WrittenTo(p, "MV1.CALC"))
+                EXPECT_EQ(v, 40.0) << "no move, at most the station's own set point back";
+            OpcTestAppl::Between = nullptr;
+        }
+}
+
+TEST(OpcMvr, AWriteItemAnotherSystemWritesIsSaidWhenTheSystemStartsAndFreedWhenThatOneCloses)
+{
+    OpcPlant p;
+    ASSERT_NE(StartMv(p, VELMAR), nullptr);
+    // A second system of the program on the same station items.
+    std::string second = OpcPlant::Config(VELMAR, std::string(ExplicitItems) + MvItems,
+                                          "OpcTestAppl: plant\nMvr: MV1\n", 60);
+    for (size_t at = 0; (at = second.find("plant", at)) != std::string::npos; at += 6)
+        second.replace(at, 5, "plant2");
+    ASSERT_NE(p.h.Start(second, 1), nullptr);
+    const std::vector<std::string> posted = EngineHarness::Texts(p.h.Box("plant2", 1));
+    ASSERT_FALSE(posted.empty());
+    EXPECT_TRUE(Has(posted.back(), " OPC write items of plant2 already written by another link, not written: "))
+        << posted.back();
+    EXPECT_TRUE(Has(posted.back(), "MV1.CALC")) << posted.back();
+    EXPECT_TRUE(Has(p.Log(), "** plant2: OPC item MV1.CALC is already written by another link of the program, not "
+                             "written by this one **\n"));
+    auto* refused = dynamic_cast<VopcMvr*>(p.h.Root(1)->procs->First()->Child("MV1"));
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->SpCalcTag.connected, 0);
+
+    // Once the first has closed, the second started again writes them.
+    p.h.Delete(1);
+    p.h.Delete(0);
+    ASSERT_NE(p.h.Start(second, 1), nullptr);
+    auto* again = dynamic_cast<VopcMvr*>(p.h.Root(1)->procs->First()->Child("MV1"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->SpCalcTag.connected, 1);
+    for (const std::string& text : EngineHarness::Texts(p.h.Box("plant2", 1)))
+        EXPECT_FALSE(Has(text, "already written")) << text;
 }
 
 TEST(OpcMvr, TheSetPointClamp)
@@ -799,7 +953,8 @@ TEST(OpcMvr, AtVinterbergTheStationsItemsAreTakenOnlyFromGoodReads)
         EXPECT_EQ(link->StationMode, 0);
         EXPECT_EQ(mv->Mode, XvrMode::STOPPED);
         EXPECT_EQ(Count(p.Log().substr(logged),
-                        "MV3: station mode MV3.MVMODE not read GOOD, its last good text \"MAN\" is kept\n"),
+                        "MV3: station mode MV3.MVMODE not read GOOD, its last good text \"MAN\" is held for up "
+                        "to 3 reads\n"),
                   1)
             << p.Log().substr(logged);
         p.sim.SetText("MV3.MVMODE", "CAS");
@@ -808,4 +963,22 @@ TEST(OpcMvr, AtVinterbergTheStationsItemsAreTakenOnlyFromGoodReads)
         EXPECT_EQ(link->StationMode, 3);
         EXPECT_EQ(mv->Mode, XvrMode::ACTIVE);
     }
+    // "MAN" read BAD from "CAS": held for three reads, then out with the
+    // variable's mode left as it is, until "MAN" reads GOOD.
+    p.sim.SetText("MV3.MVMODE", "MAN");
+    p.sim.SetQuality("MV3.MVMODE", OPC_QUALITY_BAD);
+    for (int k = 1; k <= VopcMvr::SetpointHoldSteps + 1; ++k) {
+        SCOPED_TRACE(k);
+        p.h.Step();
+        const bool out = k > VopcMvr::SetpointHoldSteps;
+        EXPECT_EQ(link->StationMode, out ? 0 : 3);
+        EXPECT_EQ(mv->CtrlExtrnl, out ? 0 : 1);
+        EXPECT_EQ(mv->Mode, XvrMode::ACTIVE);
+    }
+    const std::vector<std::string> posted = p.Messages();
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), "Station mode not read GOOD, taken out of control: MV3"), 1);
+    p.sim.SetQuality("MV3.MVMODE", OPC_QUALITY_GOOD);
+    p.h.Step();
+    EXPECT_EQ(link->StationMode, 0);
+    EXPECT_EQ(mv->Mode, XvrMode::STOPPED);
 }

@@ -203,7 +203,7 @@ TEST_F(Routing, ALineThatAsksForActionStaysUntilItsConditionIsOver)
                   "new " + std::to_string(step));
     }
     // Over: an ordinary line again, which the next new lines write over.
-    EndActionMsg(3, root, "Measurement bad, taken out of control: ");
+    EndActionMsg(3, root, "Measurement bad, taken out of control: TI1");
     for (int k = 0; k < Mssg::Lines; ++k)
         PostMsg(4, root, ("later " + std::to_string(k)).c_str());
     Texts texts = EngineHarness::Texts(defaultBox);
@@ -223,6 +223,54 @@ TEST_F(Routing, ALineThatAsksForActionStaysUntilItsConditionIsOver)
     texts = EngineHarness::Texts(defaultBox);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "act 2"), 0);
     EXPECT_EQ(texts.back(), "routine");
+}
+
+TEST_F(Routing, ALineThatAsksForActionIsKnownByItsWholeText)
+{
+    // Lines whose texts begin alike: each is replaced and ended by its own
+    // text only.
+    const struct {
+        std::string longer, shorter;
+    } pairs[] = {
+        {"Set point not read GOOD, taken out of control: MV10", "Set point not read GOOD, taken out of control: MV1"},
+        {"Measurement bad, taken out of control: TopComp, BottomComp",
+         "Measurement bad, taken out of control: TopComp"},
+    };
+    const int level = 3 | MsgLevel::ReplaceBit | MsgLevel::ActionBit;
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(p.shorter);
+        PostMsg(level, root, p.longer.c_str());
+        PostMsg(level, root, p.shorter.c_str());
+        const auto slotOf = [this](const std::string& text) {
+            for (int k = 0; k < Mssg::Lines; ++k)
+                if (std::string(defaultBox->Line(k)).substr(21) == text)
+                    return k;
+            return -1;
+        };
+        const int longer = slotOf(p.longer), shorter = slotOf(p.shorter);
+        ASSERT_GE(longer, 0) << "not replaced by the shorter text";
+        ASSERT_GE(shorter, 0);
+        ASSERT_NE(longer, shorter);
+        EndActionMsg(3, root, p.shorter.c_str());
+        EXPECT_FALSE(defaultBox->IsAction(shorter));
+        EXPECT_TRUE(defaultBox->IsAction(longer)) << "still asks while its own condition lasts";
+        // Posted again, a text replaces its own line.
+        PostMsg(level, root, p.longer.c_str());
+        EXPECT_EQ(slotOf(p.longer), longer);
+        EndActionMsg(3, root, p.longer.c_str());
+        EXPECT_FALSE(defaultBox->IsAction(longer));
+    }
+    // A text longer than a line ends by the whole of it, not by what the
+    // line shows.
+    const std::string names = "Measurement bad, taken out of control: " + std::string(300, 'X');
+    PostMsg(level, root, names.c_str());
+    const int slot = (defaultBox->Ix - 1) % Mssg::Lines;
+    const std::string shown = std::string(defaultBox->Line(slot)).substr(21);
+    ASSERT_LT(shown.size(), names.size());
+    EndActionMsg(3, root, shown.c_str());
+    EXPECT_TRUE(defaultBox->IsAction(slot));
+    EndActionMsg(3, root, names.c_str());
+    EXPECT_FALSE(defaultBox->IsAction(slot));
 }
 
 TEST(MsgBoxKeywords, ReadWrittenAndInitialised)

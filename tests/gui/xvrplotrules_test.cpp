@@ -54,6 +54,7 @@ TEST(XvrPlotRules, StatusCodes)
         {G | 0x20, 32}, {G | 0x40, 64},          {G | 0x80, 128}, {G | 0x100, 256},
         {G | 0x400, 1024}, {G | 0x200 | 0x20, 512}, {G | 0x20 | 0x400, 32}, {G | 0x400 | 0x40, 1024},
         {G | 0x40 | 0x100, 64}, {G | 0x80 | 0x100, 128},
+        {G | 0x1000 | 0x100, 0}, // held by its plant link, not read: shown bad
     };
     for (const Case& c : cases)
         EXPECT_EQ(statusCode(c.word), c.code) << std::hex << c.word;

@@ -752,16 +752,16 @@ TEST_F(Tarvo, AnInitialStateFileKeepsEveryElementWithinItsRange)
         {T::GB818BL1_LUP, "1e30", Default, "1e30 (GB818BL1_LUP) is not a number the model can hold"},
         // Outside the element's range.
         {T::GB818BL1_LUP, "1.5", Default, "1.5 (GB818BL1_LUP) is not a line-up or switch within 0..1"},
-        {T::LGO_FLOW, "-0.5", Default, "-0.5 (LGO_FLOW) is not a flow of 0 or more, its default is used"},
         {T::LGO_REC95, "12000", Default,
          "12000 (LGO_REC95) is not a quality or cut point within -9999..9999, its default is used: "},
         {T::LGO_DENS, "1e11", Default,
          "1e11 (LGO_DENS) is not a quality or cut point within -9999..9999, its default is used: 855\n"},
         {T::LGO_SULPH, "2e6", Default, "2e6 (LGO_SULPH) is not a sulphur within -9999..1e6 ppm, its default is used"},
-        // A flow below 0 within the rounding of a save file's six digits
-        // is 0.
+        // A flow below 0 is 0, as the streams take it, whatever its size.
         {T::LGO_FLOW, "-0.000122", 0.0, "-0.000122 (LGO_FLOW) is not a flow of 0 or more, taken as 0\n"},
         {T::LGO_FLOW, "-1e-17", 0.0, "-1e-17 (LGO_FLOW) is not a flow of 0 or more, taken as 0\n"},
+        {T::LGO_FLOW, "-0.3", 0.0, "-0.3 (LGO_FLOW) is not a flow of 0 or more, taken as 0\n"},
+        {T::GHFC021, "-250", 0.0, "-250 (GHFC021) is not a flow of 0 or more, taken as 0\n"},
         // The rest of a flow after its draws, as the model leaves it.
         {T::RunDown2_FLOW, "-5", -5, nullptr},
         {T::CF020BL1_FLOW, "-0.5", -0.5, nullptr},

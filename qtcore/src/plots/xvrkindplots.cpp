@@ -98,8 +98,8 @@ QString MeasPlotForm::onValueText(const char* label, const smpl& s) const
 
 QString MeasPlotForm::measText(const smpl& s) const
 {
-    return ((s.status & SmplBit::Good) ? QStringLiteral("\nMeas=") : QStringLiteral("\nMeasBad=")) +
-           formatValue(s.value);
+    const bool good = (SmplBit::ShownStatus(s.status) & SmplBit::Good) != 0;
+    return (good ? QStringLiteral("\nMeas=") : QStringLiteral("\nMeasBad=")) + formatValue(s.value);
 }
 
 void MeasPlotForm::finishValueDrag()

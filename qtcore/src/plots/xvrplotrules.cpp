@@ -10,7 +10,7 @@ namespace XvrPlotRules {
 
 int statusCode(int word)
 {
-    if (!(word & SmplBit::Good))
+    if (!(SmplBit::ShownStatus(word) & SmplBit::Good))
         return Bad;
     static const int order[] = {SmplBit::Limited,  SmplBit::Stopped,  SmplBit::Manual,
                                 SmplBit::Tracking, SmplBit::Advisory, SmplBit::Active};

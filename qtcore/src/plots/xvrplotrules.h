@@ -24,7 +24,7 @@ enum StatusCode {
     ManualValue = 1024,
 };
 
-// The status code of a sample's status word: 0 when bad, else the first
+// The status code of a sample's status word: 0 when bad (or held), else the first
 // flag present of limited, stopped, manual, tracking, advisory, active;
 // 1 when none (a failed flag alone is 1).
 int statusCode(int statusWord);
