@@ -147,6 +147,8 @@ Appl::~Appl()
     // tree goes first, while every member of the root is still alive.
     auto& live = LiveSystems();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (CurMainForm)
+        CurMainForm->releaseSystem(this);
     Appl* const previous = CurSystem;
     CurSystem = this;
     CloseChngLog();
@@ -216,6 +218,9 @@ int Appl::Calc(int flags)
 void Appl::Initialise(int flags)
 {
     const bool init = (flags & CalcFlag::Init) != 0;
+    // Nothing the window shows may point into what the lists drop.
+    if (CurMainForm)
+        CurMainForm->releaseSystem(this);
     ResetSettings(init);
     EmptyLists(init);
 
