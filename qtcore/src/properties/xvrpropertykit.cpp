@@ -141,8 +141,10 @@ bool LimitControl::clicked(FormHost& host) const
     const smpl now = current(*history);
     if (now.status != 1)
         return false;
+    const smpl* const behind = own ? own() : nullptr;
+    const double value = behind ? double(behind->value) : double(now.value);
     box->clearFocus();
-    if (!sendEntry(host, [&] { setOff(now.value); })) {
+    if (!sendEntry(host, [&] { setOff(value); })) {
         refreshBox();
         return false;
     }

@@ -67,6 +67,10 @@ struct LimitControl {
     QString activated;   // shown when ticking sent the value
     QString needsValue;  // shown when ticking found no number
     QString deactivated; // shown when unticking sent the value
+    // The operator's own value behind the current sample (a limit a plant
+    // station tightens), or null: unticking sends it rather than the
+    // station's.
+    std::function<const smpl*()> own;
 
     // The box follows status bit 0 of the current sample; the edit its
     // value unless being edited.
