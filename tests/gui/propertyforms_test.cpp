@@ -805,14 +805,15 @@ TEST_F(PropertyForm, EvrUserValueWithinInclusiveBounds)
     form.userinputCB->click();
     EXPECT_TRUE(form.usermeasLE->isEnabled());
     const std::string path = "/Appls/a/Xvrs/est";
-    // MinInput = MaxInput = 0 (the defaults): only 0 passes, and the engine
-    // refuses the present value.
-    EXPECT_EQ(Sent(), (std::vector<std::string>{Quoted(path, "UserInput= ON")}));
-    EXPECT_EQ(Status(), QStringLiteral("UserMeas= 2.5 of est out of range 0 to 0, not changed"));
-    Type(form.usermeasLE, "0.5");
-    EXPECT_EQ(Status(), QStringLiteral("UserMeas= 0.5 of est out of range 0 to 0, not changed"));
-    Type(form.usermeasLE, "0");
-    EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(path, "UserMeas= 0")});
+    // MinInput = MaxInput = 0 (the defaults): no range is configured, any
+    // value passes, the present one first.
+    EXPECT_EQ(Sent(), (std::vector<std::string>{Quoted(path, "UserInput= ON"), Quoted(path, "UserMeas= 2.5")}));
+    EXPECT_EQ(Status(), QString());
+    for (const char* v : {"0.5", "-40", "1e6", "0"})
+        Type(form.usermeasLE, v);
+    EXPECT_EQ(Status(), QString());
+    EXPECT_EQ(Sent(), (std::vector<std::string>{Quoted(path, "UserMeas= 0.5"), Quoted(path, "UserMeas= -40"),
+                                                Quoted(path, "UserMeas= 1000000"), Quoted(path, "UserMeas= 0")}));
     // The range stays in order: MinInput above MaxInput (still 0) is
     // refused by the engine and the field shows its value again; the upper
     // bound goes first.

@@ -203,8 +203,9 @@ public:
     void enterModal() override;
     void leaveModal() override;
     bool isModalOpen() const { return modalDepth > 0; }
-    // Counts the configuration loads (rebuilds asked for), so that a caller
-    // can tell after a modal dialog whether what it holds is still current.
+    // Counts the configuration loads (rebuilds asked for) and the releases
+    // of the system shown, so that a caller can tell after a modal dialog
+    // whether what it holds is still current.
     int loadGeneration() const override { return loads; }
 
     // ---- Display groups.

@@ -143,6 +143,9 @@ void MainForm::releaseSystem(Appl* sys)
     // deleted and read anew) or deleted: its forms let go of them first.
     if (!sys || sys != shownSystem)
         return;
+    // A dialog open meanwhile (its caller a form) sees that what it holds
+    // went, whether or not a rebuild follows.
+    ++loads;
     clearGroupFrame();
     dropDetailView();
 }

@@ -145,8 +145,8 @@ namespace XvrPropertyKit {
 // "EvalPnt"), run modally through the host with the form as parent and
 // deleted after. A read-only dialog has only its "Ok" button. Answers
 // true, with the edited vector in vector, only when an editable dialog was
-// accepted with a changed vector and the form still lives; otherwise
-// vector is left as it was.
+// accepted with a changed vector, the form still lives and its system was
+// not reloaded meanwhile; otherwise vector is left as it was.
 bool editVector(FormHost& host, QWidget* form, const QString& caption, bool editable, std::vector<int>* vector);
 } // namespace XvrPropertyKit
 
