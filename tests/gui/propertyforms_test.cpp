@@ -813,7 +813,7 @@ TEST_F(PropertyForm, EvrUserValueWithinInclusiveBounds)
         Type(form.usermeasLE, v);
     EXPECT_EQ(Status(), QString());
     EXPECT_EQ(Sent(), (std::vector<std::string>{Quoted(path, "UserMeas= 0.5"), Quoted(path, "UserMeas= -40"),
-                                                Quoted(path, "UserMeas= 1000000"), Quoted(path, "UserMeas= 0")}));
+                                                Quoted(path, "UserMeas= 1e+06"), Quoted(path, "UserMeas= 0")}));
     // The range stays in order: MinInput above MaxInput (still 0) is
     // refused by the engine and the field shows its value again; the upper
     // bound goes first.

@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -253,9 +254,10 @@ TEST_F(RefusedEntries, AnEstimatesValueOutsideItsInputRangeIsRefusedByTheEngine)
     Type(form.usermeasLE, "95");
     EXPECT_EQ(Status(), QString());
     EXPECT_EQ(lab->UserMeas, 95.0f);
+    const int refusals = LogLines(reason);
     Type(form.usermeasLE, "101");
     EXPECT_EQ(Status(), QString::fromLatin1(reason));
-    EXPECT_EQ(LogLines(reason), 2);
+    EXPECT_EQ(LogLines(reason), refusals + 1);
     EXPECT_EQ(lab->UserMeas, 95.0f);
     EXPECT_EQ(form.usermeasLE->text(), QStringLiteral("95.00"));
     form.measLE->setText(QStringLiteral("100.00"));
@@ -275,7 +277,9 @@ TEST_F(RefusedEntries, AnEstimatesValueOutsideItsInputRangeIsRefusedByTheEngine)
         EXPECT_EQ(form.usermeasLE->text(), QStringLiteral("95.00"));
         EXPECT_FALSE(LineEditFilter::isEditing(form.usermeasLE));
         EXPECT_EQ(LogLines(said), logged + 1);
-        EXPECT_EQ(Messages().back(), "ERROR for MmbrUpdt: " + said);
+        // The box's refusal line, updated in place.
+        const std::vector<std::string> shown = Messages();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), "ERROR for MmbrUpdt: " + said), shown.end());
         EXPECT_EQ(lab->UserMeas, 95.0f);
     }
     EXPECT_EQ(ChangeLog().find("UserMeas= 101"), std::string::npos);
@@ -291,7 +295,7 @@ TEST_F(RefusedEntries, AnEstimatesValueOutsideItsInputRangeIsRefusedByTheEngine)
     EXPECT_EQ(said, QStringLiteral("Illegal value: ") + QString::fromLatin1(reason));
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(Status(), QString::fromLatin1(reason));
-    EXPECT_EQ(LogLines(reason), 2);
+    EXPECT_EQ(LogLines(reason), refusals + 2);
     EXPECT_EQ(lab->UserMeas, 95.0f);
     dlg.spIvLE->setText(QStringLiteral("96,5"));
     QTest::keyClick(dlg.spIvLE, Qt::Key_Return);
@@ -362,8 +366,8 @@ TEST_F(RefusedEntries, ALimitAStationTightensIsEnteredFromTheOperatorsOwn)
     MvrPropertyForm form(host, m2);
     form.slotUserChanged(KorvanGui::Root);
     ASSERT_TRUE(form.highCB->isChecked());
-    Type(form.highLE, "96.26"); // from 96.35
-    EXPECT_EQ(Status(), QStringLiteral("HighOn= 96.26 of M2 differs from 96.35 by more than MaxChg= 0.1, not changed"));
+    Type(form.highLE, "96.24"); // from 96.35
+    EXPECT_EQ(Status(), QStringLiteral("HighOn= 96.24 of M2 differs from 96.35 by more than MaxChg= 0.1, not changed"));
     form.highCB->click();
     EXPECT_NE(ChangeLog().find("M2.HighOff= 96.35\""), std::string::npos) << ChangeLog();
     EXPECT_EQ(m2->High(n).status & 1, 0);

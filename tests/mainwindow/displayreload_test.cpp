@@ -10,6 +10,7 @@
 #include "appl.h"
 #include "cvrplotform.h"
 #include "globals.h"
+#include "logfile.h"
 #include "mainformhooks.h"
 #include "mastertcip.h"
 #include "remotetcip.h"
