@@ -532,6 +532,21 @@ smpl Limit(double value)
     return s;
 }
 
+// The variable at VELMAR with its station in manual, the station's limits
+// 5 and -5, and the operator's high limit 2.2 after the first step.
+Mvr* StartWithOperatorsHigh(OpcPlant& p)
+{
+    Mvr* mv = StartMv(p, VELMAR);
+    if (!mv)
+        return nullptr;
+    SetStation(p.sim, false, true, false, false);
+    p.sim.SetValue("MV1.HI", 5.0);
+    p.sim.SetValue("MV1.LO", -5.0);
+    p.h.Step();
+    mv->High.putt(Limit(2.2));
+    return mv;
+}
+
 } // namespace
 
 TEST(OpcMvr, AStationItemNotReadGoodChangesNothingAndIsTakenWhenReadGood)
@@ -653,13 +668,8 @@ TEST(OpcMvr, AnOperatorsLimitEntryIsMeasuredFromTheOperatorsOwnLimit)
     // gives 1.75, an entry is measured from 2.2 (the operator's own), not
     // from the 1.75 in use; the station's tightening stays as it was.
     OpcPlant p;
-    Mvr* mv = StartMv(p, VELMAR);
+    Mvr* mv = StartWithOperatorsHigh(p);
     ASSERT_NE(mv, nullptr);
-    SetStation(p.sim, false, true, false, false);
-    p.sim.SetValue("MV1.HI", 5.0);
-    p.sim.SetValue("MV1.LO", -5.0);
-    p.h.Step();
-    mv->High.putt(Limit(2.2));
     mv->MaxChg = 0.1f;
     p.h.Step(2);
     const double none = std::nan("");
@@ -711,13 +721,8 @@ TEST(OpcMvr, ASaveHoldsTheOperatorsLimitsWhileTheStationTightensThem)
     // again from the saved configuration gets its limits back when the
     // station's pass.
     OpcPlant p;
-    Mvr* mv = StartMv(p, VELMAR);
+    Mvr* mv = StartWithOperatorsHigh(p);
     ASSERT_NE(mv, nullptr);
-    SetStation(p.sim, false, true, false, false);
-    p.sim.SetValue("MV1.HI", 5.0);
-    p.sim.SetValue("MV1.LO", -5.0);
-    p.h.Step();
-    mv->High.putt(Limit(2.2));
     p.sim.SetValue("MV1.HI", 1.75);
     p.sim.SetValue("MV1.LO", 0.5);
     p.h.Step();
