@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QThread>
 
 #include <algorithm>
 #include <climits>
@@ -485,13 +484,16 @@ void Appl::Step()
 
 void Appl::MessagePass()
 {
+    // No pause after the pass: the window runs a display's or peer
+    // engine's pass when its master's messages arrive (or on its timer
+    // while it loads), so nothing spins, and a pause per pass would keep
+    // it behind a master that steps faster than a hundred times a second.
     CalcList(xmsgs, CalcFlag::MessagePass);
     CalcList(evnts, CalcFlag::MessagePass);
     if (N > lastSignalled) {
         lastSignalled = N;
         emit signalStep(N);
     }
-    QThread::msleep(10);
 }
 
 std::string Appl::TakeUniqueName()
