@@ -881,4 +881,27 @@ TEST_F(PropertyForm, RendersTheMvrAndCvrForms)
     }
 }
 
+// The Evr form at Root after 95 was taken and 101 refused: the field shows
+// the engine's 95, the status bar the engine's words, every text whole;
+// the picture evr-property.png.
+TEST_F(PropertyForm, RendersTheEvrFormAfterARefusal)
+{
+    Start("DmmyAppl: lab\nEvr: TopLab\nText1= \"Top composition\"\nText2= \"laboratory value\"\n"
+          "Unit= \"mol%\"\nNfix= 2\nMeas= 96.25\nUserInput= ON\nUserMeas= 96.25\nMinInput= 90\nMaxInput= 100\n"
+          "PlotMin= 90\nPlotMax= 100\n");
+    Evr* lab = Variable<Evr>("lab", "Xvrs", "TopLab");
+    ASSERT_NE(lab, nullptr);
+    EvrPropertyForm form(*host, lab);
+    form.slotUserChanged(KorvanGui::Root);
+    Type(form.usermeasLE, "95");
+    Type(form.usermeasLE, "101");
+    EXPECT_EQ(Status(), QStringLiteral("UserMeas= 101 of TopLab out of range 90 to 100, not changed"));
+    EXPECT_EQ(form.usermeasLE->text(), QStringLiteral("95.00"));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::processEvents();
+    EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form).join('\n').toStdString(), "");
+    EXPECT_TRUE(Pictures::save(form.grab(), QStringLiteral("evr-property.png")));
+}
+
 } // namespace
