@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QThread>
 
 #include <algorithm>
 #include <climits>
@@ -147,6 +146,8 @@ Appl::~Appl()
     // tree goes first, while every member of the root is still alive.
     auto& live = LiveSystems();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (CurMainForm)
+        CurMainForm->releaseSystem(this);
     Appl* const previous = CurSystem;
     CurSystem = this;
     CloseChngLog();
@@ -216,6 +217,9 @@ int Appl::Calc(int flags)
 void Appl::Initialise(int flags)
 {
     const bool init = (flags & CalcFlag::Init) != 0;
+    // Nothing the window shows may point into what the lists drop.
+    if (CurMainForm)
+        CurMainForm->releaseSystem(this);
     ResetSettings(init);
     EmptyLists(init);
 
@@ -480,13 +484,16 @@ void Appl::Step()
 
 void Appl::MessagePass()
 {
+    // No pause after the pass: the window runs a display's or peer
+    // engine's pass when its master's messages arrive (or on its timer
+    // while it loads), so nothing spins, and a pause per pass would keep
+    // it behind a master that steps faster than a hundred times a second.
     CalcList(xmsgs, CalcFlag::MessagePass);
     CalcList(evnts, CalcFlag::MessagePass);
     if (N > lastSignalled) {
         lastSignalled = N;
         emit signalStep(N);
     }
-    QThread::msleep(10);
 }
 
 std::string Appl::TakeUniqueName()

@@ -13,6 +13,8 @@
 // progress and the view-only state, and the data-file playback stops the run.
 #pragma once
 
+class Appl;
+
 // Dialog kind of a message box's menu item: the window puts it into the
 // "Messages" submenu of the system menu, whatever the parent id.
 constexpr int MessageBoxDialogKind = 10;
@@ -39,6 +41,11 @@ public:
     // Inserts a menu item that opens the detail view of an object of the
     // given dialog kind; returns 1 when inserted, else 0.
     virtual int addMenuItem(int parentId, const char* text, int kind) = 0;
+    // The system's objects are about to go (a reload from the master, a
+    // start again, the system deleted): every form that shows them lets go
+    // of them now, before any of them is deleted. The rebuild follows with
+    // emitInitMenu.
+    virtual void releaseSystem(Appl* sys) = 0;
 
     // ---- Run control.
     // Stores the run timer's interval and changes the running timer to it

@@ -155,12 +155,15 @@ public:
                  int value1, const char* name2, int value2);
     // A history: the keywords are stem+suffix1 (status1) and stem+suffix2
     // (status2); changeLimit (negative: none) bounds a member update.
-    // written, when given, is the sample a configuration written out (a
-    // save, a data log's or the change log's configuration) holds in place
-    // of the current one; listings and the peer link show the current one.
+    // own, when given, is the operator's own sample that stands behind the
+    // current one (a plant station's tightened limit): a configuration
+    // written out (a save, a data log's or the change log's configuration)
+    // holds it in place of the current one, and a member update's change
+    // limit is measured from it; listings and the peer link show the
+    // current one.
     int ParmHist(int use, int attr, int access, const char* stem, bffr* history, const char* suffix1,
                  int status1, const char* suffix2, int status2, float changeLimit,
-                 const smpl* written = nullptr);
+                 const smpl* own = nullptr);
     // An object reference, written as its path from root.
     int ParmObj(int use, int attr, int access, const char* key, node** ref, node* root);
     int ParmIntVec(int use, int attr, int access, const char* key, IVector* values);

@@ -505,16 +505,17 @@ bool Holds(const smpl& s, int status)
 
 // Applies a member update of a history: the new value, or a change
 // scheduled over the steps N+a to N+b when two numbers follow. A value
-// farther than the change limit from the one at N is refused, and the log
-// says why (key and owner name it).
-void UpdateHistory(bffr* h, float value, int status, float limit, const char* key, node* owner)
+// farther than the change limit from the one at N (from the operator's own,
+// when one stands behind it) is refused, and the log says why (key and
+// owner name it).
+void UpdateHistory(bffr* h, float value, int status, float limit, const char* key, node* owner, const smpl* own)
 {
     const int N = CurN();
     const smpl atN = (*h)(N);
-    if (!ParmChangeAllowed(atN.value, value, limit)) {
+    const double from = own ? double(own->value) : double(atN.value);
+    if (!ParmChangeAllowed(from, value, limit)) {
         CnfgMode = Cnfg::ChangeTooLarge;
-        LogPrintf("** %s **\n",
-                  ParmChangeRefusal(key, double(value), atN.value, double(limit), NameOf(owner)).c_str());
+        LogPrintf("** %s **\n", ParmChangeRefusal(key, double(value), from, double(limit), NameOf(owner)).c_str());
         return;
     }
     smpl s;
@@ -551,7 +552,7 @@ void UpdateHistory(bffr* h, float value, int status, float limit, const char* ke
 } // namespace
 
 int node::ParmHist(int use, int attr, int access, const char* stem, bffr* history, const char* suffix1,
-                   int status1, const char* suffix2, int status2, float changeLimit, const smpl* written)
+                   int status1, const char* suffix2, int status2, float changeLimit, const smpl* own)
 {
     if (!CnfgMode || !history || !history->HasData() || !stem)
         return 0;
@@ -578,9 +579,9 @@ int node::ParmHist(int use, int attr, int access, const char* stem, bffr* histor
     switch (r) {
     case ParmPutLine: {
         // A configuration written out may hold another sample than the
-        // current one (the owner's written); a listing shows the current.
-        const bool substitute = written && (mode & Cnfg::Write);
-        const smpl atN = substitute ? *written : (*history)(CurN());
+        // current one (the operator's own); a listing shows the current.
+        const bool substitute = own && (mode & Cnfg::Write);
+        const smpl atN = substitute ? *own : (*history)(CurN());
         const char* key = nullptr;
         if (suffix1 && Holds(atN, status1))
             key = key1.c_str();
@@ -591,7 +592,7 @@ int node::ParmHist(int use, int attr, int access, const char* stem, bffr* histor
             break;
         }
         ParmBeginLine(key);
-        *CnfgOut << (substitute ? written->value : history->Now().value);
+        *CnfgOut << (substitute ? own->value : history->Now().value);
         ParmEndLine();
         break;
     }
@@ -627,7 +628,7 @@ int node::ParmHist(int use, int attr, int access, const char* stem, bffr* histor
         if (CnfgReadCheck() || !got)
             break;
         if (mode & Cnfg::Update) {
-            UpdateHistory(history, v, status, changeLimit, matched, this);
+            UpdateHistory(history, v, status, changeLimit, matched, this, own);
             break;
         }
         smpl s;

@@ -25,10 +25,10 @@ smpl Sample(double value, int status)
     return s;
 }
 
-// What a configuration written out holds for a limit: the operator's own
-// when a plant link's tightened limit stands in the history, else the
-// current sample (null).
-const smpl* WrittenLimit(bffr& limit, const smpl& own)
+// The operator's own limit when a plant link's tightened limit stands in
+// the history (what a configuration written out holds, and what an
+// operator's entry is measured from), else null.
+const smpl* OwnLimit(bffr& limit, const smpl& own)
 {
     return limit.HasData() && limit.Now().aux == Mvr::StationLimitMark ? &own : nullptr;
 }
@@ -54,6 +54,15 @@ Mvr::Mvr()
 
 Mvr::~Mvr() = default;
 
+const smpl* Mvr::OperatorLimit(const bffr* limit)
+{
+    if (limit == &High)
+        return OwnLimit(High, OwnHigh);
+    if (limit == &Low)
+        return OwnLimit(Low, OwnLow);
+    return nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Keywords
 
@@ -72,8 +81,8 @@ int Mvr::Keywords()
     const int Receive = ParmAttr::Receive;
 
     ParmHist(Placeholder, Send, 0xcf, "Deas", &Deas, "On=", 1, "Off=", 0, -1.0f);
-    ParmHist(RW, State | Send, 0xaf, "High", &High, "On=", 1, "Off=", 0, MaxChg, WrittenLimit(High, OwnHigh));
-    ParmHist(RW, State | Send, 0xaf, "Low", &Low, "On=", 1, "Off=", 0, MaxChg, WrittenLimit(Low, OwnLow));
+    ParmHist(RW, State | Send, 0xaf, "High", &High, "On=", 1, "Off=", 0, MaxChg, OwnLimit(High, OwnHigh));
+    ParmHist(RW, State | Send, 0xaf, "Low", &Low, "On=", 1, "Off=", 0, MaxChg, OwnLimit(Low, OwnLow));
     ParmHist(ParmUse::ReadWrite, State | Receive, 0x0f, "ProcessValue", &ProcessValue, "=", 1, "BAD=", 0, -1.0f);
     ParmInt(Placeholder, State, 0x0f, "HasProcessValue=", &HasProcessValue);
 

@@ -131,6 +131,11 @@ public:
     // keeps the tightened one.
     static constexpr int StationLimitMark = 0x53544e; // "STN"
     smpl OwnHigh, OwnLow;
+    // The operator's own limit behind High's or Low's current sample when
+    // a plant link's tightened limit stands there, else null (another
+    // history, or the operator's limit in use). An operator's entry of the
+    // limit is measured from it.
+    const smpl* OperatorLimit(const bffr* limit);
     // Why the last move was limited: +1/-1 MaxUp/MaxDn, +2/-2 wind-up
     // WUpHi/WUpLo, +3/-3 High/Low reached; 0 not limited.
     int LimitStat = 0;

@@ -84,24 +84,36 @@ int Evr::Keywords()
 void Evr::ParmUserMeas()
 {
     // A member update (a form, a dialog, the matrix, a drag in the plot, the
-    // link, a replayed change) must lie within MinInput..MaxInput, both
-    // included; an on/off value is 0 or 1 whatever the range. Configuration
-    // text is read as it stands.
+    // link, a replayed change) must lie within the input range when one is
+    // configured. Configuration text is read as it stands.
     const int mode = CnfgMode;
     const float before = UserMeas;
     const int r = ParmFloat(ParmUse::ReadWrite, ParmAttr::State | ParmAttr::Send, 0xce, "UserMeas=", &UserMeas);
     if (r != ParmGetKeyword || !(mode & Cnfg::Update) || CnfgMode != 0)
         return;
-    const double lo = GetBoolInput() ? 0.0 : MinInput;
-    const double hi = GetBoolInput() ? 1.0 : MaxInput;
-    const double v = double(UserMeas);
-    // Compared as stored (single precision): a value typed as the bound
-    // itself lies within, one step beyond does not.
-    if (UserMeas >= float(lo) && UserMeas <= float(hi))
+    const std::string why = UserMeasRefusal(UserMeas);
+    if (why.empty())
         return;
     UserMeas = before;
-    LogPrintf("** %s **\n", ParmRealRangeRefusal("UserMeas=", v, Name(), lo, hi).c_str());
+    LogPrintf("** %s **\n", why.c_str());
     CnfgMode |= Cnfg::Unreadable;
+}
+
+std::string Evr::UserMeasRefusal(float v)
+{
+    // An on/off value is 0 or 1 whatever the range; otherwise the range
+    // MinInput..MaxInput (both included) holds when one is configured: both
+    // 0, as constructed, is none.
+    const bool onOff = GetBoolInput() != 0;
+    if (!onOff && !HasInputRange())
+        return std::string();
+    const double lo = onOff ? 0.0 : MinInput;
+    const double hi = onOff ? 1.0 : MaxInput;
+    // Compared as stored (single precision): a value typed as the bound
+    // itself lies within, one step beyond does not.
+    if (v >= float(lo) && v <= float(hi))
+        return std::string();
+    return ParmRealRangeRefusal("UserMeas=", double(v), Name(), lo, hi);
 }
 
 std::string Evr::InputOrderRefusal(bool upper, double v)

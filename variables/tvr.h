@@ -52,6 +52,13 @@ public:
     int GetBoolInput() const { return BoolInput & 0xff; }
     double GetMinInput() const { return MinInput; }
     double GetMaxInput() const { return MaxInput; }
+    // An input range is configured: MinInput and MaxInput both 0 (as
+    // constructed) set none, and the operator's value may be any number.
+    bool HasInputRange() const { return MinInput != 0.0 || MaxInput != 0.0; }
+    // Why v may not become the operator's value (outside the configured
+    // input range, or neither 0 nor 1 for an on/off value); empty when it
+    // may.
+    std::string UserMeasRefusal(float v);
 
     // Member updates (apply, log, send to the master).
     void SetUserInput(bool on);

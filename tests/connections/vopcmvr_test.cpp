@@ -686,6 +686,21 @@ smpl Limit(double value)
     return s;
 }
 
+// The variable at VELMAR with its station in manual, the station's limits
+// 5 and -5, and the operator's high limit 2.2 after the first step.
+Mvr* StartWithOperatorsHigh(OpcPlant& p)
+{
+    Mvr* mv = StartMv(p, VELMAR);
+    if (!mv)
+        return nullptr;
+    SetStation(p.sim, false, true, false, false);
+    p.sim.SetValue("MV1.HI", 5.0);
+    p.sim.SetValue("MV1.LO", -5.0);
+    p.h.Step();
+    mv->High.putt(Limit(2.2));
+    return mv;
+}
+
 } // namespace
 
 TEST(OpcMvr, AStationItemNotReadGoodChangesNothingAndIsTakenWhenReadGood)
@@ -801,6 +816,57 @@ TEST(OpcMvr, AStationLimitTightensTheOperatorsLimitAndNeverReplacesIt)
     EXPECT_EQ(mv->Low(p.h.Root()->N).value, -1);
 }
 
+TEST(OpcMvr, AnOperatorsLimitEntryIsMeasuredFromTheOperatorsOwnLimit)
+{
+    // "MaxChg= 0.1" and the operator's high limit 2.2: while the station
+    // gives 1.75, an entry is measured from 2.2 (the operator's own), not
+    // from the 1.75 in use; the station's tightening stays as it was.
+    OpcPlant p;
+    Mvr* mv = StartWithOperatorsHigh(p);
+    ASSERT_NE(mv, nullptr);
+    mv->MaxChg = 0.1f;
+    p.h.Step(2);
+    const double none = std::nan("");
+    const struct {
+        double station;  // the station's high limit in the step
+        bool on;         // HighOn= (else HighOff=) of the entry
+        double entry;    // the operator's entry before the step (NaN: none)
+        const char* refusal; // null: taken
+        double high;     // the limit in use after the step
+    } steps[] = {
+        {1.75, true, none, nullptr, 1.75},
+        {1.75, true, 2.25, nullptr, 1.75},
+        {5, true, none, nullptr, 2.25}, // the station returns: the operator's
+        {1.75, true, 2.0, "HighOn= 2 of MV1 differs from 2.25 by more than MaxChg= 0.1, not changed", 1.75},
+        {1.75, true, 1.8, "HighOn= 1.8 of MV1 differs from 2.25 by more than MaxChg= 0.1, not changed", 1.75},
+        {5, true, none, nullptr, 2.25},
+        {1.75, true, 2.15, nullptr, 1.75}, // the window's lower edge
+        {1.75, false, 2.15, nullptr, 1.75}, // switched off: the station's alone
+        {5, true, none, nullptr, 5},
+        {5, true, 2.2, nullptr, 2.2},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.entry);
+        p.sim.SetValue("MV1.HI", st.station);
+        const size_t logged = p.Log().size();
+        if (!std::isnan(st.entry)) {
+            if (st.on)
+                mv->SetHighOn(st.entry);
+            else
+                mv->SetHighOff(st.entry);
+        }
+        const std::string log = p.Log().substr(logged);
+        if (st.refusal) {
+            EXPECT_NE(log.find(st.refusal), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("not changed"), std::string::npos) << log;
+        }
+        p.h.Step();
+        const int n = p.h.Root()->N;
+        EXPECT_FLOAT_EQ(float(mv->High(n).value), float(st.high));
+    }
+}
+
 TEST(OpcMvr, ASaveHoldsTheOperatorsLimitsWhileTheStationTightensThem)
 {
     // The operator's high limit 2.2 and no low limit; the station's 1.75
@@ -809,13 +875,8 @@ TEST(OpcMvr, ASaveHoldsTheOperatorsLimitsWhileTheStationTightensThem)
     // again from the saved configuration gets its limits back when the
     // station's pass.
     OpcPlant p;
-    Mvr* mv = StartMv(p, VELMAR);
+    Mvr* mv = StartWithOperatorsHigh(p);
     ASSERT_NE(mv, nullptr);
-    SetStation(p.sim, false, true, false, false);
-    p.sim.SetValue("MV1.HI", 5.0);
-    p.sim.SetValue("MV1.LO", -5.0);
-    p.h.Step();
-    mv->High.putt(Limit(2.2));
     p.sim.SetValue("MV1.HI", 1.75);
     p.sim.SetValue("MV1.LO", 0.5);
     p.h.Step();

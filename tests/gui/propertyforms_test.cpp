@@ -805,14 +805,15 @@ TEST_F(PropertyForm, EvrUserValueWithinInclusiveBounds)
     form.userinputCB->click();
     EXPECT_TRUE(form.usermeasLE->isEnabled());
     const std::string path = "/Appls/a/Xvrs/est";
-    // MinInput = MaxInput = 0 (the defaults): only 0 passes, and the engine
-    // refuses the present value.
-    EXPECT_EQ(Sent(), (std::vector<std::string>{Quoted(path, "UserInput= ON")}));
-    EXPECT_EQ(Status(), QStringLiteral("UserMeas= 2.5 of est out of range 0 to 0, not changed"));
-    Type(form.usermeasLE, "0.5");
-    EXPECT_EQ(Status(), QStringLiteral("UserMeas= 0.5 of est out of range 0 to 0, not changed"));
-    Type(form.usermeasLE, "0");
-    EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(path, "UserMeas= 0")});
+    // MinInput = MaxInput = 0 (the defaults): no range is configured, any
+    // value passes, the present one first.
+    EXPECT_EQ(Sent(), (std::vector<std::string>{Quoted(path, "UserInput= ON"), Quoted(path, "UserMeas= 2.5")}));
+    EXPECT_EQ(Status(), QString());
+    for (const char* v : {"0.5", "-40", "1e6", "0"})
+        Type(form.usermeasLE, v);
+    EXPECT_EQ(Status(), QString());
+    EXPECT_EQ(Sent(), (std::vector<std::string>{Quoted(path, "UserMeas= 0.5"), Quoted(path, "UserMeas= -40"),
+                                                Quoted(path, "UserMeas= 1e+06"), Quoted(path, "UserMeas= 0")}));
     // The range stays in order: MinInput above MaxInput (still 0) is
     // refused by the engine and the field shows its value again; the upper
     // bound goes first.
@@ -878,6 +879,29 @@ TEST_F(PropertyForm, RendersTheMvrAndCvrForms)
             EXPECT_TRUE(Pictures::save(shot.form->grab(), name + QStringLiteral(".png")));
         }
     }
+}
+
+// The Evr form at Root after 95 was taken and 101 refused: the field shows
+// the engine's 95, the status bar the engine's words, every text whole;
+// the picture evr-property.png.
+TEST_F(PropertyForm, RendersTheEvrFormAfterARefusal)
+{
+    Start("DmmyAppl: lab\nEvr: TopLab\nText1= \"Top composition\"\nText2= \"laboratory value\"\n"
+          "Unit= \"mol%\"\nNfix= 2\nMeas= 96.25\nUserInput= ON\nUserMeas= 96.25\nMinInput= 90\nMaxInput= 100\n"
+          "PlotMin= 90\nPlotMax= 100\n");
+    Evr* lab = Variable<Evr>("lab", "Xvrs", "TopLab");
+    ASSERT_NE(lab, nullptr);
+    EvrPropertyForm form(*host, lab);
+    form.slotUserChanged(KorvanGui::Root);
+    Type(form.usermeasLE, "95");
+    Type(form.usermeasLE, "101");
+    EXPECT_EQ(Status(), QStringLiteral("UserMeas= 101 of TopLab out of range 90 to 100, not changed"));
+    EXPECT_EQ(form.usermeasLE->text(), QStringLiteral("95.00"));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::processEvents();
+    EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form).join('\n').toStdString(), "");
+    EXPECT_TRUE(Pictures::save(form.grab(), QStringLiteral("evr-property.png")));
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -242,15 +243,46 @@ TEST_F(RefusedEntries, AnEstimatesValueOutsideItsInputRangeIsRefusedByTheEngine)
     const std::string changes = ChangeLog();
     Type(form.usermeasLE, "101");
     EXPECT_EQ(Status(), QString::fromLatin1(reason));
-    EXPECT_EQ(form.usermeasLE->text(), form.measLE->text()) << "the engine's value again";
+    EXPECT_EQ(form.usermeasLE->text(), QStringLiteral("96.25")) << "the engine's value again";
     EXPECT_FALSE(LineEditFilter::isEditing(form.usermeasLE));
     EXPECT_EQ(LogLines(reason), 1);
     EXPECT_EQ(Messages().back(), std::string("ERROR for MmbrUpdt: ") + reason);
     EXPECT_EQ(ChangeLog(), changes);
     EXPECT_EQ(lab->UserMeas, 96.25f);
+    // 95 taken, 101 refused: the field shows 95, the engine's value, and
+    // keeps it over the next refresh, whatever the measurement shows.
     Type(form.usermeasLE, "95");
     EXPECT_EQ(Status(), QString());
     EXPECT_EQ(lab->UserMeas, 95.0f);
+    const int refusals = LogLines(reason);
+    Type(form.usermeasLE, "101");
+    EXPECT_EQ(Status(), QString::fromLatin1(reason));
+    EXPECT_EQ(LogLines(reason), refusals + 1);
+    EXPECT_EQ(lab->UserMeas, 95.0f);
+    EXPECT_EQ(form.usermeasLE->text(), QStringLiteral("95.00"));
+    form.measLE->setText(QStringLiteral("100.00"));
+    form.slotUpdate(0);
+    EXPECT_EQ(form.usermeasLE->text(), QStringLiteral("95.00"));
+    // No number at all gets the same answer: the form's words, the field
+    // back, one line in the log and the messages, nothing sent.
+    const QString words = QString::fromUtf8("UserInput må være flyttall, min= 90, max= 100");
+    for (const char* typed : {"nan", "inf", "", "-inf", "x"}) {
+        SCOPED_TRACE(typed);
+        host.window.statusBar()->clearMessage();
+        const std::string said = std::string("UserMeas= ") + (*typed ? typed : "(nothing)") +
+                                 " of Lab: value not readable, not changed";
+        const int logged = LogLines(said);
+        Type(form.usermeasLE, QString::fromLatin1(typed));
+        EXPECT_EQ(Status(), words);
+        EXPECT_EQ(form.usermeasLE->text(), QStringLiteral("95.00"));
+        EXPECT_FALSE(LineEditFilter::isEditing(form.usermeasLE));
+        EXPECT_EQ(LogLines(said), logged + 1);
+        // The box's refusal line, updated in place.
+        const std::vector<std::string> shown = Messages();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), "ERROR for MmbrUpdt: " + said), shown.end());
+        EXPECT_EQ(lab->UserMeas, 95.0f);
+    }
+    EXPECT_EQ(ChangeLog().find("UserMeas= 101"), std::string::npos);
 
     // The change dialog stays open with the engine's reason; a correction
     // is taken and closes it.
@@ -263,7 +295,7 @@ TEST_F(RefusedEntries, AnEstimatesValueOutsideItsInputRangeIsRefusedByTheEngine)
     EXPECT_EQ(said, QStringLiteral("Illegal value: ") + QString::fromLatin1(reason));
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(Status(), QString::fromLatin1(reason));
-    EXPECT_EQ(LogLines(reason), 2);
+    EXPECT_EQ(LogLines(reason), refusals + 2);
     EXPECT_EQ(lab->UserMeas, 95.0f);
     dlg.spIvLE->setText(QStringLiteral("96,5"));
     QTest::keyClick(dlg.spIvLE, Qt::Key_Return);
@@ -296,4 +328,48 @@ TEST_F(RefusedEntries, PlotBoundsStayInOrder)
     Type(form.plotMinLE, "95");
     EXPECT_EQ(Status(), QString());
     EXPECT_EQ(lab->GetPlotMin(), 95.0f);
+}
+
+TEST_F(RefusedEntries, ALimitAStationTightensIsEnteredFromTheOperatorsOwn)
+{
+    // M2's high limit 96.3 ("MaxChg= 0.1") is the operator's; a plant
+    // station holds 95 in its place, as its link marks it. An entry is
+    // measured from 96.3, in the change dialog and in the form, and
+    // unticking switches the operator's own limit off.
+    Mvr* m2 = Variable<Mvr>("M2");
+    ASSERT_NE(m2, nullptr);
+    const int n = Systems[0].root->N;
+    const auto tighten = [m2, n] {
+        smpl s = m2->High(n);
+        if (s.aux != Mvr::StationLimitMark)
+            m2->OwnHigh = s;
+        s.Set(95.0, 1);
+        s.aux = Mvr::StationLimitMark;
+        m2->High.put(n, s);
+    };
+    tighten();
+    {
+        MvrChangeDialog dlg(host, m2, &host.window);
+        dlg.show();
+        dlg.highLE->setText(QStringLiteral("95.05")); // within 0.1 of 95, not of 96.3
+        EXPECT_EQ(BoxAnswering([&dlg] { QTest::keyClick(dlg.highLE, Qt::Key_Return); }),
+                  QStringLiteral("Illegal value: Value must be float within legal range, 96.30 +- 0.1"));
+        dlg.highLE->setText(QStringLiteral("96.35"));
+        QTest::keyClick(dlg.highLE, Qt::Key_Return);
+        ASSERT_TRUE(dlg.okButton->isEnabled());
+        dlg.okButton->click();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    EXPECT_FLOAT_EQ(m2->High(n).value, 96.35f);
+    EXPECT_NE(ChangeLog().find("M2.HighOn= 96.35\""), std::string::npos) << ChangeLog();
+    tighten();
+    MvrPropertyForm form(host, m2);
+    form.slotUserChanged(KorvanGui::Root);
+    ASSERT_TRUE(form.highCB->isChecked());
+    Type(form.highLE, "96.24"); // from 96.35
+    EXPECT_EQ(Status(), QStringLiteral("HighOn= 96.24 of M2 differs from 96.35 by more than MaxChg= 0.1, not changed"));
+    form.highCB->click();
+    EXPECT_NE(ChangeLog().find("M2.HighOff= 96.35\""), std::string::npos) << ChangeLog();
+    EXPECT_EQ(m2->High(n).status & 1, 0);
+    EXPECT_FLOAT_EQ(m2->High(n).value, 96.35f);
 }

@@ -41,6 +41,8 @@ public:
     ~RecordingMainForm() override;
     void emitInitMenu() override;
     int addMenuItem(int parentId, const char* text, int kind) override;
+    // Not recorded: every start and deletion of a system calls it.
+    void releaseSystem(Appl*) override {}
     void setRunInterval(int ms) override;
     void setOpcTimed(bool on) override;
     void stopStepping() override;

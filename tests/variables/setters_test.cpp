@@ -192,6 +192,53 @@ TEST(Setters, TheUserValueStaysWithinTheInputRange)
     }
 }
 
+// A configuration's recorded changes set Evrs at their steps: one without
+// an input range (MinInput and MaxInput both 0, as constructed) takes any
+// value, one with a range only values within it; the operator's setter
+// and the link are decided the same way.
+TEST(Setters, AnInputRangeBoundsTheUserValueOnlyWhenConfigured)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    Appl* root = h.Start("System: plant\nChngLogOn= ON\nEventOn= ON\nDmmyAppl: a\nNhist= 10\nNpred= 0\n"
+                         "Evr: HIN\nUserInput= ON\n"
+                         "Evr: Lab\nUserInput= ON\nUserMeas= 95\nMinInput= 90\nMaxInput= 100\n"
+                         "Event: plant N= 2 Cmd= '/Appls/a/Xvrs/HIN.UserMeas= 60'\n"
+                         "Event: plant N= 2 Cmd= '/Appls/a/Xvrs/Lab.UserMeas= 60'\n"
+                         "Event: plant N= 3 Cmd= '/Appls/a/Xvrs/HIN.UserMeas= -1e6'\n"
+                         "Event: plant N= 3 Cmd= '/Appls/a/Xvrs/Lab.UserMeas= 100'\n");
+    auto* hin = dynamic_cast<Evr*>(root->FindXvr("HIN"));
+    auto* lab = dynamic_cast<Evr*>(root->FindXvr("Lab"));
+    ASSERT_TRUE(hin && lab);
+    EXPECT_FALSE(hin->HasInputRange());
+    EXPECT_TRUE(lab->HasInputRange());
+    h.Step(3);
+    ASSERT_EQ(root->N, 2);
+    EXPECT_EQ(hin->UserMeas, 60.0f) << "taken";
+    EXPECT_EQ(lab->UserMeas, 95.0f) << "refused";
+    EXPECT_NE(h.Log().find("UserMeas= 60 of Lab out of range 90 to 100, not changed"), std::string::npos) << h.Log();
+    EXPECT_EQ(h.Log().find("of HIN out of range"), std::string::npos) << h.Log();
+    h.Step(1);
+    EXPECT_EQ(hin->UserMeas, -1e6f);
+    EXPECT_EQ(lab->UserMeas, 100.0f) << "the edge is within";
+
+    const std::string path = "/Appls/a/Xvrs/HIN.";
+    hin->SetUserMeas(1e9);
+    EXPECT_EQ(hin->UserMeas, 1e9f);
+    MmbrUpdt((path + "UserMeas= 0.5").c_str(), nullptr, MmbrFlag::Apply | MmbrFlag::FromLink);
+    EXPECT_EQ(hin->UserMeas, 0.5f);
+    lab->SetUserMeas(101);
+    EXPECT_EQ(lab->UserMeas, 100.0f);
+    // A range set later bounds from then on; one bound alone is a range.
+    hin->SetMaxInput(10);
+    hin->SetUserMeas(11);
+    EXPECT_EQ(hin->UserMeas, 0.5f);
+    hin->SetUserMeas(-3);
+    EXPECT_EQ(hin->UserMeas, 0.5f) << "0..10";
+    hin->SetUserMeas(10);
+    EXPECT_EQ(hin->UserMeas, 10.0f);
+}
+
 // MinInput stays at most MaxInput (equal bounds allow one value), whichever
 // path a bound comes by: the form's setter, the link, a replayed change.
 // Configuration text is taken as it stands.

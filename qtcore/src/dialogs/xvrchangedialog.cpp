@@ -276,7 +276,7 @@ void ControllerChangeDialog::checkRow(QLineEdit* edit, bffr* history, const QStr
 {
     if (!isCurrent())
         return;
-    const double reference = current(history).value;
+    const double reference = entryReference(history);
     const double window = double(xvr->MaxChg);
     double v = 0.0;
     if (!parseInWindow(edit->text(), reference, window, &v)) {
@@ -293,6 +293,11 @@ void ControllerChangeDialog::checkRow(QLineEdit* edit, bffr* history, const QStr
     value = v;
     changed = true;
     acceptRow(edit);
+}
+
+double ControllerChangeDialog::entryReference(bffr* history) const
+{
+    return current(history).value;
 }
 
 void ControllerChangeDialog::slotHigh()
@@ -333,6 +338,12 @@ MvrChangeDialog::MvrChangeDialog(FormHost& host, Mvr* variable, QWidget* parent,
     : ControllerChangeDialog(host, variable, &variable->Iv, parent, name), mvr(variable)
 {
     applyTexts();
+}
+
+double MvrChangeDialog::entryReference(bffr* history) const
+{
+    const smpl* own = mvr->OperatorLimit(history);
+    return own ? double(own->value) : ControllerChangeDialog::entryReference(history);
 }
 
 QString MvrChangeDialog::middleLabel() const

@@ -117,6 +117,8 @@ protected:
     virtual QString middleLabel() const = 0;
     // Sends the middle row's value.
     virtual void sendMiddle(double value) = 0;
+    // The value a row's entry is measured from: the history's current one.
+    virtual double entryReference(bffr* history) const;
     void applyTexts() override;
 
 protected slots:
@@ -145,6 +147,8 @@ public:
 protected:
     QString middleLabel() const override;
     void sendMiddle(double value) override;
+    // A limit a plant station tightens is measured from the operator's own.
+    double entryReference(bffr* history) const override;
 
 private:
     Mvr* mvr;

@@ -308,12 +308,14 @@ void MainForm::updateRunTimer()
                 auto notifier = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
                 connect(notifier.get(), &QSocketNotifier::activated, this, [this] {
                     // Quiet until the pass has read: the bytes stay
-                    // readable until then. The pass runs now, whenever
-                    // the last one ran.
+                    // readable until then. The pass runs next in the
+                    // event loop, whenever the last one ran: not inside
+                    // this signal, since the pass may reload the system,
+                    // and the rebuild replaces the notifiers.
                     for (auto& n : linkNotifiers)
                         n->setEnabled(false);
                     linkReadable = true;
-                    run();
+                    QMetaObject::invokeMethod(this, &MainForm::run, Qt::QueuedConnection);
                 });
                 linkNotifiers.push_back(std::move(notifier));
             }
@@ -592,9 +594,14 @@ void MainForm::rebuildMenus(bool load)
     std::fill(std::begin(logonItems), std::end(logonItems), nullptr);
     menuEntries.clear();
     // The forms of the groups go with them: they point into the system that
-    // was there before.
+    // was there before. No modal dialog is open here: those retired under
+    // one go now.
     clearGroupFrame();
     dropDetailView();
+    for (QPointer<QWidget>& form : retiredForms)
+        if (form)
+            form->deleteLater();
+    retiredForms.clear();
     groups.clear();
     currentGroup = -1;
 

@@ -101,6 +101,9 @@ public:
 
     // ---- MainFormHooks.
     void emitInitMenu() override;
+    // The forms of the groups and the detail view go (retireForm) when the
+    // system shown is the one whose objects go.
+    void releaseSystem(Appl* sys) override;
     // The engine's registration of an item (a Latin-1 text): addMenuItem
     // below; 1 when made, else 0.
     int addMenuItem(int parentId, const char* text, int kind) override;
@@ -200,8 +203,9 @@ public:
     void enterModal() override;
     void leaveModal() override;
     bool isModalOpen() const { return modalDepth > 0; }
-    // Counts the configuration loads (rebuilds asked for), so that a caller
-    // can tell after a modal dialog whether what it holds is still current.
+    // Counts the configuration loads (rebuilds asked for) and the releases
+    // of the system shown, so that a caller can tell after a modal dialog
+    // whether what it holds is still current.
     int loadGeneration() const override { return loads; }
 
     // ---- Display groups.
@@ -419,6 +423,10 @@ private:
     void showDetailView(QWidget* view);
     // The detail view goes (later: it may be the sender of the call).
     void dropDetailView();
+    // A form of the group frame or the detail view goes: cut off from every
+    // signal that reaches it and from its own, hidden, and deleted from the
+    // event loop (after the last modal dialog: retiredForms).
+    void retireForm(QWidget* form);
     // Places an item's new form in the cell (0-based) of the group frame's
     // grid, over the free cell there.
     void placeInCell(QWidget* form, int row, int col);
@@ -486,6 +494,8 @@ private:
     int failures[5] = {0, 0, 0, 0, 0};
     int modalDepth = 0;
     bool rebuildDeferred = false;
+    // Forms retired under a modal dialog, deleted at the next rebuild.
+    std::vector<QPointer<QWidget>> retiredForms;
     QPointer<Appl> deferredSystem;
     int loads = 0;
     QToolBar* groupToolBar = nullptr;

@@ -122,10 +122,7 @@ void MainForm::dropDetailView()
         return;
     detailView = nullptr;
     stack->removeWidget(view);
-    view->hide();
-    // No more user levels for it while it waits to be deleted.
-    disconnect(this, nullptr, view, nullptr);
-    view->deleteLater();
+    retireForm(view);
 }
 
 void MainForm::slotExpandDialog(QString name, KorvanGui::DialogType type)

@@ -109,10 +109,45 @@ void MainForm::clearGroupFrame()
     // the event loop, since the rebuild may run inside one of their own
     // signals (a plot asking for its group again).
     const QList<QWidget*> children = groupFrame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    for (int i = children.size() - 1; i >= 0; --i) {
-        children[i]->setParent(nullptr);
-        children[i]->deleteLater();
+    for (int i = children.size() - 1; i >= 0; --i)
+        retireForm(children[i]);
+}
+
+void MainForm::retireForm(QWidget* form)
+{
+    // From now on nothing reaches the form or anything in it (the step and
+    // the user level, the probes, the window's own signals): what it shows
+    // may already be gone.
+    QList<QObject*> objects = form->findChildren<QObject*>();
+    objects.prepend(form);
+    for (QObject* o : objects) {
+        disconnect(this, nullptr, o, nullptr);
+        disconnect(hub(), nullptr, o, nullptr);
+        if (shownSystem)
+            disconnect(shownSystem, nullptr, o, nullptr);
     }
+    // Out of the frame or the stack, hidden, it waits for its deletion in
+    // the window's keeping: under a modal dialog one of its calls may still
+    // be running (the dialog's caller), so it is deleted only once the last
+    // modal dialog has ended.
+    form->setParent(this);
+    if (modalDepth > 0)
+        retiredForms.emplace_back(form);
+    else
+        form->deleteLater();
+}
+
+void MainForm::releaseSystem(Appl* sys)
+{
+    // The system shown is reloaded or started again (its objects are
+    // deleted and read anew) or deleted: its forms let go of them first.
+    if (!sys || sys != shownSystem)
+        return;
+    // A dialog open meanwhile (its caller a form) sees that what it holds
+    // went, whether or not a rebuild follows.
+    ++loads;
+    clearGroupFrame();
+    dropDetailView();
 }
 
 void MainForm::showGroup(GuiGroup& group)

@@ -47,6 +47,8 @@ MvrPropertyForm::MvrPropertyForm(FormHost& host, Mvr* mvr, QWidget* parent, cons
             QString::fromUtf8("Høygrense aktivert"),
             QString::fromUtf8("Høygrense må ha gyldig verdi før den kan aktiveres"),
             QString::fromUtf8("Høygrese deaktivert")};
+    low.own = [mvr] { return mvr->OperatorLimit(&mvr->Low); };
+    high.own = [mvr] { return mvr->OperatorLimit(&mvr->High); };
     deas = {deasCB, deasLE, [mvr](double v) { mvr->SetDeasOn(v); }, [mvr] { mvr->SetDeasOff(); }};
 
     groups.setUp(groupTable);

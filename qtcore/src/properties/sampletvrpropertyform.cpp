@@ -103,17 +103,26 @@ EvrPropertyForm::EvrPropertyForm(FormHost& host, Evr* evr, QWidget* parent, cons
     userinputCB->setPalette(readablePalette(measLE, false));
     userinputCB->setChecked(evr->IsUserInput());
     slotUpdate(0);
-    usermeasLE->setText(measLE->text());
     FormKit::fitToTexts(this);
 }
 
 void EvrPropertyForm::slotUpdate(int)
 {
     refresh();
-    if (!userinputCB->isChecked())
-        setUnlessEditing(usermeasLE, measLE->text());
+    // The operator's value follows what the engine holds, the entry being
+    // typed aside.
+    setUnlessEditing(usermeasLE, userValueText());
     setUnlessEditing(minInputLE, gText(evr->GetMinInput()));
     setUnlessEditing(maxInputLE, gText(evr->GetMaxInput()));
+}
+
+QString EvrPropertyForm::userValueText() const
+{
+    // With user input on, the engine's operator value; otherwise the
+    // measurement, as the field shows it while the box is unticked.
+    if (!userinputCB->isChecked())
+        return measLE->text();
+    return QString::number(double(evr->UserMeas), 'f', qBound(0, evr->GetNfix(), 15));
 }
 
 void EvrPropertyForm::slotUserChanged(KorvanGui::UserLevel level)
@@ -151,21 +160,29 @@ void EvrPropertyForm::slotUserMeas()
 {
     bool ok = false;
     const double v = parseDouble(usermeasLE->text(), 0.0, -1.0, &ok);
+    bool taken = false;
     if (!ok) {
-        host.showStatusMessage(QString::fromUtf8("UserInput må være flyttall, min= ") + gText(evr->GetMinInput()) +
-                               QStringLiteral(", max= ") + gText(evr->GetMaxInput()));
-        return;
+        // No number (nothing, "nan", "inf", a word): refused as the engine
+        // refuses a value, with one line in the log and the messages, and
+        // the form's words in the status bar.
+        const QString typed = usermeasLE->text().trimmed().left(32);
+        const std::string shown = typed.isEmpty() ? std::string("(nothing)") : typed.toLatin1().toStdString();
+        const std::string reason =
+            "UserMeas= " + shown + " of " + evr->Name() + ": value not readable, not changed";
+        MmbrUpdtRefuse(evr, reason);
+        showRefusal(host, QString::fromUtf8("UserInput må være flyttall, min= ") + gText(evr->GetMinInput()) +
+                              QStringLiteral(", max= ") + gText(evr->GetMaxInput()));
+    } else {
+        // The engine decides the input range: a refused value shows its
+        // reason.
+        taken = sendEntry(host, [&] { evr->SetUserMeas(v); });
     }
-    // The engine decides the input range: a refused value shows its reason
-    // and the field the engine's value again.
-    if (!sendEntry(host, [&] { evr->SetUserMeas(v); })) {
-        usermeasLE->setText(measLE->text());
-        BinderDetail::commit(usermeasLE, Qt::AlignRight);
-        return;
-    }
-    usermeasLE->setAlignment(Qt::AlignRight);
+    // Taken or refused, the field shows what the engine holds.
+    usermeasLE->setText(userValueText());
+    BinderDetail::commit(usermeasLE, Qt::AlignRight);
     usermeasLE->clearFocus();
-    emit propertyChanged();
+    if (taken)
+        emit propertyChanged();
 }
 
 bool EvrPropertyForm::sendBound(QLineEdit* edit, bool upper)

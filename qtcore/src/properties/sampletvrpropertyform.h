@@ -75,6 +75,9 @@ private:
     // that is no number is refused here, a bound the engine refuses shows
     // its reason and the field the engine's value again.
     bool sendBound(QLineEdit* edit, bool upper);
+    // What the user-value field shows: the engine's operator value while
+    // user input is on, else the measurement.
+    QString userValueText() const;
 
     Evr* evr;
     bool dmmy;

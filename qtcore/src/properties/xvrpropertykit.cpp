@@ -141,8 +141,10 @@ bool LimitControl::clicked(FormHost& host) const
     const smpl now = current(*history);
     if (now.status != 1)
         return false;
+    const smpl* const behind = own ? own() : nullptr;
+    const double value = behind ? double(behind->value) : double(now.value);
     box->clearFocus();
-    if (!sendEntry(host, [&] { setOff(now.value); })) {
+    if (!sendEntry(host, [&] { setOff(value); })) {
         refreshBox();
         return false;
     }
@@ -318,9 +320,12 @@ bool editVector(FormHost& host, QWidget* form, const QString& caption, bool edit
     QPointer<VectorEditDialog> dialog = new VectorEditDialog(form, caption);
     dialog->setEditable(editable);
     dialog->setVector(*vector);
+    const int generation = host.loadGeneration();
     const int result = host.execModal(*dialog);
-    // The dialog goes with its form should the form be closed meanwhile.
-    const bool changed = editable && result == QDialog::Accepted && owner && dialog && dialog->changed();
+    // The dialog goes with its form should the form be closed meanwhile;
+    // a system reloaded meanwhile took the form's variable with it.
+    const bool changed = editable && result == QDialog::Accepted && owner && dialog && dialog->changed() &&
+                         host.loadGeneration() == generation;
     if (changed)
         *vector = dialog->vector();
     delete dialog.data();

@@ -67,6 +67,10 @@ struct LimitControl {
     QString activated;   // shown when ticking sent the value
     QString needsValue;  // shown when ticking found no number
     QString deactivated; // shown when unticking sent the value
+    // The operator's own value behind the current sample (a limit a plant
+    // station tightens), or null: unticking sends it rather than the
+    // station's.
+    std::function<const smpl*()> own;
 
     // The box follows status bit 0 of the current sample; the edit its
     // value unless being edited.
@@ -141,8 +145,8 @@ namespace XvrPropertyKit {
 // "EvalPnt"), run modally through the host with the form as parent and
 // deleted after. A read-only dialog has only its "Ok" button. Answers
 // true, with the edited vector in vector, only when an editable dialog was
-// accepted with a changed vector and the form still lives; otherwise
-// vector is left as it was.
+// accepted with a changed vector, the form still lives and its system was
+// not reloaded meanwhile; otherwise vector is left as it was.
 bool editVector(FormHost& host, QWidget* form, const QString& caption, bool editable, std::vector<int>* vector);
 } // namespace XvrPropertyKit
 
