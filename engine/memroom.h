@@ -3,7 +3,8 @@
 //
 // What a configuration makes (its objects, their histories, what its start
 // sizes) must fit what the process may still use: its address-space limit
-// ("ulimit -v"), the memory limit of its control group (a container's), the
+// ("ulimit -v"), the memory limit of its control group (a container's, less
+// what the group uses without the page cache it can give back at once), the
 // machine's memory, each less a margin for the rest of the program (its
 // windows, its steps, its files), and never more than a fixed cap, so that
 // a configuration that runs away cannot take a large server whole.
@@ -17,7 +18,7 @@ struct MemoryLimits {
     long long addressLimit = -1; // the address-space limit (RLIMIT_AS, soft)
     long long addressUsed = 0;   // the process's address space
     long long groupLimit = -1;   // the tightest memory limit of its control group and the groups above it
-    long long groupUsed = 0;     // what that group uses
+    long long groupUsed = 0;     // what that group uses, less the file pages it can give back at once
     long long physical = -1;     // the machine's memory
     long long resident = 0;      // the process's resident memory
 };
