@@ -424,7 +424,7 @@ std::vector<std::string> TemporaryNames(const std::string& folder, const std::st
     return names;
 }
 
-// The folder of target and the prefix that names its files from here.
+// What names the files of folder from here.
 std::string PrefixOf(const std::string& folder)
 {
     return folder == "." ? std::string() : folder == "/" ? folder : folder + "/";
@@ -644,10 +644,8 @@ bool WholeFile::Open(const std::string& name, bool ownerOnly, const char* kind)
     lock_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (lock_ < 0) {
         error = errno;
-        ::unlink(temp_.c_str());
-        temp_.clear();
-        LetGo(fd);
-        Fail("open", error);
+        ::close(fd);
+        Fail("open", error); // removes the temporary file
         return false;
     }
     TakeUp(lock_);

@@ -51,6 +51,27 @@ std::vector<std::string> Leftovers(const ScratchDir& dir)
     return names;
 }
 
+// The plant started and saved once: its system (null when it did not
+// start) and the pair that save wrote.
+struct SavedPlant {
+    Appl* root = nullptr;
+    std::string cfg;
+    std::string dta;
+};
+
+SavedPlant StartAndSave(EngineHarness& h)
+{
+    RegisterEngineFakes();
+    SavedPlant plant;
+    plant.root = h.Start(PlantText);
+    if (plant.root) {
+        plant.root->SaveState();
+        plant.cfg = h.ReadFile("plant_s.cfg");
+        plant.dta = h.ReadFile("plant_s.dta");
+    }
+    return plant;
+}
+
 // Sets the process's file-size limit for its lifetime.
 class FileSizeLimit {
 public:
@@ -137,12 +158,11 @@ TEST(SaveState, TheLastGoodPairStaysWhateverStopsTheNextSave)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EngineHarness h;
-        RegisterEngineFakes();
-        Appl* root = h.Start(PlantText);
+        const SavedPlant saved = StartAndSave(h);
+        Appl* const root = saved.root;
         ASSERT_NE(root, nullptr);
-        root->SaveState();
-        const std::string cfg = h.ReadFile("plant_s.cfg");
-        const std::string dta = h.ReadFile("plant_s.dta");
+        const std::string& cfg = saved.cfg;
+        const std::string& dta = saved.dta;
         ASSERT_GT(dta.size(), 4 * cfg.size());
         ASSERT_EQ(cfg.substr(cfg.size() - 25), "\n// End of configuration\n");
 
@@ -222,13 +242,9 @@ TEST(SaveState, ASaveWhereLocksCannotBeHadIsWholeAndLeavesNoTemporaryFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EngineHarness h;
-        RegisterEngineFakes();
-        Appl* root = h.Start(PlantText);
-        ASSERT_NE(root, nullptr);
-        root->SaveState();
-        const std::string cfg = h.ReadFile("plant_s.cfg");
-        const std::string dta = h.ReadFile("plant_s.dta");
-        root->SetText1("Saved again");
+        const SavedPlant old = StartAndSave(h);
+        ASSERT_NE(old.root, nullptr);
+        old.root->SetText1("Saved again");
         // Left beside the pair by writers that ran before: judged by their
         // process numbers where nothing can be locked.
         const std::string running = "plant_s.dta." + std::to_string(::getppid()) + "-1.tmp";
@@ -241,19 +257,22 @@ TEST(SaveState, ASaveWhereLocksCannotBeHadIsWholeAndLeavesNoTemporaryFile)
         {
             FolderLocks locks(c.locker);
             HeldTimes = c.held;
-            root->SaveState();
-            root->SaveState();
+            old.root->SaveState();
+            old.root->SaveState();
         }
         std::string log = h.Log();
         if (log.rfind('\n', 0) == 0)
             log.erase(0, 1); // the end of the line of a message posted before
         EXPECT_EQ(log, c.log);
+        const std::string cfg = h.ReadFile("plant_s.cfg");
+        const std::string dta = h.ReadFile("plant_s.dta");
         if (c.saved) {
-            EXPECT_NE(h.ReadFile("plant_s.cfg").find("Saved again"), std::string::npos);
-            EXPECT_EQ(h.ReadFile("plant_s.dta").substr(0, 40), dta.substr(0, 40));
+            EXPECT_NE(cfg.find("Saved again"), std::string::npos);
+            EXPECT_EQ(cfg.substr(cfg.size() - 25), "\n// End of configuration\n");
+            EXPECT_EQ(std::count(dta.begin(), dta.end(), '\n'), std::count(old.dta.begin(), old.dta.end(), '\n'));
         } else {
-            EXPECT_EQ(h.ReadFile("plant_s.cfg"), cfg);
-            EXPECT_EQ(h.ReadFile("plant_s.dta"), dta);
+            EXPECT_EQ(cfg, old.cfg);
+            EXPECT_EQ(dta, old.dta);
         }
         // Its own are gone; so are those of ended writers (where locks
         // tell, all three: none is held).
