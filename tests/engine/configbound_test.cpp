@@ -260,10 +260,13 @@ TEST(ConfigurationStart, AStartThatFitsAGroupWithCacheRuns)
             EXPECT_EQ(h.Log().find("does not run"), std::string::npos) << h.Log();
             EXPECT_TRUE(QFile::exists("long.chg"));
         } else {
+            // Stopped while it is read or while it starts, as the memory
+            // it has made by then decides.
             EXPECT_EQ(root, nullptr);
-            EXPECT_NE(h.Log().find("what the memory limit of its control group (1024 MB) leaves it; it does not run"),
+            EXPECT_NE(h.Log().find("what the memory limit of its control group (1024 MB) leaves it"),
                       std::string::npos)
                 << h.Log();
+            EXPECT_NE(h.Log().find("does not run"), std::string::npos) << h.Log();
             EXPECT_FALSE(QFile::exists("long.chg"));
         }
     }
