@@ -373,8 +373,6 @@ void Appl::SettleNameAndFiles(bool init, const std::string& file, std::vector<st
         if (IsPlainFileStem(Name()) && saved != file)
             for (const std::string& text : TidySavedPair(saved))
                 problems.push_back(text);
-        // What other writers that were cut off left in the working folder.
-        WholeFile::TidyFolderOnce(".");
     }
 }
 

@@ -6,11 +6,14 @@
 #include "memroom.h"
 #include "mssg.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <string>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,17 +40,19 @@ void ReportNoMemory(int size)
     Post(1, text);
 }
 
-// Rings of this size and more (a day of one-minute samples) are pages
-// mapped for them alone, which the system backs with memory only where they
-// are written: a long history costs what has been stored in it, and one
-// that is never written (a base case without playback) or only now and
-// then (a limit) next to nothing. They count at their whole size against
-// the bound of a configuration (HistoryReserved), since they may come to
-// hold it. Smaller rings come from the heap, and so does a large one when
-// the mapping fails: a process has a limit of mappings (vm.max_map_count,
-// 65,530 by default) that a plant of many long histories may use up while
-// memory is still there. A ring from the heap is cleared whole, so it is
-// resident and counts as such.
+// Rings of this size and more are pages mapped for them alone, which the
+// system backs with memory only where they are written: a long history
+// costs what has been stored in it, and one that is never written (a base
+// case without playback) or only now and then (a limit) next to nothing.
+// What they write counts against the room the machine leaves (HistoryTake,
+// page by page as each is first written), so that a start counts only what
+// it writes and histories that fill never take the memory the machine
+// needs: a ring that needs a page the room no longer has keeps the newest
+// steps the pages it has hold (Shrink). Smaller rings come from the heap,
+// and so does a large one when the mapping fails: a process has a limit of
+// mappings (vm.max_map_count, 65,530 by default) that a plant of many long
+// histories may use up while memory is still there. A ring from the heap is
+// cleared whole, so it is resident and counts as such.
 constexpr size_t MappedRingBytes = 16 * 1024;
 
 void* MapPages(size_t bytes)
@@ -58,17 +63,30 @@ void* MapPages(size_t bytes)
 
 RingMapper Mapper = &MapPages;
 
+long long PageBytes()
+{
+    static const long long page = [] {
+        const long bytes = ::sysconf(_SC_PAGESIZE);
+        return bytes > 0 ? (long long)bytes : 4096LL;
+    }();
+    return page;
+}
+
+long long PagesOf(long long bytes)
+{
+    return (bytes + PageBytes() - 1) / PageBytes();
+}
+
 // A ring of n cleared elements; null when the memory is not there. mapped
-// tells how it was allocated, for ReleaseRing.
+// tells how it was allocated; minMapped is the least size to map.
 template <class T>
-T* AllocateRing(int n, bool& mapped)
+T* AllocateRing(int n, bool& mapped, size_t minMapped = MappedRingBytes)
 {
     const size_t bytes = size_t(n) * sizeof(T);
     mapped = false;
-    if (bytes >= MappedRingBytes) {
+    if (bytes >= minMapped) {
         if (void* p = Mapper(bytes)) {
             mapped = true;
-            HistoryReserved((long long)bytes);
             return static_cast<T*>(p); // mapped pages read as 0: cleared samples
         }
     }
@@ -76,7 +94,7 @@ T* AllocateRing(int n, bool& mapped)
 }
 
 template <class T>
-void ReleaseRing(T* data, int n, bool mapped)
+void ReleaseRing(T* data, int n, bool mapped, long long writtenPages)
 {
     if (!data)
         return;
@@ -84,9 +102,23 @@ void ReleaseRing(T* data, int n, bool mapped)
         delete[] data;
         return;
     }
-    const size_t bytes = size_t(n) * sizeof(T);
-    ::munmap(data, bytes);
-    HistoryReserved(-(long long)bytes);
+    ::munmap(data, size_t(n) * sizeof(T));
+    HistoryGaveBack(writtenPages * PageBytes());
+}
+
+// Says once for each time the room was used up that histories keep what
+// they hold from now on.
+void SayHistoriesStopped()
+{
+    static int said = 0;
+    if (said == HistoryRefusals())
+        return;
+    said = HistoryRefusals();
+    const std::string text = "** Histories are not lengthened from step " + std::to_string(CurN()) +
+                             " on: their memory would take more than " + HistoryRefusedBy() +
+                             "; each keeps the newest steps the memory it has holds **";
+    LogPrintf("%s\n", text.c_str());
+    Post(2, text.c_str());
 }
 
 long long Clamp(long long i, int lo, int hi)
@@ -131,13 +163,79 @@ RingMapper SetRingMapper(RingMapper mapper)
 template <class Elem>
 HistRing<Elem>::~HistRing()
 {
-    ReleaseRing(data, n, mapped_);
+    ReleaseRing(data, n, mapped_, writtenPages_);
 }
 
 template <class Elem>
 Elem& HistRing<Elem>::Slot(long long i)
 {
     return data[SlotIndex(i, n)];
+}
+
+template <class Elem>
+Elem* HistRing<Elem>::Written(long long i)
+{
+    long long slot = SlotIndex(i, n);
+    if (!mapped_)
+        return &data[slot];
+    const size_t page = size_t(slot * (long long)sizeof(Elem) / PageBytes());
+    if (written_[page])
+        return &data[slot];
+    if (HistoryTake(PageBytes())) {
+        written_[page] = true;
+        ++writtenPages_;
+        return &data[slot];
+    }
+    if (!Shrink(i)) {
+        // Nothing to give back that would hold it: the page is taken.
+        HistoryTook(PageBytes());
+        written_[page] = true;
+        ++writtenPages_;
+        return &data[slot];
+    }
+    // A step older than the ring now holds is not stored.
+    if (i <= static_cast<long long>(n2) - n)
+        return nullptr;
+    return &data[SlotIndex(i, n)];
+}
+
+template <class Elem>
+bool HistRing<Elem>::Shrink(long long i)
+{
+    // The slots of the pages it has written.
+    const long long perPage = PageBytes() / (long long)sizeof(Elem);
+    long long m = 0;
+    for (size_t p = 0; p < written_.size(); ++p)
+        if (written_[p])
+            m += std::min(perPage, n - (long long)p * perPage);
+    if (m <= 0 || m >= n)
+        return false;
+    bool mapped = false;
+    Elem* fresh = AllocateRing<Elem>(int(m), mapped, 1);
+    if (!fresh)
+        return false;
+    SayHistoriesStopped();
+    // The newest m steps, up to the one before i (a transition under way
+    // may have written those past n2 already).
+    const long long hi = std::max<long long>(n2, i - 1);
+    const long long lo = std::max<long long>(n1, hi - m + 1);
+    for (long long k = lo; k <= hi; ++k)
+        fresh[SlotIndex(k, int(m))] = data[SlotIndex(k, n)];
+    ReleaseRing(data, n, mapped_, writtenPages_);
+    data = fresh;
+    n = int(m);
+    mapped_ = mapped;
+    written_.clear();
+    writtenPages_ = 0;
+    if (mapped) {
+        // Counted whole: it never asks for more.
+        writtenPages_ = PagesOf(m * (long long)sizeof(Elem));
+        written_.assign(size_t(writtenPages_), true);
+        HistoryTook(writtenPages_ * PageBytes());
+    }
+    n1 = int(std::min<long long>(lo, std::max<long long>(n2, hi)));
+    n2 = int(std::max<long long>(n2, hi));
+    return true;
 }
 
 template <class Elem>
@@ -153,10 +251,12 @@ void HistRing<Elem>::MoveEnd(int i)
 template <class Elem>
 void HistRing<Elem>::Allocate(int size, const Elem& first)
 {
-    ReleaseRing(data, n, mapped_);
+    ReleaseRing(data, n, mapped_, writtenPages_);
     data = nullptr;
     n = 0;
     mapped_ = false;
+    written_.clear();
+    writtenPages_ = 0;
     n1 = n2 = CurN();
     if (size <= 0)
         return;
@@ -167,6 +267,13 @@ void HistRing<Elem>::Allocate(int size, const Elem& first)
     }
     n = size;
     CnfgAllocated((long long)n * (long long)sizeof(Elem));
+    if (mapped_) {
+        // Its first page counts whatever the room: its start is bounded.
+        written_.assign(size_t(PagesOf((long long)n * (long long)sizeof(Elem))), false);
+        written_[size_t(SlotIndex(n2, n) * (long long)sizeof(Elem) / PageBytes())] = true;
+        writtenPages_ = 1;
+        HistoryTook(PageBytes());
+    }
     Slot(n2) = first;
 }
 
@@ -209,7 +316,8 @@ void HistRing<Elem>::put(int i, const Elem& v)
     MoveEnd(i);
     if (i < n1)
         n1 = i;
-    Slot(i) = v;
+    if (Elem* slot = Written(i))
+        *slot = v;
 }
 
 template class HistRing<smpl>;
@@ -272,7 +380,8 @@ void bffr::putt(const smpl& s)
         if (from < n2)
             from = n2;
         for (long long j = from; j < N; ++j)
-            Slot(j) = last;
+            if (smpl* slot = Written(j))
+                *slot = last;
     }
 
     long long i = N;
@@ -299,17 +408,19 @@ void bffr::putt(const smpl& s)
             }
             for (; j < end; ++j) {
                 v = s.value * (1.0 - u) + u * v;
-                smpl& slot = Slot(j);
-                slot.value = v;
-                slot.status = s.status;
-                slot.aux = prev.aux;
+                if (smpl* slot = Written(j)) {
+                    slot->value = v;
+                    slot->status = s.status;
+                    slot->aux = prev.aux;
+                }
             }
             i = end;
         } else if (n2 >= N) {
             i = n2; // the running transition keeps its end
         }
     }
-    Slot(i) = s;
+    if (smpl* slot = Written(i))
+        *slot = s;
     MoveEnd(static_cast<int>(i));
 }
 

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cstddef>
+#include <vector>
 
 // Values read from a sample ring are held inside plus or minus this bound
 // (the largest single-precision number, so a held value also survives a
@@ -52,7 +53,10 @@ RingMapper SetRingMapper(RingMapper mapper);
 // Ring of elements: step i lives in slot i mod n; [n1, n2] is the valid
 // window. A ring of 16 KB or more is pages mapped for it alone, which the
 // system backs with memory only where elements are written; when the process
-// can map no more, it comes from the heap (bffr.cpp). The two kinds of
+// can map no more, it comes from the heap (bffr.cpp). The pages it writes
+// count against the memory the machine leaves (memroom.h): once that is used
+// up, a ring that needs another page keeps the newest steps its written
+// pages hold, and n is that length from then on. The two kinds of
 // history below are this ring of samples (bffr) and of plain doubles (bddr).
 template <class Elem>
 class HistRing {
@@ -88,9 +92,20 @@ protected:
     // A write past n2 makes it the newest step; the window never holds more
     // than n steps.
     void MoveEnd(int i);
+    // The slot to store step i in (a page of a mapped ring counts as it is
+    // first written); null when the ring, shortened because the memory the
+    // machine leaves is used up, no longer holds step i.
+    Elem* Written(long long i);
 
 private:
-    bool mapped_ = false; // data is a mapping of its own (else from the heap)
+    // Keeps the newest steps up to i - 1 that the pages written so far can
+    // hold, in a ring of that length; false when it cannot be shorter or
+    // the new ring cannot be had.
+    bool Shrink(long long i);
+
+    bool mapped_ = false;       // data is a mapping of its own (else from the heap)
+    std::vector<bool> written_; // the pages of a mapped ring written so far
+    long long writtenPages_ = 0;
 };
 
 // Ring of samples.

@@ -464,9 +464,10 @@ CnfgRegistrar::CnfgRegistrar(CnfgKeywordFn fn)
 
 // What one configuration has made so far, from the start of its reading,
 // against its bound. The memory is what the program's resident memory grew
-// by, with what histories and controllers reserve for later (the pages they
-// map are backed only once written, so they count at their whole size),
-// and, under an address-space limit, what the address space grew by. It is
+// by, with what controllers reserve for later, and, under an address-space
+// limit, what the address space grew by. Histories whose pages are mapped
+// for them alone count by what the start writes into them (it is resident):
+// what they write later is bounded as it is written (HistoryTake). It is
 // looked at every CheckEvery objects and after every CheckBytes reserved,
 // so that a limit is passed by little.
 class CnfgBudget {
@@ -474,7 +475,6 @@ public:
     explicit CnfgBudget(CnfgBudgetScope::Outcome outcome)
         : outcome_(outcome)
         , bound_(BoundFor(ReadMemoryLimits()))
-        , reserved0_(HistoryReservedBytes())
     {
         ProcessMemory(address0_, resident0_);
     }
@@ -544,7 +544,7 @@ private:
         long long address = 0;
         long long resident = 0;
         ProcessMemory(address, resident);
-        const long long taken = (resident - resident0_) + (HistoryReservedBytes() - reserved0_) + reserved_ + extra;
+        const long long taken = (resident - resident0_) + reserved_ + extra;
         if (taken > bound_.resident)
             return MegabytesText(bound_.resident) + " of memory, " + bound_.residentBy;
         if (bound_.address >= 0 && (address - address0_) + extra > bound_.address)
@@ -564,7 +564,6 @@ private:
 
     const CnfgBudgetScope::Outcome outcome_;
     const MemoryBound bound_;
-    const long long reserved0_; // what histories had reserved at the start
     long long address0_ = 0;
     long long resident0_ = 0;
     bool reading_ = false;

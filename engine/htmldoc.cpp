@@ -219,7 +219,7 @@ bool node::DocHead(WholeFile& out, const char* heading)
     const std::string folder = (system ? system->DocDir() : std::string()) + "adoc";
     QDir().mkpath(QString::fromLocal8Bit(folder.c_str()));
     const std::string file = PageFile(this);
-    if (!out.Open(folder + "/" + file, false))
+    if (!out.Open(folder + "/" + file, false, "*.html"))
         return false; // no message, as for a page of a folder that takes none
 
     const std::string stem = file.substr(0, file.find('.'));

@@ -13,6 +13,8 @@
 namespace {
 
 MemoryLimitsSource LimitsSource = nullptr;
+// Where the control-group files are looked for ("" is the system's root).
+std::string FilesRoot;
 
 long long PageSize()
 {
@@ -28,6 +30,19 @@ long long NumberIn(const std::string& file)
     if (!(in >> value) || value < 0)
         return -1;
     return value;
+}
+
+// The value of key in a file of "key value" lines (memory.stat); 0 when
+// the file or the key is not there.
+long long StatValue(const std::string& file, const std::string& key)
+{
+    std::ifstream in(file);
+    std::string name;
+    long long value = 0;
+    while (in >> name >> value)
+        if (name == key)
+            return std::max(0LL, value);
+    return 0;
 }
 
 bool IsFolder(const std::string& path)
@@ -65,17 +80,32 @@ std::string GroupFolder(const std::string& mount, const std::string& root, const
     return IsFolder(folder) ? folder : mount;
 }
 
+// The files of one kind of control group: its limit, its usage, and the
+// key of its memory.stat that gives the file pages it could give back at
+// once (unused page cache, which the usage counts).
+struct GroupFiles {
+    const char* limit;
+    const char* usage;
+    const char* reclaimable;
+};
+constexpr GroupFiles V2Files{"memory.max", "memory.current", "inactive_file"};
+constexpr GroupFiles V1Files{"memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file"};
+
 // The group of the process and the groups above it up to the mount: the
-// one whose limit leaves the least room sets limit and used.
-void TightestGroup(const std::string& mount, std::string folder, const char* limitFile, const char* usedFile,
-                   MemoryLimits& m)
+// one whose limit leaves the least room sets limit and used. What a group
+// uses is its usage less the page cache it could give back at once: a
+// container that wrote or read large files has its usage at its limit
+// while the memory is there to be had.
+void TightestGroup(const std::string& mount, std::string folder, const GroupFiles& files, MemoryLimits& m)
 {
     constexpr long long NoLimit = 1LL << 60; // cgroup v1 writes "no limit" as a huge number
     long long bestRoom = -1;
     for (;;) {
-        const long long limit = NumberIn(folder + "/" + limitFile);
+        const long long limit = NumberIn(folder + "/" + files.limit);
         if (limit >= 0 && limit < NoLimit) {
-            const long long used = std::max(0LL, NumberIn(folder + "/" + usedFile));
+            const long long usage = std::max(0LL, NumberIn(folder + "/" + files.usage));
+            const long long cache = StatValue(folder + "/memory.stat", files.reclaimable);
+            const long long used = std::max(0LL, usage - cache);
             const long long room = limit - used;
             if (bestRoom < 0 || room < bestRoom) {
                 bestRoom = room;
@@ -100,7 +130,7 @@ void ReadGroupLimit(MemoryLimits& m)
     bool haveV2 = false;
     bool haveV1 = false;
     {
-        std::ifstream groups("/proc/self/cgroup");
+        std::ifstream groups(FilesRoot + "/proc/self/cgroup");
         for (std::string line; std::getline(groups, line);) {
             const size_t a = line.find(':');
             const size_t b = a == std::string::npos ? a : line.find(':', a + 1);
@@ -122,7 +152,7 @@ void ReadGroupLimit(MemoryLimits& m)
     // Where the hierarchies are mounted, and the group each shows as its
     // root (the fields before " - ": id, parent, device, root, mount point;
     // after it: the file system type, the source, its options).
-    std::ifstream mounts("/proc/self/mountinfo");
+    std::ifstream mounts(FilesRoot + "/proc/self/mountinfo");
     for (std::string line; std::getline(mounts, line);) {
         const size_t dash = line.find(" - ");
         if (dash == std::string::npos)
@@ -132,14 +162,13 @@ void ReadGroupLimit(MemoryLimits& m)
         if (before.size() < 5 || after.size() < 1)
             continue;
         const std::string& root = before[3];
-        const std::string& mount = before[4];
+        const std::string mount = FilesRoot + before[4];
         if (haveV1 && after[0] == "cgroup" && after.size() >= 3 && HasWord(after[2], "memory")) {
-            TightestGroup(mount, GroupFolder(mount, root, v1Path), "memory.limit_in_bytes", "memory.usage_in_bytes",
-                          m);
+            TightestGroup(mount, GroupFolder(mount, root, v1Path), V1Files, m);
             return;
         }
         if (haveV2 && !haveV1 && after[0] == "cgroup2") {
-            TightestGroup(mount, GroupFolder(mount, root, v2Path), "memory.max", "memory.current", m);
+            TightestGroup(mount, GroupFolder(mount, root, v2Path), V2Files, m);
             return;
         }
     }
@@ -186,25 +215,95 @@ MemoryLimits ReadMemoryLimits()
     return m;
 }
 
+namespace {
+
+// What the histories have written of their mapped pages, and how far that
+// may grow before the machine is looked at again.
+long long Written = 0;
+long long Allowed = 0;
+// Refused: the room was used up when last looked at; it is looked at
+// again once the histories have given back a step's worth.
+bool Refusing = false;
+int Refusals = 0;
+long long GivenBackSinceRefusal = 0;
+std::string RefusedBy;
+
+// Another machine: the histories' next growth looks at it.
+void LookAgain()
+{
+    Allowed = Written;
+    Refusing = false;
+}
+
+} // namespace
+
 MemoryLimitsSource SetMemoryLimitsSource(MemoryLimitsSource source)
 {
     const MemoryLimitsSource previous = LimitsSource;
     LimitsSource = source;
+    LookAgain();
     return previous;
 }
 
-namespace {
-long long Reserved = 0;
-} // namespace
-
-long long HistoryReservedBytes()
+std::string SetControlGroupFilesRoot(const std::string& root)
 {
-    return Reserved;
+    std::string previous = FilesRoot;
+    FilesRoot = root;
+    LookAgain();
+    return previous;
 }
 
-void HistoryReserved(long long bytes)
+long long HistoryWrittenBytes()
 {
-    Reserved += bytes;
+    return Written;
+}
+
+bool HistoryTake(long long bytes)
+{
+    if (Refusing)
+        return false;
+    if (Written + bytes <= Allowed) {
+        Written += bytes;
+        return true;
+    }
+    const MemoryBound bound = BoundFor(ReadMemoryLimits());
+    if (bound.resident < MemoryRoom::HistoryStep + bytes) {
+        Refusing = true;
+        ++Refusals;
+        GivenBackSinceRefusal = 0;
+        RefusedBy = bound.residentBy;
+        return false;
+    }
+    Allowed = Written + bytes + MemoryRoom::HistoryStep;
+    Written += bytes;
+    return true;
+}
+
+void HistoryTook(long long bytes)
+{
+    Written += bytes;
+    if (Refusing)
+        GivenBackSinceRefusal -= bytes;
+}
+
+void HistoryGaveBack(long long bytes)
+{
+    Written -= bytes;
+    // What was given back is looked at again before it is taken again
+    // beyond a step: others may have taken it meanwhile.
+    Allowed = std::min(Allowed, Written + MemoryRoom::HistoryStep);
+    if (Refusing && (GivenBackSinceRefusal += bytes) >= MemoryRoom::HistoryStep)
+        Refusing = false;
+}
+
+int HistoryRefusals()
+{
+    return Refusals;
+}
+
+const std::string& HistoryRefusedBy()
+{
+    return RefusedBy;
 }
 
 std::string MegabytesText(long long bytes)

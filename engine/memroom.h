@@ -3,7 +3,8 @@
 //
 // What a configuration makes (its objects, their histories, what its start
 // sizes) must fit what the process may still use: its address-space limit
-// ("ulimit -v"), the memory limit of its control group (a container's), the
+// ("ulimit -v"), the memory limit of its control group (a container's, less
+// what the group uses without the page cache it can give back at once), the
 // machine's memory, each less a margin for the rest of the program (its
 // windows, its steps, its files), and never more than a fixed cap, so that
 // a configuration that runs away cannot take a large server whole.
@@ -17,7 +18,7 @@ struct MemoryLimits {
     long long addressLimit = -1; // the address-space limit (RLIMIT_AS, soft)
     long long addressUsed = 0;   // the process's address space
     long long groupLimit = -1;   // the tightest memory limit of its control group and the groups above it
-    long long groupUsed = 0;     // what that group uses
+    long long groupUsed = 0;     // what that group uses, less the file pages it can give back at once
     long long physical = -1;     // the machine's memory
     long long resident = 0;      // the process's resident memory
 };
@@ -43,6 +44,8 @@ constexpr long long FixedCap = 16LL << 30;
 // The margin kept back from each limit: an eighth of it, at least 64 MB.
 constexpr long long MinMargin = 64LL << 20;
 constexpr long long MarginShare = 8;
+// How much more the histories may write before the room is looked at again.
+constexpr long long HistoryStep = 4LL << 20;
 } // namespace MemoryRoom
 
 // The limits of this process now (getrlimit, /proc, the control group's
@@ -60,11 +63,34 @@ MemoryBound BoundFor(const MemoryLimits& limits);
 // the system does not say).
 void ProcessMemory(long long& address, long long& resident);
 
-// What the arrays that are backed only where written (histories) have
-// mapped, in bytes: what they may come to hold. They add and take off
-// their size as they map and unmap it.
-long long HistoryReservedBytes();
-void HistoryReserved(long long bytes);
+// Where the files of the control groups are read from: the process's
+// (/proc/self/cgroup, /proc/self/mountinfo) and the groups' under their
+// mounts, all below root ("" is the system's own). Tests put a folder of
+// another machine's files in place; returns the root it replaced.
+std::string SetControlGroupFilesRoot(const std::string& root);
+
+// The histories whose rings are pages mapped for them alone take memory as
+// they write pages for the first time, long after their configuration
+// started: what they write counts here, and may grow only while the machine
+// leaves room for it (the bound's room, looked at again after every
+// MemoryRoom::HistoryStep of growth), so that histories that fill never
+// take the memory the rest of the program and the machine need.
+//
+// What they have written of those pages, in bytes (whole pages).
+long long HistoryWrittenBytes();
+// Whether the histories may write bytes more; false once the room is used
+// up (HistoryRefusedBy says whose), until they give back a step's worth.
+bool HistoryTake(long long bytes);
+// Counts bytes written whatever the room (a ring's first page, which its
+// start counts against its configuration's bound).
+void HistoryTook(long long bytes);
+// Counts bytes that the histories gave back.
+void HistoryGaveBack(long long bytes);
+// How often the room has been used up so far (each time is said once).
+int HistoryRefusals();
+// The limit that refused them last, in the words of MemoryBound
+// ("what the memory limit of its control group (1024 MB) leaves it").
+const std::string& HistoryRefusedBy();
 
 // Bytes as whole MB for the log.
 std::string MegabytesText(long long bytes);

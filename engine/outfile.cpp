@@ -10,7 +10,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
+#include <mutex>
 #include <set>
+#include <utility>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,6 +71,67 @@ int OpenWritable(const std::string& name, int access, bool ownerOnly, std::strin
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+// How files are locked (SetFileLocker).
+FileLocker Locker = &::flock;
+
+// Takes a lock on fd without waiting: shared to look, exclusive to hold.
+// 0, or the error: EWOULDBLOCK when another holds it, any other when the
+// folder takes no locks.
+int LockError(int fd, int how)
+{
+    int r;
+    do
+        r = Locker(fd, how | LOCK_NB);
+    while (r != 0 && errno == EINTR);
+    return r == 0 ? 0 : errno;
+}
+
+// The temporary files this process's writers have open (device and inode):
+// in a folder that takes no locks, a file of this process's number that is
+// none of them was left by an earlier process of the same number.
+std::mutex OwnMutex;
+std::set<std::pair<dev_t, ino_t>> OwnFiles;
+
+bool FileKey(int fd, std::pair<dev_t, ino_t>& key)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return false;
+    key = {info.st_dev, info.st_ino};
+    return true;
+}
+
+void TakeUp(int fd)
+{
+    std::pair<dev_t, ino_t> key;
+    if (FileKey(fd, key)) {
+        const std::lock_guard<std::mutex> guard(OwnMutex);
+        OwnFiles.insert(key);
+    }
+}
+
+// Closes the descriptor that holds a temporary file (its lock goes with it).
+void LetGo(int fd)
+{
+    if (fd < 0)
+        return;
+    std::pair<dev_t, ino_t> key;
+    if (FileKey(fd, key)) {
+        const std::lock_guard<std::mutex> guard(OwnMutex);
+        OwnFiles.erase(key);
+    }
+    ::close(fd);
+}
+
+bool OwnFile(int fd)
+{
+    std::pair<dev_t, ino_t> key;
+    if (!FileKey(fd, key))
+        return false;
+    const std::lock_guard<std::mutex> guard(OwnMutex);
+    return OwnFiles.count(key) != 0;
 }
 
 } // namespace
@@ -203,8 +267,7 @@ void WholeFile::Discard()
     if (!temp_.empty())
         ::unlink(temp_.c_str());
     temp_.clear();
-    if (lock_ >= 0)
-        ::close(lock_); // the lock goes with the last descriptor
+    LetGo(lock_);
     lock_ = -1;
     finished_ = false;
     setstate(std::ios::badbit);
@@ -259,16 +322,6 @@ long WriterOf(const char* rest)
     return std::strcmp(p, ".tmp") == 0 ? pid : 0;
 }
 
-// Takes a lock on fd without waiting: shared to look, exclusive to hold.
-bool Lock(int fd, int how)
-{
-    int r;
-    do
-        r = ::flock(fd, how | LOCK_NB);
-    while (r != 0 && errno == EINTR);
-    return r == 0;
-}
-
 // Whether path still names the file that fd holds open.
 bool Names(const std::string& path, int fd)
 {
@@ -293,34 +346,69 @@ int OpenToLock(const std::string& path)
     return fd;
 }
 
-// Whether a writer holds the file (a shared lock cannot be had beside its
-// exclusive one). A file that cannot be opened is nobody's to tidy.
-bool HeldByAWriter(const std::string& path)
-{
-    const int fd = OpenToLock(path);
-    if (fd < 0)
-        return true;
-    const bool free = Lock(fd, LOCK_SH);
-    ::close(fd);
-    return !free;
-}
-
 // The name a temporary file is written for: "<target>.<pid>-<n>.tmp"
-// gives target; "" for a name of any other form.
-std::string TargetOfTemporary(const std::string& file)
+// gives target; "" for a name of any other form. With writer, the process
+// its name gives.
+std::string TargetOfTemporary(const std::string& file, long* writer = nullptr)
 {
     const std::string tmp = ".tmp";
     if (file.size() <= tmp.size() || file.compare(file.size() - tmp.size(), tmp.size(), tmp) != 0)
         return std::string();
     const size_t dot = file.rfind('.', file.size() - tmp.size() - 1);
-    if (dot == std::string::npos || dot == 0 || WriterOf(file.c_str() + dot + 1) <= 0)
+    const long pid = dot == std::string::npos || dot == 0 ? 0 : WriterOf(file.c_str() + dot + 1);
+    if (pid <= 0)
         return std::string();
+    if (writer)
+        *writer = pid;
     return file.substr(0, dot);
 }
 
-// The temporary files in folder written for target (every target when it
-// is empty), named with prefix in front.
-std::vector<std::string> TemporaryNames(const std::string& folder, const std::string& prefix, const std::string& target)
+// Whether the writer of a temporary file open on fd is gone, in a folder
+// that takes no locks: the process its name gives runs no more here, or it
+// is this process and none of its writers has the file open.
+bool WriterGoneUnlocked(const std::string& path, int fd)
+{
+    long pid = 0;
+    if (TargetOfTemporary(path, &pid).empty())
+        return false;
+    if (pid == long(::getpid()))
+        return !OwnFile(fd);
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Whether a temporary file open on fd is free of its writer: a lock can be
+// had beside the writer's (how: LOCK_SH to look, LOCK_EX to hold it), or,
+// in a folder that takes no locks, its writer is gone.
+bool FreeOfItsWriter(const std::string& path, int fd, int how)
+{
+    const int error = LockError(fd, how);
+    if (error == 0)
+        return true;
+    return error != EWOULDBLOCK && WriterGoneUnlocked(path, fd);
+}
+
+// Whether a writer holds the file. A file that cannot be opened is
+// nobody's to tidy.
+bool HeldByAWriter(const std::string& path)
+{
+    const int fd = OpenToLock(path);
+    if (fd < 0)
+        return true;
+    const bool free = FreeOfItsWriter(path, fd, LOCK_SH);
+    ::close(fd);
+    return !free;
+}
+
+// The file name at the end of a path.
+std::string FileOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The temporary files in folder written for names that match kind (a
+// pattern of file names), named with prefix in front.
+std::vector<std::string> TemporaryNames(const std::string& folder, const std::string& prefix, const std::string& kind)
 {
     std::vector<std::string> names;
     DIR* dir = ::opendir(folder.c_str());
@@ -329,14 +417,58 @@ std::vector<std::string> TemporaryNames(const std::string& folder, const std::st
     while (const dirent* entry = ::readdir(dir)) {
         const std::string file = entry->d_name;
         const std::string of = TargetOfTemporary(file);
-        if (!of.empty() && (target.empty() || of == target))
+        if (!of.empty() && ::fnmatch(kind.c_str(), of.c_str(), 0) == 0)
             names.push_back(prefix + file);
     }
     ::closedir(dir);
     return names;
 }
 
+// What names the files of folder from here.
+std::string PrefixOf(const std::string& folder)
+{
+    return folder == "." ? std::string() : folder == "/" ? folder : folder + "/";
+}
+
+// A pattern that matches exactly one name.
+std::string ExactKind(const std::string& name)
+{
+    std::string kind;
+    for (const char c : name) {
+        if (c == '*' || c == '?' || c == '[' || c == '\\')
+            kind += '\\';
+        kind += c;
+    }
+    return kind;
+}
+
+// The folders a writer said once that they take no locks.
+std::mutex UnlockedMutex;
+std::set<std::string> UnlockedFolders;
+
+void SayUnlocked(const std::string& folder, int error)
+{
+    char* real = ::realpath(folder.c_str(), nullptr);
+    const std::string key = real ? real : folder;
+    std::free(real);
+    {
+        const std::lock_guard<std::mutex> guard(UnlockedMutex);
+        if (!UnlockedFolders.insert(key).second)
+            return;
+    }
+    LogPrintf("** Files in %s cannot be locked (%s): files are written whole there without their lock, and what "
+              "a cut-off writer left there is known by its process number **\n",
+              folder == "." ? "the working folder" : folder.c_str(), std::strerror(error));
+}
+
 } // namespace
+
+FileLocker SetFileLocker(FileLocker locker)
+{
+    const FileLocker previous = Locker;
+    Locker = locker ? locker : &::flock;
+    return previous;
+}
 
 std::vector<std::string> WholeFile::LeftBehind(const std::string& name)
 {
@@ -344,11 +476,8 @@ std::vector<std::string> WholeFile::LeftBehind(const std::string& name)
     if (name.empty())
         return left;
     const std::string target = Target(name);
-    const size_t slash = target.rfind('/');
     const std::string folder = FolderOf(target);
-    const std::string file = slash == std::string::npos ? target : target.substr(slash + 1);
-    const std::string prefix = slash == std::string::npos ? std::string() : folder + "/";
-    for (const std::string& path : TemporaryNames(folder, prefix, file))
+    for (const std::string& path : TemporaryNames(folder, PrefixOf(folder), ExactKind(FileOf(target))))
         if (!HeldByAWriter(path))
             left.push_back(path);
     return left;
@@ -359,7 +488,7 @@ WholeFile::Hold::Hold(const std::string& path)
     const int fd = OpenToLock(path);
     if (fd < 0)
         return;
-    if (Lock(fd, LOCK_EX) && Names(path, fd))
+    if (FreeOfItsWriter(path, fd, LOCK_EX) && Names(path, fd))
         fd_ = fd;
     else
         ::close(fd);
@@ -373,8 +502,13 @@ WholeFile::Hold::~Hold()
 
 int WholeFile::RemoveLeftBehind(const std::string& name)
 {
+    if (name.empty())
+        return 0;
+    const std::string target = Target(name);
+    const std::string folder = FolderOf(target);
     int removed = 0;
-    for (const std::string& path : LeftBehind(name)) {
+    for (const std::string& path : TemporaryNames(folder, PrefixOf(folder), ExactKind(FileOf(target)))) {
+        // Not held when its writer holds it.
         Hold hold(path);
         if (hold.Held() && ::unlink(path.c_str()) == 0)
             ++removed;
@@ -382,13 +516,12 @@ int WholeFile::RemoveLeftBehind(const std::string& name)
     return removed;
 }
 
-int WholeFile::TidyFolder(const std::string& folder)
+int WholeFile::TidyFolder(const std::string& folder, const std::string& kind)
 {
     const std::string dir = folder.empty() ? std::string(".") : folder;
-    const std::string prefix = dir == "." ? std::string() : dir + "/";
     int removed = 0;
     const std::string saved = "_s.cfg";
-    for (const std::string& path : TemporaryNames(dir, prefix, std::string())) {
+    for (const std::string& path : TemporaryNames(dir, PrefixOf(dir), kind)) {
         // A saved configuration's may still complete its pair: its system's
         // start decides (Appl::TidySavedPair).
         const std::string target = TargetOfTemporary(path);
@@ -405,17 +538,22 @@ int WholeFile::TidyFolder(const std::string& folder)
     return removed;
 }
 
-void WholeFile::TidyFolderOnce(const std::string& folder)
+void WholeFile::TidyFolderOnce(const std::string& folder, const std::string& kind)
 {
-    static std::set<std::string> tidied;
+    static std::mutex mutex;
+    static std::set<std::pair<std::string, std::string>> tidied;
     const std::string dir = folder.empty() ? std::string(".") : folder;
     char* real = ::realpath(dir.c_str(), nullptr);
     if (!real)
         return;
-    const bool first = tidied.insert(real).second;
+    bool first = false;
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        first = tidied.insert({real, kind}).second;
+    }
     std::free(real);
     if (first)
-        TidyFolder(dir);
+        TidyFolder(dir, kind);
 }
 
 bool WholeFile::PutInPlace(const std::string& whole, const std::string& name)
@@ -432,7 +570,7 @@ bool WholeFile::PutInPlace(const std::string& whole, const std::string& name)
     return true;
 }
 
-bool WholeFile::Open(const std::string& name, bool ownerOnly)
+bool WholeFile::Open(const std::string& name, bool ownerOnly, const char* kind)
 {
     Discard();
     clear();
@@ -457,13 +595,16 @@ bool WholeFile::Open(const std::string& name, bool ownerOnly)
         }
         return false;
     }
-    // What writers that were cut off left in the folder goes first.
-    TidyFolderOnce(FolderOf(target_));
+    // What writers of its kind that were cut off left in the folder goes
+    // first.
+    const std::string folder = FolderOf(target_);
+    TidyFolderOnce(folder, kind ? std::string(kind) : ExactKind(FileOf(target_)));
 
     // A name of its own in the folder, so that two writers never share one,
     // held by its lock (flock) until it is renamed or removed. A tidier that
     // took the new file for a left one between its creation and the lock
-    // holds it or has removed it: another name is made.
+    // holds it: the file is removed and another name made. A folder that
+    // takes no locks is written without (said once).
     static std::atomic<unsigned> serial{0};
     mode_t mode = S_IRUSR | S_IWUSR;
     if (!ownerOnly)
@@ -479,24 +620,35 @@ bool WholeFile::Open(const std::string& name, bool ownerOnly)
                 break;
             continue;
         }
-        if (!Lock(fd, LOCK_EX) || !Names(temp_, fd)) {
-            ::close(fd);
-            fd = -1;
-            error = EEXIST;
-        }
+        const int lockError = LockError(fd, LOCK_EX);
+        if (lockError != 0 && lockError != EWOULDBLOCK)
+            SayUnlocked(folder, lockError);
+        if (lockError != EWOULDBLOCK && Names(temp_, fd))
+            break;
+        // Held by another, or no longer under its name: never left behind.
+        if (lockError == EWOULDBLOCK && Names(temp_, fd))
+            ::unlink(temp_.c_str());
+        LetGo(fd);
+        fd = -1;
+        error = lockError == EWOULDBLOCK ? EWOULDBLOCK : EEXIST;
     }
     if (fd < 0) {
         temp_.clear();
-        Fail("open", error);
+        if (error == EWOULDBLOCK) {
+            Discard();
+            error_ = "open: every temporary file made for it was held by another program";
+        } else
+            Fail("open", error);
         return false;
     }
     lock_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (lock_ < 0) {
         error = errno;
         ::close(fd);
-        Fail("open", error);
+        Fail("open", error); // removes the temporary file
         return false;
     }
+    TakeUp(lock_);
     buf_ = std::make_unique<Buffer>(fd);
     rdbuf(buf_.get());
     clear();
@@ -554,7 +706,7 @@ bool WholeFile::Replace()
         return false;
     }
     temp_.clear();
-    ::close(lock_);
+    LetGo(lock_);
     lock_ = -1;
     finished_ = false;
     return true;

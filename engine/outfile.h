@@ -48,9 +48,13 @@ bool IsPlainFileStem(const std::string& stem);
 // A writer holds a lock (flock) on its temporary file from its creation
 // until it is renamed or removed: a temporary file that nobody holds is one
 // whose writer was cut off, in whatever process, container or machine that
-// shares the folder, whatever its process number says. The first WholeFile
-// of a process in a folder removes what writers that were cut off left
-// there (TidyFolder).
+// shares the folder, whatever its process number says. In a folder that
+// takes no locks (a network folder without its lock service) the file is
+// written without one, said once for the folder, and a temporary file there
+// is a cut-off writer's when the process its name gives runs no more here
+// (or is this one, and none of its writers has the file). The first
+// WholeFile of a kind in a folder removes what cut-off writers of that kind
+// left there (TidyFolder); files of other names are never touched.
 //
 //   WholeFile out;
 //   if (!out.Open("plant_s.cfg", false)) ... cannot open ...
@@ -68,9 +72,12 @@ public:
 
     // Creates the temporary file for name. With ownerOnly it is readable and
     // writable by its owner only; otherwise it takes the permissions of the
-    // file it replaces (new files: the usual ones). False when the folder
-    // takes no file or the name is a folder.
-    bool Open(const std::string& name, bool ownerOnly);
+    // file it replaces (new files: the usual ones). kind names the files of
+    // its kind in the folder as a pattern of file names ("*.html"), whose
+    // left temporary files the first such writer in the folder removes;
+    // without one, the kind is name's own file. False when the folder takes
+    // no file or the name is a folder.
+    bool Open(const std::string& name, bool ownerOnly, const char* kind = nullptr);
     // Writes out what is buffered, syncs the temporary file to the disk and
     // closes it. False on any write error (the temporary file is removed).
     bool Finish();
@@ -111,13 +118,14 @@ public:
     // Removes what LeftBehind names, each while it is held; returns how
     // many files.
     static int RemoveLeftBehind(const std::string& name);
-    // Removes the temporary files of every name in folder that writers cut
-    // off left ("." is the working folder); returns how many. Once logs a
-    // line when it removed some.
-    static int TidyFolder(const std::string& folder);
-    // Tidies folder the first time this process writes or reads the
-    // program's files there; later calls do nothing.
-    static void TidyFolderOnce(const std::string& folder);
+    // Removes the temporary files that cut-off writers left in folder ("."
+    // is the working folder) for the names that match kind (a pattern of
+    // file names, as for Open); returns how many. Logs a line when it
+    // removed some.
+    static int TidyFolder(const std::string& folder, const std::string& kind);
+    // Tidies folder of kind the first time this process writes or reads
+    // files of that kind there; later calls do nothing.
+    static void TidyFolderOnce(const std::string& folder, const std::string& kind);
     // Renames a whole file over name's Target and syncs the folder, so that
     // the new name lasts; false when the rename fails (errno says why).
     static bool PutInPlace(const std::string& whole, const std::string& name);
@@ -130,10 +138,17 @@ private:
     std::string name_;   // as given
     std::string target_; // where it is written (a link's destination)
     std::string temp_;   // the temporary file, "" when there is none
-    int lock_ = -1;      // holds the temporary file's lock until it is renamed or removed
+    int lock_ = -1;      // holds the temporary file (and its lock) until it is renamed or removed
     bool finished_ = false;
     std::string error_;
 };
+
+// How the program locks a file (flock's form: 0, or -1 with errno). Tests
+// put a folder's answers in place (a network folder without its lock
+// service answers ENOLCK); SetFileLocker returns the one it replaced, and
+// null puts flock back.
+using FileLocker = int (*)(int fd, int operation);
+FileLocker SetFileLocker(FileLocker locker);
 
 // Makes a write beyond the process's file-size limit fail with an error
 // (EFBIG) that the writer reports, instead of a signal (SIGXFSZ) that ends

@@ -1397,7 +1397,7 @@ void TarvoModl::WriteSaveFile() const
     std::snprintf(fileName, sizeof fileName, "%s%d.txt", SaveFilePrefix, CurN());
     // Written whole or not at all: a save file is an initial state to be.
     WholeFile out;
-    if (!out.Open(fileName, false))
+    if (!out.Open(fileName, false, (std::string(SaveFilePrefix) + "*.txt").c_str()))
         return;
     // 17 significant digits: the file reads back to the same doubles.
     out << int(T::Count) << '\n';

@@ -81,7 +81,7 @@ void WriteModelDoc(const std::string& name, const std::string& text)
     if (!QFileInfo(QString::fromLatin1(ModelDocDir)).isDir())
         QDir().mkdir(QString::fromLatin1(ModelDocDir));
     WholeFile f;
-    if (!f.Open(NativeModelDocPath(name), false)) {
+    if (!f.Open(NativeModelDocPath(name), false, "*.m")) {
         LogPrintf("** UNABLE to open file %s **\n", name.c_str());
         return;
     }

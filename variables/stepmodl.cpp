@@ -235,6 +235,9 @@ bool StepModl::NameRefused() const
 namespace {
 ModelFileReport* CurrentReport = nullptr;
 
+// The names of the model files in their folder (".mdf", ".pdf").
+const char* const ModelFileKind = "*.[mp]df";
+
 bool ModelsFolderExists()
 {
     return QFileInfo(QString::fromLatin1(ModelsDir)).isDir();
@@ -252,8 +255,8 @@ ModelFileReport::ModelFileReport(const char* model)
     , outer_(CurrentReport)
 {
     CurrentReport = this;
-    // Files that writers cut off left in the folder go first, once.
-    WholeFile::TidyFolderOnce(ModelsDir);
+    // Model files that writers cut off left in the folder go first, once.
+    WholeFile::TidyFolderOnce(ModelsDir, ModelFileKind);
 }
 
 ModelFileReport::~ModelFileReport()
@@ -293,8 +296,8 @@ int StepModl::ReadModelFile()
     if (ModelFileReport* report = ModelFileReport::Current()) {
         report->FolderExists();
     } else {
-        // Files that writers cut off left in the folder go first, once.
-        WholeFile::TidyFolderOnce(ModelsDir);
+        // Model files that writers cut off left in the folder go first, once.
+        WholeFile::TidyFolderOnce(ModelsDir, ModelFileKind);
         if (!ModelsFolderExists())
             SayModelsFolderMissing();
     }
@@ -438,7 +441,7 @@ int StepModl::WriteModelFile()
 
     // The new file replaces the old one only once it is complete.
     WholeFile f;
-    if (!f.Open(NativeModelPath(RawName(), ext), false)) {
+    if (!f.Open(NativeModelPath(RawName(), ext), false, ModelFileKind)) {
         LogPrintf("** UNABLE to open file %s **\n", path.c_str());
         return 0;
     }

@@ -451,29 +451,32 @@ void* RefuseMapping(size_t)
 }
 
 // A long ring is pages mapped for it alone, backed only where written: it
-// keeps the same window and wrap-around as a short one, and counts at its
-// whole size among what histories reserve while it lives. When its mapping
-// fails it comes from the heap instead, works the same and is not said to
-// be short of memory; each ring is given back the way it was allocated,
-// also when a second Init allocates it the other way.
-TEST_F(Buffers, ALongRingBehavesAsAShortOneAndCountsWhileItLives)
+// keeps the same window and wrap-around as a short one, and counts the
+// pages it has written among what histories take while it lives. When its
+// mapping fails it comes from the heap instead (resident whole, counted
+// there as its start's), works the same and is not said to be short of
+// memory; each ring is given back the way it was allocated, also when a
+// second Init allocates it the other way.
+TEST_F(Buffers, ALongRingBehavesAsAShortOneAndCountsWhatItWrites)
 {
     constexpr int n = 8192; // 128 KB of samples
+    const long long page = ::sysconf(_SC_PAGESIZE);
     struct Case {
         const char* name;
         bool refuseFirst;  // the mapping of the first Init fails
         bool refuseSecond; // that of the second Init of b
-        long long reserved;       // by b and d after the first Init, in bytes
-        long long reservedSecond; // after the second
+        long long started; // written by b and d after the first Init, in bytes
+        long long filled;  // after they were written past their length
+        long long second;  // after the second Init of b
     } const cases[] = {
-        {"mapped", false, false, n * (16 + 8), n * (32 + 8)},
-        {"the mappings used up", true, true, 0, 0},
-        {"from the heap, then mapped", true, false, 0, n * 32},
-        {"mapped, then from the heap", false, true, n * (16 + 8), n * 8},
+        {"mapped", false, false, 2 * page, n * (16 + 8), page + n * 8},
+        {"the mappings used up", true, true, 0, 0, 0},
+        {"from the heap, then mapped", true, false, 0, 0, page},
+        {"mapped, then from the heap", false, true, 2 * page, n * (16 + 8), n * 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const long long before = HistoryReservedBytes();
+        const long long before = HistoryWrittenBytes();
         SetN(0);
         {
             SetRingMapper(c.refuseFirst ? &RefuseMapping : nullptr);
@@ -482,7 +485,7 @@ TEST_F(Buffers, ALongRingBehavesAsAShortOneAndCountsWhileItLives)
             bddr d;
             d.Init(n, -1.0);
             ASSERT_TRUE(b.HasData() && d.HasData());
-            EXPECT_EQ(HistoryReservedBytes() - before, c.reserved);
+            EXPECT_EQ(HistoryWrittenBytes() - before, c.started);
             EXPECT_EQ(b(0).value, -1.0);
             EXPECT_EQ(b(0).status, 1);
             for (int i = 1; i <= n + 100; ++i) {
@@ -490,6 +493,7 @@ TEST_F(Buffers, ALongRingBehavesAsAShortOneAndCountsWhileItLives)
                 b.put(i, Good(i, i % 7));
                 d.put(i, i);
             }
+            EXPECT_EQ(HistoryWrittenBytes() - before, c.filled);
             EXPECT_EQ(b.n1, 101);
             EXPECT_EQ(b.n2, n + 100);
             EXPECT_EQ(b(50).value, 101.0) << "clamped into the window";
@@ -501,12 +505,109 @@ TEST_F(Buffers, ALongRingBehavesAsAShortOneAndCountsWhileItLives)
             SetRingMapper(c.refuseSecond ? &RefuseMapping : nullptr);
             b.Init(2 * n, Good(3));
             ASSERT_TRUE(b.HasData());
-            EXPECT_EQ(HistoryReservedBytes() - before, c.reservedSecond);
+            EXPECT_EQ(HistoryWrittenBytes() - before, c.second);
             EXPECT_EQ(b(n + 100).value, 3.0);
             EXPECT_EQ(b(0).value, 3.0) << "a fresh ring: its window is the current step";
         }
         SetRingMapper(nullptr);
-        EXPECT_EQ(HistoryReservedBytes(), before);
+        EXPECT_EQ(HistoryWrittenBytes(), before);
         EXPECT_EQ(Log(), "");
+    }
+}
+
+namespace {
+
+// A container of GroupLimit bytes whose only user is the histories.
+long long GroupLimit = 0;
+long long GroupBase = 0;
+MemoryLimits HistoriesGroup()
+{
+    MemoryLimits m;
+    m.groupLimit = GroupLimit;
+    m.groupUsed = HistoryWrittenBytes() - GroupBase;
+    return m;
+}
+
+} // namespace
+
+// What long histories write counts against the room the machine leaves
+// as they write it. Rings that fill within the room fill whole without a
+// word. Once the room is used up, each ring that needs another page keeps
+// the newest steps of the pages it has, every step still stored and read
+// back; the histories take no more, and that is said once. A transition
+// (putt) that runs over the shortening keeps its values too.
+TEST_F(Buffers, HistoriesThatFillAreBoundedByTheRoomTheMachineLeaves)
+{
+    constexpr int n = 100000; // 1.6 MB of samples, 0.8 MB of doubles
+    constexpr long long MB = 1LL << 20;
+    struct Case {
+        const char* name;
+        long long limit;
+        bool shortened;
+    } const cases[] = {
+        {"a group of 1 GB", 1024 * MB, false},
+        {"a group of 72 MB: 64 MB kept back, 8 MB of room", 72 * MB, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GroupBase = HistoryWrittenBytes();
+        GroupLimit = c.limit;
+        const MemoryLimitsSource previous = SetMemoryLimitsSource(&HistoriesGroup);
+        SetN(0);
+        {
+            std::vector<bffr> rings(3);
+            bddr d;
+            for (bffr& b : rings)
+                b.Init(n, Good(0));
+            d.Init(n, 0.0);
+            long long grown = 0; // the most the histories held
+            const int steps = 2 * n;
+            for (int i = 1; i <= steps; ++i) {
+                SetN(i);
+                for (bffr& b : rings)
+                    b.put(i, Good(i));
+                d.put(i, i);
+                grown = std::max(grown, HistoryWrittenBytes() - GroupBase);
+            }
+            // A transition of 5 steps per unit of T over the newest steps.
+            bffr& lagged = rings[0];
+            lagged.T = 3;
+            SetN(steps + 1);
+            lagged.putt(Good(0));
+            const std::string said = "Histories are not lengthened from step ";
+            if (!c.shortened) {
+                EXPECT_EQ(Log(), "");
+                for (const bffr& b : rings)
+                    EXPECT_EQ(b.n, n);
+                EXPECT_EQ(d.n, n);
+            } else {
+                const std::string log = Log();
+                const size_t at = log.find(said);
+                ASSERT_NE(at, std::string::npos) << log;
+                EXPECT_EQ(log.find(said, at + 1), std::string::npos) << "said once: " << log;
+                EXPECT_NE(log.find(" on: their memory would take more than what the memory limit of its control "
+                                   "group (72 MB) leaves it; each keeps the newest steps the memory it has holds"),
+                          std::string::npos)
+                    << log;
+                EXPECT_LE(grown, 8 * MB) << "never into what is kept back";
+                for (const bffr& b : rings) {
+                    EXPECT_LT(b.n, n);
+                    EXPECT_GE(b.n, 256) << "at least the page it started with";
+                }
+                EXPECT_LT(d.n, n);
+            }
+            // Each holds as many steps as its length, the newest, all there.
+            for (bffr& b : rings) {
+                EXPECT_EQ(b.n2 - b.n1 + 1, b.n);
+                for (int i = b.n1; i <= steps; ++i)
+                    ASSERT_EQ(b(i).value, double(i)) << i;
+            }
+            EXPECT_EQ(d.n2 - d.n1 + 1, d.n);
+            for (int i = d.n1; i <= steps; ++i)
+                ASSERT_EQ(d(i), double(i)) << i;
+            EXPECT_LT(lagged(steps + 1).value, double(steps)) << "the lag starts down";
+            EXPECT_EQ(lagged(steps + 1 + 15).value, 0.0) << "and ends where it goes";
+        }
+        SetMemoryLimitsSource(previous);
     }
 }

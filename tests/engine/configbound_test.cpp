@@ -2,6 +2,7 @@
 // leave, less a margin, and a fixed cap; a start that passes it does not
 // run.
 #include "appl.h"
+#include "bffr.h"
 #include "cnfg.h"
 #include "enginefakes.h"
 #include "engineharness.h"
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <string>
 
@@ -86,6 +89,63 @@ public:
     int Make = 0;
 };
 
+// The files of another machine's control group, below a folder of the
+// test, in place of this machine's while it lives: the process's group and
+// its mount, and the group's own limit, usage and memory.stat.
+class GroupFiles {
+public:
+    struct Files {
+        const char* cgroup;    // /proc/self/cgroup
+        const char* mount;     // the line of /proc/self/mountinfo
+        const char* folder;    // of the group under the mount
+        const char* limitFile; // with usageFile, its two numbers
+        long long limit;
+        const char* usageFile;
+        long long usage;
+        std::string stat; // memory.stat
+    };
+    explicit GroupFiles(const Files& f)
+    {
+        const std::string root = dir_.path().toStdString() + "/root";
+        const std::string group = root + f.folder;
+        EXPECT_TRUE(QDir().mkpath(QString::fromStdString(root + "/proc/self")));
+        EXPECT_TRUE(QDir().mkpath(QString::fromStdString(group)));
+        WriteTextFile(root + "/proc/self/cgroup", f.cgroup);
+        WriteTextFile(root + "/proc/self/mountinfo", std::string(f.mount) + "\n");
+        WriteTextFile(group + "/" + f.limitFile, std::to_string(f.limit) + "\n");
+        WriteTextFile(group + "/" + f.usageFile, std::to_string(f.usage) + "\n");
+        WriteTextFile(group + "/memory.stat", f.stat);
+        previous_ = SetControlGroupFilesRoot(root);
+    }
+    ~GroupFiles() { SetControlGroupFilesRoot(previous_); }
+    GroupFiles(const GroupFiles&) = delete;
+    GroupFiles& operator=(const GroupFiles&) = delete;
+
+private:
+    QTemporaryDir dir_;
+    std::string previous_;
+};
+
+// cgroup v2 and v1: a group of 1 GB that has used 1000 MB, of which cache
+// pages it could give back at once (inactive file pages) are cache.
+GroupFiles::Files V2Group(long long cache)
+{
+    return {"0::/unit\n", "30 23 0:26 / /sys/fs/cgroup rw,nosuid - cgroup2 cgroup2 rw", "/sys/fs/cgroup/unit",
+            "memory.max", GB, "memory.current", 1000 * MB,
+            "anon 104857600\nfile " + std::to_string(cache + 20 * MB) + "\nactive_file " + std::to_string(20 * MB) +
+                "\ninactive_file " + std::to_string(cache) + "\n"};
+}
+
+GroupFiles::Files V1Group(long long cache)
+{
+    // The group's own inactive file pages are not the ones that count: its
+    // hierarchy's total is.
+    return {"5:cpu:/\n4:memory:/unit\n0::/\n", "36 32 0:33 / /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory",
+            "/sys/fs/cgroup/memory/unit", "memory.limit_in_bytes", GB, "memory.usage_in_bytes", 1000 * MB,
+            "cache 943718400\ninactive_file 7\ntotal_cache 943718400\ntotal_inactive_file " +
+                std::to_string(cache) + "\n"};
+}
+
 } // namespace
 
 TEST(MemoryBound, TheTightestLimitLessItsMarginAndNeverAboveTheCap)
@@ -138,14 +198,90 @@ TEST(MemoryBound, TheLimitsAreThoseOfThisProcess)
     EXPECT_EQ(m.addressLimit, as.rlim_cur == RLIM_INFINITY ? -1 : (long long)as.rlim_cur);
 }
 
+// A control group's usage counts the page cache its files left, which the
+// group gives back as soon as memory is asked for: its room is its limit
+// less what it uses without the inactive file pages (cgroup v2's
+// "inactive_file", v1's hierarchical "total_inactive_file"), never less
+// than nothing used.
+TEST(MemoryBound, AGroupsRoomLeavesOutTheCacheItCanGiveBack)
+{
+    struct Case {
+        const char* name;
+        GroupFiles::Files files;
+        long long used;
+    } const cases[] = {
+        {"v2 after writing an 850 MB file", V2Group(850 * MB), 150 * MB},
+        {"v2 without cache", V2Group(0), 1000 * MB},
+        {"v1 after writing an 850 MB file", V1Group(850 * MB), 150 * MB},
+        {"v1 without cache", V1Group(0), 1000 * MB},
+        {"cache counted beyond the usage", V2Group(1100 * MB), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GroupFiles group(c.files);
+        const MemoryLimits m = ReadMemoryLimits();
+        EXPECT_EQ(m.groupLimit, GB);
+        EXPECT_EQ(m.groupUsed, c.used);
+        MemoryLimits only;
+        only.groupLimit = m.groupLimit;
+        only.groupUsed = m.groupUsed;
+        EXPECT_EQ(BoundFor(only).resident, std::max(0LL, GB - c.used - 128 * MB));
+    }
+}
+
+// A unit that fits a container whose usage is mostly cache starts; its
+// histories count by what its start writes into them, not by the most they
+// may come to hold (500 applications at the longest history: 800 MB, more
+// than the 746 MB the group leaves). The same container without the cache
+// leaves nothing, and the unit does not run.
+TEST(ConfigurationStart, AStartThatFitsAGroupWithCacheRuns)
+{
+    std::string unit = "System: long\nChngLogOn= ON\n";
+    for (int i = 0; i < 500; ++i)
+        unit += "RecVarAppl: a" + std::to_string(i) + "\nNhist= 100000\n";
+    struct Case {
+        const char* name;
+        GroupFiles::Files files;
+        bool runs;
+    } const cases[] = {
+        {"v2, 850 MB of cache", V2Group(850 * MB), true},
+        {"v1, 850 MB of cache", V1Group(850 * MB), true},
+        {"v2, no cache", V2Group(0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GroupFiles group(c.files);
+        EngineHarness h;
+        RegisterEngineFakes();
+        Appl* root = h.Start(unit);
+        if (c.runs) {
+            ASSERT_NE(root, nullptr) << h.Log();
+            EXPECT_NE(root->appls->Child("a499"), nullptr);
+            EXPECT_EQ(h.Log().find("does not run"), std::string::npos) << h.Log();
+            EXPECT_TRUE(QFile::exists("long.chg"));
+        } else {
+            // Stopped while it is read or while it starts, as the memory
+            // it has made by then decides.
+            EXPECT_EQ(root, nullptr);
+            EXPECT_NE(h.Log().find("what the memory limit of its control group (1024 MB) leaves it"),
+                      std::string::npos)
+                << h.Log();
+            EXPECT_NE(h.Log().find("does not run"), std::string::npos) << h.Log();
+            EXPECT_FALSE(QFile::exists("long.chg"));
+        }
+    }
+}
+
 // What a start makes counts against the bound its reading began: here the
-// histories of the applications, sized at their start (each 1.6 MB, backed
-// only where written). A start that passes it stops, and the system does
-// not run: one line says why, nothing is written (no change log).
+// histories of the applications, sized at their start (each 1.6 MB, from
+// the heap as when the process can map no more: resident whole). A start
+// that passes it stops, and the system does not run: one line says why,
+// nothing is written (no change log).
 TEST(ConfigurationStart, AStartThatPassesTheBoundDoesNotRun)
 {
     // A machine that leaves one configuration 64 MB.
     InjectedMachine machine(Machine(128 * MB, 0));
+    const RingMapper mapper = SetRingMapper([](size_t) -> void* { return nullptr; });
     ASSERT_EQ(BoundFor(ReadMemoryLimits()).resident, 64 * MB);
     auto plant = [](int appls) {
         std::string text = "System: plant\nChngLogOn= ON\n";
@@ -172,6 +308,7 @@ TEST(ConfigurationStart, AStartThatPassesTheBoundDoesNotRun)
     h.Pass();
     EXPECT_EQ(h.Root(), nullptr);
     EXPECT_FALSE(QFile::exists("plant.chg"));
+    SetRingMapper(mapper);
 }
 
 // What a start makes counts by its memory, not by its number: the objects

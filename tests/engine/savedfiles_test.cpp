@@ -51,6 +51,27 @@ std::vector<std::string> Leftovers(const ScratchDir& dir)
     return names;
 }
 
+// The plant started and saved once: its system (null when it did not
+// start) and the pair that save wrote.
+struct SavedPlant {
+    Appl* root = nullptr;
+    std::string cfg;
+    std::string dta;
+};
+
+SavedPlant StartAndSave(EngineHarness& h)
+{
+    RegisterEngineFakes();
+    SavedPlant plant;
+    plant.root = h.Start(PlantText);
+    if (plant.root) {
+        plant.root->SaveState();
+        plant.cfg = h.ReadFile("plant_s.cfg");
+        plant.dta = h.ReadFile("plant_s.dta");
+    }
+    return plant;
+}
+
 // Sets the process's file-size limit for its lifetime.
 class FileSizeLimit {
 public:
@@ -67,6 +88,51 @@ private:
     rlimit old_{};
     bool ok_ = false;
 };
+
+// Answers of a folder's locks in place of flock's while it lives.
+class FolderLocks {
+public:
+    explicit FolderLocks(FileLocker locker) : previous_(SetFileLocker(locker)) {}
+    ~FolderLocks() { SetFileLocker(previous_); }
+    FolderLocks(const FolderLocks&) = delete;
+    FolderLocks& operator=(const FolderLocks&) = delete;
+
+private:
+    FileLocker previous_;
+};
+
+// A network folder without its lock service.
+int NoLocks(int, int)
+{
+    errno = ENOLCK;
+    return -1;
+}
+
+// The next HeldTimes locks that writers take of their new files are held
+// by another program (a tidier that took the file for a left one); the
+// rest are flock's.
+int HeldTimes = 0;
+int HeldByAnother(int fd, int operation)
+{
+    const bool writer = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY;
+    if (writer && (operation & LOCK_EX) && HeldTimes > 0) {
+        --HeldTimes;
+        errno = EWOULDBLOCK;
+        return -1;
+    }
+    return ::flock(fd, operation);
+}
+
+// A process number that no process has now.
+pid_t EndedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
 
 } // namespace
 
@@ -92,12 +158,11 @@ TEST(SaveState, TheLastGoodPairStaysWhateverStopsTheNextSave)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EngineHarness h;
-        RegisterEngineFakes();
-        Appl* root = h.Start(PlantText);
+        const SavedPlant saved = StartAndSave(h);
+        Appl* const root = saved.root;
         ASSERT_NE(root, nullptr);
-        root->SaveState();
-        const std::string cfg = h.ReadFile("plant_s.cfg");
-        const std::string dta = h.ReadFile("plant_s.dta");
+        const std::string& cfg = saved.cfg;
+        const std::string& dta = saved.dta;
         ASSERT_GT(dta.size(), 4 * cfg.size());
         ASSERT_EQ(cfg.substr(cfg.size() - 25), "\n// End of configuration\n");
 
@@ -144,6 +209,76 @@ TEST(SaveState, TheLastGoodPairStaysWhateverStopsTheNextSave)
         EXPECT_NE(h.ReadFile("plant_s.cfg").find("Saved again"), std::string::npos);
         EXPECT_GT(h.ReadFile("plant_s.dta").size(), dta.size());
         EXPECT_EQ(Leftovers(h.dir), std::vector<std::string>{});
+    }
+}
+
+// Where the lock of a temporary file cannot be had, a save still replaces
+// the pair whole and leaves no temporary file. A folder that takes no locks
+// (ENOLCK, as a network folder without its lock service answers) is
+// written without them, said once with the system's words; there what a
+// cut-off writer left is known by its process number: an ended process's
+// and this process's own from before are removed, a running one's kept. A
+// new file another program holds is removed at once and another name made;
+// only when every name made is held does the save fail, saying so, with the
+// old pair and nothing else left.
+TEST(SaveState, ASaveWhereLocksCannotBeHadIsWholeAndLeavesNoTemporaryFile)
+{
+    const std::string unlocked = "** Files in the working folder cannot be locked (No locks available): files are "
+                                 "written whole there without their lock, and what a cut-off writer left there is "
+                                 "known by its process number **\n";
+    const std::string failed =
+        "** Cannot open save file: plant_s.cfg: open: every temporary file made for it was held by another program **\n";
+    struct Case {
+        const char* name;
+        FileLocker locker;
+        int held;
+        bool saved;
+        std::string log; // of two saves
+    } const cases[] = {
+        {"a folder without locks", &NoLocks, 0, true, unlocked},
+        {"the first two files held by another", &HeldByAnother, 2, true, ""},
+        {"every file held by another", &HeldByAnother, 1000, false, failed + failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h;
+        const SavedPlant old = StartAndSave(h);
+        ASSERT_NE(old.root, nullptr);
+        old.root->SetText1("Saved again");
+        // Left beside the pair by writers that ran before: judged by their
+        // process numbers where nothing can be locked.
+        const std::string running = "plant_s.dta." + std::to_string(::getppid()) + "-1.tmp";
+        const std::vector<std::string> left = {"plant_s.dta." + std::to_string(EndedProcess()) + "-0.tmp",
+                                               "plant_s.dta." + std::to_string(::getpid()) + "-5.tmp", running};
+        for (const std::string& name : left)
+            h.WriteFile(name, "left\n");
+        h.Log(); // what was logged so far, out
+        h.WriteFile("test.out", "");
+        {
+            FolderLocks locks(c.locker);
+            HeldTimes = c.held;
+            old.root->SaveState();
+            old.root->SaveState();
+        }
+        std::string log = h.Log();
+        if (log.rfind('\n', 0) == 0)
+            log.erase(0, 1); // the end of the line of a message posted before
+        EXPECT_EQ(log, c.log);
+        const std::string cfg = h.ReadFile("plant_s.cfg");
+        const std::string dta = h.ReadFile("plant_s.dta");
+        if (c.saved) {
+            EXPECT_NE(cfg.find("Saved again"), std::string::npos);
+            EXPECT_EQ(cfg.substr(cfg.size() - 25), "\n// End of configuration\n");
+            EXPECT_EQ(std::count(dta.begin(), dta.end(), '\n'), std::count(old.dta.begin(), old.dta.end(), '\n'));
+        } else {
+            EXPECT_EQ(cfg, old.cfg);
+            EXPECT_EQ(dta, old.dta);
+        }
+        // Its own are gone; so are those of ended writers (where locks
+        // tell, all three: none is held).
+        const std::vector<std::string> kept =
+            c.locker == &NoLocks ? std::vector<std::string>{running} : std::vector<std::string>{};
+        EXPECT_EQ(Leftovers(h.dir), kept);
     }
 }
 
@@ -206,11 +341,16 @@ TEST(SaveState, TheStartTidiesWhatCutOffSavesLeft)
     ::close(ready[1]);
     ASSERT_EQ(holds, 'y');
     h.WriteFile("plant_s.dta." + std::to_string(running) + "-1.tmp", "its writer ended\n");
+    // Files of names the program does not write are not its own, of
+    // whatever form: they stay.
+    const std::string foreign = "report.txt." + std::to_string(ended) + "-3.tmp";
     const std::vector<std::string> kept = {"plant_s" + tmp + "1.tmp.bak",
                                            "plant_s" + tmp + "x.tmp",
                                            "plant_s.cfg.-1.tmp",
                                            "plant_s.cfg.0" + std::to_string(ended) + "-1.tmp",
                                            "other_s" + tmp + "1.tmp",
+                                           "notes.2024-12.tmp",
+                                           foreign,
                                            "plant_s" + tmp + "2.tmp"};
     for (const std::string& name : kept)
         if (name != kept.back())
@@ -224,8 +364,13 @@ TEST(SaveState, TheStartTidiesWhatCutOffSavesLeft)
     ASSERT_EQ(h.Init(), root);
     EXPECT_EQ(h.ReadFile("plant_s.cfg"), newCfg);
     EXPECT_EQ(h.ReadFile("plant_s.dta"), newDta);
-    std::vector<std::string> expected = {live, "plant_s" + tmp + "x.tmp", "plant_s.cfg.-1.tmp",
-                                         "plant_s.cfg.0" + std::to_string(ended) + "-1.tmp", "other_s" + tmp + "1.tmp"};
+    std::vector<std::string> expected = {live,
+                                         "plant_s" + tmp + "x.tmp",
+                                         "plant_s.cfg.-1.tmp",
+                                         "plant_s.cfg.0" + std::to_string(ended) + "-1.tmp",
+                                         "other_s" + tmp + "1.tmp",
+                                         "notes.2024-12.tmp",
+                                         foreign};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Leftovers(h.dir), expected) << h.Log();
     EXPECT_TRUE(QFile::exists(QString::fromStdString("plant_s" + tmp + "1.tmp.bak")));
@@ -434,23 +579,26 @@ TEST(OutputFiles, OnlyARegularFileOrANewOneIsWritten)
 }
 
 // What writers of whole files that were cut off left (model files, pages,
-// state files) is removed the first time the program writes into that
-// folder (reads, for the model files), as the saved pair's is at the start:
-// every temporary file that no
+// state files) is removed the first time the program writes files of that
+// kind into that folder (reads, for the model files), as the saved pair's
+// is at the start: the temporary files of names of that kind that no
 // writer holds, but a saved configuration's, which its system's start may
-// yet put in its place. A writer under way holds its own.
-TEST(WholeFiles, AFolderIsTidiedOfWhatCutOffWritersLeftOnce)
+// yet put in its place. Files of other names are not the program's, of
+// whatever form, and stay. A writer under way holds its own.
+TEST(WholeFiles, AFolderIsTidiedOfWhatCutOffWritersOfItsKindLeftOnce)
 {
     ScratchDir dir;
     ASSERT_TRUE(QDir().mkpath("pages"));
-    const std::vector<std::string> left = {"pages/a.html.123-0.tmp", "pages/b.mdf.9-7.tmp"};
-    const std::vector<std::string> kept = {"pages/plant_s.cfg.5-0.tmp", "pages/notes.tmp", "pages/c.html.1-2.tmp.bak"};
+    const std::vector<std::string> left = {"pages/a.html.123-0.tmp", "pages/b.html.9-7.tmp"};
+    const std::vector<std::string> kept = {"pages/plant_s.cfg.5-0.tmp", "pages/notes.tmp",
+                                           "pages/c.html.1-2.tmp.bak", "pages/b.mdf.9-7.tmp",
+                                           "pages/notes.2024-12.tmp",  "pages/report.txt.4711-3.tmp"};
     for (const std::string& name : left)
         ASSERT_TRUE(WriteTextFile(name, "cut off\n"));
     for (const std::string& name : kept)
         ASSERT_TRUE(WriteTextFile(name, "kept\n"));
     WholeFile page;
-    ASSERT_TRUE(page.Open("pages/b.html", false));
+    ASSERT_TRUE(page.Open("pages/b.html", false, "*.html"));
     page << "under way\n";
     for (const std::string& name : left)
         EXPECT_FALSE(QFile::exists(QString::fromStdString(name))) << name;
@@ -458,7 +606,7 @@ TEST(WholeFiles, AFolderIsTidiedOfWhatCutOffWritersLeftOnce)
         EXPECT_TRUE(QFile::exists(QString::fromStdString(name))) << name;
     EXPECT_EQ(dir.LogText(), "** Removed 2 temporary files that writers cut off left in pages **\n");
     // Looked at again, the folder holds the page under way, held by it.
-    EXPECT_EQ(WholeFile::TidyFolder("pages"), 0);
+    EXPECT_EQ(WholeFile::TidyFolder("pages", "*.html"), 0);
     ASSERT_TRUE(page.Commit());
     EXPECT_EQ(ReadTextFile("pages/b.html"), "under way\n");
 }

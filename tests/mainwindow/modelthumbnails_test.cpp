@@ -7,6 +7,10 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include <sys/stat.h>
+
 namespace {
 
 class Thumbnails : public LoadedWindow {};
@@ -44,4 +48,18 @@ TEST_F(Thumbnails, HtmlDocWritesOnePictureOfEachModelWithAResponse)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.Path("adoc/x..y_M1.png"))));
     EXPECT_NE(dir.LogText().find("** Model thumbnail not written, name refused: x..y_M1 **"), std::string::npos)
         << dir.LogText();
+
+    // Pictures are written whole by the program's writer of files: a FIFO
+    // in a picture's place is refused without waiting for a reader, and
+    // said; the others are written.
+    const std::string fifo = dir.Path("adoc/C1_M1.png");
+    ASSERT_EQ(std::remove(fifo.c_str()), 0);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    form.slotWriteHtml();
+    EXPECT_NE(dir.LogText().find("** Model thumbnail not written: " + fifo + ": open: is a FIFO, not a regular file **"),
+              std::string::npos)
+        << dir.LogText();
+    struct stat info {};
+    ASSERT_EQ(::stat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }

@@ -138,24 +138,27 @@ TEST_F(Applications, SizesBeyondTheirMaximaAreRefusedByName)
 // builds without the address sanitizer (which reserves terabytes of
 // address space) under an address-space limit of 4 GB, the histories'
 // pages being mapped whole and backed only where written; in every build
-// its peak resident memory is measured. What it did is measured in work:
-// the lines of its log, and for a unit that the bound stops, how many
-// variables it made before it stopped. Each made variable reserves at
-// least its measurement's history (Nhist samples of 16 bytes), counted
-// whole against the bound, so a reading that stops at the statement that
-// passes the bound has made no more than the bound over that. The macro
-// file of 1,176 bytes made Tvrs of 5000 steps of history until the machine
-// ran out: its reading stops at its last line (45: a macro's text takes
-// two) with the limit named, and the one name it repeats is said once,
-// with the count of the Tvrs it made after the first.
+// its peak resident memory is measured: a unit that runs holds its
+// histories only where its start wrote them (600 Tvrs of the longest
+// history come to more than the machine at their whole length, and start),
+// one that the bound stops never takes the machine. What it did is
+// measured in work: the lines of its log, and for a unit that the bound
+// stops, how many variables it made before it stopped. Each made variable
+// holds at least its measurement's history (Nhist samples of 16 bytes,
+// from the heap at this length), so a reading that stops at the statement
+// that passes the bound has made no more than the bound over that. The
+// macro file of 1,175 bytes made Tvrs of 500 steps of history until the
+// machine ran out: its reading stops at its last line (45: a macro's text
+// takes two) with the limit named, and the one name it repeats is said
+// once, with the count of the Tvrs it made after the first.
 TEST_F(Applications, WhatOneConfigurationMakesIsBounded)
 {
     std::string macros = "Macro: M0 Text= \"Tvr: t\nMeas= 1\"\n";
     for (int k = 1; k <= 39; ++k)
         macros += "Macro: M" + std::to_string(k) + " Text= \"#M" + std::to_string(k - 1) + " #M" +
                   std::to_string(k - 1) + "\"\n";
-    macros += "System: mac\nDmmyAppl: a\nNhist= 5000\n#M39\n";
-    ASSERT_EQ(macros.size(), 1176u);
+    macros += "System: mac\nDmmyAppl: a\nNhist= 500\n#M39\n";
+    ASSERT_EQ(macros.size(), 1175u);
     auto unit = [](const char* name, int nhist, int mvrs, int cvrs, int tvrs) {
         std::string text = std::string("System: ") + name + "\nDmmyAppl: a\nNhist= " + std::to_string(nhist) +
                            "\nNpred= 120\n";
@@ -178,11 +181,10 @@ TEST_F(Applications, WhatOneConfigurationMakesIsBounded)
         long long nhist;  // of its variables
         long lines;       // of its log
     } const cases[] = {
-        {"macro file", macros, "** Configuration system0.cfg read only up to line 45: " + limit, "t", "mac", 5000, 2},
+        {"macro file", macros, "** Configuration system0.cfg read only up to line 45: " + limit, "t", "mac", 500, 2},
         {"600 variables of a week's history", unit("week", 10080, 200, 400, 0), "", "y399", "week", 10080, 0},
         {"40 Cvrs at the longest history", unit("long", 100000, 0, 40, 0), "", "y39", "long", 100000, 0},
-        {"5000 Tvrs at the longest history", unit("over", 100000, 0, 0, 5000),
-         "** Configuration system0.cfg read only up to line ", "", "over", 100000, 1},
+        {"600 Tvrs at the longest history", unit("over", 100000, 0, 0, 600), "", "t599", "over", 100000, 0},
     };
     constexpr long OneGB = 1L << 30;
     constexpr long long Bound = 1792LL << 20;
@@ -218,7 +220,7 @@ TEST_F(Applications, WhatOneConfigurationMakesIsBounded)
         ASSERT_TRUE(WIFEXITED(status)) << std::hex << status;
         const std::string log = run.Log();
         EXPECT_EQ(WEXITSTATUS(status), 0) << log;
-        EXPECT_LT(usage.ru_maxrss * 1024L, OneGB); // ru_maxrss in kB
+        EXPECT_LT(usage.ru_maxrss * 1024L, c.stop.empty() ? OneGB : 2 * OneGB); // ru_maxrss in kB
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.lines) << log;
         const bool chg = QFile::exists(QString::fromStdString(run.dir.Path(std::string(c.system) + ".chg")));
         if (c.stop.empty()) {

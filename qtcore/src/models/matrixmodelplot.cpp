@@ -6,12 +6,14 @@
 #include "exprmodl.h"
 #include "formsupport.h"
 #include "logfile.h"
+#include "outfile.h"
 #include "plotformkit.h"
 #include "plotscales.h"
 #include "stepmodl.h"
 #include "xvr.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -222,6 +224,24 @@ QString MatrixModelPlot::modelText() const
            QStringLiteral("\n") + QString::fromLatin1(m->IvrName()) + QStringLiteral(" - ") + text1(m->Ivr);
 }
 
+QString MatrixModelPlot::writePicture(const QPixmap& picture, const QString& file)
+{
+    // Made in memory and written whole by the program's writer of files:
+    // a FIFO, device or folder in the picture's place is refused without
+    // waiting on it, and a write cut off leaves the old picture.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
+        return QStringLiteral("cannot be made as PNG");
+    WholeFile out;
+    if (!out.Open(file.toLocal8Bit().toStdString(), false, "*.png"))
+        return QString::fromStdString(out.Error());
+    out.write(png.constData(), png.size());
+    if (!out.Commit())
+        return QString::fromStdString(out.Error());
+    return QString();
+}
+
 QStringList MatrixModelPlot::writeThumbnails(FormHost& host, Appl* system, const QString& folder)
 {
     QStringList written;
@@ -257,10 +277,12 @@ QStringList MatrixModelPlot::writeThumbnails(FormHost& host, Appl* system, const
                     thumbnail.move(-200, -200);
                     thumbnail.show();
                     const QPixmap picture = thumbnail.grab(QRect(0, 0, 120, 70));
-                    if (picture.save(file, "PNG"))
+                    const QString why = writePicture(picture, file);
+                    if (why.isEmpty())
                         written << file;
                     else
-                        LogLine(QStringLiteral("** Model thumbnail not written: ") + file + QStringLiteral(" **"));
+                        LogLine(QStringLiteral("** Model thumbnail not written: ") + file + QStringLiteral(": ") +
+                                why + QStringLiteral(" **"));
                 }
         }
     }

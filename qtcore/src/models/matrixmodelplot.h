@@ -20,6 +20,7 @@
 class Appl;
 class ExprIvr;
 class FormHost;
+class QPixmap;
 class QwtPlot;
 class QwtPlotCurve;
 
@@ -80,6 +81,9 @@ public:
     // the file out of the folder is skipped and reported in the log.
     // Returns the names of the files written.
     static QStringList writeThumbnails(FormHost& host, Appl* system, const QString& folder);
+    // Writes picture as a PNG file through the program's whole-file
+    // writer; "" when written, else why not.
+    static QString writePicture(const QPixmap& picture, const QString& file);
 
 private:
     // The engine model while its configuration is the one the plot was
