@@ -11,9 +11,13 @@
 // A semi-definite objective gets a multiple of the identity (the shift) as
 // a tie-break, centred at 0 at first. Where that keeps x from a better
 // point, along a direction without curvature towards a bound or row however
-// far, the centre moves there and the iterations go on; where the
-// tie-break's pull keeps the data's stationarity from holding, the centre
-// moves to x (a step of the proximal point method). See CheckAtEnd.
+// far, the centre moves there and the iterations go on; where directions
+// whose curvature is near the shift's keep it from the data's least point
+// on the active constraints' face, the centre moves towards that point
+// (conjugate gradients on the face); where the tie-break's pull keeps the
+// data's stationarity from holding, the centre moves to x (a step of the
+// proximal point method). The moves are judged on the problem's own
+// scale: an objective 0 at the optimum is an answer. See CheckAtEnd.
 //
 // Variables whose bounds are equal (XL = XU) are held at that value from
 // the start: the iterations work on the free variables only, with the
@@ -60,7 +64,10 @@ constexpr double RoundingGrowth = 1e4;
 // may come out (relative to the largest multiplier) and still count as 0
 // by rounding; so large may a polish's correction of the multipliers be.
 // Beyond it the factors no longer describe the active set well enough to
-// tell whether the point is optimal.
+// tell whether the point is optimal. (For an objective whose heaviest
+// curvature lies beyond the scale the shift was measured against, the
+// factors' condition, and a polish's share, grow by their ratio: see
+// Solver::multiplierRounding_.)
 constexpr double MultiplierRounding = 1e-8;
 
 // How often a call may rebuild its factors from the data (see Restart)
@@ -200,27 +207,144 @@ inline int Rcol(int j) { return j * (j + 1) / 2; }
 // ---------------------------------------------------------------------------
 // Factorisation
 
-// The size the multiple of the identity added to C is measured against:
-// C's largest diagonal element (EPS put in place of a zero says nothing
-// about the objective's size). Without curvature the programme is linear:
-// the shift is measured against the linear term, so that the
-// unconstrained minimum the dual method starts from stays within reach of
-// the working precision. 1 when both are 0.
-double ObjectiveScale(const Qp& qp, const double* diag0)
+// Whether inequality row j keeps a slack above 0 wherever the bounds let
+// x go (a limit that does not apply, written as 1e10): it never binds.
+bool RowCannotBind(const Qp& qp, int j)
 {
+    if (j < qp.me)
+        return false;
+    double least = qp.b[j];
+    for (int i = 0; i < qp.n; ++i) {
+        const double a = qp.a[j + static_cast<long>(i) * qp.lda];
+        if (a != 0.0)
+            least += a > 0.0 ? a * qp.xl[i] : a * qp.xu[i];
+    }
+    return least > 0.0;
+}
+
+// Whether C couples variable v with another variable that can move (C's
+// strict upper triangle as given).
+bool CoupledInC(const Qp& qp, int v)
+{
+    const long ldc = qp.ldc;
+    for (int i = 0; i < v; ++i)
+        if (qp.c[i + v * ldc] != 0.0 && qp.xl[i] != qp.xu[i])
+            return true;
+    for (int j = v + 1; j < qp.n; ++j)
+        if (qp.c[v + j * ldc] != 0.0 && qp.xl[j] != qp.xu[j])
+            return true;
+    return false;
+}
+
+// Whether variable v can move, yet its curvature acts on nothing else:
+// C couples it with no other variable and no row through it can bind (a
+// relaxation of a limit that does not apply). Its own term of the
+// objective decides where it settles, whatever the others do.
+bool SettledAlone(const Qp& qp, int v)
+{
+    if (CoupledInC(qp, v))
+        return false;
+    for (int r = 0; r < qp.m; ++r)
+        if (qp.a[r + static_cast<long>(v) * qp.lda] != 0.0 && !RowCannotBind(qp, r))
+            return false;
+    return true;
+}
+
+// Whether the curvature of variable i may take part in the objective's
+// size: not the EPS put in place of a zero (it says nothing about the
+// objective's size), nor that of a variable its bounds fix (a steady-state
+// pass weights the relaxations it holds at 0 as heavily as it likes).
+bool CurvatureCounts(const Qp& qp, int i)
+{
+    return qp.xl[i] != qp.xu[i] && !(qp.lastDiagIsEps && i == qp.n - 1);
+}
+
+// The size the multiple of the identity added to C is measured against
+// (the shift must make C safely positive definite without tipping the
+// balance of its parts):
+// - C's largest diagonal element over the variables that C couples with
+//   others and whose curvature counts (see CurvatureCounts). A variable C
+//   couples with no other has a factor of its own, exact whatever its
+//   size, and its weight sets no measure for the rest: a steady-state
+//   pass weights a relaxation, a variable of its own, as heavily as it
+//   likes beside set points that weigh little;
+// - where C couples nothing (C diagonal), its largest diagonal element
+//   over the variables whose curvature counts, passing over those that
+//   settle alone (see SettledAlone: the relaxations of limits that do not
+//   apply);
+// - without curvature the programme is linear: the linear term of the
+//   variables that can move, so that the unconstrained minimum the dual
+//   method starts from stays within reach of the working precision;
+// - EPS when the objective is the EPS put in place of a zero alone, 1
+//   when it is 0.
+// flags: room for n values (work space).
+double ObjectiveScale(const Qp& qp, const double* diag0, double* flags)
+{
+    const int n = qp.n;
+    const long ldc = qp.ldc;
+    // The largest that counts: the scale when C couples its variable.
+    int top = -1;
+    for (int i = 0; i < n; ++i)
+        if (CurvatureCounts(qp, i) && diag0[i] != 0.0 && (top < 0 || std::fabs(diag0[i]) > std::fabs(diag0[top])))
+            top = i;
+    if (top >= 0 && CoupledInC(qp, top))
+        return std::fabs(diag0[top]);
+    // Else the largest over the coupled variables, from one pass over C's
+    // strict upper triangle.
+    std::fill(flags, flags + n, 0.0);
+    for (int j = 1; j < n; ++j) {
+        if (qp.xl[j] == qp.xu[j])
+            continue;
+        const double* cj = qp.c + j * ldc;
+        for (int i = 0; i < j; ++i)
+            if (cj[i] != 0.0 && qp.xl[i] != qp.xu[i])
+                flags[i] = flags[j] = 1.0;
+    }
+    double coupled = 0.0;
+    for (int i = 0; i < n; ++i)
+        if (flags[i] != 0.0 && CurvatureCounts(qp, i))
+            coupled = std::max(coupled, std::fabs(diag0[i]));
+    if (coupled > 0.0)
+        return coupled;
+    // C diagonal: the largest below `below`, passing over the variables
+    // that settle alone (checked only for the elements above the first
+    // that counts).
+    for (double below = Inf;;) {
+        double most = 0.0;
+        for (int i = 0; i < n; ++i)
+            if (CurvatureCounts(qp, i) && std::fabs(diag0[i]) < below)
+                most = std::max(most, std::fabs(diag0[i]));
+        if (most == 0.0)
+            break;
+        for (int i = 0; i < n; ++i)
+            if (CurvatureCounts(qp, i) && std::fabs(diag0[i]) == most && !SettledAlone(qp, i))
+                return most;
+        below = most;
+    }
     double scale = 0.0;
-    for (int i = 0; i < qp.n; ++i)
-        if (!(qp.lastDiagIsEps && i == qp.n - 1))
-            scale = std::max(scale, std::fabs(diag0[i]));
-    for (int i = 0; i < qp.n && scale == 0.0; ++i)
-        scale = std::max(scale, std::fabs(qp.d[i]));
+    for (int i = 0; i < n; ++i)
+        if (qp.xl[i] != qp.xu[i])
+            scale = std::max(scale, std::fabs(qp.d[i]));
+    if (scale == 0.0 && qp.lastDiagIsEps && qp.eps > 0.0)
+        return qp.eps; // the objective is EPS x_n^2 / 2 alone
     return scale == 0.0 ? 1.0 : scale;
 }
 
+// Whether the objective is 0 wherever the bounds let x go, but for the
+// EPS put in place of a zero: every feasible point is optimal.
+bool ObjectiveIsZero(const Qp& qp, const double* diag0)
+{
+    for (int i = 0; i < qp.n; ++i)
+        if (qp.xl[i] != qp.xu[i] && ((CurvatureCounts(qp, i) && diag0[i] != 0.0) || qp.d[i] != 0.0))
+            return false;
+    return true;
+}
+
 // Factorises C, adding a multiple of the identity when C is not safely
-// positive definite. The strict upper triangle of C is left as given, so a
-// retry can rebuild the matrix from it. Returns 0, or 3 for non-finite data.
-int Factorise(const Qp& qp, double* diag0, double* shiftUsed)
+// positive definite (flags: n places of work space for ObjectiveScale).
+// The strict upper triangle of C is left as given, so a retry can rebuild
+// the matrix from it. Returns 0, or 3 for non-finite data.
+int Factorise(const Qp& qp, double* diag0, double* flags, double* shiftUsed, double* scaleUsed)
 {
     const int n = qp.n, ldc = qp.ldc;
     double* c = qp.c;
@@ -230,7 +354,8 @@ int Factorise(const Qp& qp, double* diag0, double* shiftUsed)
             return 3;
         diag0[i] = v;
     }
-    const double scale = ObjectiveScale(qp, diag0);
+    const double scale = ObjectiveScale(qp, diag0, flags);
+    *scaleUsed = scale;
     // The smallest shift used: large enough that the regularised matrix has
     // a condition number the dual method handles comfortably, small enough
     // to act only as a tie-break on directions without curvature. A pivot
@@ -279,13 +404,12 @@ int Factorise(const Qp& qp, double* diag0, double* shiftUsed)
 // receives the free part of diag0. Returns 0, or 3.
 // freeIdx lists the free variables (nf).
 int FactoriseFree(const Qp& qp, int nf, const int* freeIdx, const double* diag0, double* diagF, double* f,
-                  double* shift)
+                  double scale, double* shift)
 {
     const long ldc = qp.ldc;
     const double* c = qp.c;
     for (int k = 0; k < nf; ++k)
         diagF[k] = diag0[freeIdx[k]];
-    const double scale = ObjectiveScale(qp, diag0);
     const double minShift = std::sqrt(MachEps) * scale;
     const double minPivot = PivotFloor * scale;
     for (int attempt = 0;; ++attempt) {
@@ -561,25 +685,61 @@ private:
         double spread = 0.0;    // largest term as formed (H x, shift centre)
         double pull = 0.0;      // largest of shift (x - centre), free variables
         double objective = 0.0; // sum of |x_i (C x)_i / 2| + |d_i x_i|
+        double value = 0.0;     // the data's objective at x
+        // What the data's objective may change by as x moves within its
+        // rounding: sum |(C x + d)_i| max(1, |x_i|), times the unit
+        // rounding.
+        double moved = 0.0;
         double dMax = 0.0;      // largest |d_i|
         double residual = 0.0;  // largest free component of the residual
+        // The problem's own scale (see DataScale), worked out only where a
+        // check would fail or move on the sizes at x alone (it only lets
+        // more pass): the largest of the gradient's terms with every |x_i|
+        // taken as at least 1. Its rounding is the least that the
+        // residual, the pull or a slope must have to count, however small
+        // the terms at x are (an objective that is 0 at the optimum).
+        bool scaled = false;
+        double gradient = 0.0;
+        double GradientRounding() const { return RoundingGrowth * MachEps * std::max(spread, gradient); }
         // Whether the residual is within what the checks allow: its share
         // of the terms' size, or the rounding of the largest term formed
-        // (the tie-break's parts, shift x and shift centre, cancel).
-        bool Stationary() const
+        // (the tie-break's parts, shift x and shift centre, cancel) or of
+        // the gradient on the problem's scale.
+        bool Stationary() const { return residual <= std::max(StationarityRounding * size, GradientRounding()); }
+        // The same for the data's objective, the tie-break's pull counted
+        // in.
+        bool StationaryWithPull() const
         {
-            return residual <= std::max(StationarityRounding * size, RoundingGrowth * MachEps * spread);
+            return residual + pull <= std::max((StationarityRounding + TieBreakShare) * size, GradientRounding());
+        }
+        // Whether a gain on the data's objective is worth a move: more
+        // than its share of the objective's terms, and more than moving x
+        // within its rounding could give.
+        bool Material(double gain) const
+        {
+            return gain > std::max(MaterialGain * objective, RoundingGrowth * MachEps * moved);
         }
     };
     Terms StationarityResidual(double* g);
+    void DataScale(Terms* tm) const;
+    bool StationaryOnData(Terms* tm) const;
     // What the tie-break leaves at the end (see FlatWay).
     enum class Way { Level, Unbounded, Further };
-    Way FlatWay(const Terms& tm, double* reach);
+    Way FlatWay(Terms* tm, double* reach, bool* curved);
+    bool MoveOnFace(const Terms& tm);
+    // The rounding of J2 J2' g (g of the free variables).
+    double WayNoise(const double* g) const
+    {
+        return LeakGrowth * MachEps * std::sqrt(qp_.k.dot(g, g, nf_)) / shift_;
+    }
+    void FreeProjection(const double* v, double* out);
     bool SteepestFreeWay();
     void PurifyWay(double scale, double* vv, double* curve);
     void FirstStop(double tiny, double onIt, double* far, double* rate, double* beyond) const;
     double PastStop(double far, double rate) const;
     int CheckAtEnd(bool* refined, int* iter);
+    bool PullBeyondShare(Terms* tm) const;
+    bool Stalled(const Terms& tm) const;
     int Recentre(double reach, int* iter);
     void FreeObjectiveTimes(const double* v, double* out) const;
     const double* CentredTerm();
@@ -777,8 +937,21 @@ private:
     double* centre_;        // the tie-break's centre (free variables), when centred_
     bool centred_ = false;  // the centre has moved from 0 (Recentre)
     int recentres_ = 0;     // moves of the centre
+    double bestAtMove_ = 0.0;  // the data's objective at its least where the centre moved
+    double pullAtMove_ = 0.0;  // the tie-break's pull there
+    // The kinds of move of the centre: along a way (FlatWay), to x, towards
+    // the data's least point on the face (MoveOnFace).
+    static constexpr int FurtherMove = 1, PullMove = 2, FaceMove = 4;
+    bool faceGradient_ = false; // np holds the data's gradient on the face (SteepestFreeWay)
+    int lastMove_ = 0;   // the last one made
+    int spentMoves_ = 0; // those that gained nothing when last made
     bool factorised_ = false; // C factorised here (else its factor was passed)
     double shift_ = 0.0;    // multiple of the identity added to C
+    double scale_ = 1.0;    // the size it was measured against (ObjectiveScale)
+    // MultiplierRounding, times the ratio of the heaviest curvature that
+    // counts to scale_ where that is more than 1 (a variable of its own
+    // weighted beyond the rest).
+    double multiplierRounding_ = MultiplierRounding;
 };
 
 // dv = J' times the normal in np (times npScale_), with the part beyond
@@ -1238,7 +1411,7 @@ bool Solver::Refactorise()
             ws_.u[j] = act_[j];
         fs_.ForEach([&](int k, int v) { act_[k] = v; });
         double shift = shift_;
-        const int rc = FactoriseFree(qp_, nf_, act_, ws_.diag0, ws_.t, ws_.J, &shift);
+        const int rc = FactoriseFree(qp_, nf_, act_, ws_.diag0, ws_.t, ws_.J, scale_, &shift);
         for (int j = 0; j < q; ++j)
             act_[j] = static_cast<int>(ws_.u[j]);
         if (rc != 0 || shift != shift_)
@@ -1344,6 +1517,8 @@ Solver::Terms Solver::StationarityResidual(double* g)
         cx = std::max(cx, std::fabs(c));
         tm.spread = std::max(tm.spread, std::fabs(g[i]));
         tm.objective += std::fabs(0.5 * c * x) + std::fabs(qp_.d[i] * x);
+        tm.value += (0.5 * c + qp_.d[i]) * x;
+        tm.moved += std::fabs(c + qp_.d[i]) * std::max(1.0, std::fabs(x));
         tm.dMax = std::max(tm.dMax, std::fabs(qp_.d[i]));
     }
     for (int i = 0; i < n; ++i)
@@ -1398,11 +1573,11 @@ bool Solver::Polish()
     double* du = ws_.r;
     SolveWithFactors(ws_.np, true, du);
     // Rounding explains a correction, and a multiplier below 0, only up to
-    // MultiplierRounding of the largest multiplier.
+    // its share of the largest multiplier.
     double uMax = 0.0;
     for (int j = 0; j < q_; ++j)
         uMax = std::max(uMax, std::fabs(ws_.u[j] + du[j]));
-    const double allowance = MultiplierRounding * uMax;
+    const double allowance = multiplierRounding_ * uMax;
     bool sound = true;
     for (int j = 0; j < q_; ++j) {
         ws_.u[j] += du[j];
@@ -1417,7 +1592,53 @@ bool Solver::Polish()
     // The check on the data at the point the polish gave: factors that
     // have drifted from the active set give a correction that leaves it
     // short of stationary on its own face.
-    return StationarityResidual(g).Stationary();
+    Terms tm = StationarityResidual(g);
+    return StationaryOnData(&tm);
+}
+
+// The problem's own scale at x, for checks whose sizes at x alone may be
+// as small as the rounding they are to rise above (an objective that is 0
+// at the optimum: a steady-state pass that only holds limits, a pure
+// feasibility problem): component i of the gradient has the terms
+// |d_i| + sum_j |C_ij| max(1, |x_j|); the largest over the variables that
+// can move into tm, but for those whose curvature the objective's scale
+// passed over (a variable of its own, weighted beyond the rest: see
+// ObjectiveScale). Only with C as given (with a factor passed in, the
+// sizes at x serve).
+void Solver::DataScale(Terms* tm) const
+{
+    tm->scaled = true;
+    if (!factorised_)
+        return;
+    const int n = qp_.n;
+    const long ldc = qp_.ldc;
+    const double* c = qp_.c;
+    const double* x = ws_.x;
+    for (int i = 0; i < n; ++i) {
+        if (qp_.xl[i] == qp_.xu[i] || std::fabs(ws_.diag0[i]) > scale_)
+            continue;
+        // Row i of C: the upper triangle's column i above the diagonal,
+        // its row i beyond it.
+        const double* ci = c + i * ldc;
+        double s = std::fabs(qp_.d[i]) + std::fabs(ws_.diag0[i]) * std::max(1.0, std::fabs(x[i]));
+        for (int j = 0; j < i; ++j)
+            s += std::fabs(ci[j]) * std::max(1.0, std::fabs(x[j]));
+        for (int j = i + 1; j < n; ++j)
+            s += std::fabs(c[i + j * ldc]) * std::max(1.0, std::fabs(x[j]));
+        tm->gradient = std::max(tm->gradient, s);
+    }
+}
+
+// Terms::Stationary, on the problem's own scale where the sizes at x do
+// not suffice.
+bool Solver::StationaryOnData(Terms* tm) const
+{
+    if (tm->Stationary())
+        return true;
+    if (tm->scaled)
+        return false;
+    DataScale(tm);
+    return tm->Stationary();
 }
 
 // The end of a programme the tie-break took part in (shift > 0): the point
@@ -1425,35 +1646,91 @@ bool Solver::Polish()
 // objective on the active set's face; when it is not stationary there, x
 // is recomputed from the factors once, then the factors are rebuilt from
 // the data (they have drifted). Then what the tie-break leaves (FlatWay):
-// IFAIL 0, IFAIL 4, or the tie-break's centre moved on (Continue).
+// IFAIL 0, IFAIL 4, or the tie-break's centre moved on (Continue). A
+// centre whose moves gain nothing more on the data's objective stops, as
+// does one that has moved once per free variable and ExtraRecentres
+// times more: the point is then judged on the data as it stands (IFAIL 0
+// when it is stationary with the tie-break's pull counted in, else
+// IFAIL 2).
 int Solver::CheckAtEnd(bool* refined, int* iter)
 {
     double* g = fs_.All() ? ws_.np : ws_.g;
-    const Terms tm = StationarityResidual(g);
-    if (!tm.Stationary()) {
+    Terms tm = StationarityResidual(g);
+    if (!StationaryOnData(&tm)) {
         if (!fresh_) {
             *refined = true;
             return Recover() ? Continue : 2;
         }
         return Restart() ? Continue : 2;
     }
+    // An objective that is 0 over the free variables leaves nothing to
+    // gain: the point is as good as any (the EPS put in place of a zero
+    // is no objective).
+    if (ObjectiveIsZero(qp_, ws_.diag0))
+        return 0;
     double reach = 0.0;
-    switch (FlatWay(tm, &reach)) {
-    case Way::Unbounded:
+    bool curved = false;
+    const Way way = FlatWay(&tm, &reach, &curved);
+    if (way == Way::Unbounded)
         return 4;
-    case Way::Further:
-        return Recentre(reach, iter);
-    case Way::Level:
-        break;
-    }
     // The tie-break's pull, shift (x - centre), is what the data's
-    // stationarity misses by. Where it is more than its share, the centre
-    // moves to x: the regularised objective's least point is then the
-    // data's, or as near to it as one more step of the proximal point
-    // method brings it.
-    if (tm.pull > TieBreakShare * tm.size)
-        return Recentre(0.0, iter);
-    return 0;
+    // stationarity misses by: nothing better along a way and the pull
+    // within its share is the end.
+    const bool pulled = PullBeyondShare(&tm);
+    if (way == Way::Level && !pulled)
+        return 0;
+    // Else the centre moves: along a way without curvature to the bound or
+    // row that stops it; towards the data's least point on the face where
+    // curvature ends the way or the pull is beyond its share (MoveOnFace);
+    // along a way that has curvature; or to x, the regularised objective's
+    // least point then the data's, or as near to it as one more step of
+    // the proximal point method brings it. A kind of move that gained
+    // nothing the last time is not made again until another has gained.
+    if (lastMove_ != 0)
+        spentMoves_ = Stalled(tm) ? spentMoves_ | lastMove_ : 0;
+    int move = 0;
+    if (recentres_ >= nf_ + ExtraRecentres)
+        move = 0;
+    else if (way == Way::Further && !curved && !(spentMoves_ & FurtherMove))
+        move = FurtherMove;
+    else if (faceGradient_ && !(spentMoves_ & FaceMove) && MoveOnFace(tm))
+        move = FaceMove;
+    else if (way == Way::Further && !(spentMoves_ & FurtherMove))
+        move = FurtherMove;
+    else if (pulled && !(spentMoves_ & PullMove))
+        move = PullMove;
+    if (move == 0) {
+        if (!tm.scaled)
+            DataScale(&tm);
+        return tm.StationaryWithPull() ? 0 : 2;
+    }
+    bestAtMove_ = recentres_ == 0 ? tm.value : std::min(bestAtMove_, tm.value);
+    pullAtMove_ = tm.pull;
+    lastMove_ = move;
+    return Recentre(move == FurtherMove ? reach : 0.0, iter);
+}
+
+// Whether the tie-break's pull is more than its share of the terms (on
+// the problem's own scale where the sizes at x make it so).
+bool Solver::PullBeyondShare(Terms* tm) const
+{
+    auto beyond = [&] { return tm->pull > std::max(TieBreakShare * tm->size, tm->GradientRounding()); };
+    if (!beyond())
+        return false;
+    if (!tm->scaled)
+        DataScale(tm);
+    return beyond();
+}
+
+// Whether the centre's last move has gained nothing material on the
+// data's objective, below the least it had where the centre moved before
+// (see Terms::Material), nor, for a move to x, cut the tie-break's pull
+// by a tenth: moving it on in that way would only go round.
+bool Solver::Stalled(const Terms& tm) const
+{
+    if (lastMove_ == PullMove && tm.pull < 0.9 * pullAtMove_)
+        return false; // the data's stationarity gains
+    return !tm.Material(bestAtMove_ - tm.value);
 }
 
 // What the tie-break leaves at a point where no constraint is violated.
@@ -1475,22 +1752,29 @@ int Solver::CheckAtEnd(bool* refined, int* iter)
 // without end, at a slope beyond the rounding of its gradient, along v
 // without curvature that nothing stops. Further: the best
 // point along v, x + *reach v (at the first bound or row, or where the
-// curvature ends the fall), is better by more than MaterialGain of the
-// objective's terms.
-Solver::Way Solver::FlatWay(const Terms& tm, double* reach)
+// curvature ends the fall), is better by a material gain (see
+// Terms::Material); *curved tells whether the curvature, not a stop, ends
+// it or v has more curvature than the factorisation takes for curvature
+// (a way for MoveOnFace first). Slopes and gains are measured against the
+// problem's own scale where the sizes at x are too small to tell (tm).
+Solver::Way Solver::FlatWay(Terms* tm, double* reach, bool* curved)
 {
     const int n = nf_;
+    faceGradient_ = false;
     if (q_ >= n)
         return Way::Level; // the active constraints hold every direction
     if (!SteepestFreeWay())
         return Way::Level;
+    faceGradient_ = true;
     double* g = ws_.np;
     double* w = ws_.z;
-    const double scale = ObjectiveScale(qp_, ws_.diag0);
+    const double scale = scale_;
     double vv = 0.0, curve = 0.0;
     PurifyWay(scale, &vv, &curve);
     const double vLen = std::sqrt(vv);
-    if (!(vLen > 0.0))
+    // A way no longer than the rounding of its own making, J2 J2' g with
+    // columns of J up to 1 / sqrt(shift) long, is none.
+    if (!(vLen > WayNoise(g)))
         return Way::Level;
     // How far x may go along v: to the first bound that v heads for, the
     // first row whose slack falls along it (a constraint v barely touches
@@ -1507,7 +1791,12 @@ Solver::Way Solver::FlatWay(const Terms& tm, double* reach)
     // The data's slope along v; a slope within the rounding of the
     // gradient is none.
     const double slope = qp_.k.dot(g, w, n);
-    const bool falls = -slope > LevelSlope * tm.size * vLen;
+    auto fallsBeyond = [&] { return -slope > std::max(LevelSlope * tm->size, tm->GradientRounding()) * vLen; };
+    bool falls = fallsBeyond();
+    if (falls && !tm->scaled) {
+        DataScale(tm);
+        falls = fallsBeyond();
+    }
     if (far == Inf && flat)
         return falls ? Way::Unbounded : Way::Level;
     if (!falls)
@@ -1520,11 +1809,20 @@ Solver::Way Solver::FlatWay(const Terms& tm, double* reach)
     const double tau = std::min(far, stop);
     const double worth = std::min(far * rate <= onIt ? beyond : far, stop);
     const double gain = worth == Inf ? Inf : -slope * worth - 0.5 * curve * worth * worth;
-    if (!(gain > MaterialGain * tm.objective))
+    if (!tm->Material(gain))
         return Way::Level;
     *reach = tau;
-    if (far <= stop)
-        *reach += PastStop(far, rate);
+    *curved = !flat || stop < far;
+    // Past the stop, so that the iterations make it active: no further
+    // than the gain was reckoned to, nor more than doubling the way (a
+    // constraint that v barely nears would be passed a long way off). One
+    // that x already meets within the tolerance is passed to where the
+    // gain was reckoned to: the iterations bring x back onto it, however
+    // little v nears it.
+    if (far * rate <= onIt && worth > tau)
+        *reach = worth;
+    else if (far <= stop)
+        *reach += std::min(PastStop(far, rate), std::max(worth - tau, tau));
     return Way::Further;
 }
 
@@ -1643,6 +1941,88 @@ double Solver::PastStop(double far, double rate) const
     return 2.0 * qp_.eps * xMax / rate;
 }
 
+// out = J2 J2' v (the free directions' part of v in the regularised
+// objective's measure; t serves as work space).
+void Solver::FreeProjection(const double* v, double* out)
+{
+    const int n = nf_;
+    double* t = ws_.t;
+    for (int j = q_; j < n; ++j)
+        t[j] = qp_.k.dot(ws_.J + static_cast<long>(j) * n, v, n);
+    std::fill(out, out + n, 0.0);
+    for (int j = q_; j < n; ++j)
+        qp_.k.axpy(out, t[j], ws_.J + static_cast<long>(j) * n, n);
+}
+
+// Moves x towards the least point of the data's objective on the active
+// set's face: conjugate gradients on the free directions, preconditioned
+// by the regularised objective's inverse there (J2 J2'), from the data's
+// gradient in np (FlatWay). The tie-break's centre, moved step by step,
+// leaves directions whose curvature is near the shift slow to follow;
+// these steps take them together. A step that runs into a bound or row
+// ends the move past it, where the step would end without it (the
+// iterations bring x back onto it, or onto whatever the way past it
+// meets). A direction with no more curvature than the factorisation
+// takes for curvature ends the moves (such a way is FlatWay's). No step
+// takes x further than its own size (the rounding of a far centre would
+// spoil the checks). The moves end where what a step gains is not
+// material (see Terms::Material). True when x has moved (then it is the
+// centre to move to).
+bool Solver::MoveOnFace(const Terms& tm)
+{
+    const int n = nf_;
+    double* g = ws_.np;
+    double* pg = ws_.r;  // J2 J2' g
+    double* dir = ws_.z; // the step's direction (FirstStop reads it there)
+    double* cd = ws_.dv; // C dir
+    FreeProjection(g, pg);
+    for (int k = 0; k < n; ++k)
+        dir[k] = -pg[k];
+    double gpg = qp_.k.dot(g, pg, n);
+    if (!(std::sqrt(qp_.k.dot(pg, pg, n)) > WayNoise(g)))
+        return false;
+    const double xScale = XScale();
+    const double onIt = qp_.eps * xScale;
+    bool moved = false;
+    for (int step = q_; step < n && gpg > 0.0; ++step) {
+        FreeObjectiveTimes(dir, cd);
+        const double dd = qp_.k.dot(dir, dir, n);
+        const double curve = qp_.k.dot(dir, cd, n);
+        const double slope = qp_.k.dot(g, dir, n);
+        if (!(slope < 0.0) || !(dd > 0.0))
+            break;
+        const double len = std::sqrt(dd);
+        double far = Inf, rate = 0.0, beyond = Inf;
+        FirstStop(DependentTol * len, onIt, &far, &rate, &beyond);
+        if (!(curve > PivotFloor * scale_ * dd))
+            break; // a way without curvature is FlatWay's
+        const double full = -slope / curve;
+        const double room = xScale / len;
+        double t = std::min(far, full);
+        if (!tm.Material(-slope * t - 0.5 * curve * t * t))
+            break;
+        bool blocked = far < full;
+        if (blocked) {
+            t = std::min(full, std::max(2.0 * far, room));
+        } else if (t > room) {
+            t = room; // the rest is for the next move
+            blocked = true;
+        }
+        AddToX(t, dir, n);
+        moved = true;
+        if (blocked)
+            break;
+        qp_.k.axpy(g, t, cd, n);
+        FreeProjection(g, pg);
+        const double next = qp_.k.dot(g, pg, n);
+        const double beta = next / gpg;
+        gpg = next;
+        for (int k = 0; k < n; ++k)
+            dir[k] = beta * dir[k] - pg[k];
+    }
+    return moved;
+}
+
 // out = C v over the free variables (C as given, its free part).
 void Solver::FreeObjectiveTimes(const double* v, double* out) const
 {
@@ -1667,13 +2047,10 @@ void Solver::FreeObjectiveTimes(const double* v, double* out) const
 // way is met and made active by the iterations that go on from there. x
 // and the multipliers are recomputed for the new centre, an inequality
 // whose multiplier comes out below 0 leaving the active set, and the point
-// is checked again at the finish. Counts as an iteration. Continue, IFAIL
-// 1, or IFAIL 2 once the centre has moved more often than a way per free
-// variable explains.
+// is checked again at the finish. Counts as an iteration. Continue, or
+// IFAIL 1.
 int Solver::Recentre(double reach, int* iter)
 {
-    if (recentres_ >= nf_ + ExtraRecentres)
-        return 2;
     if (*iter > maxIter_)
         return 1;
     ++*iter;
@@ -1736,8 +2113,13 @@ bool Solver::FactoriseObjective(bool factorise)
     // The whole of C decides the multiple of the identity added to it,
     // with fixed variables too: the free ones then see the objective the
     // whole programme has.
-    if (Factorise(qp_, ws_.diag0, &shift_) != 0)
+    if (Factorise(qp_, ws_.diag0, ws_.x, &shift_, &scale_) != 0)
         return false;
+    double heaviest = 0.0;
+    for (int i = 0; i < qp_.n; ++i)
+        if (CurvatureCounts(qp_, i))
+            heaviest = std::max(heaviest, std::fabs(ws_.diag0[i]));
+    multiplierRounding_ = MultiplierRounding * std::max(1.0, heaviest / scale_);
     factorised_ = true;
     if (fs_.FixedTrail()) {
         // The factor of the free part is the leading part of C's.
@@ -1746,7 +2128,7 @@ bool Solver::FactoriseObjective(bool factorise)
     }
     // The free variables' list in place of the (still empty) active set.
     fs_.ForEach([&](int k, int v) { act_[k] = v; });
-    if (FactoriseFree(qp_, nf_, act_, ws_.diag0, ws_.t, ws_.J, &shift_) != 0)
+    if (FactoriseFree(qp_, nf_, act_, ws_.diag0, ws_.t, ws_.J, scale_, &shift_) != 0)
         return false;
     InverseTransposeInPlace(qp_.k, ws_.J, nf_);
     return true;
@@ -1895,7 +2277,8 @@ int Solver::FinishOrRecover(double tol, bool* refined, int* iter)
         // factors are rebuilt from the data and the iterations go on
         // (polishing again, which moves x, may send them round in a cycle).
         double* g = fs_.All() ? ws_.np : ws_.g;
-        if (!StationarityResidual(g).Stationary())
+        Terms tm = StationarityResidual(g);
+        if (!StationaryOnData(&tm))
             return Restart() ? Continue : 2;
         addedSinceCheck_ = false;
     }
