@@ -1,226 +1,30 @@
 // Dual active-set solver for dense strictly convex QPs.
 //
-// Method: the dual method of Goldfarb and Idnani. With the objective matrix
-// factorised as H = L L', the solver keeps J = L^-T Q (Q orthogonal) and an
-// upper triangular R such that J' N_A = [R; 0] for the normals N_A of the
-// active constraints. It starts at the unconstrained minimum and adds one
-// violated constraint at a time; each step keeps the dual feasible and
-// raises the objective, dropping an active constraint whose multiplier would
-// turn negative. J and R are updated with Givens rotations, O(n^2) per step.
-//
-// A semi-definite objective gets a multiple of the identity (the shift) as
-// a tie-break, centred at 0 at first. Where that keeps x from a better
-// point, along a direction without curvature towards a bound or row however
-// far, the centre moves there and the iterations go on; where the
-// tie-break's pull keeps the data's stationarity from holding, the centre
-// moves to x (a step of the proximal point method). See CheckAtEnd.
-//
-// Variables whose bounds are equal (XL = XU) are held at that value from
-// the start: the iterations work on the free variables only, with the
-// fixed ones folded into the linear term and the rows' constants, so that
-// they cost nothing per iteration (a controller's steady-state programme
-// fixes most of its relaxation variables at 0). The objective matrix of
-// the free variables is regularised with the multiple of the identity
-// that the whole matrix takes, so the result is that of the whole
-// programme; the multipliers of the fixed variables' bounds are what is
-// left of stationarity in their components.
-//
-// Storage: everything lives in the caller's work arrays (see Layout); the
-// active set is kept in IWAR, the list of fixed variables behind it.
-// Nothing is allocated.
+// The driver ql0001, the factorisation and the dual iterations; the
+// tie-break's scale, the moves of its centre and the checks at the end are
+// in ql0001_tiebreak.cpp, what both share in internal/qlsolver.h (which
+// describes the method).
 #include "ql0001.h"
 #include "ql0001_hooks.h"
-#include "qp_kernels.h"
+#include "internal/qlsolver.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-namespace {
-
-constexpr double Inf = std::numeric_limits<double>::infinity();
-constexpr double MachEps = std::numeric_limits<double>::epsilon();
-
-// Relative size below which the part of a new normal outside the span of the
-// active normals counts as zero (the constraint is linearly dependent).
-constexpr double DependentTol = 1e-10;
-
-// Relative size of the smallest Cholesky pivot taken as curvature. Below it
-// the unconstrained minimum the dual method starts from lies so far out
-// that the rounding picked up on the way in spoils the choice of active
-// constraints; such directions are treated as without curvature.
-constexpr double PivotFloor = 1e-10;
-
-// How many times the unit rounding of its terms a computed slack may be off
-// before it counts as a real violation.
-constexpr double RoundingGrowth = 1e4;
-
-// How far below 0 an inequality's multiplier, recomputed from the factors,
-// may come out (relative to the largest multiplier) and still count as 0
-// by rounding; so large may a polish's correction of the multipliers be.
-// Beyond it the factors no longer describe the active set well enough to
-// tell whether the point is optimal.
-constexpr double MultiplierRounding = 1e-8;
-
-// How often a call may rebuild its factors from the data (see Restart)
-// before it gives up with IFAIL 2.
-constexpr int MaxRestarts = 4;
-
-// How far from stationary, relative to the size of its terms, a point may
-// be and still count as the minimum on its active set (the checks on the
-// data: Polish, the finish after constraints added since, CheckAtEnd).
-constexpr double StationarityRounding = 1e-8;
-
-// Share of the size of its terms by which the tie-break's pull may keep the
-// data's stationarity from holding at the end (see CheckAtEnd).
-constexpr double TieBreakShare = 1e-8;
-
-// Passes that take the parts with curvature out of the way the tie-break
-// kept x from (see FlatWay).
-constexpr int PurifyPasses = 4;
-
-// How many times the unit rounding, times the condition number the
-// tie-break gives the objective (its scale over the shift), a part of
-// that way may be, relative to its largest, and count as rounding.
-constexpr double LeakGrowth = 100.0;
-
-// Slope of the data's objective per unit of length, relative to the size
-// of the gradient's terms, below which a direction counts as level: the
-// rounding of the gradient is far below it (see FlatWay).
-constexpr double LevelSlope = 1e-12;
-
-// Share of the objective's terms that a better point along a direction
-// must gain before the tie-break's centre moves towards it (see FlatWay).
-constexpr double MaterialGain = 1e-10;
-
-// How often the tie-break's centre may move (see Recentre) beyond one move
-// per free variable before the call gives up with IFAIL 2.
-constexpr int ExtraRecentres = 8;
-
-inline bool Finite(double v) { return std::fabs(v) <= std::numeric_limits<double>::max(); }
-
-// Euclidean norm of the n values from v, stride apart, without overflow or
-// underflow in the squares.
-double StableNorm(const double* v, int n, long stride = 1)
-{
-    double mx = 0.0;
-    for (int i = 0; i < n; ++i)
-        mx = std::max(mx, std::fabs(v[i * stride]));
-    if (mx == 0.0 || !Finite(mx))
-        return mx;
-    double sum = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double t = v[i * stride] / mx;
-        sum += t * t;
-    }
-    return mx * std::sqrt(sum);
-}
-
-// 1 / nrm, or 0 when that is not a finite number (a row too small to be
-// measured counts as an all-zero row).
-inline double InverseNorm(double nrm)
-{
-    const double inv = 1.0 / nrm;
-    return nrm > 0.0 && Finite(inv) ? inv : 0.0;
-}
-
-// The variables the iterations move: all n, or the nf whose bounds differ.
-// The others are listed in fixed (ascending); a free variable's position
-// among the free ones is its index in the vectors of the iterations.
-struct FreeSet {
-    int n = 0;
-    int nf = 0;
-    const int* fixed = nullptr; // n - nf indices
-
-    bool All() const { return nf == n; }
-    int FixedCount() const { return n - nf; }
-    // f(k, v) for the free variables in order: k their position, v their index.
-    template <class F>
-    void ForEach(F f) const
-    {
-        const int nx = n - nf;
-        for (int v = 0, k = 0, t = 0; v < n; ++v) {
-            if (t < nx && fixed[t] == v) {
-                ++t;
-                continue;
-            }
-            f(k++, v);
-        }
-    }
-    // Position of free variable v.
-    int Position(int v) const
-    {
-        return v - static_cast<int>(std::lower_bound(fixed, fixed + (n - nf), v) - fixed);
-    }
-    // Whether the fixed variables are the last ones.
-    bool FixedTrail() const { return All() || fixed[0] == nf; }
-};
-
-// Views into WAR. Vectors of the iterations have nf elements, those of the
-// variables n (see FreeSet).
-struct Layout {
-    double* J;     // nf x nf, by columns, leading dimension nf
-    double* R;     // upper triangle q x q, packed by columns
-    double* x;     // current iterate
-    double* dv;    // J' times the normal of the constraint being added
-    double* z;     // primal step direction
-    double* r;     // dual step direction (active part)
-    double* u;     // multipliers of the active set, plus the one being added
-    double* np;    // normal of the constraint being added
-    double* diag0; // diagonal of C as given
-    double* sgn;   // factor of each active constraint's row: its normal is
-                   // sgn a (1 / the row's norm, negated for an equality
-                   // added with its sign flipped; +-1 for a bound)
-    double* s;     // slacks of the rows
-    double* w;     // inverse norms of the rows (1 for an all-zero row)
-    double* t;     // reciprocal lengths of the rotations of a step
-    const double* dRed; // linear term of the free variables, the fixed
-                        // ones folded in (d itself when every variable is free)
-    double* dRedStore;  // its room (null when every variable is free)
-    double* g;     // n: gradient of the variables (only with fixed ones)
-};
-
-struct Qp {
-    const QpKernels& k;
-    int m, me, n, lda, ldc;
-    double* c;
-    const double* d;
-    const double* a;
-    const double* b;
-    const double* xl;
-    const double* xu;
-    double eps;
-    bool lastDiagIsEps; // C(n,n) holds EPS in place of a zero (the calling convention)
-};
-
-// Packed column j of R starts here.
-inline int Rcol(int j) { return j * (j + 1) / 2; }
+namespace QlSolver {
 
 // ---------------------------------------------------------------------------
 // Factorisation
 
-// The size the multiple of the identity added to C is measured against:
-// C's largest diagonal element (EPS put in place of a zero says nothing
-// about the objective's size). Without curvature the programme is linear:
-// the shift is measured against the linear term, so that the
-// unconstrained minimum the dual method starts from stays within reach of
-// the working precision. 1 when both are 0.
-double ObjectiveScale(const Qp& qp, const double* diag0)
-{
-    double scale = 0.0;
-    for (int i = 0; i < qp.n; ++i)
-        if (!(qp.lastDiagIsEps && i == qp.n - 1))
-            scale = std::max(scale, std::fabs(diag0[i]));
-    for (int i = 0; i < qp.n && scale == 0.0; ++i)
-        scale = std::max(scale, std::fabs(qp.d[i]));
-    return scale == 0.0 ? 1.0 : scale;
-}
+namespace {
 
 // Factorises C, adding a multiple of the identity when C is not safely
-// positive definite. The strict upper triangle of C is left as given, so a
-// retry can rebuild the matrix from it. Returns 0, or 3 for non-finite data.
-int Factorise(const Qp& qp, double* diag0, double* shiftUsed)
+// positive definite (flags: n places of work space for ObjectiveScale).
+// The strict upper triangle of C is left as given, so a retry can rebuild
+// the matrix from it. Returns 0, or 3 for non-finite data.
+int Factorise(const Qp& qp, double* diag0, double* flags, double* shiftUsed, double* scaleUsed)
 {
     const int n = qp.n, ldc = qp.ldc;
     double* c = qp.c;
@@ -230,7 +34,8 @@ int Factorise(const Qp& qp, double* diag0, double* shiftUsed)
             return 3;
         diag0[i] = v;
     }
-    const double scale = ObjectiveScale(qp, diag0);
+    const double scale = ObjectiveScale(qp, diag0, flags);
+    *scaleUsed = scale;
     // The smallest shift used: large enough that the regularised matrix has
     // a condition number the dual method handles comfortably, small enough
     // to act only as a tie-break on directions without curvature. A pivot
@@ -279,13 +84,12 @@ int Factorise(const Qp& qp, double* diag0, double* shiftUsed)
 // receives the free part of diag0. Returns 0, or 3.
 // freeIdx lists the free variables (nf).
 int FactoriseFree(const Qp& qp, int nf, const int* freeIdx, const double* diag0, double* diagF, double* f,
-                  double* shift)
+                  double scale, double* shift)
 {
     const long ldc = qp.ldc;
     const double* c = qp.c;
     for (int k = 0; k < nf; ++k)
         diagF[k] = diag0[freeIdx[k]];
-    const double scale = ObjectiveScale(qp, diag0);
     const double minShift = std::sqrt(MachEps) * scale;
     const double minPivot = PivotFloor * scale;
     for (int attempt = 0;; ++attempt) {
@@ -375,411 +179,7 @@ int InverseOfUpper(const Qp& qp, double* J)
     return 0;
 }
 
-// ---------------------------------------------------------------------------
-// Constraint evaluation. Constraint ids count from 0 in the numbering of U:
-// rows 0..m-1, lower bounds m..m+n-1, upper bounds m+n..m+2n-1.
-
-// Slack of row i at x (strided access to row i of A).
-inline double RowSlack(const Qp& qp, int i, const double* x)
-{
-    const double* ai = qp.a + i;
-    double s = qp.b[i];
-    for (int k = 0; k < qp.n; ++k)
-        s += ai[static_cast<long>(k) * qp.lda] * x[k];
-    return s;
-}
-
-// ---------------------------------------------------------------------------
-// The solver proper.
-
-class Solver {
-public:
-    // fs: the free variables (all of them when the factor is passed in);
-    // centre: room for n values (the caller's X, which the result
-    // overwrites), where the tie-break's centre is kept once it moves.
-    Solver(const Qp& qp, const Layout& ws, const FreeSet& fs, int* act, int maxIter, QlRowNorms* rows,
-           double* centre)
-        : qp_(qp), ws_(ws), fs_(fs), nf_(fs.nf), act_(act), maxIter_(maxIter), rows_(rows), centre_(centre)
-    {
-    }
-
-    // Returns IFAIL; iter is 1 + the iterations performed.
-    int Run(bool factorise, int* iter);
-
-    // Multipliers into U (all mnn places) in the numbering of U.
-    void StoreMultipliers(double* u, int mnn) const
-    {
-        std::memset(u, 0, sizeof(double) * mnn);
-        for (int j = 0; j < q_; ++j)
-            u[act_[j]] = ws_.sgn[j] * ws_.u[j];
-        for (int t = 0; t < fs_.FixedCount(); ++t) {
-            const int v = fs_.fixed[t];
-            const double r = FixedResidual(v);
-            if (r > 0.0)
-                u[qp_.m + v] = r;
-            else if (r < 0.0)
-                u[qp_.m + qp_.n + v] = -r;
-        }
-    }
-    // Active set indices counted from 1: the constraints made active, then
-    // a bound of each fixed variable (the upper one where its multiplier
-    // is, the lower one otherwise).
-    void NumberActiveFromOne()
-    {
-        // The list of fixed variables lies behind the active set, from nf_
-        // on: entry t moves to q_ + t, never past an entry not yet read.
-        for (int t = 0; t < fs_.FixedCount(); ++t) {
-            const int v = act_[nf_ + t];
-            act_[q_ + t] = (FixedResidual(v) < 0.0 ? qp_.m + qp_.n : qp_.m) + v;
-        }
-        for (int j = 0; j < q_ + fs_.FixedCount(); ++j)
-            ++act_[j];
-    }
-
-private:
-    bool IsActive(int id) const
-    {
-        for (int j = 0; j < q_; ++j)
-            if (act_[j] == id)
-                return true;
-        return false;
-    }
-
-    // The normal of constraint id, scaled to length 1: np times npScale_
-    // (the row as it is and its factor, or the row already scaled when its
-    // squares would over- or underflow). Returns the factor f from the
-    // constraint's own row (1 for a bound, 0 for an all-zero row): the
-    // active set holds f (a x + b) >= 0, whatever the size of the row's
-    // numbers.
-    // With fixed variables the normal is that of the free ones.
-    double GatherNormal(int id)
-    {
-        pending_ = id;
-        const int n = nf_;
-        double* np = ws_.np;
-        double f = 1.0;
-        npScale_ = 1.0;
-        if (id < qp_.m) {
-            const double* ai = qp_.a + id;
-            double sq = 0.0;
-            fs_.ForEach([&](int k, int v) {
-                const double e = ai[static_cast<long>(v) * qp_.lda];
-                np[k] = e;
-                sq += e * e;
-            });
-            if (sq >= SafeSquareMin && sq <= SafeSquareMax) {
-                // The row as it is; the step scales its image.
-                f = 1.0 / std::sqrt(sq);
-                npScale_ = f;
-            } else {
-                f = InverseNorm(StableNorm(np, n));
-                for (int k = 0; k < n; ++k)
-                    np[k] *= f;
-            }
-        } else {
-            std::memset(np, 0, sizeof(double) * n);
-            const int v = (id - qp_.m) % qp_.n;
-            np[fs_.All() ? v : fs_.Position(v)] = id < qp_.m + qp_.n ? 1.0 : -1.0;
-        }
-        pendingScale_ = f;
-        return f;
-    }
-
-    // x[v] += f col[k] for the free variables (x of the variables, col of
-    // the iterations).
-    void AddToX(double f, const double* col, int len)
-    {
-        if (fs_.All()) {
-            qp_.k.axpy(ws_.x, f, col, len);
-            return;
-        }
-        double* x = ws_.x;
-        fs_.ForEach([&](int k, int v) {
-            if (k < len)
-                x[v] += f * col[k];
-        });
-    }
-
-    // Residual of stationarity in the component of fixed variable v:
-    // (C x + d)_v less the active rows' part, C as given.
-    double FixedResidual(int v) const
-    {
-        const int n = qp_.n;
-        const long ldc = qp_.ldc;
-        const double* c = qp_.c;
-        const double* x = ws_.x;
-        double r = qp_.d[v];
-        for (int i = 0; i < n; ++i) {
-            const double cvi = i < v ? c[i + v * ldc] : i > v ? c[v + i * ldc] : ws_.diag0[v];
-            r += cvi * x[i];
-        }
-        for (int j = 0; j < q_; ++j)
-            if (act_[j] < qp_.m)
-                r -= ws_.sgn[j] * ws_.u[j] * qp_.a[act_[j] + static_cast<long>(v) * qp_.lda];
-        return r;
-    }
-
-    // Run's steps; Continue (no IFAIL) goes on to the next.
-    static constexpr int Continue = -1;
-    bool DataUsable() const;
-    bool FactoriseObjective(bool factorise);
-    void StartUnconstrained();
-    // The largest |x_i|, at least 1.
-    double XScale() const
-    {
-        const int n = qp_.n;
-        const double* x = ws_.x;
-        // Four running maxima (the order of a maximum does not matter).
-        double mx[4] = {1.0, 1.0, 1.0, 1.0};
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
-            for (int l = 0; l < 4; ++l)
-                mx[l] = std::max(mx[l], std::fabs(x[i + l]));
-        for (; i < n; ++i)
-            mx[0] = std::max(mx[0], std::fabs(x[i]));
-        return std::max(std::max(mx[0], mx[1]), std::max(mx[2], mx[3]));
-    }
-    int AddEqualities(int* iter);
-    int AddInequalities(int* iter);
-    int FinishOrRecover(double tol, bool* refined, int* iter);
-    int RecoverOnce(bool* refined);
-    int AddViolated(int p, double sp, double tol, bool* refined, int* iter);
-
-    enum class Step { Full, Partial, Infeasible };
-    double ProjectNormal(double* dvNorm2Out);
-    Step TakeStep(double* sp);
-    void AddConstraint(int id, double scale);
-    void DropConstraint(int l);
-    int Refine();
-    bool Recover();
-    bool Restart();
-    bool Refactorise();
-    bool Polish();
-    // Sizes that the residual of stationarity is measured against.
-    struct Terms {
-        double size = 0.0;      // largest of C x, d, the pull, u
-        double spread = 0.0;    // largest term as formed (H x, shift centre)
-        double pull = 0.0;      // largest of shift (x - centre), free variables
-        double objective = 0.0; // sum of |x_i (C x)_i / 2| + |d_i x_i|
-        double dMax = 0.0;      // largest |d_i|
-        double residual = 0.0;  // largest free component of the residual
-        // Whether the residual is within what the checks allow: its share
-        // of the terms' size, or the rounding of the largest term formed
-        // (the tie-break's parts, shift x and shift centre, cancel).
-        bool Stationary() const
-        {
-            return residual <= std::max(StationarityRounding * size, RoundingGrowth * MachEps * spread);
-        }
-    };
-    Terms StationarityResidual(double* g);
-    // What the tie-break leaves at the end (see FlatWay).
-    enum class Way { Level, Unbounded, Further };
-    Way FlatWay(const Terms& tm, double* reach);
-    bool SteepestFreeWay();
-    void PurifyWay(double scale, double* vv, double* curve);
-    void FirstStop(double tiny, double onIt, double* far, double* rate, double* beyond) const;
-    double PastStop(double far, double rate) const;
-    int CheckAtEnd(bool* refined, int* iter);
-    int Recentre(double reach, int* iter);
-    void FreeObjectiveTimes(const double* v, double* out) const;
-    const double* CentredTerm();
-    void SolveWithFactors(const double* g, bool atX, double* v);
-    void ObjectiveTimes(const double* v, double* out) const;
-    bool FindViolated(double tol, double xMax, int* p, double* sp);
-    void FindViolatedOnOwnScale(double xMax, int* p, double* sp) const;
-
-    // How far a constraint dependent on the active ones (its unit normal,
-    // in np, the combination N_A r of theirs, r from the step just tried)
-    // may miss while they hold, in its scaled slack: its own tolerance tol
-    // (a distance), or what their tolerance passes on to it,
-    // tol (1 + sum |r_j|), as far as the rounding of the combination can
-    // explain that (x carries the rounding of the point the method started
-    // from).
-    double ImpliedTolerance(double tol) const
-    {
-        const double own = pendingScale_ > 0.0 ? 1.0 : 0.0;
-        double norms = own;
-        double consts = std::fabs(pendingScale_ * Constant(pending_));
-        for (int j = 0; j < q_; ++j) {
-            const double rj = std::fabs(ws_.r[j]);
-            norms += rj;
-            consts += rj * std::fabs(ws_.sgn[j] * Constant(act_[j]));
-        }
-        double xMax = xStart_;
-        for (int i = 0; i < qp_.n; ++i)
-            xMax = std::max(xMax, std::fabs(ws_.x[i]));
-        return std::max(tol * own, std::min(tol * norms, RoundingGrowth * MachEps * (norms * xMax + consts)));
-    }
-
-    // Lets constraint id miss by twice its slack sp (< 0) for the rest of
-    // the call: a row by a smaller weight of its violation (in the mirrored
-    // layout the weight is shared with the mirror row), the bounds by a
-    // wider margin. A row that only the measure of its own terms found
-    // (FindViolatedOnOwnScale), within tol already, gets half its weight:
-    // that measure then knows it as tolerated, and the sweeps let it miss
-    // by twice tol.
-    void Tolerate(int id, double sp, double tol)
-    {
-        sweepAll_ = true;
-        if (id >= qp_.m) {
-            boundTol_ = std::max(boundTol_, -2.0 * sp);
-            return;
-        }
-        const int r0 = qp_.me, h = (qp_.m - qp_.me) / 2;
-        int k = id - r0;
-        if (paired_ && k >= h)
-            k -= h;
-        double& w = ws_.w[r0 + k];
-        w = std::min(w, std::min(0.5 * tol / -sp, 0.5 * w));
-    }
-
-    // Largest distance of x from an equality row or an active constraint
-    // (all-zero rows excluded). Called right after a sweep at x, whose
-    // slacks it uses for the inequality rows (as the sweep forms them).
-    double ActiveResidual() const
-    {
-        double worst = 0.0;
-        for (int j = 0; j < qp_.me; ++j) {
-            const double nrm = RowNorm(j);
-            if (nrm > 0.0)
-                worst = std::max(worst, std::fabs(RowSlack(qp_, j, ws_.x)) / nrm);
-        }
-        for (int j = qe_; j < q_; ++j) {
-            const int id = act_[j];
-            const double r = id < qp_.m ? (lazy_ ? SweptSlack(id) : ws_.s[id]) * ws_.w[id] : Slack(id);
-            worst = std::max(worst, std::fabs(r));
-        }
-        return worst;
-    }
-
-    // Slack of inequality row id at x as the sweeps form it: read where a
-    // lazy sweep has left the rows' slacks as bounds.
-    double SweptSlack(int id) const
-    {
-        const int i = id - qp_.me, h = (qp_.m - qp_.me) / 2;
-        const int row = paired_ && i >= h ? id - h : id;
-        double v = paired_ ? 0.0 : qp_.b[id];
-        for (int k = 0; k < qp_.n; ++k)
-            if (ws_.x[k] != 0.0)
-                v += ws_.x[k] * qp_.a[row + static_cast<long>(k) * qp_.lda];
-        if (!paired_)
-            return v;
-        return i >= h ? qp_.b[id] - v : qp_.b[id] + v;
-    }
-
-    // Euclidean norm of row i, without overflow or underflow.
-    double RowNorm(int i) const { return StableNorm(qp_.a + i, qp_.n, qp_.lda); }
-
-    // 1 / the norm of each of the count inequality rows from r0, from the
-    // sums of squares in w (as the sweep left them); with paired set, the
-    // rows from r0 + count mirror them and share their weights. Where a
-    // square overflowed (weight 0) or lost digits to underflow (weight
-    // beyond 1e140), the row's own norm decides. A vanished square (weight
-    // 1, as for an all-zero row) is checked only with a constant near 0:
-    // with any other constant, a row too small to square sits so far from
-    // its boundary that it counts as met, or as unmeetable, just as an
-    // all-zero row with that constant. The vector kernels rule all three
-    // out in the common case.
-    void InverseRowNorms(double* w, int r0, int count, bool paired) const
-    {
-        // No square overflowed (nor came near), none lost digits.
-        bool suspect = !(qp_.k.dot(w, w, count) <= 1e300);
-        qp_.k.inverseNorms(w, w, count);
-        suspect = suspect || !(qp_.k.dot(w, w, count) <= 1e280);
-        const double* b = qp_.b + r0;
-        for (int half = 0; half < (paired ? 2 : 1) && !suspect; ++half) {
-            double least = Inf;
-            bool finite = true;
-            qp_.k.argMinScaledChecked(b + half * count, b + half * count, count, &least, &finite);
-            suspect = !(least >= 1e-200);
-        }
-        if (!suspect)
-            return;
-        for (int i = 0; i < count; ++i) {
-            const double v = w[i];
-            const bool nearZero = std::fabs(b[i]) < 1e-100 || (paired && std::fabs(b[count + i]) < 1e-100);
-            if (v == 0.0 || v > 1e140 || (v == 1.0 && nearZero)) {
-                const double inv = InverseNorm(RowNorm(r0 + i));
-                w[i] = inv > 0.0 ? inv : 1.0;
-            }
-        }
-    }
-
-    // The constant of constraint id: its slack where the free variables
-    // are 0 (the fixed ones at their values).
-    double Constant(int id) const
-    {
-        if (id < qp_.m) {
-            double s = qp_.b[id];
-            for (int t = 0; t < fs_.FixedCount(); ++t) {
-                const int v = fs_.fixed[t];
-                if (ws_.x[v] != 0.0)
-                    s += qp_.a[id + static_cast<long>(v) * qp_.lda] * ws_.x[v];
-            }
-            return s;
-        }
-        const int i = (id - qp_.m) % qp_.n;
-        return id < qp_.m + qp_.n ? -qp_.xl[i] : qp_.xu[i];
-    }
-
-    double Slack(int id) const
-    {
-        const double* x = ws_.x;
-        if (id < qp_.m)
-            return RowSlack(qp_, id, x);
-        const int i = (id - qp_.m) % qp_.n;
-        return id < qp_.m + qp_.n ? x[i] - qp_.xl[i] : qp_.xu[i] - x[i];
-    }
-
-    const Qp& qp_;
-    Layout ws_;
-    FreeSet fs_;
-    int nf_;      // free variables: the dimension of the iterations
-    int* act_;
-    int maxIter_;
-    int q_ = 0;   // active constraints
-    int qe_ = 0;  // of which equalities (always the first qe_)
-    int drop_ = -1;
-    QlRowNorms* rows_;    // the rows' lengths kept by the caller, or null
-    bool firstSweep_ = true;
-    bool paired_ = false; // second half of the inequality rows mirrors the first
-    // Sums of squares in this range cannot have overflowed or lost their
-    // terms to underflow.
-    static constexpr double SafeSquareMin = 1e-280;
-    static constexpr double SafeSquareMax = 1e300;
-    double boundTol_ = 0.0; // margin the bounds may be missed by (see Tolerate)
-    int pending_ = -1;      // the constraint being added
-    double pendingScale_ = 0.0; // its factor from GatherNormal
-    double npScale_ = 1.0;      // factor still to apply to np (see GatherNormal)
-    double xStart_ = 0.0;   // largest |x_i| of the unconstrained minimum
-    double boundRoom_ = -Inf; // least of -XL and XU over the free variables
-    // Lazy sweeps. After a full sweep that found a constraint to add, s
-    // holds each inequality row's scaled slack s*w plus the drift total of
-    // its last recomputation; drift_ is that total now: it adds up a bound
-    // of how far x has moved (|dx| of every step, rounded up), so a row's
-    // scaled slack (its normal of length 1 in w's measure) has fallen by no
-    // more than the total's growth since (QpKernels::lazySweepArgMin). Any
-    // other change of x or of the weights asks for a full sweep (sweepAll_).
-    // The rows' sums are formed as the full sweeps form them: a lazy sweep
-    // picks the very row a full one would.
-    bool lazy_ = false;
-    bool sweepAll_ = false;
-    bool scaleNext_ = false; // s holds the full sweep's slacks, not yet scaled
-    bool backward_ = true;   // the next lazy sweep's direction
-    int lastRow_ = -1;       // the row the last sweep found, among those it sweeps
-    double drift_ = 0.0;
-    double xNorm_ = 0.0; // largest |x| at the sweeps since the full one
-    bool sweptLazily_ = false; // the last sweep was a lazy one
-    bool fresh_ = false;    // x and u as Refine left them, no step since
-    bool polished_ = false; // Polish has run
-    bool addedSinceCheck_ = false; // a constraint was added after Polish ran
-    int restarts_ = 0;      // factors rebuilt from the data (Restart)
-    double* centre_;        // the tie-break's centre (free variables), when centred_
-    bool centred_ = false;  // the centre has moved from 0 (Recentre)
-    int recentres_ = 0;     // moves of the centre
-    bool factorised_ = false; // C factorised here (else its factor was passed)
-    double shift_ = 0.0;    // multiple of the identity added to C
-};
+} // namespace
 
 // dv = J' times the normal in np (times npScale_), with the part beyond
 // the first q_ places rotated onto place q_; the same rotations act on the
@@ -1238,7 +638,7 @@ bool Solver::Refactorise()
             ws_.u[j] = act_[j];
         fs_.ForEach([&](int k, int v) { act_[k] = v; });
         double shift = shift_;
-        const int rc = FactoriseFree(qp_, nf_, act_, ws_.diag0, ws_.t, ws_.J, &shift);
+        const int rc = FactoriseFree(qp_, nf_, act_, ws_.diag0, ws_.t, ws_.J, scale_, &shift);
         for (int j = 0; j < q; ++j)
             act_[j] = static_cast<int>(ws_.u[j]);
         if (rc != 0 || shift != shift_)
@@ -1344,6 +744,8 @@ Solver::Terms Solver::StationarityResidual(double* g)
         cx = std::max(cx, std::fabs(c));
         tm.spread = std::max(tm.spread, std::fabs(g[i]));
         tm.objective += std::fabs(0.5 * c * x) + std::fabs(qp_.d[i] * x);
+        tm.value += (0.5 * c + qp_.d[i]) * x;
+        tm.moved += std::fabs(c + qp_.d[i]) * std::max(1.0, std::fabs(x));
         tm.dMax = std::max(tm.dMax, std::fabs(qp_.d[i]));
     }
     for (int i = 0; i < n; ++i)
@@ -1398,11 +800,11 @@ bool Solver::Polish()
     double* du = ws_.r;
     SolveWithFactors(ws_.np, true, du);
     // Rounding explains a correction, and a multiplier below 0, only up to
-    // MultiplierRounding of the largest multiplier.
+    // its share of the largest multiplier.
     double uMax = 0.0;
     for (int j = 0; j < q_; ++j)
         uMax = std::max(uMax, std::fabs(ws_.u[j] + du[j]));
-    const double allowance = MultiplierRounding * uMax;
+    const double allowance = multiplierRounding_ * uMax;
     bool sound = true;
     for (int j = 0; j < q_; ++j) {
         ws_.u[j] += du[j];
@@ -1417,290 +819,9 @@ bool Solver::Polish()
     // The check on the data at the point the polish gave: factors that
     // have drifted from the active set give a correction that leaves it
     // short of stationary on its own face.
-    return StationarityResidual(g).Stationary();
+    Terms tm = StationarityResidual(g);
+    return StationaryOnData(&tm);
 }
-
-// The end of a programme the tie-break took part in (shift > 0): the point
-// checked on the data. x must be the least point of the regularised
-// objective on the active set's face; when it is not stationary there, x
-// is recomputed from the factors once, then the factors are rebuilt from
-// the data (they have drifted). Then what the tie-break leaves (FlatWay):
-// IFAIL 0, IFAIL 4, or the tie-break's centre moved on (Continue).
-int Solver::CheckAtEnd(bool* refined, int* iter)
-{
-    double* g = fs_.All() ? ws_.np : ws_.g;
-    const Terms tm = StationarityResidual(g);
-    if (!tm.Stationary()) {
-        if (!fresh_) {
-            *refined = true;
-            return Recover() ? Continue : 2;
-        }
-        return Restart() ? Continue : 2;
-    }
-    double reach = 0.0;
-    switch (FlatWay(tm, &reach)) {
-    case Way::Unbounded:
-        return 4;
-    case Way::Further:
-        return Recentre(reach, iter);
-    case Way::Level:
-        break;
-    }
-    // The tie-break's pull, shift (x - centre), is what the data's
-    // stationarity misses by. Where it is more than its share, the centre
-    // moves to x: the regularised objective's least point is then the
-    // data's, or as near to it as one more step of the proximal point
-    // method brings it.
-    if (tm.pull > TieBreakShare * tm.size)
-        return Recentre(0.0, iter);
-    return 0;
-}
-
-// What the tie-break leaves at a point where no constraint is violated.
-// The multiple of the identity added to C (the shift) gives the
-// directions without curvature one, which stops x on them where the
-// regularised objective, the data's plus shift/2 |x - centre|^2 (the
-// centre at 0 at first), is least: short of where the data's objective
-// would take it. In y = J^-1 x the directions the active constraints
-// leave free are the columns of J from q_ on, and J2'(Cx + d) is the
-// slope of the data's objective along them (J2' N_A = 0: the multipliers
-// play no part); w = -J2 J2'(Cx + d) is the steepest way down among them,
-// and v (in z, see below) that way with its parts along directions with
-// curvature taken out. Along v the data's objective falls at slope
-// (Cx + d)'v and bends by v'Cv; the first bound or row that v heads for
-// stops it, however far. At a bounded optimum only the tie-break's own
-// pull, shift (x - centre), is left along v, and what it is worth is
-// rounding.
-// Level: nothing better lies along v. Unbounded: the objective falls
-// without end, at a slope beyond the rounding of its gradient, along v
-// without curvature that nothing stops. Further: the best
-// point along v, x + *reach v (at the first bound or row, or where the
-// curvature ends the fall), is better by more than MaterialGain of the
-// objective's terms.
-Solver::Way Solver::FlatWay(const Terms& tm, double* reach)
-{
-    const int n = nf_;
-    if (q_ >= n)
-        return Way::Level; // the active constraints hold every direction
-    if (!SteepestFreeWay())
-        return Way::Level;
-    double* g = ws_.np;
-    double* w = ws_.z;
-    const double scale = ObjectiveScale(qp_, ws_.diag0);
-    double vv = 0.0, curve = 0.0;
-    PurifyWay(scale, &vv, &curve);
-    const double vLen = std::sqrt(vv);
-    if (!(vLen > 0.0))
-        return Way::Level;
-    // How far x may go along v: to the first bound that v heads for, the
-    // first row whose slack falls along it (a constraint v barely touches
-    // is one it runs along). (rate: how fast x nears the first of them
-    // along v, in distance to it per unit of reach; beyond: the first of
-    // those not already met within what the sweeps tolerate, onIt.)
-    const double tiny = DependentTol * vLen;
-    const double onIt = qp_.eps * XScale();
-    double far = Inf, rate = 0.0, beyond = Inf;
-    FirstStop(tiny, onIt, &far, &rate, &beyond);
-    // Curvature below what the factorisation takes for curvature is none
-    // to tell a way without end; it still ends the fall where it does.
-    const bool flat = !(curve > PivotFloor * scale * vLen * vLen);
-    // The data's slope along v; a slope within the rounding of the
-    // gradient is none.
-    const double slope = qp_.k.dot(g, w, n);
-    const bool falls = -slope > LevelSlope * tm.size * vLen;
-    if (far == Inf && flat)
-        return falls ? Way::Unbounded : Way::Level;
-    if (!falls)
-        return Way::Level;
-    // What going on is worth: to the first stop, or, where that is a
-    // constraint x already meets within the tolerance (one the iterations
-    // did not make active), to the next, past it on its face as far as v
-    // tells.
-    const double stop = curve > 0.0 ? -slope / curve : Inf;
-    const double tau = std::min(far, stop);
-    const double worth = std::min(far * rate <= onIt ? beyond : far, stop);
-    const double gain = worth == Inf ? Inf : -slope * worth - 0.5 * curve * worth * worth;
-    if (!(gain > MaterialGain * tm.objective))
-        return Way::Level;
-    *reach = tau;
-    if (far <= stop)
-        *reach += PastStop(far, rate);
-    return Way::Further;
-}
-
-// The steepest way down among the free directions, w = -J2 J2'g (in z),
-// with g (in np) the data's gradient less the active constraints' parts,
-// Cx + d - N_A u, from the residual of the regularised objective (in np or
-// g, see CheckAtEnd): the same slope along the free directions
-// (J2' N_A = 0) without what rounding in J lets large multipliers add to
-// it. False when w is 0.
-bool Solver::SteepestFreeWay()
-{
-    const int n = nf_;
-    double* g = ws_.np;
-    double* gv = fs_.All() ? g : ws_.g;
-    fs_.ForEach([&](int k, int v) {
-        g[k] = gv[v] - shift_ * (centred_ ? ws_.x[v] - centre_[v] : ws_.x[v]);
-    });
-    double* t = ws_.dv;
-    qp_.k.gemvT(ws_.J, n, n, n, g, t);
-    double* w = ws_.z;
-    std::fill(w, w + n, 0.0);
-    for (int j = q_; j < n; ++j)
-        qp_.k.axpy(w, -t[j], ws_.J + static_cast<long>(j) * n, n);
-    return qp_.k.dot(w, w, n) > 0.0;
-}
-
-// Turns w (in z, from SteepestFreeWay) into v, in its place: w's parts
-// along directions with curvature c are the tie-break's own pull on x
-// there, shrunk by shift / c. One more pass through the regularised
-// objective's inverse on the free directions, v = shift J2 J2'w =
-// w - J2 J2'C w, shrinks them as much again and leaves the parts without
-// curvature as they are: v is the way the tie-break has kept x from, with
-// no trace of the others that would let a row barely touched by them seem
-// to stop it. *vv is v'v, *curve v'Cv (at least 0); scale is the
-// objective's (ObjectiveScale).
-void Solver::PurifyWay(double scale, double* vv, double* curve)
-{
-    const int n = nf_;
-    double* w = ws_.z;
-    double* h = ws_.dv;
-    for (int j = q_; j < n; ++j)
-        h[j] = qp_.k.dot(ws_.J + static_cast<long>(j) * n, w, n);
-    std::fill(w, w + n, 0.0);
-    for (int j = q_; j < n; ++j)
-        qp_.k.axpy(w, shift_ * h[j], ws_.J + static_cast<long>(j) * n, n);
-    // Curvature near the shift's shrinks less at each pass: a few more
-    // passes, v -= J2 J2'C v, while what is left of v bends by more than
-    // a rounding's share of the tie-break's curvature.
-    double* cv = ws_.dv;
-    double* h2 = ws_.r;
-    // Each pass leaves parts of the rounding of J's columns, whose lengths
-    // go up to 1 / sqrt(shift): parts below that, relative to v's largest,
-    // are rounding, set to 0 (lest a row they barely touch seem to stop v).
-    const double noise = LeakGrowth * MachEps * scale / shift_;
-    for (int pass = 0;; ++pass) {
-        double vMax = 0.0;
-        for (int k = 0; k < n; ++k)
-            vMax = std::max(vMax, std::fabs(w[k]));
-        for (int k = 0; k < n; ++k)
-            if (std::fabs(w[k]) <= noise * vMax)
-                w[k] = 0.0;
-        FreeObjectiveTimes(w, cv);
-        *vv = qp_.k.dot(w, w, n);
-        *curve = std::max(qp_.k.dot(w, cv, n), 0.0);
-        if (pass == PurifyPasses || !(*curve > DependentTol * shift_ * *vv))
-            break;
-        for (int j = q_; j < n; ++j)
-            h2[j] = qp_.k.dot(ws_.J + static_cast<long>(j) * n, cv, n);
-        for (int j = q_; j < n; ++j)
-            qp_.k.axpy(w, -h2[j], ws_.J + static_cast<long>(j) * n, n);
-    }
-}
-
-// The first bound or row that v (in z, from PurifyWay) heads for: *far
-// the reach to it, *rate how fast x nears it, *beyond the reach to the
-// first one x does not already meet within onIt (all left as they are
-// when nothing stops v). Parts of v up to tiny, and rows v touches by no
-// more than tiny, do not stop it.
-void Solver::FirstStop(double tiny, double onIt, double* far, double* rate, double* beyond) const
-{
-    const double* w = ws_.z;
-    auto nearer = [&](double slack, double speed) {
-        const double t = std::max(slack, 0.0) / speed;
-        if (t < *far) {
-            *far = t;
-            *rate = speed;
-        }
-        if (slack > onIt)
-            *beyond = std::min(*beyond, t);
-    };
-    fs_.ForEach([&](int k, int v) {
-        if (w[k] > tiny && qp_.xu[v] < Inf)
-            nearer(qp_.xu[v] - ws_.x[v], w[k]);
-        else if (w[k] < -tiny && qp_.xl[v] > -Inf)
-            nearer(ws_.x[v] - qp_.xl[v], -w[k]);
-    });
-    for (int r = qp_.me; r < qp_.m; ++r) {
-        double aw = 0.0;
-        fs_.ForEach([&](int k, int v) { aw += qp_.a[r + static_cast<long>(v) * qp_.lda] * w[k]; });
-        const double nrm = RowNorm(r);
-        if (aw < -tiny * nrm)
-            nearer(RowSlack(qp_, r, ws_.x) / nrm, -aw / nrm);
-    }
-}
-
-// How far the centre goes past the constraint that stops the way (at
-// reach far, neared at rate): twice what the sweeps tolerate there, so
-// that the least point misses it by more than that and the iterations
-// make it active (the tie-break's own pull past the centre may be less
-// than that).
-double Solver::PastStop(double far, double rate) const
-{
-    const double* w = ws_.z;
-    double xMax = 1.0;
-    fs_.ForEach([&](int k, int v) { xMax = std::max(xMax, std::fabs(ws_.x[v] + far * w[k])); });
-    return 2.0 * qp_.eps * xMax / rate;
-}
-
-// out = C v over the free variables (C as given, its free part).
-void Solver::FreeObjectiveTimes(const double* v, double* out) const
-{
-    const long ldc = qp_.ldc;
-    const double* c = qp_.c;
-    fs_.ForEach([&](int k, int u) { out[k] = ws_.diag0[u] * v[k]; });
-    fs_.ForEach([&](int k, int u) {
-        const double* cu = c + u * ldc;
-        fs_.ForEach([&](int j, int t) {
-            if (t < u) {
-                out[j] += cu[t] * v[k];
-                out[k] += cu[t] * v[j];
-            }
-        });
-    });
-}
-
-// Moves the tie-break's centre to x + reach v (v in z, from FlatWay; x
-// itself when reach is 0): the regularised objective's least point moves
-// as far along v's directions without curvature, and past it where the
-// data's objective still falls, so that the bound or row that stops the
-// way is met and made active by the iterations that go on from there. x
-// and the multipliers are recomputed for the new centre, an inequality
-// whose multiplier comes out below 0 leaving the active set, and the point
-// is checked again at the finish. Counts as an iteration. Continue, IFAIL
-// 1, or IFAIL 2 once the centre has moved more often than a way per free
-// variable explains.
-int Solver::Recentre(double reach, int* iter)
-{
-    if (recentres_ >= nf_ + ExtraRecentres)
-        return 2;
-    if (*iter > maxIter_)
-        return 1;
-    ++*iter;
-    ++recentres_;
-    const double* w = ws_.z;
-    fs_.ForEach([&](int k, int v) { centre_[v] = reach == 0.0 ? ws_.x[v] : ws_.x[v] + reach * w[k]; });
-    centred_ = true;
-    for (int l; (l = Refine()) >= 0;)
-        DropConstraint(l);
-    polished_ = false;
-    addedSinceCheck_ = false;
-    // The steps in from there carry the rounding of that point.
-    xStart_ = std::max(xStart_, XScale());
-    return Continue;
-}
-
-// The linear term of the free variables the iterations minimise with:
-// dRed, less shift times the tie-break's centre once it has moved (in np).
-const double* Solver::CentredTerm()
-{
-    if (!centred_)
-        return ws_.dRed;
-    double* g = ws_.np;
-    fs_.ForEach([&](int k, int v) { g[k] = ws_.dRed[k] - shift_ * centre_[v]; });
-    return g;
-}
-
 // The solve, in its steps: the data checked, the objective factorised, the
 // unconstrained minimum, the equalities made active, then the violated
 // inequalities and bounds added one at a time.
@@ -1736,8 +857,13 @@ bool Solver::FactoriseObjective(bool factorise)
     // The whole of C decides the multiple of the identity added to it,
     // with fixed variables too: the free ones then see the objective the
     // whole programme has.
-    if (Factorise(qp_, ws_.diag0, &shift_) != 0)
+    if (Factorise(qp_, ws_.diag0, ws_.x, &shift_, &scale_) != 0)
         return false;
+    double heaviest = 0.0;
+    for (int i = 0; i < qp_.n; ++i)
+        if (CurvatureCounts(qp_, i))
+            heaviest = std::max(heaviest, std::fabs(ws_.diag0[i]));
+    multiplierRounding_ = MultiplierRounding * std::max(1.0, heaviest / scale_);
     factorised_ = true;
     if (fs_.FixedTrail()) {
         // The factor of the free part is the leading part of C's.
@@ -1746,7 +872,7 @@ bool Solver::FactoriseObjective(bool factorise)
     }
     // The free variables' list in place of the (still empty) active set.
     fs_.ForEach([&](int k, int v) { act_[k] = v; });
-    if (FactoriseFree(qp_, nf_, act_, ws_.diag0, ws_.t, ws_.J, &shift_) != 0)
+    if (FactoriseFree(qp_, nf_, act_, ws_.diag0, ws_.t, ws_.J, scale_, &shift_) != 0)
         return false;
     InverseTransposeInPlace(qp_.k, ws_.J, nf_);
     return true;
@@ -1895,7 +1021,8 @@ int Solver::FinishOrRecover(double tol, bool* refined, int* iter)
         // factors are rebuilt from the data and the iterations go on
         // (polishing again, which moves x, may send them round in a cycle).
         double* g = fs_.All() ? ws_.np : ws_.g;
-        if (!StationarityResidual(g).Stationary())
+        Terms tm = StationarityResidual(g);
+        if (!StationaryOnData(&tm))
             return Restart() ? Continue : 2;
         addedSinceCheck_ = false;
     }
@@ -1970,8 +1097,13 @@ int Solver::AddViolated(int p, double sp, double tol, bool* refined, int* iter)
         DropConstraint(drop_);
     }
 }
+} // namespace QlSolver
 
-} // namespace
+using QlSolver::Finite;
+using QlSolver::FreeSet;
+using QlSolver::Layout;
+using QlSolver::Qp;
+using QlSolver::Solver;
 
 // See ql0001_hooks.h.
 int Ql0001IterLimitOverride = -1;

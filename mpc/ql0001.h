@@ -35,9 +35,10 @@
 //                too low to make further progress, or to prove X optimal
 //                (multipliers that stay below 0, or a point that stays short
 //                of stationary, after the factors were rebuilt from the data
-//                four times; or a tie-break that still keeps X from a better
-//                point after N + 8 moves of its centre, see below; X usable
-//                with care);
+//                four times; or a point where the tie-break's centre stopped,
+//                its moves gaining nothing more or N + 8 of them made, that
+//                is not stationary on the data, see below; X usable with
+//                care);
 //                3 a non-finite number (NaN or infinity) in C, D, A, B, in a
 //                passed factor, or a bound of NaN, XL = +inf or XU = -inf;
 //                4 unbounded: the objective falls without end along a
@@ -85,26 +86,46 @@
 //
 // When C is not positive definite, a multiple of the identity is added to it
 // (the smallest that gives the factorisation a safe margin); so is it when
-// C has curvature below 1e-10 of its largest diagonal element in some
-// direction. The multiple is measured against C, or against D when C is
-// zero (a linear programme). The multiple is a tie-break: it may choose
-// among points that are equally good for the original data, never stop
-// short of a better one. Along a direction without curvature whose
-// objective falls, X goes on to the bound or row that stops it, however
-// far (1e10 and beyond): the tie-break, the multiple times
-// |x - centre|^2 / 2, has its centre moved there and the iterations go on
-// (the proximal point method; the centre starts at 0 and also moves to X
-// where the tie-break's pull, the multiple times |X - centre|, would keep
-// stationarity from holding to 1e-8 of the size of its terms). Only a
-// direction without curvature that nothing finite stops makes the
-// programme unbounded: IFAIL 4.
+// C has curvature below 1e-10 of its scale in some direction. The scale is
+// C's largest diagonal element over the variables that C couples with
+// others; where C couples none (C diagonal), its largest diagonal element,
+// but for variables that only rows which cannot bind over the bounds reach
+// (the relaxations of limits that do not apply); D's largest element when
+// C is zero (a linear programme); EPS when the EPS put in place of a zero
+// is the whole objective. Neither a variable that XL = XU fixes nor that
+// EPS takes part in it: a variable weighted far beyond the rest that C
+// couples with no other (a steady-state pass's relaxation) has a factor
+// of its own and sets no measure for the rest. The multiple is a
+// tie-break: it may choose among points that are equally good for the
+// original data, never stop short of a better one. Along a direction
+// without curvature whose objective falls, X goes on to the bound or row
+// that stops it, however far (1e10 and beyond): the tie-break, the
+// multiple times |x - centre|^2 / 2, has its centre moved there and the
+// iterations go on (the proximal point method; the centre starts at 0; it
+// also moves towards the data's least point on the active constraints'
+// face, where directions whose curvature is near the multiple keep X from
+// it, and to X where the tie-break's pull, the multiple times
+// |X - centre|, would keep stationarity from holding to 1e-8 of the size
+// of its terms). A move is made only for a gain on the data's objective
+// beyond its rounding, and its slopes and gains are measured against the
+// problem's own scale (the gradient's terms with every |x_i| taken as at
+// least 1) where the terms at X are smaller: an objective that is 0 or
+// tiny at the optimum is an answer, not a reason to move; one that is 0
+// over the free variables (but for the EPS put in place of a zero) takes
+// no move at all. The centre stops where its moves gain nothing more, or
+// after N + 8 of them, and the point there is judged on the data: IFAIL 0
+// when it is stationary as below, IFAIL 2 when not. Only a direction
+// without curvature that nothing finite stops makes the programme
+// unbounded: IFAIL 4.
 //
 // Accuracy at IFAIL 0, on the original data: every row and bound met to
 // EPS as above, by both measures where it is not active; every inequality
 // and bound multiplier >= 0; stationarity within 1e-8 of the size of its
 // terms (with a tie-break 2e-8, its pull included; without one up to
 // 1e-6 when C's condition number nears 1e12, where the objective still
-// comes within 1e-8 of the optimum). Before it
+// comes within 1e-8 of the optimum), or within the rounding of the
+// gradient's terms on the problem's own scale where those at X are
+// smaller. Before it
 // reports IFAIL 0 the solver checks the point it returns on the data:
 // from a far start it recomputes the multipliers from its factors, and
 // with a tie-break it forms the residual of stationarity; where a

@@ -38,7 +38,7 @@ TEST_P(StoredQp, EndsAtTheOptimumOrSaysItDidNot)
     ASSERT_EQ(r.ifail, sc.ifail);
     if (sc.ifail != 0)
         return;
-    EXPECT_LT(std::fabs(Objective(p, r.x) - sc.fOpt), 1e-8 * std::fabs(sc.fOpt));
+    EXPECT_LE(std::fabs(Objective(p, r.x) - sc.fOpt), 1e-8 * std::max(1.0, std::fabs(sc.fOpt)));
     const KktResiduals k = CheckKkt(p, r.x, r.u);
     EXPECT_LT(k.primal, 1e-8);
     EXPECT_LT(k.dual, 1e-8);
@@ -65,7 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"semidef_lp_2036_small.qp", 0, -231.462414734},
         // A steady-state pass with a priced Mvr that only its limit stops,
         // beside a relaxation penalty of 1e6: once IFAIL 0 at 0.67 of 500.
-        StoredCase{"steady_priced_mvr_far_limit.qp", 0, -6.5 - 0.5 / (1e6 + 1)}),
+        StoredCase{"steady_priced_mvr_far_limit.qp", 0, -6.5 - 0.5 / (1e6 + 1)},
+        // A steady-state pass that holds only a limit the inputs must move
+        // to, its objective 0 at the optimum: once IFAIL 2 at an optimal
+        // point.
+        StoredCase{"limits_only_pass_n3.qp", 0, 0.0},
+        // Minimise 0 subject to x1 + x2 >= 1, -1 <= x <= 1: once IFAIL 2.
+        StoredCase{"zero_objective_n2.qp", 0, 0.0},
+        // A priced pass whose relaxations, held at 0 by their bounds, weigh
+        // 1e8: once IFAIL 2 at u1 = 224 of 500.
+        StoredCase{"steady_priced_fixed_relaxations_1e8.qp", 0, -52.0}),
     [](const ::testing::TestParamInfo<StoredCase>& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));

@@ -63,6 +63,31 @@ protected:
         ConsRow(Y3, 5, {0.0, 1.0}, -1e10, 1.0);
         RelxCol(Y3, {0});
     }
+    // Limits before set points: Y3 = uA + uB must lie within 10.5 .. 11.5
+    // (priority 1; deviations 0.5 .. 1.5 from the prediction 10, so the
+    // inputs must move), relaxable by up to 1 at the weight
+    // (1 / Span)^2 = 0.01; Y1 = uA and Y2 = uB have set points 12 and
+    // 10.2 at priority 2. The first pass has no objective over the
+    // inputs and 0 at its optimum.
+    void LimitsBeforeSetPoints()
+    {
+        FreeMvrs({A, B});
+        SetEval(*Y1, {5});
+        SetEval(*Y2, {5});
+        SetEval(*Y3, {5});
+        Put(Y1->SetPnt, N, N + Npred, 12.0, 1);
+        Put(Y2->SetPnt, N, N + Npred, 10.2, 1);
+        Y1->SetPntPrio = Y2->SetPntPrio = 2;
+        Put(Y3->Low, N, N + Npred, 10.5, 1);
+        Put(Y3->High, N, N + Npred, 11.5, 1);
+        Y3->LowPrio = Y3->HighPrio = 1;
+        Y3->LowLimit = Y3->HighLimit = 1.0f;
+        Y3->Span = 10.0f;
+        SetpRow(Y1, 5, {1.0, 0.0}, 2.0, 1.0f);
+        SetpRow(Y2, 5, {0.0, 1.0}, 0.2, 1.0f);
+        ConsRow(Y3, 5, {1.0, 1.0}, 0.5, 1.5);
+        RelxCol(Y3, {0});
+    }
     int Solve()
     {
         return Logged([&] { return a->StdSolve(); });
@@ -295,4 +320,34 @@ TEST_F(StdSolveTest, IdealValueBeyondTheLimitIsShiftedBySpan)
     EXPECT_NEAR(A->SSval, 5.0, 1e-7);
     EXPECT_NEAR(A->IvCalc(N).value, 15.0, 1e-6); // 5 + Span 10
     EXPECT_FLOAT_EQ(Ws(a).IvWeight[0], 0.01f);       // (Fulf / Span)^2, not rescaled
+}
+
+TEST_F(StdSolveTest, APassOfLimitsAloneMovesTheInputsWithoutAFailure)
+{
+    ASSERT_TRUE(Y3);
+    LimitsBeforeSetPoints();
+    EXPECT_EQ(Solve(), QpCode::Solved);
+    ASSERT_EQ(QldRecorder::calls.size(), 2u);
+    for (const QldCall& c : QldRecorder::calls)
+        EXPECT_EQ(c.ifail, 0);
+    // Pass 1: nothing over the inputs, the relaxations weighted; the limit
+    // is reached without relaxing it.
+    const QldCall& p1 = QldRecorder::calls[0];
+    ASSERT_EQ(p1.n, 4); // uA, uB, Y3's low and high relaxation
+    EXPECT_EQ(p1.C[0], 0.0);
+    EXPECT_EQ(p1.C[1 + 1 * 4], 0.0);
+    EXPECT_NEAR(p1.C[2 + 2 * 4], 0.01, 1e-9);
+    EXPECT_EQ(p1.d[0], 0.0);
+    const double y1 = p1.x[0] + p1.x[1];
+    EXPECT_GE(y1, 0.5 - 1e-9);
+    EXPECT_LE(y1, 1.5 + 1e-9);
+    EXPECT_NEAR(p1.x[2], 0.0, 1e-9);
+    EXPECT_NEAR(p1.x[3], 0.0, 1e-9);
+    // Pass 2: the set points on the limit made hard, uA + uB <= 1.5:
+    // min (uA - 2)^2 + (uB - 0.2)^2 there gives uA = 1.65, uB = -0.15.
+    EXPECT_NEAR(A->SSval, 1.65, 1e-6);
+    EXPECT_NEAR(B->SSval, -0.15, 1e-6);
+    EXPECT_NEAR(Y3->SSval, 11.5, 1e-6);
+    EXPECT_EQ(h.Log().find("STDSOLVE PASS NUMBER"), std::string::npos) << h.Log();
+    EXPECT_TRUE(Posted("     StdInform =  0"));
 }
