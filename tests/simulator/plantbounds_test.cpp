@@ -916,10 +916,11 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
         if (c.warning)
             EXPECT_EQ(Occurrences(p.Log(), warning), 1u) << p.Log();
         p.Step(29);
-        if (c.warning)
+        if (c.warning) {
             EXPECT_EQ(Occurrences(p.Log(), warning), 1u) << p.Log();
-        else
+        } else {
             EXPECT_EQ(p.Log().find("WARNING"), std::string::npos) << p.Log();
+        }
         if (std::isnan(c.limit))
             continue;
         const std::string log = p.Log();

@@ -23,7 +23,8 @@ CvrPropertyForm::CvrPropertyForm(FormHost& host, Cvr* cvr, QWidget* parent, cons
                 [cvr](double v) { cvr->SetSetPntOff(v); },
                 QString::fromUtf8("Settpunkt aktivert"),
                 QString::fromUtf8("Settpunkt må ha gyldig verdi før den kan aktiveres"),
-                QString::fromUtf8("Settpunkt deaktivert")};
+                QString::fromUtf8("Settpunkt deaktivert"),
+                {}};
     low = {lowCB,
            lowLE,
            &cvr->Low,
@@ -31,7 +32,8 @@ CvrPropertyForm::CvrPropertyForm(FormHost& host, Cvr* cvr, QWidget* parent, cons
            [cvr](double v) { cvr->SetLowOff(v); },
            QString::fromUtf8("Lavgrense aktivert"),
            QString::fromUtf8("Lavgrense må ha gyldig verdi før den kan aktiveres"),
-           QString::fromUtf8("Lavgrense deaktivert")};
+           QString::fromUtf8("Lavgrense deaktivert"),
+           {}};
     high = {highCB,
             highLE,
             &cvr->High,
@@ -39,7 +41,8 @@ CvrPropertyForm::CvrPropertyForm(FormHost& host, Cvr* cvr, QWidget* parent, cons
             [cvr](double v) { cvr->SetHighOff(v); },
             QString::fromUtf8("Høygrense aktivert"),
             QString::fromUtf8("Høygrense må ha gyldig verdi før den kan aktiveres"),
-            QString::fromUtf8("Høygrese deaktivert")};
+            QString::fromUtf8("Høygrese deaktivert"),
+            {}};
 
     groups.setUp(groupTable);
 

@@ -30,7 +30,8 @@ MvrPropertyForm::MvrPropertyForm(FormHost& host, Mvr* mvr, QWidget* parent, cons
           [mvr](double v) { mvr->SetIvOff(v); },
           QString::fromUtf8("Iv aktivert"),
           QString::fromUtf8("Iv må ha gyldig verdi før den kan aktiveres"),
-          QString::fromUtf8("Iv deaktivert")};
+          QString::fromUtf8("Iv deaktivert"),
+          {}};
     low = {lowCB,
            lowLE,
            &mvr->Low,
@@ -38,7 +39,8 @@ MvrPropertyForm::MvrPropertyForm(FormHost& host, Mvr* mvr, QWidget* parent, cons
            [mvr](double v) { mvr->SetLowOff(v); },
            QString::fromUtf8("Lavgrense aktivert"),
            QString::fromUtf8("Lavgrense må ha gyldig verdi før den kan aktiveres"),
-           QString::fromUtf8("Lavgrense deaktivert")};
+           QString::fromUtf8("Lavgrense deaktivert"),
+           [mvr] { return mvr->OperatorLimit(&mvr->Low); }};
     high = {highCB,
             highLE,
             &mvr->High,
@@ -46,9 +48,8 @@ MvrPropertyForm::MvrPropertyForm(FormHost& host, Mvr* mvr, QWidget* parent, cons
             [mvr](double v) { mvr->SetHighOff(v); },
             QString::fromUtf8("Høygrense aktivert"),
             QString::fromUtf8("Høygrense må ha gyldig verdi før den kan aktiveres"),
-            QString::fromUtf8("Høygrese deaktivert")};
-    low.own = [mvr] { return mvr->OperatorLimit(&mvr->Low); };
-    high.own = [mvr] { return mvr->OperatorLimit(&mvr->High); };
+            QString::fromUtf8("Høygrese deaktivert"),
+            [mvr] { return mvr->OperatorLimit(&mvr->High); }};
     deas = {deasCB, deasLE, [mvr](double v) { mvr->SetDeasOn(v); }, [mvr] { mvr->SetDeasOff(); }};
 
     groups.setUp(groupTable);
