@@ -913,8 +913,9 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
         const std::string warning =
             std::string(">>> WARNING: VsimProc sim (system s): ") + (c.warning ? c.warning : "");
         p.Step();
-        if (c.warning)
+        if (c.warning) {
             EXPECT_EQ(Occurrences(p.Log(), warning), 1u) << p.Log();
+        }
         p.Step(29);
         if (c.warning) {
             EXPECT_EQ(Occurrences(p.Log(), warning), 1u) << p.Log();
