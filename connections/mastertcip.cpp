@@ -777,15 +777,14 @@ void TcipPeer::Acknowledged(int step)
     const int made = CurN();
     AckStep = std::min(AckStep, made);
     // An answer that goes back or repeats tells nothing new: the remote
-    // has taken at least what it acknowledged before. It is ignored, as a
-    // step not made yet is taken as the current one: neither can make a
-    // peer seem to progress.
-    const int taken = std::min(step, made) - AckStep;
+    // has taken at least what it acknowledged before, and it is ignored. A
+    // step not made yet counts as the current one.
+    const long long taken = (long long)std::min(step, made) - AckStep;
     if (taken <= 0)
         return;
-    AckStep += taken;
+    AckStep = std::min(step, made);
     const long long now = NetClockMs();
-    for (int k = 0; k < std::min(taken, MasterTcip::FloorSteps); ++k)
+    for (long long k = 0; k < std::min<long long>(taken, MasterTcip::FloorSteps); ++k)
         NewStepTimes.push_back(now);
     while (NewStepTimes.size() > size_t(MasterTcip::FloorSteps))
         NewStepTimes.pop_front();

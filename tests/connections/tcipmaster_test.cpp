@@ -405,6 +405,7 @@ TEST_F(MasterPlant, AnAcknowledgementOnlyMovesOnAndNeverBeyondTheStepsMade)
         {n, n},
         {n - 5, n},     // back: ignored
         {-1000, n},
+        {-2147483647 - 1, n},
         {n + 3, n},     // not made yet: the current one
     };
     for (const auto& a : answers) {
