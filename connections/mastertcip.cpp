@@ -452,7 +452,8 @@ bool MasterTcip::HeldTooLong(const TcipPeer& peer, long long now)
     // answers step after step from its first answer) is given the time to
     // come up to pace: if it keeps taking them, it does within FloorSteps
     // of them.
-    return peer.HeldMs >= 1000LL * MaxHeldSeconds && !peer.TakingStepsNow(now);
+    const long long most = 1000LL * (peer.Answered ? MaxHeldSeconds : FirstAnswerSeconds);
+    return peer.HeldMs >= most && !peer.TakingStepsNow(now);
 }
 
 bool MasterTcip::HoldStep()
@@ -774,6 +775,7 @@ void TcipPeer::Acknowledged(int step)
 {
     // The master's step may have been set back since the last answer: what
     // was acknowledged then lies beyond the steps there are now.
+    Answered = true;
     const int made = CurN();
     AckStep = std::min(AckStep, made);
     // An answer that goes back or repeats tells nothing new: the remote

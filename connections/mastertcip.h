@@ -69,12 +69,12 @@
 // or names a step not made yet, tells nothing new and is ignored. A peer is
 // charged the time steps wait for it unless it keeps pace: FloorSteps new
 // steps acknowledged within MaxHeldSeconds (or its history or model backlog
-// moving on). Charged MaxHeldSeconds, it is closed unless its last new step
-// came within the time of one step at that pace: whatever it answers in
-// between, one that takes a few steps now and then holds the plant below
-// the floor and goes, while one working off its history at its own pace
-// keeps pace from its first answers. One that holds nothing for
-// MaxHeldSeconds starts afresh.
+// moving on). Charged MaxHeldSeconds (FirstAnswerSeconds before its first
+// answer), it is closed unless its last new step came within the time of
+// one step at that pace: whatever it answers in between, one that takes a
+// few steps now and then holds the plant below the floor and goes, while
+// one working off its history at its own pace keeps pace from its first
+// answers. One that holds nothing for MaxHeldSeconds starts afresh.
 //
 // The link has no authentication: whoever reaches the port logs on and, with
 // "InitOn=" ON, receives the whole configuration, without the passwords
@@ -131,6 +131,10 @@ public:
     // it keeps pace with FloorSteps new steps acknowledged in that time.
     static constexpr int MaxHeldSeconds = 10;
     static constexpr int FloorSteps = 7;
+    // ... and before its first answer this long: it may still be working
+    // off what it was sent at its log-on (history, models), which the
+    // master cannot see.
+    static constexpr int FirstAnswerSeconds = 2 * MaxHeldSeconds;
     // "MaxPerHost=" unless the configuration says otherwise.
     static constexpr int DefaultPerHost = 32;
     // Connections without write permission may hold this many bytes of
@@ -296,7 +300,8 @@ private:
     // (true when it closed one).
     bool ChargeHolders(long long ms);
     // Whether a peer has held the steps too long without keeping pace: it
-    // is charged MaxHeldSeconds and takes no steps now.
+    // is charged MaxHeldSeconds (FirstAnswerSeconds before its first
+    // answer) and takes no steps now.
     static bool HeldTooLong(const TcipPeer& peer, long long now);
     // The lag of a connection that holds the next step, in steps (0: it
     // holds nothing).
@@ -412,11 +417,12 @@ public:
     long long TakeSinceMs = -1;
     long long TakeFrom = 0;
     // Holding the steps (waiting for lagging peers): the time charged to
-    // it, when it last held one (NetClockMs; -1 never), when it
-    // acknowledged its last FloorSteps new steps (oldest first), and its
-    // backlog cursors when last looked at.
+    // it, when it last held one (NetClockMs; -1 never), whether it has
+    // answered a step, when it acknowledged its last FloorSteps new steps
+    // (oldest first), and its backlog cursors when last looked at.
     long long HeldMs = 0;
     long long LastHeldMs = -1;
+    bool Answered = false;
     std::deque<long long> NewStepTimes;
     int HeldHist = 0;
     const StepModl* HeldModl = nullptr;

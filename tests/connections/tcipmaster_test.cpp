@@ -552,6 +552,8 @@ TEST_F(MasterPlant, APeerBelowTheFloorPaceForTenSecondsIsClosedAndASlowOneThatKe
         {"peer engine working 120 ms on each step", " 1024 -1", Answers::Working, true, 20, 100},
         {"peer engine answering each step 2 s late", " 1024 -1", Answers::Late, true, 20, 10},
         {"120 ms per message, joining with 80 steps of history", " 1024 -1", Answers::Working, true, 80, 100},
+        // Its first answer after 12 s.
+        {"120 ms per message, joining with 100 steps of history", " 1024 -1", Answers::Working, true, 100, 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -628,15 +630,19 @@ TEST_F(MasterPlant, APeerBelowTheFloorPaceForTenSecondsIsClosedAndASlowOneThatKe
             continue;
         }
         ASSERT_EQ(Peers(), 0);
-        // The steps held for the longest wait below the pace (one that took
-        // a step lately is given the time of one more at the floor pace),
-        // and the closing one; the link's clock moves on while they wait.
-        // Within 15 s of its log-on, whatever it answered.
+        // The steps held for the longest wait below the pace (before the
+        // first answer, the longer one; one that took a step lately is
+        // given the time of one more at the floor pace), and the closing
+        // one; the link's clock moves on while they wait. One that answers
+        // is closed within 15 s of its log-on, whatever it answers.
         const long long held = CountedSleeps::now - start;
-        EXPECT_GE(held, 1000 * MasterTcip::MaxHeldSeconds);
-        EXPECT_LE(held, 1000 * MasterTcip::MaxHeldSeconds + 1000 * MasterTcip::MaxHeldSeconds / MasterTcip::FloorSteps +
-                            8 * MasterTcip::WaitSliceMs);
-        EXPECT_LE(held, 15000);
+        const long long most =
+            1000LL * (c.answers == Answers::Nothing ? MasterTcip::FirstAnswerSeconds : MasterTcip::MaxHeldSeconds);
+        EXPECT_GE(held, most);
+        EXPECT_LE(held, most + 1000 * MasterTcip::MaxHeldSeconds / MasterTcip::FloorSteps + 8 * MasterTcip::WaitSliceMs);
+        if (c.answers != Answers::Nothing) {
+            EXPECT_LE(held, 15000);
+        }
         EXPECT_EQ(Count(h.Log().substr(logFrom), line), 1);
         // Nobody is waited for any more.
         const int after = root->N;
