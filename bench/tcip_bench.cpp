@@ -556,13 +556,14 @@ void BM_LaggingPeer(benchmark::State& state)
 }
 
 // A peer engine on a master stepping every 10 ms that waits for its peers
-// (as with a simulated plant), logging on after the master's first 80 steps
-// (its history, sent at the log-on): one whose answers go backwards (every
-// 20 ms the step last-10-k, k going round 0..996), one that answers nothing
-// for 9 s and then the newest step it got, again and again, and one working
-// 120 ms on each message it is sent, history included, answering each step
-// when done; or no peer at all. When the master closed it (seconds from its
-// log-on, -1: never) and the master's steps in each 10 s.
+// (as with a simulated plant), logging on after the master's first 80 or
+// 100 steps (its history, sent at the log-on): one whose answers go
+// backwards (every 20 ms the step last-10-k, k going round 0..996), one
+// that answers nothing for 9 s and then the newest step it got, again and
+// again, and one working 120 ms on each message it is sent, history
+// included, answering each step when done; or no peer at all. When the
+// master closed it (seconds from its log-on, -1: never) and the master's
+// steps in each 10 s.
 enum class HeldBy { Nobody, Backwards, CatchUp, Working };
 
 struct HoldingPeer {
@@ -644,6 +645,7 @@ struct HoldingPeer {
 void BM_HeldByPeer(benchmark::State& state)
 {
     const auto kind = HeldBy(state.range(0));
+    const int history = int(state.range(1));
     constexpr double Seconds = 30.0;
     double closedAfter = -1.0;
     std::vector<double> stepTimes;
@@ -651,7 +653,7 @@ void BM_HeldByPeer(benchmark::State& state)
         Bench b;
         b.Reserve();
         std::ostringstream t;
-        t << "System: peers\nNsecs= 1\nChngLogOn= OFF\nDmmyAppl: plant\nNhist= 100\n";
+        t << "System: peers\nNsecs= 1\nChngLogOn= OFF\nDmmyAppl: plant\nNhist= 200\n";
         for (int i = 0; i < 20; ++i)
             t << (i % 2 ? "Cvr: Y" : "Mvr: U") << i << "\nMode= TRACKING\nMeas= " << i << ".5\n";
         t << "MasterTcip: link\nMasterPort= 0\nInitOn= OFF\nHistOn= ON\nModlOn= OFF\n";
@@ -668,7 +670,7 @@ void BM_HeldByPeer(benchmark::State& state)
                 ::usleep(useconds_t(wait));
         };
         Clock::time_point next = Clock::now();
-        for (int i = 0; i < 80; ++i) {
+        for (int i = 0; i < history; ++i) {
             Bench::Run(m, CalcFlag::Step);
             tick(next);
         }
@@ -709,8 +711,9 @@ void BM_HeldByPeer(benchmark::State& state)
                                  [w](double s) { return s >= 10.0 * w && s < 10.0 * (w + 1); }));
 }
 
-BENCHMARK(BM_HeldByPeer)->Arg(int(HeldBy::Nobody))->Arg(int(HeldBy::Backwards))->Arg(int(HeldBy::CatchUp))
-    ->Arg(int(HeldBy::Working))->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_HeldByPeer)->Args({int(HeldBy::Nobody), 80})->Args({int(HeldBy::Backwards), 80})
+    ->Args({int(HeldBy::CatchUp), 80})->Args({int(HeldBy::Working), 80})->Args({int(HeldBy::Working), 100})
+    ->Unit(benchmark::kSecond)->Iterations(1);
 
 // The steps of each whole 10 s of the loaded phase ("steps_10s_1", ...),
 // the fewest of them, and the rate alone in the same terms.
