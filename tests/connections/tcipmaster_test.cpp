@@ -639,7 +639,8 @@ TEST_F(MasterPlant, APeerBelowTheFloorPaceForTenSecondsIsClosedAndASlowOneThatKe
         const long long most =
             1000LL * (c.answers == Answers::Nothing ? MasterTcip::FirstAnswerSeconds : MasterTcip::MaxHeldSeconds);
         EXPECT_GE(held, most);
-        EXPECT_LE(held, most + 1000 * MasterTcip::MaxHeldSeconds / MasterTcip::FloorSteps + 8 * MasterTcip::WaitSliceMs);
+        const long long oneMore = 1000 * MasterTcip::MaxHeldSeconds / MasterTcip::FloorSteps;
+        EXPECT_LE(held, most + oneMore + 8 * MasterTcip::WaitSliceMs);
         if (c.answers != Answers::Nothing) {
             EXPECT_LE(held, 15000);
         }
