@@ -56,6 +56,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -553,6 +554,166 @@ void BM_LaggingPeer(benchmark::State& state)
     const TcipLoadResult r = RunLoad(state, plan);
     state.counters["lagging_closed_s"] = r.laggingClosedSeconds;
 }
+
+// A peer engine on a master stepping every 10 ms that waits for its peers
+// (as with a simulated plant), logging on after the master's first 80 or
+// 100 steps (its history, sent at the log-on): one whose answers go
+// backwards (every 20 ms the step last-10-k, k going round 0..996), one
+// that answers nothing for 9 s and then the newest step it got, again and
+// again, and one working 120 ms on each message it is sent, history
+// included, answering each step when done; or no peer at all. When the
+// master closed it (seconds from its log-on, -1: never) and the master's
+// steps in each 10 s.
+enum class HeldBy { Nobody, Backwards, CatchUp, Working };
+
+struct HoldingPeer {
+    HeldBy kind = HeldBy::Nobody;
+    NetSocket fd = NoSocket;
+    std::string in, out;
+    bool closed = false;
+    int lastStep = 0; // the newest step it was sent
+    int k = 0;
+    Clock::time_point next{}, busyUntil{};
+    std::vector<std::pair<Clock::time_point, int>> due; // answers when their work is done
+
+    void Read(Clock::time_point now)
+    {
+        char buf[1 << 16];
+        for (;;) {
+            const ssize_t r = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+            if (r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                closed = true;
+                return;
+            }
+            if (r < 0)
+                break;
+            in.append(buf, size_t(r));
+        }
+        size_t at = 0;
+        while (in.size() - at >= 18) {
+            const size_t len = size_t(std::atoi(in.substr(at + 6, 7).c_str()));
+            if (len < 19 || in.size() - at < len)
+                break;
+            const std::string kind = in.substr(at + 14, 4);
+            const int step = std::atoi(in.c_str() + at + 18);
+            if (kind == "TCIP")
+                lastStep = std::max(lastStep, step);
+            if (kind == "TCIP" || kind == "TCiP") {
+                busyUntil = std::max(busyUntil, now) + std::chrono::milliseconds(120);
+                if (kind == "TCIP")
+                    due.emplace_back(busyUntil, step);
+            }
+            at += len;
+        }
+        in.erase(0, at);
+    }
+
+    void Write(Clock::time_point now)
+    {
+        const auto answer = [this](int step) { out += Frame("CalC", " " + std::to_string(step)); };
+        if (kind == HeldBy::Working) {
+            size_t done = 0;
+            for (; done < due.size() && due[done].first <= now; ++done)
+                answer(due[done].second);
+            due.erase(due.begin(), due.begin() + long(done));
+        } else if (kind == HeldBy::Backwards) {
+            for (; next <= now; next += std::chrono::milliseconds(20)) {
+                if (lastStep > 0)
+                    answer(lastStep - 10 - k);
+                k = (k + 1) % 997;
+            }
+        } else if (kind == HeldBy::CatchUp && now >= next) {
+            next = now + std::chrono::seconds(9);
+            if (lastStep > 0)
+                answer(lastStep);
+        }
+        if (!out.empty()) {
+            const ssize_t n = ::send(fd, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0)
+                out.erase(0, size_t(n));
+        }
+    }
+
+    static std::string Frame(const char* kind, const std::string& payload)
+    {
+        char header[19];
+        std::snprintf(header, sizeof header, "%5d %7d %.4s", 37519, int(payload.size() + 19), kind);
+        return std::string(header, 18) + payload + '\0';
+    }
+};
+
+void BM_HeldByPeer(benchmark::State& state)
+{
+    const auto kind = HeldBy(state.range(0));
+    const int history = int(state.range(1));
+    constexpr double Seconds = 30.0;
+    double closedAfter = -1.0;
+    std::vector<double> stepTimes;
+    for (auto _ : state) {
+        Bench b;
+        b.Reserve();
+        std::ostringstream t;
+        t << "System: peers\nNsecs= 1\nChngLogOn= OFF\nDmmyAppl: plant\nNhist= 200\n";
+        for (int i = 0; i < 20; ++i)
+            t << (i % 2 ? "Cvr: Y" : "Mvr: U") << i << "\nMode= TRACKING\nMeas= " << i << ".5\n";
+        t << "MasterTcip: link\nMasterPort= 0\nInitOn= OFF\nHistOn= ON\nModlOn= OFF\n";
+        SystemSlot* m = b.Start("peers.cfg", t.str());
+        if (!m->root) {
+            state.SkipWithError("no master");
+            return;
+        }
+        m->root->waitPeers = 1; // as the simulated plant sets it
+        const auto tick = [](Clock::time_point& next) {
+            next += std::chrono::milliseconds(10);
+            const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(next - Clock::now()).count();
+            if (wait > 0)
+                ::usleep(useconds_t(wait));
+        };
+        Clock::time_point next = Clock::now();
+        for (int i = 0; i < history; ++i) {
+            Bench::Run(m, CalcFlag::Step);
+            tick(next);
+        }
+        MasterTcip* link = MasterOf(m);
+        if (!link || link->ListeningPort() <= 0) {
+            state.SkipWithError("the master did not listen");
+            return;
+        }
+        HoldingPeer peer;
+        peer.kind = kind;
+        const Clock::time_point start = Clock::now();
+        if (kind != HeldBy::Nobody) {
+            peer.fd = Connect(link->ListeningPort());
+            peer.out = HoldingPeer::Frame("LGON", " 1024 -1");
+            peer.next = start + (kind == HeldBy::CatchUp ? std::chrono::seconds(9) : std::chrono::seconds(0));
+        }
+        while (std::chrono::duration<double>(Clock::now() - start).count() < Seconds) {
+            Bench::Run(m, CalcFlag::Step);
+            if (!m->root->stepDeferred)
+                stepTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+            if (peer.fd != NoSocket && !peer.closed) {
+                const Clock::time_point now = Clock::now();
+                peer.Read(now);
+                if (peer.closed)
+                    closedAfter = std::chrono::duration<double>(now - start).count();
+                else
+                    peer.Write(now);
+            }
+            tick(next);
+        }
+        if (peer.fd != NoSocket)
+            NetClose(peer.fd);
+    }
+    state.counters["closed_after_s"] = closedAfter;
+    for (int w = 0; w < int(Seconds / 10); ++w)
+        state.counters["steps_10s_" + std::to_string(w + 1)] =
+            double(std::count_if(stepTimes.begin(), stepTimes.end(),
+                                 [w](double s) { return s >= 10.0 * w && s < 10.0 * (w + 1); }));
+}
+
+BENCHMARK(BM_HeldByPeer)->Args({int(HeldBy::Nobody), 80})->Args({int(HeldBy::Backwards), 80})
+    ->Args({int(HeldBy::CatchUp), 80})->Args({int(HeldBy::Working), 80})->Args({int(HeldBy::Working), 100})
+    ->Unit(benchmark::kSecond)->Iterations(1);
 
 // The steps of each whole 10 s of the loaded phase ("steps_10s_1", ...),
 // the fewest of them, and the rate alone in the same terms.

@@ -408,28 +408,35 @@ bool MasterTcip::ChargeHolders(long long ms)
     if (!root)
         return false;
     bool closed = false;
+    const long long now = NetClockMs();
     const long long next = (long long)root->N + 1;
     // A closed connection leaves its place in the list empty.
     for (size_t i = 0; i < peerList.size(); ++i) {
         TcipPeer* peer = peerList[i];
         if (!peer)
             continue;
-        const long long lag = Holds(*peer, next);
-        // Progress: it holds nothing, comes closer to the awaited step than
-        // ever since it began to hold the steps, or the history or models
-        // it is being sent move on. A step made without it (the wait is
-        // bounded) is no progress of its own: its lag is measured from the
-        // step awaited now.
+        // Keeping pace: FloorSteps new steps in the last MaxHeldSeconds, or
+        // the history or models it is being sent moving on. Whatever else
+        // it answers (steps it had taken already, a newest step now and
+        // then) does not clear what it is charged.
         const bool backlogMoved = peer->HistCursor != peer->HeldHist || peer->ModlCursor != peer->HeldModl;
         peer->HeldHist = peer->HistCursor;
         peer->HeldModl = peer->ModlCursor;
-        if (lag == 0 || peer->HeldLeast == 0 || lag < peer->HeldLeast || backlogMoved) {
-            peer->HeldLeast = lag;
+        if (backlogMoved || peer->KeepsPace(now)) {
             peer->HeldMs = 0;
             continue;
         }
+        // A peer that catches up for a moment, then holds the steps again,
+        // goes on being charged; one that has held nothing for a whole
+        // MaxHeldSeconds starts afresh.
+        if (Holds(*peer, next) == 0) {
+            if (peer->LastHeldMs < 0 || now < peer->LastHeldMs || now - peer->LastHeldMs >= 1000LL * MaxHeldSeconds)
+                peer->HeldMs = 0;
+            continue;
+        }
+        peer->LastHeldMs = now;
         peer->HeldMs += std::max(0LL, ms);
-        if (peer->HeldMs >= 1000LL * MaxHeldSeconds) {
+        if (HeldTooLong(*peer, now)) {
             Closing(*peer, "held", "held the steps for " + std::to_string(MaxHeldSeconds) + " s");
             peer->Discard = true;
             delete peer;
@@ -437,6 +444,16 @@ bool MasterTcip::ChargeHolders(long long ms)
         }
     }
     return closed;
+}
+
+bool MasterTcip::HeldTooLong(const TcipPeer& peer, long long now)
+{
+    // One that is taking steps now (a queue worked off at its own pace
+    // answers step after step from its first answer) is given the time to
+    // come up to pace: if it keeps taking them, it does within FloorSteps
+    // of them.
+    const long long most = 1000LL * (peer.Answered ? MaxHeldSeconds : FirstAnswerSeconds);
+    return peer.HeldMs >= most && !peer.TakingStepsNow(now);
 }
 
 bool MasterTcip::HoldStep()
@@ -752,6 +769,40 @@ int MasterTcip::Send(const char* kind, char* buffer, int len)
 TcipPeer::TcipPeer()
 {
     AckStep = CurN() - 1;
+}
+
+void TcipPeer::Acknowledged(int step)
+{
+    // The master's step may have been set back since the last answer: what
+    // was acknowledged then lies beyond the steps there are now.
+    Answered = true;
+    const int made = CurN();
+    AckStep = std::min(AckStep, made);
+    // An answer that goes back or repeats tells nothing new: the remote
+    // has taken at least what it acknowledged before, and it is ignored. A
+    // step not made yet counts as the current one.
+    const long long taken = (long long)std::min(step, made) - AckStep;
+    if (taken <= 0)
+        return;
+    AckStep = std::min(step, made);
+    const long long now = NetClockMs();
+    for (long long k = 0; k < std::min<long long>(taken, MasterTcip::FloorSteps); ++k)
+        NewStepTimes.push_back(now);
+    while (NewStepTimes.size() > size_t(MasterTcip::FloorSteps))
+        NewStepTimes.pop_front();
+}
+
+bool TcipPeer::KeepsPace(long long now) const
+{
+    return NewStepTimes.size() >= size_t(MasterTcip::FloorSteps) && now >= NewStepTimes.front() &&
+           now - NewStepTimes.front() < 1000LL * MasterTcip::MaxHeldSeconds;
+}
+
+bool TcipPeer::TakingStepsNow(long long now) const
+{
+    // One step at the floor's pace takes MaxHeldSeconds / FloorSteps.
+    return !NewStepTimes.empty() && now >= NewStepTimes.back() &&
+           (now - NewStepTimes.back()) * MasterTcip::FloorSteps < 1000LL * MasterTcip::MaxHeldSeconds;
 }
 
 TcipPeer::~TcipPeer()

@@ -65,12 +65,16 @@
 // made, the connections are read, and the scheduler tries the step again on
 // a later pass, so that the wait never blocks the program for more than
 // WaitSliceMs at a time. A peer that catches up ends the wait at once. A
-// peer is charged the time steps wait for it while it makes no progress:
-// its lag behind the awaited step never falls below the least it had
-// since it began to hold them, and its history or model backlog does not
-// move. A peer that catches up, or comes closer, starts afresh: a slow peer
-// that keeps up at its own pace stays, and one charged MaxHeldSeconds
-// without progress is closed.
+// peer's acknowledged step only ever moves on: an answer that goes back,
+// or names a step not made yet, tells nothing new and is ignored. A peer is
+// charged the time steps wait for it unless it keeps pace: FloorSteps new
+// steps acknowledged within MaxHeldSeconds (or its history or model backlog
+// moving on). Charged MaxHeldSeconds (FirstAnswerSeconds before its first
+// answer), it is closed unless its last new step came within the time of
+// one step at that pace: whatever it answers in between, one that takes a
+// few steps now and then holds the plant below the floor and goes, while
+// one working off its history at its own pace keeps pace from its first
+// answers. One that holds nothing for MaxHeldSeconds starts afresh.
 //
 // The link has no authentication: whoever reaches the port logs on and, with
 // "InitOn=" ON, receives the whole configuration, without the passwords
@@ -85,6 +89,7 @@
 
 #include "tcipsocket.h"
 
+#include <deque>
 #include <limits>
 #include <map>
 #include <string>
@@ -122,8 +127,14 @@ public:
     static constexpr int SendBufferBytes = 64 * 1024;
     static constexpr int StallSeconds = 10;
     static constexpr long long TakeBytes = 16 * 1024;
-    // A peer that has held steps this long without progress is closed.
+    // A peer that has held steps this long without keeping pace is closed;
+    // it keeps pace with FloorSteps new steps acknowledged in that time.
     static constexpr int MaxHeldSeconds = 10;
+    static constexpr int FloorSteps = 7;
+    // ... and before its first answer this long: it may still be working
+    // off what it was sent at its log-on (history, models), which the
+    // master cannot see.
+    static constexpr int FirstAnswerSeconds = 2 * MaxHeldSeconds;
     // "MaxPerHost=" unless the configuration says otherwise.
     static constexpr int DefaultPerHost = 32;
     // Connections without write permission may hold this many bytes of
@@ -284,10 +295,14 @@ private:
     void Adopt(TcipPeer& peer);
     void Forget(TcipPeer& peer);
     // Charges the time since the last look at a held step to each peer that
-    // holds it without progress, and starts afresh those that made some or
-    // hold nothing; closes those charged too long (true when it closed
-    // one).
+    // holds it without keeping pace, and starts afresh those that keep pace
+    // or have held nothing for MaxHeldSeconds; closes those charged too long
+    // (true when it closed one).
     bool ChargeHolders(long long ms);
+    // Whether a peer has held the steps too long without keeping pace: it
+    // is charged MaxHeldSeconds (FirstAnswerSeconds before its first
+    // answer) and takes no steps now.
+    static bool HeldTooLong(const TcipPeer& peer, long long now);
     // The lag of a connection that holds the next step, in steps (0: it
     // holds nothing).
     static long long Holds(const TcipPeer& peer, long long next);
@@ -401,13 +416,25 @@ public:
     // (NetClockMs, -1: none waits) and the bytes its socket had taken then.
     long long TakeSinceMs = -1;
     long long TakeFrom = 0;
-    // Holding the steps (waiting for lagging peers): how long without
-    // progress, the least lag it had meanwhile (0: it holds nothing), and
-    // its backlog cursors when last looked at.
+    // Holding the steps (waiting for lagging peers): the time charged to
+    // it, when it last held one (NetClockMs; -1 never), whether it has
+    // answered a step, when it acknowledged its last FloorSteps new steps
+    // (oldest first), and its backlog cursors when last looked at.
     long long HeldMs = 0;
-    long long HeldLeast = 0;
+    long long LastHeldMs = -1;
+    bool Answered = false;
+    std::deque<long long> NewStepTimes;
     int HeldHist = 0;
     const StepModl* HeldModl = nullptr;
+
+    // The remote took over a step ("CalC"): AckStep moves on to it when it
+    // is newer and made already (a step beyond the current one counts as
+    // the current one), and the new steps are noted for its pace.
+    void Acknowledged(int step);
+    // FloorSteps new steps acknowledged within MaxHeldSeconds up to now.
+    bool KeepsPace(long long now) const;
+    // Its last new step within the time of one step at that pace.
+    bool TakingStepsNow(long long now) const;
 
 private:
     // Deletes the connection when the result closes it or a reason of the

@@ -161,7 +161,7 @@ int MasterAck(TcipSocket& s, TcipInMessage& m)
     // A step that cannot be read leaves the last one acknowledged.
     int step = 0;
     if (auto* peer = dynamic_cast<TcipPeer*>(&s); peer && (m.in >> step))
-        peer->AckStep = step;
+        peer->Acknowledged(step);
     return TcipRecv::Bytes;
 }
 

@@ -80,7 +80,7 @@ TEST(TcipFraming, AMessageInPiecesIsHandledOnceItIsWhole)
     sys.SetN(50);
     LoopbackPair pair;
     TcipPeer& peer = DisplayConnection(sys, pair);
-    const std::string wire = Frame("CalC", " 41");
+    const std::string wire = Frame("CalC", " 50");
     ASSERT_EQ(wire.size(), 22u);
 
     // Header in 10 and 8 bytes, the payload over three more calls.
@@ -93,7 +93,7 @@ TEST(TcipFraming, AMessageInPiecesIsHandledOnceItIsWhole)
         ASSERT_TRUE(RawSend(pair.raw, pieces[i].first));
         ASSERT_TRUE(RawReadable(peer.Sock, 1000));
         EXPECT_EQ(peer.Receive(), pieces[i].second);
-        EXPECT_EQ(peer.AckStep, i + 1 < pieces.size() ? 49 : 41);
+        EXPECT_EQ(peer.AckStep, i + 1 < pieces.size() ? 49 : 50);
     }
     EXPECT_EQ(peer.RecvGot, 0);
     EXPECT_EQ(peer.Receive(), TcipRecv::Nothing);

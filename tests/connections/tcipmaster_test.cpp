@@ -387,6 +387,48 @@ TEST_F(MasterPlant, AStepWaitsASecondPerStepOfLagOfALoggedOnPeerInShortPauses)
     }
 }
 
+TEST_F(MasterPlant, AnAcknowledgementOnlyMovesOnAndNeverBeyondTheStepsMade)
+{
+    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+    h.Step(20);
+    const NetSocket e = LogOn(" 1024 -1");
+    h.Step();
+    ASSERT_EQ(Peers(), 1);
+    const int n = root->N;
+    // Each answer read in a link pass (the step stays): the step it
+    // names, and the step acknowledged after it.
+    const struct {
+        int answer;
+        int acknowledged;
+    } answers[] = {
+        {n - 1, n - 1}, // as at its log-on
+        {n, n},
+        {n - 5, n},     // back: ignored
+        {-1000, n},
+        {-2147483647 - 1, n},
+        {n + 3, n},     // not made yet: the current one
+    };
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.answer);
+        ASSERT_TRUE(RawSend(e, Frame("CalC", " " + std::to_string(a.answer))));
+        ASSERT_TRUE(RawReadable(Peer(0)->Sock, 10000));
+        h.MessagePass();
+        EXPECT_EQ(Peer(0)->AckStep, a.acknowledged);
+    }
+    // The master's step set back: the steps acknowledged beyond it are
+    // no more, and the answers to the steps made again count.
+    root->N = n - 10;
+    ASSERT_TRUE(RawSend(e, Frame("CalC", " " + std::to_string(n - 12))));
+    ASSERT_TRUE(RawReadable(Peer(0)->Sock, 10000));
+    h.MessagePass();
+    EXPECT_EQ(Peer(0)->AckStep, n - 10);
+    h.Step();
+    ASSERT_TRUE(RawSend(e, Frame("CalC", " " + std::to_string(n - 9))));
+    ASSERT_TRUE(RawReadable(Peer(0)->Sock, 10000));
+    h.MessagePass();
+    EXPECT_EQ(Peer(0)->AckStep, n - 9);
+}
+
 TEST_F(MasterPlant, APeerThatCatchesUpEndsTheWait)
 {
     Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
@@ -483,67 +525,102 @@ TEST_F(MasterPlant, HeadersThatAreNoMessageAreLoggedOncePerHost)
     EXPECT_EQ(Count(h.Log(), "OVERFLOW"), 0);
 }
 
-TEST_F(MasterPlant, APeerWithoutProgressForTenSecondsIsClosedAndASlowOneThatKeepsUpStays)
+TEST_F(MasterPlant, APeerBelowTheFloorPaceForTenSecondsIsClosedAndASlowOneThatKeepsUpStays)
 {
     // Each pass it is read, a peer answers nothing, a step ten behind (less
     // a count, changing), or what it has worked through: 120 ms of work a
-    // step one after the other, or each step 2 s after it came (then the
-    // link's clock moves on 10 ms, as the scheduler's ticks).
-    enum class Answers { Nothing, Steady, Changing, Working, Late };
+    // message one after the other, or each step 2 s after it came. Or,
+    // hostile, it reads everything and answers the step ten and more behind
+    // the newest it got, further back every 20 ms (k going round 0..996),
+    // or nothing for 9 s and then the newest step, again and again. The
+    // slow and the hostile ones are paced: after each pass the link's clock
+    // moves on 10 ms, as the scheduler's ticks.
+    enum class Answers { Nothing, Steady, Changing, Working, Late, Backwards, CatchUp };
     const struct {
         const char* what;
         const char* logOn;
         Answers answers;
         bool reads;     // it takes every message it is sent
+        int steps;      // the master's steps at the log-on (a peer engine is sent their history)
         int stepsLeast; // 0: it is closed; else the steps the master makes in 30 s at least
     } cases[] = {
-        {"display that never reads", " 256 -1", Answers::Nothing, false, 0},
-        {"peer engine that answers N-10", " 1024 -1", Answers::Steady, true, 0},
-        {"display whose answers change but lag", " 256 -1", Answers::Changing, true, 0},
-        {"peer engine working 120 ms on each step", " 1024 -1", Answers::Working, true, 100},
-        {"peer engine answering each step 2 s late", " 1024 -1", Answers::Late, true, 10},
+        {"display that never reads", " 256 -1", Answers::Nothing, false, 20, 0},
+        {"peer engine that answers N-10", " 1024 -1", Answers::Steady, true, 20, 0},
+        {"display whose answers change but lag", " 256 -1", Answers::Changing, true, 20, 0},
+        {"acknowledgement goes backwards", " 1024 -1", Answers::Backwards, true, 20, 0},
+        {"catches up every 9 s", " 1024 -1", Answers::CatchUp, true, 20, 0},
+        {"peer engine working 120 ms on each step", " 1024 -1", Answers::Working, true, 20, 100},
+        {"peer engine answering each step 2 s late", " 1024 -1", Answers::Late, true, 20, 10},
+        {"120 ms per message, joining with 80 steps of history", " 1024 -1", Answers::Working, true, 80, 100},
+        // Its first answer after 12 s.
+        {"120 ms per message, joining with 100 steps of history", " 1024 -1", Answers::Working, true, 100, 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const size_t logFrom = h.Log().size();
         Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
-        h.Step();
-        const NetSocket d = LogOn(c.logOn);
-        h.Step(4);
-        ASSERT_EQ(Peers(), 1);
+        // The history a peer engine gets runs from step 2 up to the step in
+        // which it logs on (the next one).
+        do
+            h.Step();
+        while (root->N < c.steps);
         EXPECT_EQ(root->waitPeers, 0) << "a master whose plant is not simulated waits for nobody";
         EXPECT_FALSE(root->stepDeferred);
         root->waitPeers = 1; // as the simulated plant sets it
+        const NetSocket d = LogOn(c.logOn);
+        h.Step(); // accepted and logged on
+        ASSERT_EQ(Peers(), 1);
         CountedSleeps::lengths.clear();
         const long long start = CountedSleeps::now;
         const int before = root->N;
         std::string unread;
         std::vector<std::pair<long long, int>> due; // answers of the slow peers: when, which step
         long long busyUntil = 0;
+        long long nextOwn = start; // the hostile ones' next answer
+        int k = 0;
+        int newest = 0; // the newest step it got
+        int histories = 0;
         int passes = 0;
         const bool slow = c.answers == Answers::Working || c.answers == Answers::Late;
+        const bool paced = slow || c.answers == Answers::Backwards || c.answers == Answers::CatchUp;
+        const auto answer = [&](int step) { ASSERT_TRUE(RawSend(d, Frame("CalC", " " + std::to_string(step)))); };
         while (Peers() == 1 && passes < 10000 && CountedSleeps::now - start < 3000LL * MasterTcip::MaxHeldSeconds) {
             if (slow) {
                 for (; !due.empty() && due.front().first <= CountedSleeps::now; due.erase(due.begin()))
-                    ASSERT_TRUE(RawSend(d, Frame("CalC", " " + std::to_string(due.front().second))));
+                    answer(due.front().second);
+            } else if (c.answers == Answers::Backwards) {
+                for (; nextOwn <= CountedSleeps::now; nextOwn += 20, k = (k + 1) % 997)
+                    if (newest > 0)
+                        answer(newest - 10 - k);
+            } else if (c.answers == Answers::CatchUp) {
+                if (CountedSleeps::now >= nextOwn + 9000) {
+                    nextOwn = CountedSleeps::now;
+                    answer(newest);
+                }
             } else if (c.answers != Answers::Nothing) {
-                const int step = root->N - 10 - (c.answers == Answers::Changing ? passes % 7 : 0);
-                ASSERT_TRUE(RawSend(d, Frame("CalC", " " + std::to_string(step))));
+                answer(root->N - 10 - (c.answers == Answers::Changing ? passes % 7 : 0));
             }
             h.Step();
             ++passes;
             if (c.reads) {
                 for (const auto& f : TakeFrames(unread, RawReadAll(d, 1 << 20, 0))) {
-                    if (f.first != "TCIP" || !slow)
-                        continue;
                     const int step = std::atoi(f.second.c_str());
+                    histories += f.first == "TCiP" ? 1 : 0;
+                    if (f.first == "TCIP")
+                        newest = std::max(newest, step);
+                    if (c.answers != Answers::Working && (f.first != "TCIP" || !slow))
+                        continue;
+                    // The working one works on every message, the history
+                    // too, and answers each step when it is done with it.
                     busyUntil = std::max(busyUntil, CountedSleeps::now) + 120;
-                    due.emplace_back(c.answers == Answers::Working ? busyUntil : CountedSleeps::now + 2000, step);
+                    if (f.first == "TCIP")
+                        due.emplace_back(c.answers == Answers::Working ? busyUntil : CountedSleeps::now + 2000, step);
                 }
             }
-            if (slow)
+            if (paced)
                 CountedSleeps::Advance(10);
         }
+        EXPECT_EQ(histories, std::string(c.logOn) == " 1024 -1" ? c.steps : 0);
         const std::string line = "Connections from host 127.0.0.1 closed: held the steps for 10 s";
         if (c.stepsLeast > 0) {
             EXPECT_EQ(Peers(), 1);
@@ -553,11 +630,20 @@ TEST_F(MasterPlant, APeerWithoutProgressForTenSecondsIsClosedAndASlowOneThatKeep
             continue;
         }
         ASSERT_EQ(Peers(), 0);
-        // The steps held for the longest wait without progress (a changing
-        // peer's least lag is found within its first passes), and the
-        // closing one.
-        EXPECT_GE(CountedSleeps::Total(), 1000 * MasterTcip::MaxHeldSeconds);
-        EXPECT_LE(CountedSleeps::Total(), 1000 * MasterTcip::MaxHeldSeconds + 8 * MasterTcip::WaitSliceMs);
+        // The steps held for the longest wait below the pace (before the
+        // first answer, the longer one; one that took a step lately is
+        // given the time of one more at the floor pace), and the closing
+        // one; the link's clock moves on while they wait. One that answers
+        // is closed within 15 s of its log-on, whatever it answers.
+        const long long held = CountedSleeps::now - start;
+        const long long most =
+            1000LL * (c.answers == Answers::Nothing ? MasterTcip::FirstAnswerSeconds : MasterTcip::MaxHeldSeconds);
+        EXPECT_GE(held, most);
+        const long long oneMore = 1000 * MasterTcip::MaxHeldSeconds / MasterTcip::FloorSteps;
+        EXPECT_LE(held, most + oneMore + 8 * MasterTcip::WaitSliceMs);
+        if (c.answers != Answers::Nothing) {
+            EXPECT_LE(held, 15000);
+        }
         EXPECT_EQ(Count(h.Log().substr(logFrom), line), 1);
         // Nobody is waited for any more.
         const int after = root->N;
@@ -762,42 +848,69 @@ TEST_F(MasterPlant, OneAddressHoldsAtMostMaxPerHostConnections)
 
 TEST_F(MasterPlant, AHalfSentMessageOrAStalledSendIsClosedAfterItsTime)
 {
+    // The time runs on the link's clock, from the start of the reckoning in
+    // force: the connection is open a millisecond before it is up, and
+    // closed at it. The system works on beside the test: on a loaded
+    // machine bytes arrive, and what a socket holds moves on, a pass or more
+    // late. The remote's bytes are waited for, and a rest that the system
+    // took whole after all starts the reckoning afresh with the next one;
+    // a stalled one is closed for what it took in its time, nothing or
+    // next to nothing.
     const struct {
         const char* what;
         int seconds;
-        const char* line;
+        std::vector<std::string> lines; // the closing line is one of these
     } cases[] = {
-        {"unfinished", MasterTcip::MessageSeconds, "closed: a message not complete within 10 s"},
-        {"stalled", MasterTcip::StallSeconds, "closed: nothing taken of its messages for 10 s"},
+        {"unfinished", MasterTcip::MessageSeconds, {"closed: a message not complete within 10 s"}},
+        {"stalled", MasterTcip::StallSeconds,
+         {"closed: nothing taken of its messages for 10 s", "closed: its messages not taken ("}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const size_t logFrom = h.Log().size();
+        const bool unfinished = std::string(c.what) == "unfinished";
         Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
         h.Step();
         const NetSocket d = LogOn(" 256 -1");
         h.Step();
         ASSERT_EQ(Peers(), 1);
-        if (std::string(c.what) == "unfinished") {
+        if (unfinished) {
             ASSERT_TRUE(RawSend(d, Frame("UPDT", std::string(400, 'x')).substr(0, 100)));
+            for (int i = 0; i < 100 && Peer(0)->RecvGot == 0; ++i) {
+                RawReadable(Peer(0)->Sock, 100);
+                h.MessagePass();
+            }
+            ASSERT_GT(Peer(0)->RecvGot, 0);
         } else {
             // The display reads nothing: once its socket is full, what is
             // left of a message stays pending.
             SmallBuffers(d, 4096);
             SmallBuffers(Peer(0)->Sock, 4096);
-            for (int i = 0; i < 100 && !Peer(0)->PendingTail; ++i)
-                h.Step();
-            ASSERT_TRUE(Peer(0)->PendingTail);
         }
-        // Link passes send no state, so nothing more is lost meanwhile.
-        h.MessagePass();
-        const long long since = std::string(c.what) == "unfinished" ? Peer(0)->RecvSinceMs : Peer(0)->TakeSinceMs;
-        CountedSleeps::Advance(int(since + 1000 * c.seconds - 1 - CountedSleeps::now));
-        h.MessagePass();
-        EXPECT_EQ(Peers(), 1);
-        CountedSleeps::Advance(1);
-        h.MessagePass();
+        const auto since = [&] { return unfinished ? Peer(0)->RecvSinceMs : Peer(0)->TakeSinceMs; };
+        for (int tries = 0; tries < 10 && Peers() == 1; ++tries) {
+            // Steps until a rest waits (a step with none loses nothing);
+            // link passes send no state, so nothing more is lost meanwhile.
+            for (int i = 0; i < 100 && !unfinished && !Peer(0)->PendingTail; ++i)
+                h.Step();
+            h.MessagePass();
+            const long long from = since();
+            ASSERT_GE(from, 0);
+            CountedSleeps::Advance(int(from + 1000 * c.seconds - 1 - CountedSleeps::now));
+            h.MessagePass();
+            ASSERT_EQ(Peers(), 1);
+            if (since() != from)
+                continue; // the rest went out whole: the next one starts afresh
+            CountedSleeps::Advance(1);
+            h.MessagePass();
+        }
         EXPECT_EQ(Peers(), 0);
-        EXPECT_EQ(Count(h.Log(), c.line), 1) << h.Log();
+        const std::string log = h.Log().substr(logFrom);
+        EXPECT_EQ(Count(log, "Connections from host 127.0.0.1 closed: "), 1) << log;
+        int reasons = 0;
+        for (const std::string& line : c.lines)
+            reasons += Count(log, line);
+        EXPECT_EQ(reasons, 1) << log;
         h.Delete();
     }
 }
@@ -826,11 +939,12 @@ TEST_F(MasterPlant, ConnectionsWithoutWritePermissionShareABoundedRoomForLongMes
     EXPECT_EQ(Count(h.Log(), "Connections from host 127.0.0.2 closed: a message of 249000 bytes beyond the"), 1);
     EXPECT_EQ(Count(h.Log(), "host 127.0.0.1 closed"), 0) << "the permitted one may send it";
     // A short message still comes from a read-only display.
-    ASSERT_TRUE(RawSend(brief, Frame("CalC", " 7")));
+    const int acked = root->N;
+    ASSERT_TRUE(RawSend(brief, Frame("CalC", " " + std::to_string(acked))));
     h.Step();
     bool taken = false;
     for (int i = 0; i < Peers(); ++i)
-        taken = taken || (Peer(i)->Address == "127.0.0.3" && Peer(i)->AckStep == 7);
+        taken = taken || (Peer(i)->Address == "127.0.0.3" && Peer(i)->AckStep == acked);
     EXPECT_TRUE(taken);
 }
 

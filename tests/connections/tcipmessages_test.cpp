@@ -413,11 +413,11 @@ TEST_F(TwoSystems, ALogOnSetsTheRoleAndWhatTheNewcomerReceivesFirst)
             EXPECT_EQ(m.Deliver(peer, 0, "CalC", " 5"), TcipRecv::Bytes);
             EXPECT_EQ(peer->AckStep, N - 1) << "no role, no answers taken";
         } else {
-            EXPECT_EQ(m.Deliver(peer, 0, "CalC", " 5"), TcipRecv::Bytes);
-            EXPECT_EQ(peer->AckStep, 5);
+            EXPECT_EQ(m.Deliver(peer, 0, "CalC", " " + std::to_string(N)), TcipRecv::Bytes);
+            EXPECT_EQ(peer->AckStep, N);
             for (const char* bad : {"", " five", " 99999999999"}) {
                 EXPECT_EQ(m.Deliver(peer, 0, "CalC", bad), TcipRecv::Bytes);
-                EXPECT_EQ(peer->AckStep, 5) << "an unreadable step changes nothing: \"" << bad << '"';
+                EXPECT_EQ(peer->AckStep, N) << "an unreadable step changes nothing: \"" << bad << '"';
             }
         }
     }
