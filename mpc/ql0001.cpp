@@ -1079,8 +1079,11 @@ int Solver::AddViolated(int p, double sp, double tol, bool* refined, int* iter)
             // holds to the tolerance: within the tolerance they pass on to
             // p, p is met as well as they are, and is measured against that
             // from now on. x and the multipliers are recomputed for the
-            // active set without p.
-            if (-sp <= ImpliedTolerance(tol)) {
+            // active set without p. A miss beyond ToleranceCeiling of the
+            // largest |x| is not rounding, however far out x lies and
+            // however large that pass-on (from the far start of a
+            // semi-definite programme it can be as large as x itself).
+            if (-sp <= ImpliedTolerance(tol) && -sp / f <= ToleranceCeiling * XScale()) {
                 Tolerate(p, sp / f, tol);
                 *refined = true;
                 return Recover() ? Continue : 2;

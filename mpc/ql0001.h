@@ -71,7 +71,9 @@
 //                (well within EPS of max(1, |x|)).
 //                At a degenerate point, a constraint that is a combination of
 //                the active ones counts as met within what their accuracy
-//                passes on to it, as far as rounding explains the miss.
+//                passes on to it, as far as rounding explains the miss, and
+//                never beyond 1e-6 of the largest |x| (a larger miss makes
+//                the constraints inconsistent: IFAIL 10 + k).
 //   ITER         out: 1 + the number of iterations performed (a move of
 //                the tie-break's centre, below, counts as one)
 //

@@ -79,6 +79,11 @@ constexpr double MultiplierRounding = 1e-8;
 // before it gives up with IFAIL 2.
 constexpr int MaxRestarts = 4;
 
+// However much the active constraints' accuracy may pass on to a
+// constraint that depends on them, a miss beyond this share of the size
+// of x is no rounding: the constraints are inconsistent.
+constexpr double ToleranceCeiling = 1e-6;
+
 // How far from stationary, relative to the size of its terms, a point may
 // be and still count as the minimum on its active set (the checks on the
 // data: Polish, the finish after constraints added since, CheckAtEnd).

@@ -82,6 +82,19 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Inconsistent constraints are reported as such (IFAIL 10 + k), never as
+// solved, also where the dual method starts far out and a constraint that
+// depends on the active ones misses by as much as x's own size there.
+TEST(StoredInconsistentQp, FromAFarStartIsNotReportedSolved)
+{
+    QpProblem p;
+    std::string error;
+    ASSERT_TRUE(QpProblem::Read(TestDataPath("mpc/qp/steady_inconsistent_far_start.qp"), p, error)) << error;
+    const QpResult r = SolveQp(p, QpCall{1e-10});
+    EXPECT_GE(r.ifail, 10);
+    EXPECT_LE(r.ifail, 10 + p.m + 2 * p.n);
+}
+
 // Directions without curvature whose objective falls towards a bound or a
 // row, however far: the tie-break (the multiple of the identity that gives
 // them a curvature) must not stop them short. Optima worked out by hand.
