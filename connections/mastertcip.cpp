@@ -319,8 +319,10 @@ void MasterTcip::ServeInTurn(int flags)
                 }
                 h = hosts.upper_bound(address);
             }
-            if (!served || !BudgetLeft())
+            if (!BudgetLeft())
                 return;
+            if (!served)
+                break; // on to the rounds of those whose turn ended on its share
         }
     }
 }
@@ -758,6 +760,22 @@ TcipPeer::~TcipPeer()
 {
     if (auto* master = dynamic_cast<MasterTcip*>(Parent()))
         master->Forget(*this);
+    // Closed here, while what waits in its queue is still its master's to
+    // count.
+    Close();
+}
+
+bool TcipPeer::MayQueue(long long length) const
+{
+    const auto* master = dynamic_cast<const MasterTcip*>(Parent());
+    return master && LoggedOn() && QueuedBytes + length <= master->QueueMost &&
+           master->queuedTotal + length <= master->QueueTotalMost;
+}
+
+void TcipPeer::QueueChanged(long long delta)
+{
+    if (auto* master = dynamic_cast<MasterTcip*>(Parent()))
+        master->queuedTotal += delta;
 }
 
 bool TcipPeer::OwnerLogsRefusals() const
@@ -945,6 +963,7 @@ bool TcipPeer::Turn(int flags)
         return true;
     if (PendingTail)
         Send(nullptr, nullptr, 0);
+    GrowSendBuffer();
     if (Role() & TcipRole::MasterDisplay)
         SendHistory(share);
     else if ((Role() & TcipRole::MasterEngine) && HistCursor != 0)
@@ -952,6 +971,17 @@ bool TcipPeer::Turn(int flags)
     if (ModlCursor && !PendingTail)
         SendModels(share);
     return true;
+}
+
+void TcipPeer::GrowSendBuffer()
+{
+    if (PendingTail || Idle() || Sock == NoSocket || SendBuffer >= MasterTcip::GrownBufferBytes ||
+        SentBytes - SentAtBuffer < SendBuffer || BufferPass == TcipPassNumber())
+        return;
+    SendBuffer = std::min(2 * SendBuffer, MasterTcip::GrownBufferBytes);
+    SentAtBuffer = SentBytes;
+    BufferPass = TcipPassNumber();
+    NetSetSendBuffer(Sock, SendBuffer);
 }
 
 namespace {

@@ -120,6 +120,18 @@ public:
     // keeps up takes each step's state before the next; a large system's
     // state is some tens of kilobytes.
     static constexpr int SendBufferBytes = 64 * 1024;
+    // A connection that takes all it is sent of a backlog, a whole buffer
+    // at a time, has its buffer doubled, up to GrownBufferBytes (as far as
+    // the system allows): a history flows at the pace its socket takes
+    // it, while one that does not read keeps the least.
+    static constexpr int GrownBufferBytes = 1024 * 1024;
+    // Behind a pending rest, whole messages wait for a logged-on
+    // connection to take them, at most QueueBytes of them for one
+    // connection (some hundreds of steps' states: a display busy for a few
+    // seconds misses nothing) and QueueTotalBytes for all together; only
+    // a message beyond them is lost.
+    static constexpr long long QueueBytes = 4LL * 1024 * 1024;
+    static constexpr long long QueueTotalBytes = 64LL * 1024 * 1024;
     static constexpr int StallSeconds = 10;
     static constexpr long long TakeBytes = 16 * 1024;
     // A peer that has held steps this long without progress is closed.
@@ -225,6 +237,12 @@ public:
     // The addresses and reasons remembered for the log at most.
     int LoggedLinesMost = MaxLoggedReasons;
 
+    // What may wait behind the connections' pending rests (bytes: each,
+    // all together), and what waits now.
+    long long QueueMost = QueueBytes;
+    long long QueueTotalMost = QueueTotalBytes;
+    long long QueuedTotal() const { return queuedTotal; }
+
     // Payloads written for the step's broadcasts so far ("CALC", "TCIP").
     long long CalcPayloads = 0;
     long long VarsPayloads = 0;
@@ -292,6 +310,7 @@ private:
     // holds nothing).
     static long long Holds(const TcipPeer& peer, long long next);
 
+    long long queuedTotal = 0; // bytes waiting behind the connections' rests
     int waitStep = 0;          // the step a wait is for (0: none)
     long long waitEnd = 0;     // when that wait ends (NetClockMs)
     long long lastHeldLook = 0; // when HoldStep last found the step held
@@ -358,6 +377,10 @@ public:
     // Not again in a pass in which its socket was found full.
     bool RestMayMove() const override { return StuckPass != TcipPassNumber(); }
     void LogLost() override;
+    // A logged-on connection's messages wait behind its rest within its
+    // master's room for them.
+    bool MayQueue(long long length) const override;
+    void QueueChanged(long long delta) override;
     // Logged on as a display or a peer engine.
     bool LoggedOn() const { return (Role() & (TcipRole::MasterDisplay | TcipRole::MasterEngine)) != 0; }
     void SetMayWrite(int flag) { MayWriteFlag = flag ? 1 : 0; }
@@ -401,6 +424,11 @@ public:
     // (NetClockMs, -1: none waits) and the bytes its socket had taken then.
     long long TakeSinceMs = -1;
     long long TakeFrom = 0;
+    // Its send buffer now (asked of the system), and the bytes its socket
+    // had taken when it was last set.
+    int SendBuffer = MasterTcip::SendBufferBytes;
+    long long SentAtBuffer = 0;
+    long long BufferPass = -1; // the pass it was last set in (once a pass at most)
     // Holding the steps (waiting for lagging peers): how long without
     // progress, the least lag it had meanwhile (0: it holds nothing), and
     // its backlog cursors when last looked at.
@@ -410,6 +438,10 @@ public:
     const StepModl* HeldModl = nullptr;
 
 private:
+    // Before a turn's backlog: the buffer doubled for a connection that took
+    // all it was sent, a whole buffer or more since the last change in an
+    // earlier pass.
+    void GrowSendBuffer();
     // Deletes the connection when the result closes it or a reason of the
     // master's does (true then).
     bool CloseIfDue(int result);

@@ -560,7 +560,7 @@ struct Clients {
                 if (d.closed || d.fd < 0)
                     continue;
                 if (ev & (POLLIN | POLLHUP | POLLERR)) {
-                    if (&d == &wellBehaved) {
+                    if (&d == &wellBehaved || d.floods) {
                         std::lock_guard<std::mutex> lock(seenLock);
                         d.Read(counting.load());
                     } else {
@@ -614,9 +614,14 @@ struct Clients {
         }
     }
 
+    // Whether the well-behaved display and every flooding one still open
+    // received the step.
     bool Saw(int step)
     {
         std::lock_guard<std::mutex> lock(seenLock);
+        for (const Display& f : flooders)
+            if (!f.closed && f.seen.count(step) == 0)
+                return false;
         return wellBehaved.seen.count(step) != 0;
     }
 
@@ -884,7 +889,7 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
                 if (p && p->RecvBuf)
                     buffered += p->RecvLen;
                 if (p && p->PendingTail)
-                    buffered += p->SendLen;
+                    buffered += p->SendLen + p->QueuedBytes;
             }
             result.peersMost = std::max(result.peersMost, peers);
             result.mutePeersMost = std::max(result.mutePeersMost, mute);
@@ -930,9 +935,13 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
         result.logBytes = FileBytes(LogFileName) - logBefore;
         result.logBytesPerMinute = 60.0 * double(result.logBytes) / plan.loadedSeconds;
         clients.counting = false;
-        // The last state may still be on its way.
-        for (int i = 0; i < 100 && !clients.Saw(lastLoaded); ++i)
+        // The last state may still be on its way, or wait at the master
+        // behind what a display has not taken yet: link passes send it, as
+        // the window makes them between steps.
+        for (int i = 0; i < 400 && !clients.Saw(lastLoaded); ++i) {
+            run(CalcFlag::MessagePass);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         clients.stop = true;
         remotes.join();
         result.rssAfterKb = ResidentKb();
@@ -976,7 +985,10 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
             result.updatesSent += f.sent;
             result.updatesAnswered += f.answered;
             result.updatesRefused += f.refused;
-            result.stepsShownLeast = std::min(result.stepsShownLeast, f.steps);
+            int shown = 0;
+            for (int step = firstLoaded; step <= lastLoaded; ++step)
+                shown += f.seen.count(step) ? 1 : 0;
+            result.stepsShownLeast = std::min(result.stepsShownLeast, shown);
             result.displaysClosed += f.closed ? 1 : 0;
         }
         clients.Close();

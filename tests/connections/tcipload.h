@@ -106,7 +106,7 @@ struct TcipLoadResult {
     long long updatesSent = 0;
     long long updatesAnswered = 0; // "SYNC" received
     long long updatesRefused = 0;  // "REJT" received
-    int stepsShownLeast = 0;   // the fewest "CALC" a flooding display got while loaded
+    int stepsShownLeast = 0;   // the fewest steps of the loaded phase a flooding display got (by the end)
     int displaysClosed = 0;    // flooding displays the master closed
     int stepsMissed = 0;       // steps of the loaded phase the well-behaved display did not get
     bool wellBehavedClosed = false;
