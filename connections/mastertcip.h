@@ -40,12 +40,13 @@
 // not read or send: when it has not logged on within LogOnSeconds of the
 // master's first look at it, when a message of it has not come whole within
 // MessageSeconds (both judged only once the master has read all it sent,
-// or, for the log-on, a message of it), when what it was sent stays unsent
-// beyond its buffers (the system keeps SendBufferBytes of it) and it takes
-// less than TakeBytes of it in StallSeconds, or when it loses more than
-// five messages in a row to such a rest (a display that does not take its
-// configuration and history, or one that stops reading: what it costs is
-// bounded by its own buffers, not by how long it stays), when its address
+// or, for the log-on, a message of it), when what it was sent waits for
+// it (a rest beyond its buffers, or bytes in them it has not received) and
+// it takes less than TakeBytes in StallSeconds, or when it loses more than
+// five messages in a row beyond the room the master keeps for what waits
+// (a display that does not take its configuration and history, or one
+// that stops reading: what it costs is bounded by its buffers and that
+// room, not by how long it stays), when its address
 // holds
 // "MaxPerHost=" connections already, or when a message it announces is
 // longer than it may send now (RefuseLength: before its log-on a log-on;
@@ -112,14 +113,12 @@ public:
     static constexpr int LogOnSeconds = 5;
     // A message must come whole within this time of its first byte.
     static constexpr int MessageSeconds = 10;
-    // The system keeps at most SendBufferBytes (rounded up by it) of what
-    // a connection has not taken yet; the rest of a message waits as its
-    // pending rest, and a new message that finds one is lost (after six in
-    // a row the connection is closed). While a rest waits, the connection
-    // must take at least TakeBytes in each StallSeconds. A display that
-    // keeps up takes each step's state before the next; a large system's
-    // state is some tens of kilobytes.
-    static constexpr int SendBufferBytes = 64 * 1024;
+    // The system keeps SendBufferBytes (rounded up by it) of what a new
+    // connection has not taken yet; the rest of a message waits as its
+    // pending rest, and new messages wait whole behind it (QueueBytes).
+    // While something waits for it, the connection must take at least
+    // TakeBytes in each StallSeconds.
+    static constexpr int SendBufferBytes = 16 * 1024;
     // A connection that takes all it is sent of a backlog, a whole buffer
     // at a time, has its buffer doubled, up to GrownBufferBytes (as far as
     // the system allows): a history flows at the pace its socket takes
@@ -195,6 +194,9 @@ public:
     // lag behind it (each a second per step of lag), at most
     // MaxPeerWaitSeconds.
     int PeerLagSeconds() const;
+    // The last serving cut a history or model backlog short on its budget
+    // while the socket had room for more.
+    bool BacklogCut() const override { return backlogCut; }
     int Keywords() override;
     // A connection logged on: the log line of the new remote with its
     // address and access, at most once a minute per address (true when it
@@ -311,6 +313,7 @@ private:
     static long long Holds(const TcipPeer& peer, long long next);
 
     long long queuedTotal = 0; // bytes waiting behind the connections' rests
+    bool backlogCut = false;   // see BacklogCut
     int waitStep = 0;          // the step a wait is for (0: none)
     long long waitEnd = 0;     // when that wait ends (NetClockMs)
     long long lastHeldLook = 0; // when HoldStep last found the step held

@@ -845,6 +845,7 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
     std::set<long long> slowPeerSerials;
     bool slowPeerHeld = false;
 
+    const std::string burstPrefix = "127.0." + std::to_string(From::BurstNet) + ".";
     const std::chrono::milliseconds interval(plan.intervalMs);
     // Steps at the interval, as the window's run timer gives them (a tick
     // that a long pass overran is not made up); a held step is tried on the
@@ -872,13 +873,15 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
                 result.loadedPassMs.push_back(ms);
             master = MasterOf(slot);
             slowPeerHeld = false;
-            int peers = 0, mute = 0;
+            int peers = 0, mute = 0, burstHeld = 0;
             long long buffered = 0;
             for (node* c = master ? master->First() : nullptr; c; c = c->Next()) {
                 auto* p = dynamic_cast<TcipPeer*>(c);
                 ++peers;
                 if (p && p->Address == From::MuteDisplays)
                     ++mute;
+                if (p && p->Address.rfind(burstPrefix, 0) == 0)
+                    ++burstHeld;
                 // The program's own peer engine connects from the
                 // permitted address, where no other peer engine is.
                 if (p && (p->Address == From::SlowPeer ||
@@ -891,6 +894,9 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
                 if (p && p->PendingTail)
                     buffered += p->SendLen + p->QueuedBytes;
             }
+            // When the master last held one of the burst's connections.
+            if (loaded && burstHeld > 0)
+                result.burstHeldSeconds = Seconds(Clock::now() - start);
             result.peersMost = std::max(result.peersMost, peers);
             result.mutePeersMost = std::max(result.mutePeersMost, mute);
             result.bufferedMost = std::max(result.bufferedMost, buffered);

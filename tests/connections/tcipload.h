@@ -120,6 +120,7 @@ struct TcipLoadResult {
     int burstOpened = 0;       // connections of the log-on burst opened
     int burstWithoutInit = 0;  // ... closed without the configuration
     int burstWaiting = 0;      // ... still open without it at the end
+    double burstHeldSeconds = 0.0; // the last time in the loaded phase the master held one of them
     double newcomerInitMs = -1.0; // from the newcomer's connect to its configuration (-1: never)
     double laggingClosedSeconds = -1.0; // from the load's start to the lagging peer's close (-1: never)
     std::vector<double> loadedStepSeconds; // when each step of the loaded phase was made, from its start

@@ -240,9 +240,12 @@ bool MainForm::runTimerNeeded() const
 
 int MainForm::runTimerPeriod() const
 {
-    // Only link passes to run: no faster than they are made.
+    // Only link passes to run: no faster than they are made, but soon
+    // while a backlog flows.
     if (pendingSteps == 0 && !opcTimed && !isRemoteDisplay())
-        return std::max(runInterval, int(LinkPassMs));
+        return linkBacklog ? int(BacklogPassMs) : std::max(runInterval, int(LinkPassMs));
+    if (linkBacklog && linkTicksBetweenSteps())
+        return BacklogPassMs;
     // A step held back for lagging peers is tried again soon, not after a
     // whole step interval; a master's connections are served between its
     // steps.
@@ -392,17 +395,19 @@ void MainForm::run()
     // rather than an abort, and never passes through the event loop.
     try {
         if (linkOnly) {
-            RunLinkPasses();
+            linkBacklog = RunLinkPasses();
         } else if (left == 0 && !counted) {
             // While stopped, a master still serves its connections (a
-            // display's run command reaches it), at a modest pace.
-            // (A tick of the 100 ms timer may come a little early.)
-            if (linkReadable || !lastLinkPass.isValid() || lastLinkPass.elapsed() >= LinkPassMs - 10) {
+            // display's run command reaches it), at a modest pace, or
+            // soon while a backlog flows. (A tick of the timer may come a
+            // little early.)
+            if (linkReadable || linkBacklog || !lastLinkPass.isValid() || lastLinkPass.elapsed() >= LinkPassMs - 10) {
                 linkReadable = false;
                 lastLinkPass.start();
-                RunLinkPasses();
+                linkBacklog = RunLinkPasses();
             }
         } else {
+            linkBacklog = false;
             // A step held back for lagging peers is made on a later pass: it
             // does not count, unless a command changed the run meanwhile.
             stepHeld = RunSystems() > 0;

@@ -481,6 +481,10 @@ private:
     bool stepIsDue();
     QElapsedTimer runClock;
     qint64 stepDue = -1; // -1: the next tick steps
+    // The last link pass cut a connection's backlog short on its budget:
+    // the next comes after BacklogPassMs (the event loop runs between).
+    static constexpr int BacklogPassMs = 20;
+    bool linkBacklog = false;
     // The last pass held its step back for lagging peers.
     bool stepHeld = false;
     KorvanGui::UserLevel userLevel = KorvanGui::NoUser;
