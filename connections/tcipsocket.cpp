@@ -48,6 +48,36 @@ struct KindText {
     char text[5] = "    ";
 };
 
+// The message last queued from the shared send buffer, framed: a payload
+// broadcast to many connections that wait is held once for all of them.
+struct QueuedFromBuffer {
+    long long number = -1; // TcipMessageNumber when it was framed
+    int len = -1;
+    char kind[5] = "";
+    std::shared_ptr<const std::string> frame;
+};
+QueuedFromBuffer LastQueued;
+
+std::shared_ptr<const std::string> QueuedFrame(const char* kind, const char* buffer, int len)
+{
+    const KindText k(kind);
+    const bool shared = buffer == TcipSendBuffer;
+    if (shared && LastQueued.frame && LastQueued.number == TcipMessageNumber() && LastQueued.len == len &&
+        std::memcmp(LastQueued.kind, k.text, 4) == 0)
+        return LastQueued.frame;
+    char header[TcipHeaderSize + 1];
+    std::snprintf(header, sizeof header, "%5d %7d %.4s", TcipMagic, len + TcipHeaderSize, k.text);
+    auto framed = std::make_shared<std::string>(header, TcipHeaderSize);
+    framed->append(buffer + TcipHeaderSize, size_t(len));
+    if (shared) {
+        LastQueued.number = TcipMessageNumber();
+        LastQueued.len = len;
+        std::memcpy(LastQueued.kind, k.text, 5);
+        LastQueued.frame = framed;
+    }
+    return framed;
+}
+
 // The pass in which the link works now (one thread: one pass at a time).
 struct PassState {
     long long startMs = 0;
@@ -294,11 +324,7 @@ int TcipSocket::Send(const char* kind, char* buffer, int len)
         // It waits whole behind the rest, in its turn.
         LostCount = 0;
         HandedBytes += total;
-        char header[TcipHeaderSize + 1];
-        std::snprintf(header, sizeof header, "%5d %7d %.4s", TcipMagic, int(total), KindText(kind).text);
-        std::string framed(header, TcipHeaderSize);
-        framed.append(buffer + TcipHeaderSize, size_t(len));
-        Queue.push_back(std::move(framed));
+        Queue.push_back(QueuedFrame(kind, buffer, len));
         QueuedBytes += total;
         QueueChanged(total);
         if (TcipTraceOn())
@@ -367,12 +393,12 @@ void TcipSocket::PushWaiting()
             return;
         // The next whole message: what the socket does not take of it
         // becomes the rest.
-        std::string message = std::move(Queue.front());
+        const std::shared_ptr<const std::string> message = std::move(Queue.front());
         Queue.pop_front();
-        const long long size = (long long)message.size();
+        const long long size = (long long)message->size();
         QueuedBytes -= size;
         QueueChanged(-size);
-        SendStart = message.data();
+        SendStart = message->data();
         SendPos = 0;
         SendLen = int(size);
         SendRaw();
@@ -382,7 +408,7 @@ void TcipSocket::PushWaiting()
         if (SendLen != 0) {
             const int rest = SendLen - SendPos;
             std::unique_ptr<char[]> tail(new char[size_t(rest)]);
-            std::memcpy(tail.get(), message.data() + SendPos, size_t(rest));
+            std::memcpy(tail.get(), message->data() + SendPos, size_t(rest));
             PendingTail = std::move(tail);
             SendLen = rest;
             SendPos = 0;

@@ -211,7 +211,9 @@ public:
     NetSocket Sock = NoSocket;
     const char* SendStart = nullptr;       // the message being sent
     std::unique_ptr<char[]> PendingTail;   // what the socket did not take yet
-    std::deque<std::string> Queue;         // whole messages (framed) waiting behind it
+    // Whole messages (framed) waiting behind it; one payload broadcast to
+    // many connections is held once.
+    std::deque<std::shared_ptr<const std::string>> Queue;
     long long QueuedBytes = 0;             // ... their bytes
     int SendLen = 0;                       // bytes of the message being sent; 0: nothing pending
     int SendPos = 0;                       // bytes of it handed to the socket

@@ -74,6 +74,9 @@ extern std::ostream& TcipSendStream;
 // TcipMsgLength still counts it, so that the message is refused as too
 // long instead of being sent cut.
 std::ostream& TcipBeginMsg();
+// Counts the calls of TcipBeginMsg: while it stays, the shared buffer
+// holds the same payload.
+long long TcipMessageNumber();
 // The payload length written since TcipBeginMsg, the dropped text
 // included.
 int TcipMsgLength();
