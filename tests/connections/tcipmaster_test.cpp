@@ -971,7 +971,7 @@ TEST_F(MasterPlant, ADisplayThatPausesMissesNoStepAndOneThatNeverReadsIsClosed)
 {
     // The state of every step waits, whole, behind what a display's socket
     // has not taken yet, up to its room: a display that reads nothing for
-    // some hundred steps (a window busy for seconds at full speed) then
+    // a thousand steps (a window busy for seconds at full speed) then
     // gets each of them in order; one that never reads again fills its
     // room and is closed after the sixth message lost beyond it. What waits
     // is counted by its master and given back when it is taken.
@@ -981,16 +981,12 @@ TEST_F(MasterPlant, ADisplayThatPausesMissesNoStepAndOneThatNeverReadsIsClosed)
     const NetSocket gone = LogOn(" 256 -1");
     h.Step();
     ASSERT_EQ(Peers(), 2);
-    for (int i = 0; i < 2; ++i) {
-        SmallBuffers(Peer(i)->Sock, 4096);
-        SmallBuffers(remotes[size_t(i)], 4096);
-    }
     Received(paused);
     Received(gone);
     const int from = root->N + 1;
-    // Some hundred steps' states fit the room; what waits beyond the
-    // sockets is counted.
-    constexpr int Steps = 300;
+    // A thousand steps' states (half a megabyte) go beyond the sockets'
+    // buffers and fit the room; what waits there is counted.
+    constexpr int Steps = 1000;
     h.Step(Steps);
     ASSERT_EQ(Peers(), 2);
     EXPECT_GT(Master()->QueuedTotal(), 0);
@@ -999,7 +995,10 @@ TEST_F(MasterPlant, ADisplayThatPausesMissesNoStepAndOneThatNeverReadsIsClosed)
     std::vector<int> steps;
     for (int pass = 0; pass < 1000 && (steps.empty() || steps.back() < from + Steps - 1); ++pass) {
         h.MessagePass();
-        for (const auto& f : TakeFrames(unread, RawReadAll(paused, 1 << 20, 0)))
+        // (Waiting a little for the bytes: a window the display's reading
+        // opens again may reach the master's system only with its next
+        // probe.)
+        for (const auto& f : TakeFrames(unread, RawReadAll(paused, 1 << 20, 10)))
             if (f.first == "CALC")
                 steps.push_back(std::atoi(f.second.c_str()));
     }
