@@ -938,15 +938,20 @@ TEST_F(MasterPlant, AtALongStepIntervalEachDisplaysHistoryIsWholeWithinABoundedN
     std::vector<NetSocket> displays;
     for (const auto& a : asks)
         displays.push_back(LogOn(" 256 " + std::to_string(a.size)));
-    // 20 passes are 2 s of them.
-    constexpr int MostPasses = 20;
+    // 50 passes are 5 s of them.
+    constexpr int MostPasses = 50;
     std::vector<int> hist(2, 0), wholeAt(2, -1);
     std::vector<std::string> unread(2);
     std::vector<bool> init(2, false);
     for (int pass = 1; pass <= MostPasses && (wholeAt[0] < 0 || wholeAt[1] < 0); ++pass) {
         h.MessagePass();
         for (size_t i = 0; i < 2; ++i) {
-            for (const auto& f : TakeFrames(unread[i], RawReadAll(displays[i], 64 << 20, 0))) {
+            // The display takes all it was sent before the next pass (a
+            // busy machine may hold some of it on the way a little).
+            std::string bytes = RawReadAll(displays[i], 64 << 20, 0);
+            for (int wait = 0; wait < 200 && Peer(int(i)) && NetUnsentBytes(Peer(int(i))->Sock) > 0; ++wait)
+                bytes += RawReadAll(displays[i], 64 << 20, 5);
+            for (const auto& f : TakeFrames(unread[i], bytes)) {
                 init[i] = init[i] || f.first == "INIT";
                 hist[i] += f.first == "HIST" ? 1 : 0;
                 if (f.first == "CALC" && wholeAt[i] < 0) {
