@@ -59,8 +59,10 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -798,6 +800,7 @@ void BM_NonReaderFlood(benchmark::State& state)
     ReportFlood(state, r, plan.loadedSeconds);
     state.counters["non_readers"] = r.burstOpened;
     state.counters["non_readers_open_at_end"] = r.burstWaiting;
+    state.counters["non_readers_held_s"] = r.burstHeldSeconds;
 }
 
 // A master stepping every 10 ms that waits for its peers (as with a
@@ -823,8 +826,143 @@ void BM_SlowPeer(benchmark::State& state)
     state.counters["steps_loaded"] = r.stepsLoaded;
 }
 
+// A master whose steps are a minute apart, with a history of 10,005
+// steps of 20 variables, served in link passes as the window makes them
+// between such steps (100 ms apart, 20 ms while a backlog is cut short on
+// a pass's budget; before it did so, only the steps served it): a display
+// that reads everything asks for the given number of steps of history.
+// The passes until it has them all, the time they took, and the time had
+// only the steps served it.
+void BM_LongStepHistory(benchmark::State& state)
+{
+    const int asked = int(state.range(0));
+    Bench b;
+    b.Reserve();
+    SystemSlot* m = b.Start("master.cfg", MasterText(20, 10100, 10005, "HistOn= ON\nInitOn= ON\n"));
+    Bench::Run(m, CalcFlag::Step);
+    MasterTcip* link = MasterOf(m);
+    if (!link || link->ListeningPort() <= 0) {
+        state.SkipWithError("the master did not listen");
+        return;
+    }
+    double seconds = 0.0;
+    long long records = 0;
+    long passes = 0;
+    for (auto _ : state) {
+        const NetSocket s = Connect(link->ListeningPort());
+        SendFrame(s, "LGON", " 256 " + std::to_string(asked));
+        Counter got;
+        const Clock::time_point t0 = Clock::now();
+        CurSystem = m->root;
+        Clock::time_point next = t0;
+        do {
+            link->BeginPass();
+            link->Calc(CalcFlag::MessagePass);
+            ++passes;
+            // The display reads as its bytes come until the next pass.
+            next += std::chrono::milliseconds(link->BacklogCut() ? 20 : 100);
+            while (Clock::now() < next && got.hist < asked - 1) {
+                got.Take(s);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        } while (got.hist < asked - 1 && passes < 100000);
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        records += got.hist;
+        NetClose(s);
+        link->Calc(CalcFlag::MessagePass);
+    }
+    state.counters["records"] = double(records);
+    state.counters["passes_to_whole"] = double(passes);
+    state.counters["s_window_passes"] = seconds;
+    state.counters["s_at_60s_steps_if_only_steps_serve"] = 60.0 * double(passes);
+}
+
+// A master stepping as fast as it can (a step every 10 ms) with 200
+// variables and a display that reads everything and answers, but pauses
+// once, 1 s in, for the given milliseconds (a window busy meanwhile):
+// whether the master kept it, and the steps it never got.
+void BM_PausingDisplay(benchmark::State& state)
+{
+    const int pauseMs = int(state.range(0));
+    Bench b;
+    b.Reserve();
+    SystemSlot* m = b.Start("master.cfg", MasterText(200, 100, 10));
+    Bench::Run(m, CalcFlag::Step);
+    MasterTcip* link = MasterOf(m);
+    if (!link || link->ListeningPort() <= 0) {
+        state.SkipWithError("the master did not listen");
+        return;
+    }
+    const NetSocket s = Connect(link->ListeningPort());
+    SendFrame(s, "LGON", " 256 -1");
+    std::string unread;
+    std::set<int> seen;
+    bool closed = false;
+    const auto read = [&] {
+        static char buf[1 << 16];
+        for (;;) {
+            const ssize_t r = ::recv(s, buf, sizeof buf, MSG_DONTWAIT);
+            if (r == 0)
+                closed = true;
+            if (r <= 0)
+                return;
+            unread.append(buf, size_t(r));
+            size_t at = 0;
+            while (unread.size() - at >= 18) {
+                const size_t len = size_t(std::atoi(unread.substr(at + 6, 7).c_str()));
+                if (len < 19 || unread.size() - at < len)
+                    break;
+                if (unread.compare(at + 14, 4, "CALC") == 0)
+                    seen.insert(std::atoi(unread.c_str() + at + 18));
+                at += len;
+            }
+            unread.erase(0, at);
+        }
+    };
+    int first = 0, last = 0;
+    long long lostMost = 0;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        Clock::time_point next = t0;
+        CurSystem = m->root;
+        while (Clock::now() - t0 < std::chrono::milliseconds(3000 + pauseMs)) {
+            ++m->root->N;
+            if (first == 0)
+                first = m->root->N + 50; // once logged on
+            last = m->root->N;
+            link->BeginPass();
+            link->Calc(CalcFlag::Step);
+            if (const auto* peer = dynamic_cast<TcipPeer*>(link->First()))
+                lostMost = std::max<long long>(lostMost, peer->LostCount);
+            const double at = std::chrono::duration<double>(Clock::now() - t0).count();
+            if (at < 1.0 || at >= 1.0 + pauseMs / 1000.0)
+                read();
+            next += std::chrono::milliseconds(10);
+            std::this_thread::sleep_until(next);
+        }
+        // What waits is sent in the passes after.
+        for (int i = 0; i < 400 && !closed && !seen.count(last); ++i) {
+            link->BeginPass();
+            link->Calc(CalcFlag::MessagePass);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            read();
+        }
+    }
+    int missed = 0;
+    for (int k = first; k <= last; ++k)
+        missed += seen.count(k) ? 0 : 1;
+    state.counters["pause_ms"] = pauseMs;
+    state.counters["kept"] = link->First() && !closed ? 1 : 0;
+    state.counters["steps"] = last - first + 1;
+    state.counters["steps_missed"] = missed;
+    state.counters["lost_in_a_row_most"] = double(lostMost);
+    NetClose(s);
+}
+
 } // namespace
 
+BENCHMARK(BM_LongStepHistory)->Arg(10000)->Arg(200)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PausingDisplay)->Arg(500)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_FramingThroughput)->Arg(240000)->Arg(20000)->Arg(2000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_MasterStep)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_UpdtSyncRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(500);

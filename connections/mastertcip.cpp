@@ -133,6 +133,7 @@ void MasterTcip::ServeConnections(int flags, bool accept)
         ++allowancesGiven;
     }
     ++serveCount;
+    backlogCut = false;
     peerList.erase(std::remove(peerList.begin(), peerList.end(), nullptr), peerList.end());
     for (size_t i = 0; i < peerList.size(); ++i)
         peerList[i]->ListIndex = i;
@@ -236,6 +237,8 @@ bool MasterTcip::GiveTurn(TcipPeer& peer, int flags, bool shortTurn)
     // The connection may close itself in its turn.
     if (!peer.Turn(flags))
         return false;
+    if (!shortTurn && peer.ShareCut && !peer.PendingTail && !peer.Idle())
+        backlogCut = true;
     if (!shortTurn)
         allowance.calls -= peer.TurnCallsUsed;
     return true;
@@ -302,6 +305,7 @@ void MasterTcip::ServeInTurn(int flags)
                 if (peer) {
                     if (!BudgetLeft()) {
                         resumeHost = address; // it goes first in the next pass
+                        backlogCut = backlogCut || (peer->Writable && peer->WantsToWrite() && !peer->PendingTail);
                         return;
                     }
                     const size_t index = h->second.next;
@@ -319,8 +323,10 @@ void MasterTcip::ServeInTurn(int flags)
                 }
                 h = hosts.upper_bound(address);
             }
-            if (!served || !BudgetLeft())
+            if (!BudgetLeft())
                 return;
+            if (!served)
+                break; // on to the rounds of those whose turn ended on its share
         }
     }
 }
@@ -809,6 +815,22 @@ TcipPeer::~TcipPeer()
 {
     if (auto* master = dynamic_cast<MasterTcip*>(Parent()))
         master->Forget(*this);
+    // Closed here, while what waits in its queue is still its master's to
+    // count.
+    Close();
+}
+
+bool TcipPeer::MayQueue(long long length) const
+{
+    const auto* master = dynamic_cast<const MasterTcip*>(Parent());
+    return master && LoggedOn() && QueuedBytes + length <= master->QueueMost &&
+           master->queuedTotal + length <= master->QueueTotalMost;
+}
+
+void TcipPeer::QueueChanged(long long delta)
+{
+    if (auto* master = dynamic_cast<MasterTcip*>(Parent()))
+        master->queuedTotal += delta;
 }
 
 bool TcipPeer::OwnerLogsRefusals() const
@@ -901,12 +923,21 @@ bool TcipPeer::WantsToWrite() const
 bool TcipPeer::CloseIfDue(int result)
 {
     auto* master = dynamic_cast<MasterTcip*>(Parent());
-    // While a rest waits beyond its buffers, what it takes is reckoned in
-    // spans of StallSeconds.
+    // While something waits for it (a rest beyond its buffers, or bytes of
+    // its backlog in them that it has not received), what it takes (what
+    // reached it, where the system tells) is reckoned in spans of
+    // StallSeconds. A backlog its master has not sent yet waits for the
+    // master, not for it.
     long long takenInSpan = -1;
-    if (result != TcipRecv::Closed && Sock != NoSocket && PendingTail) {
+    long long taken = SentBytes;
+    bool waits = false;
+    if (result != TcipRecv::Closed && Sock != NoSocket && (PendingTail || !Idle())) {
+        const long long unsent = NetUnsentBytes(Sock);
+        taken -= std::max(0LL, unsent);
+        waits = PendingTail || unsent > 0;
+    }
+    if (result != TcipRecv::Closed && Sock != NoSocket && waits) {
         const long long now = NetClockMs();
-        const long long taken = SentBytes;
         if (TakeSinceMs < 0 || now < TakeSinceMs) {
             TakeSinceMs = now;
             TakeFrom = taken;
@@ -996,6 +1027,7 @@ bool TcipPeer::Turn(int flags)
         return true;
     if (PendingTail)
         Send(nullptr, nullptr, 0);
+    GrowSendBuffer();
     if (Role() & TcipRole::MasterDisplay)
         SendHistory(share);
     else if ((Role() & TcipRole::MasterEngine) && HistCursor != 0)
@@ -1003,6 +1035,21 @@ bool TcipPeer::Turn(int flags)
     if (ModlCursor && !PendingTail)
         SendModels(share);
     return true;
+}
+
+void TcipPeer::GrowSendBuffer()
+{
+    if (PendingTail || Idle() || Sock == NoSocket || SendBuffer >= MasterTcip::GrownBufferBytes ||
+        SentBytes - SentAtBuffer < SendBuffer || BufferPass == TcipPassNumber())
+        return;
+    // All that was sent has reached it (where the system tells): a remote
+    // that does not read keeps the least buffer.
+    if (NetUnsentBytes(Sock) > 0)
+        return;
+    SendBuffer = std::min(2 * SendBuffer, MasterTcip::GrownBufferBytes);
+    SentAtBuffer = SentBytes;
+    BufferPass = TcipPassNumber();
+    NetSetSendBuffer(Sock, SendBuffer);
 }
 
 namespace {

@@ -40,12 +40,13 @@
 // not read or send: when it has not logged on within LogOnSeconds of the
 // master's first look at it, when a message of it has not come whole within
 // MessageSeconds (both judged only once the master has read all it sent,
-// or, for the log-on, a message of it), when what it was sent stays unsent
-// beyond its buffers (the system keeps SendBufferBytes of it) and it takes
-// less than TakeBytes of it in StallSeconds, or when it loses more than
-// five messages in a row to such a rest (a display that does not take its
-// configuration and history, or one that stops reading: what it costs is
-// bounded by its own buffers, not by how long it stays), when its address
+// or, for the log-on, a message of it), when what it was sent waits for
+// it (a rest beyond its buffers, or bytes in them it has not received) and
+// it takes less than TakeBytes in StallSeconds, or when it loses more than
+// five messages in a row beyond the room the master keeps for what waits
+// (a display that does not take its configuration and history, or one
+// that stops reading: what it costs is bounded by its buffers and that
+// room, not by how long it stays), when its address
 // holds
 // "MaxPerHost=" connections already, or when a message it announces is
 // longer than it may send now (RefuseLength: before its log-on a log-on;
@@ -117,14 +118,24 @@ public:
     static constexpr int LogOnSeconds = 5;
     // A message must come whole within this time of its first byte.
     static constexpr int MessageSeconds = 10;
-    // The system keeps at most SendBufferBytes (rounded up by it) of what
-    // a connection has not taken yet; the rest of a message waits as its
-    // pending rest, and a new message that finds one is lost (after six in
-    // a row the connection is closed). While a rest waits, the connection
-    // must take at least TakeBytes in each StallSeconds. A display that
-    // keeps up takes each step's state before the next; a large system's
-    // state is some tens of kilobytes.
-    static constexpr int SendBufferBytes = 64 * 1024;
+    // The system keeps SendBufferBytes (rounded up by it) of what a new
+    // connection has not taken yet; the rest of a message waits as its
+    // pending rest, and new messages wait whole behind it (QueueBytes).
+    // While something waits for it, the connection must take at least
+    // TakeBytes in each StallSeconds.
+    static constexpr int SendBufferBytes = 16 * 1024;
+    // A connection that takes all it is sent of a backlog, a whole buffer
+    // at a time, has its buffer doubled, up to GrownBufferBytes (as far as
+    // the system allows): a history flows at the pace its socket takes
+    // it, while one that does not read keeps the least.
+    static constexpr int GrownBufferBytes = 1024 * 1024;
+    // Behind a pending rest, whole messages wait for a logged-on
+    // connection to take them, at most QueueBytes of them for one
+    // connection (some hundreds of steps' states: a display busy for a few
+    // seconds misses nothing) and QueueTotalBytes for all together; only
+    // a message beyond them is lost.
+    static constexpr long long QueueBytes = 4LL * 1024 * 1024;
+    static constexpr long long QueueTotalBytes = 64LL * 1024 * 1024;
     static constexpr int StallSeconds = 10;
     static constexpr long long TakeBytes = 16 * 1024;
     // A peer that has held steps this long without keeping pace is closed;
@@ -194,6 +205,9 @@ public:
     // lag behind it (each a second per step of lag), at most
     // MaxPeerWaitSeconds.
     int PeerLagSeconds() const;
+    // The last serving cut a history or model backlog short on its budget
+    // while the socket had room for more.
+    bool BacklogCut() const override { return backlogCut; }
     int Keywords() override;
     // A connection logged on: the log line of the new remote with its
     // address and access, at most once a minute per address (true when it
@@ -235,6 +249,12 @@ public:
     int ReadMs = ReadBudgetMs;
     // The addresses and reasons remembered for the log at most.
     int LoggedLinesMost = MaxLoggedReasons;
+
+    // What may wait behind the connections' pending rests (bytes: each,
+    // all together), and what waits now.
+    long long QueueMost = QueueBytes;
+    long long QueueTotalMost = QueueTotalBytes;
+    long long QueuedTotal() const { return queuedTotal; }
 
     // Payloads written for the step's broadcasts so far ("CALC", "TCIP").
     long long CalcPayloads = 0;
@@ -307,6 +327,8 @@ private:
     // holds nothing).
     static long long Holds(const TcipPeer& peer, long long next);
 
+    long long queuedTotal = 0; // bytes waiting behind the connections' rests
+    bool backlogCut = false;   // see BacklogCut
     int waitStep = 0;          // the step a wait is for (0: none)
     long long waitEnd = 0;     // when that wait ends (NetClockMs)
     long long lastHeldLook = 0; // when HoldStep last found the step held
@@ -373,6 +395,10 @@ public:
     // Not again in a pass in which its socket was found full.
     bool RestMayMove() const override { return StuckPass != TcipPassNumber(); }
     void LogLost() override;
+    // A logged-on connection's messages wait behind its rest within its
+    // master's room for them.
+    bool MayQueue(long long length) const override;
+    void QueueChanged(long long delta) override;
     // Logged on as a display or a peer engine.
     bool LoggedOn() const { return (Role() & (TcipRole::MasterDisplay | TcipRole::MasterEngine)) != 0; }
     void SetMayWrite(int flag) { MayWriteFlag = flag ? 1 : 0; }
@@ -416,6 +442,11 @@ public:
     // (NetClockMs, -1: none waits) and the bytes its socket had taken then.
     long long TakeSinceMs = -1;
     long long TakeFrom = 0;
+    // Its send buffer now (asked of the system), and the bytes its socket
+    // had taken when it was last set.
+    int SendBuffer = MasterTcip::SendBufferBytes;
+    long long SentAtBuffer = 0;
+    long long BufferPass = -1; // the pass it was last set in (once a pass at most)
     // Holding the steps (waiting for lagging peers): the time charged to
     // it, when it last held one (NetClockMs; -1 never), whether it has
     // answered a step, when it acknowledged its last FloorSteps new steps
@@ -437,6 +468,10 @@ public:
     bool TakingStepsNow(long long now) const;
 
 private:
+    // Before a turn's backlog: the buffer doubled for a connection that took
+    // all it was sent, a whole buffer or more since the last change in an
+    // earlier pass.
+    void GrowSendBuffer();
     // Deletes the connection when the result closes it or a reason of the
     // master's does (true then).
     bool CloseIfDue(int result);

@@ -38,6 +38,46 @@ struct KindOf {
     char text[5];
 };
 
+// A kind as a header has it: four characters, blanks for what is missing.
+struct KindText {
+    explicit KindText(const char* kind)
+    {
+        for (int i = 0; i < 4 && kind && kind[i]; ++i)
+            text[i] = kind[i];
+    }
+    char text[5] = "    ";
+};
+
+// The message last queued from the shared send buffer, framed: a payload
+// broadcast to many connections that wait is held once for all of them.
+struct QueuedFromBuffer {
+    long long number = -1; // TcipMessageNumber when it was framed
+    int len = -1;
+    char kind[5] = "";
+    std::shared_ptr<const std::string> frame;
+};
+QueuedFromBuffer LastQueued;
+
+std::shared_ptr<const std::string> QueuedFrame(const char* kind, const char* buffer, int len)
+{
+    const KindText k(kind);
+    const bool shared = buffer == TcipSendBuffer;
+    if (shared && LastQueued.frame && LastQueued.number == TcipMessageNumber() && LastQueued.len == len &&
+        std::memcmp(LastQueued.kind, k.text, 4) == 0)
+        return LastQueued.frame;
+    char header[TcipHeaderSize + 1];
+    std::snprintf(header, sizeof header, "%5d %7d %.4s", TcipMagic, len + TcipHeaderSize, k.text);
+    auto framed = std::make_shared<std::string>(header, TcipHeaderSize);
+    framed->append(buffer + TcipHeaderSize, size_t(len));
+    if (shared) {
+        LastQueued.number = TcipMessageNumber();
+        LastQueued.len = len;
+        std::memcpy(LastQueued.kind, k.text, 5);
+        LastQueued.frame = framed;
+    }
+    return framed;
+}
+
 // The pass in which the link works now (one thread: one pass at a time).
 struct PassState {
     long long startMs = 0;
@@ -240,6 +280,7 @@ void TcipSocket::Close()
     Discard = false;
     SendStart = nullptr;
     PendingTail.reset();
+    DropQueue();
     SendLen = 0;
     SendPos = 0;
     RecvBuf.reset();
@@ -274,16 +315,22 @@ int TcipSocket::Send(const char* kind, char* buffer, int len)
         buffer = nullptr;
     }
 
-    // The rest of the previous message goes first.
-    if (PendingTail && RestMayMove()) {
-        SendStart = PendingTail.get();
-        SendRaw();
-        if (SendLen == 0)
-            PendingTail.reset();
-        SendStart = nullptr;
-    }
+    // The rest of the previous message goes first, and what waits behind it.
+    if (PendingTail && RestMayMove())
+        PushWaiting();
     if (!buffer)
         return 0;
+    if (SendLen != 0 && Sock != NoSocket && MayQueue(total)) {
+        // It waits whole behind the rest, in its turn.
+        LostCount = 0;
+        HandedBytes += total;
+        Queue.push_back(QueuedFrame(kind, buffer, len));
+        QueuedBytes += total;
+        QueueChanged(total);
+        if (TcipTraceOn())
+            LogPrintf("%.4s message queued from %s, step= %d\n", KindText(kind).text, Name(), CurN());
+        return 1;
+    }
     if (SendLen != 0) {
         ++LostCount;
         PostMsg(4 | MsgLevel::ReplaceBit, this, "Sent message lost ERROR no");
@@ -295,9 +342,8 @@ int TcipSocket::Send(const char* kind, char* buffer, int len)
     LostCount = 0;
     HandedBytes += total;
     char header[TcipHeaderSize + 1];
-    char k[5] = "    ";
-    for (int i = 0; i < 4 && kind && kind[i]; ++i)
-        k[i] = kind[i];
+    const KindText kindText(kind);
+    const char* k = kindText.text;
     std::snprintf(header, sizeof header, "%5d %7d %.4s", TcipMagic, int(total), k);
     std::memcpy(buffer, header, TcipHeaderSize);
     SendStart = buffer;
@@ -330,6 +376,53 @@ int TcipSocket::Send(const char* kind, char* buffer, int len)
     }
     SendStart = nullptr;
     return 1;
+}
+
+void TcipSocket::PushWaiting()
+{
+    for (;;) {
+        if (PendingTail) {
+            SendStart = PendingTail.get();
+            SendRaw();
+            SendStart = nullptr;
+            if (SendLen != 0 || Sock == NoSocket)
+                return;
+            PendingTail.reset();
+        }
+        if (Queue.empty())
+            return;
+        // The next whole message: what the socket does not take of it
+        // becomes the rest.
+        const std::shared_ptr<const std::string> message = std::move(Queue.front());
+        Queue.pop_front();
+        const long long size = (long long)message->size();
+        QueuedBytes -= size;
+        QueueChanged(-size);
+        SendStart = message->data();
+        SendPos = 0;
+        SendLen = int(size);
+        SendRaw();
+        SendStart = nullptr;
+        if (Sock == NoSocket)
+            return;
+        if (SendLen != 0) {
+            const int rest = SendLen - SendPos;
+            std::unique_ptr<char[]> tail(new char[size_t(rest)]);
+            std::memcpy(tail.get(), message->data() + SendPos, size_t(rest));
+            PendingTail = std::move(tail);
+            SendLen = rest;
+            SendPos = 0;
+            return;
+        }
+    }
+}
+
+void TcipSocket::DropQueue()
+{
+    if (QueuedBytes != 0)
+        QueueChanged(-QueuedBytes);
+    Queue.clear();
+    QueuedBytes = 0;
 }
 
 void TcipSocket::SendRaw()

@@ -18,6 +18,7 @@
 #include "netsocket.h"
 #include "tciplink.h"
 
+#include <deque>
 #include <istream>
 #include <memory>
 #include <streambuf>
@@ -179,6 +180,19 @@ public:
     // connection whose socket was found full in this pass does not try
     // again (the new message is lost as one that finds the rest pending).
     virtual bool RestMayMove() const { return true; }
+    // Whether a new message of this length (header included) that finds a
+    // rest pending may wait behind it, whole, for the socket to take in a
+    // later pass: not here (it is lost). A master's connection keeps a few
+    // seconds of steps for a display that pauses.
+    virtual bool MayQueue(long long length) const
+    {
+        (void)length;
+        return false;
+    }
+    // The bytes waiting in the queue changed by delta.
+    virtual void QueueChanged(long long delta) { (void)delta; }
+    // Something waits to be sent: a rest, and whole messages behind it.
+    bool SendWaiting() const { return PendingTail != nullptr || !Queue.empty(); }
     // Writes the log line of a message lost to a pending one ("Send message
     // lost ERROR no: " and LostCount); a master's connection writes it at
     // most once a minute for its host, so that many remotes that stop
@@ -197,6 +211,10 @@ public:
     NetSocket Sock = NoSocket;
     const char* SendStart = nullptr;       // the message being sent
     std::unique_ptr<char[]> PendingTail;   // what the socket did not take yet
+    // Whole messages (framed) waiting behind it; one payload broadcast to
+    // many connections is held once.
+    std::deque<std::shared_ptr<const std::string>> Queue;
+    long long QueuedBytes = 0;             // ... their bytes
     int SendLen = 0;                       // bytes of the message being sent; 0: nothing pending
     int SendPos = 0;                       // bytes of it handed to the socket
     std::unique_ptr<char[]> RecvBuf;       // the message being received, header included, NUL-ended
@@ -217,6 +235,10 @@ public:
 
 private:
     bool HeaderFields(int& magic, int& length) const;
+    // Pushes out the pending rest and then the queued messages, as far as
+    // the socket takes them.
+    void PushWaiting();
+    void DropQueue();
     int RefuseHeader(int magic, bool parsed);
 };
 

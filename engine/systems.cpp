@@ -3,6 +3,7 @@
 #include "appl.h"
 #include "globals.h"
 #include "logfile.h"
+#include "tciplink.h"
 
 #include <new>
 
@@ -108,11 +109,15 @@ int RunSystems()
     return deferred;
 }
 
-void RunLinkPasses()
+bool RunLinkPasses()
 {
+    bool cut = false;
     for (SystemSlot& entry : Systems)
-        if (entry.root && entry.cnfgName && entry.root->xmsgs->First())
+        if (entry.root && entry.cnfgName && entry.root->xmsgs->First()) {
             LinkPass(entry);
+            cut = cut || (entry.root && entry.root->masterLink && entry.root->masterLink->BacklogCut());
+        }
+    return cut;
 }
 
 bool HasLinkObjects()

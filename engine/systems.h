@@ -60,8 +60,9 @@ int RunSystems();
 
 // One pass of the link objects of every system, without a step: a master
 // whose run is stopped still takes its connections' messages (log-ons,
-// answers, a display's run command) and serves their backlogs.
-void RunLinkPasses();
+// answers, a display's run command) and serves their backlogs. Whether
+// one of them cut a backlog short on its pass's budget (TcipLink::BacklogCut).
+bool RunLinkPasses();
 // Whether any system has link objects that RunLinkPasses would serve.
 bool HasLinkObjects();
 

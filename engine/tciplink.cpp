@@ -69,8 +69,18 @@ node* TcipLink::OwnerList()
     return CurSystemList(&Appl::xmsgs);
 }
 
+namespace {
+long long MessagesBegun = 0;
+} // namespace
+
+long long TcipMessageNumber()
+{
+    return MessagesBegun;
+}
+
 std::ostream& TcipBeginMsg()
 {
+    ++MessagesBegun;
     BodyBuf.Rewind();
     BodyStream.clear();
     return BodyStream;

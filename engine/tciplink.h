@@ -46,6 +46,9 @@ public:
     // the window may sleep until it is readable; -1 when the link needs
     // passes of its own.
     virtual int IdleSocket() const { return -1; }
+    // The last pass left a backlog it cut short on its budget, for a
+    // socket with room: the next pass had better come soon.
+    virtual bool BacklogCut() const { return false; }
 
     // Updates sent by a remote display and not yet answered by its master:
     // while it is above 0.2, the master's link values of the parameters
@@ -71,6 +74,9 @@ extern std::ostream& TcipSendStream;
 // TcipMsgLength still counts it, so that the message is refused as too
 // long instead of being sent cut.
 std::ostream& TcipBeginMsg();
+// Counts the calls of TcipBeginMsg: while it stays, the shared buffer
+// holds the same payload.
+long long TcipMessageNumber();
 // The payload length written since TcipBeginMsg, the dropped text
 // included.
 int TcipMsgLength();

@@ -9,6 +9,10 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
+#ifdef __linux__
+#include <linux/sockios.h>
+#endif
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
@@ -328,6 +332,18 @@ bool NetReadable(NetSocket s)
         r = ::poll(&p, 1, 0);
     while (r < 0 && errno == EINTR);
     return r > 0;
+}
+
+long long NetUnsentBytes(NetSocket s)
+{
+#ifdef SIOCOUTQ
+    int unsent = 0;
+    if (s >= 0 && ::ioctl(s, SIOCOUTQ, &unsent) == 0)
+        return unsent;
+#else
+    (void)s;
+#endif
+    return -1;
 }
 
 bool NetSetSendBuffer(NetSocket s, int bytes)

@@ -127,6 +127,9 @@ bool NetReadable(NetSocket s);
 // taken yet (the send buffer; the system may round it up); false on
 // failure.
 bool NetSetSendBuffer(NetSocket s, int bytes);
+// Bytes the socket took that its peer has not received yet (what waits in
+// the system's send queue); -1 when the system does not tell.
+long long NetUnsentBytes(NetSocket s);
 
 // Pauses the calling thread. Tests install their own function (null puts
 // the real pause back) so that nothing waits.

@@ -560,7 +560,7 @@ struct Clients {
                 if (d.closed || d.fd < 0)
                     continue;
                 if (ev & (POLLIN | POLLHUP | POLLERR)) {
-                    if (&d == &wellBehaved) {
+                    if (&d == &wellBehaved || d.floods) {
                         std::lock_guard<std::mutex> lock(seenLock);
                         d.Read(counting.load());
                     } else {
@@ -614,9 +614,14 @@ struct Clients {
         }
     }
 
+    // Whether the well-behaved display and every flooding one still open
+    // received the step.
     bool Saw(int step)
     {
         std::lock_guard<std::mutex> lock(seenLock);
+        for (const Display& f : flooders)
+            if (!f.closed && f.seen.count(step) == 0)
+                return false;
         return wellBehaved.seen.count(step) != 0;
     }
 
@@ -840,6 +845,7 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
     std::set<long long> slowPeerSerials;
     bool slowPeerHeld = false;
 
+    const std::string burstPrefix = "127.0." + std::to_string(From::BurstNet) + ".";
     const std::chrono::milliseconds interval(plan.intervalMs);
     // Steps at the interval, as the window's run timer gives them (a tick
     // that a long pass overran is not made up); a held step is tried on the
@@ -867,13 +873,15 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
                 result.loadedPassMs.push_back(ms);
             master = MasterOf(slot);
             slowPeerHeld = false;
-            int peers = 0, mute = 0;
+            int peers = 0, mute = 0, burstHeld = 0;
             long long buffered = 0;
             for (node* c = master ? master->First() : nullptr; c; c = c->Next()) {
                 auto* p = dynamic_cast<TcipPeer*>(c);
                 ++peers;
                 if (p && p->Address == From::MuteDisplays)
                     ++mute;
+                if (p && p->Address.rfind(burstPrefix, 0) == 0)
+                    ++burstHeld;
                 // The program's own peer engine connects from the
                 // permitted address, where no other peer engine is.
                 if (p && (p->Address == From::SlowPeer ||
@@ -884,8 +892,11 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
                 if (p && p->RecvBuf)
                     buffered += p->RecvLen;
                 if (p && p->PendingTail)
-                    buffered += p->SendLen;
+                    buffered += p->SendLen + p->QueuedBytes;
             }
+            // When the master last held one of the burst's connections.
+            if (loaded && burstHeld > 0)
+                result.burstHeldSeconds = Seconds(Clock::now() - start);
             result.peersMost = std::max(result.peersMost, peers);
             result.mutePeersMost = std::max(result.mutePeersMost, mute);
             result.bufferedMost = std::max(result.bufferedMost, buffered);
@@ -930,9 +941,13 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
         result.logBytes = FileBytes(LogFileName) - logBefore;
         result.logBytesPerMinute = 60.0 * double(result.logBytes) / plan.loadedSeconds;
         clients.counting = false;
-        // The last state may still be on its way.
-        for (int i = 0; i < 100 && !clients.Saw(lastLoaded); ++i)
+        // The last state may still be on its way, or wait at the master
+        // behind what a display has not taken yet: link passes send it, as
+        // the window makes them between steps.
+        for (int i = 0; i < 400 && !clients.Saw(lastLoaded); ++i) {
+            run(CalcFlag::MessagePass);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         clients.stop = true;
         remotes.join();
         result.rssAfterKb = ResidentKb();
@@ -976,7 +991,10 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
             result.updatesSent += f.sent;
             result.updatesAnswered += f.answered;
             result.updatesRefused += f.refused;
-            result.stepsShownLeast = std::min(result.stepsShownLeast, f.steps);
+            int shown = 0;
+            for (int step = firstLoaded; step <= lastLoaded; ++step)
+                shown += f.seen.count(step) ? 1 : 0;
+            result.stepsShownLeast = std::min(result.stepsShownLeast, shown);
             result.displaysClosed += f.closed ? 1 : 0;
         }
         clients.Close();

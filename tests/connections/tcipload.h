@@ -106,7 +106,7 @@ struct TcipLoadResult {
     long long updatesSent = 0;
     long long updatesAnswered = 0; // "SYNC" received
     long long updatesRefused = 0;  // "REJT" received
-    int stepsShownLeast = 0;   // the fewest "CALC" a flooding display got while loaded
+    int stepsShownLeast = 0;   // the fewest steps of the loaded phase a flooding display got (by the end)
     int displaysClosed = 0;    // flooding displays the master closed
     int stepsMissed = 0;       // steps of the loaded phase the well-behaved display did not get
     bool wellBehavedClosed = false;
@@ -120,6 +120,7 @@ struct TcipLoadResult {
     int burstOpened = 0;       // connections of the log-on burst opened
     int burstWithoutInit = 0;  // ... closed without the configuration
     int burstWaiting = 0;      // ... still open without it at the end
+    double burstHeldSeconds = 0.0; // the last time in the loaded phase the master held one of them
     double newcomerInitMs = -1.0; // from the newcomer's connect to its configuration (-1: never)
     double laggingClosedSeconds = -1.0; // from the load's start to the lagging peer's close (-1: never)
     std::vector<double> loadedStepSeconds; // when each step of the loaded phase was made, from its start

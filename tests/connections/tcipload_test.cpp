@@ -55,9 +55,11 @@ TEST(LinkLoad, HostileAndGreedyRemotesLeaveTheStepsAndTheWellBehavedDisplaysThei
     EXPECT_GT(r.updatesAnswered, 0);
     EXPECT_EQ(r.updatesRefused, 0);
     // Nothing piles up at the master: the unfinished messages of the
-    // read-only connections within their room, and at most a message being
-    // read and one being sent per other display.
-    EXPECT_LE(r.bufferedMost, MasterTcip::ReadOnlyBytes + 2LL * (plan.floods + 3) * TcipMessageLimit +
+    // read-only connections within their room, at most a message being
+    // read and one being sent per other display, and what waits behind
+    // them within the master's room for it.
+    EXPECT_LE(r.bufferedMost, MasterTcip::ReadOnlyBytes + MasterTcip::QueueTotalBytes +
+                                  2LL * (plan.floods + 3) * TcipMessageLimit +
                                   (long long)r.peersMost * MasterTcip::SmallMessage)
         << r.peersMost << " connections";
 }

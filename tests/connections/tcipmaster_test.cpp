@@ -321,6 +321,7 @@ TEST_F(MasterPlant, AConnectionWhoseRemoteStopsReadingIsClosedAfterTheSixthLoss)
     ASSERT_EQ(Peers(), 1);
     auto* peer = dynamic_cast<TcipPeer*>(Master()->First());
     SmallBuffers(peer->Sock, 4096);
+    Master()->QueueMost = 8 * 1024; // the room for what waits fills soon
     ASSERT_TRUE(RawSend(remotes[0], Frame("LGON", " 256 -1")));
     const int sock = peer->Sock;
     int steps = 0;
@@ -1023,4 +1024,116 @@ TEST_F(MasterPlant, APassServesWithinItsBudgetAndEveryDisplayWithinAFewPasses)
         h.Step();
     EXPECT_EQ(got, std::vector<int>(Displays, Updates));
     EXPECT_EQ(Peers(), Displays);
+}
+
+TEST_F(MasterPlant, AtALongStepIntervalEachDisplaysHistoryIsWholeWithinABoundedNumberOfPasses)
+{
+    // A master whose steps are a minute apart serves its connections in the
+    // link passes between them (the window makes one every 100 ms): a
+    // display asking for 10,000 steps of history and one asking for 200
+    // get them whole, and then the state of the master's last step,
+    // within a bounded number of passes, as fast as their sockets take
+    // them. The pass's time budget is left out of the count (a loaded
+    // machine makes passes slower, not fewer).
+    std::string text = "System: plant\nChngLogOn= OFF\nRunOn= OFF\nN= 10005\nDmmyAppl: a\nNhist= 10100\n";
+    for (int i = 0; i < 10; ++i)
+        text += std::string(i % 2 ? "Cvr: Y" : "Mvr: U") + std::to_string(i) + "\nMode= TRACKING\nMeas= " +
+                std::to_string(i) + ".5\n";
+    root = h.Start(text + "MasterTcip: link\nMasterPort= 0\nInitOn= ON\nModlOn= OFF\n");
+    ASSERT_NE(Master(), nullptr);
+    Master()->ReadMs = 1 << 30;
+    h.Step();
+    const int n = root->N;
+    const struct {
+        int size;
+        int records;
+    } asks[] = {{10001, 10000}, {200, 199}};
+    ASSERT_GT(n, 10001);
+    std::vector<NetSocket> displays;
+    for (const auto& a : asks)
+        displays.push_back(LogOn(" 256 " + std::to_string(a.size)));
+    // 50 passes are 5 s of them.
+    constexpr int MostPasses = 50;
+    std::vector<int> hist(2, 0), wholeAt(2, -1);
+    std::vector<std::string> unread(2);
+    std::vector<bool> init(2, false);
+    for (int pass = 1; pass <= MostPasses && (wholeAt[0] < 0 || wholeAt[1] < 0); ++pass) {
+        h.MessagePass();
+        for (size_t i = 0; i < 2; ++i) {
+            // The display takes all it was sent before the next pass (a
+            // busy machine may hold some of it on the way a little).
+            std::string bytes = RawReadAll(displays[i], 64 << 20, 0);
+            for (int wait = 0; wait < 200 && Peer(int(i)) && NetUnsentBytes(Peer(int(i))->Sock) > 0; ++wait)
+                bytes += RawReadAll(displays[i], 64 << 20, 5);
+            for (const auto& f : TakeFrames(unread[i], bytes)) {
+                init[i] = init[i] || f.first == "INIT";
+                hist[i] += f.first == "HIST" ? 1 : 0;
+                if (f.first == "CALC" && wholeAt[i] < 0) {
+                    EXPECT_EQ(std::atoi(f.second.c_str()), n) << "display " << i;
+                    wholeAt[i] = pass;
+                }
+            }
+        }
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(asks[i].size);
+        EXPECT_TRUE(init[i]);
+        EXPECT_EQ(hist[i], asks[i].records);
+        EXPECT_GT(wholeAt[i], 0) << "not whole within " << MostPasses << " passes";
+    }
+    EXPECT_LT(wholeAt[1], 10) << "the short history does not wait for the long one";
+    EXPECT_EQ(root->N, n) << "no step was made";
+    EXPECT_EQ(Peers(), 2);
+}
+
+TEST_F(MasterPlant, ADisplayThatPausesMissesNoStepAndOneThatNeverReadsIsClosed)
+{
+    // The state of every step waits, whole, behind what a display's socket
+    // has not taken yet, up to its room: a display that reads nothing for
+    // a thousand steps (a window busy for seconds at full speed) then
+    // gets each of them in order; one that never reads again fills its
+    // room and is closed after the sixth message lost beyond it. What waits
+    // is counted by its master and given back when it is taken.
+    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+    h.Step();
+    const NetSocket paused = LogOn(" 256 -1");
+    const NetSocket gone = LogOn(" 256 -1");
+    h.Step();
+    ASSERT_EQ(Peers(), 2);
+    Received(paused);
+    Received(gone);
+    const int from = root->N + 1;
+    // A thousand steps' states (half a megabyte) go beyond the sockets'
+    // buffers and fit the room; what waits there is counted.
+    constexpr int Steps = 1000;
+    h.Step(Steps);
+    ASSERT_EQ(Peers(), 2);
+    EXPECT_GT(Master()->QueuedTotal(), 0);
+    EXPECT_LE(Master()->QueuedTotal(), 2 * MasterTcip::QueueBytes);
+    std::string unread;
+    std::vector<int> steps;
+    for (int pass = 0; pass < 1000 && (steps.empty() || steps.back() < from + Steps - 1); ++pass) {
+        h.MessagePass();
+        // (Waiting a little for the bytes: a window the display's reading
+        // opens again may reach the master's system only with its next
+        // probe.)
+        for (const auto& f : TakeFrames(unread, RawReadAll(paused, 1 << 20, 10)))
+            if (f.first == "CALC")
+                steps.push_back(std::atoi(f.second.c_str()));
+    }
+    std::vector<int> all;
+    for (int k = from; k < from + Steps; ++k)
+        all.push_back(k);
+    EXPECT_EQ(steps, all);
+    // The other never reads: its room is filled and then it loses messages.
+    Master()->QueueMost = 64 * 1024;
+    for (int i = 0; i < 2000 && Peers() == 2; ++i) {
+        h.Step();
+        RawReadAll(paused, 1 << 20, 0);
+    }
+    ASSERT_EQ(Peers(), 1);
+    EXPECT_EQ(Peer(0)->Sock != NoSocket, true);
+    EXPECT_TRUE(Has(Texts(), "closed due to: Too many lost messages"));
+    (void)gone;
+    EXPECT_LE(Master()->QueuedTotal(), Peer(0)->QueuedBytes);
 }

@@ -5,6 +5,7 @@
 #include "cnfg.h"
 #include "globals.h"
 #include "mainform.h"
+#include "mastertcip.h"
 #include "enginefakes.h"
 #include "pictures.h"
 #include "systems.h"
@@ -21,6 +22,11 @@
 #include <QStyle>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <climits>
 #include <new>
 #include <string>
@@ -451,4 +457,47 @@ TEST(MainForm, KeepsWhatTheConnectionsReport)
     EXPECT_EQ(form.remoteHistCountValue(), 42);
     hooks->setViewOnly(true);
     EXPECT_TRUE(form.isViewOnly());
+}
+
+TEST_F(RunControl, AMasterStepsAMinuteApartAndServesItsConnectionsOnTheTicksBetween)
+{
+    // A master stepping a minute apart: the ticks between its steps (every
+    // 100 ms, as while stopped) serve its connections only, so that a
+    // display logging on gets its configuration on the next tick rather
+    // than at the next step; a step comes only on the tick at which it is
+    // due. At a short interval every tick steps again.
+    WriteTextFile(dir.Path("plant.cfg"), "System: plant\nChngLogOn= OFF\nMasterTcip: link\nMasterPort= 0\n");
+    MainForm form;
+    form.run();
+    ASSERT_NE(Systems[0].root, nullptr);
+    form.setRunInterval(60000);
+    form.setPendingSteps(-1);
+    const int n = Systems[0].root->N;
+    form.run();
+    auto* master = dynamic_cast<MasterTcip*>(Systems[0].root->masterLink);
+    ASSERT_NE(master, nullptr);
+    ASSERT_GT(master->ListeningPort(), 0) << "the port opens on a tick between steps";
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(master->ListeningPort()));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    const std::string logOn = std::string("37519      26 LGON") + " 256 -1" + '\0';
+    ASSERT_EQ(::send(s, logOn.data(), logOn.size(), 0), ssize_t(logOn.size()));
+    std::string got;
+    for (int tick = 0; tick < 3 && got.find("INIT") == std::string::npos; ++tick) {
+        form.run();
+        char buf[65536];
+        for (ssize_t r; (r = ::recv(s, buf, sizeof buf, MSG_DONTWAIT)) > 0;)
+            got.append(buf, size_t(r));
+    }
+    EXPECT_NE(got.find("INIT"), std::string::npos) << "the configuration within the next ticks";
+    EXPECT_EQ(Systems[0].root->N, n) << "no step due yet";
+    EXPECT_EQ(form.pendingStepCount(), -1);
+    form.setRunInterval(100);
+    form.run();
+    form.run();
+    EXPECT_EQ(Systems[0].root->N, n + 2);
+    ::close(s);
 }

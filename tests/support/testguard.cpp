@@ -206,6 +206,12 @@ void KeepTestOutput()
 
 } // namespace
 
+void AllowTestSeconds(unsigned seconds)
+{
+    if (timeoutSeconds > 0 && running[0])
+        alarm(seconds > timeoutSeconds ? seconds : timeoutSeconds);
+}
+
 void InstallTestGuard()
 {
     if (const char* t = std::getenv("KORVAN_TEST_TIMEOUT")) {

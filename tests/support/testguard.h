@@ -19,3 +19,8 @@
 #pragma once
 
 void InstallTestGuard();
+
+// The running test may take this many seconds from now, when that is more
+// than its limit (a test whose work is bounded but long, and much longer
+// on a machine loaded by others); nothing changes without a limit.
+void AllowTestSeconds(unsigned seconds);

@@ -8,6 +8,7 @@
 #include "globals.h"
 #include "memroom.h"
 #include "svr.h"
+#include "testguard.h"
 #include "tvr.h"
 #include "varfixtures.h"
 
@@ -153,6 +154,9 @@ TEST_F(Applications, SizesBeyondTheirMaximaAreRefusedByName)
 // once, with the count of the Tvrs it made after the first.
 TEST_F(Applications, WhatOneConfigurationMakesIsBounded)
 {
+    // Four units of up to a gigabyte, each read by a child of its own: a
+    // minute on an idle machine, several on one whose cores are all busy.
+    AllowTestSeconds(600);
     std::string macros = "Macro: M0 Text= \"Tvr: t\nMeas= 1\"\n";
     for (int k = 1; k <= 39; ++k)
         macros += "Macro: M" + std::to_string(k) + " Text= \"#M" + std::to_string(k - 1) + " #M" +

@@ -240,14 +240,55 @@ bool MainForm::runTimerNeeded() const
 
 int MainForm::runTimerPeriod() const
 {
-    // Only link passes to run: no faster than they are made.
+    // Only link passes to run: no faster than they are made, but soon
+    // while a backlog flows.
     if (pendingSteps == 0 && !opcTimed && !isRemoteDisplay())
-        return std::max(runInterval, int(LinkPassMs));
+        return linkBacklog ? int(BacklogPassMs) : std::max(runInterval, int(LinkPassMs));
+    if (linkBacklog && linkTicksBetweenSteps())
+        return BacklogPassMs;
     // A step held back for lagging peers is tried again soon, not after a
-    // whole step interval.
-    if (stepHeld)
+    // whole step interval; a master's connections are served between its
+    // steps.
+    if (stepHeld || linkTicksBetweenSteps())
         return std::min(runInterval, int(LinkPassMs));
     return runInterval;
+}
+
+bool MainForm::linkTicksBetweenSteps() const
+{
+    // A master stepping at a long interval sends its displays' history and
+    // models, and takes their log-ons, at the pace their sockets take them,
+    // not one turn a step.
+    if (pendingSteps == 0 || opcTimed || isRemoteDisplay() || runInterval <= LinkPassMs)
+        return false;
+    for (const SystemSlot& entry : Systems)
+        if (entry.root && entry.cnfgName && entry.root->masterLink)
+            return true;
+    return false;
+}
+
+bool MainForm::stepIsDue()
+{
+    // On the ticks between steps only the link objects run. The first step
+    // of a run comes a step interval after its start, each later one a
+    // step interval after the last was due (a late tick does not shift the
+    // steps after it, nor are missed ones made up); a tick a little early
+    // counts.
+    if (pendingSteps == 0 || !linkTicksBetweenSteps()) {
+        stepDue = -1;
+        return true;
+    }
+    if (!runClock.isValid())
+        runClock.start();
+    const qint64 now = runClock.elapsed();
+    if (stepDue < 0) {
+        stepDue = now + runInterval - LinkPassMs;
+        return false;
+    }
+    if (now < stepDue - 10)
+        return false;
+    stepDue = now - stepDue < runInterval ? stepDue + runInterval : now + runInterval;
+    return true;
 }
 
 std::vector<int> MainForm::idleLinkSockets() const
@@ -342,7 +383,10 @@ void MainForm::runSteps(int count)
 
 void MainForm::run()
 {
-    const bool counted = pendingSteps > 0;
+    // Between the steps of a master at a long interval: a link pass.
+    const bool due = stepIsDue();
+    const bool linkOnly = pendingSteps != 0 && !stepHeld && !due;
+    const bool counted = !linkOnly && pendingSteps > 0;
     if (counted)
         --pendingSteps;
     const int left = pendingSteps;
@@ -350,16 +394,20 @@ void MainForm::run()
     // same (an allocation that failed) ends the program with a log line
     // rather than an abort, and never passes through the event loop.
     try {
-        if (left == 0 && !counted) {
+        if (linkOnly) {
+            linkBacklog = RunLinkPasses();
+        } else if (left == 0 && !counted) {
             // While stopped, a master still serves its connections (a
-            // display's run command reaches it), at a modest pace.
-            // (A tick of the 100 ms timer may come a little early.)
-            if (linkReadable || !lastLinkPass.isValid() || lastLinkPass.elapsed() >= LinkPassMs - 10) {
+            // display's run command reaches it), at a modest pace, or
+            // soon while a backlog flows. (A tick of the timer may come a
+            // little early.)
+            if (linkReadable || linkBacklog || !lastLinkPass.isValid() || lastLinkPass.elapsed() >= LinkPassMs - 10) {
                 linkReadable = false;
                 lastLinkPass.start();
-                RunLinkPasses();
+                linkBacklog = RunLinkPasses();
             }
         } else {
+            linkBacklog = false;
             // A step held back for lagging peers is made on a later pass: it
             // does not count, unless a command changed the run meanwhile.
             stepHeld = RunSystems() > 0;

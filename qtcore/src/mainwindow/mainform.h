@@ -470,9 +470,21 @@ private:
 
     bool groupChanged = true;
     int pendingSteps = -1;
-    // While stopped, the link objects run at most every LinkPassMs.
+    // While stopped, the link objects run at most every LinkPassMs; while
+    // a master runs at a longer step interval, as often between its steps.
     static constexpr int LinkPassMs = 100;
     QElapsedTimer lastLinkPass;
+    // Whether the run's ticks come every LinkPassMs for the link objects,
+    // a step only on the ticks at which one is due (stepDue, on the
+    // runClock).
+    bool linkTicksBetweenSteps() const;
+    bool stepIsDue();
+    QElapsedTimer runClock;
+    qint64 stepDue = -1; // -1: the next tick steps
+    // The last link pass cut a connection's backlog short on its budget:
+    // the next comes after BacklogPassMs (the event loop runs between).
+    static constexpr int BacklogPassMs = 20;
+    bool linkBacklog = false;
     // The last pass held its step back for lagging peers.
     bool stepHeld = false;
     KorvanGui::UserLevel userLevel = KorvanGui::NoUser;
