@@ -92,7 +92,9 @@
 // C's largest diagonal element over the variables that C couples with
 // others; where C couples none (C diagonal), its largest diagonal element,
 // but for variables that only rows which cannot bind over the bounds reach
-// (the relaxations of limits that do not apply); D's largest element when
+// (the relaxations of limits that do not apply) and variables without a
+// linear term weighted over 1e3 times the heaviest curvature that carries
+// one (the relaxations of limits that do apply); D's largest element when
 // C is zero (a linear programme); EPS when the EPS put in place of a zero
 // is the whole objective. Neither a variable that XL = XU fixes nor that
 // EPS takes part in it: a variable weighted far beyond the rest that C

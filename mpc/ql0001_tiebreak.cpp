@@ -69,7 +69,13 @@ bool SettledAlone(const Qp& qp, int v)
 // - where C couples nothing (C diagonal), its largest diagonal element
 //   over the variables whose curvature counts, passing over those that
 //   settle alone (see SettledAlone: the relaxations of limits that do not
-//   apply);
+//   apply) and those whose term is a pure weight on their size (no linear
+//   term) heavier than WeightFarBeyond times every curvature that carries
+//   a linear term: a steady-state pass's relaxation of a limit that does
+//   apply, weighted at 1e8 beside set points and prices that weigh 1e-3.
+//   Measured against such a weight the shift would dwarf the curvatures
+//   and prices that place the inputs, and the centre's moves would stall
+//   short of the optimum;
 // - without curvature the programme is linear: the linear term of the
 //   variables that can move, so that the unconstrained minimum the dual
 //   method starts from stays within reach of the working precision;
@@ -105,8 +111,13 @@ double ObjectiveScale(const Qp& qp, const double* diag0, double* flags)
     if (coupled > 0.0)
         return coupled;
     // C diagonal: the largest below `below`, passing over the variables
-    // that settle alone (checked only for the elements above the first
-    // that counts).
+    // that settle alone and the pure weights far beyond the curvatures
+    // that carry a linear term (the heaviest of those: priced) (checked
+    // only for the elements above the first that counts).
+    double priced = 0.0;
+    for (int i = 0; i < n; ++i)
+        if (CurvatureCounts(qp, i) && qp.d[i] != 0.0)
+            priced = std::max(priced, std::fabs(diag0[i]));
     for (double below = Inf;;) {
         double most = 0.0;
         for (int i = 0; i < n; ++i)
@@ -115,7 +126,8 @@ double ObjectiveScale(const Qp& qp, const double* diag0, double* flags)
         if (most == 0.0)
             break;
         for (int i = 0; i < n; ++i)
-            if (CurvatureCounts(qp, i) && std::fabs(diag0[i]) == most && !SettledAlone(qp, i))
+            if (CurvatureCounts(qp, i) && std::fabs(diag0[i]) == most && !SettledAlone(qp, i)
+                && !(qp.d[i] == 0.0 && priced > 0.0 && most > WeightFarBeyond * priced))
                 return most;
         below = most;
     }

@@ -61,6 +61,11 @@ constexpr double DependentTol = 1e-10;
 // constraints; such directions are treated as without curvature.
 constexpr double PivotFloor = 1e-10;
 
+// How many times the heaviest curvature that carries a linear term a
+// variable's weight on its own size must exceed, where C is diagonal, for
+// the tie-break's scale to pass it over (see ObjectiveScale).
+constexpr double WeightFarBeyond = 1e3;
+
 // How many times the unit rounding of its terms a computed slack may be off
 // before it counts as a real violation.
 constexpr double RoundingGrowth = 1e4;

@@ -74,7 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"zero_objective_n2.qp", 0, 0.0},
         // A priced pass whose relaxations, held at 0 by their bounds, weigh
         // 1e8: once IFAIL 2 at u1 = 224 of 500.
-        StoredCase{"steady_priced_fixed_relaxations_1e8.qp", 0, -52.0}),
+        StoredCase{"steady_priced_fixed_relaxations_1e8.qp", 0, -52.0},
+        // A priced pass with a diagonal C and a relaxation whose row can
+        // bind weighing 3.2e8 beside inputs that weigh 1e-3..1: once
+        // IFAIL 2 at f = -7.844.
+        StoredCase{"steady_priced_diagonal_heavy_relaxation.qp", 0, -8.22003628264}),
     [](const ::testing::TestParamInfo<StoredCase>& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));
