@@ -648,9 +648,11 @@ long long MasterTcip::ReadOnlyUnfinished() const
 void MasterTcip::AcceptAll()
 {
     const long long until = NetClockMs() + AcceptBudgetMs;
-    // No more than the pass's reading can serve: the rest wait in the
-    // system's queue, where no time of theirs is charged.
-    for (int taken = 0; taken < std::max(1, ReadCalls) && NetClockMs() < until; ++taken) {
+    // No more than the pass's reading can serve (its budget, and the share
+    // of the log-ons to come): the rest wait in the system's queue, where
+    // no time of theirs is charged.
+    const int most = std::max(1, ReadCalls) + std::max(0, LogOnShare);
+    for (int taken = 0; taken < most && NetClockMs() < until; ++taken) {
         const NetSocket s = NetAccept(Sock);
         if (s == NoSocket) {
             // Said once until an accept succeeds again (a lack of

@@ -38,7 +38,7 @@
 // log-on is read within a pass or two of the system telling it. The send retries of a pass pause
 // only a few milliseconds in all (TcipPass), a rest is not pushed at a
 // socket found without room, and a pass accepts no more connections than
-// its budget has receive calls. Displays logging on in one serving share
+// it serves: its budget's receive calls and its log-on share. Displays logging on in one serving share
 // one configuration text ("INIT"), written once.
 //
 // A connection is closed for what it did, never for what the master did
@@ -178,7 +178,7 @@ public:
     // The connections that have sent no whole message yet (the log-ons to
     // come) are asked of the system apart from the others, and at most
     // LogOnTurns of them get a short turn of their own in each pass.
-    static constexpr int LogOnTurns = 256;
+    static constexpr int LogOnTurns = ReadyMost;
     // The time-outs of the connections without a turn are looked at in
     // shares of a TurnEveryPasses-th of them in each serving, at least
     // this many.

@@ -704,12 +704,13 @@ TEST_F(MasterPlant, ABurstOfLogOnsClosesNothingUnreadAndAPermittedNewcomerIsRead
     EXPECT_EQ(got[0].rfind("INIT 1 ", 0), 0u);
     for (NetSocket s : burst)
         EXPECT_EQ(RawReadMessage(s, 50).rfind("INIT 0 ", 0), 0u);
-    // A pass accepts no more connections than it reads.
+    // A pass accepts no more connections than it serves: its reads and
+    // its log-on share.
     const int before = Peers();
     for (int i = 0; i < 10; ++i)
         LogOn(" 256 -1", "127.0.0.5");
     h.MessagePass();
-    EXPECT_EQ(Peers(), before + Master()->ReadCalls);
+    EXPECT_EQ(Peers(), before + Master()->ReadCalls + Master()->LogOnShare);
 }
 
 TEST_F(MasterPlant, ALoggedOnDisplayIsAnsweredWithinAFewPassesBesideAFlood)
