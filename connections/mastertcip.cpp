@@ -389,8 +389,9 @@ void MasterTcip::ServeFresh(int flags)
     // serves the connections twice: once), whatever the budget and the
     // logged-on crowd: a short turn for each ready one that had no turn in
     // this serving, at most LogOnShare of them, round them from where the
-    // last pass stopped. What one sends before its log-on is bounded (a
-    // log-on, or its close), so the share costs a bounded number of calls.
+    // last pass stopped. Before its log-on a connection may send no long
+    // message, and a short turn makes ShortTurnReadCalls receive calls at
+    // most: the share costs a bounded number of calls.
     if (freshServed == allowancesGiven)
         return;
     freshServed = allowancesGiven;

@@ -31,15 +31,16 @@
 // TurnEveryPasses passes (a short one, of reading only, when the budget is
 // spent), and a connection of a permitted host ("WriteHosts=") is served
 // first until its first whole message. The connections that have sent
-// no whole message yet (the log-ons to come) are asked of the system
-// apart from the others, so that however many of those are ready, a
-// newcomer is told in the next servings, and up to LogOnTurns of them get
-// a short turn in each pass beside the budget, in turn: a newcomer's
-// log-on is read within a pass or two of the system telling it. The send retries of a pass pause
-// only a few milliseconds in all (TcipPass), a rest is not pushed at a
-// socket found without room, and a pass accepts no more connections than
-// it serves: its budget's receive calls and its log-on share. Displays logging on in one serving share
-// one configuration text ("INIT"), written once.
+// no whole message yet (the log-ons to come) are asked of the system apart
+// from the others, so that however many logged-on ones are ready, a
+// newcomer is told in the next serving; each one told gets a short turn
+// in the pass beside the budget (LogOnShare, at most ReadyMost of them, in
+// turn): a newcomer's log-on is read within a pass or two of its accept.
+// The send retries of a pass pause only a few milliseconds in all
+// (TcipPass), a rest is not pushed at a socket found without room, and a
+// pass accepts no more connections than it serves: its budget's receive
+// calls and its log-on share. Displays logging on in one serving share one
+// configuration text ("INIT"), written once.
 //
 // A connection is closed for what it did, never for what the master did
 // not read or send: when it has not logged on within LogOnSeconds of the
@@ -177,7 +178,8 @@ public:
     static constexpr int ReadyMost = 1024;
     // The connections that have sent no whole message yet (the log-ons to
     // come) are asked of the system apart from the others, and at most
-    // LogOnTurns of them get a short turn of their own in each pass.
+    // LogOnTurns of them get a short turn of their own in each pass (as
+    // many as a serving hears of).
     static constexpr int LogOnTurns = ReadyMost;
     // The time-outs of the connections without a turn are looked at in
     // shares of a TurnEveryPasses-th of them in each serving, at least
@@ -377,8 +379,8 @@ private:
     NetPoller freshPoller;             // ... (those that have sent no whole message yet)
     std::vector<NetReady> ready;       // ... in this serving
     std::vector<NetReady> freshReady;
-    std::vector<long long> freshSerials; // the ready ones that have sent no whole message, in order
     std::vector<long long> readySerials; // ... their serials, in order
+    std::vector<long long> freshSerials; // ... of those that have sent no whole message
     size_t lookFrom = 0;               // the looks at time-outs go on from here
     std::string resumeHost;    // the turns of the next pass start at this host
     long long resumeLogged = 0; // ... the short turns due to logged-on connections
