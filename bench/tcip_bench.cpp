@@ -26,11 +26,13 @@
 // of 32) with a receive buffer of 1 KB reading 16 bytes every 9 s; 28
 // connections of the permitted host sending log-ons with a code that is
 // none as fast as their sockets take them; 3200 displays that log on and
-// never read. And the slow peers, on a master stepping every 10 ms that
-// waits for its peers: a peer engine working 120 ms on each step, one
-// answering each step 2 s late, and the program's own peer engine in a
-// process of its own, with and without a pause of 1.5 s after every 50th
-// step (how often each was closed, the steps it missed).
+// never read; 7968 read-only displays (the slow readers' hosts) that read
+// everything and send updates as fast as the master takes them (how many
+// it got to log on, and when). And the slow peers, on a master stepping
+// every 10 ms that waits for its peers: a peer engine working 120 ms on
+// each step, one answering each step 2 s late, and the program's own peer
+// engine in a process of its own, with and without a pause of 1.5 s after
+// every 50th step (how often each was closed, the steps it missed).
 //
 // The remotes of the master benchmarks are raw sockets read here, outside
 // the timing; everything runs on one thread, as the program does, and each
@@ -803,6 +805,26 @@ void BM_NonReaderFlood(benchmark::State& state)
     state.counters["non_readers_held_s"] = r.burstHeldSeconds;
 }
 
+// 7968 read-only displays (249 hosts of 32) that log on, read everything,
+// answer each step and send updates as fast as the master takes them.
+void BM_UpdateFlood(benchmark::State& state)
+{
+    TcipLoadPlan plan = FloodPlan(30.0);
+    plan.updateFlooders = 7968;
+    const TcipLoadResult r = RunLoad(state, plan);
+    ReportFlood(state, r, plan.loadedSeconds);
+    state.counters["update_flooders"] = r.updateFloodersOpened;
+    state.counters["update_flooders_closed"] = r.updateFloodersClosed;
+    state.counters["flood_updates_sent"] = double(r.updateFloodSent);
+    state.counters["flood_updates_refused"] = double(r.updateFloodRefused);
+    state.counters["flood_updates_answered"] = double(r.updateFloodAnswered);
+    state.counters["update_flooders_logged_on"] = r.updateFloodersLoggedOn;
+    state.counters["update_flooders_logged_on_s"] = r.updateFloodersLoggedOnSeconds;
+    state.counters["update_flooders_logged_on_at_newcomer"] = r.updateFloodersLoggedOnAtNewcomer;
+    state.counters["newcomer_held_ms"] = r.newcomerHeldMs;
+    state.counters["newcomer_logged_on_ms"] = r.newcomerLoggedOnMs;
+}
+
 // A master stepping every 10 ms that waits for its peers (as with a
 // simulated plant), beside a peer engine that keeps up at its own pace:
 // working 120 ms on each step, answering each step 2 s late, or the
@@ -973,6 +995,7 @@ BENCHMARK(BM_LaggingPeer)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_SlowReaderFlood)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_BadLogOnFlood)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_NonReaderFlood)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_UpdateFlood)->Unit(benchmark::kSecond)->Iterations(1);
 // 1: working 120 ms a step, 2: 2 s late, 3: the program's own peer engine
 // (pausing 1.5 s after every 50th step, or never).
 BENCHMARK(BM_SlowPeer)->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({3, 1500})->Unit(benchmark::kSecond)->Iterations(1);

@@ -141,42 +141,64 @@ void MasterTcip::ServeConnections(int flags, bool accept)
     // twice in a pass: the budget spent and the short turns given) only
     // looks at the time-outs and accepts.
     bool readinessKnown = false;
-    if (BudgetLeft() || dueServed != allowancesGiven) {
+    if (BudgetLeft() || dueServed != allowancesGiven || freshServed != allowancesGiven) {
         // Which connections have something to do: the system tells the ready
         // ones only, a bounded number in each serving, in turn. The others
         // cost the pass no call of their own. A connection is watched for
-        // writing while something waits to be sent to it.
+        // writing while something waits to be sent to it. Those that have
+        // sent no whole message yet are watched apart: a crowd of busy
+        // logged-on connections, told in turn, cannot hide a newcomer's
+        // log-on for many servings.
         for (TcipPeer* peer : peerList) {
             peer->Readable = peer->Writable = false;
             const bool write = peer->WantsToWrite();
-            if (peer->Sock != NoSocket && (!peer->Watched || peer->WatchWrite != write)) {
-                peer->Watched = poller.Watch(peer->Sock, peer->Serial, write);
+            const bool fresh = peer->Fresh();
+            if (peer->Sock == NoSocket)
+                continue;
+            if (peer->Watched && peer->WatchFresh != fresh) {
+                (peer->WatchFresh ? freshPoller : poller).Unwatch(peer->Sock);
+                peer->Watched = false;
+            }
+            if (!peer->Watched || peer->WatchWrite != write) {
+                peer->Watched = (fresh ? freshPoller : poller).Watch(peer->Sock, peer->Serial, write);
                 peer->WatchWrite = write;
+                peer->WatchFresh = fresh;
             }
         }
         readySerials.clear();
+        freshSerials.clear();
         // Told of every ready connection, the others have nothing to read.
-        if (poller.Ready(ready, ReadyMost)) {
-            readinessKnown = ready.size() < size_t(ReadyMost);
-            for (const NetReady& r : ready) {
-                const auto at = bySerial.find(r.id);
-                if (at == bySerial.end())
-                    continue;
-                at->second->Readable = r.readable;
-                at->second->Writable = r.writable;
-                readySerials.push_back(r.id);
-            }
+        const bool told = poller.Ready(ready, ReadyMost);
+        const bool freshTold = freshPoller.Ready(freshReady, ReadyMost);
+        if (told && freshTold) {
+            readinessKnown = ready.size() < size_t(ReadyMost) && freshReady.size() < size_t(ReadyMost);
+            for (const std::vector<NetReady>* list : {&ready, &freshReady})
+                for (const NetReady& r : *list) {
+                    const auto at = bySerial.find(r.id);
+                    if (at == bySerial.end())
+                        continue;
+                    at->second->Readable = r.readable;
+                    at->second->Writable = r.writable;
+                    readySerials.push_back(r.id);
+                    if (list == &freshReady)
+                        freshSerials.push_back(r.id);
+                }
         } else {
             // Without the system's word every connection is tried.
+            ready.clear();
             for (TcipPeer* peer : peerList) {
                 peer->Readable = peer->Writable = true;
                 readySerials.push_back(peer->Serial);
+                if (peer->Fresh())
+                    freshSerials.push_back(peer->Serial);
             }
         }
         std::sort(readySerials.begin(), readySerials.end());
+        std::sort(freshSerials.begin(), freshSerials.end());
         ServeFirst(flags);
         ServeInTurn(flags);
         ServeDue(flags);
+        ServeFresh(flags);
     }
     // The others are looked at for their time-outs, a share of them in each
     // serving (all of them when they are few).
@@ -358,6 +380,35 @@ void MasterTcip::ServeDue(int flags)
         TcipPeer* peer = PeerBySerial(serial);
         if (peer && peer->TurnMark != serveCount)
             GiveTurn(*peer, flags, true);
+    }
+}
+
+void MasterTcip::ServeFresh(int flags)
+{
+    // The log-ons to come have a share of their own in each pass (a step
+    // serves the connections twice: once), whatever the budget and the
+    // logged-on crowd: a short turn for each ready one that had no turn in
+    // this serving, at most LogOnShare of them, round them from where the
+    // last pass stopped. Before its log-on a connection may send no long
+    // message, and a short turn makes ShortTurnReadCalls receive calls at
+    // most: the share costs a bounded number of calls.
+    if (freshServed == allowancesGiven)
+        return;
+    freshServed = allowancesGiven;
+    if (freshSerials.empty())
+        return;
+    const size_t n = freshSerials.size();
+    const size_t from = size_t(std::lower_bound(freshSerials.begin(), freshSerials.end(), resumeFresh) -
+                               freshSerials.begin());
+    size_t given = 0;
+    for (size_t k = 0; k < n && given < size_t(std::max(0, LogOnShare)); ++k) {
+        const long long serial = freshSerials[(from + k) % n];
+        TcipPeer* peer = PeerBySerial(serial);
+        if (!peer || peer->TurnMark == serveCount || !peer->Readable)
+            continue;
+        resumeFresh = serial + 1;
+        ++given;
+        GiveTurn(*peer, flags, true);
     }
 }
 
@@ -564,7 +615,7 @@ void MasterTcip::Forget(TcipPeer& peer)
         peerList[peer.ListIndex] = nullptr;
     bySerial.erase(peer.Serial);
     if (peer.Watched)
-        poller.Unwatch(peer.Sock);
+        (peer.WatchFresh ? freshPoller : poller).Unwatch(peer.Sock);
     const auto h = hosts.find(peer.HostKey);
     if (h == hosts.end())
         return;
@@ -598,9 +649,11 @@ long long MasterTcip::ReadOnlyUnfinished() const
 void MasterTcip::AcceptAll()
 {
     const long long until = NetClockMs() + AcceptBudgetMs;
-    // No more than the pass's reading can serve: the rest wait in the
-    // system's queue, where no time of theirs is charged.
-    for (int taken = 0; taken < std::max(1, ReadCalls) && NetClockMs() < until; ++taken) {
+    // No more than the pass's reading can serve (its budget, and the share
+    // of the log-ons to come): the rest wait in the system's queue, where
+    // no time of theirs is charged.
+    const int most = std::max(1, ReadCalls) + std::max(0, LogOnShare);
+    for (int taken = 0; taken < most && NetClockMs() < until; ++taken) {
         const NetSocket s = NetAccept(Sock);
         if (s == NoSocket) {
             // Said once until an accept succeeds again (a lack of

@@ -30,11 +30,17 @@
 // peer engine that has something to read gets a turn at least once every
 // TurnEveryPasses passes (a short one, of reading only, when the budget is
 // spent), and a connection of a permitted host ("WriteHosts=") is served
-// first until its first whole message. The send retries of a pass pause
-// only a few milliseconds in all (TcipPass), a rest is not pushed at a
-// socket found without room, and a pass accepts no more connections than
-// its budget has receive calls. Displays logging on in one serving share
-// one configuration text ("INIT"), written once.
+// first until its first whole message. The connections that have sent
+// no whole message yet (the log-ons to come) are asked of the system apart
+// from the others, so that however many logged-on ones are ready, a
+// newcomer is told in the next serving; each one told gets a short turn
+// in the pass beside the budget (LogOnShare, at most ReadyMost of them, in
+// turn): a newcomer's log-on is read within a pass or two of its accept.
+// The send retries of a pass pause only a few milliseconds in all
+// (TcipPass), a rest is not pushed at a socket found without room, and a
+// pass accepts no more connections than it serves: its budget's receive
+// calls and its log-on share. Displays logging on in one serving share one
+// configuration text ("INIT"), written once.
 //
 // A connection is closed for what it did, never for what the master did
 // not read or send: when it has not logged on within LogOnSeconds of the
@@ -170,6 +176,11 @@ public:
     // A serving hears of at most this many ready connections; the system
     // tells the others in the next ones, in turn.
     static constexpr int ReadyMost = 1024;
+    // The connections that have sent no whole message yet (the log-ons to
+    // come) are asked of the system apart from the others, and at most
+    // LogOnTurns of them get a short turn of their own in each pass (as
+    // many as a serving hears of).
+    static constexpr int LogOnTurns = ReadyMost;
     // The time-outs of the connections without a turn are looked at in
     // shares of a TurnEveryPasses-th of them in each serving, at least
     // this many.
@@ -247,6 +258,8 @@ public:
     // The read budget of a pass (receive calls, milliseconds).
     int ReadCalls = ReadBudgetCalls;
     int ReadMs = ReadBudgetMs;
+    // The short turns a pass gives the log-ons to come, at most.
+    int LogOnShare = LogOnTurns;
     // The addresses and reasons remembered for the log at most.
     int LoggedLinesMost = MaxLoggedReasons;
 
@@ -287,6 +300,10 @@ private:
     // A short turn for each logged-on connection, from resumeLogged, that
     // is due one now (a share of them in every pass).
     void ServeDue(int flags);
+    // A short turn for each connection that has sent no whole message
+    // yet, from resumeFresh, that is ready now (at most LogOnShare of them
+    // in a pass).
+    void ServeFresh(int flags);
     // A turn of a connection: within the pass's budget (short: at most
     // ShortTurnReadCalls receive calls and no writing, beside the budget);
     // the calls it made are taken from the budget. False when the
@@ -346,6 +363,7 @@ private:
     long long allowanceAt = 0; // and when (NetClockMs)
     long long allowancesGiven = 0; // passes' budgets given so far
     long long dueServed = -1;  // the budget in whose pass the short turns were given
+    long long freshServed = -1; // ... and those of the log-ons to come
     long long serveCount = 0;  // serving rounds so far (a connection's turn is marked with one)
     struct InitKept {
         long long serving = -1;  // the serving it was written in
@@ -357,12 +375,16 @@ private:
     std::map<std::string, Host> hosts; // the connections by address
     std::vector<TcipPeer*> peerList;   // ... in the order of acceptance (null: deleted in this serving)
     std::unordered_map<long long, TcipPeer*> bySerial; // ... by serial
-    NetPoller poller;                  // which of them are ready
+    NetPoller poller;                  // which of them are ready (those that sent a message)
+    NetPoller freshPoller;             // ... (those that have sent no whole message yet)
     std::vector<NetReady> ready;       // ... in this serving
+    std::vector<NetReady> freshReady;
     std::vector<long long> readySerials; // ... their serials, in order
+    std::vector<long long> freshSerials; // ... of those that have sent no whole message
     size_t lookFrom = 0;               // the looks at time-outs go on from here
     std::string resumeHost;    // the turns of the next pass start at this host
     long long resumeLogged = 0; // ... the short turns due to logged-on connections
+    long long resumeFresh = 0;  // ... those of the log-ons to come
 };
 
 class TcipPeer : public TcipSocket {
@@ -387,6 +409,8 @@ public:
     // closed or due to be (true then). Whether its master was told of
     // every connection that has something to read.
     bool LookAt(bool readinessKnown);
+    // It has sent no whole message and is not logged on: a log-on to come.
+    bool Fresh() const { return !LoggedOn() && MessagesRead == 0; }
     // Something waits to be sent to it: a rest, or a backlog.
     bool WantsToWrite() const;
     TcipSide Side() const override { return TcipSide::Master; }
@@ -437,6 +461,7 @@ public:
     std::string HostKey;            // ... under this address
     bool Watched = false;           // its master's poller watches it
     bool WatchWrite = false;        // ... for writing too
+    bool WatchFresh = false;        // ... among those that have sent no whole message
     bool ShareCut = false;          // its last turn ended on its share with more to do
     // The reckoning of what it takes while a rest waits: since when
     // (NetClockMs, -1: none waits) and the bytes its socket had taken then.

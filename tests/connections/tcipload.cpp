@@ -331,6 +331,43 @@ struct SlowPeerSim : Conn {
     }
 };
 
+// A read-only display that, once the master has answered its log-on,
+// sends updates as fast as its socket takes them (16 at a time, new ones
+// when the last went out), reads whatever the master sends and answers
+// each step. It keeps counts only, so that thousands of them add little
+// to the process's memory.
+struct UpdateFlooder : Conn {
+    bool loggedOn = false;
+    Clock::time_point loggedOnAt{};
+    long long sent = 0, answered = 0, refused = 0;
+    long long value = 0;
+
+    void Read()
+    {
+        Receive([&](const std::string& kind, const char* payload) {
+            if (!loggedOn)
+                loggedOnAt = Clock::now();
+            loggedOn = true;
+            if (kind == "CALC")
+                out += Frame("CalC", " " + std::to_string(std::atoi(payload)));
+            else if (kind == "SYNC")
+                ++answered;
+            else if (kind == "REJT")
+                ++refused;
+        });
+    }
+
+    void Write()
+    {
+        if (loggedOn && out.empty())
+            for (int i = 0; i < 16; ++i) {
+                out += Frame("UPDT", " .Terr= " + std::to_string(++value % 100000));
+                ++sent;
+            }
+        Push();
+    }
+};
+
 // Every client on one thread of its own, polled. The well-behaved display
 // connects at once; the rest when the load starts.
 struct Clients {
@@ -360,6 +397,9 @@ struct Clients {
     Display probe;
     std::vector<Conn> slowReaders;
     int slowWanted = 0;
+    std::vector<UpdateFlooder> updateFlooders;
+    int updateFloodersWanted = 0;
+    int updateFloodersLoggedOnAtNewcomer = 0;
     size_t slowNext = 0;      // the slow reader whose turn to read comes next
     long long slowTurns = 0;  // turns taken so far
     std::vector<Conn> badLogOns;
@@ -402,6 +442,13 @@ struct Clients {
             c.out = Frame("LGON", " 256 -1");
             if (c.fd >= 0)
                 slowReaders.push_back(std::move(c));
+        }
+        for (int k = 0; k < updateFloodersWanted; ++k) {
+            UpdateFlooder f;
+            f.fd = Connect(port, From::Slow(k));
+            f.out = Frame("LGON", " 256 -1");
+            if (f.fd >= 0)
+                updateFlooders.push_back(std::move(f));
         }
         for (int i = 0; i < 16; ++i)
             badLogOn += Frame("LGON", " 77 0");
@@ -494,6 +541,8 @@ struct Clients {
                 Clock::now() - loadStart >= std::chrono::duration<double>(plan.newcomerAfterSeconds)) {
                 newcomer.fd = Connect(port, plan.newcomerReadOnly ? From::Newcomer : From::Permitted);
                 newcomer.connectedAt = Clock::now();
+                for (const UpdateFlooder& f : updateFlooders)
+                    updateFloodersLoggedOnAtNewcomer += f.loggedOn ? 1 : 0;
                 newcomer.out = Frame("LGON", " 256 0");
             }
             // A log-on from the next address every 20 ms, at most 32 held.
@@ -547,6 +596,11 @@ struct Clients {
                     writer(c);
             for (Conn* c : writers)
                 polls.push_back({c->fd, short(POLLOUT), 0});
+            // The update flooders always read, and write once logged on.
+            const size_t floodAt = polls.size();
+            for (UpdateFlooder& f : updateFlooders)
+                polls.push_back(
+                    {f.fd, short(f.closed ? 0 : POLLIN | (f.loggedOn || f.Pending() ? POLLOUT : 0)), 0});
             // The slow peer reads whatever comes.
             const size_t peerAt = polls.size();
             if (slowPeer.fd >= 0)
@@ -575,6 +629,16 @@ struct Clients {
             for (size_t k = 0; k < writers.size(); ++k)
                 if (writers[k]->fd >= 0 && polls[displays.size() + k].revents)
                     writers[k]->Push();
+            for (size_t k = 0; k < updateFlooders.size(); ++k) {
+                UpdateFlooder& f = updateFlooders[k];
+                const short ev = polls[floodAt + k].revents;
+                if (f.closed)
+                    continue;
+                if (ev & (POLLIN | POLLHUP | POLLERR))
+                    f.Read();
+                if (!f.closed && (ev & POLLOUT))
+                    f.Write();
+            }
             if (slowPeer.fd >= 0 && !slowPeer.closed) {
                 if (polls[peerAt].revents & (POLLIN | POLLHUP | POLLERR))
                     slowPeer.Read();
@@ -661,6 +725,8 @@ struct Clients {
         std::vector<Conn*> all{&slow, &mutePeer, &wellBehaved, &newcomer, &repeater, &lagging, &probe, &slowPeer};
         for (Conn& c : slowReaders)
             all.push_back(&c);
+        for (UpdateFlooder& f : updateFlooders)
+            all.push_back(&f);
         for (Conn& c : badLogOns)
             all.push_back(&c);
         for (Conn& c : burst)
@@ -817,16 +883,19 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
     const long long others = 8LL + plan.floods + plan.muteDisplays + plan.unfinished +
                              (long long)plan.logOnHosts * plan.logOnPerHost + plan.badLogOns + 32;
     const long long spare = 64 + OpenDescriptors() + 2 * others;
-    const long long limit = NetRaiseDescriptorLimit(spare + 2LL * (plan.silent + plan.slowReaders));
+    const long long limit =
+        NetRaiseDescriptorLimit(spare + 2LL * (plan.silent + plan.slowReaders + plan.updateFlooders));
     const long long room = std::max(0LL, (limit - spare) / 2);
-    const int slowReaders = int(std::min<long long>(plan.slowReaders, room));
-    const int silent = int(std::min<long long>(plan.silent, room - slowReaders));
+    const int updateFlooders = int(std::min<long long>(plan.updateFlooders, room));
+    const int slowReaders = int(std::min<long long>(plan.slowReaders, room - updateFlooders));
+    const int silent = int(std::min<long long>(plan.silent, room - updateFlooders - slowReaders));
 
     Clients clients;
     clients.port = port;
     clients.plan = plan;
     clients.silentWanted = silent;
     clients.slowWanted = slowReaders;
+    clients.updateFloodersWanted = updateFlooders;
 
     // The program's own peer engine, forked before any thread starts.
     int control[2] = {-1, -1}, results[2] = {-1, -1};
@@ -844,6 +913,9 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
     // whether one is held now.
     std::set<long long> slowPeerSerials;
     bool slowPeerHeld = false;
+    // The passes in which the master first held the newcomer, and first
+    // held it logged on.
+    Clock::time_point newcomerHeldAt{}, newcomerLoggedAt{};
 
     const std::string burstPrefix = "127.0." + std::to_string(From::BurstNet) + ".";
     const std::chrono::milliseconds interval(plan.intervalMs);
@@ -882,6 +954,12 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
                     ++mute;
                 if (p && p->Address.rfind(burstPrefix, 0) == 0)
                     ++burstHeld;
+                if (p && p->Address == From::Newcomer) {
+                    if (newcomerHeldAt == Clock::time_point{})
+                        newcomerHeldAt = Clock::now();
+                    if (p->LoggedOn() && newcomerLoggedAt == Clock::time_point{})
+                        newcomerLoggedAt = Clock::now();
+                }
                 // The program's own peer engine connects from the
                 // permitted address, where no other peer engine is.
                 if (p && (p->Address == From::SlowPeer ||
@@ -962,11 +1040,29 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
         clients.BurstServed(result.burstWithoutInit, result.burstWaiting);
         if (clients.newcomer.gotInit)
             result.newcomerInitMs = 1e3 * Seconds(clients.newcomer.initAt - clients.newcomer.connectedAt);
+        if (newcomerHeldAt != Clock::time_point{})
+            result.newcomerHeldMs = 1e3 * Seconds(newcomerHeldAt - clients.newcomer.connectedAt);
+        if (newcomerLoggedAt != Clock::time_point{})
+            result.newcomerLoggedOnMs = 1e3 * Seconds(newcomerLoggedAt - clients.newcomer.connectedAt);
+        result.updateFloodersLoggedOnAtNewcomer = clients.updateFloodersLoggedOnAtNewcomer;
         if (clients.lagging.closed)
             result.laggingClosedSeconds = Seconds(clients.lagging.closedAt - clients.loadStart);
         result.slowReadersOpened = int(clients.slowReaders.size());
         result.slowReadersClosed = clients.SlowReadersClosed();
         result.badLogOnConnections = clients.badLogOnConnections;
+        result.updateFloodersOpened = int(clients.updateFlooders.size());
+        for (UpdateFlooder& f : clients.updateFlooders) {
+            result.updateFloodersLoggedOn += f.loggedOn ? 1 : 0;
+            if (f.loggedOn)
+                result.updateFloodersLoggedOnSeconds =
+                    std::max(result.updateFloodersLoggedOnSeconds, Seconds(f.loggedOnAt - clients.loadStart));
+            pollfd p{f.fd, short(POLLIN | POLLRDHUP), 0};
+            if (f.closed || (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))))
+                ++result.updateFloodersClosed;
+            result.updateFloodSent += f.sent;
+            result.updateFloodAnswered += f.answered;
+            result.updateFloodRefused += f.refused;
+        }
         const Display& probe = clients.probe;
         result.probeUpdates = (long long)probe.probeSent.size();
         result.probeAnswers = (long long)probe.probeNext;

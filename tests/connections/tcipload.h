@@ -72,6 +72,10 @@ struct TcipLoadPlan {
     // code that is none as fast as the socket takes it; each connects
     // again when it is closed.
     int badLogOns = 0;
+    // Read-only displays, 32 from each of the slow readers' hosts, that
+    // log on, read whatever the master sends, answer each step and, once
+    // logged on, send updates as fast as their sockets take them.
+    int updateFlooders = 0;
     // A permitted display, logged on before the load, that sends an update
     // every probeEveryMs and times each answer.
     bool probe = false;
@@ -128,6 +132,16 @@ struct TcipLoadResult {
     int slowReadersOpened = 0; // slow readers connected
     int slowReadersClosed = 0; // ... of them closed by the master by the end
     long long badLogOnConnections = 0; // connections the bad log-on senders opened in all
+    int updateFloodersOpened = 0; // read-only displays flooding updates connected
+    int updateFloodersClosed = 0; // ... of them closed by the master by the end
+    long long updateFloodSent = 0;    // updates they sent
+    long long updateFloodRefused = 0; // ... "REJT" they got
+    long long updateFloodAnswered = 0; // ... "SYNC" they got
+    int updateFloodersLoggedOn = 0; // ... of them whose log-on the master answered by the end
+    double updateFloodersLoggedOnSeconds = -1.0; // from the load's start to the last one's log-on answered
+    int updateFloodersLoggedOnAtNewcomer = 0; // ... logged on when the newcomer connected
+    double newcomerHeldMs = -1.0;     // from the newcomer's connect to the pass the master first held it
+    double newcomerLoggedOnMs = -1.0; // ... to the pass it was first logged on at the master
     long long probeUpdates = 0; // updates the probe sent while loaded
     long long probeAnswers = 0; // ... answers it got to them by the end
     long long probeSent = 0;   // updates of the probe sent at least 2 s before the load ended

@@ -657,11 +657,12 @@ TEST_F(MasterPlant, APeerBelowTheFloorPaceForTenSecondsIsClosedAndASlowOneThatKe
 TEST_F(MasterPlant, ABurstOfLogOnsClosesNothingUnreadAndAPermittedNewcomerIsReadFirst)
 {
     // Three read-only hosts of ten connections each log on at once, and
-    // answer ten steps after it; a pass reads four messages, and each pass
-    // comes a log-on time after the last: only what the master reads can
-    // be late.
+    // answer ten steps after it; a pass reads four messages and one log-on
+    // of its own share, and each pass comes a log-on time after the last:
+    // only what the master reads can be late.
     Start("MasterPort= 0\nHistOn= OFF\nModlOn= OFF\nWriteHosts= 1 \"127.0.0.1\"\n");
     Master()->ReadCalls = 4;
+    Master()->LogOnShare = 1;
     h.Step();
     std::vector<NetSocket> burst;
     for (int host = 2; host <= 4; ++host)
@@ -703,12 +704,13 @@ TEST_F(MasterPlant, ABurstOfLogOnsClosesNothingUnreadAndAPermittedNewcomerIsRead
     EXPECT_EQ(got[0].rfind("INIT 1 ", 0), 0u);
     for (NetSocket s : burst)
         EXPECT_EQ(RawReadMessage(s, 50).rfind("INIT 0 ", 0), 0u);
-    // A pass accepts no more connections than it reads.
+    // A pass accepts no more connections than it serves: its reads and
+    // its log-on share.
     const int before = Peers();
     for (int i = 0; i < 10; ++i)
         LogOn(" 256 -1", "127.0.0.5");
     h.MessagePass();
-    EXPECT_EQ(Peers(), before + Master()->ReadCalls);
+    EXPECT_EQ(Peers(), before + Master()->ReadCalls + Master()->LogOnShare);
 }
 
 TEST_F(MasterPlant, ALoggedOnDisplayIsAnsweredWithinAFewPassesBesideAFlood)
@@ -764,6 +766,57 @@ TEST_F(MasterPlant, ALoggedOnDisplayIsAnsweredWithinAFewPassesBesideAFlood)
         }
         h.Delete();
     }
+}
+
+TEST_F(MasterPlant, ANewcomersLogOnIsReadInThePassAfterItsAcceptBesideMoreReadyConnectionsThanAServingHears)
+{
+    // More logged-on read-only displays than a serving hears of keep
+    // sending step answers (each far more than a turn reads); a read-only
+    // newcomer of a host of its own logs on. Whichever of the crowd the
+    // system tells, the newcomer's log-on is read, and its configuration
+    // sent, in the pass after the one that accepts it.
+    Start("MasterPort= 0\nHistOn= OFF\nModlOn= OFF\n");
+    h.Step();
+    const int crowd = MasterTcip::ReadyMost + 64;
+    std::vector<NetSocket> flood;
+    for (int i = 0; i < crowd; ++i)
+        flood.push_back(LogOn(" 256 -1", ("127.0.1." + std::to_string(1 + i / 32)).c_str()));
+    const auto loggedOnFrom = [&](const std::string& prefix) {
+        int n = 0;
+        for (node* c = Master()->First(); c; c = c->Next()) {
+            const auto* peer = dynamic_cast<TcipPeer*>(c);
+            n += peer && peer->LoggedOn() && peer->Address.rfind(prefix, 0) == 0 ? 1 : 0;
+        }
+        return n;
+    };
+    for (int i = 0; i < 100 && loggedOnFrom("127.0.1.") < crowd; ++i)
+        h.MessagePass();
+    ASSERT_EQ(loggedOnFrom("127.0.1."), crowd);
+    std::string answers;
+    for (int k = 0; k < 200; ++k)
+        answers += Frame("CalC", " 1");
+    for (NetSocket s : flood)
+        ASSERT_TRUE(RawSend(s, answers));
+    h.MessagePass();
+    const NetSocket newcomer = LogOn(" 256 -1", "127.0.2.1");
+    int passes = 0, accepted = -1;
+    while (loggedOnFrom("127.0.2.1") == 0 && passes < 50) {
+        h.MessagePass();
+        ++passes;
+        if (accepted < 0 && Peers() == crowd + 1)
+            accepted = passes;
+    }
+    ASSERT_GT(accepted, 0);
+    EXPECT_LE(passes - accepted, 1);
+    // The crowd was still ready: more of it than a serving hears of.
+    int ready = 0;
+    for (node* c = Master()->First(); c; c = c->Next())
+        if (const auto* peer = dynamic_cast<TcipPeer*>(c); peer && peer->Address.rfind("127.0.1.", 0) == 0)
+            ready += NetReadable(peer->Sock) ? 1 : 0;
+    EXPECT_GT(ready, MasterTcip::ReadyMost);
+    const std::vector<std::string> got = Received(newcomer);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0].rfind("INIT 0 ", 0), 0u);
 }
 
 TEST_F(MasterPlant, ARepeatedLogOnBuildsNoSecondConfigurationAndLogsNothing)
