@@ -1112,13 +1112,24 @@ TEST_F(MasterPlant, AtALongStepIntervalEachDisplaysHistoryIsWholeWithinABoundedN
     std::vector<bool> init(2, false);
     for (int pass = 1; pass <= MostPasses && (wholeAt[0] < 0 || wholeAt[1] < 0); ++pass) {
         h.MessagePass();
+        // Each display takes all it was sent before the next pass (a busy
+        // machine may hold some of it on the way a little): read until no
+        // connection of the master has bytes that have not reached it. The
+        // master's list need not hold them in the order they logged on.
+        std::vector<std::string> bytes(2);
+        const auto unsent = [&] {
+            for (int k = 0; k < Peers(); ++k)
+                if (Peer(k) && NetUnsentBytes(Peer(k)->Sock) > 0)
+                    return true;
+            return false;
+        };
+        for (size_t i = 0; i < 2; ++i)
+            bytes[i] = RawReadAll(displays[i], 64 << 20, 0);
+        for (int wait = 0; wait < 200 && unsent(); ++wait)
+            for (size_t i = 0; i < 2; ++i)
+                bytes[i] += RawReadAll(displays[i], 64 << 20, 5);
         for (size_t i = 0; i < 2; ++i) {
-            // The display takes all it was sent before the next pass (a
-            // busy machine may hold some of it on the way a little).
-            std::string bytes = RawReadAll(displays[i], 64 << 20, 0);
-            for (int wait = 0; wait < 200 && Peer(int(i)) && NetUnsentBytes(Peer(int(i))->Sock) > 0; ++wait)
-                bytes += RawReadAll(displays[i], 64 << 20, 5);
-            for (const auto& f : TakeFrames(unread[i], bytes)) {
+            for (const auto& f : TakeFrames(unread[i], bytes[i])) {
                 init[i] = init[i] || f.first == "INIT";
                 hist[i] += f.first == "HIST" ? 1 : 0;
                 if (f.first == "CALC" && wholeAt[i] < 0) {
