@@ -213,6 +213,19 @@ MasterTcip* MasterOf(SystemSlot* slot)
     return slot->root ? dynamic_cast<MasterTcip*>(slot->root->masterLink) : nullptr;
 }
 
+// Steps the master once, so that it opens its port; its link, or nullptr
+// (and the benchmark skipped) when it does not listen.
+MasterTcip* ListeningMaster(SystemSlot* m, benchmark::State& state)
+{
+    Bench::Run(m, CalcFlag::Step);
+    MasterTcip* link = MasterOf(m);
+    if (!link || link->ListeningPort() <= 0) {
+        state.SkipWithError("the master did not listen");
+        return nullptr;
+    }
+    return link;
+}
+
 // ---------------------------------------------------------------------------
 
 // One message through the framing: written into the send stream, framed
@@ -354,12 +367,9 @@ void BM_UpdtSyncRoundTrip(benchmark::State& state)
     Bench b;
     b.Reserve();
     SystemSlot* m = b.Start("master.cfg", MasterText(20, 100, 10, "WriteHosts= 1 \"127.0.0.1\"\n"));
-    Bench::Run(m, CalcFlag::Step);
-    MasterTcip* link = MasterOf(m);
-    if (!link || link->ListeningPort() <= 0) {
-        state.SkipWithError("the master did not listen");
+    MasterTcip* link = ListeningMaster(m, state);
+    if (!link)
         return;
-    }
     SystemSlot* d = b.Start("display.cfg", "System: display\nChngLogOn= OFF\nRemoteTcip: link\n"
                                            "MasterAddr= 127.0.0.1\nMasterPort= " +
                                                std::to_string(link->ListeningPort()) + "\n");
@@ -406,12 +416,9 @@ void BM_HistoryBacklog1000(benchmark::State& state)
     Bench b;
     b.Reserve();
     SystemSlot* m = b.Start("master.cfg", MasterText(200, 1100, 1000, "HistOn= ON\n"));
-    Bench::Run(m, CalcFlag::Step);
-    MasterTcip* link = MasterOf(m);
-    if (!link || link->ListeningPort() <= 0) {
-        state.SkipWithError("the master did not listen");
+    MasterTcip* link = ListeningMaster(m, state);
+    if (!link)
         return;
-    }
     double seconds = 0.0;
     long long records = 0;
     long runs = 0;
@@ -861,12 +868,9 @@ void BM_LongStepHistory(benchmark::State& state)
     Bench b;
     b.Reserve();
     SystemSlot* m = b.Start("master.cfg", MasterText(20, 10100, 10005, "HistOn= ON\nInitOn= ON\n"));
-    Bench::Run(m, CalcFlag::Step);
-    MasterTcip* link = MasterOf(m);
-    if (!link || link->ListeningPort() <= 0) {
-        state.SkipWithError("the master did not listen");
+    MasterTcip* link = ListeningMaster(m, state);
+    if (!link)
         return;
-    }
     double seconds = 0.0;
     long long records = 0;
     long passes = 0;
@@ -909,12 +913,9 @@ void BM_PausingDisplay(benchmark::State& state)
     Bench b;
     b.Reserve();
     SystemSlot* m = b.Start("master.cfg", MasterText(200, 100, 10));
-    Bench::Run(m, CalcFlag::Step);
-    MasterTcip* link = MasterOf(m);
-    if (!link || link->ListeningPort() <= 0) {
-        state.SkipWithError("the master did not listen");
+    MasterTcip* link = ListeningMaster(m, state);
+    if (!link)
         return;
-    }
     const NetSocket s = Connect(link->ListeningPort());
     SendFrame(s, "LGON", " 256 -1");
     std::string unread;
