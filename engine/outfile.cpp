@@ -317,9 +317,13 @@ const char* PrintedStart(const char* p, unsigned long long& value)
     value = 0;
     if (!(*p >= '0' && *p <= '9') || (*p == '0' && p[1] >= '0' && p[1] <= '9'))
         return nullptr;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        if ((value = value * 10 + unsigned(*p - '0')) >= (1ULL << 62))
+    constexpr unsigned long long Bound = 1ULL << 62;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        const unsigned digit = unsigned(*p - '0');
+        if (value > (Bound - 1 - digit) / 10)
             return nullptr;
+        value = value * 10 + digit;
+    }
     return p;
 }
 

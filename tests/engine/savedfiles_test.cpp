@@ -350,6 +350,8 @@ TEST(SaveState, TheStartTidiesWhatCutOffSavesLeft)
                                            "plant_s" + tmp + "x.tmp",
                                            "plant_s.cfg.-1.tmp",
                                            "plant_s.cfg.0" + std::to_string(ended) + "-1.tmp",
+                                           "plant_s.cfg." + std::to_string(ended) + "_-1.tmp",
+                                           "plant_s.cfg." + std::to_string(ended) + "_07-1.tmp",
                                            "other_s" + tmp + "1.tmp",
                                            "notes.2024-12.tmp",
                                            foreign,
@@ -370,6 +372,8 @@ TEST(SaveState, TheStartTidiesWhatCutOffSavesLeft)
                                          "plant_s" + tmp + "x.tmp",
                                          "plant_s.cfg.-1.tmp",
                                          "plant_s.cfg.0" + std::to_string(ended) + "-1.tmp",
+                                         "plant_s.cfg." + std::to_string(ended) + "_-1.tmp",
+                                         "plant_s.cfg." + std::to_string(ended) + "_07-1.tmp",
                                          "other_s" + tmp + "1.tmp",
                                          "notes.2024-12.tmp",
                                          foreign};
