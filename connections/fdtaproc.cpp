@@ -527,20 +527,29 @@ bool FdtaProc::ReadLine(DataLine& line)
     while (ReadCappedLine(file, text, cut, lineCap)) {
         ++lineNo;
         line.words.clear();
+        line.count = 0;
         line.number = lineNo;
         line.tooLong = cut;
         if (cut)
             return true; // its words were not all read: none are taken
+        // A line that holds more words than a row is judged by their
+        // number alone: the words beyond the row's count and one are
+        // counted, not copied (a line of many short words within the cap
+        // would otherwise make millions of them).
+        const size_t keep = size_t(std::max(ColumnCount, 0)) + 1;
         for (size_t at = 0; at < text.size();) {
             while (at < text.size() && IsBlank(text[at]))
                 ++at;
             const size_t begin = at;
             while (at < text.size() && !IsBlank(text[at]))
                 ++at;
-            if (at > begin)
-                line.words.emplace_back(text, begin, at - begin);
+            if (at > begin) {
+                if (line.words.size() < keep)
+                    line.words.emplace_back(text, begin, at - begin);
+                ++line.count;
+            }
         }
-        if (!line.words.empty())
+        if (line.count > 0)
             return true;
     }
     return false;

@@ -144,10 +144,12 @@ private:
     bool LearnLayout();
     // One data line; a line with no word is passed over. False at the end.
     struct DataLine {
+        // Its words up to one more than a row holds; count is all of them.
         std::vector<std::string> words;
+        int count = 0;
         long number = 0;
         bool tooLong = false; // longer than RowLineCap: words not read
-        int Count() const { return tooLong ? -1 : int(words.size()); }
+        int Count() const { return tooLong ? -1 : count; }
     };
     bool ReadLine(DataLine& line);
     // The line ahead[i], read from the file when needed; null at the end.

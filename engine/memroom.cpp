@@ -33,7 +33,8 @@ long long NumberIn(const std::string& file)
 }
 
 // The value of key in a file of "key value" lines (memory.stat); 0 when
-// the file or the key is not there.
+// the file or the key is not there. At most 2^60, so that values can be
+// added.
 long long StatValue(const std::string& file, const std::string& key)
 {
     std::ifstream in(file);
@@ -41,7 +42,7 @@ long long StatValue(const std::string& file, const std::string& key)
     long long value = 0;
     while (in >> name >> value)
         if (name == key)
-            return std::max(0LL, value);
+            return std::min(1LL << 60, std::max(0LL, value));
     return 0;
 }
 
@@ -81,19 +82,22 @@ std::string GroupFolder(const std::string& mount, const std::string& root, const
 }
 
 // The files of one kind of control group: its limit, its usage, and the
-// key of its memory.stat that gives the file pages it could give back at
-// once (unused page cache, which the usage counts).
+// keys of its memory.stat that give the file cache pages it can give back
+// (active and inactive page cache, which the usage counts: a file read
+// twice is active, and still given back when memory is asked for).
 struct GroupFiles {
     const char* limit;
     const char* usage;
-    const char* reclaimable;
+    const char* activeCache;
+    const char* inactiveCache;
 };
-constexpr GroupFiles V2Files{"memory.max", "memory.current", "inactive_file"};
-constexpr GroupFiles V1Files{"memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file"};
+constexpr GroupFiles V2Files{"memory.max", "memory.current", "active_file", "inactive_file"};
+constexpr GroupFiles V1Files{"memory.limit_in_bytes", "memory.usage_in_bytes", "total_active_file",
+                             "total_inactive_file"};
 
 // The group of the process and the groups above it up to the mount: the
 // one whose limit leaves the least room sets limit and used. What a group
-// uses is its usage less the page cache it could give back at once: a
+// uses is its usage less the file cache it can give back: a
 // container that wrote or read large files has its usage at its limit
 // while the memory is there to be had.
 void TightestGroup(const std::string& mount, std::string folder, const GroupFiles& files, MemoryLimits& m)
@@ -104,7 +108,8 @@ void TightestGroup(const std::string& mount, std::string folder, const GroupFile
         const long long limit = NumberIn(folder + "/" + files.limit);
         if (limit >= 0 && limit < NoLimit) {
             const long long usage = std::max(0LL, NumberIn(folder + "/" + files.usage));
-            const long long cache = StatValue(folder + "/memory.stat", files.reclaimable);
+            const std::string stat = folder + "/memory.stat";
+            const long long cache = StatValue(stat, files.activeCache) + StatValue(stat, files.inactiveCache);
             const long long used = std::max(0LL, usage - cache);
             const long long room = limit - used;
             if (bestRoom < 0 || room < bestRoom) {

@@ -310,16 +310,112 @@ const char* PrintedNumber(const char* p, long& value)
     return p;
 }
 
-// The writer's process of a temporary file's name after "<target>.":
-// exactly "<pid>-<n>.tmp", else 0.
-long WriterOf(const char* rest)
+// A process's start (clock ticks after the machine's boot) as the writer
+// prints it: digits, no leading zero, below 2^62; where it ends, or null.
+const char* PrintedStart(const char* p, unsigned long long& value)
 {
+    value = 0;
+    if (!(*p >= '0' && *p <= '9') || (*p == '0' && p[1] >= '0' && p[1] <= '9'))
+        return nullptr;
+    constexpr unsigned long long Bound = 1ULL << 62;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        const unsigned digit = unsigned(*p - '0');
+        if (value > (Bound - 1 - digit) / 10)
+            return nullptr;
+        value = value * 10 + digit;
+    }
+    return p;
+}
+
+// The writer of a temporary file: its process number and, where its name
+// gives it, the start of that process, which tells one life of the number
+// from another.
+struct Writer {
+    long pid = 0;
+    bool hasStart = false;
+    unsigned long long start = 0;
+};
+
+// The writer of a temporary file's name after "<target>.": exactly
+// "<pid>_<start>-<n>.tmp", or "<pid>-<n>.tmp" as writers wrote before
+// their start was in the name; pid 0 for any other form.
+Writer WriterOf(const char* rest)
+{
+    Writer writer;
     long pid = 0;
     long serial = 0;
     const char* p = PrintedNumber(rest, pid);
-    if (!p || *p != '-' || !(p = PrintedNumber(p + 1, serial)))
-        return 0;
-    return std::strcmp(p, ".tmp") == 0 ? pid : 0;
+    if (p && *p == '_') {
+        p = PrintedStart(p + 1, writer.start);
+        writer.hasStart = true;
+    }
+    if (!p || *p != '-' || !(p = PrintedNumber(p + 1, serial)) || std::strcmp(p, ".tmp") != 0)
+        return Writer();
+    writer.pid = pid;
+    return writer;
+}
+
+// The start of process pid (field 22 of /proc/<pid>/stat: clock ticks after
+// the boot); false when it cannot be read (the process is gone, or its
+// files are hidden).
+bool StartOf(long pid, unsigned long long& start)
+{
+    const std::string file = "/proc/" + std::to_string(pid) + "/stat";
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string text;
+    char chunk[1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0 && text.size() < 65536)
+            text.append(chunk, size_t(n));
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+    ::close(fd);
+    // The command's name, in parentheses, may hold blanks and parentheses:
+    // the fields are counted from the last ')', which ends field 2.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return false;
+    const char* p = text.c_str() + close + 1;
+    for (int field = 3; field < 22; ++field) {
+        while (*p == ' ')
+            ++p;
+        while (*p && *p != ' ')
+            ++p;
+    }
+    while (*p == ' ')
+        ++p;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(p, &end, 10);
+    if (end == p || errno != 0 || (*end != ' ' && *end != '\n' && *end != '\0'))
+        return false;
+    start = value;
+    return true;
+}
+
+// What this process writes in the names of its temporary files after the
+// target's: "<pid>_<start>", or "<pid>" alone where its start cannot be
+// read. Read again in a child made by fork, which has a number and a
+// start of its own.
+std::string OwnWriterText()
+{
+    static std::mutex mutex;
+    static long readFor = 0;
+    static std::string text;
+    const long pid = long(::getpid());
+    const std::lock_guard<std::mutex> guard(mutex);
+    if (readFor != pid) {
+        unsigned long long start = 0;
+        text = StartOf(pid, start) ? std::to_string(pid) + "_" + std::to_string(start) : std::to_string(pid);
+        readFor = pid;
+    }
+    return text;
 }
 
 // Whether path still names the file that fd holds open.
@@ -346,34 +442,41 @@ int OpenToLock(const std::string& path)
     return fd;
 }
 
-// The name a temporary file is written for: "<target>.<pid>-<n>.tmp"
-// gives target; "" for a name of any other form. With writer, the process
-// its name gives.
-std::string TargetOfTemporary(const std::string& file, long* writer = nullptr)
+// The name a temporary file is written for: "<target>.<pid>_<start>-<n>.tmp"
+// (or "<target>.<pid>-<n>.tmp") gives target; "" for a name of any other
+// form. With writer, the writer its name gives.
+std::string TargetOfTemporary(const std::string& file, Writer* writer = nullptr)
 {
     const std::string tmp = ".tmp";
     if (file.size() <= tmp.size() || file.compare(file.size() - tmp.size(), tmp.size(), tmp) != 0)
         return std::string();
     const size_t dot = file.rfind('.', file.size() - tmp.size() - 1);
-    const long pid = dot == std::string::npos || dot == 0 ? 0 : WriterOf(file.c_str() + dot + 1);
-    if (pid <= 0)
+    const Writer of = dot == std::string::npos || dot == 0 ? Writer() : WriterOf(file.c_str() + dot + 1);
+    if (of.pid <= 0)
         return std::string();
     if (writer)
-        *writer = pid;
+        *writer = of;
     return file.substr(0, dot);
 }
 
 // Whether the writer of a temporary file open on fd is gone, in a folder
-// that takes no locks: the process its name gives runs no more here, or it
-// is this process and none of its writers has the file open.
+// that takes no locks: it is this process and none of its writers has the
+// file open, or the process its name gives runs no more here, or a process
+// of that number runs that started at another time than the writer (the
+// number was given again, after the writer ended or the machine was
+// started again). A process whose start cannot be read is taken to be the
+// writer.
 bool WriterGoneUnlocked(const std::string& path, int fd)
 {
-    long pid = 0;
-    if (TargetOfTemporary(path, &pid).empty())
+    Writer writer;
+    if (TargetOfTemporary(path, &writer).empty())
         return false;
-    if (pid == long(::getpid()))
+    if (writer.pid == long(::getpid()))
         return !OwnFile(fd);
-    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    if (::kill(pid_t(writer.pid), 0) != 0 && errno == ESRCH)
+        return true;
+    unsigned long long start = 0;
+    return writer.hasStart && StartOf(writer.pid, start) && start != writer.start;
 }
 
 // Whether a temporary file open on fd is free of its writer: a lock can be
@@ -612,7 +715,7 @@ bool WholeFile::Open(const std::string& name, bool ownerOnly, const char* kind)
     int fd = -1;
     int error = 0;
     for (int tries = 0; tries < 100 && fd < 0; ++tries) {
-        temp_ = target_ + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
+        temp_ = target_ + "." + OwnWriterText() + "-" + std::to_string(serial++) + ".tmp";
         fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0) {
             error = errno;

@@ -38,7 +38,8 @@ bool OpenOutputFile(std::ofstream& out, const std::string& name, bool ownerOnly,
 bool IsPlainFileStem(const std::string& stem);
 
 // A file written whole or not at all. The text goes to a temporary file in
-// the same folder ("<name>.<pid>-<n>.tmp"); Commit flushes and syncs it and
+// the same folder ("<name>.<pid>_<start>-<n>.tmp": the writer's process
+// number and that process's start); Commit flushes and syncs it and
 // only then renames it over the file, so that a full disk, a file-size
 // limit or the program's end in the middle of the writing (a kill, a power
 // cut) leaves the old file byte for byte. Until Commit nothing of the old
@@ -51,8 +52,12 @@ bool IsPlainFileStem(const std::string& stem);
 // shares the folder, whatever its process number says. In a folder that
 // takes no locks (a network folder without its lock service) the file is
 // written without one, said once for the folder, and a temporary file there
-// is a cut-off writer's when the process its name gives runs no more here
-// (or is this one, and none of its writers has the file). The first
+// is a cut-off writer's when the process its name gives runs no more here,
+// or a process of that number runs that started at another time (the
+// number given again, after the writer ended or the machine was started
+// again), or it is this one and none of its writers has the file. Files
+// of the form writers wrote before their start was in the name
+// ("<name>.<pid>-<n>.tmp") are read too, by their number alone. The first
 // WholeFile of a kind in a folder removes what cut-off writers of that kind
 // left there (TidyFolder); files of other names are never touched.
 //
@@ -97,7 +102,8 @@ public:
     static std::string Target(const std::string& name);
     // The temporary files that writers of name left when they were ended
     // before Commit (a kill, a power cut): regular files named exactly
-    // "<target>.<pid>-<n>.tmp" beside the Target that no writer holds.
+    // "<target>.<pid>_<start>-<n>.tmp" or "<target>.<pid>-<n>.tmp" beside
+    // the Target that no writer holds.
     static std::vector<std::string> LeftBehind(const std::string& name);
     // Holds a file that LeftBehind named, so that it can be read, renamed or
     // removed without a writer taking it up meanwhile: a writer that

@@ -37,6 +37,15 @@ int Count(const std::string& text, const std::string& part)
     return n;
 }
 
+// A line of n words of one digit.
+std::string ShortWords(int n)
+{
+    std::string line;
+    for (int i = 0; i < n; ++i)
+        line += i ? " 7" : "7";
+    return line;
+}
+
 class Playback : public ::testing::Test {
 protected:
     Playback() { RegisterConnectionClasses(); }
@@ -253,6 +262,15 @@ TEST_F(Playback, EveryRowOfTheFilesLayoutPlaysAtItsOwnStep)
          "1 0 0\n10\n2 0 0\n99\n20\n3 0 0\n30\n", {1, bad, 3}, {10, bad, 30},
          {"lines 8 to 10 hold 5 numbers on 3 lines where a row holds 4 on 2 (3 + 1): a line lost or added, row "
           "skipped"}},
+        // Lines of many short words within the cap: judged by how many
+        // they are, all of them counted (the numbers of a run of lines
+        // that makes no row give the steps it takes).
+        {"a line of 150 short words in rows of one line", "Col_1= TI101\nCol_2= FIC200\n",
+         "1 10\n" + ShortWords(150) + "\n3 30\n", {1, bad, 3}, {10, bad, 30},
+         {"line 5 holds more than the 2 numbers of a row, row skipped"}},
+        {"rows of 3 + 1 with a line of ten words", "Col_1= TI101\nCol_2= A\nCol_3= B\nCol_4= FIC200\n",
+         "1 0 0\n10\n" + ShortWords(10) + "\n20\n3 0 0\n30\n", {1, bad, bad, bad, 3}, {10, bad, bad, bad, 30},
+         {"line 8 holds 10 numbers where line 1 of a row holds 3, row skipped"}},
         // A line far longer than a line of the layout can be: not read.
         {"rows of 3 + 1 with a line of a megabyte", "Col_1= TI101\nCol_2= A\nCol_3= B\nCol_4= FIC200\n",
          "1 0 0\n10\n" + std::string(1 << 20, '7') + "\n20\n3 0 0\n30\n", {1, bad, 3}, {10, bad, 30},

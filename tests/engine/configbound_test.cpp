@@ -126,24 +126,27 @@ private:
     std::string previous_;
 };
 
-// cgroup v2 and v1: a group of 1 GB that has used 1000 MB, of which cache
-// pages it could give back at once (inactive file pages) are cache.
-GroupFiles::Files V2Group(long long cache)
+// cgroup v2 and v1: a group of 1 GB that has used 1000 MB, of which file
+// cache pages it can give back are cache: inactive ones (a file written or
+// read once) and active ones (read twice).
+GroupFiles::Files V2Group(long long inactive, long long active = 0)
 {
     return {"0::/unit\n", "30 23 0:26 / /sys/fs/cgroup rw,nosuid - cgroup2 cgroup2 rw", "/sys/fs/cgroup/unit",
             "memory.max", GB, "memory.current", 1000 * MB,
-            "anon 104857600\nfile " + std::to_string(cache + 20 * MB) + "\nactive_file " + std::to_string(20 * MB) +
-                "\ninactive_file " + std::to_string(cache) + "\n"};
+            "anon 104857600\nfile " + std::to_string(inactive + active) + "\nkernel 20971520\nactive_anon 7\n"
+                "inactive_anon 7\nactive_file " + std::to_string(active) + "\ninactive_file " +
+                std::to_string(inactive) + "\n"};
 }
 
-GroupFiles::Files V1Group(long long cache)
+GroupFiles::Files V1Group(long long inactive, long long active = 0)
 {
-    // The group's own inactive file pages are not the ones that count: its
-    // hierarchy's total is.
+    // The group's own file pages are not the ones that count: its
+    // hierarchy's totals are.
     return {"5:cpu:/\n4:memory:/unit\n0::/\n", "36 32 0:33 / /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory",
             "/sys/fs/cgroup/memory/unit", "memory.limit_in_bytes", GB, "memory.usage_in_bytes", 1000 * MB,
-            "cache 943718400\ninactive_file 7\ntotal_cache 943718400\ntotal_inactive_file " +
-                std::to_string(cache) + "\n"};
+            "cache 943718400\nactive_file 7\ninactive_file 7\ntotal_cache 943718400\ntotal_active_anon 7\n"
+            "total_active_file " + std::to_string(active) + "\ntotal_inactive_file " + std::to_string(inactive) +
+                "\n"};
 }
 
 } // namespace
@@ -200,9 +203,10 @@ TEST(MemoryBound, TheLimitsAreThoseOfThisProcess)
 
 // A control group's usage counts the page cache its files left, which the
 // group gives back as soon as memory is asked for: its room is its limit
-// less what it uses without the inactive file pages (cgroup v2's
-// "inactive_file", v1's hierarchical "total_inactive_file"), never less
-// than nothing used.
+// less what it uses without the file pages, active and inactive (cgroup
+// v2's "active_file" and "inactive_file", v1's hierarchical
+// "total_active_file" and "total_inactive_file"), never less than nothing
+// used.
 TEST(MemoryBound, AGroupsRoomLeavesOutTheCacheItCanGiveBack)
 {
     struct Case {
@@ -211,10 +215,13 @@ TEST(MemoryBound, AGroupsRoomLeavesOutTheCacheItCanGiveBack)
         long long used;
     } const cases[] = {
         {"v2 after writing an 850 MB file", V2Group(850 * MB), 150 * MB},
+        {"v2 after reading an 850 MB file twice", V2Group(0, 850 * MB), 150 * MB},
+        {"v2 with both kinds of cache", V2Group(300 * MB, 550 * MB), 150 * MB},
         {"v2 without cache", V2Group(0), 1000 * MB},
         {"v1 after writing an 850 MB file", V1Group(850 * MB), 150 * MB},
+        {"v1 after reading an 850 MB file twice", V1Group(0, 850 * MB), 150 * MB},
         {"v1 without cache", V1Group(0), 1000 * MB},
-        {"cache counted beyond the usage", V2Group(1100 * MB), 0},
+        {"cache counted beyond the usage", V2Group(600 * MB, 500 * MB), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,7 +252,9 @@ TEST(ConfigurationStart, AStartThatFitsAGroupWithCacheRuns)
         bool runs;
     } const cases[] = {
         {"v2, 850 MB of cache", V2Group(850 * MB), true},
+        {"v2, 850 MB of active cache", V2Group(0, 850 * MB), true},
         {"v1, 850 MB of cache", V1Group(850 * MB), true},
+        {"v1, 850 MB of active cache", V1Group(0, 850 * MB), true},
         {"v2, no cache", V2Group(0), false},
     };
     for (const Case& c : cases) {

@@ -18,8 +18,10 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -348,6 +350,8 @@ TEST(SaveState, TheStartTidiesWhatCutOffSavesLeft)
                                            "plant_s" + tmp + "x.tmp",
                                            "plant_s.cfg.-1.tmp",
                                            "plant_s.cfg.0" + std::to_string(ended) + "-1.tmp",
+                                           "plant_s.cfg." + std::to_string(ended) + "_-1.tmp",
+                                           "plant_s.cfg." + std::to_string(ended) + "_07-1.tmp",
                                            "other_s" + tmp + "1.tmp",
                                            "notes.2024-12.tmp",
                                            foreign,
@@ -368,6 +372,8 @@ TEST(SaveState, TheStartTidiesWhatCutOffSavesLeft)
                                          "plant_s" + tmp + "x.tmp",
                                          "plant_s.cfg.-1.tmp",
                                          "plant_s.cfg.0" + std::to_string(ended) + "-1.tmp",
+                                         "plant_s.cfg." + std::to_string(ended) + "_-1.tmp",
+                                         "plant_s.cfg." + std::to_string(ended) + "_07-1.tmp",
                                          "other_s" + tmp + "1.tmp",
                                          "notes.2024-12.tmp",
                                          foreign};
@@ -389,6 +395,102 @@ TEST(SaveState, TheStartTidiesWhatCutOffSavesLeft)
     EXPECT_EQ(h.Log(), "");
     EXPECT_TRUE(QFile::exists(QString::fromStdString(live)));
     EXPECT_NE(oldCfg, newCfg);
+    ::kill(running, SIGKILL);
+    ::waitpid(running, &status, 0);
+}
+
+// Where nothing can be locked, a writer is known by its process number and
+// that process's start, which its temporary file's name gives: a save cut
+// off between its two renames whose number a live process of another start
+// has now (after a reboot, or given again) is completed at the start, and
+// the other temporary files of that number and start are removed; a live
+// writer's file is kept, though it is whole and newer than the pair's
+// configuration, and so is a file of the earlier form, known by its number
+// alone.
+TEST(SaveState, WhereNothingLocksAWriterIsKnownByItsNumberAndItsStart)
+{
+    EngineHarness h;
+    RegisterEngineFakes();
+    FolderLocks locks(&NoLocks);
+    Appl* root = h.Start(PlantText);
+    ASSERT_NE(root, nullptr);
+    root->SaveState();
+    ASSERT_EQ(::rename("plant_s.cfg", "older.cfg"), 0);
+    root->SetText1("Saved again");
+    root->SaveState();
+    const std::string newCfg = h.ReadFile("plant_s.cfg");
+    const std::string newDta = h.ReadFile("plant_s.dta");
+    ASSERT_NE(newCfg.find("Saved again"), std::string::npos);
+    ASSERT_EQ(::rename("plant_s.cfg", "cut.cfg"), 0);
+    ASSERT_EQ(::rename("older.cfg", "plant_s.cfg"), 0);
+
+    // A live writer of the configuration, in the middle of its save: it has
+    // written the whole text and not yet put it in place.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t running = ::fork();
+    ASSERT_GE(running, 0);
+    if (running == 0) {
+        WholeFile out;
+        bool open = out.Open("plant_s.cfg", false);
+        if (open) {
+            out << "// the live writer's\n" << newCfg;
+            out.flush();
+        }
+        const char said = open && out.good() ? 'y' : 'n';
+        if (::write(ready[1], &said, 1) != 1)
+            ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    char wrote = 0;
+    ASSERT_EQ(::read(ready[0], &wrote, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(wrote, 'y');
+    std::string liveName;
+    for (const std::string& name : Leftovers(h.dir))
+        if (name.rfind("plant_s.cfg." + std::to_string(running) + "_", 0) == 0)
+            liveName = name;
+    ASSERT_FALSE(liveName.empty()) << "the live writer's file carries its number and start";
+    const size_t startAt = liveName.find('_', std::string("plant_s.cfg.").size()) + 1;
+    const unsigned long long liveStart = std::stoull(liveName.substr(startAt, liveName.find('-', startAt) - startAt));
+    const std::string runningText = std::to_string(running);
+    const std::string before = runningText + "_" + std::to_string(liveStart + 8640000); // its life before a boot
+    const std::string cut = "plant_s.cfg." + before + "-7.tmp";
+    ASSERT_EQ(::rename("cut.cfg", cut.c_str()), 0);
+    const std::string oldForm = "plant_s.dta." + runningText + "-2.tmp";
+    const std::vector<std::string> removed = {"plant_s.dta." + before + "-8.tmp",
+                                              "plant_s.dta." + std::to_string(EndedProcess()) + "_5-0.tmp"};
+    for (const std::string& name : removed)
+        h.WriteFile(name, "left\n");
+    h.WriteFile(oldForm, "kept\n");
+    // The pair's configuration, the cut save's, the live writer's, the
+    // table: each newer than the one before.
+    const timespec now{::time(nullptr), 0};
+    const std::pair<std::string, long> times[] = {{"plant_s.cfg", -40}, {cut, -30}, {liveName, -20},
+                                                  {"plant_s.dta", -10}};
+    for (const auto& [name, ago] : times) {
+        const timespec both[2] = {{now.tv_sec + ago, 0}, {now.tv_sec + ago, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), both, 0), 0) << name;
+    }
+
+    h.Log(); // what was logged so far, out
+    h.WriteFile("test.out", "");
+    ASSERT_EQ(h.Init(), root);
+    EXPECT_EQ(h.ReadFile("plant_s.cfg"), newCfg) << h.Log();
+    EXPECT_EQ(h.ReadFile("plant_s.dta"), newDta);
+    std::vector<std::string> kept = {liveName, oldForm};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(Leftovers(h.dir), kept) << h.Log();
+    EXPECT_EQ(h.ReadFile(liveName), "// the live writer's\n" + newCfg);
+    EXPECT_NE(h.Log().find("\n** The last save was cut off between plant_s.dta and plant_s.cfg: " + cut +
+                           ", the configuration saved with plant_s.dta, now takes the place of the older plant_s.cfg "
+                           "**\n** Removed 2 temporary files of saves of plant_s.cfg and plant_s.dta that were cut "
+                           "off **\n"),
+              std::string::npos)
+        << h.Log();
+    int status = 0;
     ::kill(running, SIGKILL);
     ::waitpid(running, &status, 0);
 }
