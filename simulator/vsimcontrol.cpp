@@ -524,6 +524,20 @@ void PIDCon::Calc_Restore()
     delayLine.Restore();
 }
 
+void PIDCon::HoldStep()
+{
+    heldNext = next;
+    heldHyst = hyst;
+    delayLine.Hold();
+}
+
+void PIDCon::RewindStep()
+{
+    next = heldNext;
+    hyst = heldHyst;
+    delayLine.Rewind();
+}
+
 // ---------------------------------------------------------------------------
 // SumCon
 

@@ -61,6 +61,8 @@ public:
     void Calc_Restore() override;
     // DYNAMIC: a position outside 0 .. 100 % (the lag diverged).
     bool OutOfBounds(std::string& why) override;
+    // hpos to a ten-thousandth of its stroke (0 .. 100 %).
+    double StateTolerance(int, double largest) const override { return 1e-4 * (largest > 100.0 ? largest : 100.0); }
     // Its flow follows the pressures unless it is set from outside.
     const Pport* Across(const Pport* side) const override;
     // Cv times the characteristic at its position (without a lag, at its
@@ -163,6 +165,8 @@ public:
     void Calc_D() override;
     // DYNAMIC: an outlet temperature outside the range of the parameters.
     bool OutOfBounds(std::string& why) override;
+    // Tout relative to the temperature it is in kelvin.
+    double StateTolerance(int, double largest) const override { return StepShare * (largest + 273.15); }
     // Its flow follows the pressures. What it delivers carries the enthalpy
     // of its own heat capacity, which the node's fluid model may take for
     // another temperature: it tells none.

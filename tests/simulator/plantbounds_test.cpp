@@ -1279,3 +1279,85 @@ TEST(PlantBounds, AnMvrOfANarrowRangeIsPerturbedWithinIt)
     ASSERT_GT(fine, 0.0);
     EXPECT_NEAR(coarse / fine, 1.0, 0.05);
 }
+
+TEST(PlantBounds, EachStepIsJudgedByItsIntegrationErrorNeverWrongAndGood)
+{
+    // Gas plants (Mw 29, Cp 1000) run for many steps: each either stops, its
+    // values bad from the step it strayed on, or ends within 1e-3 bar and 1
+    // K of an independent integration (DOP853, tolerances 1e-12) of the
+    // same equations. Some must run (a right integration stopped is a
+    // false alarm), some must stop.
+    enum Expect { Either, Runs, Stops };
+    struct Case {
+        const char* name;
+        const char* settings;
+        std::string units;
+        const char* tank;    // the tank linked to X (its pressure) and read
+        const char* seconds; // the system's step
+        int steps;
+        double P, T;         // the reference at the end
+        Expect expect;
+        double tolP = 1e-3;
+        std::string events = "";
+    };
+    const std::string coupled = CoupledTanks;
+    // A 1 m3 tank at 1 bar filled from 10 bar through Cv 0.002, its outlet
+    // shut: it ends at 10 bar, heated by the compression to 121.95 C.
+    const std::string fill = "PType1: HI\nP= 10\nT= 20\nPType1: LO\nP= 1\nT= 20\n"
+                             "Tank: T1\nmode= DYNAMIC\nP= 1\nT= 20\nV= 1\n"
+                             "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
+                             "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 0\n";
+    // A 1 m3 tank at 10 bar between 10.4 and 10 bar, the valves at 50 %:
+    // the outflow's square root starts at 0.
+    const std::string lopsided = "PType1: HI\nP= 10.4\nT= 20\nPType1: LO\nP= 10\nT= 20\n"
+                                 "Tank: T1\nmode= DYNAMIC\nP= 10\nT= 20\nV= 1\n"
+                                 "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
+                                 "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 50\n";
+    const std::vector<Case> cases = {
+        {"coupled, EULER 0.5", "method= EULER\ndT= 0.5\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
+        {"coupled, EULER 0.8", "method= EULER\ndT= 0.8\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
+        {"coupled, EULER 0.25", "method= EULER\ndT= 0.25\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
+        {"coupled, EULER 0.3", "method= EULER\ndT= 0.3\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
+        {"coupled, EULER 0.35", "method= EULER\ndT= 0.35\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
+        {"coupled, EULER 0.4", "method= EULER\ndT= 0.4\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
+        {"coupled, RK4 0.1", "method= RK4\ndT= 0.1\n", coupled, "A", "1", 300, 10.010821, 20.0238, Runs},
+        {"coupled, IEULER 0.1", "method= IEULER\ndT= 0.1\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
+        {"dead-end fill, EULER 0.5", "method= EULER\ndT= 0.5\n", fill, "T1", "1", 600, 10.0, 121.9475, Either},
+        {"dead-end fill, RK4 0.1", "method= RK4\ndT= 0.1\n", fill, "T1", "1", 10, 9.063291, 120.3759, Runs},
+        {"dead-end fill, RK4 0.1, 60 s", "method= RK4\ndT= 0.1\n", fill, "T1", "1", 60, 10.0, 121.9475, Runs},
+        {"square-root start, IEULER 1, 10 s steps", "method= IEULER\ndT= 1\n", lopsided, "T1", "10", 10, 10.201763,
+         20.4664, Runs, 2e-3},
+        {"square-root start, IEULER 1, 1 s steps", "method= IEULER\ndT= 1\n", lopsided, "T1", "1", 10, 10.201397,
+         21.4906, Stops},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h;
+        Appl* root = h.Start(BoundsSystem(c.events, c.settings, c.units,
+                                          (std::string("PModel/") + c.tank + "\nData= P\n").c_str(), c.seconds));
+        ASSERT_TRUE(root);
+        auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
+        Xvr* x = Variable(root, "X");
+        ASSERT_TRUE(sim && x);
+        auto* tank = dynamic_cast<Tank*>(sim->PModels->Child(c.tank));
+        ASSERT_TRUE(tank);
+        const int first = root->N + 1;
+        h.Step(c.steps);
+        if (c.expect == Runs) {
+            EXPECT_FALSE(sim->Diverged()) << h.Log();
+        }
+        if (c.expect == Stops) {
+            EXPECT_TRUE(sim->Diverged()) << h.Log();
+        }
+        EXPECT_EQ(h.Log().find("WARNING"), std::string::npos) << h.Log();
+        if (sim->Diverged()) {
+            EXPECT_EQ(Occurrences(h.Log(), "The simulator stops; its values go to the variables as bad."), 1u);
+            EXPECT_FALSE(Good(x->Meas(root->N)));
+            continue;
+        }
+        EXPECT_NEAR(tank->P, c.P, c.tolP) << sim->Time();
+        EXPECT_NEAR(tank->T, c.T, 1.0) << sim->Time() << " " << tank->P;
+        for (int k = first; k <= root->N; ++k)
+            EXPECT_TRUE(Good(x->Meas(k))) << k;
+    }
+}
