@@ -52,15 +52,6 @@ public:
     void Calc_Restore() override;
     void HoldStep() override;
     void RewindStep() override;
-    // Its states (filtered measurement, integral term, filters) to a
-    // thousandth of the larger of themselves, the set point and the
-    // output: the integral term is reset where the output meets a limit,
-    // at the internal step that meets it, which moves it by more than the
-    // plant's own states move between two step lengths.
-    double StateTolerance(int, double largest) const override
-    {
-        return 1e-3 * std::max({largest, std::fabs(uout), std::fabs(ref)});
-    }
 
     // For the GUI's parameter editors.
     double GetDouble(const QString& name, bool* ok) const override;

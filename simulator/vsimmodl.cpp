@@ -9,6 +9,7 @@
 #include "logfile.h"
 #include "mssg.h"
 #include "parm.h"
+#include "random15.h"
 #include "vsimsettings.h"
 #include "vsimunit.h"
 #include "vsimxvr.h"
@@ -333,11 +334,10 @@ void VsimModl::Advance(double target)
     solver->Step(time, target, this);
     // A step that evaluated nothing opened no range.
     opening = checking = false;
-    // The step's error: the two ends compared before Calc_Post moves
-    // anything to a limit of its own.
+    EachUnit(&VsimUnit::Calc_Post);
+    // The step's error: the two ends compared as the units left them.
     if (judged)
         JudgeError();
-    EachUnit(&VsimUnit::Calc_Post);
     LimitOutflows(); // what the links read flows in the next step
     CheckBounds();
 }
@@ -357,19 +357,29 @@ bool VsimModl::JudgeRun(double target)
     for (int i = 0; i < n; ++i)
         held[size_t(i)] = *solver->state[i];
     EachUnit(&VsimUnit::HoldStep);
+    // Measurement noise draws the same numbers in the run.
+    const Random15 drawn = ProcessRandom();
     // Two half steps for each internal step of the run it judges. What
     // acts once per internal step (a delay line) sees one step per pair,
     // numbered apart from the run's own (below every count it reaches),
     // so that the run's first internal step is a new one to it.
     const long long counted = solver->steps;
     judging = true;
+    const double start = time;
     for (long long k = 0; k < steps; ++k) {
         solver->steps = --judgedSteps;
         judge->Internal();
+        time += judge->dT;
         judge->Internal();
+        time += judge->dT;
     }
+    // Its end as the run's: what the units set after a step (a lag
+    // resting at its stop, an integral reset at an output limit).
+    EachUnit(&VsimUnit::Calc_Post);
     judging = false;
+    time = start;
     solver->steps = counted;
+    ProcessRandom() = drawn;
     halved.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
         halved[size_t(i)] = *solver->state[i];

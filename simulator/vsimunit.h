@@ -35,6 +35,7 @@
 #include "paramset.h"
 #include "vector.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <functional>
 #include <string>
@@ -237,13 +238,17 @@ public:
     // StateCount() - 1) may end an engine step with (VsimModl judges each
     // step by it), largest the largest magnitude the state had in the
     // step (its start, its end and the end of the run at half the step).
-    // The base: what the plant holds (masses, energies) to StepShare of
-    // itself, so that the error is relative and a drift the steps add up
-    // stays small.
+    // What the plant holds (the masses and energies of the nodes,
+    // PModel) is held to StepShare of itself, so that the error is
+    // relative and a drift the steps add up stays small. The states of
+    // flow elements and controllers (a lag, an integral term, which their
+    // own limits reset within a step) are judged by what they move in the
+    // nodes, and by their bounds: the base has no tolerance of its own.
     virtual double StateTolerance(int k, double largest) const
     {
         (void)k;
-        return StepShare * largest;
+        (void)largest;
+        return HUGE_VAL;
     }
     static constexpr double StepShare = 1e-5;
 
@@ -409,6 +414,12 @@ public:
     void DefConIO(VsimRef& ref) override;
     void Print() override;
     void Calc_Init() override;
+    // StepShare of the state's magnitude.
+    double StateTolerance(int k, double largest) const override
+    {
+        (void)k;
+        return StepShare * largest;
+    }
     // The states (VsimUnit), and the pressures of its ports: beyond
     // VsimRange::Pressure or no finite number.
     bool OutOfBounds(std::string& why) override;

@@ -59,10 +59,11 @@ public:
     // Calc_A.
     void Calc_Post() override;
     void Calc_Restore() override;
+    void HoldStep() override { heldStart = stepStart; }
+    void RewindStep() override { stepStart = heldStart; }
     // DYNAMIC: a position outside 0 .. 100 % (the lag diverged).
     bool OutOfBounds(std::string& why) override;
-    // hpos to a ten-thousandth of its stroke (0 .. 100 %).
-    double StateTolerance(int, double largest) const override { return 1e-4 * (largest > 100.0 ? largest : 100.0); }
+    // Its lag is judged by what it moves in the nodes (StateTolerance).
     // Its flow follows the pressures unless it is set from outside.
     const Pport* Across(const Pport* side) const override;
     // Cv times the characteristic at its position (without a lag, at its
@@ -110,6 +111,7 @@ private:
 
     double demand = 50.0; // hin within the stroke, as the last evaluation took it
     double stepStart = 50.0; // the position at the start of the engine step
+    double heldStart = 50.0; // stepStart held (HoldStep)
 };
 
 class Pump : public CnfgClass<Pump, WModel> {
@@ -165,8 +167,6 @@ public:
     void Calc_D() override;
     // DYNAMIC: an outlet temperature outside the range of the parameters.
     bool OutOfBounds(std::string& why) override;
-    // Tout relative to the temperature it is in kelvin.
-    double StateTolerance(int, double largest) const override { return StepShare * (largest + 273.15); }
     // Its flow follows the pressures. What it delivers carries the enthalpy
     // of its own heat capacity, which the node's fluid model may take for
     // another temperature: it tells none.
