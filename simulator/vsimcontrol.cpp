@@ -528,6 +528,7 @@ void PIDCon::HoldStep()
 {
     heldNext = next;
     heldHyst = hyst;
+    heldNoise = noise;
     delayLine.Hold();
 }
 
@@ -535,6 +536,7 @@ void PIDCon::RewindStep()
 {
     next = heldNext;
     hyst = heldHyst;
+    noise = heldNoise;
     delayLine.Rewind();
 }
 

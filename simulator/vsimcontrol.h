@@ -154,6 +154,7 @@ private:
     Hysteresis savedHyst;
     double heldNext = 0.0; // HoldStep
     Hysteresis heldHyst;
+    NoisWite heldNoise;
 };
 
 class Addend;

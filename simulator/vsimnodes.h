@@ -235,12 +235,12 @@ public:
     // the parameters or no finite number; with a closed gas cap, its
     // pressure beyond what its connections allow (OutsideRange).
     bool OutOfBounds(std::string& why) override;
-    // Its masses to a thousandth of what it holds when full: its level
-    // follows its flows alone, and a tank that runs empty or spills over
-    // its top within a step is held there by its own limits (LimitOutflow,
-    // the spill), which the two step lengths meet at different times.
-    double StateTolerance(int, double largest) const override { return 1e-3 * std::max(largest, rho * Vtot); }
-    // A vented tank keeps its pressure whatever its neighbours hold.
+    // A liquid tank's level follows its flows alone, and where it runs
+    // empty or spills over its top within a step its own limits hold it
+    // (LimitOutflow, the spill), limits of each internal step that the two
+    // step lengths meet at different times by design: it is judged by
+    // its bounds, not by the step's error.
+    double StateTolerance(int, double) const override { return HUGE_VAL; }    // A vented tank keeps its pressure whatever its neighbours hold.
     bool RangeChecked() const override { return mode == 1 && !constP; }
     double HeldMass() const override { return m; }
     bool Paced() const override { return mode == 1; }

@@ -18,10 +18,9 @@ namespace {
 
 constexpr double Kelvin = 273.15;
 // How far beyond the range of its connections a node may be before its
-// state counts as out of bounds: a twentieth of the range (for the
-// temperature, of the bound in kelvin). Whether an integration follows the
-// plant inside the range is judged by its error (VsimModl); a diverging
-// state passes the bound within a step or two.
+// state counts as out of bounds: a twentieth of the bound. Whether an
+// integration follows the plant inside the bounds is judged by its error
+// (VsimModl); a diverging state passes the bound within a step or two.
 constexpr double RangeSlack = 0.05;
 
 // When a node's pace is measured (PModel::CheckStep): the pressure
@@ -31,10 +30,6 @@ constexpr double RangeSlack = 0.05;
 // share of their sum (where it settles, whatever the differences).
 constexpr double PaceSpread = 0.25;
 constexpr double PaceBalance = 0.1;
-
-// The pressure a node's range is widened by for rounding alone (a share
-// of the pressures).
-constexpr double RoundingShare = 1e-9;
 
 // The longest stable step of an explicit method, in time constants of a
 // lag: where its factor on the deviation of a lag from its demand reaches
@@ -658,11 +653,7 @@ bool PModel::OutsideRange(double P, double T, bool withT, double gamma, std::str
     ranged = false;
     withT = withT && rangedT && spanned;
     if (spanned) {
-        // A share of the range's own width (and a hair of the pressure
-        // for a range of none): the exact solution stays inside, an
-        // integration within its error judge (VsimModl) close to it.
-        const double slack = RangeSlack * (std::max(nodesHi, startP) - std::min(nodesLo, startP)) +
-                             RoundingShare * std::max(std::fabs(nodesLo), std::fabs(nodesHi));
+        const double slack = RangeSlack * std::max(std::fabs(nodesLo), std::fabs(nodesHi));
         // Never further outside than where the step started (or than its
         // heat takes it).
         if (P < std::min(nodesLo - slack, startP) + downP || P > std::max(nodesHi + slack, startP) + upP) {

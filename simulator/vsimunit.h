@@ -507,7 +507,7 @@ public:
     // pressures of the nodes across its elements (at the start and at the
     // end of the step), or the temperature T (C) what those temperatures
     // and its own allow, each widened by what the heat put in moves it
-    // (HeatShift). Beyond the range by more than a twentieth of its width
+    // (HeatShift). Beyond the range by more than a twentieth of the bound
     // the state is out of bounds: the exact solution never gets there,
     // and an integration whose error its judge accepts (VsimModl) stays
     // inside. A node that started the step further outside (built there,
