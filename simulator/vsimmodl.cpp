@@ -302,6 +302,14 @@ void VsimModl::Build(bool proc)
 
     solver->Init();
     LogPrintf(">>> Total number of dynamic states = %d\n", solver->Nstates());
+    // Whether any state has a tolerance of its own: a plant of none
+    // (lags, controllers, liquid tanks) is judged by its bounds alone and
+    // integrated once per step.
+    judged = false;
+    for (int i = 0; i < solver->Nstates() && !judged; ++i) {
+        const VsimUnit* unit = Owner(i);
+        judged = !unit || std::isfinite(unit->StateTolerance(i - unit->FirstState(), 1.0));
+    }
     if (netSolver) {
         netSolver->Init();
         LogPrintf(">>> Total number of dynamic netsolver states = %d\n", netSolver->Nstates());
@@ -347,7 +355,7 @@ bool VsimModl::JudgeRun(double target)
     worst = 0.0;
     const int n = solver->Nstates();
     const long long steps = solver->InternalSteps(time, target);
-    if (n == 0 || steps == 0 || !(solver->Order() > 0))
+    if (!judged || n == 0 || steps == 0 || !(solver->Order() > 0))
         return false;
     if (!judge)
         judge = new VsimSolver;

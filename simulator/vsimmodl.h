@@ -190,6 +190,7 @@ private:
     // Added to every state's tolerance (VsimUnit::StateTolerance): a state
     // at 0 ends where rounding puts it.
     static constexpr double StepFloor = 1e-12;
+    bool judged = false;           // a state has a tolerance of its own (the build tells)
     VsimSolver* judge = nullptr;   // the run at half the step
     std::vector<double> held;      // the states at the start of the step
     std::vector<double> halved;    // the states at the end of the run at half the step
