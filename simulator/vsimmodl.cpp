@@ -303,12 +303,13 @@ void VsimModl::Build(bool proc)
     solver->Init();
     LogPrintf(">>> Total number of dynamic states = %d\n", solver->Nstates());
     // Whether any state has a tolerance of its own: a plant of none
-    // (lags, controllers, liquid tanks) is judged by its bounds alone and
-    // integrated once per step.
+    // (lags, controllers, liquid tanks; what a model counts of its
+    // overflow) is judged by its bounds alone and integrated once per
+    // step.
     judged = false;
     for (int i = 0; i < solver->Nstates() && !judged; ++i) {
         const VsimUnit* unit = Owner(i);
-        judged = !unit || std::isfinite(unit->StateTolerance(i - unit->FirstState(), 1.0));
+        judged = unit && std::isfinite(unit->StateTolerance(i - unit->FirstState(), 1.0));
     }
     if (netSolver) {
         netSolver->Init();
@@ -411,8 +412,7 @@ void VsimModl::JudgeError()
         const double x = *solver->state[i], y = halved[size_t(i)];
         const double largest = std::max({std::fabs(x), std::fabs(y), std::fabs(held[size_t(i)])});
         const VsimUnit* unit = Owner(i);
-        const double tolerance =
-            unit ? unit->StateTolerance(i - unit->FirstState(), largest) : VsimUnit::StepShare * largest;
+        const double tolerance = unit ? unit->StateTolerance(i - unit->FirstState(), largest) : HUGE_VAL;
         const double err = gain * std::fabs(x - y) / (tolerance + StepFloor);
         // A state that is no number is the bounds' to report.
         if (!std::isfinite(x) || !std::isfinite(y))

@@ -667,11 +667,13 @@ TEST(PlantBounds, AStoppedPlantResumesFromItsLastGoodStateWhenDtOrMethodChanges)
     };
     const std::vector<Case> cases = {
         // Beyond its nodes' pressures at model time 1; a dT= of 0
-        // integrates nothing, IEULER holds the tank between them.
+        // integrates nothing, IEULER in steps of 0.1 s follows the tank
+        // (of 6 ms) to where it settles between them within a step.
         {"gas tank", "method= EULER\n", GasTank("0.01", "0.01"), "PModel/T1\nData= P\n",
          "Event: s N= 3 Cmd= '/Procs/sim.dT= 0'\n"
-         "Event: s N= 5 Cmd= '/Procs/sim.dT= 1'\nEvent: s N= 5 Cmd= '/Procs/sim.method= IEULER'\n",
-         "dT= 1, method= IEULER: resumed from its last good state (model time 0) at model time 5\n", 1.0, 10.0, -1.0},
+         "Event: s N= 5 Cmd= '/Procs/sim.dT= 0.1'\nEvent: s N= 5 Cmd= '/Procs/sim.method= IEULER'\n",
+         "dT= 0.1, method= IEULER: resumed from its last good state (model time 0) at model time 5\n", 1.0, 10.0,
+         -1.0},
         // Diverged at model time 3; steps of 0.1 s follow the lag.
         {"valve lag", "method= EULER\npvt= Liquid\n", ValveLag, "WModel/V1\nData= hpos\n",
          "Event: s N= 5 Cmd= '/Procs/sim.dT= 0.1'\n",
@@ -735,8 +737,8 @@ TEST(PlantBounds, AControllerActsOnNeitherADivergedPlantNorADivergedModel)
         {"plant, dT= 10", "VsimProc: plant", {{"dT= 1", "dT= 10"}}, nullptr, "/Procs/plant.dT= 1"},
         {"model, small tank", "VsimModl: model", smallTank, "TankL TANK left its physical bounds", nullptr},
         // Its inlet valve's lag swings (RK4 multiplies its distance to its
-        // demand by 13.7 a step): the tank takes in where its flows run out.
-        {"model, dT= 10", "VsimModl: model", {{"dT= 1", "dT= 10"}}, "TankL TANK left its physical bounds",
+        // demand by 13.7 a step) beyond its stroke.
+        {"model, dT= 10", "VsimModl: model", {{"dT= 1", "dT= 10"}}, "Valve INLET left its physical bounds",
          "/Appls/ctrl/Modls/model.dT= 1", 70},
     };
     for (const Case& c : cases) {
