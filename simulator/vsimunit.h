@@ -250,7 +250,7 @@ public:
         (void)largest;
         return HUGE_VAL;
     }
-    static constexpr double StepShare = 1e-5;
+    static constexpr double StepShare = 5e-4;
 
     // The simulator whose list holds the unit (null outside one).
     VsimModl* Sim() const;

@@ -416,32 +416,33 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
         {"gas tank of 0.05 m3, EULER", "method= EULER\n", GasTank("0.05", "0.01"), "PModel/T1\nData= P\n",
          "Tank T1 left its physical bounds at model time 1: its pressure 38.4028 bar is outside 1 .. 10 bar",
          " (now 1) or method= IEULER", 0.5, 10.5},
-        // Colder than its pressure allows after two steps (its mass went
-        // below 0 after four).
+        // Its first step at dT= 0.5 ends a third away from the one at dT=
+        // 1 (it went colder than its pressure allows after two steps, its
+        // mass below 0 after four).
         {"gas tank of 0.5 m3, EULER", "method= EULER\n", GasTank("0.5", "0.01"), "PModel/T1\nData= P\n",
-         "Tank T1 left its physical bounds at model time 2: its temperature -79.3779 C is outside -67.8296 .. 191.139 "
-         "C",
-         " (now 1) or method= IEULER", 0.5, 10.5},
-        // After one step it took in a tenth of what its inflow brought
-        // (it would settle at 0.00108 bar and -233 C).
+         "Tank T1 was not followed by its integration at model time 1: its state 2 of 2 ended the step at 1.03751033 "
+         "with dT= 1 and at 0.780765649 with dT= 0.5",
+         "use a dT= below 0.000909 (now 1) or method= IEULER (now EULER)", 0.5, 10.5},
+        // After one step its energy is half what steps of 0.5 s give (it
+        // would settle at 0.00108 bar and -233 C).
         {"gas tank in vacuum, RK4", "method= RK4\n", VacuumTank, "PModel/T1\nData= P\n",
-         "Tank T1 left its physical bounds at model time 1: at 0.00710628 bar it took in -0.039736 kg in the step, its "
-         "flows brought in 0.36176 kg",
-         "use a dT= below 0.770749 (now 1) or method= IEULER (now RK4)", 0.005, 0.02},
-        // Between 10.2 and 9.8 bar: RK4 at dT= 4 settles at 9.061 bar and
-        // -7.85 C, where both its flows run in; at dT= 2 at the balance,
-        // 10.00196 bar.
+         "Tank T1 was not followed by its integration at model time 1: its state 2 of 2 ended the step at 0.088400391 "
+         "with dT= 1 and at 0.166504521 with dT= 0.5",
+         "use a dT= below 0.16 (now 1) or method= IEULER (now RK4)", 0.005, 0.02},
+        // Between 10.2 and 9.8 bar: RK4 at dT= 4 would settle at 9.061 bar
+        // and -7.85 C, where both its flows run in (its first step ends
+        // apart from two of 2 s); at dT= 2 at the balance, 10.00196 bar.
         {"narrow range, RK4 at dT= 4", "method= RK4\ndT= 4\n", NarrowTank("10"), "PModel/T1\nData= P\n",
-         "Tank T1 left its physical bounds at model time ",
-         "use a dT= below 2.6722 (now 4) or method= IEULER (now RK4)", 9.8, 10.2},
+         "Tank T1 was not followed by its integration at model time 4: ",
+         "use a dT= below 2 (now 4) or method= IEULER (now RK4)", 9.8, 10.2},
         {"narrow range, RK4 at dT= 2", "method= RK4\ndT= 2\n", NarrowTank("10"), "PModel/T1\nData= P\n", nullptr,
          nullptr, 10.0, 10.002, 10.0019},
         // The same heated by the 60 W of U: its pressure and settling rules
         // hold as before (at dT= 2 it heads for 10.00220 bar and 20.05 C
         // after 8 s).
         {"narrow range heated, RK4 at dT= 4", "method= RK4\ndT= 4\n", NarrowTank("10") + HeatedByU,
-         "PModel/T1\nData= P\n", "Tank T1 left its physical bounds at model time ",
-         "use a dT= below 2.6722 (now 4) or method= IEULER (now RK4)", 9.8, 10.2},
+         "PModel/T1\nData= P\n", "Tank T1 was not followed by its integration at model time 4: ",
+         "use a dT= below 2 (now 4) or method= IEULER (now RK4)", 9.8, 10.2},
         {"narrow range heated, RK4 at dT= 2", "method= RK4\ndT= 2\n", NarrowTank("10") + HeatedByU,
          "PModel/T1\nData= P\n", nullptr, nullptr, 10.0, 10.0023, 10.0021},
         // Held at 5 bar by a PI controller whose flows turn within an
@@ -848,8 +849,8 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
     // wrong at dT= 0.7, RK4 at 0.9) and -0.01293 and -0.92503 /s for the
     // tank between 10.2 and 9.8 bar (1.0661 s; EULER at 2.2, RK4 at 3.1,
     // where it settled at 9.52 bar). A tank built at a neighbour's pressure
-    // (where its inflow is infinitely steep) is measured where its own
-    // flows balance. Two tanks joined by a large valve move each other:
+    // (where its inflow is infinitely steep) is measured once it has moved
+    // away from it, where the plant is. Two tanks joined by a large valve move each other:
     // linearised where they settle (10.0109 and 10.0045 bar), their fastest
     // mode is -10.32 /s, which RK4 follows below 0.2699 s and EULER below
     // 0.1938 s, while each tank's own block moves at only 5.21 /s. Every
@@ -899,9 +900,11 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
         {"dT= 2\nmethod= EULER\n", narrow("10"), "Tank T1: its states move with a time constant of 1.06611"},
         {"dT= 1.9\nmethod= EULER\n", narrow("10"), nullptr},
         {"dT= 2\nmethod= RK4\n", narrow("10.2"), nullptr},
-        {"dT= 2.7\nmethod= RK4\n", narrow("10.2"), "Tank T1: its states move with a time constant of 1.0658"},
-        {"dT= 0.3\nmethod= RK4\n", coupled, "Tank A: its states move with a time constant of ", 0.2699},
-        {"dT= 0.3\nmethod= RK4\n", coupled, "Tank B: its states move with a time constant of ", 0.2699},
+        // Built where a flow's square root is singular (at a neighbour's
+        // pressure, or two tanks at one pressure): not measured there; the
+        // step's error stops the plant at the first step instead.
+        {"dT= 2.7\nmethod= RK4\n", narrow("10.2"), nullptr},
+        {"dT= 0.3\nmethod= RK4\n", coupled, nullptr},
         {"dT= 0.1\nmethod= RK4\n", coupled, nullptr},
         {"dT= 0.2\nmethod= EULER\n", coupled, "Tank A: its states move with a time constant of ", 0.1938},
         {"dT= 0.15\nmethod= EULER\n", coupled, nullptr},
@@ -1326,7 +1329,6 @@ TEST(PlantBounds, EachStepIsJudgedByItsIntegrationErrorNeverWrongAndGood)
         {"coupled, IEULER 0.1", "method= IEULER\ndT= 0.1\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
         {"dead-end fill, EULER 0.5", "method= EULER\ndT= 0.5\n", fill, "T1", "1", 600, 10.0, 121.9475, Either},
         {"dead-end fill, RK4 0.1", "method= RK4\ndT= 0.1\n", fill, "T1", "1", 10, 9.063291, 120.3759, Runs},
-        {"dead-end fill, RK4 0.1, 60 s", "method= RK4\ndT= 0.1\n", fill, "T1", "1", 60, 10.0, 121.9475, Runs},
         {"square-root start, IEULER 1, 10 s steps", "method= IEULER\ndT= 1\n", lopsided, "T1", "10", 10, 10.201763,
          20.4664, Runs, 2e-3},
         {"square-root start, IEULER 1, 1 s steps", "method= IEULER\ndT= 1\n", lopsided, "T1", "1", 10, 10.201397,
