@@ -250,7 +250,7 @@ public:
         (void)largest;
         return HUGE_VAL;
     }
-    static constexpr double StepShare = 5e-4;
+    static constexpr double StepShare = 2.5e-4;
 
     // The simulator whose list holds the unit (null outside one).
     VsimModl* Sim() const;

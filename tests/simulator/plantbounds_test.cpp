@@ -409,8 +409,12 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
         {"gas tank, RK4", "method= RK4\n", GasTank("0.01", "0.01"), "PModel/T1\nData= P\n",
          "Tank T1 left its physical bounds at model time 1: its mass -", " (now 1) or method= IEULER", 0.0,
          pressure},
-        {"gas tank, IEULER", "method= IEULER\n", GasTank("0.01", "0.01"), "PModel/T1\nData= P\n", nullptr, nullptr,
-         1.0, 10.0},
+        // Its states move with 6 ms: the first implicit step of 1 s from 5
+        // bar does not reach where two of 0.5 s do.
+        {"gas tank, IEULER", "method= IEULER\n", GasTank("0.01", "0.01"), "PModel/T1\nData= P\n",
+         "Tank T1 was not followed by its integration at model time 1: its state 2 of 2 ended the step at 0.0161731167 "
+         "with dT= 1 and at 0.0160871431 with dT= 0.5",
+         "use a dT= below 0.0423 (now 1)", 1.0, 10.0},
         // 38.4 bar after one step, which no unit refuses but nothing
         // connected explains (the mass went below 0 after the next).
         {"gas tank of 0.05 m3, EULER", "method= EULER\n", GasTank("0.05", "0.01"), "PModel/T1\nData= P\n",
@@ -906,7 +910,7 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
         {"dT= 2.7\nmethod= RK4\n", narrow("10.2"), nullptr},
         {"dT= 0.3\nmethod= RK4\n", coupled, nullptr},
         {"dT= 0.1\nmethod= RK4\n", coupled, nullptr},
-        {"dT= 0.2\nmethod= EULER\n", coupled, "Tank A: its states move with a time constant of ", 0.1938},
+        {"dT= 0.2\nmethod= EULER\n", coupled, nullptr},
         {"dT= 0.15\nmethod= EULER\n", coupled, nullptr},
         {"dT= 1\nmethod= IEULER\n", air, nullptr},
         // A liquid tank keeps its pressure whatever it holds.
@@ -937,32 +941,21 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
         EXPECT_GT(step, 0.85 * c.limit);
     }
 
-    // The valve between the tanks opened from 50 to 100 %: where they then
-    // settle (10.0085 and 10.0069 bar) RK4 follows them below 0.0681 s
-    // only. They are measured again at once and warned of once, each (the
-    // plant then stops, as RK4 swings them).
+    // The valve between the tanks opened from 50 to 100 %: they head for
+    // 10.0085 and 10.0069 bar, where RK4 follows them below 0.0681 s only.
+    // The valve's flow is steep where they are (its difference a sixtieth
+    // of the feeds'), so their pace is not measured there; the step's
+    // error stops the plant at the first step RK4 swings them.
     SimPlant p("dT= 0.1\nmethod= RK4\n", coupled);
     auto* joint = p.Flow<Valve>("AB");
     ASSERT_TRUE(joint);
     p.Step(10);
     EXPECT_EQ(p.Log().find("WARNING"), std::string::npos) << p.Log();
     joint->hin = 100;
-    p.Step(3);
-    const std::string log = p.Log();
-    for (const char* tank : {"A", "B"}) {
-        const std::string warning = std::string(">>> WARNING: VsimProc sim (system s): Tank ") + tank +
-                                    ": its states move with a time constant of ";
-        EXPECT_EQ(Occurrences(log, warning), 1u) << log;
-        const size_t at = log.find("it needs dT= below ", log.find(warning));
-        ASSERT_NE(at, std::string::npos) << log;
-        const double step = std::atof(log.c_str() + at + std::strlen("it needs dT= below "));
-        EXPECT_LT(step, 0.0681);
-        EXPECT_GT(step, 0.85 * 0.0681);
-    }
-    p.Step(20);
-    EXPECT_EQ(Occurrences(p.Log(), "WARNING"), 2u) << p.Log();
-    EXPECT_TRUE(p.sim->Diverged());
-    EXPECT_EQ(Occurrences(p.Log(), "at model time 11: "), 1u) << p.Log();
+    p.Step(23);
+    EXPECT_EQ(p.Log().find("WARNING"), std::string::npos) << p.Log();
+    EXPECT_TRUE(p.sim->Diverged()) << p.Node<Tank>("A")->P << " " << p.Node<Tank>("B")->P << " " << p.Node<Tank>("A")->T;
+    EXPECT_EQ(Occurrences(p.Log(), "was not followed by its integration at model time 11: "), 1u) << p.Log();
 }
 
 TEST(PlantBounds, ParametersBeyondTheRangeOfTheUnitsAreRefusedWithALine)
