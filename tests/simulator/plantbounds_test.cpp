@@ -432,7 +432,7 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
         {"gas tank in vacuum, RK4", "method= RK4\n", VacuumTank, "PModel/T1\nData= P\n",
          "Tank T1 was not followed by its integration at model time 1: its state 2 of 2 ended the step at 0.088400391 "
          "with dT= 1 and at 0.166504521 with dT= 0.5",
-         "use a dT= below 0.16 (now 1) or method= IEULER (now RK4)", 0.005, 0.02},
+         "use a dT= below 0.137 (now 1) or method= IEULER (now RK4)", 0.005, 0.02},
         // Between 10.2 and 9.8 bar: RK4 at dT= 4 would settle at 9.061 bar
         // and -7.85 C, where both its flows run in (its first step ends
         // apart from two of 2 s); at dT= 2 at the balance, 10.00196 bar.
