@@ -19,7 +19,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -417,8 +416,6 @@ void VsimModl::JudgeError()
         // A state that is no number is the bounds' to report.
         if (!std::isfinite(x) || !std::isfinite(y))
             continue;
-        if (getenv("JUDGE_DEBUG") && err > 0.01)
-            fprintf(stderr, "judge t=%g state %d err %g x %.9g y %.9g tol %g\n", time, i, err, x, y, tolerance);
         if (err > worst) {
             worst = err;
             worstState = i;

@@ -1357,4 +1357,33 @@ TEST(PlantBounds, EachStepIsJudgedByItsIntegrationErrorNeverWrongAndGood)
         for (int k = first; k <= root->N; ++k)
             EXPECT_TRUE(Good(x->Meas(k))) << k;
     }
+
+    // The tank between 10.2 and 9.8 bar, its inlet valve swung between 100
+    // and 0 % every engine step of 10 s: after each step (DOP853) it is at
+    // 10.1203 bar (open) or 9.8 bar (shut), by the step's end. EULER at
+    // dT= 1 swung it below both neighbours; every value it passes on as
+    // good is within 1e-3 bar and 1 K.
+    const double swungP[] = {10.120312, 9.8, 10.120334, 9.8, 10.120352, 9.8, 10.120367,
+                             9.8,       10.12038, 9.8, 10.12039, 9.8, 10.120399};
+    const double swungT[] = {20.8604, 18.1618, 20.7608, 18.063, 20.6777, 17.9804, 20.6083,
+                             17.9115, 20.5503, 17.854, 20.5019, 17.8059, 20.4614};
+    for (const char* settings : {"method= EULER\ndT= 1\n", "method= RK4\ndT= 0.1\n"}) {
+        SCOPED_TRACE(settings);
+        EngineHarness h;
+        Appl* root = h.Start(BoundsSystem("", settings, NarrowTank("10"), "PModel/T1\nData= P\n", "10"));
+        ASSERT_TRUE(root);
+        auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
+        ASSERT_TRUE(sim);
+        auto* tank = dynamic_cast<Tank*>(sim->PModels->Child("T1"));
+        auto* inlet = dynamic_cast<Valve*>(sim->WModels->Child("V1"));
+        ASSERT_TRUE(tank && inlet);
+        for (int k = 0; k < 13 && !sim->Diverged(); ++k) {
+            inlet->hin = k % 2 == 0 ? 100 : 0;
+            h.Step(1);
+            if (sim->Diverged())
+                break;
+            EXPECT_NEAR(tank->P, swungP[k], 1e-3) << k;
+            EXPECT_NEAR(tank->T, swungT[k], 1.0) << k;
+        }
+    }
 }
