@@ -61,6 +61,22 @@ void DelayLine::Restore()
     value = savedValue;
 }
 
+void DelayLine::Hold()
+{
+    heldSamples.Assign(samples);
+    heldIndex = index;
+    heldValue = value;
+}
+
+void DelayLine::Rewind()
+{
+    if (heldSamples.Size() != samples.Size())
+        return; // never held since the start
+    samples.Assign(heldSamples);
+    index = heldIndex;
+    value = heldValue;
+}
+
 void StepGate::Reset(const VsimSolver* solver)
 {
     last = solver ? solver->steps : -1;

@@ -31,6 +31,11 @@ public:
     // simulator's save and restore phases).
     void Save();
     void Restore();
+    // The same in a slot of its own: the simulator holds the line at the
+    // start of an engine step that it integrates twice (VsimModl), apart
+    // from what its save phase keeps.
+    void Hold();
+    void Rewind();
 
     bool On() const { return on; }
     int Length() const { return n; }
@@ -47,6 +52,9 @@ private:
     Vector savedSamples;
     int savedIndex = 0;
     double savedValue = 0.0;
+    Vector heldSamples;
+    int heldIndex = 0;
+    double heldValue = 0.0;
 };
 
 // Tells the first evaluation of each internal step of a solver from the

@@ -524,6 +524,22 @@ void PIDCon::Calc_Restore()
     delayLine.Restore();
 }
 
+void PIDCon::HoldStep()
+{
+    heldNext = next;
+    heldHyst = hyst;
+    heldNoise = noise;
+    delayLine.Hold();
+}
+
+void PIDCon::RewindStep()
+{
+    next = heldNext;
+    hyst = heldHyst;
+    noise = heldNoise;
+    delayLine.Rewind();
+}
+
 // ---------------------------------------------------------------------------
 // SumCon
 

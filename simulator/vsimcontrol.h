@@ -21,6 +21,9 @@
 // or u connection is left out of the build.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include "delayline.h"
 #include "noisgen.h"
 #include "vsimunit.h"
@@ -47,6 +50,8 @@ public:
     // the model's saved state.
     void Calc_Save() override;
     void Calc_Restore() override;
+    void HoldStep() override;
+    void RewindStep() override;
 
     // For the GUI's parameter editors.
     double GetDouble(const QString& name, bool* ok) const override;
@@ -147,6 +152,9 @@ private:
     StepGate gate;
     double savedNext = 0.0;
     Hysteresis savedHyst;
+    double heldNext = 0.0; // HoldStep
+    Hysteresis heldHyst;
+    NoisWite heldNoise;
 };
 
 class Addend;

@@ -476,3 +476,21 @@ void Source2::Calc_Restore()
     for (DelayLine& line : lineZ)
         line.Restore();
 }
+
+void Source2::HoldStep()
+{
+    lineW.Hold();
+    lineP.Hold();
+    lineT.Hold();
+    for (DelayLine& line : lineZ)
+        line.Hold();
+}
+
+void Source2::RewindStep()
+{
+    lineW.Rewind();
+    lineP.Rewind();
+    lineT.Rewind();
+    for (DelayLine& line : lineZ)
+        line.Rewind();
+}

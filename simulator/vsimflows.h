@@ -127,6 +127,8 @@ public:
     void Calc_A() override;
     void Calc_Save() override;
     void Calc_Restore() override;
+    void HoldStep() override;
+    void RewindStep() override;
     // Its delay lines move on as it runs.
     bool Repeatable() const override { return !Delayed(); }
 

@@ -9,6 +9,7 @@
 #include "logfile.h"
 #include "mssg.h"
 #include "parm.h"
+#include "random15.h"
 #include "vsimsettings.h"
 #include "vsimunit.h"
 #include "vsimxvr.h"
@@ -21,6 +22,14 @@
 #include <string>
 
 namespace {
+
+// A number with three significant digits.
+std::string Short(double x)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", x);
+    return text;
+}
 
 constexpr KindWord ModlKind = 0x500220;
 constexpr KindWord ProcKind = 0x400220;
@@ -92,6 +101,7 @@ VsimModl::~VsimModl()
         shared->compList = nullptr;
     }
     delete netSolver;
+    delete judge;
     delete solver;
     VsimRelease(shared);
 }
@@ -209,14 +219,6 @@ void VsimModl::CalcDeriv()
     }
     LimitOutflows();
     Run(pUnits, &VsimUnit::Calc_D);
-    if (following && solver->steps != followed) {
-        // The first evaluation of an internal step: the nodes' rates of
-        // the flows it integrates, at the state the last one ended in.
-        followed = solver->steps;
-        const double length = solver->StepLength();
-        for (PModel* node : ranged)
-            node->FollowStep(length);
-    }
     Run(wUnits, &VsimUnit::Calc_D);
     Run(cUnits, &VsimUnit::Calc_D);
 }
@@ -241,6 +243,10 @@ void VsimModl::Build(bool proc)
     solver->Reset();
     if (netSolver)
         netSolver->Reset();
+    if (judge)
+        judge->Reset();
+    worst = 0.0;
+    worstState = -1;
     PvtResetMessages();
     diverged = false;
     reported = false;
@@ -295,6 +301,15 @@ void VsimModl::Build(bool proc)
 
     solver->Init();
     LogPrintf(">>> Total number of dynamic states = %d\n", solver->Nstates());
+    // Whether any state has a tolerance of its own: a plant of none
+    // (lags, controllers, liquid tanks; what a model counts of its
+    // overflow) is judged by its bounds alone and integrated once per
+    // step.
+    judged = false;
+    for (int i = 0; i < solver->Nstates() && !judged; ++i) {
+        const VsimUnit* unit = Owner(i);
+        judged = unit && std::isfinite(unit->StateTolerance(i - unit->FirstState(), 1.0));
+    }
     if (netSolver) {
         netSolver->Init();
         LogPrintf(">>> Total number of dynamic netsolver states = %d\n", netSolver->Nstates());
@@ -317,27 +332,113 @@ void VsimModl::Advance(double target)
     for (PModel* node : paced)
         if (node->OpeningGrew() && std::find(unchecked.begin(), unchecked.end(), node) == unchecked.end())
             unchecked.push_back(node);
+    const bool judged = JudgeRun(target);
     opening = !ranged.empty();
     checking = !unchecked.empty();
     if (netSolver) {
         double t = time; // the network solver does not move the model time
         netSolver->Step(t, target, this);
     }
-    following = opening && solver->Integrates();
-    followed = solver->steps;
     solver->Step(time, target, this);
     // A step that evaluated nothing opened no range.
-    opening = checking = following = false;
+    opening = checking = false;
     EachUnit(&VsimUnit::Calc_Post);
+    // The step's error: the two ends compared as the units left them.
+    if (judged)
+        JudgeError();
     LimitOutflows(); // what the links read flows in the next step
     CheckBounds();
+}
+
+bool VsimModl::JudgeRun(double target)
+{
+    worst = 0.0;
+    const int n = solver->Nstates();
+    const long long steps = solver->InternalSteps(time, target);
+    if (!judged || n == 0 || steps == 0 || !(solver->Order() > 0))
+        return false;
+    if (!judge)
+        judge = new VsimSolver;
+    judge->Follow(*solver, 0.5);
+    judge->model = this;
+    held.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        held[size_t(i)] = *solver->state[i];
+    EachUnit(&VsimUnit::HoldStep);
+    // Measurement noise draws the same numbers in the run.
+    const Random15 drawn = ProcessRandom();
+    // Two half steps for each internal step of the run it judges. What
+    // acts once per internal step (a delay line) sees one step per pair,
+    // numbered apart from the run's own (below every count it reaches),
+    // so that the run's first internal step is a new one to it.
+    const long long counted = solver->steps;
+    judging = true;
+    const double start = time;
+    for (long long k = 0; k < steps; ++k) {
+        solver->steps = --judgedSteps;
+        judge->Internal();
+        time += judge->dT;
+        judge->Internal();
+        time += judge->dT;
+    }
+    // Its end as the run's: what the units set after a step (a lag
+    // resting at its stop, an integral reset at an output limit).
+    EachUnit(&VsimUnit::Calc_Post);
+    judging = false;
+    time = start;
+    solver->steps = counted;
+    ProcessRandom() = drawn;
+    halved.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        halved[size_t(i)] = *solver->state[i];
+        *solver->state[i] = held[size_t(i)];
+    }
+    EachUnit(&VsimUnit::RewindStep);
+    return true;
+}
+
+void VsimModl::JudgeError()
+{
+    // The two ends compared, |x(dT) - x(dT / 2)|, against each state's
+    // tolerance (VsimUnit::StateTolerance). (Taken to the run's own error
+    // by the method's order, 2^p / (2^p - 1), the difference would
+    // overstate a first implicit step from a square root's start, which
+    // the later steps of the engine step catch up with.)
+    const int n = std::min(solver->Nstates(), int(halved.size()));
+    worst = 0.0;
+    worstState = -1;
+    for (int i = 0; i < n; ++i) {
+        const double x = *solver->state[i], y = halved[size_t(i)];
+        const double largest = std::max({std::fabs(x), std::fabs(y), std::fabs(held[size_t(i)])});
+        const VsimUnit* unit = Owner(i);
+        const double tolerance = unit ? unit->StateTolerance(i - unit->FirstState(), largest) : HUGE_VAL;
+        const double err = std::fabs(x - y) / (tolerance + StepFloor);
+        // A state that is no number is the bounds' to report.
+        if (!std::isfinite(x) || !std::isfinite(y))
+            continue;
+        if (err > worst) {
+            worst = err;
+            worstState = i;
+            worstEnds[0] = x;
+            worstEnds[1] = y;
+        }
+    }
+}
+
+VsimUnit* VsimModl::Owner(int state) const
+{
+    for (const std::vector<VsimUnit*>* family : {&pUnits, &wUnits, &cUnits})
+        for (VsimUnit* u : *family)
+            if (state >= u->FirstState() && state < u->FirstState() + u->StateCount())
+                return u;
+    return nullptr;
 }
 
 void VsimModl::LimitOutflows()
 {
     if (limiters.empty())
         return;
-    const double dt = solver->StepLength();
+    const double dt = (judging ? judge : solver)->StepLength();
     if (!(dt > 0))
         return;
     for (size_t pass = 0; pass < limiters.size(); ++pass) {
@@ -362,21 +463,35 @@ void VsimModl::CheckBounds()
         if (unit)
             break;
     }
-    if (!unit)
+    // Within its bounds, a step the integration did not follow.
+    VsimUnit* strayed = nullptr;
+    if (!unit && worst > 1 && worstState >= 0)
+        strayed = Owner(worstState);
+    if (!unit && !(worst > 1))
         return;
     diverged = true;
-    invalid = std::string(unit->ClassName()) + " " + unit->Name() + " left its physical bounds";
+    const std::string name = unit ? std::string(unit->ClassName()) + " " + unit->Name()
+                             : strayed ? std::string(strayed->ClassName()) + " " + strayed->Name()
+                                       : std::string("state ") + std::to_string(worstState + 1);
+    invalid = name + (unit ? " left its physical bounds" : " was not followed by its integration");
     if (reported)
         return;
     reported = true;
     const bool proc = dynamic_cast<VsimProc*>(this) != nullptr;
     // What to change: the step of the integrator (below the step the
     // method follows the unit at, when that was measured and the step is
-    // longer), or an implicit method.
+    // longer; for a step it did not follow, the step at which the error
+    // it showed would be within its tolerance), or an implicit method.
     char step[64];
-    const double stable = unit->StableStep();
-    if (stable > 0 && stable < solver->dT && solver->method != VsimMethod::IEULER)
-        std::snprintf(step, sizeof step, "a dT= below %g (now %g)", stable, solver->dT);
+    double stable = unit ? unit->StableStep() : 0.0;
+    if (!unit) {
+        // The error shrinks as dT to the method's order: 0.9 of the step
+        // that brings it to the tolerance, at most half the present one.
+        const double p = std::max(solver->Order(), 1);
+        stable = solver->dT * std::min(0.5, 0.9 * std::pow(1.0 / worst, 1.0 / p));
+    }
+    if (stable > 0 && stable < solver->dT && (solver->method != VsimMethod::IEULER || !unit))
+        std::snprintf(step, sizeof step, "a dT= below %.3g (now %g)", stable, solver->dT);
     else
         std::snprintf(step, sizeof step, "a smaller dT= (now %g)", solver->dT);
     char change[160];
@@ -384,16 +499,27 @@ void VsimModl::CheckBounds()
         std::snprintf(change, sizeof change, "%s", step);
     else
         std::snprintf(change, sizeof change, "%s or method= IEULER (now %s)", step, VsimMethodName(solver->method));
-    LogPrintf(">>> ERROR: %s: %s %s left its physical bounds at model time %g: %s. The integration diverged or "
-              "the plant left what the unit can model: use %s, or change the unit's settings. %s\n",
-              Label().c_str(), unit->ClassName(), unit->Name(), time, why.c_str(), change,
-              proc ? "The simulator stops; its values go to the variables as bad. A change of dT= or method= "
-                     "resumes it from its last good state."
-                   : "The results of this model are not valid: its controller holds its Mvrs until a history pass "
-                     "stays within the bounds.");
+    const char* outcome = proc ? "The simulator stops; its values go to the variables as bad. A change of dT= or "
+                                 "method= resumes it from its last good state."
+                               : "The results of this model are not valid: its controller holds its Mvrs until a "
+                                 "history pass stays within the bounds.";
+    if (unit) {
+        LogPrintf(">>> ERROR: %s: %s left its physical bounds at model time %g: %s. The integration diverged or "
+                  "the plant left what the unit can model: use %s, or change the unit's settings. %s\n",
+                  Label().c_str(), name.c_str(), time, why.c_str(), change, outcome);
+    } else {
+        const int k = strayed ? worstState - strayed->FirstState() + 1 : worstState + 1;
+        const int count = strayed ? strayed->StateCount() : solver->Nstates();
+        LogPrintf(">>> ERROR: %s: %s was not followed by its integration at model time %g: its state %d of %d ended "
+                  "the step at %.9g with dT= %g and at %.9g with dT= %g, an error %.3g times its tolerance. use %s. "
+                  "%s\n",
+                  Label().c_str(), name.c_str(), time, k, count, worstEnds[0], solver->dT, worstEnds[1],
+                  solver->dT / 2, worst, change, outcome);
+        why = "its step's error " + Short(worst) + " times its tolerance";
+    }
     char text[Mssg::LineSize];
-    std::snprintf(text, sizeof text, "%s %s: %s %s diverged (%s): use %s%s", proc ? "VsimProc" : "VsimModl", Name(),
-                  unit->ClassName(), unit->Name(), why.c_str(), change, proc ? "; values bad" : "");
+    std::snprintf(text, sizeof text, "%s %s: %s %s (%s): use %s%s", proc ? "VsimProc" : "VsimModl", Name(),
+                  name.c_str(), unit ? "diverged" : "not followed", why.c_str(), change, proc ? "; values bad" : "");
     PostMsg(1, this, text);
 }
 

@@ -27,9 +27,16 @@
 //
 // After each engine step the units check their states against their
 // physical bounds (VsimUnit::OutOfBounds; a tank also against the range of
-// what is connected to it, PModel::OutsideRange). A state beyond them (the
-// integration diverged, or the plant was driven where the model does not
-// hold) is reported in the log and to the operator with the unit and the
+// what is connected to it, PModel::OutsideRange), and the step is judged
+// by its integration error: the same engine step is integrated again from
+// the same start at half the step length, and a state whose two ends
+// differ by more than its tolerance (VsimUnit::StateTolerance), the
+// difference taken to the error of the run by the method's order, was
+// not followed, whatever the plant (a swing around a balance, a flow that
+// turns within the step, a slow first implicit step are each judged by
+// what the values did). A state beyond its bounds or not followed (the
+// integration diverged or strayed, or the plant was driven where the
+// model does not hold) is reported in the log and to the operator with the unit and the
 // integrator settings to change, once per episode. The simulated plant
 // (VsimProc) then stops integrating and hands its values to the variables
 // as bad, so that no controller acts on them, until it is built again or
@@ -48,12 +55,14 @@
 //
 // At the build each lag that the explicit method cannot follow at the
 // configured dT= is logged (VsimUnit::StableLag), and at the first engine
-// step that tells it (or where it would settle) each node whose states,
+// step that tells it (measured where the plant is, not where a flow's
+// square root is steep) each node whose states,
 // with those of the tanks across its elements, move faster than the
 // method follows (PModel::CheckStep, VsimUnit::StableNode); a node is
 // measured again when an element attached to it opens much further
 // (PModel::OpeningGrew). A divergence's report then names the step below
-// which the method follows the unit.
+// which the method follows the unit; a step not followed, the step at
+// which its error would be within the tolerance.
 #pragma once
 
 #include "basemodl.h"
@@ -165,8 +174,31 @@ protected:
 
 private:
     // The first unit, in the order of the lists, whose state is beyond its
-    // bounds: reported (once per build), and diverged set.
+    // bounds, or else the unit of the state whose integration error over
+    // the step passed its tolerance (JudgeError): reported (once per
+    // build), and diverged set.
     void CheckBounds();
+    // The judge of an engine step: before the run to target, the same
+    // step integrated from the same start at half the step length
+    // (JudgeRun; the states and what the units hold besides, HoldStep,
+    // then come back), and after it the two ends compared (JudgeError).
+    // False when the step integrates nothing.
+    bool JudgeRun(double target);
+    void JudgeError();
+    // The unit that registered the state (null for none).
+    VsimUnit* Owner(int state) const;
+    // Added to every state's tolerance (VsimUnit::StateTolerance): a state
+    // at 0 ends where rounding puts it.
+    static constexpr double StepFloor = 1e-12;
+    bool judged = false;           // a state has a tolerance of its own (the build tells)
+    VsimSolver* judge = nullptr;   // the run at half the step
+    std::vector<double> held;      // the states at the start of the step
+    std::vector<double> halved;    // the states at the end of the run at half the step
+    bool judging = false;          // the run at half the step is under way
+    long long judgedSteps = 0;     // the step count of the judging runs (down from -1)
+    double worst = 0.0;            // the largest error over its tolerance in the last step
+    int worstState = -1;           // the state it was met in
+    double worstEnds[2] = {};      // that state at the end of the run and of the run at half the step
     // The units the last build initialised, per family, in list order:
     // the ones every later phase runs.
     std::vector<VsimUnit*> pUnits;
@@ -177,8 +209,6 @@ private:
     std::vector<PModel*> paced;    // the nodes whose pace is measured (PModel::Paced)
     std::vector<PModel*> unchecked; // the nodes whose pace is still to be measured (PModel::CheckStep)
     bool opening = false;          // the next evaluation opens the ranges of an engine step
-    bool following = false;        // the evaluations of the engine step follow the nodes' mass balances
-    long long followed = 0;        // the internal step whose first evaluation they followed last
     bool checking = false;         // the next evaluation measures the pace of the unchecked nodes
     bool forecasting = false;      // a forecast pass runs (Forecasting)
 

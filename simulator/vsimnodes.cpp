@@ -100,23 +100,6 @@ bool Gamma(const PvtState& pvt, double& gamma)
     }
 }
 
-// Whether the fluid model gives a pressure that follows the density alone
-// at one temperature (the ideal gas and the compressible liquid; the
-// liquid and the vapour keep the configured pressure, and the three-phase
-// model's gas volume can vanish as the density moves).
-bool PressureFollowsDensity(const PvtState& pvt)
-{
-    const int model = pvt.Model();
-    return model == VsimPvt::Idealgas || model == VsimPvt::CLiquid;
-}
-
-// What the derivatives of a tank's component masses sum to (0 while it
-// integrates nothing).
-double MassRate(int mode, const double* dmi)
-{
-    return mode == 1 ? TotalMass(dmi) : 0.0;
-}
-
 // The smallest volume (m3) and level (m) a tank computes with.
 constexpr double SmallestVolume = 1e-9;
 constexpr double SmallestLevel = 1e-6;
@@ -495,16 +478,6 @@ void Tank::Calc_A()
     pport[0]->Mw = Mw;
 }
 
-bool Tank::ScalesToBalance() const
-{
-    return mode == 1 && PressureFollowsDensity(pvt);
-}
-
-double Tank::HeldRate() const
-{
-    return MassRate(mode, dmi);
-}
-
 bool Tank::OutOfBounds(std::string& why)
 {
     return FluidTankOutOfBounds(*this, !ConstT, why);
@@ -627,16 +600,6 @@ void Tank2::Calc_A()
     P = p;
     T = t;
     h = hh;
-}
-
-bool Tank2::ScalesToBalance() const
-{
-    return mode == 1 && PressureFollowsDensity(pvt);
-}
-
-double Tank2::HeldRate() const
-{
-    return MassRate(mode, dmi);
 }
 
 bool Tank2::OutOfBounds(std::string& why)
@@ -931,11 +894,6 @@ void TankL::Calc_Post()
     throughput = 0.0;
     drained = false;
     PModel::Calc_Post();
-}
-
-double TankL::HeldRate() const
-{
-    return MassRate(mode, dmi);
 }
 
 bool TankL::OutOfBounds(std::string& why)

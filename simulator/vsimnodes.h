@@ -29,6 +29,9 @@
 // derivatives), not the registered states.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include "vsimunit.h"
 
 // Boundary node with one port.
@@ -103,9 +106,8 @@ public:
     void Calc_D() override;
     // DYNAMIC: a mass that is not above 0, a negative pressure, or a
     // pressure, temperature or energy that is no finite number; a pressure
-    // or temperature beyond what its connections and its heat input allow,
-    // or a step that took less than its flows carried (OutsideRange; the
-    // temperature unless "ConstT=" ON).
+    // or temperature beyond what its connections and its heat input allow
+    // (OutsideRange; the temperature unless "ConstT=" ON).
     bool OutOfBounds(std::string& why) override;
     // The heat input Q over dt (none with "ConstT=" ON).
     void HeatShift(double dt, double mass, double& dP, double& dT) const override;
@@ -117,9 +119,6 @@ public:
     bool RangeChecked() const override { return mode == 1; }
     double HeldMass() const override { return m; }
     bool Paced() const override { return mode == 1; }
-    // DYNAMIC, of a fluid model whose pressure follows its density.
-    bool ScalesToBalance() const override;
-    double HeldRate() const override;
 
     // "P" and "V" for the GUI's parameter editors.
     double GetDouble(const QString& name, bool* ok) const override;
@@ -179,8 +178,6 @@ public:
     bool RangeChecked() const override { return mode == 1; }
     double HeldMass() const override { return m; }
     bool Paced() const override { return mode == 1; }
-    bool ScalesToBalance() const override;
-    double HeldRate() const override;
 
     int mode = 0;
     double m = 0.0;
@@ -238,11 +235,15 @@ public:
     // the parameters or no finite number; with a closed gas cap, its
     // pressure beyond what its connections allow (OutsideRange).
     bool OutOfBounds(std::string& why) override;
-    // A vented tank keeps its pressure whatever its neighbours hold.
+    // A liquid tank's level follows its flows alone, and where it runs
+    // empty or spills over its top within a step its own limits hold it
+    // (LimitOutflow, the spill), limits of each internal step that the two
+    // step lengths meet at different times by design: it is judged by
+    // its bounds, not by the step's error.
+    double StateTolerance(int, double) const override { return HUGE_VAL; }    // A vented tank keeps its pressure whatever its neighbours hold.
     bool RangeChecked() const override { return mode == 1 && !constP; }
     double HeldMass() const override { return m; }
     bool Paced() const override { return mode == 1; }
-    double HeldRate() const override;
     // DYNAMIC: the flows out of it are limited to what it holds.
     bool LimitsOutflow() const override { return mode == 1; }
     // For each component, what an internal step of dt takes out of the

@@ -189,14 +189,68 @@ void VsimSolver::Step(double& time, double target, VsimDerivs* m)
     const double end = target - TimeSlack * dT;
     while (time < end) {
         ++steps;
-        if (method == VsimMethod::EULER)
-            Euler();
-        else if (method == VsimMethod::IEULER)
-            IEuler();
-        else
-            RK4();
+        Internal();
         time += dT;
     }
+}
+
+void VsimSolver::Internal()
+{
+    if (method == VsimMethod::EULER)
+        Euler();
+    else if (method == VsimMethod::IEULER)
+        IEuler();
+    else if (method == VsimMethod::RK4)
+        RK4();
+}
+
+int VsimSolver::Order() const
+{
+    switch (method) {
+    case VsimMethod::EULER:
+    case VsimMethod::IEULER:
+        return 1;
+    case VsimMethod::RK4:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+long long VsimSolver::InternalSteps(double time, double target, double* end) const
+{
+    long long n = 0;
+    if (Stepping(method) && time < target && Integrates() && (target - time) / dT <= MaxInternalSteps) {
+        // The loop of Step, time summed the same way.
+        const double last = target - TimeSlack * dT;
+        while (time < last) {
+            time += dT;
+            ++n;
+        }
+    }
+    if (end)
+        *end = time;
+    return n;
+}
+
+void VsimSolver::Follow(const VsimSolver& other, double share)
+{
+    method = other.method;
+    dT = other.dT * share;
+    updateJ = other.updateJ;
+    dTscaleIEuler = other.dTscaleIEuler;
+    leftband = other.leftband;
+    rightband = other.rightband;
+    if (nstates != other.nstates) {
+        nstates = other.nstates;
+        coupledBelow = coupledAbove = -1;
+        jacobians = 0;
+    }
+    for (int i = 0; i < nstates; ++i) {
+        state[i] = other.state[i];
+        deriv[i] = other.deriv[i];
+    }
+    reuse = 0;
 }
 
 void VsimSolver::Euler()

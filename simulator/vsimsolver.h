@@ -98,6 +98,21 @@ public:
     double StepLength() const { return method == VsimMethod::IEULER ? dTscaleIEuler * dT : dT; }
     // Whether method and dT let Step integrate.
     bool Integrates() const;
+    // One internal step of the method (EULER, IEULER, RK4) from the state
+    // values, with model as the callback; time and the step count are the
+    // caller's.
+    void Internal();
+    // The order of the method's error in dT: 1 for EULER and IEULER, 4 for
+    // RK4 (0 for a method that integrates nothing).
+    int Order() const;
+    // The internal steps Step takes from time to target (0 when it takes
+    // none), and the model time it ends at.
+    long long InternalSteps(double time, double target, double* end = nullptr) const;
+    // Takes the settings of another solver (method, dT and the IEULER
+    // settings) and its states, with dT scaled by share: a solver that
+    // integrates the other's model again at a shorter step. Its Jacobian
+    // is computed afresh at its next IEULER step.
+    void Follow(const VsimSolver& other, double share);
 
     VsimDerivs* model = nullptr;     // the callback of the running Step
     int method = VsimMethod::EULER;  // "method="

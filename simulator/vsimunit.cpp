@@ -18,11 +18,9 @@ namespace {
 
 constexpr double Kelvin = 273.15;
 // How far beyond the range of its connections a node may be before its
-// state counts as out of bounds: a twentieth of the bound. The explicit
-// and linearly implicit methods overshoot a node's equilibrium with a
-// node across a valve by a few hundredths (the flow's square root is
-// infinitely steep there) and stay bounded; a diverging state passes the
-// bound within a step or two.
+// state counts as out of bounds: a twentieth of the bound. Whether an
+// integration follows the plant inside the bounds is judged by its error
+// (VsimModl); a diverging state passes the bound within a step or two.
 constexpr double RangeSlack = 0.05;
 
 // When a node's pace is measured (PModel::CheckStep): the pressure
@@ -32,13 +30,6 @@ constexpr double RangeSlack = 0.05;
 // share of their sum (where it settles, whatever the differences).
 constexpr double PaceSpread = 0.25;
 constexpr double PaceBalance = 0.1;
-
-// The share of what a node holds below which what its flows carry in a
-// step is not held against what it took (PModel::OutsideRange): close to
-// a balance with one neighbour, where the flow's square root is
-// infinitely steep, the methods take a little less or more than the flows
-// say and stay close.
-constexpr double SettledShare = 1e-3;
 
 // The longest stable step of an explicit method, in time constants of a
 // lag: where its factor on the deviation of a lag from its demand reaches
@@ -587,8 +578,6 @@ void PModel::OpenRange(const VsimModl& sim)
 {
     opened = true;
     ranged = rangedT = false;
-    following = false;
-    carried[0] = carried[1] = took[0] = took[1] = 0.0;
     startMass = HeldMass();
     // Kept, not looked up: the lookup of a unit's simulator costs more
     // than the rest of the range.
@@ -646,42 +635,6 @@ double PModel::NetInflow() const
     return in;
 }
 
-double PModel::ComponentInflow() const
-{
-    // The table of the simulator stepping (a lookup of the unit's own
-    // costs a cast per call).
-    const int count = CompDef::Count();
-    double in = 0.0;
-    for (const Pport* p : pport)
-        for (int i = 0; p && i < count; ++i)
-            in += p->Z(i);
-    return in;
-}
-
-void PModel::EndFollowedStep(double mass, double inflow)
-{
-    const double in = followInflow > 0 && inflow > 0 ? 1.0 : followInflow < 0 && inflow < 0 ? -1.0 : 0.0;
-    if (in == 0)
-        return; // the flows turned within it (or stood still)
-    const int way = in > 0 ? 0 : 1;
-    carried[way] += followLength * std::min(in * followInflow, in * inflow);
-    took[way] += in * (mass - followMass);
-}
-
-void PModel::FollowStep(double length)
-{
-    if (!opened)
-        return;
-    const double mass = HeldMass();
-    const double inflow = HeldRate();
-    if (following)
-        EndFollowedStep(mass, inflow);
-    following = true;
-    followLength = length;
-    followMass = mass;
-    followInflow = inflow;
-}
-
 bool PModel::OutsideRange(double P, double T, bool withT, double gamma, std::string& why)
 {
     if (!opened)
@@ -719,17 +672,6 @@ bool PModel::OutsideRange(double P, double T, bool withT, double gamma, std::str
             return Bad(why,
                        "its pressure went from %g to %g bar, over the %g .. %g bar of the nodes across its elements",
                        startP, P, nodesLo, nodesHi);
-    }
-    // In the internal steps whose flows drove the node one way, it took
-    // what they carried.
-    if (following) {
-        following = false;
-        EndFollowedStep(mass, ComponentInflow());
-        for (int way = 0; way < 2; ++way)
-            if (carried[way] > SettledShare * std::max(startMass, mass) && took[way] < 0.5 * carried[way])
-                return Bad(why, "at %g bar it %s %g kg in the step, its flows %s %g kg", P,
-                           way == 0 ? "took in" : "gave out", took[way], way == 0 ? "brought in" : "took out",
-                           carried[way]);
     }
     if (!withT || !(gamma >= 1) || !std::isfinite(gamma))
         return false;
@@ -802,8 +744,12 @@ bool PModel::CheckStep()
     // infinitely steep whichever way it moves: nothing to measure yet.
     if (smallest <= largest && !(largest > 0))
         return false;
-    const bool steep = smallest < PaceSpread * largest && !(std::fabs(net) <= PaceBalance * gross);
-    if (steep && !ScalesToBalance())
+    // Steep where it is (an element with little pressure difference
+    // across it while the flows do not balance): the pace there says
+    // nothing of the pace it moves at, and at the balance that element
+    // heads for the square root is singular; asked again at the next
+    // engine step, when the plant has moved.
+    if (smallest < PaceSpread * largest && !(std::fabs(net) <= PaceBalance * gross))
         return false;
     for (WModel* element : elements)
         if (!element->Repeatable())
@@ -818,13 +764,10 @@ bool PModel::CheckStep()
         for (PModel* node : across)
             node->Calc_D();
     };
-    // Steep where it is: measured where it settles, its own flows balanced
-    // with the nodes across as they are.
+    // Measured where the plant is.
     std::vector<double> held(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         held[size_t(i)] = *solver->state[first + i];
-    if (steep && !MoveToBalance(*solver, net, evaluate))
-        return false;
     const double rate = PaceRate(*solver, across, evaluate);
     for (int i = 0; i < count; ++i)
         *solver->state[first + i] = held[size_t(i)];
@@ -842,51 +785,6 @@ bool PModel::CheckStep()
     if (rate > 0)
         StableNode(1.0 / rate);
     return true;
-}
-
-bool PModel::MoveToBalance(const VsimSolver& solver, double net, const std::function<void()>& evaluate)
-{
-    const int first = FirstState();
-    const int count = StateCount();
-    std::vector<double> held(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        held[size_t(i)] = *solver.state[first + i];
-    // The net inflow with every state of the node scaled by s.
-    auto inflowAt = [&](double s) {
-        for (int i = 0; i < count; ++i)
-            *solver.state[first + i] = held[size_t(i)] * s;
-        evaluate();
-        return NetInflow();
-    };
-    // An inflow fills the node towards its balance, an outflow empties it:
-    // steps twice as long each time until the flows turn.
-    const double way = net > 0 ? 1.0 : -1.0;
-    double lo = 1.0, hi = 1.0;
-    bool turned = false;
-    for (double step = 1e-3; step < 1e6 && !turned; step *= 2) {
-        hi = way > 0 ? 1.0 + step : 1.0 / (1.0 + step);
-        const double in = inflowAt(hi);
-        if (!std::isfinite(in))
-            break;
-        turned = way * in <= 0;
-        if (!turned)
-            lo = hi;
-    }
-    if (turned) {
-        // Halved to where the flows balance, within the rounding of s.
-        for (int k = 0; k < 60 && std::fabs(hi - lo) > 1e-13 * hi; ++k) {
-            const double mid = 0.5 * (lo + hi);
-            const double in = inflowAt(mid);
-            if (way * in > 0)
-                lo = mid;
-            else
-                hi = mid;
-        }
-        inflowAt(0.5 * (lo + hi));
-        return true;
-    }
-    inflowAt(1.0);
-    return false;
 }
 
 double PModel::PaceRate(const VsimSolver& solver, const std::vector<PModel*>& across,

@@ -35,6 +35,7 @@
 #include "paramset.h"
 #include "vector.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <functional>
 #include <string>
@@ -225,6 +226,31 @@ public:
     virtual void Calc_Post();
     virtual void Calc_Restore() {}
     virtual void Calc_Save() {}
+    // The simulator integrates each engine step twice to judge it (once
+    // at half the step, VsimModl::Advance): HoldStep keeps, at the start of
+    // the step, what the unit's equations move on besides its registered
+    // states (delay lines, a discrete controller's sample time, a dead
+    // band), and RewindStep brings it back before the step is integrated
+    // again. The base keeps nothing.
+    virtual void HoldStep() {}
+    virtual void RewindStep() {}
+    // The integration error the unit's registered state k (0 ..
+    // StateCount() - 1) may end an engine step with (VsimModl judges each
+    // step by it), largest the largest magnitude the state had in the
+    // step (its start, its end and the end of the run at half the step).
+    // What the plant holds (the masses and energies of the nodes,
+    // PModel) is held to StepShare of itself, so that the error is
+    // relative and a drift the steps add up stays small. The states of
+    // flow elements and controllers (a lag, an integral term, which their
+    // own limits reset within a step) are judged by what they move in the
+    // nodes, and by their bounds: the base has no tolerance of its own.
+    virtual double StateTolerance(int k, double largest) const
+    {
+        (void)k;
+        (void)largest;
+        return HUGE_VAL;
+    }
+    static constexpr double StepShare = 2.5e-4;
 
     // The simulator whose list holds the unit (null outside one).
     VsimModl* Sim() const;
@@ -388,6 +414,12 @@ public:
     void DefConIO(VsimRef& ref) override;
     void Print() override;
     void Calc_Init() override;
+    // StepShare of the state's magnitude.
+    double StateTolerance(int k, double largest) const override
+    {
+        (void)k;
+        return StepShare * largest;
+    }
     // The states (VsimUnit), and the pressures of its ports: beyond
     // VsimRange::Pressure or no finite number.
     bool OutOfBounds(std::string& why) override;
@@ -427,13 +459,11 @@ public:
     // values are as they were afterwards. Where an element whose flow
     // follows the pressures has little pressure difference across it
     // (below a quarter of the largest across the node's elements) and the
-    // node's flows do not yet balance, a flow's square root is infinitely
-    // steep where its difference vanishes, and the node's pace there says
-    // little of the pace at which it settles: a node that ScalesToBalance
-    // is measured at its own balance (its states scaled until its flows
-    // balance, the nodes across as they are); for another, and for a node
-    // at rest at the pressure of everything across it, false, with
-    // nothing done, and the simulator asks again at the next engine step.
+    // node's flows do not yet balance, a flow's square root is steep where
+    // the plant is and singular at the balance it heads for: its pace
+    // says nothing of the step the plant needs; then, and for a node at
+    // rest at the pressure of everything across it, false, with nothing
+    // done, and the simulator asks again at the next engine step.
     bool CheckStep();
     // Whether an element attached to the node opened much further (its
     // Opening above OpeningGrowth times the largest it had at a
@@ -446,11 +476,6 @@ public:
     // Whether the node's pace is measured (CheckStep): the tanks that
     // integrate what they hold.
     virtual bool Paced() const { return false; }
-    // Whether scaling every state of the node by one factor moves its
-    // pressure and nothing else of its fluid's state (a tank whose
-    // fluid's pressure follows its density): CheckStep then measures a
-    // node that is steep where it is at its own balance.
-    virtual bool ScalesToBalance() const { return false; }
     // In a controller's model (not a plant), once after every unit has
     // registered its states: a node that lets go of what passes a physical
     // limit (a vented tank spilling over its top) registers after them a
@@ -468,18 +493,6 @@ public:
     // neighbours; its mass balance is followed all the same. sim is the
     // simulator stepping (its model time is read again at the end).
     void OpenRange(const VsimModl& sim);
-    // At the first derivative evaluation of each internal step of an
-    // engine step whose range is open, after the nodes' derivatives (of
-    // the flows the step integrates, its outflows limited): it sees the
-    // state the last internal step ended in. The mass the node took in
-    // each internal step is set against what its flows carried when they
-    // drove it one way at its start and at its end (length times the
-    // smaller of the two), for OutsideRange.
-    void FollowStep(double length);
-    // The mass the node gains per unit of time by the last derivative
-    // evaluation (the derivatives of its mass states; 0 for a node that
-    // holds none).
-    virtual double HeldRate() const { return 0.0; }
     // What the heat put into the node in the model time dt would move of
     // its pressure (bar) and temperature (K) at its present contents, mass
     // the least it held in that time: the allowance OutsideRange makes for
@@ -494,18 +507,12 @@ public:
     // pressures of the nodes across its elements (at the start and at the
     // end of the step), or the temperature T (C) what those temperatures
     // and its own allow, each widened by what the heat put in moves it
-    // (HeatShift). Beyond the range by more than a twentieth of it the
-    // state is out of bounds: the exact solution never gets there, and a
-    // bounded integration error stays inside. A node that started the step
-    // further outside (built there, or left there by a neighbour that
-    // moved) may stay there or move in, never further out, nor over the
-    // range to its other side. In the internal steps whose flows drove the
-    // node one way at their start and at their end, the node took what
-    // they carried (FollowStep): one that took less than half of that is
-    // out of bounds (an explicit method at too long a step can settle, or
-    // swing, where its flows do not balance), whatever its neighbours;
-    // internal steps in which the flows turn (a controller reversing
-    // them) are not held against it. A gas heats as it is compressed and
+    // (HeatShift). Beyond the range by more than a twentieth of the bound
+    // the state is out of bounds: the exact solution never gets there,
+    // and an integration whose error its judge accepts (VsimModl) stays
+    // inside. A node that started the step further outside (built there,
+    // or left there by a neighbour that moved) may stay there or move in,
+    // never further out, nor over the range to its other side. A gas heats as it is compressed and
     // cools as it expands, so for a node whose enthalpy is gamma times its
     // internal energy (cp over cv; 1 for a liquid) the temperature's
     // bounds are, in kelvin, gamma times the hottest temperature of the
@@ -535,23 +542,13 @@ private:
     // The pressures and temperatures across the node's elements, added to
     // the range; false when an element sets its flow otherwise.
     bool Span(bool withT);
-    // CheckStep's parts, evaluate running the node, the nodes across and
-    // the elements between: the node's states scaled to where its own
-    // flows balance (from the net inflow net where it is; false, with the
-    // states back, when no balance was found), and the rate of the node
-    // with the nodes across.
-    bool MoveToBalance(const VsimSolver& solver, double net, const std::function<void()>& evaluate);
+    // CheckStep's part, evaluate running the node, the nodes across and
+    // the elements between: the rate of the node with the nodes across.
     double PaceRate(const VsimSolver& solver, const std::vector<PModel*>& across,
                     const std::function<void()>& evaluate);
 
     // The sum of the flows into the node through its ports (kg/s).
     double NetInflow() const;
-    // What its flows bring in of the components (kg/s): what its mass
-    // states' derivatives sum to (HeldRate) where the flows are now.
-    double ComponentInflow() const;
-    // The internal step followed ends with the node holding mass and
-    // gaining inflow per unit of time (FollowStep).
-    inline void EndFollowedStep(double mass, double inflow);
 
     // The range of this step (OpenRange).
     bool opened = false;  // a range is open
@@ -564,16 +561,6 @@ private:
     double startMass = 0.0;   // what it held then
     double startTime = 0.0;   // the model time then
     const VsimModl* stepping = nullptr; // the simulator that opened the range
-    // The internal steps of this engine step (FollowStep): the one under
-    // way (its length, the mass and its rate at its start), and what the
-    // flows carried and the node took in the internal steps whose flows
-    // drove it in [0] and out [1].
-    bool following = false;
-    double followLength = 0.0;
-    double followMass = 0.0;
-    double followInflow = 0.0;
-    double carried[2] = {};
-    double took[2] = {};
     // The elements attached at the last measurement of the node's pace and
     // the largest Opening each had at one (OpeningGrew).
     std::vector<std::pair<const WModel*, double>> openings;

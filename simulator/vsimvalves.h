@@ -59,8 +59,11 @@ public:
     // Calc_A.
     void Calc_Post() override;
     void Calc_Restore() override;
+    void HoldStep() override { heldStart = stepStart; }
+    void RewindStep() override { stepStart = heldStart; }
     // DYNAMIC: a position outside 0 .. 100 % (the lag diverged).
     bool OutOfBounds(std::string& why) override;
+    // Its lag is judged by what it moves in the nodes (StateTolerance).
     // Its flow follows the pressures unless it is set from outside.
     const Pport* Across(const Pport* side) const override;
     // Cv times the characteristic at its position (without a lag, at its
@@ -108,6 +111,7 @@ private:
 
     double demand = 50.0; // hin within the stroke, as the last evaluation took it
     double stepStart = 50.0; // the position at the start of the engine step
+    double heldStart = 50.0; // stepStart held (HoldStep)
 };
 
 class Pump : public CnfgClass<Pump, WModel> {

@@ -409,39 +409,44 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
         {"gas tank, RK4", "method= RK4\n", GasTank("0.01", "0.01"), "PModel/T1\nData= P\n",
          "Tank T1 left its physical bounds at model time 1: its mass -", " (now 1) or method= IEULER", 0.0,
          pressure},
-        {"gas tank, IEULER", "method= IEULER\n", GasTank("0.01", "0.01"), "PModel/T1\nData= P\n", nullptr, nullptr,
-         1.0, 10.0},
+        // Its states move with 6 ms: the first implicit step of 1 s from 5
+        // bar does not reach where two of 0.5 s do.
+        {"gas tank, IEULER", "method= IEULER\n", GasTank("0.01", "0.01"), "PModel/T1\nData= P\n",
+         "Tank T1 was not followed by its integration at model time 1: its state 2 of 2 ended the step at 0.0161731167 "
+         "with dT= 1 and at 0.0160871431 with dT= 0.5",
+         "use a dT= below 0.0423 (now 1)", 1.0, 10.0},
         // 38.4 bar after one step, which no unit refuses but nothing
         // connected explains (the mass went below 0 after the next).
         {"gas tank of 0.05 m3, EULER", "method= EULER\n", GasTank("0.05", "0.01"), "PModel/T1\nData= P\n",
          "Tank T1 left its physical bounds at model time 1: its pressure 38.4028 bar is outside 1 .. 10 bar",
          " (now 1) or method= IEULER", 0.5, 10.5},
-        // Colder than its pressure allows after two steps (its mass went
-        // below 0 after four).
+        // Its first step at dT= 0.5 ends a third away from the one at dT=
+        // 1 (it went colder than its pressure allows after two steps, its
+        // mass below 0 after four).
         {"gas tank of 0.5 m3, EULER", "method= EULER\n", GasTank("0.5", "0.01"), "PModel/T1\nData= P\n",
-         "Tank T1 left its physical bounds at model time 2: its temperature -79.3779 C is outside -67.8296 .. 191.139 "
-         "C",
-         " (now 1) or method= IEULER", 0.5, 10.5},
-        // After one step it took in a tenth of what its inflow brought
-        // (it would settle at 0.00108 bar and -233 C).
+         "Tank T1 was not followed by its integration at model time 1: its state 2 of 2 ended the step at 1.03751033 "
+         "with dT= 1 and at 0.780765649 with dT= 0.5",
+         "use a dT= below 0.000909 (now 1) or method= IEULER (now EULER)", 0.5, 10.5},
+        // After one step its energy is half what steps of 0.5 s give (it
+        // would settle at 0.00108 bar and -233 C).
         {"gas tank in vacuum, RK4", "method= RK4\n", VacuumTank, "PModel/T1\nData= P\n",
-         "Tank T1 left its physical bounds at model time 1: at 0.00710628 bar it took in -0.039736 kg in the step, its "
-         "flows brought in 0.36176 kg",
-         "use a dT= below 0.770749 (now 1) or method= IEULER (now RK4)", 0.005, 0.02},
-        // Between 10.2 and 9.8 bar: RK4 at dT= 4 settles at 9.061 bar and
-        // -7.85 C, where both its flows run in; at dT= 2 at the balance,
-        // 10.00196 bar.
+         "Tank T1 was not followed by its integration at model time 1: its state 2 of 2 ended the step at 0.088400391 "
+         "with dT= 1 and at 0.166504521 with dT= 0.5",
+         "use a dT= below 0.137 (now 1) or method= IEULER (now RK4)", 0.005, 0.02},
+        // Between 10.2 and 9.8 bar: RK4 at dT= 4 would settle at 9.061 bar
+        // and -7.85 C, where both its flows run in (its first step ends
+        // apart from two of 2 s); at dT= 2 at the balance, 10.00196 bar.
         {"narrow range, RK4 at dT= 4", "method= RK4\ndT= 4\n", NarrowTank("10"), "PModel/T1\nData= P\n",
-         "Tank T1 left its physical bounds at model time ",
-         "use a dT= below 2.6722 (now 4) or method= IEULER (now RK4)", 9.8, 10.2},
+         "Tank T1 was not followed by its integration at model time 4: ",
+         "use a dT= below 2 (now 4) or method= IEULER (now RK4)", 9.8, 10.2},
         {"narrow range, RK4 at dT= 2", "method= RK4\ndT= 2\n", NarrowTank("10"), "PModel/T1\nData= P\n", nullptr,
          nullptr, 10.0, 10.002, 10.0019},
         // The same heated by the 60 W of U: its pressure and settling rules
         // hold as before (at dT= 2 it heads for 10.00220 bar and 20.05 C
         // after 8 s).
         {"narrow range heated, RK4 at dT= 4", "method= RK4\ndT= 4\n", NarrowTank("10") + HeatedByU,
-         "PModel/T1\nData= P\n", "Tank T1 left its physical bounds at model time ",
-         "use a dT= below 2.6722 (now 4) or method= IEULER (now RK4)", 9.8, 10.2},
+         "PModel/T1\nData= P\n", "Tank T1 was not followed by its integration at model time 4: ",
+         "use a dT= below 2 (now 4) or method= IEULER (now RK4)", 9.8, 10.2},
         {"narrow range heated, RK4 at dT= 2", "method= RK4\ndT= 2\n", NarrowTank("10") + HeatedByU,
          "PModel/T1\nData= P\n", nullptr, nullptr, 10.0, 10.0023, 10.0021},
         // Held at 5 bar by a PI controller whose flows turn within an
@@ -667,11 +672,13 @@ TEST(PlantBounds, AStoppedPlantResumesFromItsLastGoodStateWhenDtOrMethodChanges)
     };
     const std::vector<Case> cases = {
         // Beyond its nodes' pressures at model time 1; a dT= of 0
-        // integrates nothing, IEULER holds the tank between them.
+        // integrates nothing, IEULER in steps of 0.1 s follows the tank
+        // (of 6 ms) to where it settles between them within a step.
         {"gas tank", "method= EULER\n", GasTank("0.01", "0.01"), "PModel/T1\nData= P\n",
          "Event: s N= 3 Cmd= '/Procs/sim.dT= 0'\n"
-         "Event: s N= 5 Cmd= '/Procs/sim.dT= 1'\nEvent: s N= 5 Cmd= '/Procs/sim.method= IEULER'\n",
-         "dT= 1, method= IEULER: resumed from its last good state (model time 0) at model time 5\n", 1.0, 10.0, -1.0},
+         "Event: s N= 5 Cmd= '/Procs/sim.dT= 0.1'\nEvent: s N= 5 Cmd= '/Procs/sim.method= IEULER'\n",
+         "dT= 0.1, method= IEULER: resumed from its last good state (model time 0) at model time 5\n", 1.0, 10.0,
+         -1.0},
         // Diverged at model time 3; steps of 0.1 s follow the lag.
         {"valve lag", "method= EULER\npvt= Liquid\n", ValveLag, "WModel/V1\nData= hpos\n",
          "Event: s N= 5 Cmd= '/Procs/sim.dT= 0.1'\n",
@@ -735,8 +742,8 @@ TEST(PlantBounds, AControllerActsOnNeitherADivergedPlantNorADivergedModel)
         {"plant, dT= 10", "VsimProc: plant", {{"dT= 1", "dT= 10"}}, nullptr, "/Procs/plant.dT= 1"},
         {"model, small tank", "VsimModl: model", smallTank, "TankL TANK left its physical bounds", nullptr},
         // Its inlet valve's lag swings (RK4 multiplies its distance to its
-        // demand by 13.7 a step): the tank takes in where its flows run out.
-        {"model, dT= 10", "VsimModl: model", {{"dT= 1", "dT= 10"}}, "TankL TANK left its physical bounds",
+        // demand by 13.7 a step) beyond its stroke.
+        {"model, dT= 10", "VsimModl: model", {{"dT= 1", "dT= 10"}}, "Valve INLET left its physical bounds",
          "/Appls/ctrl/Modls/model.dT= 1", 70},
     };
     for (const Case& c : cases) {
@@ -846,8 +853,8 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
     // wrong at dT= 0.7, RK4 at 0.9) and -0.01293 and -0.92503 /s for the
     // tank between 10.2 and 9.8 bar (1.0661 s; EULER at 2.2, RK4 at 3.1,
     // where it settled at 9.52 bar). A tank built at a neighbour's pressure
-    // (where its inflow is infinitely steep) is measured where its own
-    // flows balance. Two tanks joined by a large valve move each other:
+    // (where its inflow is infinitely steep) is measured once it has moved
+    // away from it, where the plant is. Two tanks joined by a large valve move each other:
     // linearised where they settle (10.0109 and 10.0045 bar), their fastest
     // mode is -10.32 /s, which RK4 follows below 0.2699 s and EULER below
     // 0.1938 s, while each tank's own block moves at only 5.21 /s. Every
@@ -897,11 +904,13 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
         {"dT= 2\nmethod= EULER\n", narrow("10"), "Tank T1: its states move with a time constant of 1.06611"},
         {"dT= 1.9\nmethod= EULER\n", narrow("10"), nullptr},
         {"dT= 2\nmethod= RK4\n", narrow("10.2"), nullptr},
-        {"dT= 2.7\nmethod= RK4\n", narrow("10.2"), "Tank T1: its states move with a time constant of 1.0658"},
-        {"dT= 0.3\nmethod= RK4\n", coupled, "Tank A: its states move with a time constant of ", 0.2699},
-        {"dT= 0.3\nmethod= RK4\n", coupled, "Tank B: its states move with a time constant of ", 0.2699},
+        // Built where a flow's square root is singular (at a neighbour's
+        // pressure, or two tanks at one pressure): not measured there; the
+        // step's error stops the plant at the first step instead.
+        {"dT= 2.7\nmethod= RK4\n", narrow("10.2"), nullptr},
+        {"dT= 0.3\nmethod= RK4\n", coupled, nullptr},
         {"dT= 0.1\nmethod= RK4\n", coupled, nullptr},
-        {"dT= 0.2\nmethod= EULER\n", coupled, "Tank A: its states move with a time constant of ", 0.1938},
+        {"dT= 0.2\nmethod= EULER\n", coupled, nullptr},
         {"dT= 0.15\nmethod= EULER\n", coupled, nullptr},
         {"dT= 1\nmethod= IEULER\n", air, nullptr},
         // A liquid tank keeps its pressure whatever it holds.
@@ -932,32 +941,21 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
         EXPECT_GT(step, 0.85 * c.limit);
     }
 
-    // The valve between the tanks opened from 50 to 100 %: where they then
-    // settle (10.0085 and 10.0069 bar) RK4 follows them below 0.0681 s
-    // only. They are measured again at once and warned of once, each (the
-    // plant then stops, as RK4 swings them).
+    // The valve between the tanks opened from 50 to 100 %: they head for
+    // 10.0085 and 10.0069 bar, where RK4 follows them below 0.0681 s only.
+    // The valve's flow is steep where they are (its difference a sixtieth
+    // of the feeds'), so their pace is not measured there; the step's
+    // error stops the plant at the first step RK4 swings them.
     SimPlant p("dT= 0.1\nmethod= RK4\n", coupled);
     auto* joint = p.Flow<Valve>("AB");
     ASSERT_TRUE(joint);
     p.Step(10);
     EXPECT_EQ(p.Log().find("WARNING"), std::string::npos) << p.Log();
     joint->hin = 100;
-    p.Step(3);
-    const std::string log = p.Log();
-    for (const char* tank : {"A", "B"}) {
-        const std::string warning = std::string(">>> WARNING: VsimProc sim (system s): Tank ") + tank +
-                                    ": its states move with a time constant of ";
-        EXPECT_EQ(Occurrences(log, warning), 1u) << log;
-        const size_t at = log.find("it needs dT= below ", log.find(warning));
-        ASSERT_NE(at, std::string::npos) << log;
-        const double step = std::atof(log.c_str() + at + std::strlen("it needs dT= below "));
-        EXPECT_LT(step, 0.0681);
-        EXPECT_GT(step, 0.85 * 0.0681);
-    }
-    p.Step(20);
-    EXPECT_EQ(Occurrences(p.Log(), "WARNING"), 2u) << p.Log();
-    EXPECT_TRUE(p.sim->Diverged());
-    EXPECT_EQ(Occurrences(p.Log(), "at model time 11: "), 1u) << p.Log();
+    p.Step(23);
+    EXPECT_EQ(p.Log().find("WARNING"), std::string::npos) << p.Log();
+    EXPECT_TRUE(p.sim->Diverged()) << p.Node<Tank>("A")->P << " " << p.Node<Tank>("B")->P << " " << p.Node<Tank>("A")->T;
+    EXPECT_EQ(Occurrences(p.Log(), "was not followed by its integration at model time 11: "), 1u) << p.Log();
 }
 
 TEST(PlantBounds, ParametersBeyondTheRangeOfTheUnitsAreRefusedWithALine)
@@ -1278,4 +1276,114 @@ TEST(PlantBounds, AnMvrOfANarrowRangeIsPerturbedWithinIt)
     const double coarse = gain("0.05");
     ASSERT_GT(fine, 0.0);
     EXPECT_NEAR(coarse / fine, 1.0, 0.05);
+}
+
+TEST(PlantBounds, EachStepIsJudgedByItsIntegrationErrorNeverWrongAndGood)
+{
+    // Gas plants (Mw 29, Cp 1000) run for many steps: each either stops, its
+    // values bad from the step it strayed on, or ends within 1e-3 bar and 1
+    // K of an independent integration (DOP853, tolerances 1e-12) of the
+    // same equations. Some must run (a right integration stopped is a
+    // false alarm), some must stop.
+    enum Expect { Either, Runs, Stops };
+    struct Case {
+        const char* name;
+        const char* settings;
+        std::string units;
+        const char* tank;    // the tank linked to X (its pressure) and read
+        const char* seconds; // the system's step
+        int steps;
+        double P, T;         // the reference at the end
+        Expect expect;
+        double tolP = 1e-3;
+        std::string events = "";
+    };
+    const std::string coupled = CoupledTanks;
+    // A 1 m3 tank at 1 bar filled from 10 bar through Cv 0.002, its outlet
+    // shut: it ends at 10 bar, heated by the compression to 121.95 C.
+    const std::string fill = "PType1: HI\nP= 10\nT= 20\nPType1: LO\nP= 1\nT= 20\n"
+                             "Tank: T1\nmode= DYNAMIC\nP= 1\nT= 20\nV= 1\n"
+                             "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
+                             "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 0\n";
+    // A 1 m3 tank at 10 bar between 10.4 and 10 bar, the valves at 50 %:
+    // the outflow's square root starts at 0.
+    const std::string lopsided = "PType1: HI\nP= 10.4\nT= 20\nPType1: LO\nP= 10\nT= 20\n"
+                                 "Tank: T1\nmode= DYNAMIC\nP= 10\nT= 20\nV= 1\n"
+                                 "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
+                                 "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 50\n";
+    const std::vector<Case> cases = {
+        {"coupled, EULER 0.5", "method= EULER\ndT= 0.5\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
+        {"coupled, EULER 0.8", "method= EULER\ndT= 0.8\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
+        {"coupled, EULER 0.25", "method= EULER\ndT= 0.25\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
+        {"coupled, EULER 0.3", "method= EULER\ndT= 0.3\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
+        {"coupled, EULER 0.35", "method= EULER\ndT= 0.35\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
+        {"coupled, EULER 0.4", "method= EULER\ndT= 0.4\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
+        {"coupled, RK4 0.1", "method= RK4\ndT= 0.1\n", coupled, "A", "1", 300, 10.010821, 20.0238, Runs},
+        {"coupled, IEULER 0.1", "method= IEULER\ndT= 0.1\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
+        {"dead-end fill, EULER 0.5", "method= EULER\ndT= 0.5\n", fill, "T1", "1", 600, 10.0, 121.9475, Either},
+        {"dead-end fill, RK4 0.1", "method= RK4\ndT= 0.1\n", fill, "T1", "1", 10, 9.063291, 120.3759, Runs},
+        {"square-root start, IEULER 1, 10 s steps", "method= IEULER\ndT= 1\n", lopsided, "T1", "10", 10, 10.201763,
+         20.4664, Runs, 2e-3},
+        {"square-root start, IEULER 1, 1 s steps", "method= IEULER\ndT= 1\n", lopsided, "T1", "1", 10, 10.201397,
+         21.4906, Stops},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h;
+        Appl* root = h.Start(BoundsSystem(c.events, c.settings, c.units,
+                                          (std::string("PModel/") + c.tank + "\nData= P\n").c_str(), c.seconds));
+        ASSERT_TRUE(root);
+        auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
+        Xvr* x = Variable(root, "X");
+        ASSERT_TRUE(sim && x);
+        auto* tank = dynamic_cast<Tank*>(sim->PModels->Child(c.tank));
+        ASSERT_TRUE(tank);
+        const int first = root->N + 1;
+        h.Step(c.steps);
+        if (c.expect == Runs) {
+            EXPECT_FALSE(sim->Diverged()) << h.Log();
+        }
+        if (c.expect == Stops) {
+            EXPECT_TRUE(sim->Diverged()) << h.Log();
+        }
+        EXPECT_EQ(h.Log().find("WARNING"), std::string::npos) << h.Log();
+        if (sim->Diverged()) {
+            EXPECT_EQ(Occurrences(h.Log(), "The simulator stops; its values go to the variables as bad."), 1u);
+            EXPECT_FALSE(Good(x->Meas(root->N)));
+            continue;
+        }
+        EXPECT_NEAR(tank->P, c.P, c.tolP) << sim->Time();
+        EXPECT_NEAR(tank->T, c.T, 1.0) << sim->Time() << " " << tank->P;
+        for (int k = first; k <= root->N; ++k)
+            EXPECT_TRUE(Good(x->Meas(k))) << k;
+    }
+
+    // The tank between 10.2 and 9.8 bar, its inlet valve swung between 100
+    // and 0 % every engine step of 10 s: after each step (DOP853) it is at
+    // 10.1203 bar (open) or 9.8 bar (shut), by the step's end. EULER at
+    // dT= 1 swung it below both neighbours; every value it passes on as
+    // good is within 1e-3 bar and 1 K.
+    const double swungP[] = {10.120312, 9.8, 10.120334, 9.8, 10.120352, 9.8, 10.120367,
+                             9.8,       10.12038, 9.8, 10.12039, 9.8, 10.120399};
+    const double swungT[] = {20.8604, 18.1618, 20.7608, 18.063, 20.6777, 17.9804, 20.6083,
+                             17.9115, 20.5503, 17.854, 20.5019, 17.8059, 20.4614};
+    for (const char* settings : {"method= EULER\ndT= 1\n", "method= RK4\ndT= 0.1\n"}) {
+        SCOPED_TRACE(settings);
+        EngineHarness h;
+        Appl* root = h.Start(BoundsSystem("", settings, NarrowTank("10"), "PModel/T1\nData= P\n", "10"));
+        ASSERT_TRUE(root);
+        auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
+        ASSERT_TRUE(sim);
+        auto* tank = dynamic_cast<Tank*>(sim->PModels->Child("T1"));
+        auto* inlet = dynamic_cast<Valve*>(sim->WModels->Child("V1"));
+        ASSERT_TRUE(tank && inlet);
+        for (int k = 0; k < 13 && !sim->Diverged(); ++k) {
+            inlet->hin = k % 2 == 0 ? 100 : 0;
+            h.Step(1);
+            if (sim->Diverged())
+                break;
+            EXPECT_NEAR(tank->P, swungP[k], 1e-3) << k;
+            EXPECT_NEAR(tank->T, swungT[k], 1.0) << k;
+        }
+    }
 }

@@ -13,6 +13,7 @@
 // "<unit>.D" while tracing is on.
 #pragma once
 
+#include <cmath>
 #include "vsimunit.h"
 
 #include <string>
@@ -28,6 +29,9 @@ extern long long LagEvaluations;
 
 class LagNode : public CnfgClass<LagNode, PModel> {
 public:
+    // A lag to test the frame's phases with, at any step: not a plant
+    // whose integration error is judged.
+    double StateTolerance(int, double) const override { return HUGE_VAL; }
     static constexpr const char* Keyword = "LagNode:";
 
     LagNode();
