@@ -203,6 +203,53 @@ TEST_F(MultiPlot, RemovalDialogRefusesAnEmptyChoice)
     EXPECT_EQ(item_->GetXvrs(), (std::vector<std::string>{"V1", "V3"}));
 }
 
+TEST_F(MultiPlot, AReloadUnderItsDialogsChangesNothing)
+{
+    // The system goes and another is loaded while a dialog is open: the
+    // choice is dropped, and the old variables and layout item are not
+    // touched (the sanitizer build sees any read of them).
+    Start("PlotMax= 200 PlotMin= 0 Xvrs= " + ::Names(1, 3) + " Colors= " + Colours(3));
+    MultiXvrPlotForm p(host, item_, MultiXvrPlotForm::GroupMode);
+    const auto reload = [this] {
+        h.Delete();
+        root = h.Start(Config("Xvrs= 1 \"V1\" Colors= 1 \"red\""));
+        host.reload();
+    };
+    QPointer<QObject> waiting = OnNextModal([&reload](QWidget* w) {
+        auto* d = qobject_cast<MultiXvrCurveDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        d->curveList->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        reload();
+        d->okPB->click();
+    });
+    p.slotRemoveCurves();
+    StopWaiting(waiting);
+    EXPECT_EQ(p.traces().size(), 3u) << "nothing removed";
+    EXPECT_EQ(host.modalDepth, 0);
+
+    // The limit dialog likewise, and neither opens after the reload.
+    MultiXvrPlotForm q(host, dynamic_cast<MultiXvrPlot*>(root->DisplayGroups()[0]->GetItems()[0]),
+                       MultiXvrPlotForm::GroupMode);
+    waiting = OnNextModal([&reload](QWidget* w) {
+        auto* d = qobject_cast<QInputDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        d->setDoubleValue(500);
+        reload();
+        d->accept();
+    });
+    q.slotPlotMax();
+    StopWaiting(waiting);
+    bool asked = false;
+    waiting = OnNextModal([&asked](QWidget* w) {
+        asked = true;
+        static_cast<QDialog*>(w)->reject();
+    });
+    p.slotRemoveCurves();
+    p.slotPlotMin();
+    StopWaiting(waiting);
+    EXPECT_FALSE(asked);
+}
+
 TEST_F(MultiPlot, PlotMaxDialogWritesTheItem)
 {
     Start("PlotMax= 200 PlotMin= 0 Xvrs= " + ::Names(1, 1) + " Colors= " + Colours(1));
