@@ -317,6 +317,8 @@ TEST(OpcMvr, AModeItemThatIsNotThereIsNoReadAndTheSitesRuleDecides)
         p.sim.SetValue("MV1.SP", 40.0);
         mv->Mode = XvrMode::ACTIVE;
         Steer steer(mv, 0.5f);
+        p.h.Step(3); // past the start's blocked writes
+        p.sim.ClearWrites();
         const int steps = VopcMvr::SetpointHoldSteps + 6;
         for (int k = 1; k <= steps; ++k) {
             SCOPED_TRACE(k);
