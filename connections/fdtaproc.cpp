@@ -462,7 +462,11 @@ void FdtaProc::ApplyRow()
             ReadBlock();
         if (used || BlockEnd == 0) {
             // Every row has been applied: stop the run, and start again from
-            // the first row at the next run.
+            // the first row at the next run. This step has no row of its
+            // own: its played values are bad, as a damaged row's, so that
+            // no step is recorded with the last row's values as read.
+            for (const auto& c : Columns)
+                c->SetBad();
             if (CurMainForm)
                 CurMainForm->stopRun();
             LogPrintf("FdtaProc %s: end of the data at step %d, run stopped, file rewound\n", Name(), CurN());

@@ -177,13 +177,18 @@ int VopcMvr::GetMode()
         ModeGoodNow = 1;
         return 1;
     }
-    // A mode item counts as read only when it was read GOOD. Otherwise it
-    // counts as a read that failed: its record keeps its last value (a
-    // BAD computer-level item of 1 does not put the station under the
-    // controller), for at most SetpointHoldSteps steps in a row
-    // (ModeOutAfter), and the log says so once per run of such steps.
-    std::string bad; // the items not read GOOD
+    // A mode item counts as read only when it was read GOOD. A connected
+    // item read otherwise counts as a read that failed: its record keeps
+    // its last value (a BAD computer-level item of 1 does not put the
+    // station under the controller), for at most SetpointHoldSteps steps
+    // in a row (ModeOutAfter), and the log says so once per run of such
+    // steps. An item that is not there (not configured for this station,
+    // or not on the server) is no read at all: its record keeps its value
+    // and the site's rule decides, as it always has.
+    std::string bad; // the connected items not read GOOD
     const auto read = [this, &bad](VopcTag& tag, const char* what) {
+        if (!tag.connected || tag.isWrite)
+            return false;
         const double value = tag.value;
         const std::string text = tag.text;
         if (StationItemGood(tag, what, nullptr, SetpointHoldSteps))

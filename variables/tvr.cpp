@@ -103,10 +103,18 @@ std::string Evr::UserMeasRefusal(float v)
 {
     // An on/off value is 0 or 1 whatever the range; otherwise the range
     // MinInput..MaxInput (both included) holds when one is configured: both
-    // 0, as constructed, is none.
+    // 0, as constructed, is none, and a bound given alone bounds one side.
     const bool onOff = GetBoolInput() != 0;
     if (!onOff && !HasInputRange())
         return std::string();
+    if (!onOff && MinInput > MaxInput && (MinInput == 0.0 || MaxInput == 0.0)) {
+        const bool below = MaxInput == 0.0; // MinInput alone
+        const double bound = below ? MinInput : MaxInput;
+        if (below ? v >= float(bound) : v <= float(bound))
+            return std::string();
+        return ParmOrderRefusal("UserMeas=", double(v), Name(), below ? "at least" : "at most",
+                                below ? "MinInput=" : "MaxInput=", bound);
+    }
     const double lo = onOff ? 0.0 : MinInput;
     const double hi = onOff ? 1.0 : MaxInput;
     // Compared as stored (single precision): a value typed as the bound
@@ -134,7 +142,17 @@ void Evr::ParmInputBound(bool upper)
     const double before = bound;
     const int r = ParmDouble(ParmUse::ReadWrite, ParmAttr::State | ParmAttr::Relay, 0,
                              upper ? "MaxInput=" : "MinInput=", &bound);
-    if (r != ParmGetKeyword || !(mode & Cnfg::Update) || CnfgMode != 0)
+    if (r != ParmGetKeyword)
+        return;
+    if (!(mode & Cnfg::Update)) {
+        // Configuration text: bounds the wrong way round, both given,
+        // refuse every value; said when a read makes them so.
+        if ((mode & Cnfg::Read) && !(mode & Cnfg::Link) && bound != before && MinInput > MaxInput && MinInput != 0.0 && MaxInput != 0.0)
+            LogPrintf("** MinInput= %g of %s is above MaxInput= %g: no value can be entered **\n", MinInput, Name(),
+                      MaxInput);
+        return;
+    }
+    if (CnfgMode != 0)
         return;
     const double value = bound;
     bound = before;

@@ -54,6 +54,11 @@ public:
     double GetMaxInput() const { return MaxInput; }
     // An input range is configured: MinInput and MaxInput both 0 (as
     // constructed) set none, and the operator's value may be any number.
+    // With MinInput at most MaxInput the range is MinInput..MaxInput (both
+    // included). A bound given alone bounds its own side: MinInput above a
+    // MaxInput of 0 from below, MaxInput below a MinInput of 0 from above.
+    // Both given the wrong way round, no value lies within; reading such a
+    // configuration says so.
     bool HasInputRange() const { return MinInput != 0.0 || MaxInput != 0.0; }
     // Why v may not become the operator's value (outside the configured
     // input range, or neither 0 nor 1 for an on/off value); empty when it

@@ -46,6 +46,30 @@ std::string ShortWords(int n)
     return line;
 }
 
+// The value in the named column ("FI101.STATE") of a data log's last row.
+double LastRowValue(const std::string& log, const std::string& column)
+{
+    std::istringstream in(log);
+    std::string line, last;
+    int index = 0;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string first, name;
+        words >> first >> name;
+        if (first.rfind("Col_", 0) == 0) {
+            if (name == column)
+                index = std::stoi(first.substr(4));
+        } else if (!first.empty() && first.rfind("//", 0) != 0) {
+            last = line;
+        }
+    }
+    std::istringstream row(last);
+    double v = std::nan("");
+    for (int i = 0; i < index && row >> v;)
+        ++i;
+    return index > 0 ? v : std::nan("");
+}
+
 class Playback : public ::testing::Test {
 protected:
     Playback() { RegisterConnectionClasses(); }
@@ -173,9 +197,12 @@ TEST_F(Playback, EveryRowIsAppliedOnceThenTheRunStopsAndTheFileRewinds)
                     ASSERT_EQ(ti->Meas(root->N).value, i) << "pass " << pass << " step " << root->N;
                 }
                 EXPECT_EQ(Stops(), pass);
-                h.Step(); // the end of the data: nothing applied
+                h.Step(); // the end of the data: no row applied
                 EXPECT_EQ(Stops(), pass + 1);
-                EXPECT_EQ(ti->Meas.n2, root->N - 1) << "no row at the step that stops";
+                const smpl held = ti->Meas(root->N);
+                EXPECT_EQ(ti->Meas.n2, root->N);
+                EXPECT_EQ(held.value, rows) << "the last row's value held";
+                EXPECT_EQ(held.status & SmplBit::Good, 0) << "the step that stops was read from no row";
             }
         }
     }
@@ -482,6 +509,7 @@ TEST_F(Playback, ADataLogOfTheSystemPlaysBackIntoTheSameVariables)
     // ... and another system with the same variables replays the table.
     Appl* replay = h.Start("System: replay\nFdtaProc: plant_1.dta Mode= Playback\n" + vars, 1);
     ASSERT_NE(replay, nullptr);
+    replay->SysCommand(6);
     h.Step(1, 1);
     fi = dynamic_cast<Xvr*>(replay->FindXvr("FI101"));
     li = dynamic_cast<Svr*>(replay->FindXvr("LI201"));
@@ -497,4 +525,10 @@ TEST_F(Playback, ADataLogOfTheSystemPlaysBackIntoTheSameVariables)
     h.Step(1, 1);
     EXPECT_EQ(Stops(), 1);
     EXPECT_EQ(h.Log().find("** FdtaProc"), std::string::npos) << h.Log();
+    // The replay's own data log records the step that stopped it as read
+    // from no row: the last values, not good.
+    const std::string own = h.ReadFile("replay_1.dta");
+    EXPECT_EQ(LastRowValue(own, "N.sample"), replay->N) << own;
+    EXPECT_EQ(LastRowValue(own, "FI101"), logged.back()[0]) << own;
+    EXPECT_EQ(LastRowValue(own, "FI101.STATE"), 0.0) << own;
 }

@@ -39,8 +39,10 @@ void AddMvItems(OpcSim::Simulation& sim)
 }
 
 // A plant with MV1 under an OpcTestAppl of the kind given ("" MPC) at the
-// site, its process-level items present with the allow-active switch on.
-Mvr* StartMv(OpcPlant& p, int site, const std::string& mvExtra = "", const std::string& kind = "", int nsecs = 60)
+// site, its process-level items present with the allow-active switch on;
+// items are MV1's keywords.
+Mvr* StartMv(OpcPlant& p, int site, const std::string& mvExtra = "", const std::string& kind = "", int nsecs = 60,
+             const std::string& items = MvItems)
 {
     AddMvItems(p.sim);
     // VELMAR_CP pauses between write batches.
@@ -52,7 +54,7 @@ Mvr* StartMv(OpcPlant& p, int site, const std::string& mvExtra = "", const std::
         AddExplicitItems(p.sim, 1);
         procKeywords = ExplicitItems;
     }
-    p.Start(OpcPlant::Config(site, procKeywords + MvItems + mvExtra,
+    p.Start(OpcPlant::Config(site, procKeywords + items + mvExtra,
                              "OpcTestAppl: plant\n" + kind + "Mvr: MV1\n", nsecs));
     EXPECT_TRUE(p.exits.codes.empty()) << p.Listing("plant.cnc");
     return p.Var<Mvr>("MV1");
@@ -278,6 +280,59 @@ TEST(OpcMvr, AStationModeNotReadGoodIsHeldThenTakesTheVariableOutUntilItIsReadGo
                 EXPECT_EQ(v, 40.0) << "no move, at most the station's own set point back";
             OpcTestAppl::Between = nullptr;
         }
+}
+
+TEST(OpcMvr, AModeItemThatIsNotThereIsNoReadAndTheSitesRuleDecides)
+{
+    // A station in computer control whose cascade item is missing from the
+    // server, or whose cascade and tracking items are not configured (their
+    // default names are not on the server either): nothing is read from
+    // them, their value stays 0, and the site's rule keeps the station the
+    // controller's, step after step.
+    std::string unnamed = MvItems;
+    for (const char* line : {"CaraTag= \"MV1.C\"\n", "TrakTag= \"MV1.T\"\n"})
+        unnamed.erase(unnamed.find(line), std::string(line).size());
+    const struct {
+        int site;
+        bool a, m; // automatic, computer level
+        const char* what;
+        std::string items;
+    } cases[] = {
+        {BREKKVIK, true, true, "cascade item not on the server", MvItems},
+        {BREKKVIK, true, true, "cascade and tracking items left out", unnamed},
+        {VELMAR, false, true, "cascade item not on the server", MvItems},
+        {VELMAR, false, true, "cascade and tracking items left out", unnamed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.site) + " " + c.what);
+        OpcPlant p;
+        if (c.items == MvItems)
+            p.sim.FailAdd("MV1.C", OPC_E_UNKNOWNITEMID);
+        Mvr* mv = StartMv(p, c.site, "", "", 60, c.items);
+        ASSERT_NE(mv, nullptr);
+        auto* link = p.Link<VopcMvr>("MV1");
+        ASSERT_FALSE(link->CaraTag.connected);
+        ASSERT_EQ(link->TrakTag.connected, c.items == MvItems);
+        SetStation(p.sim, c.a, c.m, false, false);
+        p.sim.SetValue("MV1.SP", 40.0);
+        mv->Mode = XvrMode::ACTIVE;
+        Steer steer(mv, 0.5f);
+        p.h.Step(3); // past the start's blocked writes
+        p.sim.ClearWrites();
+        const int steps = VopcMvr::SetpointHoldSteps + 6;
+        for (int k = 1; k <= steps; ++k) {
+            SCOPED_TRACE(k);
+            p.h.Step();
+            EXPECT_EQ(link->StationMode, 3);
+            EXPECT_EQ(mv->CtrlExtrnl, 1);
+            EXPECT_EQ(mv->Mode, XvrMode::ACTIVE);
+        }
+        EXPECT_EQ(WrittenTo(p, "MV1.CALC"), std::vector<double>(steps, 40.5));
+        for (const std::string& m : p.Messages())
+            EXPECT_FALSE(Has(m, "Station mode not read GOOD")) << m;
+        EXPECT_FALSE(Has(p.Log(), "not read GOOD")) << p.Log();
+        EXPECT_FALSE(Has(p.Log(), "GetMode FAILED")) << p.Log();
+    }
 }
 
 TEST(OpcMvr, AWriteItemAnotherSystemWritesIsSaidWhenTheSystemStartsAndFreedWhenThatOneCloses)

@@ -69,7 +69,8 @@ protected:
         for (int v = 1; v <= 12; ++v)
             for (int i = 0; i <= root->GetN(); ++i) {
                 smpl s;
-                s.Set(v * 10.0 + i, i == 5 ? 0 : 1); // step 5 bad
+                // Step 5 bad, step 7 held by a plant link (never read).
+                s.Set(v * 10.0 + i, i == 5 ? 0 : i == 7 ? SmplBit::Good | SmplBit::Held : 1);
                 Var(v)->Meas.put(i, s);
             }
         item_ = dynamic_cast<MultiXvrPlot*>(root->DisplayGroups()[0]->GetItems()[0]);
@@ -105,7 +106,7 @@ TEST_F(MultiPlot, CurvesFromTheItemAndTheirValues)
     EXPECT_EQ(p.traces()[0]->statusCurve()->penFor(1).width(), 3);
     EXPECT_EQ(p.traces()[0]->statusCurve()->penFor(0).width(), 3);
 
-    // Values oldest first; bad samples 0, good 1.
+    // Values oldest first; bad and held samples 0, good 1.
     const int n = root->GetN(), H = p.histLength();
     p.slotUpdate(n);
     const MultiXvrTrace& t = *p.traces()[1];
@@ -113,7 +114,7 @@ TEST_F(MultiPlot, CurvesFromTheItemAndTheirValues)
     for (int i = n - H + 1; i <= n; ++i) {
         const size_t j = size_t(H + i - n - 1);
         EXPECT_DOUBLE_EQ(t.values()[j], 20.0 + i) << i;
-        EXPECT_EQ(t.status()[j], i == 5 ? 0 : 1) << i;
+        EXPECT_EQ(t.status()[j], i == 5 || i == 7 ? 0 : 1) << i;
     }
     EXPECT_EQ(t.valueText(), QStringLiteral("V2=") + QString::number(20.0 + n, 'f', 1));
     EXPECT_EQ(t.probeText(n - 2), QStringLiteral("V2=") + QString::number(20.0 + n - 2, 'f', 1));
@@ -201,6 +202,53 @@ TEST_F(MultiPlot, RemovalDialogRefusesAnEmptyChoice)
     StopWaiting(waiting);
     EXPECT_EQ(Names(p), (QStringList{"V1", "V3"}));
     EXPECT_EQ(item_->GetXvrs(), (std::vector<std::string>{"V1", "V3"}));
+}
+
+TEST_F(MultiPlot, AReloadUnderItsDialogsChangesNothing)
+{
+    // The system goes and another is loaded while a dialog is open: the
+    // choice is dropped, and the old variables and layout item are not
+    // touched (the sanitizer build sees any read of them).
+    Start("PlotMax= 200 PlotMin= 0 Xvrs= " + ::Names(1, 3) + " Colors= " + Colours(3));
+    MultiXvrPlotForm p(host, item_, MultiXvrPlotForm::GroupMode);
+    const auto reload = [this] {
+        h.Delete();
+        root = h.Start(Config("Xvrs= 1 \"V1\" Colors= 1 \"red\""));
+        host.reload();
+    };
+    QPointer<QObject> waiting = OnNextModal([&reload](QWidget* w) {
+        auto* d = qobject_cast<MultiXvrCurveDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        d->curveList->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        reload();
+        d->okPB->click();
+    });
+    p.slotRemoveCurves();
+    StopWaiting(waiting);
+    EXPECT_EQ(p.traces().size(), 3u) << "nothing removed";
+    EXPECT_EQ(host.modalDepth, 0);
+
+    // The limit dialog likewise, and neither opens after the reload.
+    MultiXvrPlotForm q(host, dynamic_cast<MultiXvrPlot*>(root->DisplayGroups()[0]->GetItems()[0]),
+                       MultiXvrPlotForm::GroupMode);
+    waiting = OnNextModal([&reload](QWidget* w) {
+        auto* d = qobject_cast<QInputDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        d->setDoubleValue(500);
+        reload();
+        d->accept();
+    });
+    q.slotPlotMax();
+    StopWaiting(waiting);
+    bool asked = false;
+    waiting = OnNextModal([&asked](QWidget* w) {
+        asked = true;
+        static_cast<QDialog*>(w)->reject();
+    });
+    p.slotRemoveCurves();
+    p.slotPlotMin();
+    StopWaiting(waiting);
+    EXPECT_FALSE(asked);
 }
 
 TEST_F(MultiPlot, PlotMaxDialogWritesTheItem)

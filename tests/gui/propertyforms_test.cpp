@@ -204,15 +204,15 @@ TEST_F(PropertyForm, MvrTypedLimitsStayWithinMaxChg)
     EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(FvPath, "LowOn= 6.5")});
     // 12 from 6.5 exceeds MaxChg 5 (after the window's centre moved): the
     // engine's words, and the engine's value again; a text that is no
-    // number stays for correction.
+    // number gets the form's words and the engine's value again too.
     const struct {
         const char* typed;
         QString status;
         const char* shown;
     } bad[] = {
         {"12", "LowOn= 12 of fv differs from 6.5 by more than MaxChg= 5, not changed", "6.5"},
-        {"abc", QString::fromUtf8("Ugyldig verdi, må være et flyttall innenfor tillatt område"), "abc"},
-        {"", QString::fromUtf8("Ugyldig verdi, må være et flyttall innenfor tillatt område"), ""},
+        {"abc", QString::fromUtf8("Ugyldig verdi, må være et flyttall innenfor tillatt område"), "6.5"},
+        {"", QString::fromUtf8("Ugyldig verdi, må være et flyttall innenfor tillatt område"), "6.5"},
     };
     for (const auto& b : bad) {
         Type(form.lowLE, b.typed);

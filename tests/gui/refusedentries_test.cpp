@@ -157,6 +157,53 @@ TEST_F(RefusedEntries, AreShownAsRefusedWithTheEnginesWordsAndValue)
     EXPECT_EQ(Status(), QStringLiteral("CONNECTION BROKEN, CHECK KORVAN MASTER"));
 }
 
+TEST_F(RefusedEntries, ATextThatIsNoNumberIsRefusedAsTheValueFieldRefusesIt)
+{
+    // Set point, limits, ideal value and the input range's bounds: the
+    // form's words, the field back at the engine's value, one line in the
+    // log and the messages, nothing sent.
+    CvrPropertyForm cvrForm(host, c1);
+    MvrPropertyForm mvrForm(host, m1);
+    EvrPropertyForm evrForm(host, Variable<Evr>("Lab"));
+    cvrForm.slotUserChanged(KorvanGui::Root);
+    mvrForm.slotUserChanged(KorvanGui::Root);
+    evrForm.slotUserChanged(KorvanGui::Root);
+    const QString limitWords = QString::fromUtf8("Ugyldig verdi, må være et flyttall innenfor tillatt område");
+    const struct {
+        const char* what;
+        QLineEdit* edit;
+        const char* typed;
+        const char* said;
+        const char* shown;
+        QString words;
+    } rows[] = {
+        {"set point", cvrForm.setpointLE, "abc", "SetPntOn= abc of C1", "97", limitWords},
+        {"Cvr high limit", cvrForm.highLE, "nan", "HighOn= nan of C1", "99", limitWords},
+        {"ideal value", mvrForm.ivLE, "", "IvOn= (nothing) of M1", "5", limitWords},
+        {"Mvr low limit", mvrForm.lowLE, "inf", "LowOn= inf of M1", "1", limitWords},
+        {"MinInput", evrForm.minInputLE, "x", "MinInput= x of Lab", "90",
+         QString::fromUtf8("MinInput må være flyttall")},
+        {"MaxInput", evrForm.maxInputLE, "1e99", "MaxInput= 1e99 of Lab", "100",
+         QString::fromUtf8("MaxInput må være flyttall")},
+    };
+    const std::string changes = ChangeLog();
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        host.window.statusBar()->clearMessage();
+        const std::string said = std::string(r.said) + ": value not readable, not changed";
+        const int logged = LogLines(said);
+        Type(r.edit, QString::fromLatin1(r.typed));
+        EXPECT_EQ(Status(), r.words);
+        EXPECT_EQ(r.edit->text(), QString::fromLatin1(r.shown)) << "the engine's value again";
+        EXPECT_FALSE(LineEditFilter::isEditing(r.edit));
+        EXPECT_EQ(LogLines(said), logged + 1) << "one line in the log";
+        ASSERT_FALSE(Messages().empty());
+        EXPECT_EQ(Messages().back(), "ERROR for MmbrUpdt: " + said);
+    }
+    EXPECT_EQ(ChangeLog(), changes) << "nothing sent";
+    EXPECT_EQ(c1->GetSetPnt(), 97.0);
+}
+
 TEST_F(RefusedEntries, AnActivationTheEngineRefusesLeavesTheLimitAsTheEngineHasIt)
 {
     // Ticking a box sends its edit's number without the change window; the

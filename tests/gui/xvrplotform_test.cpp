@@ -155,6 +155,17 @@ TEST_F(XvrPlot, StatusCodesLabelAndNowMarker)
     EXPECT_FALSE(p.stateLabel->text().isEmpty());
 }
 
+TEST_F(XvrPlot, AHeldSampleIsShownNotGood)
+{
+    // Steps 8 and 9 held by a plant link over reads that were not good:
+    // not good in the curve and in the current value's label.
+    StepTo(9, [](int i) { return i >= 8 ? SmplBit::Good | SmplBit::Held : 1; });
+    BarePlot p(host, T(), XvrPlotForm::GroupMode);
+    p.slotUpdate(9);
+    EXPECT_EQ(p.measStatus(), (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(p.nowMarker()->labelPen().color(), QColor(Qt::red));
+}
+
 TEST_F(XvrPlot, ChangeEnabledAtOperatorAndRootOnly)
 {
     BarePlot p(host, T(), XvrPlotForm::GroupMode, true);

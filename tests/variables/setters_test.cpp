@@ -18,6 +18,15 @@
 
 namespace {
 
+// How often part occurs in text.
+int Count(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
 // The changes recorded in the change log since the start, as the lines
 // that were applied ("path.Keyword= value").
 std::vector<std::string> Changes(const EngineHarness& h)
@@ -194,8 +203,9 @@ TEST(Setters, TheUserValueStaysWithinTheInputRange)
 
 // A configuration's recorded changes set Evrs at their steps: one without
 // an input range (MinInput and MaxInput both 0, as constructed) takes any
-// value, one with a range only values within it; the operator's setter
-// and the link are decided the same way.
+// value, one with a range only values within it, one with a single bound
+// only values on its side; the operator's setter and the link are decided
+// the same way.
 TEST(Setters, AnInputRangeBoundsTheUserValueOnlyWhenConfigured)
 {
     EngineHarness h;
@@ -203,24 +213,55 @@ TEST(Setters, AnInputRangeBoundsTheUserValueOnlyWhenConfigured)
     Appl* root = h.Start("System: plant\nChngLogOn= ON\nEventOn= ON\nDmmyAppl: a\nNhist= 10\nNpred= 0\n"
                          "Evr: HIN\nUserInput= ON\n"
                          "Evr: Lab\nUserInput= ON\nUserMeas= 95\nMinInput= 90\nMaxInput= 100\n"
+                         "Evr: Floor\nUserInput= ON\nUserMeas= 70\nMinInput= 50\n"
+                         "Evr: Ceiling\nUserInput= ON\nUserMeas= -8\nMaxInput= -5\n"
+                         "Evr: Upto\nUserInput= ON\nUserMeas= 5\nMaxInput= 10\n"
                          "Event: plant N= 2 Cmd= '/Appls/a/Xvrs/HIN.UserMeas= 60'\n"
                          "Event: plant N= 2 Cmd= '/Appls/a/Xvrs/Lab.UserMeas= 60'\n"
+                         "Event: plant N= 2 Cmd= '/Appls/a/Xvrs/Floor.UserMeas= 49.5'\n"
+                         "Event: plant N= 2 Cmd= '/Appls/a/Xvrs/Ceiling.UserMeas= -4.5'\n"
+                         "Event: plant N= 2 Cmd= '/Appls/a/Xvrs/Upto.UserMeas= -3'\n"
                          "Event: plant N= 3 Cmd= '/Appls/a/Xvrs/HIN.UserMeas= -1e6'\n"
-                         "Event: plant N= 3 Cmd= '/Appls/a/Xvrs/Lab.UserMeas= 100'\n");
+                         "Event: plant N= 3 Cmd= '/Appls/a/Xvrs/Lab.UserMeas= 100'\n"
+                         "Event: plant N= 3 Cmd= '/Appls/a/Xvrs/Floor.UserMeas= 1e6'\n"
+                         "Event: plant N= 3 Cmd= '/Appls/a/Xvrs/Ceiling.UserMeas= -1e6'\n"
+                         "Event: plant N= 3 Cmd= '/Appls/a/Xvrs/Upto.UserMeas= 10'\n");
     auto* hin = dynamic_cast<Evr*>(root->FindXvr("HIN"));
     auto* lab = dynamic_cast<Evr*>(root->FindXvr("Lab"));
     ASSERT_TRUE(hin && lab);
     EXPECT_FALSE(hin->HasInputRange());
     EXPECT_TRUE(lab->HasInputRange());
+    EXPECT_EQ(h.Log().find("no value can be entered"), std::string::npos) << h.Log();
+    // Configured, refused at step 2 (the value kept), taken at step 3.
+    const struct {
+        const char* name;
+        float configured, taken;
+        const char* refusal; // null: the value of step 2 is taken
+    } rows[] = {
+        {"HIN", 0.0f, -1e6f, nullptr},
+        {"Lab", 95.0f, 100.0f, "UserMeas= 60 of Lab out of range 90 to 100, not changed"},
+        {"Floor", 70.0f, 1e6f, "UserMeas= 49.5 of Floor must be at least MinInput= 50, not changed"},
+        {"Ceiling", -8.0f, -1e6f, "UserMeas= -4.5 of Ceiling must be at most MaxInput= -5, not changed"},
+        {"Upto", 5.0f, 10.0f, "UserMeas= -3 of Upto out of range 0 to 10, not changed"},
+    };
     h.Step(3);
     ASSERT_EQ(root->N, 2);
-    EXPECT_EQ(hin->UserMeas, 60.0f) << "taken";
-    EXPECT_EQ(lab->UserMeas, 95.0f) << "refused";
-    EXPECT_NE(h.Log().find("UserMeas= 60 of Lab out of range 90 to 100, not changed"), std::string::npos) << h.Log();
-    EXPECT_EQ(h.Log().find("of HIN out of range"), std::string::npos) << h.Log();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* e = dynamic_cast<Evr*>(root->FindXvr(row.name));
+        ASSERT_NE(e, nullptr);
+        if (row.refusal) {
+            EXPECT_EQ(e->UserMeas, row.configured) << "refused";
+            EXPECT_EQ(Count(h.Log(), std::string("** ") + row.refusal + " **"), 1) << h.Log();
+        } else {
+            EXPECT_NE(e->UserMeas, row.configured) << "taken";
+            EXPECT_EQ(h.Log().find(std::string("of ") + row.name + " "), std::string::npos) << h.Log();
+        }
+    }
+    EXPECT_EQ(hin->UserMeas, 60.0f);
     h.Step(1);
-    EXPECT_EQ(hin->UserMeas, -1e6f);
-    EXPECT_EQ(lab->UserMeas, 100.0f) << "the edge is within";
+    for (const auto& row : rows)
+        EXPECT_EQ(dynamic_cast<Evr*>(root->FindXvr(row.name))->UserMeas, row.taken) << row.name;
 
     const std::string path = "/Appls/a/Xvrs/HIN.";
     hin->SetUserMeas(1e9);
@@ -253,6 +294,9 @@ TEST(Setters, TheInputRangeStaysInOrder)
     ASSERT_TRUE(lab && odd);
     EXPECT_EQ(odd->GetMinInput(), 5.0);
     EXPECT_EQ(odd->GetMaxInput(), 1.0);
+    EXPECT_EQ(Count(h.Log(), "** MinInput= 5 of Odd is above MaxInput= 1: no value can be entered **\n"), 1)
+        << h.Log();
+    EXPECT_EQ(h.Log().find("of Lab is above"), std::string::npos) << h.Log();
     const std::string path = "/Appls/a/Xvrs/Lab.";
     const struct {
         const char* what;

@@ -87,7 +87,7 @@ void MultiXvrTrace::update(int N)
         const size_t i = size_t(H + j - N - 1);
         const smpl sample = xvr->Meas(j);
         vals[i] = sample.value;
-        (*stat)[i] = (sample.status & SmplBit::Good) ? 1 : 0;
+        (*stat)[i] = (SmplBit::ShownStatus(sample.status) & SmplBit::Good) ? 1 : 0;
     }
     last = N;
 }
@@ -187,7 +187,8 @@ QRect MultiXvrPlotForm::zoomArea(const QPoint& press, const QPoint& release)
 
 MultiXvrPlotForm::MultiXvrPlotForm(FormHost& host, MultiXvrPlot* configuration, int mode, QWidget* parent,
                                    const char* name)
-    : multiXvrPlotFormBase(parent, name), host(host), config(configuration), formMode(mode)
+    : multiXvrPlotFormBase(parent, name), host(host), config(configuration), generation(host.loadGeneration()),
+      formMode(mode)
 {
     setAcceptDrops(true);
     Appl* sys = host.system();
@@ -548,18 +549,27 @@ void MultiXvrPlotForm::setLeftScale()
 
 bool MultiXvrPlotForm::askLimit(bool max)
 {
-    QInputDialog dialog(this);
-    dialog.setWindowTitle(QStringLiteral("MultiPlot"));
-    dialog.setLabelText(max ? QStringLiteral("PlotMax:") : QStringLiteral("PlotMin:"));
-    dialog.setInputMode(QInputDialog::DoubleInput);
-    dialog.setDoubleDecimals(1);
-    // The plot's limits are the variables' single-precision values' range.
-    dialog.setDoubleRange(-double(FLT_MAX), double(FLT_MAX));
-    dialog.setDoubleValue(max ? maxY : minY);
-    FormKit::fitToTexts(&dialog); // as wide as the caption needs
-    if (host.execModal(dialog) != QDialog::Accepted)
+    if (host.loadGeneration() != generation)
         return false;
-    const double v = dialog.doubleValue();
+    QPointer<MultiXvrPlotForm> self(this);
+    QPointer<QInputDialog> dialog = new QInputDialog(this);
+    dialog->setWindowTitle(QStringLiteral("MultiPlot"));
+    dialog->setLabelText(max ? QStringLiteral("PlotMax:") : QStringLiteral("PlotMin:"));
+    dialog->setInputMode(QInputDialog::DoubleInput);
+    dialog->setDoubleDecimals(1);
+    // The plot's limits are the variables' single-precision values' range.
+    dialog->setDoubleRange(-double(FLT_MAX), double(FLT_MAX));
+    dialog->setDoubleValue(max ? maxY : minY);
+    FormKit::fitToTexts(dialog); // as wide as the caption needs
+    FormHost& window = host; // the form may go while the dialog runs
+    const int result = window.execModal(*dialog);
+    // The dialog goes with the form should the form be closed meanwhile;
+    // a reload meanwhile took the layout item with it.
+    const bool current = self && dialog && window.loadGeneration() == generation;
+    const double v = dialog ? dialog->doubleValue() : 0.0;
+    delete dialog.data();
+    if (result != QDialog::Accepted || !current)
+        return false;
     if (max ? !(v > minY) : !(v < maxY)) {
         // An upside-down or empty value axis: refused, nothing changes.
         host.showStatusMessage(BinderMessage::plotMinNotBelowMax());
@@ -652,9 +662,21 @@ void MultiXvrPlotForm::removeCurves(const QStringList& names)
 
 void MultiXvrPlotForm::slotRemoveCurves()
 {
-    MultiXvrCurveDialog dialog(traceList, this, "MultiXvrCurveDialog", true);
-    if (host.execModal(dialog) == QDialog::Accepted)
-        removeCurves(dialog.selectedNames());
+    // The curves are known by their variables' names: after a reload those
+    // variables are gone, and nothing is asked or removed.
+    if (host.loadGeneration() != generation)
+        return;
+    QPointer<MultiXvrPlotForm> self(this);
+    QPointer<MultiXvrCurveDialog> dialog = new MultiXvrCurveDialog(traceList, this, "MultiXvrCurveDialog", true);
+    FormHost& window = host; // the form may go while the dialog runs
+    const int result = window.execModal(*dialog);
+    // The dialog goes with the form should the form be closed meanwhile;
+    // a reload meanwhile took the variables and the layout item with it.
+    const bool current = self && dialog && window.loadGeneration() == generation;
+    const QStringList names = dialog ? dialog->selectedNames() : QStringList();
+    delete dialog.data();
+    if (result == QDialog::Accepted && current)
+        removeCurves(names);
 }
 
 void MultiXvrPlotForm::slotExpand()

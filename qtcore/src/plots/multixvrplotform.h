@@ -226,6 +226,9 @@ private:
 
     FormHost& host;
     MultiXvrPlot* config;
+    // The host's load count when the form was made: a later one freed the
+    // layout item and the curves' variables.
+    int generation = -1;
     QPointer<QToolBar> tools;
     QMenu* contextMenu = nullptr;
     int formMode;

@@ -184,7 +184,7 @@ void PvrPlotForm::slotUpdate(int n)
         const size_t i = size_t(H + j - n - 1);
         const smpl sample = v->Meas(j);
         vals[i] = sample.value;
-        (*status)[i] = (sample.status & SmplBit::Good) ? 1 : 0;
+        (*status)[i] = (SmplBit::ShownStatus(sample.status) & SmplBit::Good) ? 1 : 0;
     }
     if (formMode == DetailMode) {
         // Seconds since step 0.

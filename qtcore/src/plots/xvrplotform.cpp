@@ -287,7 +287,9 @@ void XvrPlotForm::fillHistory(int f, int n)
         (*measStat)[j] = XvrPlotRules::statusCode(s.status);
     }
     const smpl cur = xvr->Meas.Now();
-    now->setLabelPen(QPen((cur.status & SmplBit::Good) ? Qt::black : Qt::red, 2, Qt::SolidLine));
+    // A held sample was never read: red as any sample that is not good.
+    const bool curGood = (SmplBit::ShownStatus(cur.status) & SmplBit::Good) != 0;
+    now->setLabelPen(QPen(curGood ? Qt::black : Qt::red, 2, Qt::SolidLine));
     if (xAxis)
         plot->axisWidget(QwtPlot::xBottom)->update();
     for (Probe* p : {&probe1, &probe2}) {

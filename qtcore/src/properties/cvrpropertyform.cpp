@@ -44,6 +44,13 @@ CvrPropertyForm::CvrPropertyForm(FormHost& host, Cvr* cvr, QWidget* parent, cons
             QString::fromUtf8("Høygrese deaktivert"),
             {}};
 
+    setpoint.owner = cvr;
+    setpoint.key = "SetPnt";
+    low.owner = cvr;
+    low.key = "Low";
+    high.owner = cvr;
+    high.key = "High";
+
     groups.setUp(groupTable);
 
     // In a PRBS application the tuning is the excitation's business: no

@@ -52,6 +52,13 @@ MvrPropertyForm::MvrPropertyForm(FormHost& host, Mvr* mvr, QWidget* parent, cons
             [mvr] { return mvr->OperatorLimit(&mvr->High); }};
     deas = {deasCB, deasLE, [mvr](double v) { mvr->SetDeasOn(v); }, [mvr] { mvr->SetDeasOff(); }};
 
+    iv.owner = mvr;
+    iv.key = "Iv";
+    low.owner = mvr;
+    low.key = "Low";
+    high.owner = mvr;
+    high.key = "High";
+
     groups.setUp(groupTable);
 
     (prbs ? controlInfoGroup : prbsGB)->hide();

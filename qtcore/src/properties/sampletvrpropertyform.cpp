@@ -165,13 +165,9 @@ void EvrPropertyForm::slotUserMeas()
         // No number (nothing, "nan", "inf", a word): refused as the engine
         // refuses a value, with one line in the log and the messages, and
         // the form's words in the status bar.
-        const QString typed = usermeasLE->text().trimmed().left(32);
-        const std::string shown = typed.isEmpty() ? std::string("(nothing)") : typed.toLatin1().toStdString();
-        const std::string reason =
-            "UserMeas= " + shown + " of " + evr->Name() + ": value not readable, not changed";
-        MmbrUpdtRefuse(evr, reason);
-        showRefusal(host, QString::fromUtf8("UserInput må være flyttall, min= ") + gText(evr->GetMinInput()) +
-                              QStringLiteral(", max= ") + gText(evr->GetMaxInput()));
+        refuseUnreadable(host, evr, "UserMeas=", usermeasLE,
+                         QString::fromUtf8("UserInput må være flyttall, min= ") + gText(evr->GetMinInput()) +
+                             QStringLiteral(", max= ") + gText(evr->GetMaxInput()));
     } else {
         // The engine decides the input range: a refused value shows its
         // reason.
@@ -190,8 +186,14 @@ bool EvrPropertyForm::sendBound(QLineEdit* edit, bool upper)
     bool ok = false;
     const double v = parseDouble(edit->text(), 0.0, -1.0, &ok);
     if (!ok) {
+        // Refused as the value field refuses one: logged, and the field
+        // shows the engine's bound again.
         const char* const name = upper ? "MaxInput" : "MinInput";
-        host.showStatusMessage(QString::fromLatin1(name) + QString::fromUtf8(" må være flyttall"));
+        refuseUnreadable(host, evr, std::string(name) + "=", edit,
+                         QString::fromLatin1(name) + QString::fromUtf8(" må være flyttall"));
+        edit->setText(gText(upper ? evr->GetMaxInput() : evr->GetMinInput()));
+        BinderDetail::commit(edit, Qt::AlignRight);
+        edit->clearFocus();
         return false;
     }
     // The engine keeps MinInput at most MaxInput: a refused bound shows

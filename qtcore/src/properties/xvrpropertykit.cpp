@@ -6,6 +6,7 @@
 #include "formfit.h"
 #include "formsupport.h"
 #include "formwidgets.h"
+#include "mmbrupdt.h"
 #include "vectordialog.h"
 #include "xvr.h"
 
@@ -54,6 +55,16 @@ QString gText(double value)
 QString measText(Xvr* xvr)
 {
     return QString::number(current(xvr->Meas).value, 'f', qBound(0, xvr->GetNfix(), 15));
+}
+
+void refuseUnreadable(FormHost& host, node* obj, const std::string& key, const QLineEdit* edit,
+                      const QString& words)
+{
+    const QString typed = edit->text().trimmed().left(32);
+    const std::string shown = typed.isEmpty() ? std::string("(nothing)") : typed.toLatin1().toStdString();
+    MmbrUpdtRefuse(obj, key + " " + shown + " of " + (obj && obj->Name() ? obj->Name() : "") +
+                            ": value not readable, not changed");
+    showRefusal(host, words);
 }
 
 void fillPlotEdits(Xvr* xvr, QLineEdit* maxEdit, QLineEdit* minEdit, QLineEdit* spanEdit)
@@ -157,8 +168,11 @@ bool LimitControl::returnPressed(FormHost& host) const
     bool ok = false;
     const double v = parseDouble(edit->text(), 0.0, -1.0, &ok);
     if (!ok) {
-        showRefusal(host, invalidLimitMessage());
-        edit->selectAll();
+        refuseUnreadable(host, owner, std::string(key) + (box->isChecked() ? "On=" : "Off="), edit,
+                         invalidLimitMessage());
+        edit->setAlignment(Qt::AlignRight);
+        edit->clearFocus();
+        refreshEdit();
         return false;
     }
     // The engine decides ("MaxChg=" among its rules) and reports a refusal

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 class FormHost;
@@ -44,6 +45,13 @@ QString gText(double value);
 // The current measurement, fixed-point with the variable's "Nfix=" decimals.
 QString measText(Xvr* xvr);
 
+// A typed text that is no number, refused as the engine refuses a value:
+// one line in the log and the messages of obj's system ("UserMeas= abc of
+// Lab: value not readable, not changed", key "UserMeas="), and words in
+// the host's status bar. The caller shows the engine's value again.
+void refuseUnreadable(FormHost& host, node* obj, const std::string& key, const QLineEdit* edit,
+                      const QString& words);
+
 // The plot fields, filled once at construction.
 void fillPlotEdits(Xvr* xvr, QLineEdit* maxEdit, QLineEdit* minEdit, QLineEdit* spanEdit);
 enum class PlotField { Min, Max, Span };
@@ -71,6 +79,10 @@ struct LimitControl {
     // station tightens), or null: unticking sends it rather than the
     // station's.
     std::function<const smpl*()> own;
+    // The variable and the keyword's stem ("SetPnt", "High"), for the log
+    // line of a typed text that is no number.
+    node* owner = nullptr;
+    const char* key = "";
 
     // The box follows status bit 0 of the current sample; the edit its
     // value unless being edited.
@@ -83,8 +95,8 @@ struct LimitControl {
     // Return in the edit: the number goes to the engine, which refuses one
     // farther than the variable's "MaxChg=" from the current value (0
     // allows no change). True when the engine took it; a refused entry
-    // shows the engine's reason and the edit the engine's value again (a
-    // text that is no number stays for correction).
+    // shows the engine's reason and the edit the engine's value again, as
+    // does a text that is no number (logged as the engine logs a refusal).
     bool returnPressed(FormHost& host) const;
 };
 
