@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -473,15 +472,15 @@ bool MasterTcip::ChargeHolders(long long ms)
         TcipPeer* peer = peerList[i];
         if (!peer)
             continue;
-        // The history it is being sent counts for its pace as the messages
-        // its socket took (the master sends more as the remote reads), each
-        // like a new step; the models moving on clear its charge. Whatever
-        // else it answers (steps it had taken already, a newest step now
-        // and then) does not.
+        // The history it is being sent moving on (the master sends more as
+        // its socket takes it) counts for its pace like a new step at each
+        // look: a reader that takes its history steadily keeps pace, one
+        // whose history moves now and then falls below it, and a history
+        // taken in one lump gives no credit for the time after. The models
+        // moving on clear its charge. Whatever else it answers (steps it
+        // had taken already, a newest step now and then) does not.
         if (peer->HistCursor != peer->HeldHist)
-            peer->NewSteps(peer->HistCursor == 0 || peer->HeldHist == 0
-                               ? MasterTcip::FloorSteps
-                               : std::abs((long long)peer->HistCursor - peer->HeldHist));
+            peer->NewSteps(1);
         const bool modelsMoved = peer->ModlCursor != peer->HeldModl;
         peer->HeldHist = peer->HistCursor;
         peer->HeldModl = peer->ModlCursor;
@@ -912,13 +911,14 @@ void TcipPeer::Acknowledged(int step)
     // has taken at least what it acknowledged before, and it is ignored. A
     // step not made yet counts as the current one. A peer engine working
     // off its log-on history may answer each of its steps, oldest first:
-    // an answer that moves on within the history it was sent is work done
-    // at its pace, though no new step for the plant (each history step
-    // counts once: the history is sent once).
+    // an answer that moves on within the history it was sent is a message
+    // worked through at its pace, though no new step for the plant (one
+    // for each answer, however far it moves: the history is sent once, and
+    // a lump gives no credit for the time after).
     const long long taken = (long long)std::min(step, made) - AckStep;
     if (taken <= 0) {
         if (step > HistAnswer && step <= HistSentTo) {
-            NewSteps(step - HistAnswer);
+            NewSteps(1);
             HistAnswer = step;
         }
         return;

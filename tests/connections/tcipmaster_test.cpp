@@ -1028,8 +1028,8 @@ TEST_F(MasterPlant, FullSocketsPauseAPassAFewMillisecondsHoweverManyThereAre)
     Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
     h.Step();
     constexpr int Displays = 6;
-    for (int i = 0; i < Displays; ++i)
-        SmallBuffers(LogOn(" 256 -1"), 4096);
+    for (int i = 0; i < Displays; ++i) // ten hosts
+        SmallBuffers(LogOn(" 256 -1", ("127.0.0." + std::to_string(2 + i % 10)).c_str()), 4096);
     h.Step();
     ASSERT_EQ(Peers(), Displays);
     for (int i = 0; i < Displays; ++i)
@@ -1273,8 +1273,8 @@ TEST_F(MasterPlant, ABroadcastWaitingForManyDisplaysTakesItsRoomOnce)
     Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
     h.Step();
     constexpr int Displays = 200;
-    for (int i = 0; i < Displays; ++i)
-        SmallBuffers(LogOn(" 256 -1"), 4096);
+    for (int i = 0; i < Displays; ++i) // ten hosts
+        SmallBuffers(LogOn(" 256 -1", ("127.0.0." + std::to_string(2 + i % 10)).c_str()), 4096);
     for (int i = 0; i < 20 && Peers() < Displays; ++i)
         h.Step();
     ASSERT_EQ(Peers(), Displays);

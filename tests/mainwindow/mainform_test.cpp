@@ -730,8 +730,15 @@ TEST_F(RunControl, APermittedDisplayIsAnsweredWithinAFewTicksWhileABurstOfLogOns
         }
     }
     // The burst is logged on and holds the steps.
-    for (int tick = 0; tick < 200 && !Systems[0].root->stepDeferred; ++tick)
+    const auto loggedOn = [&] {
+        int n = 0;
+        for (node* c = master->First(); c; c = c->Next())
+            n += static_cast<TcipPeer*>(c)->LoggedOn() ? 1 : 0;
+        return n;
+    };
+    for (int tick = 0; tick < 2000 && (loggedOn() < int(burst.size()) || !Systems[0].root->stepDeferred); ++tick)
         form.run();
+    ASSERT_EQ(loggedOn(), int(burst.size()));
     ASSERT_TRUE(Systems[0].root->stepDeferred) << "the burst holds the plant";
     const int permitted = DisplayFrom("127.0.0.1", master->ListeningPort(), " 256 0");
     ASSERT_GE(permitted, 0);
