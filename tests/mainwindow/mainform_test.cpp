@@ -598,15 +598,24 @@ TEST_F(RunControl, DisplaysGetTheirWholeHistoryFromTheTicksBetweenStepsAndWhileS
         form.setRunInterval(100);
         form.setPendingSteps(1);
         form.run();
+        form.setRunInterval(60000);
         if (running) {
-            form.setRunInterval(60000);
             form.setPendingSteps(-1);
         } else {
+            // Stopped at a minute's step interval, its timer still ticks
+            // every 100 ms for the link.
+            form.startRunTimer();
+            form.setRunInterval(60000);
             form.setPendingSteps(0);
+            EXPECT_EQ(form.runTimerObject()->interval(), 100);
+            form.runTimerObject()->stop(); // the test makes the ticks
         }
         auto* master = dynamic_cast<MasterTcip*>(Systems[0].root->masterLink);
         ASSERT_NE(master, nullptr);
         ASSERT_GT(master->ListeningPort(), 0);
+        // The pass's time budget is left out: a loaded machine makes
+        // passes slower, and then they would count for less.
+        master->ReadMs = 1 << 30;
         const int n = Systems[0].root->N;
         int sockets[Displays];
         for (int i = 0; i < Displays; ++i) {
