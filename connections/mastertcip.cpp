@@ -492,8 +492,12 @@ bool MasterTcip::ChargeHolders(long long ms)
         // falls below it is charged from its last new step on: a peer that
         // stops answering is closed MaxHeldSeconds after its last answer,
         // not after its pace of the last seconds has run out.
+        // A charge carried over from its host's earlier connection stays
+        // until it acknowledges a new step of the plant: taking its history
+        // again does not clear it.
         if (modelsMoved || (peer->KeepsPace(now) && peer->TakingStepsNow(now))) {
-            peer->HeldMs = 0;
+            if (!peer->Carried)
+                peer->HeldMs = 0;
             peer->Pacing = true;
             if (!hostCharges.empty())
                 hostCharges.erase(peer->Address);
@@ -672,6 +676,7 @@ void MasterTcip::TakeCharge(TcipPeer& peer)
     peer.HeldMs = at->second.heldMs;
     peer.LastHeldMs = now;
     peer.NoFreshAllowance = true;
+    peer.Carried = true;
 }
 
 void MasterTcip::Forget(TcipPeer& peer)
@@ -925,6 +930,7 @@ void TcipPeer::Acknowledged(int step)
     }
     AckStep = std::min(step, made);
     HistAnswer = std::max(HistAnswer, AckStep);
+    Carried = false;
     NewSteps(taken);
 }
 

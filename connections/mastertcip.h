@@ -505,8 +505,10 @@ public:
     long long HeldSinceNewMs = 0;
     bool Pacing = false;
     // Its host's earlier connection was charged: it has no allowance of
-    // its own before a first answer (reconnecting gains no time).
+    // its own before a first answer (reconnecting gains no time), and the
+    // charge it took over stays until it acknowledges a new step.
     bool NoFreshAllowance = false;
+    bool Carried = false;
     // A peer engine's history: the newest step of it sent, and the newest
     // of it answered.
     int HistSentTo = 0;
