@@ -629,14 +629,13 @@ TEST_F(RunControl, DisplaysGetTheirWholeHistoryFromTheTicksBetweenStepsAndWhileS
         bool whole[Displays] = {};
         const auto allWhole = [&] { return whole[0] && whole[1] && whole[2]; };
         // Ticks until every display is whole, within MostPasses link passes
-        // (a broken serving makes no passes: the ticks are bounded too).
-        for (int tick = 0; tick < 20 * MostPasses && !allWhole() && TcipPassNumber() - firstPass < MostPasses;
+        // (a broken serving makes no passes: the ticks are bounded too,
+        // each at least 5 ms apart, so that a stopped window, which makes
+        // a pass every 100 ms, makes all of them).
+        for (int tick = 0; tick < 40 * MostPasses && !allWhole() && TcipPassNumber() - firstPass < MostPasses;
              ++tick) {
             form.run();
-            pollfd p[Displays];
-            for (int i = 0; i < Displays; ++i)
-                p[i] = pollfd{sockets[i], POLLIN, 0};
-            ::poll(p, Displays, 5);
+            ::usleep(5000);
             for (int i = 0; i < Displays; ++i) {
                 if (TcipPassNumber() - firstPass <= displays[i].pausePasses)
                     continue;
