@@ -879,14 +879,16 @@ void BM_LongStepHistory(benchmark::State& state)
         SendFrame(s, "LGON", " 256 " + std::to_string(asked));
         Counter got;
         const Clock::time_point t0 = Clock::now();
-        CurSystem = m->root;
+        // The window's own path: the scheduler table's link pass, as the
+        // window's ticks between steps (and while stopped) make it.
+        Systems[0].root = m->root;
+        Systems[0].cnfgName = m->cnfgName;
         Clock::time_point next = t0;
         do {
-            link->BeginPass();
-            link->Calc(CalcFlag::MessagePass);
+            const bool cut = RunLinkPasses();
             ++passes;
             // The display reads as its bytes come until the next pass.
-            next += std::chrono::milliseconds(link->BacklogCut() ? 20 : 100);
+            next += std::chrono::milliseconds(cut ? 20 : 100);
             while (Clock::now() < next && got.hist < asked - 1) {
                 got.Take(s);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -895,7 +897,8 @@ void BM_LongStepHistory(benchmark::State& state)
         seconds += std::chrono::duration<double>(Clock::now() - t0).count();
         records += got.hist;
         NetClose(s);
-        link->Calc(CalcFlag::MessagePass);
+        RunLinkPasses();
+        Systems[0] = SystemSlot{};
     }
     state.counters["records"] = double(records);
     state.counters["passes_to_whole"] = double(passes);

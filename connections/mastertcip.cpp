@@ -472,27 +472,53 @@ bool MasterTcip::ChargeHolders(long long ms)
         TcipPeer* peer = peerList[i];
         if (!peer)
             continue;
-        // Keeping pace: FloorSteps new steps in the last MaxHeldSeconds, or
-        // the history or models it is being sent moving on. Whatever else
-        // it answers (steps it had taken already, a newest step now and
-        // then) does not clear what it is charged.
-        const bool backlogMoved = peer->HistCursor != peer->HeldHist || peer->ModlCursor != peer->HeldModl;
+        // The history it is being sent moving on (the master sends more as
+        // its socket takes it) counts for its pace like a new step at each
+        // look: a reader that takes its history steadily keeps pace, one
+        // whose history moves now and then falls below it, and a history
+        // taken in one lump gives no credit for the time after. The models
+        // moving on clear its charge. Whatever else it answers (steps it
+        // had taken already, a newest step now and then) does not.
+        if (peer->HistCursor != peer->HeldHist)
+            peer->NewSteps(1);
+        const bool modelsMoved = peer->ModlCursor != peer->HeldModl;
         peer->HeldHist = peer->HistCursor;
         peer->HeldModl = peer->ModlCursor;
-        if (backlogMoved || peer->KeepsPace(now)) {
-            peer->HeldMs = 0;
+        const bool holds = Holds(*peer, next) > 0;
+        if (holds)
+            peer->HeldSinceNewMs += std::max(0LL, ms);
+        // Keeping pace: FloorSteps new steps in the last MaxHeldSeconds, the
+        // last of them within the time of one step at that pace. One that
+        // falls below it is charged from its last new step on: a peer that
+        // stops answering is closed MaxHeldSeconds after its last answer,
+        // not after its pace of the last seconds has run out.
+        // A charge carried over from its host's earlier connection stays
+        // until it acknowledges a new step of the plant: taking its history
+        // again does not clear it.
+        if (modelsMoved || (peer->KeepsPace(now) && peer->TakingStepsNow(now))) {
+            if (!peer->Carried)
+                peer->HeldMs = 0;
+            peer->Pacing = true;
+            if (!hostCharges.empty())
+                hostCharges.erase(peer->Address);
             continue;
         }
         // A peer that catches up for a moment, then holds the steps again,
         // goes on being charged; one that has held nothing for a whole
         // MaxHeldSeconds starts afresh.
-        if (Holds(*peer, next) == 0) {
-            if (peer->LastHeldMs < 0 || now < peer->LastHeldMs || now - peer->LastHeldMs >= 1000LL * MaxHeldSeconds)
+        if (!holds) {
+            if (peer->LastHeldMs < 0 || now < peer->LastHeldMs || now - peer->LastHeldMs >= 1000LL * MaxHeldSeconds) {
                 peer->HeldMs = 0;
+                peer->HeldSinceNewMs = 0;
+            }
             continue;
         }
         peer->LastHeldMs = now;
-        peer->HeldMs += std::max(0LL, ms);
+        if (peer->Pacing)
+            peer->HeldMs = std::max(peer->HeldMs, peer->HeldSinceNewMs);
+        else
+            peer->HeldMs += std::max(0LL, ms);
+        peer->Pacing = false;
         if (HeldTooLong(*peer, now)) {
             Closing(*peer, "held", "held the steps for " + std::to_string(MaxHeldSeconds) + " s");
             peer->Discard = true;
@@ -509,7 +535,7 @@ bool MasterTcip::HeldTooLong(const TcipPeer& peer, long long now)
     // answers step after step from its first answer) is given the time to
     // come up to pace: if it keeps taking them, it does within FloorSteps
     // of them.
-    const long long most = 1000LL * (peer.Answered ? MaxHeldSeconds : FirstAnswerSeconds);
+    const long long most = 1000LL * (peer.Answered || peer.NoFreshAllowance ? MaxHeldSeconds : FirstAnswerSeconds);
     return peer.HeldMs >= most && !peer.TakingStepsNow(now);
 }
 
@@ -521,8 +547,8 @@ bool MasterTcip::HoldStep()
         return false;
     }
     // A step that nobody lags behind is made as ever. Otherwise the
-    // connections' answers are read first (newcomers wait for the step): a
-    // peer that has caught up ends the wait.
+    // connections' answers are read first: a peer that has caught up ends
+    // the wait.
     if (PeerLagSeconds() <= 0) {
         waitStep = 0;
         ChargeHolders(0); // nobody holds the step: all start afresh
@@ -551,6 +577,11 @@ bool MasterTcip::HoldStep()
     }
     if (now >= waitEnd)
         return false; // waited long enough: the step is made
+    // The step is held back: the connections waiting to be accepted are
+    // taken now, not at the step, so that a display logging on while the
+    // plant waits (for as long as holders are charged) gets its answer
+    // within a pass or two.
+    AcceptAll();
     // The pause fills the pass up to WaitSliceMs at most.
     const long long spent = std::max(0LL, now - TcipPassStartMs());
     const long long pause = std::min<long long>(waitEnd - now, WaitSliceMs - std::min<long long>(spent, WaitSliceMs));
@@ -606,10 +637,53 @@ int MasterTcip::ConnectionsFrom(const std::string& address) const
     return h == hosts.end() ? 0 : int(h->second.peers.size());
 }
 
+void MasterTcip::KeepCharge(const TcipPeer& peer)
+{
+    if (!peer.LoggedOn() || peer.HeldMs <= 0 || peer.Pacing || peer.Address.empty())
+        return;
+    const long long now = NetClockMs();
+    const auto recent = [now](const HostCharge& c) { return now >= c.atMs && now - c.atMs < 1000LL * HostChargeSeconds; };
+    auto at = hostCharges.find(peer.Address);
+    if (at == hostCharges.end()) {
+        const size_t most = size_t(std::max(1, LoggedLinesMost));
+        if (hostCharges.size() >= most)
+            for (auto i = hostCharges.begin(); i != hostCharges.end();)
+                i = recent(i->second) ? std::next(i) : hostCharges.erase(i);
+        if (hostCharges.size() >= most) {
+            auto oldest = std::min_element(hostCharges.begin(), hostCharges.end(), [](const auto& a, const auto& b) {
+                return a.second.atMs < b.second.atMs;
+            });
+            hostCharges.erase(oldest);
+        }
+        at = hostCharges.emplace(peer.Address, HostCharge{}).first;
+    } else if (!recent(at->second)) {
+        at->second = HostCharge{};
+    }
+    at->second.heldMs = std::max(at->second.heldMs, peer.HeldMs);
+    at->second.atMs = now;
+}
+
+void MasterTcip::TakeCharge(TcipPeer& peer)
+{
+    const auto at = hostCharges.find(peer.Address);
+    if (at == hostCharges.end())
+        return;
+    const long long now = NetClockMs();
+    if (now < at->second.atMs || now - at->second.atMs >= 1000LL * HostChargeSeconds) {
+        hostCharges.erase(at);
+        return;
+    }
+    peer.HeldMs = at->second.heldMs;
+    peer.LastHeldMs = now;
+    peer.NoFreshAllowance = true;
+    peer.Carried = true;
+}
+
 void MasterTcip::Forget(TcipPeer& peer)
 {
     if (!peer.Adopted)
         return;
+    KeepCharge(peer);
     peer.Adopted = false;
     if (peer.ListIndex < peerList.size() && peerList[peer.ListIndex] == &peer)
         peerList[peer.ListIndex] = nullptr;
@@ -685,6 +759,7 @@ void MasterTcip::AcceptAll()
         peer->Attach(s);
         peer->Address = address;
         Adopt(*peer);
+        TakeCharge(*peer);
         peer->SetMayWrite(MayWriteFrom(peer->Address));
         // The log-on may be waiting already: read while the pass's budget
         // lasts (else in its turn in a later pass). The connection may
@@ -839,16 +914,35 @@ void TcipPeer::Acknowledged(int step)
     AckStep = std::min(AckStep, made);
     // An answer that goes back or repeats tells nothing new: the remote
     // has taken at least what it acknowledged before, and it is ignored. A
-    // step not made yet counts as the current one.
+    // step not made yet counts as the current one. A peer engine working
+    // off its log-on history may answer each of its steps, oldest first:
+    // an answer that moves on within the history it was sent is a message
+    // worked through at its pace, though no new step for the plant (one
+    // for each answer, however far it moves: the history is sent once, and
+    // a lump gives no credit for the time after).
     const long long taken = (long long)std::min(step, made) - AckStep;
-    if (taken <= 0)
+    if (taken <= 0) {
+        if (step > HistAnswer && step <= HistSentTo) {
+            NewSteps(1);
+            HistAnswer = step;
+        }
         return;
+    }
     AckStep = std::min(step, made);
+    HistAnswer = std::max(HistAnswer, AckStep);
+    Carried = false;
+    NewSteps(taken);
+}
+
+void TcipPeer::NewSteps(long long count)
+{
     const long long now = NetClockMs();
-    for (long long k = 0; k < std::min<long long>(taken, MasterTcip::FloorSteps); ++k)
+    for (long long k = 0; k < std::min<long long>(count, MasterTcip::FloorSteps); ++k)
         NewStepTimes.push_back(now);
     while (NewStepTimes.size() > size_t(MasterTcip::FloorSteps))
         NewStepTimes.pop_front();
+    if (count > 0)
+        HeldSinceNewMs = 0;
 }
 
 bool TcipPeer::KeepsPace(long long now) const
@@ -876,14 +970,35 @@ TcipPeer::~TcipPeer()
 bool TcipPeer::MayQueue(long long length) const
 {
     const auto* master = dynamic_cast<const MasterTcip*>(Parent());
-    return master && LoggedOn() && QueuedBytes + length <= master->QueueMost &&
-           master->queuedTotal + length <= master->QueueTotalMost;
+    return master && LoggedOn() && QueuedBytes + length <= master->QueueMost;
 }
 
-void TcipPeer::QueueChanged(long long delta)
+bool TcipPeer::MayHold(const std::string& frame) const
 {
-    if (auto* master = dynamic_cast<MasterTcip*>(Parent()))
-        master->queuedTotal += delta;
+    // The shared room is charged by the bytes held: a broadcast waiting
+    // for many connections is stored, and counted, once.
+    const auto* master = dynamic_cast<const MasterTcip*>(Parent());
+    return master && (master->heldFrames.count(&frame) > 0 ||
+                      master->queuedTotal + (long long)frame.size() <= master->QueueTotalMost);
+}
+
+void TcipPeer::FrameHeld(const std::string& frame, bool held)
+{
+    auto* master = dynamic_cast<MasterTcip*>(Parent());
+    if (!master)
+        return;
+    if (held) {
+        if (++master->heldFrames[&frame] == 1)
+            master->queuedTotal += (long long)frame.size();
+        return;
+    }
+    const auto at = master->heldFrames.find(&frame);
+    if (at == master->heldFrames.end())
+        return;
+    if (--at->second <= 0) {
+        master->heldFrames.erase(at);
+        master->queuedTotal -= (long long)frame.size();
+    }
 }
 
 bool TcipPeer::OwnerLogsRefusals() const
@@ -1182,6 +1297,7 @@ void TcipPeer::SendVarsHistory(long long& share)
         }
         TcipPutVars(TcipBeginMsg(), HistCursor);
         TcipSendMsg(this, "TCiP");
+        HistSentTo = std::max(HistSentTo, HistCursor);
         HistCursor = HistCursor < root->N ? HistCursor + 1 : 0;
     }
     share = ShareLeft(*this, from, share);

@@ -152,6 +152,12 @@ public:
     // off what it was sent at its log-on (history, models), which the
     // master cannot see.
     static constexpr int FirstAnswerSeconds = 2 * MaxHeldSeconds;
+    // What a connection was charged for holding the steps when it went
+    // stays with its address this long: the host's next connections start
+    // from it, without an allowance before their first answer, so that
+    // reconnecting gains no time. At most MaxLoggedReasons addresses are
+    // remembered.
+    static constexpr int HostChargeSeconds = 60;
     // "MaxPerHost=" unless the configuration says otherwise.
     static constexpr int DefaultPerHost = 32;
     // Connections without write permission may hold this many bytes of
@@ -264,7 +270,8 @@ public:
     int LoggedLinesMost = MaxLoggedReasons;
 
     // What may wait behind the connections' pending rests (bytes: each,
-    // all together), and what waits now.
+    // all together, where a frame waiting for many connections counts
+    // once), and what waits now.
     long long QueueMost = QueueBytes;
     long long QueueTotalMost = QueueTotalBytes;
     long long QueuedTotal() const { return queuedTotal; }
@@ -343,8 +350,18 @@ private:
     // The lag of a connection that holds the next step, in steps (0: it
     // holds nothing).
     static long long Holds(const TcipPeer& peer, long long next);
+    // A connection that goes leaves what it was charged with its address;
+    // a new one from the address takes it over.
+    void KeepCharge(const TcipPeer& peer);
+    void TakeCharge(TcipPeer& peer);
+    struct HostCharge {
+        long long heldMs = 0;
+        long long atMs = 0;
+    };
+    std::map<std::string, HostCharge> hostCharges;
 
-    long long queuedTotal = 0; // bytes waiting behind the connections' rests
+    long long queuedTotal = 0; // bytes waiting behind the connections' rests (each frame once)
+    std::unordered_map<const std::string*, int> heldFrames; // ... the frames, with how many queues hold each
     bool backlogCut = false;   // see BacklogCut
     int waitStep = 0;          // the step a wait is for (0: none)
     long long waitEnd = 0;     // when that wait ends (NetClockMs)
@@ -422,7 +439,8 @@ public:
     // A logged-on connection's messages wait behind its rest within its
     // master's room for them.
     bool MayQueue(long long length) const override;
-    void QueueChanged(long long delta) override;
+    bool MayHold(const std::string& frame) const override;
+    void FrameHeld(const std::string& frame, bool held) override;
     // Logged on as a display or a peer engine.
     bool LoggedOn() const { return (Role() & (TcipRole::MasterDisplay | TcipRole::MasterEngine)) != 0; }
     void SetMayWrite(int flag) { MayWriteFlag = flag ? 1 : 0; }
@@ -482,11 +500,27 @@ public:
     std::deque<long long> NewStepTimes;
     int HeldHist = 0;
     const StepModl* HeldModl = nullptr;
+    // The time it has held the steps since its last new step, and whether
+    // it kept pace at the last look (its charge then starts from that time).
+    long long HeldSinceNewMs = 0;
+    bool Pacing = false;
+    // Its host's earlier connection was charged: it has no allowance of
+    // its own before a first answer (reconnecting gains no time), and the
+    // charge it took over stays until it acknowledges a new step.
+    bool NoFreshAllowance = false;
+    bool Carried = false;
+    // A peer engine's history: the newest step of it sent, and the newest
+    // of it answered.
+    int HistSentTo = 0;
+    int HistAnswer = 0;
 
     // The remote took over a step ("CalC"): AckStep moves on to it when it
     // is newer and made already (a step beyond the current one counts as
     // the current one), and the new steps are noted for its pace.
     void Acknowledged(int step);
+    // Work done at its pace, counted like new steps: new steps
+    // acknowledged, or its history moving on.
+    void NewSteps(long long count);
     // FloorSteps new steps acknowledged within MaxHeldSeconds up to now.
     bool KeepsPace(long long now) const;
     // Its last new step within the time of one step at that pace.

@@ -322,14 +322,17 @@ int TcipSocket::Send(const char* kind, char* buffer, int len)
         return 0;
     if (SendLen != 0 && Sock != NoSocket && MayQueue(total)) {
         // It waits whole behind the rest, in its turn.
-        LostCount = 0;
-        HandedBytes += total;
-        Queue.push_back(QueuedFrame(kind, buffer, len));
-        QueuedBytes += total;
-        QueueChanged(total);
-        if (TcipTraceOn())
-            LogPrintf("%.4s message queued from %s, step= %d\n", KindText(kind).text, Name(), CurN());
-        return 1;
+        std::shared_ptr<const std::string> frame = QueuedFrame(kind, buffer, len);
+        if (MayHold(*frame)) {
+            LostCount = 0;
+            HandedBytes += total;
+            FrameHeld(*frame, true);
+            Queue.push_back(std::move(frame));
+            QueuedBytes += total;
+            if (TcipTraceOn())
+                LogPrintf("%.4s message queued from %s, step= %d\n", KindText(kind).text, Name(), CurN());
+            return 1;
+        }
     }
     if (SendLen != 0) {
         ++LostCount;
@@ -397,7 +400,7 @@ void TcipSocket::PushWaiting()
         Queue.pop_front();
         const long long size = (long long)message->size();
         QueuedBytes -= size;
-        QueueChanged(-size);
+        FrameHeld(*message, false);
         SendStart = message->data();
         SendPos = 0;
         SendLen = int(size);
@@ -419,8 +422,8 @@ void TcipSocket::PushWaiting()
 
 void TcipSocket::DropQueue()
 {
-    if (QueuedBytes != 0)
-        QueueChanged(-QueuedBytes);
+    for (const std::shared_ptr<const std::string>& frame : Queue)
+        FrameHeld(*frame, false);
     Queue.clear();
     QueuedBytes = 0;
 }

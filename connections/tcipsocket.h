@@ -189,8 +189,20 @@ public:
         (void)length;
         return false;
     }
-    // The bytes waiting in the queue changed by delta.
-    virtual void QueueChanged(long long delta) { (void)delta; }
+    // Whether the room shared with other connections takes the frame: one
+    // that waits for another connection already (a broadcast, held once)
+    // costs nothing more.
+    virtual bool MayHold(const std::string& frame) const
+    {
+        (void)frame;
+        return true;
+    }
+    // A frame joined (held) or left the queue.
+    virtual void FrameHeld(const std::string& frame, bool held)
+    {
+        (void)frame;
+        (void)held;
+    }
     // Something waits to be sent: a rest, and whole messages behind it.
     bool SendWaiting() const { return PendingTail != nullptr || !Queue.empty(); }
     // Writes the log line of a message lost to a pending one ("Send message

@@ -57,7 +57,9 @@ void FillSystems(int count, char** names)
 namespace {
 
 // Only the link objects of a system read their messages, with the entry's
-// record current as in every engine call.
+// record current as in every engine call. It is a link pass like a step's:
+// it begins one, so that a socket found full in an earlier pass is served
+// again, its send retries have their pauses, and its buffer may grow.
 void LinkPass(SystemSlot& entry)
 {
     entry.command = CalcFlag::MessagePass;
@@ -66,6 +68,10 @@ void LinkPass(SystemSlot& entry)
     CurSystem = entry.root;
     {
         LogScope log;
+        if (entry.root->masterLink)
+            entry.root->masterLink->BeginPass();
+        else if (entry.root->remoteLink)
+            entry.root->remoteLink->BeginPass();
         entry.root->xmsgs->Calc(CalcFlag::MessagePass);
     }
     CopyWords(entry, SharedSlot);

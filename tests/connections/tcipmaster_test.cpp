@@ -533,10 +533,13 @@ TEST_F(MasterPlant, APeerBelowTheFloorPaceForTenSecondsIsClosedAndASlowOneThatKe
     // message one after the other, or each step 2 s after it came. Or,
     // hostile, it reads everything and answers the step ten and more behind
     // the newest it got, further back every 20 ms (k going round 0..996),
-    // or nothing for 9 s and then the newest step, again and again. The
-    // slow and the hostile ones are paced: after each pass the link's clock
-    // moves on 10 ms, as the scheduler's ticks.
-    enum class Answers { Nothing, Steady, Changing, Working, Late, Backwards, CatchUp };
+    // or nothing for 9 s and then the newest step, again and again. An
+    // honest slow one may also answer every message it works through, its
+    // history too (120 ms or a second each), and one that follows at once
+    // stops answering after 30 steps. The slow and the hostile ones are
+    // paced: after each pass the link's clock moves on 10 ms, as the
+    // scheduler's ticks.
+    enum class Answers { Nothing, Steady, Changing, Working, Late, Backwards, CatchUp, EveryMessage, Stops };
     const struct {
         const char* what;
         const char* logOn;
@@ -544,6 +547,7 @@ TEST_F(MasterPlant, APeerBelowTheFloorPaceForTenSecondsIsClosedAndASlowOneThatKe
         bool reads;     // it takes every message it is sent
         int steps;      // the master's steps at the log-on (a peer engine is sent their history)
         int stepsLeast; // 0: it is closed; else the steps the master makes in 30 s at least
+        int workMs = 120; // the working ones' time on each message
     } cases[] = {
         {"display that never reads", " 256 -1", Answers::Nothing, false, 20, 0},
         {"peer engine that answers N-10", " 1024 -1", Answers::Steady, true, 20, 0},
@@ -555,6 +559,11 @@ TEST_F(MasterPlant, APeerBelowTheFloorPaceForTenSecondsIsClosedAndASlowOneThatKe
         {"120 ms per message, joining with 80 steps of history", " 1024 -1", Answers::Working, true, 80, 100},
         // Its first answer after 12 s.
         {"120 ms per message, joining with 100 steps of history", " 1024 -1", Answers::Working, true, 100, 100},
+        {"answering every message in 120 ms, with 83 steps of history", " 1024 -1", Answers::EveryMessage, true, 83,
+         100},
+        {"answering every message in 1 s, with 11 steps of history", " 1024 -1", Answers::EveryMessage, true, 11, 10,
+         1000},
+        {"follows, then stops answering", " 1024 -1", Answers::Stops, true, 20, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -582,8 +591,11 @@ TEST_F(MasterPlant, APeerBelowTheFloorPaceForTenSecondsIsClosedAndASlowOneThatKe
         int newest = 0; // the newest step it got
         int histories = 0;
         int passes = 0;
-        const bool slow = c.answers == Answers::Working || c.answers == Answers::Late;
-        const bool paced = slow || c.answers == Answers::Backwards || c.answers == Answers::CatchUp;
+        long long lastAnswer = -1; // when the one that stops answered last
+        const bool working = c.answers == Answers::Working || c.answers == Answers::EveryMessage;
+        const bool slow = working || c.answers == Answers::Late;
+        const bool paced = slow || c.answers == Answers::Backwards || c.answers == Answers::CatchUp ||
+                           c.answers == Answers::Stops;
         const auto answer = [&](int step) { ASSERT_TRUE(RawSend(d, Frame("CalC", " " + std::to_string(step)))); };
         while (Peers() == 1 && passes < 10000 && CountedSleeps::now - start < 3000LL * MasterTcip::MaxHeldSeconds) {
             if (slow) {
@@ -598,7 +610,7 @@ TEST_F(MasterPlant, APeerBelowTheFloorPaceForTenSecondsIsClosedAndASlowOneThatKe
                     nextOwn = CountedSleeps::now;
                     answer(newest);
                 }
-            } else if (c.answers != Answers::Nothing) {
+            } else if (c.answers != Answers::Nothing && c.answers != Answers::Stops) {
                 answer(root->N - 10 - (c.answers == Answers::Changing ? passes % 7 : 0));
             }
             h.Step();
@@ -609,13 +621,18 @@ TEST_F(MasterPlant, APeerBelowTheFloorPaceForTenSecondsIsClosedAndASlowOneThatKe
                     histories += f.first == "TCiP" ? 1 : 0;
                     if (f.first == "TCIP")
                         newest = std::max(newest, step);
-                    if (c.answers != Answers::Working && (f.first != "TCIP" || !slow))
+                    if (c.answers == Answers::Stops && f.first == "TCIP" && step <= before + 30) {
+                        answer(step);
+                        lastAnswer = CountedSleeps::now;
+                    }
+                    if (!working && (f.first != "TCIP" || !slow))
                         continue;
-                    // The working one works on every message, the history
-                    // too, and answers each step when it is done with it.
-                    busyUntil = std::max(busyUntil, CountedSleeps::now) + 120;
-                    if (f.first == "TCIP")
-                        due.emplace_back(c.answers == Answers::Working ? busyUntil : CountedSleeps::now + 2000, step);
+                    // The working ones work on every message, the history
+                    // too, and answer each step when they are done with it
+                    // (one of them each history step as well).
+                    busyUntil = std::max(busyUntil, CountedSleeps::now) + c.workMs;
+                    if (f.first == "TCIP" || c.answers == Answers::EveryMessage)
+                        due.emplace_back(working ? busyUntil : CountedSleeps::now + 2000, step);
                 }
             }
             if (paced)
@@ -636,7 +653,11 @@ TEST_F(MasterPlant, APeerBelowTheFloorPaceForTenSecondsIsClosedAndASlowOneThatKe
         // given the time of one more at the floor pace), and the closing
         // one; the link's clock moves on while they wait. One that answers
         // is closed within 15 s of its log-on, whatever it answers.
-        const long long held = CountedSleeps::now - start;
+        // The one that stops is closed that long after its last answer.
+        if (c.answers == Answers::Stops) {
+            ASSERT_GE(lastAnswer, 0);
+        }
+        const long long held = CountedSleeps::now - (c.answers == Answers::Stops ? lastAnswer : start);
         const long long most =
             1000LL * (c.answers == Answers::Nothing ? MasterTcip::FirstAnswerSeconds : MasterTcip::MaxHeldSeconds);
         EXPECT_GE(held, most);
@@ -1007,8 +1028,8 @@ TEST_F(MasterPlant, FullSocketsPauseAPassAFewMillisecondsHoweverManyThereAre)
     Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
     h.Step();
     constexpr int Displays = 6;
-    for (int i = 0; i < Displays; ++i)
-        SmallBuffers(LogOn(" 256 -1"), 4096);
+    for (int i = 0; i < Displays; ++i) // ten hosts
+        SmallBuffers(LogOn(" 256 -1", ("127.0.0." + std::to_string(2 + i % 10)).c_str()), 4096);
     h.Step();
     ASSERT_EQ(Peers(), Displays);
     for (int i = 0; i < Displays; ++i)
@@ -1200,4 +1221,76 @@ TEST_F(MasterPlant, ADisplayThatPausesMissesNoStepAndOneThatNeverReadsIsClosed)
     EXPECT_TRUE(Has(Texts(), "closed due to: Too many lost messages"));
     (void)gone;
     EXPECT_LE(Master()->QueuedTotal(), Peer(0)->QueuedBytes);
+}
+
+TEST_F(MasterPlant, ASilentPeerThatReconnectsGetsNoFreshAllowanceAndThePlantsPaceComesBack)
+{
+    // A peer engine that reads but never answers, and connects again every
+    // 19 s (before the allowance of a first answer runs out): its address
+    // keeps what its connections were charged, so the next connection
+    // starts from it and goes at its first charge. The plant, held while
+    // the first one is charged, steps at its own pace afterwards. The
+    // link's clock moves on 10 ms a pass, as the scheduler's ticks.
+    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+    h.Step(20);
+    root->waitPeers = 1;
+    const long long start = CountedSleeps::now;
+    NetSocket peer = NoSocket;
+    long long connectedAt = 0;
+    int connections = 0;
+    int stepsAt40 = -1;
+    while (CountedSleeps::now - start < 60000) {
+        if (peer == NoSocket || CountedSleeps::now - connectedAt >= 19000) {
+            if (peer != NoSocket)
+                NetClose(peer);
+            peer = RawConnect(Master()->ListeningPort());
+            ASSERT_NE(peer, NoSocket);
+            ASSERT_TRUE(RawSend(peer, Frame("LGON", " 1024 -1")));
+            connectedAt = CountedSleeps::now;
+            ++connections;
+        }
+        h.Step();
+        RawReadAll(peer, 1 << 20, 0);
+        if (stepsAt40 < 0 && CountedSleeps::now - start >= 40000)
+            stepsAt40 = root->N;
+        CountedSleeps::Advance(10);
+    }
+    NetClose(peer);
+    EXPECT_GE(connections, 3);
+    // Closed once for holding at least (later lines of the host are left
+    // out of the log for a minute), and the last 20 s at the plant's own
+    // pace but for the steps a new connection holds before its first charge.
+    EXPECT_GE(Count(h.Log(), "Connections from host 127.0.0.1 closed: held the steps for 10 s"), 1);
+    EXPECT_GE(root->N - stepsAt40, 1000) << "the last 20 s: 2,000 passes";
+}
+
+TEST_F(MasterPlant, ABroadcastWaitingForManyDisplaysTakesItsRoomOnce)
+{
+    // Displays that stop reading keep the states of the steps they have
+    // not taken, each as one frame shared by all of them: the room for all
+    // connections together is charged once for it, so each display has the
+    // whole room, however many of them wait, and none loses a state.
+    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+    h.Step();
+    constexpr int Displays = 200;
+    for (int i = 0; i < Displays; ++i) // ten hosts
+        SmallBuffers(LogOn(" 256 -1", ("127.0.0." + std::to_string(2 + i % 10)).c_str()), 4096);
+    for (int i = 0; i < 20 && Peers() < Displays; ++i)
+        h.Step();
+    ASSERT_EQ(Peers(), Displays);
+    // Some hundred kilobytes of states wait for each display: far more
+    // than the room for all of them counted once per display.
+    Master()->QueueTotalMost = 512 * 1024;
+    h.Step(300);
+    ASSERT_EQ(Peers(), Displays) << "none lost six states in a row";
+    long long most = 0;
+    long long sum = 0;
+    for (int k = 0; k < Peers(); ++k) {
+        most = std::max(most, Peer(k)->QueuedBytes);
+        sum += Peer(k)->QueuedBytes;
+    }
+    EXPECT_GT(most, 0) << "the states wait beyond the sockets' buffers";
+    EXPECT_GT(sum, 10 * Master()->QueueTotalMost);
+    EXPECT_FALSE(Has(Texts(), "Sent message lost ERROR no"));
+    EXPECT_EQ(Master()->QueuedTotal(), most) << "each state once";
 }

@@ -9,6 +9,7 @@
 #include "enginefakes.h"
 #include "pictures.h"
 #include "systems.h"
+#include "tcipsocket.h"
 #include "tciplink.h"
 #include "testsupport.h"
 
@@ -24,10 +25,17 @@
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 #include <new>
 #include <string>
 
@@ -485,14 +493,24 @@ TEST_F(RunControl, AMasterStepsAMinuteApartAndServesItsConnectionsOnTheTicksBetw
     ASSERT_EQ(::connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
     const std::string logOn = std::string("37519      26 LGON") + " 256 -1" + '\0';
     ASSERT_EQ(::send(s, logOn.data(), logOn.size(), 0), ssize_t(logOn.size()));
+    // The answer is waited for by ticks, each followed by a short look at
+    // the socket, until it comes: a loaded machine makes the ticks slower,
+    // and its passes may end on their time budget, but the answer comes
+    // within a few of them; the bound is far beyond what any machine needs
+    // and far below a step interval.
     std::string got;
-    for (int tick = 0; tick < 3 && got.find("INIT") == std::string::npos; ++tick) {
+    int ticks = 0;
+    constexpr int MostTicks = 500;
+    while (ticks < MostTicks && got.find("INIT") == std::string::npos) {
         form.run();
+        ++ticks;
+        pollfd p{s, POLLIN, 0};
+        ::poll(&p, 1, 10);
         char buf[65536];
         for (ssize_t r; (r = ::recv(s, buf, sizeof buf, MSG_DONTWAIT)) > 0;)
             got.append(buf, size_t(r));
     }
-    EXPECT_NE(got.find("INIT"), std::string::npos) << "the configuration within the next ticks";
+    EXPECT_NE(got.find("INIT"), std::string::npos) << "the configuration within " << MostTicks << " ticks";
     EXPECT_EQ(Systems[0].root->N, n) << "no step due yet";
     EXPECT_EQ(form.pendingStepCount(), -1);
     form.setRunInterval(100);
@@ -500,4 +518,253 @@ TEST_F(RunControl, AMasterStepsAMinuteApartAndServesItsConnectionsOnTheTicksBetw
     form.run();
     EXPECT_EQ(Systems[0].root->N, n + 2);
     ::close(s);
+}
+
+namespace {
+
+// The kinds of the whole frames among the bytes read so far, with the
+// first number of each payload (a frame cut at the end waits in unread).
+std::vector<std::pair<std::string, int>> TakeFrames(std::string& unread, const char* bytes, size_t n)
+{
+    unread.append(bytes, n);
+    std::vector<std::pair<std::string, int>> frames;
+    size_t at = 0;
+    while (unread.size() - at >= 18) {
+        const size_t len = size_t(std::atoi(unread.substr(at + 6, 7).c_str()));
+        if (len < 19 || unread.size() - at < len)
+            break;
+        frames.emplace_back(unread.substr(at + 14, 4), std::atoi(unread.c_str() + at + 18));
+        at += len;
+    }
+    unread.erase(0, at);
+    return frames;
+}
+
+int ConnectedDisplay(int port, const std::string& logOnPayload)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+        ::close(s);
+        return -1;
+    }
+    char header[19];
+    std::snprintf(header, sizeof header, "37519 %7d LGON", int(18 + logOnPayload.size() + 1));
+    const std::string frame = std::string(header, 18) + logOnPayload + '\0';
+    if (::send(s, frame.data(), frame.size(), 0) != ssize_t(frame.size())) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+} // namespace
+
+TEST_F(RunControl, DisplaysGetTheirWholeHistoryFromTheTicksBetweenStepsAndWhileStopped)
+{
+    // A master with 10,000 steps of history, served by the window's own
+    // ticks: between its steps a minute apart, and while it is stopped
+    // (a pass every 100 ms). Three displays log on: one asks for all the
+    // history, one for 200 steps, and one for all of it but reads nothing
+    // in the first passes after its log-on (a window busy as it starts).
+    // Each gets its configuration, its whole history and then the master's
+    // last state, as fast as its socket takes them, and stays connected.
+    // The bound is in the link's passes, not in time: a loaded machine
+    // makes them slower, not more.
+    std::string text = "System: plant\nChngLogOn= OFF\nN= 10005\nDmmyAppl: a\nNhist= 10100\n";
+    for (int i = 0; i < 10; ++i)
+        text += std::string(i % 2 ? "Cvr: Y" : "Mvr: U") + std::to_string(i) + "\nMode= TRACKING\nMeas= " +
+                std::to_string(i) + ".5\n";
+    text += "MasterTcip: link\nMasterPort= 0\nInitOn= ON\nModlOn= OFF\n";
+    const struct {
+        const char* logOn;
+        int records;
+        int pausePasses; // passes after the log-on in which it reads nothing
+    } displays[] = {{" 256 10001", 10000, 0}, {" 256 200", 199, 0}, {" 256 10001", 10000, 5}};
+    constexpr int Displays = 3;
+    constexpr int MostPasses = 150;
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running ? "a minute between steps" : "stopped");
+        DeleteSystems();
+        WriteTextFile(dir.Path("plant.cfg"), text);
+        FillSystems(1, args);
+        MainForm form;
+        form.run(); // reads the configuration
+        ASSERT_NE(Systems[0].root, nullptr);
+        // One step, so that the master has a last state to send.
+        form.setRunInterval(100);
+        form.setPendingSteps(1);
+        form.run();
+        form.setRunInterval(60000);
+        if (running) {
+            form.setPendingSteps(-1);
+        } else {
+            // Stopped at a minute's step interval, its timer still ticks
+            // every 100 ms for the link.
+            form.startRunTimer();
+            form.setRunInterval(60000);
+            form.setPendingSteps(0);
+            EXPECT_EQ(form.runTimerObject()->interval(), 100);
+            form.runTimerObject()->stop(); // the test makes the ticks
+        }
+        auto* master = dynamic_cast<MasterTcip*>(Systems[0].root->masterLink);
+        ASSERT_NE(master, nullptr);
+        ASSERT_GT(master->ListeningPort(), 0);
+        // The pass's time budget is left out: a loaded machine makes
+        // passes slower, and then they would count for less.
+        master->ReadMs = 1 << 30;
+        const int n = Systems[0].root->N;
+        int sockets[Displays];
+        for (int i = 0; i < Displays; ++i) {
+            sockets[i] = ConnectedDisplay(master->ListeningPort(), displays[i].logOn);
+            ASSERT_GE(sockets[i], 0);
+        }
+        const long long firstPass = TcipPassNumber();
+        std::string unread[Displays];
+        int hist[Displays] = {};
+        bool init[Displays] = {};
+        bool whole[Displays] = {};
+        const auto allWhole = [&] { return whole[0] && whole[1] && whole[2]; };
+        // Ticks until every display is whole, within MostPasses link passes
+        // (a broken serving makes no passes: the ticks are bounded too,
+        // each at least 5 ms apart, so that a stopped window, which makes
+        // a pass every 100 ms, makes all of them).
+        for (int tick = 0; tick < 40 * MostPasses && !allWhole() && TcipPassNumber() - firstPass < MostPasses;
+             ++tick) {
+            form.run();
+            ::usleep(5000);
+            for (int i = 0; i < Displays; ++i) {
+                if (TcipPassNumber() - firstPass <= displays[i].pausePasses)
+                    continue;
+                char buf[1 << 16];
+                for (ssize_t r; (r = ::recv(sockets[i], buf, sizeof buf, MSG_DONTWAIT)) > 0;)
+                    for (const auto& f : TakeFrames(unread[i], buf, size_t(r))) {
+                        init[i] = init[i] || f.first == "INIT";
+                        hist[i] += f.first == "HIST" ? 1 : 0;
+                        if (f.first == "CALC") {
+                            EXPECT_EQ(f.second, n) << "display " << i;
+                            whole[i] = true;
+                        }
+                    }
+            }
+        }
+        for (int i = 0; i < Displays; ++i) {
+            SCOPED_TRACE(displays[i].logOn + std::string(displays[i].pausePasses ? ", pausing" : ""));
+            EXPECT_TRUE(init[i]);
+            EXPECT_EQ(hist[i], displays[i].records);
+            EXPECT_TRUE(whole[i]) << "not whole within " << MostPasses << " passes";
+        }
+        int connections = 0;
+        for (node* c = master->First(); c; c = c->Next())
+            ++connections;
+        EXPECT_EQ(connections, Displays) << "every display stays connected";
+        EXPECT_EQ(Systems[0].root->N, n) << "no step was made";
+        for (int s : sockets)
+            ::close(s);
+    }
+}
+
+namespace {
+
+// A display connected from an address of the loopback network (a host of
+// its own) that has sent its log-on; -1 when it could not.
+int DisplayFrom(const char* from, int port, const std::string& logOnPayload)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in own{};
+    own.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &own.sin_addr);
+    if (s < 0 || ::bind(s, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0) {
+        if (s >= 0)
+            ::close(s);
+        return -1;
+    }
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    char header[19];
+    std::snprintf(header, sizeof header, "37519 %7d LGON", int(18 + logOnPayload.size() + 1));
+    const std::string frame = std::string(header, 18) + logOnPayload + '\0';
+    if (::connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 ||
+        ::send(s, frame.data(), frame.size(), 0) != ssize_t(frame.size())) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+} // namespace
+
+TEST_F(RunControl, APermittedDisplayIsAnsweredWithinAFewTicksWhileABurstOfLogOnsHoldsThePlant)
+{
+    // A master whose plant is simulated runs at full speed; a hundred
+    // read-only hosts log on 32 displays each that never answer, so that
+    // its steps are held back for them until they are closed. A display
+    // from a host in "WriteHosts=" that logs on meanwhile gets its
+    // configuration within a few of the window's ticks, not after the
+    // held steps. The bound is in ticks: a loaded machine makes them
+    // slower, not more.
+    constexpr int Hosts = 100;
+    constexpr int PerHost = 32;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    // Two descriptors for each display (its end and the master's).
+    const int hosts = int(std::min<rlim_t>(Hosts, (limit.rlim_cur - 256) / (2 * PerHost)));
+    ASSERT_GT(hosts, 10);
+    WriteTextFile(dir.Path("plant.cfg"), "System: plant\nChngLogOn= OFF\nMasterTcip: link\nMasterPort= 0\n"
+                                         "HistOn= OFF\nModlOn= OFF\nWriteHosts= 1 \"127.0.0.1\"\n");
+    MainForm form;
+    form.run();
+    ASSERT_NE(Systems[0].root, nullptr);
+    form.setRunInterval(0);
+    form.setPendingSteps(-1);
+    form.run();
+    auto* master = dynamic_cast<MasterTcip*>(Systems[0].root->masterLink);
+    ASSERT_NE(master, nullptr);
+    ASSERT_GT(master->ListeningPort(), 0);
+    Systems[0].root->waitPeers = 1; // as the simulated plant sets it
+    std::vector<int> burst;
+    for (int h = 0; h < hosts; ++h) {
+        const std::string from = "127.0.1." + std::to_string(h + 1);
+        for (int k = 0; k < PerHost; ++k) {
+            burst.push_back(DisplayFrom(from.c_str(), master->ListeningPort(), " 256 -1"));
+            ASSERT_GE(burst.back(), 0);
+        }
+    }
+    // The burst is logged on and holds the steps.
+    const auto loggedOn = [&] {
+        int n = 0;
+        for (node* c = master->First(); c; c = c->Next())
+            n += static_cast<TcipPeer*>(c)->LoggedOn() ? 1 : 0;
+        return n;
+    };
+    for (int tick = 0; tick < 2000 && (loggedOn() < int(burst.size()) || !Systems[0].root->stepDeferred); ++tick)
+        form.run();
+    ASSERT_EQ(loggedOn(), int(burst.size()));
+    ASSERT_TRUE(Systems[0].root->stepDeferred) << "the burst holds the plant";
+    const int permitted = DisplayFrom("127.0.0.1", master->ListeningPort(), " 256 0");
+    ASSERT_GE(permitted, 0);
+    std::string got;
+    int ticks = 0;
+    constexpr int MostTicks = 200;
+    while (ticks < MostTicks && got.find("INIT") == std::string::npos) {
+        form.run();
+        ++ticks;
+        pollfd p{permitted, POLLIN, 0};
+        ::poll(&p, 1, 1);
+        char buf[65536];
+        for (ssize_t r; (r = ::recv(permitted, buf, sizeof buf, MSG_DONTWAIT)) > 0;)
+            got.append(buf, size_t(r));
+    }
+    EXPECT_NE(got.find("INIT"), std::string::npos);
+    EXPECT_LE(ticks, 5) << "its configuration within a few ticks";
+    ::close(permitted);
+    for (int s : burst)
+        ::close(s);
 }

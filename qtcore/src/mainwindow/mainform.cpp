@@ -240,10 +240,11 @@ bool MainForm::runTimerNeeded() const
 
 int MainForm::runTimerPeriod() const
 {
-    // Only link passes to run: no faster than they are made, but soon
-    // while a backlog flows.
+    // Only link passes to run: every LinkPassMs, whatever the step
+    // interval (a stopped master a minute apart still takes its displays'
+    // log-ons and sends their history), and soon while a backlog flows.
     if (pendingSteps == 0 && !opcTimed && !isRemoteDisplay())
-        return linkBacklog ? int(BacklogPassMs) : std::max(runInterval, int(LinkPassMs));
+        return linkBacklog ? int(BacklogPassMs) : int(LinkPassMs);
     if (linkBacklog && linkTicksBetweenSteps())
         return BacklogPassMs;
     // A step held back for lagging peers is tried again soon, not after a
