@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace QlSolver {
 
@@ -1107,6 +1108,10 @@ using QlSolver::FreeSet;
 using QlSolver::Layout;
 using QlSolver::Qp;
 using QlSolver::Solver;
+using QlSolver::DataView;
+using QlSolver::Equilibrate;
+using QlSolver::KktOnData;
+using QlSolver::KktMeasure;
 
 // See ql0001_hooks.h.
 int Ql0001IterLimitOverride = -1;
@@ -1121,12 +1126,18 @@ int ql0001(const int* m, const int* me, const int* mmax, const int* n, const int
                               iwar, liwar, eps, iter, nullptr);
 }
 
-int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* n, const int* nmax,
-                       const int* mnn, double* c, const double* d, const double* a, const double* b,
-                       const double* xl, const double* xu, double* x, double* u, const int* /*iout*/,
-                       int* ifail, const int* /*iprint*/, double* war, const int* lwar, int* iwar,
-                       const int* liwar, const double* eps, int* iter, QlRowNorms* rows)
+namespace {
+
+// One solve of the programme by the dual method. *diag0 receives where the
+// diagonal of C as given is kept (in WAR) when the solver factorised C
+// itself, else null. With IFAIL 0 or 2 the multipliers of the active set
+// are written to U (with IFAIL 2 for the end check's eyes only).
+void SolveOnce(const int* m, const int* me, const int* mmax, const int* n, const int* nmax, const int* mnn,
+               double* c, const double* d, const double* a, const double* b, const double* xl, const double* xu,
+               double* x, double* u, int* ifail, double* war, const int* lwar, int* iwar, const int* liwar,
+               const double* eps, int* iter, QlRowNorms* rows, const double** diag0)
 {
+    *diag0 = nullptr;
     // Lengths of other rows are of no use from here on, whatever this call
     // comes to.
     if (rows && !rows->same)
@@ -1136,7 +1147,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     // Dimensions that make the arrays unusable: nothing is touched.
     if (N < 1 || M < 0 || ME < 0 || ME > M || MMAX < std::max(M, 1) || NMAX < N) {
         *ifail = 5;
-        return 0;
+        return;
     }
     // A zero last diagonal element of C becomes EPS before anything else,
     // as the calling convention promises.
@@ -1148,7 +1159,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     const long needWar = 3L * NMAX * NMAX / 2 + 10L * NMAX + M + MMAX + 1;
     if (*lwar < needWar || *liwar < N || *mnn < M + 2 * N) {
         *ifail = 5;
-        return 0;
+        return;
     }
 
     const bool factorise = iwar[0] != 0;
@@ -1210,10 +1221,125 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     *iter = it;
     *ifail = code;
     if (code == 3)
-        return 0;
+        return;
     std::memcpy(x, ws.x, sizeof(double) * N);
-    if (code == 0)
+    if (code == 0 || code == 2)
         solver.StoreMultipliers(u, *mnn);
     solver.NumberActiveFromOne();
+    if (factorise)
+        *diag0 = ws.diag0;
+}
+
+// The programme again in the units Equilibrate finds (x = s y, rows
+// times r), its answer taken back to the data's units. Returns IFAIL of
+// that solve; its point and multipliers in the data's units go to xs and
+// us (M + 2N), its active list to iwar2 (N).
+// This is the one place the solver allocates: a first solve whose point
+// fails the check is rare.
+int SolveEquilibrated(const DataView& v, const double* eps, std::vector<double>& xs, std::vector<double>& us,
+                      std::vector<int>& iwar2, int* iter)
+{
+    const int M = v.m, N = v.n, MMAX = std::max(M, 1), MNN = M + 2 * N;
+    std::vector<double> s(N), r(M);
+    Equilibrate(v, s.data(), r.data());
+    std::vector<double> c2(static_cast<size_t>(N) * N), d2(N), a2(static_cast<size_t>(MMAX) * N), b2(M), xl2(N), xu2(N);
+    for (int j = 0; j < N; ++j) {
+        for (int i = 0; i < j; ++i)
+            c2[i + static_cast<size_t>(j) * N] = s[i] * v.c[i + static_cast<long>(j) * v.ldc] * s[j];
+        c2[j + static_cast<size_t>(j) * N] = s[j] * v.diag[j] * s[j];
+        d2[j] = s[j] * v.d[j];
+        for (int k = 0; k < M; ++k)
+            a2[k + static_cast<size_t>(j) * MMAX] = r[k] * v.a[k + static_cast<long>(j) * v.lda] * s[j];
+        xl2[j] = v.xl[j] / s[j];
+        xu2[j] = v.xu[j] / s[j];
+    }
+    for (int k = 0; k < M; ++k)
+        b2[k] = r[k] * v.b[k];
+    const int lwar = 3 * N * N / 2 + 10 * N + M + MMAX + 1, liwar = N;
+    std::vector<double> war(lwar), y(N), u2(MNN);
+    iwar2.assign(N, 1);
+    int ifail = 0, it = 0;
+    const double* diag0 = nullptr;
+    SolveOnce(&M, &v.me, &MMAX, &N, &N, &MNN, c2.data(), d2.data(), a2.data(), b2.data(), xl2.data(), xu2.data(),
+              y.data(), u2.data(), &ifail, war.data(), &lwar, iwar2.data(), &liwar, eps, &it, nullptr, &diag0);
+    *iter += it;
+    xs.resize(N);
+    us.assign(MNN, 0.0);
+    for (int i = 0; i < N; ++i) {
+        xs[i] = s[i] * y[i];
+        us[M + i] = u2[M + i] / s[i];
+        us[M + N + i] = u2[M + N + i] / s[i];
+    }
+    for (int k = 0; k < M; ++k)
+        us[k] = r[k] * u2[k];
+    return ifail;
+}
+
+// The objective at x and the size of its terms (|x|'|C||x| / 2 + |d|'|x|).
+void ObjectiveAt(const DataView& v, const double* x, double* f, double* size)
+{
+    *f = 0.0;
+    *size = 0.0;
+    for (int i = 0; i < v.n; ++i) {
+        double cx = 0.5 * v.diag[i] * x[i], ca = 0.5 * std::fabs(v.diag[i] * x[i]);
+        for (int k = i + 1; k < v.n; ++k) {
+            const double e = v.c[i + static_cast<long>(k) * v.ldc] * x[k];
+            cx += e;
+            ca += std::fabs(e);
+        }
+        *f += x[i] * (cx + v.d[i]);
+        *size += std::fabs(x[i]) * (ca + std::fabs(v.d[i]));
+    }
+}
+} // namespace
+
+int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* n, const int* nmax,
+                       const int* mnn, double* c, const double* d, const double* a, const double* b,
+                       const double* xl, const double* xu, double* x, double* u, const int* /*iout*/,
+                       int* ifail, const int* /*iprint*/, double* war, const int* lwar, int* iwar,
+                       const int* liwar, const double* eps, int* iter, QlRowNorms* rows)
+{
+    const double* diag0 = nullptr;
+    SolveOnce(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, ifail, war, lwar, iwar, liwar, eps, iter, rows,
+              &diag0);
+    const int code = *ifail;
+    if (!diag0 || code == 1 || code == 3 || code == 4 || code == 5)
+        return 0;
+    const QlSolver::DataView v{*m, *me, *n, *mmax, *nmax, c, diag0, d, a, b, xl, xu};
+    const double e = (*eps > 0.0 && Finite(*eps)) ? *eps : 0.0;
+    if ((code == 0 || code == 2) && KktOnData(v, x, u, e, nullptr)) {
+        *ifail = 0;
+        return 0;
+    }
+    if (rows)
+        rows->valid = false;
+    std::vector<double> xs, us;
+    std::vector<int> iwar2;
+    const int again = SolveEquilibrated(v, eps, xs, us, iwar2, iter);
+    if (again == 0 && KktOnData(v, xs.data(), us.data(), e, nullptr)) {
+        std::copy(xs.begin(), xs.end(), x);
+        std::copy(us.begin(), us.end(), u);
+        std::copy(iwar2.begin(), iwar2.end(), iwar);
+        *ifail = 0;
+        return 0;
+    }
+    if (code == 0 && again == 0) {
+        // Neither point passes the check (the multipliers of a degenerate
+        // face, or of an objective that is 0 at the optimum, need not show
+        // it): the first stands unless the second is better by a millionth
+        // of the objective's terms and beyond what an objective near 0
+        // leaves to rounding, which shows the first away from the optimum.
+        double f1, s1, f2, s2;
+        ObjectiveAt(v, x, &f1, &s1);
+        ObjectiveAt(v, xs.data(), &f2, &s2);
+        KktMeasure k2;
+        KktOnData(v, xs.data(), us.data(), e, &k2);
+        const double gain = f1 - f2;
+        if (k2.primal <= QlSolver::KktTol && gain > 1e-6 * std::max({std::fabs(f1), std::fabs(f2), s1, s2})
+            && gain > QlSolver::MaterialGain) {
+            std::copy(xs.begin(), xs.end(), x);
+            *ifail = 2;
+        }
+    }
     return 0;
 }

@@ -684,4 +684,37 @@ private:
     double multiplierRounding_ = MultiplierRounding;
 };
 
+// The end check on the data (ql0001_endcheck.cpp): the largest primal
+// residual, complementarity gap and dual residual accepted, each relative
+// to the terms it sums.
+constexpr double KktTol = 1e-8;
+
+// The programme as given, for the end check: C by its strict upper
+// triangle and its diagonal (diag, with the EPS put in place of a zero).
+struct DataView {
+    int m, me, n, lda, ldc;
+    const double* c;
+    const double* diag;
+    const double* d;
+    const double* a;
+    const double* b;
+    const double* xl;
+    const double* xu;
+};
+
+// The three measures KktOnData judges by.
+struct KktMeasure {
+    double primal = 0.0, complementarity = 0.0, dual = 0.0;
+};
+
+// Whether x with the multipliers u (numbered as U) satisfies the
+// optimality conditions on the data to KktTol of the terms each sums;
+// out (may be null) receives the measures.
+bool KktOnData(const DataView& v, const double* x, const double* u, double eps, KktMeasure* out);
+
+// Powers of two that equilibrate [C A'; A 0]: s (n) for the variables
+// (x = s y), r (m) for the rows.
+void Equilibrate(const DataView& v, double* s, double* r);
+
 } // namespace QlSolver
+

@@ -1,0 +1,182 @@
+// The dense QP solver's last word on a point: the optimality conditions
+// checked on the data as given, by measures that do not change when a
+// variable, a row or the objective is scaled, and a second solve of the
+// programme in equilibrated units when the first one's point fails them.
+#include "internal/qlsolver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace QlSolver {
+
+namespace {
+
+// Element (i, j) of the objective matrix from its strict upper triangle
+// (as given) and its diagonal (diag).
+inline double CAt(const DataView& v, int i, int j)
+{
+    if (i == j)
+        return v.diag[i];
+    return i < j ? v.c[i + static_cast<long>(j) * v.ldc] : v.c[j + static_cast<long>(i) * v.ldc];
+}
+
+inline double AAt(const DataView& v, int r, int i) { return v.a[r + static_cast<long>(i) * v.lda]; }
+
+// A variable's own size for its bounds: the largest of |x| and its finite
+// bounds (scales with the variable's unit, unlike max(1, |x|)).
+double BoundScale(const DataView& v, int i, double xi)
+{
+    double s = std::fabs(xi);
+    if (std::isfinite(v.xl[i]))
+        s = std::max(s, std::fabs(v.xl[i]));
+    if (std::isfinite(v.xu[i]))
+        s = std::max(s, std::fabs(v.xu[i]));
+    return s;
+}
+} // namespace
+
+// Primal residuals, complementarity and the dual residual of (x, u) on the
+// data, each against the terms it sums:
+// - row r: its slack A_r x + B_r against |B_r| + sum |A_ri x_i| (or the
+//   miss EPS allows, distance to the row relative to max(1, |x|));
+//   bound i: its miss against the variable's own size (BoundScale);
+// - a multiplier of an inequality or bound may be other than 0 only where
+//   its constraint holds to KktTol of those terms;
+// - component i of Cx + d - sum u_r A_r - ul + uu against
+//   sum_k |C_ik x_k| + |d_i| + sum_r |u_r A_ri| + |ul_i| + |uu_i|; a
+//   multiplier below 0 counts in full as a miss.
+// Every term scales with the variable, row or objective it belongs to, so
+// the verdict is the same in any units. Variables that XL = XU fixes take
+// what their component leaves.
+bool KktOnData(const DataView& v, const double* x, const double* u, double eps, KktMeasure* out)
+{
+    KktMeasure km;
+    const int n = v.n, m = v.m;
+    double xMax = 1.0;
+    for (int i = 0; i < n; ++i)
+        xMax = std::max(xMax, std::fabs(x[i]));
+    std::vector<double> slack(m), terms(m);
+    for (int r = 0; r < m; ++r) {
+        double s = v.b[r], t = std::fabs(v.b[r]), len = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double ax = AAt(v, r, i) * x[i];
+            s += ax;
+            t += std::fabs(ax);
+            len = std::max(len, std::fabs(AAt(v, r, i)));
+        }
+        slack[r] = s;
+        terms[r] = t;
+        const double miss = r < v.me ? std::fabs(s) : std::max(-s, 0.0);
+        const double rel = t > 0.0 ? miss / t : (miss > 0.0 ? Inf : 0.0);
+        const bool withinEps = len > 0.0 && miss <= eps * len * xMax;
+        km.primal = std::max(km.primal, withinEps ? std::min(rel, KktTol) : rel);
+        if (r >= v.me && u[r] != 0.0) {
+            const double cs = t > 0.0 ? std::max(s, 0.0) / t : (s > 0.0 ? Inf : 0.0);
+            km.complementarity = std::max(km.complementarity, cs);
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const double bs = BoundScale(v, i, x[i]);
+        const double lo = std::isfinite(v.xl[i]) ? v.xl[i] - x[i] : 0.0;
+        const double hi = std::isfinite(v.xu[i]) ? x[i] - v.xu[i] : 0.0;
+        const double miss = std::max({lo, hi, 0.0});
+        const bool withinEps = miss <= eps * xMax;
+        const double rel = bs > 0.0 ? miss / bs : (miss > 0.0 ? Inf : 0.0);
+        km.primal = std::max(km.primal, withinEps ? std::min(rel, KktTol) : rel);
+        if (v.xl[i] == v.xu[i])
+            continue;
+        const double ul = u[m + i], uu = u[m + n + i];
+        if (ul != 0.0)
+            km.complementarity = std::max(km.complementarity, bs > 0.0 ? std::max(-lo, 0.0) / bs : 0.0);
+        if (uu != 0.0)
+            km.complementarity = std::max(km.complementarity, bs > 0.0 ? std::max(-hi, 0.0) / bs : 0.0);
+    }
+    // Component i's residual against its own terms, or, where those are
+    // as small as its rounding (a variable at 0 or nearly so), what the
+    // residual is worth over the variable's size (|r_i x_i|) against the
+    // objective's terms at x, sum_i |x_i| (terms of component i).
+    std::vector<double> res(n), miss(n), tsum(n);
+    double whole = 0.0;
+    for (int i = 0; i < n; ++i) {
+        double g = v.d[i], t = std::fabs(v.d[i]), neg = 0.0;
+        for (int k = 0; k < n; ++k) {
+            const double cx = CAt(v, i, k) * x[k];
+            g += cx;
+            t += std::fabs(cx);
+        }
+        for (int r = 0; r < m; ++r) {
+            const double au = AAt(v, r, i) * u[r];
+            g -= au;
+            t += std::fabs(au);
+            if (r >= v.me && u[r] < 0.0)
+                neg += std::fabs(au);
+        }
+        const double ul = u[m + i], uu = u[m + n + i];
+        g += uu - ul;
+        t += std::fabs(ul) + std::fabs(uu);
+        neg += std::max(-ul, 0.0) + std::max(-uu, 0.0);
+        miss[i] = std::fabs(g) + neg;
+        tsum[i] = t;
+        whole += std::fabs(x[i]) * t;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (v.xl[i] == v.xu[i])
+            continue;
+        double rel = tsum[i] > 0.0 ? miss[i] / tsum[i] : (miss[i] > 0.0 ? Inf : 0.0);
+        if (rel > KktTol && whole > 0.0)
+            rel = std::min(rel, miss[i] * std::fabs(x[i]) / whole);
+        km.dual = std::max(km.dual, rel);
+    }
+    if (out)
+        *out = km;
+    return km.primal <= KktTol && km.complementarity <= KktTol && km.dual <= KktTol;
+}
+
+// Symmetric equilibration of the programme's matrix [C A'; A 0] (a few
+// passes that divide each of its rows and columns by the square root of
+// its largest element): s scales the variables (x = s y), r the rows.
+// Rows and columns that are all zero keep 1.
+void Equilibrate(const DataView& v, double* s, double* r)
+{
+    const int n = v.n, m = v.m;
+    std::fill(s, s + n, 1.0);
+    std::fill(r, r + m, 1.0);
+    std::vector<double> cn(n), rn(m);
+    for (int pass = 0; pass < 12; ++pass) {
+        std::fill(cn.begin(), cn.end(), 0.0);
+        std::fill(rn.begin(), rn.end(), 0.0);
+        for (int i = 0; i < n; ++i) {
+            if (v.xl[i] == v.xu[i])
+                continue;
+            for (int k = 0; k < n; ++k)
+                if (v.xl[k] != v.xu[k])
+                    cn[i] = std::max(cn[i], std::fabs(s[i] * CAt(v, i, k) * s[k]));
+            for (int j = 0; j < m; ++j) {
+                const double e = std::fabs(r[j] * AAt(v, j, i) * s[i]);
+                cn[i] = std::max(cn[i], e);
+                rn[j] = std::max(rn[j], e);
+            }
+        }
+        bool done = true;
+        for (int i = 0; i < n; ++i)
+            if (cn[i] > 0.0 && std::isfinite(cn[i])) {
+                s[i] /= std::sqrt(cn[i]);
+                done = done && std::fabs(cn[i] - 1.0) < 0.1;
+            }
+        for (int j = 0; j < m; ++j)
+            if (rn[j] > 0.0 && std::isfinite(rn[j])) {
+                r[j] /= std::sqrt(rn[j]);
+                done = done && std::fabs(rn[j] - 1.0) < 0.1;
+            }
+        if (done)
+            break;
+    }
+    // Powers of two: the scaled data carry no rounding of their own.
+    for (int i = 0; i < n; ++i)
+        s[i] = std::ldexp(1.0, std::ilogb(s[i]));
+    for (int j = 0; j < m; ++j)
+        r[j] = std::ldexp(1.0, std::ilogb(r[j]));
+}
+} // namespace QlSolver
