@@ -255,7 +255,7 @@ Solver::Step Solver::TakeStep(double* sp)
     double dvNorm2 = 0.0;
     const double hq = ProjectNormal(&dvNorm2);
     const double hq2 = hq * hq;
-    const bool dependent = !(hq2 > DependentTol * DependentTol * dvNorm2);
+    const bool dependent = !(hq2 > NewNormalTol * NewNormalTol * dvNorm2);
 
     // r = R^-1 dv[0..q-1].
     double* r = ws_.r;

@@ -55,6 +55,13 @@ constexpr double MachEps = std::numeric_limits<double>::epsilon();
 // active normals counts as zero (the constraint is linearly dependent).
 constexpr double DependentTol = 1e-10;
 
+// The same for the constraint being added by a step. Its normal in J's
+// measure carries the directions without curvature at 1 / sqrt(shift),
+// beside a heavy weight's at 1 / sqrt(weight): a row that reaches a
+// flat variable held at its bound and a relaxation weighted 1e11 has its
+// free part 1e-11 of the whole, and is no combination of the others.
+constexpr double NewNormalTol = 1e-12;
+
 // Relative size of the smallest Cholesky pivot taken as curvature. Below it
 // the unconstrained minimum the dual method starts from lies so far out
 // that the rounding picked up on the way in spoils the choice of active
