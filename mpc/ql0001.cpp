@@ -1130,12 +1130,15 @@ namespace {
 
 // One solve of the programme by the dual method. *diag0 receives where the
 // diagonal of C as given is kept (in WAR) when the solver factorised C
-// itself, else null. With IFAIL 0 or 2 the multipliers of the active set
-// are written to U (with IFAIL 2 for the end check's eyes only).
+// itself, else null. With IFAIL 0 the multipliers of the active set are
+// written to U; with IFAIL 2 too when savedU is given, which then keeps
+// what U held (the end check looks at them; U is restored unless it
+// turns the call into IFAIL 0).
 void SolveOnce(const int* m, const int* me, const int* mmax, const int* n, const int* nmax, const int* mnn,
                double* c, const double* d, const double* a, const double* b, const double* xl, const double* xu,
                double* x, double* u, int* ifail, double* war, const int* lwar, int* iwar, const int* liwar,
-               const double* eps, int* iter, QlRowNorms* rows, const double** diag0)
+               const double* eps, int* iter, QlRowNorms* rows, const double** diag0,
+               std::vector<double>* savedU)
 {
     *diag0 = nullptr;
     // Lengths of other rows are of no use from here on, whatever this call
@@ -1223,7 +1226,9 @@ void SolveOnce(const int* m, const int* me, const int* mmax, const int* n, const
     if (code == 3)
         return;
     std::memcpy(x, ws.x, sizeof(double) * N);
-    if (code == 0 || code == 2)
+    if (code == 2 && savedU)
+        savedU->assign(u, u + *mnn);
+    if (code == 0 || (code == 2 && savedU))
         solver.StoreMultipliers(u, *mnn);
     solver.NumberActiveFromOne();
     if (factorise)
@@ -1261,7 +1266,8 @@ int SolveEquilibrated(const DataView& v, const double* eps, std::vector<double>&
     int ifail = 0, it = 0;
     const double* diag0 = nullptr;
     SolveOnce(&M, &v.me, &MMAX, &N, &N, &MNN, c2.data(), d2.data(), a2.data(), b2.data(), xl2.data(), xu2.data(),
-              y.data(), u2.data(), &ifail, war.data(), &lwar, iwar2.data(), &liwar, eps, &it, nullptr, &diag0);
+              y.data(), u2.data(), &ifail, war.data(), &lwar, iwar2.data(), &liwar, eps, &it, nullptr, &diag0,
+              nullptr);
     *iter += it;
     xs.resize(N);
     us.assign(MNN, 0.0);
@@ -1300,13 +1306,29 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
                        const int* liwar, const double* eps, int* iter, QlRowNorms* rows)
 {
     const double* diag0 = nullptr;
+    std::vector<double> savedU;
     SolveOnce(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, ifail, war, lwar, iwar, liwar, eps, iter, rows,
-              &diag0);
+              &diag0, &savedU);
     const int code = *ifail;
+    // U back as it was, unless the call ends IFAIL 0.
+    struct RestoreU {
+        const std::vector<double>& saved;
+        double* u;
+        const int* ifail;
+        ~RestoreU()
+        {
+            if (*ifail != 0 && !saved.empty())
+                std::copy(saved.begin(), saved.end(), u);
+        }
+    } restoreU{savedU, u, ifail};
     if (!diag0 || code == 1 || code == 3 || code == 4 || code == 5)
         return 0;
-    const QlSolver::DataView v{*m, *me, *n, *mmax, *nmax, c, diag0, d, a, b, xl, xu};
+    // EPS = 0 asks for exactness, which no tolerance of the check gives:
+    // the dual method's own verdict stands.
     const double e = (*eps > 0.0 && Finite(*eps)) ? *eps : 0.0;
+    if (e == 0.0)
+        return 0;
+    const QlSolver::DataView v{*m, *me, *n, *mmax, *nmax, c, diag0, d, a, b, xl, xu};
     if ((code == 0 || code == 2) && KktOnData(v, x, u, e, nullptr)) {
         *ifail = 0;
         return 0;
@@ -1335,7 +1357,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         KktMeasure k2;
         KktOnData(v, xs.data(), us.data(), e, &k2);
         const double gain = f1 - f2;
-        if (k2.primal <= QlSolver::KktTol && gain > 1e-6 * std::max({std::fabs(f1), std::fabs(f2), s1, s2})
+        if (k2.primalOk && gain > 1e-6 * std::max({std::fabs(f1), std::fabs(f2), s1, s2})
             && gain > QlSolver::MaterialGain) {
             std::copy(xs.begin(), xs.end(), x);
             *ifail = 2;

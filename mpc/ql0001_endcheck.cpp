@@ -39,9 +39,10 @@ double BoundScale(const DataView& v, int i, double xi)
 
 // Primal residuals, complementarity and the dual residual of (x, u) on the
 // data, each against the terms it sums:
-// - row r: its slack A_r x + B_r against |B_r| + sum |A_ri x_i| (or the
-//   miss EPS allows, distance to the row relative to max(1, |x|));
-//   bound i: its miss against the variable's own size (BoundScale);
+// - row r: its slack A_r x + B_r against |B_r| + sum |A_ri x_i|, bound
+//   i: its miss against the variable's own size (BoundScale); each met
+//   within EPS (at most KktTol) of that, or within EPS as the calling
+//   convention measures it (EPS = 0 asks for exactness);
 // - a multiplier of an inequality or bound may be other than 0 only where
 //   its constraint holds to KktTol of those terms;
 // - component i of Cx + d - sum u_r A_r - ul + uu against
@@ -54,6 +55,8 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
 {
     KktMeasure km;
     const int n = v.n, m = v.m;
+    const double tolP = std::min(KktTol, eps);
+    bool primalOk = true;
     double xMax = 1.0;
     for (int i = 0; i < n; ++i)
         xMax = std::max(xMax, std::fabs(x[i]));
@@ -71,7 +74,8 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
         const double miss = r < v.me ? std::fabs(s) : std::max(-s, 0.0);
         const double rel = t > 0.0 ? miss / t : (miss > 0.0 ? Inf : 0.0);
         const bool withinEps = len > 0.0 && miss <= eps * len * xMax;
-        km.primal = std::max(km.primal, withinEps ? std::min(rel, KktTol) : rel);
+        km.primal = std::max(km.primal, rel);
+        primalOk = primalOk && (withinEps || rel <= tolP);
         if (r >= v.me && u[r] != 0.0) {
             const double cs = t > 0.0 ? std::max(s, 0.0) / t : (s > 0.0 ? Inf : 0.0);
             km.complementarity = std::max(km.complementarity, cs);
@@ -84,7 +88,8 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
         const double miss = std::max({lo, hi, 0.0});
         const bool withinEps = miss <= eps * xMax;
         const double rel = bs > 0.0 ? miss / bs : (miss > 0.0 ? Inf : 0.0);
-        km.primal = std::max(km.primal, withinEps ? std::min(rel, KktTol) : rel);
+        km.primal = std::max(km.primal, rel);
+        primalOk = primalOk && (withinEps || rel <= tolP);
         if (v.xl[i] == v.xu[i])
             continue;
         const double ul = u[m + i], uu = u[m + n + i];
@@ -129,9 +134,10 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
             rel = std::min(rel, miss[i] * std::fabs(x[i]) / whole);
         km.dual = std::max(km.dual, rel);
     }
+    km.primalOk = primalOk;
     if (out)
         *out = km;
-    return km.primal <= KktTol && km.complementarity <= KktTol && km.dual <= KktTol;
+    return primalOk && km.complementarity <= KktTol && km.dual <= KktTol;
 }
 
 // Symmetric equilibration of the programme's matrix [C A'; A 0] (a few

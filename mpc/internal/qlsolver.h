@@ -712,6 +712,7 @@ struct DataView {
 // The three measures KktOnData judges by.
 struct KktMeasure {
     double primal = 0.0, complementarity = 0.0, dual = 0.0;
+    bool primalOk = true; // every constraint met within EPS (see KktOnData)
 };
 
 // Whether x with the multipliers u (numbered as U) satisfies the
