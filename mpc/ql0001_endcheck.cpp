@@ -61,6 +61,7 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
     for (int i = 0; i < n; ++i)
         xMax = std::max(xMax, std::fabs(x[i]));
     std::vector<double> slack(m), terms(m);
+    double gap = 0.0; // sum of |multiplier| x slack over the inequalities and bounds
     for (int r = 0; r < m; ++r) {
         double s = v.b[r], t = std::fabs(v.b[r]), len = 0.0;
         for (int i = 0; i < n; ++i) {
@@ -78,6 +79,7 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
         primalOk = primalOk && (withinEps || rel <= tolP);
         if (r >= v.me && u[r] != 0.0) {
             const double cs = t > 0.0 ? std::max(s, 0.0) / t : (s > 0.0 ? Inf : 0.0);
+            gap += std::fabs(u[r]) * std::max(s, 0.0);
             km.complementarity = std::max(km.complementarity, cs);
         }
     }
@@ -93,15 +95,22 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
         if (v.xl[i] == v.xu[i])
             continue;
         const double ul = u[m + i], uu = u[m + n + i];
-        if (ul != 0.0)
+        if (ul != 0.0) {
             km.complementarity = std::max(km.complementarity, bs > 0.0 ? std::max(-lo, 0.0) / bs : 0.0);
-        if (uu != 0.0)
+            gap += std::fabs(ul) * std::max(-lo, 0.0);
+        }
+        if (uu != 0.0) {
             km.complementarity = std::max(km.complementarity, bs > 0.0 ? std::max(-hi, 0.0) / bs : 0.0);
+            gap += std::fabs(uu) * std::max(-hi, 0.0);
+        }
     }
     // Component i's residual against its own terms, or, where those are
     // as small as its rounding (a variable at 0 or nearly so), what the
     // residual is worth over the variable's size (|r_i x_i|) against the
-    // objective's terms at x, sum_i |x_i| (terms of component i).
+    // objective's own terms at x, sum_i |x_i| (|d_i| + sum_k |C_ik x_k|).
+    // The multipliers' terms are left out there: large multipliers that
+    // cancel must not let a residual through. A residual worth more than
+    // MaterialShare of those terms fails whatever its own terms.
     std::vector<double> res(n), miss(n), tsum(n);
     double whole = 0.0;
     for (int i = 0; i < n; ++i) {
@@ -111,6 +120,7 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
             g += cx;
             t += std::fabs(cx);
         }
+        whole += std::fabs(x[i]) * t;
         for (int r = 0; r < m; ++r) {
             const double au = AAt(v, r, i) * u[r];
             g -= au;
@@ -124,16 +134,22 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
         neg += std::max(-ul, 0.0) + std::max(-uu, 0.0);
         miss[i] = std::fabs(g) + neg;
         tsum[i] = t;
-        whole += std::fabs(x[i]) * t;
     }
     for (int i = 0; i < n; ++i) {
         if (v.xl[i] == v.xu[i])
             continue;
         double rel = tsum[i] > 0.0 ? miss[i] / tsum[i] : (miss[i] > 0.0 ? Inf : 0.0);
-        if (rel > KktTol && whole > 0.0)
-            rel = std::min(rel, miss[i] * std::fabs(x[i]) / whole);
+        const double worth = whole > 0.0 ? miss[i] * std::fabs(x[i]) / whole : 0.0;
+        if (worth > MaterialShare)
+            rel = std::max(rel, worth);
+        else if (rel > KktTol && whole > 0.0)
+            rel = std::min(rel, worth);
         km.dual = std::max(km.dual, rel);
     }
+    // The gap the multipliers leave (the objective's distance from the
+    // dual bound, but for the residuals) against the objective's terms.
+    if (gap > 0.0)
+        km.complementarity = std::max(km.complementarity, whole > 0.0 ? gap / whole : Inf);
     km.primalOk = primalOk;
     if (out)
         *out = km;

@@ -695,6 +695,9 @@ private:
 // residual, complementarity gap and dual residual accepted, each relative
 // to the terms it sums.
 constexpr double KktTol = 1e-8;
+// The share of the objective's terms that a residual may be worth over
+// its variable's size, however small it is beside its own terms.
+constexpr double MaterialShare = 1e-6;
 
 // The programme as given, for the end check: C by its strict upper
 // triangle and its diagonal (diag, with the EPS put in place of a zero).
