@@ -51,7 +51,7 @@ double BoundScale(const DataView& v, int i, double xi)
 // Every term scales with the variable, row or objective it belongs to, so
 // the verdict is the same in any units. Variables that XL = XU fixes take
 // what their component leaves.
-bool KktOnData(const DataView& v, const double* x, const double* u, double eps, KktMeasure* out)
+bool KktOnData(const DataView& v, const double* x, const double* u, double eps, double* scratch, KktMeasure* out)
 {
     KktMeasure km;
     const int n = v.n, m = v.m;
@@ -60,23 +60,37 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
     double xMax = 1.0;
     for (int i = 0; i < n; ++i)
         xMax = std::max(xMax, std::fabs(x[i]));
-    std::vector<double> slack(m), terms(m);
+    // Slacks and their terms column by column (A by columns), over the
+    // variables away from 0.
+    double* slack = scratch;
+    double* terms = scratch + m;
+    for (int r = 0; r < m; ++r) {
+        slack[r] = v.b[r];
+        terms[r] = std::fabs(v.b[r]);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (x[i] == 0.0)
+            continue;
+        const double* ai = v.a + static_cast<long>(i) * v.lda;
+        for (int r = 0; r < m; ++r) {
+            const double ax = ai[r] * x[i];
+            slack[r] += ax;
+            terms[r] += std::fabs(ax);
+        }
+    }
     double gap = 0.0; // sum of |multiplier| x slack over the inequalities and bounds
     for (int r = 0; r < m; ++r) {
-        double s = v.b[r], t = std::fabs(v.b[r]), len = 0.0;
-        for (int i = 0; i < n; ++i) {
-            const double ax = AAt(v, r, i) * x[i];
-            s += ax;
-            t += std::fabs(ax);
-            len = std::max(len, std::fabs(AAt(v, r, i)));
-        }
-        slack[r] = s;
-        terms[r] = t;
+        const double s = slack[r], t = terms[r];
         const double miss = r < v.me ? std::fabs(s) : std::max(-s, 0.0);
         const double rel = t > 0.0 ? miss / t : (miss > 0.0 ? Inf : 0.0);
-        const bool withinEps = len > 0.0 && miss <= eps * len * xMax;
         km.primal = std::max(km.primal, rel);
-        primalOk = primalOk && (withinEps || rel <= tolP);
+        if (!(rel <= tolP)) {
+            // The calling convention's measure: distance to the row.
+            double len = 0.0;
+            for (int i = 0; i < n; ++i)
+                len = std::max(len, std::fabs(AAt(v, r, i)));
+            primalOk = primalOk && len > 0.0 && miss <= eps * len * xMax;
+        }
         if (r >= v.me && u[r] != 0.0) {
             const double cs = t > 0.0 ? std::max(s, 0.0) / t : (s > 0.0 ? Inf : 0.0);
             gap += std::fabs(u[r]) * std::max(s, 0.0);
@@ -88,10 +102,9 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
         const double lo = std::isfinite(v.xl[i]) ? v.xl[i] - x[i] : 0.0;
         const double hi = std::isfinite(v.xu[i]) ? x[i] - v.xu[i] : 0.0;
         const double miss = std::max({lo, hi, 0.0});
-        const bool withinEps = miss <= eps * xMax;
         const double rel = bs > 0.0 ? miss / bs : (miss > 0.0 ? Inf : 0.0);
         km.primal = std::max(km.primal, rel);
-        primalOk = primalOk && (withinEps || rel <= tolP);
+        primalOk = primalOk && (miss <= eps * xMax || rel <= tolP);
         if (v.xl[i] == v.xu[i])
             continue;
         const double ul = u[m + i], uu = u[m + n + i];
@@ -111,18 +124,33 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
     // The multipliers' terms are left out there: large multipliers that
     // cancel must not let a residual through. A residual worth more than
     // MaterialShare of those terms fails whatever its own terms.
-    std::vector<double> res(n), miss(n), tsum(n);
-    double whole = 0.0;
-    for (int i = 0; i < n; ++i) {
-        double g = v.d[i], t = std::fabs(v.d[i]), neg = 0.0;
+    // (Two passes: the objective's terms first, then the residuals.)
+    auto objectiveTerms = [&](int i, double* g) {
+        double sum = v.d[i], t = std::fabs(v.d[i]);
         for (int k = 0; k < n; ++k) {
             const double cx = CAt(v, i, k) * x[k];
-            g += cx;
+            sum += cx;
             t += std::fabs(cx);
         }
-        whole += std::fabs(x[i]) * t;
+        *g = sum;
+        return t;
+    };
+    double whole = 0.0;
+    for (int i = 0; i < n; ++i) {
+        double g;
+        if (x[i] != 0.0)
+            whole += std::fabs(x[i]) * objectiveTerms(i, &g);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (v.xl[i] == v.xu[i])
+            continue;
+        double g;
+        double t = objectiveTerms(i, &g), neg = 0.0;
+        const double* ai = v.a + static_cast<long>(i) * v.lda;
         for (int r = 0; r < m; ++r) {
-            const double au = AAt(v, r, i) * u[r];
+            if (u[r] == 0.0)
+                continue;
+            const double au = ai[r] * u[r];
             g -= au;
             t += std::fabs(au);
             if (r >= v.me && u[r] < 0.0)
@@ -132,14 +160,9 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
         g += uu - ul;
         t += std::fabs(ul) + std::fabs(uu);
         neg += std::max(-ul, 0.0) + std::max(-uu, 0.0);
-        miss[i] = std::fabs(g) + neg;
-        tsum[i] = t;
-    }
-    for (int i = 0; i < n; ++i) {
-        if (v.xl[i] == v.xu[i])
-            continue;
-        double rel = tsum[i] > 0.0 ? miss[i] / tsum[i] : (miss[i] > 0.0 ? Inf : 0.0);
-        const double worth = whole > 0.0 ? miss[i] * std::fabs(x[i]) / whole : 0.0;
+        const double miss = std::fabs(g) + neg;
+        double rel = t > 0.0 ? miss / t : (miss > 0.0 ? Inf : 0.0);
+        const double worth = whole > 0.0 ? miss * std::fabs(x[i]) / whole : 0.0;
         if (worth > MaterialShare)
             rel = std::max(rel, worth);
         else if (rel > KktTol && whole > 0.0)
