@@ -1333,7 +1333,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     if (e == 0.0)
         return 0;
     const QlSolver::DataView v{*m, *me, *n, *mmax, *nmax, c, diag0, d, a, b, xl, xu};
-    if ((code == 0 || code == 2) && KktOnData(v, x, u, e, scratch, nullptr)) {
+    if ((code == 0 || code == 2) && KktOnData(v, x, u, e, code == 0, scratch, nullptr)) {
         *ifail = 0;
         return 0;
     }
@@ -1342,7 +1342,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     std::vector<double> xs, us;
     std::vector<int> iwar2;
     const int again = SolveEquilibrated(v, eps, xs, us, iwar2, iter);
-    if (again == 0 && KktOnData(v, xs.data(), us.data(), e, scratch, nullptr)) {
+    if (again == 0 && KktOnData(v, xs.data(), us.data(), e, false, scratch, nullptr)) {
         std::copy(xs.begin(), xs.end(), x);
         std::copy(us.begin(), us.end(), u);
         std::copy(iwar2.begin(), iwar2.end(), iwar);
@@ -1359,7 +1359,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         ObjectiveAt(v, x, &f1, &s1);
         ObjectiveAt(v, xs.data(), &f2, &s2);
         KktMeasure k2;
-        KktOnData(v, xs.data(), us.data(), e, scratch, &k2);
+        KktOnData(v, xs.data(), us.data(), e, false, scratch, &k2);
         const double gain = f1 - f2;
         if (k2.primalOk && gain > 1e-6 * std::max({std::fabs(f1), std::fabs(f2), s1, s2})
             && gain > QlSolver::MaterialGain) {

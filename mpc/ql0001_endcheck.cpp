@@ -51,7 +51,8 @@ double BoundScale(const DataView& v, int i, double xi)
 // Every term scales with the variable, row or objective it belongs to, so
 // the verdict is the same in any units. Variables that XL = XU fixes take
 // what their component leaves.
-bool KktOnData(const DataView& v, const double* x, const double* u, double eps, double* scratch, KktMeasure* out)
+bool KktOnData(const DataView& v, const double* x, const double* u, double eps, bool rowsMet, double* scratch,
+               KktMeasure* out)
 {
     KktMeasure km;
     const int n = v.n, m = v.m;
@@ -62,13 +63,21 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
         xMax = std::max(xMax, std::fabs(x[i]));
     // Slacks and their terms column by column (A by columns), over the
     // variables away from 0.
+    // With rowsMet (the dual method's sweeps found every row met to EPS)
+    // only the rows with a multiplier are looked at, one by one.
     double* slack = scratch;
     double* terms = scratch + m;
     for (int r = 0; r < m; ++r) {
         slack[r] = v.b[r];
         terms[r] = std::fabs(v.b[r]);
+        if (rowsMet && u[r] != 0.0)
+            for (int i = 0; i < n; ++i) {
+                const double ax = AAt(v, r, i) * x[i];
+                slack[r] += ax;
+                terms[r] += std::fabs(ax);
+            }
     }
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n && !rowsMet; ++i) {
         if (x[i] == 0.0)
             continue;
         const double* ai = v.a + static_cast<long>(i) * v.lda;
@@ -80,6 +89,8 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
     }
     double gap = 0.0; // sum of |multiplier| x slack over the inequalities and bounds
     for (int r = 0; r < m; ++r) {
+        if (rowsMet && u[r] == 0.0)
+            continue;
         const double s = slack[r], t = terms[r];
         const double miss = r < v.me ? std::fabs(s) : std::max(-s, 0.0);
         const double rel = t > 0.0 ? miss / t : (miss > 0.0 ? Inf : 0.0);
@@ -141,15 +152,19 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
         if (x[i] != 0.0)
             whole += std::fabs(x[i]) * objectiveTerms(i, &g);
     }
+    // The rows with a multiplier, listed in scratch (free again).
+    int withU = 0;
+    for (int r = 0; r < m; ++r)
+        if (u[r] != 0.0)
+            scratch[withU++] = r;
     for (int i = 0; i < n; ++i) {
         if (v.xl[i] == v.xu[i])
             continue;
         double g;
         double t = objectiveTerms(i, &g), neg = 0.0;
         const double* ai = v.a + static_cast<long>(i) * v.lda;
-        for (int r = 0; r < m; ++r) {
-            if (u[r] == 0.0)
-                continue;
+        for (int k = 0; k < withU; ++k) {
+            const int r = static_cast<int>(scratch[k]);
             const double au = ai[r] * u[r];
             g -= au;
             t += std::fabs(au);

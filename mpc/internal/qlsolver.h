@@ -720,9 +720,11 @@ struct KktMeasure {
 
 // Whether x with the multipliers u (numbered as U) satisfies the
 // optimality conditions on the data to KktTol of the terms each sums;
-// scratch: 2m places of work space; out (may be null) receives the
-// measures.
-bool KktOnData(const DataView& v, const double* x, const double* u, double eps, double* scratch, KktMeasure* out);
+// rowsMet: the rows are known to be met to EPS (only those with a
+// multiplier are read); scratch: 2m places of work space; out (may be
+// null) receives the measures.
+bool KktOnData(const DataView& v, const double* x, const double* u, double eps, bool rowsMet, double* scratch,
+               KktMeasure* out);
 
 // Powers of two that equilibrate [C A'; A 0]: s (n) for the variables
 // (x = s y), r (m) for the rows.
