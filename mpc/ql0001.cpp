@@ -1138,7 +1138,7 @@ void SolveOnce(const int* m, const int* me, const int* mmax, const int* n, const
                double* c, const double* d, const double* a, const double* b, const double* xl, const double* xu,
                double* x, double* u, int* ifail, double* war, const int* lwar, int* iwar, const int* liwar,
                const double* eps, int* iter, QlRowNorms* rows, const double** diag0,
-               std::vector<double>* savedU, double** scratch)
+               std::vector<double>* savedU, double** scratch, double** cx)
 {
     *diag0 = nullptr;
     // Lengths of other rows are of no use from here on, whatever this call
@@ -1236,6 +1236,10 @@ void SolveOnce(const int* m, const int* me, const int* mmax, const int* n, const
     // The row sweeps' slacks and weights, free after the solve: 2M places.
     if (scratch)
         *scratch = ws.s;
+    // The inverse factor's place, free after the solve too: 2N places for
+    // the check's C x where it has that many.
+    if (cx)
+        *cx = static_cast<long>(nf) * nf >= 2L * N ? ws.J : nullptr;
 }
 
 // The programme again in the units Equilibrate finds (x = s y, rows
@@ -1270,7 +1274,7 @@ int SolveEquilibrated(const DataView& v, const double* eps, std::vector<double>&
     const double* diag0 = nullptr;
     SolveOnce(&M, &v.me, &MMAX, &N, &N, &MNN, c2.data(), d2.data(), a2.data(), b2.data(), xl2.data(), xu2.data(),
               y.data(), u2.data(), &ifail, war.data(), &lwar, iwar2.data(), &liwar, eps, &it, nullptr, &diag0,
-              nullptr, nullptr);
+              nullptr, nullptr, nullptr);
     *iter += it;
     xs.resize(N);
     us.assign(MNN, 0.0);
@@ -1310,9 +1314,10 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
 {
     const double* diag0 = nullptr;
     double* scratch = nullptr;
+    double* cx = nullptr;
     std::vector<double> savedU;
     SolveOnce(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, ifail, war, lwar, iwar, liwar, eps, iter, rows,
-              &diag0, &savedU, &scratch);
+              &diag0, &savedU, &scratch, &cx);
     const int code = *ifail;
     // U back as it was, unless the call ends IFAIL 0.
     struct RestoreU {
@@ -1333,7 +1338,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     if (e == 0.0)
         return 0;
     const QlSolver::DataView v{*m, *me, *n, *mmax, *nmax, c, diag0, d, a, b, xl, xu};
-    if ((code == 0 || code == 2) && KktOnData(v, x, u, e, code == 0, scratch, nullptr)) {
+    if ((code == 0 || code == 2) && KktOnData(v, x, u, e, code == 0, scratch, cx, nullptr)) {
         *ifail = 0;
         return 0;
     }
@@ -1342,7 +1347,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     std::vector<double> xs, us;
     std::vector<int> iwar2;
     const int again = SolveEquilibrated(v, eps, xs, us, iwar2, iter);
-    if (again == 0 && KktOnData(v, xs.data(), us.data(), e, false, scratch, nullptr)) {
+    if (again == 0 && KktOnData(v, xs.data(), us.data(), e, false, scratch, cx, nullptr)) {
         std::copy(xs.begin(), xs.end(), x);
         std::copy(us.begin(), us.end(), u);
         std::copy(iwar2.begin(), iwar2.end(), iwar);
@@ -1359,7 +1364,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         ObjectiveAt(v, x, &f1, &s1);
         ObjectiveAt(v, xs.data(), &f2, &s2);
         KktMeasure k2;
-        KktOnData(v, xs.data(), us.data(), e, false, scratch, &k2);
+        KktOnData(v, xs.data(), us.data(), e, false, scratch, cx, &k2);
         const double gain = f1 - f2;
         if (k2.primalOk && gain > 1e-6 * std::max({std::fabs(f1), std::fabs(f2), s1, s2})
             && gain > QlSolver::MaterialGain) {

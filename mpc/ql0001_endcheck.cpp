@@ -52,7 +52,7 @@ double BoundScale(const DataView& v, int i, double xi)
 // the verdict is the same in any units. Variables that XL = XU fixes take
 // what their component leaves.
 bool KktOnData(const DataView& v, const double* x, const double* u, double eps, bool rowsMet, double* scratch,
-               KktMeasure* out)
+               double* cx, KktMeasure* out)
 {
     KktMeasure km;
     const int n = v.n, m = v.m;
@@ -136,12 +136,38 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
     // cancel must not let a residual through. A residual worth more than
     // MaterialShare of those terms fails whatever its own terms.
     // (Two passes: the objective's terms first, then the residuals.)
+    // With room for them (cx: 2n places), C x and |C||x| in one pass over
+    // C's upper triangle by columns.
+    if (cx) {
+        for (int i = 0; i < n; ++i) {
+            cx[i] = v.d[i] + v.diag[i] * x[i];
+            cx[n + i] = std::fabs(v.d[i]) + std::fabs(v.diag[i] * x[i]);
+        }
+        for (int j = 1; j < n; ++j) {
+            const double* cj = v.c + static_cast<long>(j) * v.ldc;
+            const double xj = x[j];
+            double sum = 0.0, abs = 0.0;
+            for (int i = 0; i < j; ++i) {
+                const double e = cj[i];
+                sum += e * x[i];
+                abs += std::fabs(e * x[i]);
+                cx[i] += e * xj;
+                cx[n + i] += std::fabs(e * xj);
+            }
+            cx[j] += sum;
+            cx[n + j] += abs;
+        }
+    }
     auto objectiveTerms = [&](int i, double* g) {
+        if (cx) {
+            *g = cx[i];
+            return cx[n + i];
+        }
         double sum = v.d[i], t = std::fabs(v.d[i]);
         for (int k = 0; k < n; ++k) {
-            const double cx = CAt(v, i, k) * x[k];
-            sum += cx;
-            t += std::fabs(cx);
+            const double e = CAt(v, i, k) * x[k];
+            sum += e;
+            t += std::fabs(e);
         }
         *g = sum;
         return t;

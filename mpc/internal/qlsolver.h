@@ -721,10 +721,11 @@ struct KktMeasure {
 // Whether x with the multipliers u (numbered as U) satisfies the
 // optimality conditions on the data to KktTol of the terms each sums;
 // rowsMet: the rows are known to be met to EPS (only those with a
-// multiplier are read); scratch: 2m places of work space; out (may be
-// null) receives the measures.
+// multiplier are read); scratch: 2m places of work space; cx: 2n places
+// more, or null (then C is read by rows); out (may be null) receives the
+// measures.
 bool KktOnData(const DataView& v, const double* x, const double* u, double eps, bool rowsMet, double* scratch,
-               KktMeasure* out);
+               double* cx, KktMeasure* out);
 
 // Powers of two that equilibrate [C A'; A 0]: s (n) for the variables
 // (x = s y), r (m) for the rows.
