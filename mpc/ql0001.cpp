@@ -1116,6 +1116,13 @@ using QlSolver::KktMeasure;
 // See ql0001_hooks.h.
 int Ql0001IterLimitOverride = -1;
 
+namespace {
+// The least gain of a second solve's point (which fails the end check
+// too) that overturns a first IFAIL 0: an objective near 0 leaves its
+// last digits to rounding, and the caller's answer stands below this.
+constexpr double OverturnFloor = 1e-6;
+} // namespace
+
 int ql0001(const int* m, const int* me, const int* mmax, const int* n, const int* nmax,
            const int* mnn, double* c, const double* d, const double* a, const double* b,
            const double* xl, const double* xu, double* x, double* u, const int* iout,
@@ -1357,9 +1364,10 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     if (code == 0 && again == 0) {
         // Neither point passes the check (the multipliers of a degenerate
         // face, or of an objective that is 0 at the optimum, need not show
-        // it): the first stands unless the second is better by a millionth
-        // of the objective's terms and beyond what an objective near 0
-        // leaves to rounding, which shows the first away from the optimum.
+        // it): a second point better by a millionth of the objective's
+        // terms and by OverturnFloor shows the first away from the
+        // optimum (IFAIL 2 at the better point); one better by less is
+        // the answer in its place.
         double f1, s1, f2, s2;
         ObjectiveAt(v, x, &f1, &s1);
         ObjectiveAt(v, xs.data(), &f2, &s2);
@@ -1367,9 +1375,15 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         KktOnData(v, xs.data(), us.data(), e, false, scratch, cx, &k2);
         const double gain = f1 - f2;
         if (k2.primalOk && gain > 1e-6 * std::max({std::fabs(f1), std::fabs(f2), s1, s2})
-            && gain > QlSolver::MaterialGain) {
+            && gain > OverturnFloor) {
             std::copy(xs.begin(), xs.end(), x);
             *ifail = 2;
+        } else if (k2.primalOk && gain > 0.0) {
+            // Better by less: the first was near the optimum, the second
+            // nearer, and is the answer.
+            std::copy(xs.begin(), xs.end(), x);
+            std::copy(us.begin(), us.end(), u);
+            std::copy(iwar2.begin(), iwar2.end(), iwar);
         }
     }
     return 0;
