@@ -1145,7 +1145,7 @@ void SolveOnce(const int* m, const int* me, const int* mmax, const int* n, const
                double* c, const double* d, const double* a, const double* b, const double* xl, const double* xu,
                double* x, double* u, int* ifail, double* war, const int* lwar, int* iwar, const int* liwar,
                const double* eps, int* iter, QlRowNorms* rows, const double** diag0,
-               std::vector<double>* savedU, double** scratch, double** cx)
+               std::vector<double>* savedU, double** scratch, double** cx, bool* shifted)
 {
     *diag0 = nullptr;
     // Lengths of other rows are of no use from here on, whatever this call
@@ -1240,6 +1240,8 @@ void SolveOnce(const int* m, const int* me, const int* mmax, const int* n, const
     solver.NumberActiveFromOne();
     if (factorise)
         *diag0 = ws.diag0;
+    if (shifted)
+        *shifted = solver.Shifted();
     // The row sweeps' slacks and weights, free after the solve: 2M places.
     if (scratch)
         *scratch = ws.s;
@@ -1281,7 +1283,7 @@ int SolveEquilibrated(const DataView& v, const double* eps, std::vector<double>&
     const double* diag0 = nullptr;
     SolveOnce(&M, &v.me, &MMAX, &N, &N, &MNN, c2.data(), d2.data(), a2.data(), b2.data(), xl2.data(), xu2.data(),
               y.data(), u2.data(), &ifail, war.data(), &lwar, iwar2.data(), &liwar, eps, &it, nullptr, &diag0,
-              nullptr, nullptr, nullptr);
+              nullptr, nullptr, nullptr, nullptr);
     *iter += it;
     xs.resize(N);
     us.assign(MNN, 0.0);
@@ -1322,9 +1324,10 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     const double* diag0 = nullptr;
     double* scratch = nullptr;
     double* cx = nullptr;
+    bool shifted = true;
     std::vector<double> savedU;
     SolveOnce(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, ifail, war, lwar, iwar, liwar, eps, iter, rows,
-              &diag0, &savedU, &scratch, &cx);
+              &diag0, &savedU, &scratch, &cx, &shifted);
     const int code = *ifail;
     // U back as it was, unless the call ends IFAIL 0.
     struct RestoreU {
@@ -1338,6 +1341,10 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         }
     } restoreU{savedU, u, ifail};
     if (!diag0 || code == 1 || code == 3 || code == 4 || code == 5)
+        return 0;
+    // A strictly convex objective (no tie-break) leaves the dual method's
+    // own end checks exact: its IFAIL 0 stands.
+    if (code == 0 && !shifted)
         return 0;
     // EPS = 0 asks for exactness, which no tolerance of the check gives:
     // the dual method's own verdict stands.

@@ -267,6 +267,9 @@ public:
     // Returns IFAIL; iter is 1 + the iterations performed.
     int Run(bool factorise, int* iter);
 
+    // Whether a multiple of the identity was added to C (the tie-break).
+    bool Shifted() const { return shift_ > 0.0; }
+
     // Multipliers into U (all mnn places) in the numbering of U.
     void StoreMultipliers(double* u, int mnn) const
     {
