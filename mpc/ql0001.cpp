@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace QlSolver {
 
@@ -254,7 +255,7 @@ Solver::Step Solver::TakeStep(double* sp)
     double dvNorm2 = 0.0;
     const double hq = ProjectNormal(&dvNorm2);
     const double hq2 = hq * hq;
-    const bool dependent = !(hq2 > DependentTol * DependentTol * dvNorm2);
+    const bool dependent = !(hq2 > NewNormalTol * NewNormalTol * dvNorm2);
 
     // r = R^-1 dv[0..q-1].
     double* r = ws_.r;
@@ -1107,9 +1108,20 @@ using QlSolver::FreeSet;
 using QlSolver::Layout;
 using QlSolver::Qp;
 using QlSolver::Solver;
+using QlSolver::DataView;
+using QlSolver::Equilibrate;
+using QlSolver::KktOnData;
+using QlSolver::KktMeasure;
 
 // See ql0001_hooks.h.
 int Ql0001IterLimitOverride = -1;
+
+namespace {
+// The least gain of a second solve's point (which fails the end check
+// too) that overturns a first IFAIL 0: an objective near 0 leaves its
+// last digits to rounding, and the caller's answer stands below this.
+constexpr double OverturnFloor = 1e-6;
+} // namespace
 
 int ql0001(const int* m, const int* me, const int* mmax, const int* n, const int* nmax,
            const int* mnn, double* c, const double* d, const double* a, const double* b,
@@ -1121,12 +1133,21 @@ int ql0001(const int* m, const int* me, const int* mmax, const int* n, const int
                               iwar, liwar, eps, iter, nullptr);
 }
 
-int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* n, const int* nmax,
-                       const int* mnn, double* c, const double* d, const double* a, const double* b,
-                       const double* xl, const double* xu, double* x, double* u, const int* /*iout*/,
-                       int* ifail, const int* /*iprint*/, double* war, const int* lwar, int* iwar,
-                       const int* liwar, const double* eps, int* iter, QlRowNorms* rows)
+namespace {
+
+// One solve of the programme by the dual method. *diag0 receives where the
+// diagonal of C as given is kept (in WAR) when the solver factorised C
+// itself, else null. With IFAIL 0 the multipliers of the active set are
+// written to U; with IFAIL 2 too when savedU is given, which then keeps
+// what U held (the end check looks at them; U is restored unless it
+// turns the call into IFAIL 0).
+void SolveOnce(const int* m, const int* me, const int* mmax, const int* n, const int* nmax, const int* mnn,
+               double* c, const double* d, const double* a, const double* b, const double* xl, const double* xu,
+               double* x, double* u, int* ifail, double* war, const int* lwar, int* iwar, const int* liwar,
+               const double* eps, int* iter, QlRowNorms* rows, const double** diag0,
+               std::vector<double>* savedU, double** scratch, double** cx, bool* shifted)
 {
+    *diag0 = nullptr;
     // Lengths of other rows are of no use from here on, whatever this call
     // comes to.
     if (rows && !rows->same)
@@ -1136,7 +1157,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     // Dimensions that make the arrays unusable: nothing is touched.
     if (N < 1 || M < 0 || ME < 0 || ME > M || MMAX < std::max(M, 1) || NMAX < N) {
         *ifail = 5;
-        return 0;
+        return;
     }
     // A zero last diagonal element of C becomes EPS before anything else,
     // as the calling convention promises.
@@ -1148,7 +1169,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     const long needWar = 3L * NMAX * NMAX / 2 + 10L * NMAX + M + MMAX + 1;
     if (*lwar < needWar || *liwar < N || *mnn < M + 2 * N) {
         *ifail = 5;
-        return 0;
+        return;
     }
 
     const bool factorise = iwar[0] != 0;
@@ -1210,10 +1231,167 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     *iter = it;
     *ifail = code;
     if (code == 3)
-        return 0;
+        return;
     std::memcpy(x, ws.x, sizeof(double) * N);
-    if (code == 0)
+    if (code == 2 && savedU)
+        savedU->assign(u, u + *mnn);
+    if (code == 0 || (code == 2 && savedU))
         solver.StoreMultipliers(u, *mnn);
     solver.NumberActiveFromOne();
+    if (factorise)
+        *diag0 = ws.diag0;
+    if (shifted)
+        *shifted = solver.Shifted();
+    // The row sweeps' slacks and weights, free after the solve: 2M places.
+    if (scratch)
+        *scratch = ws.s;
+    // The inverse factor's place, free after the solve too: 2N places for
+    // the check's C x where it has that many.
+    if (cx)
+        *cx = static_cast<long>(nf) * nf >= 2L * N ? ws.J : nullptr;
+}
+
+// The programme again in the units Equilibrate finds (x = s y, rows
+// times r), its answer taken back to the data's units. Returns IFAIL of
+// that solve; its point and multipliers in the data's units go to xs and
+// us (M + 2N), its active list to iwar2 (N).
+// This is the one place the solver allocates: a first solve whose point
+// fails the check is rare.
+int SolveEquilibrated(const DataView& v, const double* eps, std::vector<double>& xs, std::vector<double>& us,
+                      std::vector<int>& iwar2, int* iter)
+{
+    const int M = v.m, N = v.n, MMAX = std::max(M, 1), MNN = M + 2 * N;
+    std::vector<double> s(N), r(M);
+    Equilibrate(v, s.data(), r.data());
+    std::vector<double> c2(static_cast<size_t>(N) * N), d2(N), a2(static_cast<size_t>(MMAX) * N), b2(M), xl2(N), xu2(N);
+    for (int j = 0; j < N; ++j) {
+        for (int i = 0; i < j; ++i)
+            c2[i + static_cast<size_t>(j) * N] = s[i] * v.c[i + static_cast<long>(j) * v.ldc] * s[j];
+        c2[j + static_cast<size_t>(j) * N] = s[j] * v.diag[j] * s[j];
+        d2[j] = s[j] * v.d[j];
+        for (int k = 0; k < M; ++k)
+            a2[k + static_cast<size_t>(j) * MMAX] = r[k] * v.a[k + static_cast<long>(j) * v.lda] * s[j];
+        xl2[j] = v.xl[j] / s[j];
+        xu2[j] = v.xu[j] / s[j];
+    }
+    for (int k = 0; k < M; ++k)
+        b2[k] = r[k] * v.b[k];
+    const int lwar = 3 * N * N / 2 + 10 * N + M + MMAX + 1, liwar = N;
+    std::vector<double> war(lwar), y(N), u2(MNN);
+    iwar2.assign(N, 1);
+    int ifail = 0, it = 0;
+    const double* diag0 = nullptr;
+    SolveOnce(&M, &v.me, &MMAX, &N, &N, &MNN, c2.data(), d2.data(), a2.data(), b2.data(), xl2.data(), xu2.data(),
+              y.data(), u2.data(), &ifail, war.data(), &lwar, iwar2.data(), &liwar, eps, &it, nullptr, &diag0,
+              nullptr, nullptr, nullptr, nullptr);
+    *iter += it;
+    xs.resize(N);
+    us.assign(MNN, 0.0);
+    for (int i = 0; i < N; ++i) {
+        xs[i] = s[i] * y[i];
+        us[M + i] = u2[M + i] / s[i];
+        us[M + N + i] = u2[M + N + i] / s[i];
+    }
+    for (int k = 0; k < M; ++k)
+        us[k] = r[k] * u2[k];
+    return ifail;
+}
+
+// The objective at x and the size of its terms (|x|'|C||x| / 2 + |d|'|x|).
+void ObjectiveAt(const DataView& v, const double* x, double* f, double* size)
+{
+    *f = 0.0;
+    *size = 0.0;
+    for (int i = 0; i < v.n; ++i) {
+        double cx = 0.5 * v.diag[i] * x[i], ca = 0.5 * std::fabs(v.diag[i] * x[i]);
+        for (int k = i + 1; k < v.n; ++k) {
+            const double e = v.c[i + static_cast<long>(k) * v.ldc] * x[k];
+            cx += e;
+            ca += std::fabs(e);
+        }
+        *f += x[i] * (cx + v.d[i]);
+        *size += std::fabs(x[i]) * (ca + std::fabs(v.d[i]));
+    }
+}
+} // namespace
+
+int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* n, const int* nmax,
+                       const int* mnn, double* c, const double* d, const double* a, const double* b,
+                       const double* xl, const double* xu, double* x, double* u, const int* /*iout*/,
+                       int* ifail, const int* /*iprint*/, double* war, const int* lwar, int* iwar,
+                       const int* liwar, const double* eps, int* iter, QlRowNorms* rows)
+{
+    const double* diag0 = nullptr;
+    double* scratch = nullptr;
+    double* cx = nullptr;
+    bool shifted = true;
+    std::vector<double> savedU;
+    SolveOnce(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, ifail, war, lwar, iwar, liwar, eps, iter, rows,
+              &diag0, &savedU, &scratch, &cx, &shifted);
+    const int code = *ifail;
+    // U back as it was, unless the call ends IFAIL 0.
+    struct RestoreU {
+        const std::vector<double>& saved;
+        double* u;
+        const int* ifail;
+        ~RestoreU()
+        {
+            if (*ifail != 0 && !saved.empty())
+                std::copy(saved.begin(), saved.end(), u);
+        }
+    } restoreU{savedU, u, ifail};
+    if (!diag0 || code == 1 || code == 3 || code == 4 || code == 5)
+        return 0;
+    // A strictly convex objective (no tie-break) leaves the dual method's
+    // own end checks exact: its IFAIL 0 stands.
+    if (code == 0 && !shifted)
+        return 0;
+    // EPS = 0 asks for exactness, which no tolerance of the check gives:
+    // the dual method's own verdict stands.
+    const double e = (*eps > 0.0 && Finite(*eps)) ? *eps : 0.0;
+    if (e == 0.0)
+        return 0;
+    const QlSolver::DataView v{*m, *me, *n, *mmax, *nmax, c, diag0, d, a, b, xl, xu};
+    if ((code == 0 || code == 2) && KktOnData(v, x, u, e, code == 0, scratch, cx, nullptr)) {
+        *ifail = 0;
+        return 0;
+    }
+    if (rows)
+        rows->valid = false;
+    std::vector<double> xs, us;
+    std::vector<int> iwar2;
+    const int again = SolveEquilibrated(v, eps, xs, us, iwar2, iter);
+    if (again == 0 && KktOnData(v, xs.data(), us.data(), e, false, scratch, cx, nullptr)) {
+        std::copy(xs.begin(), xs.end(), x);
+        std::copy(us.begin(), us.end(), u);
+        std::copy(iwar2.begin(), iwar2.end(), iwar);
+        *ifail = 0;
+        return 0;
+    }
+    if (code == 0 && again == 0) {
+        // Neither point passes the check (the multipliers of a degenerate
+        // face, or of an objective that is 0 at the optimum, need not show
+        // it): a second point better by a millionth of the objective's
+        // terms and by OverturnFloor shows the first away from the
+        // optimum (IFAIL 2 at the better point); one better by less is
+        // the answer in its place.
+        double f1, s1, f2, s2;
+        ObjectiveAt(v, x, &f1, &s1);
+        ObjectiveAt(v, xs.data(), &f2, &s2);
+        KktMeasure k2;
+        KktOnData(v, xs.data(), us.data(), e, false, scratch, cx, &k2);
+        const double gain = f1 - f2;
+        if (k2.primalOk && gain > 1e-6 * std::max({std::fabs(f1), std::fabs(f2), s1, s2})
+            && gain > OverturnFloor) {
+            std::copy(xs.begin(), xs.end(), x);
+            *ifail = 2;
+        } else if (k2.primalOk && gain > 0.0) {
+            // Better by less: the first was near the optimum, the second
+            // nearer, and is the answer.
+            std::copy(xs.begin(), xs.end(), x);
+            std::copy(us.begin(), us.end(), u);
+            std::copy(iwar2.begin(), iwar2.end(), iwar);
+        }
+    }
     return 0;
 }

@@ -142,8 +142,19 @@
 // fails it): the multipliers reported with IFAIL 0 were checked at the
 // point returned.
 //
+// Where the tie-break took part, where the dual method gave up (IFAIL 2)
+// or found the constraints inconsistent, the point is judged on the data
+// as given (when the solver factorised C itself and EPS > 0): primal and
+// dual residuals and complementarity, each relative to the terms it sums,
+// so that the verdict does not depend on the units of a variable, a row or
+// the objective. A point that holds is returned with IFAIL 0; otherwise
+// the programme is solved once more in equilibrated units (powers of two)
+// and that answer taken when it holds. IFAIL 0 is not kept for a point the
+// second solve shows materially worse than its own.
+//
 // The function keeps no state between calls (beyond what a caller keeps in
-// QlRowNorms, below) and is re-entrant; it allocates nothing. It always returns 0; the outcome is IFAIL.
+// QlRowNorms, below) and is re-entrant; it allocates nothing but for that
+// second solve. It always returns 0; the outcome is IFAIL.
 #pragma once
 
 int ql0001(const int* m, const int* me, const int* mmax, const int* n, const int* nmax,

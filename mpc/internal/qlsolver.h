@@ -55,6 +55,13 @@ constexpr double MachEps = std::numeric_limits<double>::epsilon();
 // active normals counts as zero (the constraint is linearly dependent).
 constexpr double DependentTol = 1e-10;
 
+// The same for the constraint being added by a step. Its normal in J's
+// measure carries the directions without curvature at 1 / sqrt(shift),
+// beside a heavy weight's at 1 / sqrt(weight): a row that reaches a
+// flat variable held at its bound and a relaxation weighted 1e11 has its
+// free part 1e-11 of the whole, and is no combination of the others.
+constexpr double NewNormalTol = 1e-12;
+
 // Relative size of the smallest Cholesky pivot taken as curvature. Below it
 // the unconstrained minimum the dual method starts from lies so far out
 // that the rounding picked up on the way in spoils the choice of active
@@ -259,6 +266,9 @@ public:
 
     // Returns IFAIL; iter is 1 + the iterations performed.
     int Run(bool factorise, int* iter);
+
+    // Whether a multiple of the identity was added to C (the tie-break).
+    bool Shifted() const { return shift_ > 0.0; }
 
     // Multipliers into U (all mnn places) in the numbering of U.
     void StoreMultipliers(double* u, int mnn) const
@@ -684,4 +694,45 @@ private:
     double multiplierRounding_ = MultiplierRounding;
 };
 
+// The end check on the data (ql0001_endcheck.cpp): the largest primal
+// residual, complementarity gap and dual residual accepted, each relative
+// to the terms it sums.
+constexpr double KktTol = 1e-8;
+// The share of the objective's terms that a residual may be worth over
+// its variable's size, however small it is beside its own terms.
+constexpr double MaterialShare = 1e-6;
+
+// The programme as given, for the end check: C by its strict upper
+// triangle and its diagonal (diag, with the EPS put in place of a zero).
+struct DataView {
+    int m, me, n, lda, ldc;
+    const double* c;
+    const double* diag;
+    const double* d;
+    const double* a;
+    const double* b;
+    const double* xl;
+    const double* xu;
+};
+
+// The three measures KktOnData judges by.
+struct KktMeasure {
+    double primal = 0.0, complementarity = 0.0, dual = 0.0;
+    bool primalOk = true; // every constraint met within EPS (see KktOnData)
+};
+
+// Whether x with the multipliers u (numbered as U) satisfies the
+// optimality conditions on the data to KktTol of the terms each sums;
+// rowsMet: the rows are known to be met to EPS (only those with a
+// multiplier are read); scratch: 2m places of work space; cx: 2n places
+// more, or null (then C is read by rows); out (may be null) receives the
+// measures.
+bool KktOnData(const DataView& v, const double* x, const double* u, double eps, bool rowsMet, double* scratch,
+               double* cx, KktMeasure* out);
+
+// Powers of two that equilibrate [C A'; A 0]: s (n) for the variables
+// (x = s y), r (m) for the rows.
+void Equilibrate(const DataView& v, double* s, double* r);
+
 } // namespace QlSolver
+

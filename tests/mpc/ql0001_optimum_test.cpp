@@ -78,7 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
         // A priced pass with a diagonal C and a relaxation whose row can
         // bind weighing 3.2e8 beside inputs that weigh 1e-3..1: once
         // IFAIL 2 at f = -7.844.
-        StoredCase{"steady_priced_diagonal_heavy_relaxation.qp", 0, -8.22003628264}),
+        StoredCase{"steady_priced_diagonal_heavy_relaxation.qp", 0, -8.22003628264},
+        // Priced passes with relaxation weights up to 2.5e11: once IFAIL 0
+        // after 1, 1 and 6 iterations at f = -6.6e-6, -3.0e-9 and -0.512.
+        StoredCase{"steady_priced_heavy_weights_a.qp", 0, -0.1307845752392897},
+        StoredCase{"steady_priced_heavy_weights_b.qp", 0, -0.0434833325254402},
+        StoredCase{"steady_priced_heavy_weights_c.qp", 0, -1.544036703699279},
+        // A relaxation weighted 3e11 on a binding row: once IFAIL 11.
+        StoredCase{"heavy_weight_binding_relaxation.qp", 0, 1.3774104683166e12},
+        // An LP whose variables lie near 1e6: once IFAIL 2 at the optimum.
+        StoredCase{"lp_variables_near_1e6.qp", 0, 1.6e6}),
     [](const ::testing::TestParamInfo<StoredCase>& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));

@@ -351,3 +351,55 @@ TEST_F(StdSolveTest, APassOfLimitsAloneMovesTheInputsWithoutAFailure)
     EXPECT_EQ(h.Log().find("STDSOLVE PASS NUMBER"), std::string::npos) << h.Log();
     EXPECT_TRUE(Posted("     StdInform =  0"));
 }
+
+// A pass of limits alone on fractionator-like gains, the inputs in units
+// US times larger (gains / US, input limits x US: the same plant): three
+// Cvrs held within narrow bands around the values that uA = 1, uB = -0.5
+// give (in the units of US 1), relaxable by up to 1 at (1 / Span)^2. In
+// every unit the pass ends without a failure and holds every limit with
+// its relaxations at 0.
+TEST_F(StdSolveTest, APassOfLimitsAloneHoldsThemInAnyUnitsOfTheInputs)
+{
+    ASSERT_TRUE(Y3);
+    struct Band {
+        Cvr* y;
+        double gainA, gainB, low, high;
+    };
+    for (const double us : {1.0, 1e3, 1e5}) {
+        SCOPED_TRACE("input units x" + std::to_string(us));
+        QldRecorder::calls.clear();
+        Ws(a).SetpRowCount = Ws(a).ConsRowCount = Ws(a).ConsCvrCount = Ws(a).RelxColCount = 0;
+        FreeMvrs({A, B}, 10.0 * us);
+        for (int j = 0; j < 2; ++j) {
+            Ws(a).MvHighDev[j] = 10.0 * us;
+            Ws(a).MvLowDev[j] = -10.0 * us;
+        }
+        const std::vector<Band> bands = {{Y1, 4.05, 1.77, 3.0, 3.3}, {Y2, 5.39, 5.72, 2.4, 2.7},
+                                         {Y3, 4.38, 4.42, 2.0, 2.3}};
+        for (size_t r = 0; r < bands.size(); ++r) {
+            const Band& bd = bands[r];
+            SetEval(*bd.y, {5});
+            Put(bd.y->Low, N, N + Npred, 10.0 + bd.low, 1);
+            Put(bd.y->High, N, N + Npred, 10.0 + bd.high, 1);
+            bd.y->LowPrio = bd.y->HighPrio = 1;
+            bd.y->LowLimit = bd.y->HighLimit = 1.0f;
+            bd.y->Span = 10.0f;
+            ConsRow(bd.y, 5, {bd.gainA / us, bd.gainB / us}, bd.low, bd.high);
+            RelxCol(bd.y, {static_cast<int>(r)});
+        }
+        EXPECT_EQ(Solve(), QpCode::Solved);
+        ASSERT_FALSE(QldRecorder::calls.empty());
+        for (const QldCall& c : QldRecorder::calls)
+            EXPECT_EQ(c.ifail, 0);
+        const QldCall& p1 = QldRecorder::calls[0];
+        ASSERT_EQ(p1.n, 8); // uA, uB, a low and a high relaxation per Cvr
+        for (const Band& bd : bands) {
+            const double y = (bd.gainA * p1.x[0] + bd.gainB * p1.x[1]) / us;
+            EXPECT_GE(y, bd.low - 1e-7);
+            EXPECT_LE(y, bd.high + 1e-7);
+        }
+        for (int k = 2; k < 8; ++k)
+            EXPECT_NEAR(p1.x[k], 0.0, 1e-7);
+        EXPECT_EQ(h.Log().find("STDSOLVE PASS NUMBER"), std::string::npos) << h.Log();
+    }
+}

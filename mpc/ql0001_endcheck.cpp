@@ -1,0 +1,268 @@
+// The dense QP solver's last word on a point: the optimality conditions
+// checked on the data as given, by measures that do not change when a
+// variable, a row or the objective is scaled, and a second solve of the
+// programme in equilibrated units when the first one's point fails them.
+#include "internal/qlsolver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace QlSolver {
+
+namespace {
+
+// Element (i, j) of the objective matrix from its strict upper triangle
+// (as given) and its diagonal (diag).
+inline double CAt(const DataView& v, int i, int j)
+{
+    if (i == j)
+        return v.diag[i];
+    return i < j ? v.c[i + static_cast<long>(j) * v.ldc] : v.c[j + static_cast<long>(i) * v.ldc];
+}
+
+inline double AAt(const DataView& v, int r, int i) { return v.a[r + static_cast<long>(i) * v.lda]; }
+
+// A variable's own size for its bounds: the largest of |x| and its finite
+// bounds (scales with the variable's unit, unlike max(1, |x|)).
+double BoundScale(const DataView& v, int i, double xi)
+{
+    double s = std::fabs(xi);
+    if (std::isfinite(v.xl[i]))
+        s = std::max(s, std::fabs(v.xl[i]));
+    if (std::isfinite(v.xu[i]))
+        s = std::max(s, std::fabs(v.xu[i]));
+    return s;
+}
+} // namespace
+
+// Primal residuals, complementarity and the dual residual of (x, u) on the
+// data, each against the terms it sums:
+// - row r: its slack A_r x + B_r against |B_r| + sum |A_ri x_i|, bound
+//   i: its miss against the variable's own size (BoundScale); each met
+//   within EPS (at most KktTol) of that, or within EPS as the calling
+//   convention measures it (EPS = 0 asks for exactness);
+// - a multiplier of an inequality or bound may be other than 0 only where
+//   its constraint holds to KktTol of those terms;
+// - component i of Cx + d - sum u_r A_r - ul + uu against
+//   sum_k |C_ik x_k| + |d_i| + sum_r |u_r A_ri| + |ul_i| + |uu_i|; a
+//   multiplier below 0 counts in full as a miss.
+// Every term scales with the variable, row or objective it belongs to, so
+// the verdict is the same in any units. Variables that XL = XU fixes take
+// what their component leaves.
+bool KktOnData(const DataView& v, const double* x, const double* u, double eps, bool rowsMet, double* scratch,
+               double* cx, KktMeasure* out)
+{
+    KktMeasure km;
+    const int n = v.n, m = v.m;
+    const double tolP = std::min(KktTol, eps);
+    bool primalOk = true;
+    double xMax = 1.0;
+    for (int i = 0; i < n; ++i)
+        xMax = std::max(xMax, std::fabs(x[i]));
+    // Slacks and their terms column by column (A by columns), over the
+    // variables away from 0.
+    // With rowsMet (the dual method's sweeps found every row met to EPS)
+    // only the rows with a multiplier are looked at, one by one.
+    double* slack = scratch;
+    double* terms = scratch + m;
+    for (int r = 0; r < m; ++r) {
+        slack[r] = v.b[r];
+        terms[r] = std::fabs(v.b[r]);
+        if (rowsMet && u[r] != 0.0)
+            for (int i = 0; i < n; ++i) {
+                const double ax = AAt(v, r, i) * x[i];
+                slack[r] += ax;
+                terms[r] += std::fabs(ax);
+            }
+    }
+    for (int i = 0; i < n && !rowsMet; ++i) {
+        if (x[i] == 0.0)
+            continue;
+        const double* ai = v.a + static_cast<long>(i) * v.lda;
+        for (int r = 0; r < m; ++r) {
+            const double ax = ai[r] * x[i];
+            slack[r] += ax;
+            terms[r] += std::fabs(ax);
+        }
+    }
+    double gap = 0.0; // sum of |multiplier| x slack over the inequalities and bounds
+    for (int r = 0; r < m; ++r) {
+        if (rowsMet && u[r] == 0.0)
+            continue;
+        const double s = slack[r], t = terms[r];
+        const double miss = r < v.me ? std::fabs(s) : std::max(-s, 0.0);
+        const double rel = t > 0.0 ? miss / t : (miss > 0.0 ? Inf : 0.0);
+        km.primal = std::max(km.primal, rel);
+        if (!(rel <= tolP)) {
+            // The calling convention's measure: distance to the row.
+            double len = 0.0;
+            for (int i = 0; i < n; ++i)
+                len = std::max(len, std::fabs(AAt(v, r, i)));
+            primalOk = primalOk && len > 0.0 && miss <= eps * len * xMax;
+        }
+        if (r >= v.me && u[r] != 0.0) {
+            const double cs = t > 0.0 ? std::max(s, 0.0) / t : (s > 0.0 ? Inf : 0.0);
+            gap += std::fabs(u[r]) * std::max(s, 0.0);
+            km.complementarity = std::max(km.complementarity, cs);
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const double bs = BoundScale(v, i, x[i]);
+        const double lo = std::isfinite(v.xl[i]) ? v.xl[i] - x[i] : 0.0;
+        const double hi = std::isfinite(v.xu[i]) ? x[i] - v.xu[i] : 0.0;
+        const double miss = std::max({lo, hi, 0.0});
+        const double rel = bs > 0.0 ? miss / bs : (miss > 0.0 ? Inf : 0.0);
+        km.primal = std::max(km.primal, rel);
+        primalOk = primalOk && (miss <= eps * xMax || rel <= tolP);
+        if (v.xl[i] == v.xu[i])
+            continue;
+        const double ul = u[m + i], uu = u[m + n + i];
+        if (ul != 0.0) {
+            km.complementarity = std::max(km.complementarity, bs > 0.0 ? std::max(-lo, 0.0) / bs : 0.0);
+            gap += std::fabs(ul) * std::max(-lo, 0.0);
+        }
+        if (uu != 0.0) {
+            km.complementarity = std::max(km.complementarity, bs > 0.0 ? std::max(-hi, 0.0) / bs : 0.0);
+            gap += std::fabs(uu) * std::max(-hi, 0.0);
+        }
+    }
+    // Component i's residual against its own terms, or, where those are
+    // as small as its rounding (a variable at 0 or nearly so), what the
+    // residual is worth over the variable's size (|r_i x_i|) against the
+    // objective's own terms at x, sum_i |x_i| (|d_i| + sum_k |C_ik x_k|).
+    // The multipliers' terms are left out there: large multipliers that
+    // cancel must not let a residual through. A residual worth more than
+    // MaterialShare of those terms fails whatever its own terms.
+    // (Two passes: the objective's terms first, then the residuals.)
+    // With room for them (cx: 2n places), C x and |C||x| in one pass over
+    // C's upper triangle by columns.
+    if (cx) {
+        for (int i = 0; i < n; ++i) {
+            cx[i] = v.d[i] + v.diag[i] * x[i];
+            cx[n + i] = std::fabs(v.d[i]) + std::fabs(v.diag[i] * x[i]);
+        }
+        for (int j = 1; j < n; ++j) {
+            const double* cj = v.c + static_cast<long>(j) * v.ldc;
+            const double xj = x[j];
+            double sum = 0.0, abs = 0.0;
+            for (int i = 0; i < j; ++i) {
+                const double e = cj[i];
+                sum += e * x[i];
+                abs += std::fabs(e * x[i]);
+                cx[i] += e * xj;
+                cx[n + i] += std::fabs(e * xj);
+            }
+            cx[j] += sum;
+            cx[n + j] += abs;
+        }
+    }
+    auto objectiveTerms = [&](int i, double* g) {
+        if (cx) {
+            *g = cx[i];
+            return cx[n + i];
+        }
+        double sum = v.d[i], t = std::fabs(v.d[i]);
+        for (int k = 0; k < n; ++k) {
+            const double e = CAt(v, i, k) * x[k];
+            sum += e;
+            t += std::fabs(e);
+        }
+        *g = sum;
+        return t;
+    };
+    double whole = 0.0;
+    for (int i = 0; i < n; ++i) {
+        double g;
+        if (x[i] != 0.0)
+            whole += std::fabs(x[i]) * objectiveTerms(i, &g);
+    }
+    // The rows with a multiplier, listed in scratch (free again).
+    int withU = 0;
+    for (int r = 0; r < m; ++r)
+        if (u[r] != 0.0)
+            scratch[withU++] = r;
+    for (int i = 0; i < n; ++i) {
+        if (v.xl[i] == v.xu[i])
+            continue;
+        double g;
+        double t = objectiveTerms(i, &g), neg = 0.0;
+        const double* ai = v.a + static_cast<long>(i) * v.lda;
+        for (int k = 0; k < withU; ++k) {
+            const int r = static_cast<int>(scratch[k]);
+            const double au = ai[r] * u[r];
+            g -= au;
+            t += std::fabs(au);
+            if (r >= v.me && u[r] < 0.0)
+                neg += std::fabs(au);
+        }
+        const double ul = u[m + i], uu = u[m + n + i];
+        g += uu - ul;
+        t += std::fabs(ul) + std::fabs(uu);
+        neg += std::max(-ul, 0.0) + std::max(-uu, 0.0);
+        const double miss = std::fabs(g) + neg;
+        double rel = t > 0.0 ? miss / t : (miss > 0.0 ? Inf : 0.0);
+        const double worth = whole > 0.0 ? miss * std::fabs(x[i]) / whole : 0.0;
+        if (worth > MaterialShare)
+            rel = std::max(rel, worth);
+        else if (rel > KktTol && whole > 0.0)
+            rel = std::min(rel, worth);
+        km.dual = std::max(km.dual, rel);
+    }
+    // The gap the multipliers leave (the objective's distance from the
+    // dual bound, but for the residuals) against the objective's terms.
+    if (gap > 0.0)
+        km.complementarity = std::max(km.complementarity, whole > 0.0 ? gap / whole : Inf);
+    km.primalOk = primalOk;
+    if (out)
+        *out = km;
+    return primalOk && km.complementarity <= KktTol && km.dual <= KktTol;
+}
+
+// Symmetric equilibration of the programme's matrix [C A'; A 0] (a few
+// passes that divide each of its rows and columns by the square root of
+// its largest element): s scales the variables (x = s y), r the rows.
+// Rows and columns that are all zero keep 1.
+void Equilibrate(const DataView& v, double* s, double* r)
+{
+    const int n = v.n, m = v.m;
+    std::fill(s, s + n, 1.0);
+    std::fill(r, r + m, 1.0);
+    std::vector<double> cn(n), rn(m);
+    for (int pass = 0; pass < 12; ++pass) {
+        std::fill(cn.begin(), cn.end(), 0.0);
+        std::fill(rn.begin(), rn.end(), 0.0);
+        for (int i = 0; i < n; ++i) {
+            if (v.xl[i] == v.xu[i])
+                continue;
+            for (int k = 0; k < n; ++k)
+                if (v.xl[k] != v.xu[k])
+                    cn[i] = std::max(cn[i], std::fabs(s[i] * CAt(v, i, k) * s[k]));
+            for (int j = 0; j < m; ++j) {
+                const double e = std::fabs(r[j] * AAt(v, j, i) * s[i]);
+                cn[i] = std::max(cn[i], e);
+                rn[j] = std::max(rn[j], e);
+            }
+        }
+        bool done = true;
+        for (int i = 0; i < n; ++i)
+            if (cn[i] > 0.0 && std::isfinite(cn[i])) {
+                s[i] /= std::sqrt(cn[i]);
+                done = done && std::fabs(cn[i] - 1.0) < 0.1;
+            }
+        for (int j = 0; j < m; ++j)
+            if (rn[j] > 0.0 && std::isfinite(rn[j])) {
+                r[j] /= std::sqrt(rn[j]);
+                done = done && std::fabs(rn[j] - 1.0) < 0.1;
+            }
+        if (done)
+            break;
+    }
+    // Powers of two: the scaled data carry no rounding of their own.
+    for (int i = 0; i < n; ++i)
+        s[i] = std::ldexp(1.0, std::ilogb(s[i]));
+    for (int j = 0; j < m; ++j)
+        r[j] = std::ldexp(1.0, std::ilogb(r[j]));
+}
+} // namespace QlSolver
