@@ -1362,6 +1362,19 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     std::vector<int> iwar2;
     const int again = SolveEquilibrated(v, eps, xs, us, iwar2, iter);
     if (again == 0 && KktOnData(v, xs.data(), us.data(), e, false, scratch, cx, nullptr)) {
+        // A first IFAIL 0 at a point that meets the constraints and costs
+        // less stands: the check can pass a point whose variable sits near
+        // 0 inside its bounds with a gradient, and an answer is never
+        // traded for a worse one.
+        if (code == 0) {
+            double f1, s1, f2, s2;
+            ObjectiveAt(v, x, &f1, &s1);
+            ObjectiveAt(v, xs.data(), &f2, &s2);
+            KktMeasure k1;
+            KktOnData(v, x, u, e, true, scratch, cx, &k1);
+            if (k1.primalOk && f2 - f1 > 1e-9 * std::max({std::fabs(f1), std::fabs(f2), s1, s2}))
+                return 0;
+        }
         std::copy(xs.begin(), xs.end(), x);
         std::copy(us.begin(), us.end(), u);
         std::copy(iwar2.begin(), iwar2.end(), iwar);

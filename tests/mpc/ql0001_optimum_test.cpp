@@ -87,7 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A relaxation weighted 3e11 on a binding row: once IFAIL 11.
         StoredCase{"heavy_weight_binding_relaxation.qp", 0, 1.3774104683166e12},
         // An LP whose variables lie near 1e6: once IFAIL 2 at the optimum.
-        StoredCase{"lp_variables_near_1e6.qp", 0, 1.6e6}),
+        StoredCase{"lp_variables_near_1e6.qp", 0, 1.6e6},
+        // A cheap variable beside one priced 1e8 over a range of 1e-3:
+        // once IFAIL 0 with the cheap one left near 0, 2 % off.
+        StoredCase{"cheap_variable_beside_heavy_price.qp", 0, -102000.0}),
     [](const ::testing::TestParamInfo<StoredCase>& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));
