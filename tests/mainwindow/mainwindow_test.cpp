@@ -836,4 +836,16 @@ TEST_F(MainWindow, WithSeveralSystemsItShowsOneWholeAndTheSystemMenuChoosesAnoth
         SCOPED_TRACE("after a pass that stepped beta last");
         shows(Systems[1].root, "beta - BetaView", "", "BetaView", "betabox");
     }
+    // The forms' dialogs hold the shown system's objects while the load
+    // count stays: another system's configuration read anew leaves it, a
+    // load of the shown one moves it.
+    const int loads = form.loadGeneration();
+    Appl* const current = CurSystem;
+    CurSystem = Systems[0].root;
+    form.slotInitMenus();
+    EXPECT_EQ(form.loadGeneration(), loads) << "alpha's load touches nothing beta's forms hold";
+    CurSystem = Systems[1].root;
+    form.slotInitMenus();
+    EXPECT_EQ(form.loadGeneration(), loads + 1);
+    CurSystem = current;
 }

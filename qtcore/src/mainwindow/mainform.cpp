@@ -528,16 +528,17 @@ void MainForm::emitInitMenu()
 
 void MainForm::slotInitMenus()
 {
-    ++loads;
     // The system whose configuration was just read: the one in the engine
     // call that announced it.
     Appl* loaded = CurSystem ? CurSystem : Systems[0].root;
     if (shownSystem && loaded && loaded != shownSystem) {
         // Another system of the process: the window stays on the system it
-        // shows, and the new one joins the choice of systems.
+        // shows, and the new one joins the choice of systems. What the
+        // shown system's forms hold is untouched, so the load count stays.
         buildSystemChoice();
         return;
     }
+    ++loads;
     if (modalDepth > 0) {
         // A dialog's nested event loop is running: the menus, entries and
         // groups it may have come from stay until it has ended.
