@@ -714,11 +714,19 @@ bool WholeFile::Open(const std::string& name, bool ownerOnly, const char* kind)
         mode = exists ? (old.st_mode & 0777) : 0666;
     int fd = -1;
     int error = 0;
+    // A target whose name leaves no room for the writer's start time gets
+    // a temporary of the shorter earlier form (known by the number alone),
+    // rather than no save at all.
+    std::string writer = OwnWriterText();
     for (int tries = 0; tries < 100 && fd < 0; ++tries) {
-        temp_ = target_ + "." + OwnWriterText() + "-" + std::to_string(serial++) + ".tmp";
+        temp_ = target_ + "." + writer + "-" + std::to_string(serial++) + ".tmp";
         fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0) {
             error = errno;
+            if (error == ENAMETOOLONG && writer.find('_') != std::string::npos) {
+                writer = std::to_string(long(::getpid()));
+                continue;
+            }
             if (error != EEXIST)
                 break;
             continue;

@@ -712,3 +712,23 @@ TEST(WholeFiles, AFolderIsTidiedOfWhatCutOffWritersOfItsKindLeftOnce)
     ASSERT_TRUE(page.Commit());
     EXPECT_EQ(ReadTextFile("pages/b.html"), "under way\n");
 }
+
+TEST(WholeFiles, ANameWithoutRoomForTheWritersStartIsWrittenAll)
+{
+    // Names that leave room for a temporary of the earlier, shorter form
+    // but not for the writer's start beside its number: written whole.
+    ScratchDir dir;
+    const long nameMax = ::pathconf(".", _PC_NAME_MAX);
+    ASSERT_GT(nameMax, 32);
+    const std::string shortForm = "." + std::to_string(long(::getpid())) + "-999999.tmp";
+    for (const long length : {nameMax - long(shortForm.size()), nameMax - long(shortForm.size()) - 8}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(size_t(length - 4), 's') + ".cfg";
+        WholeFile file;
+        ASSERT_TRUE(file.Open(name, false)) << file.Error();
+        file << "whole\n";
+        ASSERT_TRUE(file.Commit());
+        EXPECT_EQ(ReadTextFile(name), "whole\n");
+    }
+    EXPECT_EQ(QDir(".").entryList({QStringLiteral("*.tmp")}, QDir::Files).size(), 0);
+}
