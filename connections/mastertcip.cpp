@@ -660,6 +660,7 @@ void MasterTcip::KeepCharge(const TcipPeer& peer)
         at->second = HostCharge{};
     }
     at->second.heldMs = std::max(at->second.heldMs, peer.HeldMs);
+    at->second.answered = at->second.answered || peer.Answered || peer.NoFreshAllowance;
     at->second.atMs = now;
 }
 
@@ -673,9 +674,13 @@ void MasterTcip::TakeCharge(TcipPeer& peer)
         hostCharges.erase(at);
         return;
     }
+    // The charge counts against the limit its host's connections had: one
+    // from a connection that never answered, against the allowance of a
+    // first answer (what remains of it, not a fresh one); one from a
+    // connection that had answered, against the limit of those.
     peer.HeldMs = at->second.heldMs;
     peer.LastHeldMs = now;
-    peer.NoFreshAllowance = true;
+    peer.NoFreshAllowance = at->second.answered;
     peer.Carried = true;
 }
 

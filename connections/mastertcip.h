@@ -357,6 +357,7 @@ private:
     struct HostCharge {
         long long heldMs = 0;
         long long atMs = 0;
+        bool answered = false; // a connection charged had answered (or carried such a charge)
     };
     std::map<std::string, HostCharge> hostCharges;
 
@@ -504,9 +505,11 @@ public:
     // it kept pace at the last look (its charge then starts from that time).
     long long HeldSinceNewMs = 0;
     bool Pacing = false;
-    // Its host's earlier connection was charged: it has no allowance of
-    // its own before a first answer (reconnecting gains no time), and the
-    // charge it took over stays until it acknowledges a new step.
+    // Its host's earlier connection was charged after answering: it has no
+    // allowance of its own before a first answer. One that takes over the
+    // charge of a connection that never answered has what remains of that
+    // allowance (reconnecting gains no time either way). The charge it
+    // took over stays until it acknowledges a new step.
     bool NoFreshAllowance = false;
     bool Carried = false;
     // A peer engine's history: the newest step of it sent, and the newest

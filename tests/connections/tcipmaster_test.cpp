@@ -1264,6 +1264,58 @@ TEST_F(MasterPlant, ASilentPeerThatReconnectsGetsNoFreshAllowanceAndThePlantsPac
     EXPECT_GE(root->N - stepsAt40, 1000) << "the last 20 s: 2,000 passes";
 }
 
+TEST_F(MasterPlant, APeerStartedAgainAfterASilentOneHasTheRestOfTheFirstAllowance)
+{
+    // A peer engine logs on and stays silent for 9 s (within the allowance
+    // before a first answer), then goes. From its address, another peer
+    // logs on at once: one that answers every step after 3 s stays; one
+    // that stays silent too is closed when the 20 s of the two together
+    // are over, not at once and not after 20 s of its own.
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "the new one answers after 3 s" : "the new one stays silent");
+        const size_t logFrom = h.Log().size();
+        Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+        h.Step(20);
+        root->waitPeers = 1;
+        const NetSocket silent = LogOn(" 1024 -1");
+        h.Step();
+        ASSERT_EQ(Peers(), 1);
+        const long long start = CountedSleeps::now;
+        while (CountedSleeps::now - start < 9000) {
+            h.Step();
+            RawReadAll(silent, 1 << 20, 0);
+            CountedSleeps::Advance(10);
+        }
+        ASSERT_EQ(Peers(), 1);
+        NetClose(silent);
+        const NetSocket again = LogOn(" 1024 -1");
+        const long long restart = CountedSleeps::now;
+        std::string unread;
+        int newest = 0;
+        while (Peers() > 0 && CountedSleeps::now - restart < 25000) {
+            h.Step();
+            for (const auto& f : TakeFrames(unread, RawReadAll(again, 1 << 20, 0)))
+                if (f.first == "TCIP")
+                    newest = std::max(newest, std::atoi(f.second.c_str()));
+            if (answers && CountedSleeps::now - restart >= 3000 && newest > 0) {
+                ASSERT_TRUE(RawSend(again, Frame("CalC", " " + std::to_string(newest))));
+            }
+            CountedSleeps::Advance(10);
+        }
+        const long long lasted = CountedSleeps::now - restart;
+        if (answers) {
+            EXPECT_EQ(Peers(), 1) << "closed after " << lasted << " ms";
+        } else {
+            EXPECT_EQ(Peers(), 0);
+            EXPECT_GE(lasted, 1000LL * MasterTcip::FirstAnswerSeconds - 9000 - 1000);
+            EXPECT_LE(lasted, 1000LL * MasterTcip::FirstAnswerSeconds - 9000 + 2000);
+        }
+        EXPECT_EQ(Count(h.Log().substr(logFrom), "closed: held the steps"), answers ? 0 : 1);
+        NetClose(again);
+        h.Delete();
+    }
+}
+
 TEST_F(MasterPlant, ABroadcastWaitingForManyDisplaysTakesItsRoomOnce)
 {
     // Displays that stop reading keep the states of the steps they have
