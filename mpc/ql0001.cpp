@@ -1121,6 +1121,9 @@ namespace {
 // too) that overturns a first IFAIL 0: an objective near 0 leaves its
 // last digits to rounding, and the caller's answer stands below this.
 constexpr double OverturnFloor = 1e-6;
+// The share of the objective's size over the bounds that is rounding: a
+// point proven this near the optimum is at it.
+constexpr double GapRounding = 1e-15;
 } // namespace
 
 int ql0001(const int* m, const int* me, const int* mmax, const int* n, const int* nmax,
@@ -1367,6 +1370,25 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         std::copy(iwar2.begin(), iwar2.end(), iwar);
         *ifail = 0;
         return 0;
+    }
+    if (again == 0) {
+        // The second point fails the check where the multipliers carry
+        // nothing but rounding (an objective that is 0 at the optimum, as
+        // a pass whose limits can all be met): what they prove still
+        // counts. A bound on its distance from the optimum within the
+        // rounding of the objective's size over the bounds makes it the
+        // answer.
+        KktMeasure k2;
+        KktOnData(v, xs.data(), us.data(), e, false, scratch, cx, &k2);
+        double spread = 0.0;
+        const double bound = QlSolver::GapBound(v, xs.data(), us.data(), &spread);
+        if (k2.primalOk && std::isfinite(spread) && bound <= GapRounding * spread) {
+            std::copy(xs.begin(), xs.end(), x);
+            std::copy(us.begin(), us.end(), u);
+            std::copy(iwar2.begin(), iwar2.end(), iwar);
+            *ifail = 0;
+            return 0;
+        }
     }
     if (code == 0 && again == 0) {
         // Neither point passes the check (the multipliers of a degenerate

@@ -220,6 +220,61 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
     return primalOk && km.complementarity <= KktTol && km.dual <= KktTol;
 }
 
+// What the multipliers prove about x: for a convex programme and any
+// feasible x', f(x') - f(x) >= -(sum of u times the slacks at x) -
+// sum_i |r_i| |x'_i - x_i|, with r the dual residual once multipliers below
+// 0 are taken as 0. With every free variable between finite bounds that
+// gives f(x) - f* <= the returned bound (Inf where a variable with a
+// residual is unbounded). *spread receives the objective's own size over
+// the bounds, sum_i |d_i| w_i + sum_ik |C_ik| w_i w_k / 2 (w the widths;
+// Inf where a width is): both scale with the objective and neither with a
+// variable's or a row's unit.
+double GapBound(const DataView& v, const double* x, const double* u, double* spread)
+{
+    const int n = v.n, m = v.m;
+    std::vector<double> r(n), w(n);
+    for (int i = 0; i < n; ++i) {
+        w[i] = v.xl[i] == v.xu[i] ? 0.0 : v.xu[i] - v.xl[i];
+        double g = v.d[i];
+        for (int k = 0; k < n; ++k)
+            g += CAt(v, i, k) * x[k];
+        r[i] = g;
+    }
+    double bound = 0.0;
+    for (int j = 0; j < m; ++j) {
+        double s = v.b[j];
+        for (int i = 0; i < n; ++i)
+            s += AAt(v, j, i) * x[i];
+        const double uj = j < v.me ? u[j] : std::max(u[j], 0.0);
+        if (uj == 0.0)
+            continue;
+        bound += j < v.me ? std::fabs(uj * s) : uj * std::max(s, 0.0);
+        for (int i = 0; i < n; ++i)
+            r[i] -= uj * AAt(v, j, i);
+    }
+    *spread = 0.0;
+    for (int i = 0; i < n; ++i) {
+        if (w[i] == 0.0)
+            continue;
+        const double ul = std::max(u[m + i], 0.0), uu = std::max(u[m + n + i], 0.0);
+        if (ul > 0.0)
+            bound += ul * std::max(x[i] - v.xl[i], 0.0);
+        if (uu > 0.0)
+            bound += uu * std::max(v.xu[i] - x[i], 0.0);
+        const double ri = r[i] - ul + uu;
+        if (ri != 0.0)
+            bound += std::fabs(ri) * w[i];
+        double t = std::fabs(v.d[i]) * w[i];
+        for (int k = 0; k < n; ++k)
+            if (w[k] != 0.0)
+                t += 0.5 * std::fabs(CAt(v, i, k)) * w[i] * w[k];
+        *spread += t;
+    }
+    if (!std::isfinite(bound))
+        bound = Inf;
+    return bound;
+}
+
 // Symmetric equilibration of the programme's matrix [C A'; A 0] (a few
 // passes that divide each of its rows and columns by the square root of
 // its largest element): s scales the variables (x = s y), r the rows.

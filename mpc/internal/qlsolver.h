@@ -730,6 +730,11 @@ struct KktMeasure {
 bool KktOnData(const DataView& v, const double* x, const double* u, double eps, bool rowsMet, double* scratch,
                double* cx, KktMeasure* out);
 
+// An upper bound on f(x) - f* that the multipliers u prove (Inf where
+// a variable with a dual residual has no finite bounds); *spread: the
+// objective's size over the bounds (see ql0001_endcheck.cpp).
+double GapBound(const DataView& v, const double* x, const double* u, double* spread);
+
 // Powers of two that equilibrate [C A'; A 0]: s (n) for the variables
 // (x = s y), r (m) for the rows.
 void Equilibrate(const DataView& v, double* s, double* r);
