@@ -1372,6 +1372,19 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         return 0;
     }
     if (again == 0) {
+        // Rounding of the second solve's units: its point and multipliers
+        // refined once on the data before they are judged again.
+        std::vector<double> xr(xs), ur(us);
+        if (QlSolver::RefineOnActiveSet(v, xr.data(), ur.data())
+            && KktOnData(v, xr.data(), ur.data(), e, false, scratch, cx, nullptr)) {
+            std::copy(xr.begin(), xr.end(), x);
+            std::copy(ur.begin(), ur.end(), u);
+            std::copy(iwar2.begin(), iwar2.end(), iwar);
+            *ifail = 0;
+            return 0;
+        }
+    }
+    if (again == 0) {
         // The second point fails the check where the multipliers carry
         // nothing but rounding (an objective that is 0 at the optimum, as
         // a pass whose limits can all be met): what they prove still

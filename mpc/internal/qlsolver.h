@@ -735,6 +735,10 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
 // objective's size over the bounds (see ql0001_endcheck.cpp).
 double GapBound(const DataView& v, const double* x, const double* u, double* spread);
 
+// One step of refinement of (x, u) on the active set that u names
+// (see ql0001_endcheck.cpp); false, leaving them, where it is singular.
+bool RefineOnActiveSet(const DataView& v, double* x, double* u);
+
 // Powers of two that equilibrate [C A'; A 0]: s (n) for the variables
 // (x = s y), r (m) for the rows.
 void Equilibrate(const DataView& v, double* s, double* r);
