@@ -365,7 +365,7 @@ TEST_F(StdSolveTest, APassOfLimitsAloneHoldsThemInAnyUnitsOfTheInputs)
         Cvr* y;
         double gainA, gainB, low, high;
     };
-    for (const double us : {1.0, 1e3, 1e5}) {
+    for (const double us : {1.0, 1e3, 1e5, 1e6}) {
         SCOPED_TRACE("input units x" + std::to_string(us));
         QldRecorder::calls.clear();
         Ws(a).SetpRowCount = Ws(a).ConsRowCount = Ws(a).ConsCvrCount = Ws(a).RelxColCount = 0;
