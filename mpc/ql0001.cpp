@@ -1375,32 +1375,35 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         // Rounding of the second solve's units: its point and multipliers
         // refined once on the data before they are judged again.
         std::vector<double> xr(xs), ur(us);
-        if (QlSolver::RefineOnActiveSet(v, xr.data(), ur.data())
-            && KktOnData(v, xr.data(), ur.data(), e, false, scratch, cx, nullptr)) {
+        const bool refined = QlSolver::RefineOnActiveSet(v, xr.data(), ur.data());
+        if (refined && KktOnData(v, xr.data(), ur.data(), e, false, scratch, cx, nullptr)) {
             std::copy(xr.begin(), xr.end(), x);
             std::copy(ur.begin(), ur.end(), u);
             std::copy(iwar2.begin(), iwar2.end(), iwar);
             *ifail = 0;
             return 0;
         }
-    }
-    if (again == 0) {
-        // The second point fails the check where the multipliers carry
-        // nothing but rounding (an objective that is 0 at the optimum, as
-        // a pass whose limits can all be met): what they prove still
-        // counts. A bound on its distance from the optimum within the
-        // rounding of the objective's size over the bounds makes it the
-        // answer.
-        KktMeasure k2;
-        KktOnData(v, xs.data(), us.data(), e, false, scratch, cx, &k2);
-        double spread = 0.0;
-        const double bound = QlSolver::GapBound(v, xs.data(), us.data(), &spread);
-        if (k2.primalOk && std::isfinite(spread) && bound <= GapRounding * spread) {
-            std::copy(xs.begin(), xs.end(), x);
-            std::copy(us.begin(), us.end(), u);
-            std::copy(iwar2.begin(), iwar2.end(), iwar);
-            *ifail = 0;
-            return 0;
+        // The point fails the check where the multipliers carry nothing
+        // but rounding (an objective that is 0 at the optimum, as a pass
+        // whose limits can all be met): what they, or the gradient alone,
+        // prove still counts. A bound on the point's distance from the
+        // optimum within the rounding of the objective's size over the
+        // bounds makes it the answer (the refined point first).
+        for (int k = refined ? 0 : 1; k < 2; ++k) {
+            const std::vector<double>& xc = k == 0 ? xr : xs;
+            const std::vector<double>& uc = k == 0 ? ur : us;
+            KktMeasure km;
+            KktOnData(v, xc.data(), uc.data(), e, false, scratch, cx, &km);
+            double spread = 0.0;
+            const double bound = std::min(QlSolver::GapBound(v, xc.data(), uc.data(), &spread),
+                                          QlSolver::GapBound(v, xc.data(), nullptr, &spread));
+            if (km.primalOk && std::isfinite(spread) && bound <= GapRounding * spread) {
+                std::copy(xc.begin(), xc.end(), x);
+                std::copy(uc.begin(), uc.end(), u);
+                std::copy(iwar2.begin(), iwar2.end(), iwar);
+                *ifail = 0;
+                return 0;
+            }
         }
     }
     if (code == 0 && again == 0) {

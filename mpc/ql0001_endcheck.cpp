@@ -228,7 +228,8 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
 // residual is unbounded). *spread receives the objective's own size over
 // the bounds, sum_i |d_i| w_i + sum_ik |C_ik| w_i w_k / 2 (w the widths;
 // Inf where a width is): both scale with the objective and neither with a
-// variable's or a row's unit.
+// variable's or a row's unit. u may be null: no multipliers (the bound
+// is then sum_i |C x + d|_i w_i, all the gradient can give).
 double GapBound(const DataView& v, const double* x, const double* u, double* spread)
 {
     const int n = v.n, m = v.m;
@@ -245,7 +246,7 @@ double GapBound(const DataView& v, const double* x, const double* u, double* spr
         double s = v.b[j];
         for (int i = 0; i < n; ++i)
             s += AAt(v, j, i) * x[i];
-        const double uj = j < v.me ? u[j] : std::max(u[j], 0.0);
+        const double uj = !u ? 0.0 : j < v.me ? u[j] : std::max(u[j], 0.0);
         if (uj == 0.0)
             continue;
         bound += j < v.me ? std::fabs(uj * s) : uj * std::max(s, 0.0);
@@ -256,7 +257,7 @@ double GapBound(const DataView& v, const double* x, const double* u, double* spr
     for (int i = 0; i < n; ++i) {
         if (w[i] == 0.0)
             continue;
-        const double ul = std::max(u[m + i], 0.0), uu = std::max(u[m + n + i], 0.0);
+        const double ul = u ? std::max(u[m + i], 0.0) : 0.0, uu = u ? std::max(u[m + n + i], 0.0) : 0.0;
         if (ul > 0.0)
             bound += ul * std::max(x[i] - v.xl[i], 0.0);
         if (uu > 0.0)

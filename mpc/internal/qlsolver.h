@@ -731,7 +731,8 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
                double* cx, KktMeasure* out);
 
 // An upper bound on f(x) - f* that the multipliers u prove (Inf where
-// a variable with a dual residual has no finite bounds); *spread: the
+// a variable with a dual residual has no finite bounds; u null: no
+// multipliers); *spread: the
 // objective's size over the bounds (see ql0001_endcheck.cpp).
 double GapBound(const DataView& v, const double* x, const double* u, double* spread);
 
