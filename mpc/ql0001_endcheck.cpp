@@ -222,14 +222,15 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
 
 // What the multipliers prove about x: for a convex programme and any
 // feasible x', f(x') - f(x) >= -(sum of u times the slacks at x) -
-// sum_i |r_i| |x'_i - x_i|, with r the dual residual once multipliers below
-// 0 are taken as 0. With every free variable between finite bounds that
+// sum_i r_i (x_i - x'_i), with r the dual residual once multipliers below
+// 0 are taken as 0; each term at most r_i times the distance from x_i to
+// the bound on the side r_i points away from. With every free variable between finite bounds that
 // gives f(x) - f* <= the returned bound (Inf where a variable with a
 // residual is unbounded). *spread receives the objective's own size over
 // the bounds, sum_i |d_i| w_i + sum_ik |C_ik| w_i w_k / 2 (w the widths;
 // Inf where a width is): both scale with the objective and neither with a
 // variable's or a row's unit. u may be null: no multipliers (the bound
-// is then sum_i |C x + d|_i w_i, all the gradient can give).
+// is then what the gradient C x + d alone gives).
 double GapBound(const DataView& v, const double* x, const double* u, double* spread)
 {
     const int n = v.n, m = v.m;
@@ -263,8 +264,11 @@ double GapBound(const DataView& v, const double* x, const double* u, double* spr
         if (uu > 0.0)
             bound += uu * std::max(v.xu[i] - x[i], 0.0);
         const double ri = r[i] - ul + uu;
-        if (ri != 0.0)
-            bound += std::fabs(ri) * w[i];
+        // The most r_i (x_i - x'_i) can be with x'_i within the bounds.
+        if (ri > 0.0)
+            bound += ri * std::max(x[i] - v.xl[i], 0.0);
+        else if (ri < 0.0)
+            bound -= ri * std::max(v.xu[i] - x[i], 0.0);
         double t = std::fabs(v.d[i]) * w[i];
         for (int k = 0; k < n; ++k)
             if (w[k] != 0.0)
