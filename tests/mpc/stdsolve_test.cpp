@@ -472,7 +472,7 @@ TEST_F(StdSolveTest, LimitsOnlyPassesOnFractionatorGainsHoldInEveryUnitOfTheInpu
                 held = std::fabs(p1.x[k]) <= 1e-7;
             wrong += !held;
         }
-        EXPECT_EQ(failed, 0) << "input units x" << us;
-        EXPECT_EQ(wrong, 0) << "input units x" << us;
+        EXPECT_TRUE(failed == 0 && wrong == 0)
+            << "input units x" << us << ": " << failed << " passes failed, " << wrong << " off the optimum";
     }
 }
