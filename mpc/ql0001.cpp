@@ -1121,6 +1121,9 @@ namespace {
 // too) that overturns a first IFAIL 0: an objective near 0 leaves its
 // last digits to rounding, and the caller's answer stands below this.
 constexpr double OverturnFloor = 1e-6;
+// The share of the objective's size over the bounds that is rounding: a
+// point proven this near the optimum is at it.
+constexpr double GapRounding = 1e-15;
 } // namespace
 
 int ql0001(const int* m, const int* me, const int* mmax, const int* n, const int* nmax,
@@ -1380,6 +1383,41 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         std::copy(iwar2.begin(), iwar2.end(), iwar);
         *ifail = 0;
         return 0;
+    }
+    if (again == 0) {
+        // Rounding of the second solve's units: its point and multipliers
+        // refined once on the data before they are judged again.
+        std::vector<double> xr(xs), ur(us);
+        const bool refined = QlSolver::RefineOnActiveSet(v, xr.data(), ur.data());
+        if (refined && KktOnData(v, xr.data(), ur.data(), e, false, scratch, cx, nullptr)) {
+            std::copy(xr.begin(), xr.end(), x);
+            std::copy(ur.begin(), ur.end(), u);
+            std::copy(iwar2.begin(), iwar2.end(), iwar);
+            *ifail = 0;
+            return 0;
+        }
+        // The point fails the check where the multipliers carry nothing
+        // but rounding (an objective that is 0 at the optimum, as a pass
+        // whose limits can all be met): what they, or the gradient alone,
+        // prove still counts. A bound on the point's distance from the
+        // optimum within the rounding of the objective's size over the
+        // bounds makes it the answer (the refined point first).
+        for (int k = refined ? 0 : 1; k < 2; ++k) {
+            const std::vector<double>& xc = k == 0 ? xr : xs;
+            const std::vector<double>& uc = k == 0 ? ur : us;
+            KktMeasure km;
+            KktOnData(v, xc.data(), uc.data(), e, false, scratch, cx, &km);
+            double spread = 0.0;
+            const double bound = std::min(QlSolver::GapBound(v, xc.data(), uc.data(), &spread),
+                                          QlSolver::GapBound(v, xc.data(), nullptr, &spread));
+            if (km.primalOk && std::isfinite(spread) && bound <= GapRounding * spread) {
+                std::copy(xc.begin(), xc.end(), x);
+                std::copy(uc.begin(), uc.end(), u);
+                std::copy(iwar2.begin(), iwar2.end(), iwar);
+                *ifail = 0;
+                return 0;
+            }
+        }
     }
     if (code == 0 && again == 0) {
         // Neither point passes the check (the multipliers of a degenerate

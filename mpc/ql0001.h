@@ -149,8 +149,13 @@
 // so that the verdict does not depend on the units of a variable, a row or
 // the objective. A point that holds is returned with IFAIL 0; otherwise
 // the programme is solved once more in equilibrated units (powers of two)
-// and that answer taken when it holds. IFAIL 0 is not kept for a point the
-// second solve shows materially worse than its own.
+// and that answer taken when it holds, or when it holds once refined on
+// the data (one step on its active set in extended precision), or when
+// its multipliers or its gradient bound its distance from the optimum
+// within the rounding of the objective's size over the bounds (an
+// objective that is 0 at the optimum leaves the multipliers nothing but
+// rounding). IFAIL 0 is not kept for a point the second solve shows
+// materially worse than its own.
 //
 // The function keeps no state between calls (beyond what a caller keeps in
 // QlRowNorms, below) and is re-entrant; it allocates nothing but for that

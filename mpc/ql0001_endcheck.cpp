@@ -220,6 +220,239 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
     return primalOk && km.complementarity <= KktTol && km.dual <= KktTol;
 }
 
+// What the multipliers prove about x: for a convex programme and any
+// feasible x', f(x') - f(x) >= -(sum of u times the slacks at x) -
+// sum_i r_i (x_i - x'_i), with r the dual residual once multipliers below
+// 0 are taken as 0; each term at most r_i times the distance from x_i to
+// the bound on the side r_i points away from. With every free variable between finite bounds that
+// gives f(x) - f* <= the returned bound (Inf where a variable with a
+// residual is unbounded). *spread receives the objective's own size over
+// the bounds, sum_i |d_i| w_i + sum_ik |C_ik| w_i w_k / 2 (w the widths;
+// Inf where a width is): both scale with the objective and neither with a
+// variable's or a row's unit. u may be null: no multipliers (the bound
+// is then what the gradient C x + d alone gives).
+double GapBound(const DataView& v, const double* x, const double* u, double* spread)
+{
+    const int n = v.n, m = v.m;
+    std::vector<double> r(n), w(n);
+    for (int i = 0; i < n; ++i) {
+        w[i] = v.xl[i] == v.xu[i] ? 0.0 : v.xu[i] - v.xl[i];
+        double g = v.d[i];
+        for (int k = 0; k < n; ++k)
+            g += CAt(v, i, k) * x[k];
+        r[i] = g;
+    }
+    double bound = 0.0;
+    for (int j = 0; j < m; ++j) {
+        double s = v.b[j];
+        for (int i = 0; i < n; ++i)
+            s += AAt(v, j, i) * x[i];
+        const double uj = !u ? 0.0 : j < v.me ? u[j] : std::max(u[j], 0.0);
+        if (uj == 0.0)
+            continue;
+        bound += j < v.me ? std::fabs(uj * s) : uj * std::max(s, 0.0);
+        for (int i = 0; i < n; ++i)
+            r[i] -= uj * AAt(v, j, i);
+    }
+    *spread = 0.0;
+    for (int i = 0; i < n; ++i) {
+        if (w[i] == 0.0)
+            continue;
+        const double ul = u ? std::max(u[m + i], 0.0) : 0.0, uu = u ? std::max(u[m + n + i], 0.0) : 0.0;
+        if (ul > 0.0)
+            bound += ul * std::max(x[i] - v.xl[i], 0.0);
+        if (uu > 0.0)
+            bound += uu * std::max(v.xu[i] - x[i], 0.0);
+        const double ri = r[i] - ul + uu;
+        // The most r_i (x_i - x'_i) can be with x'_i within the bounds.
+        if (ri > 0.0)
+            bound += ri * std::max(x[i] - v.xl[i], 0.0);
+        else if (ri < 0.0)
+            bound -= ri * std::max(v.xu[i] - x[i], 0.0);
+        double t = std::fabs(v.d[i]) * w[i];
+        for (int k = 0; k < n; ++k)
+            if (w[k] != 0.0)
+                t += 0.5 * std::fabs(CAt(v, i, k)) * w[i] * w[k];
+        *spread += t;
+    }
+    if (!std::isfinite(bound))
+        bound = Inf;
+    return bound;
+}
+
+// One step of refinement of (x, u) on the active set the multipliers
+// name: the constraints with a multiplier other than 0 (and the
+// equalities) held as equations, the variables at an active bound held
+// there, and the optimality conditions of what is left solved for the
+// correction of x and the rows' multipliers in extended precision (the
+// residuals on the data, the system equilibrated, full pivoting). The
+// bounds' multipliers follow from what is left of each component. false
+// (x and u untouched) where that system is singular: the active set does
+// not fix the point.
+bool RefineOnActiveSet(const DataView& v, double* x, double* u)
+{
+    using LD = long double;
+    const int n = v.n, m = v.m;
+    // The variables held: fixed, or with a bound's multiplier.
+    std::vector<int> held(n, 0), rows, free;
+    std::vector<LD> xn(n);
+    for (int i = 0; i < n; ++i) {
+        xn[i] = x[i];
+        if (v.xl[i] == v.xu[i]) {
+            held[i] = 1;
+            xn[i] = v.xl[i];
+        } else if (u[m + i] != 0.0 && u[m + n + i] == 0.0) {
+            held[i] = 1;
+            xn[i] = v.xl[i];
+        } else if (u[m + n + i] != 0.0 && u[m + i] == 0.0) {
+            held[i] = 1;
+            xn[i] = v.xu[i];
+        } else if (u[m + i] != 0.0) {
+            return false;
+        }
+        if (!held[i])
+            free.push_back(i);
+    }
+    for (int r = 0; r < m; ++r)
+        if (r < v.me || u[r] != 0.0)
+            rows.push_back(r);
+    const int nf = static_cast<int>(free.size()), na = static_cast<int>(rows.size()), k = nf + na;
+    if (k == 0)
+        return false;
+    // Residuals on the data at xn: g = C xn + d, slacks of the active rows.
+    std::vector<LD> g(n), rhs(k);
+    for (int i = 0; i < n; ++i) {
+        LD t = v.d[i];
+        for (int j = 0; j < n; ++j)
+            t += static_cast<LD>(CAt(v, i, j)) * xn[j];
+        g[i] = t;
+    }
+    for (int q = 0; q < nf; ++q) {
+        LD t = -g[free[q]];
+        for (int p = 0; p < na; ++p)
+            t += static_cast<LD>(AAt(v, rows[p], free[q])) * u[rows[p]];
+        rhs[q] = t;
+    }
+    for (int p = 0; p < na; ++p) {
+        LD t = v.b[rows[p]];
+        for (int i = 0; i < n; ++i)
+            t += static_cast<LD>(AAt(v, rows[p], i)) * xn[i];
+        rhs[nf + p] = -t;
+    }
+    // [C_FF  -A_F'; A_F 0] (dx_F, du) = rhs, equilibrated (K = D K0 E).
+    std::vector<LD> K(static_cast<size_t>(k) * k, 0.0L);
+    auto at = [&](int i, int j) -> LD& { return K[static_cast<size_t>(i) * k + j]; };
+    for (int q = 0; q < nf; ++q) {
+        for (int q2 = 0; q2 < nf; ++q2)
+            at(q, q2) = CAt(v, free[q], free[q2]);
+        for (int p = 0; p < na; ++p) {
+            at(q, nf + p) = -static_cast<LD>(AAt(v, rows[p], free[q]));
+            at(nf + p, q) = AAt(v, rows[p], free[q]);
+        }
+    }
+    std::vector<LD> rs(k, 1.0L), cs(k, 1.0L);
+    for (int pass = 0; pass < 8; ++pass) {
+        for (int i = 0; i < k; ++i) {
+            LD mx = 0.0L;
+            for (int j = 0; j < k; ++j)
+                mx = std::max(mx, std::fabs(at(i, j)));
+            if (mx > 0.0L) {
+                const LD f = 1.0L / std::sqrt(mx);
+                rs[i] *= f;
+                for (int j = 0; j < k; ++j)
+                    at(i, j) *= f;
+            }
+        }
+        for (int j = 0; j < k; ++j) {
+            LD mx = 0.0L;
+            for (int i = 0; i < k; ++i)
+                mx = std::max(mx, std::fabs(at(i, j)));
+            if (mx > 0.0L) {
+                const LD f = 1.0L / std::sqrt(mx);
+                cs[j] *= f;
+                for (int i = 0; i < k; ++i)
+                    at(i, j) *= f;
+            }
+        }
+    }
+    for (int i = 0; i < k; ++i)
+        rhs[i] *= rs[i];
+    // Gaussian elimination with full pivoting.
+    std::vector<int> perm(k);
+    for (int j = 0; j < k; ++j)
+        perm[j] = j;
+    LD first = 0.0L;
+    for (int c = 0; c < k; ++c) {
+        int pi = c, pj = c;
+        LD best = 0.0L;
+        for (int i = c; i < k; ++i)
+            for (int j = c; j < k; ++j)
+                if (std::fabs(at(i, j)) > best) {
+                    best = std::fabs(at(i, j));
+                    pi = i;
+                    pj = j;
+                }
+        if (c == 0)
+            first = best;
+        if (!(best > 1e-13L * first))
+            return false;
+        if (pi != c) {
+            for (int j = 0; j < k; ++j)
+                std::swap(at(pi, j), at(c, j));
+            std::swap(rhs[pi], rhs[c]);
+        }
+        if (pj != c) {
+            for (int i = 0; i < k; ++i)
+                std::swap(at(i, pj), at(i, c));
+            std::swap(perm[pj], perm[c]);
+        }
+        for (int i = c + 1; i < k; ++i) {
+            const LD f = at(i, c) / at(c, c);
+            if (f == 0.0L)
+                continue;
+            for (int j = c; j < k; ++j)
+                at(i, j) -= f * at(c, j);
+            rhs[i] -= f * rhs[c];
+        }
+    }
+    std::vector<LD> z(k), sol(k);
+    for (int c = k - 1; c >= 0; --c) {
+        LD t = rhs[c];
+        for (int j = c + 1; j < k; ++j)
+            t -= at(c, j) * z[j];
+        z[c] = t / at(c, c);
+    }
+    for (int c = 0; c < k; ++c)
+        sol[perm[c]] = z[c] * cs[perm[c]];
+    for (int c = 0; c < k; ++c)
+        if (!std::isfinite(static_cast<double>(sol[c])))
+            return false;
+    for (int q = 0; q < nf; ++q)
+        xn[free[q]] += sol[q];
+    std::vector<LD> un(m, 0.0L);
+    for (int p = 0; p < na; ++p)
+        un[rows[p]] = u[rows[p]] + sol[nf + p];
+    // The bounds' multipliers: what is left of each held component.
+    for (int i = 0; i < n; ++i)
+        x[i] = static_cast<double>(xn[i]);
+    for (int r = 0; r < m; ++r)
+        u[r] = static_cast<double>(un[r]);
+    for (int i = 0; i < n; ++i) {
+        if (!held[i] || v.xl[i] == v.xu[i])
+            continue;
+        LD t = v.d[i];
+        for (int j = 0; j < n; ++j)
+            t += static_cast<LD>(CAt(v, i, j)) * xn[j];
+        for (int p = 0; p < na; ++p)
+            t -= static_cast<LD>(AAt(v, rows[p], i)) * un[rows[p]];
+        if (u[m + i] != 0.0)
+            u[m + i] = static_cast<double>(t);
+        else
+            u[m + n + i] = static_cast<double>(-t);
+    }
+    return true;
+}
+
 // Symmetric equilibration of the programme's matrix [C A'; A 0] (a few
 // passes that divide each of its rows and columns by the square root of
 // its largest element): s scales the variables (x = s y), r the rows.

@@ -730,6 +730,16 @@ struct KktMeasure {
 bool KktOnData(const DataView& v, const double* x, const double* u, double eps, bool rowsMet, double* scratch,
                double* cx, KktMeasure* out);
 
+// An upper bound on f(x) - f* that the multipliers u prove (Inf where
+// a variable with a dual residual has no finite bounds; u null: no
+// multipliers); *spread: the
+// objective's size over the bounds (see ql0001_endcheck.cpp).
+double GapBound(const DataView& v, const double* x, const double* u, double* spread);
+
+// One step of refinement of (x, u) on the active set that u names
+// (see ql0001_endcheck.cpp); false, leaving them, where it is singular.
+bool RefineOnActiveSet(const DataView& v, double* x, double* u);
+
 // Powers of two that equilibrate [C A'; A 0]: s (n) for the variables
 // (x = s y), r (m) for the rows.
 void Equilibrate(const DataView& v, double* s, double* r);

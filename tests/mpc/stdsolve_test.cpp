@@ -365,7 +365,7 @@ TEST_F(StdSolveTest, APassOfLimitsAloneHoldsThemInAnyUnitsOfTheInputs)
         Cvr* y;
         double gainA, gainB, low, high;
     };
-    for (const double us : {1.0, 1e3, 1e5}) {
+    for (const double us : {1.0, 1e3, 1e5, 1e6}) {
         SCOPED_TRACE("input units x" + std::to_string(us));
         QldRecorder::calls.clear();
         Ws(a).SetpRowCount = Ws(a).ConsRowCount = Ws(a).ConsCvrCount = Ws(a).RelxColCount = 0;
@@ -401,5 +401,78 @@ TEST_F(StdSolveTest, APassOfLimitsAloneHoldsThemInAnyUnitsOfTheInputs)
         for (int k = 2; k < 8; ++k)
             EXPECT_NEAR(p1.x[k], 0.0, 1e-7);
         EXPECT_EQ(h.Log().find("STDSOLVE PASS NUMBER"), std::string::npos) << h.Log();
+    }
+}
+
+// Limits-only passes on the fractionator's gains (two of its inputs, three
+// of its outputs, drawn per pass), bands of 1e-3 .. 1 drawn around the
+// outputs of an input point inside the input limits, so that every limit
+// can be held (the pass's optimum: every relaxation at 0), with the inputs
+// in units US times larger (gains / US, input limits x US). At every unit
+// each pass ends without a failure, holds its bands and leaves its
+// relaxations at 0.
+TEST_F(StdSolveTest, LimitsOnlyPassesOnFractionatorGainsHoldInEveryUnitOfTheInputs)
+{
+    ASSERT_TRUE(Y3);
+    // Steady-state gains of the fractionator's seven outputs on its three
+    // inputs.
+    const double gains[7][3] = {{4.05, 1.77, 5.88}, {5.39, 5.72, 6.90}, {3.66, 1.65, 5.53}, {5.92, 2.54, 8.10},
+                                {4.13, 2.38, 6.23}, {4.06, 4.18, 6.53}, {4.38, 4.42, 7.20}};
+    unsigned long seed = 12345;
+    auto uniform = [&seed](double lo, double hi) {
+        seed = (seed * 6364136223846793005UL + 1442695040888963407UL) & 0xFFFFFFFFFFFFFFFFUL;
+        return lo + (hi - lo) * static_cast<double>(seed >> 11) / 9007199254740992.0;
+    };
+    Cvr* const cvrs[3] = {Y1, Y2, Y3};
+    for (const double us : {1.0, 1e3, 1e4, 1e5, 1e6}) {
+        int failed = 0, wrong = 0;
+        for (int pass = 0; pass < 60; ++pass) {
+            QldRecorder::calls.clear();
+            Ws(a).SetpRowCount = Ws(a).ConsRowCount = Ws(a).ConsCvrCount = Ws(a).RelxColCount = 0;
+            FreeMvrs({A, B}, 10.0 * us);
+            for (int j = 0; j < 2; ++j) {
+                Ws(a).MvHighDev[j] = 10.0 * us;
+                Ws(a).MvLowDev[j] = -10.0 * us;
+            }
+            const int in0 = static_cast<int>(uniform(0.0, 3.0)) % 3, in1 = (in0 + 1 + (uniform(0.0, 1.0) < 0.5)) % 3;
+            const double u0[2] = {uniform(-8.0, 8.0), uniform(-8.0, 8.0)};
+            double g[3][2], low[3], high[3];
+            for (int r = 0; r < 3; ++r) {
+                const int out = static_cast<int>(uniform(0.0, 7.0)) % 7;
+                g[r][0] = gains[out][in0];
+                g[r][1] = gains[out][in1];
+                const double y0 = g[r][0] * u0[0] + g[r][1] * u0[1];
+                low[r] = y0 - std::pow(10.0, uniform(-3.0, 0.0));
+                high[r] = y0 + std::pow(10.0, uniform(-3.0, 0.0));
+                Cvr& y = *cvrs[r];
+                SetEval(y, {5});
+                Put(y.Low, N, N + Npred, 10.0 + low[r], 1);
+                Put(y.High, N, N + Npred, 10.0 + high[r], 1);
+                y.LowPrio = y.HighPrio = 1;
+                y.LowLimit = y.HighLimit = 1.0f;
+                y.Span = static_cast<float>(std::pow(10.0, uniform(-1.0, 2.0)));
+                ConsRow(&y, 5, {g[r][0] / us, g[r][1] / us}, low[r], high[r]);
+                RelxCol(&y, {r});
+            }
+            const int code = Solve();
+            bool ok = code == QpCode::Solved && !QldRecorder::calls.empty();
+            for (const QldCall& c : QldRecorder::calls)
+                ok = ok && c.ifail == 0;
+            if (!ok) {
+                ++failed;
+                continue;
+            }
+            const QldCall& p1 = QldRecorder::calls[0];
+            bool held = p1.n == 8;
+            for (int r = 0; r < 3 && held; ++r) {
+                const double y = (g[r][0] * p1.x[0] + g[r][1] * p1.x[1]) / us;
+                held = y >= low[r] - 1e-7 && y <= high[r] + 1e-7;
+            }
+            for (int k = 2; k < p1.n && held; ++k)
+                held = std::fabs(p1.x[k]) <= 1e-7;
+            wrong += !held;
+        }
+        EXPECT_TRUE(failed == 0 && wrong == 0)
+            << "input units x" << us << ": " << failed << " passes failed, " << wrong << " off the optimum";
     }
 }
