@@ -1364,20 +1364,23 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     std::vector<double> xs, us;
     std::vector<int> iwar2;
     const int again = SolveEquilibrated(v, eps, xs, us, iwar2, iter);
+    // A first IFAIL 0 at a point that meets the constraints and costs less
+    // than a second point stands: the check can pass a point whose
+    // variable sits near 0 inside its bounds with a gradient, and an answer
+    // is never traded for a worse one.
+    const auto firstStands = [&](const double* second) {
+        if (code != 0)
+            return false;
+        double f1, s1, f2, s2;
+        ObjectiveAt(v, x, &f1, &s1);
+        ObjectiveAt(v, second, &f2, &s2);
+        KktMeasure k1;
+        KktOnData(v, x, u, e, true, scratch, cx, &k1);
+        return k1.primalOk && f2 - f1 > 1e-9 * std::max({std::fabs(f1), std::fabs(f2), s1, s2});
+    };
     if (again == 0 && KktOnData(v, xs.data(), us.data(), e, false, scratch, cx, nullptr)) {
-        // A first IFAIL 0 at a point that meets the constraints and costs
-        // less stands: the check can pass a point whose variable sits near
-        // 0 inside its bounds with a gradient, and an answer is never
-        // traded for a worse one.
-        if (code == 0) {
-            double f1, s1, f2, s2;
-            ObjectiveAt(v, x, &f1, &s1);
-            ObjectiveAt(v, xs.data(), &f2, &s2);
-            KktMeasure k1;
-            KktOnData(v, x, u, e, true, scratch, cx, &k1);
-            if (k1.primalOk && f2 - f1 > 1e-9 * std::max({std::fabs(f1), std::fabs(f2), s1, s2}))
-                return 0;
-        }
+        if (firstStands(xs.data()))
+            return 0;
         std::copy(xs.begin(), xs.end(), x);
         std::copy(us.begin(), us.end(), u);
         std::copy(iwar2.begin(), iwar2.end(), iwar);
@@ -1390,6 +1393,8 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         std::vector<double> xr(xs), ur(us);
         const bool refined = QlSolver::RefineOnActiveSet(v, xr.data(), ur.data());
         if (refined && KktOnData(v, xr.data(), ur.data(), e, false, scratch, cx, nullptr)) {
+            if (firstStands(xr.data()))
+                return 0;
             std::copy(xr.begin(), xr.end(), x);
             std::copy(ur.begin(), ur.end(), u);
             std::copy(iwar2.begin(), iwar2.end(), iwar);
@@ -1411,6 +1416,8 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
             const double bound = std::min(QlSolver::GapBound(v, xc.data(), uc.data(), &spread),
                                           QlSolver::GapBound(v, xc.data(), nullptr, &spread));
             if (km.primalOk && std::isfinite(spread) && bound <= GapRounding * spread) {
+                if (firstStands(xc.data()))
+                    return 0;
                 std::copy(xc.begin(), xc.end(), x);
                 std::copy(uc.begin(), uc.end(), u);
                 std::copy(iwar2.begin(), iwar2.end(), iwar);
