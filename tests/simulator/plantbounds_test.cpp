@@ -877,6 +877,8 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
     const char* valve = "Valve: L\nPortP0= A\nPortP1= B\nmode= DYNAMIC\n";
     const char* pump = "Pump: L\nPortP0= B\nPortP1= A\nmode= DYNAMIC\nW= 1\n";
     const std::string coupled = std::string("CompDef: air\nMw= 29\nCp= 1000\n") + CoupledTanks;
+    const std::string heldB = "PIDCon: PC\nObjY= /Procs/sim/PModel/B\ny= P\nObjU= /Procs/sim/WModel/FA\nu= hin\n"
+                              "ref= 10\nKp= 20\nTi= 10\numin= 0\numax= 100\n";
     const std::vector<Case> cases = {
         lag("EULER", valve, "0.5",
             "Valve L: tau= 0.5 is a lag that method= EULER cannot follow at dT= 1 (it needs dT= below 1, 2 times tau=): "
@@ -912,6 +914,13 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
         {"dT= 0.1\nmethod= RK4\n", coupled, nullptr},
         {"dT= 0.2\nmethod= EULER\n", coupled, nullptr},
         {"dT= 0.15\nmethod= EULER\n", coupled, nullptr},
+        {"dT= 2\nmethod= RK4\n", coupled, nullptr},
+        // A PI holding B at 10 bar by A's feed shuts it at the start: the
+        // tanks rest at one pressure, where the valve between them is as
+        // steep as the hair a state is moved by to measure it. RK4 at 0.1
+        // and 0.05 run to the same values, needing no shorter step.
+        {"dT= 0.1\nmethod= RK4\n", coupled + heldB, nullptr},
+        {"dT= 0.05\nmethod= RK4\n", coupled + heldB, nullptr},
         {"dT= 1\nmethod= IEULER\n", air, nullptr},
         // A liquid tank keeps its pressure whatever it holds.
         {"dT= 1\nmethod= RK4\npvt= Liquid\n", air, nullptr},
