@@ -108,6 +108,11 @@ public:
     bool ModelTime(double step, double& t) const;
     double Time() const { return time; }
     VsimSolver* Solver() const { return solver; }
+    // The solver taking the internal steps now: the judge's while it runs
+    // the step again at half the step length, else the model's own.
+    const VsimSolver* Stepping() const { return judging && judge ? judge : solver; }
+    // Whether the run at half the step is under way.
+    bool Judging() const { return judging; }
     // A state left its physical bounds in the current pass (a simulated
     // plant stays so until it is built again or resumed).
     bool Diverged() const { return diverged; }

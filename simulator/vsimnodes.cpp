@@ -126,6 +126,30 @@ bool FluidTankOutOfBounds(FluidTank& tank, bool withT, std::string& why)
     return tank.OutsideRange(tank.P, tank.T, withT, gamma, why);
 }
 
+// The integration error a tank that integrates its contents may end an
+// engine step with, judged on the node's own range so that the choice of
+// a reference changes nothing: a component mass against the tank's whole
+// mass (a component that starts at none grows within it), the energy
+// against the heat the contents hold above absolute zero, m cv T in
+// kelvin (a liquid's energy counted from a reference temperature passes
+// through 0 where its temperature does), in the units the solver sees
+// (unit J per state). Other states (moles) against their own size.
+template <class FluidTank>
+double FluidTankTolerance(const FluidTank& tank, int k, double largest, int energyState, double unit)
+{
+    const int comps = CompDef::Count();
+    double scale = std::fabs(largest);
+    if (k < comps) {
+        if (std::isfinite(tank.m))
+            scale = std::max(scale, std::fabs(tank.m));
+    } else if (k == energyState) {
+        const double heat = tank.m * tank.pvt.cv * (tank.T + 273.15) / unit;
+        if (tank.pvt.cv > 0 && std::isfinite(heat) && heat > 0)
+            scale = heat;
+    }
+    return PModel::StepShare * scale;
+}
+
 // What heat put into a tank that integrates its energy (mode 1) moves its
 // pressure and temperature by: the fluid model's inverse at its density
 // with heat more internal energy spread over mass.
@@ -478,6 +502,13 @@ void Tank::Calc_A()
     pport[0]->Mw = Mw;
 }
 
+double Tank::StateTolerance(int k, double largest) const
+{
+    // The states: the component masses, the energy in MJ unless "ConstT="
+    // ON, then the moles.
+    return FluidTankTolerance(*this, k, largest, ConstT ? -1 : CompDef::Count(), 1e6);
+}
+
 bool Tank::OutOfBounds(std::string& why)
 {
     return FluidTankOutOfBounds(*this, !ConstT, why);
@@ -600,6 +631,12 @@ void Tank2::Calc_A()
     P = p;
     T = t;
     h = hh;
+}
+
+double Tank2::StateTolerance(int k, double largest) const
+{
+    // The states: the component masses, then the energy in J.
+    return FluidTankTolerance(*this, k, largest, CompDef::Count(), 1.0);
 }
 
 bool Tank2::OutOfBounds(std::string& why)
@@ -826,7 +863,11 @@ void TankL::Calc_D()
     // Vented, it spills over its top what it cannot hold: within the
     // internal step it would fill past its top, the contents above the
     // top and what flows in beyond go over it (as the tank's mixture).
-    const double dt = stepper ? stepper->StepLength() : 0.0;
+    // (The internal step of the run at half the step while it is judged.)
+    const VsimSolver* steps = stepper;
+    if (const VsimModl* sim = Sim(); sim && steps == sim->Solver())
+        steps = sim->Stepping();
+    const double dt = steps ? steps->StepLength() : 0.0;
     const double spill = dt > 0 ? in + (m - rho * Vtot) / dt : 0.0;
     if (!(spill > 0))
         return;
