@@ -437,7 +437,11 @@ void PIDCon::Calc_A()
     if (Tmeas <= 0.0001)
         ymeas = yin;
     ydel = Delay(ymeas);
-    ydel += noise.Calc(CurN());
+    // The run at half the step draws no noise: it adds the last value
+    // drawn, so that the judge compares the integration and not two
+    // draws (and the real run draws what it would unjudged).
+    const VsimModl* sim = Sim();
+    ydel += sim && sim->Judging() ? (noise.Wite ? double(noise.WiteA) : 0.0) : noise.Calc(CurN());
     y = Clamp(ydel, ymin, ymax);
 
     // The derivative filter follows the measurement in every status, so
@@ -524,12 +528,29 @@ void PIDCon::Calc_Restore()
     delayLine.Restore();
 }
 
+// Every value Calc_A and Calc_D move besides the registered states (a
+// sampled controller's integral and feedforward filter, the schedules'
+// gain and integral time, the output it wrote into its manipulated unit)
+// goes back, so that the run at half the step leaves the real run as it
+// found it.
+double* PIDCon::Moved(int k)
+{
+    double* values[] = {&yin, &ymeas, &ydel, &dymeas, &y, &yFFin, &yFFf, &dyFFf, &u,    &uout,
+                        &Kp,  &Ti,    &I,    &dI,     &ydf, &dydf, &yd,  &e,    nullptr};
+    return values[k];
+}
+
 void PIDCon::HoldStep()
 {
     heldNext = next;
     heldHyst = hyst;
     heldNoise = noise;
     delayLine.Hold();
+    for (int k = 0; Moved(k); ++k)
+        heldValues[k] = *Moved(k);
+    heldFlags[0] = integralOn;
+    heldFlags[1] = derivativeOn;
+    heldOutput = con[ConU] ? *con[ConU] : 0.0;
 }
 
 void PIDCon::RewindStep()
@@ -538,6 +559,12 @@ void PIDCon::RewindStep()
     hyst = heldHyst;
     noise = heldNoise;
     delayLine.Rewind();
+    for (int k = 0; Moved(k); ++k)
+        *Moved(k) = heldValues[k];
+    integralOn = heldFlags[0];
+    derivativeOn = heldFlags[1];
+    if (con[ConU])
+        *con[ConU] = heldOutput;
 }
 
 // ---------------------------------------------------------------------------

@@ -155,6 +155,11 @@ private:
     double heldNext = 0.0; // HoldStep
     Hysteresis heldHyst;
     NoisWite heldNoise;
+    // The values HoldStep keeps besides (Moved: null after the last).
+    double* Moved(int k);
+    double heldValues[18] = {};
+    bool heldFlags[2] = {};
+    double heldOutput = 0.0;
 };
 
 class Addend;
