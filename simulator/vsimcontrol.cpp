@@ -437,11 +437,7 @@ void PIDCon::Calc_A()
     if (Tmeas <= 0.0001)
         ymeas = yin;
     ydel = Delay(ymeas);
-    // The run at half the step draws no noise: it adds the last value
-    // drawn, so that the judge compares the integration and not two
-    // draws (and the real run draws what it would unjudged).
-    const VsimModl* sim = Sim();
-    ydel += sim && sim->Judging() ? (noise.Wite ? double(noise.WiteA) : 0.0) : noise.Calc(CurN());
+    ydel += noise.Calc(CurN());
     y = Clamp(ydel, ymin, ymax);
 
     // The derivative filter follows the measurement in every status, so

@@ -132,22 +132,34 @@ bool FluidTankOutOfBounds(FluidTank& tank, bool withT, std::string& why)
 // mass (a component that starts at none grows within it), the energy
 // against the heat the contents hold above absolute zero, m cv T in
 // kelvin (a liquid's energy counted from a reference temperature passes
-// through 0 where its temperature does), in the units the solver sees
-// (unit J per state). Other states (moles) against their own size.
+// through 0 where its temperature does), each the largest of the step's
+// three ends (VsimModl::StateEnds). The energy state is energyState, in
+// unit J; other states (moles) against their own size.
 template <class FluidTank>
 double FluidTankTolerance(const FluidTank& tank, int k, double largest, int energyState, double unit)
 {
     const int comps = CompDef::Count();
-    double scale = std::fabs(largest);
-    if (k < comps) {
-        if (std::isfinite(tank.m))
-            scale = std::max(scale, std::fabs(tank.m));
-    } else if (k == energyState) {
-        const double heat = tank.m * tank.pvt.cv * (tank.T + 273.15) / unit;
-        if (tank.pvt.cv > 0 && std::isfinite(heat) && heat > 0)
-            scale = heat;
+    const VsimModl* sim = tank.Sim();
+    double ends[3] = {};
+    if (!sim || (k >= comps && k != energyState) || !sim->StateEnds(tank.FirstState() + k, ends))
+        return PModel::StepShare * largest;
+    // The energy per kg between the reference of the fluid's energy and
+    // absolute zero (none for the ideal gas), from the tank's state.
+    const double offset = tank.pvt.cv * (tank.T + 273.15) - tank.u;
+    double mostMass = 0.0;
+    double mostHeat = 0.0;
+    for (int e = 0; e < 3; ++e) {
+        double mass = 0.0;
+        for (int i = 0; i < comps; ++i) {
+            double at[3] = {};
+            if (sim->StateEnds(tank.FirstState() + i, at))
+                mass += at[e];
+        }
+        mostMass = std::max(mostMass, mass);
+        mostHeat = std::max(mostHeat, ends[e] + mass * offset / unit);
     }
-    return PModel::StepShare * scale;
+    const double scale = k < comps ? mostMass : mostHeat;
+    return PModel::StepShare * (scale > 0 && std::isfinite(scale) ? scale : largest);
 }
 
 // What heat put into a tank that integrates its energy (mode 1) moves its
