@@ -538,6 +538,10 @@ double* PIDCon::Moved(int k)
 
 void PIDCon::HoldStep()
 {
+    // Noise that starts in this step starts before it: the run at half the
+    // step and the run then draw from the same seed.
+    if (con[ConY] && con[ConU])
+        noise.Start(CurN());
     heldNext = next;
     heldHyst = hyst;
     heldNoise = noise;
