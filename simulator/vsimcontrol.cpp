@@ -412,6 +412,8 @@ void PIDCon::Calc_Init()
     }
     savedNext = next;
     savedHyst = hyst;
+    savedI = I;
+    savedFF = yFFf;
 }
 
 void PIDCon::Calc_A()
@@ -515,6 +517,8 @@ void PIDCon::Calc_Save()
     savedNext = next;
     savedHyst = hyst;
     delayLine.Save();
+    savedI = I;
+    savedFF = yFFf;
 }
 
 void PIDCon::Calc_Restore()
@@ -522,6 +526,12 @@ void PIDCon::Calc_Restore()
     next = savedNext;
     hyst = savedHyst;
     delayLine.Restore();
+    // A sampled controller's integral and feedforward filter are no
+    // solver states: they travel with the saved state here.
+    if (Discrete()) {
+        I = savedI;
+        yFFf = savedFF;
+    }
 }
 
 // Every value Calc_A and Calc_D move besides the registered states (a

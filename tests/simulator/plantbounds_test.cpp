@@ -1490,3 +1490,35 @@ TEST(PlantBounds, WhatTheJudgeComparesLeavesARightRunAsItIs)
         EXPECT_NEAR(t->P, 5.0, 0.01);
     }
 }
+
+TEST(PlantBounds, AModelsSampledControllerStartsEachForecastFromTheSavedState)
+{
+    // A sampled PI (1 s) in a controller's model measuring a fixed 4.99
+    // bar against 5: its integral grows by 0.2 at each sample. Every
+    // forecast starts from the saved state, so two forecasts end alike.
+    RegisterSimTestUnits();
+    EngineHarness h;
+    const std::string cfg = "System: s\nNsecs= 10\nDmmyAppl: a\nNhist= 50\nCvr: X1\nMode= TRACKING\n"
+                            "VsimModl: m\nNsecs= 1\nmethod= RK4\ndT= 0.1\nXvrRelAddr= TRUE\n"
+                            "CompDef: air\nMw= 29\nCp= 1000\n"
+                            "PType1: HI\nP= 10\nT= 20\nPType1: LO\nP= 1\nT= 20\nPType1: REF\nP= 4.99\nT= 20\n"
+                            "Tank: T1\nmode= DYNAMIC\nP= 5\nT= 20\nV= 1\n"
+                            "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
+                            "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 50\n"
+                            "PIDCon: PC\nObjY= PModel/REF\ny= P\nObjU= WModel/V1\nu= hin\n"
+                            "ref= 5\nKp= 20\nTi= 1\numin= 0\numax= 100\nDescrOn= ON\ndT= 1\n"
+                            "VsimXvr: X1\nObj= PModel/T1\nData= P\n";
+    auto* appl = h.Start(cfg) ? dynamic_cast<BaseAppl*>(h.Root()->FindAppl("a")) : nullptr;
+    auto* model = appl ? dynamic_cast<VsimModl*>(appl->Modls->First()) : nullptr;
+    ASSERT_TRUE(model);
+    auto* pc = dynamic_cast<PIDCon*>(model->CModels->Child("PC"));
+    ASSERT_TRUE(pc);
+    CalcWinStart = 0;
+    CalcWinEnd = 5;
+    const int forecast = CalcFlag::RestoreState | CalcFlag::Step;
+    model->Calc(forecast);
+    const double first = pc->I;
+    model->Calc(forecast);
+    EXPECT_NEAR(pc->I, first, 1e-9);
+    EXPECT_GT(first, 0.0);
+}
