@@ -74,6 +74,15 @@ float NoisWite::Calc(int n, float)
     return WiteA;
 }
 
+void NoisWite::Start(int n)
+{
+    if (!Wite || WiteNon >= 0)
+        return;
+    WiteNon = n;
+    ProcessRandom().Seed(unsigned(37 * (long long)n) & 0x7fffu);
+    WiteMaxA = std::fabs(WiteMaxA);
+}
+
 float NoisIwite::Calc(int n, float)
 {
     bool started = false;

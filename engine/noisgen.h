@@ -58,6 +58,9 @@ struct NoisWite {
     // [-WiteMaxA, WiteMaxA], is kept in WiteA. When off: 0, and the start
     // is forgotten. The step length plays no part.
     float Calc(int n, float ts = 0.0f);
+    // On and not started: starts at step n as the first call would
+    // (seeds, stores n and the positive amplitude) without drawing.
+    void Start(int n);
 };
 
 // Integrated white noise: the sum of white-noise increments of amplitude

@@ -412,6 +412,8 @@ void PIDCon::Calc_Init()
     }
     savedNext = next;
     savedHyst = hyst;
+    savedI = I;
+    savedFF = yFFf;
 }
 
 void PIDCon::Calc_A()
@@ -515,6 +517,8 @@ void PIDCon::Calc_Save()
     savedNext = next;
     savedHyst = hyst;
     delayLine.Save();
+    savedI = I;
+    savedFF = yFFf;
 }
 
 void PIDCon::Calc_Restore()
@@ -522,14 +526,41 @@ void PIDCon::Calc_Restore()
     next = savedNext;
     hyst = savedHyst;
     delayLine.Restore();
+    // A sampled controller's integral and feedforward filter are no
+    // solver states: they travel with the saved state here.
+    if (Discrete()) {
+        I = savedI;
+        yFFf = savedFF;
+    }
+}
+
+// Every value Calc_A and Calc_D move besides the registered states (a
+// sampled controller's integral and feedforward filter, the schedules'
+// gain and integral time, the output it wrote into its manipulated unit)
+// goes back, so that the run at half the step leaves the real run as it
+// found it.
+double* PIDCon::Moved(int k)
+{
+    double* values[] = {&yin, &ymeas, &ydel, &dymeas, &y, &yFFin, &yFFf, &dyFFf, &u,    &uout,
+                        &Kp,  &Ti,    &I,    &dI,     &ydf, &dydf, &yd,  &e,    nullptr};
+    return values[k];
 }
 
 void PIDCon::HoldStep()
 {
+    // Noise that starts in this step starts before it: the run at half the
+    // step and the run then draw from the same seed.
+    if (con[ConY] && con[ConU])
+        noise.Start(CurN());
     heldNext = next;
     heldHyst = hyst;
     heldNoise = noise;
     delayLine.Hold();
+    for (int k = 0; Moved(k); ++k)
+        heldValues[k] = *Moved(k);
+    heldFlags[0] = integralOn;
+    heldFlags[1] = derivativeOn;
+    heldOutput = con[ConU] ? *con[ConU] : 0.0;
 }
 
 void PIDCon::RewindStep()
@@ -538,6 +569,12 @@ void PIDCon::RewindStep()
     hyst = heldHyst;
     noise = heldNoise;
     delayLine.Rewind();
+    for (int k = 0; Moved(k); ++k)
+        *Moved(k) = heldValues[k];
+    integralOn = heldFlags[0];
+    derivativeOn = heldFlags[1];
+    if (con[ConU])
+        *con[ConU] = heldOutput;
 }
 
 // ---------------------------------------------------------------------------

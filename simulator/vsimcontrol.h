@@ -46,8 +46,9 @@ public:
     void Calc_Init() override;
     void Calc_A() override;
     void Calc_D() override;
-    // The sample time, the hysteresis band and the delay line travel with
-    // the model's saved state.
+    // The sample time, the hysteresis band, the delay line and a sampled
+    // controller's integral and feedforward filter travel with the
+    // model's saved state.
     void Calc_Save() override;
     void Calc_Restore() override;
     void HoldStep() override;
@@ -152,9 +153,16 @@ private:
     StepGate gate;
     double savedNext = 0.0;
     Hysteresis savedHyst;
+    double savedI = 0.0;  // Calc_Save: a sampled controller's integral
+    double savedFF = 0.0; // and feedforward filter
     double heldNext = 0.0; // HoldStep
     Hysteresis heldHyst;
     NoisWite heldNoise;
+    // The values HoldStep keeps besides (Moved: null after the last).
+    double* Moved(int k);
+    double heldValues[18] = {};
+    bool heldFlags[2] = {};
+    double heldOutput = 0.0;
 };
 
 class Addend;

@@ -365,7 +365,11 @@ bool VsimModl::JudgeRun(double target)
     for (int i = 0; i < n; ++i)
         held[size_t(i)] = *solver->state[i];
     EachUnit(&VsimUnit::HoldStep);
-    // Measurement noise draws the same numbers in the run.
+    // Measurement noise draws the same numbers in the run. Each pair of
+    // half steps draws the numbers the run's internal step will (the
+    // second half draws the first's again): a noise that a method weighs
+    // over its stages adds over the pair what it adds over the step, so
+    // that the judge compares the integrations and not two draws.
     const Random15 drawn = ProcessRandom();
     // Two half steps for each internal step of the run it judges. What
     // acts once per internal step (a delay line) sees one step per pair,
@@ -376,8 +380,10 @@ bool VsimModl::JudgeRun(double target)
     const double start = time;
     for (long long k = 0; k < steps; ++k) {
         solver->steps = --judgedSteps;
+        const Random15 pair = ProcessRandom();
         judge->Internal();
         time += judge->dT;
+        ProcessRandom() = pair;
         judge->Internal();
         time += judge->dT;
     }
@@ -407,6 +413,7 @@ void VsimModl::JudgeError()
     const int n = std::min(solver->Nstates(), int(halved.size()));
     worst = 0.0;
     worstState = -1;
+    comparing = true;
     for (int i = 0; i < n; ++i) {
         const double x = *solver->state[i], y = halved[size_t(i)];
         const double largest = std::max({std::fabs(x), std::fabs(y), std::fabs(held[size_t(i)])});
@@ -423,6 +430,17 @@ void VsimModl::JudgeError()
             worstEnds[1] = y;
         }
     }
+    comparing = false;
+}
+
+bool VsimModl::StateEnds(int i, double ends[3]) const
+{
+    if (!comparing || i < 0 || i >= solver->Nstates() || size_t(i) >= halved.size() || size_t(i) >= held.size())
+        return false;
+    ends[0] = held[size_t(i)];
+    ends[1] = halved[size_t(i)];
+    ends[2] = *solver->state[i];
+    return true;
 }
 
 VsimUnit* VsimModl::Owner(int state) const

@@ -108,6 +108,15 @@ public:
     bool ModelTime(double step, double& t) const;
     double Time() const { return time; }
     VsimSolver* Solver() const { return solver; }
+    // The solver taking the internal steps now: the judge's while it runs
+    // the step again at half the step length, else the model's own.
+    const VsimSolver* Stepping() const { return judging && judge ? judge : solver; }
+    // The three ends of the judged step of state i: its start, the end of
+    // the run at half the step, and the run's end; false outside a judged
+    // step's comparison.
+    bool StateEnds(int i, double ends[3]) const;
+    // Whether the run at half the step is under way.
+    bool Judging() const { return judging; }
     // A state left its physical bounds in the current pass (a simulated
     // plant stays so until it is built again or resumed).
     bool Diverged() const { return diverged; }
@@ -195,6 +204,7 @@ private:
     std::vector<double> held;      // the states at the start of the step
     std::vector<double> halved;    // the states at the end of the run at half the step
     bool judging = false;          // the run at half the step is under way
+    bool comparing = false;        // JudgeError is comparing the ends (StateEnds)
     long long judgedSteps = 0;     // the step count of the judging runs (down from -1)
     double worst = 0.0;            // the largest error over its tolerance in the last step
     int worstState = -1;           // the state it was met in

@@ -126,6 +126,42 @@ bool FluidTankOutOfBounds(FluidTank& tank, bool withT, std::string& why)
     return tank.OutsideRange(tank.P, tank.T, withT, gamma, why);
 }
 
+// The integration error a tank that integrates its contents may end an
+// engine step with, judged on the node's own range so that the choice of
+// a reference changes nothing: a component mass against the tank's whole
+// mass (a component that starts at none grows within it), the energy
+// against the heat the contents hold above absolute zero, m cv T in
+// kelvin (a liquid's energy counted from a reference temperature passes
+// through 0 where its temperature does), each the largest of the step's
+// three ends (VsimModl::StateEnds). The energy state is energyState, in
+// unit J; other states (moles) against their own size.
+template <class FluidTank>
+double FluidTankTolerance(const FluidTank& tank, int k, double largest, int energyState, double unit)
+{
+    const int comps = CompDef::Count();
+    const VsimModl* sim = tank.Sim();
+    double ends[3] = {};
+    if (!sim || (k >= comps && k != energyState) || !sim->StateEnds(tank.FirstState() + k, ends))
+        return PModel::StepShare * largest;
+    // The energy per kg between the reference of the fluid's energy and
+    // absolute zero (none for the ideal gas), from the tank's state.
+    const double offset = tank.pvt.cv * (tank.T + 273.15) - tank.u;
+    double mostMass = 0.0;
+    double mostHeat = 0.0;
+    for (int e = 0; e < 3; ++e) {
+        double mass = 0.0;
+        for (int i = 0; i < comps; ++i) {
+            double at[3] = {};
+            if (sim->StateEnds(tank.FirstState() + i, at))
+                mass += at[e];
+        }
+        mostMass = std::max(mostMass, mass);
+        mostHeat = std::max(mostHeat, ends[e] + mass * offset / unit);
+    }
+    const double scale = k < comps ? mostMass : mostHeat;
+    return PModel::StepShare * (scale > 0 && std::isfinite(scale) ? scale : largest);
+}
+
 // What heat put into a tank that integrates its energy (mode 1) moves its
 // pressure and temperature by: the fluid model's inverse at its density
 // with heat more internal energy spread over mass.
@@ -478,6 +514,13 @@ void Tank::Calc_A()
     pport[0]->Mw = Mw;
 }
 
+double Tank::StateTolerance(int k, double largest) const
+{
+    // The states: the component masses, the energy in MJ unless "ConstT="
+    // ON, then the moles.
+    return FluidTankTolerance(*this, k, largest, ConstT ? -1 : CompDef::Count(), 1e6);
+}
+
 bool Tank::OutOfBounds(std::string& why)
 {
     return FluidTankOutOfBounds(*this, !ConstT, why);
@@ -600,6 +643,12 @@ void Tank2::Calc_A()
     P = p;
     T = t;
     h = hh;
+}
+
+double Tank2::StateTolerance(int k, double largest) const
+{
+    // The states: the component masses, then the energy in J.
+    return FluidTankTolerance(*this, k, largest, CompDef::Count(), 1.0);
 }
 
 bool Tank2::OutOfBounds(std::string& why)
@@ -826,7 +875,11 @@ void TankL::Calc_D()
     // Vented, it spills over its top what it cannot hold: within the
     // internal step it would fill past its top, the contents above the
     // top and what flows in beyond go over it (as the tank's mixture).
-    const double dt = stepper ? stepper->StepLength() : 0.0;
+    // (The internal step of the run at half the step while it is judged.)
+    const VsimSolver* steps = stepper;
+    if (const VsimModl* sim = Sim(); sim && steps == sim->Solver())
+        steps = sim->Stepping();
+    const double dt = steps ? steps->StepLength() : 0.0;
     const double spill = dt > 0 ? in + (m - rho * Vtot) / dt : 0.0;
     if (!(spill > 0))
         return;

@@ -109,6 +109,10 @@ public:
     // or temperature beyond what its connections and its heat input allow
     // (OutsideRange; the temperature unless "ConstT=" ON).
     bool OutOfBounds(std::string& why) override;
+    // DYNAMIC: each component mass judged against the tank's mass, the
+    // energy against m cv T in kelvin (whatever the reference of the
+    // fluid's energy), the moles against themselves.
+    double StateTolerance(int k, double largest) const override;
     // The heat input Q over dt (none with "ConstT=" ON).
     void HeatShift(double dt, double mass, double& dP, double& dT) const override;
     bool NodeTemperature(double& t) const override
@@ -169,6 +173,7 @@ public:
     void Calc_D() override;
     // As Tank.
     bool OutOfBounds(std::string& why) override;
+    double StateTolerance(int k, double largest) const override;
     void HeatShift(double dt, double mass, double& dP, double& dT) const override;
     bool NodeTemperature(double& t) const override
     {

@@ -30,6 +30,11 @@ constexpr double RangeSlack = 0.05;
 // share of their sum (where it settles, whatever the differences).
 constexpr double PaceSpread = 0.25;
 constexpr double PaceBalance = 0.1;
+// Nor while a pressure difference across one of its elements is within
+// this share of the node's pressure: a hundred times the hair its states
+// are moved by to measure it, where the element's square root is as good
+// as singular.
+constexpr double PaceSingular = 1e-4;
 
 // The longest stable step of an explicit method, in time constants of a
 // lag: where its factor on the deviation of a lag from its demand reaches
@@ -715,9 +720,11 @@ bool PModel::CheckStep()
     // nodes across them that integrate what they hold (each once).
     std::vector<WModel*> elements;
     std::vector<PModel*> across;
-    double smallest = HUGE_VAL, largest = 0.0;
+    double smallest = HUGE_VAL, largest = 0.0, pressure = 0.0;
     double net = 0.0, gross = 0.0;
     for (const Pport* p : pport) {
+        if (p && p->P)
+            pressure = std::max(pressure, std::fabs(*p->P));
         for (const Wport* w = p ? p->first : nullptr; w; w = w->next) {
             WModel* element = w->owner;
             if (!element || element->refused)
@@ -743,6 +750,12 @@ bool PModel::CheckStep()
     // At rest at the pressure of everything across it, a node's flows are
     // infinitely steep whichever way it moves: nothing to measure yet.
     if (smallest <= largest && !(largest > 0))
+        return false;
+    // At the pressure of a node across one of its elements, its flows
+    // balanced or not (two tanks built at one pressure, their feeds shut),
+    // that element's flow is as steep as the hair the states are moved by
+    // makes it: its pace says nothing of the plant's.
+    if (smallest <= largest && !(smallest > PaceSingular * pressure))
         return false;
     // Steep where it is (an element with little pressure difference
     // across it while the flows do not balance): the pace there says

@@ -463,7 +463,9 @@ public:
     // the plant is and singular at the balance it heads for: its pace
     // says nothing of the step the plant needs; then, and for a node at
     // rest at the pressure of everything across it, false, with nothing
-    // done, and the simulator asks again at the next engine step.
+    // done, and the simulator asks again at the next engine step. So too
+    // while a pressure difference across such an element is within
+    // PaceSingular of the node's pressure, balanced or not.
     bool CheckStep();
     // Whether an element attached to the node opened much further (its
     // Opening above OpeningGrowth times the largest it had at a

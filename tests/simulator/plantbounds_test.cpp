@@ -22,6 +22,7 @@
 #include "simtestunits.h"
 #include "testsupport.h"
 #include "vmpcappl.h"
+#include "vsimcontrol.h"
 #include "vsimflows.h"
 #include "vsimmodl.h"
 #include "vsimnodes.h"
@@ -877,6 +878,8 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
     const char* valve = "Valve: L\nPortP0= A\nPortP1= B\nmode= DYNAMIC\n";
     const char* pump = "Pump: L\nPortP0= B\nPortP1= A\nmode= DYNAMIC\nW= 1\n";
     const std::string coupled = std::string("CompDef: air\nMw= 29\nCp= 1000\n") + CoupledTanks;
+    const std::string heldB = "PIDCon: PC\nObjY= /Procs/sim/PModel/B\ny= P\nObjU= /Procs/sim/WModel/FA\nu= hin\n"
+                              "ref= 10\nKp= 20\nTi= 10\numin= 0\numax= 100\n";
     const std::vector<Case> cases = {
         lag("EULER", valve, "0.5",
             "Valve L: tau= 0.5 is a lag that method= EULER cannot follow at dT= 1 (it needs dT= below 1, 2 times tau=): "
@@ -912,6 +915,13 @@ TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
         {"dT= 0.1\nmethod= RK4\n", coupled, nullptr},
         {"dT= 0.2\nmethod= EULER\n", coupled, nullptr},
         {"dT= 0.15\nmethod= EULER\n", coupled, nullptr},
+        {"dT= 2\nmethod= RK4\n", coupled, nullptr},
+        // A PI holding B at 10 bar by A's feed shuts it at the start: the
+        // tanks rest at one pressure, where the valve between them is as
+        // steep as the hair a state is moved by to measure it. RK4 at 0.1
+        // and 0.05 run to the same values, needing no shorter step.
+        {"dT= 0.1\nmethod= RK4\n", coupled + heldB, nullptr},
+        {"dT= 0.05\nmethod= RK4\n", coupled + heldB, nullptr},
         {"dT= 1\nmethod= IEULER\n", air, nullptr},
         // A liquid tank keeps its pressure whatever it holds.
         {"dT= 1\nmethod= RK4\npvt= Liquid\n", air, nullptr},
@@ -1386,4 +1396,129 @@ TEST(PlantBounds, EachStepIsJudgedByItsIntegrationErrorNeverWrongAndGood)
             EXPECT_NEAR(tank->T, swungT[k], 1.0) << k;
         }
     }
+}
+
+TEST(PlantBounds, WhatTheJudgeComparesLeavesARightRunAsItIs)
+{
+    // Each engine step is integrated again at half the step to judge it;
+    // these runs are right and must run to their known answers: a
+    // component that starts at none, a liquid whose energy is counted from
+    // a reference temperature it passes, a sampled PI controller whose
+    // integral moves at its samples, and a PI with measurement noise.
+    const std::string twoComps = "CompDef: a\nMw= 29\nCp= 1000\nCompDef: b\nMw= 29\nCp= 1000\n";
+    // 0.1 kg/s of 90 % a and 10 % b into a tank of pure a (10 bar, 20 C),
+    // 0.1 kg/s out: P and T stay, b follows 0.1 (1 - exp(-W t / m)).
+    const std::string mixing = twoComps +
+                               "PType1: HI\nP= 10\nT= 20\nzz= 2 0.9 0.1\n"
+                               "Tank: T1\nmode= DYNAMIC\nP= 10\nT= 20\nV= 1\nzz= 2 1 0\n"
+                               "WType2: F1\nPortP0= HI\nPortP1= T1\nW= 0.1\nWType1: F2\nPortP0= T1\nW= -0.1\n";
+    for (const char* settings : {"dT= 1\nmethod= EULER\n", "dT= 1\nmethod= RK4\n"}) {
+        SCOPED_TRACE(settings);
+        SimPlant p(settings, mixing);
+        auto* t = p.Node<Tank>("T1");
+        ASSERT_TRUE(t);
+        const double m = t->m;
+        p.Step(300);
+        ASSERT_FALSE(p.sim->Diverged()) << p.Log();
+        // EULER at 1 s is 8.4e-5 off the exact fraction after 300 s.
+        EXPECT_NEAR(t->zz[1], 0.1 * (1.0 - std::exp(-0.1 * 300.0 / m)), 2e-4);
+        EXPECT_NEAR(t->P, 10.0, 1e-9);
+        EXPECT_NEAR(t->T, 20.0, 1e-9);
+    }
+
+    // 1000 kg of water at 20 C fed 5 kg/s at 40 C (and drained as much):
+    // T = 40 - 20 exp(-t / 200), 39.00426 C after 600 s, whatever the
+    // reference of its energy.
+    double ended[2] = {};
+    int k = 0;
+    for (const char* tref : {"0", "298.15"}) {
+        SCOPED_TRACE(tref);
+        SimPlant p("pvt= Liquid\ndT= 0.2\nmethod= EULER\n",
+                   std::string("CompDef: water\nMw= 18\nCp= 4184\nTref= ") + tref +
+                       "\nPType1: HOT\nP= 2\nT= 40\nTank: T1\nmode= DYNAMIC\npvt= Liquid\nP= 2\nT= 20\nV= 1\n"
+                       "WType2: F1\nPortP0= HOT\nPortP1= T1\nW= 5\nWType1: F2\nPortP0= T1\nW= -5\n");
+        auto* t = p.Node<Tank>("T1");
+        ASSERT_TRUE(t);
+        p.Step(600);
+        ASSERT_FALSE(p.sim->Diverged()) << p.Log();
+        EXPECT_NEAR(t->T, 40.0 - 20.0 * std::exp(-3.0), 0.01);
+        ended[k++] = t->T;
+    }
+    EXPECT_NEAR(ended[0], ended[1], 1e-9);
+
+    // A sampled PI (1 s) measuring a fixed 4.99 bar against 5: at each
+    // sample its integral grows by dT Kp e / Ti = 0.2, its output with it,
+    // while the tank its valve feeds is judged.
+    const std::string sampled = "CompDef: air\nMw= 29\nCp= 1000\n"
+                                "PType1: HI\nP= 10\nT= 20\nPType1: LO\nP= 1\nT= 20\nPType1: REF\nP= 4.99\nT= 20\n"
+                                "Tank: T1\nmode= DYNAMIC\nP= 5\nT= 20\nV= 1\n"
+                                "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
+                                "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 50\n"
+                                "PIDCon: PC\nObjY= /Procs/sim/PModel/REF\ny= P\nObjU= /Procs/sim/WModel/V1\nu= hin\n"
+                                "ref= 5\nKp= 20\nTi= 1\numin= 0\numax= 100\nDescrOn= ON\ndT= 1\n";
+    for (const char* settings : {"dT= 0.01\nmethod= RK4\n", "dT= 0.1\nmethod= RK4\n"}) {
+        SCOPED_TRACE(settings);
+        SimPlant p(settings, sampled);
+        auto* pc = p.Con<PIDCon>("PC");
+        ASSERT_TRUE(pc);
+        p.Step(2);
+        double last = pc->uout;
+        for (int step = 0; step < 10; ++step) {
+            p.Step(1);
+            ASSERT_FALSE(p.sim->Diverged()) << p.Log();
+            EXPECT_NEAR(pc->uout - last, 0.2, 1e-9) << step;
+            last = pc->uout;
+        }
+    }
+
+    // The tank held at 5 bar by a continuous PI whose measurement carries
+    // white noise of 0.02 bar: it runs, and stays at its set point.
+    const std::string noisy = "CompDef: air\nMw= 29\nCp= 1000\n"
+                              "PType1: HI\nP= 10\nT= 20\nPType1: LO\nP= 1\nT= 20\n"
+                              "Tank: T1\nmode= DYNAMIC\nP= 5\nT= 20\nV= 1\n"
+                              "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
+                              "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 50\n"
+                              "PIDCon: PC\nObjY= /Procs/sim/PModel/T1\ny= P\nObjU= /Procs/sim/WModel/V1\nu= hin\n"
+                              "ref= 5\nKp= 20\nTi= 1\numin= 0\numax= 100\nWite= ON\nWiteMaxA= 0.02\n";
+    for (const char* settings : {"dT= 0.1\nmethod= RK4\n", "dT= 0.3\nmethod= RK4\n"}) {
+        SCOPED_TRACE(settings);
+        SimPlant p(settings, noisy);
+        auto* t = p.Node<Tank>("T1");
+        ASSERT_TRUE(t);
+        p.Step(100);
+        ASSERT_FALSE(p.sim->Diverged()) << p.Log();
+        EXPECT_NEAR(t->P, 5.0, 0.01);
+    }
+}
+
+TEST(PlantBounds, AModelsSampledControllerStartsEachForecastFromTheSavedState)
+{
+    // A sampled PI (1 s) in a controller's model measuring a fixed 4.99
+    // bar against 5: its integral grows by 0.2 at each sample. Every
+    // forecast starts from the saved state, so two forecasts end alike.
+    RegisterSimTestUnits();
+    EngineHarness h;
+    const std::string cfg = "System: s\nNsecs= 10\nDmmyAppl: a\nNhist= 50\nCvr: X1\nMode= TRACKING\n"
+                            "VsimModl: m\nNsecs= 1\nmethod= RK4\ndT= 0.1\nXvrRelAddr= TRUE\n"
+                            "CompDef: air\nMw= 29\nCp= 1000\n"
+                            "PType1: HI\nP= 10\nT= 20\nPType1: LO\nP= 1\nT= 20\nPType1: REF\nP= 4.99\nT= 20\n"
+                            "Tank: T1\nmode= DYNAMIC\nP= 5\nT= 20\nV= 1\n"
+                            "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
+                            "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 50\n"
+                            "PIDCon: PC\nObjY= PModel/REF\ny= P\nObjU= WModel/V1\nu= hin\n"
+                            "ref= 5\nKp= 20\nTi= 1\numin= 0\numax= 100\nDescrOn= ON\ndT= 1\n"
+                            "VsimXvr: X1\nObj= PModel/T1\nData= P\n";
+    auto* appl = h.Start(cfg) ? dynamic_cast<BaseAppl*>(h.Root()->FindAppl("a")) : nullptr;
+    auto* model = appl ? dynamic_cast<VsimModl*>(appl->Modls->First()) : nullptr;
+    ASSERT_TRUE(model);
+    auto* pc = dynamic_cast<PIDCon*>(model->CModels->Child("PC"));
+    ASSERT_TRUE(pc);
+    CalcWinStart = 0;
+    CalcWinEnd = 5;
+    const int forecast = CalcFlag::RestoreState | CalcFlag::Step;
+    model->Calc(forecast);
+    const double first = pc->I;
+    model->Calc(forecast);
+    EXPECT_NEAR(pc->I, first, 1e-9);
+    EXPECT_GT(first, 0.0);
 }
