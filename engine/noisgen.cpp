@@ -68,8 +68,14 @@ float NoisRamp::Calc(int n, float ts)
 float NoisWite::Calc(int n, float)
 {
     bool started = false;
-    if (!Switched(Wite, WiteNon, n, &started))
+    if (!Switched(Wite, WiteNon, n, &started)) {
+        WiteSeedDue = false;
         return 0.0f;
+    }
+    // Started ahead (Start): the first draw seeds all the same, so that two
+    // noises starting in one step draw as they would without it.
+    started = started || WiteSeedDue;
+    WiteSeedDue = false;
     WiteA = WhiteDraw(started, n, WiteMaxA);
     return WiteA;
 }
@@ -79,6 +85,7 @@ void NoisWite::Start(int n)
     if (!Wite || WiteNon >= 0)
         return;
     WiteNon = n;
+    WiteSeedDue = true;
     ProcessRandom().Seed(unsigned(37 * (long long)n) & 0x7fffu);
     WiteMaxA = std::fabs(WiteMaxA);
 }

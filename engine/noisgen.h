@@ -51,6 +51,7 @@ struct NoisWite {
     int WiteNon = -1;      // step at which it started; -1 while off
     float WiteA = 0.0f;    // the last value
     float WiteMaxA = 0.0f; // amplitude
+    bool WiteSeedDue = false; // started ahead (Start): the first draw still seeds
 
     // The value at step n: when on, the first call seeds the process-wide
     // generator with (37 n) AND 0x7fff and stores n as the start; the
@@ -59,7 +60,8 @@ struct NoisWite {
     // is forgotten. The step length plays no part.
     float Calc(int n, float ts = 0.0f);
     // On and not started: starts at step n as the first call would
-    // (seeds, stores n and the positive amplitude) without drawing.
+    // (seeds, stores n and the positive amplitude) without drawing; the
+    // first draw then seeds again, as a first call does.
     void Start(int n);
 };
 

@@ -133,6 +133,25 @@ TEST(NoiseGenerators, WhiteNoiseIsSeededByItsStartStep)
     }
 }
 
+TEST(NoiseGenerators, TwoWhiteNoisesStartedAheadInOneStepDrawAsWithoutIt)
+{
+    // Started ahead of the step (as the simulator does before judging
+    // it), two noises starting in the same step still each seed at their
+    // first draw: both draw the generator's first number, then go on.
+    Lcg lcg(unsigned(37 * 12) & 0x7fffu);
+    const float first = White(lcg.Next(), 1.0f);
+    const float second = White(lcg.Next(), 1.0f);
+    NoisWite a;
+    NoisWite b;
+    a.Wite = b.Wite = 1;
+    a.WiteMaxA = b.WiteMaxA = 1.0f;
+    a.Start(12);
+    b.Start(12);
+    EXPECT_EQ(a.Calc(12), first);
+    EXPECT_EQ(b.Calc(12), first);
+    EXPECT_EQ(a.Calc(13), second);
+}
+
 TEST(NoiseGenerators, FirstOrderFilter)
 {
     // T1 of one minute at Nsecs 60: f = 2, g = 1/3.
