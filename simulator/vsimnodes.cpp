@@ -158,7 +158,14 @@ double FluidTankTolerance(const FluidTank& tank, int k, double largest, int ener
         mostMass = std::max(mostMass, mass);
         mostHeat = std::max(mostHeat, ends[e] + mass * offset / unit);
     }
-    const double scale = k < comps ? mostMass : mostHeat;
+    double scale = k < comps ? mostMass : mostHeat;
+    // A gas's pressure goes with the mass and heat it holds: near the
+    // atmosphere a share of itself would ask the step for a small part of
+    // a millibar, finer than the plant's values are read to. They are
+    // scaled as at GasScaleFloor bar at least, by no more than GasScaleMost
+    // (its temperature, heat over mass, then stays within a kelvin).
+    if (tank.pvt.Model() == VsimPvt::Idealgas && tank.P > 0 && tank.P < PModel::GasScaleFloor)
+        scale *= std::min(PModel::GasScaleFloor / tank.P, PModel::GasScaleMost);
     return PModel::StepShare * (scale > 0 && std::isfinite(scale) ? scale : largest);
 }
 

@@ -251,6 +251,11 @@ public:
         return HUGE_VAL;
     }
     static constexpr double StepShare = 2.5e-4;
+    // The least pressure (bar) a gas tank's mass and heat are scaled as
+    // at, so that a step is held to StepShare of it (1 mbar), and the most
+    // they are scaled by (1e-3 of each: 0.3 K each at 300 K).
+    static constexpr double GasScaleFloor = 4.0;
+    static constexpr double GasScaleMost = 4.0;
 
     // The simulator whose list holds the unit (null outside one).
     VsimModl* Sim() const;

@@ -433,7 +433,7 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
         {"gas tank in vacuum, RK4", "method= RK4\n", VacuumTank, "PModel/T1\nData= P\n",
          "Tank T1 was not followed by its integration at model time 1: its state 2 of 2 ended the step at 0.088400391 "
          "with dT= 1 and at 0.166504521 with dT= 0.5",
-         "use a dT= below 0.137 (now 1) or method= IEULER (now RK4)", 0.005, 0.02},
+         "use a dT= below 0.193 (now 1) or method= IEULER (now RK4)", 0.005, 0.02},
         // Between 10.2 and 9.8 bar: RK4 at dT= 4 would settle at 9.061 bar
         // and -7.85 C, where both its flows run in (its first step ends
         // apart from two of 2 s); at dT= 2 at the balance, 10.00196 bar.
@@ -1424,6 +1424,29 @@ TEST(PlantBounds, WhatTheJudgeComparesLeavesARightRunAsItIs)
         EXPECT_NEAR(t->zz[1], 0.1 * (1.0 - std::exp(-0.1 * 300.0 / m)), 2e-4);
         EXPECT_NEAR(t->P, 10.0, 1e-9);
         EXPECT_NEAR(t->T, 20.0, 1e-9);
+    }
+
+    // A tank at the atmosphere between 1.3 and 1.0 bar: its step is held
+    // to a millibar, not to a share of its low pressure. An independent
+    // integration (Dormand-Prince 8(5,3), rtol 1e-12) gives 1.1535086 bar,
+    // 29.05384 C at 10 s and 1.1581823 bar, 21.69628 C at 60 s.
+    const std::string atm = "CompDef: air\nMw= 29\nCp= 1000\nPType1: HI\nP= 1.3\nT= 20\nPType1: LO\nP= 1.0\nT= 20\n"
+                            "Tank: T1\nmode= DYNAMIC\nP= 1.0\nT= 20\nV= 1\n"
+                            "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
+                            "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 50\n";
+    for (const char* settings : {"dT= 1\nmethod= RK4\n", "dT= 0.05\nmethod= EULER\n"}) {
+        SCOPED_TRACE(settings);
+        SimPlant p(settings, atm);
+        auto* t = p.Node<Tank>("T1");
+        ASSERT_TRUE(t);
+        p.Step(10);
+        ASSERT_FALSE(p.sim->Diverged()) << p.Log();
+        EXPECT_NEAR(t->P, 1.1535086, 1e-3);
+        EXPECT_NEAR(t->T, 29.05384, 1.0);
+        p.Step(50);
+        ASSERT_FALSE(p.sim->Diverged()) << p.Log();
+        EXPECT_NEAR(t->P, 1.1581823, 1e-3);
+        EXPECT_NEAR(t->T, 21.69628, 1.0);
     }
 
     // 1000 kg of water at 20 C fed 5 kg/s at 40 C (and drained as much):
