@@ -231,6 +231,12 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
 // Inf where a width is): both scale with the objective and neither with a
 // variable's or a row's unit. u may be null: no multipliers (the bound
 // is then what the gradient C x + d alone gives).
+namespace {
+// Bounds this far apart stand for none (the controller marks a missing
+// limit with 1e10).
+constexpr double FarWidth = 1e9;
+} // namespace
+
 double GapBound(const DataView& v, const double* x, const double* u, double* spread)
 {
     const int n = v.n, m = v.m;
@@ -269,9 +275,13 @@ double GapBound(const DataView& v, const double* x, const double* u, double* spr
             bound += ri * std::max(x[i] - v.xl[i], 0.0);
         else if (ri < 0.0)
             bound -= ri * std::max(v.xu[i] - x[i], 0.0);
+        // A width at the mark of no limit (FarWidth and beyond) is no size
+        // of the objective: it would let any gap pass as rounding.
+        if (w[i] >= FarWidth)
+            continue;
         double t = std::fabs(v.d[i]) * w[i];
         for (int k = 0; k < n; ++k)
-            if (w[k] != 0.0)
+            if (w[k] != 0.0 && w[k] < FarWidth)
                 t += 0.5 * std::fabs(CAt(v, i, k)) * w[i] * w[k];
         *spread += t;
     }

@@ -90,7 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"lp_variables_near_1e6.qp", 0, 1.6e6},
         // A cheap variable beside one priced 1e8 over a range of 1e-3:
         // once IFAIL 0 with the cheap one left near 0, 2 % off.
-        StoredCase{"cheap_variable_beside_heavy_price.qp", 0, -102000.0}),
+        StoredCase{"cheap_variable_beside_heavy_price.qp", 0, -102000.0},
+        // Free variables bounded at 1e20 (none): once IFAIL 0 14 % off the
+        // planted optimum; never a success away from it.
+        StoredCase{"far_bounds_planted_convex.qp", 2, 0.0}),
     [](const ::testing::TestParamInfo<StoredCase>& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));
