@@ -1378,13 +1378,18 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         KktOnData(v, x, u, e, true, scratch, cx, &k1);
         return k1.primalOk && f2 - f1 > 1e-9 * std::max({std::fabs(f1), std::fabs(f2), s1, s2});
     };
-    if (again == 0 && KktOnData(v, xs.data(), us.data(), e, false, scratch, cx, nullptr)) {
-        if (firstStands(xs.data()))
-            return 0;
-        std::copy(xs.begin(), xs.end(), x);
-        std::copy(us.begin(), us.end(), u);
+    // A second point proved the answer: taken (IFAIL 0) unless the first
+    // stands against it.
+    const auto take = [&](const std::vector<double>& xc, const std::vector<double>& uc) {
+        if (firstStands(xc.data()))
+            return;
+        std::copy(xc.begin(), xc.end(), x);
+        std::copy(uc.begin(), uc.end(), u);
         std::copy(iwar2.begin(), iwar2.end(), iwar);
         *ifail = 0;
+    };
+    if (again == 0 && KktOnData(v, xs.data(), us.data(), e, false, scratch, cx, nullptr)) {
+        take(xs, us);
         return 0;
     }
     if (again == 0) {
@@ -1393,12 +1398,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         std::vector<double> xr(xs), ur(us);
         const bool refined = QlSolver::RefineOnActiveSet(v, xr.data(), ur.data());
         if (refined && KktOnData(v, xr.data(), ur.data(), e, false, scratch, cx, nullptr)) {
-            if (firstStands(xr.data()))
-                return 0;
-            std::copy(xr.begin(), xr.end(), x);
-            std::copy(ur.begin(), ur.end(), u);
-            std::copy(iwar2.begin(), iwar2.end(), iwar);
-            *ifail = 0;
+            take(xr, ur);
             return 0;
         }
         // The point fails the check where the multipliers carry nothing
@@ -1416,12 +1416,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
             const double bound = std::min(QlSolver::GapBound(v, xc.data(), uc.data(), &spread),
                                           QlSolver::GapBound(v, xc.data(), nullptr, &spread));
             if (km.primalOk && std::isfinite(spread) && bound <= GapRounding * spread) {
-                if (firstStands(xc.data()))
-                    return 0;
-                std::copy(xc.begin(), xc.end(), x);
-                std::copy(uc.begin(), uc.end(), u);
-                std::copy(iwar2.begin(), iwar2.end(), iwar);
-                *ifail = 0;
+                take(xc, uc);
                 return 0;
             }
         }
