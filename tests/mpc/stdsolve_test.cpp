@@ -14,6 +14,19 @@ protected:
     // Y3's high limit (priority 3) holds Y3 <= 1; the set points of Y1 and
     // Y2 (priority 7 both) ask for 2 each, with weights 1 and 4; the ideal
     // value of A (priority 20) asks for uA = 1 with weight (1/10)^2.
+    // A pass with no rows yet whose inputs A and B are in units us times
+    // larger: moves of 10 units each way.
+    void FreshPassInUnits(double us)
+    {
+        QldRecorder::calls.clear();
+        Ws(a).SetpRowCount = Ws(a).ConsRowCount = Ws(a).ConsCvrCount = Ws(a).RelxColCount = 0;
+        FreeMvrs({A, B}, 10.0 * us);
+        for (int j = 0; j < 2; ++j) {
+            Ws(a).MvHighDev[j] = 10.0 * us;
+            Ws(a).MvLowDev[j] = -10.0 * us;
+        }
+    }
+
     void ThreePriorities()
     {
         FreeMvrs({A, B});
@@ -367,13 +380,7 @@ TEST_F(StdSolveTest, APassOfLimitsAloneHoldsThemInAnyUnitsOfTheInputs)
     };
     for (const double us : {1.0, 1e3, 1e5, 1e6}) {
         SCOPED_TRACE("input units x" + std::to_string(us));
-        QldRecorder::calls.clear();
-        Ws(a).SetpRowCount = Ws(a).ConsRowCount = Ws(a).ConsCvrCount = Ws(a).RelxColCount = 0;
-        FreeMvrs({A, B}, 10.0 * us);
-        for (int j = 0; j < 2; ++j) {
-            Ws(a).MvHighDev[j] = 10.0 * us;
-            Ws(a).MvLowDev[j] = -10.0 * us;
-        }
+        FreshPassInUnits(us);
         const std::vector<Band> bands = {{Y1, 4.05, 1.77, 3.0, 3.3}, {Y2, 5.39, 5.72, 2.4, 2.7},
                                          {Y3, 4.38, 4.42, 2.0, 2.3}};
         for (size_t r = 0; r < bands.size(); ++r) {
@@ -427,13 +434,7 @@ TEST_F(StdSolveTest, LimitsOnlyPassesOnFractionatorGainsHoldInEveryUnitOfTheInpu
     for (const double us : {1.0, 1e3, 1e4, 1e5, 1e6}) {
         int failed = 0, wrong = 0;
         for (int pass = 0; pass < 60; ++pass) {
-            QldRecorder::calls.clear();
-            Ws(a).SetpRowCount = Ws(a).ConsRowCount = Ws(a).ConsCvrCount = Ws(a).RelxColCount = 0;
-            FreeMvrs({A, B}, 10.0 * us);
-            for (int j = 0; j < 2; ++j) {
-                Ws(a).MvHighDev[j] = 10.0 * us;
-                Ws(a).MvLowDev[j] = -10.0 * us;
-            }
+            FreshPassInUnits(us);
             const int in0 = static_cast<int>(uniform(0.0, 3.0)) % 3, in1 = (in0 + 1 + (uniform(0.0, 1.0) < 0.5)) % 3;
             const double u0[2] = {uniform(-8.0, 8.0), uniform(-8.0, 8.0)};
             double g[3][2], low[3], high[3];
