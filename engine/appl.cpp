@@ -404,10 +404,21 @@ void Appl::DefaultEventsAndLengths()
     Npred = 10;
 }
 
-// Process connections are initialised on a reload too.
+// Process connections are initialised on a reload too, but for those a
+// display takes with its master's configuration: it never runs them (its
+// steps are message passes), and they come as their state values alone,
+// without what they need to run (a simulator's ports and volumes, an OPC
+// server's name), so that starting them would only check and report a
+// plant this system does not run. Its own ones start.
 void Appl::StartConnectionsAndApplications(int flags)
 {
-    CalcEachUntilStopped(procs, CalcFlag::Init);
+    const bool display = remoteLink != nullptr;
+    for (node* c = procs->First(); c && !CnfgStopped();) {
+        node* next = c->Next();
+        if (!display || !(c->kind & Kind::Positional))
+            c->Calc(CalcFlag::Init);
+        c = next;
+    }
     CalcEachUntilStopped(appls, flags);
 }
 

@@ -99,35 +99,44 @@ void Evr::ParmUserMeas()
     CnfgMode |= Cnfg::Unreadable;
 }
 
+Evr::InputBounds Evr::BoundsOf(double minInput, double maxInput)
+{
+    InputBounds b;
+    b.min = minInput;
+    b.max = maxInput;
+    b.hasMin = !(minInput == 0.0 && maxInput <= 0.0);
+    b.hasMax = !(maxInput == 0.0 && minInput >= 0.0);
+    return b;
+}
+
+Evr::InputBounds Evr::UserMeasBounds() const
+{
+    if (GetBoolInput() != 0)
+        return InputBounds{true, true, 0.0, 1.0};
+    return BoundsOf(MinInput, MaxInput);
+}
+
 std::string Evr::UserMeasRefusal(float v)
 {
-    // An on/off value is 0 or 1 whatever the range; otherwise the range
-    // MinInput..MaxInput (both included) holds when one is configured: both
-    // 0, as constructed, is none, and a bound given alone bounds one side.
-    const bool onOff = GetBoolInput() != 0;
-    if (!onOff && !HasInputRange())
-        return std::string();
-    if (!onOff && MinInput > MaxInput && (MinInput == 0.0 || MaxInput == 0.0)) {
-        const bool below = MaxInput == 0.0; // MinInput alone
-        const double bound = below ? MinInput : MaxInput;
-        if (below ? v >= float(bound) : v <= float(bound))
-            return std::string();
-        return ParmOrderRefusal("UserMeas=", double(v), Name(), below ? "at least" : "at most",
-                                below ? "MinInput=" : "MaxInput=", bound);
-    }
-    const double lo = onOff ? 0.0 : MinInput;
-    const double hi = onOff ? 1.0 : MaxInput;
+    const InputBounds b = UserMeasBounds();
     // Compared as stored (single precision): a value typed as the bound
     // itself lies within, one step beyond does not.
-    if (v >= float(lo) && v <= float(hi))
+    const bool aboveMin = !b.hasMin || v >= float(b.min);
+    const bool belowMax = !b.hasMax || v <= float(b.max);
+    if (aboveMin && belowMax)
         return std::string();
-    return ParmRealRangeRefusal("UserMeas=", double(v), Name(), lo, hi);
+    if (b.hasMin && b.hasMax)
+        return ParmRealRangeRefusal("UserMeas=", double(v), Name(), b.min, b.max);
+    if (b.hasMin)
+        return ParmOrderRefusal("UserMeas=", double(v), Name(), "at least", "MinInput=", b.min);
+    return ParmOrderRefusal("UserMeas=", double(v), Name(), "at most", "MaxInput=", b.max);
 }
 
 std::string Evr::InputOrderRefusal(bool upper, double v)
 {
-    // Equal bounds allow one value; bounds the other way round none.
-    if (upper ? v >= MinInput : v <= MaxInput)
+    // Equal bounds allow one value; a floor above a ceiling none. A bound
+    // that unsets its side (0 beyond the other one) leaves the other alone.
+    if (!(upper ? BoundsOf(MinInput, v) : BoundsOf(v, MaxInput)).Empty())
         return std::string();
     return ParmOrderRefusal(upper ? "MaxInput=" : "MinInput=", v, Name(), upper ? "at least" : "at most",
                             upper ? "MinInput=" : "MaxInput=", upper ? MinInput : MaxInput);
@@ -135,8 +144,8 @@ std::string Evr::InputOrderRefusal(bool upper, double v)
 
 void Evr::ParmInputBound(bool upper)
 {
-    // A member update (the link, a replayed change) keeps MinInput at most
-    // MaxInput. Configuration text is read as it stands.
+    // A member update (the link, a replayed change) leaves some value
+    // possible. Configuration text is read as it stands.
     const int mode = CnfgMode;
     double& bound = upper ? MaxInput : MinInput;
     const double before = bound;
@@ -145,9 +154,10 @@ void Evr::ParmInputBound(bool upper)
     if (r != ParmGetKeyword)
         return;
     if (!(mode & Cnfg::Update)) {
-        // Configuration text: bounds the wrong way round, both given,
-        // refuse every value; said when a read makes them so.
-        if ((mode & Cnfg::Read) && !(mode & Cnfg::Link) && bound != before && MinInput > MaxInput && MinInput != 0.0 && MaxInput != 0.0)
+        // Configuration text: bounds that leave no value (both given, the
+        // wrong way round) refuse every value; said when a read makes them
+        // so.
+        if ((mode & Cnfg::Read) && !(mode & Cnfg::Link) && bound != before && BoundsOf(MinInput, MaxInput).Empty())
             LogPrintf("** MinInput= %g of %s is above MaxInput= %g: no value can be entered **\n", MinInput, Name(),
                       MaxInput);
         return;

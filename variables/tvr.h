@@ -52,17 +52,29 @@ public:
     int GetBoolInput() const { return BoolInput & 0xff; }
     double GetMinInput() const { return MinInput; }
     double GetMaxInput() const { return MaxInput; }
-    // An input range is configured: MinInput and MaxInput both 0 (as
-    // constructed) set none, and the operator's value may be any number.
-    // With MinInput at most MaxInput the range is MinInput..MaxInput (both
-    // included). A bound given alone bounds its own side: MinInput above a
-    // MaxInput of 0 from below, MaxInput below a MinInput of 0 from above.
-    // Both given the wrong way round, no value lies within; reading such a
-    // configuration says so.
+    // The bounds of the operator's value. MinInput and MaxInput are 0 as
+    // constructed, and 0 is how a side is left unset: a side at 0 bounds
+    // nothing when the other side is 0 too or lies beyond it (MinInput 50
+    // with MaxInput 0 is a floor of 50 alone, MaxInput -5 with MinInput 0 a
+    // ceiling of -5 alone, both 0 no range). Otherwise both sides bound,
+    // both included (MinInput 0 with MaxInput 10 is 0..10, MinInput -20
+    // with MaxInput 0 is -20..0); both given the wrong way round (MinInput
+    // 5, MaxInput 1) leave no value. The value check, the bounds' order
+    // check and the forms' words all take the bounds from here.
+    struct InputBounds {
+        bool hasMin = false, hasMax = false;
+        double min = 0.0, max = 0.0;
+        // No value lies within: a floor above a ceiling.
+        bool Empty() const { return hasMin && hasMax && min > max; }
+    };
+    static InputBounds BoundsOf(double minInput, double maxInput);
+    // What bounds the operator's value: an on/off value 0..1 whatever the
+    // range, else BoundsOf(MinInput, MaxInput).
+    InputBounds UserMeasBounds() const;
+    // An input range is configured (either bound not 0).
     bool HasInputRange() const { return MinInput != 0.0 || MaxInput != 0.0; }
-    // Why v may not become the operator's value (outside the configured
-    // input range, or neither 0 nor 1 for an on/off value); empty when it
-    // may.
+    // Why v may not become the operator's value (outside UserMeasBounds);
+    // empty when it may.
     std::string UserMeasRefusal(float v);
 
     // Member updates (apply, log, send to the master).
@@ -70,7 +82,8 @@ public:
     void SetUserMeas(double v);
     // Store the value here; with a TCP/IP link (master or remote display)
     // the update is also forwarded, without being applied again. A bound
-    // that would put MinInput above MaxInput is refused (logged, posted).
+    // that would leave no value (a floor above a ceiling) is refused
+    // (logged, posted).
     void SetMinInput(double v);
     void SetMaxInput(double v);
 
@@ -78,11 +91,11 @@ protected:
     // "UserMeas=": a member update outside the input range is refused, with
     // the reason logged.
     void ParmUserMeas();
-    // "MaxInput=" (upper) or "MinInput=": a member update that would put
-    // MinInput above MaxInput is refused, with the reason logged.
+    // "MaxInput=" (upper) or "MinInput=": a member update that would leave
+    // no value is refused, with the reason logged.
     void ParmInputBound(bool upper);
-    // Why v may not become the upper (or lower) input bound; empty when it
-    // may.
+    // Why v may not become the upper (or lower) input bound (the bounds
+    // would leave no value); empty when it may.
     std::string InputOrderRefusal(bool upper, double v);
 
 public:

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -378,6 +379,47 @@ TEST(LinkExamples, TheShippedMasterAndDisplayRunTogetherWithEveryStateRead)
     EXPECT_NE(std::find_if(own.begin(), own.end(),
                            [](const std::string& t) { return t.rfind("Remote socket status:", 0) == 0; }),
               own.end());
+}
+
+// The tank example as a master: its display takes the simulated plant as
+// the units' state values alone (no ports, no volumes) and never runs it,
+// so it neither checks nor reports it; a plant of the display's own
+// configuration is still checked, at its start and at the master's
+// configuration's arrival.
+TEST(LinkExamples, ADisplayReportsNothingOfAPlantItOnlyShows)
+{
+    CountedSleeps pauses;
+    EngineHarness h;
+    std::string text = ReadTextFile(TestDataPath("../../examples/tank_level.cfg"));
+    const size_t box = text.find("MsgBox: tanklevel\n");
+    ASSERT_NE(box, std::string::npos);
+    text.insert(box, "MasterTcip: link\nMasterPort= 0\n\n");
+    Appl* master = h.Start(text, 0);
+    ASSERT_NE(master, nullptr);
+    h.Step(1, 0);
+    auto* link = dynamic_cast<MasterTcip*>(master->masterLink);
+    ASSERT_NE(link, nullptr);
+    ASSERT_GT(link->ListeningPort(), 0);
+    EXPECT_EQ(h.Log().find(">>> ERROR"), std::string::npos) << "the master's plant is whole: " << h.Log();
+    const size_t from = h.Log().size();
+    Appl* display = h.Start(ExampleWithPort("display/column_display.cfg", link->ListeningPort()) +
+                                "VsimProc: own\nCompDef: water\nValve: V\nmode= DYNAMIC\n",
+                            1);
+    ASSERT_NE(display, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        h.Step(1, 0);
+        h.Step(1, 1);
+    }
+    ASSERT_NE(display->procs->Child("plant"), nullptr) << "the master's configuration arrived" << h.Log().substr(from);
+    EXPECT_GE(display->N, master->N - 1);
+    const std::string log = h.Log().substr(from);
+    std::vector<std::string> errors;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("ERROR") != std::string::npos)
+            errors.push_back(line);
+    const std::string own = ">>> ERROR: Valve V: PORT0 NOT connected: left out of the simulation";
+    EXPECT_EQ(errors, std::vector<std::string>(2, own)) << log;
 }
 
 TEST(LinkExamples, TheDisplayFolderHoldsTheModelsItsConfigurationNames)

@@ -814,13 +814,21 @@ TEST_F(PropertyForm, EvrUserValueWithinInclusiveBounds)
     EXPECT_EQ(Status(), QString());
     EXPECT_EQ(Sent(), (std::vector<std::string>{Quoted(path, "UserMeas= 0.5"), Quoted(path, "UserMeas= -40"),
                                                 Quoted(path, "UserMeas= 1e+06"), Quoted(path, "UserMeas= 0")}));
-    // The range stays in order: MinInput above MaxInput (still 0) is
-    // refused by the engine and the field shows its value again; the upper
-    // bound goes first.
-    Type(form.minInputLE, "1");
-    EXPECT_EQ(Status(), QStringLiteral("MinInput= 1 of est must be at most MaxInput= 0, not changed"));
-    EXPECT_EQ(form.minInputLE->text(), QStringLiteral("0"));
-    EXPECT_EQ(est->GetMinInput(), 0.0);
+    Type(form.usermeasLE, "x");
+    EXPECT_EQ(Status(), QString::fromUtf8("UserInput må være flyttall")) << "no bound to name";
+    // A bound given alone bounds its own side (MaxInput 0 is unset): the
+    // words for a text that is no number name that bound alone.
+    Type(form.minInputLE, "2");
+    EXPECT_EQ(Status(), QString());
+    EXPECT_EQ(est->GetMinInput(), 2.0);
+    Type(form.usermeasLE, "x");
+    EXPECT_EQ(Status(), QString::fromUtf8("UserInput må være flyttall, min= 2"));
+    // A ceiling below the floor would leave no value: refused by the
+    // engine, and the field shows its value again.
+    Type(form.maxInputLE, "1");
+    EXPECT_EQ(Status(), QStringLiteral("MaxInput= 1 of est must be at least MinInput= 2, not changed"));
+    EXPECT_EQ(form.maxInputLE->text(), QStringLiteral("0"));
+    EXPECT_EQ(est->GetMaxInput(), 0.0);
     Type(form.maxInputLE, "5");
     Type(form.minInputLE, "1");
     Type(form.maxInputLE, "five");

@@ -1,6 +1,6 @@
-// The variable matrix: value cells red while bad, input cells with a
-// decimal comma and the input range, check cells, empty cells for unknown
-// names, column widths with a partial "ColSizes=".
+// The variable matrix: value cells red while not good (bad or held), input
+// cells with a decimal comma and the input range, check cells, empty cells
+// for unknown names, column widths with a partial "ColSizes=".
 #include "fieldbinder.h"
 #include "layoutplot.h"
 #include "tableplant.h"
@@ -118,6 +118,26 @@ XvrMatrix: m  Row= 1  Col= 1  Heading= "Unit values"
     EXPECT_EQ(t->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(t->verticalScrollBar()->maximum(), 0);
     EXPECT_GE(t->viewport()->width(), t->horizontalHeader()->length());
+}
+
+// A sample a plant link held over a bad read was never read: red, as the
+// plots show it not good; read again, black.
+TEST_F(XvrMatrixTest, AHeldSampleIsShownNotGood)
+{
+    LoadPlant(R"(DisplayGroup: g  GroupNo= 1
+XvrMatrix: m  Row= 1  Col= 1  ColIds= 2 "A" "B"  RowIds= 1 "One"  Xvrs= 2 "TI3" "FC1"
+)");
+    Put(X("TI3")->Meas, 71.24, SmplBit::Good | SmplBit::Held);
+    Put(X("FC1")->Meas, 4.5, SmplBit::Good);
+    XvrMatrixForm view(host, *FirstItem<XvrMatrix>());
+    FormKit::Table* t = view.table();
+    EXPECT_EQ(t->item(0, 0)->text(), QStringLiteral("71.2"));
+    EXPECT_EQ(t->item(0, 0)->foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(t->item(0, 1)->foreground().color(), QColor(0, 0, 0));
+    Put(X("TI3")->Meas, 71.5, SmplBit::Good);
+    view.slotUpdate();
+    EXPECT_EQ(t->item(0, 0)->text(), QStringLiteral("71.5"));
+    EXPECT_EQ(t->item(0, 0)->foreground().color(), QColor(0, 0, 0));
 }
 
 TEST_F(XvrMatrixTest, NoHeadingLeavesTheTableOnTop)

@@ -252,7 +252,7 @@ TEST(Setters, AnInputRangeBoundsTheUserValueOnlyWhenConfigured)
         ASSERT_NE(e, nullptr);
         if (row.refusal) {
             EXPECT_EQ(e->UserMeas, row.configured) << "refused";
-            EXPECT_EQ(Count(h.Log(), std::string("** ") + row.refusal + " **"), 1) << h.Log();
+            EXPECT_EQ(Count(h.Log(), std::string(row.refusal) + " **"), 1) << h.Log();
         } else {
             EXPECT_NE(e->UserMeas, row.configured) << "taken";
             EXPECT_EQ(h.Log().find(std::string("of ") + row.name + " "), std::string::npos) << h.Log();
@@ -280,7 +280,77 @@ TEST(Setters, AnInputRangeBoundsTheUserValueOnlyWhenConfigured)
     EXPECT_EQ(hin->UserMeas, 10.0f);
 }
 
-// MinInput stays at most MaxInput (equal bounds allow one value), whichever
+// One rule for a range with a side unset (0, as constructed): the operator's
+// value, MinInput and MaxInput, as the Evr form sends them, each entered on
+// an Evr with its configured range. An unset side bounds nothing, so a bound
+// alone moves freely on its side; an entry that would leave no value (a
+// floor above a ceiling) is refused, naming the bound that stops it.
+TEST(Setters, AOneSidedRangeTakesWhatLeavesSomeValue)
+{
+    enum Field { Value, Min, Max };
+    const struct {
+        const char* range; // configuration lines of the Evr
+        Field field;
+        double entry;
+        const char* refusal; // null: taken
+    } rows[] = {
+        {"MinInput= 50", Min, 40, nullptr},
+        {"MinInput= 50", Min, 60, nullptr},
+        {"MinInput= 50", Max, 50, nullptr},
+        {"MinInput= 50", Max, 30, "MaxInput= 30 of E must be at least MinInput= 50, not changed"},
+        {"MinInput= 50", Value, 1e6, nullptr},
+        {"MinInput= 50", Value, 49.5, "UserMeas= 49.5 of E must be at least MinInput= 50, not changed"},
+        {"MaxInput= -5", Max, -3, nullptr},
+        {"MaxInput= -5", Max, -8, nullptr},
+        {"MaxInput= -5", Min, -2, "MinInput= -2 of E must be at most MaxInput= -5, not changed"},
+        {"MaxInput= -5", Value, -1e6, nullptr},
+        {"MaxInput= -5", Value, -4.5, "UserMeas= -4.5 of E must be at most MaxInput= -5, not changed"},
+        {"", Min, 40, nullptr},
+        {"", Min, -20, nullptr},
+        {"", Max, -10, nullptr},
+        {"", Value, -1e6, nullptr},
+        {"MinInput= -20", Min, 40, nullptr},
+        // 0 is the unset mark and a bound alike: -20 alone reaches up to 0.
+        {"MinInput= -20", Value, 5, "UserMeas= 5 of E out of range -20 to 0, not changed"},
+        {"MinInput= 90\nMaxInput= 100", Min, 100, nullptr},
+        {"MinInput= 90\nMaxInput= 100", Min, 100.5, "MinInput= 100.5 of E must be at most MaxInput= 100, not changed"},
+        {"MinInput= 90\nMaxInput= 100", Max, 89, "MaxInput= 89 of E must be at least MinInput= 90, not changed"},
+        {"MinInput= 90\nMaxInput= 100", Max, 0, nullptr}, // the ceiling unset: 90 alone
+        {"MinInput= 90\nMaxInput= 100", Value, 101, "UserMeas= 101 of E out of range 90 to 100, not changed"},
+        {"MinInput= 5\nMaxInput= 1", Min, 0.5, nullptr}, // no value until then
+        {"MinInput= 5\nMaxInput= 1", Max, 3, "MaxInput= 3 of E must be at least MinInput= 5, not changed"},
+    };
+    for (const auto& row : rows) {
+        const char* const field = row.field == Value ? "UserMeas" : row.field == Min ? "MinInput" : "MaxInput";
+        SCOPED_TRACE(std::string(row.range) + ", " + field + " " + std::to_string(row.entry));
+        EngineHarness h;
+        RegisterEngineFakes();
+        Appl* root = h.Start(std::string("System: plant\nDmmyAppl: a\nEvr: E\nUserInput= ON\n") + row.range + "\n");
+        auto* e = dynamic_cast<Evr*>(root->FindXvr("E"));
+        ASSERT_NE(e, nullptr);
+        const float value = e->UserMeas;
+        const double lo = e->GetMinInput(), hi = e->GetMaxInput();
+        if (row.field == Value)
+            e->SetUserMeas(row.entry);
+        else if (row.field == Min)
+            e->SetMinInput(row.entry);
+        else
+            e->SetMaxInput(row.entry);
+        const double now = row.field == Value ? double(e->UserMeas) : row.field == Min ? e->GetMinInput() : e->GetMaxInput();
+        if (!row.refusal) {
+            EXPECT_EQ(now, row.field == Value ? double(float(row.entry)) : row.entry) << "taken";
+            EXPECT_EQ(h.Log().find("not changed"), std::string::npos) << h.Log();
+            continue;
+        }
+        EXPECT_EQ(e->UserMeas, value) << "refused";
+        EXPECT_EQ(e->GetMinInput(), lo);
+        EXPECT_EQ(e->GetMaxInput(), hi);
+        EXPECT_EQ(Count(h.Log(), std::string(row.refusal) + " **"), 1) << h.Log();
+        EXPECT_EQ(EngineHarness::Texts(h.Box("plant")).back(), std::string("ERROR for MmbrUpdt: ") + row.refusal);
+    }
+}
+
+// The bounds leave some value (equal bounds allow one), whichever
 // path a bound comes by: the form's setter, the link, a replayed change.
 // Configuration text is taken as it stands.
 TEST(Setters, TheInputRangeStaysInOrder)
@@ -310,8 +380,8 @@ TEST(Setters, TheInputRangeStaysInOrder)
         {"from the link",
          [&] { MmbrUpdt((path + "MinInput= 120").c_str(), nullptr, MmbrFlag::Apply | MmbrFlag::FromLink); },
          "MinInput= 120 of Lab must be at most MaxInput= 100, not changed"},
-        {"replayed", [&] { MmbrUpdt((path + "MaxInput= 0").c_str(), nullptr, MmbrFlag::Apply); },
-         "MaxInput= 0 of Lab must be at least MinInput= 90, not changed"},
+        {"replayed", [&] { MmbrUpdt((path + "MaxInput= 50").c_str(), nullptr, MmbrFlag::Apply); },
+         "MaxInput= 50 of Lab must be at least MinInput= 90, not changed"},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.what);

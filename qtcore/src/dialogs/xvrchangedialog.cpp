@@ -428,6 +428,17 @@ EvrChangeDialog::EvrChangeDialog(FormHost& host, Evr* variable, QWidget* parent,
     applyTexts();
 }
 
+QString userInputNotANumber(const Evr* evr)
+{
+    QString text = QString::fromUtf8("UserInput må være flyttall");
+    const Evr::InputBounds b = evr->UserMeasBounds();
+    if (b.hasMin)
+        text += QStringLiteral(", min= ") + QString::number(b.min, 'g', 6);
+    if (b.hasMax)
+        text += QStringLiteral(", max= ") + QString::number(b.max, 'g', 6);
+    return text;
+}
+
 void EvrChangeDialog::applyTexts()
 {
     setWindowTitle(caption(evr));
@@ -443,9 +454,7 @@ void EvrChangeDialog::slotSpIv()
     // when OK sends it.
     double v = 0.0;
     if (!parseInWindow(spIvLE->text(), current(&evr->Meas).value, double(evr->MaxChg), &v)) {
-        illegalValue(spIvLE, QString::fromUtf8("UserInput må være flyttall, min= ") +
-                                 QString::number(evr->GetMinInput(), 'g', 6) + QStringLiteral(", max= ") +
-                                 QString::number(evr->GetMaxInput(), 'g', 6));
+        illegalValue(spIvLE, userInputNotANumber(evr));
         return;
     }
     newSpIv = v;

@@ -183,6 +183,11 @@ private:
     Dvr* dvr;
 };
 
+// The words of an Evr value field for a text that is no number: "UserInput
+// må være flyttall" and the bounds that hold for the value (", min= 90,
+// max= 100"; a side without a bound is not named, Evr::UserMeasBounds).
+QString userInputNotANumber(const Evr* evr);
+
 // Evr: the operator's value; the engine keeps it within "MinInput=" and
 // "MaxInput=".
 class EvrChangeDialog : public XvrChangeDialog {

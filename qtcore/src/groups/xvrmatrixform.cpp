@@ -43,7 +43,8 @@ QString XvrMatrixCell::measText() const
 namespace {
 
 // Any variable but an Evr with an operator's value: its measurement, red
-// while bad.
+// while not good (a held sample too: it was never read, and the plots show
+// it so).
 class XvrMatrixValueCell : public XvrMatrixCell {
 public:
     XvrMatrixValueCell(Xvr* xvr, StatusTableItem* item) : XvrMatrixCell(xvr, item), status(item) {}
@@ -51,7 +52,7 @@ public:
     {
         const smpl now = xvr->Meas.Now();
         status->setText(TableText::fixed(now.value, xvr->GetNfix()));
-        status->setGood(now.status & 1);
+        status->setGood(SmplBit::ShownStatus(now.status) & SmplBit::Good);
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "mmbrupdt.h"
 #include "sampletvr.h"
 #include "tvr.h"
+#include "xvrchangedialog.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -165,9 +166,7 @@ void EvrPropertyForm::slotUserMeas()
         // No number (nothing, "nan", "inf", a word): refused as the engine
         // refuses a value, with one line in the log and the messages, and
         // the form's words in the status bar.
-        refuseUnreadable(host, evr, "UserMeas=", usermeasLE,
-                         QString::fromUtf8("UserInput må være flyttall, min= ") + gText(evr->GetMinInput()) +
-                             QStringLiteral(", max= ") + gText(evr->GetMaxInput()));
+        refuseUnreadable(host, evr, "UserMeas=", usermeasLE, userInputNotANumber(evr));
     } else {
         // The engine decides the input range: a refused value shows its
         // reason.
@@ -196,8 +195,9 @@ bool EvrPropertyForm::sendBound(QLineEdit* edit, bool upper)
         edit->clearFocus();
         return false;
     }
-    // The engine keeps MinInput at most MaxInput: a refused bound shows
-    // its reason and the field the engine's value again.
+    // The engine keeps some value possible (no floor above a ceiling): a
+    // refused bound shows its reason and the field the engine's value
+    // again.
     const bool taken = sendEntry(host, [&] {
         if (upper)
             evr->SetMaxInput(v);
