@@ -6,9 +6,11 @@
 #include "opcfixture.h"
 
 #include "cvr.h"
+#include "mastertcip.h"
 #include "dvr.h"
 #include "mssg.h"
 #include "mvr.h"
+#include "tciptestkit.h"
 #include "testsupport.h"
 #include "vmpcappl.h"
 
@@ -36,7 +38,8 @@ struct OpcColumn {
         size_t seen;
     } flows[2] = {{"FC201.SP", 1.95, 0}, {"FC301.SP", 1.71, 0}};
 
-    void Load()
+    // The example as shipped, or text in its place.
+    void Load(const std::string& text = std::string())
     {
         std::string error;
         ASSERT_TRUE(p.sim.LoadItemTable(TestDataPath("../../examples/opc_column.opcsim"), &error)) << error;
@@ -48,8 +51,12 @@ struct OpcColumn {
             ASSERT_TRUE(QFile::copy(QString::fromStdString(TestDataPath("../../examples/" + name)),
                                     QString::fromStdString(name)));
         }
-        p.h.SetConfiguration(0, TestDataPath("../../examples/opc_column.cfg"));
-        root = p.h.Init();
+        if (text.empty()) {
+            p.h.SetConfiguration(0, TestDataPath("../../examples/opc_column.cfg"));
+            root = p.h.Init();
+        } else {
+            root = p.h.Start(text);
+        }
         ASSERT_NE(root, nullptr);
         ASSERT_TRUE(p.exits.codes.empty()) << p.Listing("ctrl.cnc");
     }
@@ -277,4 +284,38 @@ TEST(OpcExample, ACompositionReadBadIsNamedOutOfControlAndAgainWhenReadGood)
     bottom->Mode = XvrMode::ACTIVE;
     column.Run(61);
     EXPECT_FALSE(waiting());
+}
+
+// The example served to a display: the display takes the OPC connection as
+// its state values alone (no server name) and does not start it, so it
+// neither tries a server nor ends the program for want of one, and shows
+// the master's steps.
+TEST(OpcExample, ADisplayOfTheMasterStartsNoConnection)
+{
+    CountedSleeps pauses;
+    OpcColumn column;
+    std::string text = ReadTextFile(TestDataPath("../../examples/opc_column.cfg"));
+    const size_t proc = text.find("VopcProc: ctrl\n");
+    ASSERT_NE(proc, std::string::npos);
+    text.insert(proc, "MasterTcip: link\nMasterPort= 0\n\n");
+    column.Load(text);
+    ASSERT_NE(column.root, nullptr);
+    column.Run(1);
+    auto* link = dynamic_cast<MasterTcip*>(column.root->masterLink);
+    ASSERT_NE(link, nullptr);
+    ASSERT_GT(link->ListeningPort(), 0);
+    OpcPlant& p = column.p;
+    const size_t from = p.h.Log().size();
+    Appl* display = p.h.Start("System: display\nRemoteTcip: link\nMasterAddr= 127.0.0.1\nMasterPort= " +
+                                  std::to_string(link->ListeningPort()) + "\n",
+                              1);
+    ASSERT_NE(display, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        column.Run(column.root->N + 1);
+        ASSERT_NO_THROW(p.h.Step(1, 1)) << p.h.Log().substr(from);
+    }
+    EXPECT_TRUE(p.exits.codes.empty());
+    ASSERT_NE(display->procs->Child("ctrl"), nullptr) << "the master's configuration arrived";
+    EXPECT_GE(display->N, column.root->N - 1);
+    EXPECT_EQ(p.h.Log().find("UNABLE to connect", from), std::string::npos) << p.h.Log().substr(from);
 }
