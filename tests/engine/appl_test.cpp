@@ -231,8 +231,9 @@ TEST(ApplSteps, ReloadKeepsTheLocalConfiguration)
             procs.emplace_back(p->Name());
         EXPECT_EQ(procs, (std::vector<std::string>{"local", "fromMaster"}));
         EXPECT_NE(root->remoteLink, nullptr);
-        // Process connections are initialised again; the links keep running.
-        EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"local:1", "fromMaster:1"}));
+        // The display's own process connections are initialised again; the
+        // master's, which it never runs, are not; the links keep running.
+        EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"local:1"}));
     }
     EXPECT_EQ(h.mainForm.calls,
               (std::vector<std::string>{"emitInitMenu", "addMenuItem 0 display 10", "emitInitMenu",

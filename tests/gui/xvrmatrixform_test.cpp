@@ -2,7 +2,9 @@
 // cells with a decimal comma and the input range, check cells, empty cells
 // for unknown names, column widths with a partial "ColSizes=".
 #include "fieldbinder.h"
+#include "formfit.h"
 #include "layoutplot.h"
+#include "pictures.h"
 #include "tableplant.h"
 #include "tvr.h"
 #include "xvrmatrixform.h"
@@ -121,23 +123,33 @@ XvrMatrix: m  Row= 1  Col= 1  Heading= "Unit values"
 }
 
 // A sample a plant link held over a bad read was never read: red, as the
-// plots show it not good; read again, black.
+// plots show it not good; read again, black. The picture
+// variable-matrix.png shows the held value beside a good and a bad one.
 TEST_F(XvrMatrixTest, AHeldSampleIsShownNotGood)
 {
     LoadPlant(R"(DisplayGroup: g  GroupNo= 1
-XvrMatrix: m  Row= 1  Col= 1  ColIds= 2 "A" "B"  RowIds= 1 "One"  Xvrs= 2 "TI3" "FC1"
+XvrMatrix: m  Row= 1  Col= 1  Heading= "Unit values"
+  ColIds= 3 "Held" "Good" "Bad"  RowIds= 1 "Value"  Xvrs= 3 "FC1" "TI3" "FI2"
 )");
-    Put(X("TI3")->Meas, 71.24, SmplBit::Good | SmplBit::Held);
-    Put(X("FC1")->Meas, 4.5, SmplBit::Good);
+    Put(X("FC1")->Meas, 4.5, SmplBit::Good | SmplBit::Held);
+    Put(X("TI3")->Meas, 71.24, SmplBit::Good);
+    Put(X("FI2")->Meas, 2.5, 0);
     XvrMatrixForm view(host, *FirstItem<XvrMatrix>());
     FormKit::Table* t = view.table();
-    EXPECT_EQ(t->item(0, 0)->text(), QStringLiteral("71.2"));
-    EXPECT_EQ(t->item(0, 0)->foreground().color(), QColor(255, 0, 0));
-    EXPECT_EQ(t->item(0, 1)->foreground().color(), QColor(0, 0, 0));
-    Put(X("TI3")->Meas, 71.5, SmplBit::Good);
+    EXPECT_EQ(t->item(0, 0)->text(), QStringLiteral("4.50"));
+    const QColor red(255, 0, 0), black(0, 0, 0);
+    EXPECT_EQ(t->item(0, 0)->foreground().color(), red);
+    EXPECT_EQ(t->item(0, 1)->foreground().color(), black);
+    EXPECT_EQ(t->item(0, 2)->foreground().color(), red);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QApplication::processEvents();
+    EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&view).join('\n').toStdString(), "");
+    EXPECT_TRUE(Pictures::save(view.grab(), QStringLiteral("variable-matrix.png")));
+    Put(X("FC1")->Meas, 4.75, SmplBit::Good);
     view.slotUpdate();
-    EXPECT_EQ(t->item(0, 0)->text(), QStringLiteral("71.5"));
-    EXPECT_EQ(t->item(0, 0)->foreground().color(), QColor(0, 0, 0));
+    EXPECT_EQ(t->item(0, 0)->text(), QStringLiteral("4.75"));
+    EXPECT_EQ(t->item(0, 0)->foreground().color(), black);
 }
 
 TEST_F(XvrMatrixTest, NoHeadingLeavesTheTableOnTop)
