@@ -294,10 +294,8 @@ TEST(OpcExample, ADisplayOfTheMasterStartsNoConnection)
 {
     CountedSleeps pauses;
     OpcColumn column;
-    std::string text = ReadTextFile(TestDataPath("../../examples/opc_column.cfg"));
-    const size_t proc = text.find("VopcProc: ctrl\n");
-    ASSERT_NE(proc, std::string::npos);
-    text.insert(proc, "MasterTcip: link\nMasterPort= 0\n\n");
+    const std::string text = ExampleAsMaster("opc_column.cfg", "VopcProc: ctrl\n");
+    ASSERT_FALSE(text.empty());
     column.Load(text);
     ASSERT_NE(column.root, nullptr);
     column.Run(1);

@@ -390,10 +390,8 @@ TEST(LinkExamples, ADisplayReportsNothingOfAPlantItOnlyShows)
 {
     CountedSleeps pauses;
     EngineHarness h;
-    std::string text = ReadTextFile(TestDataPath("../../examples/tank_level.cfg"));
-    const size_t box = text.find("MsgBox: tanklevel\n");
-    ASSERT_NE(box, std::string::npos);
-    text.insert(box, "MasterTcip: link\nMasterPort= 0\n\n");
+    const std::string text = ExampleAsMaster("tank_level.cfg", "MsgBox: tanklevel\n");
+    ASSERT_FALSE(text.empty());
     Appl* master = h.Start(text, 0);
     ASSERT_NE(master, nullptr);
     h.Step(1, 0);

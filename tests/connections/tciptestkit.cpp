@@ -259,3 +259,12 @@ std::string Last(const std::vector<std::string>& texts)
 {
     return texts.empty() ? std::string() : texts.back();
 }
+
+std::string ExampleAsMaster(const std::string& name, const std::string& before)
+{
+    std::string text = ReadTextFile(TestDataPath("../../examples/" + name));
+    const size_t at = text.find(before);
+    if (at == std::string::npos)
+        return std::string();
+    return text.insert(at, "MasterTcip: link\nMasterPort= 0\n\n");
+}

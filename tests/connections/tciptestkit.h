@@ -93,3 +93,8 @@ NetSocket NonBlockingConnect(int port);
 
 // The last of a list of texts, or "" when it is empty.
 std::string Last(const std::vector<std::string>& texts);
+
+// The bundled example `name` (a path below examples/) made a master on a
+// port of the system's choosing: "MasterTcip: link" with "MasterPort= 0"
+// put before the line `before`; empty when the example has no such line.
+std::string ExampleAsMaster(const std::string& name, const std::string& before);
