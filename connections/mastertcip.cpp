@@ -494,13 +494,14 @@ bool MasterTcip::ChargeHolders(long long ms)
         // not after its pace of the last seconds has run out.
         // A charge carried over from its host's earlier connection stays
         // until it acknowledges a new step of the plant: taking its history
-        // again does not clear it.
+        // again does not clear it. Keeping pace then, it clears its host's
+        // charge too; what the host's other connections do does not.
         if (modelsMoved || (peer->KeepsPace(now) && peer->TakingStepsNow(now))) {
-            if (!peer->Carried)
+            if (!peer->Carried) {
                 peer->HeldMs = 0;
+                ClearCharge(*peer);
+            }
             peer->Pacing = true;
-            if (!hostCharges.empty())
-                hostCharges.erase(peer->Address);
             continue;
         }
         // A peer that catches up for a moment, then holds the steps again,
@@ -536,7 +537,13 @@ bool MasterTcip::HeldTooLong(const TcipPeer& peer, long long now)
     // come up to pace: if it keeps taking them, it does within FloorSteps
     // of them.
     const long long most = 1000LL * (peer.Answered || peer.NoFreshAllowance ? MaxHeldSeconds : FirstAnswerSeconds);
-    return peer.HeldMs >= most && !peer.TakingStepsNow(now);
+    if (peer.HeldMs < most || peer.TakingStepsNow(now))
+        return false;
+    // One that took over its host's charge has not earned it: it goes when
+    // it has itself held the steps for the time of one step at the floor
+    // pace without a new one, not before it could answer the first it was
+    // sent.
+    return !peer.Carried || peer.HeldSinceNewMs * FloorSteps >= 1000LL * MaxHeldSeconds;
 }
 
 bool MasterTcip::HoldStep()
@@ -637,13 +644,19 @@ int MasterTcip::ConnectionsFrom(const std::string& address) const
     return h == hosts.end() ? 0 : int(h->second.peers.size());
 }
 
+MasterTcip::ChargeKey MasterTcip::ChargeKeyOf(const TcipPeer& peer)
+{
+    return {peer.Address, (peer.Role() & TcipRole::MasterEngine) != 0};
+}
+
 void MasterTcip::KeepCharge(const TcipPeer& peer)
 {
     if (!peer.LoggedOn() || peer.HeldMs <= 0 || peer.Pacing || peer.Address.empty())
         return;
     const long long now = NetClockMs();
     const auto recent = [now](const HostCharge& c) { return now >= c.atMs && now - c.atMs < 1000LL * HostChargeSeconds; };
-    auto at = hostCharges.find(peer.Address);
+    const ChargeKey key = ChargeKeyOf(peer);
+    auto at = hostCharges.find(key);
     if (at == hostCharges.end()) {
         const size_t most = size_t(std::max(1, LoggedLinesMost));
         if (hostCharges.size() >= most)
@@ -655,18 +668,19 @@ void MasterTcip::KeepCharge(const TcipPeer& peer)
             });
             hostCharges.erase(oldest);
         }
-        at = hostCharges.emplace(peer.Address, HostCharge{}).first;
+        at = hostCharges.emplace(key, HostCharge{}).first;
     } else if (!recent(at->second)) {
         at->second = HostCharge{};
     }
     at->second.heldMs = std::max(at->second.heldMs, peer.HeldMs);
     at->second.answered = at->second.answered || peer.Answered || peer.NoFreshAllowance;
     at->second.atMs = now;
+    at->second.id = ++lastChargeId;
 }
 
 void MasterTcip::TakeCharge(TcipPeer& peer)
 {
-    const auto at = hostCharges.find(peer.Address);
+    const auto at = hostCharges.find(ChargeKeyOf(peer));
     if (at == hostCharges.end())
         return;
     const long long now = NetClockMs();
@@ -682,6 +696,17 @@ void MasterTcip::TakeCharge(TcipPeer& peer)
     peer.LastHeldMs = now;
     peer.NoFreshAllowance = at->second.answered;
     peer.Carried = true;
+    peer.TakenCharge = at->second.id;
+}
+
+void MasterTcip::ClearCharge(TcipPeer& peer)
+{
+    if (peer.TakenCharge == 0)
+        return;
+    const auto at = hostCharges.find(ChargeKeyOf(peer));
+    if (at != hostCharges.end() && at->second.id == peer.TakenCharge)
+        hostCharges.erase(at);
+    peer.TakenCharge = 0;
 }
 
 void MasterTcip::Forget(TcipPeer& peer)
@@ -764,7 +789,6 @@ void MasterTcip::AcceptAll()
         peer->Attach(s);
         peer->Address = address;
         Adopt(*peer);
-        TakeCharge(*peer);
         peer->SetMayWrite(MayWriteFrom(peer->Address));
         // The log-on may be waiting already: read while the pass's budget
         // lasts (else in its turn in a later pass). The connection may
@@ -780,6 +804,8 @@ void MasterTcip::AcceptAll()
 
 bool MasterTcip::LoggedOn(TcipPeer& peer)
 {
+    // Its kind is known now.
+    TakeCharge(peer);
     // Written at the log-on rather than at the accept: connections that
     // never log on are logged by their closing reason instead.
     const long long left = LogTurn(peer.Address, "logged on");

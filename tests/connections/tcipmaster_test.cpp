@@ -1316,6 +1316,178 @@ TEST_F(MasterPlant, APeerStartedAgainAfterASilentOneHasTheRestOfTheFirstAllowanc
     }
 }
 
+namespace {
+
+// A remote that answers every step it is sent ("CALC" of a display, "TCIP"
+// of a peer engine) as soon as it has read it. It reads once after each of
+// the master's passes, at most readMost bytes, and its answers reach the
+// master after the next pass. Once it has the first messages of its
+// log-on it works on them (a display builds its windows) for startMs of
+// the link's clock before it answers and reads on: the master makes steps
+// meanwhile, and then holds the plant for it.
+struct PromptRemote {
+    NetSocket s = NoSocket;
+    size_t readMost = 1 << 20;
+    long long startMs = 0;
+    long long busyUntil = -1; // -1: nothing read yet
+    std::string unread;
+    std::vector<int> due; // read, answered after the next pass
+    int steps = 0;        // steps it was sent
+    int histories = 0;    // history records ("HIST", "TCiP")
+    bool gone = false;    // the master closed it
+    void AfterPass()
+    {
+        if (busyUntil >= 0 && CountedSleeps::now < busyUntil)
+            return;
+        for (const int step : due)
+            gone = gone || !RawSend(s, Frame("CalC", " " + std::to_string(step)));
+        due.clear();
+        const std::string bytes = RawReadAll(s, readMost, 0);
+        if (busyUntil < 0 && !bytes.empty())
+            busyUntil = CountedSleeps::now + startMs;
+        for (const auto& f : TakeFrames(unread, bytes)) {
+            histories += f.first == "HIST" || f.first == "TCiP" ? 1 : 0;
+            if (f.first == "CALC" || f.first == "TCIP") {
+                ++steps;
+                due.push_back(std::atoi(f.second.c_str()));
+            }
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(MasterPlant, ANewcomerThatAnswersAtOnceIsNotClosedForItsHostsEarlierPeer)
+{
+    // A peer engine of a host is closed for holding the steps: silent from
+    // its log-on, at the limit before a first answer, or 10 s after it
+    // stopped answering. At once a newcomer logs on from the same address,
+    // works 0.3 s on what it gets at its log-on and then answers every
+    // step it is sent as soon as it reads it: a display whose history goes
+    // out in its log-on pass, a display reading its history slowly over
+    // many passes, or a peer engine. It is kept, and the plant steps at
+    // its pace. The link's clock moves on 10 ms a pass,
+    // as the scheduler's ticks.
+    enum class Earlier { Silent, StopsAnswering };
+    enum class Newcomer { DisplayWhole, DisplaySlow, PeerEngine };
+    const char* const from = "127.0.0.41";
+    for (const Earlier earlier : {Earlier::Silent, Earlier::StopsAnswering})
+        for (const Newcomer newcomer : {Newcomer::DisplayWhole, Newcomer::DisplaySlow, Newcomer::PeerEngine}) {
+            SCOPED_TRACE(std::string(earlier == Earlier::Silent ? "after a silent peer" : "after one that stopped") +
+                         ", " +
+                         (newcomer == Newcomer::DisplayWhole  ? "display with its history in one pass"
+                          : newcomer == Newcomer::DisplaySlow ? "display reading its history slowly"
+                                                              : "peer engine"));
+            const size_t logFrom = h.Log().size();
+            Start("MasterPort= 0\nHistOn= ON\nInitOn= ON\nModlOn= OFF\n");
+            // The slow display is sent the whole history of 400 steps; the
+            // others' history goes out in their log-on pass.
+            h.Step(newcomer == Newcomer::DisplaySlow ? 420 : 20);
+            root->waitPeers = 1;
+            const NetSocket first = LogOn(" 1024 -1", from);
+            h.Step();
+            ASSERT_EQ(Peers(), 1);
+            std::string unread;
+            long long lastAnswer = CountedSleeps::now;
+            int answers = 0;
+            while (Peers() == 1 && CountedSleeps::now - lastAnswer < 30000) {
+                h.Step();
+                for (const auto& f : TakeFrames(unread, RawReadAll(first, 1 << 20, 0)))
+                    if (f.first == "TCIP" && earlier == Earlier::StopsAnswering && answers < 30) {
+                        ASSERT_TRUE(RawSend(first, Frame("CalC", " " + f.second)));
+                        ++answers;
+                        lastAnswer = CountedSleeps::now;
+                    }
+                CountedSleeps::Advance(10);
+            }
+            ASSERT_EQ(Peers(), 0) << "the earlier peer was not closed";
+            ASSERT_EQ(Count(h.Log().substr(logFrom), "closed: held the steps"), 1);
+
+            PromptRemote remote;
+            remote.s = LogOn(newcomer == Newcomer::PeerEngine ? " 1024 -1" : " 256 -1", from);
+            remote.startMs = 300;
+            if (newcomer == Newcomer::DisplaySlow) {
+                SmallBuffers(remote.s, 4096);
+                remote.readMost = 1024;
+            }
+            const int before = root->N;
+            const long long start = CountedSleeps::now;
+            do {
+                h.Step(); // the first accepts it
+                remote.AfterPass();
+                CountedSleeps::Advance(10);
+            } while (Peers() == 1 && CountedSleeps::now - start < 30000);
+            EXPECT_EQ(Peers(), 1) << "closed after " << CountedSleeps::now - start << " ms";
+            EXPECT_FALSE(remote.gone);
+            EXPECT_EQ(Count(h.Log().substr(logFrom), "closed: held the steps"), 1);
+            EXPECT_GE(remote.histories, newcomer == Newcomer::DisplaySlow ? 390 : 15);
+            EXPECT_GE(remote.steps, 100);
+            EXPECT_GE(root->N - before, 100);
+            h.Delete();
+        }
+}
+
+TEST_F(MasterPlant, ASilentPeerBesideAPromptDisplayOfItsHostIsClosedAtEachNewConnection)
+{
+    // A display answers every step from the address of a peer engine that
+    // reads but never answers and connects again every 19 s. The display
+    // keeping pace does not clear what its host's peer was charged: each
+    // later connection of the peer starts from that charge and goes once
+    // it has held the steps itself for the time of one step at the floor
+    // pace. The link's clock moves on 10 ms a pass.
+    const char* const from = "127.0.0.42";
+    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+    h.Step(20);
+    root->waitPeers = 1;
+    PromptRemote display;
+    display.s = LogOn(" 256 -1", from);
+    h.Step();
+    ASSERT_EQ(Peers(), 1);
+    const auto silentHere = [this] {
+        for (int k = 0; k < Peers(); ++k)
+            if (Peer(k) && !(Peer(k)->Role() & TcipRole::MasterDisplay))
+                return true;
+        return false;
+    };
+    const long long start = CountedSleeps::now;
+    NetSocket peer = NoSocket;
+    long long connectedAt = 0;
+    std::vector<long long> lasted; // each connection of the peer, from its log-on to its closing
+    bool here = false;
+    while (CountedSleeps::now - start < 80000) {
+        if (peer == NoSocket || CountedSleeps::now - connectedAt >= 19000) {
+            if (peer != NoSocket)
+                NetClose(peer);
+            peer = RawConnect(Master()->ListeningPort(), from);
+            ASSERT_NE(peer, NoSocket);
+            ASSERT_TRUE(RawSend(peer, Frame("LGON", " 1024 -1")));
+            connectedAt = CountedSleeps::now;
+            here = true;
+        }
+        h.Step();
+        display.AfterPass();
+        RawReadAll(peer, 1 << 20, 0);
+        if (here && !silentHere() && CountedSleeps::now > connectedAt) {
+            lasted.push_back(CountedSleeps::now - connectedAt);
+            here = false;
+        }
+        CountedSleeps::Advance(10);
+    }
+    NetClose(peer);
+    EXPECT_EQ(Peers(), 1) << "the display stays";
+    ASSERT_GE(lasted.size(), 4u);
+    // The first one goes before its charge closes it (it connects again);
+    // the later ones within the time of one step at the floor pace, and
+    // the few steps made before they hold one.
+    const long long oneStep = 1000LL * MasterTcip::MaxHeldSeconds / MasterTcip::FloorSteps;
+    for (size_t k = 0; k < lasted.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_GE(lasted[k], oneStep);
+        EXPECT_LE(lasted[k], oneStep + 1000);
+    }
+    EXPECT_GE(display.steps, 1000);
+}
+
 TEST_F(MasterPlant, ABroadcastWaitingForManyDisplaysTakesItsRoomOnce)
 {
     // Displays that stop reading keep the states of the steps they have
