@@ -37,10 +37,13 @@ protected:
     // The system's keywords go after the plant, under a second "System:".
     // The raw remotes answer no step: the master does not wait for them
     // (its plant is not simulated), but where a test says so.
-    Appl* Start(const std::string& link, const std::string& system = "")
+    // The plant keeps nhist steps of history when it is given.
+    Appl* Start(const std::string& link, const std::string& system = "", int nhist = 0)
     {
-        root = h.Start(PlantConfig("plant", 60, {"Y"}, {"U"}, {}) + "System: plant\nChngLogOn= OFF\n" + system +
-                       "MasterTcip: link\n" + link);
+        std::string plant = PlantConfig("plant", 60, {"Y"}, {"U"}, {});
+        if (nhist > 0)
+            plant.replace(plant.find("Nhist= "), std::string("Nhist= 400").size(), "Nhist= " + std::to_string(nhist));
+        root = h.Start(plant + "System: plant\nChngLogOn= OFF\n" + system + "MasterTcip: link\n" + link);
         return root;
     }
     MasterTcip* Master() const { return root ? dynamic_cast<MasterTcip*>(root->masterLink) : nullptr; }
@@ -1320,29 +1323,37 @@ namespace {
 
 // A remote that answers every step it is sent ("CALC" of a display, "TCIP"
 // of a peer engine) as soon as it has read it. It reads once after each of
-// the master's passes, at most readMost bytes, and its answers reach the
-// master after the next pass. Once it has the first messages of its
-// log-on it works on them (a display builds its windows) for startMs of
-// the link's clock before it answers and reads on: the master makes steps
-// meanwhile, and then holds the plant for it.
+// the master's passes, all that pass sent it, and its answers reach the
+// master before its next pass; in the newcomer's first pass they would
+// come after it, but it works on the first messages of its log-on (a
+// display builds its windows) for startMs of the link's clock before it
+// answers and reads on: the master makes steps meanwhile, and then holds
+// the plant for it. A busy machine may hold bytes on their way over the
+// loopback a while: both ends wait for them, so that only the link's
+// clock counts.
 struct PromptRemote {
     NetSocket s = NoSocket;
-    size_t readMost = 1 << 20;
     long long startMs = 0;
     long long busyUntil = -1; // -1: nothing read yet
     std::string unread;
-    std::vector<int> due; // read, answered after the next pass
+    std::vector<int> due; // read, not answered yet
     int steps = 0;        // steps it was sent
     int histories = 0;    // history records ("HIST", "TCiP")
     bool gone = false;    // the master closed it
-    void AfterPass()
+    // After a pass of the master, whose end of the connection is at (null:
+    // closed).
+    void AfterPass(const TcipPeer* at)
     {
         if (busyUntil >= 0 && CountedSleeps::now < busyUntil)
             return;
         for (const int step : due)
             gone = gone || !RawSend(s, Frame("CalC", " " + std::to_string(step)));
+        if (!due.empty() && at && !gone)
+            RawReadable(at->Sock, 2000);
         due.clear();
-        const std::string bytes = RawReadAll(s, readMost, 0);
+        std::string bytes = RawReadAll(s, 64 << 20, 0);
+        for (int wait = 0; wait < 400 && at && NetUnsentBytes(at->Sock) > 0; ++wait)
+            bytes += RawReadAll(s, 64 << 20, 5);
         if (busyUntil < 0 && !bytes.empty())
             busyUntil = CountedSleeps::now + startMs;
         for (const auto& f : TakeFrames(unread, bytes)) {
@@ -1364,25 +1375,26 @@ TEST_F(MasterPlant, ANewcomerThatAnswersAtOnceIsNotClosedForItsHostsEarlierPeer)
     // stopped answering. At once a newcomer logs on from the same address,
     // works 0.3 s on what it gets at its log-on and then answers every
     // step it is sent as soon as it reads it: a display whose history goes
-    // out in its log-on pass, a display reading its history slowly over
-    // many passes, or a peer engine. It is kept, and the plant steps at
+    // out in its log-on pass, one whose history (1,000 steps) goes out
+    // over several passes, or a peer engine. It is kept, and the plant steps at
     // its pace. The link's clock moves on 10 ms a pass,
     // as the scheduler's ticks.
     enum class Earlier { Silent, StopsAnswering };
-    enum class Newcomer { DisplayWhole, DisplaySlow, PeerEngine };
+    enum class Newcomer { DisplayWhole, DisplayLong, PeerEngine };
     const char* const from = "127.0.0.41";
     for (const Earlier earlier : {Earlier::Silent, Earlier::StopsAnswering})
-        for (const Newcomer newcomer : {Newcomer::DisplayWhole, Newcomer::DisplaySlow, Newcomer::PeerEngine}) {
+        for (const Newcomer newcomer : {Newcomer::DisplayWhole, Newcomer::DisplayLong, Newcomer::PeerEngine}) {
             SCOPED_TRACE(std::string(earlier == Earlier::Silent ? "after a silent peer" : "after one that stopped") +
                          ", " +
                          (newcomer == Newcomer::DisplayWhole  ? "display with its history in one pass"
-                          : newcomer == Newcomer::DisplaySlow ? "display reading its history slowly"
+                          : newcomer == Newcomer::DisplayLong ? "display whose history spans passes"
                                                               : "peer engine"));
             const size_t logFrom = h.Log().size();
-            Start("MasterPort= 0\nHistOn= ON\nInitOn= ON\nModlOn= OFF\n");
-            // The slow display is sent the whole history of 400 steps; the
-            // others' history goes out in their log-on pass.
-            h.Step(newcomer == Newcomer::DisplaySlow ? 420 : 20);
+            // One display is sent a whole history of 1,000 steps, more than
+            // a turn writes; the others' history goes out in their log-on
+            // pass.
+            Start("MasterPort= 0\nHistOn= ON\nInitOn= ON\nModlOn= OFF\n", "", 1000);
+            h.Step(newcomer == Newcomer::DisplayLong ? 1020 : 20);
             root->waitPeers = 1;
             const NetSocket first = LogOn(" 1024 -1", from);
             h.Step();
@@ -1406,21 +1418,22 @@ TEST_F(MasterPlant, ANewcomerThatAnswersAtOnceIsNotClosedForItsHostsEarlierPeer)
             PromptRemote remote;
             remote.s = LogOn(newcomer == Newcomer::PeerEngine ? " 1024 -1" : " 256 -1", from);
             remote.startMs = 300;
-            if (newcomer == Newcomer::DisplaySlow) {
-                SmallBuffers(remote.s, 4096);
-                remote.readMost = 1024;
-            }
             const int before = root->N;
             const long long start = CountedSleeps::now;
+            int backlogPasses = 0; // passes after which history waited to be sent
             do {
                 h.Step(); // the first accepts it
-                remote.AfterPass();
+                backlogPasses += Peer(0) && Peer(0)->LoggedOn() && !Peer(0)->Idle() ? 1 : 0;
+                remote.AfterPass(Peer(0));
                 CountedSleeps::Advance(10);
             } while (Peers() == 1 && CountedSleeps::now - start < 30000);
-            EXPECT_EQ(Peers(), 1) << "closed after " << CountedSleeps::now - start << " ms";
+            EXPECT_EQ(Peers(), 1) << "closed after " << CountedSleeps::now - start << " ms: " << Last(Texts());
             EXPECT_FALSE(remote.gone);
             EXPECT_EQ(Count(h.Log().substr(logFrom), "closed: held the steps"), 1);
-            EXPECT_GE(remote.histories, newcomer == Newcomer::DisplaySlow ? 390 : 15);
+            EXPECT_GE(remote.histories, newcomer == Newcomer::DisplayLong ? 990 : 15);
+            if (newcomer == Newcomer::DisplayLong) {
+                EXPECT_GE(backlogPasses, 2);
+            }
             EXPECT_GE(remote.steps, 100);
             EXPECT_GE(root->N - before, 100);
             h.Delete();
@@ -1443,17 +1456,20 @@ TEST_F(MasterPlant, ASilentPeerBesideAPromptDisplayOfItsHostIsClosedAtEachNewCon
     display.s = LogOn(" 256 -1", from);
     h.Step();
     ASSERT_EQ(Peers(), 1);
-    const auto silentHere = [this] {
+    // The connection of the kind with the highest serial (null: none).
+    const auto newest = [this](KindWord role) {
+        TcipPeer* found = nullptr;
         for (int k = 0; k < Peers(); ++k)
-            if (Peer(k) && !(Peer(k)->Role() & TcipRole::MasterDisplay))
-                return true;
-        return false;
+            if (Peer(k) && (Peer(k)->Role() & role) && (!found || Peer(k)->Serial > found->Serial))
+                found = Peer(k);
+        return found;
     };
     const long long start = CountedSleeps::now;
     NetSocket peer = NoSocket;
     long long connectedAt = 0;
+    long long serial = 0;       // the peer's connection now, once logged on
+    long long loggedOnAt = -1;  // ... when it logged on (-1: not yet)
     std::vector<long long> lasted; // each connection of the peer, from its log-on to its closing
-    bool here = false;
     while (CountedSleeps::now - start < 80000) {
         if (peer == NoSocket || CountedSleeps::now - connectedAt >= 19000) {
             if (peer != NoSocket)
@@ -1462,23 +1478,27 @@ TEST_F(MasterPlant, ASilentPeerBesideAPromptDisplayOfItsHostIsClosedAtEachNewCon
             ASSERT_NE(peer, NoSocket);
             ASSERT_TRUE(RawSend(peer, Frame("LGON", " 1024 -1")));
             connectedAt = CountedSleeps::now;
-            here = true;
+            loggedOnAt = -1; // the one before, if it was still there, went by itself
         }
         h.Step();
-        display.AfterPass();
+        display.AfterPass(newest(TcipRole::MasterDisplay));
         RawReadAll(peer, 1 << 20, 0);
-        if (here && !silentHere() && CountedSleeps::now > connectedAt) {
-            lasted.push_back(CountedSleeps::now - connectedAt);
-            here = false;
+        const TcipPeer* engine = newest(TcipRole::MasterEngine);
+        if (loggedOnAt < 0 && engine && engine->Serial > serial) {
+            serial = engine->Serial;
+            loggedOnAt = CountedSleeps::now;
+        } else if (loggedOnAt >= 0 && (!engine || engine->Serial != serial)) {
+            lasted.push_back(CountedSleeps::now - loggedOnAt);
+            loggedOnAt = -1;
         }
         CountedSleeps::Advance(10);
     }
     NetClose(peer);
     EXPECT_EQ(Peers(), 1) << "the display stays";
-    ASSERT_GE(lasted.size(), 4u);
     // The first one goes before its charge closes it (it connects again);
-    // the later ones within the time of one step at the floor pace, and
+    // each of the later ones (four in 80 s) is closed within the time of one step at the floor pace, and
     // the few steps made before they hold one.
+    ASSERT_EQ(lasted.size(), 4u);
     const long long oneStep = 1000LL * MasterTcip::MaxHeldSeconds / MasterTcip::FloorSteps;
     for (size_t k = 0; k < lasted.size(); ++k) {
         SCOPED_TRACE(k);
