@@ -1375,7 +1375,7 @@ TEST_F(MasterPlant, ANewcomerThatAnswersAtOnceIsNotClosedForItsHostsEarlierPeer)
     // stopped answering. At once a newcomer logs on from the same address,
     // works 0.3 s on what it gets at its log-on and then answers every
     // step it is sent as soon as it reads it: a display whose history goes
-    // out in its log-on pass, one whose history (1,000 steps) goes out
+    // out in its log-on pass, one whose history (3,000 steps) goes out
     // over several passes, or a peer engine. It is kept, and the plant steps at
     // its pace. The link's clock moves on 10 ms a pass,
     // as the scheduler's ticks.
@@ -1390,11 +1390,11 @@ TEST_F(MasterPlant, ANewcomerThatAnswersAtOnceIsNotClosedForItsHostsEarlierPeer)
                           : newcomer == Newcomer::DisplayLong ? "display whose history spans passes"
                                                               : "peer engine"));
             const size_t logFrom = h.Log().size();
-            // One display is sent a whole history of 1,000 steps, more than
-            // a turn writes; the others' history goes out in their log-on
-            // pass.
-            Start("MasterPort= 0\nHistOn= ON\nInitOn= ON\nModlOn= OFF\n", "", 1000);
-            h.Step(newcomer == Newcomer::DisplayLong ? 1020 : 20);
+            // One display is sent a whole history of 3,000 steps, more than
+            // its socket takes before it reads; the others' history goes out
+            // in their log-on pass.
+            Start("MasterPort= 0\nHistOn= ON\nInitOn= ON\nModlOn= OFF\n", "", 3000);
+            h.Step(newcomer == Newcomer::DisplayLong ? 3020 : 20);
             root->waitPeers = 1;
             const NetSocket first = LogOn(" 1024 -1", from);
             h.Step();
@@ -1430,7 +1430,7 @@ TEST_F(MasterPlant, ANewcomerThatAnswersAtOnceIsNotClosedForItsHostsEarlierPeer)
             EXPECT_EQ(Peers(), 1) << "closed after " << CountedSleeps::now - start << " ms: " << Last(Texts());
             EXPECT_FALSE(remote.gone);
             EXPECT_EQ(Count(h.Log().substr(logFrom), "closed: held the steps"), 1);
-            EXPECT_GE(remote.histories, newcomer == Newcomer::DisplayLong ? 990 : 15);
+            EXPECT_GE(remote.histories, newcomer == Newcomer::DisplayLong ? 2990 : 15);
             if (newcomer == Newcomer::DisplayLong) {
                 EXPECT_GE(backlogPasses, 2);
             }
