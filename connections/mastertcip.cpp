@@ -1224,9 +1224,12 @@ bool TcipPeer::Turn(int flags)
     ShareCut = MoreWaiting;
     if (master && (!Writable || !TurnWrites))
         return true;
+    // The buffer is judged before the rest goes out: right after a send,
+    // what it took may not have reached the remote yet (on a busy machine
+    // the system may pass it on a while later).
+    GrowSendBuffer();
     if (PendingTail)
         Send(nullptr, nullptr, 0);
-    GrowSendBuffer();
     if (Role() & TcipRole::MasterDisplay)
         SendHistory(share);
     else if ((Role() & TcipRole::MasterEngine) && HistCursor != 0)
@@ -1238,7 +1241,7 @@ bool TcipPeer::Turn(int flags)
 
 void TcipPeer::GrowSendBuffer()
 {
-    if (PendingTail || Idle() || Sock == NoSocket || SendBuffer >= MasterTcip::GrownBufferBytes ||
+    if (Idle() || Sock == NoSocket || SendBuffer >= MasterTcip::GrownBufferBytes ||
         SentBytes - SentAtBuffer < SendBuffer || BufferPass == TcipPassNumber())
         return;
     // All that was sent has reached it (where the system tells): a remote

@@ -551,9 +551,9 @@ public:
     bool TakingStepsNow(long long now) const;
 
 private:
-    // Before a turn's backlog: the buffer doubled for a connection that took
-    // all it was sent, a whole buffer or more since the last change in an
-    // earlier pass.
+    // Before a turn's writing (a pending rest too): the buffer doubled for a
+    // connection with a backlog that took all it was sent, a whole buffer
+    // or more since the last change in an earlier pass.
     void GrowSendBuffer();
     // Deletes the connection when the result closes it or a reason of the
     // master's does (true then).
