@@ -442,6 +442,16 @@ long long MasterTcip::Holds(const TcipPeer& peer, long long next)
     // behind its own messages, and waiting would not bring them sooner.
     if (!peer.LoggedOn() || peer.MoreWaiting || (peer.AckStep >= next - 2 && peer.Idle()))
         return 0;
+    // One that took over its host's charge is not waited for until it has
+    // had the time of one step at the floor pace to answer: a newcomer that
+    // takes its configuration and answers is not closed for an earlier
+    // connection's silence, and a silent one costs the plant nothing before
+    // it goes at its first charge.
+    if (peer.Carried && peer.CarriedFromMs >= 0) {
+        const long long now = NetClockMs();
+        if (now >= peer.CarriedFromMs && (now - peer.CarriedFromMs) * FloorSteps < 1000LL * MaxHeldSeconds)
+            return 0;
+    }
     // A second for each step it lags behind; nothing for one ahead.
     return std::max(0LL, next - peer.AckStep);
 }
@@ -537,13 +547,7 @@ bool MasterTcip::HeldTooLong(const TcipPeer& peer, long long now)
     // come up to pace: if it keeps taking them, it does within FloorSteps
     // of them.
     const long long most = 1000LL * (peer.Answered || peer.NoFreshAllowance ? MaxHeldSeconds : FirstAnswerSeconds);
-    if (peer.HeldMs < most || peer.TakingStepsNow(now))
-        return false;
-    // One that took over its host's charge has not earned it: it goes when
-    // it has itself held the steps for the time of one step at the floor
-    // pace without a new one, not before it could answer the first it was
-    // sent.
-    return !peer.Carried || peer.HeldSinceNewMs * FloorSteps >= 1000LL * MaxHeldSeconds;
+    return peer.HeldMs >= most && !peer.TakingStepsNow(now);
 }
 
 bool MasterTcip::HoldStep()
@@ -696,6 +700,7 @@ void MasterTcip::TakeCharge(TcipPeer& peer)
     peer.LastHeldMs = now;
     peer.NoFreshAllowance = at->second.answered;
     peer.Carried = true;
+    peer.CarriedFromMs = now;
     peer.TakenCharge = at->second.id;
 }
 

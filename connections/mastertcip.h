@@ -350,12 +350,11 @@ private:
     bool ChargeHolders(long long ms);
     // Whether a peer has held the steps too long without keeping pace: it
     // is charged MaxHeldSeconds (FirstAnswerSeconds before its first
-    // answer) and takes no steps now; one that carries its host's charge
-    // has also held them itself for the time of one step at the floor pace
-    // since its log-on or its last new step.
+    // answer) and takes no steps now.
     static bool HeldTooLong(const TcipPeer& peer, long long now);
     // The lag of a connection that holds the next step, in steps (0: it
-    // holds nothing).
+    // holds nothing; one that carries its host's charge holds nothing for
+    // the time of one step at the floor pace after its log-on).
     static long long Holds(const TcipPeer& peer, long long next);
     // A connection that goes leaves what it was charged with its address
     // and kind; a new one of that kind from the address takes it over at
@@ -525,13 +524,14 @@ public:
     // that takes over the charge of a connection that never answered has
     // what remains of that allowance (reconnecting gains no time either
     // way). The charge it took over stays until it acknowledges a new step
-    // of the plant (Carried), and it is given the time of one step at the
-    // floor pace of holding the steps itself to answer its first: a
-    // newcomer that answers at once is not closed for an earlier
-    // connection's silence. TakenCharge: the host's charge it took over
-    // (its id; 0 none), which it clears once it keeps pace.
+    // of the plant (Carried); it was taken over at CarriedFromMs
+    // (NetClockMs; -1 never), and for the time of one step at the floor
+    // pace after it the steps do not wait for it: it may answer its first.
+    // TakenCharge: the host's charge it took over (its id; 0 none), which
+    // it clears once it keeps pace.
     bool NoFreshAllowance = false;
     bool Carried = false;
+    long long CarriedFromMs = -1;
     long long TakenCharge = 0;
     // A peer engine's history: the newest step of it sent, and the newest
     // of it answered.

@@ -1445,9 +1445,8 @@ TEST_F(MasterPlant, ASilentPeerBesideAPromptDisplayOfItsHostIsClosedAtEachNewCon
     // A display answers every step from the address of a peer engine that
     // reads but never answers and connects again every 19 s. The display
     // keeping pace does not clear what its host's peer was charged: each
-    // later connection of the peer starts from that charge and goes once
-    // it has held the steps itself for the time of one step at the floor
-    // pace. The link's clock moves on 10 ms a pass.
+    // later connection of the peer starts from that charge and goes at its
+    // first charge. The link's clock moves on 10 ms a pass.
     const char* const from = "127.0.0.42";
     Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
     h.Step(20);
@@ -1495,15 +1494,17 @@ TEST_F(MasterPlant, ASilentPeerBesideAPromptDisplayOfItsHostIsClosedAtEachNewCon
     }
     NetClose(peer);
     EXPECT_EQ(Peers(), 1) << "the display stays";
-    // The first one goes before its charge closes it (it connects again);
-    // each of the later ones (four in 80 s) is closed within the time of one step at the floor pace, and
-    // the few steps made before they hold one.
+    // The first one goes before its charge closes it (it connects again,
+    // having used 19 s of its 20 at most). Each later one (four in 80 s) is
+    // not waited for during the time of one step at the floor pace after
+    // its log-on, and then goes at its first charge; the first of them may
+    // use what the first one left of its 20 s.
     ASSERT_EQ(lasted.size(), 4u);
     const long long oneStep = 1000LL * MasterTcip::MaxHeldSeconds / MasterTcip::FloorSteps;
     for (size_t k = 0; k < lasted.size(); ++k) {
         SCOPED_TRACE(k);
-        EXPECT_GE(lasted[k], oneStep);
-        EXPECT_LE(lasted[k], oneStep + 1000);
+        EXPECT_GE(lasted[k], oneStep - 100);
+        EXPECT_LE(lasted[k], oneStep + (k == 0 ? 1500 : 200));
     }
     EXPECT_GE(display.steps, 1000);
 }
