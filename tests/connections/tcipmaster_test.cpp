@@ -4,7 +4,8 @@
 // (bounded by its size or the first saved step) and of a peer engine (from
 // step 2 forwards), one payload per kind and step however many connections
 // take it, a connection that stops reading closed after the sixth loss,
-// and the wait for lagging peers.
+// the wait for lagging peers, and what a host's connections are charged
+// for holding it.
 #include "engineharness.h"
 #include "globals.h"
 #include "mastertcip.h"
