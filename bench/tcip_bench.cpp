@@ -524,6 +524,7 @@ void BM_LoadedStepRate(benchmark::State& state)
     state.counters["buffered_kB_most"] = double(r.bufferedMost) / 1e3;
     state.counters["updates_answered"] = double(r.updatesAnswered);
     state.counters["steps_shown_least"] = r.stepsShownLeast;
+    state.counters["steps_shown_of"] = r.stepsShownOf;
     state.counters["displays_closed"] = r.displaysClosed;
     state.counters["mute_host_peers_most"] = r.mutePeersMost;
 }

@@ -442,6 +442,16 @@ long long MasterTcip::Holds(const TcipPeer& peer, long long next)
     // behind its own messages, and waiting would not bring them sooner.
     if (!peer.LoggedOn() || peer.MoreWaiting || (peer.AckStep >= next - 2 && peer.Idle()))
         return 0;
+    // One that took over its host's charge is not waited for until it has
+    // had the time of one step at the floor pace to answer: a newcomer that
+    // takes its configuration and answers is not closed for an earlier
+    // connection's silence, and a silent one costs the plant nothing before
+    // it goes at its first charge.
+    if (peer.Carried && peer.CarriedFromMs >= 0) {
+        const long long now = NetClockMs();
+        if (now >= peer.CarriedFromMs && (now - peer.CarriedFromMs) * FloorSteps < 1000LL * MaxHeldSeconds)
+            return 0;
+    }
     // A second for each step it lags behind; nothing for one ahead.
     return std::max(0LL, next - peer.AckStep);
 }
@@ -494,13 +504,14 @@ bool MasterTcip::ChargeHolders(long long ms)
         // not after its pace of the last seconds has run out.
         // A charge carried over from its host's earlier connection stays
         // until it acknowledges a new step of the plant: taking its history
-        // again does not clear it.
+        // again does not clear it. Keeping pace then, it clears its host's
+        // charge too; what the host's other connections do does not.
         if (modelsMoved || (peer->KeepsPace(now) && peer->TakingStepsNow(now))) {
-            if (!peer->Carried)
+            if (!peer->Carried) {
                 peer->HeldMs = 0;
+                ClearCharge(*peer);
+            }
             peer->Pacing = true;
-            if (!hostCharges.empty())
-                hostCharges.erase(peer->Address);
             continue;
         }
         // A peer that catches up for a moment, then holds the steps again,
@@ -637,13 +648,19 @@ int MasterTcip::ConnectionsFrom(const std::string& address) const
     return h == hosts.end() ? 0 : int(h->second.peers.size());
 }
 
+MasterTcip::ChargeKey MasterTcip::ChargeKeyOf(const TcipPeer& peer)
+{
+    return {peer.Address, (peer.Role() & TcipRole::MasterEngine) != 0};
+}
+
 void MasterTcip::KeepCharge(const TcipPeer& peer)
 {
     if (!peer.LoggedOn() || peer.HeldMs <= 0 || peer.Pacing || peer.Address.empty())
         return;
     const long long now = NetClockMs();
     const auto recent = [now](const HostCharge& c) { return now >= c.atMs && now - c.atMs < 1000LL * HostChargeSeconds; };
-    auto at = hostCharges.find(peer.Address);
+    const ChargeKey key = ChargeKeyOf(peer);
+    auto at = hostCharges.find(key);
     if (at == hostCharges.end()) {
         const size_t most = size_t(std::max(1, LoggedLinesMost));
         if (hostCharges.size() >= most)
@@ -655,18 +672,19 @@ void MasterTcip::KeepCharge(const TcipPeer& peer)
             });
             hostCharges.erase(oldest);
         }
-        at = hostCharges.emplace(peer.Address, HostCharge{}).first;
+        at = hostCharges.emplace(key, HostCharge{}).first;
     } else if (!recent(at->second)) {
         at->second = HostCharge{};
     }
     at->second.heldMs = std::max(at->second.heldMs, peer.HeldMs);
     at->second.answered = at->second.answered || peer.Answered || peer.NoFreshAllowance;
     at->second.atMs = now;
+    at->second.id = ++lastChargeId;
 }
 
 void MasterTcip::TakeCharge(TcipPeer& peer)
 {
-    const auto at = hostCharges.find(peer.Address);
+    const auto at = hostCharges.find(ChargeKeyOf(peer));
     if (at == hostCharges.end())
         return;
     const long long now = NetClockMs();
@@ -682,6 +700,18 @@ void MasterTcip::TakeCharge(TcipPeer& peer)
     peer.LastHeldMs = now;
     peer.NoFreshAllowance = at->second.answered;
     peer.Carried = true;
+    peer.CarriedFromMs = now;
+    peer.TakenCharge = at->second.id;
+}
+
+void MasterTcip::ClearCharge(TcipPeer& peer)
+{
+    if (peer.TakenCharge == 0)
+        return;
+    const auto at = hostCharges.find(ChargeKeyOf(peer));
+    if (at != hostCharges.end() && at->second.id == peer.TakenCharge)
+        hostCharges.erase(at);
+    peer.TakenCharge = 0;
 }
 
 void MasterTcip::Forget(TcipPeer& peer)
@@ -764,7 +794,6 @@ void MasterTcip::AcceptAll()
         peer->Attach(s);
         peer->Address = address;
         Adopt(*peer);
-        TakeCharge(*peer);
         peer->SetMayWrite(MayWriteFrom(peer->Address));
         // The log-on may be waiting already: read while the pass's budget
         // lasts (else in its turn in a later pass). The connection may
@@ -780,6 +809,8 @@ void MasterTcip::AcceptAll()
 
 bool MasterTcip::LoggedOn(TcipPeer& peer)
 {
+    // Its kind is known now.
+    TakeCharge(peer);
     // Written at the log-on rather than at the accept: connections that
     // never log on are logged by their closing reason instead.
     const long long left = LogTurn(peer.Address, "logged on");
@@ -1198,9 +1229,12 @@ bool TcipPeer::Turn(int flags)
     ShareCut = MoreWaiting;
     if (master && (!Writable || !TurnWrites))
         return true;
+    // The buffer is judged before the rest goes out: right after a send,
+    // what it took may not have reached the remote yet (on a busy machine
+    // the system may pass it on a while later).
+    GrowSendBuffer();
     if (PendingTail)
         Send(nullptr, nullptr, 0);
-    GrowSendBuffer();
     if (Role() & TcipRole::MasterDisplay)
         SendHistory(share);
     else if ((Role() & TcipRole::MasterEngine) && HistCursor != 0)
@@ -1212,7 +1246,7 @@ bool TcipPeer::Turn(int flags)
 
 void TcipPeer::GrowSendBuffer()
 {
-    if (PendingTail || Idle() || Sock == NoSocket || SendBuffer >= MasterTcip::GrownBufferBytes ||
+    if (Idle() || Sock == NoSocket || SendBuffer >= MasterTcip::GrownBufferBytes ||
         SentBytes - SentAtBuffer < SendBuffer || BufferPass == TcipPassNumber())
         return;
     // All that was sent has reached it (where the system tells): a remote

@@ -101,6 +101,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class StepModl;
@@ -153,10 +154,12 @@ public:
     // master cannot see.
     static constexpr int FirstAnswerSeconds = 2 * MaxHeldSeconds;
     // What a connection was charged for holding the steps when it went
-    // stays with its address this long: the host's next connections start
-    // from it, without an allowance before their first answer, so that
-    // reconnecting gains no time. At most MaxLoggedReasons addresses are
-    // remembered.
+    // stays with its address this long, for its kind (display or peer
+    // engine): the host's next connections of that kind start from it at
+    // their log-on, without an allowance before their first answer, so
+    // that reconnecting gains no time. It is cleared only when one of them
+    // that took it over acknowledges a new step of the plant and keeps
+    // pace. At most MaxLoggedReasons addresses and kinds are remembered.
     static constexpr int HostChargeSeconds = 60;
     // "MaxPerHost=" unless the configuration says otherwise.
     static constexpr int DefaultPerHost = 32;
@@ -226,9 +229,11 @@ public:
     // while the socket had room for more.
     bool BacklogCut() const override { return backlogCut; }
     int Keywords() override;
-    // A connection logged on: the log line of the new remote with its
-    // address and access, at most once a minute per address (true when it
-    // was written; the lines of its log-on follow it then).
+    // A connection logged on: it takes over its host's charge for its
+    // kind (see HostChargeSeconds), and the log line of the new remote
+    // with its address and access is written, at most once a minute per
+    // address (true when it was written; the lines of its log-on follow it
+    // then).
     bool LoggedOn(TcipPeer& peer);
     // The "INIT" payload of a display of this access written last in this
     // serving (nothing of the system changes between two log-ons of one
@@ -348,18 +353,27 @@ private:
     // answer) and takes no steps now.
     static bool HeldTooLong(const TcipPeer& peer, long long now);
     // The lag of a connection that holds the next step, in steps (0: it
-    // holds nothing).
+    // holds nothing; one that carries its host's charge holds nothing for
+    // the time of one step at the floor pace after its log-on).
     static long long Holds(const TcipPeer& peer, long long next);
-    // A connection that goes leaves what it was charged with its address;
-    // a new one from the address takes it over.
+    // A connection that goes leaves what it was charged with its address
+    // and kind; a new one of that kind from the address takes it over at
+    // its log-on. The one that took it over clears it once it keeps pace
+    // (unless a connection of the host left a newer charge meanwhile).
     void KeepCharge(const TcipPeer& peer);
     void TakeCharge(TcipPeer& peer);
+    void ClearCharge(TcipPeer& peer);
     struct HostCharge {
         long long heldMs = 0;
         long long atMs = 0;
         bool answered = false; // a connection charged had answered (or carried such a charge)
+        long long id = 0;      // changes whenever a connection leaves a charge
     };
-    std::map<std::string, HostCharge> hostCharges;
+    // By address, and whether a peer engine (else a display) earned it.
+    using ChargeKey = std::pair<std::string, bool>;
+    static ChargeKey ChargeKeyOf(const TcipPeer& peer);
+    std::map<ChargeKey, HostCharge> hostCharges;
+    long long lastChargeId = 0;
 
     long long queuedTotal = 0; // bytes waiting behind the connections' rests (each frame once)
     std::unordered_map<const std::string*, int> heldFrames; // ... the frames, with how many queues hold each
@@ -505,13 +519,20 @@ public:
     // it kept pace at the last look (its charge then starts from that time).
     long long HeldSinceNewMs = 0;
     bool Pacing = false;
-    // Its host's earlier connection was charged after answering: it has no
-    // allowance of its own before a first answer. One that takes over the
-    // charge of a connection that never answered has what remains of that
-    // allowance (reconnecting gains no time either way). The charge it
-    // took over stays until it acknowledges a new step.
+    // Its host's earlier connection of its kind was charged after
+    // answering: it has no allowance of its own before a first answer. One
+    // that takes over the charge of a connection that never answered has
+    // what remains of that allowance (reconnecting gains no time either
+    // way). The charge it took over stays until it acknowledges a new step
+    // of the plant (Carried); it was taken over at CarriedFromMs
+    // (NetClockMs; -1 never), and for the time of one step at the floor
+    // pace after it the steps do not wait for it: it may answer its first.
+    // TakenCharge: the host's charge it took over (its id; 0 none), which
+    // it clears once it keeps pace.
     bool NoFreshAllowance = false;
     bool Carried = false;
+    long long CarriedFromMs = -1;
+    long long TakenCharge = 0;
     // A peer engine's history: the newest step of it sent, and the newest
     // of it answered.
     int HistSentTo = 0;
@@ -530,9 +551,9 @@ public:
     bool TakingStepsNow(long long now) const;
 
 private:
-    // Before a turn's backlog: the buffer doubled for a connection that took
-    // all it was sent, a whole buffer or more since the last change in an
-    // earlier pass.
+    // Before a turn's writing (a pending rest too): the buffer doubled for a
+    // connection with a backlog that took all it was sent, a whole buffer
+    // or more since the last change in an earlier pass.
     void GrowSendBuffer();
     // Deletes the connection when the result closes it or a reason of the
     // master's does (true then).

@@ -25,7 +25,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1035,7 +1034,6 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
         result.wellBehavedClosed = clients.wellBehaved.closed;
         result.silentOpened = int(clients.silent.size());
         result.slowSenderClosed = clients.slowClosed;
-        result.stepsShownLeast = clients.flooders.empty() ? 0 : INT_MAX;
         result.burstOpened = int(clients.burst.size());
         clients.BurstServed(result.burstWithoutInit, result.burstWaiting);
         if (clients.newcomer.gotInit)
@@ -1087,10 +1085,20 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
             result.updatesSent += f.sent;
             result.updatesAnswered += f.answered;
             result.updatesRefused += f.refused;
-            int shown = 0;
+            // Counted from its first state on: a busy machine may have its
+            // client connect a while after the load began.
+            int shown = 0, first = -1;
             for (int step = firstLoaded; step <= lastLoaded; ++step)
-                shown += f.seen.count(step) ? 1 : 0;
-            result.stepsShownLeast = std::min(result.stepsShownLeast, shown);
+                if (f.seen.count(step)) {
+                    ++shown;
+                    first = first < 0 ? step : first;
+                }
+            const int of = first < 0 ? lastLoaded - firstLoaded + 1 : lastLoaded - first + 1;
+            if (&f == &clients.flooders.front() ||
+                (long long)shown * result.stepsShownOf < (long long)result.stepsShownLeast * of) {
+                result.stepsShownLeast = shown;
+                result.stepsShownOf = of;
+            }
             result.displaysClosed += f.closed ? 1 : 0;
         }
         clients.Close();

@@ -110,7 +110,11 @@ struct TcipLoadResult {
     long long updatesSent = 0;
     long long updatesAnswered = 0; // "SYNC" received
     long long updatesRefused = 0;  // "REJT" received
-    int stepsShownLeast = 0;   // the fewest steps of the loaded phase a flooding display got (by the end)
+    // The flooding display that got the smallest share of the loaded
+    // phase's steps from its first one on (by the end): the steps it got,
+    // and those made from its first one on.
+    int stepsShownLeast = 0;
+    int stepsShownOf = 0;
     int displaysClosed = 0;    // flooding displays the master closed
     int stepsMissed = 0;       // steps of the loaded phase the well-behaved display did not get
     bool wellBehavedClosed = false;

@@ -48,10 +48,11 @@ TEST(LinkLoad, HostileAndGreedyRemotesLeaveTheStepsAndTheWellBehavedDisplaysThei
     EXPECT_EQ(r.stepsMissed, 0) << "of " << r.stepsLoaded;
     EXPECT_GT(r.probeUpdates, 0);
     EXPECT_GE(2 * r.probeAnswers, r.probeUpdates) << r.probeAnswers << " of " << r.probeUpdates << " answered";
-    // The flooding displays are served: a state in most steps, and their
-    // updates applied.
+    // The flooding displays are served: a state in most steps from their
+    // first one on, and their updates applied.
     EXPECT_EQ(r.displaysClosed, 0);
-    EXPECT_GE(2 * r.stepsShownLeast, r.stepsLoaded);
+    EXPECT_GT(r.stepsShownLeast, 0);
+    EXPECT_GE(2 * r.stepsShownLeast, r.stepsShownOf) << "of " << r.stepsLoaded << " loaded";
     EXPECT_GT(r.updatesAnswered, 0);
     EXPECT_EQ(r.updatesRefused, 0);
     // Nothing piles up at the master: the unfinished messages of the

@@ -4,7 +4,8 @@
 // (bounded by its size or the first saved step) and of a peer engine (from
 // step 2 forwards), one payload per kind and step however many connections
 // take it, a connection that stops reading closed after the sixth loss,
-// and the wait for lagging peers.
+// the wait for lagging peers, and what a host's connections are charged
+// for holding it.
 #include "engineharness.h"
 #include "globals.h"
 #include "mastertcip.h"
@@ -37,10 +38,13 @@ protected:
     // The system's keywords go after the plant, under a second "System:".
     // The raw remotes answer no step: the master does not wait for them
     // (its plant is not simulated), but where a test says so.
-    Appl* Start(const std::string& link, const std::string& system = "")
+    // The plant keeps nhist steps of history when it is given.
+    Appl* Start(const std::string& link, const std::string& system = "", int nhist = 0)
     {
-        root = h.Start(PlantConfig("plant", 60, {"Y"}, {"U"}, {}) + "System: plant\nChngLogOn= OFF\n" + system +
-                       "MasterTcip: link\n" + link);
+        std::string plant = PlantConfig("plant", 60, {"Y"}, {"U"}, {});
+        if (nhist > 0)
+            plant.replace(plant.find("Nhist= "), std::string("Nhist= 400").size(), "Nhist= " + std::to_string(nhist));
+        root = h.Start(plant + "System: plant\nChngLogOn= OFF\n" + system + "MasterTcip: link\n" + link);
         return root;
     }
     MasterTcip* Master() const { return root ? dynamic_cast<MasterTcip*>(root->masterLink) : nullptr; }
@@ -1314,6 +1318,196 @@ TEST_F(MasterPlant, APeerStartedAgainAfterASilentOneHasTheRestOfTheFirstAllowanc
         NetClose(again);
         h.Delete();
     }
+}
+
+namespace {
+
+// A remote that answers every step it is sent ("CALC" of a display, "TCIP"
+// of a peer engine) as soon as it has read it. It reads once after each of
+// the master's passes, all that pass sent it, and its answers reach the
+// master before its next pass; in the newcomer's first pass they would
+// come after it, but it works on the first messages of its log-on (a
+// display builds its windows) for startMs of the link's clock before it
+// answers and reads on: the master makes steps meanwhile, and then holds
+// the plant for it. A busy machine may hold bytes on their way over the
+// loopback a while: both ends wait for them, so that only the link's
+// clock counts.
+struct PromptRemote {
+    NetSocket s = NoSocket;
+    long long startMs = 0;
+    long long busyUntil = -1; // -1: nothing read yet
+    std::string unread;
+    std::vector<int> due; // read, not answered yet
+    int steps = 0;        // steps it was sent
+    int histories = 0;    // history records ("HIST", "TCiP")
+    bool gone = false;    // the master closed it
+    // After a pass of the master, whose end of the connection is at (null:
+    // closed).
+    void AfterPass(const TcipPeer* at)
+    {
+        if (busyUntil >= 0 && CountedSleeps::now < busyUntil)
+            return;
+        for (const int step : due)
+            gone = gone || !RawSend(s, Frame("CalC", " " + std::to_string(step)));
+        if (!due.empty() && at && !gone)
+            RawReadable(at->Sock, 2000);
+        due.clear();
+        std::string bytes = RawReadAll(s, 64 << 20, 0);
+        for (int wait = 0; wait < 400 && at && NetUnsentBytes(at->Sock) > 0; ++wait)
+            bytes += RawReadAll(s, 64 << 20, 5);
+        if (busyUntil < 0 && !bytes.empty())
+            busyUntil = CountedSleeps::now + startMs;
+        for (const auto& f : TakeFrames(unread, bytes)) {
+            histories += f.first == "HIST" || f.first == "TCiP" ? 1 : 0;
+            if (f.first == "CALC" || f.first == "TCIP") {
+                ++steps;
+                due.push_back(std::atoi(f.second.c_str()));
+            }
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(MasterPlant, ANewcomerThatAnswersAtOnceIsNotClosedForItsHostsEarlierPeer)
+{
+    // A peer engine of a host is closed for holding the steps: silent from
+    // its log-on, at the limit before a first answer, or 10 s after it
+    // stopped answering. At once a newcomer logs on from the same address,
+    // works 0.3 s on what it gets at its log-on and then answers every
+    // step it is sent as soon as it reads it: a display whose history goes
+    // out in its log-on pass, one whose history (3,000 steps) goes out
+    // over several passes, or a peer engine. It is kept, and the plant steps at
+    // its pace. The link's clock moves on 10 ms a pass,
+    // as the scheduler's ticks.
+    enum class Earlier { Silent, StopsAnswering };
+    enum class Newcomer { DisplayWhole, DisplayLong, PeerEngine };
+    const char* const from = "127.0.0.41";
+    for (const Earlier earlier : {Earlier::Silent, Earlier::StopsAnswering})
+        for (const Newcomer newcomer : {Newcomer::DisplayWhole, Newcomer::DisplayLong, Newcomer::PeerEngine}) {
+            SCOPED_TRACE(std::string(earlier == Earlier::Silent ? "after a silent peer" : "after one that stopped") +
+                         ", " +
+                         (newcomer == Newcomer::DisplayWhole  ? "display with its history in one pass"
+                          : newcomer == Newcomer::DisplayLong ? "display whose history spans passes"
+                                                              : "peer engine"));
+            const size_t logFrom = h.Log().size();
+            // One display is sent a whole history of 3,000 steps, more than
+            // its socket takes before it reads; the others' history goes out
+            // in their log-on pass.
+            Start("MasterPort= 0\nHistOn= ON\nInitOn= ON\nModlOn= OFF\n", "", 3000);
+            h.Step(newcomer == Newcomer::DisplayLong ? 3020 : 20);
+            root->waitPeers = 1;
+            const NetSocket first = LogOn(" 1024 -1", from);
+            h.Step();
+            ASSERT_EQ(Peers(), 1);
+            std::string unread;
+            long long lastAnswer = CountedSleeps::now;
+            int answers = 0;
+            while (Peers() == 1 && CountedSleeps::now - lastAnswer < 30000) {
+                h.Step();
+                for (const auto& f : TakeFrames(unread, RawReadAll(first, 1 << 20, 0)))
+                    if (f.first == "TCIP" && earlier == Earlier::StopsAnswering && answers < 30) {
+                        ASSERT_TRUE(RawSend(first, Frame("CalC", " " + f.second)));
+                        ++answers;
+                        lastAnswer = CountedSleeps::now;
+                    }
+                CountedSleeps::Advance(10);
+            }
+            ASSERT_EQ(Peers(), 0) << "the earlier peer was not closed";
+            ASSERT_EQ(Count(h.Log().substr(logFrom), "closed: held the steps"), 1);
+
+            PromptRemote remote;
+            remote.s = LogOn(newcomer == Newcomer::PeerEngine ? " 1024 -1" : " 256 -1", from);
+            remote.startMs = 300;
+            const int before = root->N;
+            const long long start = CountedSleeps::now;
+            int backlogPasses = 0; // passes after which history waited to be sent
+            do {
+                h.Step(); // the first accepts it
+                backlogPasses += Peer(0) && Peer(0)->LoggedOn() && !Peer(0)->Idle() ? 1 : 0;
+                remote.AfterPass(Peer(0));
+                CountedSleeps::Advance(10);
+            } while (Peers() == 1 && CountedSleeps::now - start < 30000);
+            EXPECT_EQ(Peers(), 1) << "closed after " << CountedSleeps::now - start << " ms: " << Last(Texts());
+            EXPECT_FALSE(remote.gone);
+            EXPECT_EQ(Count(h.Log().substr(logFrom), "closed: held the steps"), 1);
+            EXPECT_GE(remote.histories, newcomer == Newcomer::DisplayLong ? 2990 : 15);
+            if (newcomer == Newcomer::DisplayLong) {
+                EXPECT_GE(backlogPasses, 2);
+            }
+            EXPECT_GE(remote.steps, 100);
+            EXPECT_GE(root->N - before, 100);
+            h.Delete();
+        }
+}
+
+TEST_F(MasterPlant, ASilentPeerBesideAPromptDisplayOfItsHostIsClosedAtEachNewConnection)
+{
+    // A display answers every step from the address of a peer engine that
+    // reads but never answers and connects again every 19 s. The display
+    // keeping pace does not clear what its host's peer was charged: each
+    // later connection of the peer starts from that charge and goes at its
+    // first charge. The link's clock moves on 10 ms a pass.
+    const char* const from = "127.0.0.42";
+    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+    h.Step(20);
+    root->waitPeers = 1;
+    PromptRemote display;
+    display.s = LogOn(" 256 -1", from);
+    h.Step();
+    ASSERT_EQ(Peers(), 1);
+    // The connection of the kind with the highest serial (null: none).
+    const auto newest = [this](KindWord role) {
+        TcipPeer* found = nullptr;
+        for (int k = 0; k < Peers(); ++k)
+            if (Peer(k) && (Peer(k)->Role() & role) && (!found || Peer(k)->Serial > found->Serial))
+                found = Peer(k);
+        return found;
+    };
+    const long long start = CountedSleeps::now;
+    NetSocket peer = NoSocket;
+    long long connectedAt = 0;
+    long long serial = 0;       // the peer's connection now, once logged on
+    long long loggedOnAt = -1;  // ... when it logged on (-1: not yet)
+    std::vector<long long> lasted; // each connection of the peer, from its log-on to its closing
+    while (CountedSleeps::now - start < 80000) {
+        if (peer == NoSocket || CountedSleeps::now - connectedAt >= 19000) {
+            if (peer != NoSocket)
+                NetClose(peer);
+            peer = RawConnect(Master()->ListeningPort(), from);
+            ASSERT_NE(peer, NoSocket);
+            ASSERT_TRUE(RawSend(peer, Frame("LGON", " 1024 -1")));
+            connectedAt = CountedSleeps::now;
+            loggedOnAt = -1; // the one before, if it was still there, went by itself
+        }
+        h.Step();
+        display.AfterPass(newest(TcipRole::MasterDisplay));
+        RawReadAll(peer, 1 << 20, 0);
+        const TcipPeer* engine = newest(TcipRole::MasterEngine);
+        if (loggedOnAt < 0 && engine && engine->Serial > serial) {
+            serial = engine->Serial;
+            loggedOnAt = CountedSleeps::now;
+        } else if (loggedOnAt >= 0 && (!engine || engine->Serial != serial)) {
+            lasted.push_back(CountedSleeps::now - loggedOnAt);
+            loggedOnAt = -1;
+        }
+        CountedSleeps::Advance(10);
+    }
+    NetClose(peer);
+    EXPECT_EQ(Peers(), 1) << "the display stays";
+    // The first one goes before its charge closes it (it connects again,
+    // having used 19 s of its 20 at most). Each later one (four in 80 s) is
+    // not waited for during the time of one step at the floor pace after
+    // its log-on, and then goes at its first charge; the first of them may
+    // use what the first one left of its 20 s.
+    ASSERT_EQ(lasted.size(), 4u);
+    const long long oneStep = 1000LL * MasterTcip::MaxHeldSeconds / MasterTcip::FloorSteps;
+    for (size_t k = 0; k < lasted.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_GE(lasted[k], oneStep - 100);
+        EXPECT_LE(lasted[k], oneStep + (k == 0 ? 1500 : 200));
+    }
+    EXPECT_GE(display.steps, 1000);
 }
 
 TEST_F(MasterPlant, ABroadcastWaitingForManyDisplaysTakesItsRoomOnce)
