@@ -246,7 +246,7 @@ void VsimModl::Build(bool proc)
     if (judge)
         judge->Reset();
     worst = 0.0;
-    worstState = -1;
+    worstNode = nullptr;
     PvtResetMessages();
     diverged = false;
     reported = false;
@@ -301,15 +301,26 @@ void VsimModl::Build(bool proc)
 
     solver->Init();
     LogPrintf(">>> Total number of dynamic states = %d\n", solver->Nstates());
-    // Whether any state has a tolerance of its own: a plant of none
-    // (lags, controllers, liquid tanks; what a model counts of its
-    // overflow) is judged by its bounds alone and integrated once per
-    // step.
-    judged = false;
-    for (int i = 0; i < solver->Nstates() && !judged; ++i) {
-        const VsimUnit* unit = Owner(i);
-        judged = unit && std::isfinite(unit->StateTolerance(i - unit->FirstState(), 1.0));
-    }
+    // The nodes whose values are judged: a plant of none (lags,
+    // controllers, liquid tanks) is judged by its bounds alone and
+    // integrated once per step. Their ranges start from where the build
+    // put them and what is connected to them; the run at half the step
+    // starts from the run's states at its first step.
+    judgedNodes.clear();
+    for (VsimUnit* unit : pUnits)
+        if (auto* node = dynamic_cast<PModel*>(unit)) {
+            node->ForgetJudgedRange();
+            double P = 0.0, T = 0.0;
+            bool withT = false;
+            if (node->StateCount() > 0 && node->JudgedValues(P, T, withT)) {
+                judgedNodes.push_back(node);
+                node->WidenJudgedRange();
+            }
+        }
+    judged = !judgedNodes.empty();
+    half.clear();
+    halfSaved.clear();
+    left.clear();
     if (netSolver) {
         netSolver->Init();
         LogPrintf(">>> Total number of dynamic netsolver states = %d\n", netSolver->Nstates());
@@ -353,6 +364,7 @@ void VsimModl::Advance(double target)
 bool VsimModl::JudgeRun(double target)
 {
     worst = 0.0;
+    worstNode = nullptr;
     const int n = solver->Nstates();
     const long long steps = solver->InternalSteps(time, target);
     if (!judged || n == 0 || steps == 0 || !(solver->Order() > 0))
@@ -364,6 +376,17 @@ bool VsimModl::JudgeRun(double target)
     held.resize(size_t(n));
     for (int i = 0; i < n; ++i)
         held[size_t(i)] = *solver->state[i];
+    // The run at half the step goes on from its own states; a state the
+    // run did not leave as it is (or the first step) it takes from the run.
+    if (half.size() != size_t(n) || left.size() != size_t(n)) {
+        half = held;
+        left = held;
+    }
+    for (size_t i = 0; i < size_t(n); ++i) {
+        if (held[i] != left[i])
+            half[i] = held[i];
+        *solver->state[i] = half[i];
+    }
     EachUnit(&VsimUnit::HoldStep);
     // Measurement noise draws the same numbers in the run. Each pair of
     // half steps draws the numbers the run's internal step will (the
@@ -388,15 +411,23 @@ bool VsimModl::JudgeRun(double target)
         time += judge->dT;
     }
     // Its end as the run's: what the units set after a step (a lag
-    // resting at its stop, an integral reset at an output limit).
+    // resting at its stop, an integral reset at an output limit), and the
+    // values judged.
     EachUnit(&VsimUnit::Calc_Post);
     judging = false;
+    halfValues.assign(2 * judgedNodes.size(), NAN);
+    for (size_t j = 0; j < judgedNodes.size(); ++j) {
+        bool withT = false;
+        if (!judgedNodes[j]->JudgedValues(halfValues[2 * j], halfValues[2 * j + 1], withT))
+            halfValues[2 * j] = NAN;
+        if (!withT)
+            halfValues[2 * j + 1] = NAN;
+    }
     time = start;
     solver->steps = counted;
     ProcessRandom() = drawn;
-    halved.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
-        halved[size_t(i)] = *solver->state[i];
+        half[size_t(i)] = *solver->state[i];
         *solver->state[i] = held[size_t(i)];
     }
     EachUnit(&VsimUnit::RewindStep);
@@ -405,42 +436,71 @@ bool VsimModl::JudgeRun(double target)
 
 void VsimModl::JudgeError()
 {
-    // The two ends compared, |x(dT) - x(dT / 2)|, against each state's
-    // tolerance (VsimUnit::StateTolerance). (Taken to the run's own error
-    // by the method's order, 2^p / (2^p - 1), the difference would
-    // overstate a first implicit step from a square root's start, which
-    // the later steps of the engine step catch up with.)
-    const int n = std::min(solver->Nstates(), int(halved.size()));
+    // The difference of the two runs is (2^p - 1) / 2^p of the run's own
+    // error, which falls as dT^p.
+    const double scale = std::ldexp(1.0, solver->Order());
+    const double toError = scale / (scale - 1.0);
     worst = 0.0;
-    worstState = -1;
-    comparing = true;
-    for (int i = 0; i < n; ++i) {
-        const double x = *solver->state[i], y = halved[size_t(i)];
-        const double largest = std::max({std::fabs(x), std::fabs(y), std::fabs(held[size_t(i)])});
-        const VsimUnit* unit = Owner(i);
-        const double tolerance = unit ? unit->StateTolerance(i - unit->FirstState(), largest) : HUGE_VAL;
-        const double err = std::fabs(x - y) / (tolerance + StepFloor);
-        // A state that is no number is the bounds' to report.
-        if (!std::isfinite(x) || !std::isfinite(y))
+    worstNode = nullptr;
+    for (size_t j = 0; j < judgedNodes.size() && 2 * j + 1 < halfValues.size(); ++j) {
+        PModel* node = judgedNodes[j];
+        double values[2] = {};
+        bool withT = false;
+        if (!node->JudgedValues(values[0], values[1], withT))
             continue;
-        if (err > worst) {
-            worst = err;
-            worstState = i;
-            worstEnds[0] = x;
-            worstEnds[1] = y;
+        node->WidenJudgedRange();
+        for (int k = 0; k < (withT ? 2 : 1); ++k) {
+            const double other = halfValues[2 * j + size_t(k)];
+            // A value that is no number is the bounds' to report.
+            if (!std::isfinite(values[k]) || !std::isfinite(other))
+                continue;
+            const double error = toError * std::fabs(values[k] - other);
+            const double range = node->JudgedRange(k);
+            const double err = error / (PModel::JudgedShare[k] * range);
+            if (err > worst) {
+                worst = err;
+                worstNode = node;
+                worstValue = k;
+                worstEnds[0] = values[k];
+                worstEnds[1] = other;
+                worstError = error;
+                worstRange = range;
+            }
         }
     }
-    comparing = false;
+    const int n = solver->Nstates();
+    left.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        left[size_t(i)] = *solver->state[i];
 }
 
-bool VsimModl::StateEnds(int i, double ends[3]) const
+void VsimModl::RestoreHalfRun()
 {
-    if (!comparing || i < 0 || i >= solver->Nstates() || size_t(i) >= halved.size() || size_t(i) >= held.size())
-        return false;
-    ends[0] = held[size_t(i)];
-    ends[1] = halved[size_t(i)];
-    ends[2] = *solver->state[i];
-    return true;
+    // The run's states are the saved ones: so are those of the run at half
+    // the step, which goes on from where it was then.
+    const int n = solver->Nstates();
+    if (halfSaved.size() != size_t(n)) {
+        half.clear();
+        return;
+    }
+    half = halfSaved;
+    left.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        left[size_t(i)] = *solver->state[i];
+}
+
+void VsimModl::SaveHalfRun()
+{
+    const int n = solver->Nstates();
+    if (half.size() == size_t(n) && left.size() == size_t(n)) {
+        // A state moved since the last judged step is the run's own again.
+        halfSaved = half;
+        for (int i = 0; i < n; ++i)
+            if (*solver->state[i] != left[size_t(i)])
+                halfSaved[size_t(i)] = *solver->state[i];
+    } else {
+        halfSaved.clear();
+    }
 }
 
 VsimUnit* VsimModl::Owner(int state) const
@@ -482,15 +542,12 @@ void VsimModl::CheckBounds()
             break;
     }
     // Within its bounds, a step the integration did not follow.
-    VsimUnit* strayed = nullptr;
-    if (!unit && worst > 1 && worstState >= 0)
-        strayed = Owner(worstState);
-    if (!unit && !(worst > 1))
+    PModel* strayed = !unit && worst > 1 ? worstNode : nullptr;
+    if (!unit && !strayed)
         return;
     diverged = true;
     const std::string name = unit ? std::string(unit->ClassName()) + " " + unit->Name()
-                             : strayed ? std::string(strayed->ClassName()) + " " + strayed->Name()
-                                       : std::string("state ") + std::to_string(worstState + 1);
+                                  : std::string(strayed->ClassName()) + " " + strayed->Name();
     invalid = name + (unit ? " left its physical bounds" : " was not followed by its integration");
     if (reported)
         return;
@@ -526,14 +583,18 @@ void VsimModl::CheckBounds()
                   "the plant left what the unit can model: use %s, or change the unit's settings. %s\n",
                   Label().c_str(), name.c_str(), time, why.c_str(), change, outcome);
     } else {
-        const int k = strayed ? worstState - strayed->FirstState() + 1 : worstState + 1;
-        const int count = strayed ? strayed->StateCount() : solver->Nstates();
-        LogPrintf(">>> ERROR: %s: %s was not followed by its integration at model time %g: its state %d of %d ended "
-                  "the step at %.9g with dT= %g and at %.9g with dT= %g, an error %.3g times its tolerance. use %s. "
-                  "%s\n",
-                  Label().c_str(), name.c_str(), time, k, count, worstEnds[0], solver->dT, worstEnds[1],
-                  solver->dT / 2, worst, change, outcome);
-        why = "its step's error " + Short(worst) + " times its tolerance";
+        const bool pressure = worstValue == 0;
+        const char* what = pressure ? "pressure" : "temperature";
+        const char* unitOf = pressure ? "bar" : "C";
+        const char* spanOf = pressure ? "bar" : "K";
+        LogPrintf(">>> ERROR: %s: %s was not followed by its integration at model time %g: its %s is %.9g %s with "
+                  "dT= %g, where a run at dT= %g carried alongside it reached %.9g %s: an error of about %.3g %s, "
+                  "%.3g times its tolerance (%g %% of the %.3g %s it ranges over): use %s. %s\n",
+                  Label().c_str(), name.c_str(), time, what, worstEnds[0], unitOf, solver->dT, solver->dT / 2,
+                  worstEnds[1], unitOf, worstError, spanOf, worst, 100 * PModel::JudgedShare[worstValue], worstRange,
+                  spanOf, change, outcome);
+        why = std::string("its ") + (pressure ? "pressure" : "temperature") + "'s error " + Short(worst) +
+              " times its tolerance";
     }
     char text[Mssg::LineSize];
     std::snprintf(text, sizeof text, "%s %s: %s %s (%s): use %s%s", proc ? "VsimProc" : "VsimModl", Name(),
@@ -566,6 +627,7 @@ int VsimModl::Calc(int flags)
         diverged = false; // a model starts each pass from its saved state
         time = savedTime;
         solver->RestoreState();
+        RestoreHalfRun();
         if (netSolver)
             netSolver->RestoreState();
         EachUnit(&VsimUnit::Calc_Restore);
@@ -607,6 +669,7 @@ int VsimModl::Calc(int flags)
         savedTime = time;
         if (!diverged) {
             solver->SaveState();
+            SaveHalfRun();
             if (netSolver)
                 netSolver->SaveState();
             EachUnit(&VsimUnit::Calc_Save);
@@ -638,21 +701,36 @@ int VsimProc::Calc(int flags)
         Build(true);
 
     if (flags & CalcFlag::ReadInputs) {
-        // Values of a plant that left its bounds go as bad.
-        const bool good = !diverged;
+        // Values of a plant that left its bounds, or that an input moved
+        // since they were integrated, go as bad.
+        const bool good = !diverged && !stale;
         EachLink([good](VsimXvr& link, Xvr&, double&) { link.PutMeas(link.Value(), good); });
     }
 
     if (flags & CalcFlag::WriteOutputs) {
         // The unit value goes out as a float and comes back as the
-        // controller's move or the variable's own value.
-        EachLink([](VsimXvr& link, Xvr& v, double& value) { value = v.GetProcValue(float(value), &link); });
+        // controller's move or the variable's own value; a link that
+        // gives back another value moved an input.
+        bool moved = false;
+        EachLink([&moved](VsimXvr& link, Xvr& v, double& value) {
+            const float out = float(value);
+            value = v.GetProcValue(out, &link);
+            moved = moved || !(float(value) == out);
+        });
+        inputsMoved = inputsMoved || moved;
         const double N = CurSystem ? CurSystem->N : 0;
         double now = 0.0, target = 0.0;
         if (ModelTime(N, now) && ModelTime(N + 1, target)) {
             if (diverged)
                 ResumeOnChange(now);
             if (!diverged) {
+                // An engine step whose end the last internal step already
+                // passed integrates nothing: what it integrated with inputs
+                // moved since is stale until an internal step takes them.
+                if (!solver->Reached(time, target))
+                    inputsMoved = stale = false;
+                else
+                    stale = stale || inputsMoved;
                 // The last good state, for a resume after a divergence.
                 savedTime = time;
                 solver->SaveState();

@@ -28,24 +28,43 @@
 // After each engine step the units check their states against their
 // physical bounds (VsimUnit::OutOfBounds; a tank also against the range of
 // what is connected to it, PModel::OutsideRange), and the step is judged
-// by its integration error: the same engine step is integrated again from
-// the same start at half the step length, and a state whose two ends
-// differ by more than its tolerance (VsimUnit::StateTolerance), the
-// difference taken to the error of the run by the method's order, was
-// not followed, whatever the plant (a swing around a balance, a flow that
-// turns within the step, a slow first implicit step are each judged by
-// what the values did). A state beyond its bounds or not followed (the
+// by its integration error. Beside the plant's run the simulator carries
+// a run at half the step from its own states: each engine step is first
+// integrated by it, from where it ended the last one, then by the run.
+// It starts from the run's states and takes a state of the run again only
+// where something besides the integration moved it (a build, a restore,
+// a resume, a link or an event writing a state), so that the difference
+// of the two, taken to the run's error by the method's order (2^p / (2^p
+// - 1) times it), is the error the run's values carry from all the steps
+// since: a drift that each step adds a little to is seen as well as one
+// step's error. A tank's pressure and temperature (PModel::JudgedValues)
+// whose error passes a share of the range the value moves in, in this
+// plant (PModel::JudgedRange: 0.25 % of the span of its pressure and of
+// the pressures that drive its flows, at least 0.1 bar; 1 % of the span
+// of its temperature, of what its inflows deliver and of where its heat
+// input takes it, at least 15 K),
+// was not followed, whatever the plant (a swing around a balance, a flow
+// that turns within the step, a slow first implicit step are each judged
+// by what the values did). A state beyond its bounds or not followed (the
 // integration diverged or strayed, or the plant was driven where the
-// model does not hold) is reported in the log and to the operator with the unit and the
-// integrator settings to change, once per episode. The simulated plant
-// (VsimProc) then stops integrating and hands its values to the variables
-// as bad, so that no controller acts on them, until it is built again or
-// a change of "dT=" or "method=" resumes it from its last good state (the
-// state before the step that left the bounds) at the present model time.
-// A model (VsimModl) stops integrating for the rest of the pass, keeps its
-// last good state as the one the next pass starts from, and tells its
-// controller that its results are not valid (ResultsValid) until a
-// history pass stays within the bounds.
+// model does not hold) is reported in the log and to the operator with
+// the unit and the integrator settings to change, once per episode. The
+// simulated plant (VsimProc) then stops integrating and hands its values
+// to the variables as bad, so that no controller acts on them, until it
+// is built again or a change of "dT=" or "method=" resumes it from its
+// last good state (the state before the step that left the bounds) at
+// the present model time; the run at half the step starts again from
+// there. A model (VsimModl) stops integrating for the rest of the pass,
+// keeps its last good state (and that of the run at half the step) as the
+// one the next pass starts from, and tells its controller that its
+// results are not valid (ResultsValid) until a history pass stays within
+// the bounds.
+//
+// An internal step longer than the engine step carries the plant's time
+// past the step's end (VsimSolver::Step); the engine steps it covers
+// integrate nothing, and when a link moves a unit's input in one of them
+// the plant's values, integrated with the inputs it had before, go to the
+// variables as bad until an internal step integrates with the new ones.
 //
 // A controller's model forecasts in the passes that run its window without
 // saving (Forecasting): there a vented tank that spills over its top (as
@@ -109,12 +128,8 @@ public:
     double Time() const { return time; }
     VsimSolver* Solver() const { return solver; }
     // The solver taking the internal steps now: the judge's while it runs
-    // the step again at half the step length, else the model's own.
+    // the step at half the step length, else the model's own.
     const VsimSolver* Stepping() const { return judging && judge ? judge : solver; }
-    // The three ends of the judged step of state i: its start, the end of
-    // the run at half the step, and the run's end; false outside a judged
-    // step's comparison.
-    bool StateEnds(int i, double ends[3]) const;
     // Whether the run at half the step is under way.
     bool Judging() const { return judging; }
     // A state left its physical bounds in the current pass (a simulated
@@ -187,28 +202,39 @@ private:
     // the step passed its tolerance (JudgeError): reported (once per
     // build), and diverged set.
     void CheckBounds();
-    // The judge of an engine step: before the run to target, the same
-    // step integrated from the same start at half the step length
-    // (JudgeRun; the states and what the units hold besides, HoldStep,
-    // then come back), and after it the two ends compared (JudgeError).
-    // False when the step integrates nothing.
+    // The judge of an engine step: before the run to target, the run at
+    // half the step integrates the same step from its own states
+    // (JudgeRun; what the units hold besides their states, HoldStep, then
+    // comes back, and so do the run's states), and after it the judged
+    // values of the two are compared (JudgeError). False when the step
+    // integrates nothing.
     bool JudgeRun(double target);
     void JudgeError();
+    // A model's restore and save phases: the run at half the step comes
+    // back to, and is kept at, where the saved state left it.
+    void RestoreHalfRun();
+    void SaveHalfRun();
     // The unit that registered the state (null for none).
     VsimUnit* Owner(int state) const;
-    // Added to every state's tolerance (VsimUnit::StateTolerance): a state
-    // at 0 ends where rounding puts it.
-    static constexpr double StepFloor = 1e-12;
-    bool judged = false;           // a state has a tolerance of its own (the build tells)
+    bool judged = false;           // a node's values are judged (the build tells)
     VsimSolver* judge = nullptr;   // the run at half the step
-    std::vector<double> held;      // the states at the start of the step
-    std::vector<double> halved;    // the states at the end of the run at half the step
+    std::vector<double> held;      // the run's states at the start of the step
+    std::vector<double> half;      // the states of the run at half the step
+    std::vector<double> halfSaved; // ... at a model's last save
+    std::vector<double> left;      // the run's states as its last judged step left them
+    std::vector<PModel*> judgedNodes; // the nodes whose values are judged (PModel::JudgedValues)
+    std::vector<double> halfValues;   // their pressure and temperature at the end of the run at half the step
     bool judging = false;          // the run at half the step is under way
-    bool comparing = false;        // JudgeError is comparing the ends (StateEnds)
     long long judgedSteps = 0;     // the step count of the judging runs (down from -1)
-    double worst = 0.0;            // the largest error over its tolerance in the last step
-    int worstState = -1;           // the state it was met in
-    double worstEnds[2] = {};      // that state at the end of the run and of the run at half the step
+    // The largest error over its tolerance in the last step, and where:
+    // the node, the value (0 pressure, 1 temperature), the run's value and
+    // that of the run at half the step, the error and the range.
+    double worst = 0.0;
+    PModel* worstNode = nullptr;
+    int worstValue = 0;
+    double worstEnds[2] = {};
+    double worstError = 0.0;
+    double worstRange = 0.0;
     // The units the last build initialised, per family, in list order:
     // the ones every later phase runs.
     std::vector<VsimUnit*> pUnits;
@@ -251,6 +277,10 @@ private:
 
     double stoppedDT = 0.0; // the settings the plant diverged with
     int stoppedMethod = 0;
+    // A link moved an input since the last internal step; the values were
+    // integrated with inputs moved since (see the header).
+    bool inputsMoved = false;
+    bool stale = false;
 };
 
 // The simulator that takes units, links, plot entries and components now:

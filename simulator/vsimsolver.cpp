@@ -233,6 +233,11 @@ long long VsimSolver::InternalSteps(double time, double target, double* end) con
     return n;
 }
 
+bool VsimSolver::Reached(double time, double target) const
+{
+    return Integrates() && !(time < target - TimeSlack * dT);
+}
+
 void VsimSolver::Follow(const VsimSolver& other, double share)
 {
     method = other.method;

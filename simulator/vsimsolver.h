@@ -108,6 +108,9 @@ public:
     // The internal steps Step takes from time to target (0 when it takes
     // none), and the model time it ends at.
     long long InternalSteps(double time, double target, double* end = nullptr) const;
+    // Whether the solver integrates and time is already at target (within
+    // the rounding Step allows): the last internal step carried it there.
+    bool Reached(double time, double target) const;
     // Takes the settings of another solver (method, dT and the IEULER
     // settings) and its states, with dT scaled by share: a solver that
     // integrates the other's model again at a shorter step. Its Jacobian

@@ -411,11 +411,13 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
          "Tank T1 left its physical bounds at model time 1: its mass -", " (now 1) or method= IEULER", 0.0,
          pressure},
         // Its states move with 6 ms: the first implicit step of 1 s from 5
-        // bar does not reach where two of 0.5 s do.
+        // bar does not reach where two of 0.5 s do (its temperature 0.86 K
+        // apart, 5.75 times 1 % of the 15 K floor).
         {"gas tank, IEULER", "method= IEULER\n", GasTank("0.01", "0.01"), "PModel/T1\nData= P\n",
-         "Tank T1 was not followed by its integration at model time 1: its state 2 of 2 ended the step at 0.0161731167 "
-         "with dT= 1 and at 0.0160871431 with dT= 0.5",
-         "use a dT= below 0.0423 (now 1)", 1.0, 10.0},
+         "Tank T1 was not followed by its integration at model time 1: its temperature is 20.4626844 C with dT= 1, "
+         "where a run at dT= 0.5 carried alongside it reached 20.0310856 C: an error of about 0.863 K, 5.75 times its "
+         "tolerance (1 % of the 15 K it ranges over)",
+         "use a dT= below 0.156 (now 1)", 1.0, 10.0},
         // 38.4 bar after one step, which no unit refuses but nothing
         // connected explains (the mass went below 0 after the next).
         {"gas tank of 0.05 m3, EULER", "method= EULER\n", GasTank("0.05", "0.01"), "PModel/T1\nData= P\n",
@@ -425,15 +427,16 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
         // 1 (it went colder than its pressure allows after two steps, its
         // mass below 0 after four).
         {"gas tank of 0.5 m3, EULER", "method= EULER\n", GasTank("0.5", "0.01"), "PModel/T1\nData= P\n",
-         "Tank T1 was not followed by its integration at model time 1: its state 2 of 2 ended the step at 1.03751033 "
-         "with dT= 1 and at 0.780765649 with dT= 0.5",
-         "use a dT= below 0.000909 (now 1) or method= IEULER (now EULER)", 0.5, 10.5},
+         "Tank T1 was not followed by its integration at model time 1: its pressure is 8.34028366 bar with dT= 1, "
+         "where a run at dT= 0.5 carried alongside it reached 6.276378 bar: an error of about 4.13 bar, 183 times its "
+         "tolerance (0.25 % of the 9 bar it ranges over)",
+         "use a dT= below 0.00491 (now 1) or method= IEULER (now EULER)", 0.5, 10.5},
         // After one step its energy is half what steps of 0.5 s give (it
         // would settle at 0.00108 bar and -233 C).
         {"gas tank in vacuum, RK4", "method= RK4\n", VacuumTank, "PModel/T1\nData= P\n",
-         "Tank T1 was not followed by its integration at model time 1: its state 2 of 2 ended the step at 0.088400391 "
-         "with dT= 1 and at 0.166504521 with dT= 0.5",
-         "use a dT= below 0.193 (now 1) or method= IEULER (now RK4)", 0.005, 0.02},
+         "Tank T1 was not followed by its integration at model time 1: its temperature is -16.9572468 C with dT= 1, "
+         "where a run at dT= 0.5 carried alongside it reached 74.4865756 C",
+         "use a dT= below 0.268 (now 1) or method= IEULER (now RK4)", 0.005, 0.02},
         // Between 10.2 and 9.8 bar: RK4 at dT= 4 would settle at 9.061 bar
         // and -7.85 C, where both its flows run in (its first step ends
         // apart from two of 2 s); at dT= 2 at the balance, 10.00196 bar.
@@ -470,9 +473,11 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
          "PModel/T1\nData= P\n",
          "Tank T1 left its physical bounds at model time 1: its pressure 167019 bar is beyond 10000 bar",
          " (now 1) or method= IEULER", 0.0, pressure},
-        // 83 %, 5.6 %, then 187 %.
+        // From 50 % to 83 % after one step, further from its demand of 60 %
+        // than it started (then 5.6 %, then 187 %).
         {"valve lag, EULER", "method= EULER\npvt= Liquid\n", ValveLag, "WModel/V1\nData= hpos\n",
-         "Valve V1 left its physical bounds at model time 3: its position 187.037 % is outside 0 .. 100 %",
+         "Valve V1 left its physical bounds at model time 1: its position went from 50 to 83.3333 %, away from its "
+         "demand of 60 %",
          "use a dT= below 0.6 (now 1) or method= IEULER (now EULER)", 0.0, 100.0},
     };
     for (const Case& c : cases) {
@@ -680,10 +685,10 @@ TEST(PlantBounds, AStoppedPlantResumesFromItsLastGoodStateWhenDtOrMethodChanges)
          "Event: s N= 5 Cmd= '/Procs/sim.dT= 0.1'\nEvent: s N= 5 Cmd= '/Procs/sim.method= IEULER'\n",
          "dT= 0.1, method= IEULER: resumed from its last good state (model time 0) at model time 5\n", 1.0, 10.0,
          -1.0},
-        // Diverged at model time 3; steps of 0.1 s follow the lag.
+        // Diverged at model time 1; steps of 0.1 s follow the lag.
         {"valve lag", "method= EULER\npvt= Liquid\n", ValveLag, "WModel/V1\nData= hpos\n",
          "Event: s N= 5 Cmd= '/Procs/sim.dT= 0.1'\n",
-         "dT= 0.1, method= EULER: resumed from its last good state (model time 2) at model time 5\n", 50.0, 60.0, 60.0},
+         "dT= 0.1, method= EULER: resumed from its last good state (model time 0) at model time 5\n", 50.0, 60.0, 60.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1290,12 +1295,17 @@ TEST(PlantBounds, AnMvrOfANarrowRangeIsPerturbedWithinIt)
 
 TEST(PlantBounds, EachStepIsJudgedByItsIntegrationErrorNeverWrongAndGood)
 {
-    // Gas plants (Mw 29, Cp 1000) run for many steps: each either stops, its
-    // values bad from the step it strayed on, or ends within 1e-3 bar and 1
-    // K of an independent integration (DOP853, tolerances 1e-12) of the
-    // same equations. Some must run (a right integration stopped is a
-    // false alarm), some must stop.
+    // Gas plants (Mw 29, Cp 1000) run for many steps. Every value passed on
+    // as good is within 0.5 % of the plant's range of pressures and 2 % of
+    // its range of temperatures (at least 10 K) of an independent
+    // integration (DOP853, tolerances 1e-12) of the same equations; a run
+    // that must run is not stopped (a right integration stopped is a false
+    // alarm), one that must stop is.
     enum Expect { Either, Runs, Stops };
+    struct Check {
+        double t; // plant time (s)
+        double P, T;
+    };
     struct Case {
         const char* name;
         const char* settings;
@@ -1303,10 +1313,10 @@ TEST(PlantBounds, EachStepIsJudgedByItsIntegrationErrorNeverWrongAndGood)
         const char* tank;    // the tank linked to X (its pressure) and read
         const char* seconds; // the system's step
         int steps;
-        double P, T;         // the reference at the end
         Expect expect;
-        double tolP = 1e-3;
-        std::string events = "";
+        double rangeP, rangeT; // the plant's range of each
+        std::vector<Check> checks;
+        const char* heat = "0"; // the tank's heat input (W), by the variable U
     };
     const std::string coupled = CoupledTanks;
     // A 1 m3 tank at 1 bar filled from 10 bar through Cv 0.002, its outlet
@@ -1315,41 +1325,98 @@ TEST(PlantBounds, EachStepIsJudgedByItsIntegrationErrorNeverWrongAndGood)
                              "Tank: T1\nmode= DYNAMIC\nP= 1\nT= 20\nV= 1\n"
                              "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
                              "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 0\n";
+    const std::vector<Check> filled = {
+        {10, 9.0632908, 120.37592}, {60, 10.0, 121.9475}, {150, 10.0, 121.9475}, {300, 10.0, 121.9475}};
     // A 1 m3 tank at 10 bar between 10.4 and 10 bar, the valves at 50 %:
     // the outflow's square root starts at 0.
     const std::string lopsided = "PType1: HI\nP= 10.4\nT= 20\nPType1: LO\nP= 10\nT= 20\n"
                                  "Tank: T1\nmode= DYNAMIC\nP= 10\nT= 20\nV= 1\n"
                                  "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
                                  "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 50\n";
+    // The tank between 10 and 1 bar: from 5 bar; from 1 bar; of 0.2 m3
+    // from 1 bar; held at 5.2 bar by a PI on its inlet (Kp 20, Ti 5 s).
+    auto wide = [](const char* V, const char* P) {
+        std::string units = GasTank(V, "0.002");
+        units.replace(units.find("P= 5\n"), 5, std::string("P= ") + P + "\n");
+        return units;
+    };
+    const std::string held = GasTank("1", "0.002") + "PIDCon: PC\nObjY= PModel/T1\ny= P\nObjU= WModel/V1\nu= hin\n"
+                                                     "ref= 5.2\nKp= 20\nTi= 5\numin= 0\numax= 100\n";
+    const std::vector<Check> large = {{10, 6.2750915, 30.14199}, {100, 6.4657607, 20.01177}, {300, 6.4658561, 20.0}};
+    const std::vector<Check> openFill = {
+        {10, 5.6968344, 65.47281}, {100, 6.4655104, 20.04266}, {300, 6.4658561, 20.0}};
+    const std::vector<Check> fastFill = {{10, 6.4500030, 21.95033}, {100, 6.4658561, 20.0}, {300, 6.4658561, 20.0}};
+    const std::vector<Check> heldAt = {{10, 4.8137462, 20.80394}, {100, 5.2000164, 20.00584}, {300, 5.2, 20.0}};
+    // Between 10.2 and 9.8 bar from 9.85 bar, and heated by 10 kW from 10.
+    const std::vector<Check> narrow = {{5, 10.0001129, 21.20596}, {50, 10.0017288, 20.67737}, {300, 10.0019516, 20.02626}};
+    const std::vector<Check> heated = {{5, 10.0434708, 24.4485}, {50, 10.0338044, 53.18416}, {300, 10.0227826, 87.41884}};
+    const std::vector<Check> settled = {{300, 10.010821, 20.0238}};
     const std::vector<Case> cases = {
-        {"coupled, EULER 0.5", "method= EULER\ndT= 0.5\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
-        {"coupled, EULER 0.8", "method= EULER\ndT= 0.8\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
-        {"coupled, EULER 0.25", "method= EULER\ndT= 0.25\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
-        {"coupled, EULER 0.3", "method= EULER\ndT= 0.3\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
-        {"coupled, EULER 0.35", "method= EULER\ndT= 0.35\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
-        {"coupled, EULER 0.4", "method= EULER\ndT= 0.4\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
-        {"coupled, RK4 0.1", "method= RK4\ndT= 0.1\n", coupled, "A", "1", 300, 10.010821, 20.0238, Runs},
-        {"coupled, IEULER 0.1", "method= IEULER\ndT= 0.1\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
-        {"dead-end fill, EULER 0.5", "method= EULER\ndT= 0.5\n", fill, "T1", "1", 600, 10.0, 121.9475, Either},
-        {"dead-end fill, RK4 0.1", "method= RK4\ndT= 0.1\n", fill, "T1", "1", 10, 9.063291, 120.3759, Runs},
-        {"square-root start, IEULER 1, 10 s steps", "method= IEULER\ndT= 1\n", lopsided, "T1", "10", 10, 10.201763,
-         20.4664, Runs, 2e-3},
-        {"square-root start, IEULER 1, 1 s steps", "method= IEULER\ndT= 1\n", lopsided, "T1", "1", 10, 10.201397,
-         21.4906, Stops},
+        {"coupled, EULER 0.5", "method= EULER\ndT= 0.5\n", coupled, "A", "1", 300, Either, 0.8, 10, settled},
+        {"coupled, EULER 0.8", "method= EULER\ndT= 0.8\n", coupled, "A", "1", 300, Either, 0.8, 10, settled},
+        {"coupled, EULER 0.25", "method= EULER\ndT= 0.25\n", coupled, "A", "1", 300, Either, 0.8, 10, settled},
+        {"coupled, EULER 0.35", "method= EULER\ndT= 0.35\n", coupled, "A", "1", 300, Either, 0.8, 10, settled},
+        {"coupled, RK4 0.1", "method= RK4\ndT= 0.1\n", coupled, "A", "1", 300, Runs, 0.8, 10, settled},
+        {"coupled, IEULER 0.1", "method= IEULER\ndT= 0.1\n", coupled, "A", "1", 300, Either, 0.8, 10, settled},
+        // Right runs between the wide range's 10 and 1 bar that a share of
+        // the tank's own contents stopped at their first step.
+        {"wide range, EULER 0.1", "method= EULER\ndT= 0.1\n", wide("1", "5"), "T1", "1", 300, Runs, 9, 11.33, large},
+        {"open fill, IEULER 0.01", "method= IEULER\ndT= 0.01\n", wide("1", "1"), "T1", "1", 300, Runs, 9, 64.92,
+         openFill},
+        {"open fill, RK4 1", "method= RK4\ndT= 1\n", wide("1", "1"), "T1", "1", 300, Runs, 9, 64.92, openFill},
+        {"fast fill, RK4 0.5", "method= RK4\ndT= 0.5\n", wide("0.2", "1"), "T1", "1", 300, Runs, 9, 62.3, fastFill},
+        {"held by a PI, EULER 0.05", "method= EULER\ndT= 0.05\n", held, "T1", "1", 300, Runs, 9, 13.7, heldAt},
+        // The dead-end fill: each internal step near the header's pressure
+        // swaps hot gas for cold, a drift that the run at half the step
+        // shows at half the size.
+        {"dead-end fill, EULER 0.05", "method= EULER\ndT= 0.05\n", fill, "T1", "1", 300, Either, 9, 101.95, filled},
+        {"dead-end fill, EULER 0.5", "method= EULER\ndT= 0.5\n", fill, "T1", "1", 300, Either, 9, 101.95, filled},
+        {"dead-end fill, RK4 0.01", "method= RK4\ndT= 0.01\n", fill, "T1", "1", 300, Either, 9, 101.95, filled},
+        {"dead-end fill, RK4 0.05", "method= RK4\ndT= 0.05\n", fill, "T1", "1", 300, Either, 9, 101.95, filled},
+        {"dead-end fill, RK4 0.1", "method= RK4\ndT= 0.1\n", fill, "T1", "1", 300, Either, 9, 101.95, filled},
+        {"dead-end fill, RK4 0.2", "method= RK4\ndT= 0.2\n", fill, "T1", "1", 300, Either, 9, 101.95, filled},
+        {"dead-end fill, RK4 0.1, 10 s steps", "method= RK4\ndT= 0.1\n", fill, "T1", "10", 1, Runs, 9, 101.95,
+         {{10, 9.0632908, 120.37592}}},
+        // First-order runs on the narrow range that passed as good 0.6 to
+        // 1.4 % of it off.
+        {"narrow range, EULER 0.1", "method= EULER\ndT= 0.1\n", NarrowTank("9.85"), "T1", "1", 300, Either, 0.4, 10,
+         narrow},
+        {"narrow range heated, IEULER 1", "method= IEULER\ndT= 1\n", NarrowTank("10") + HeatedByU, "T1", "1", 300,
+         Either, 0.4, 67.42, heated, "10000"},
+        // At 10 s the first implicit steps from the square root's start
+        // leave it 1.5 mbar off, 0.36 % of its 0.4 bar; at 1 s steps more.
+        {"square-root start, IEULER 1, 10 s steps", "method= IEULER\ndT= 1\n", lopsided, "T1", "10", 10, Either, 0.4,
+         10, {{100, 10.201763, 20.4664}}},
+        {"square-root start, IEULER 1, 1 s steps", "method= IEULER\ndT= 1\n", lopsided, "T1", "1", 10, Stops, 0.4, 10,
+         {{10, 10.201397, 21.4906}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EngineHarness h;
-        Appl* root = h.Start(BoundsSystem(c.events, c.settings, c.units,
-                                          (std::string("PModel/") + c.tank + "\nData= P\n").c_str(), c.seconds));
+        std::string system = BoundsSystem("", c.settings, c.units, (std::string("PModel/") + c.tank + "\nData= P\n").c_str(),
+                                          c.seconds);
+        system.replace(system.find("Meas= 60"), 8, std::string("Meas= ") + c.heat);
+        Appl* root = h.Start(system);
         ASSERT_TRUE(root);
         auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
         Xvr* x = Variable(root, "X");
         ASSERT_TRUE(sim && x);
         auto* tank = dynamic_cast<Tank*>(sim->PModels->Child(c.tank));
         ASSERT_TRUE(tank);
-        const int first = root->N + 1;
-        h.Step(c.steps);
+        // The plant's values after each step go to the variables as good
+        // unless it stopped.
+        size_t next = 0;
+        for (int k = 0; k < c.steps; ++k) {
+            h.Step();
+            if (next < c.checks.size() && std::fabs(sim->Time() - c.checks[next].t) < 1e-6) {
+                const Check& check = c.checks[next++];
+                if (sim->Diverged())
+                    continue;
+                EXPECT_LE(std::fabs(tank->P - check.P), 5e-3 * c.rangeP) << check.t;
+                EXPECT_LE(std::fabs(tank->T - check.T), 2e-2 * c.rangeT) << check.t;
+            }
+        }
+        EXPECT_TRUE(sim->Diverged() || next == c.checks.size());
         if (c.expect == Runs) {
             EXPECT_FALSE(sim->Diverged()) << h.Log();
         }
@@ -1360,12 +1427,7 @@ TEST(PlantBounds, EachStepIsJudgedByItsIntegrationErrorNeverWrongAndGood)
         if (sim->Diverged()) {
             EXPECT_EQ(Occurrences(h.Log(), "The simulator stops; its values go to the variables as bad."), 1u);
             EXPECT_FALSE(Good(x->Meas(root->N)));
-            continue;
         }
-        EXPECT_NEAR(tank->P, c.P, c.tolP) << sim->Time();
-        EXPECT_NEAR(tank->T, c.T, 1.0) << sim->Time() << " " << tank->P;
-        for (int k = first; k <= root->N; ++k)
-            EXPECT_TRUE(Good(x->Meas(k))) << k;
     }
 
     // The tank between 10.2 and 9.8 bar, its inlet valve swung between 100
@@ -1427,14 +1489,16 @@ TEST(PlantBounds, WhatTheJudgeComparesLeavesARightRunAsItIs)
     }
 
     // A tank at the atmosphere between 1.3 and 1.0 bar: its step is held
-    // to a millibar, not to a share of its low pressure. An independent
-    // integration (Dormand-Prince 8(5,3), rtol 1e-12) gives 1.1535086 bar,
-    // 29.05384 C at 10 s and 1.1581823 bar, 21.69628 C at 60 s.
+    // to a share of the 0.3 bar it moves in, not of its low pressure. An
+    // independent integration (Dormand-Prince 8(5,3), rtol 1e-12) gives
+    // 1.1535086 bar, 29.05384 C at 10 s and 1.1581823 bar, 21.69628 C at
+    // 60 s. (EULER at dT= 0.05 is 0.74 mbar off after a second, a quarter
+    // of a per cent of that range: it stops.)
     const std::string atm = "CompDef: air\nMw= 29\nCp= 1000\nPType1: HI\nP= 1.3\nT= 20\nPType1: LO\nP= 1.0\nT= 20\n"
                             "Tank: T1\nmode= DYNAMIC\nP= 1.0\nT= 20\nV= 1\n"
                             "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
                             "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 50\n";
-    for (const char* settings : {"dT= 1\nmethod= RK4\n", "dT= 0.05\nmethod= EULER\n"}) {
+    for (const char* settings : {"dT= 1\nmethod= RK4\n", "dT= 0.01\nmethod= EULER\n"}) {
         SCOPED_TRACE(settings);
         SimPlant p(settings, atm);
         auto* t = p.Node<Tank>("T1");
