@@ -738,6 +738,9 @@ TEST(PlantBounds, AControllerActsOnNeitherADivergedPlantNorADivergedModel)
         const char* reason; // a model's: what the controller is told
         const char* fix;    // the event's command, or null
         int fixAt = 30;     // the event's step
+        // The inlet valve's position is passed on as good only where it
+        // starts: the first step diverged.
+        bool stopsAtOnce = false;
     };
     const std::vector<std::pair<std::string, std::string>> smallTank = {
         {"V= 2\nlevel= 1\nVtot= 4", "V= 0.001\nlevel= 0.01\nVtot= 0.002"},
@@ -745,7 +748,9 @@ TEST(PlantBounds, AControllerActsOnNeitherADivergedPlantNorADivergedModel)
         {"method= RK4", "method= EULER"}};
     const std::vector<Case> cases = {
         {"plant, small tank", "VsimProc: plant", smallTank, nullptr, nullptr},
-        {"plant, dT= 10", "VsimProc: plant", {{"dT= 1", "dT= 10"}}, nullptr, "/Procs/plant.dT= 1"},
+        // Its first step takes the inlet valve's lag further from its
+        // demand than it was (RK4 multiplies the distance by 13.7).
+        {"plant, dT= 10", "VsimProc: plant", {{"dT= 1", "dT= 10"}}, nullptr, "/Procs/plant.dT= 1", 30, true},
         {"model, small tank", "VsimModl: model", smallTank, "TankL TANK left its physical bounds", nullptr},
         // Its inlet valve's lag swings (RK4 multiplies its distance to its
         // demand by 13.7 a step) beyond its stroke.
@@ -788,6 +793,9 @@ TEST(PlantBounds, AControllerActsOnNeitherADivergedPlantNorADivergedModel)
                 EXPECT_FALSE(stopped) << N;
                 EXPECT_GE(position->Meas(N).value, 0.0) << N;
                 EXPECT_LE(position->Meas(N).value, 100.0) << N;
+                if (c.stopsAtOnce) {
+                    EXPECT_EQ(position->Meas(N).value, 50.0) << N;
+                }
             }
             stopped = !Good(position->Meas(N));
             if (c.reason) {
@@ -1457,6 +1465,50 @@ TEST(PlantBounds, EachStepIsJudgedByItsIntegrationErrorNeverWrongAndGood)
             EXPECT_NEAR(tank->P, swungP[k], 1e-3) << k;
             EXPECT_NEAR(tank->T, swungT[k], 1.0) << k;
         }
+    }
+}
+
+TEST(PlantBounds, ValuesIntegratedPastTheStepWithAnInputMovedSinceGoAsBad)
+{
+    // A 10 m3 tank between 10.2 and 9.8 bar, its inlet's demand linked to
+    // U: internal steps of 5 s carry the plant's time past the engine
+    // steps of 1 s, which integrate nothing until it is reached. U moves
+    // from 50 to 100 % for step 7, which integrated nothing: the plant's
+    // values, integrated to 10 s with the valve at 50 %, go as bad until
+    // the internal step from 10 s takes the new demand. Unmoved, they
+    // stay good.
+    for (bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved" : "held");
+        std::string units = NarrowTank("10");
+        units.replace(units.find("V= 1\n"), 5, "V= 10\n");
+        std::string system = BoundsSystem("", "method= RK4\ndT= 5\n",
+                                          units + "VsimXvr: U\nObj= WModel/V1\nData= hin\nSlct= MVRLAST\n",
+                                          "PModel/T1\nData= P\n");
+        system.replace(system.find("Meas= 60"), 8, "Meas= 50");
+        EngineHarness h;
+        Appl* root = h.Start(system);
+        ASSERT_TRUE(root);
+        auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
+        Xvr* x = Variable(root, "X");
+        Xvr* u = Variable(root, "U");
+        ASSERT_TRUE(sim && x && u);
+        auto* inlet = dynamic_cast<Valve*>(sim->WModels->Child("V1"));
+        ASSERT_TRUE(inlet);
+        std::vector<bool> good;
+        std::vector<double> times;
+        for (int k = 0; k < 16; ++k) {
+            smpl demand;
+            demand.Set(moved && k >= 7 ? 100.0f : 50.0f, 1);
+            u->Meas.put(StepAfter(root->N, 1), demand);
+            h.Step();
+            good.push_back(Good(x->Meas(root->N)));
+            times.push_back(sim->Time());
+        }
+        EXPECT_FALSE(sim->Diverged()) << h.Log();
+        EXPECT_EQ(inlet->hin, moved ? 100.0 : 50.0);
+        // Step k shows the values integrated in step k - 1.
+        for (int k = 1; k < 16; ++k)
+            EXPECT_EQ(good[size_t(k)], !moved || !(times[size_t(k) - 1] == 10.0 && k >= 8)) << k << " " << times[size_t(k) - 1];
     }
 }
 
