@@ -23,6 +23,19 @@
 
 namespace {
 
+// The fewest divisions of a span into at least parts whose length a
+// decimal fraction writes exactly: a product of twos and fives (1, 2, 4,
+// 5, 8, 10, 16, 20, 25, ...).
+double EvenDivisions(double parts)
+{
+    double best = HUGE_VAL;
+    for (double fives = 1; fives < 2 * parts && fives < 1e12; fives *= 5)
+        for (double n = fives; n < best && n < 1e12; n *= 2)
+            if (n >= parts * (1.0 - 1e-9))
+                best = n;
+    return std::isfinite(best) ? best : std::ceil(parts);
+}
+
 // A number with three significant digits.
 std::string Short(double x)
 {
@@ -503,15 +516,6 @@ void VsimModl::SaveHalfRun()
     }
 }
 
-VsimUnit* VsimModl::Owner(int state) const
-{
-    for (const std::vector<VsimUnit*>* family : {&pUnits, &wUnits, &cUnits})
-        for (VsimUnit* u : *family)
-            if (state >= u->FirstState() && state < u->FirstState() + u->StateCount())
-                return u;
-    return nullptr;
-}
-
 void VsimModl::LimitOutflows()
 {
     if (limiters.empty())
@@ -560,15 +564,25 @@ void VsimModl::CheckBounds()
     char step[64];
     double stable = unit ? unit->StableStep() : 0.0;
     if (!unit) {
-        // The error shrinks as dT to the method's order: 0.9 of the step
-        // that brings it to the tolerance, at most half the present one.
+        // The error shrinks as dT to the method's order: the step that
+        // brings it to a quarter of its tolerance (room for what the run
+        // still adds to it), at most half the present one and no longer
+        // than the step the method follows the node at, where that was
+        // measured; one that divides the engine step, so that no internal
+        // step carries the plant's time past it.
         const double p = std::max(solver->Order(), 1);
-        stable = solver->dT * std::min(0.5, 0.9 * std::pow(1.0 / worst, 1.0 / p));
-    }
-    if (stable > 0 && stable < solver->dT && (solver->method != VsimMethod::IEULER || !unit))
+        stable = solver->dT * std::min(0.5, std::pow(NamedShare / worst, 1.0 / p));
+        if (strayed->StableStep() > 0)
+            stable = std::min(stable, strayed->StableStep());
+        double from = 0.0, to = 0.0;
+        if (ModelTime(0.0, from) && ModelTime(1.0, to) && to > from && stable > 0)
+            stable = (to - from) / EvenDivisions((to - from) / stable);
+        std::snprintf(step, sizeof step, "a dT= of %.9g or less (now %g)", stable, solver->dT);
+    } else if (stable > 0 && stable < solver->dT && solver->method != VsimMethod::IEULER) {
         std::snprintf(step, sizeof step, "a dT= below %.3g (now %g)", stable, solver->dT);
-    else
+    } else {
         std::snprintf(step, sizeof step, "a smaller dT= (now %g)", solver->dT);
+    }
     char change[160];
     if (solver->method == VsimMethod::IEULER)
         std::snprintf(change, sizeof change, "%s", step);

@@ -80,8 +80,9 @@
 // method follows (PModel::CheckStep, VsimUnit::StableNode); a node is
 // measured again when an element attached to it opens much further
 // (PModel::OpeningGrew). A divergence's report then names the step below
-// which the method follows the unit; a step not followed, the step at
-// which its error would be within the tolerance.
+// which the method follows the unit; a step not followed, a step that
+// divides the engine step at which its error would be a quarter of its
+// tolerance (NamedShare).
 #pragma once
 
 #include "basemodl.h"
@@ -214,8 +215,9 @@ private:
     // back to, and is kept at, where the saved state left it.
     void RestoreHalfRun();
     void SaveHalfRun();
-    // The unit that registered the state (null for none).
-    VsimUnit* Owner(int state) const;
+    // The share of its tolerance that the error of a step not followed
+    // would come to at the step its report names.
+    static constexpr double NamedShare = 0.25;
     bool judged = false;           // a node's values are judged (the build tells)
     VsimSolver* judge = nullptr;   // the run at half the step
     std::vector<double> held;      // the run's states at the start of the step

@@ -383,7 +383,9 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
         const char* report; // the log's description of the state
         // What the operator is told to change: a dT= below the step the
         // method follows the unit at (2 lags of the valve, 2.51 time
-        // constants of the tank at RK4), and the method.
+        // constants of the tank at RK4), or for a step not followed one
+        // that divides the engine step and brings the error to a quarter
+        // of its tolerance, and the method.
         const char* change;
         double low, high;   // the range of every good value of the variable
         double reach = NAN; // a value the good values reach (the end of the range nearer to it)
@@ -417,7 +419,7 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
          "Tank T1 was not followed by its integration at model time 1: its temperature is 20.4626844 C with dT= 1, "
          "where a run at dT= 0.5 carried alongside it reached 20.0310856 C: an error of about 0.863 K, 5.75 times its "
          "tolerance (1 % of the 15 K it ranges over)",
-         "use a dT= below 0.156 (now 1)", 1.0, 10.0},
+         "use a dT= of 0.04 or less (now 1)", 1.0, 10.0},
         // 38.4 bar after one step, which no unit refuses but nothing
         // connected explains (the mass went below 0 after the next).
         {"gas tank of 0.05 m3, EULER", "method= EULER\n", GasTank("0.05", "0.01"), "PModel/T1\nData= P\n",
@@ -430,19 +432,19 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
          "Tank T1 was not followed by its integration at model time 1: its pressure is 8.34028366 bar with dT= 1, "
          "where a run at dT= 0.5 carried alongside it reached 6.276378 bar: an error of about 4.13 bar, 183 times its "
          "tolerance (0.25 % of the 9 bar it ranges over)",
-         "use a dT= below 0.00491 (now 1) or method= IEULER (now EULER)", 0.5, 10.5},
+         "use a dT= of 0.00125 or less (now 1) or method= IEULER (now EULER)", 0.5, 10.5},
         // After one step its energy is half what steps of 0.5 s give (it
         // would settle at 0.00108 bar and -233 C).
         {"gas tank in vacuum, RK4", "method= RK4\n", VacuumTank, "PModel/T1\nData= P\n",
          "Tank T1 was not followed by its integration at model time 1: its temperature is -16.9572468 C with dT= 1, "
          "where a run at dT= 0.5 carried alongside it reached 74.4865756 C",
-         "use a dT= below 0.268 (now 1) or method= IEULER (now RK4)", 0.005, 0.02},
+         "use a dT= of 0.2 or less (now 1) or method= IEULER (now RK4)", 0.005, 0.02},
         // Between 10.2 and 9.8 bar: RK4 at dT= 4 would settle at 9.061 bar
         // and -7.85 C, where both its flows run in (its first step ends
         // apart from two of 2 s); at dT= 2 at the balance, 10.00196 bar.
         {"narrow range, RK4 at dT= 4", "method= RK4\ndT= 4\n", NarrowTank("10"), "PModel/T1\nData= P\n",
          "Tank T1 was not followed by its integration at model time 4: ",
-         "use a dT= below 2 (now 4) or method= IEULER (now RK4)", 9.8, 10.2},
+         "use a dT= of 1 or less (now 4) or method= IEULER (now RK4)", 9.8, 10.2},
         {"narrow range, RK4 at dT= 2", "method= RK4\ndT= 2\n", NarrowTank("10"), "PModel/T1\nData= P\n", nullptr,
          nullptr, 10.0, 10.002, 10.0019},
         // The same heated by the 60 W of U: its pressure and settling rules
@@ -450,7 +452,7 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
         // after 8 s).
         {"narrow range heated, RK4 at dT= 4", "method= RK4\ndT= 4\n", NarrowTank("10") + HeatedByU,
          "PModel/T1\nData= P\n", "Tank T1 was not followed by its integration at model time 4: ",
-         "use a dT= below 2 (now 4) or method= IEULER (now RK4)", 9.8, 10.2},
+         "use a dT= of 1 or less (now 4) or method= IEULER (now RK4)", 9.8, 10.2},
         {"narrow range heated, RK4 at dT= 2", "method= RK4\ndT= 2\n", NarrowTank("10") + HeatedByU,
          "PModel/T1\nData= P\n", nullptr, nullptr, 10.0, 10.0023, 10.0021},
         // Held at 5 bar by a PI controller whose flows turn within an
@@ -519,7 +521,7 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
         ASSERT_FALSE(box.empty());
         EXPECT_EQ(box.back().rfind("VsimProc sim: ", 0), 0u) << box.back();
         EXPECT_NE(box.back().find(c.change), std::string::npos) << box.back();
-        EXPECT_NE(box.back().find(": use a dT= below "), std::string::npos) << box.back();
+        EXPECT_NE(box.back().find(": use a dT= "), std::string::npos) << box.back();
         EXPECT_NE(box.back().find("; values bad"), std::string::npos) << box.back();
         // From the step after the divergence on, the variable holds the last
         // good value, marked bad, and its application fails it: nothing
