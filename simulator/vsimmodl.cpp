@@ -715,9 +715,8 @@ int VsimProc::Calc(int flags)
         Build(true);
 
     if (flags & CalcFlag::ReadInputs) {
-        // Values of a plant that left its bounds, or that an input moved
-        // since they were integrated, go as bad.
-        const bool good = !diverged && !stale;
+        // Values of a plant that left its bounds go as bad.
+        const bool good = !diverged;
         EachLink([good](VsimXvr& link, Xvr&, double&) { link.PutMeas(link.Value(), good); });
     }
 
@@ -737,14 +736,15 @@ int VsimProc::Calc(int flags)
         if (ModelTime(N, now) && ModelTime(N + 1, target)) {
             if (diverged)
                 ResumeOnChange(now);
+            // An engine step whose end the last internal step already
+            // passed integrates nothing; an input that a link moved since
+            // that step was integrated over the plant's time past now with
+            // the value it had before: the plant did not follow it.
+            if (!diverged && !solver->Reached(time, target))
+                inputsMoved = false;
+            else if (!diverged && inputsMoved)
+                StopAhead(now);
             if (!diverged) {
-                // An engine step whose end the last internal step already
-                // passed integrates nothing: what it integrated with inputs
-                // moved since is stale until an internal step takes them.
-                if (!solver->Reached(time, target))
-                    inputsMoved = stale = false;
-                else
-                    stale = stale || inputsMoved;
                 // The last good state, for a resume after a divergence.
                 savedTime = time;
                 solver->SaveState();
@@ -761,6 +761,29 @@ int VsimProc::Calc(int flags)
         }
     }
     return 0;
+}
+
+void VsimProc::StopAhead(double now)
+{
+    diverged = true;
+    inputsMoved = false;
+    invalid = "an input moved within an internal step";
+    if (reported)
+        return;
+    reported = true;
+    double from = 0.0, to = 0.0;
+    const double step = ModelTime(0.0, from) && ModelTime(1.0, to) ? to - from : 0.0;
+    char change[96];
+    std::snprintf(change, sizeof change, "a dT= of %g or less (now %g)", step, solver->dT);
+    LogPrintf(">>> ERROR: %s: an input moved at model time %g, within the internal step that carried the plant to %g: "
+              "its values were integrated with the input it had before: use %s, which no internal step passes. The "
+              "simulator stops; its values go to the variables as bad. A change of dT= or method= resumes it from "
+              "its last good state.\n",
+              Label().c_str(), now, time, change);
+    char text[Mssg::LineSize];
+    std::snprintf(text, sizeof text, "VsimProc %s: an input moved within an internal step: use %s; values bad", Name(),
+                  change);
+    PostMsg(1, this, text);
 }
 
 void VsimProc::ResumeOnChange(double now)
@@ -786,5 +809,6 @@ void VsimProc::ResumeOnChange(double now)
     time = now;
     diverged = false;
     reported = false;
+    inputsMoved = false;
     invalid.clear();
 }

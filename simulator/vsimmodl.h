@@ -62,9 +62,10 @@
 //
 // An internal step longer than the engine step carries the plant's time
 // past the step's end (VsimSolver::Step); the engine steps it covers
-// integrate nothing, and when a link moves a unit's input in one of them
-// the plant's values, integrated with the inputs it had before, go to the
-// variables as bad until an internal step integrates with the new ones.
+// integrate nothing. A link that moves a unit's input in one of them
+// moves it within time the plant already integrated with the input it had
+// before: the plant did not follow it, and stops as at a divergence, its
+// report naming the engine step as the dT= to use.
 //
 // A controller's model forecasts in the passes that run its window without
 // saving (Forecasting): there a vented tank that spills over its top (as
@@ -277,12 +278,14 @@ private:
     // (a setting that integrates nothing is logged and keeps it stopped).
     void ResumeOnChange(double now);
 
+    // A link moved an input while the plant's time was past the engine
+    // step (see the header): reported once, and the plant stops as at a
+    // divergence.
+    void StopAhead(double now);
+
     double stoppedDT = 0.0; // the settings the plant diverged with
     int stoppedMethod = 0;
-    // A link moved an input since the last internal step; the values were
-    // integrated with inputs moved since (see the header).
-    bool inputsMoved = false;
-    bool stale = false;
+    bool inputsMoved = false; // a link moved an input since the last internal step
 };
 
 // The simulator that takes units, links, plot entries and components now:

@@ -1470,15 +1470,15 @@ TEST(PlantBounds, EachStepIsJudgedByItsIntegrationErrorNeverWrongAndGood)
     }
 }
 
-TEST(PlantBounds, ValuesIntegratedPastTheStepWithAnInputMovedSinceGoAsBad)
+TEST(PlantBounds, AnInputMovedWithinAnInternalStepStopsThePlant)
 {
     // A 10 m3 tank between 10.2 and 9.8 bar, its inlet's demand linked to
     // U: internal steps of 5 s carry the plant's time past the engine
     // steps of 1 s, which integrate nothing until it is reached. U moves
-    // from 50 to 100 % for step 7, which integrated nothing: the plant's
-    // values, integrated to 10 s with the valve at 50 %, go as bad until
-    // the internal step from 10 s takes the new demand. Unmoved, they
-    // stay good.
+    // from 50 to 100 % for step 7, which integrated nothing: the plant
+    // integrated to 10 s with the valve at 50 % and did not follow it. It
+    // stops there, its values bad from the next step, the engine step named
+    // as the dT= to use; unmoved, it runs on.
     for (bool moved : {false, true}) {
         SCOPED_TRACE(moved ? "moved" : "held");
         std::string units = NarrowTank("10");
@@ -1494,23 +1494,23 @@ TEST(PlantBounds, ValuesIntegratedPastTheStepWithAnInputMovedSinceGoAsBad)
         Xvr* x = Variable(root, "X");
         Xvr* u = Variable(root, "U");
         ASSERT_TRUE(sim && x && u);
-        auto* inlet = dynamic_cast<Valve*>(sim->WModels->Child("V1"));
-        ASSERT_TRUE(inlet);
         std::vector<bool> good;
-        std::vector<double> times;
         for (int k = 0; k < 16; ++k) {
             smpl demand;
             demand.Set(moved && k >= 7 ? 100.0f : 50.0f, 1);
             u->Meas.put(StepAfter(root->N, 1), demand);
             h.Step();
             good.push_back(Good(x->Meas(root->N)));
-            times.push_back(sim->Time());
         }
-        EXPECT_FALSE(sim->Diverged()) << h.Log();
-        EXPECT_EQ(inlet->hin, moved ? 100.0 : 50.0);
-        // Step k shows the values integrated in step k - 1.
+        EXPECT_EQ(sim->Diverged(), moved) << h.Log();
         for (int k = 1; k < 16; ++k)
-            EXPECT_EQ(good[size_t(k)], !moved || !(times[size_t(k) - 1] == 10.0 && k >= 8)) << k << " " << times[size_t(k) - 1];
+            EXPECT_EQ(good[size_t(k)], !moved || k < 8) << k;
+        EXPECT_EQ(Occurrences(h.Log(), ">>> ERROR: VsimProc sim (system s): an input moved at model time 7, within "
+                                       "the internal step that carried the plant to 10: its values were integrated "
+                                       "with the input it had before: use a dT= of 1 or less (now 5), which no "
+                                       "internal step passes. The simulator stops;"),
+                  moved ? 1u : 0u)
+            << h.Log();
     }
 }
 
