@@ -95,6 +95,7 @@
 #include <vector>
 
 class PModel;
+struct Wport;
 class VsimUnit;
 
 class VsimModl : public CnfgClass<VsimModl, CtrlModl>, public VsimDerivs {
@@ -134,6 +135,9 @@ public:
     const VsimSolver* Stepping() const { return judging && judge ? judge : solver; }
     // Whether the run at half the step is under way.
     bool Judging() const { return judging; }
+    // Whether a trial of another step length is under way after a step not
+    // followed (the units report no faults of it).
+    bool Trying() const { return trying; }
     // A state left its physical bounds in the current pass (a simulated
     // plant stays so until it is built again or resumed).
     bool Diverged() const { return diverged; }
@@ -216,6 +220,43 @@ private:
     // back to, and is kept at, where the saved state left it.
     void RestoreHalfRun();
     void SaveHalfRun();
+    // At each evaluation of an internal step of the run or of the run at
+    // half the step (not the Jacobian's), and at the end of an engine
+    // step: whether the flow through each element of a judged node whose
+    // flow follows the pressures turned (changed its direction) since the
+    // evaluation before (Turns).
+    void WatchTurns();
+    // The watched element of judged node j whose flow turned in each of the
+    // last two internal steps of the run (and of the run at half the step
+    // too, with both) while no other element of the node lets anything
+    // through: the node rests at the pressure of the node across it (a
+    // dead end; the exact solution comes to that pressure and stays), its
+    // steps passing over that pressure and back. Its index in turnPorts,
+    // or -1.
+    long long Resting(size_t j, bool both) const;
+    // The watched element of judged node j that is its only way in or out
+    // (every other element of the node lets nothing through) to a node
+    // that holds no states (a boundary): the node heads for rest at that
+    // node's pressure (a dead end). Its index in turnPorts, or -1.
+    long long DeadEnd(size_t j) const;
+    // The largest error over its tolerance, as JudgeError measures it, of
+    // the engine step just judged integrated again from its start with
+    // method at the step length step and at half of it, both from the
+    // step's start (no run carried alongside); everything comes back as
+    // it was after the run, and the units report nothing of it (Trying).
+    // HUGE_VAL when it cannot be told.
+    double TrialError(int method, double step);
+    // A step length for method that divides the engine step, no longer
+    // than step, at which the engine step just judged ends within its
+    // tolerance: step as given when a trial (TrialError) finds its error
+    // within twice NamedShare, else shorter by what each trial found,
+    // while the trials take no more than TrialSteps internal steps (nor
+    // more than TrialShare times the run's) each. sure tells whether a
+    // trial found the step returned within.
+    double TriedStep(int method, double step, bool* sure = nullptr);
+    static constexpr int TrialTries = 6;
+    static constexpr double TrialSteps = 1000;
+    static constexpr double TrialShare = 64;
     // The share of its tolerance that the error of a step not followed
     // would come to at the step its report names.
     static constexpr double NamedShare = 0.25;
@@ -228,12 +269,32 @@ private:
     std::vector<PModel*> judgedNodes; // the nodes whose values are judged (PModel::JudgedValues)
     std::vector<double> halfValues;   // their pressure and temperature at the end of the run at half the step
     bool judging = false;          // the run at half the step is under way
+    bool trying = false;           // a trial of another step is under way (Trying)
+    double stepStart = 0.0;        // the model time the judged step started at
+    double stepTarget = 0.0;       // ... and its target
+    long long stepRun = 0;         // the internal steps the run took in it
+    bool stepJudged = false;       // the last engine step was judged (its start held)
+    std::vector<double> startRanges; // the judged nodes' ranges (P, T) as it started
     long long judgedSteps = 0;     // the step count of the judging runs (down from -1)
+    // The turns of a watched flow (WatchTurns), in one of the runs.
+    struct Turns {
+        signed char side = 0; // its direction at the last evaluation (0: none yet)
+        int now = 0;          // its turns in the internal step under way
+        int before = 0;       // ... in the one before
+    };
+    std::vector<const Wport*> turnPorts; // the watched ports: the judged nodes' elements whose flow follows the pressures
+    std::vector<size_t> turnFirst;       // per judged node, its first watched port (and their count at the end)
+    std::vector<Turns> runTurns;         // per watched port, in the run
+    std::vector<Turns> halfTurns;        // ... in the run at half the step
+    long long halfSteps = 0;             // internal steps the run at half the step took
+    long long turnStep[2] = {-1, -1};    // the internal step of each run's last watched evaluation
+    bool watching = false;               // the evaluations under way are watched
     // The largest error over its tolerance in the last step, and where:
     // the node, the value (0 pressure, 1 temperature), the run's value and
     // that of the run at half the step, the error and the range.
     double worst = 0.0;
     PModel* worstNode = nullptr;
+    size_t worstJudged = 0; // its place in judgedNodes
     int worstValue = 0;
     double worstEnds[2] = {};
     double worstError = 0.0;
@@ -252,6 +313,9 @@ private:
     bool forecasting = false;      // a forecast pass runs (Forecasting)
 
 protected:
+    // Nothing turned yet: the states moved otherwise than by the runs'
+    // integration (a build, a restore, a resume, a state written).
+    void ForgetTurns();
     bool diverged = false;
     bool reported = false; // the divergence of this episode was logged
     std::string invalid;   // what left its bounds since the last history pass

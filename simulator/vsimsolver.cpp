@@ -299,6 +299,13 @@ double Perturbation(double x)
 
 void VsimSolver::Jacobian()
 {
+    perturbing = true;
+    Perturb();
+    perturbing = false;
+}
+
+void VsimSolver::Perturb()
+{
     const int n = nstates;
     if (jacobian.Rows() != n || jacobian.Cols() != n)
         jacobian.Resize(n, n, "Jacobian");

@@ -406,6 +406,11 @@ bool VsimUnit::ComponentsDefined(const char* purpose)
 
 void VsimUnit::Report(bool warning, unsigned bit, const char* format, va_list args)
 {
+    // A trial of another step length (VsimModl::TriedStep) is not the
+    // plant's.
+    if (const VsimModl* sim = Sim())
+        if (sim->Trying())
+            return;
     seen |= bit;
     if (warning) {
         const double now = PlantTime();
