@@ -127,6 +127,14 @@ const char* const CoupledTanks = "PType1: HI\nP= 10.4\nT= 20\nPType1: LO\nP= 9.6
 const char* const Blowdown = "PType1: LO\nP= 1\nT= 20\nTank: T1\nmode= DYNAMIC\nP= 10\nT= 20\nV= 1\n"
                              "Valve: V1\nPortP0= LO\nPortP1= T1\nCv= 0.01\nhpos= 50\n";
 
+// A 1 m3 tank at 1 bar filled from 10 bar through Cv 0.002, its outlet
+// shut (a dead end): it ends at 10 bar, heated by the compression to
+// 121.95 C.
+const char* const DeadEndFill = "PType1: HI\nP= 10\nT= 20\nPType1: LO\nP= 1\nT= 20\n"
+                                "Tank: T1\nmode= DYNAMIC\nP= 1\nT= 20\nV= 1\n"
+                                "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
+                                "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 0\n";
+
 // The heat input of a tank, 60 W from the variable U.
 const char* const HeatedByU = "VsimXvr: U\nObj= PModel/T1\nData= Q\nSlct= MVRLAST\n";
 
@@ -1329,12 +1337,7 @@ TEST(PlantBounds, EachStepIsJudgedByItsIntegrationErrorNeverWrongAndGood)
         const char* heat = "0"; // the tank's heat input (W), by the variable U
     };
     const std::string coupled = CoupledTanks;
-    // A 1 m3 tank at 1 bar filled from 10 bar through Cv 0.002, its outlet
-    // shut: it ends at 10 bar, heated by the compression to 121.95 C.
-    const std::string fill = "PType1: HI\nP= 10\nT= 20\nPType1: LO\nP= 1\nT= 20\n"
-                             "Tank: T1\nmode= DYNAMIC\nP= 1\nT= 20\nV= 1\n"
-                             "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
-                             "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 0\n";
+    const std::string fill = DeadEndFill;
     const std::vector<Check> filled = {
         {10, 9.0632908, 120.37592}, {60, 10.0, 121.9475}, {150, 10.0, 121.9475}, {300, 10.0, 121.9475}};
     // A 1 m3 tank at 10 bar between 10.4 and 10 bar, the valves at 50 %:
@@ -1443,13 +1446,18 @@ TEST(PlantBounds, EachStepIsJudgedByItsIntegrationErrorNeverWrongAndGood)
     // The tank between 10.2 and 9.8 bar, its inlet valve swung between 100
     // and 0 % every engine step of 10 s: after each step (DOP853) it is at
     // 10.1203 bar (open) or 9.8 bar (shut), by the step's end. EULER at
-    // dT= 1 swung it below both neighbours; every value it passes on as
-    // good is within 1e-3 bar and 1 K.
+    // dT= 1 swung it below both neighbours. IEULER at dT= 1 rests at 9.8
+    // bar 0.3 mbar below it (at dT= 0.5, 0.03 mbar above), and its first
+    // step from each rest leaves a temperature error that grows from step
+    // to step (0.2 K by step 8) while the difference from the run at half
+    // the step, which left its rests from another offset, fell: it stops.
+    // Every value each passes on as good is within 1e-3 bar and 0.2 K (2 %
+    // of the 10 K floor).
     const double swungP[] = {10.120312, 9.8, 10.120334, 9.8, 10.120352, 9.8, 10.120367,
                              9.8,       10.12038, 9.8, 10.12039, 9.8, 10.120399};
     const double swungT[] = {20.8604, 18.1618, 20.7608, 18.063, 20.6777, 17.9804, 20.6083,
                              17.9115, 20.5503, 17.854, 20.5019, 17.8059, 20.4614};
-    for (const char* settings : {"method= EULER\ndT= 1\n", "method= RK4\ndT= 0.1\n"}) {
+    for (const char* settings : {"method= EULER\ndT= 1\n", "method= RK4\ndT= 0.1\n", "method= IEULER\ndT= 1\n"}) {
         SCOPED_TRACE(settings);
         EngineHarness h;
         Appl* root = h.Start(BoundsSystem("", settings, NarrowTank("10"), "PModel/T1\nData= P\n", "10"));
@@ -1465,8 +1473,102 @@ TEST(PlantBounds, EachStepIsJudgedByItsIntegrationErrorNeverWrongAndGood)
             if (sim->Diverged())
                 break;
             EXPECT_NEAR(tank->P, swungP[k], 1e-3) << k;
-            EXPECT_NEAR(tank->T, swungT[k], 1.0) << k;
+            EXPECT_NEAR(tank->T, swungT[k], 0.2) << k;
         }
+        if (std::strstr(settings, "IEULER")) {
+            EXPECT_TRUE(sim->Diverged()) << h.Log();
+        }
+    }
+}
+
+TEST(PlantBounds, TheSettingsAStopNamesMakeThePlantRun)
+{
+    // A stop names the step (and for a dead end method= IEULER) at which
+    // the error it showed would be a quarter of its tolerance, tried on the
+    // step it refused: the coupled tanks at RK4 1 (near the method's limit,
+    // where the error falls more slowly than as dT^4, 0.25 did not do);
+    // the dead-end fill at EULER 0.05, stopped at rest at 10 bar where each
+    // step swaps gas with the header (the error grows with the rest at any
+    // dT= of EULER). What it names, from the start and as the operator's
+    // change after the stop (which resumes it from its last good state),
+    // runs to 300 s, every value passed on as good within 0.5 % of the
+    // plant's range of pressures and 2 % of its temperatures of an
+    // independent integration (DOP853).
+    struct Check {
+        double t; // plant time (s)
+        double P, T;
+    };
+    struct Case {
+        const char* name;
+        const char* settings;
+        std::string units;
+        const char* tank;
+        const char* named; // what the stop's report names, before the step
+        double rangeP, rangeT;
+        std::vector<Check> checks;
+    };
+    const std::vector<Case> cases = {
+        {"coupled, RK4 1", "method= RK4\ndT= 1\n", CoupledTanks, "A", "use a dT= of ", 0.8, 10,
+         {{300, 10.010821, 20.0238}}},
+        {"dead-end fill, EULER 0.05", "method= EULER\ndT= 0.05\n", DeadEndFill, "T1",
+         "use method= IEULER with a dT= of ", 9, 101.95, {{150, 10.0, 121.9475}, {300, 10.0, 121.9475}}},
+    };
+    // Runs the plant to 300 s with the settings and events given: where it
+    // first stopped (-1: it did not), whether it ends stopped, the log, and
+    // the values checked.
+    auto run = [](const Case& c, const std::string& settings, const std::string& events, int& stopped, bool& ends) {
+        EngineHarness h;
+        Appl* root = h.Start(BoundsSystem(events, settings, c.units, (std::string("PModel/") + c.tank + "\nData= P\n").c_str()));
+        auto* sim = root ? dynamic_cast<VsimProc*>(root->procs->First()) : nullptr;
+        Xvr* x = root ? Variable(root, "X") : nullptr;
+        EXPECT_TRUE(sim && x);
+        if (!sim || !x)
+            return std::string();
+        auto* tank = dynamic_cast<Tank*>(sim->PModels->Child(c.tank));
+        size_t next = 0;
+        stopped = -1;
+        for (int k = 0; k < 300; ++k) {
+            h.Step();
+            if (sim->Diverged() && stopped < 0)
+                stopped = root->N;
+            if (next < c.checks.size() && std::fabs(sim->Time() - c.checks[next].t) < 1e-6) {
+                const Check& check = c.checks[next++];
+                if (!Good(x->Meas(root->N)))
+                    continue;
+                EXPECT_LE(std::fabs(tank->P - check.P), 5e-3 * c.rangeP) << check.t;
+                EXPECT_LE(std::fabs(tank->T - check.T), 2e-2 * c.rangeT) << check.t;
+            }
+        }
+        ends = sim->Diverged();
+        return h.Log();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int stopped = -1;
+        bool ends = false;
+        const std::string log = run(c, c.settings, "", stopped, ends);
+        ASSERT_GE(stopped, 0) << log;
+        const size_t at = log.find(c.named);
+        ASSERT_NE(at, std::string::npos) << log;
+        const double dT = std::atof(log.c_str() + at + std::strlen(c.named));
+        ASSERT_GT(dT, 0.0);
+        const std::string method = std::strstr(c.named, "IEULER") ? "IEULER" : std::string(c.settings, 8, 3) == "RK4"
+                                                                                  ? "RK4"
+                                                                                  : "EULER";
+        char settings[64];
+        std::snprintf(settings, sizeof settings, "method= %s\ndT= %.9g\n", method.c_str(), dT);
+        int again = -1;
+        const std::string rerun = run(c, settings, "", again, ends);
+        EXPECT_EQ(again, -1) << settings << rerun;
+        char events[160];
+        std::snprintf(events, sizeof events, "Event: s N= %d Cmd= '/Procs/sim.method= %s'\nEvent: s N= %d Cmd= "
+                                             "'/Procs/sim.dT= %.9g'\n",
+                      stopped + 2, method.c_str(), stopped + 2, dT);
+        const std::string resumed = run(c, c.settings, events, again, ends);
+        EXPECT_EQ(again, stopped) << events << resumed;
+        EXPECT_FALSE(ends) << events << resumed;
+        EXPECT_EQ(Occurrences(resumed, "resumed from its last good state"), 1u) << resumed;
+        EXPECT_EQ(Occurrences(resumed, "The simulator stops;"), 1u) << resumed;
     }
 }
 
