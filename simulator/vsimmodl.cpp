@@ -657,6 +657,11 @@ long long VsimModl::DeadEnd(size_t j) const
         for (const Wport* w = p ? p->first : nullptr; w; w = w->next)
             if (w != turnPorts[size_t(open)] && w->W && *w->W != 0.0 && w->owner && !w->owner->refused)
                 return -1;
+    // A node whose heat input drives it does not come to rest.
+    double dP = 0.0, dT = 0.0;
+    judgedNodes[j]->HeatShift(1.0, judgedNodes[j]->HeldMass(), dP, dT);
+    if (dP != 0.0 || dT != 0.0)
+        return -1;
     const Wport* w = turnPorts[size_t(open)];
     const Pport* across = w->owner->Across(w->pport);
     return across && across->owner && across->owner->StateCount() == 0 ? open : -1;
@@ -667,7 +672,7 @@ double VsimModl::TrialError(int method, double step)
     const int n = solver->Nstates();
     if (!stepJudged || !judge || held.size() != size_t(n) || startRanges.size() != 2 * judgedNodes.size() ||
         !(step > 0) || !(stepTarget > stepStart))
-        return HUGE_VAL;
+        return NAN;
     std::vector<double> end(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         end[size_t(i)] = *solver->state[i];
@@ -676,6 +681,10 @@ double VsimModl::TrialError(int method, double step)
     const Random15 drawn = ProcessRandom();
     std::vector<double> ends[2];
     trying = true;
+    // What the units hold besides their states comes back after each run
+    // of the trial: each starts from what the run left (the step's start
+    // it held is gone), and so does the run after them.
+    EachUnit(&VsimUnit::HoldStep);
     for (int r = 0; r < 2; ++r) {
         judge->Follow(*solver, 1.0);
         judge->method = method;
@@ -700,6 +709,7 @@ double VsimModl::TrialError(int method, double step)
             ends[r].push_back(P);
             ends[r].push_back(withT ? T : NAN);
         }
+        EachUnit(&VsimUnit::RewindStep);
     }
     trying = false;
     for (int i = 0; i < n; ++i)
@@ -742,6 +752,8 @@ double VsimModl::TriedStep(int method, double step, bool* sure)
     const double most = std::max(TrialSteps, TrialShare * double(stepRun));
     for (int k = 0; k < TrialTries && span / step <= most; ++k) {
         const double error = TrialError(method, step);
+        if (std::isnan(error))
+            break; // no trial can be made
         if (error <= 2 * NamedShare) {
             if (sure)
                 *sure = true;

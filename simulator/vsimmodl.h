@@ -45,7 +45,22 @@
 // input takes it, at least 15 K),
 // was not followed, whatever the plant (a swing around a balance, a flow
 // that turns within the step, a slow first implicit step are each judged
-// by what the values did). A state beyond its bounds or not followed (the
+// by what the values did).
+//
+// A tank whose only open element joins it to another node (a dead end)
+// comes to rest at that node's pressure; a fixed step passes over it and
+// back at every internal step instead (WatchTurns, Resting), each pass
+// swapping gas with the node, and each run stands off the pressure by an
+// amount its own steps set. The first implicit step away from such a rest
+// depends steeply on that amount (the flow's square root): where both runs
+// rest, the run at half the step takes the run's pressure (its own
+// temperature and composition kept), so that the two leave the rest from
+// the same start and compare what they integrate. An explicit method keeps
+// passing over and back for as long as the rest lasts, whatever its step:
+// a tank in a dead end not followed with EULER or RK4 is named method=
+// IEULER (DeadEnd).
+//
+// A state beyond its bounds or not followed (the
 // integration diverged or strayed, or the plant was driven where the
 // model does not hold) is reported in the log and to the operator with
 // the unit and the integrator settings to change, once per episode. The
@@ -81,9 +96,12 @@
 // method follows (PModel::CheckStep, VsimUnit::StableNode); a node is
 // measured again when an element attached to it opens much further
 // (PModel::OpeningGrew). A divergence's report then names the step below
-// which the method follows the unit; a step not followed, a step that
-// divides the engine step at which its error would be a quarter of its
-// tolerance (NamedShare).
+// which the method follows the unit; a step not followed (and a tank
+// beyond its bounds, where a trial keeps it within its tolerance), a step
+// that divides the engine step at which its error would be a quarter of
+// its tolerance (NamedShare), tried on the step refused (TriedStep): near
+// a method's limit or a square root's zero the error falls more slowly
+// than the method's order says.
 #pragma once
 
 #include "basemodl.h"
@@ -236,15 +254,17 @@ private:
     long long Resting(size_t j, bool both) const;
     // The watched element of judged node j that is its only way in or out
     // (every other element of the node lets nothing through) to a node
-    // that holds no states (a boundary): the node heads for rest at that
-    // node's pressure (a dead end). Its index in turnPorts, or -1.
+    // that holds no states (a boundary), the node taking no heat: it heads
+    // for rest at that node's pressure (a dead end). Its index in
+    // turnPorts, or -1.
     long long DeadEnd(size_t j) const;
     // The largest error over its tolerance, as JudgeError measures it, of
     // the engine step just judged integrated again from its start with
     // method at the step length step and at half of it, both from the
     // step's start (no run carried alongside); everything comes back as
     // it was after the run, and the units report nothing of it (Trying).
-    // HUGE_VAL when it cannot be told.
+    // HUGE_VAL where a value ends no number, NAN when no trial can be made
+    // (no step judged).
     double TrialError(int method, double step);
     // A step length for method that divides the engine step, no longer
     // than step, at which the engine step just judged ends within its
