@@ -429,6 +429,7 @@ bool VsimModl::JudgeRun(double target)
     // is the integration's.
     if (moved)
         ForgetTurns();
+    WatchFrom();
     EachUnit(&VsimUnit::HoldStep);
     stepStart = time;
     stepTarget = target;
@@ -587,13 +588,46 @@ void VsimModl::ForgetTurns()
 {
     runTurns.assign(turnPorts.size(), Turns());
     halfTurns.assign(turnPorts.size(), Turns());
+    watchedBefore.assign(turnPorts.size(), 0);
+    watched.clear();
     turnStep[0] = turnStep[1] = -1;
+}
+
+void VsimModl::WatchFrom()
+{
+    if (watchedBefore.size() != turnPorts.size())
+        return;
+    std::vector<char> now(turnPorts.size(), 0);
+    watched.clear();
+    for (size_t j = 0; j + 1 < turnFirst.size() && j < judgedNodes.size(); ++j) {
+        // An element may let something through when it is open (a valve
+        // by the demand the step takes), or, one that sets its flow
+        // otherwise than by the pressures, when it flows.
+        int through = 0;
+        for (const Pport* p : judgedNodes[j]->pport)
+            for (const Wport* w = p ? p->first : nullptr; w; w = w->next) {
+                const WModel* e = w->owner;
+                if (e && !e->refused && (e->Opening() > 0 || (!e->Across(p) && w->W && *w->W != 0.0)))
+                    ++through;
+            }
+        if (through > 1)
+            continue;
+        for (size_t k = turnFirst[j]; k < turnFirst[j + 1]; ++k) {
+            watched.push_back(k);
+            now[k] = 1;
+            // One not watched in the step before starts afresh.
+            if (!watchedBefore[k])
+                runTurns[k] = halfTurns[k] = Turns();
+        }
+    }
+    watchedBefore.swap(now);
 }
 
 void VsimModl::WatchTurns()
 {
     const VsimSolver* stepping = Stepping();
-    if (stepping->Perturbing() || runTurns.size() != turnPorts.size() || halfTurns.size() != turnPorts.size())
+    if (watched.empty() || stepping->Perturbing() || runTurns.size() != turnPorts.size() ||
+        halfTurns.size() != turnPorts.size())
         return;
     // Each internal step's evaluations (an RK4 step's stages, which may
     // pass over a pressure that its ends do not) and its end, which the
@@ -602,12 +636,12 @@ void VsimModl::WatchTurns()
     const long long step = judging ? halfSteps : solver->steps;
     if (turnStep[judging ? 1 : 0] != step) {
         turnStep[judging ? 1 : 0] = step;
-        for (Turns& t : turns) {
-            t.before = t.now;
-            t.now = 0;
+        for (const size_t k : watched) {
+            turns[k].before = turns[k].now;
+            turns[k].now = 0;
         }
     }
-    for (size_t k = 0; k < turnPorts.size(); ++k) {
+    for (const size_t k : watched) {
         const double W = *turnPorts[k]->W;
         const signed char side = W > 0 ? 1 : W < 0 ? -1 : 0;
         Turns& t = turns[k];
@@ -625,7 +659,8 @@ long long VsimModl::Resting(size_t j, bool both) const
     for (size_t k = turnFirst[j]; k < turnFirst[j + 1] && k < runTurns.size() && k < halfTurns.size(); ++k) {
         const Turns& run = runTurns[k];
         const Turns& other = halfTurns[k];
-        if (!(run.now > 0 && run.before > 0 && (!both || (other.now > 0 && other.before > 0))))
+        if (k >= watchedBefore.size() || !watchedBefore[k] ||
+            !(run.now > 0 && run.before > 0 && (!both || (other.now > 0 && other.before > 0))))
             continue;
         // A dead end: no other element lets anything in or out (a node
         // that others feed or drain is not at rest, whatever one flow does

@@ -242,8 +242,11 @@ private:
     // half the step (not the Jacobian's), and at the end of an engine
     // step: whether the flow through each element of a judged node whose
     // flow follows the pressures turned (changed its direction) since the
-    // evaluation before (Turns).
+    // evaluation before (Turns). Only the elements of the nodes that at the
+    // start of the engine step have no more than one element that may let
+    // anything through (WatchFrom): no other node can rest.
     void WatchTurns();
+    void WatchFrom();
     // The watched element of judged node j whose flow turned in each of the
     // last two internal steps of the run (and of the run at half the step
     // too, with both) while no other element of the node lets anything
@@ -306,6 +309,8 @@ private:
     std::vector<size_t> turnFirst;       // per judged node, its first watched port (and their count at the end)
     std::vector<Turns> runTurns;         // per watched port, in the run
     std::vector<Turns> halfTurns;        // ... in the run at half the step
+    std::vector<size_t> watched;         // the watched ports watched in this engine step (WatchFrom)
+    std::vector<char> watchedBefore;     // per watched port, whether it was in the engine step before
     long long halfSteps = 0;             // internal steps the run at half the step took
     long long turnStep[2] = {-1, -1};    // the internal step of each run's last watched evaluation
     bool watching = false;               // the evaluations under way are watched
