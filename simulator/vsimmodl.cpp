@@ -588,14 +588,14 @@ void VsimModl::ForgetTurns()
 {
     runTurns.assign(turnPorts.size(), Turns());
     halfTurns.assign(turnPorts.size(), Turns());
-    watchedBefore.assign(turnPorts.size(), 0);
+    watchedSet.assign(turnPorts.size(), 0);
     watched.clear();
     turnStep[0] = turnStep[1] = -1;
 }
 
 void VsimModl::WatchFrom()
 {
-    if (watchedBefore.size() != turnPorts.size())
+    if (watchedSet.size() != turnPorts.size())
         return;
     std::vector<char> now(turnPorts.size(), 0);
     watched.clear();
@@ -616,11 +616,11 @@ void VsimModl::WatchFrom()
             watched.push_back(k);
             now[k] = 1;
             // One not watched in the step before starts afresh.
-            if (!watchedBefore[k])
+            if (!watchedSet[k])
                 runTurns[k] = halfTurns[k] = Turns();
         }
     }
-    watchedBefore.swap(now);
+    watchedSet.swap(now);
 }
 
 void VsimModl::WatchTurns()
@@ -659,7 +659,7 @@ long long VsimModl::Resting(size_t j, bool both) const
     for (size_t k = turnFirst[j]; k < turnFirst[j + 1] && k < runTurns.size() && k < halfTurns.size(); ++k) {
         const Turns& run = runTurns[k];
         const Turns& other = halfTurns[k];
-        if (k >= watchedBefore.size() || !watchedBefore[k] ||
+        if (k >= watchedSet.size() || !watchedSet[k] ||
             !(run.now > 0 && run.before > 0 && (!both || (other.now > 0 && other.before > 0))))
             continue;
         // A dead end: no other element lets anything in or out (a node

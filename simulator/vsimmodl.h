@@ -310,7 +310,7 @@ private:
     std::vector<Turns> runTurns;         // per watched port, in the run
     std::vector<Turns> halfTurns;        // ... in the run at half the step
     std::vector<size_t> watched;         // the watched ports watched in this engine step (WatchFrom)
-    std::vector<char> watchedBefore;     // per watched port, whether it was in the engine step before
+    std::vector<char> watchedSet;        // per watched port, whether it is in watched (and at the next WatchFrom, was)
     long long halfSteps = 0;             // internal steps the run at half the step took
     long long turnStep[2] = {-1, -1};    // the internal step of each run's last watched evaluation
     bool watching = false;               // the evaluations under way are watched

@@ -135,6 +135,13 @@ const char* const DeadEndFill = "PType1: HI\nP= 10\nT= 20\nPType1: LO\nP= 1\nT= 
                                 "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
                                 "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 0\n";
 
+// A tank's pressure P (bar) and temperature T (C) at plant time t (s), by
+// an independent integration (DOP853, tolerances 1e-12) of the equations.
+struct Check {
+    double t;
+    double P, T;
+};
+
 // The heat input of a tank, 60 W from the variable U.
 const char* const HeatedByU = "VsimXvr: U\nObj= PModel/T1\nData= Q\nSlct= MVRLAST\n";
 
@@ -1320,10 +1327,6 @@ TEST(PlantBounds, EachStepIsJudgedByItsIntegrationErrorNeverWrongAndGood)
     // that must run is not stopped (a right integration stopped is a false
     // alarm), one that must stop is.
     enum Expect { Either, Runs, Stops };
-    struct Check {
-        double t; // plant time (s)
-        double P, T;
-    };
     struct Case {
         const char* name;
         const char* settings;
@@ -1494,10 +1497,6 @@ TEST(PlantBounds, TheSettingsAStopNamesMakeThePlantRun)
     // runs to 300 s, every value passed on as good within 0.5 % of the
     // plant's range of pressures and 2 % of its temperatures of an
     // independent integration (DOP853).
-    struct Check {
-        double t; // plant time (s)
-        double P, T;
-    };
     struct Case {
         const char* name;
         const char* settings;
