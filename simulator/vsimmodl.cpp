@@ -785,6 +785,8 @@ double VsimModl::TriedStep(int method, double step, bool* sure)
     step = divides(step);
     const double span = stepTarget - stepStart;
     const double most = std::max(TrialSteps, TrialShare * double(stepRun));
+    const double order = method == VsimMethod::RK4 ? 4.0 : 1.0;
+    double before = NAN, beforeError = NAN; // the trial before
     for (int k = 0; k < TrialTries && span / step <= most; ++k) {
         const double error = TrialError(method, step);
         if (std::isnan(error))
@@ -794,9 +796,17 @@ double VsimModl::TriedStep(int method, double step, bool* sure)
                 *sure = true;
             break;
         }
-        // The error falls at least as the step (whatever the method's
-        // order where the plant is).
-        step = divides(step * (std::isfinite(error) ? std::min(0.5, NamedShare / error) : 0.125));
+        // The next step by the method's order at first, then by the order
+        // the last two trials showed (at least 1: the error falls at least
+        // as the step, whatever the method's order where the plant is).
+        double shown = order;
+        if (std::isfinite(beforeError))
+            shown = error < beforeError ? std::min(order, std::max(1.0, std::log(beforeError / error) /
+                                                                            std::log(before / step)))
+                                        : 1.0;
+        before = step;
+        beforeError = error;
+        step = divides(step * (std::isfinite(error) ? std::min(0.5, std::pow(NamedShare / error, 1.0 / shown)) : 0.125));
     }
     return step;
 }

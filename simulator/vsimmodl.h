@@ -272,7 +272,8 @@ private:
     // A step length for method that divides the engine step, no longer
     // than step, at which the engine step just judged ends within its
     // tolerance: step as given when a trial (TrialError) finds its error
-    // within twice NamedShare, else shorter by what each trial found,
+    // within twice NamedShare, else shorter by what each trial found (by
+    // the method's order at first, then by the order the trials showed),
     // while the trials take no more than TrialSteps internal steps (nor
     // more than TrialShare times the run's) each. sure tells whether a
     // trial found the step returned within.
