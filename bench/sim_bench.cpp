@@ -13,7 +13,10 @@
 //   with a Jacobian at every internal step and with one Jacobian per
 //   engine step ("updateJ= 10");
 //   IEULER on the full matrix (one evaluation per state), for comparison;
-// and IEULER with the band and one internal step of 1 s per engine step.
+// and IEULER with the band and one internal step of 1 s per engine step,
+// on a line of tanks of 300 m3 (the judge of each step stops the line of
+// 100 m3 at its first step of 1 s: its last tanks' pressures are 0.35 mbar
+// off, above a quarter of a per cent of the 0.1 bar they range over).
 // At the end the processor time per engine step of the banded IEULER with
 // a Jacobian at every internal step is printed against RK4's.
 #include "benchsystem.h"
@@ -60,6 +63,7 @@ struct Settings {
     double dT;
     int band;    // leftband and rightband (0: the full matrix)
     int updateJ; // IEULER steps per Jacobian
+    int volume = 100; // of each tank, m3
 };
 
 std::string Configuration(const Settings& s)
@@ -71,7 +75,7 @@ std::string Configuration(const Settings& s)
         << "CompDef: gas\nMw= 29\nCp= 1000\n";
     // A falling pressure profile along the line, close to its steady flow.
     for (int i = 0; i < Tanks; ++i)
-        cfg << "Tank: T" << i << "\nmode= DYNAMIC\nV= 100\nT= 20\nP= " << 10.0 - 0.02 * i << '\n';
+        cfg << "Tank: T" << i << "\nmode= DYNAMIC\nV= " << s.volume << "\nT= 20\nP= " << 10.0 - 0.02 * i << '\n';
     cfg << "PType1: HEADER\nP= 5\nT= 20\n";
     cfg << "Source: FEED\nPortP0= T0\nW= 2\nP= 12\nT= 40\n";
     for (int i = 0; i + 1 < Tanks; ++i)
@@ -111,6 +115,8 @@ void BM_SimulatorStep(benchmark::State& state, Settings settings)
         ProcessorMs()[settings.name] = 1e3 * processor / steps;
     state.counters["states"] = sim->Solver()->Nstates();
     state.counters["internal_steps"] = steps ? double(sim->Solver()->steps - internal0) / steps : 0.0;
+    if (sim->Diverged())
+        state.SkipWithError("the plant stopped: its step was not followed");
     // The line must still be a line: finite, positive pressures.
     CurSystem = root;
     double lowest = 1e300;
@@ -141,7 +147,7 @@ BENCHMARK_CAPTURE(BM_SimulatorStep, IEULER_full_J_per_engine_step,
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 BENCHMARK_CAPTURE(BM_SimulatorStep, IEULER_band_one_step_of_1s,
-                  Settings{"IEULER_band_one_step_of_1s", "IEULER", 1.0, 4, 1})
+                  Settings{"IEULER_band_one_step_of_1s", "IEULER", 1.0, 4, 1, 300})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 

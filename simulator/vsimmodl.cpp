@@ -23,6 +23,19 @@
 
 namespace {
 
+// The fewest divisions of a span into at least parts whose length a
+// decimal fraction writes exactly: a product of twos and fives (1, 2, 4,
+// 5, 8, 10, 16, 20, 25, ...).
+double EvenDivisions(double parts)
+{
+    double best = HUGE_VAL;
+    for (double fives = 1; fives < 2 * parts && fives < 1e12; fives *= 5)
+        for (double n = fives; n < best && n < 1e12; n *= 2)
+            if (n >= parts * (1.0 - 1e-9))
+                best = n;
+    return std::isfinite(best) ? best : std::ceil(parts);
+}
+
 // A number with three significant digits.
 std::string Short(double x)
 {
@@ -204,6 +217,8 @@ void VsimModl::CalcDeriv()
     Run(pUnits, &VsimUnit::Calc_A);
     Run(cUnits, &VsimUnit::Calc_A);
     Run(wUnits, &VsimUnit::Calc_A);
+    if (watching)
+        WatchTurns();
     if (checking) {
         // The nodes whose pace is still to be measured, at the state this
         // engine step starts from.
@@ -246,7 +261,7 @@ void VsimModl::Build(bool proc)
     if (judge)
         judge->Reset();
     worst = 0.0;
-    worstState = -1;
+    worstNode = nullptr;
     PvtResetMessages();
     diverged = false;
     reported = false;
@@ -301,15 +316,40 @@ void VsimModl::Build(bool proc)
 
     solver->Init();
     LogPrintf(">>> Total number of dynamic states = %d\n", solver->Nstates());
-    // Whether any state has a tolerance of its own: a plant of none
-    // (lags, controllers, liquid tanks; what a model counts of its
-    // overflow) is judged by its bounds alone and integrated once per
-    // step.
-    judged = false;
-    for (int i = 0; i < solver->Nstates() && !judged; ++i) {
-        const VsimUnit* unit = Owner(i);
-        judged = unit && std::isfinite(unit->StateTolerance(i - unit->FirstState(), 1.0));
+    // The nodes whose values are judged: a plant of none (lags,
+    // controllers, liquid tanks) is judged by its bounds alone and
+    // integrated once per step. Their ranges start from where the build
+    // put them and what is connected to them; the run at half the step
+    // starts from the run's states at its first step.
+    judgedNodes.clear();
+    for (VsimUnit* unit : pUnits)
+        if (auto* node = dynamic_cast<PModel*>(unit)) {
+            node->ForgetJudgedRange();
+            double P = 0.0, T = 0.0;
+            bool withT = false;
+            if (node->StateCount() > 0 && node->JudgedValues(P, T, withT)) {
+                judgedNodes.push_back(node);
+                node->WidenJudgedRange();
+            }
+        }
+    judged = !judgedNodes.empty();
+    // The flows watched for a rest (WatchTurns): each judged node's
+    // elements whose flow follows the pressures, as the build attached
+    // them.
+    turnPorts.clear();
+    turnFirst.clear();
+    for (const PModel* node : judgedNodes) {
+        turnFirst.push_back(turnPorts.size());
+        for (const Pport* p : node->pport)
+            for (const Wport* w = p ? p->first : nullptr; w; w = w->next)
+                if (w->W && w->owner && !w->owner->refused && w->owner->Across(p))
+                    turnPorts.push_back(w);
     }
+    turnFirst.push_back(turnPorts.size());
+    ForgetTurns();
+    half.clear();
+    halfSaved.clear();
+    left.clear();
     if (netSolver) {
         netSolver->Init();
         LogPrintf(">>> Total number of dynamic netsolver states = %d\n", netSolver->Nstates());
@@ -333,16 +373,21 @@ void VsimModl::Advance(double target)
         if (node->OpeningGrew() && std::find(unchecked.begin(), unchecked.end(), node) == unchecked.end())
             unchecked.push_back(node);
     const bool judged = JudgeRun(target);
+    stepJudged = judged;
     opening = !ranged.empty();
     checking = !unchecked.empty();
     if (netSolver) {
         double t = time; // the network solver does not move the model time
         netSolver->Step(t, target, this);
     }
+    watching = judged;
     solver->Step(time, target, this);
+    watching = false;
     // A step that evaluated nothing opened no range.
     opening = checking = false;
     EachUnit(&VsimUnit::Calc_Post);
+    if (judged)
+        WatchTurns(); // the step's end
     // The step's error: the two ends compared as the units left them.
     if (judged)
         JudgeError();
@@ -353,6 +398,7 @@ void VsimModl::Advance(double target)
 bool VsimModl::JudgeRun(double target)
 {
     worst = 0.0;
+    worstNode = nullptr;
     const int n = solver->Nstates();
     const long long steps = solver->InternalSteps(time, target);
     if (!judged || n == 0 || steps == 0 || !(solver->Order() > 0))
@@ -364,7 +410,36 @@ bool VsimModl::JudgeRun(double target)
     held.resize(size_t(n));
     for (int i = 0; i < n; ++i)
         held[size_t(i)] = *solver->state[i];
+    // The run at half the step goes on from its own states; a state the
+    // run did not leave as it is (or the first step) it takes from the run.
+    if (half.size() != size_t(n) || left.size() != size_t(n)) {
+        half = held;
+        left = held;
+        ForgetTurns();
+    }
+    bool moved = false;
+    for (size_t i = 0; i < size_t(n); ++i) {
+        if (held[i] != left[i]) {
+            half[i] = held[i];
+            moved = true;
+        }
+        *solver->state[i] = half[i];
+    }
+    // A state moved from outside moved the flows too: no turn of theirs
+    // is the integration's.
+    if (moved)
+        ForgetTurns();
+    WatchFrom();
     EachUnit(&VsimUnit::HoldStep);
+    stepStart = time;
+    stepTarget = target;
+    stepRun = steps;
+    // The ranges as the step starts: a trial of another step measures
+    // against them, not against what the run widened them by (TrialError).
+    startRanges.resize(2 * judgedNodes.size());
+    for (size_t j = 0; j < judgedNodes.size(); ++j)
+        for (int k = 0; k < 2; ++k)
+            startRanges[2 * j + size_t(k)] = judgedNodes[j]->JudgedRange(k);
     // Measurement noise draws the same numbers in the run. Each pair of
     // half steps draws the numbers the run's internal step will (the
     // second half draws the first's again): a noise that a method weighs
@@ -377,26 +452,39 @@ bool VsimModl::JudgeRun(double target)
     // so that the run's first internal step is a new one to it.
     const long long counted = solver->steps;
     judging = true;
+    watching = true;
     const double start = time;
     for (long long k = 0; k < steps; ++k) {
         solver->steps = --judgedSteps;
         const Random15 pair = ProcessRandom();
+        ++halfSteps;
         judge->Internal();
         time += judge->dT;
         ProcessRandom() = pair;
+        ++halfSteps;
         judge->Internal();
         time += judge->dT;
     }
+    watching = false;
     // Its end as the run's: what the units set after a step (a lag
-    // resting at its stop, an integral reset at an output limit).
+    // resting at its stop, an integral reset at an output limit), and the
+    // values judged.
     EachUnit(&VsimUnit::Calc_Post);
+    WatchTurns();
     judging = false;
+    halfValues.assign(2 * judgedNodes.size(), NAN);
+    for (size_t j = 0; j < judgedNodes.size(); ++j) {
+        bool withT = false;
+        if (!judgedNodes[j]->JudgedValues(halfValues[2 * j], halfValues[2 * j + 1], withT))
+            halfValues[2 * j] = NAN;
+        if (!withT)
+            halfValues[2 * j + 1] = NAN;
+    }
     time = start;
     solver->steps = counted;
     ProcessRandom() = drawn;
-    halved.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
-        halved[size_t(i)] = *solver->state[i];
+        half[size_t(i)] = *solver->state[i];
         *solver->state[i] = held[size_t(i)];
     }
     EachUnit(&VsimUnit::RewindStep);
@@ -405,51 +493,322 @@ bool VsimModl::JudgeRun(double target)
 
 void VsimModl::JudgeError()
 {
-    // The two ends compared, |x(dT) - x(dT / 2)|, against each state's
-    // tolerance (VsimUnit::StateTolerance). (Taken to the run's own error
-    // by the method's order, 2^p / (2^p - 1), the difference would
-    // overstate a first implicit step from a square root's start, which
-    // the later steps of the engine step catch up with.)
-    const int n = std::min(solver->Nstates(), int(halved.size()));
+    // The difference of the two runs is (2^p - 1) / 2^p of the run's own
+    // error, which falls as dT^p.
+    const double scale = std::ldexp(1.0, solver->Order());
+    const double toError = scale / (scale - 1.0);
     worst = 0.0;
-    worstState = -1;
-    comparing = true;
-    for (int i = 0; i < n; ++i) {
-        const double x = *solver->state[i], y = halved[size_t(i)];
-        const double largest = std::max({std::fabs(x), std::fabs(y), std::fabs(held[size_t(i)])});
-        const VsimUnit* unit = Owner(i);
-        const double tolerance = unit ? unit->StateTolerance(i - unit->FirstState(), largest) : HUGE_VAL;
-        const double err = std::fabs(x - y) / (tolerance + StepFloor);
-        // A state that is no number is the bounds' to report.
-        if (!std::isfinite(x) || !std::isfinite(y))
+    worstNode = nullptr;
+    for (size_t j = 0; j < judgedNodes.size() && 2 * j + 1 < halfValues.size(); ++j) {
+        PModel* node = judgedNodes[j];
+        double values[2] = {};
+        bool withT = false;
+        if (!node->JudgedValues(values[0], values[1], withT))
             continue;
-        if (err > worst) {
-            worst = err;
-            worstState = i;
-            worstEnds[0] = x;
-            worstEnds[1] = y;
+        node->WidenJudgedRange();
+        for (int k = 0; k < (withT ? 2 : 1); ++k) {
+            const double other = halfValues[2 * j + size_t(k)];
+            // A value that is no number is the bounds' to report.
+            if (!std::isfinite(values[k]) || !std::isfinite(other))
+                continue;
+            const double error = toError * std::fabs(values[k] - other);
+            const double range = node->JudgedRange(k);
+            const double err = error / (PModel::JudgedShare[k] * range);
+            if (err > worst) {
+                worst = err;
+                worstNode = node;
+                worstJudged = j;
+                worstValue = k;
+                worstEnds[0] = values[k];
+                worstEnds[1] = other;
+                worstError = error;
+                worstRange = range;
+            }
+        }
+        // Where both runs rest at the pressure of a node across one of its
+        // elements, passing over it and back at each internal step, where
+        // each of them stands is set by its steps, not by the plant (the
+        // exact solution rests at that pressure); and what follows the rest
+        // depends steeply on it, an element's flow rising as the square
+        // root of the pressure difference across it (the first implicit
+        // step away from such a rest is slow by how close it started). So
+        // that the two runs compare what they integrate next from the same
+        // start, the run at half the step takes the run's pressure: its
+        // contents scaled by the ratio of the two, which keeps what it
+        // holds per kg (its temperature, its composition) and so the error
+        // the run carries in them.
+        const double own = halfValues[2 * j];
+        const long long k = Resting(j, true);
+        if (k >= 0 && values[0] > 0 && own > 0 && std::isfinite(values[0] / own)) {
+            const double scale = values[0] / own;
+            const int first = node->FirstState();
+            for (int i = first; i < first + node->StateCount() && size_t(i) < half.size(); ++i)
+                half[size_t(i)] *= scale;
+            for (size_t w = turnFirst[j]; w < turnFirst[j + 1]; ++w)
+                halfTurns[w].side = runTurns[w].side;
         }
     }
-    comparing = false;
+    const int n = solver->Nstates();
+    left.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        left[size_t(i)] = *solver->state[i];
 }
 
-bool VsimModl::StateEnds(int i, double ends[3]) const
+void VsimModl::RestoreHalfRun()
 {
-    if (!comparing || i < 0 || i >= solver->Nstates() || size_t(i) >= halved.size() || size_t(i) >= held.size())
-        return false;
-    ends[0] = held[size_t(i)];
-    ends[1] = halved[size_t(i)];
-    ends[2] = *solver->state[i];
-    return true;
+    // The run's states are the saved ones: so are those of the run at half
+    // the step, which goes on from where it was then.
+    const int n = solver->Nstates();
+    if (halfSaved.size() != size_t(n)) {
+        half.clear();
+        return;
+    }
+    half = halfSaved;
+    ForgetTurns();
+    left.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        left[size_t(i)] = *solver->state[i];
 }
 
-VsimUnit* VsimModl::Owner(int state) const
+void VsimModl::SaveHalfRun()
 {
-    for (const std::vector<VsimUnit*>* family : {&pUnits, &wUnits, &cUnits})
-        for (VsimUnit* u : *family)
-            if (state >= u->FirstState() && state < u->FirstState() + u->StateCount())
-                return u;
-    return nullptr;
+    const int n = solver->Nstates();
+    if (half.size() == size_t(n) && left.size() == size_t(n)) {
+        // A state moved since the last judged step is the run's own again.
+        halfSaved = half;
+        for (int i = 0; i < n; ++i)
+            if (*solver->state[i] != left[size_t(i)])
+                halfSaved[size_t(i)] = *solver->state[i];
+    } else {
+        halfSaved.clear();
+    }
+}
+
+void VsimModl::ForgetTurns()
+{
+    runTurns.assign(turnPorts.size(), Turns());
+    halfTurns.assign(turnPorts.size(), Turns());
+    watchedSet.assign(turnPorts.size(), 0);
+    watched.clear();
+    turnStep[0] = turnStep[1] = -1;
+}
+
+void VsimModl::WatchFrom()
+{
+    if (watchedSet.size() != turnPorts.size())
+        return;
+    std::vector<char> now(turnPorts.size(), 0);
+    watched.clear();
+    for (size_t j = 0; j + 1 < turnFirst.size() && j < judgedNodes.size(); ++j) {
+        // An element may let something through when it is open (a valve
+        // by the demand the step takes), or, one that sets its flow
+        // otherwise than by the pressures, when it flows.
+        int through = 0;
+        for (const Pport* p : judgedNodes[j]->pport)
+            for (const Wport* w = p ? p->first : nullptr; w; w = w->next) {
+                const WModel* e = w->owner;
+                if (e && !e->refused && (e->Opening() > 0 || (!e->Across(p) && w->W && *w->W != 0.0)))
+                    ++through;
+            }
+        if (through > 1)
+            continue;
+        for (size_t k = turnFirst[j]; k < turnFirst[j + 1]; ++k) {
+            watched.push_back(k);
+            now[k] = 1;
+            // One not watched in the step before starts afresh.
+            if (!watchedSet[k])
+                runTurns[k] = halfTurns[k] = Turns();
+        }
+    }
+    watchedSet.swap(now);
+}
+
+void VsimModl::WatchTurns()
+{
+    const VsimSolver* stepping = Stepping();
+    if (watched.empty() || stepping->Perturbing() || runTurns.size() != turnPorts.size() ||
+        halfTurns.size() != turnPorts.size())
+        return;
+    // Each internal step's evaluations (an RK4 step's stages, which may
+    // pass over a pressure that its ends do not) and its end, which the
+    // next step's first evaluation or the engine step's end sees.
+    std::vector<Turns>& turns = judging ? halfTurns : runTurns;
+    const long long step = judging ? halfSteps : solver->steps;
+    if (turnStep[judging ? 1 : 0] != step) {
+        turnStep[judging ? 1 : 0] = step;
+        for (const size_t k : watched) {
+            turns[k].before = turns[k].now;
+            turns[k].now = 0;
+        }
+    }
+    for (const size_t k : watched) {
+        const double W = *turnPorts[k]->W;
+        const signed char side = W > 0 ? 1 : W < 0 ? -1 : 0;
+        Turns& t = turns[k];
+        if (side != 0 && t.side != 0 && side != t.side)
+            ++t.now;
+        if (side != 0)
+            t.side = side;
+    }
+}
+
+long long VsimModl::Resting(size_t j, bool both) const
+{
+    if (j + 1 >= turnFirst.size() || j >= judgedNodes.size())
+        return -1;
+    for (size_t k = turnFirst[j]; k < turnFirst[j + 1] && k < runTurns.size() && k < halfTurns.size(); ++k) {
+        const Turns& run = runTurns[k];
+        const Turns& other = halfTurns[k];
+        if (k >= watchedSet.size() || !watchedSet[k] ||
+            !(run.now > 0 && run.before > 0 && (!both || (other.now > 0 && other.before > 0))))
+            continue;
+        // A dead end: no other element lets anything in or out (a node
+        // that others feed or drain is not at rest, whatever one flow does
+        // on the way to its balance).
+        bool alone = true;
+        for (const Pport* p : judgedNodes[j]->pport)
+            for (const Wport* w = p ? p->first : nullptr; w && alone; w = w->next)
+                alone = w == turnPorts[k] || !w->W || *w->W == 0.0 || (w->owner && w->owner->refused);
+        if (alone)
+            return (long long)k;
+    }
+    return -1;
+}
+
+long long VsimModl::DeadEnd(size_t j) const
+{
+    if (j + 1 >= turnFirst.size() || j >= judgedNodes.size())
+        return -1;
+    long long open = -1;
+    for (size_t k = turnFirst[j]; k < turnFirst[j + 1]; ++k)
+        if (*turnPorts[k]->W != 0.0) {
+            if (open >= 0)
+                return -1;
+            open = (long long)k;
+        }
+    if (open < 0)
+        return -1;
+    for (const Pport* p : judgedNodes[j]->pport)
+        for (const Wport* w = p ? p->first : nullptr; w; w = w->next)
+            if (w != turnPorts[size_t(open)] && w->W && *w->W != 0.0 && w->owner && !w->owner->refused)
+                return -1;
+    // A node whose heat input drives it does not come to rest.
+    double dP = 0.0, dT = 0.0;
+    judgedNodes[j]->HeatShift(1.0, judgedNodes[j]->HeldMass(), dP, dT);
+    if (dP != 0.0 || dT != 0.0)
+        return -1;
+    const Wport* w = turnPorts[size_t(open)];
+    const Pport* across = w->owner->Across(w->pport);
+    return across && across->owner && across->owner->StateCount() == 0 ? open : -1;
+}
+
+double VsimModl::TrialError(int method, double step)
+{
+    const int n = solver->Nstates();
+    if (!stepJudged || !judge || held.size() != size_t(n) || startRanges.size() != 2 * judgedNodes.size() ||
+        !(step > 0) || !(stepTarget > stepStart))
+        return NAN;
+    std::vector<double> end(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        end[size_t(i)] = *solver->state[i];
+    const double endTime = time;
+    const long long counted = solver->steps;
+    const Random15 drawn = ProcessRandom();
+    std::vector<double> ends[2];
+    trying = true;
+    // What the units hold besides their states comes back after each run
+    // of the trial: each starts from what the run left (the step's start
+    // it held is gone), and so does the run after them.
+    EachUnit(&VsimUnit::HoldStep);
+    for (int r = 0; r < 2; ++r) {
+        judge->Follow(*solver, 1.0);
+        judge->method = method;
+        judge->dT = r == 0 ? step : step / 2;
+        judge->model = this;
+        for (int i = 0; i < n; ++i)
+            *solver->state[i] = held[size_t(i)];
+        time = stepStart;
+        judging = true;
+        const long long steps = judge->InternalSteps(time, stepTarget);
+        for (long long k = 0; k < steps; ++k) {
+            solver->steps = --judgedSteps;
+            judge->Internal();
+            time += judge->dT;
+        }
+        EachUnit(&VsimUnit::Calc_Post);
+        judging = false;
+        for (PModel* node : judgedNodes) {
+            double P = NAN, T = NAN;
+            bool withT = false;
+            node->JudgedValues(P, T, withT);
+            ends[r].push_back(P);
+            ends[r].push_back(withT ? T : NAN);
+        }
+        EachUnit(&VsimUnit::RewindStep);
+    }
+    trying = false;
+    for (int i = 0; i < n; ++i)
+        *solver->state[i] = end[size_t(i)];
+    time = endTime;
+    solver->steps = counted;
+    ProcessRandom() = drawn;
+    // The run's values again (its algebraic parts at its end).
+    Run(pUnits, &VsimUnit::Calc_A);
+    Run(cUnits, &VsimUnit::Calc_A);
+    Run(wUnits, &VsimUnit::Calc_A);
+    const double scale = std::ldexp(1.0, method == VsimMethod::RK4 ? 4 : 1);
+    const double toError = scale / (scale - 1.0);
+    double most = 0.0;
+    for (size_t j = 0; j < judgedNodes.size(); ++j)
+        for (size_t k = 0; k < 2; ++k) {
+            const double a = ends[0][2 * j + k], b = ends[1][2 * j + k];
+            if (k == 1 && std::isnan(a) && std::isnan(b))
+                continue;
+            if (!std::isfinite(a) || !std::isfinite(b))
+                return HUGE_VAL;
+            most = std::max(most, toError * std::fabs(a - b) / (PModel::JudgedShare[k] * startRanges[2 * j + k]));
+        }
+    return most;
+}
+
+double VsimModl::TriedStep(int method, double step, bool* sure)
+{
+    if (sure)
+        *sure = false;
+    double from = 0.0, to = 0.0;
+    if (!(step > 0) || !ModelTime(0.0, from) || !ModelTime(1.0, to) || !(to > from))
+        return step;
+    // One that divides the engine step, so that no internal step carries
+    // the plant's time past it.
+    const double engine = to - from;
+    auto divides = [engine](double x) { return engine / EvenDivisions(engine / x); };
+    step = divides(step);
+    const double span = stepTarget - stepStart;
+    const double most = std::max(TrialSteps, TrialShare * double(stepRun));
+    const double order = method == VsimMethod::RK4 ? 4.0 : 1.0;
+    double before = NAN, beforeError = NAN; // the trial before
+    for (int k = 0; k < TrialTries && span / step <= most; ++k) {
+        const double error = TrialError(method, step);
+        if (std::isnan(error))
+            break; // no trial can be made
+        if (error <= 2 * NamedShare) {
+            if (sure)
+                *sure = true;
+            break;
+        }
+        // The next step by the method's order at first, then by the order
+        // the last two trials showed (at least 1: the error falls at least
+        // as the step, whatever the method's order where the plant is).
+        double shown = order;
+        if (std::isfinite(beforeError))
+            shown = error < beforeError ? std::min(order, std::max(1.0, std::log(beforeError / error) /
+                                                                            std::log(before / step)))
+                                        : 1.0;
+        before = step;
+        beforeError = error;
+        step = divides(step * (std::isfinite(error) ? std::min(0.5, std::pow(NamedShare / error, 1.0 / shown)) : 0.125));
+    }
+    return step;
 }
 
 void VsimModl::LimitOutflows()
@@ -482,38 +841,73 @@ void VsimModl::CheckBounds()
             break;
     }
     // Within its bounds, a step the integration did not follow.
-    VsimUnit* strayed = nullptr;
-    if (!unit && worst > 1 && worstState >= 0)
-        strayed = Owner(worstState);
-    if (!unit && !(worst > 1))
+    PModel* strayed = !unit && worst > 1 ? worstNode : nullptr;
+    if (!unit && !strayed)
         return;
     diverged = true;
     const std::string name = unit ? std::string(unit->ClassName()) + " " + unit->Name()
-                             : strayed ? std::string(strayed->ClassName()) + " " + strayed->Name()
-                                       : std::string("state ") + std::to_string(worstState + 1);
+                                  : std::string(strayed->ClassName()) + " " + strayed->Name();
     invalid = name + (unit ? " left its physical bounds" : " was not followed by its integration");
     if (reported)
         return;
     reported = true;
     const bool proc = dynamic_cast<VsimProc*>(this) != nullptr;
-    // What to change: the step of the integrator (below the step the
-    // method follows the unit at, when that was measured and the step is
-    // longer; for a step it did not follow, the step at which the error
-    // it showed would be within its tolerance), or an implicit method.
-    char step[64];
-    double stable = unit ? unit->StableStep() : 0.0;
-    if (!unit) {
-        // The error shrinks as dT to the method's order: 0.9 of the step
-        // that brings it to the tolerance, at most half the present one.
-        const double p = std::max(solver->Order(), 1);
-        stable = solver->dT * std::min(0.5, 0.9 * std::pow(1.0 / worst, 1.0 / p));
+    // What to change: the step of the integrator, or an implicit method.
+    // A judged node not followed or beyond its bounds (judged is its
+    // place): a step tried on the engine step just judged (TriedStep),
+    // from the step at which the error it showed would be a quarter of its
+    // tolerance (room for what the run still adds to it; the error shrinks
+    // as dT to the method's order), at most half the present one, or for
+    // a node beyond its bounds from half the present one; no longer than
+    // the step the method follows the node at, where that was measured.
+    // A node beyond its bounds is named a step only where a trial kept it
+    // within its tolerance; otherwise, and for the other units, the bound
+    // the method's stability sets, where it is known.
+    const auto place = std::find(judgedNodes.begin(), judgedNodes.end(), unit ? unit : strayed);
+    const size_t judged = unit ? size_t(place - judgedNodes.begin()) : worstJudged;
+    const bool tryIt = place != judgedNodes.end();
+    const double stable = unit ? unit->StableStep() : strayed->StableStep();
+    // A judged node with no way in or out but one element, to a node at
+    // whose pressure it comes to rest (a dead end), or at rest at the
+    // pressure of a node across, its steps passing over it and back: at
+    // rest each pass swaps what it holds with that node, which the plant
+    // at rest does not. An explicit method keeps doing so for as long as
+    // the rest lasts, whatever its step (EULER settles into passing over
+    // and back by a share of the step's reach, RK4 into stages that
+    // straddle the pressure), so that its error grows with the rest at any
+    // dT=; the implicit method comes to rest. It is named instead, with a
+    // step tried as above from the step at which the present error would
+    // be a quarter of its tolerance to a first-order method, at most the
+    // present one. dead is the element.
+    long long dead = -1;
+    if (tryIt && solver->method != VsimMethod::IEULER) {
+        dead = Resting(judged, false);
+        if (dead < 0)
+            dead = DeadEnd(judged);
     }
-    if (stable > 0 && stable < solver->dT && (solver->method != VsimMethod::IEULER || !unit))
+    double named = 0.0;
+    bool sure = false;
+    if (tryIt) {
+        const double p = dead >= 0 ? 1 : std::max(solver->Order(), 1);
+        double from = solver->dT * (dead >= 0 ? 1.0 : 0.5);
+        if (!unit)
+            from = std::min(from, solver->dT * std::pow(NamedShare / worst, 1.0 / p));
+        if (dead < 0 && stable > 0)
+            from = std::min(from, stable);
+        named = TriedStep(dead >= 0 ? VsimMethod::IEULER : solver->method, from, &sure);
+    }
+    char step[64];
+    if (tryIt && (sure || !unit))
+        std::snprintf(step, sizeof step, "a dT= of %.9g or less (now %g)", named, solver->dT);
+    else if (stable > 0 && stable < solver->dT && solver->method != VsimMethod::IEULER)
         std::snprintf(step, sizeof step, "a dT= below %.3g (now %g)", stable, solver->dT);
     else
         std::snprintf(step, sizeof step, "a smaller dT= (now %g)", solver->dT);
     char change[160];
-    if (solver->method == VsimMethod::IEULER)
+    if (dead >= 0 && (sure || !unit))
+        std::snprintf(change, sizeof change, "method= IEULER with a dT= of %.9g or less (now %s with dT= %g)", named,
+                      VsimMethodName(solver->method), solver->dT);
+    else if (solver->method == VsimMethod::IEULER)
         std::snprintf(change, sizeof change, "%s", step);
     else
         std::snprintf(change, sizeof change, "%s or method= IEULER (now %s)", step, VsimMethodName(solver->method));
@@ -526,14 +920,32 @@ void VsimModl::CheckBounds()
                   "the plant left what the unit can model: use %s, or change the unit's settings. %s\n",
                   Label().c_str(), name.c_str(), time, why.c_str(), change, outcome);
     } else {
-        const int k = strayed ? worstState - strayed->FirstState() + 1 : worstState + 1;
-        const int count = strayed ? strayed->StateCount() : solver->Nstates();
-        LogPrintf(">>> ERROR: %s: %s was not followed by its integration at model time %g: its state %d of %d ended "
-                  "the step at %.9g with dT= %g and at %.9g with dT= %g, an error %.3g times its tolerance. use %s. "
-                  "%s\n",
-                  Label().c_str(), name.c_str(), time, k, count, worstEnds[0], solver->dT, worstEnds[1],
-                  solver->dT / 2, worst, change, outcome);
-        why = "its step's error " + Short(worst) + " times its tolerance";
+        const bool pressure = worstValue == 0;
+        const char* what = pressure ? "pressure" : "temperature";
+        const char* unitOf = pressure ? "bar" : "C";
+        const char* spanOf = pressure ? "bar" : "K";
+        char resting[400] = "";
+        if (dead >= 0) {
+            const Wport* w = turnPorts[size_t(dead)];
+            const Pport* across = w->owner->Across(w->pport);
+            PModel* at = across ? across->owner : nullptr;
+            std::snprintf(resting, sizeof resting,
+                          "; it has no way in or out but through %s %s and comes to rest at the pressure of %s %s, "
+                          "where method= %s passes over that pressure and back at every internal step, swapping what "
+                          "it holds with %s, for as long as the rest lasts at any dT=",
+                          w->owner->ClassName(), w->owner->Name(), at ? at->ClassName() : "the node",
+                          at ? at->Name() : "across it", VsimMethodName(solver->method), at ? at->Name() : "it");
+        }
+        LogPrintf(">>> ERROR: %s: %s was not followed by its integration at model time %g: its %s is %.9g %s with "
+                  "dT= %g, where a run at dT= %g carried alongside it reached %.9g %s: an error of about %.3g %s, "
+                  "%.3g times its tolerance (%g %% of the %.3g %s it ranges over)%s: use %s. %s\n",
+                  Label().c_str(), name.c_str(), time, what, worstEnds[0], unitOf, solver->dT, solver->dT / 2,
+                  worstEnds[1], unitOf, worstError, spanOf, worst, 100 * PModel::JudgedShare[worstValue], worstRange,
+                  spanOf, resting, change, outcome);
+        why = std::string("its ") + (pressure ? "pressure" : "temperature") + "'s error " + Short(worst) +
+              " times its tolerance";
+        if (dead >= 0)
+            why += ", a dead end";
     }
     char text[Mssg::LineSize];
     std::snprintf(text, sizeof text, "%s %s: %s %s (%s): use %s%s", proc ? "VsimProc" : "VsimModl", Name(),
@@ -566,6 +978,7 @@ int VsimModl::Calc(int flags)
         diverged = false; // a model starts each pass from its saved state
         time = savedTime;
         solver->RestoreState();
+        RestoreHalfRun();
         if (netSolver)
             netSolver->RestoreState();
         EachUnit(&VsimUnit::Calc_Restore);
@@ -607,6 +1020,7 @@ int VsimModl::Calc(int flags)
         savedTime = time;
         if (!diverged) {
             solver->SaveState();
+            SaveHalfRun();
             if (netSolver)
                 netSolver->SaveState();
             EachUnit(&VsimUnit::Calc_Save);
@@ -645,13 +1059,28 @@ int VsimProc::Calc(int flags)
 
     if (flags & CalcFlag::WriteOutputs) {
         // The unit value goes out as a float and comes back as the
-        // controller's move or the variable's own value.
-        EachLink([](VsimXvr& link, Xvr& v, double& value) { value = v.GetProcValue(float(value), &link); });
+        // controller's move or the variable's own value; a link that
+        // gives back another value moved an input.
+        bool moved = false;
+        EachLink([&moved](VsimXvr& link, Xvr& v, double& value) {
+            const float out = float(value);
+            value = v.GetProcValue(out, &link);
+            moved = moved || !(float(value) == out);
+        });
+        inputsMoved = inputsMoved || moved;
         const double N = CurSystem ? CurSystem->N : 0;
         double now = 0.0, target = 0.0;
         if (ModelTime(N, now) && ModelTime(N + 1, target)) {
             if (diverged)
                 ResumeOnChange(now);
+            // An engine step whose end the last internal step already
+            // passed integrates nothing; an input that a link moved since
+            // that step was integrated over the plant's time past now with
+            // the value it had before: the plant did not follow it.
+            if (!diverged && !solver->Reached(time, target))
+                inputsMoved = false;
+            else if (!diverged && inputsMoved)
+                StopAhead(now);
             if (!diverged) {
                 // The last good state, for a resume after a divergence.
                 savedTime = time;
@@ -671,6 +1100,29 @@ int VsimProc::Calc(int flags)
     return 0;
 }
 
+void VsimProc::StopAhead(double now)
+{
+    diverged = true;
+    inputsMoved = false;
+    invalid = "an input moved within an internal step";
+    if (reported)
+        return;
+    reported = true;
+    double from = 0.0, to = 0.0;
+    const double step = ModelTime(0.0, from) && ModelTime(1.0, to) ? to - from : 0.0;
+    char change[96];
+    std::snprintf(change, sizeof change, "a dT= of %g or less (now %g)", step, solver->dT);
+    LogPrintf(">>> ERROR: %s: an input moved at model time %g, within the internal step that carried the plant to %g: "
+              "its values were integrated with the input it had before: use %s, which no internal step passes. The "
+              "simulator stops; its values go to the variables as bad. A change of dT= or method= resumes it from "
+              "its last good state.\n",
+              Label().c_str(), now, time, change);
+    char text[Mssg::LineSize];
+    std::snprintf(text, sizeof text, "VsimProc %s: an input moved within an internal step: use %s; values bad", Name(),
+                  change);
+    PostMsg(1, this, text);
+}
+
 void VsimProc::ResumeOnChange(double now)
 {
     if (solver->dT == stoppedDT && solver->method == stoppedMethod)
@@ -685,6 +1137,7 @@ void VsimProc::ResumeOnChange(double now)
     solver->RestoreState();
     EachUnit(&VsimUnit::Calc_Restore);
     solver->Init(); // the new method's work storage, a fresh Jacobian
+    ForgetTurns();
     LogPrintf(">>> %s: dT= %g, method= %s: resumed from its last good state (model time %g) at model time %g\n",
               Label().c_str(), solver->dT, VsimMethodName(solver->method), savedTime, now);
     char text[Mssg::LineSize];
@@ -694,5 +1147,6 @@ void VsimProc::ResumeOnChange(double now)
     time = now;
     diverged = false;
     reported = false;
+    inputsMoved = false;
     invalid.clear();
 }

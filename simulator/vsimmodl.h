@@ -28,24 +28,59 @@
 // After each engine step the units check their states against their
 // physical bounds (VsimUnit::OutOfBounds; a tank also against the range of
 // what is connected to it, PModel::OutsideRange), and the step is judged
-// by its integration error: the same engine step is integrated again from
-// the same start at half the step length, and a state whose two ends
-// differ by more than its tolerance (VsimUnit::StateTolerance), the
-// difference taken to the error of the run by the method's order, was
-// not followed, whatever the plant (a swing around a balance, a flow that
-// turns within the step, a slow first implicit step are each judged by
-// what the values did). A state beyond its bounds or not followed (the
+// by its integration error. Beside the plant's run the simulator carries
+// a run at half the step from its own states: each engine step is first
+// integrated by it, from where it ended the last one, then by the run.
+// It starts from the run's states and takes a state of the run again only
+// where something besides the integration moved it (a build, a restore,
+// a resume, a link or an event writing a state), so that the difference
+// of the two, taken to the run's error by the method's order (2^p / (2^p
+// - 1) times it), is the error the run's values carry from all the steps
+// since: a drift that each step adds a little to is seen as well as one
+// step's error. A tank's pressure and temperature (PModel::JudgedValues)
+// whose error passes a share of the range the value moves in, in this
+// plant (PModel::JudgedRange: 0.25 % of the span of its pressure and of
+// the pressures that drive its flows, at least 0.1 bar; 1 % of the span
+// of its temperature, of what its inflows deliver and of where its heat
+// input takes it, at least 15 K),
+// was not followed, whatever the plant (a swing around a balance, a flow
+// that turns within the step, a slow first implicit step are each judged
+// by what the values did).
+//
+// A tank whose only open element joins it to another node (a dead end)
+// comes to rest at that node's pressure; a fixed step passes over it and
+// back at every internal step instead (WatchTurns, Resting), each pass
+// swapping gas with the node, and each run stands off the pressure by an
+// amount its own steps set. The first implicit step away from such a rest
+// depends steeply on that amount (the flow's square root): where both runs
+// rest, the run at half the step takes the run's pressure (its own
+// temperature and composition kept), so that the two leave the rest from
+// the same start and compare what they integrate. An explicit method keeps
+// passing over and back for as long as the rest lasts, whatever its step:
+// a tank in a dead end not followed with EULER or RK4 is named method=
+// IEULER (DeadEnd).
+//
+// A state beyond its bounds or not followed (the
 // integration diverged or strayed, or the plant was driven where the
-// model does not hold) is reported in the log and to the operator with the unit and the
-// integrator settings to change, once per episode. The simulated plant
-// (VsimProc) then stops integrating and hands its values to the variables
-// as bad, so that no controller acts on them, until it is built again or
-// a change of "dT=" or "method=" resumes it from its last good state (the
-// state before the step that left the bounds) at the present model time.
-// A model (VsimModl) stops integrating for the rest of the pass, keeps its
-// last good state as the one the next pass starts from, and tells its
-// controller that its results are not valid (ResultsValid) until a
-// history pass stays within the bounds.
+// model does not hold) is reported in the log and to the operator with
+// the unit and the integrator settings to change, once per episode. The
+// simulated plant (VsimProc) then stops integrating and hands its values
+// to the variables as bad, so that no controller acts on them, until it
+// is built again or a change of "dT=" or "method=" resumes it from its
+// last good state (the state before the step that left the bounds) at
+// the present model time; the run at half the step starts again from
+// there. A model (VsimModl) stops integrating for the rest of the pass,
+// keeps its last good state (and that of the run at half the step) as the
+// one the next pass starts from, and tells its controller that its
+// results are not valid (ResultsValid) until a history pass stays within
+// the bounds.
+//
+// An internal step longer than the engine step carries the plant's time
+// past the step's end (VsimSolver::Step); the engine steps it covers
+// integrate nothing. A link that moves a unit's input in one of them
+// moves it within time the plant already integrated with the input it had
+// before: the plant did not follow it, and stops as at a divergence, its
+// report naming the engine step as the dT= to use.
 //
 // A controller's model forecasts in the passes that run its window without
 // saving (Forecasting): there a vented tank that spills over its top (as
@@ -61,8 +96,12 @@
 // method follows (PModel::CheckStep, VsimUnit::StableNode); a node is
 // measured again when an element attached to it opens much further
 // (PModel::OpeningGrew). A divergence's report then names the step below
-// which the method follows the unit; a step not followed, the step at
-// which its error would be within the tolerance.
+// which the method follows the unit; a step not followed (and a tank
+// beyond its bounds, where a trial keeps it within its tolerance), a step
+// that divides the engine step at which its error would be a quarter of
+// its tolerance (NamedShare), tried on the step refused (TriedStep): near
+// a method's limit or a square root's zero the error falls more slowly
+// than the method's order says.
 #pragma once
 
 #include "basemodl.h"
@@ -74,6 +113,7 @@
 #include <vector>
 
 class PModel;
+struct Wport;
 class VsimUnit;
 
 class VsimModl : public CnfgClass<VsimModl, CtrlModl>, public VsimDerivs {
@@ -109,14 +149,13 @@ public:
     double Time() const { return time; }
     VsimSolver* Solver() const { return solver; }
     // The solver taking the internal steps now: the judge's while it runs
-    // the step again at half the step length, else the model's own.
+    // the step at half the step length, else the model's own.
     const VsimSolver* Stepping() const { return judging && judge ? judge : solver; }
-    // The three ends of the judged step of state i: its start, the end of
-    // the run at half the step, and the run's end; false outside a judged
-    // step's comparison.
-    bool StateEnds(int i, double ends[3]) const;
     // Whether the run at half the step is under way.
     bool Judging() const { return judging; }
+    // Whether a trial of another step length is under way after a step not
+    // followed (the units report no faults of it).
+    bool Trying() const { return trying; }
     // A state left its physical bounds in the current pass (a simulated
     // plant stays so until it is built again or resumed).
     bool Diverged() const { return diverged; }
@@ -187,28 +226,105 @@ private:
     // the step passed its tolerance (JudgeError): reported (once per
     // build), and diverged set.
     void CheckBounds();
-    // The judge of an engine step: before the run to target, the same
-    // step integrated from the same start at half the step length
-    // (JudgeRun; the states and what the units hold besides, HoldStep,
-    // then come back), and after it the two ends compared (JudgeError).
-    // False when the step integrates nothing.
+    // The judge of an engine step: before the run to target, the run at
+    // half the step integrates the same step from its own states
+    // (JudgeRun; what the units hold besides their states, HoldStep, then
+    // comes back, and so do the run's states), and after it the judged
+    // values of the two are compared (JudgeError). False when the step
+    // integrates nothing.
     bool JudgeRun(double target);
     void JudgeError();
-    // The unit that registered the state (null for none).
-    VsimUnit* Owner(int state) const;
-    // Added to every state's tolerance (VsimUnit::StateTolerance): a state
-    // at 0 ends where rounding puts it.
-    static constexpr double StepFloor = 1e-12;
-    bool judged = false;           // a state has a tolerance of its own (the build tells)
+    // A model's restore and save phases: the run at half the step comes
+    // back to, and is kept at, where the saved state left it.
+    void RestoreHalfRun();
+    void SaveHalfRun();
+    // At each evaluation of an internal step of the run or of the run at
+    // half the step (not the Jacobian's), and at the end of an engine
+    // step: whether the flow through each element of a judged node whose
+    // flow follows the pressures turned (changed its direction) since the
+    // evaluation before (Turns). Only the elements of the nodes that at the
+    // start of the engine step have no more than one element that may let
+    // anything through (WatchFrom): no other node can rest.
+    void WatchTurns();
+    void WatchFrom();
+    // The watched element of judged node j whose flow turned in each of the
+    // last two internal steps of the run (and of the run at half the step
+    // too, with both) while no other element of the node lets anything
+    // through: the node rests at the pressure of the node across it (a
+    // dead end; the exact solution comes to that pressure and stays), its
+    // steps passing over that pressure and back. Its index in turnPorts,
+    // or -1.
+    long long Resting(size_t j, bool both) const;
+    // The watched element of judged node j that is its only way in or out
+    // (every other element of the node lets nothing through) to a node
+    // that holds no states (a boundary), the node taking no heat: it heads
+    // for rest at that node's pressure (a dead end). Its index in
+    // turnPorts, or -1.
+    long long DeadEnd(size_t j) const;
+    // The largest error over its tolerance, as JudgeError measures it, of
+    // the engine step just judged integrated again from its start with
+    // method at the step length step and at half of it, both from the
+    // step's start (no run carried alongside); everything comes back as
+    // it was after the run, and the units report nothing of it (Trying).
+    // HUGE_VAL where a value ends no number, NAN when no trial can be made
+    // (no step judged).
+    double TrialError(int method, double step);
+    // A step length for method that divides the engine step, no longer
+    // than step, at which the engine step just judged ends within its
+    // tolerance: step as given when a trial (TrialError) finds its error
+    // within twice NamedShare, else shorter by what each trial found (by
+    // the method's order at first, then by the order the trials showed),
+    // while the trials take no more than TrialSteps internal steps (nor
+    // more than TrialShare times the run's) each. sure tells whether a
+    // trial found the step returned within.
+    double TriedStep(int method, double step, bool* sure = nullptr);
+    static constexpr int TrialTries = 6;
+    static constexpr double TrialSteps = 1000;
+    static constexpr double TrialShare = 64;
+    // The share of its tolerance that the error of a step not followed
+    // would come to at the step its report names.
+    static constexpr double NamedShare = 0.25;
+    bool judged = false;           // a node's values are judged (the build tells)
     VsimSolver* judge = nullptr;   // the run at half the step
-    std::vector<double> held;      // the states at the start of the step
-    std::vector<double> halved;    // the states at the end of the run at half the step
+    std::vector<double> held;      // the run's states at the start of the step
+    std::vector<double> half;      // the states of the run at half the step
+    std::vector<double> halfSaved; // ... at a model's last save
+    std::vector<double> left;      // the run's states as its last judged step left them
+    std::vector<PModel*> judgedNodes; // the nodes whose values are judged (PModel::JudgedValues)
+    std::vector<double> halfValues;   // their pressure and temperature at the end of the run at half the step
     bool judging = false;          // the run at half the step is under way
-    bool comparing = false;        // JudgeError is comparing the ends (StateEnds)
+    bool trying = false;           // a trial of another step is under way (Trying)
+    double stepStart = 0.0;        // the model time the judged step started at
+    double stepTarget = 0.0;       // ... and its target
+    long long stepRun = 0;         // the internal steps the run took in it
+    bool stepJudged = false;       // the last engine step was judged (its start held)
+    std::vector<double> startRanges; // the judged nodes' ranges (P, T) as it started
     long long judgedSteps = 0;     // the step count of the judging runs (down from -1)
-    double worst = 0.0;            // the largest error over its tolerance in the last step
-    int worstState = -1;           // the state it was met in
-    double worstEnds[2] = {};      // that state at the end of the run and of the run at half the step
+    // The turns of a watched flow (WatchTurns), in one of the runs.
+    struct Turns {
+        signed char side = 0; // its direction at the last evaluation (0: none yet)
+        int now = 0;          // its turns in the internal step under way
+        int before = 0;       // ... in the one before
+    };
+    std::vector<const Wport*> turnPorts; // the watched ports: the judged nodes' elements whose flow follows the pressures
+    std::vector<size_t> turnFirst;       // per judged node, its first watched port (and their count at the end)
+    std::vector<Turns> runTurns;         // per watched port, in the run
+    std::vector<Turns> halfTurns;        // ... in the run at half the step
+    std::vector<size_t> watched;         // the watched ports watched in this engine step (WatchFrom)
+    std::vector<char> watchedSet;        // per watched port, whether it is in watched (and at the next WatchFrom, was)
+    long long halfSteps = 0;             // internal steps the run at half the step took
+    long long turnStep[2] = {-1, -1};    // the internal step of each run's last watched evaluation
+    bool watching = false;               // the evaluations under way are watched
+    // The largest error over its tolerance in the last step, and where:
+    // the node, the value (0 pressure, 1 temperature), the run's value and
+    // that of the run at half the step, the error and the range.
+    double worst = 0.0;
+    PModel* worstNode = nullptr;
+    size_t worstJudged = 0; // its place in judgedNodes
+    int worstValue = 0;
+    double worstEnds[2] = {};
+    double worstError = 0.0;
+    double worstRange = 0.0;
     // The units the last build initialised, per family, in list order:
     // the ones every later phase runs.
     std::vector<VsimUnit*> pUnits;
@@ -223,6 +339,9 @@ private:
     bool forecasting = false;      // a forecast pass runs (Forecasting)
 
 protected:
+    // Nothing turned yet: the states moved otherwise than by the runs'
+    // integration (a build, a restore, a resume, a state written).
+    void ForgetTurns();
     bool diverged = false;
     bool reported = false; // the divergence of this episode was logged
     std::string invalid;   // what left its bounds since the last history pass
@@ -249,8 +368,14 @@ private:
     // (a setting that integrates nothing is logged and keeps it stopped).
     void ResumeOnChange(double now);
 
+    // A link moved an input while the plant's time was past the engine
+    // step (see the header): reported once, and the plant stops as at a
+    // divergence.
+    void StopAhead(double now);
+
     double stoppedDT = 0.0; // the settings the plant diverged with
     int stoppedMethod = 0;
+    bool inputsMoved = false; // a link moved an input since the last internal step
 };
 
 // The simulator that takes units, links, plot entries and components now:

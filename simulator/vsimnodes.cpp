@@ -126,49 +126,6 @@ bool FluidTankOutOfBounds(FluidTank& tank, bool withT, std::string& why)
     return tank.OutsideRange(tank.P, tank.T, withT, gamma, why);
 }
 
-// The integration error a tank that integrates its contents may end an
-// engine step with, judged on the node's own range so that the choice of
-// a reference changes nothing: a component mass against the tank's whole
-// mass (a component that starts at none grows within it), the energy
-// against the heat the contents hold above absolute zero, m cv T in
-// kelvin (a liquid's energy counted from a reference temperature passes
-// through 0 where its temperature does), each the largest of the step's
-// three ends (VsimModl::StateEnds). The energy state is energyState, in
-// unit J; other states (moles) against their own size.
-template <class FluidTank>
-double FluidTankTolerance(const FluidTank& tank, int k, double largest, int energyState, double unit)
-{
-    const int comps = CompDef::Count();
-    const VsimModl* sim = tank.Sim();
-    double ends[3] = {};
-    if (!sim || (k >= comps && k != energyState) || !sim->StateEnds(tank.FirstState() + k, ends))
-        return PModel::StepShare * largest;
-    // The energy per kg between the reference of the fluid's energy and
-    // absolute zero (none for the ideal gas), from the tank's state.
-    const double offset = tank.pvt.cv * (tank.T + 273.15) - tank.u;
-    double mostMass = 0.0;
-    double mostHeat = 0.0;
-    for (int e = 0; e < 3; ++e) {
-        double mass = 0.0;
-        for (int i = 0; i < comps; ++i) {
-            double at[3] = {};
-            if (sim->StateEnds(tank.FirstState() + i, at))
-                mass += at[e];
-        }
-        mostMass = std::max(mostMass, mass);
-        mostHeat = std::max(mostHeat, ends[e] + mass * offset / unit);
-    }
-    double scale = k < comps ? mostMass : mostHeat;
-    // A gas's pressure goes with the mass and heat it holds: near the
-    // atmosphere a share of itself would ask the step for a small part of
-    // a millibar, finer than the plant's values are read to. They are
-    // scaled as at GasScaleFloor bar at least, by no more than GasScaleMost
-    // (its temperature, heat over mass, then stays within a kelvin).
-    if (tank.pvt.Model() == VsimPvt::Idealgas && tank.P > 0 && tank.P < PModel::GasScaleFloor)
-        scale *= std::min(PModel::GasScaleFloor / tank.P, PModel::GasScaleMost);
-    return PModel::StepShare * (scale > 0 && std::isfinite(scale) ? scale : largest);
-}
-
 // What heat put into a tank that integrates its energy (mode 1) moves its
 // pressure and temperature by: the fluid model's inverse at its density
 // with heat more internal energy spread over mass.
@@ -185,6 +142,19 @@ void FluidTankHeatShift(const FluidTank& tank, double heat, double mass, double&
         return;
     dP = p - tank.P;
     dT = t - tank.T;
+}
+
+// What a tank's heat input lifts its temperature by where its inflows,
+// win kg/s, carry it away: heat / (win cp), cp the fluid's heat capacity
+// at constant pressure (gamma times cv).
+template <class FluidTank>
+double FluidTankHeatRise(const FluidTank& tank, double heat, double win)
+{
+    double gamma = 1.0;
+    if (heat == 0 || tank.mode != 1 || !(win > 0) || !Gamma(tank.pvt, gamma))
+        return 0.0;
+    const double rise = heat / (win * gamma * tank.pvt.cv);
+    return std::isfinite(rise) ? rise : 0.0;
 }
 
 // The two-port choice keyword of a node ("PType2Port=", "Tank2Port="):
@@ -521,16 +491,14 @@ void Tank::Calc_A()
     pport[0]->Mw = Mw;
 }
 
-double Tank::StateTolerance(int k, double largest) const
-{
-    // The states: the component masses, the energy in MJ unless "ConstT="
-    // ON, then the moles.
-    return FluidTankTolerance(*this, k, largest, ConstT ? -1 : CompDef::Count(), 1e6);
-}
-
 bool Tank::OutOfBounds(std::string& why)
 {
     return FluidTankOutOfBounds(*this, !ConstT, why);
+}
+
+double Tank::HeatRise() const
+{
+    return FluidTankHeatRise(*this, ConstT ? 0.0 : Q, pport[0]->SumWin());
 }
 
 void Tank::HeatShift(double dt, double mass, double& dP, double& dT) const
@@ -652,15 +620,14 @@ void Tank2::Calc_A()
     h = hh;
 }
 
-double Tank2::StateTolerance(int k, double largest) const
-{
-    // The states: the component masses, then the energy in J.
-    return FluidTankTolerance(*this, k, largest, CompDef::Count(), 1.0);
-}
-
 bool Tank2::OutOfBounds(std::string& why)
 {
     return FluidTankOutOfBounds(*this, true, why);
+}
+
+double Tank2::HeatRise() const
+{
+    return FluidTankHeatRise(*this, Qin, pport[0]->SumWin() + pport[1]->SumWin());
 }
 
 void Tank2::HeatShift(double dt, double mass, double& dP, double& dT) const

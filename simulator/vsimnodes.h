@@ -109,12 +109,17 @@ public:
     // or temperature beyond what its connections and its heat input allow
     // (OutsideRange; the temperature unless "ConstT=" ON).
     bool OutOfBounds(std::string& why) override;
-    // DYNAMIC: each component mass judged against the tank's mass, the
-    // energy against m cv T in kelvin (whatever the reference of the
-    // fluid's energy), the moles against themselves.
-    double StateTolerance(int k, double largest) const override;
+    // DYNAMIC: its pressure, and its temperature unless "ConstT=" ON.
+    bool JudgedValues(double& p, double& t, bool& withT) const override
+    {
+        p = P;
+        t = T;
+        withT = !ConstT;
+        return mode == 1;
+    }
     // The heat input Q over dt (none with "ConstT=" ON).
     void HeatShift(double dt, double mass, double& dP, double& dT) const override;
+    double HeatRise() const override;
     bool NodeTemperature(double& t) const override
     {
         t = T;
@@ -173,8 +178,15 @@ public:
     void Calc_D() override;
     // As Tank.
     bool OutOfBounds(std::string& why) override;
-    double StateTolerance(int k, double largest) const override;
+    bool JudgedValues(double& p, double& t, bool& withT) const override
+    {
+        p = P;
+        t = T;
+        withT = true;
+        return mode == 1;
+    }
     void HeatShift(double dt, double mass, double& dP, double& dT) const override;
+    double HeatRise() const override;
     bool NodeTemperature(double& t) const override
     {
         t = T;
@@ -244,8 +256,8 @@ public:
     // empty or spills over its top within a step its own limits hold it
     // (LimitOutflow, the spill), limits of each internal step that the two
     // step lengths meet at different times by design: it is judged by
-    // its bounds, not by the step's error.
-    double StateTolerance(int, double) const override { return HUGE_VAL; }    // A vented tank keeps its pressure whatever its neighbours hold.
+    // its bounds, not by the step's error (PModel::JudgedValues). A vented
+    // tank keeps its pressure whatever its neighbours hold.
     bool RangeChecked() const override { return mode == 1 && !constP; }
     double HeldMass() const override { return m; }
     bool Paced() const override { return mode == 1; }

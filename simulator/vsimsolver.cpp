@@ -233,6 +233,11 @@ long long VsimSolver::InternalSteps(double time, double target, double* end) con
     return n;
 }
 
+bool VsimSolver::Reached(double time, double target) const
+{
+    return Integrates() && !(time < target - TimeSlack * dT);
+}
+
 void VsimSolver::Follow(const VsimSolver& other, double share)
 {
     method = other.method;
@@ -293,6 +298,13 @@ double Perturbation(double x)
 } // namespace
 
 void VsimSolver::Jacobian()
+{
+    perturbing = true;
+    Perturb();
+    perturbing = false;
+}
+
+void VsimSolver::Perturb()
 {
     const int n = nstates;
     if (jacobian.Rows() != n || jacobian.Cols() != n)

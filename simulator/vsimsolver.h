@@ -108,6 +108,12 @@ public:
     // The internal steps Step takes from time to target (0 when it takes
     // none), and the model time it ends at.
     long long InternalSteps(double time, double target, double* end = nullptr) const;
+    // Whether the solver integrates and time is already at target (within
+    // the rounding Step allows): the last internal step carried it there.
+    bool Reached(double time, double target) const;
+    // Whether the evaluation under way is one of the Jacobian's (IEULER),
+    // at states moved by a hair, not one of the step's.
+    bool Perturbing() const { return perturbing; }
     // Takes the settings of another solver (method, dT and the IEULER
     // settings) and its states, with dT scaled by share: a solver that
     // integrates the other's model again at a shorter step. Its Jacobian
@@ -138,7 +144,9 @@ private:
     void Euler();
     void IEuler();
     void RK4();
+    // The Jacobian at the states (Perturb computes it, Perturbing true).
     void Jacobian();
+    void Perturb();
     // Whether the internal steps from time to target may run; logs a
     // refusal once until a Step runs again.
     bool MayStep(double time, double target);
@@ -159,6 +167,7 @@ private:
     int coupledAbove = -1;
     long long jacobians = 0;
     bool refusalLogged = false;
+    bool perturbing = false; // Perturbing
 };
 
 // The current main solver (process-wide): a simulator makes its own main

@@ -406,6 +406,11 @@ bool VsimUnit::ComponentsDefined(const char* purpose)
 
 void VsimUnit::Report(bool warning, unsigned bit, const char* format, va_list args)
 {
+    // A trial of another step length (VsimModl::TriedStep) is not the
+    // plant's.
+    if (const VsimModl* sim = Sim())
+        if (sim->Trying())
+            return;
     seen |= bit;
     if (warning) {
         const double now = PlantTime();
@@ -697,6 +702,49 @@ bool PModel::OutsideRange(double P, double T, bool withT, double gamma, std::str
         return false;
     return Bad(why, "its temperature %g C is outside %g .. %g C, what its inflows%s allow", T, low + downT - Kelvin,
                high + upT - Kelvin, heatT != 0 ? ", its pressure and its heat input" : " and its pressure");
+}
+
+double PModel::JudgedRange(int k) const
+{
+    const double span = judgedHi[k] - judgedLo[k];
+    return span > JudgedFloor[k] ? span : JudgedFloor[k];
+}
+
+void PModel::ForgetJudgedRange()
+{
+    judgedLo[0] = judgedLo[1] = HUGE_VAL;
+    judgedHi[0] = judgedHi[1] = -HUGE_VAL;
+}
+
+void PModel::WidenJudgedRange()
+{
+    double P = 0.0, T = 0.0;
+    bool withT = false;
+    if (!JudgedValues(P, T, withT))
+        return;
+    auto widen = [this](int k, double x) {
+        if (!std::isfinite(x))
+            return;
+        judgedLo[k] = std::min(judgedLo[k], x);
+        judgedHi[k] = std::max(judgedHi[k], x);
+    };
+    widen(0, P);
+    if (withT) {
+        widen(1, T);
+        widen(1, T + HeatRise());
+    }
+    for (const Pport* p : pport) {
+        for (const Wport* w = p ? p->first : nullptr; w; w = w->next) {
+            const WModel* element = w->owner;
+            const Pport* across = element && !element->refused ? element->Across(p) : nullptr;
+            if (!across || !across->P)
+                continue;
+            widen(0, *across->P);
+            double delivered = 0.0;
+            if (withT && element->DeliveredTemperature(across, delivered))
+                widen(1, delivered);
+        }
+    }
 }
 
 bool PModel::OpeningGrew() const

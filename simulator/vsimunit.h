@@ -226,37 +226,15 @@ public:
     virtual void Calc_Post();
     virtual void Calc_Restore() {}
     virtual void Calc_Save() {}
-    // The simulator integrates each engine step twice to judge it (once
-    // at half the step, VsimModl::Advance): HoldStep keeps, at the start of
-    // the step, what the unit's equations move on besides its registered
-    // states (delay lines, a discrete controller's sample time, a dead
-    // band), and RewindStep brings it back before the step is integrated
-    // again. The base keeps nothing.
+    // The simulator integrates each engine step twice to judge it
+    // (VsimModl::Advance): first at half the step, from the states of the
+    // run at half the step that it carries alongside, then the run itself.
+    // HoldStep keeps, at the start of the step, what the unit's equations
+    // move on besides its registered states (delay lines, a discrete
+    // controller's sample time, a dead band), and RewindStep brings it
+    // back before the run integrates the step. The base keeps nothing.
     virtual void HoldStep() {}
     virtual void RewindStep() {}
-    // The integration error the unit's registered state k (0 ..
-    // StateCount() - 1) may end an engine step with (VsimModl judges each
-    // step by it), largest the largest magnitude the state had in the
-    // step (its start, its end and the end of the run at half the step).
-    // What the plant holds (the masses and energies of the nodes,
-    // PModel) is held to StepShare of itself, so that the error is
-    // relative and a drift the steps add up stays small. The states of
-    // flow elements and controllers (a lag, an integral term, which their
-    // own limits reset within a step) are judged by what they move in the
-    // nodes, and by their bounds: the base has no tolerance of its own.
-    virtual double StateTolerance(int k, double largest) const
-    {
-        (void)k;
-        (void)largest;
-        return HUGE_VAL;
-    }
-    static constexpr double StepShare = 2.5e-4;
-    // The least pressure (bar) a gas tank's mass and heat are scaled as
-    // at, so that a step is held to StepShare of it (1 mbar), and the most
-    // they are scaled by (1e-3 of each: 0.3 K each at 300 K).
-    static constexpr double GasScaleFloor = 4.0;
-    static constexpr double GasScaleMost = 4.0;
-
     // The simulator whose list holds the unit (null outside one).
     VsimModl* Sim() const;
     // The row of the unit-type table.
@@ -419,12 +397,6 @@ public:
     void DefConIO(VsimRef& ref) override;
     void Print() override;
     void Calc_Init() override;
-    // StepShare of the state's magnitude.
-    double StateTolerance(int k, double largest) const override
-    {
-        (void)k;
-        return StepShare * largest;
-    }
     // The states (VsimUnit), and the pressures of its ports: beyond
     // VsimRange::Pressure or no finite number.
     bool OutOfBounds(std::string& why) override;
@@ -443,6 +415,41 @@ public:
         (void)T;
         return false;
     }
+    // What the simulator judges the node's integration by (VsimModl): its
+    // pressure P (bar) and, where withT, its temperature T (C) now. False
+    // for a node whose states are not judged: the base, which holds none,
+    // and a node whose own limits hold what it holds within a step (a
+    // liquid tank's level), judged by its bounds. The states of flow
+    // elements and controllers (a lag, an integral term) are judged by
+    // what they move in the nodes, and by their bounds.
+    virtual bool JudgedValues(double& P, double& T, bool& withT) const
+    {
+        (void)P;
+        (void)T;
+        (void)withT;
+        return false;
+    }
+    // What the node's heat input lifts its temperature by where its
+    // inflows carry the heat away (K): the heat over the inflows' mass
+    // flow times their heat capacity. 0 for a node that takes no heat or
+    // has no inflow.
+    virtual double HeatRise() const { return 0.0; }
+    // The range the judge measures the node's value k (0 its pressure, 1
+    // its temperature) against: what the value and those that drive it
+    // spanned since the build (WidenJudgedRange), at least JudgedFloor[k].
+    // A step whose error passes JudgedShare[k] of it was not followed.
+    double JudgedRange(int k) const;
+    // Widens the ranges by the node's values now and, for the pressure,
+    // by the pressures of the nodes across its elements (its boundaries
+    // and neighbours, which drive its flows), for the temperature by
+    // what those elements deliver into it and by where its heat input
+    // takes it (HeatRise). A node that has no judged values widens
+    // nothing.
+    void WidenJudgedRange();
+    // A build starts: nothing spanned yet.
+    void ForgetJudgedRange();
+    static constexpr double JudgedShare[2] = {2.5e-3, 1e-2};
+    static constexpr double JudgedFloor[2] = {0.1, 15.0}; // bar, K
     // Whether the node checks after each engine step that its pressure (and
     // temperature) stay within what is connected to it (OpenRange,
     // OutsideRange): the tanks that integrate their contents.
@@ -568,6 +575,10 @@ private:
     double startMass = 0.0;   // what it held then
     double startTime = 0.0;   // the model time then
     const VsimModl* stepping = nullptr; // the simulator that opened the range
+    // The judge's ranges (WidenJudgedRange): the least and the most of
+    // the pressure (0) and the temperature (1).
+    double judgedLo[2] = {HUGE_VAL, HUGE_VAL};
+    double judgedHi[2] = {-HUGE_VAL, -HUGE_VAL};
     // The elements attached at the last measurement of the node's pace and
     // the largest Opening each had at one (OpeningGrew).
     std::vector<std::pair<const WModel*, double>> openings;

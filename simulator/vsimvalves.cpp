@@ -317,6 +317,8 @@ void Valve::Calc_Init()
 void Valve::Calc_Restore()
 {
     stepStart = hpos;
+    evaluated = strayed = false;
+    demandMoved = 0.0;
 }
 
 double Valve::Demand()
@@ -335,6 +337,13 @@ void Valve::Calc_A()
         return;
     }
     demand = Demand();
+    // How far the demand moved over the evaluations of the step.
+    if (evaluated)
+        demandMoved += std::fabs(demand - lastDemand);
+    else
+        firstDemand = demand;
+    evaluated = true;
+    lastDemand = demand;
     if (!Lagging())
         hpos = demand;
     if (PortsOpen(2))
@@ -375,8 +384,17 @@ void Valve::Calc_Post()
         if (atStop || std::fabs(hpos - demand) <= std::fabs(stepStart - demand) + StrokeSlack)
             hpos = WithinStroke(hpos);
     }
-    stepStart = hpos;
     WModel::Calc_Post();
+    // A lag comes no further from its demand than it was at the start of
+    // the step, but for how far the demand moved in it (a stable method
+    // does the same, passing the demand by less than it was away): one
+    // that ends further away diverged, within the stroke too.
+    strayed = Lagging() && !externW && evaluated &&
+              std::fabs(hpos - demand) > std::fabs(stepStart - firstDemand) + demandMoved + StrokeSlack;
+    strayedFrom = stepStart;
+    stepStart = hpos;
+    evaluated = false;
+    demandMoved = 0.0;
 }
 
 const Pport* Valve::Across(const Pport* side) const
@@ -399,6 +417,9 @@ bool Valve::OutOfBounds(std::string& why)
     // demand: beyond the stroke (and rounding) the integration overshot.
     if (Lagging() && !externW && !(hpos >= -StrokeSlack && hpos <= 100.0 + StrokeSlack))
         return Bad(why, "its position %g %% is outside 0 .. 100 %%", hpos);
+    if (strayed)
+        return Bad(why, "its position went from %g to %g %%, away from its demand of %g %%", strayedFrom, hpos,
+                   demand);
     return false;
 }
 

@@ -60,10 +60,15 @@ public:
     void Calc_Post() override;
     void Calc_Restore() override;
     void HoldStep() override { heldStart = stepStart; }
-    void RewindStep() override { stepStart = heldStart; }
-    // DYNAMIC: a position outside 0 .. 100 % (the lag diverged).
+    void RewindStep() override
+    {
+        stepStart = heldStart;
+        strayed = false;
+    }
+    // DYNAMIC: a position outside 0 .. 100 %, or further from its demand
+    // than the step started and the demand moved (the lag diverged).
     bool OutOfBounds(std::string& why) override;
-    // Its lag is judged by what it moves in the nodes (StateTolerance).
+    // Its lag is judged by what it moves in the nodes (PModel::JudgedValues).
     // Its flow follows the pressures unless it is set from outside.
     const Pport* Across(const Pport* side) const override;
     // Cv times the characteristic at its position (without a lag, at its
@@ -112,6 +117,14 @@ private:
     double demand = 50.0; // hin within the stroke, as the last evaluation took it
     double stepStart = 50.0; // the position at the start of the engine step
     double heldStart = 50.0; // stepStart held (HoldStep)
+    // The demands the evaluations of the engine step took: the first, the
+    // last, and how far they moved in all (Calc_Post resets them).
+    bool evaluated = false;
+    double firstDemand = 50.0;
+    double lastDemand = 50.0;
+    double demandMoved = 0.0;
+    bool strayed = false;      // the last step ended further from the demand (OutOfBounds)
+    double strayedFrom = 50.0; // where it started that step
 };
 
 class Pump : public CnfgClass<Pump, WModel> {

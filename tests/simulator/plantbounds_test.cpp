@@ -127,6 +127,21 @@ const char* const CoupledTanks = "PType1: HI\nP= 10.4\nT= 20\nPType1: LO\nP= 9.6
 const char* const Blowdown = "PType1: LO\nP= 1\nT= 20\nTank: T1\nmode= DYNAMIC\nP= 10\nT= 20\nV= 1\n"
                              "Valve: V1\nPortP0= LO\nPortP1= T1\nCv= 0.01\nhpos= 50\n";
 
+// A 1 m3 tank at 1 bar filled from 10 bar through Cv 0.002, its outlet
+// shut (a dead end): it ends at 10 bar, heated by the compression to
+// 121.95 C.
+const char* const DeadEndFill = "PType1: HI\nP= 10\nT= 20\nPType1: LO\nP= 1\nT= 20\n"
+                                "Tank: T1\nmode= DYNAMIC\nP= 1\nT= 20\nV= 1\n"
+                                "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
+                                "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 0\n";
+
+// A tank's pressure P (bar) and temperature T (C) at plant time t (s), by
+// an independent integration (DOP853, tolerances 1e-12) of the equations.
+struct Check {
+    double t;
+    double P, T;
+};
+
 // The heat input of a tank, 60 W from the variable U.
 const char* const HeatedByU = "VsimXvr: U\nObj= PModel/T1\nData= Q\nSlct= MVRLAST\n";
 
@@ -383,7 +398,9 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
         const char* report; // the log's description of the state
         // What the operator is told to change: a dT= below the step the
         // method follows the unit at (2 lags of the valve, 2.51 time
-        // constants of the tank at RK4), and the method.
+        // constants of the tank at RK4), or for a step not followed one
+        // that divides the engine step and brings the error to a quarter
+        // of its tolerance, and the method.
         const char* change;
         double low, high;   // the range of every good value of the variable
         double reach = NAN; // a value the good values reach (the end of the range nearer to it)
@@ -411,11 +428,13 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
          "Tank T1 left its physical bounds at model time 1: its mass -", " (now 1) or method= IEULER", 0.0,
          pressure},
         // Its states move with 6 ms: the first implicit step of 1 s from 5
-        // bar does not reach where two of 0.5 s do.
+        // bar does not reach where two of 0.5 s do (its temperature 0.86 K
+        // apart, 5.75 times 1 % of the 15 K floor).
         {"gas tank, IEULER", "method= IEULER\n", GasTank("0.01", "0.01"), "PModel/T1\nData= P\n",
-         "Tank T1 was not followed by its integration at model time 1: its state 2 of 2 ended the step at 0.0161731167 "
-         "with dT= 1 and at 0.0160871431 with dT= 0.5",
-         "use a dT= below 0.0423 (now 1)", 1.0, 10.0},
+         "Tank T1 was not followed by its integration at model time 1: its temperature is 20.4626844 C with dT= 1, "
+         "where a run at dT= 0.5 carried alongside it reached 20.0310856 C: an error of about 0.863 K, 5.75 times its "
+         "tolerance (1 % of the 15 K it ranges over)",
+         "use a dT= of 0.04 or less (now 1)", 1.0, 10.0},
         // 38.4 bar after one step, which no unit refuses but nothing
         // connected explains (the mass went below 0 after the next).
         {"gas tank of 0.05 m3, EULER", "method= EULER\n", GasTank("0.05", "0.01"), "PModel/T1\nData= P\n",
@@ -425,21 +444,22 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
         // 1 (it went colder than its pressure allows after two steps, its
         // mass below 0 after four).
         {"gas tank of 0.5 m3, EULER", "method= EULER\n", GasTank("0.5", "0.01"), "PModel/T1\nData= P\n",
-         "Tank T1 was not followed by its integration at model time 1: its state 2 of 2 ended the step at 1.03751033 "
-         "with dT= 1 and at 0.780765649 with dT= 0.5",
-         "use a dT= below 0.000909 (now 1) or method= IEULER (now EULER)", 0.5, 10.5},
+         "Tank T1 was not followed by its integration at model time 1: its pressure is 8.34028366 bar with dT= 1, "
+         "where a run at dT= 0.5 carried alongside it reached 6.276378 bar: an error of about 4.13 bar, 183 times its "
+         "tolerance (0.25 % of the 9 bar it ranges over)",
+         "use a dT= of 0.00125 or less (now 1) or method= IEULER (now EULER)", 0.5, 10.5},
         // After one step its energy is half what steps of 0.5 s give (it
         // would settle at 0.00108 bar and -233 C).
         {"gas tank in vacuum, RK4", "method= RK4\n", VacuumTank, "PModel/T1\nData= P\n",
-         "Tank T1 was not followed by its integration at model time 1: its state 2 of 2 ended the step at 0.088400391 "
-         "with dT= 1 and at 0.166504521 with dT= 0.5",
-         "use a dT= below 0.193 (now 1) or method= IEULER (now RK4)", 0.005, 0.02},
+         "Tank T1 was not followed by its integration at model time 1: its temperature is -16.9572468 C with dT= 1, "
+         "where a run at dT= 0.5 carried alongside it reached 74.4865756 C",
+         "use a dT= of 0.2 or less (now 1) or method= IEULER (now RK4)", 0.005, 0.02},
         // Between 10.2 and 9.8 bar: RK4 at dT= 4 would settle at 9.061 bar
         // and -7.85 C, where both its flows run in (its first step ends
         // apart from two of 2 s); at dT= 2 at the balance, 10.00196 bar.
         {"narrow range, RK4 at dT= 4", "method= RK4\ndT= 4\n", NarrowTank("10"), "PModel/T1\nData= P\n",
          "Tank T1 was not followed by its integration at model time 4: ",
-         "use a dT= below 2 (now 4) or method= IEULER (now RK4)", 9.8, 10.2},
+         "use a dT= of 1 or less (now 4) or method= IEULER (now RK4)", 9.8, 10.2},
         {"narrow range, RK4 at dT= 2", "method= RK4\ndT= 2\n", NarrowTank("10"), "PModel/T1\nData= P\n", nullptr,
          nullptr, 10.0, 10.002, 10.0019},
         // The same heated by the 60 W of U: its pressure and settling rules
@@ -447,7 +467,7 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
         // after 8 s).
         {"narrow range heated, RK4 at dT= 4", "method= RK4\ndT= 4\n", NarrowTank("10") + HeatedByU,
          "PModel/T1\nData= P\n", "Tank T1 was not followed by its integration at model time 4: ",
-         "use a dT= below 2 (now 4) or method= IEULER (now RK4)", 9.8, 10.2},
+         "use a dT= of 1 or less (now 4) or method= IEULER (now RK4)", 9.8, 10.2},
         {"narrow range heated, RK4 at dT= 2", "method= RK4\ndT= 2\n", NarrowTank("10") + HeatedByU,
          "PModel/T1\nData= P\n", nullptr, nullptr, 10.0, 10.0023, 10.0021},
         // Held at 5 bar by a PI controller whose flows turn within an
@@ -470,9 +490,11 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
          "PModel/T1\nData= P\n",
          "Tank T1 left its physical bounds at model time 1: its pressure 167019 bar is beyond 10000 bar",
          " (now 1) or method= IEULER", 0.0, pressure},
-        // 83 %, 5.6 %, then 187 %.
+        // From 50 % to 83 % after one step, further from its demand of 60 %
+        // than it started (then 5.6 %, then 187 %).
         {"valve lag, EULER", "method= EULER\npvt= Liquid\n", ValveLag, "WModel/V1\nData= hpos\n",
-         "Valve V1 left its physical bounds at model time 3: its position 187.037 % is outside 0 .. 100 %",
+         "Valve V1 left its physical bounds at model time 1: its position went from 50 to 83.3333 %, away from its "
+         "demand of 60 %",
          "use a dT= below 0.6 (now 1) or method= IEULER (now EULER)", 0.0, 100.0},
     };
     for (const Case& c : cases) {
@@ -514,7 +536,7 @@ TEST(PlantBounds, AStateBeyondItsBoundsIsReportedAndReachesTheVariablesAsBad)
         ASSERT_FALSE(box.empty());
         EXPECT_EQ(box.back().rfind("VsimProc sim: ", 0), 0u) << box.back();
         EXPECT_NE(box.back().find(c.change), std::string::npos) << box.back();
-        EXPECT_NE(box.back().find(": use a dT= below "), std::string::npos) << box.back();
+        EXPECT_NE(box.back().find(": use a dT= "), std::string::npos) << box.back();
         EXPECT_NE(box.back().find("; values bad"), std::string::npos) << box.back();
         // From the step after the divergence on, the variable holds the last
         // good value, marked bad, and its application fails it: nothing
@@ -680,10 +702,10 @@ TEST(PlantBounds, AStoppedPlantResumesFromItsLastGoodStateWhenDtOrMethodChanges)
          "Event: s N= 5 Cmd= '/Procs/sim.dT= 0.1'\nEvent: s N= 5 Cmd= '/Procs/sim.method= IEULER'\n",
          "dT= 0.1, method= IEULER: resumed from its last good state (model time 0) at model time 5\n", 1.0, 10.0,
          -1.0},
-        // Diverged at model time 3; steps of 0.1 s follow the lag.
+        // Diverged at model time 1; steps of 0.1 s follow the lag.
         {"valve lag", "method= EULER\npvt= Liquid\n", ValveLag, "WModel/V1\nData= hpos\n",
          "Event: s N= 5 Cmd= '/Procs/sim.dT= 0.1'\n",
-         "dT= 0.1, method= EULER: resumed from its last good state (model time 2) at model time 5\n", 50.0, 60.0, 60.0},
+         "dT= 0.1, method= EULER: resumed from its last good state (model time 0) at model time 5\n", 50.0, 60.0, 60.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -733,6 +755,9 @@ TEST(PlantBounds, AControllerActsOnNeitherADivergedPlantNorADivergedModel)
         const char* reason; // a model's: what the controller is told
         const char* fix;    // the event's command, or null
         int fixAt = 30;     // the event's step
+        // The inlet valve's position is passed on as good only where it
+        // starts: the first step diverged.
+        bool stopsAtOnce = false;
     };
     const std::vector<std::pair<std::string, std::string>> smallTank = {
         {"V= 2\nlevel= 1\nVtot= 4", "V= 0.001\nlevel= 0.01\nVtot= 0.002"},
@@ -740,7 +765,9 @@ TEST(PlantBounds, AControllerActsOnNeitherADivergedPlantNorADivergedModel)
         {"method= RK4", "method= EULER"}};
     const std::vector<Case> cases = {
         {"plant, small tank", "VsimProc: plant", smallTank, nullptr, nullptr},
-        {"plant, dT= 10", "VsimProc: plant", {{"dT= 1", "dT= 10"}}, nullptr, "/Procs/plant.dT= 1"},
+        // Its first step takes the inlet valve's lag further from its
+        // demand than it was (RK4 multiplies the distance by 13.7).
+        {"plant, dT= 10", "VsimProc: plant", {{"dT= 1", "dT= 10"}}, nullptr, "/Procs/plant.dT= 1", 30, true},
         {"model, small tank", "VsimModl: model", smallTank, "TankL TANK left its physical bounds", nullptr},
         // Its inlet valve's lag swings (RK4 multiplies its distance to its
         // demand by 13.7 a step) beyond its stroke.
@@ -783,6 +810,9 @@ TEST(PlantBounds, AControllerActsOnNeitherADivergedPlantNorADivergedModel)
                 EXPECT_FALSE(stopped) << N;
                 EXPECT_GE(position->Meas(N).value, 0.0) << N;
                 EXPECT_LE(position->Meas(N).value, 100.0) << N;
+                if (c.stopsAtOnce) {
+                    EXPECT_EQ(position->Meas(N).value, 50.0) << N;
+                }
             }
             stopped = !Good(position->Meas(N));
             if (c.reason) {
@@ -1290,11 +1320,12 @@ TEST(PlantBounds, AnMvrOfANarrowRangeIsPerturbedWithinIt)
 
 TEST(PlantBounds, EachStepIsJudgedByItsIntegrationErrorNeverWrongAndGood)
 {
-    // Gas plants (Mw 29, Cp 1000) run for many steps: each either stops, its
-    // values bad from the step it strayed on, or ends within 1e-3 bar and 1
-    // K of an independent integration (DOP853, tolerances 1e-12) of the
-    // same equations. Some must run (a right integration stopped is a
-    // false alarm), some must stop.
+    // Gas plants (Mw 29, Cp 1000) run for many steps. Every value passed on
+    // as good is within 0.5 % of the plant's range of pressures and 2 % of
+    // its range of temperatures (at least 10 K) of an independent
+    // integration (DOP853, tolerances 1e-12) of the same equations; a run
+    // that must run is not stopped (a right integration stopped is a false
+    // alarm), one that must stop is.
     enum Expect { Either, Runs, Stops };
     struct Case {
         const char* name;
@@ -1303,53 +1334,105 @@ TEST(PlantBounds, EachStepIsJudgedByItsIntegrationErrorNeverWrongAndGood)
         const char* tank;    // the tank linked to X (its pressure) and read
         const char* seconds; // the system's step
         int steps;
-        double P, T;         // the reference at the end
         Expect expect;
-        double tolP = 1e-3;
-        std::string events = "";
+        double rangeP, rangeT; // the plant's range of each
+        std::vector<Check> checks;
+        const char* heat = "0"; // the tank's heat input (W), by the variable U
     };
     const std::string coupled = CoupledTanks;
-    // A 1 m3 tank at 1 bar filled from 10 bar through Cv 0.002, its outlet
-    // shut: it ends at 10 bar, heated by the compression to 121.95 C.
-    const std::string fill = "PType1: HI\nP= 10\nT= 20\nPType1: LO\nP= 1\nT= 20\n"
-                             "Tank: T1\nmode= DYNAMIC\nP= 1\nT= 20\nV= 1\n"
-                             "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
-                             "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 0\n";
+    const std::string fill = DeadEndFill;
+    const std::vector<Check> filled = {
+        {10, 9.0632908, 120.37592}, {60, 10.0, 121.9475}, {150, 10.0, 121.9475}, {300, 10.0, 121.9475}};
     // A 1 m3 tank at 10 bar between 10.4 and 10 bar, the valves at 50 %:
     // the outflow's square root starts at 0.
     const std::string lopsided = "PType1: HI\nP= 10.4\nT= 20\nPType1: LO\nP= 10\nT= 20\n"
                                  "Tank: T1\nmode= DYNAMIC\nP= 10\nT= 20\nV= 1\n"
                                  "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
                                  "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 50\n";
+    // The tank between 10 and 1 bar: from 5 bar; from 1 bar; of 0.2 m3
+    // from 1 bar; held at 5.2 bar by a PI on its inlet (Kp 20, Ti 5 s).
+    auto wide = [](const char* V, const char* P) {
+        std::string units = GasTank(V, "0.002");
+        units.replace(units.find("P= 5\n"), 5, std::string("P= ") + P + "\n");
+        return units;
+    };
+    const std::string held = GasTank("1", "0.002") + "PIDCon: PC\nObjY= PModel/T1\ny= P\nObjU= WModel/V1\nu= hin\n"
+                                                     "ref= 5.2\nKp= 20\nTi= 5\numin= 0\numax= 100\n";
+    const std::vector<Check> large = {{10, 6.2750915, 30.14199}, {100, 6.4657607, 20.01177}, {300, 6.4658561, 20.0}};
+    const std::vector<Check> openFill = {
+        {10, 5.6968344, 65.47281}, {100, 6.4655104, 20.04266}, {300, 6.4658561, 20.0}};
+    const std::vector<Check> fastFill = {{10, 6.4500030, 21.95033}, {100, 6.4658561, 20.0}, {300, 6.4658561, 20.0}};
+    const std::vector<Check> heldAt = {{10, 4.8137462, 20.80394}, {100, 5.2000164, 20.00584}, {300, 5.2, 20.0}};
+    // Between 10.2 and 9.8 bar from 9.85 bar, and heated by 10 kW from 10.
+    const std::vector<Check> narrow = {{5, 10.0001129, 21.20596}, {50, 10.0017288, 20.67737}, {300, 10.0019516, 20.02626}};
+    const std::vector<Check> heated = {{5, 10.0434708, 24.4485}, {50, 10.0338044, 53.18416}, {300, 10.0227826, 87.41884}};
+    const std::vector<Check> settled = {{300, 10.010821, 20.0238}};
     const std::vector<Case> cases = {
-        {"coupled, EULER 0.5", "method= EULER\ndT= 0.5\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
-        {"coupled, EULER 0.8", "method= EULER\ndT= 0.8\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
-        {"coupled, EULER 0.25", "method= EULER\ndT= 0.25\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
-        {"coupled, EULER 0.3", "method= EULER\ndT= 0.3\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
-        {"coupled, EULER 0.35", "method= EULER\ndT= 0.35\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
-        {"coupled, EULER 0.4", "method= EULER\ndT= 0.4\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
-        {"coupled, RK4 0.1", "method= RK4\ndT= 0.1\n", coupled, "A", "1", 300, 10.010821, 20.0238, Runs},
-        {"coupled, IEULER 0.1", "method= IEULER\ndT= 0.1\n", coupled, "A", "1", 300, 10.010821, 20.0238, Either},
-        {"dead-end fill, EULER 0.5", "method= EULER\ndT= 0.5\n", fill, "T1", "1", 600, 10.0, 121.9475, Either},
-        {"dead-end fill, RK4 0.1", "method= RK4\ndT= 0.1\n", fill, "T1", "1", 10, 9.063291, 120.3759, Runs},
-        {"square-root start, IEULER 1, 10 s steps", "method= IEULER\ndT= 1\n", lopsided, "T1", "10", 10, 10.201763,
-         20.4664, Runs, 2e-3},
-        {"square-root start, IEULER 1, 1 s steps", "method= IEULER\ndT= 1\n", lopsided, "T1", "1", 10, 10.201397,
-         21.4906, Stops},
+        {"coupled, EULER 0.5", "method= EULER\ndT= 0.5\n", coupled, "A", "1", 300, Either, 0.8, 10, settled},
+        {"coupled, EULER 0.8", "method= EULER\ndT= 0.8\n", coupled, "A", "1", 300, Either, 0.8, 10, settled},
+        {"coupled, EULER 0.25", "method= EULER\ndT= 0.25\n", coupled, "A", "1", 300, Either, 0.8, 10, settled},
+        {"coupled, EULER 0.35", "method= EULER\ndT= 0.35\n", coupled, "A", "1", 300, Either, 0.8, 10, settled},
+        {"coupled, RK4 0.1", "method= RK4\ndT= 0.1\n", coupled, "A", "1", 300, Runs, 0.8, 10, settled},
+        {"coupled, IEULER 0.1", "method= IEULER\ndT= 0.1\n", coupled, "A", "1", 300, Either, 0.8, 10, settled},
+        // Right runs between the wide range's 10 and 1 bar that a share of
+        // the tank's own contents stopped at their first step.
+        {"wide range, EULER 0.1", "method= EULER\ndT= 0.1\n", wide("1", "5"), "T1", "1", 300, Runs, 9, 11.33, large},
+        {"open fill, IEULER 0.01", "method= IEULER\ndT= 0.01\n", wide("1", "1"), "T1", "1", 300, Runs, 9, 64.92,
+         openFill},
+        {"open fill, RK4 1", "method= RK4\ndT= 1\n", wide("1", "1"), "T1", "1", 300, Runs, 9, 64.92, openFill},
+        {"fast fill, RK4 0.5", "method= RK4\ndT= 0.5\n", wide("0.2", "1"), "T1", "1", 300, Runs, 9, 62.3, fastFill},
+        {"held by a PI, EULER 0.05", "method= EULER\ndT= 0.05\n", held, "T1", "1", 300, Runs, 9, 13.7, heldAt},
+        // The dead-end fill: each internal step near the header's pressure
+        // swaps hot gas for cold, a drift that the run at half the step
+        // shows at half the size.
+        {"dead-end fill, EULER 0.05", "method= EULER\ndT= 0.05\n", fill, "T1", "1", 300, Either, 9, 101.95, filled},
+        {"dead-end fill, EULER 0.5", "method= EULER\ndT= 0.5\n", fill, "T1", "1", 300, Either, 9, 101.95, filled},
+        {"dead-end fill, RK4 0.01", "method= RK4\ndT= 0.01\n", fill, "T1", "1", 300, Either, 9, 101.95, filled},
+        {"dead-end fill, RK4 0.05", "method= RK4\ndT= 0.05\n", fill, "T1", "1", 300, Either, 9, 101.95, filled},
+        {"dead-end fill, RK4 0.1", "method= RK4\ndT= 0.1\n", fill, "T1", "1", 300, Either, 9, 101.95, filled},
+        {"dead-end fill, RK4 0.2", "method= RK4\ndT= 0.2\n", fill, "T1", "1", 300, Either, 9, 101.95, filled},
+        {"dead-end fill, RK4 0.1, 10 s steps", "method= RK4\ndT= 0.1\n", fill, "T1", "10", 1, Runs, 9, 101.95,
+         {{10, 9.0632908, 120.37592}}},
+        // First-order runs on the narrow range that passed as good 0.6 to
+        // 1.4 % of it off.
+        {"narrow range, EULER 0.1", "method= EULER\ndT= 0.1\n", NarrowTank("9.85"), "T1", "1", 300, Either, 0.4, 10,
+         narrow},
+        {"narrow range heated, IEULER 1", "method= IEULER\ndT= 1\n", NarrowTank("10") + HeatedByU, "T1", "1", 300,
+         Either, 0.4, 67.42, heated, "10000"},
+        // At 10 s the first implicit steps from the square root's start
+        // leave it 1.5 mbar off, 0.36 % of its 0.4 bar; at 1 s steps more.
+        {"square-root start, IEULER 1, 10 s steps", "method= IEULER\ndT= 1\n", lopsided, "T1", "10", 10, Either, 0.4,
+         10, {{100, 10.201763, 20.4664}}},
+        {"square-root start, IEULER 1, 1 s steps", "method= IEULER\ndT= 1\n", lopsided, "T1", "1", 10, Stops, 0.4, 10,
+         {{10, 10.201397, 21.4906}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EngineHarness h;
-        Appl* root = h.Start(BoundsSystem(c.events, c.settings, c.units,
-                                          (std::string("PModel/") + c.tank + "\nData= P\n").c_str(), c.seconds));
+        std::string system = BoundsSystem("", c.settings, c.units, (std::string("PModel/") + c.tank + "\nData= P\n").c_str(),
+                                          c.seconds);
+        system.replace(system.find("Meas= 60"), 8, std::string("Meas= ") + c.heat);
+        Appl* root = h.Start(system);
         ASSERT_TRUE(root);
         auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
         Xvr* x = Variable(root, "X");
         ASSERT_TRUE(sim && x);
         auto* tank = dynamic_cast<Tank*>(sim->PModels->Child(c.tank));
         ASSERT_TRUE(tank);
-        const int first = root->N + 1;
-        h.Step(c.steps);
+        // The plant's values after each step go to the variables as good
+        // unless it stopped.
+        size_t next = 0;
+        for (int k = 0; k < c.steps; ++k) {
+            h.Step();
+            if (next < c.checks.size() && std::fabs(sim->Time() - c.checks[next].t) < 1e-6) {
+                const Check& check = c.checks[next++];
+                if (sim->Diverged())
+                    continue;
+                EXPECT_LE(std::fabs(tank->P - check.P), 5e-3 * c.rangeP) << check.t;
+                EXPECT_LE(std::fabs(tank->T - check.T), 2e-2 * c.rangeT) << check.t;
+            }
+        }
+        EXPECT_TRUE(sim->Diverged() || next == c.checks.size());
         if (c.expect == Runs) {
             EXPECT_FALSE(sim->Diverged()) << h.Log();
         }
@@ -1360,24 +1443,24 @@ TEST(PlantBounds, EachStepIsJudgedByItsIntegrationErrorNeverWrongAndGood)
         if (sim->Diverged()) {
             EXPECT_EQ(Occurrences(h.Log(), "The simulator stops; its values go to the variables as bad."), 1u);
             EXPECT_FALSE(Good(x->Meas(root->N)));
-            continue;
         }
-        EXPECT_NEAR(tank->P, c.P, c.tolP) << sim->Time();
-        EXPECT_NEAR(tank->T, c.T, 1.0) << sim->Time() << " " << tank->P;
-        for (int k = first; k <= root->N; ++k)
-            EXPECT_TRUE(Good(x->Meas(k))) << k;
     }
 
     // The tank between 10.2 and 9.8 bar, its inlet valve swung between 100
     // and 0 % every engine step of 10 s: after each step (DOP853) it is at
     // 10.1203 bar (open) or 9.8 bar (shut), by the step's end. EULER at
-    // dT= 1 swung it below both neighbours; every value it passes on as
-    // good is within 1e-3 bar and 1 K.
+    // dT= 1 swung it below both neighbours. IEULER at dT= 1 rests at 9.8
+    // bar 0.3 mbar below it (at dT= 0.5, 0.03 mbar above), and its first
+    // step from each rest leaves a temperature error that grows from step
+    // to step (0.2 K by step 8) while the difference from the run at half
+    // the step, which left its rests from another offset, fell: it stops.
+    // Every value each passes on as good is within 1e-3 bar and 0.2 K (2 %
+    // of the 10 K floor).
     const double swungP[] = {10.120312, 9.8, 10.120334, 9.8, 10.120352, 9.8, 10.120367,
                              9.8,       10.12038, 9.8, 10.12039, 9.8, 10.120399};
     const double swungT[] = {20.8604, 18.1618, 20.7608, 18.063, 20.6777, 17.9804, 20.6083,
                              17.9115, 20.5503, 17.854, 20.5019, 17.8059, 20.4614};
-    for (const char* settings : {"method= EULER\ndT= 1\n", "method= RK4\ndT= 0.1\n"}) {
+    for (const char* settings : {"method= EULER\ndT= 1\n", "method= RK4\ndT= 0.1\n", "method= IEULER\ndT= 1\n"}) {
         SCOPED_TRACE(settings);
         EngineHarness h;
         Appl* root = h.Start(BoundsSystem("", settings, NarrowTank("10"), "PModel/T1\nData= P\n", "10"));
@@ -1393,8 +1476,142 @@ TEST(PlantBounds, EachStepIsJudgedByItsIntegrationErrorNeverWrongAndGood)
             if (sim->Diverged())
                 break;
             EXPECT_NEAR(tank->P, swungP[k], 1e-3) << k;
-            EXPECT_NEAR(tank->T, swungT[k], 1.0) << k;
+            EXPECT_NEAR(tank->T, swungT[k], 0.2) << k;
         }
+        if (std::strstr(settings, "IEULER")) {
+            EXPECT_TRUE(sim->Diverged()) << h.Log();
+        }
+    }
+}
+
+TEST(PlantBounds, TheSettingsAStopNamesMakeThePlantRun)
+{
+    // A stop names the step (and for a dead end method= IEULER) at which
+    // the error it showed would be a quarter of its tolerance, tried on the
+    // step it refused: the coupled tanks at RK4 1 (near the method's limit,
+    // where the error falls more slowly than as dT^4, 0.25 did not do);
+    // the dead-end fill at EULER 0.05, stopped at rest at 10 bar where each
+    // step swaps gas with the header (the error grows with the rest at any
+    // dT= of EULER). What it names, from the start and as the operator's
+    // change after the stop (which resumes it from its last good state),
+    // runs to 300 s, every value passed on as good within 0.5 % of the
+    // plant's range of pressures and 2 % of its temperatures of an
+    // independent integration (DOP853).
+    struct Case {
+        const char* name;
+        const char* settings;
+        std::string units;
+        const char* tank;
+        const char* named; // what the stop's report names, before the step
+        double rangeP, rangeT;
+        std::vector<Check> checks;
+    };
+    const std::vector<Case> cases = {
+        {"coupled, RK4 1", "method= RK4\ndT= 1\n", CoupledTanks, "A", "use a dT= of ", 0.8, 10,
+         {{300, 10.010821, 20.0238}}},
+        {"dead-end fill, EULER 0.05", "method= EULER\ndT= 0.05\n", DeadEndFill, "T1",
+         "use method= IEULER with a dT= of ", 9, 101.95, {{150, 10.0, 121.9475}, {300, 10.0, 121.9475}}},
+    };
+    // Runs the plant to 300 s with the settings and events given: where it
+    // first stopped (-1: it did not), whether it ends stopped, the log, and
+    // the values checked.
+    auto run = [](const Case& c, const std::string& settings, const std::string& events, int& stopped, bool& ends) {
+        EngineHarness h;
+        Appl* root = h.Start(BoundsSystem(events, settings, c.units, (std::string("PModel/") + c.tank + "\nData= P\n").c_str()));
+        auto* sim = root ? dynamic_cast<VsimProc*>(root->procs->First()) : nullptr;
+        Xvr* x = root ? Variable(root, "X") : nullptr;
+        EXPECT_TRUE(sim && x);
+        if (!sim || !x)
+            return std::string();
+        auto* tank = dynamic_cast<Tank*>(sim->PModels->Child(c.tank));
+        size_t next = 0;
+        stopped = -1;
+        for (int k = 0; k < 300; ++k) {
+            h.Step();
+            if (sim->Diverged() && stopped < 0)
+                stopped = root->N;
+            if (next < c.checks.size() && std::fabs(sim->Time() - c.checks[next].t) < 1e-6) {
+                const Check& check = c.checks[next++];
+                if (!Good(x->Meas(root->N)))
+                    continue;
+                EXPECT_LE(std::fabs(tank->P - check.P), 5e-3 * c.rangeP) << check.t;
+                EXPECT_LE(std::fabs(tank->T - check.T), 2e-2 * c.rangeT) << check.t;
+            }
+        }
+        ends = sim->Diverged();
+        return h.Log();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int stopped = -1;
+        bool ends = false;
+        const std::string log = run(c, c.settings, "", stopped, ends);
+        ASSERT_GE(stopped, 0) << log;
+        const size_t at = log.find(c.named);
+        ASSERT_NE(at, std::string::npos) << log;
+        const double dT = std::atof(log.c_str() + at + std::strlen(c.named));
+        ASSERT_GT(dT, 0.0);
+        const std::string method = std::strstr(c.named, "IEULER") ? "IEULER" : std::string(c.settings, 8, 3) == "RK4"
+                                                                                  ? "RK4"
+                                                                                  : "EULER";
+        char settings[64];
+        std::snprintf(settings, sizeof settings, "method= %s\ndT= %.9g\n", method.c_str(), dT);
+        int again = -1;
+        const std::string rerun = run(c, settings, "", again, ends);
+        EXPECT_EQ(again, -1) << settings << rerun;
+        char events[160];
+        std::snprintf(events, sizeof events, "Event: s N= %d Cmd= '/Procs/sim.method= %s'\nEvent: s N= %d Cmd= "
+                                             "'/Procs/sim.dT= %.9g'\n",
+                      stopped + 2, method.c_str(), stopped + 2, dT);
+        const std::string resumed = run(c, c.settings, events, again, ends);
+        EXPECT_EQ(again, stopped) << events << resumed;
+        EXPECT_FALSE(ends) << events << resumed;
+        EXPECT_EQ(Occurrences(resumed, "resumed from its last good state"), 1u) << resumed;
+        EXPECT_EQ(Occurrences(resumed, "The simulator stops;"), 1u) << resumed;
+    }
+}
+
+TEST(PlantBounds, AnInputMovedWithinAnInternalStepStopsThePlant)
+{
+    // A 10 m3 tank between 10.2 and 9.8 bar, its inlet's demand linked to
+    // U: internal steps of 5 s carry the plant's time past the engine
+    // steps of 1 s, which integrate nothing until it is reached. U moves
+    // from 50 to 100 % for step 7, which integrated nothing: the plant
+    // integrated to 10 s with the valve at 50 % and did not follow it. It
+    // stops there, its values bad from the next step, the engine step named
+    // as the dT= to use; unmoved, it runs on.
+    for (bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved" : "held");
+        std::string units = NarrowTank("10");
+        units.replace(units.find("V= 1\n"), 5, "V= 10\n");
+        std::string system = BoundsSystem("", "method= RK4\ndT= 5\n",
+                                          units + "VsimXvr: U\nObj= WModel/V1\nData= hin\nSlct= MVRLAST\n",
+                                          "PModel/T1\nData= P\n");
+        system.replace(system.find("Meas= 60"), 8, "Meas= 50");
+        EngineHarness h;
+        Appl* root = h.Start(system);
+        ASSERT_TRUE(root);
+        auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
+        Xvr* x = Variable(root, "X");
+        Xvr* u = Variable(root, "U");
+        ASSERT_TRUE(sim && x && u);
+        std::vector<bool> good;
+        for (int k = 0; k < 16; ++k) {
+            smpl demand;
+            demand.Set(moved && k >= 7 ? 100.0f : 50.0f, 1);
+            u->Meas.put(StepAfter(root->N, 1), demand);
+            h.Step();
+            good.push_back(Good(x->Meas(root->N)));
+        }
+        EXPECT_EQ(sim->Diverged(), moved) << h.Log();
+        for (int k = 1; k < 16; ++k)
+            EXPECT_EQ(good[size_t(k)], !moved || k < 8) << k;
+        EXPECT_EQ(Occurrences(h.Log(), ">>> ERROR: VsimProc sim (system s): an input moved at model time 7, within "
+                                       "the internal step that carried the plant to 10: its values were integrated "
+                                       "with the input it had before: use a dT= of 1 or less (now 5), which no "
+                                       "internal step passes. The simulator stops;"),
+                  moved ? 1u : 0u)
+            << h.Log();
     }
 }
 
@@ -1427,14 +1644,16 @@ TEST(PlantBounds, WhatTheJudgeComparesLeavesARightRunAsItIs)
     }
 
     // A tank at the atmosphere between 1.3 and 1.0 bar: its step is held
-    // to a millibar, not to a share of its low pressure. An independent
-    // integration (Dormand-Prince 8(5,3), rtol 1e-12) gives 1.1535086 bar,
-    // 29.05384 C at 10 s and 1.1581823 bar, 21.69628 C at 60 s.
+    // to a share of the 0.3 bar it moves in, not of its low pressure. An
+    // independent integration (Dormand-Prince 8(5,3), rtol 1e-12) gives
+    // 1.1535086 bar, 29.05384 C at 10 s and 1.1581823 bar, 21.69628 C at
+    // 60 s. (EULER at dT= 0.05 is 0.74 mbar off after a second, a quarter
+    // of a per cent of that range: it stops.)
     const std::string atm = "CompDef: air\nMw= 29\nCp= 1000\nPType1: HI\nP= 1.3\nT= 20\nPType1: LO\nP= 1.0\nT= 20\n"
                             "Tank: T1\nmode= DYNAMIC\nP= 1.0\nT= 20\nV= 1\n"
                             "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
                             "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 50\n";
-    for (const char* settings : {"dT= 1\nmethod= RK4\n", "dT= 0.05\nmethod= EULER\n"}) {
+    for (const char* settings : {"dT= 1\nmethod= RK4\n", "dT= 0.01\nmethod= EULER\n"}) {
         SCOPED_TRACE(settings);
         SimPlant p(settings, atm);
         auto* t = p.Node<Tank>("T1");

@@ -30,8 +30,7 @@ extern long long LagEvaluations;
 class LagNode : public CnfgClass<LagNode, PModel> {
 public:
     // A lag to test the frame's phases with, at any step: not a plant
-    // whose integration error is judged.
-    double StateTolerance(int, double) const override { return HUGE_VAL; }
+    // whose integration error is judged (PModel::JudgedValues).
     static constexpr const char* Keyword = "LagNode:";
 
     LagNode();
