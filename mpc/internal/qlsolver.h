@@ -695,12 +695,13 @@ private:
 };
 
 // The end check on the data (ql0001_endcheck.cpp): the largest primal
-// residual, complementarity gap and dual residual accepted, each relative
-// to the terms it sums.
+// residual, complementarity and dual residual of a component counted as
+// met, each relative to the terms it sums.
 constexpr double KktTol = 1e-8;
-// The share of the objective's terms that a residual may be worth over
-// its variable's size, however small it is beside its own terms.
-constexpr double MaterialShare = 1e-6;
+// The share of the objective's own terms that the components which are
+// not stationary to KktTol of their own terms may still gain, together,
+// at the most (see KktOnData).
+constexpr double GainShare = 1e-7;
 
 // The programme as given, for the end check: C by its strict upper
 // triangle and its diagonal (diag, with the EPS put in place of a zero).
@@ -715,14 +716,16 @@ struct DataView {
     const double* xu;
 };
 
-// The three measures KktOnData judges by.
+// The measures KktOnData judges by.
 struct KktMeasure {
     double primal = 0.0, complementarity = 0.0, dual = 0.0;
+    double gap = 0.0;     // what the components that miss KktTol may gain, against the objective's terms
     bool primalOk = true; // every constraint met within EPS (see KktOnData)
 };
 
 // Whether x with the multipliers u (numbered as U) satisfies the
-// optimality conditions on the data to KktTol of the terms each sums;
+// optimality conditions on the data to KktTol of the terms each sums, or,
+// for the components that miss that, within GainShare of the objective;
 // rowsMet: the rows are known to be met to EPS (only those with a
 // multiplier are read); scratch: 2m places of work space; cx: 2n places
 // more, or null (then C is read by rows); out (may be null) receives the
@@ -730,11 +733,15 @@ struct KktMeasure {
 bool KktOnData(const DataView& v, const double* x, const double* u, double eps, bool rowsMet, double* scratch,
                double* cx, KktMeasure* out);
 
-// An upper bound on f(x) - f* that the multipliers u prove (Inf where
-// a variable with a dual residual has no finite bounds; u null: no
-// multipliers); *spread: the
-// objective's size over the bounds (see ql0001_endcheck.cpp).
-double GapBound(const DataView& v, const double* x, const double* u, double* spread);
+// Whether x is proved optimal on the data (KktOnData): by the multipliers
+// u; by u with the bounds' multipliers made what their components leave;
+// by none (the gradient alone); by the rows' multipliers worked out again
+// from x in extended precision. Each also for x with its components that
+// lie beyond a bound, or within rounding of their own size (then within
+// EPS of it, then within EPS of the largest |x|) from a bound or from 0,
+// put there. x and u receive the pair that proves it (scratch and cx as
+// for KktOnData; rowsMet for the first try only).
+bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsMet, double* scratch, double* cx);
 
 // One step of refinement of (x, u) on the active set that u names
 // (see ql0001_endcheck.cpp); false, leaving them, where it is singular.

@@ -36,6 +36,9 @@ TEST_P(StoredQp, EndsAtTheOptimumOrSaysItDidNot)
     ASSERT_TRUE(QpProblem::Read(TestDataPath(std::string("mpc/qp/") + sc.file), p, error)) << error;
     const QpResult r = SolveQp(p, QpCall{1e-10});
     ASSERT_EQ(r.ifail, sc.ifail);
+    // Whatever the outcome, X holds numbers.
+    for (int i = 0; i < p.n; ++i)
+        ASSERT_TRUE(std::isfinite(r.x[i])) << i;
     if (sc.ifail != 0)
         return;
     EXPECT_LE(std::fabs(Objective(p, r.x) - sc.fOpt), 1e-8 * std::max(1.0, std::fabs(sc.fOpt)));
@@ -93,7 +96,22 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"cheap_variable_beside_heavy_price.qp", 0, -102000.0},
         // Free variables bounded at 1e20 (none): once IFAIL 0 14 % off the
         // planted optimum; never a success away from it.
-        StoredCase{"far_bounds_planted_convex.qp", 2, 0.0}),
+        StoredCase{"far_bounds_planted_convex.qp", 2, 0.0},
+        // A variable free upwards with a small price, stopped only by a row
+        // far out: once IFAIL 0 at 33 % off, the residual of a variable
+        // near 0 waived.
+        StoredCase{"lp_free_variable_far_row.qp", 0, -3567308570.56184},
+        // Two variables whose units lie 1e11 apart: once IFAIL 0 13 % off.
+        StoredCase{"units_apart_convex_box.qp", 0, -0.29022889549457387},
+        // Data over many decades: once IFAIL 0 with X not a number.
+        StoredCase{"lp_far_price_units_apart.qp", 0, -1755163324564.27},
+        // A limits-only pass in its variables' own units whose limits can
+        // all be met: once IFAIL 0 at f = 0.871.
+        StoredCase{"limits_only_pass_units_apart.qp", 0, 0.0},
+        // A small price up to a bound at 1.5e15: once IFAIL 0 99 % off.
+        StoredCase{"lp_bounds_only_far_price.qp", 0, -147328789.123712},
+        // No optimum (an open ray): once IFAIL 0; never a success.
+        StoredCase{"open_ray_units_apart.qp", 2, 0.0}),
     [](const ::testing::TestParamInfo<StoredCase>& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));
