@@ -1331,20 +1331,24 @@ bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, dou
 constexpr double UnitsApart = 1e2;
 
 // Whether the call is one the solver factorises C for, with usable
-// dimensions and work space, whose free variables' own sizes lie more
-// than UnitsApart apart.
+// dimensions and work space, that has a free variable without curvature
+// (C(i,i) = 0: the tie-break will take part) and whose free variables' own
+// sizes lie more than UnitsApart apart.
 bool UnitsFarApart(int m, int me, int mmax, int n, int nmax, int mnn, const double* c, const double* xl,
                    const double* xu, int lwar, const int* iwar, int liwar)
 {
     if (n < 1 || m < 0 || me < 0 || me > m || mmax < std::max(m, 1) || nmax < n || mnn < m + 2 * n || liwar < n
         || lwar < 3L * nmax * nmax / 2 + 10L * nmax + m + mmax + 1 || iwar[0] == 0)
         return false;
-    double least = Inf, most = 0.0;
     bool flat = false;
+    for (int i = 0; i < n && !flat; ++i)
+        flat = c[i + static_cast<long>(i) * nmax] == 0.0 && xl[i] < xu[i];
+    if (!flat)
+        return false;
+    double least = Inf, most = 0.0;
     for (int i = 0; i < n; ++i) {
         if (!(xl[i] < xu[i]))
             continue;
-        flat = flat || c[i + static_cast<long>(i) * nmax] == 0.0;
         double size = 0.0;
         if (Finite(xl[i]))
             size = std::fabs(xl[i]);
@@ -1355,7 +1359,7 @@ bool UnitsFarApart(int m, int me, int mmax, int n, int nmax, int mnn, const doub
             most = std::max(most, size);
         }
     }
-    return flat && most > UnitsApart * least;
+    return most > UnitsApart * least;
 }
 
 // The objective at x and the size of its terms (|x|'|C||x| / 2 + |d|'|x|).

@@ -259,9 +259,8 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
         const double rel = t > 0.0 ? miss / t : (miss > 0.0 ? Inf : 0.0);
         // (NaN, from a residual or terms that overflowed, fails.)
         km.dual = std::isnan(rel) ? Inf : std::max(km.dual, rel);
-        if (!(rel <= KktTol)) {
+        if (!(rel <= KktTol))
             loose += GainAlong(v, i, x[i], gc);
-        }
     }
     // The gap the multipliers leave (the objective's distance from the
     // dual bound, but for the residuals), and what the loose components
@@ -320,10 +319,10 @@ bool AloneAtLeast(const DataView& v, double* x)
             alone = v.xl[k] == v.xu[k];
             g += CAt(v, i, k) * v.xl[k];
         }
-        if (!alone || g == 0.0)
-            continue;
         const double c = v.diag[i];
-        double best = c > 0.0 ? std::min(std::max(-g / c, v.xl[i]), v.xu[i]) : g > 0.0 ? v.xl[i] : v.xu[i];
+        if (!alone || (c <= 0.0 && g == 0.0))
+            continue;
+        const double best = c > 0.0 ? std::min(std::max(-g / c, v.xl[i]), v.xu[i]) : g > 0.0 ? v.xl[i] : v.xu[i];
         if (!std::isfinite(best) || best == x[i])
             continue;
         x[i] = best;
@@ -394,7 +393,7 @@ bool MultipliersFromPoint(const DataView& v, const double* x, double* u)
     if (na == 0 || nc == 0)
         return false;
     // M (nc x na, by columns) and the right-hand side, each component
-    // divided by its terms.
+    // times its variable's own size.
     std::vector<LD> M(static_cast<size_t>(nc) * na), rhs(nc);
     for (int q = 0; q < nc; ++q) {
         const int i = comps[q];
@@ -447,24 +446,23 @@ bool MultipliersFromPoint(const DataView& v, const double* x, double* u)
         LD vv = 0.0L;
         for (int q = c; q < nc; ++q)
             vv += col[q] * col[q];
-        for (int p = c + 1; p < na; ++p) {
-            LD* other = &M[static_cast<size_t>(p) * nc];
+        // w -= 2 v (v'w) / (v'v) over the rows from c on.
+        const auto reflect = [&](LD* w) {
             LD dot = 0.0L;
             for (int q = c; q < nc; ++q)
-                dot += col[q] * other[q];
+                dot += col[q] * w[q];
             const LD f = 2.0L * dot / vv;
             for (int q = c; q < nc; ++q)
-                other[q] -= f * col[q];
+                w[q] -= f * col[q];
+        };
+        for (int p = c + 1; p < na; ++p) {
+            LD* other = &M[static_cast<size_t>(p) * nc];
+            reflect(other);
             norms[p] = 0.0L;
             for (int q = c + 1; q < nc; ++q)
                 norms[p] += other[q] * other[q];
         }
-        LD dot = 0.0L;
-        for (int q = c; q < nc; ++q)
-            dot += col[q] * rhs[q];
-        const LD f = 2.0L * dot / vv;
-        for (int q = c; q < nc; ++q)
-            rhs[q] -= f * col[q];
+        reflect(rhs.data());
         col[c] = alpha; // R's diagonal (the rest of R lies above it)
         ++rank;
     }

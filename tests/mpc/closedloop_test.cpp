@@ -132,6 +132,18 @@ protected:
 
     EngineHarness& H() { return harness ? *harness : base; }
 
+    // A controller with "FailMax=" 10 stepped with Y's set point at 3:
+    // Y, or null.
+    Cvr* StartAtSetPoint3()
+    {
+        if (!Start("FailMax= 10\n"))
+            return nullptr;
+        StepWithinLimits(5);
+        Update("Y", "SetPntOn= 3");
+        StepWithinLimits(3);
+        return dynamic_cast<Cvr*>(X("Y"));
+    }
+
     EngineHarness base;
     std::unique_ptr<EngineHarness> harness; // replaces base when set
     VmpcAppl* a = nullptr;
@@ -330,11 +342,7 @@ TEST_F(ClosedLoop, FailedStepsForceTheControllerOffBeyondFailMax)
 
 TEST_F(ClosedLoop, AFailedSteadyStatePublishesNothingAndSaysHowItFailed)
 {
-    ASSERT_NE(Start("FailMax= 10\n"), nullptr);
-    StepWithinLimits(5);
-    Update("Y", "SetPntOn= 3");
-    StepWithinLimits(3);
-    Cvr* y = dynamic_cast<Cvr*>(X("Y"));
+    Cvr* y = StartAtSetPoint3();
     ASSERT_NE(y, nullptr);
     const double ssval = y->SSval;
     const smpl calc = y->CalcSetPnt(N());
@@ -368,11 +376,7 @@ TEST_F(ClosedLoop, AFailedSteadyStatePublishesNothingAndSaysHowItFailed)
 // DynSolveTest.UnfinishedSolutionsAreFailures.)
 TEST_F(ClosedLoop, AnAnswerThatIsNotAFiniteNumberIsAFailedPass)
 {
-    ASSERT_NE(Start("FailMax= 10\n"), nullptr);
-    StepWithinLimits(5);
-    Update("Y", "SetPntOn= 3");
-    StepWithinLimits(3);
-    Cvr* y = dynamic_cast<Cvr*>(X("Y"));
+    Cvr* y = StartAtSetPoint3();
     ASSERT_NE(y, nullptr);
     const double ssval = y->SSval;
     const int calcNewest = y->CalcSetPnt.n2;
