@@ -21,10 +21,11 @@
 //   D            linear term (N)
 //   A, B         constraint matrix (MMAX x N) and constants (M)
 //   XL, XU       bounds (N each); -inf / +inf mean no bound
-//   X            out: the solution; the last iterate when IFAIL is 1, 2, 4
-//                or 10 + k; untouched when IFAIL is 3 or 5. Its contents on
-//                entry are not read; it serves as work space (N places)
-//                during the call.
+//   X            out: the solution; the last iterate when IFAIL is 1, 4
+//                or 10 + k, with IFAIL 2 the better of the points the solves
+//                reached (see below); untouched when IFAIL is 3 or 5. Its
+//                contents on entry are not read; it serves as work space (N
+//                places) during the call.
 //   U            out, only when IFAIL is 0: multipliers, U(1..M) of the rows,
 //                U(M+1..M+N) of the lower bounds, U(M+N+1..M+2N) of the upper
 //                bounds, 0 for inactive ones (all MNN places written).
@@ -157,7 +158,8 @@
 // multipliers of the iterations, with the bounds' made what their
 // components leave, with none (the gradient alone), and with the rows'
 // worked out again from X in extended precision (least squares on the
-// rows that hold with equality); each also at X with its components that
+// rows with a multiplier, then on all that hold with equality, then so
+// with the multipliers kept >= 0); each also at X with its components that
 // lie within rounding of their own size (then within EPS of it, then
 // within EPS of the largest |x|) from a bound or from 0 put there, and
 // with the variables that no row and no other free variable touch at

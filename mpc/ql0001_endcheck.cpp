@@ -354,26 +354,189 @@ void BoundMultipliersFromRest(const DataView& v, const double* x, double* u)
     }
 }
 
-// The rows' multipliers of u worked out again from x: the least-squares
-// solution of C x + d = sum_r u_r A_r' over the components of the
-// variables off their bounds, each component times the variable's own
-// size (BoundScale: what a residual is worth over the variable, in the
-// objective's units, whatever the variable's unit), over the rows that
-// are equalities, have a multiplier or hold with equality to KktTol of
-// their terms, in extended precision (Householder
-// with column pivoting; the rows that depend on others get 0); then the
-// bounds' multipliers from what is left (BoundMultipliersFromRest). The
-// dual method's multipliers carry the rounding of its factors and, with a
-// tie-break, its pull; these carry neither. false (u untouched) where no
-// row takes part.
-bool MultipliersFromPoint(const DataView& v, const double* x, double* u)
+using LD = long double;
+
+// 0, 1, .. count - 1.
+std::vector<int> ColumnsUpTo(int count)
 {
-    using LD = long double;
+    std::vector<int> cols(count);
+    for (int j = 0; j < count; ++j)
+        cols[j] = j;
+    return cols;
+}
+
+// The least-squares solution z of M_S z = rhs over the columns S of M (nr
+// rows, by columns): Householder with column pivoting, in extended
+// precision; a column that depends on those before it gets 0. false where
+// no column is independent or the solution is not finite.
+bool LeastSquares(const std::vector<LD>& M, int nr, const std::vector<int>& cols, const std::vector<LD>& rhs,
+                  std::vector<LD>& z)
+{
+    const int nc = static_cast<int>(cols.size());
+    std::vector<LD> W(static_cast<size_t>(nr) * nc), r(rhs), norms(nc);
+    std::vector<int> perm(nc);
+    for (int p = 0; p < nc; ++p) {
+        perm[p] = p;
+        std::copy_n(&M[static_cast<size_t>(cols[p]) * nr], nr, &W[static_cast<size_t>(p) * nr]);
+        for (int q = 0; q < nr; ++q)
+            norms[p] += W[q + static_cast<size_t>(p) * nr] * W[q + static_cast<size_t>(p) * nr];
+    }
+    const int steps = std::min(nc, nr);
+    int rank = 0;
+    LD firstNorm = 0.0L;
+    for (int c = 0; c < steps; ++c) {
+        int best = c;
+        for (int p = c + 1; p < nc; ++p)
+            if (norms[p] > norms[best])
+                best = p;
+        if (best != c) {
+            std::swap_ranges(&W[static_cast<size_t>(c) * nr], &W[static_cast<size_t>(c + 1) * nr],
+                             &W[static_cast<size_t>(best) * nr]);
+            std::swap(norms[c], norms[best]);
+            std::swap(perm[c], perm[best]);
+        }
+        LD* col = &W[static_cast<size_t>(c) * nr];
+        LD alpha = 0.0L;
+        for (int q = c; q < nr; ++q)
+            alpha += col[q] * col[q];
+        alpha = std::sqrt(alpha);
+        if (c == 0)
+            firstNorm = alpha;
+        if (!(alpha > 1e-15L * firstNorm) || alpha == 0.0L)
+            break;
+        if (col[c] > 0.0L)
+            alpha = -alpha;
+        // v = col - alpha e_c, kept in col (its first element apart).
+        col[c] -= alpha;
+        LD vv = 0.0L;
+        for (int q = c; q < nr; ++q)
+            vv += col[q] * col[q];
+        // w -= 2 v (v'w) / (v'v) over the rows from c on.
+        const auto reflect = [&](LD* w) {
+            LD dot = 0.0L;
+            for (int q = c; q < nr; ++q)
+                dot += col[q] * w[q];
+            const LD f = 2.0L * dot / vv;
+            for (int q = c; q < nr; ++q)
+                w[q] -= f * col[q];
+        };
+        for (int p = c + 1; p < nc; ++p) {
+            LD* other = &W[static_cast<size_t>(p) * nr];
+            reflect(other);
+            norms[p] = 0.0L;
+            for (int q = c + 1; q < nr; ++q)
+                norms[p] += other[q] * other[q];
+        }
+        reflect(r.data());
+        col[c] = alpha; // R's diagonal (the rest of R lies above it)
+        ++rank;
+    }
+    if (rank == 0)
+        return false;
+    std::vector<LD> y(nc, 0.0L);
+    for (int c = rank - 1; c >= 0; --c) {
+        LD t = r[c];
+        for (int p = c + 1; p < rank; ++p)
+            t -= W[c + static_cast<size_t>(p) * nr] * y[p];
+        y[c] = t / W[c + static_cast<size_t>(c) * nr];
+        if (!std::isfinite(static_cast<double>(y[c])))
+            return false;
+    }
+    z.assign(nc, 0.0L);
+    for (int c = 0; c < nc; ++c)
+        z[perm[c]] = y[c];
+    return true;
+}
+
+// The solution z >= 0 of min |M z - rhs| (nr rows, nz columns, by columns;
+// Lawson and Hanson's active-set method, each least-squares step by
+// LeastSquares). false where a step fails.
+bool NonNegativeLeastSquares(const std::vector<LD>& M, int nr, int nz, const std::vector<LD>& rhs,
+                             std::vector<LD>& z)
+{
+    z.assign(nz, 0.0L);
+    std::vector<char> passive(nz, 0);
+    std::vector<LD> res(rhs), s;
+    std::vector<int> cols;
+    LD scale = 0.0L;
+    for (const LD e : M)
+        scale = std::max(scale, std::fabs(e));
+    for (const LD e : rhs)
+        scale = std::max(scale, std::fabs(e));
+    const LD tol = 1e-15L * scale * scale * nr;
+    for (int outer = 0; outer < 3 * nz + 3; ++outer) {
+        // The column whose slope most lowers the residual.
+        int best = -1;
+        LD most = tol;
+        for (int j = 0; j < nz; ++j) {
+            if (passive[j])
+                continue;
+            LD w = 0.0L;
+            for (int q = 0; q < nr; ++q)
+                w += M[q + static_cast<size_t>(j) * nr] * res[q];
+            if (w > most) {
+                most = w;
+                best = j;
+            }
+        }
+        if (best < 0)
+            return true;
+        passive[best] = 1;
+        for (int inner = 0; inner <= nz; ++inner) {
+            cols.clear();
+            for (int j = 0; j < nz; ++j)
+                if (passive[j])
+                    cols.push_back(j);
+            if (!LeastSquares(M, nr, cols, rhs, s))
+                return false;
+            // Back towards z along s until the first column would turn
+            // negative; that one leaves the passive set.
+            LD step = 1.0L;
+            for (size_t k = 0; k < cols.size(); ++k)
+                if (s[k] <= 0.0L)
+                    step = std::min(step, z[cols[k]] / (z[cols[k]] - s[k]));
+            for (size_t k = 0; k < cols.size(); ++k)
+                z[cols[k]] += step * (s[k] - z[cols[k]]);
+            if (step == 1.0L)
+                break;
+            for (size_t k = 0; k < cols.size(); ++k)
+                if (z[cols[k]] <= 0.0L) {
+                    z[cols[k]] = 0.0L;
+                    passive[cols[k]] = 0;
+                }
+        }
+        for (int q = 0; q < nr; ++q) {
+            LD t = rhs[q];
+            for (int j = 0; j < nz; ++j)
+                if (z[j] != 0.0L)
+                    t -= M[q + static_cast<size_t>(j) * nr] * z[j];
+            res[q] = t;
+        }
+    }
+    return true;
+}
+
+// The rows' multipliers of u worked out again from x: the solution of
+// C x + d = sum_r u_r A_r' over the components of the variables off their
+// bounds, each component times the variable's own size (BoundScale: what
+// a residual is worth over the variable, in the objective's units,
+// whatever the variable's unit), in least squares, with nonNegative the
+// inequalities' multipliers kept >= 0 (an equality's is a pair of them,
+// then), over the rows
+// that are equalities or have a multiplier (with nearRows also those that
+// hold with equality to KktTol of their terms: at a degenerate point the
+// multipliers that prove it may lie on others than the iterations'), in
+// extended precision; then the bounds' multipliers from what is left
+// (BoundMultipliersFromRest). The dual method's multipliers carry the
+// rounding of its factors and, with a tie-break, its pull; these carry
+// neither. false (u untouched) where no row takes part.
+bool MultipliersFromPoint(const DataView& v, const double* x, double* u, bool nearRows, bool nonNegative)
+{
     const int n = v.n, m = v.m;
     std::vector<int> rows, comps;
     for (int r = 0; r < m; ++r) {
         bool active = r < v.me || u[r] != 0.0;
-        if (!active) {
+        if (!active && nearRows) {
             // A row that holds with equality to KktTol of its terms.
             double s = v.b[r], t = std::fabs(v.b[r]);
             for (int i = 0; i < n; ++i) {
@@ -392,9 +555,17 @@ bool MultipliersFromPoint(const DataView& v, const double* x, double* u)
     const int na = static_cast<int>(rows.size()), nc = static_cast<int>(comps.size());
     if (na == 0 || nc == 0)
         return false;
-    // M (nc x na, by columns) and the right-hand side, each component
-    // times its variable's own size.
-    std::vector<LD> M(static_cast<size_t>(nc) * na), rhs(nc);
+    // M (nc x columns, by columns: each row, and an equality's negative
+    // after it) and the right-hand side, each component times its
+    // variable's own size.
+    std::vector<int> of; // the row of each column, negated (- 1) for an equality's second
+    for (int p = 0; p < na; ++p) {
+        of.push_back(rows[p]);
+        if (rows[p] < v.me)
+            of.push_back(-rows[p] - 1);
+    }
+    const int nz = static_cast<int>(of.size());
+    std::vector<LD> M(static_cast<size_t>(nc) * nz), rhs(nc), z;
     for (int q = 0; q < nc; ++q) {
         const int i = comps[q];
         LD g = v.d[i];
@@ -403,83 +574,22 @@ bool MultipliersFromPoint(const DataView& v, const double* x, double* u)
         const double bs = BoundScale(v, i, x[i]);
         const LD w = bs > 0.0 ? bs : 1.0L;
         rhs[q] = g * w;
-        for (int p = 0; p < na; ++p)
-            M[q + static_cast<size_t>(p) * nc] = AAt(v, rows[p], i) * w;
+        for (int p = 0; p < nz; ++p)
+            M[q + static_cast<size_t>(p) * nc] = (of[p] >= 0 ? AAt(v, of[p], i) : -AAt(v, -of[p] - 1, i)) * w;
     }
-    // Householder QR with column pivoting.
-    std::vector<int> perm(na);
-    std::vector<LD> norms(na);
-    for (int p = 0; p < na; ++p) {
-        perm[p] = p;
-        LD s = 0.0L;
-        for (int q = 0; q < nc; ++q)
-            s += M[q + static_cast<size_t>(p) * nc] * M[q + static_cast<size_t>(p) * nc];
-        norms[p] = s;
-    }
-    const int steps = std::min(na, nc);
-    int rank = 0;
-    LD firstNorm = 0.0L;
-    for (int c = 0; c < steps; ++c) {
-        int best = c;
-        for (int p = c + 1; p < na; ++p)
-            if (norms[p] > norms[best])
-                best = p;
-        if (best != c) {
-            for (int q = 0; q < nc; ++q)
-                std::swap(M[q + static_cast<size_t>(c) * nc], M[q + static_cast<size_t>(best) * nc]);
-            std::swap(norms[c], norms[best]);
-            std::swap(perm[c], perm[best]);
-        }
-        LD* col = &M[static_cast<size_t>(c) * nc];
-        LD alpha = 0.0L;
-        for (int q = c; q < nc; ++q)
-            alpha += col[q] * col[q];
-        alpha = std::sqrt(alpha);
-        if (c == 0)
-            firstNorm = alpha;
-        if (!(alpha > 1e-15L * firstNorm) || alpha == 0.0L)
-            break;
-        if (col[c] > 0.0L)
-            alpha = -alpha;
-        // v = col - alpha e_c, kept in col (its first element apart).
-        col[c] -= alpha;
-        LD vv = 0.0L;
-        for (int q = c; q < nc; ++q)
-            vv += col[q] * col[q];
-        // w -= 2 v (v'w) / (v'v) over the rows from c on.
-        const auto reflect = [&](LD* w) {
-            LD dot = 0.0L;
-            for (int q = c; q < nc; ++q)
-                dot += col[q] * w[q];
-            const LD f = 2.0L * dot / vv;
-            for (int q = c; q < nc; ++q)
-                w[q] -= f * col[q];
-        };
-        for (int p = c + 1; p < na; ++p) {
-            LD* other = &M[static_cast<size_t>(p) * nc];
-            reflect(other);
-            norms[p] = 0.0L;
-            for (int q = c + 1; q < nc; ++q)
-                norms[p] += other[q] * other[q];
-        }
-        reflect(rhs.data());
-        col[c] = alpha; // R's diagonal (the rest of R lies above it)
-        ++rank;
-    }
-    if (rank == 0)
+    if (nonNegative ? !NonNegativeLeastSquares(M, nc, nz, rhs, z) : !LeastSquares(M, nc, ColumnsUpTo(nz), rhs, z))
         return false;
-    std::vector<LD> z(na, 0.0L);
-    for (int c = rank - 1; c >= 0; --c) {
-        LD t = rhs[c];
-        for (int p = c + 1; p < rank; ++p)
-            t -= M[c + static_cast<size_t>(p) * nc] * z[p];
-        z[c] = t / M[c + static_cast<size_t>(c) * nc];
-    }
-    for (int c = 0; c < na; ++c)
-        if (!std::isfinite(static_cast<double>(z[c])))
+    for (int p = 0; p < na; ++p)
+        u[rows[p]] = 0.0;
+    for (int p = 0; p < nz; ++p) {
+        const double e = static_cast<double>(z[p]);
+        if (!std::isfinite(e))
             return false;
-    for (int c = 0; c < na; ++c)
-        u[rows[perm[c]]] = static_cast<double>(z[c]);
+        if (of[p] >= 0)
+            u[of[p]] += e;
+        else
+            u[-of[p] - 1] -= e;
+    }
     BoundMultipliersFromRest(v, x, u);
     return true;
 }
@@ -523,9 +633,16 @@ bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsM
         std::fill(uc.begin(), uc.end(), 0.0);
         if (proves())
             return true;
-        std::copy(u, u + mnn, uc.begin());
-        if (MultipliersFromPoint(v, xc.data(), uc.data()) && proves())
-            return true;
+        // (Over the rows near equality too, and kept >= 0, at the points
+        // that are x up to its rounding only: the rest is where a proof
+        // by them was never seen, and they cost most.)
+        for (const auto [nearRows, nonNegative] : {std::pair{false, false}, {true, false}, {true, true}}) {
+            if (nearRows && k % 4 > 1)
+                break;
+            std::copy(u, u + mnn, uc.begin());
+            if (MultipliersFromPoint(v, xc.data(), uc.data(), nearRows, nonNegative) && proves())
+                return true;
+        }
     }
     return false;
 }

@@ -736,10 +736,13 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
 // Whether x is proved optimal on the data (KktOnData): by the multipliers
 // u; by u with the bounds' multipliers made what their components leave;
 // by none (the gradient alone); by the rows' multipliers worked out again
-// from x in extended precision. Each also for x with its components that
-// lie beyond a bound, or within rounding of their own size (then within
-// EPS of it, then within EPS of the largest |x|) from a bound or from 0,
-// put there. x and u receive the pair that proves it (scratch and cx as
+// from x in extended precision (least squares over the rows with a
+// multiplier, over those near equality too, and so kept >= 0). Each also
+// for x with its components that lie beyond a bound, or within rounding
+// of their own size (then within EPS of it, then within EPS of the
+// largest |x|) from a bound or from 0, put there, and for x with its
+// variables that no row and no other free variable touch at their own
+// least point. x and u receive the pair that proves it (scratch and cx as
 // for KktOnData; rowsMet for the first try only).
 bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsMet, double* scratch, double* cx);
 
