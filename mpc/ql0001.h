@@ -178,7 +178,7 @@
 // measured on stored controller programmes: 6 of 207 limits-only
 // steady-state passes (3 %), none of the 254 pass chains of the 7 x 3
 // fractionator (inputs in units x1 .. x1e6) nor of the 60 of the 2 x 2
-// column; 2 of the 1347 calls (in 2 of 449 steps) of the bundled MPC
+// column; none of the 1347 calls of the 449 steps of the bundled MPC
 // example's scenario (examples/mpc_column.cfg).
 //
 // The function keeps no state between calls (beyond what a caller keeps in
