@@ -168,9 +168,9 @@
 // A point that is not proved is solved once more in equilibrated units
 // (powers of two), and that answer is returned with IFAIL 0 when it is
 // proved in the same way on the caller's data. Otherwise the call ends
-// with IFAIL 2 (10 + k where the constraints were found inconsistent) at
-// the better of the two points that meet the constraints: a wrong answer
-// is never reported as solved.
+// with IFAIL 2 at the better of the two points that meet the constraints
+// (10 + k at the last iterate where the constraints were found
+// inconsistent): a point that is not proved is never reported as solved.
 // Where a free variable has no curvature (C(i,i) = 0, a tie-break to
 // come) and the free variables' own sizes (the larger |bound| of each)
 // lie more than 1e2 apart, the equilibrated solve comes first and the
