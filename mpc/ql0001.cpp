@@ -1317,12 +1317,19 @@ bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, dou
         return true;
     const int mnn = v.m + 2 * v.n;
     std::vector<double> xr(x, x + v.n), ur(u, u + mnn);
-    if (!QlSolver::RefineOnActiveSet(v, xr.data(), ur.data())
-        || !QlSolver::ProveOnData(v, xr.data(), ur.data(), e, false, scratch, cx))
-        return false;
-    std::copy(xr.begin(), xr.end(), x);
-    std::copy(ur.begin(), ur.end(), u);
-    return true;
+    const auto take = [&] {
+        std::copy(xr.begin(), xr.end(), x);
+        std::copy(ur.begin(), ur.end(), u);
+        return true;
+    };
+    if (QlSolver::RefineOnActiveSet(v, xr.data(), ur.data())
+        && QlSolver::ProveOnData(v, xr.data(), ur.data(), e, false, scratch, cx))
+        return take();
+    std::copy(x, x + v.n, xr.begin());
+    if (QlSolver::PolishOnData(v, xr.data(), ur.data())
+        && QlSolver::ProveOnData(v, xr.data(), ur.data(), e, false, scratch, cx))
+        return take();
+    return false;
 }
 
 // How far apart the free variables' own sizes (the larger |bound| of

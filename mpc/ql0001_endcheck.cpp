@@ -15,17 +15,6 @@ namespace QlSolver {
 
 namespace {
 
-// Element (i, j) of the objective matrix from its strict upper triangle
-// (as given) and its diagonal (diag).
-inline double CAt(const DataView& v, int i, int j)
-{
-    if (i == j)
-        return v.diag[i];
-    return i < j ? v.c[i + static_cast<long>(j) * v.ldc] : v.c[j + static_cast<long>(i) * v.ldc];
-}
-
-inline double AAt(const DataView& v, int r, int i) { return v.a[r + static_cast<long>(i) * v.lda]; }
-
 // A variable's own size for its bounds: the largest of |x| and its finite
 // bounds (scales with the variable's unit, unlike max(1, |x|)).
 double BoundScale(const DataView& v, int i, double xi)
@@ -144,7 +133,7 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
             double len = 0.0;
             for (int i = 0; i < n; ++i)
                 len = std::max(len, std::fabs(AAt(v, r, i)));
-            primalOk = primalOk && len > 0.0 && miss <= eps * len * xMax;
+            primalOk = primalOk && len > 0.0 && miss <= eps * len * (u[r] != 0.0 ? xMax : 1.0);
         }
         if (r >= v.me && u[r] != 0.0) {
             const double cs = t > 0.0 ? std::max(s, 0.0) / t : (s > 0.0 ? Inf : 0.0);
@@ -159,7 +148,7 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
         const double miss = std::max({lo, hi, 0.0});
         const double rel = bs > 0.0 ? miss / bs : (miss > 0.0 ? Inf : 0.0);
         km.primal = std::max(km.primal, rel);
-        primalOk = primalOk && (miss <= eps * xMax || rel <= tolP);
+        primalOk = primalOk && (miss <= eps * std::max(1.0, std::fabs(x[i])) || rel <= tolP);
         if (v.xl[i] == v.xu[i])
             continue;
         const double ul = u[m + i], uu = u[m + n + i];

@@ -716,6 +716,18 @@ struct DataView {
     const double* xu;
 };
 
+// Element (i, j) of the objective matrix from its strict upper triangle
+// (as given) and its diagonal (diag).
+inline double CAt(const DataView& v, int i, int j)
+{
+    if (i == j)
+        return v.diag[i];
+    return i < j ? v.c[i + static_cast<long>(j) * v.ldc] : v.c[j + static_cast<long>(i) * v.ldc];
+}
+
+// Element (r, i) of the constraint matrix.
+inline double AAt(const DataView& v, int r, int i) { return v.a[r + static_cast<long>(i) * v.lda]; }
+
 // The measures KktOnData judges by.
 struct KktMeasure {
     double primal = 0.0, complementarity = 0.0, dual = 0.0;
@@ -749,6 +761,13 @@ bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsM
 // One step of refinement of (x, u) on the active set that u names
 // (see ql0001_endcheck.cpp); false, leaving them, where it is singular.
 bool RefineOnActiveSet(const DataView& v, double* x, double* u);
+
+// x carried from a point that meets the constraints (to rounding) to the
+// optimum of the programme on the data, by a primal active-set method in
+// extended precision on the equilibrated programme, with the multipliers
+// that hold there in u (see ql0001_polish.cpp); false, leaving x and u,
+// where it does not come to one.
+bool PolishOnData(const DataView& v, double* x, double* u);
 
 // Powers of two that equilibrate [C A'; A 0]: s (n) for the variables
 // (x = s y), r (m) for the rows.

@@ -1,0 +1,536 @@
+// The last resort of the end check: a point the dual method left short of
+// a proof (a flat variable stopped short of a far row, a point that the
+// rounding of ill-conditioned factors keeps off the optimum) carried to the
+// optimum of the programme as given by a primal active-set method in
+// extended precision, so that the end check may judge that point instead.
+// Nothing here decides a verdict: the point it comes to is proved on the
+// data (KktOnData) or not taken.
+#include "internal/qlsolver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace QlSolver {
+
+namespace {
+
+using LD = long double;
+
+// Below this share of the terms it sums, a slope or a multiplier counts as
+// rounding of the extended precision's arithmetic.
+constexpr LD Negligible = 1e-13L;
+// A constraint that holds to this share of its own terms is taken into
+// the working set at the start.
+constexpr LD NearActive = 1e-9L;
+// The part of a new normal outside the span of the working set's, relative
+// to its length, below which it depends on them.
+constexpr LD Dependent = 1e-12L;
+
+// The eigenvalues w and eigenvectors (the columns of V, k x k by columns)
+// of the symmetric matrix H (k x k, by columns; overwritten), by cyclic
+// Jacobi rotations.
+void SymmetricEigen(std::vector<LD>& H, int k, std::vector<LD>& w, std::vector<LD>& V)
+{
+    auto h = [&](int i, int j) -> LD& { return H[static_cast<size_t>(j) * k + i]; };
+    V.assign(static_cast<size_t>(k) * k, 0.0L);
+    for (int i = 0; i < k; ++i)
+        V[static_cast<size_t>(i) * k + i] = 1.0L;
+    for (int sweep = 0; sweep < 60; ++sweep) {
+        LD off = 0.0L, on = 0.0L;
+        for (int j = 0; j < k; ++j) {
+            on += h(j, j) * h(j, j);
+            for (int i = 0; i < j; ++i)
+                off += h(i, j) * h(i, j);
+        }
+        if (off == 0.0L || off <= 1e-40L * on)
+            break;
+        for (int p = 0; p < k; ++p)
+            for (int q = p + 1; q < k; ++q) {
+                const LD apq = h(p, q);
+                if (apq == 0.0L)
+                    continue;
+                const LD theta = (h(q, q) - h(p, p)) / (2.0L * apq);
+                LD t = std::fabs(theta) > 1e30L ? 0.5L / theta
+                                                  : (theta >= 0.0L ? 1.0L : -1.0L)
+                                                        / (std::fabs(theta) + std::sqrt(theta * theta + 1.0L));
+                const LD c = 1.0L / std::sqrt(t * t + 1.0L), s = t * c;
+                for (int r = 0; r < k; ++r) {
+                    const LD rp = h(r, p), rq = h(r, q);
+                    h(r, p) = c * rp - s * rq;
+                    h(r, q) = s * rp + c * rq;
+                }
+                for (int r = 0; r < k; ++r) {
+                    const LD pr = h(p, r), qr = h(q, r);
+                    h(p, r) = c * pr - s * qr;
+                    h(q, r) = s * pr + c * qr;
+                }
+                h(p, q) = h(q, p) = 0.0L;
+                for (int r = 0; r < k; ++r) {
+                    LD* vp = &V[static_cast<size_t>(p) * k];
+                    LD* vq = &V[static_cast<size_t>(q) * k];
+                    const LD a = vp[r], b = vq[r];
+                    vp[r] = c * a - s * b;
+                    vq[r] = s * a + c * b;
+                }
+            }
+    }
+    w.resize(k);
+    for (int i = 0; i < k; ++i)
+        w[i] = h(i, i);
+}
+
+// An orthogonal Q (nf x nf) built of Householder reflections, with R upper
+// triangular, such that the normals taken in (columns of length nf) are
+// Q [R; 0]: a normal is taken in only where its part outside the span of
+// those before is not below Dependent of its length.
+struct Factor {
+    int nf = 0, k = 0;
+    std::vector<LD> vs;   // the reflections' vectors (nf each)
+    std::vector<LD> beta; // and their factors (reflection: I - beta v v')
+    std::vector<LD> R;    // by columns, nf places each
+
+    void Reset(int size)
+    {
+        nf = size;
+        k = 0;
+        vs.clear();
+        beta.clear();
+        R.clear();
+    }
+    // Q' z, in place.
+    void ApplyQt(LD* z) const
+    {
+        for (int j = 0; j < k; ++j)
+            Reflect(j, z);
+    }
+    // Q z, in place.
+    void ApplyQ(LD* z) const
+    {
+        for (int j = k - 1; j >= 0; --j)
+            Reflect(j, z);
+    }
+    // Whether the normal a (nf places) was taken in.
+    bool Add(std::vector<LD> a)
+    {
+        if (k >= nf)
+            return false;
+        LD len = 0.0L;
+        for (const LD e : a)
+            len += e * e;
+        len = std::sqrt(len);
+        ApplyQt(a.data());
+        LD rest = 0.0L;
+        for (int i = k; i < nf; ++i)
+            rest += a[i] * a[i];
+        rest = std::sqrt(rest);
+        if (!(rest > Dependent * len))
+            return false;
+        const LD alpha = a[k] > 0.0L ? -rest : rest;
+        std::vector<LD> v(nf, 0.0L);
+        for (int i = k; i < nf; ++i)
+            v[i] = a[i];
+        v[k] -= alpha;
+        LD vv = 0.0L;
+        for (int i = k; i < nf; ++i)
+            vv += v[i] * v[i];
+        vs.insert(vs.end(), v.begin(), v.end());
+        beta.push_back(2.0L / vv);
+        for (int i = k + 1; i < nf; ++i)
+            a[i] = 0.0L;
+        a[k] = alpha;
+        R.insert(R.end(), a.begin(), a.end());
+        ++k;
+        return true;
+    }
+    LD RAt(int i, int j) const { return R[static_cast<size_t>(j) * nf + i]; }
+
+private:
+    void Reflect(int j, LD* z) const
+    {
+        const LD* v = &vs[static_cast<size_t>(j) * nf];
+        LD dot = 0.0L;
+        for (int i = j; i < nf; ++i)
+            dot += v[i] * z[i];
+        const LD f = beta[j] * dot;
+        for (int i = j; i < nf; ++i)
+            z[i] -= f * v[i];
+    }
+};
+
+enum class Held { No, Lower, Upper, Fixed };
+
+} // namespace
+
+// The programme is solved in the units Equilibrate finds (x = s y, rows
+// times r), in extended precision. The working set holds the equalities,
+// the rows and bounds that x meets to NearActive of their terms (as far
+// as they are independent). Each step first puts the working rows back
+// onto their constraints (the least change of the free variables that
+// does it), then moves along the steepest way of descent without
+// curvature within the working set, or else to the least point on it
+// (Newton's step in the null space of its rows), as far as the first
+// constraint outside it allows, which joins it. At the least point on the
+// working set, the multipliers follow from the rows' QR factors; one below
+// 0 beyond rounding leaves the set, else the point is the optimum. Gives
+// up (false) on a way that nothing stops, or after 3 (N + M) + 20 steps.
+bool PolishOnData(const DataView& v, double* x, double* u)
+{
+    const int n = v.n, m = v.m;
+    if (n < 1)
+        return false;
+    std::vector<double> sv(n), rv(m);
+    Equilibrate(v, sv.data(), rv.data());
+    std::vector<LD> C(static_cast<size_t>(n) * n), d(n), A(static_cast<size_t>(m) * n), b(m), lo(n), hi(n), y(n);
+    auto c = [&](int i, int k) -> LD& { return C[static_cast<size_t>(k) * n + i]; };
+    auto a = [&](int r, int i) -> LD& { return A[static_cast<size_t>(i) * m + r]; };
+    std::vector<Held> held(n, Held::No);
+    for (int i = 0; i < n; ++i) {
+        const LD s = sv[i];
+        d[i] = s * v.d[i];
+        for (int k = 0; k < n; ++k)
+            c(i, k) = s * CAt(v, i, k) * static_cast<LD>(sv[k]);
+        for (int r = 0; r < m; ++r)
+            a(r, i) = static_cast<LD>(rv[r]) * AAt(v, r, i) * s;
+        lo[i] = v.xl[i] / s;
+        hi[i] = v.xu[i] / s;
+        if (!std::isfinite(static_cast<double>(x[i])))
+            return false;
+        y[i] = std::min(std::max(static_cast<LD>(x[i]) / s, lo[i]), hi[i]);
+        if (v.xl[i] == v.xu[i]) {
+            held[i] = Held::Fixed;
+            y[i] = lo[i];
+            continue;
+        }
+        LD size = std::fabs(y[i]);
+        if (std::isfinite(static_cast<double>(lo[i])))
+            size = std::max(size, std::fabs(lo[i]));
+        if (std::isfinite(static_cast<double>(hi[i])))
+            size = std::max(size, std::fabs(hi[i]));
+        if (y[i] - lo[i] <= NearActive * size) {
+            held[i] = Held::Lower;
+            y[i] = lo[i];
+        } else if (hi[i] - y[i] <= NearActive * size) {
+            held[i] = Held::Upper;
+            y[i] = hi[i];
+        }
+    }
+    for (int r = 0; r < m; ++r)
+        b[r] = static_cast<LD>(rv[r]) * v.b[r];
+    const auto slackOf = [&](int r, LD* terms) {
+        LD sl = b[r], t = std::fabs(b[r]);
+        for (int i = 0; i < n; ++i) {
+            const LD e = a(r, i) * y[i];
+            sl += e;
+            t += std::fabs(e);
+        }
+        if (terms)
+            *terms = t;
+        return sl;
+    };
+    // The working inequalities, those that hold most nearly first (the
+    // equalities always come before them).
+    std::vector<int> work;
+    {
+        std::vector<std::pair<LD, int>> near;
+        for (int r = v.me; r < m; ++r) {
+            LD t;
+            const LD sl = slackOf(r, &t);
+            if (sl <= NearActive * t)
+                near.push_back({t > 0.0L ? sl / t : 0.0L, r});
+        }
+        std::sort(near.begin(), near.end());
+        for (const auto& e : near)
+            work.push_back(e.second);
+    }
+    std::vector<char> inWork(m, 0);
+    std::vector<int> rows; // the rows the factors hold, in their order
+    std::vector<int> freeVars;
+    std::vector<LD> g(n), gt(n), col, z, p(n), lambda;
+    Factor qr;
+    int unblocked = 0;
+    const int maxSteps = 3 * (n + m) + 20;
+    for (int step = 0; step < maxSteps; ++step) {
+        freeVars.clear();
+        for (int i = 0; i < n; ++i)
+            if (held[i] == Held::No)
+                freeVars.push_back(i);
+        const int nf = static_cast<int>(freeVars.size());
+        // The working rows' QR factors over the free variables; an
+        // inequality that depends on the rows before it leaves the set (it
+        // holds with them), an equality sits out this step.
+        qr.Reset(nf);
+        rows.clear();
+        std::vector<int> kept;
+        for (int t = 0; t < v.me + static_cast<int>(work.size()); ++t) {
+            const int r = t < v.me ? t : work[t - v.me];
+            col.assign(nf, 0.0L);
+            for (int q = 0; q < nf; ++q)
+                col[q] = a(r, freeVars[q]);
+            if (!qr.Add(col))
+                continue;
+            rows.push_back(r);
+            if (r >= v.me)
+                kept.push_back(r);
+        }
+        work.swap(kept);
+        std::fill(inWork.begin(), inWork.end(), 0);
+        for (const int r : rows)
+            inWork[r] = 1;
+        const int k = qr.k, nz = nf - k;
+        // The working rows put back onto their constraints: R' w = -slack,
+        // the change Q [w; 0].
+        if (k > 0) {
+            z.assign(nf, 0.0L);
+            bool any = false;
+            for (int j = 0; j < k; ++j) {
+                LD t = -slackOf(rows[j], nullptr);
+                any = any || t != 0.0L;
+                for (int i = 0; i < j; ++i)
+                    t -= qr.RAt(i, j) * z[i];
+                z[j] = t / qr.RAt(j, j);
+            }
+            if (any) {
+                qr.ApplyQ(z.data());
+                for (int q = 0; q < nf; ++q)
+                    y[freeVars[q]] += z[q];
+            }
+        }
+        // The gradient and the size of its terms.
+        for (int i = 0; i < n; ++i) {
+            LD t = d[i], at = std::fabs(d[i]);
+            for (int j = 0; j < n; ++j) {
+                const LD e = c(i, j) * y[j];
+                t += e;
+                at += std::fabs(e);
+            }
+            g[i] = t;
+            gt[i] = at;
+        }
+        // The null space of the working rows (Z: Q's last nz columns), the
+        // gradient and curvature there, and the latter's eigenvectors.
+        std::vector<LD> Z(static_cast<size_t>(nf) * nz, 0.0L);
+        for (int j = 0; j < nz; ++j) {
+            LD* zj = &Z[static_cast<size_t>(j) * nf];
+            zj[k + j] = 1.0L;
+            qr.ApplyQ(zj);
+        }
+        std::vector<LD> H(static_cast<size_t>(nz) * nz), CZ(static_cast<size_t>(nf) * nz), eig, V;
+        for (int j = 0; j < nz; ++j)
+            for (int q = 0; q < nf; ++q) {
+                LD t = 0.0L;
+                for (int q2 = 0; q2 < nf; ++q2)
+                    t += c(freeVars[q], freeVars[q2]) * Z[static_cast<size_t>(j) * nf + q2];
+                CZ[static_cast<size_t>(j) * nf + q] = t;
+            }
+        for (int j = 0; j < nz; ++j)
+            for (int i = 0; i < nz; ++i) {
+                LD t = 0.0L;
+                for (int q = 0; q < nf; ++q)
+                    t += Z[static_cast<size_t>(i) * nf + q] * CZ[static_cast<size_t>(j) * nf + q];
+                H[static_cast<size_t>(j) * nz + i] = t;
+            }
+        for (int j = 0; j < nz; ++j)
+            for (int i = 0; i < j; ++i)
+                H[static_cast<size_t>(j) * nz + i] = H[static_cast<size_t>(i) * nz + j] =
+                    0.5L * (H[static_cast<size_t>(j) * nz + i] + H[static_cast<size_t>(i) * nz + j]);
+        SymmetricEigen(H, nz, eig, V);
+        LD gAbs = 0.0L;
+        for (int q = 0; q < nf; ++q)
+            gAbs += std::fabs(g[freeVars[q]]);
+        // Each eigenvector's slope, against its terms and what the
+        // arithmetic's rounding may leave in it; the way: along those
+        // without curvature that descend, else Newton's step along those
+        // with.
+        std::fill(p.begin(), p.end(), 0.0L);
+        bool flat = false, curved = false;
+        std::vector<LD> dirFlat(nf, 0.0L), dirCurved(nf, 0.0L), vj(nf);
+        for (int j = 0; j < nz; ++j) {
+            for (int q = 0; q < nf; ++q) {
+                LD t = 0.0L;
+                for (int i = 0; i < nz; ++i)
+                    t += Z[static_cast<size_t>(i) * nf + q] * V[static_cast<size_t>(j) * nz + i];
+                vj[q] = t;
+            }
+            LD slope = 0.0L, terms = 0.0L, curvTerms = 0.0L;
+            for (int q = 0; q < nf; ++q) {
+                slope += vj[q] * g[freeVars[q]];
+                terms += std::fabs(vj[q]) * gt[freeVars[q]];
+            }
+            const LD noise = 64.0L * std::numeric_limits<LD>::epsilon() * (nf + 1) * gAbs;
+            if (!(std::fabs(slope) > Negligible * terms + noise))
+                continue;
+            // Curvature within the rounding of its terms (the data's
+            // rounding can give it either sign) counts as none.
+            for (int q = 0; q < nf; ++q)
+                for (int q2 = 0; q2 < nf; ++q2)
+                    curvTerms += std::fabs(vj[q] * c(freeVars[q], freeVars[q2]) * vj[q2]);
+            if (eig[j] <= static_cast<LD>(RoundingGrowth * MachEps) * curvTerms) {
+                flat = true;
+                for (int q = 0; q < nf; ++q)
+                    dirFlat[q] -= slope * vj[q];
+            } else {
+                curved = true;
+                for (int q = 0; q < nf; ++q)
+                    dirCurved[q] -= slope / eig[j] * vj[q];
+            }
+        }
+        if (flat || (curved && unblocked < 3)) {
+            const std::vector<LD>& dir = flat ? dirFlat : dirCurved;
+            for (int q = 0; q < nf; ++q)
+                p[freeVars[q]] = dir[q];
+            // As far as the objective falls along p ...
+            LD slope = 0.0L, curv = 0.0L;
+            for (int q = 0; q < nf; ++q) {
+                const int i = freeVars[q];
+                slope += g[i] * p[i];
+                LD cp = 0.0L;
+                for (int q2 = 0; q2 < nf; ++q2)
+                    cp += c(i, freeVars[q2]) * p[freeVars[q2]];
+                curv += p[i] * cp;
+            }
+            if (!(slope < 0.0L))
+                return false;
+            // (A way without curvature goes on to the constraint that stops
+            // it: with none, the programme has no optimum that counts.)
+            LD reach = !flat && curv > 0.0L ? -slope / curv : static_cast<LD>(Inf);
+            // ... and the first constraint outside the set allows.
+            int stopRow = -1, stopVar = -1;
+            for (int r = v.me; r < m; ++r) {
+                if (inWork[r])
+                    continue;
+                LD rate = 0.0L, size = 0.0L;
+                for (int q = 0; q < nf; ++q) {
+                    const LD e = a(r, freeVars[q]) * p[freeVars[q]];
+                    rate += e;
+                    size += std::fabs(e);
+                }
+                if (!(rate < -Negligible * size))
+                    continue;
+                const LD at = std::max(slackOf(r, nullptr), 0.0L) / -rate;
+                if (at < reach) {
+                    reach = at;
+                    stopRow = r;
+                    stopVar = -1;
+                }
+            }
+            for (int q = 0; q < nf; ++q) {
+                const int i = freeVars[q];
+                LD at = static_cast<LD>(Inf);
+                if (p[i] < 0.0L && std::isfinite(static_cast<double>(lo[i])))
+                    at = std::max(y[i] - lo[i], 0.0L) / -p[i];
+                else if (p[i] > 0.0L && std::isfinite(static_cast<double>(hi[i])))
+                    at = std::max(hi[i] - y[i], 0.0L) / p[i];
+                if (at < reach) {
+                    reach = at;
+                    stopVar = i;
+                    stopRow = -1;
+                }
+            }
+            if (!std::isfinite(static_cast<double>(reach)))
+                return false;
+            for (int q = 0; q < nf; ++q)
+                y[freeVars[q]] += reach * p[freeVars[q]];
+            if (stopVar >= 0) {
+                const bool lower = p[stopVar] < 0.0L;
+                held[stopVar] = lower ? Held::Lower : Held::Upper;
+                y[stopVar] = lower ? lo[stopVar] : hi[stopVar];
+            } else if (stopRow >= 0) {
+                work.push_back(stopRow);
+            }
+            unblocked = stopVar < 0 && stopRow < 0 ? unblocked + 1 : 0;
+            continue;
+        }
+        // The least point on the working set: the rows' multipliers from
+        // R lambda = (Q' g_F)[0, k), the held bounds' from what is left of
+        // their components.
+        z.assign(nf, 0.0L);
+        for (int q = 0; q < nf; ++q)
+            z[q] = g[freeVars[q]];
+        qr.ApplyQt(z.data());
+        lambda.assign(k, 0.0L);
+        for (int j = k - 1; j >= 0; --j) {
+            LD t = z[j];
+            for (int i = j + 1; i < k; ++i)
+                t -= qr.RAt(j, i) * lambda[i];
+            lambda[j] = t / qr.RAt(j, j);
+        }
+        std::vector<LD> left(g), leftTerms(gt);
+        for (int j = 0; j < k; ++j)
+            for (int i = 0; i < n; ++i) {
+                const LD e = a(rows[j], i) * lambda[j];
+                left[i] -= e;
+                leftTerms[i] += std::fabs(e);
+            }
+        // The multiplier furthest below 0, each against the terms of the
+        // components it enters.
+        LD worst = -Negligible;
+        int dropRow = -1, dropVar = -1;
+        for (int j = 0; j < k; ++j) {
+            if (rows[j] < v.me)
+                continue;
+            LD share = 0.0L;
+            for (int q = 0; q < nf; ++q) {
+                const int i = freeVars[q];
+                if (leftTerms[i] > 0.0L)
+                    share = std::max(share, std::fabs(a(rows[j], i) * lambda[j]) / leftTerms[i]);
+            }
+            const LD rel = lambda[j] < 0.0L ? -share : 0.0L;
+            if (rel < worst) {
+                worst = rel;
+                dropRow = j;
+                dropVar = -1;
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            if (held[i] != Held::Lower && held[i] != Held::Upper)
+                continue;
+            const LD mu = held[i] == Held::Lower ? left[i] : -left[i];
+            const LD rel = leftTerms[i] > 0.0L ? mu / leftTerms[i] : 0.0L;
+            if (rel < worst) {
+                worst = rel;
+                dropVar = i;
+                dropRow = -1;
+            }
+        }
+        unblocked = 0;
+        if (dropRow >= 0) {
+            work.erase(std::find(work.begin(), work.end(), rows[dropRow]));
+            continue;
+        }
+        if (dropVar >= 0) {
+            held[dropVar] = Held::No;
+            continue;
+        }
+        // The optimum: x and u in the data's units.
+        std::vector<double> xn(n), un(m + 2 * static_cast<size_t>(n), 0.0);
+        for (int i = 0; i < n; ++i) {
+            xn[i] = static_cast<double>(y[i] * static_cast<LD>(sv[i]));
+            if (held[i] == Held::Lower)
+                xn[i] = v.xl[i];
+            else if (held[i] == Held::Upper)
+                xn[i] = v.xu[i];
+            else if (held[i] == Held::Fixed)
+                xn[i] = v.xl[i];
+            const double rest = static_cast<double>(left[i] / static_cast<LD>(sv[i]));
+            if (held[i] == Held::Lower || (held[i] == Held::Fixed && rest > 0.0))
+                un[m + i] = rest;
+            else if (held[i] == Held::Upper || (held[i] == Held::Fixed && rest < 0.0))
+                un[m + n + i] = -rest;
+        }
+        for (int j = 0; j < k; ++j)
+            un[rows[j]] = static_cast<double>(lambda[j] * static_cast<LD>(rv[rows[j]]));
+        for (int i = 0; i < n; ++i)
+            if (!std::isfinite(xn[i]))
+                return false;
+        for (const double e : un)
+            if (!std::isfinite(e))
+                return false;
+        std::copy(xn.begin(), xn.end(), x);
+        std::copy(un.begin(), un.end(), u);
+        return true;
+    }
+    return false;
+}
+
+} // namespace QlSolver
