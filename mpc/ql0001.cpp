@@ -1326,7 +1326,7 @@ bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, dou
         && QlSolver::ProveOnData(v, xr.data(), ur.data(), e, false, scratch, cx))
         return take();
     std::copy(x, x + v.n, xr.begin());
-    if (QlSolver::PolishOnData(v, xr.data(), ur.data())
+    if (QlSolver::PolishOnData(v, e, xr.data(), ur.data())
         && QlSolver::ProveOnData(v, xr.data(), ur.data(), e, false, scratch, cx))
         return take();
     return false;

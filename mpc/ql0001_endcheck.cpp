@@ -133,7 +133,7 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
             double len = 0.0;
             for (int i = 0; i < n; ++i)
                 len = std::max(len, std::fabs(AAt(v, r, i)));
-            primalOk = primalOk && len > 0.0 && miss <= eps * len * (u[r] != 0.0 ? xMax : 1.0);
+            primalOk = primalOk && len > 0.0 && miss <= eps * len * xMax;
         }
         if (r >= v.me && u[r] != 0.0) {
             const double cs = t > 0.0 ? std::max(s, 0.0) / t : (s > 0.0 ? Inf : 0.0);
@@ -148,7 +148,7 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
         const double miss = std::max({lo, hi, 0.0});
         const double rel = bs > 0.0 ? miss / bs : (miss > 0.0 ? Inf : 0.0);
         km.primal = std::max(km.primal, rel);
-        primalOk = primalOk && (miss <= eps * std::max(1.0, std::fabs(x[i])) || rel <= tolP);
+        primalOk = primalOk && (miss <= eps * xMax || rel <= tolP);
         if (v.xl[i] == v.xu[i])
             continue;
         const double ul = u[m + i], uu = u[m + n + i];

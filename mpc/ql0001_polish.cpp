@@ -172,9 +172,10 @@ enum class Held { No, Lower, Upper, Fixed };
 // (Newton's step in the null space of its rows), as far as the first
 // constraint outside it allows, which joins it. At the least point on the
 // working set, the multipliers follow from the rows' QR factors; one below
-// 0 beyond rounding leaves the set, else the point is the optimum. Gives
-// up (false) on a way that nothing stops, or after 3 (N + M) + 20 steps.
-bool PolishOnData(const DataView& v, double* x, double* u)
+// 0 beyond rounding leaves the set, else the point is the optimum, taken
+// where it meets every row to EPS of the row's own size. Gives up (false)
+// on a way that nothing stops, or after 3 (N + M) + 20 steps.
+bool PolishOnData(const DataView& v, double eps, double* x, double* u)
 {
     const int n = v.n, m = v.m;
     if (n < 1)
@@ -521,8 +522,23 @@ bool PolishOnData(const DataView& v, double* x, double* u)
         for (int j = 0; j < k; ++j)
             un[rows[j]] = static_cast<double>(lambda[j] * static_cast<LD>(rv[rows[j]]));
         for (int i = 0; i < n; ++i)
-            if (!std::isfinite(xn[i]))
+            if (!std::isfinite(xn[i]) || xn[i] < v.xl[i] || xn[i] > v.xu[i])
                 return false;
+        // Every row met as the calling convention holds one that is not
+        // active, to EPS of its own size (a point far out must not pass a
+        // row that the constraints' rounding there hides).
+        for (int r = 0; r < m; ++r) {
+            LD sl = v.b[r], t = std::fabs(v.b[r]), len = 0.0L;
+            for (int i = 0; i < n; ++i) {
+                const LD e = static_cast<LD>(AAt(v, r, i)) * xn[i];
+                sl += e;
+                t += std::fabs(e);
+                len = std::max(len, static_cast<LD>(std::fabs(AAt(v, r, i))));
+            }
+            const LD miss = r < v.me ? std::fabs(sl) : -sl;
+            if (miss > static_cast<LD>(eps) * std::max(t, len))
+                return false;
+        }
         for (const double e : un)
             if (!std::isfinite(e))
                 return false;

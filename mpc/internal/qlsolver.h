@@ -766,8 +766,8 @@ bool RefineOnActiveSet(const DataView& v, double* x, double* u);
 // optimum of the programme on the data, by a primal active-set method in
 // extended precision on the equilibrated programme, with the multipliers
 // that hold there in u (see ql0001_polish.cpp); false, leaving x and u,
-// where it does not come to one.
-bool PolishOnData(const DataView& v, double* x, double* u);
+// where it does not come to one that meets every row to EPS of its size.
+bool PolishOnData(const DataView& v, double eps, double* x, double* u);
 
 // Powers of two that equilibrate [C A'; A 0]: s (n) for the variables
 // (x = s y), r (m) for the rows.

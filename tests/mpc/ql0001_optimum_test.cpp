@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"cheap_variable_beside_heavy_price.qp", 0, -102000.0},
         // Free variables bounded at 1e20 (none): once IFAIL 0 14 % off the
         // planted optimum; never a success away from it.
-        StoredCase{"far_bounds_planted_convex.qp", 2, 0.0},
+        StoredCase{"far_bounds_planted_convex.qp", 0, -13.350260111051663},
         // A variable free upwards with a small price, stopped only by a row
         // far out: once IFAIL 0 at 33 % off, the residual of a variable
         // near 0 waived.
@@ -111,7 +111,19 @@ INSTANTIATE_TEST_SUITE_P(
         // A small price up to a bound at 1.5e15: once IFAIL 0 99 % off.
         StoredCase{"lp_bounds_only_far_price.qp", 0, -147328789.123712},
         // No optimum (an open ray): once IFAIL 0; never a success.
-        StoredCase{"open_ray_units_apart.qp", 2, 0.0}),
+        StoredCase{"open_ray_units_apart.qp", 2, 0.0},
+        // Points the dual method leaves just short of the optimum, or at it
+        // without multipliers that prove it: once IFAIL 0 off it (3.8e-8 of
+        // f*, 1 % of a small f*), then IFAIL 2 for want of a proof.
+        StoredCase{"lp_tiny_price_far_row.qp", 0, -217052887.42490613},
+        StoredCase{"qp_small_objective_units_apart.qp", 0, 4.348300776368068e-05},
+        StoredCase{"lp_optimum_multipliers_lost.qp", 0, -1885.8829526766194},
+        // No optimum, though the data's rounding bends the ray to a least
+        // point at |x| 1e21, or reaches a point far out that misses a row by
+        // less than EPS |x| but far more than EPS of its own size: never a
+        // success.
+        StoredCase{"ray_bent_by_rounding.qp", 2, 0.0},
+        StoredCase{"inconsistent_rows_far_point.qp", 2, 0.0}),
     [](const ::testing::TestParamInfo<StoredCase>& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));
