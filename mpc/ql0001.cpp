@@ -1299,13 +1299,56 @@ bool AllFinite(const double* x, int n)
     return true;
 }
 
+// The objective at x and the size of its terms (|x|'|C||x| / 2 + |d|'|x|).
+void ObjectiveAt(const DataView& v, const double* x, double* f, double* size)
+{
+    *f = 0.0;
+    *size = 0.0;
+    for (int i = 0; i < v.n; ++i) {
+        double cx = 0.5 * v.diag[i] * x[i], ca = 0.5 * std::fabs(v.diag[i] * x[i]);
+        for (int k = i + 1; k < v.n; ++k) {
+            const double e = v.c[i + static_cast<long>(k) * v.ldc] * x[k];
+            cx += e;
+            ca += std::fabs(e);
+        }
+        *f += x[i] * (cx + v.d[i]);
+        *size += std::fabs(x[i]) * (ca + std::fabs(v.d[i]));
+    }
+}
+// The active list for the multipliers u (MNN places): the indices, counted
+// from 1 in the numbering of U, of the constraints with a multiplier, then a
+// bound of each variable that XL = XU fixes and has none; at most N of
+// them, the rest of the N places 0.
+void ListActive(const DataView& v, const double* u, int* list)
+{
+    const int m = v.m, n = v.n;
+    int k = 0;
+    const auto put = [&](int j) {
+        if (k < n)
+            list[k++] = j + 1;
+    };
+    for (int j = 0; j < m; ++j)
+        if (u[j] != 0.0)
+            put(j);
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < n; ++i)
+            if (v.xl[i] != v.xu[i] && u[m + side * n + i] != 0.0)
+                put(m + side * n + i);
+    for (int i = 0; i < n; ++i)
+        if (v.xl[i] == v.xu[i])
+            put(u[m + n + i] != 0.0 ? m + n + i : m + i);
+    std::fill(list + k, list + n, 0);
+}
+
 // Whether (x, u) proves x optimal on the data (ProveOnData), or does once
-// refined on its active set (rounding may be all that keeps it from the
-// proof); x and u (MNN places) receive the proved pair. scratch (2M
-// places) and cx (2N places, or null) as for KktOnData; null scratch:
-// room of its own. rowsMet: the rows are known to be met (the first look
-// only).
-bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, double* scratch = nullptr,
+// refined on its active set or carried to the optimum by the polish
+// (rounding, or a flat variable stopped short, may be all that keeps it
+// from the proof); x and u (MNN places) receive the proved pair, and list
+// (N places, the active list of u as given) the list of the pair where
+// its multipliers are others (ListActive). scratch (2M places) and cx (2N
+// places, or null) as for KktOnData; null scratch: room of its own.
+// rowsMet: the rows are known to be met (the first look only).
+bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, int* list, double* scratch = nullptr,
             double* cx = nullptr)
 {
     std::vector<double> own;
@@ -1313,14 +1356,45 @@ bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, dou
         own.resize(2 * static_cast<size_t>(v.m) + 2);
         scratch = own.data();
     }
-    if (QlSolver::ProveOnData(v, x, u, e, rowsMet, scratch, cx))
+    // The pair as given, proved with nothing to gain: the answer as it is.
+    KktMeasure km;
+    if (KktOnData(v, x, u, e, rowsMet, scratch, cx, &km) && km.gap == 0.0)
         return true;
     const int mnn = v.m + 2 * v.n;
+    const std::vector<double> given(u, u + mnn);
+    const auto listed = [&] {
+        if (!std::equal(given.begin(), given.end(), u))
+            ListActive(v, u, list);
+        return true;
+    };
+    bool exact = false;
+    if (QlSolver::ProveOnData(v, x, u, e, rowsMet, scratch, cx, &exact)) {
+        if (exact)
+            return listed();
+        // Proved only by what its loose components may still gain, a share
+        // of the objective's terms that may be far more than of the
+        // objective itself: the optimum the polish comes to, where it is
+        // proved with nothing to gain and costs no more, is the answer.
+        std::vector<double> xp(x, x + v.n), up(u, u + mnn);
+        bool polishedExact = false;
+        if (QlSolver::PolishOnData(v, e, xp.data(), up.data())
+            && QlSolver::ProveOnData(v, xp.data(), up.data(), e, false, scratch, cx, &polishedExact)
+            && polishedExact) {
+            double f, size, fp, sizep;
+            ObjectiveAt(v, x, &f, &size);
+            ObjectiveAt(v, xp.data(), &fp, &sizep);
+            if (fp <= f) {
+                std::copy(xp.begin(), xp.end(), x);
+                std::copy(up.begin(), up.end(), u);
+            }
+        }
+        return listed();
+    }
     std::vector<double> xr(x, x + v.n), ur(u, u + mnn);
     const auto take = [&] {
         std::copy(xr.begin(), xr.end(), x);
         std::copy(ur.begin(), ur.end(), u);
-        return true;
+        return listed();
     };
     if (QlSolver::RefineOnActiveSet(v, xr.data(), ur.data())
         && QlSolver::ProveOnData(v, xr.data(), ur.data(), e, false, scratch, cx))
@@ -1369,22 +1443,6 @@ bool UnitsFarApart(int m, int me, int mmax, int n, int nmax, int mnn, const doub
     return most > UnitsApart * least;
 }
 
-// The objective at x and the size of its terms (|x|'|C||x| / 2 + |d|'|x|).
-void ObjectiveAt(const DataView& v, const double* x, double* f, double* size)
-{
-    *f = 0.0;
-    *size = 0.0;
-    for (int i = 0; i < v.n; ++i) {
-        double cx = 0.5 * v.diag[i] * x[i], ca = 0.5 * std::fabs(v.diag[i] * x[i]);
-        for (int k = i + 1; k < v.n; ++k) {
-            const double e = v.c[i + static_cast<long>(k) * v.ldc] * x[k];
-            cx += e;
-            ca += std::fabs(e);
-        }
-        *f += x[i] * (cx + v.d[i]);
-        *size += std::fabs(x[i]) * (ca + std::fabs(v.d[i]));
-    }
-}
 } // namespace
 
 int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* n, const int* nmax,
@@ -1411,7 +1469,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         const QlSolver::DataView v{*m, *me, *n, *mmax, *nmax, c, diagAsGiven.data(), d, a, b, xl, xu};
         *iter = 0;
         again = SolveEquilibrated(v, eps, xs, us, iwar2, iter);
-        if ((again == 0 || again == 2) && Proved(v, xs.data(), us.data(), e, false)) {
+        if ((again == 0 || again == 2) && Proved(v, xs.data(), us.data(), e, false, iwar2.data())) {
             if (rows && !rows->same)
                 rows->valid = false;
             std::copy(xs.begin(), xs.end(), x);
@@ -1461,7 +1519,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         return 0;
     const QlSolver::DataView v{*m, *me, *n, *mmax, *nmax, c, diag0, d, a, b, xl, xu};
     const bool point = code == 0 || code == 2;
-    if (point && Proved(v, x, u, e, code == 0, scratch, cx)) {
+    if (point && Proved(v, x, u, e, code == 0, iwar, scratch, cx)) {
         *ifail = 0;
         return 0;
     }
@@ -1471,7 +1529,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         // The equilibrated solve second: its point is the answer when it is
         // proved on the data.
         again = SolveEquilibrated(v, eps, xs, us, iwar2, iter);
-        if ((again == 0 || again == 2) && Proved(v, xs.data(), us.data(), e, false, scratch, cx)) {
+        if ((again == 0 || again == 2) && Proved(v, xs.data(), us.data(), e, false, iwar2.data(), scratch, cx)) {
             std::copy(xs.begin(), xs.end(), x);
             std::copy(us.begin(), us.end(), u);
             std::copy(iwar2.begin(), iwar2.end(), iwar);

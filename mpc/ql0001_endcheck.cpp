@@ -133,7 +133,11 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
             double len = 0.0;
             for (int i = 0; i < n; ++i)
                 len = std::max(len, std::fabs(AAt(v, r, i)));
-            primalOk = primalOk && len > 0.0 && miss <= eps * len * xMax;
+            // A row without a multiplier is held to EPS of its own size,
+            // but for what the rounding of a point of x's size passes on
+            // to it where it depends on the active ones.
+            const double reach = u[r] != 0.0 ? eps * xMax : std::max(eps, 16.0 * MachEps * xMax);
+            primalOk = primalOk && len > 0.0 && miss <= reach * len;
         }
         if (r >= v.me && u[r] != 0.0) {
             const double cs = t > 0.0 ? std::max(s, 0.0) / t : (s > 0.0 ? Inf : 0.0);
@@ -583,9 +587,18 @@ bool MultipliersFromPoint(const DataView& v, const double* x, double* u, bool ne
     return true;
 }
 
-bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsMet, double* scratch, double* cx)
+bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsMet, double* scratch, double* cx,
+                 bool* exact)
 {
-    if (KktOnData(v, x, u, eps, rowsMet, scratch, cx, nullptr))
+    KktMeasure km;
+    const auto passes = [&](const double* xp, const double* up, bool met) {
+        if (!KktOnData(v, xp, up, eps, met, scratch, cx, &km))
+            return false;
+        if (exact)
+            *exact = km.gap == 0.0;
+        return true;
+    };
+    if (passes(x, u, rowsMet))
         return true;
     const int n = v.n, mnn = v.m + 2 * n;
     // The points: x, and x with its variables that nothing else touches at
@@ -609,7 +622,7 @@ bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsM
         // The multipliers: U with the bounds' made what is left of their
         // components, none at all, and the rows' worked out again.
         const auto proves = [&] {
-            if (!KktOnData(v, xc.data(), uc.data(), eps, false, scratch, cx, nullptr))
+            if (!passes(xc.data(), uc.data(), false))
                 return false;
             std::copy(xc.begin(), xc.end(), x);
             std::copy(uc.begin(), uc.end(), u);

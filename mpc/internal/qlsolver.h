@@ -755,8 +755,10 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
 // largest |x|) from a bound or from 0, put there, and for x with its
 // variables that no row and no other free variable touch at their own
 // least point. x and u receive the pair that proves it (scratch and cx as
-// for KktOnData; rowsMet for the first try only).
-bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsMet, double* scratch, double* cx);
+// for KktOnData; rowsMet for the first try only); *exact (where given)
+// whether that pair meets every component to KktTol, with no gain counted.
+bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsMet, double* scratch, double* cx,
+                 bool* exact = nullptr);
 
 // One step of refinement of (x, u) on the active set that u names
 // (see ql0001_endcheck.cpp); false, leaving them, where it is singular.

@@ -118,12 +118,18 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"lp_tiny_price_far_row.qp", 0, -217052887.42490613},
         StoredCase{"qp_small_objective_units_apart.qp", 0, 4.348300776368068e-05},
         StoredCase{"lp_optimum_multipliers_lost.qp", 0, -1885.8829526766194},
+        // Once IFAIL 0 3.7e-6 of f* off: what its components could still
+        // gain was within 1e-7 of the objective's terms, 39 times f*.
+        StoredCase{"qp_terms_far_beyond_optimum.qp", 0, 0.58329702751916768},
         // No optimum, though the data's rounding bends the ray to a least
         // point at |x| 1e21, or reaches a point far out that misses a row by
         // less than EPS |x| but far more than EPS of its own size: never a
         // success.
         StoredCase{"ray_bent_by_rounding.qp", 2, 0.0},
-        StoredCase{"inconsistent_rows_far_point.qp", 2, 0.0}),
+        StoredCase{"inconsistent_rows_far_point.qp", 2, 0.0},
+        // Inconsistent rows: once IFAIL 0 at a point that misses a row
+        // without a multiplier by 5.6e-7 of its terms; never a success.
+        StoredCase{"inconsistent_paired_limits_units_apart.qp", 2, 0.0}),
     [](const ::testing::TestParamInfo<StoredCase>& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));
