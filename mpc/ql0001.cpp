@@ -1134,12 +1134,14 @@ namespace {
 // itself, else null. With IFAIL 0 the multipliers of the active set are
 // written to U; with IFAIL 2 too when savedU is given, which then keeps
 // what U held (the end check looks at them; U is restored unless it
-// turns the call into IFAIL 0).
+// turns the call into IFAIL 0). *shifted: whether a tie-break took part;
+// *tolerated: whether a constraint was let miss as one that depends on
+// the active ones.
 void SolveOnce(const int* m, const int* me, const int* mmax, const int* n, const int* nmax, const int* mnn,
                double* c, const double* d, const double* a, const double* b, const double* xl, const double* xu,
                double* x, double* u, int* ifail, double* war, const int* lwar, int* iwar, const int* liwar,
                const double* eps, int* iter, QlRowNorms* rows, const double** diag0,
-               std::vector<double>* savedU, double** scratch, double** cx, bool* shifted)
+               std::vector<double>* savedU, double** scratch, double** cx, bool* shifted, bool* tolerated)
 {
     *diag0 = nullptr;
     // Lengths of other rows are of no use from here on, whatever this call
@@ -1236,6 +1238,8 @@ void SolveOnce(const int* m, const int* me, const int* mmax, const int* n, const
         *diag0 = ws.diag0;
     if (shifted)
         *shifted = solver.Shifted();
+    if (tolerated)
+        *tolerated = solver.Tolerated();
     // The row sweeps' slacks and weights, free after the solve: 2M places.
     if (scratch)
         *scratch = ws.s;
@@ -1277,7 +1281,7 @@ int SolveEquilibrated(const DataView& v, const double* eps, std::vector<double>&
     const double* diag0 = nullptr;
     SolveOnce(&M, &v.me, &MMAX, &N, &N, &MNN, c2.data(), d2.data(), a2.data(), b2.data(), xl2.data(), xu2.data(),
               y.data(), u2.data(), &ifail, war.data(), &lwar, iwar2.data(), &liwar, eps, &it, nullptr, &diag0,
-              nullptr, nullptr, nullptr, nullptr);
+              nullptr, nullptr, nullptr, nullptr, nullptr);
     *iter += it;
     xs.resize(N);
     us.assign(MNN, 0.0);
@@ -1367,21 +1371,24 @@ bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, int
             ListActive(v, u, list);
         return true;
     };
-    bool exact = false;
-    if (QlSolver::ProveOnData(v, x, u, e, rowsMet, scratch, cx, &exact)) {
-        if (exact)
+    double gap = 0.0;
+    if (QlSolver::ProveOnData(v, x, u, e, rowsMet, scratch, cx, &gap)) {
+        if (gap == 0.0)
             return listed();
-        // Proved only by what its loose components may still gain, a share
-        // of the objective's terms that may be far more than of the
-        // objective itself: the optimum the polish comes to, where it is
-        // proved with nothing to gain and costs no more, is the answer.
+        // Proved by what its loose components may still gain, a share of
+        // the objective's terms: where that is more than the same share of
+        // the objective itself (terms that nearly cancel), the optimum the
+        // polish comes to, proved with nothing to gain and costing no
+        // more, is the answer.
+        double f, size;
+        ObjectiveAt(v, x, &f, &size);
+        if (!(gap * size > QlSolver::GainShare * std::fabs(f)))
+            return listed();
         std::vector<double> xp(x, x + v.n), up(u, u + mnn);
-        bool polishedExact = false;
+        double polishedGap = 1.0, fp, sizep;
         if (QlSolver::PolishOnData(v, e, xp.data(), up.data())
-            && QlSolver::ProveOnData(v, xp.data(), up.data(), e, false, scratch, cx, &polishedExact)
-            && polishedExact) {
-            double f, size, fp, sizep;
-            ObjectiveAt(v, x, &f, &size);
+            && QlSolver::ProveOnData(v, xp.data(), up.data(), e, false, scratch, cx, &polishedGap)
+            && polishedGap == 0.0) {
             ObjectiveAt(v, xp.data(), &fp, &sizep);
             if (fp <= f) {
                 std::copy(xp.begin(), xp.end(), x);
@@ -1483,10 +1490,10 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     const double* diag0 = nullptr;
     double* scratch = nullptr;
     double* cx = nullptr;
-    bool shifted = true;
+    bool shifted = true, tolerated = true;
     std::vector<double> savedU;
     SolveOnce(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, ifail, war, lwar, iwar, liwar, eps, iter, rows,
-              &diag0, &savedU, &scratch, &cx, &shifted);
+              &diag0, &savedU, &scratch, &cx, &shifted, &tolerated);
     *iter += iterBefore;
     const int code = *ifail;
     // U back as it was, unless the call ends IFAIL 0.
@@ -1514,12 +1521,14 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     if (e == 0.0)
         return 0;
     // A strictly convex objective (no tie-break) leaves the dual method's
-    // own end checks exact: its IFAIL 0 stands.
-    if (code == 0 && !shifted && finite)
+    // own end checks exact: its IFAIL 0 stands, unless a constraint was let
+    // miss as one that depends on the active ones (how far is judged on
+    // the data, below).
+    if (code == 0 && !shifted && !tolerated && finite)
         return 0;
     const QlSolver::DataView v{*m, *me, *n, *mmax, *nmax, c, diag0, d, a, b, xl, xu};
     const bool point = code == 0 || code == 2;
-    if (point && Proved(v, x, u, e, code == 0, iwar, scratch, cx)) {
+    if (point && Proved(v, x, u, e, code == 0 && !tolerated, iwar, scratch, cx)) {
         *ifail = 0;
         return 0;
     }

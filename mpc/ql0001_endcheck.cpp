@@ -588,14 +588,14 @@ bool MultipliersFromPoint(const DataView& v, const double* x, double* u, bool ne
 }
 
 bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsMet, double* scratch, double* cx,
-                 bool* exact)
+                 double* gap)
 {
     KktMeasure km;
     const auto passes = [&](const double* xp, const double* up, bool met) {
         if (!KktOnData(v, xp, up, eps, met, scratch, cx, &km))
             return false;
-        if (exact)
-            *exact = km.gap == 0.0;
+        if (gap)
+            *gap = km.gap;
         return true;
     };
     if (passes(x, u, rowsMet))

@@ -27,65 +27,144 @@ constexpr LD NearActive = 1e-9L;
 // to its length, below which it depends on them.
 constexpr LD Dependent = 1e-12L;
 
-// The eigenvalues w and eigenvectors (the columns of V, k x k by columns)
-// of the symmetric matrix H (k x k, by columns; overwritten), by cyclic
-// Jacobi rotations.
-void SymmetricEigen(std::vector<LD>& H, int k, std::vector<LD>& w, std::vector<LD>& V)
+// The eigenvalues w and eigenvectors (the columns of V, n x n by columns)
+// of the symmetric matrix A (n x n; overwritten): Householder's reduction
+// to a tridiagonal matrix, then the QL method with implicit shifts. false
+// where an eigenvalue takes more than 60 of its steps.
+bool SymmetricEigen(std::vector<LD>& A, int n, std::vector<LD>& w, std::vector<LD>& V)
 {
-    auto h = [&](int i, int j) -> LD& { return H[static_cast<size_t>(j) * k + i]; };
-    V.assign(static_cast<size_t>(k) * k, 0.0L);
-    for (int i = 0; i < k; ++i)
-        V[static_cast<size_t>(i) * k + i] = 1.0L;
-    for (int sweep = 0; sweep < 60; ++sweep) {
-        LD off = 0.0L, on = 0.0L;
-        for (int j = 0; j < k; ++j) {
-            on += h(j, j) * h(j, j);
-            for (int i = 0; i < j; ++i)
-                off += h(i, j) * h(i, j);
-        }
-        if (off == 0.0L || off <= 1e-40L * on)
-            break;
-        for (int p = 0; p < k; ++p)
-            for (int q = p + 1; q < k; ++q) {
-                const LD apq = h(p, q);
-                if (apq == 0.0L)
-                    continue;
-                const LD theta = (h(q, q) - h(p, p)) / (2.0L * apq);
-                LD t = std::fabs(theta) > 1e30L ? 0.5L / theta
-                                                  : (theta >= 0.0L ? 1.0L : -1.0L)
-                                                        / (std::fabs(theta) + std::sqrt(theta * theta + 1.0L));
-                const LD c = 1.0L / std::sqrt(t * t + 1.0L), s = t * c;
-                for (int r = 0; r < k; ++r) {
-                    const LD rp = h(r, p), rq = h(r, q);
-                    h(r, p) = c * rp - s * rq;
-                    h(r, q) = s * rp + c * rq;
+    w.clear();
+    V.clear();
+    if (n == 0)
+        return true;
+    auto a = [&](int i, int j) -> LD& { return A[static_cast<size_t>(i) * n + j]; };
+    std::vector<LD> d(n), e(n);
+    for (int i = n - 1; i > 0; --i) {
+        const int l = i - 1;
+        LD h = 0.0L;
+        if (l > 0) {
+            LD scale = 0.0L;
+            for (int k = 0; k <= l; ++k)
+                scale += std::fabs(a(i, k));
+            if (scale == 0.0L) {
+                e[i] = a(i, l);
+            } else {
+                for (int k = 0; k <= l; ++k) {
+                    a(i, k) /= scale;
+                    h += a(i, k) * a(i, k);
                 }
-                for (int r = 0; r < k; ++r) {
-                    const LD pr = h(p, r), qr = h(q, r);
-                    h(p, r) = c * pr - s * qr;
-                    h(q, r) = s * pr + c * qr;
+                LD f = a(i, l);
+                LD g = f >= 0.0L ? -std::sqrt(h) : std::sqrt(h);
+                e[i] = scale * g;
+                h -= f * g;
+                a(i, l) = f - g;
+                f = 0.0L;
+                for (int j = 0; j <= l; ++j) {
+                    a(j, i) = a(i, j) / h;
+                    g = 0.0L;
+                    for (int k = 0; k <= j; ++k)
+                        g += a(j, k) * a(i, k);
+                    for (int k = j + 1; k <= l; ++k)
+                        g += a(k, j) * a(i, k);
+                    e[j] = g / h;
+                    f += e[j] * a(i, j);
                 }
-                h(p, q) = h(q, p) = 0.0L;
-                for (int r = 0; r < k; ++r) {
-                    LD* vp = &V[static_cast<size_t>(p) * k];
-                    LD* vq = &V[static_cast<size_t>(q) * k];
-                    const LD a = vp[r], b = vq[r];
-                    vp[r] = c * a - s * b;
-                    vq[r] = s * a + c * b;
+                const LD hh = f / (h + h);
+                for (int j = 0; j <= l; ++j) {
+                    f = a(i, j);
+                    e[j] = g = e[j] - hh * f;
+                    for (int k = 0; k <= j; ++k)
+                        a(j, k) -= f * e[k] + g * a(i, k);
                 }
             }
+        } else {
+            e[i] = a(i, l);
+        }
+        d[i] = h;
     }
-    w.resize(k);
-    for (int i = 0; i < k; ++i)
-        w[i] = h(i, i);
+    d[0] = 0.0L;
+    e[0] = 0.0L;
+    for (int i = 0; i < n; ++i) {
+        if (d[i] != 0.0L)
+            for (int j = 0; j < i; ++j) {
+                LD g = 0.0L;
+                for (int k = 0; k < i; ++k)
+                    g += a(i, k) * a(k, j);
+                for (int k = 0; k < i; ++k)
+                    a(k, j) -= g * a(k, i);
+            }
+        d[i] = a(i, i);
+        a(i, i) = 1.0L;
+        for (int j = 0; j < i; ++j)
+            a(j, i) = a(i, j) = 0.0L;
+    }
+    // The QL method with implicit shifts on the tridiagonal (d, e), its
+    // rotations gathered in A: a(k, i) is component k of vector i.
+    for (int i = 1; i < n; ++i)
+        e[i - 1] = e[i];
+    e[n - 1] = 0.0L;
+    const LD tiny = std::numeric_limits<LD>::epsilon();
+    for (int l = 0; l < n; ++l) {
+        int iter = 0, m;
+        do {
+            for (m = l; m < n - 1; ++m) {
+                const LD dd = std::fabs(d[m]) + std::fabs(d[m + 1]);
+                if (std::fabs(e[m]) <= tiny * dd)
+                    break;
+            }
+            if (m != l) {
+                if (iter++ == 60)
+                    return false;
+                LD g = (d[l + 1] - d[l]) / (2.0L * e[l]);
+                LD r = std::hypot(g, 1.0L);
+                g = d[m] - d[l] + e[l] / (g + (g >= 0.0L ? r : -r));
+                LD s = 1.0L, c = 1.0L, p = 0.0L;
+                int i;
+                for (i = m - 1; i >= l; --i) {
+                    LD f = s * e[i];
+                    const LD b = c * e[i];
+                    e[i + 1] = (r = std::hypot(f, g));
+                    if (r == 0.0L) {
+                        d[i + 1] -= p;
+                        e[m] = 0.0L;
+                        break;
+                    }
+                    s = f / r;
+                    c = g / r;
+                    g = d[i + 1] - p;
+                    r = (d[i] - g) * s + 2.0L * c * b;
+                    d[i + 1] = g + (p = s * r);
+                    g = c * r - b;
+                    for (int k = 0; k < n; ++k) {
+                        f = a(k, i + 1);
+                        a(k, i + 1) = s * a(k, i) + c * f;
+                        a(k, i) = c * a(k, i) - s * f;
+                    }
+                }
+                if (r == 0.0L && i >= l)
+                    continue;
+                d[l] -= p;
+                e[l] = g;
+                e[m] = 0.0L;
+            }
+        } while (m != l);
+    }
+    w = d;
+    V.assign(static_cast<size_t>(n) * n, 0.0L);
+    for (int j = 0; j < n; ++j)
+        for (int k = 0; k < n; ++k)
+            V[static_cast<size_t>(j) * n + k] = a(k, j);
+    return true;
 }
 
 // An orthogonal Q (nf x nf) built of Householder reflections, with R upper
 // triangular, such that the normals taken in (columns of length nf) are
 // Q [R; 0]: a normal is taken in only where its part outside the span of
-// those before is not below Dependent of its length.
+// those before is not below dependent (Dependent unless set) of its
+// length.
 struct Factor {
     int nf = 0, k = 0;
+    LD dependent = Dependent; // see Add
     std::vector<LD> vs;   // the reflections' vectors (nf each)
     std::vector<LD> beta; // and their factors (reflection: I - beta v v')
     std::vector<LD> R;    // by columns, nf places each
@@ -124,7 +203,7 @@ struct Factor {
         for (int i = k; i < nf; ++i)
             rest += a[i] * a[i];
         rest = std::sqrt(rest);
-        if (!(rest > Dependent * len))
+        if (!(rest > dependent * len))
             return false;
         const LD alpha = a[k] > 0.0L ? -rest : rest;
         std::vector<LD> v(nf, 0.0L);
@@ -249,6 +328,12 @@ bool PolishOnData(const DataView& v, double eps, double* x, double* u)
     std::vector<int> freeVars;
     std::vector<LD> g(n), gt(n), col, z, p(n), lambda;
     Factor qr;
+    // The working set the null space's eigenvectors below belong to.
+    std::vector<int> lastFree, lastRows;
+    std::vector<LD> W, eig, curvTermsOf;
+    LD cMax = 0.0L; // the largest |C| over the free variables
+    std::vector<std::vector<int>> visited; // the working sets left at a least point on them
+    lastFree.push_back(-1);
     int unblocked = 0;
     const int maxSteps = 3 * (n + m) + 20;
     for (int step = 0; step < maxSteps; ++step) {
@@ -309,33 +394,91 @@ bool PolishOnData(const DataView& v, double eps, double* x, double* u)
             gt[i] = at;
         }
         // The null space of the working rows (Z: Q's last nz columns), the
-        // gradient and curvature there, and the latter's eigenvectors.
-        std::vector<LD> Z(static_cast<size_t>(nf) * nz, 0.0L);
-        for (int j = 0; j < nz; ++j) {
-            LD* zj = &Z[static_cast<size_t>(j) * nf];
-            zj[k + j] = 1.0L;
-            qr.ApplyQ(zj);
-        }
-        std::vector<LD> H(static_cast<size_t>(nz) * nz), CZ(static_cast<size_t>(nf) * nz), eig, V;
-        for (int j = 0; j < nz; ++j)
-            for (int q = 0; q < nf; ++q) {
-                LD t = 0.0L;
-                for (int q2 = 0; q2 < nf; ++q2)
-                    t += c(freeVars[q], freeVars[q2]) * Z[static_cast<size_t>(j) * nf + q2];
-                CZ[static_cast<size_t>(j) * nf + q] = t;
+        // curvature there and its eigenvectors, taken to the free variables
+        // (the columns of W, nf places each), each with the size of the
+        // terms its curvature sums (worked out where it is needed); kept
+        // while the working set stays.
+        if (freeVars != lastFree || rows != lastRows) {
+            lastFree = freeVars;
+            lastRows = rows;
+            std::vector<LD> Z(static_cast<size_t>(nf) * nz, 0.0L);
+            for (int j = 0; j < nz; ++j) {
+                LD* zj = &Z[static_cast<size_t>(j) * nf];
+                zj[k + j] = 1.0L;
+                qr.ApplyQ(zj);
             }
-        for (int j = 0; j < nz; ++j)
-            for (int i = 0; i < nz; ++i) {
-                LD t = 0.0L;
+            // (C over the free variables by its columns that are not 0.)
+            std::vector<int> curvedCols;
+            for (int q2 = 0; q2 < nf; ++q2)
                 for (int q = 0; q < nf; ++q)
-                    t += Z[static_cast<size_t>(i) * nf + q] * CZ[static_cast<size_t>(j) * nf + q];
-                H[static_cast<size_t>(j) * nz + i] = t;
+                    if (c(freeVars[q], freeVars[q2]) != 0.0L) {
+                        curvedCols.push_back(q2);
+                        break;
+                    }
+            const int nc = static_cast<int>(curvedCols.size());
+            // The curvature in the null space, Z' C Z = B' C_cc B with B the
+            // rows of Z of those columns, lies in the span of B's rows: with
+            // the QR factors B' = Q [R; 0] (rank r), Q' Z' C Z Q is 0 but for
+            // its leading r x r block S; the eigenvectors of S in Q's first r
+            // columns, and Q's others (no curvature), are those of Z' C Z.
+            Factor span;
+            span.dependent = 1e-15L;
+            span.Reset(nz);
+            std::vector<LD> Y(static_cast<size_t>(nz) * nc); // Q' B', by columns
+            for (int a = 0; a < nc; ++a) {
+                LD* ya = &Y[static_cast<size_t>(a) * nz];
+                for (int j = 0; j < nz; ++j)
+                    ya[j] = Z[static_cast<size_t>(j) * nf + curvedCols[a]];
+                span.Add(std::vector<LD>(ya, ya + nz));
             }
-        for (int j = 0; j < nz; ++j)
-            for (int i = 0; i < j; ++i)
-                H[static_cast<size_t>(j) * nz + i] = H[static_cast<size_t>(i) * nz + j] =
-                    0.5L * (H[static_cast<size_t>(j) * nz + i] + H[static_cast<size_t>(i) * nz + j]);
-        SymmetricEigen(H, nz, eig, V);
+            for (int a = 0; a < nc; ++a)
+                span.ApplyQt(&Y[static_cast<size_t>(a) * nz]);
+            const int r = span.k;
+            std::vector<LD> S(static_cast<size_t>(r) * r, 0.0L), CY(static_cast<size_t>(r) * nc, 0.0L), U;
+            // CY (r x nc) = Y_r C_cc, then S = CY Y_r'.
+            for (int b = 0; b < nc; ++b)
+                for (int a = 0; a < nc; ++a) {
+                    const LD cab = c(freeVars[curvedCols[a]], freeVars[curvedCols[b]]);
+                    if (cab == 0.0L)
+                        continue;
+                    for (int i = 0; i < r; ++i)
+                        CY[static_cast<size_t>(b) * r + i] += Y[static_cast<size_t>(a) * nz + i] * cab;
+                }
+            for (int j = 0; j < r; ++j)
+                for (int i = 0; i <= j; ++i) {
+                    LD t = 0.0L;
+                    for (int b = 0; b < nc; ++b)
+                        t += CY[static_cast<size_t>(b) * r + i] * Y[static_cast<size_t>(b) * nz + j];
+                    S[static_cast<size_t>(j) * r + i] = S[static_cast<size_t>(i) * r + j] = t;
+                }
+            std::vector<LD> eigS;
+            if (!SymmetricEigen(S, r, eigS, U))
+                return false;
+            eig.assign(nz, 0.0L);
+            std::copy(eigS.begin(), eigS.end(), eig.begin());
+            // W = Z Q [U 0; 0 I]: each row of Z times Q, then its first r
+            // entries times U.
+            W.assign(static_cast<size_t>(nf) * nz, 0.0L);
+            std::vector<LD> row(nz);
+            for (int q = 0; q < nf; ++q) {
+                for (int j = 0; j < nz; ++j)
+                    row[j] = Z[static_cast<size_t>(j) * nf + q];
+                span.ApplyQt(row.data());
+                for (int j = 0; j < r; ++j) {
+                    LD t = 0.0L;
+                    for (int i = 0; i < r; ++i)
+                        t += row[i] * U[static_cast<size_t>(j) * r + i];
+                    W[static_cast<size_t>(j) * nf + q] = t;
+                }
+                for (int j = r; j < nz; ++j)
+                    W[static_cast<size_t>(j) * nf + q] = row[j];
+            }
+            curvTermsOf.assign(nz, -1.0L);
+            cMax = 0.0L;
+            for (const int q2 : curvedCols)
+                for (int q = 0; q < nf; ++q)
+                    cMax = std::max(cMax, std::fabs(c(freeVars[q], freeVars[q2])));
+        }
         LD gAbs = 0.0L;
         for (int q = 0; q < nf; ++q)
             gAbs += std::fabs(g[freeVars[q]]);
@@ -345,27 +488,30 @@ bool PolishOnData(const DataView& v, double eps, double* x, double* u)
         // with.
         std::fill(p.begin(), p.end(), 0.0L);
         bool flat = false, curved = false;
-        std::vector<LD> dirFlat(nf, 0.0L), dirCurved(nf, 0.0L), vj(nf);
+        std::vector<LD> dirFlat(nf, 0.0L), dirCurved(nf, 0.0L);
+        const LD noise = 64.0L * std::numeric_limits<LD>::epsilon() * (nf + 1) * gAbs;
         for (int j = 0; j < nz; ++j) {
-            for (int q = 0; q < nf; ++q) {
-                LD t = 0.0L;
-                for (int i = 0; i < nz; ++i)
-                    t += Z[static_cast<size_t>(i) * nf + q] * V[static_cast<size_t>(j) * nz + i];
-                vj[q] = t;
-            }
-            LD slope = 0.0L, terms = 0.0L, curvTerms = 0.0L;
+            const LD* vj = &W[static_cast<size_t>(j) * nf];
+            LD slope = 0.0L, terms = 0.0L;
             for (int q = 0; q < nf; ++q) {
                 slope += vj[q] * g[freeVars[q]];
                 terms += std::fabs(vj[q]) * gt[freeVars[q]];
             }
-            const LD noise = 64.0L * std::numeric_limits<LD>::epsilon() * (nf + 1) * gAbs;
             if (!(std::fabs(slope) > Negligible * terms + noise))
                 continue;
             // Curvature within the rounding of its terms (the data's
             // rounding can give it either sign) counts as none.
-            for (int q = 0; q < nf; ++q)
-                for (int q2 = 0; q2 < nf; ++q2)
-                    curvTerms += std::fabs(vj[q] * c(freeVars[q], freeVars[q2]) * vj[q2]);
+            // (|v|'|C||v| <= cMax nf for a unit v: above that much of it
+            // the curvature counts whatever its terms.)
+            LD& curvTerms = curvTermsOf[j];
+            if (curvTerms < 0.0L && eig[j] > static_cast<LD>(RoundingGrowth * MachEps) * cMax * nf)
+                curvTerms = cMax * nf;
+            if (curvTerms < 0.0L) {
+                curvTerms = 0.0L;
+                for (int q = 0; q < nf; ++q)
+                    for (int q2 = 0; q2 < nf; ++q2)
+                        curvTerms += std::fabs(vj[q] * c(freeVars[q], freeVars[q2]) * vj[q2]);
+            }
             if (eig[j] <= static_cast<LD>(RoundingGrowth * MachEps) * curvTerms) {
                 flat = true;
                 for (int q = 0; q < nf; ++q)
@@ -495,6 +641,18 @@ bool PolishOnData(const DataView& v, double eps, double* x, double* u)
             }
         }
         unblocked = 0;
+        if (dropRow >= 0 || dropVar >= 0) {
+            // A working set left once before: the steps go round in a
+            // circle (a degenerate vertex), which no step count ends
+            // sooner.
+            std::vector<int> sig(work);
+            std::sort(sig.begin(), sig.end());
+            for (int i = 0; i < n; ++i)
+                sig.push_back(static_cast<int>(held[i]));
+            if (std::find(visited.begin(), visited.end(), sig) != visited.end())
+                return false;
+            visited.push_back(std::move(sig));
+        }
         if (dropRow >= 0) {
             work.erase(std::find(work.begin(), work.end(), rows[dropRow]));
             continue;

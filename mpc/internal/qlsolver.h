@@ -269,6 +269,9 @@ public:
 
     // Whether a multiple of the identity was added to C (the tie-break).
     bool Shifted() const { return shift_ > 0.0; }
+    // Whether a constraint was let miss as one that depends on the active
+    // ones (Tolerate).
+    bool Tolerated() const { return tolerated_; }
 
     // Multipliers into U (all mnn places) in the numbering of U.
     void StoreMultipliers(double* u, int mnn) const
@@ -521,6 +524,7 @@ private:
     void Tolerate(int id, double sp, double tol)
     {
         sweepAll_ = true;
+        tolerated_ = true;
         if (id >= qp_.m) {
             boundTol_ = std::max(boundTol_, -2.0 * sp);
             return;
@@ -664,6 +668,7 @@ private:
     // picks the very row a full one would.
     bool lazy_ = false;
     bool sweepAll_ = false;
+    bool tolerated_ = false; // see Tolerated
     bool scaleNext_ = false; // s holds the full sweep's slacks, not yet scaled
     bool backward_ = true;   // the next lazy sweep's direction
     int lastRow_ = -1;       // the row the last sweep found, among those it sweeps
@@ -755,10 +760,11 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
 // largest |x|) from a bound or from 0, put there, and for x with its
 // variables that no row and no other free variable touch at their own
 // least point. x and u receive the pair that proves it (scratch and cx as
-// for KktOnData; rowsMet for the first try only); *exact (where given)
-// whether that pair meets every component to KktTol, with no gain counted.
+// for KktOnData; rowsMet for the first try only); *gap (where given) what
+// the components of that pair that miss KktTol may still gain
+// (KktMeasure::gap; 0 where none misses).
 bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsMet, double* scratch, double* cx,
-                 bool* exact = nullptr);
+                 double* gap = nullptr);
 
 // One step of refinement of (x, u) on the active set that u names
 // (see ql0001_endcheck.cpp); false, leaving them, where it is singular.

@@ -129,7 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"inconsistent_rows_far_point.qp", 2, 0.0},
         // Inconsistent rows: once IFAIL 0 at a point that misses a row
         // without a multiplier by 5.6e-7 of its terms; never a success.
-        StoredCase{"inconsistent_paired_limits_units_apart.qp", 2, 0.0}),
+        StoredCase{"inconsistent_paired_limits_units_apart.qp", 2, 0.0},
+        // The same with a strictly convex objective, the row let miss as
+        // one that depends on the active ones.
+        StoredCase{"inconsistent_rows_strictly_convex_far.qp", 2, 0.0}),
     [](const ::testing::TestParamInfo<StoredCase>& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));
