@@ -135,14 +135,19 @@
 // the factors are rebuilt from the data and the iterations go on. A
 // constraint added after that check is checked again at the point where
 // the iterations end. A strictly convex programme (no tie-break) ends on
-// these checks, which are exact there: its IFAIL 0 stands, X finite.
+// these checks, which are exact there: its IFAIL 0 stands, X finite,
+// unless a constraint was let miss as one that depends on the active ones
+// (then it is judged as below).
 //
 // Everywhere else IFAIL 0 is a certificate. Where the tie-break took part,
-// where the dual method gave up (IFAIL 2) or found the constraints
-// inconsistent (when the solver factorised C itself and EPS > 0), the
-// point is proved on the data as given, by measures that do not depend on
-// the units of a variable, a row or the objective, or it is no answer:
-// X and U finite; every row and bound met as above; every inequality and
+// where a constraint was let miss so, where the dual method gave up
+// (IFAIL 2) or found the constraints inconsistent (when the solver
+// factorised C itself and EPS > 0), the point is proved on the data as
+// given, by measures that do not depend on the units of a variable, a row
+// or the objective, or it is no answer: X and U finite; every row and
+// bound met as above (a row without a multiplier to EPS of its own size,
+// or to what a few units of the rounding of a point of X's size pass on
+// to it); every inequality and
 // bound multiplier >= 0, other than 0 only where its constraint holds to
 // 1e-8 of its terms, and the multipliers times the slacks within 1e-8 of
 // the objective's terms; each component of C x + d - sum U A' - U(lower)
@@ -163,8 +168,20 @@
 // lie within rounding of their own size (then within EPS of it, then
 // within EPS of the largest |x|) from a bound or from 0 put there, and
 // with the variables that no row and no other free variable touch at
-// their own least point; and X refined once on its active set in extended
-// precision. The pair that proves it is returned in X and U.
+// their own least point; X refined once on its active set in extended
+// precision; and X carried to the optimum by a primal active-set method in
+// extended precision on the equilibrated programme (the polish: from the
+// constraints X meets to 1e-9 of their terms, steps along the ways without
+// curvature to the constraint that stops them, Newton's steps on the rest,
+// a multiplier below 0 leaving the working set; curvature within the
+// rounding of its terms counts as none, a way that nothing stops, a
+// working set met again, 3 (M + N) + 20 steps, or a row missed by more
+// than EPS of its size at the end give it up). The pair that proves it is
+// returned in X and U, and IWAR lists the constraints of its multipliers.
+// A point proved only by what its components could still gain, where that
+// is more than 1e-7 of the objective itself (terms that nearly cancel), is
+// polished too, and the optimum reached taken where it is proved with
+// nothing left to gain and costs no more.
 // A point that is not proved is solved once more in equilibrated units
 // (powers of two), and that answer is returned with IFAIL 0 when it is
 // proved in the same way on the caller's data. Otherwise the call ends
@@ -175,11 +192,16 @@
 // come) and the free variables' own sizes (the larger |bound| of each)
 // lie more than 1e2 apart, the equilibrated solve comes first and the
 // solve in the caller's units second. How often a call solves twice,
-// measured on stored controller programmes: 6 of 207 limits-only
-// steady-state passes (3 %), none of the 254 pass chains of the 7 x 3
+// measured on stored controller programmes: none of 207 limits-only
+// steady-state passes, none of the 254 pass chains of the 7 x 3
 // fractionator (inputs in units x1 .. x1e6) nor of the 60 of the 2 x 2
 // column; none of the 1347 calls of the 449 steps of the bundled MPC
-// example's scenario (examples/mpc_column.cfg).
+// example's scenario (examples/mpc_column.cfg). The polish runs on 6 of
+// those limits-only passes, 8 of the 527 passes of the chains and none of
+// the example's calls. Its steps cost O(N^3) in extended precision where
+// C's columns that are not 0 span the free space: 0.3 s for a programme
+// of 258 variables that the dual method solves in 9 ms (measured by
+// polishing its answer).
 //
 // The function keeps no state between calls (beyond what a caller keeps in
 // QlRowNorms, below) and is re-entrant; it allocates nothing but where it
