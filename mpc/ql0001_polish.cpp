@@ -426,13 +426,13 @@ bool PolishOnData(const DataView& v, double eps, double* x, double* u)
             span.Reset(nz);
             std::vector<LD> Y(static_cast<size_t>(nz) * nc); // Q' B', by columns
             for (int a = 0; a < nc; ++a) {
-                LD* ya = &Y[static_cast<size_t>(a) * nz];
+                LD* ya = Y.data() + static_cast<size_t>(a) * nz;
                 for (int j = 0; j < nz; ++j)
                     ya[j] = Z[static_cast<size_t>(j) * nf + curvedCols[a]];
                 span.Add(std::vector<LD>(ya, ya + nz));
             }
             for (int a = 0; a < nc; ++a)
-                span.ApplyQt(&Y[static_cast<size_t>(a) * nz]);
+                span.ApplyQt(Y.data() + static_cast<size_t>(a) * nz);
             const int r = span.k;
             std::vector<LD> S(static_cast<size_t>(r) * r, 0.0L), CY(static_cast<size_t>(r) * nc, 0.0L), U;
             // CY (r x nc) = Y_r C_cc, then S = CY Y_r'.
