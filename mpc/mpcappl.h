@@ -52,7 +52,8 @@ using QldFunction = int (*)(const int*, const int*, const int*, const int*, cons
                             const double*, double*, double*, const int*, int*, const int*, double*,
                             const int*, int*, const int*, const double*, int*, QlRowNorms*);
 
-// The result of one call of the QP solver (ql0001) as the solver gave it.
+// The result of one call of the QP solver (ql0001) as the solver gave it
+// (but for IFAIL 0 at a point that is not a finite number, taken as 2).
 // IFAIL 0 is a solution; 1 (iteration limit) and 2 (accuracy too low to go
 // on) leave only the last iterate, which is not a verified optimum; 3, 5
 // and 10 + k are failures. ifail is -1 before the first call.
@@ -403,7 +404,8 @@ private:
     // (cSize and aSize elements long), after the dump of kind (0 steady
     // state, 1 dynamic) when LinErrorLim asks for one; rows: the rows'
     // lengths kept from call to call, or null. Returns IFAIL; 5 without a
-    // call when the problem does not fit the arrays.
+    // call when the problem does not fit the arrays; 2 where the solver
+    // gave 0 at a point that is not a finite number (logged).
     int CallQld(int m, int n, double* C, long long cSize, const double* A, long long aSize, int dumpKind, int N,
                 int pass, int& iter, QlRowNorms* rows = nullptr);
     // The steady-state programme's constraint matrix (m rows, nx columns):

@@ -1104,6 +1104,7 @@ int Solver::AddViolated(int p, double sp, double tol, bool* refined, int* iter)
 } // namespace QlSolver
 
 using QlSolver::Finite;
+using QlSolver::Inf;
 using QlSolver::FreeSet;
 using QlSolver::Layout;
 using QlSolver::Qp;
@@ -1115,16 +1116,6 @@ using QlSolver::KktMeasure;
 
 // See ql0001_hooks.h.
 int Ql0001IterLimitOverride = -1;
-
-namespace {
-// The least gain of a second solve's point (which fails the end check
-// too) that overturns a first IFAIL 0: an objective near 0 leaves its
-// last digits to rounding, and the caller's answer stands below this.
-constexpr double OverturnFloor = 1e-6;
-// The share of the objective's size over the bounds that is rounding: a
-// point proven this near the optimum is at it.
-constexpr double GapRounding = 1e-15;
-} // namespace
 
 int ql0001(const int* m, const int* me, const int* mmax, const int* n, const int* nmax,
            const int* mnn, double* c, const double* d, const double* a, const double* b,
@@ -1143,12 +1134,14 @@ namespace {
 // itself, else null. With IFAIL 0 the multipliers of the active set are
 // written to U; with IFAIL 2 too when savedU is given, which then keeps
 // what U held (the end check looks at them; U is restored unless it
-// turns the call into IFAIL 0).
+// turns the call into IFAIL 0). *shifted: whether a tie-break took part;
+// *tolerated: whether a constraint was let miss as one that depends on
+// the active ones.
 void SolveOnce(const int* m, const int* me, const int* mmax, const int* n, const int* nmax, const int* mnn,
                double* c, const double* d, const double* a, const double* b, const double* xl, const double* xu,
                double* x, double* u, int* ifail, double* war, const int* lwar, int* iwar, const int* liwar,
                const double* eps, int* iter, QlRowNorms* rows, const double** diag0,
-               std::vector<double>* savedU, double** scratch, double** cx, bool* shifted)
+               std::vector<double>* savedU, double** scratch, double** cx, bool* shifted, bool* tolerated)
 {
     *diag0 = nullptr;
     // Lengths of other rows are of no use from here on, whatever this call
@@ -1245,6 +1238,8 @@ void SolveOnce(const int* m, const int* me, const int* mmax, const int* n, const
         *diag0 = ws.diag0;
     if (shifted)
         *shifted = solver.Shifted();
+    if (tolerated)
+        *tolerated = solver.Tolerated();
     // The row sweeps' slacks and weights, free after the solve: 2M places.
     if (scratch)
         *scratch = ws.s;
@@ -1286,7 +1281,7 @@ int SolveEquilibrated(const DataView& v, const double* eps, std::vector<double>&
     const double* diag0 = nullptr;
     SolveOnce(&M, &v.me, &MMAX, &N, &N, &MNN, c2.data(), d2.data(), a2.data(), b2.data(), xl2.data(), xu2.data(),
               y.data(), u2.data(), &ifail, war.data(), &lwar, iwar2.data(), &liwar, eps, &it, nullptr, &diag0,
-              nullptr, nullptr, nullptr, nullptr);
+              nullptr, nullptr, nullptr, nullptr, nullptr);
     *iter += it;
     xs.resize(N);
     us.assign(MNN, 0.0);
@@ -1298,6 +1293,14 @@ int SolveEquilibrated(const DataView& v, const double* eps, std::vector<double>&
     for (int k = 0; k < M; ++k)
         us[k] = r[k] * u2[k];
     return ifail;
+}
+
+bool AllFinite(const double* x, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!Finite(x[i]))
+            return false;
+    return true;
 }
 
 // The objective at x and the size of its terms (|x|'|C||x| / 2 + |d|'|x|).
@@ -1316,6 +1319,137 @@ void ObjectiveAt(const DataView& v, const double* x, double* f, double* size)
         *size += std::fabs(x[i]) * (ca + std::fabs(v.d[i]));
     }
 }
+// The active list for the multipliers u (MNN places): the indices, counted
+// from 1 in the numbering of U, of the constraints with a multiplier, then a
+// bound of each variable that XL = XU fixes and has none; at most N of
+// them, the rest of the N places 0.
+void ListActive(const DataView& v, const double* u, int* list)
+{
+    const int m = v.m, n = v.n;
+    int k = 0;
+    const auto put = [&](int j) {
+        if (k < n)
+            list[k++] = j + 1;
+    };
+    for (int j = 0; j < m; ++j)
+        if (u[j] != 0.0)
+            put(j);
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < n; ++i)
+            if (v.xl[i] != v.xu[i] && u[m + side * n + i] != 0.0)
+                put(m + side * n + i);
+    for (int i = 0; i < n; ++i)
+        if (v.xl[i] == v.xu[i])
+            put(u[m + n + i] != 0.0 ? m + n + i : m + i);
+    std::fill(list + k, list + n, 0);
+}
+
+// Whether (x, u) proves x optimal on the data (ProveOnData), or does once
+// refined on its active set or carried to the optimum by the polish
+// (rounding, or a flat variable stopped short, may be all that keeps it
+// from the proof); x and u (MNN places) receive the proved pair, and list
+// (N places, the active list of u as given) the list of the pair where
+// its multipliers are others (ListActive). scratch (2M places) and cx (2N
+// places, or null) as for KktOnData; null scratch: room of its own.
+// rowsMet: the rows are known to be met (the first look only).
+bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, int* list, double* scratch = nullptr,
+            double* cx = nullptr)
+{
+    std::vector<double> own;
+    if (!scratch) {
+        own.resize(2 * static_cast<size_t>(v.m) + 2);
+        scratch = own.data();
+    }
+    // The pair as given, proved with nothing to gain: the answer as it is.
+    KktMeasure km;
+    if (KktOnData(v, x, u, e, rowsMet, scratch, cx, &km) && km.gap == 0.0)
+        return true;
+    const int mnn = v.m + 2 * v.n;
+    const std::vector<double> given(u, u + mnn);
+    const auto listed = [&] {
+        if (!std::equal(given.begin(), given.end(), u))
+            ListActive(v, u, list);
+        return true;
+    };
+    double gap = 0.0;
+    if (QlSolver::ProveOnData(v, x, u, e, rowsMet, scratch, cx, &gap)) {
+        if (gap == 0.0)
+            return listed();
+        // Proved by what its loose components may still gain, a share of
+        // the objective's terms: where that is more than the same share of
+        // the objective itself (terms that nearly cancel), the optimum the
+        // polish comes to, proved with nothing to gain and costing no
+        // more, is the answer.
+        double f, size;
+        ObjectiveAt(v, x, &f, &size);
+        if (!(gap * size > QlSolver::GainShare * std::fabs(f)))
+            return listed();
+        std::vector<double> xp(x, x + v.n), up(u, u + mnn);
+        double polishedGap = 1.0, fp, sizep;
+        if (QlSolver::PolishOnData(v, e, xp.data(), up.data())
+            && QlSolver::ProveOnData(v, xp.data(), up.data(), e, false, scratch, cx, &polishedGap)
+            && polishedGap == 0.0) {
+            ObjectiveAt(v, xp.data(), &fp, &sizep);
+            if (fp <= f) {
+                std::copy(xp.begin(), xp.end(), x);
+                std::copy(up.begin(), up.end(), u);
+            }
+        }
+        return listed();
+    }
+    std::vector<double> xr(x, x + v.n), ur(u, u + mnn);
+    const auto take = [&] {
+        std::copy(xr.begin(), xr.end(), x);
+        std::copy(ur.begin(), ur.end(), u);
+        return listed();
+    };
+    if (QlSolver::RefineOnActiveSet(v, xr.data(), ur.data())
+        && QlSolver::ProveOnData(v, xr.data(), ur.data(), e, false, scratch, cx))
+        return take();
+    std::copy(x, x + v.n, xr.begin());
+    if (QlSolver::PolishOnData(v, e, xr.data(), ur.data())
+        && QlSolver::ProveOnData(v, xr.data(), ur.data(), e, false, scratch, cx))
+        return take();
+    return false;
+}
+
+// How far apart the free variables' own sizes (the larger |bound| of
+// each, where it has a finite one) may lie, as a ratio, before the
+// programme is solved in equilibrated units first.
+constexpr double UnitsApart = 1e2;
+
+// Whether the call is one the solver factorises C for, with usable
+// dimensions and work space, that has a free variable without curvature
+// (C(i,i) = 0: the tie-break will take part) and whose free variables' own
+// sizes lie more than UnitsApart apart.
+bool UnitsFarApart(int m, int me, int mmax, int n, int nmax, int mnn, const double* c, const double* xl,
+                   const double* xu, int lwar, const int* iwar, int liwar)
+{
+    if (n < 1 || m < 0 || me < 0 || me > m || mmax < std::max(m, 1) || nmax < n || mnn < m + 2 * n || liwar < n
+        || lwar < 3L * nmax * nmax / 2 + 10L * nmax + m + mmax + 1 || iwar[0] == 0)
+        return false;
+    bool flat = false;
+    for (int i = 0; i < n && !flat; ++i)
+        flat = c[i + static_cast<long>(i) * nmax] == 0.0 && xl[i] < xu[i];
+    if (!flat)
+        return false;
+    double least = Inf, most = 0.0;
+    for (int i = 0; i < n; ++i) {
+        if (!(xl[i] < xu[i]))
+            continue;
+        double size = 0.0;
+        if (Finite(xl[i]))
+            size = std::fabs(xl[i]);
+        if (Finite(xu[i]))
+            size = std::max(size, std::fabs(xu[i]));
+        if (size > 0.0) {
+            least = std::min(least, size);
+            most = std::max(most, size);
+        }
+    }
+    return most > UnitsApart * least;
+}
+
 } // namespace
 
 int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* n, const int* nmax,
@@ -1324,13 +1458,43 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
                        int* ifail, const int* /*iprint*/, double* war, const int* lwar, int* iwar,
                        const int* liwar, const double* eps, int* iter, QlRowNorms* rows)
 {
+    const double e = (*eps > 0.0 && Finite(*eps)) ? *eps : 0.0;
+    // The equilibrated solve's answer, in the data's units, once it has run.
+    std::vector<double> xs, us, diagAsGiven;
+    std::vector<int> iwar2;
+    int again = -1;
+    if (e > 0.0 && UnitsFarApart(*m, *me, *mmax, *n, *nmax, *mnn, c, xl, xu, *lwar, iwar, *liwar)) {
+        // The variables' own sizes lie orders of magnitude apart: solved in
+        // equilibrated units first, its answer taken when it is proved on
+        // the data.
+        double& cLast = c[(static_cast<long>(*nmax) - 1) * *nmax + (*nmax - 1)];
+        if (cLast == 0.0)
+            cLast = *eps;
+        diagAsGiven.resize(*n);
+        for (int i = 0; i < *n; ++i)
+            diagAsGiven[i] = c[i + static_cast<long>(i) * *nmax];
+        const QlSolver::DataView v{*m, *me, *n, *mmax, *nmax, c, diagAsGiven.data(), d, a, b, xl, xu};
+        *iter = 0;
+        again = SolveEquilibrated(v, eps, xs, us, iwar2, iter);
+        if ((again == 0 || again == 2) && Proved(v, xs.data(), us.data(), e, false, iwar2.data())) {
+            if (rows && !rows->same)
+                rows->valid = false;
+            std::copy(xs.begin(), xs.end(), x);
+            std::copy(us.begin(), us.end(), u);
+            std::copy(iwar2.begin(), iwar2.end(), iwar);
+            *ifail = 0;
+            return 0;
+        }
+    }
+    const int iterBefore = again >= 0 ? *iter : 0;
     const double* diag0 = nullptr;
     double* scratch = nullptr;
     double* cx = nullptr;
-    bool shifted = true;
+    bool shifted = true, tolerated = true;
     std::vector<double> savedU;
     SolveOnce(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, ifail, war, lwar, iwar, liwar, eps, iter, rows,
-              &diag0, &savedU, &scratch, &cx, &shifted);
+              &diag0, &savedU, &scratch, &cx, &shifted, &tolerated);
+    *iter += iterBefore;
     const int code = *ifail;
     // U back as it was, unless the call ends IFAIL 0.
     struct RestoreU {
@@ -1343,108 +1507,64 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
                 std::copy(saved.begin(), saved.end(), u);
         }
     } restoreU{savedU, u, ifail};
-    if (!diag0 || code == 1 || code == 3 || code == 4 || code == 5)
+    if (code == 3 || code == 5)
         return 0;
-    // A strictly convex objective (no tie-break) leaves the dual method's
-    // own end checks exact: its IFAIL 0 stands.
-    if (code == 0 && !shifted)
+    // A point that is not a finite number is no solution, whatever the
+    // iterations concluded.
+    const bool finite = AllFinite(x, *n);
+    if (code == 0 && !finite)
+        *ifail = 2;
+    if (!diag0 || code == 1 || code == 4)
         return 0;
     // EPS = 0 asks for exactness, which no tolerance of the check gives:
     // the dual method's own verdict stands.
-    const double e = (*eps > 0.0 && Finite(*eps)) ? *eps : 0.0;
     if (e == 0.0)
         return 0;
+    // A strictly convex objective (no tie-break) leaves the dual method's
+    // own end checks exact: its IFAIL 0 stands, unless a constraint was let
+    // miss as one that depends on the active ones (how far is judged on
+    // the data, below).
+    if (code == 0 && !shifted && !tolerated && finite)
+        return 0;
     const QlSolver::DataView v{*m, *me, *n, *mmax, *nmax, c, diag0, d, a, b, xl, xu};
-    if ((code == 0 || code == 2) && KktOnData(v, x, u, e, code == 0, scratch, cx, nullptr)) {
+    const bool point = code == 0 || code == 2;
+    if (point && Proved(v, x, u, e, code == 0 && !tolerated, iwar, scratch, cx)) {
         *ifail = 0;
         return 0;
     }
     if (rows)
         rows->valid = false;
-    std::vector<double> xs, us;
-    std::vector<int> iwar2;
-    const int again = SolveEquilibrated(v, eps, xs, us, iwar2, iter);
-    // A first IFAIL 0 at a point that meets the constraints and costs less
-    // than a second point stands: the check can pass a point whose
-    // variable sits near 0 inside its bounds with a gradient, and an answer
-    // is never traded for a worse one.
-    const auto firstStands = [&](const double* second) {
-        if (code != 0)
-            return false;
-        double f1, s1, f2, s2;
-        ObjectiveAt(v, x, &f1, &s1);
-        ObjectiveAt(v, second, &f2, &s2);
-        KktMeasure k1;
-        KktOnData(v, x, u, e, true, scratch, cx, &k1);
-        return k1.primalOk && f2 - f1 > 1e-9 * std::max({std::fabs(f1), std::fabs(f2), s1, s2});
-    };
-    // A second point proved the answer: taken (IFAIL 0) unless the first
-    // stands against it.
-    const auto take = [&](const std::vector<double>& xc, const std::vector<double>& uc) {
-        if (firstStands(xc.data()))
-            return;
-        std::copy(xc.begin(), xc.end(), x);
-        std::copy(uc.begin(), uc.end(), u);
-        std::copy(iwar2.begin(), iwar2.end(), iwar);
-        *ifail = 0;
-    };
-    if (again == 0 && KktOnData(v, xs.data(), us.data(), e, false, scratch, cx, nullptr)) {
-        take(xs, us);
-        return 0;
-    }
-    if (again == 0) {
-        // Rounding of the second solve's units: its point and multipliers
-        // refined once on the data before they are judged again.
-        std::vector<double> xr(xs), ur(us);
-        const bool refined = QlSolver::RefineOnActiveSet(v, xr.data(), ur.data());
-        if (refined && KktOnData(v, xr.data(), ur.data(), e, false, scratch, cx, nullptr)) {
-            take(xr, ur);
-            return 0;
-        }
-        // The point fails the check where the multipliers carry nothing
-        // but rounding (an objective that is 0 at the optimum, as a pass
-        // whose limits can all be met): what they, or the gradient alone,
-        // prove still counts. A bound on the point's distance from the
-        // optimum within the rounding of the objective's size over the
-        // bounds makes it the answer (the refined point first).
-        for (int k = refined ? 0 : 1; k < 2; ++k) {
-            const std::vector<double>& xc = k == 0 ? xr : xs;
-            const std::vector<double>& uc = k == 0 ? ur : us;
-            KktMeasure km;
-            KktOnData(v, xc.data(), uc.data(), e, false, scratch, cx, &km);
-            double spread = 0.0;
-            const double bound = std::min(QlSolver::GapBound(v, xc.data(), uc.data(), &spread),
-                                          QlSolver::GapBound(v, xc.data(), nullptr, &spread));
-            if (km.primalOk && std::isfinite(spread) && bound <= GapRounding * spread) {
-                take(xc, uc);
-                return 0;
-            }
-        }
-    }
-    if (code == 0 && again == 0) {
-        // Neither point passes the check (the multipliers of a degenerate
-        // face, or of an objective that is 0 at the optimum, need not show
-        // it): a second point better by a millionth of the objective's
-        // terms and by OverturnFloor shows the first away from the
-        // optimum (IFAIL 2 at the better point); one better by less is
-        // the answer in its place.
-        double f1, s1, f2, s2;
-        ObjectiveAt(v, x, &f1, &s1);
-        ObjectiveAt(v, xs.data(), &f2, &s2);
-        KktMeasure k2;
-        KktOnData(v, xs.data(), us.data(), e, false, scratch, cx, &k2);
-        const double gain = f1 - f2;
-        if (k2.primalOk && gain > 1e-6 * std::max({std::fabs(f1), std::fabs(f2), s1, s2})
-            && gain > OverturnFloor) {
-            std::copy(xs.begin(), xs.end(), x);
-            *ifail = 2;
-        } else if (k2.primalOk && gain > 0.0) {
-            // Better by less: the first was near the optimum, the second
-            // nearer, and is the answer.
+    if (again < 0) {
+        // The equilibrated solve second: its point is the answer when it is
+        // proved on the data.
+        again = SolveEquilibrated(v, eps, xs, us, iwar2, iter);
+        if ((again == 0 || again == 2) && Proved(v, xs.data(), us.data(), e, false, iwar2.data(), scratch, cx)) {
             std::copy(xs.begin(), xs.end(), x);
             std::copy(us.begin(), us.end(), u);
             std::copy(iwar2.begin(), iwar2.end(), iwar);
+            *ifail = 0;
+            return 0;
         }
     }
+    if (!point)
+        return 0;
+    // Neither point is proved: IFAIL 2, at the better of the two points
+    // that meet the constraints.
+    *ifail = 2;
+    if (again != 0 && again != 2)
+        return 0;
+    KktMeasure k1, k2;
+    KktOnData(v, xs.data(), us.data(), e, false, scratch, cx, &k2);
+    if (!k2.primalOk)
+        return 0;
+    if (finite) {
+        KktOnData(v, x, u, e, false, scratch, cx, &k1);
+        double f1, s1, f2, s2;
+        ObjectiveAt(v, x, &f1, &s1);
+        ObjectiveAt(v, xs.data(), &f2, &s2);
+        if (k1.primalOk && !(f2 < f1))
+            return 0;
+    }
+    std::copy(xs.begin(), xs.end(), x);
     return 0;
 }

@@ -21,24 +21,24 @@
 //   D            linear term (N)
 //   A, B         constraint matrix (MMAX x N) and constants (M)
 //   XL, XU       bounds (N each); -inf / +inf mean no bound
-//   X            out: the solution; the last iterate when IFAIL is 1, 2, 4
-//                or 10 + k; untouched when IFAIL is 3 or 5. Its contents on
-//                entry are not read; it serves as work space (N places)
-//                during the call.
+//   X            out: the solution; the last iterate when IFAIL is 1, 4
+//                or 10 + k, with IFAIL 2 the better of the points the solves
+//                reached (see below); untouched when IFAIL is 3 or 5. Its
+//                contents on entry are not read; it serves as work space (N
+//                places) during the call.
 //   U            out, only when IFAIL is 0: multipliers, U(1..M) of the rows,
 //                U(M+1..M+N) of the lower bounds, U(M+N+1..M+2N) of the upper
 //                bounds, 0 for inactive ones (all MNN places written).
 //                Cx + d = sum U(j) A(j,.)' + U(lower) - U(upper);
 //                inequality and bound multipliers are >= 0.
 //   IOUT, IPRINT accepted and ignored (nothing is printed)
-//   IFAIL        out: 0 solved; 1 more than 40(M+N) iterations; 2 accuracy
-//                too low to make further progress, or to prove X optimal
-//                (multipliers that stay below 0, or a point that stays short
-//                of stationary, after the factors were rebuilt from the data
-//                four times; or a point where the tie-break's centre stopped,
-//                its moves gaining nothing more or N + 8 of them made, that
-//                is not stationary on the data, see below; X usable with
-//                care);
+//   IFAIL        out: 0 solved, X proved optimal (see below); 1 more than
+//                40(M+N) iterations; 2 accuracy too low to make further
+//                progress, or to prove X optimal (multipliers that stay below
+//                0, or a point that stays short of stationary, after the
+//                factors were rebuilt from the data four times; or a point
+//                that neither solve proves optimal on the data, see below;
+//                X usable with care);
 //                3 a non-finite number (NaN or infinity) in C, D, A, B, in a
 //                passed factor, or a bound of NaN, XL = +inf or XU = -inf;
 //                4 unbounded: the objective falls without end along a
@@ -122,44 +122,91 @@
 // without curvature that nothing finite stops makes the programme
 // unbounded: IFAIL 4.
 //
-// Accuracy at IFAIL 0, on the original data: every row and bound met to
-// EPS as above, by both measures where it is not active; every inequality
-// and bound multiplier >= 0; stationarity within 1e-8 of the size of its
-// terms (with a tie-break 2e-8, its pull included; without one up to
-// 1e-6 when C's condition number nears 1e12, where the objective still
-// comes within 1e-8 of the optimum), or within the rounding of the
-// gradient's terms on the problem's own scale where those at X are
-// smaller. Before it
-// reports IFAIL 0 the solver checks the point it returns on the data:
-// from a far start it recomputes the multipliers from its factors, and
-// with a tie-break it forms the residual of stationarity; where a
-// multiplier comes out below 0 beyond rounding (1e-8 of the largest), or
-// the point is short of stationary on its active set (1e-8 of the size of
-// the terms), the factors are rebuilt from the data and the iterations go
-// on, so that a point that is not the optimum is never reported as
-// solved. A constraint added after that check is checked again at the
-// point where the iterations end (the factors rebuilt when the point
-// fails it): the multipliers reported with IFAIL 0 were checked at the
-// point returned.
+// The dual method's own checks: every row and bound met to EPS as above,
+// by both measures where it is not active; every inequality and bound
+// multiplier >= 0; stationarity within 1e-8 of the size of its terms
+// (with a tie-break 2e-8, its pull included), or within the rounding of
+// the gradient's terms on the problem's own scale where those at X are
+// smaller. Before it ends the solver checks the point on the data: from a
+// far start it recomputes the multipliers from its factors, and with a
+// tie-break it forms the residual of stationarity; where a multiplier
+// comes out below 0 beyond rounding (1e-8 of the largest), or the point is
+// short of stationary on its active set (1e-8 of the size of the terms),
+// the factors are rebuilt from the data and the iterations go on. A
+// constraint added after that check is checked again at the point where
+// the iterations end. A strictly convex programme (no tie-break) ends on
+// these checks, which are exact there: its IFAIL 0 stands, X finite,
+// unless a constraint was let miss as one that depends on the active ones
+// (then it is judged as below).
 //
-// Where the tie-break took part, where the dual method gave up (IFAIL 2)
-// or found the constraints inconsistent, the point is judged on the data
-// as given (when the solver factorised C itself and EPS > 0): primal and
-// dual residuals and complementarity, each relative to the terms it sums,
-// so that the verdict does not depend on the units of a variable, a row or
-// the objective. A point that holds is returned with IFAIL 0; otherwise
-// the programme is solved once more in equilibrated units (powers of two)
-// and that answer taken when it holds, or when it holds once refined on
-// the data (one step on its active set in extended precision), or when
-// its multipliers or its gradient bound its distance from the optimum
-// within the rounding of the objective's size over the bounds (an
-// objective that is 0 at the optimum leaves the multipliers nothing but
-// rounding). IFAIL 0 is not kept for a point the second solve shows
-// materially worse than its own.
+// Everywhere else IFAIL 0 is a certificate. Where the tie-break took part,
+// where a constraint was let miss so, where the dual method gave up
+// (IFAIL 2) or found the constraints inconsistent (when the solver
+// factorised C itself and EPS > 0), the point is proved on the data as
+// given, by measures that do not depend on the units of a variable, a row
+// or the objective, or it is no answer: X and U finite; every row and
+// bound met as above (a row without a multiplier to EPS of its own size,
+// or to what a few units of the rounding of a point of X's size pass on
+// to it); every inequality and
+// bound multiplier >= 0, other than 0 only where its constraint holds to
+// 1e-8 of its terms, and the multipliers times the slacks within 1e-8 of
+// the objective's terms; each component of C x + d - sum U A' - U(lower)
+// + U(upper) within 1e-8 of the terms it sums, or else what the objective
+// could still gain along that variable counted: its residual times the
+// room the variable has within its bounds on the side the residual points
+// away from (without end where no bound stops it), or, for a variable that
+// C couples with no other, what its own curvature leaves; the counted
+// gains together within 1e-7 of the objective's own terms (|d|'|x| +
+// |x|'|C||x| / 2). For a convex programme the gains and the multipliers'
+// share bound how far the objective lies above the optimum. No kind of
+// variable and no size of value is exempt. The point is tried with the
+// multipliers of the iterations, with the bounds' made what their
+// components leave, with none (the gradient alone), and with the rows'
+// worked out again from X in extended precision (least squares on the
+// rows with a multiplier, then on all that hold with equality, then so
+// with the multipliers kept >= 0); each also at X with its components that
+// lie within rounding of their own size (then within EPS of it, then
+// within EPS of the largest |x|) from a bound or from 0 put there, and
+// with the variables that no row and no other free variable touch at
+// their own least point; X refined once on its active set in extended
+// precision; and X carried to the optimum by a primal active-set method in
+// extended precision on the equilibrated programme (the polish: from the
+// constraints X meets to 1e-9 of their terms, steps along the ways without
+// curvature to the constraint that stops them, Newton's steps on the rest,
+// a multiplier below 0 leaving the working set; curvature within the
+// rounding of its terms counts as none, a way that nothing stops, a
+// working set met again, 3 (M + N) + 20 steps, or a row missed by more
+// than EPS of its size at the end give it up). The pair that proves it is
+// returned in X and U, and IWAR lists the constraints of its multipliers.
+// A point proved only by what its components could still gain, where that
+// is more than 1e-7 of the objective itself (terms that nearly cancel), is
+// polished too, and the optimum reached taken where it is proved with
+// nothing left to gain and costs no more.
+// A point that is not proved is solved once more in equilibrated units
+// (powers of two), and that answer is returned with IFAIL 0 when it is
+// proved in the same way on the caller's data. Otherwise the call ends
+// with IFAIL 2 at the better of the two points that meet the constraints
+// (10 + k at the last iterate where the constraints were found
+// inconsistent): a point that is not proved is never reported as solved.
+// Where a free variable has no curvature (C(i,i) = 0, a tie-break to
+// come) and the free variables' own sizes (the larger |bound| of each)
+// lie more than 1e2 apart, the equilibrated solve comes first and the
+// solve in the caller's units second. How often a call solves twice,
+// measured on stored controller programmes: none of 207 limits-only
+// steady-state passes, none of the 254 pass chains of the 7 x 3
+// fractionator (inputs in units x1 .. x1e6) nor of the 60 of the 2 x 2
+// column; none of the 1347 calls of the 449 steps of the bundled MPC
+// example's scenario (examples/mpc_column.cfg). The polish runs on 6 of
+// those limits-only passes, 8 of the 527 passes of the chains and none of
+// the example's calls. Its steps cost O(N^3) in extended precision where
+// C's columns that are not 0 span the free space: 0.3 s for a programme
+// of 258 variables that the dual method solves in 9 ms (measured by
+// polishing its answer).
 //
 // The function keeps no state between calls (beyond what a caller keeps in
-// QlRowNorms, below) and is re-entrant; it allocates nothing but for that
-// second solve. It always returns 0; the outcome is IFAIL.
+// QlRowNorms, below) and is re-entrant; it allocates nothing but where it
+// solves in equilibrated units or a point is not proved at once. It always
+// returns 0; the outcome is IFAIL.
 #pragma once
 
 int ql0001(const int* m, const int* me, const int* mmax, const int* n, const int* nmax,

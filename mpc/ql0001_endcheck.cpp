@@ -1,7 +1,9 @@
 // The dense QP solver's last word on a point: the optimality conditions
 // checked on the data as given, by measures that do not change when a
-// variable, a row or the objective is scaled, and a second solve of the
-// programme in equilibrated units when the first one's point fails them.
+// variable, a row or the objective is scaled (KktOnData); the point and
+// multipliers it may be proved by (ProveOnData); a refinement of a point
+// on its active set; and the equilibration of the programme for a solve
+// in other units.
 #include "internal/qlsolver.h"
 
 #include <algorithm>
@@ -12,17 +14,6 @@
 namespace QlSolver {
 
 namespace {
-
-// Element (i, j) of the objective matrix from its strict upper triangle
-// (as given) and its diagonal (diag).
-inline double CAt(const DataView& v, int i, int j)
-{
-    if (i == j)
-        return v.diag[i];
-    return i < j ? v.c[i + static_cast<long>(j) * v.ldc] : v.c[j + static_cast<long>(i) * v.ldc];
-}
-
-inline double AAt(const DataView& v, int r, int i) { return v.a[r + static_cast<long>(i) * v.lda]; }
 
 // A variable's own size for its bounds: the largest of |x| and its finite
 // bounds (scales with the variable's unit, unlike max(1, |x|)).
@@ -35,6 +26,26 @@ double BoundScale(const DataView& v, int i, double xi)
         s = std::max(s, std::fabs(v.xu[i]));
     return s;
 }
+// The most the objective can fall by moving x_i alone within its bounds,
+// with r its residual (the gradient's component less what the
+// multipliers account for): r times the room x_i has on the side r
+// points away from, or, for a variable that C couples with no other free
+// one, r^2 / (2 C_ii) where the curvature stops it first. Inf where
+// nothing stops it.
+double GainAlong(const DataView& v, int i, double xi, double r)
+{
+    if (r == 0.0)
+        return 0.0;
+    const double room = std::max(r > 0.0 ? xi - v.xl[i] : v.xu[i] - xi, 0.0);
+    const double ar = std::fabs(r), ci = v.diag[i];
+    bool coupled = !(ci > 0.0);
+    for (int k = 0; k < v.n && !coupled; ++k)
+        coupled = k != i && v.xl[k] != v.xu[k] && CAt(v, i, k) != 0.0;
+    if (coupled)
+        return room == 0.0 ? 0.0 : ar * room;
+    const double step = std::min(ar / ci, room);
+    return ar * step - 0.5 * ci * step * step;
+}
 } // namespace
 
 // Primal residuals, complementarity and the dual residual of (x, u) on the
@@ -44,18 +55,40 @@ double BoundScale(const DataView& v, int i, double xi)
 //   within EPS (at most KktTol) of that, or within EPS as the calling
 //   convention measures it (EPS = 0 asks for exactness);
 // - a multiplier of an inequality or bound may be other than 0 only where
-//   its constraint holds to KktTol of those terms;
+//   its constraint holds to KktTol of those terms, and what the
+//   multipliers leave (the sum of multiplier times slack) is within KktTol
+//   of the objective's terms;
 // - component i of Cx + d - sum u_r A_r - ul + uu against
 //   sum_k |C_ik x_k| + |d_i| + sum_r |u_r A_ri| + |ul_i| + |uu_i|; a
-//   multiplier below 0 counts in full as a miss.
+//   multiplier below 0 counts in full as a miss. A component that misses
+//   by more than KktTol of its terms, whatever the size of x_i, is what the
+//   objective may still gain along it (GainAlong: its residual over the
+//   room x_i has within its bounds, or to where its own curvature stops
+//   it): together such gains may be GainShare of the objective's own terms
+//   (|d|'|x| + |x|'|C||x| / 2) at the most. (For a convex programme that
+//   sum bounds f(x) - f*, but for the components within KktTol.)
 // Every term scales with the variable, row or objective it belongs to, so
 // the verdict is the same in any units. Variables that XL = XU fixes take
-// what their component leaves.
+// what their component leaves. A point or multiplier that is not a finite
+// number fails.
 bool KktOnData(const DataView& v, const double* x, const double* u, double eps, bool rowsMet, double* scratch,
                double* cx, KktMeasure* out)
 {
     KktMeasure km;
     const int n = v.n, m = v.m;
+    // A point or multiplier that is not a finite number proves nothing.
+    bool finite = true;
+    for (int i = 0; i < n; ++i)
+        finite = finite && std::isfinite(x[i]);
+    for (int j = 0; j < m + 2 * n; ++j)
+        finite = finite && std::isfinite(u[j]);
+    if (!finite) {
+        km.primal = km.complementarity = km.dual = km.gap = Inf;
+        km.primalOk = false;
+        if (out)
+            *out = km;
+        return false;
+    }
     const double tolP = std::min(KktTol, eps);
     bool primalOk = true;
     double xMax = 1.0;
@@ -100,7 +133,11 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
             double len = 0.0;
             for (int i = 0; i < n; ++i)
                 len = std::max(len, std::fabs(AAt(v, r, i)));
-            primalOk = primalOk && len > 0.0 && miss <= eps * len * xMax;
+            // A row without a multiplier is held to EPS of its own size,
+            // but for what the rounding of a point of x's size passes on
+            // to it where it depends on the active ones.
+            const double reach = u[r] != 0.0 ? eps * xMax : std::max(eps, 16.0 * MachEps * xMax);
+            primalOk = primalOk && len > 0.0 && miss <= reach * len;
         }
         if (r >= v.me && u[r] != 0.0) {
             const double cs = t > 0.0 ? std::max(s, 0.0) / t : (s > 0.0 ? Inf : 0.0);
@@ -128,14 +165,11 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
             gap += std::fabs(uu) * std::max(-hi, 0.0);
         }
     }
-    // Component i's residual against its own terms, or, where those are
-    // as small as its rounding (a variable at 0 or nearly so), what the
-    // residual is worth over the variable's size (|r_i x_i|) against the
-    // objective's own terms at x, sum_i |x_i| (|d_i| + sum_k |C_ik x_k|).
-    // The multipliers' terms are left out there: large multipliers that
-    // cancel must not let a residual through. A residual worth more than
-    // MaterialShare of those terms fails whatever its own terms.
-    // (Two passes: the objective's terms first, then the residuals.)
+    // Component i's residual against its own terms: C x + d, the rows'
+    // multipliers and the bounds' (a multiplier below 0 counts in full as
+    // a miss), whatever the size of x_i. The objective's own terms at x,
+    // sum_i |x_i| (|d_i| + sum_k |C_ik x_k|), measure the gap the
+    // multipliers leave (below).
     // With room for them (cx: 2n places), C x and |C||x| in one pass over
     // C's upper triangle by columns.
     if (cx) {
@@ -172,22 +206,32 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
         *g = sum;
         return t;
     };
-    double whole = 0.0;
+    // whole: sum_i |x_i| (|d_i| + sum_k |C_ik x_k|); size: the objective's
+    // own terms, |d|'|x| + |x|'|C||x| / 2.
+    double whole = 0.0, size = 0.0;
     for (int i = 0; i < n; ++i) {
         double g;
-        if (x[i] != 0.0)
-            whole += std::fabs(x[i]) * objectiveTerms(i, &g);
+        if (x[i] != 0.0) {
+            const double t = objectiveTerms(i, &g), ax = std::fabs(x[i]);
+            whole += ax * t;
+            size += ax * (0.5 * t + 0.5 * std::fabs(v.d[i]));
+        }
     }
     // The rows with a multiplier, listed in scratch (free again).
     int withU = 0;
     for (int r = 0; r < m; ++r)
         if (u[r] != 0.0)
             scratch[withU++] = r;
+    // What the components that miss by more than that could still gain
+    // (GainAlong), summed.
+    double loose = 0.0;
     for (int i = 0; i < n; ++i) {
         if (v.xl[i] == v.xu[i])
             continue;
         double g;
         double t = objectiveTerms(i, &g), neg = 0.0;
+        // gc: the residual with the multipliers below 0 taken as 0.
+        double gc = g;
         const double* ai = v.a + static_cast<long>(i) * v.lda;
         for (int k = 0; k < withU; ++k) {
             const int r = static_cast<int>(scratch[k]);
@@ -196,98 +240,413 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
             t += std::fabs(au);
             if (r >= v.me && u[r] < 0.0)
                 neg += std::fabs(au);
+            else
+                gc -= au;
         }
         const double ul = u[m + i], uu = u[m + n + i];
         g += uu - ul;
+        gc += std::max(uu, 0.0) - std::max(ul, 0.0);
         t += std::fabs(ul) + std::fabs(uu);
         neg += std::max(-ul, 0.0) + std::max(-uu, 0.0);
         const double miss = std::fabs(g) + neg;
-        double rel = t > 0.0 ? miss / t : (miss > 0.0 ? Inf : 0.0);
-        const double worth = whole > 0.0 ? miss * std::fabs(x[i]) / whole : 0.0;
-        if (worth > MaterialShare)
-            rel = std::max(rel, worth);
-        else if (rel > KktTol && whole > 0.0)
-            rel = std::min(rel, worth);
-        km.dual = std::max(km.dual, rel);
+        const double rel = t > 0.0 ? miss / t : (miss > 0.0 ? Inf : 0.0);
+        // (NaN, from a residual or terms that overflowed, fails.)
+        km.dual = std::isnan(rel) ? Inf : std::max(km.dual, rel);
+        if (!(rel <= KktTol))
+            loose += GainAlong(v, i, x[i], gc);
     }
     // The gap the multipliers leave (the objective's distance from the
-    // dual bound, but for the residuals) against the objective's terms.
+    // dual bound, but for the residuals), and what the loose components
+    // could gain, against the objective's terms.
     if (gap > 0.0)
         km.complementarity = std::max(km.complementarity, whole > 0.0 ? gap / whole : Inf);
+    km.gap = loose == 0.0 ? 0.0 : size > 0.0 ? loose / size : Inf;
+    if (std::isnan(km.gap))
+        km.gap = Inf;
     km.primalOk = primalOk;
     if (out)
         *out = km;
-    return primalOk && km.complementarity <= KktTol && km.dual <= KktTol;
+    return primalOk && km.complementarity <= KktTol && km.gap <= GainShare;
 }
 
-// What the multipliers prove about x: for a convex programme and any
-// feasible x', f(x') - f(x) >= -(sum of u times the slacks at x) -
-// sum_i r_i (x_i - x'_i), with r the dual residual once multipliers below
-// 0 are taken as 0; each term at most r_i times the distance from x_i to
-// the bound on the side r_i points away from. With every free variable between finite bounds that
-// gives f(x) - f* <= the returned bound (Inf where a variable with a
-// residual is unbounded). *spread receives the objective's own size over
-// the bounds, sum_i |d_i| w_i + sum_ik |C_ik| w_i w_k / 2 (w the widths;
-// Inf where a width is): both scale with the objective and neither with a
-// variable's or a row's unit. u may be null: no multipliers (the bound
-// is then what the gradient C x + d alone gives).
-namespace {
-// Bounds this far apart stand for none (the controller marks a missing
-// limit with 1e10).
-constexpr double FarWidth = 1e9;
-} // namespace
+// x with every component that lies beyond a bound put on it, and every
+// one within share of its own size (BoundScale), or within reach, from a
+// bound, or from 0, put there. Whether any moved.
+bool OntoBounds(const DataView& v, double share, double reach, double* x)
+{
+    bool moved = false;
+    for (int i = 0; i < v.n; ++i) {
+        const double tol = std::max(share * BoundScale(v, i, x[i]), reach);
+        double xi = std::min(std::max(x[i], v.xl[i]), v.xu[i]);
+        const double toLower = xi - v.xl[i], toUpper = v.xu[i] - xi;
+        if (toLower <= tol && toLower <= toUpper)
+            xi = v.xl[i];
+        else if (toUpper <= tol)
+            xi = v.xu[i];
+        else if (std::fabs(xi) <= tol)
+            xi = 0.0;
+        moved = moved || xi != x[i];
+        x[i] = xi;
+    }
+    return moved;
+}
 
-double GapBound(const DataView& v, const double* x, const double* u, double* spread)
+// x with each free variable that no row reaches and C couples with no
+// other free variable put at its own least point within its bounds: its
+// objective is c x_i^2 / 2 + g x_i (g: d_i and what the fixed variables
+// add), least at -g / c or, without curvature, at the bound g points
+// away from (where that bound is finite). Whether any moved.
+bool AloneAtLeast(const DataView& v, double* x)
+{
+    bool moved = false;
+    for (int i = 0; i < v.n; ++i) {
+        if (v.xl[i] == v.xu[i])
+            continue;
+        bool alone = true;
+        for (int r = 0; r < v.m && alone; ++r)
+            alone = AAt(v, r, i) == 0.0;
+        double g = v.d[i];
+        for (int k = 0; k < v.n && alone; ++k) {
+            if (k == i || CAt(v, i, k) == 0.0)
+                continue;
+            alone = v.xl[k] == v.xu[k];
+            g += CAt(v, i, k) * v.xl[k];
+        }
+        const double c = v.diag[i];
+        if (!alone || (c <= 0.0 && g == 0.0))
+            continue;
+        const double best = c > 0.0 ? std::min(std::max(-g / c, v.xl[i]), v.xu[i]) : g > 0.0 ? v.xl[i] : v.xu[i];
+        if (!std::isfinite(best) || best == x[i])
+            continue;
+        x[i] = best;
+        moved = true;
+    }
+    return moved;
+}
+
+// The bounds' multipliers of u, for the variables that lie on a bound,
+// made what is left of their component once C x + d and the rows'
+// multipliers are taken: the multiplier of that bound where what is left
+// points into it, 0 otherwise. (A variable on a bound may have any
+// multiplier of that bound that is not below 0; this one leaves the least
+// residual.)
+void BoundMultipliersFromRest(const DataView& v, const double* x, double* u)
 {
     const int n = v.n, m = v.m;
-    std::vector<double> r(n), w(n);
     for (int i = 0; i < n; ++i) {
-        w[i] = v.xl[i] == v.xu[i] ? 0.0 : v.xu[i] - v.xl[i];
-        double g = v.d[i];
+        if (v.xl[i] == v.xu[i] || (x[i] != v.xl[i] && x[i] != v.xu[i]))
+            continue;
+        double h = v.d[i];
         for (int k = 0; k < n; ++k)
-            g += CAt(v, i, k) * x[k];
-        r[i] = g;
+            h += CAt(v, i, k) * x[k];
+        for (int r = 0; r < m; ++r)
+            if (u[r] != 0.0)
+                h -= AAt(v, r, i) * u[r];
+        u[m + i] = x[i] == v.xl[i] ? std::max(h, 0.0) : 0.0;
+        u[m + n + i] = x[i] == v.xu[i] ? std::max(-h, 0.0) : 0.0;
     }
-    double bound = 0.0;
-    for (int j = 0; j < m; ++j) {
-        double s = v.b[j];
-        for (int i = 0; i < n; ++i)
-            s += AAt(v, j, i) * x[i];
-        const double uj = !u ? 0.0 : j < v.me ? u[j] : std::max(u[j], 0.0);
-        if (uj == 0.0)
-            continue;
-        bound += j < v.me ? std::fabs(uj * s) : uj * std::max(s, 0.0);
-        for (int i = 0; i < n; ++i)
-            r[i] -= uj * AAt(v, j, i);
+}
+
+using LD = long double;
+
+// 0, 1, .. count - 1.
+std::vector<int> ColumnsUpTo(int count)
+{
+    std::vector<int> cols(count);
+    for (int j = 0; j < count; ++j)
+        cols[j] = j;
+    return cols;
+}
+
+// The least-squares solution z of M_S z = rhs over the columns S of M (nr
+// rows, by columns): Householder with column pivoting, in extended
+// precision; a column that depends on those before it gets 0. false where
+// no column is independent or the solution is not finite.
+bool LeastSquares(const std::vector<LD>& M, int nr, const std::vector<int>& cols, const std::vector<LD>& rhs,
+                  std::vector<LD>& z)
+{
+    const int nc = static_cast<int>(cols.size());
+    std::vector<LD> W(static_cast<size_t>(nr) * nc), r(rhs), norms(nc);
+    std::vector<int> perm(nc);
+    for (int p = 0; p < nc; ++p) {
+        perm[p] = p;
+        std::copy_n(&M[static_cast<size_t>(cols[p]) * nr], nr, &W[static_cast<size_t>(p) * nr]);
+        for (int q = 0; q < nr; ++q)
+            norms[p] += W[q + static_cast<size_t>(p) * nr] * W[q + static_cast<size_t>(p) * nr];
     }
-    *spread = 0.0;
-    for (int i = 0; i < n; ++i) {
-        if (w[i] == 0.0)
-            continue;
-        const double ul = u ? std::max(u[m + i], 0.0) : 0.0, uu = u ? std::max(u[m + n + i], 0.0) : 0.0;
-        if (ul > 0.0)
-            bound += ul * std::max(x[i] - v.xl[i], 0.0);
-        if (uu > 0.0)
-            bound += uu * std::max(v.xu[i] - x[i], 0.0);
-        const double ri = r[i] - ul + uu;
-        // The most r_i (x_i - x'_i) can be with x'_i within the bounds.
-        if (ri > 0.0)
-            bound += ri * std::max(x[i] - v.xl[i], 0.0);
-        else if (ri < 0.0)
-            bound -= ri * std::max(v.xu[i] - x[i], 0.0);
-        // A width at the mark of no limit (FarWidth and beyond) is no size
-        // of the objective: it would let any gap pass as rounding.
-        if (w[i] >= FarWidth)
-            continue;
-        double t = std::fabs(v.d[i]) * w[i];
+    const int steps = std::min(nc, nr);
+    int rank = 0;
+    LD firstNorm = 0.0L;
+    for (int c = 0; c < steps; ++c) {
+        int best = c;
+        for (int p = c + 1; p < nc; ++p)
+            if (norms[p] > norms[best])
+                best = p;
+        if (best != c) {
+            std::swap_ranges(&W[static_cast<size_t>(c) * nr], &W[static_cast<size_t>(c + 1) * nr],
+                             &W[static_cast<size_t>(best) * nr]);
+            std::swap(norms[c], norms[best]);
+            std::swap(perm[c], perm[best]);
+        }
+        LD* col = &W[static_cast<size_t>(c) * nr];
+        LD alpha = 0.0L;
+        for (int q = c; q < nr; ++q)
+            alpha += col[q] * col[q];
+        alpha = std::sqrt(alpha);
+        if (c == 0)
+            firstNorm = alpha;
+        if (!(alpha > 1e-15L * firstNorm) || alpha == 0.0L)
+            break;
+        if (col[c] > 0.0L)
+            alpha = -alpha;
+        // v = col - alpha e_c, kept in col (its first element apart).
+        col[c] -= alpha;
+        LD vv = 0.0L;
+        for (int q = c; q < nr; ++q)
+            vv += col[q] * col[q];
+        // w -= 2 v (v'w) / (v'v) over the rows from c on.
+        const auto reflect = [&](LD* w) {
+            LD dot = 0.0L;
+            for (int q = c; q < nr; ++q)
+                dot += col[q] * w[q];
+            const LD f = 2.0L * dot / vv;
+            for (int q = c; q < nr; ++q)
+                w[q] -= f * col[q];
+        };
+        for (int p = c + 1; p < nc; ++p) {
+            LD* other = &W[static_cast<size_t>(p) * nr];
+            reflect(other);
+            norms[p] = 0.0L;
+            for (int q = c + 1; q < nr; ++q)
+                norms[p] += other[q] * other[q];
+        }
+        reflect(r.data());
+        col[c] = alpha; // R's diagonal (the rest of R lies above it)
+        ++rank;
+    }
+    if (rank == 0)
+        return false;
+    std::vector<LD> y(nc, 0.0L);
+    for (int c = rank - 1; c >= 0; --c) {
+        LD t = r[c];
+        for (int p = c + 1; p < rank; ++p)
+            t -= W[c + static_cast<size_t>(p) * nr] * y[p];
+        y[c] = t / W[c + static_cast<size_t>(c) * nr];
+        if (!std::isfinite(static_cast<double>(y[c])))
+            return false;
+    }
+    z.assign(nc, 0.0L);
+    for (int c = 0; c < nc; ++c)
+        z[perm[c]] = y[c];
+    return true;
+}
+
+// The solution z >= 0 of min |M z - rhs| (nr rows, nz columns, by columns;
+// Lawson and Hanson's active-set method, each least-squares step by
+// LeastSquares). false where a step fails.
+bool NonNegativeLeastSquares(const std::vector<LD>& M, int nr, int nz, const std::vector<LD>& rhs,
+                             std::vector<LD>& z)
+{
+    z.assign(nz, 0.0L);
+    std::vector<char> passive(nz, 0);
+    std::vector<LD> res(rhs), s;
+    std::vector<int> cols;
+    LD scale = 0.0L;
+    for (const LD e : M)
+        scale = std::max(scale, std::fabs(e));
+    for (const LD e : rhs)
+        scale = std::max(scale, std::fabs(e));
+    const LD tol = 1e-15L * scale * scale * nr;
+    for (int outer = 0; outer < 3 * nz + 3; ++outer) {
+        // The column whose slope most lowers the residual.
+        int best = -1;
+        LD most = tol;
+        for (int j = 0; j < nz; ++j) {
+            if (passive[j])
+                continue;
+            LD w = 0.0L;
+            for (int q = 0; q < nr; ++q)
+                w += M[q + static_cast<size_t>(j) * nr] * res[q];
+            if (w > most) {
+                most = w;
+                best = j;
+            }
+        }
+        if (best < 0)
+            return true;
+        passive[best] = 1;
+        for (int inner = 0; inner <= nz; ++inner) {
+            cols.clear();
+            for (int j = 0; j < nz; ++j)
+                if (passive[j])
+                    cols.push_back(j);
+            if (!LeastSquares(M, nr, cols, rhs, s))
+                return false;
+            // Back towards z along s until the first column would turn
+            // negative; that one leaves the passive set.
+            LD step = 1.0L;
+            for (size_t k = 0; k < cols.size(); ++k)
+                if (s[k] <= 0.0L)
+                    step = std::min(step, z[cols[k]] / (z[cols[k]] - s[k]));
+            for (size_t k = 0; k < cols.size(); ++k)
+                z[cols[k]] += step * (s[k] - z[cols[k]]);
+            if (step == 1.0L)
+                break;
+            for (size_t k = 0; k < cols.size(); ++k)
+                if (z[cols[k]] <= 0.0L) {
+                    z[cols[k]] = 0.0L;
+                    passive[cols[k]] = 0;
+                }
+        }
+        for (int q = 0; q < nr; ++q) {
+            LD t = rhs[q];
+            for (int j = 0; j < nz; ++j)
+                if (z[j] != 0.0L)
+                    t -= M[q + static_cast<size_t>(j) * nr] * z[j];
+            res[q] = t;
+        }
+    }
+    return true;
+}
+
+// The rows' multipliers of u worked out again from x: the solution of
+// C x + d = sum_r u_r A_r' over the components of the variables off their
+// bounds, each component times the variable's own size (BoundScale: what
+// a residual is worth over the variable, in the objective's units,
+// whatever the variable's unit), in least squares, with nonNegative the
+// inequalities' multipliers kept >= 0 (an equality's is a pair of them,
+// then), over the rows
+// that are equalities or have a multiplier (with nearRows also those that
+// hold with equality to KktTol of their terms: at a degenerate point the
+// multipliers that prove it may lie on others than the iterations'), in
+// extended precision; then the bounds' multipliers from what is left
+// (BoundMultipliersFromRest). The dual method's multipliers carry the
+// rounding of its factors and, with a tie-break, its pull; these carry
+// neither. false (u untouched) where no row takes part.
+bool MultipliersFromPoint(const DataView& v, const double* x, double* u, bool nearRows, bool nonNegative)
+{
+    const int n = v.n, m = v.m;
+    std::vector<int> rows, comps;
+    for (int r = 0; r < m; ++r) {
+        bool active = r < v.me || u[r] != 0.0;
+        if (!active && nearRows) {
+            // A row that holds with equality to KktTol of its terms.
+            double s = v.b[r], t = std::fabs(v.b[r]);
+            for (int i = 0; i < n; ++i) {
+                const double e = AAt(v, r, i) * x[i];
+                s += e;
+                t += std::fabs(e);
+            }
+            active = std::fabs(s) <= KktTol * t;
+        }
+        if (active)
+            rows.push_back(r);
+    }
+    for (int i = 0; i < n; ++i)
+        if (v.xl[i] != v.xu[i] && x[i] != v.xl[i] && x[i] != v.xu[i])
+            comps.push_back(i);
+    const int na = static_cast<int>(rows.size()), nc = static_cast<int>(comps.size());
+    if (na == 0 || nc == 0)
+        return false;
+    // M (nc x columns, by columns: each row, and an equality's negative
+    // after it) and the right-hand side, each component times its
+    // variable's own size.
+    std::vector<int> of; // the row of each column, negated (- 1) for an equality's second
+    for (int p = 0; p < na; ++p) {
+        of.push_back(rows[p]);
+        if (rows[p] < v.me)
+            of.push_back(-rows[p] - 1);
+    }
+    const int nz = static_cast<int>(of.size());
+    std::vector<LD> M(static_cast<size_t>(nc) * nz), rhs(nc), z;
+    for (int q = 0; q < nc; ++q) {
+        const int i = comps[q];
+        LD g = v.d[i];
         for (int k = 0; k < n; ++k)
-            if (w[k] != 0.0 && w[k] < FarWidth)
-                t += 0.5 * std::fabs(CAt(v, i, k)) * w[i] * w[k];
-        *spread += t;
+            g += static_cast<LD>(CAt(v, i, k)) * x[k];
+        const double bs = BoundScale(v, i, x[i]);
+        const LD w = bs > 0.0 ? bs : 1.0L;
+        rhs[q] = g * w;
+        for (int p = 0; p < nz; ++p)
+            M[q + static_cast<size_t>(p) * nc] = (of[p] >= 0 ? AAt(v, of[p], i) : -AAt(v, -of[p] - 1, i)) * w;
     }
-    if (!std::isfinite(bound))
-        bound = Inf;
-    return bound;
+    if (nonNegative ? !NonNegativeLeastSquares(M, nc, nz, rhs, z) : !LeastSquares(M, nc, ColumnsUpTo(nz), rhs, z))
+        return false;
+    for (int p = 0; p < na; ++p)
+        u[rows[p]] = 0.0;
+    for (int p = 0; p < nz; ++p) {
+        const double e = static_cast<double>(z[p]);
+        if (!std::isfinite(e))
+            return false;
+        if (of[p] >= 0)
+            u[of[p]] += e;
+        else
+            u[-of[p] - 1] -= e;
+    }
+    BoundMultipliersFromRest(v, x, u);
+    return true;
+}
+
+bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsMet, double* scratch, double* cx,
+                 double* gap)
+{
+    KktMeasure km;
+    const auto passes = [&](const double* xp, const double* up, bool met) {
+        if (!KktOnData(v, xp, up, eps, met, scratch, cx, &km))
+            return false;
+        if (gap)
+            *gap = km.gap;
+        return true;
+    };
+    if (passes(x, u, rowsMet))
+        return true;
+    const int n = v.n, mnn = v.m + 2 * n;
+    // The points: x, and x with its variables that nothing else touches at
+    // their own least point; each also with what is rounding of its
+    // components' sizes put on the bounds (or 0), then what is within EPS
+    // of them, then within EPS of the largest |x|.
+    std::vector<double> xi(x, x + n), xc(n), uc(mnn);
+    const bool alone = AloneAtLeast(v, xi.data());
+    double xMax = 1.0;
+    for (int i = 0; i < n; ++i)
+        xMax = std::max(xMax, std::fabs(x[i]));
+    const double shares[] = {0.0, RoundingGrowth * MachEps, eps, 0.0};
+    const double reaches[] = {0.0, 0.0, 0.0, eps * xMax};
+    for (int k = 0; k < 8; ++k) {
+        const double* from = k < 4 ? x : xi.data();
+        if (k >= 4 && !alone)
+            break;
+        std::copy(from, from + n, xc.begin());
+        if (k % 4 > 0 && !OntoBounds(v, shares[k % 4], reaches[k % 4], xc.data()))
+            continue;
+        // The multipliers: U with the bounds' made what is left of their
+        // components, none at all, and the rows' worked out again.
+        const auto proves = [&] {
+            if (!passes(xc.data(), uc.data(), false))
+                return false;
+            std::copy(xc.begin(), xc.end(), x);
+            std::copy(uc.begin(), uc.end(), u);
+            return true;
+        };
+        std::copy(u, u + mnn, uc.begin());
+        BoundMultipliersFromRest(v, xc.data(), uc.data());
+        if (proves())
+            return true;
+        std::fill(uc.begin(), uc.end(), 0.0);
+        if (proves())
+            return true;
+        // (Over the rows near equality too, and kept >= 0, at the points
+        // that are x up to its rounding only: the rest is where a proof
+        // by them was never seen, and they cost most.)
+        for (const auto [nearRows, nonNegative] : {std::pair{false, false}, {true, false}, {true, true}}) {
+            if (nearRows && k % 4 > 1)
+                break;
+            std::copy(u, u + mnn, uc.begin());
+            if (MultipliersFromPoint(v, xc.data(), uc.data(), nearRows, nonNegative) && proves())
+                return true;
+        }
+    }
+    return false;
 }
 
 // One step of refinement of (x, u) on the active set the multipliers

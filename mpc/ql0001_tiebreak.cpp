@@ -374,8 +374,9 @@ Solver::Way Solver::FlatWay(Terms* tm, double* reach, bool* curved)
     // constraint that v barely nears would be passed a long way off). One
     // that x already meets within the tolerance is passed to where the
     // gain was reckoned to: the iterations bring x back onto it, however
-    // little v nears it.
-    if (far * rate <= onIt && worth > tau)
+    // little v nears it; with nothing beyond it to reckon to, it is the
+    // stop.
+    if (far * rate <= onIt && worth > tau && worth < Inf)
         *reach = worth;
     else if (far <= stop)
         *reach += std::min(PastStop(far, rate), std::max(worth - tau, tau));

@@ -102,6 +102,13 @@ int MpcAppl::CallQld(int m, int n, double* C, long long cSize, const double* A, 
     solve(&m, &me, &mmax, &n, &n, &mnn, C, ws->QpD.Data(), A, ws->QpB.Data(), ws->QpXl.Data(), ws->QpXu.Data(),
           ws->QpX.Data(), ws->QpU.Data(), &iout, &ifail, &iprint, ws->QpWar.Data(), &lwar, ws->QpIwar.Data(), &liwar,
           &eps, &iter, rows);
+    // A point that is not a finite number is no answer, whatever IFAIL
+    // says: the pass fails as it does when the solver stops short of its
+    // accuracy.
+    if (ifail == 0 && !std::all_of(ws->QpX.Data(), ws->QpX.Data() + n, [](double v) { return std::isfinite(v); })) {
+        LogPrintf("%d: QLD returned IFAIL = 0 at a point that is not a finite number: taken as IFAIL = 2\n", N);
+        ifail = 2;
+    }
     return ifail;
 }
 

@@ -269,6 +269,9 @@ public:
 
     // Whether a multiple of the identity was added to C (the tie-break).
     bool Shifted() const { return shift_ > 0.0; }
+    // Whether a constraint was let miss as one that depends on the active
+    // ones (Tolerate).
+    bool Tolerated() const { return tolerated_; }
 
     // Multipliers into U (all mnn places) in the numbering of U.
     void StoreMultipliers(double* u, int mnn) const
@@ -521,6 +524,7 @@ private:
     void Tolerate(int id, double sp, double tol)
     {
         sweepAll_ = true;
+        tolerated_ = true;
         if (id >= qp_.m) {
             boundTol_ = std::max(boundTol_, -2.0 * sp);
             return;
@@ -664,6 +668,7 @@ private:
     // picks the very row a full one would.
     bool lazy_ = false;
     bool sweepAll_ = false;
+    bool tolerated_ = false; // see Tolerated
     bool scaleNext_ = false; // s holds the full sweep's slacks, not yet scaled
     bool backward_ = true;   // the next lazy sweep's direction
     int lastRow_ = -1;       // the row the last sweep found, among those it sweeps
@@ -695,12 +700,13 @@ private:
 };
 
 // The end check on the data (ql0001_endcheck.cpp): the largest primal
-// residual, complementarity gap and dual residual accepted, each relative
-// to the terms it sums.
+// residual, complementarity and dual residual of a component counted as
+// met, each relative to the terms it sums.
 constexpr double KktTol = 1e-8;
-// The share of the objective's terms that a residual may be worth over
-// its variable's size, however small it is beside its own terms.
-constexpr double MaterialShare = 1e-6;
+// The share of the objective's own terms that the components which are
+// not stationary to KktTol of their own terms may still gain, together,
+// at the most (see KktOnData).
+constexpr double GainShare = 1e-7;
 
 // The programme as given, for the end check: C by its strict upper
 // triangle and its diagonal (diag, with the EPS put in place of a zero).
@@ -715,14 +721,28 @@ struct DataView {
     const double* xu;
 };
 
-// The three measures KktOnData judges by.
+// Element (i, j) of the objective matrix from its strict upper triangle
+// (as given) and its diagonal (diag).
+inline double CAt(const DataView& v, int i, int j)
+{
+    if (i == j)
+        return v.diag[i];
+    return i < j ? v.c[i + static_cast<long>(j) * v.ldc] : v.c[j + static_cast<long>(i) * v.ldc];
+}
+
+// Element (r, i) of the constraint matrix.
+inline double AAt(const DataView& v, int r, int i) { return v.a[r + static_cast<long>(i) * v.lda]; }
+
+// The measures KktOnData judges by.
 struct KktMeasure {
     double primal = 0.0, complementarity = 0.0, dual = 0.0;
+    double gap = 0.0;     // what the components that miss KktTol may gain, against the objective's terms
     bool primalOk = true; // every constraint met within EPS (see KktOnData)
 };
 
 // Whether x with the multipliers u (numbered as U) satisfies the
-// optimality conditions on the data to KktTol of the terms each sums;
+// optimality conditions on the data to KktTol of the terms each sums, or,
+// for the components that miss that, within GainShare of the objective;
 // rowsMet: the rows are known to be met to EPS (only those with a
 // multiplier are read); scratch: 2m places of work space; cx: 2n places
 // more, or null (then C is read by rows); out (may be null) receives the
@@ -730,15 +750,32 @@ struct KktMeasure {
 bool KktOnData(const DataView& v, const double* x, const double* u, double eps, bool rowsMet, double* scratch,
                double* cx, KktMeasure* out);
 
-// An upper bound on f(x) - f* that the multipliers u prove (Inf where
-// a variable with a dual residual has no finite bounds; u null: no
-// multipliers); *spread: the
-// objective's size over the bounds (see ql0001_endcheck.cpp).
-double GapBound(const DataView& v, const double* x, const double* u, double* spread);
+// Whether x is proved optimal on the data (KktOnData): by the multipliers
+// u; by u with the bounds' multipliers made what their components leave;
+// by none (the gradient alone); by the rows' multipliers worked out again
+// from x in extended precision (least squares over the rows with a
+// multiplier, over those near equality too, and so kept >= 0). Each also
+// for x with its components that lie beyond a bound, or within rounding
+// of their own size (then within EPS of it, then within EPS of the
+// largest |x|) from a bound or from 0, put there, and for x with its
+// variables that no row and no other free variable touch at their own
+// least point. x and u receive the pair that proves it (scratch and cx as
+// for KktOnData; rowsMet for the first try only); *gap (where given) what
+// the components of that pair that miss KktTol may still gain
+// (KktMeasure::gap; 0 where none misses).
+bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsMet, double* scratch, double* cx,
+                 double* gap = nullptr);
 
 // One step of refinement of (x, u) on the active set that u names
 // (see ql0001_endcheck.cpp); false, leaving them, where it is singular.
 bool RefineOnActiveSet(const DataView& v, double* x, double* u);
+
+// x carried from a point that meets the constraints (to rounding) to the
+// optimum of the programme on the data, by a primal active-set method in
+// extended precision on the equilibrated programme, with the multipliers
+// that hold there in u (see ql0001_polish.cpp); false, leaving x and u,
+// where it does not come to one that meets every row to EPS of its size.
+bool PolishOnData(const DataView& v, double eps, double* x, double* u);
 
 // Powers of two that equilibrate [C A'; A 0]: s (n) for the variables
 // (x = s y), r (m) for the rows.

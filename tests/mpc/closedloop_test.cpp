@@ -53,9 +53,10 @@ void WriteModels()
 
 // Solver stand-in: fails while failing is set (with failIfail, IFAIL 11:
 // inconsistent constraints, unless a test says otherwise), leaving a last
-// iterate far from anything, else the real solver.
+// iterate far from anything (failX), else the real solver.
 bool failing = false;
 int failIfail = 11;
+double failX = 1e6;
 int FailingQld(const int* m, const int* me, const int* mmax, const int* n, const int* nmax, const int* mnn,
                double* c, const double* d, const double* a, const double* b, const double* xl, const double* xu,
                double* x, double* u, const int* iout, int* ifail, const int* iprint, double* war, const int* lwar,
@@ -65,7 +66,7 @@ int FailingQld(const int* m, const int* me, const int* mmax, const int* n, const
         *ifail = failIfail;
         *iter = 1;
         for (int i = 0; i < *n; ++i)
-            x[i] = 1e6;
+            x[i] = failX;
         return 0;
     }
     return ql0001KeepingNorms(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, iout, ifail, iprint, war, lwar, iwar,
@@ -78,12 +79,14 @@ protected:
     {
         failing = false;
         failIfail = 11;
+        failX = 1e6;
         WriteModels();
     }
     ~ClosedLoop() override
     {
         failing = false;
         failIfail = 11;
+        failX = 1e6;
         CurSystem = nullptr;
     }
 
@@ -128,6 +131,18 @@ protected:
     }
 
     EngineHarness& H() { return harness ? *harness : base; }
+
+    // A controller with "FailMax=" 10 stepped with Y's set point at 3:
+    // Y, or null.
+    Cvr* StartAtSetPoint3()
+    {
+        if (!Start("FailMax= 10\n"))
+            return nullptr;
+        StepWithinLimits(5);
+        Update("Y", "SetPntOn= 3");
+        StepWithinLimits(3);
+        return dynamic_cast<Cvr*>(X("Y"));
+    }
 
     EngineHarness base;
     std::unique_ptr<EngineHarness> harness; // replaces base when set
@@ -327,11 +342,7 @@ TEST_F(ClosedLoop, FailedStepsForceTheControllerOffBeyondFailMax)
 
 TEST_F(ClosedLoop, AFailedSteadyStatePublishesNothingAndSaysHowItFailed)
 {
-    ASSERT_NE(Start("FailMax= 10\n"), nullptr);
-    StepWithinLimits(5);
-    Update("Y", "SetPntOn= 3");
-    StepWithinLimits(3);
-    Cvr* y = dynamic_cast<Cvr*>(X("Y"));
+    Cvr* y = StartAtSetPoint3();
     ASSERT_NE(y, nullptr);
     const double ssval = y->SSval;
     const smpl calc = y->CalcSetPnt(N());
@@ -357,6 +368,37 @@ TEST_F(ClosedLoop, AFailedSteadyStatePublishesNothingAndSaysHowItFailed)
     StepWithinLimits(1);
     EXPECT_NEAR(y->CalcSetPnt(N()).value, 1.0, 1e-6);
     EXPECT_LT(y->SetPntFilt(N()).value, y->SetPntFilt(N() - 1).value);
+}
+
+// An answer that is not a finite number fails the steady-state pass as one
+// that falls short of the accuracy does, whatever IFAIL says: nothing of
+// it is published and the step fails. (The dynamic programme's: see
+// DynSolveTest.UnfinishedSolutionsAreFailures.)
+TEST_F(ClosedLoop, AnAnswerThatIsNotAFiniteNumberIsAFailedPass)
+{
+    Cvr* y = StartAtSetPoint3();
+    ASSERT_NE(y, nullptr);
+    const double ssval = y->SSval;
+    const int calcNewest = y->CalcSetPnt.n2;
+    Update("Y", "SetPntOn= 1");
+    failing = true;
+    failIfail = 0;
+    failX = std::nan("");
+    H().Step();
+    EXPECT_EQ(a->FailCount, 1);
+    EXPECT_EQ(y->SSval, ssval);
+    EXPECT_EQ(y->CalcSetPnt.n2, calcNewest);
+    EXPECT_EQ(X("U")->Meas.n2, N()); // no next value of U
+    EXPECT_EQ(Count("Steady state: NOT SUFFICIENT ACCURACY"), 1);
+    const std::string log = H().Log();
+    EXPECT_NE(log.find("QLD returned IFAIL = 0 at a point that is not a finite number: taken as IFAIL = 2"),
+              std::string::npos);
+    EXPECT_NE(log.find("STDSOLVE PASS NUMBER 1 OF TOTAL 1 IFAIL = 2, not sufficient accuracy"), std::string::npos);
+    // Solved again, the controller goes on.
+    failing = false;
+    StepWithinLimits(1);
+    EXPECT_EQ(a->FailCount, 0);
+    EXPECT_NEAR(y->CalcSetPnt(N()).value, 1.0, 1e-6);
 }
 
 TEST_F(ClosedLoop, TheUnconstrainedMoveIsAppliedEvenWhenTheSteadyStateFails)

@@ -112,18 +112,22 @@ TEST_F(DynSolveTest, UnfinishedSolutionsAreFailures)
     struct Case {
         int ifail, code;
         const char* message;
+        bool nan;
     };
     const Case cases[] = {
-        {1, QpCode::MaxIter, "DynSolve: MAX ITERATIONS REACHED"},
-        {2, QpCode::Inaccurate, "DynSolve: NOT SUFFICIENT ACCURACY"},
-        {3, QpCode::Unknown, "DynSolve: UNKNOWN ERROR ifail =  3"},
-        {4, QpCode::Unbounded, "DynSolve: UNBOUNDED OBJECTIVE"},
+        {1, QpCode::MaxIter, "DynSolve: MAX ITERATIONS REACHED", false},
+        {2, QpCode::Inaccurate, "DynSolve: NOT SUFFICIENT ACCURACY", false},
+        {3, QpCode::Unknown, "DynSolve: UNKNOWN ERROR ifail =  3", false},
+        {4, QpCode::Unbounded, "DynSolve: UNBOUNDED OBJECTIVE", false},
+        // IFAIL 0 at a point that is not a number is no solution either.
+        {0, QpCode::Inaccurate, "DynSolve: NOT SUFFICIENT ACCURACY", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ifail);
         QldRecorder::Reset();
         QldRecorder::failCall = 0;
         QldRecorder::failIfail = c.ifail;
+        QldRecorder::failNan = c.nan;
         EXPECT_EQ(Solve(), c.code);
         EXPECT_EQ(Ws(a).ParOpt[0], 0.0); // ParCur: nothing to apply
         EXPECT_TRUE(Posted(c.message)) << ::testing::PrintToString(Messages());

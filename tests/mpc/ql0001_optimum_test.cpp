@@ -36,6 +36,9 @@ TEST_P(StoredQp, EndsAtTheOptimumOrSaysItDidNot)
     ASSERT_TRUE(QpProblem::Read(TestDataPath(std::string("mpc/qp/") + sc.file), p, error)) << error;
     const QpResult r = SolveQp(p, QpCall{1e-10});
     ASSERT_EQ(r.ifail, sc.ifail);
+    // Whatever the outcome, X holds numbers.
+    for (int i = 0; i < p.n; ++i)
+        ASSERT_TRUE(std::isfinite(r.x[i])) << i;
     if (sc.ifail != 0)
         return;
     EXPECT_LE(std::fabs(Objective(p, r.x) - sc.fOpt), 1e-8 * std::max(1.0, std::fabs(sc.fOpt)));
@@ -93,7 +96,43 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"cheap_variable_beside_heavy_price.qp", 0, -102000.0},
         // Free variables bounded at 1e20 (none): once IFAIL 0 14 % off the
         // planted optimum; never a success away from it.
-        StoredCase{"far_bounds_planted_convex.qp", 2, 0.0}),
+        StoredCase{"far_bounds_planted_convex.qp", 0, -13.350260111051663},
+        // A variable free upwards with a small price, stopped only by a row
+        // far out: once IFAIL 0 at 33 % off, the residual of a variable
+        // near 0 waived.
+        StoredCase{"lp_free_variable_far_row.qp", 0, -3567308570.56184},
+        // Two variables whose units lie 1e11 apart: once IFAIL 0 13 % off.
+        StoredCase{"units_apart_convex_box.qp", 0, -0.29022889549457387},
+        // Data over many decades: once IFAIL 0 with X not a number.
+        StoredCase{"lp_far_price_units_apart.qp", 0, -1755163324564.27},
+        // A limits-only pass in its variables' own units whose limits can
+        // all be met: once IFAIL 0 at f = 0.871.
+        StoredCase{"limits_only_pass_units_apart.qp", 0, 0.0},
+        // A small price up to a bound at 1.5e15: once IFAIL 0 99 % off.
+        StoredCase{"lp_bounds_only_far_price.qp", 0, -147328789.123712},
+        // No optimum (an open ray): once IFAIL 0; never a success.
+        StoredCase{"open_ray_units_apart.qp", 2, 0.0},
+        // Points the dual method leaves just short of the optimum, or at it
+        // without multipliers that prove it: once IFAIL 0 off it (3.8e-8 of
+        // f*, 1 % of a small f*), then IFAIL 2 for want of a proof.
+        StoredCase{"lp_tiny_price_far_row.qp", 0, -217052887.42490613},
+        StoredCase{"qp_small_objective_units_apart.qp", 0, 4.348300776368068e-05},
+        StoredCase{"lp_optimum_multipliers_lost.qp", 0, -1885.8829526766194},
+        // Once IFAIL 0 3.7e-6 of f* off: what its components could still
+        // gain was within 1e-7 of the objective's terms, 39 times f*.
+        StoredCase{"qp_terms_far_beyond_optimum.qp", 0, 0.58329702751916768},
+        // No optimum, though the data's rounding bends the ray to a least
+        // point at |x| 1e21, or reaches a point far out that misses a row by
+        // less than EPS |x| but far more than EPS of its own size: never a
+        // success.
+        StoredCase{"ray_bent_by_rounding.qp", 2, 0.0},
+        StoredCase{"inconsistent_rows_far_point.qp", 2, 0.0},
+        // Inconsistent rows: once IFAIL 0 at a point that misses a row
+        // without a multiplier by 5.6e-7 of its terms; never a success.
+        StoredCase{"inconsistent_paired_limits_units_apart.qp", 2, 0.0},
+        // The same with a strictly convex objective, the row let miss as
+        // one that depends on the active ones.
+        StoredCase{"inconsistent_rows_strictly_convex_far.qp", 2, 0.0}),
     [](const ::testing::TestParamInfo<StoredCase>& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));

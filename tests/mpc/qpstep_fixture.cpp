@@ -3,9 +3,13 @@
 #include "mpcworkspace.h"
 #include "ql0001.h"
 
+#include <algorithm>
+#include <cmath>
+
 std::vector<QldCall> QldRecorder::calls;
 int QldRecorder::failCall = -1;
 int QldRecorder::failIfail = 0;
+bool QldRecorder::failNan = false;
 
 int QldRecorder::Solve(const int* m, const int* me, const int* mmax, const int* n, const int* nmax, const int* mnn,
                        double* c, const double* d, const double* a, const double* b, const double* xl,
@@ -24,8 +28,11 @@ int QldRecorder::Solve(const int* m, const int* me, const int* mmax, const int* 
     call.b.assign(b, b + *m);
     ql0001KeepingNorms(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, iout, ifail, iprint, war, lwar, iwar, liwar,
                        eps, iter, rows);
-    if (int(calls.size()) == failCall)
+    if (int(calls.size()) == failCall) {
         *ifail = failIfail;
+        if (failNan)
+            std::fill(x, x + *n, std::nan(""));
+    }
     call.x.assign(x, x + *n);
     call.ifail = *ifail;
     calls.push_back(call);

@@ -25,16 +25,19 @@ struct QldCall {
 };
 
 // The wrapper: runs ql0001 and records every call; the call with the number
-// failCall (0-based) reports failIfail instead of the solver's IFAIL.
+// failCall (0-based) reports failIfail instead of the solver's IFAIL, and
+// with failNan an X that is not a number.
 struct QldRecorder {
     static std::vector<QldCall> calls;
     static int failCall;
     static int failIfail;
+    static bool failNan;
     static void Reset()
     {
         calls.clear();
         failCall = -1;
         failIfail = 0;
+        failNan = false;
     }
     static int Solve(const int* m, const int* me, const int* mmax, const int* n, const int* nmax, const int* mnn,
                      double* c, const double* d, const double* a, const double* b, const double* xl,
