@@ -170,7 +170,16 @@ bool VsimModl::ModelTime(double step, double& t) const
 {
     if (!(Nsecs > 0) || !std::isfinite(Nsecs))
         return false;
-    const double rootNsecs = CurSystem ? double(CurSystem->Nsecs) : 0.0;
+    // The system keeps its step interval as a float: 0.2 there is
+    // 0.2000000030. Taken as the decimal it was given (seven digits, all a
+    // float holds), the plant's time stays on the engine's steps instead
+    // of drifting past them by that rounding at every step.
+    double rootNsecs = 0.0;
+    if (CurSystem) {
+        char given[32];
+        std::snprintf(given, sizeof given, "%.7g", double(CurSystem->Nsecs));
+        rootNsecs = std::strtod(given, nullptr);
+    }
     t = step * rootNsecs / Nsecs;
     return true;
 }
@@ -1062,10 +1071,15 @@ int VsimProc::Calc(int flags)
         // controller's move or the variable's own value; a link that
         // gives back another value moved an input.
         bool moved = false;
-        EachLink([&moved](VsimXvr& link, Xvr& v, double& value) {
+        std::vector<std::pair<double*, double>> movedFrom; // each moved input and its value before
+        EachLink([&moved, &movedFrom](VsimXvr& link, Xvr& v, double& value) {
+            const double before = value;
             const float out = float(value);
             value = v.GetProcValue(out, &link);
-            moved = moved || !(float(value) == out);
+            if (!(float(value) == out)) {
+                moved = true;
+                movedFrom.emplace_back(&value, before);
+            }
         });
         inputsMoved = inputsMoved || moved;
         const double N = CurSystem ? CurSystem->N : 0;
@@ -1077,10 +1091,17 @@ int VsimProc::Calc(int flags)
             // passed integrates nothing; an input that a link moved since
             // that step was integrated over the plant's time past now with
             // the value it had before: the plant did not follow it.
-            if (!diverged && !solver->Reached(time, target))
+            // One that the last internal step carried past now takes the
+            // move from its own time on, that much late; the run at half
+            // the step takes it at now, so that the judge measures what
+            // coming late does to the plant.
+            if (!diverged && !solver->Reached(time, target)) {
+                if (inputsMoved)
+                    HalfRunMovesAt(now, movedFrom);
                 inputsMoved = false;
-            else if (!diverged && inputsMoved)
+            } else if (!diverged && inputsMoved) {
                 StopAhead(now);
+            }
             if (!diverged) {
                 // The last good state, for a resume after a divergence.
                 savedTime = time;
@@ -1098,6 +1119,37 @@ int VsimProc::Calc(int flags)
         }
     }
     return 0;
+}
+
+void VsimModl::HalfRunMovesAt(double now, const std::vector<std::pair<double*, double>>& moved)
+{
+    const int n = solver->Nstates();
+    const double late = time - now;
+    if (moved.empty() || n == 0 || half.size() != size_t(n) || solver->Reached(now, time) || !(late > 0))
+        return;
+    // The derivatives at the plant's state with the inputs before the move
+    // and after it; the units report nothing of these evaluations, and
+    // what they hold besides their states comes back after them.
+    std::vector<double> before(static_cast<size_t>(n));
+    const Random15 drawn = ProcessRandom();
+    trying = true;
+    EachUnit(&VsimUnit::HoldStep);
+    std::vector<double> after(moved.size());
+    for (size_t k = 0; k < moved.size(); ++k) {
+        after[k] = *moved[k].first;
+        *moved[k].first = moved[k].second;
+    }
+    CalcDeriv();
+    for (int i = 0; i < n; ++i)
+        before[size_t(i)] = *solver->deriv[i];
+    for (size_t k = 0; k < moved.size(); ++k)
+        *moved[k].first = after[k];
+    CalcDeriv();
+    for (int i = 0; i < n; ++i)
+        half[size_t(i)] += late * (*solver->deriv[i] - before[size_t(i)]);
+    EachUnit(&VsimUnit::RewindStep);
+    trying = false;
+    ProcessRandom() = drawn;
 }
 
 void VsimProc::StopAhead(double now)

@@ -80,7 +80,11 @@
 // integrate nothing. A link that moves a unit's input in one of them
 // moves it within time the plant already integrated with the input it had
 // before: the plant did not follow it, and stops as at a divergence, its
-// report naming the engine step as the dT= to use.
+// report naming the engine step as the dT= to use. Where the last internal
+// step carried the time only part of an engine step past its end (a dT=
+// that does not divide it), the run takes a move that much late, and the
+// run at half the step takes it on time (HalfRunMovesAt): the judge weighs
+// the difference like any other error, carried on from step to step.
 //
 // A controller's model forecasts in the passes that run its window without
 // saving (Forecasting): there a vented tank that spills over its top (as
@@ -110,6 +114,7 @@
 #include "vsimsolver.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class PModel;
@@ -190,6 +195,13 @@ public:
     CMatrix VsimUnitTypes;           // 47 rows of 16 characters: the unit-type names
 
 protected:
+    // The plant's time lies carried past now, where links moved inputs
+    // (each given with its value before): the run takes the new values
+    // that much late. The run at half the step takes them at now, to first
+    // order in that time (its states moved by it times what the move
+    // changes in their derivatives), so that the two runs' difference
+    // shows what coming late does to the plant, carried on as any error.
+    void HalfRunMovesAt(double now, const std::vector<std::pair<double*, double>>& moved);
     // The keywords after the class keyword (shared with VsimProc).
     void SimKeywords();
     // The build: components, units, links, solvers, plot entries. proc

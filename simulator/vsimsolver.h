@@ -102,6 +102,8 @@ public:
     // values, with model as the callback; time and the step count are the
     // caller's.
     void Internal();
+    // EULER or RK4: a method whose step is stable only below a limit.
+    bool Explicit() const { return method == VsimMethod::EULER || method == VsimMethod::RK4; }
     // The order of the method's error in dT: 1 for EULER and IEULER, 4 for
     // RK4 (0 for a method that integrates nothing).
     int Order() const;

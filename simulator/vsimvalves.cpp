@@ -388,8 +388,13 @@ void Valve::Calc_Post()
     // A lag comes no further from its demand than it was at the start of
     // the step, but for how far the demand moved in it (a stable method
     // does the same, passing the demand by less than it was away): one
-    // that ends further away diverged, within the stroke too.
-    strayed = Lagging() && !externW && evaluated &&
+    // that ends further away diverged, within the stroke too. Only an
+    // explicit method can drive a lag so: a linearly implicit step follows
+    // a lag at any step, and its evaluations do not see the demand the
+    // step ends with (a controller's output moves with it), so the test
+    // would take a move with that demand for a divergence.
+    const VsimSolver* solver = MainSolver();
+    strayed = Lagging() && !externW && evaluated && solver && solver->Explicit() &&
               std::fabs(hpos - demand) > std::fabs(stepStart - firstDemand) + demandMoved + StrokeSlack;
     strayedFrom = stepStart;
     stepStart = hpos;

@@ -874,6 +874,40 @@ TEST(PlantBounds, AControllerActsOnNeitherADivergedPlantNorADivergedModel)
     }
 }
 
+TEST(PlantBounds, AnImplicitRunFollowsTheExamplesValveLagsWithoutAFault)
+{
+    // The example with its plant and its model at IEULER, steps of 5 s
+    // with dT= 3 and of 10 s with dT= 10: a linearly implicit step follows
+    // a lag at any step, and the level controller's output moves within
+    // each step with the valve it drives. Neither stops, nor does the
+    // controller hold its moves, through the product flow's step.
+    for (const char* setting : {"3", "10"}) {
+        SCOPED_TRACE(setting);
+        std::vector<Edit> edits;
+        if (std::string(setting) == "3")
+            edits.push_back({"", "Nsecs= 10", "Nsecs= 5"});
+        for (const char* simulator : {"VsimModl: model", "VsimProc: plant"}) {
+            edits.push_back({simulator, "dT= 1", std::string("dT= ") + setting});
+            edits.push_back({simulator, "method= RK4", "method= IEULER"});
+        }
+        EngineHarness h;
+        Appl* root = h.Start(TankExample(edits));
+        ASSERT_TRUE(root);
+        auto* ctrl = dynamic_cast<VmpcAppl*>(root->FindAppl("ctrl"));
+        auto* plant = dynamic_cast<VsimProc*>(root->procs->First());
+        Xvr* position = Variable(root, "InletPos");
+        ASSERT_TRUE(ctrl && ctrl->model && plant && position);
+        for (int k = 0; k < 120; ++k) {
+            h.Step();
+            EXPECT_TRUE(Good(position->Meas(root->N))) << root->N;
+        }
+        EXPECT_FALSE(plant->Diverged());
+        std::string why;
+        EXPECT_TRUE(ctrl->model->ResultsValid(&why)) << why;
+        EXPECT_EQ(Occurrences(h.Log(), ">>> ERROR"), 0u) << h.Log();
+    }
+}
+
 TEST(PlantBounds, ALagOrANodeTheMethodCannotFollowAtItsStepIsWarnedOfAtTheBuild)
 {
     // EULER follows a lag only with steps below 2 lags, RK4 below 2.785; a
@@ -1612,6 +1646,77 @@ TEST(PlantBounds, AnInputMovedWithinAnInternalStepStopsThePlant)
                                        "internal step passes. The simulator stops;"),
                   moved ? 1u : 0u)
             << h.Log();
+    }
+}
+
+TEST(PlantBounds, AnInputMovedWithinTimeTheRunCarriedIsJudgedAsItsError)
+{
+    // The tank between 10 and 1 bar from 5 bar, its inlet a valve with a
+    // lag of 5 s whose demand U swings 90 / 10 % every 20 s; engine steps
+    // of 5 s. At RK4 dT= 2 every other engine step ends 1 s past its end,
+    // so that the run takes each swing 1 s late; at dT= 1 no time is
+    // carried. An independent integration (DOP853, tolerances 1e-12) at
+    // the engine steps: the run at dT= 1 stays within 0.1 % of the 9 bar
+    // and 0.5 % of the 61 K the plant spans and runs on; the one at dT= 2
+    // stops, and none of its good values is 0.5 % or 2 % of them off.
+    const double refP[] = {5.0,           6.74635799904, 7.65928373427, 7.97778141435, 8.08942893889,
+                           8.1347119876,  7.10953176357, 5.62664237792, 4.42008779348, 3.60140577824,
+                           5.23652010512, 7.06794310288, 7.79187795399, 8.025793977,   7.04072217603};
+    const double refT[] = {20.0,           38.6497646389,  38.9158434475, 34.2555158061, 29.8846279113,
+                           26.6706612737,  14.637228855,   -1.09220459714, -13.9765270583, -21.5183936352,
+                           20.1755292713,  38.4092203396,  37.132610363,  32.5488250386, 18.8597028714};
+    const double rangeP = 9.0, rangeT = 61.03;
+    for (const bool carried : {false, true}) {
+        SCOPED_TRACE(carried ? "dT= 2" : "dT= 1");
+        std::string units = GasTank("1", "0.002");
+        units.replace(units.find("Valve: V1\n"), 10, "Valve: V1\nmode= DYNAMIC\ntau= 5\n");
+        std::string system = BoundsSystem("", carried ? "method= RK4\ndT= 2\n" : "method= RK4\ndT= 1\n",
+                                          units + "VsimXvr: U\nObj= WModel/V1\nData= hin\nSlct= MVRLAST\n",
+                                          "PModel/T1\nData= P\nVsimXvr: Y\nObj= PModel/T1\nData= T\n", "5");
+        system.replace(system.find("Meas= 60"), 8, "Meas= 90");
+        system.replace(system.find("Cvr: X\nMode= TRACKING\n"), 22, "Cvr: X\nMode= TRACKING\nCvr: Y\nMode= TRACKING\n");
+        EngineHarness h;
+        Appl* root = h.Start(system);
+        ASSERT_TRUE(root);
+        auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
+        Xvr* x = Variable(root, "X");
+        Xvr* y = Variable(root, "Y");
+        Xvr* u = Variable(root, "U");
+        ASSERT_TRUE(sim && x && y && u);
+        const double shareP = carried ? 0.005 : 0.001, shareT = carried ? 0.02 : 0.005;
+        for (int k = 0; k < 14; ++k) {
+            const int M = StepAfter(root->N, 1);
+            smpl demand;
+            demand.Set((M - 1) / 4 % 2 ? 10.0f : 90.0f, 1);
+            u->Meas.put(M, demand);
+            h.Step();
+            const int N = root->N;
+            EXPECT_EQ(Good(x->Meas(N)), Good(y->Meas(N))) << N;
+            // An odd step's values at dT= 2 are the plant's a second past
+            // it, where the last internal step carried it.
+            if (!Good(x->Meas(N)) || (carried && N % 2))
+                continue;
+            EXPECT_NEAR(x->Meas(N).value, refP[N], shareP * rangeP) << N;
+            EXPECT_NEAR(y->Meas(N).value, refT[N], shareT * rangeT) << N;
+        }
+        EXPECT_EQ(sim->Diverged(), carried) << h.Log();
+    }
+}
+
+TEST(PlantBounds, AStepOfAFractionOfASecondKeepsThePlantOnTheEnginesSteps)
+{
+    // The system's step interval of 0.2 s is a float, 0.2000000030: taken
+    // as such, the plant's target drifts past the steps of dT= 0.1 and
+    // after some 30 steps one more internal step carries it ahead of them.
+    std::string system = BoundsSystem("", "method= EULER\ndT= 0.1\n", NarrowTank("10"), "PModel/T1\nData= P\n", "0.2");
+    EngineHarness h;
+    Appl* root = h.Start(system);
+    ASSERT_TRUE(root);
+    auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
+    ASSERT_TRUE(sim);
+    for (int k = 0; k < 100; ++k) {
+        h.Step();
+        EXPECT_NEAR(sim->Time(), 0.2 * (root->N + 1), 1e-9) << root->N;
     }
 }
 
