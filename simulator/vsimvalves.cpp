@@ -37,6 +37,10 @@ constexpr double Shut = 0.0;
 constexpr double FullyOpen = 100.0;
 // What rounding may put a valve's position beyond its stroke (%).
 constexpr double StrokeSlack = 1e-9;
+// How much further from its demand (in % of the stroke) a lag may end a
+// step than it started, beyond how far the demand moved, before it counts
+// as diverging.
+constexpr double StraySlack = 1e-6;
 
 // A position or demand held within the stroke (what is no number stays so).
 double WithinStroke(double pos)
@@ -393,9 +397,14 @@ void Valve::Calc_Post()
     // a lag at any step, and its evaluations do not see the demand the
     // step ends with (a controller's output moves with it), so the test
     // would take a move with that demand for a divergence.
+    // The demand the step ends with is not evaluated: it lies from the
+    // last evaluation's about as far as the demand moved over the step,
+    // and a lag that follows a demand within rounding moves by more than
+    // the rounding of its position: neither is a divergence, which
+    // multiplies the distance at each step.
     const VsimSolver* solver = MainSolver();
     strayed = Lagging() && !externW && evaluated && solver && solver->Explicit() &&
-              std::fabs(hpos - demand) > std::fabs(stepStart - firstDemand) + demandMoved + StrokeSlack;
+              std::fabs(hpos - demand) > std::fabs(stepStart - firstDemand) + 2.0 * demandMoved + StraySlack;
     strayedFrom = stepStart;
     stepStart = hpos;
     evaluated = false;

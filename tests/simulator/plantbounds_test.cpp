@@ -874,21 +874,27 @@ TEST(PlantBounds, AControllerActsOnNeitherADivergedPlantNorADivergedModel)
     }
 }
 
-TEST(PlantBounds, AnImplicitRunFollowsTheExamplesValveLagsWithoutAFault)
+TEST(PlantBounds, TheExamplesValveLagsAreFollowedWithoutAFaultAtOtherSteps)
 {
-    // The example with its plant and its model at IEULER, steps of 5 s
-    // with dT= 3 and of 10 s with dT= 10: a linearly implicit step follows
-    // a lag at any step, and the level controller's output moves within
-    // each step with the valve it drives. Neither stops, nor does the
-    // controller hold its moves, through the product flow's step.
-    for (const char* setting : {"3", "10"}) {
-        SCOPED_TRACE(setting);
-        std::vector<Edit> edits;
-        if (std::string(setting) == "3")
-            edits.push_back({"", "Nsecs= 10", "Nsecs= 5"});
+    // The example with its plant and its model at other settings that
+    // follow its valve lags: IEULER (a linearly implicit step follows a
+    // lag at any step, and the level controller's output moves within each
+    // step with the valve it drives) at steps of 5 s with dT= 3 and of 10 s
+    // with dT= 10, and RK4 at steps of 5 s, where after 444 steps the lag
+    // rests on its demand within 1e-7 % of the stroke. None stops, nor
+    // does the controller hold its moves.
+    struct Case {
+        const char* system; // the system's Nsecs=
+        const char* dT;
+        const char* method;
+        int steps;
+    };
+    for (const Case& c : {Case{"5", "3", "IEULER", 120}, Case{"10", "10", "IEULER", 120}, Case{"5", "1", "RK4", 460}}) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.dT + ", Nsecs " + c.system);
+        std::vector<Edit> edits = {{"", "Nsecs= 10", std::string("Nsecs= ") + c.system}};
         for (const char* simulator : {"VsimModl: model", "VsimProc: plant"}) {
-            edits.push_back({simulator, "dT= 1", std::string("dT= ") + setting});
-            edits.push_back({simulator, "method= RK4", "method= IEULER"});
+            edits.push_back({simulator, "dT= 1", std::string("dT= ") + c.dT});
+            edits.push_back({simulator, "method= RK4", std::string("method= ") + c.method});
         }
         EngineHarness h;
         Appl* root = h.Start(TankExample(edits));
@@ -897,7 +903,7 @@ TEST(PlantBounds, AnImplicitRunFollowsTheExamplesValveLagsWithoutAFault)
         auto* plant = dynamic_cast<VsimProc*>(root->procs->First());
         Xvr* position = Variable(root, "InletPos");
         ASSERT_TRUE(ctrl && ctrl->model && plant && position);
-        for (int k = 0; k < 120; ++k) {
+        for (int k = 0; k < c.steps; ++k) {
             h.Step();
             EXPECT_TRUE(Good(position->Meas(root->N))) << root->N;
         }
