@@ -157,13 +157,15 @@
 // from (without end where no bound stops it), or, for a variable that C
 // couples with no other, what its own curvature leaves; the counted gains
 // together within 1e-7 of the objective's own terms
-// (|d|'|x| + |x|'|C||x| / 2) in the variables that bear on them: the terms
-// of a variable that XL = XU fixes are constant, and a variable on a bound that no row and no
-// curvature ties (directly or through others) to a component so counted
-// moves nothing judged, so neither counts (a free variable's coupling to a
-// fixed one counts whole). For a convex programme the gains and the
-// multipliers' share bound how far the objective lies above the optimum. No
-// kind of variable and no size of value is exempt. The point is tried with
+// (|d|'|x| + |x|'|C||x| / 2) in the variables that bear on them: those
+// that a row or curvature ties, directly or through others, to a component
+// so counted. The terms of a variable that XL = XU fixes are constant and
+// do not count (a free variable's coupling to one counts whole); nor do
+// those of variables that nothing ties to such a component (a priced
+// variable held at its limit, say), for they move nothing judged. For a
+// convex programme the gains and the multipliers' share bound how far the
+// objective lies above the optimum. No kind of variable and no size of
+// value is exempt. The point is tried with
 // the multipliers of the iterations, with the bounds' made what their
 // components leave, with the rows' none (the gradient and the bounds'), and
 // with the rows' worked out again from X in extended precision (least

@@ -94,12 +94,13 @@ std::vector<int> Blocks(const DataView& v)
 // objective's terms, sum |x_i| terms_i (terms_i = |d_i| + sum_k |C_ik x_k|),
 // and of what the loose components may gain (gainAt) in the objective's
 // own terms, sum |x_i| (|d_i| + sum_k |C_ik x_k| / 2), over the variables
-// that bear on them: not those XL = XU fixes (their own terms are
-// constant; a free variable's coupling to one counts whole, its other
-// half being no free variable's term), nor those on a bound in a block
-// (Blocks) where nothing is left or to gain (a priced variable held at its
-// limit, with no row or curvature to the rest, moves nothing that is
-// judged). A share with nothing to hold it (terms 0) is Inf.
+// that bear on them: those of the blocks (Blocks) where something is left
+// or to gain. A variable that XL = XU fixes has constant terms and counts
+// in none (a free variable's coupling to one counts whole, its other half
+// being no free variable's term); a block where nothing is left or to gain
+// (a priced variable held at its limit, a variable at its own least point,
+// with no row or curvature to the rest) moves nothing that is judged. A
+// share with nothing to hold it (terms 0) is Inf.
 struct Shares {
     double gap = 0.0, gain = 0.0;
 };
@@ -121,17 +122,16 @@ Shares ShareOfBearing(const DataView& v, const double* x, const double* terms, c
     double whole = 0.0, size = 0.0;
     for (int i = 0; i < n; ++i) {
         const int b = root[i];
-        if (b < 0 || x[i] == 0.0)
+        if (b < 0 || x[i] == 0.0 || !(left[b] || toGain[b]))
             continue;
-        const bool onBound = x[i] == v.xl[i] || x[i] == v.xu[i];
         double fixedPart = 0.0;
         for (int k = 0; k < n; ++k)
             if (root[k] < 0)
                 fixedPart += std::fabs(CAt(v, i, k) * x[k]);
         const double ax = std::fabs(x[i]);
-        if (!onBound || left[b])
+        if (left[b])
             whole += ax * terms[i];
-        if (!onBound || toGain[b])
+        if (toGain[b])
             size += ax * 0.5 * (terms[i] + std::fabs(v.d[i]) + fixedPart);
     }
     const auto share = [](double part, double of) {
@@ -162,10 +162,10 @@ Shares ShareOfBearing(const DataView& v, const double* x, const double* terms, c
 //   room x_i has within its bounds, or to where its own curvature stops
 //   it): together such gains may be GainShare of the objective's own terms
 //   (|d|'|x| + |x|'|C||x| / 2) at the most, over the variables that bear on
-//   them (ShareOfBearing: not those XL = XU fixes, nor those on a bound
-//   that no row or curvature ties to a loose component). (For a convex
-//   programme that sum bounds f(x) - f*, but for the components within
-//   KktTol.)
+//   them (ShareOfBearing: those that a row or curvature ties, directly or
+//   through others, to a loose component, other than those XL = XU fixes).
+//   (For a convex programme that sum bounds f(x) - f*, but for the
+//   components within KktTol.)
 // Every term scales with the variable, row or objective it belongs to, so
 // the verdict is the same in any units. Variables that XL = XU fixes take
 // what their component leaves. A point or multiplier that is not a finite
