@@ -1371,9 +1371,9 @@ bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, int
             ListActive(v, u, list);
         return true;
     };
-    double gap = 0.0;
-    if (QlSolver::ProveOnData(v, x, u, e, rowsMet, scratch, cx, &gap)) {
-        if (gap == 0.0)
+    double gain = 0.0;
+    if (QlSolver::ProveOnData(v, x, u, e, rowsMet, scratch, cx, &gain)) {
+        if (gain == 0.0)
             return listed();
         // Proved by what its loose components may still gain, a share of
         // the objective's terms: where that is more than the same share of
@@ -1382,7 +1382,7 @@ bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, int
         // more, is the answer.
         double f, size;
         ObjectiveAt(v, x, &f, &size);
-        if (!(gap * size > QlSolver::GainShare * std::fabs(f)))
+        if (!(gain > QlSolver::GainShare * std::fabs(f)))
             return listed();
         std::vector<double> xp(x, x + v.n), up(u, u + mnn);
         double polishedGap = 1.0, fp, sizep;

@@ -141,45 +141,51 @@
 //
 // Everywhere else IFAIL 0 is a certificate. Where the tie-break took part,
 // where a constraint was let miss so, where the dual method gave up
-// (IFAIL 2) or found the constraints inconsistent (when the solver
-// factorised C itself and EPS > 0), the point is proved on the data as
-// given, by measures that do not depend on the units of a variable, a row
-// or the objective, or it is no answer: X and U finite; every row and
-// bound met as above (a row without a multiplier to EPS of its own size,
-// or to what a few units of the rounding of a point of X's size pass on
-// to it); every inequality and
-// bound multiplier >= 0, other than 0 only where its constraint holds to
-// 1e-8 of its terms, and the multipliers times the slacks within 1e-8 of
-// the objective's terms; each component of C x + d - sum U A' - U(lower)
-// + U(upper) within 1e-8 of the terms it sums, or else what the objective
-// could still gain along that variable counted: its residual times the
-// room the variable has within its bounds on the side the residual points
-// away from (without end where no bound stops it), or, for a variable that
-// C couples with no other, what its own curvature leaves; the counted
-// gains together within 1e-7 of the objective's own terms (|d|'|x| +
-// |x|'|C||x| / 2). For a convex programme the gains and the multipliers'
-// share bound how far the objective lies above the optimum. No kind of
-// variable and no size of value is exempt. The point is tried with the
-// multipliers of the iterations, with the bounds' made what their
-// components leave, with none (the gradient alone), and with the rows'
-// worked out again from X in extended precision (least squares on the
-// rows with a multiplier, then on all that hold with equality, then so
-// with the multipliers kept >= 0); each also at X with its components that
-// lie within rounding of their own size (then within EPS of it, then
-// within EPS of the largest |x|) from a bound or from 0 put there, and
-// with the variables that no row and no other free variable touch at
-// their own least point; X refined once on its active set in extended
-// precision; and X carried to the optimum by a primal active-set method in
-// extended precision on the equilibrated programme (the polish: from the
-// constraints X meets to 1e-9 of their terms, steps along the ways without
-// curvature to the constraint that stops them, Newton's steps on the rest,
-// a multiplier below 0 leaving the working set; curvature within the
-// rounding of its terms counts as none, a way that nothing stops, a
-// working set met again, 3 (M + N) + 20 steps, or a row missed by more
-// than EPS of its size at the end give it up). The pair that proves it is
-// returned in X and U, and IWAR lists the constraints of its multipliers.
-// A point proved only by what its components could still gain, where that
-// is more than 1e-7 of the objective itself (terms that nearly cancel), is
+// (IFAIL 2) or found the constraints inconsistent (when the solver factorised C
+// itself and EPS > 0), the point is proved on the data as given, by
+// measures that do not depend on the units of a variable, a row or the
+// objective, or it is no answer: X and U finite; every row and bound met as
+// above (a row without a multiplier to EPS of its own size, or to what a
+// few units of the rounding of a point of X's size pass on to it); every
+// inequality and bound multiplier >= 0, other than 0 only where its
+// constraint holds to 1e-8 of its terms, and the multipliers times the
+// slacks within 1e-8 of the objective's terms (in the variables that bear
+// on them, as below); each component of C x + d - sum U A' - U(lower) +
+// U(upper) within 1e-8 of the terms it sums, or else what the objective
+// could still gain along that variable counted: its residual times the room
+// the variable has within its bounds on the side the residual points away
+// from (without end where no bound stops it), or, for a variable that C
+// couples with no other, what its own curvature leaves; the counted gains
+// together within 1e-7 of the objective's own terms
+// (|d|'|x| + |x|'|C||x| / 2) in the variables that bear on them: those
+// that a row or curvature ties, directly or through others, to a component
+// so counted. The terms of a variable that XL = XU fixes are constant and
+// do not count (a free variable's coupling to one counts whole); nor do
+// those of variables that nothing ties to such a component (a priced
+// variable held at its limit, say), for they move nothing judged. For a
+// convex programme the gains and the multipliers' share bound how far the
+// objective lies above the optimum. No kind of variable and no size of
+// value is exempt. The point is tried with
+// the multipliers of the iterations, with the bounds' made what their
+// components leave, with the rows' none (the gradient and the bounds'), and
+// with the rows' worked out again from X in extended precision (least
+// squares on the rows with a multiplier, then on all that hold with
+// equality, then so with the multipliers kept >= 0); each also at X with
+// its components that lie within rounding of their own size (then within
+// EPS of it, then within EPS of the largest |x|) from a bound or from 0 put
+// there, and with the variables that no row and no other free variable
+// touch at their own least point; X refined once on its active set in
+// extended precision; and X carried to the optimum by a primal active-set
+// method in extended precision on the equilibrated programme (the polish:
+// from the constraints X meets to 1e-9 of their terms, steps along the ways
+// without curvature to the constraint that stops them, Newton's steps on
+// the rest, a multiplier below 0 leaving the working set; curvature within
+// the rounding of its terms counts as none, a way that nothing stops, a
+// working set met again, 3 (M + N) + 20 steps, or a row missed by more than
+// EPS of its size at the end give it up). The pair that proves it is
+// returned in X and U, and IWAR lists the constraints of its multipliers. A
+// point proved only by what its components could still gain, where that is
+// more than 1e-7 of the objective itself (terms that nearly cancel), is
 // polished too, and the optimum reached taken where it is proved with
 // nothing left to gain and costs no more.
 // A point that is not proved is solved once more in equilibrated units

@@ -46,6 +46,101 @@ double GainAlong(const DataView& v, int i, double xi, double r)
     const double step = std::min(ar / ci, room);
     return ar * step - 0.5 * ci * step * step;
 }
+
+// The variables' blocks: the free variables (those XL = XU does not fix)
+// that C or a row joins, directly or through others, are one block;
+// root[i] names the block of i (-1 for a fixed variable). The objective
+// and the constraints part by blocks: what a block's variables may gain
+// or cost moves with no other block's.
+std::vector<int> Blocks(const DataView& v)
+{
+    const int n = v.n;
+    std::vector<int> root(n, -1);
+    for (int i = 0; i < n; ++i)
+        if (v.xl[i] != v.xu[i])
+            root[i] = i;
+    const auto find = [&](int i) {
+        while (root[i] != i)
+            i = root[i] = root[root[i]];
+        return i;
+    };
+    const auto join = [&](int i, int k) {
+        i = find(i);
+        k = find(k);
+        if (i != k)
+            root[std::max(i, k)] = std::min(i, k);
+    };
+    for (int j = 1; j < n; ++j)
+        for (int i = 0; i < j && root[j] >= 0; ++i)
+            if (root[i] >= 0 && v.c[i + static_cast<long>(j) * v.ldc] != 0.0)
+                join(i, j);
+    for (int r = 0; r < v.m; ++r) {
+        int first = -1;
+        for (int i = 0; i < n; ++i)
+            if (root[i] >= 0 && AAt(v, r, i) != 0.0) {
+                if (first < 0)
+                    first = i;
+                else
+                    join(first, i);
+            }
+    }
+    for (int i = 0; i < n; ++i)
+        if (root[i] >= 0)
+            root[i] = find(i);
+    return root;
+}
+
+// The shares of what the multipliers leave (gapAt, by variable) in the
+// objective's terms, sum |x_i| terms_i (terms_i = |d_i| + sum_k |C_ik x_k|),
+// and of what the loose components may gain (gainAt) in the objective's
+// own terms, sum |x_i| (|d_i| + sum_k |C_ik x_k| / 2), over the variables
+// that bear on them: those of the blocks (Blocks) where something is left
+// or to gain. A variable that XL = XU fixes has constant terms and counts
+// in none (a free variable's coupling to one counts whole, its other half
+// being no free variable's term); a block where nothing is left or to gain
+// (a priced variable held at its limit, a variable at its own least point,
+// with no row or curvature to the rest) moves nothing that is judged. A
+// share with nothing to hold it (terms 0) is Inf.
+struct Shares {
+    double gap = 0.0, gain = 0.0;
+};
+Shares ShareOfBearing(const DataView& v, const double* x, const double* terms, const double* gapAt,
+                      const double* gainAt)
+{
+    const int n = v.n;
+    const std::vector<int> root = Blocks(v);
+    std::vector<char> left(n, 0), toGain(n, 0);
+    double gap = 0.0, gain = 0.0;
+    for (int i = 0; i < n; ++i) {
+        if (root[i] < 0)
+            continue;
+        left[root[i]] |= gapAt[i] > 0.0;
+        toGain[root[i]] |= gainAt[i] > 0.0;
+        gap += gapAt[i];
+        gain += gainAt[i];
+    }
+    double whole = 0.0, size = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const int b = root[i];
+        if (b < 0 || x[i] == 0.0 || !(left[b] || toGain[b]))
+            continue;
+        double fixedPart = 0.0;
+        for (int k = 0; k < n; ++k)
+            if (root[k] < 0)
+                fixedPart += std::fabs(CAt(v, i, k) * x[k]);
+        const double ax = std::fabs(x[i]);
+        if (left[b])
+            whole += ax * terms[i];
+        if (toGain[b])
+            size += ax * 0.5 * (terms[i] + std::fabs(v.d[i]) + fixedPart);
+    }
+    const auto share = [](double part, double of) {
+        const double s = part == 0.0 ? 0.0 : of > 0.0 ? part / of : Inf;
+        // (NaN, from terms that overflowed, fails.)
+        return std::isnan(s) ? Inf : s;
+    };
+    return {share(gap, whole), share(gain, size)};
+}
 } // namespace
 
 // Primal residuals, complementarity and the dual residual of (x, u) on the
@@ -57,7 +152,8 @@ double GainAlong(const DataView& v, int i, double xi, double r)
 // - a multiplier of an inequality or bound may be other than 0 only where
 //   its constraint holds to KktTol of those terms, and what the
 //   multipliers leave (the sum of multiplier times slack) is within KktTol
-//   of the objective's terms;
+//   of the objective's terms in the variables that bear on it
+//   (ShareOfBearing);
 // - component i of Cx + d - sum u_r A_r - ul + uu against
 //   sum_k |C_ik x_k| + |d_i| + sum_r |u_r A_ri| + |ul_i| + |uu_i|; a
 //   multiplier below 0 counts in full as a miss. A component that misses
@@ -65,8 +161,11 @@ double GainAlong(const DataView& v, int i, double xi, double r)
 //   objective may still gain along it (GainAlong: its residual over the
 //   room x_i has within its bounds, or to where its own curvature stops
 //   it): together such gains may be GainShare of the objective's own terms
-//   (|d|'|x| + |x|'|C||x| / 2) at the most. (For a convex programme that
-//   sum bounds f(x) - f*, but for the components within KktTol.)
+//   (|d|'|x| + |x|'|C||x| / 2) at the most, over the variables that bear on
+//   them (ShareOfBearing: those that a row or curvature ties, directly or
+//   through others, to a loose component, other than those XL = XU fixes).
+//   (For a convex programme that sum bounds f(x) - f*, but for the
+//   components within KktTol.)
 // Every term scales with the variable, row or objective it belongs to, so
 // the verdict is the same in any units. Variables that XL = XU fixes take
 // what their component leaves. A point or multiplier that is not a finite
@@ -121,6 +220,10 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
         }
     }
     double gap = 0.0; // sum of |multiplier| x slack over the inequalities and bounds
+    // The same by variable: a bound's at its variable, a row's at the
+    // first variable it holds that XL = XU does not fix (a row of fixed
+    // variables only has the same slack at every feasible point).
+    std::vector<double> gapAt(n, 0.0);
     for (int r = 0; r < m; ++r) {
         if (rowsMet && u[r] == 0.0)
             continue;
@@ -141,7 +244,13 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
         }
         if (r >= v.me && u[r] != 0.0) {
             const double cs = t > 0.0 ? std::max(s, 0.0) / t : (s > 0.0 ? Inf : 0.0);
-            gap += std::fabs(u[r]) * std::max(s, 0.0);
+            const double left = std::fabs(u[r]) * std::max(s, 0.0);
+            gap += left;
+            for (int i = 0; i < n && left > 0.0; ++i)
+                if (v.xl[i] != v.xu[i] && AAt(v, r, i) != 0.0) {
+                    gapAt[i] += left;
+                    break;
+                }
             km.complementarity = std::max(km.complementarity, cs);
         }
     }
@@ -159,17 +268,17 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
         if (ul != 0.0) {
             km.complementarity = std::max(km.complementarity, bs > 0.0 ? std::max(-lo, 0.0) / bs : 0.0);
             gap += std::fabs(ul) * std::max(-lo, 0.0);
+            gapAt[i] += std::fabs(ul) * std::max(-lo, 0.0);
         }
         if (uu != 0.0) {
             km.complementarity = std::max(km.complementarity, bs > 0.0 ? std::max(-hi, 0.0) / bs : 0.0);
             gap += std::fabs(uu) * std::max(-hi, 0.0);
+            gapAt[i] += std::fabs(uu) * std::max(-hi, 0.0);
         }
     }
     // Component i's residual against its own terms: C x + d, the rows'
     // multipliers and the bounds' (a multiplier below 0 counts in full as
-    // a miss), whatever the size of x_i. The objective's own terms at x,
-    // sum_i |x_i| (|d_i| + sum_k |C_ik x_k|), measure the gap the
-    // multipliers leave (below).
+    // a miss), whatever the size of x_i.
     // With room for them (cx: 2n places), C x and |C||x| in one pass over
     // C's upper triangle by columns.
     if (cx) {
@@ -206,24 +315,14 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
         *g = sum;
         return t;
     };
-    // whole: sum_i |x_i| (|d_i| + sum_k |C_ik x_k|); size: the objective's
-    // own terms, |d|'|x| + |x|'|C||x| / 2.
-    double whole = 0.0, size = 0.0;
-    for (int i = 0; i < n; ++i) {
-        double g;
-        if (x[i] != 0.0) {
-            const double t = objectiveTerms(i, &g), ax = std::fabs(x[i]);
-            whole += ax * t;
-            size += ax * (0.5 * t + 0.5 * std::fabs(v.d[i]));
-        }
-    }
     // The rows with a multiplier, listed in scratch (free again).
     int withU = 0;
     for (int r = 0; r < m; ++r)
         if (u[r] != 0.0)
             scratch[withU++] = r;
-    // What the components that miss by more than that could still gain
-    // (GainAlong), summed.
+    // What each component that misses by more than that could still gain
+    // (GainAlong).
+    std::vector<double> gain(n, 0.0);
     double loose = 0.0;
     for (int i = 0; i < n; ++i) {
         if (v.xl[i] == v.xu[i])
@@ -252,17 +351,30 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
         const double rel = t > 0.0 ? miss / t : (miss > 0.0 ? Inf : 0.0);
         // (NaN, from a residual or terms that overflowed, fails.)
         km.dual = std::isnan(rel) ? Inf : std::max(km.dual, rel);
-        if (!(rel <= KktTol))
-            loose += GainAlong(v, i, x[i], gc);
+        if (!(rel <= KktTol)) {
+            gain[i] = GainAlong(v, i, x[i], gc);
+            loose += gain[i];
+        }
     }
     // The gap the multipliers leave (the objective's distance from the
     // dual bound, but for the residuals), and what the loose components
-    // could gain, against the objective's terms.
-    if (gap > 0.0)
-        km.complementarity = std::max(km.complementarity, whole > 0.0 ? gap / whole : Inf);
-    km.gap = loose == 0.0 ? 0.0 : size > 0.0 ? loose / size : Inf;
-    if (std::isnan(km.gap))
-        km.gap = Inf;
+    // could gain, each against the objective's terms in the variables they
+    // bear on (ShareOfBearing).
+    if (gap > 0.0 || loose > 0.0) {
+        std::vector<double> terms(n, 0.0);
+        for (int i = 0; i < n; ++i) {
+            double g;
+            if (x[i] != 0.0 && v.xl[i] != v.xu[i])
+                terms[i] = objectiveTerms(i, &g);
+        }
+        const Shares sh = ShareOfBearing(v, x, terms.data(), gapAt.data(), gain.data());
+        if (gap > 0.0)
+            km.complementarity = std::max(km.complementarity, sh.gap);
+        km.gap = loose == 0.0 ? 0.0 : sh.gain;
+        if (std::isnan(km.gap))
+            km.gap = Inf;
+    }
+    km.gain = loose;
     km.primalOk = primalOk;
     if (out)
         *out = km;
@@ -588,14 +700,14 @@ bool MultipliersFromPoint(const DataView& v, const double* x, double* u, bool ne
 }
 
 bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsMet, double* scratch, double* cx,
-                 double* gap)
+                 double* gain)
 {
     KktMeasure km;
     const auto passes = [&](const double* xp, const double* up, bool met) {
         if (!KktOnData(v, xp, up, eps, met, scratch, cx, &km))
             return false;
-        if (gap)
-            *gap = km.gap;
+        if (gain)
+            *gain = km.gain;
         return true;
     };
     if (passes(x, u, rowsMet))
@@ -632,7 +744,10 @@ bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsM
         BoundMultipliersFromRest(v, xc.data(), uc.data());
         if (proves())
             return true;
+        // (The rows' none, the bounds' again what their components leave:
+        // a variable on a bound keeps the multiplier that holds it.)
         std::fill(uc.begin(), uc.end(), 0.0);
+        BoundMultipliersFromRest(v, xc.data(), uc.data());
         if (proves())
             return true;
         // (Over the rows near equality too, and kept >= 0, at the points

@@ -737,6 +737,8 @@ inline double AAt(const DataView& v, int r, int i) { return v.a[r + static_cast<
 struct KktMeasure {
     double primal = 0.0, complementarity = 0.0, dual = 0.0;
     double gap = 0.0;     // what the components that miss KktTol may gain, against the objective's terms
+                          // in the variables that bear on them
+    double gain = 0.0;    // that gain itself, summed, in the objective's units
     bool primalOk = true; // every constraint met within EPS (see KktOnData)
 };
 
@@ -751,20 +753,20 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
                double* cx, KktMeasure* out);
 
 // Whether x is proved optimal on the data (KktOnData): by the multipliers
-// u; by u with the bounds' multipliers made what their components leave;
-// by none (the gradient alone); by the rows' multipliers worked out again
-// from x in extended precision (least squares over the rows with a
-// multiplier, over those near equality too, and so kept >= 0). Each also
-// for x with its components that lie beyond a bound, or within rounding
-// of their own size (then within EPS of it, then within EPS of the
+// u; by u with the bounds' multipliers made what their components leave; by
+// the rows' none (the gradient and the bounds'); by the rows' multipliers
+// worked out again from x in extended precision (least squares over the
+// rows with a multiplier, over those near equality too, and so kept >= 0).
+// Each also for x with its components that lie beyond a bound, or within
+// rounding of their own size (then within EPS of it, then within EPS of the
 // largest |x|) from a bound or from 0, put there, and for x with its
-// variables that no row and no other free variable touch at their own
-// least point. x and u receive the pair that proves it (scratch and cx as
-// for KktOnData; rowsMet for the first try only); *gap (where given) what
-// the components of that pair that miss KktTol may still gain
-// (KktMeasure::gap; 0 where none misses).
+// variables that no row and no other free variable touch at their own least
+// point. x and u receive the pair that proves it (scratch and cx as for
+// KktOnData; rowsMet for the first try only); *gain (where given) what the
+// components of that pair that miss KktTol may still gain, in the
+// objective's units (KktMeasure::gain; 0 where none misses).
 bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsMet, double* scratch, double* cx,
-                 double* gap = nullptr);
+                 double* gain = nullptr);
 
 // One step of refinement of (x, u) on the active set that u names
 // (see ql0001_endcheck.cpp); false, leaving them, where it is singular.

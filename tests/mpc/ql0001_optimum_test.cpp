@@ -121,6 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Once IFAIL 0 3.7e-6 of f* off: what its components could still
         // gain was within 1e-7 of the objective's terms, 39 times f*.
         StoredCase{"qp_terms_far_beyond_optimum.qp", 0, 0.58329702751916768},
+        // Terms that bear on nothing judged, made large: a fixed pair priced
+        // +P and -P, and a priced pair each held at a limit with no row or
+        // curvature to the rest. Once IFAIL 0 135 % of f* off, and at
+        // f = 4.1e-3 with f* = 0, what the components could gain measured
+        // against those terms.
+        StoredCase{"fixed_priced_pair_coupled_weights.qp", 0, -1.488893616795119},
+        StoredCase{"limits_only_pass_priced_pair_at_limits.qp", 0, 0.0},
         // No optimum, though the data's rounding bends the ray to a least
         // point at |x| 1e21, or reaches a point far out that misses a row by
         // less than EPS |x| but far more than EPS of its own size: never a
