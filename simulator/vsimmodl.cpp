@@ -1070,18 +1070,15 @@ int VsimProc::Calc(int flags)
         // The unit value goes out as a float and comes back as the
         // controller's move or the variable's own value; a link that
         // gives back another value moved an input.
-        bool moved = false;
         std::vector<std::pair<double*, double>> movedFrom; // each moved input and its value before
-        EachLink([&moved, &movedFrom](VsimXvr& link, Xvr& v, double& value) {
+        EachLink([&movedFrom](VsimXvr& link, Xvr& v, double& value) {
             const double before = value;
             const float out = float(value);
             value = v.GetProcValue(out, &link);
-            if (!(float(value) == out)) {
-                moved = true;
+            if (!(float(value) == out))
                 movedFrom.emplace_back(&value, before);
-            }
         });
-        inputsMoved = inputsMoved || moved;
+        inputsMoved = inputsMoved || !movedFrom.empty();
         const double N = CurSystem ? CurSystem->N : 0;
         double now = 0.0, target = 0.0;
         if (ModelTime(N, now) && ModelTime(N + 1, target)) {
@@ -1124,9 +1121,10 @@ int VsimProc::Calc(int flags)
 void VsimModl::HalfRunMovesAt(double now, const std::vector<std::pair<double*, double>>& moved)
 {
     const int n = solver->Nstates();
-    const double late = time - now;
-    if (moved.empty() || n == 0 || half.size() != size_t(n) || solver->Reached(now, time) || !(late > 0))
+    // Reached: no time (or only rounding) carried past now.
+    if (moved.empty() || n == 0 || half.size() != size_t(n) || solver->Reached(now, time))
         return;
+    const double late = time - now;
     // The derivatives at the plant's state with the inputs before the move
     // and after it; the units report nothing of these evaluations, and
     // what they hold besides their states comes back after them.
