@@ -39,8 +39,9 @@ constexpr double FullyOpen = 100.0;
 constexpr double StrokeSlack = 1e-9;
 // How much further from its demand (in % of the stroke) a lag may end a
 // step than it started, beyond how far the demand moved, before it counts
-// as diverging.
-constexpr double StraySlack = 1e-6;
+// as diverging: a link passes the position on as a float and back, which
+// moves it by up to 3.8e-6 % near the open end.
+constexpr double StraySlack = 1e-5;
 
 // A position or demand held within the stroke (what is no number stays so).
 double WithinStroke(double pos)

@@ -881,18 +881,24 @@ TEST(PlantBounds, TheExamplesValveLagsAreFollowedWithoutAFaultAtOtherSteps)
     // lag at any step, and the level controller's output moves within each
     // step with the valve it drives) at steps of 5 s with dT= 3 and of 10 s
     // with dT= 10, and RK4 at steps of 5 s, where after 444 steps the lag
-    // rests on its demand within 1e-7 % of the stroke. None stops, nor
-    // does the controller hold its moves.
+    // rests on its demand within 1e-7 % of the stroke; and RK4 at steps
+    // of 3 s with 5 s of plant time each, where the inlet valve opens
+    // fully and its position, passed to InletPos as a float and back,
+    // rests below its stop by that rounding. None stops, nor does the
+    // controller hold its moves.
     struct Case {
         const char* system; // the system's Nsecs=
         const char* dT;
         const char* method;
         int steps;
+        const char* plantSeconds = "1"; // the simulators' Nsecs=
     };
-    for (const Case& c : {Case{"5", "3", "IEULER", 120}, Case{"10", "10", "IEULER", 120}, Case{"5", "1", "RK4", 460}}) {
-        SCOPED_TRACE(std::string(c.method) + " " + c.dT + ", Nsecs " + c.system);
+    for (const Case& c : {Case{"5", "3", "IEULER", 120}, Case{"10", "10", "IEULER", 120}, Case{"5", "1", "RK4", 460},
+                          Case{"3", "0.5", "RK4", 250, "5"}}) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.dT + ", Nsecs " + c.system + " / " + c.plantSeconds);
         std::vector<Edit> edits = {{"", "Nsecs= 10", std::string("Nsecs= ") + c.system}};
         for (const char* simulator : {"VsimModl: model", "VsimProc: plant"}) {
+            edits.push_back({simulator, "Nsecs= 1", std::string("Nsecs= ") + c.plantSeconds});
             edits.push_back({simulator, "dT= 1", std::string("dT= ") + c.dT});
             edits.push_back({simulator, "method= RK4", std::string("method= ") + c.method});
         }
