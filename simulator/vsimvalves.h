@@ -35,6 +35,14 @@ struct Upstream {
     bool forward = false;     // dP above 0: the flow runs from port 0 to port 1
 };
 
+// The share of the higher of its nodes' pressures within which a flow
+// through a flow coefficient runs linear in the pressure difference
+// instead of as its square root (see the flows in vsimvalves.cpp): a few
+// times the relative step (1e-10) by which IEULER's Jacobian moves a
+// tank's states, so that at a rest the Jacobian sees the line and not the
+// root's kink, and far below any pressure difference the plant tells.
+constexpr double LaminarShare = 3e-9;
+
 class Valve : public CnfgClass<Valve, WModel> {
 public:
     static constexpr const char* Keyword = "Valve:";
