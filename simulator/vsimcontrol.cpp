@@ -346,6 +346,13 @@ double PIDCon::Delay(double x)
     return delayLine.value;
 }
 
+bool PIDCon::StepStarting() const
+{
+    const VsimModl* sim = Sim();
+    const VsimSolver* stepping = sim ? sim->Stepping() : nullptr;
+    return stepping && stepping->Starting();
+}
+
 bool PIDCon::Unconnected()
 {
     return Fault(FaultConnection, !con[ConY] || !con[ConU], "y or u NOT connected: its values are held");
@@ -394,7 +401,9 @@ void PIDCon::Calc_Init()
         AddState(&ymeas, &dymeas);
         StableLag("Tmeas=", Tmeas);
     }
-    if (integralOn && !Discrete())
+    integralState = integralOn && !Discrete();
+    limited = false;
+    if (integralState)
         AddState(&I, &dI);
     if (derivativeOn) {
         AddState(&ydf, &dydf);
@@ -479,23 +488,34 @@ void PIDCon::Calc_A()
         uout = Clamp(u, umin, umax);
     }
 
+    // The integral is reset onto the output limit it passes (and tracks
+    // the output outside AUTOMATIC) where it may move: a sampled integral,
+    // or one the solver does not integrate, at every evaluation; one the
+    // solver integrates at the first evaluation of each internal step
+    // only, whose moves every method keeps (VsimSolver::Starting). Within
+    // the step it holds: an integral held at a limit at the step's start
+    // does not integrate in its other evaluations either, so that RK4's
+    // stages and IEULER's Jacobian see one set of equations.
     const bool outside = u < umin || u > umax;
+    const bool moves = !integralState || StepStarting();
     if (Status == AUTOMATIC && integralOn) {
+        if (moves)
+            limited = outside;
         const double slope = Taw > 0 ? (uout - u) / Taw : 0.0;
-        dI = Discrete() ? 0.0 : slope + Kp / Ti * e;
+        dI = Discrete() || limited || outside ? 0.0 : slope + Kp / Ti * e;
         if (outside) {
-            dI = 0.0;
             u = Clamp(u, umin, umax);
-            I = Tracking(u);
+            if (moves)
+                I = Tracking(u);
         }
-    } else if (Status == AUTOMATIC) {
-        dI = 0.0;
     } else {
+        limited = false;
         dI = 0.0;
-        I = Tracking(u);
+        if (Status != AUTOMATIC && moves)
+            I = Tracking(u);
     }
     // A saturated slave holds its master's integral back.
-    if (PIDCon* m = Master(); m && outside && m->Taw > 0)
+    if (PIDCon* m = Master(); m && (outside || limited) && m->Taw > 0)
         m->dI -= e / m->Taw;
 }
 
@@ -560,6 +580,7 @@ void PIDCon::HoldStep()
         heldValues[k] = *Moved(k);
     heldFlags[0] = integralOn;
     heldFlags[1] = derivativeOn;
+    heldFlags[2] = limited;
     heldOutput = con[ConU] ? *con[ConU] : 0.0;
 }
 
@@ -573,6 +594,7 @@ void PIDCon::RewindStep()
         *Moved(k) = heldValues[k];
     integralOn = heldFlags[0];
     derivativeOn = heldFlags[1];
+    limited = heldFlags[2];
     if (con[ConU])
         *con[ConU] = heldOutput;
 }
