@@ -1,3 +1,22 @@
+// The controllers of the simulator (vsimcontrol.h).
+//
+// The reset at the output limits. While a continuous PID's unlimited
+// output u = (b ref - yd) Kp + KpFF yFFf + I passes umin or umax, its
+// integral I is reset so that u equals the limit (and outside AUTOMATIC
+// it tracks the output, so that a switch back is bumpless). I is a state
+// of the solver: the reset moves it at the first evaluation of each
+// internal step only (VsimSolver::Starting), at the states the step
+// starts from, and every method steps from what that evaluation leaves:
+// EULER adds to the reset integral, RK4 combines its stages from it and
+// IEULER solves from it, in the plant's run and in the run at half the
+// step alike. A step that starts at a limit holds the integral for all
+// its evaluations (RK4's stages, IEULER's Jacobian), so that each sees
+// one set of equations; a stage whose output falls back inside the
+// limits moves it from the next step on. The integral thus follows the
+// measurement while the output rests at its limit and integrates again
+// from the step its output leaves it, under every method, converging to
+// the same plant as dT= falls. A sampled PID ("DescrOn= ON"), whose
+// integral is no state, resets it at its samples as it computes them.
 #include "vsimcontrol.h"
 
 #include "appl.h"

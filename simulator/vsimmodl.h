@@ -75,6 +75,18 @@
 // results are not valid (ResultsValid) until a history pass stays within
 // the bounds.
 //
+// A setting with which an engine step integrates nothing while there are
+// states (a method that integrates nothing, a dT= that is no positive
+// number, more internal steps than the solver takes, a dT= too long for
+// one to start within the engine step, an Nsecs= that gives no model
+// time: StopIdle, StopUntimed) stops the plant as a divergence does, its
+// report naming the setting; its frozen values never pass as good. A
+// tank whose start has no fluid properties (a gas at or below 0 bar), or
+// a boundary node or source without them whose fluid a pump, a given flow
+// or the source takes into a tank, keeps the simulator from starting
+// (RefuseStart): its values are bad, a model's results not valid, until
+// it is built again.
+//
 // An internal step longer than the engine step carries the plant's time
 // past the step's end (VsimSolver::Step); the engine steps it covers
 // integrate nothing. A link that moves a unit's input in one of them

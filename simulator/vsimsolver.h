@@ -21,6 +21,11 @@
 // evaluations instead of one per state when the model couples within the
 // band, the same matrix entries either way; RK4 the classic fourth-order
 // Runge-Kutta method; DOPRI, DOPRI5 and CVODE integrate nothing.
+//
+// The first evaluation of each internal step sees the states the step
+// starts from, and there only a unit may move a state of its own (a
+// controller's integral reset at its output limit, Starting): every method
+// steps from the states that evaluation leaves.
 #pragma once
 
 #include "vector.h"

@@ -20,6 +20,11 @@
 // points at (and logged once per episode), so that the position, STATIC or
 // lagging, stays within the stroke; a lag carried into a stop rests there.
 //
+// Within a hair of dP = 0 (LaminarShare of the higher pressure) the flows
+// through a coefficient (Valve, HeatEx, HeatExI) run on a line through 0
+// that meets the root, so that a tank can come to rest against a node
+// under IEULER.
+//
 // "EstCvON=" ON estimates Cv once at the build from the configured flow.
 // A lag whose time constant is 0.0001 or less acts as none: the value
 // follows its demand at once.
