@@ -91,6 +91,29 @@ TEST(PIDCon, ManualHoldsItsOutputAndTheReturnToAutomaticIsBumpless)
     EXPECT_EQ(f1->W, 9.0);
 }
 
+TEST(PIDCon, TheIntegralTracksTheManualOutputUnderEveryMethod)
+{
+    // In MANUAL the integral follows the held output (7, with Kp 2 on an
+    // error of 1: I = 5), in internal steps of 0.5 s under every method:
+    // RK4 combined its stages from the states copied before the evaluation
+    // that moved it, which kept the integral where it was. Back in
+    // AUTOMATIC it integrates 0.2 a second from there.
+    for (const Method& method : Methods) {
+        SCOPED_TRACE(method.name);
+        SimPlant p(std::string("dT= 0.5\nmethod= ") + method.name + "\n",
+                   TankLoop("STATIC", "Status= MANUAL\nref= 2\nKp= 2\nTi= 10\n"));
+        auto* lc = p.Con<PIDCon>("LC");
+        ASSERT_TRUE(lc);
+        lc->uout = 7.0;
+        p.Step(3);
+        EXPECT_NEAR(lc->I, 5.0, 1e-12);
+        EXPECT_EQ(p.Flow<WType1>("F1")->W, 7.0);
+        lc->Status = PIDCon::AUTOMATIC;
+        p.Step();
+        EXPECT_NEAR(lc->I, 5.2, 1e-12);
+    }
+}
+
 TEST(PIDCon, ABumplessStartTakesTheOutputItFinds)
 {
     SimPlant p("", TankLoop("STATIC", "ref= 3\nKp= 2\nTi= 10\nBumplessOn= ON\n") + "ObjU= /Procs/sim/WModel/FIN\nu= W\n");
