@@ -1036,10 +1036,10 @@ bool VsimModl::StopIdle(double target)
     const bool proc = dynamic_cast<VsimProc*>(this) != nullptr;
     LogPrintf(">>> ERROR: %s: nothing integrated at model time %g: %s: use %s. %s\n", Label().c_str(), time, what,
               change, StopOutcome(proc));
-    char text[Mssg::LineSize];
-    std::snprintf(text, sizeof text, "%s %s: nothing integrated (%s): use %s%s", proc ? "VsimProc" : "VsimModl", Name(),
-                  what, change, proc ? "; values bad" : "");
-    PostMsg(1, this, text);
+    // A box keeps a line of its first LineSize - 1 characters.
+    const std::string line = std::string(proc ? "VsimProc " : "VsimModl ") + Name() + ": nothing integrated (" + what +
+                             "): use " + change + (proc ? "; values bad" : "");
+    PostMsg(1, this, line.substr(0, Mssg::LineSize - 1).c_str());
     return true;
 }
 
