@@ -10,9 +10,10 @@
 // EULER adds to the reset integral, RK4 combines its stages from it and
 // IEULER solves from it, in the plant's run and in the run at half the
 // step alike. A step that starts at a limit holds the integral for all
-// its evaluations (RK4's stages, IEULER's Jacobian), so that each sees
-// one set of equations; a stage whose output falls back inside the
-// limits moves it from the next step on. The integral thus follows the
+// its evaluations (RK4's stages, IEULER's Jacobian), and one that starts
+// within the limits integrates in all of them (its output held at a limit
+// a stage passes), so that each sees one set of equations; what a stage
+// does at a limit the next step's start takes up. The integral thus follows the
 // measurement while the output rests at its limit and integrates again
 // from the step its output leaves it, under every method, converging to
 // the same plant as dT= falls. A sampled PID ("DescrOn= ON"), whose
@@ -511,17 +512,18 @@ void PIDCon::Calc_A()
     // the output outside AUTOMATIC) where it may move: a sampled integral,
     // or one the solver does not integrate, at every evaluation; one the
     // solver integrates at the first evaluation of each internal step
-    // only, whose moves every method keeps (VsimSolver::Starting). Within
-    // the step it holds: an integral held at a limit at the step's start
-    // does not integrate in its other evaluations either, so that RK4's
-    // stages and IEULER's Jacobian see one set of equations.
+    // only, whose moves every method keeps (VsimSolver::Starting). Whether
+    // it integrates is decided there too, for all the step's evaluations:
+    // RK4's stages and IEULER's Jacobian see one set of equations (a rate
+    // that dropped to 0 where a hair's move of a state crosses the limit
+    // would give the Jacobian an entry of the rate over that hair).
     const bool outside = u < umin || u > umax;
     const bool moves = !integralState || StepStarting();
     if (Status == AUTOMATIC && integralOn) {
         if (moves)
             limited = outside;
         const double slope = Taw > 0 ? (uout - u) / Taw : 0.0;
-        dI = Discrete() || limited || outside ? 0.0 : slope + Kp / Ti * e;
+        dI = Discrete() || limited ? 0.0 : slope + Kp / Ti * e;
         if (outside) {
             u = Clamp(u, umin, umax);
             if (moves)
