@@ -13,11 +13,12 @@
 // its evaluations (RK4's stages, IEULER's Jacobian), and one that starts
 // within the limits integrates in all of them (its output held at a limit
 // a stage passes), so that each sees one set of equations; what a stage
-// does at a limit the next step's start takes up. The integral thus follows the
-// measurement while the output rests at its limit and integrates again
-// from the step its output leaves it, under every method, converging to
-// the same plant as dT= falls. A sampled PID ("DescrOn= ON"), whose
-// integral is no state, resets it at its samples as it computes them.
+// does at a limit the next step's start takes up. The integral thus
+// follows the measurement while the output rests at its limit and
+// integrates again from the step its output leaves it, under every
+// method, converging to the same plant as dT= falls. A sampled PID
+// ("DescrOn= ON"), whose integral is no state, resets it at its samples
+// as it computes them.
 #include "vsimcontrol.h"
 
 #include "appl.h"
