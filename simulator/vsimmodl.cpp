@@ -998,8 +998,9 @@ bool VsimModl::StopUntimed()
 
 bool VsimModl::StopIdle(double target)
 {
-    double from = 0.0, to = 0.0;
-    const double span = ModelTime(0.0, from) && ModelTime(1.0, to) ? to - from : 0.0;
+    // The engine step in model time, to the float the system keeps (a
+    // margin of rounding is all it sets).
+    const double span = CurSystem && Nsecs > 0 ? double(CurSystem->Nsecs) / Nsecs : 0.0;
     const VsimSolver::Idle idle = solver->Idles(time, target, span);
     if (idle == VsimSolver::Idle::None)
         return false;
