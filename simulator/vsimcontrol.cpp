@@ -9,14 +9,13 @@
 // starts from, and every method steps from what that evaluation leaves:
 // EULER adds to the reset integral, RK4 combines its stages from it and
 // IEULER solves from it, in the plant's run and in the run at half the
-// step alike. A step that starts at a limit holds the integral for all
-// its evaluations (RK4's stages, IEULER's Jacobian), and one that starts
-// within the limits integrates in all of them (its output held at a limit
-// a stage passes), so that each sees one set of equations; what a stage
-// does at a limit the next step's start takes up. The integral thus
-// follows the measurement while the output rests at its limit and
-// integrates again from the step its output leaves it, under every
-// method, converging to the same plant as dT= falls. A sampled PID
+// step alike. A step that starts at a limit holds the integral in all its
+// evaluations (RK4's stages, IEULER's Jacobian); in one that starts within
+// the limits an RK4 stage that passes one holds it, while the Jacobian's
+// evaluations all integrate, so that the Jacobian sees one set of
+// equations. The integral thus follows the measurement while the output
+// rests at its limit and integrates again from the step its output leaves
+// it, under every method, converging to the same plant as dT= falls. A sampled PID
 // ("DescrOn= ON"), whose integral is no state, resets it at its samples
 // as it computes them.
 #include "vsimcontrol.h"
@@ -367,11 +366,10 @@ double PIDCon::Delay(double x)
     return delayLine.value;
 }
 
-bool PIDCon::StepStarting() const
+const VsimSolver* PIDCon::Stepping() const
 {
     const VsimModl* sim = Sim();
-    const VsimSolver* stepping = sim ? sim->Stepping() : nullptr;
-    return stepping && stepping->Starting();
+    return sim ? sim->Stepping() : nullptr;
 }
 
 bool PIDCon::Unconnected()
@@ -513,18 +511,21 @@ void PIDCon::Calc_A()
     // the output outside AUTOMATIC) where it may move: a sampled integral,
     // or one the solver does not integrate, at every evaluation; one the
     // solver integrates at the first evaluation of each internal step
-    // only, whose moves every method keeps (VsimSolver::Starting). Whether
-    // it integrates is decided there too, for all the step's evaluations:
-    // RK4's stages and IEULER's Jacobian see one set of equations (a rate
-    // that dropped to 0 where a hair's move of a state crosses the limit
-    // would give the Jacobian an entry of the rate over that hair).
+    // only, whose moves every method keeps (VsimSolver::Starting). A step
+    // that starts at a limit holds the integral in all its evaluations; one
+    // that starts within the limits holds it where an evaluation passes
+    // one (an RK4 stage), but in the Jacobian's (IEULER): there a hair's
+    // move of a state across the limit would drop the integral's rate to
+    // 0, an entry of the rate over that hair.
     const bool outside = u < umin || u > umax;
-    const bool moves = !integralState || StepStarting();
+    const VsimSolver* stepping = Stepping();
+    const bool moves = !integralState || (stepping && stepping->Starting());
+    const bool perturbing = stepping && stepping->Perturbing();
     if (Status == AUTOMATIC && integralOn) {
         if (moves)
             limited = outside;
         const double slope = Taw > 0 ? (uout - u) / Taw : 0.0;
-        dI = Discrete() || limited ? 0.0 : slope + Kp / Ti * e;
+        dI = Discrete() || limited || (outside && !perturbing) ? 0.0 : slope + Kp / Ti * e;
         if (outside) {
             u = Clamp(u, umin, umax);
             if (moves)

@@ -147,9 +147,9 @@ private:
     // I such that u equals the given output.
     double Tracking(double output) const { return output - (b * ref - yd) * Kp - KpFF * yFFf; }
     bool Discrete() const { return DescrOn != 0; }
-    // Whether the evaluation under way is the first of an internal step
-    // of the solver stepping the simulator (VsimSolver::Starting).
-    bool StepStarting() const;
+    // The solver taking the simulator's internal steps now (its Starting
+    // and Perturbing tell the evaluation under way); null outside one.
+    const VsimSolver* Stepping() const;
 
     // The integral is a state of the solver (continuous, with an integral
     // time at the build).
