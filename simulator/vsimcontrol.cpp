@@ -1,3 +1,23 @@
+// The controllers of the simulator (vsimcontrol.h).
+//
+// The reset at the output limits. While a continuous PID's unlimited
+// output u = (b ref - yd) Kp + KpFF yFFf + I passes umin or umax, its
+// integral I is reset so that u equals the limit (and outside AUTOMATIC
+// it tracks the output, so that a switch back is bumpless). I is a state
+// of the solver: the reset moves it at the first evaluation of each
+// internal step only (VsimSolver::Starting), at the states the step
+// starts from, and every method steps from what that evaluation leaves:
+// EULER adds to the reset integral, RK4 combines its stages from it and
+// IEULER solves from it, in the plant's run and in the run at half the
+// step alike. A step that starts at a limit holds the integral in all its
+// evaluations (RK4's stages, IEULER's Jacobian); in one that starts within
+// the limits an RK4 stage that passes one holds it, while the Jacobian's
+// evaluations all integrate, so that the Jacobian sees one set of
+// equations. The integral thus follows the measurement while the output
+// rests at its limit and integrates again from the step its output leaves
+// it, under every method, converging to the same plant as dT= falls. A sampled PID
+// ("DescrOn= ON"), whose integral is no state, resets it at its samples
+// as it computes them.
 #include "vsimcontrol.h"
 
 #include "appl.h"
@@ -346,6 +366,12 @@ double PIDCon::Delay(double x)
     return delayLine.value;
 }
 
+const VsimSolver* PIDCon::Stepping() const
+{
+    const VsimModl* sim = Sim();
+    return sim ? sim->Stepping() : nullptr;
+}
+
 bool PIDCon::Unconnected()
 {
     return Fault(FaultConnection, !con[ConY] || !con[ConU], "y or u NOT connected: its values are held");
@@ -394,7 +420,9 @@ void PIDCon::Calc_Init()
         AddState(&ymeas, &dymeas);
         StableLag("Tmeas=", Tmeas);
     }
-    if (integralOn && !Discrete())
+    integralState = integralOn && !Discrete();
+    limited = false;
+    if (integralState)
         AddState(&I, &dI);
     if (derivativeOn) {
         AddState(&ydf, &dydf);
@@ -479,23 +507,38 @@ void PIDCon::Calc_A()
         uout = Clamp(u, umin, umax);
     }
 
+    // The integral is reset onto the output limit it passes (and tracks
+    // the output outside AUTOMATIC) where it may move: a sampled integral,
+    // or one the solver does not integrate, at every evaluation; one the
+    // solver integrates at the first evaluation of each internal step
+    // only, whose moves every method keeps (VsimSolver::Starting). A step
+    // that starts at a limit holds the integral in all its evaluations; one
+    // that starts within the limits holds it where an evaluation passes
+    // one (an RK4 stage), but in the Jacobian's (IEULER): there a hair's
+    // move of a state across the limit would drop the integral's rate to
+    // 0, an entry of the rate over that hair.
     const bool outside = u < umin || u > umax;
+    const VsimSolver* stepping = Stepping();
+    const bool moves = !integralState || (stepping && stepping->Starting());
+    const bool perturbing = stepping && stepping->Perturbing();
     if (Status == AUTOMATIC && integralOn) {
+        if (moves)
+            limited = outside;
         const double slope = Taw > 0 ? (uout - u) / Taw : 0.0;
-        dI = Discrete() ? 0.0 : slope + Kp / Ti * e;
+        dI = Discrete() || limited || (outside && !perturbing) ? 0.0 : slope + Kp / Ti * e;
         if (outside) {
-            dI = 0.0;
             u = Clamp(u, umin, umax);
-            I = Tracking(u);
+            if (moves)
+                I = Tracking(u);
         }
-    } else if (Status == AUTOMATIC) {
-        dI = 0.0;
     } else {
+        limited = false;
         dI = 0.0;
-        I = Tracking(u);
+        if (Status != AUTOMATIC && moves)
+            I = Tracking(u);
     }
     // A saturated slave holds its master's integral back.
-    if (PIDCon* m = Master(); m && outside && m->Taw > 0)
+    if (PIDCon* m = Master(); m && (outside || limited) && m->Taw > 0)
         m->dI -= e / m->Taw;
 }
 
@@ -560,6 +603,7 @@ void PIDCon::HoldStep()
         heldValues[k] = *Moved(k);
     heldFlags[0] = integralOn;
     heldFlags[1] = derivativeOn;
+    heldFlags[2] = limited;
     heldOutput = con[ConU] ? *con[ConU] : 0.0;
 }
 
@@ -573,6 +617,7 @@ void PIDCon::RewindStep()
         *Moved(k) = heldValues[k];
     integralOn = heldFlags[0];
     derivativeOn = heldFlags[1];
+    limited = heldFlags[2];
     if (con[ConU])
         *con[ConU] = heldOutput;
 }

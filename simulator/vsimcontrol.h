@@ -147,6 +147,15 @@ private:
     // I such that u equals the given output.
     double Tracking(double output) const { return output - (b * ref - yd) * Kp - KpFF * yFFf; }
     bool Discrete() const { return DescrOn != 0; }
+    // The solver taking the simulator's internal steps now (its Starting
+    // and Perturbing tell the evaluation under way); null outside one.
+    const VsimSolver* Stepping() const;
+
+    // The integral is a state of the solver (continuous, with an integral
+    // time at the build).
+    bool integralState = false;
+    // The integral is held at an output limit in this internal step.
+    bool limited = false;
 
     int marks[4] = {};
     DelayLine delayLine;
@@ -161,7 +170,7 @@ private:
     // The values HoldStep keeps besides (Moved: null after the last).
     double* Moved(int k);
     double heldValues[18] = {};
-    bool heldFlags[2] = {};
+    bool heldFlags[3] = {};
     double heldOutput = 0.0;
 };
 

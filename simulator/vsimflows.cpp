@@ -274,6 +274,7 @@ void Source::OwnFluid()
     zz[CompDef::Count() - 1] = rest;
     double r = rho, uu = u, hh = h;
     pvt.Props(P, T, zz, r, uu, hh);
+    noFluid = NoProperties(r, uu, hh);
     if (Fault(FaultProps, !std::isfinite(r) || !std::isfinite(uu) || !std::isfinite(hh),
               "no fluid properties at P= %g, T= %g: rho and h held", P, T))
         return;
@@ -294,6 +295,7 @@ void Source::FluidParams()
 void Source::Calc_Init()
 {
     FluidParams();
+    noFluid = false;
     Wnode = W;
     if (PortsOpen(1))
         return;
@@ -302,6 +304,7 @@ void Source::Calc_Init()
         pvt.Z = Z;
         double r = rho, uu = u, hh = h;
         pvt.Props(P, T, zz, r, uu, hh);
+        noFluid = NoProperties(r, uu, hh);
         if (!Fault(FaultProps, !std::isfinite(r) || !std::isfinite(uu) || !std::isfinite(hh),
                    "no fluid properties at P= %g, T= %g: rho and h held", P, T)) {
             rho = r;
@@ -399,6 +402,7 @@ void Source2::Calc_Init()
     pvt.Z = Z;
     double r = rho, uu = u, hh = h;
     pvt.Props(P, T, zz, r, uu, hh);
+    noFluid = NoProperties(r, uu, hh);
     if (!Fault(FaultProps, !std::isfinite(r) || !std::isfinite(uu) || !std::isfinite(hh),
                "no fluid properties at P= %g, T= %g: rho and h held", P, T)) {
         rho = r;

@@ -91,6 +91,14 @@ public:
     void Calc_Init() override;
     void Calc_A() override;
     void Calc_D() override {}
+    // Its own fluid, where it gives it out (not as a sink taking the
+    // node's).
+    bool FluidMissing(double& p, double& t) const override
+    {
+        p = P;
+        t = T;
+        return noFluid && (W >= 0 || !zink);
+    }
 
     int zink = 0; // "zink=": TRUE with W below 0 takes the node's fluid
     double W = 0.0;
@@ -113,6 +121,7 @@ protected:
     void PrintFluid();
     // The fluid parameters checked at the build: W, P, T, Mw, Z.
     void FluidParams();
+    bool noFluid = false; // its own fluid has no properties (FluidMissing)
 };
 
 class Source2 : public CnfgClass<Source2, Source> {

@@ -367,6 +367,7 @@ void VsimModl::Build(bool proc)
 
     VsimPlots->Calc(CalcFlag::Init);
     savedTime = time;
+    RefuseStart(proc);
 
     if (proc && debug) {
         LogPrintf("\n--- Vsim %s debug config ---\n", Name());
@@ -376,6 +377,8 @@ void VsimModl::Build(bool proc)
 
 void VsimModl::Advance(double target)
 {
+    if (StopIdle(target))
+        return;
     // A node whose elements opened much further since its pace was
     // measured is measured again.
     for (PModel* node : paced)
@@ -419,6 +422,10 @@ bool VsimModl::JudgeRun(double target)
     held.resize(size_t(n));
     for (int i = 0; i < n; ++i)
         held[size_t(i)] = *solver->state[i];
+    // What the units hold comes back after the run at half the step as the
+    // run has it, before that run's states are put in (a controller holds
+    // some of its states among its values).
+    EachUnit(&VsimUnit::HoldStep);
     // The run at half the step goes on from its own states; a state the
     // run did not leave as it is (or the first step) it takes from the run.
     if (half.size() != size_t(n) || left.size() != size_t(n)) {
@@ -439,7 +446,6 @@ bool VsimModl::JudgeRun(double target)
     if (moved)
         ForgetTurns();
     WatchFrom();
-    EachUnit(&VsimUnit::HoldStep);
     stepStart = time;
     stepTarget = target;
     stepRun = steps;
@@ -920,10 +926,7 @@ void VsimModl::CheckBounds()
         std::snprintf(change, sizeof change, "%s", step);
     else
         std::snprintf(change, sizeof change, "%s or method= IEULER (now %s)", step, VsimMethodName(solver->method));
-    const char* outcome = proc ? "The simulator stops; its values go to the variables as bad. A change of dT= or "
-                                 "method= resumes it from its last good state."
-                               : "The results of this model are not valid: its controller holds its Mvrs until a "
-                                 "history pass stays within the bounds.";
+    const char* outcome = StopOutcome(proc);
     if (unit) {
         LogPrintf(">>> ERROR: %s: %s left its physical bounds at model time %g: %s. The integration diverged or "
                   "the plant left what the unit can model: use %s, or change the unit's settings. %s\n",
@@ -962,6 +965,153 @@ void VsimModl::CheckBounds()
     PostMsg(1, this, text);
 }
 
+const char* VsimModl::StopOutcome(bool proc)
+{
+    return proc ? "The simulator stops; its values go to the variables as bad. A change of dT= or method= resumes it "
+                  "from its last good state."
+                : "The results of this model are not valid: its controller holds its Mvrs until a history pass stays "
+                  "within the bounds.";
+}
+
+bool VsimModl::StopUntimed()
+{
+    if (solver->Nstates() == 0)
+        return false;
+    const bool proc = dynamic_cast<VsimProc*>(this) != nullptr;
+    diverged = true;
+    invalid = "nothing integrated: Nsecs= is no positive number";
+    if (reported)
+        return true;
+    reported = true;
+    LogPrintf(">>> ERROR: %s: nothing integrated: Nsecs= %g is no positive number: use a positive Nsecs= (seconds of "
+              "plant time per model time unit). %s\n",
+              Label().c_str(), Nsecs,
+              proc ? "The simulator stops; its values go to the variables as bad. A change of Nsecs= resumes it from "
+                     "its last good state."
+                   : StopOutcome(false));
+    char text[Mssg::LineSize];
+    std::snprintf(text, sizeof text, "%s %s: nothing integrated (Nsecs= %g): use a positive Nsecs=%s",
+                  proc ? "VsimProc" : "VsimModl", Name(), Nsecs, proc ? "; values bad" : "");
+    PostMsg(1, this, text);
+    return true;
+}
+
+bool VsimModl::StopIdle(double target)
+{
+    // The engine step in model time, to the float the system keeps (a
+    // margin of rounding is all it sets).
+    const double span = CurSystem && Nsecs > 0 ? double(CurSystem->Nsecs) / Nsecs : 0.0;
+    const VsimSolver::Idle idle = solver->Idles(time, target, span);
+    if (idle == VsimSolver::Idle::None)
+        return false;
+    const double dT = solver->dT;
+    char what[200] = "";
+    char change[200] = "";
+    switch (idle) {
+    case VsimSolver::Idle::Method:
+        std::snprintf(what, sizeof what, "method= %s integrates nothing", VsimMethodName(solver->method));
+        std::snprintf(change, sizeof change, "method= EULER, RK4 or IEULER");
+        break;
+    case VsimSolver::Idle::Length:
+        std::snprintf(what, sizeof what, "dT= %g is no positive number", dT);
+        std::snprintf(change, sizeof change, "a positive dT= of at most the engine step, %g", span);
+        break;
+    case VsimSolver::Idle::Steps:
+        std::snprintf(what, sizeof what, "dT= %g takes %.3g internal steps to the end of the engine step (at most %.0f)",
+                      dT, (target - time) / dT, VsimSolver::MaxInternalSteps);
+        std::snprintf(change, sizeof change,
+                      "a dT= of %.4g or more (now %g), or a shorter engine step (the system's Nsecs= %g)",
+                      (target - time) / VsimSolver::MaxInternalSteps, dT, CurSystem ? double(CurSystem->Nsecs) : 0.0);
+        break;
+    default:
+        std::snprintf(what, sizeof what, "dT= %g is so long that no internal step starts within the engine step of %g",
+                      dT, span);
+        std::snprintf(change, sizeof change, "a dT= of %g or less (now %g)", span, dT);
+        break;
+    }
+    diverged = true;
+    invalid = std::string("nothing integrated: ") + what;
+    if (reported)
+        return true;
+    reported = true;
+    const bool proc = dynamic_cast<VsimProc*>(this) != nullptr;
+    LogPrintf(">>> ERROR: %s: nothing integrated at model time %g: %s: use %s. %s\n", Label().c_str(), time, what,
+              change, StopOutcome(proc));
+    // A box keeps a line of its first LineSize - 1 characters.
+    const std::string line = std::string(proc ? "VsimProc " : "VsimModl ") + Name() + ": nothing integrated (" + what +
+                             "): use " + change + (proc ? "; values bad" : "");
+    PostMsg(1, this, line.substr(0, Mssg::LineSize - 1).c_str());
+    return true;
+}
+
+void VsimModl::RefuseStart(bool proc)
+{
+    unstartable.clear();
+    std::string why;
+    double P = 0.0, T = 0.0;
+    auto label = [](const VsimUnit* unit) {
+        return std::string(unit->ClassName()) + " " + (unit->RawName() ? unit->RawName() : "");
+    };
+    char text[400];
+    // A node across a port of element e from port side (null: any) that
+    // holds states (a tank that integrates what flows in).
+    auto tankAcross = [](const WModel* e, const Pport* side) -> const PModel* {
+        for (int k = 0; k < WModel::Ports; ++k) {
+            const Pport* q = e->NodePort(k);
+            if (q && q != side && q->owner && q->owner->StateCount() > 0)
+                return q->owner;
+        }
+        return nullptr;
+    };
+    for (VsimUnit* unit : pUnits) {
+        auto* node = dynamic_cast<PModel*>(unit);
+        if (!why.empty() || !node || !node->FluidMissing(P, T))
+            continue;
+        if (node->StateCount() > 0) {
+            std::snprintf(text, sizeof text, "%s starts at P= %g bar and T= %g C, where its fluid has no properties",
+                          label(node).c_str(), P, T);
+            why = text;
+            break;
+        }
+        // A boundary (or a tank that holds no states) feeds a tank through
+        // an element whose flow it does not set by the pressures: a valve
+        // lets nothing out of a node at or below 0 bar into a tank above it.
+        for (const Pport* p : node->pport)
+            for (const Wport* w = p ? p->first : nullptr; w && why.empty(); w = w->next) {
+                const WModel* e = w->owner;
+                const PModel* tank = e && !e->refused && !e->Across(p) ? tankAcross(e, p) : nullptr;
+                if (!tank)
+                    continue;
+                std::snprintf(text, sizeof text, "%s has no fluid properties at P= %g bar and T= %g C, and %s takes "
+                              "its fluid into %s", label(node).c_str(), P, T, label(e).c_str(), label(tank).c_str());
+                why = text;
+            }
+    }
+    for (VsimUnit* unit : wUnits) {
+        auto* e = dynamic_cast<WModel*>(unit);
+        const PModel* tank = why.empty() && e && e->FluidMissing(P, T) ? tankAcross(e, nullptr) : nullptr;
+        if (!tank)
+            continue;
+        std::snprintf(text, sizeof text, "%s gives out a fluid without properties at P= %g bar and T= %g C into %s",
+                      label(e).c_str(), P, T, label(tank).c_str());
+        why = text;
+    }
+    if (why.empty())
+        return;
+    unstartable = why;
+    diverged = true;
+    invalid = why;
+    reported = true;
+    const char* set = P <= 0 ? "set its P= above 0 bar" : "set its P= and T= to a state its fluid has properties at";
+    LogPrintf(">>> ERROR: %s: %s: %s. %s\n", Label().c_str(), why.c_str(), set,
+              proc ? "The simulator does not start; its values go to the variables as bad."
+                   : "The results of this model are not valid: its controller holds its Mvrs.");
+    char line[Mssg::LineSize];
+    std::snprintf(line, sizeof line, "%s %s does not start: %s: %s", proc ? "VsimProc" : "VsimModl", Name(), why.c_str(),
+                  set);
+    PostMsg(1, this, line);
+}
+
 void VsimModl::Listing()
 {
     EachUnit(&VsimUnit::Print);
@@ -981,10 +1131,12 @@ int VsimModl::Calc(int flags)
             // divergences the last round did not meet end their episodes.
             if (invalid.empty())
                 reported = false;
-            invalid.clear();
+            invalid = unstartable;
             EachUnit(&VsimUnit::EndEpisode);
         }
-        diverged = false; // a model starts each pass from its saved state
+        // A model starts each pass from its saved state (one that did not
+        // start stays stopped).
+        diverged = !unstartable.empty();
         time = savedTime;
         solver->RestoreState();
         RestoreHalfRun();
@@ -1004,6 +1156,8 @@ int VsimModl::Calc(int flags)
                     time = target;
                 else
                     Advance(target);
+            } else if (!diverged) {
+                StopUntimed();
             }
             EachLink([step](VsimXvr& link, Xvr& v, double&) { v.PutSimValue(link.Value(), step); });
         }
@@ -1084,6 +1238,8 @@ int VsimProc::Calc(int flags)
         if (ModelTime(N, now) && ModelTime(N + 1, target)) {
             if (diverged)
                 ResumeOnChange(now);
+            if (!diverged && StopIdle(target))
+                HoldStopped();
             // An engine step whose end the last internal step already
             // passed integrates nothing; an input that a link moved since
             // that step was integrated over the plant's time past now with
@@ -1108,7 +1264,10 @@ int VsimProc::Calc(int flags)
                 EachUnit(&VsimUnit::EndEpisode);
                 stoppedDT = solver->dT;
                 stoppedMethod = solver->method;
+                stoppedNsecs = Nsecs;
             }
+        } else if (!diverged && StopUntimed()) {
+            HoldStopped();
         }
         if (debug) {
             LogPrintf("\n--- Vsim %s debug menue ---\n", Name());
@@ -1173,12 +1332,25 @@ void VsimProc::StopAhead(double now)
     PostMsg(1, this, text);
 }
 
+void VsimProc::HoldStopped()
+{
+    // Nothing moved: the present state is the last good one.
+    savedTime = time;
+    solver->SaveState();
+    EachUnit(&VsimUnit::Calc_Save);
+    stoppedDT = solver->dT;
+    stoppedMethod = solver->method;
+    stoppedNsecs = Nsecs;
+}
+
 void VsimProc::ResumeOnChange(double now)
 {
-    if (solver->dT == stoppedDT && solver->method == stoppedMethod)
+    if (!unstartable.empty() ||
+        (solver->dT == stoppedDT && solver->method == stoppedMethod && Nsecs == stoppedNsecs))
         return;
     stoppedDT = solver->dT;
     stoppedMethod = solver->method;
+    stoppedNsecs = Nsecs;
     if (!solver->Integrates()) {
         LogPrintf(">>> %s: dT= %g with method= %s integrates nothing: the simulator stays stopped\n",
                   Label().c_str(), solver->dT, VsimMethodName(solver->method));

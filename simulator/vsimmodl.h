@@ -75,6 +75,18 @@
 // results are not valid (ResultsValid) until a history pass stays within
 // the bounds.
 //
+// A setting with which an engine step integrates nothing while there are
+// states (a method that integrates nothing, a dT= that is no positive
+// number, more internal steps than the solver takes, a dT= too long for
+// one to start within the engine step, an Nsecs= that gives no model
+// time: StopIdle, StopUntimed) stops the plant as a divergence does, its
+// report naming the setting; its frozen values never pass as good. A
+// tank whose start has no fluid properties (a gas at or below 0 bar), or
+// a boundary node or source without them whose fluid a pump, a given flow
+// or the source takes into a tank, keeps the simulator from starting
+// (RefuseStart): its values are bad, a model's results not valid, until
+// it is built again.
+//
 // An internal step longer than the engine step carries the plant's time
 // past the step's end (VsimSolver::Step); the engine steps it covers
 // integrate nothing. A link that moves a unit's input in one of them
@@ -223,6 +235,26 @@ protected:
     void LimitOutflows();
     // Print of every PModel, WModel and CModel unit; debug back to FALSE.
     void Listing();
+    // What follows a stop in its report: the plant's values go bad (proc),
+    // or the model's results are not valid.
+    static const char* StopOutcome(bool proc);
+    // At the end of the build: a tank whose start has no fluid properties
+    // (VsimUnit::FluidMissing), or a boundary node or source without them
+    // whose fluid an element that sets its own flow (a pump, a given flow)
+    // or the source itself takes into a tank, keeps the simulator from
+    // starting: reported with the unit and what to set, the plant's values
+    // bad (a model's results not valid) until it is built again.
+    void RefuseStart(bool proc);
+    // An engine step to target whose internal steps would integrate
+    // nothing while there are states (VsimSolver::Idles): the method,
+    // a dT= that is no positive number, too many internal steps, or a dT=
+    // too long to start one within the engine step. Reported with the
+    // setting to change (once per episode), and the simulator stops as
+    // at a divergence; true then.
+    bool StopIdle(double target);
+    // The same when "Nsecs=" is no positive number (no model time) while
+    // there are states.
+    bool StopUntimed();
     // Calls f on every link that is bound to a variable and has a unit value.
     template <class F>
     void EachLink(F f);
@@ -357,6 +389,7 @@ protected:
     bool diverged = false;
     bool reported = false; // the divergence of this episode was logged
     std::string invalid;   // what left its bounds since the last history pass
+    std::string unstartable; // why the last build does not start (RefuseStart)
 };
 
 class VsimProc : public CnfgClass<VsimProc, VsimModl> {
@@ -375,18 +408,24 @@ public:
     int Keywords() override;
 
 private:
-    // Stopped, with "dT=" or "method=" changed since the divergence: the
-    // last good state comes back at model time now, and the plant runs on
-    // (a setting that integrates nothing is logged and keeps it stopped).
+    // Stopped, with "dT=", "method=" or "Nsecs=" changed since the stop:
+    // the last good state comes back at model time now, and the plant runs
+    // on (a setting that integrates nothing is logged and keeps it
+    // stopped). A plant that did not start (RefuseStart) stays stopped.
     void ResumeOnChange(double now);
 
     // A link moved an input while the plant's time was past the engine
     // step (see the header): reported once, and the plant stops as at a
     // divergence.
     void StopAhead(double now);
+    // Stopped before integrating anything (StopIdle, StopUntimed): the
+    // present state is the last good one, and the settings it stopped with
+    // are those a change resumes from.
+    void HoldStopped();
 
     double stoppedDT = 0.0; // the settings the plant diverged with
     int stoppedMethod = 0;
+    double stoppedNsecs = 0.0;
     bool inputsMoved = false; // a link moved an input since the last internal step
 };
 

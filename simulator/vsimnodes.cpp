@@ -280,6 +280,7 @@ void PType1::Calc_A()
 {
     double r = rho, uu = u, hh = h;
     pvt.Props(P, T, zz, r, uu, hh);
+    noFluid = NoProperties(r, uu, hh);
     if (Fault(FaultProps, !AllFinite({r, uu, hh}), "no fluid properties at P= %g, T= %g: rho and h held", P, T))
         return;
     rho = r;
@@ -411,6 +412,9 @@ void Tank::Calc_Init()
         pvt.MwFix = Mw;
     double r = rho, uu = u, hh = h;
     pvt.Props(P, T, zz, r, uu, hh);
+    noFluid = NoProperties(r, uu, hh);
+    startP = P;
+    startT = T;
     if (!Fault(FaultProps, !AllFinite({r, uu, hh}), "no fluid properties at P= %g, T= %g", P, T)) {
         rho = r;
         u = uu;
@@ -584,6 +588,9 @@ void Tank2::Calc_Init()
     pvt.Z = Z;
     double r = rho, uu = u, hh = h;
     pvt.Props(P, T, zz, r, uu, hh);
+    noFluid = NoProperties(r, uu, hh);
+    startP = P;
+    startT = T;
     if (!Fault(FaultProps, !AllFinite({r, uu, hh}), "no fluid properties at P= %g, T= %g", P, T)) {
         rho = r;
         u = uu;

@@ -54,6 +54,12 @@ public:
         t = T;
         return true;
     }
+    bool FluidMissing(double& p, double& t) const override
+    {
+        p = P;
+        t = T;
+        return noFluid;
+    }
 
     int mode = 0; // "mode=": STATIC 0, DYNAMIC 1 (no effect)
     double P = 1.0;
@@ -65,6 +71,7 @@ public:
 
 protected:
     PType1(int typeCode, const char* keyword);
+    bool noFluid = false; // FluidMissing
     // The keywords after the class keyword.
     void NodeKeywords();
     // The port report; PType2 adds its second port.
@@ -128,6 +135,13 @@ public:
     bool RangeChecked() const override { return mode == 1; }
     double HeldMass() const override { return m; }
     bool Paced() const override { return mode == 1; }
+    // Its start state (P=, T=).
+    bool FluidMissing(double& p, double& t) const override
+    {
+        p = startP;
+        t = startT;
+        return noFluid;
+    }
 
     // "P" and "V" for the GUI's parameter editors.
     double GetDouble(const QString& name, bool* ok) const override;
@@ -159,6 +173,8 @@ private:
 
     double Us = 0.0;  // U / 1e6: the registered state
     double dUs = 0.0;
+    bool noFluid = false; // FluidMissing
+    double startP = 0.0, startT = 0.0;
 };
 
 class Tank2 : public CnfgClass<Tank2, PModel> {
@@ -195,6 +211,13 @@ public:
     bool RangeChecked() const override { return mode == 1; }
     double HeldMass() const override { return m; }
     bool Paced() const override { return mode == 1; }
+    // Its start state (P=, T=).
+    bool FluidMissing(double& p, double& t) const override
+    {
+        p = startP;
+        t = startT;
+        return noFluid;
+    }
 
     int mode = 0;
     double m = 0.0;
@@ -213,6 +236,10 @@ public:
     double V = 10.0;
     double tau = 0.0;
     Vector zz;
+
+private:
+    bool noFluid = false; // FluidMissing
+    double startP = 0.0, startT = 0.0;
 };
 
 class TankL : public CnfgClass<TankL, PModel> {

@@ -175,7 +175,7 @@ void VsimSolver::Step(double& time, double target, VsimDerivs* m)
     if (!model)
         return;
     if (method == VsimMethod::NONE) {
-        model->CalcDeriv();
+        Start();
         return;
     }
     if (!Stepping(method) || !(time < target))
@@ -238,6 +238,21 @@ bool VsimSolver::Reached(double time, double target) const
     return Integrates() && !(time < target - TimeSlack * dT);
 }
 
+VsimSolver::Idle VsimSolver::Idles(double time, double target, double span) const
+{
+    if (nstates == 0 || !(time < target))
+        return Idle::None;
+    if (!Stepping(method))
+        return Idle::Method;
+    if (!Integrates())
+        return Idle::Length;
+    if (!((target - time) / dT <= MaxInternalSteps))
+        return Idle::Steps;
+    if (time < target - TimeSlack * span && !(time < target - TimeSlack * dT))
+        return Idle::Never;
+    return Idle::None;
+}
+
 void VsimSolver::Follow(const VsimSolver& other, double share)
 {
     method = other.method;
@@ -258,9 +273,16 @@ void VsimSolver::Follow(const VsimSolver& other, double share)
     reuse = 0;
 }
 
+void VsimSolver::Start()
+{
+    starting = true;
+    model->CalcDeriv();
+    starting = false;
+}
+
 void VsimSolver::Euler()
 {
-    model->CalcDeriv();
+    Start();
     for (int i = 0; i < nstates; ++i)
         *state[i] += dT * *deriv[i];
 }
@@ -268,12 +290,15 @@ void VsimSolver::Euler()
 void VsimSolver::RK4()
 {
     const int n = nstates;
+    // The stages combine from the states the first evaluation leaves.
+    Start();
     for (int i = 0; i < n; ++i)
         start[i] = *state[i];
     // k1, k2, k3 each move the states to the next evaluation point.
     const double toNext[3] = {0.5, 0.5, 1.0};
     for (int s = 0; s < 3; ++s) {
-        model->CalcDeriv();
+        if (s > 0)
+            model->CalcDeriv();
         for (int i = 0; i < n; ++i) {
             k[s][i] = dT * *deriv[i];
             *state[i] = start[i] + k[s][i] * toNext[s];
@@ -391,13 +416,13 @@ void VsimSolver::IEuler()
         rhs.Resize(n);
         sol.Resize(n);
     }
+    // The step solves from the states the first evaluation leaves.
+    Start();
     for (int i = 0; i < n; ++i) {
         x0[i] = *state[i];
         sol[i] = x0[i];
-    }
-    model->CalcDeriv();
-    for (int i = 0; i < n; ++i)
         f0[i] = *deriv[i];
+    }
 
     if (updateJ > 1 && reuse != 0 && jacobian.Rows() == n) {
         --reuse;

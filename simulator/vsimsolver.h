@@ -21,6 +21,11 @@
 // evaluations instead of one per state when the model couples within the
 // band, the same matrix entries either way; RK4 the classic fourth-order
 // Runge-Kutta method; DOPRI, DOPRI5 and CVODE integrate nothing.
+//
+// The first evaluation of each internal step sees the states the step
+// starts from, and there only a unit may move a state of its own (a
+// controller's integral reset at its output limit, Starting): every method
+// steps from the states that evaluation leaves.
 #pragma once
 
 #include "vector.h"
@@ -113,9 +118,28 @@ public:
     // Whether the solver integrates and time is already at target (within
     // the rounding Step allows): the last internal step carried it there.
     bool Reached(double time, double target) const;
+    // What keeps Step from time to target from integrating the registered
+    // states, span being the engine step the target ends: a method that
+    // integrates nothing, a dT that is no positive number, more internal
+    // steps than MaxInternalSteps, or a dT so long that no internal step
+    // starts though time lies short of target by more than rounding (Step
+    // ends its steps within a millionth of dT of the target, a margin that
+    // passes the engine step at a dT of a million of them). None when the
+    // states are integrated, when none are registered, or when the last
+    // internal step already carried time to target.
+    enum class Idle { None, Method, Length, Steps, Never };
+    Idle Idles(double time, double target, double span) const;
     // Whether the evaluation under way is one of the Jacobian's (IEULER),
     // at states moved by a hair, not one of the step's.
     bool Perturbing() const { return perturbing; }
+    // Whether the evaluation under way is the first of an internal step,
+    // at the states the step starts from. There a unit may move a state of
+    // its own (a controller's integral reset at its output limit), and
+    // every method steps from the states that evaluation leaves: EULER
+    // adds to them, RK4 combines its stages from them, IEULER solves from
+    // them. The other evaluations of the step (RK4's stages, the
+    // Jacobian's) move no state.
+    bool Starting() const { return starting; }
     // Takes the settings of another solver (method, dT and the IEULER
     // settings) and its states, with dT scaled by share: a solver that
     // integrates the other's model again at a shorter step. Its Jacobian
@@ -170,6 +194,9 @@ private:
     long long jacobians = 0;
     bool refusalLogged = false;
     bool perturbing = false; // Perturbing
+    bool starting = false;   // Starting
+    // The first evaluation of an internal step (Starting).
+    void Start();
 };
 
 // The current main solver (process-wide): a simulator makes its own main

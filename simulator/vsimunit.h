@@ -277,6 +277,19 @@ public:
     int StateCount() const { return stateCount; }
     // The plant time (seconds) of the unit's simulator now.
     double PlantTime() const;
+    // Whether the fluid the unit holds, or gives out of its own, has no
+    // properties at the unit's given state (a tank's start, a boundary's
+    // or a source's P= and T=): its fluid model gives no finite density,
+    // energy and enthalpy there, or a density not above 0 (a gas at or
+    // below 0 bar). P and T give that state. The simulator does not start
+    // a tank without them, nor a plant where such a fluid would flow into
+    // a tank (VsimModl). The base holds no fluid.
+    virtual bool FluidMissing(double& P, double& T) const
+    {
+        (void)P;
+        (void)T;
+        return false;
+    }
 
     // Left out of the last build (Buildable said no).
     bool refused = false;
@@ -352,6 +365,12 @@ protected:
     void AddParam(ModelParam* param) { params << param; }
     // The main solver of the owning simulator (null outside one).
     VsimSolver* MainSolver() const;
+    // Whether a fluid's density, energy and enthalpy are no properties
+    // (FluidMissing).
+    static bool NoProperties(double rho, double u, double h)
+    {
+        return !std::isfinite(rho) || !std::isfinite(u) || !std::isfinite(h) || !(rho > 0);
+    }
 
     int type;
     const char* className;

@@ -71,11 +71,23 @@ Upstream Between(const WModel& unit)
     return u;
 }
 
-// The flow of a flow coefficient: Cv f sqrt(rho |dP|) with the sign of dP
-// (a density below 0 lets nothing through).
-double CoefficientFlow(double Cv, double f, double rho, double dP)
+// The flow of a flow coefficient across the nodes of u: Cv f sqrt(rho
+// |dP|) with the sign of dP (a density below 0 lets nothing through).
+// Within LaminarShare of the higher of the two pressures the square root
+// gives way to a line through 0 that meets it there. The root's slope,
+// unbounded at dP = 0, would keep a tank at rest against a node (a dead
+// end) from resting under IEULER: its Jacobian, taken by moving the states
+// by a hair, then spans the kink, and its steps stand off the rest by
+// about that hair and pass over it and back, each pass swapping what the
+// tank holds with the node (a day of it cooled a tank resting at 122 C
+// against a 20 C header by 2 K). On the line IEULER comes to rest.
+double CoefficientFlow(double Cv, double f, double rho, const Upstream& u)
 {
-    const double flow = Cv * f * std::sqrt(std::max(rho, 0.0) * std::fabs(dP));
+    const double dP = u.dP;
+    const double laminar = LaminarShare * std::max(std::fabs(*u.from->P), std::fabs(*u.to->P));
+    const double flow = std::fabs(dP) < laminar
+                            ? Cv * f * std::sqrt(std::max(rho, 0.0) * laminar) * (std::fabs(dP) / laminar)
+                            : Cv * f * std::sqrt(std::max(rho, 0.0) * std::fabs(dP));
     return dP > 0 ? flow : dP < 0 ? -flow : 0.0;
 }
 
@@ -360,7 +372,7 @@ void Valve::Calc_A()
     Mw = u.from->Mw;
     CopyComposition(zz, u.from->zz);
     // Nothing leaves an empty node.
-    const double w = u.from->empty ? 0.0 : CoefficientFlow(Cv, Characteristic(WithinStroke(hpos)), rho, dP);
+    const double w = u.from->empty ? 0.0 : CoefficientFlow(Cv, Characteristic(WithinStroke(hpos)), rho, u);
     if (!Fault(FaultFlow, !std::isfinite(w), "no flow at pos= %g, dP= %g, rho= %g: W held", hpos, dP, rho))
         W = w;
     minusW = -W;
@@ -718,7 +730,7 @@ void HeatEx::Calc_A()
     CopyComposition(zz, u.from->zz);
     hin = *u.from->h;
     (u.forward ? h0 : h1) = hin;
-    const double w = u.from->empty ? 0.0 : CoefficientFlow(Cv, 1.0, rho, u.dP);
+    const double w = u.from->empty ? 0.0 : CoefficientFlow(Cv, 1.0, rho, u);
     if (!Fault(FaultFlow, !std::isfinite(w), "no flow at dP= %g, rho= %g: W held", u.dP, rho))
         W = w;
     minusW = -W;
@@ -868,7 +880,7 @@ void HeatExI::Calc_A()
     (u.forward ? h0 : h1) = *u.from->h;
     Mw = u.from->Mw;
     CopyComposition(zz, u.from->zz);
-    const double w = u.from->empty ? 0.0 : CoefficientFlow(Cv, 1.0, rho, u.dP);
+    const double w = u.from->empty ? 0.0 : CoefficientFlow(Cv, 1.0, rho, u);
     if (!Fault(FaultFlow, !std::isfinite(w), "no flow at dP= %g, rho= %g: W held", u.dP, rho))
         W = w;
     minusW = -W;

@@ -20,6 +20,11 @@
 // points at (and logged once per episode), so that the position, STATIC or
 // lagging, stays within the stroke; a lag carried into a stop rests there.
 //
+// Within a hair of dP = 0 (LaminarShare of the higher pressure) the flows
+// through a coefficient (Valve, HeatEx, HeatExI) run on a line through 0
+// that meets the root, so that a tank can come to rest against a node
+// under IEULER.
+//
 // "EstCvON=" ON estimates Cv once at the build from the configured flow.
 // A lag whose time constant is 0.0001 or less acts as none: the value
 // follows its demand at once.
@@ -34,6 +39,14 @@ struct Upstream {
     const Pport* to = nullptr;
     bool forward = false;     // dP above 0: the flow runs from port 0 to port 1
 };
+
+// The share of the higher of its nodes' pressures within which a flow
+// through a flow coefficient runs linear in the pressure difference
+// instead of as its square root (see the flows in vsimvalves.cpp): a few
+// times the relative step (1e-10) by which IEULER's Jacobian moves a
+// tank's states, so that at a rest the Jacobian sees the line and not the
+// root's kink, and far below any pressure difference the plant tells.
+constexpr double LaminarShare = 3e-9;
 
 class Valve : public CnfgClass<Valve, WModel> {
 public:

@@ -91,6 +91,58 @@ TEST(PIDCon, ManualHoldsItsOutputAndTheReturnToAutomaticIsBumpless)
     EXPECT_EQ(f1->W, 9.0);
 }
 
+TEST(PIDCon, TheIntegralTracksTheManualOutputUnderEveryMethod)
+{
+    // In MANUAL the integral follows the held output (7, with Kp 2 on an
+    // error of 1: I = 5), in internal steps of 0.5 s under every method:
+    // RK4 combined its stages from the states copied before the evaluation
+    // that moved it, which kept the integral where it was. Back in
+    // AUTOMATIC it integrates 0.2 a second from there.
+    for (const Method& method : Methods) {
+        SCOPED_TRACE(method.name);
+        SimPlant p(std::string("dT= 0.5\nmethod= ") + method.name + "\n",
+                   TankLoop("STATIC", "Status= MANUAL\nref= 2\nKp= 2\nTi= 10\n"));
+        auto* lc = p.Con<PIDCon>("LC");
+        ASSERT_TRUE(lc);
+        lc->uout = 7.0;
+        p.Step(3);
+        EXPECT_NEAR(lc->I, 5.0, 1e-12);
+        EXPECT_EQ(p.Flow<WType1>("F1")->W, 7.0);
+        lc->Status = PIDCon::AUTOMATIC;
+        p.Step();
+        EXPECT_NEAR(lc->I, 5.2, 1e-12);
+    }
+}
+
+TEST(PIDCon, AStepStartedWithinTheLimitsIntegratesInAllItsEvaluations)
+{
+    // A vented tank (1 m2, rho 1000) drained by the controller's valve
+    // (reverse acting: Kp -300 per metre, Ti 60 s, 0 to 100 %), its level
+    // above the set point, one IEULER step of 1 s from an output a
+    // billionth below its upper limit. The Jacobian moves the level by a
+    // hair, which takes the output past the limit: were the integral
+    // stopped there, its rate would drop from 5 e to 0 across the hair,
+    // an entry of 2e7 in place of Kp / Ti / 1000 = 0.005 (its implicit
+    // step then threw the output from 100 % to 54 %).
+    SimPlant p("dT= 1\nmethod= IEULER\npvt= Liquid\n",
+               "CompDef: water\nMw= 18\nCp= 4184\nPType1: SUP\nP= 3\nT= 20\nPType1: OUT\nP= 0.2\nT= 20\n"
+               "TankL: T1\nmode= DYNAMIC\nconstP= ON\nP= 1\nV= 1.2\nVtot= 3\nlevel= 1.2\nrho= 1000\n"
+               "Valve: V1\nPortP0= SUP\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
+               "Valve: V2\nPortP0= T1\nPortP1= OUT\nCv= 0.003\nhpos= 50\n"
+               "PIDCon: LC\nObjY= /Procs/sim/PModel/T1\ny= level\nObjU= /Procs/sim/WModel/V2\nu= hin\nref= 0.6\n"
+               "Kp= -300\nTi= 60\numin= 0\numax= 100\n");
+    auto* lc = p.Con<PIDCon>("LC");
+    auto* t1 = p.Node<TankL>("T1");
+    ASSERT_TRUE(lc && t1);
+    const VsimSolver* solver = p.sim->Solver();
+    ASSERT_EQ(solver->Nstates(), 3); // the tank's water, the integral, the feedforward filter
+    lc->I = 100.0 - 1e-9 - (lc->ref - t1->level) * lc->Kp;
+    p.Step();
+    ASSERT_EQ(solver->jacobian.Rows(), 3);
+    EXPECT_NEAR(solver->jacobian.Data()[3], 300.0 / 60.0 / 1000.0, 1e-6); // the integral's rate by the water
+    EXPECT_NEAR(lc->uout, 100.0, 0.1);
+}
+
 TEST(PIDCon, ABumplessStartTakesTheOutputItFinds)
 {
     SimPlant p("", TankLoop("STATIC", "ref= 3\nKp= 2\nTi= 10\nBumplessOn= ON\n") + "ObjU= /Procs/sim/WModel/FIN\nu= W\n");

@@ -1881,3 +1881,230 @@ TEST(PlantBounds, AModelsSampledControllerStartsEachForecastFromTheSavedState)
     EXPECT_NEAR(pc->I, first, 1e-9);
     EXPECT_GT(first, 0.0);
 }
+
+TEST(PlantBounds, AnOutputLimitResetsTheIntegralAlikeUnderEveryMethod)
+{
+    // A 1 m3 gas tank between 25 and 5 bar from 12 bar (valves of Cv 0.003,
+    // the outlet at 50 %), its pressure held by a PI on the inlet valve (Kp
+    // 8 per bar, Ti 10 s, 0 to 40 %): at its set point of 20 bar the output
+    // rests at its upper limit from the third second on, the integral
+    // reset to follow the measurement; at step 20 the set point falls to 14
+    // bar and the output leaves the limit. An independent integration
+    // (DOP853, tolerances 1e-12) that reads the reset as continuous tracking
+    // (the integral follows the measurement while the output is held at
+    // the limit, and the output leaves it when its rate without the limit
+    // turns inward). With the reset lost, RK4 and IEULER froze the integral
+    // at the limit and gave another plant, 0.7 bar off at 25 s at every
+    // dT=. Every method, at dT= 0.01 and 0.002, runs within 0.1 % of the 20
+    // bar the plant spans after leaving the limit (25 and 30 s), and no
+    // value is 0.5 % of it off in pressure or 2 % of its 22.7 K in
+    // temperature.
+    const std::string held = "PType1: HI\nP= 25\nT= 20\nPType1: LO\nP= 5\nT= 20\n"
+                             "Tank: T1\nmode= DYNAMIC\nP= 12\nT= 20\nV= 1\n"
+                             "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.003\nhpos= 50\n"
+                             "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.003\nhpos= 50\n"
+                             "PIDCon: PC\nObjY= PModel/T1\ny= P\nObjU= WModel/V1\nu= hin\nref= 20\nKp= 8\nTi= 10\n"
+                             "umin= 0\numax= 40\n";
+    const std::vector<Check> checks = {{5, 14.4742035, 30.63142},  {10, 14.9968122, 27.90095},
+                                       {15, 15.1326331, 24.94733}, {20, 15.1832766, 22.98776},
+                                       {25, 12.3487734, 9.85587},  {30, 12.7713088, 16.22707}};
+    const double rangeP = 20.0, rangeT = 22.71;
+    for (const Method& method : Methods)
+        for (const char* dT : {"0.01", "0.002"}) {
+            SCOPED_TRACE(std::string(method.name) + " " + dT);
+            EngineHarness h;
+            Appl* root = h.Start(BoundsSystem("Event: s N= 20 Cmd= '/Procs/sim/CModel/PC.ref= 14'\n",
+                                              std::string("method= ") + method.name + "\ndT= " + dT + "\n", held,
+                                              "PModel/T1\nData= P\n"));
+            ASSERT_TRUE(root);
+            auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
+            auto* tank = sim ? dynamic_cast<Tank*>(sim->PModels->Child("T1")) : nullptr;
+            ASSERT_TRUE(tank);
+            size_t next = 0;
+            for (int k = 0; k < 30; ++k) {
+                h.Step();
+                if (next < checks.size() && std::fabs(sim->Time() - checks[next].t) < 1e-6) {
+                    const Check& check = checks[next++];
+                    ASSERT_FALSE(sim->Diverged()) << h.Log();
+                    EXPECT_LE(std::fabs(tank->P - check.P), (check.t > 20 ? 1e-3 : 5e-3) * rangeP) << check.t;
+                    EXPECT_LE(std::fabs(tank->T - check.T), 2e-2 * rangeT) << check.t;
+                }
+            }
+            EXPECT_EQ(next, checks.size());
+        }
+}
+
+TEST(PlantBounds, TheExampleGivesOneLevelUnderEveryMethodOfItsPlant)
+{
+    // The surge-tank example at steps of 1 s: its level controller's output
+    // reaches its upper limit after the level step, and the plant's level
+    // at step 199 was 5.7 mm higher under RK4, whose stages lost the
+    // integral's reset there, than under EULER. With the reset kept both
+    // end within 1 mm, good, and without a fault.
+    double levels[2] = {};
+    int k = 0;
+    for (const char* method : {"RK4", "EULER"}) {
+        SCOPED_TRACE(method);
+        EngineHarness h;
+        Appl* root = h.Start(TankExample({{"", "Nsecs= 10", "Nsecs= 1"},
+                                          {"VsimProc: plant", "method= RK4", std::string("method= ") + method}}));
+        ASSERT_TRUE(root);
+        Xvr* level = Variable(root, "Level");
+        ASSERT_TRUE(level);
+        while (root->N < 199)
+            h.Step();
+        EXPECT_TRUE(Good(level->Meas(root->N)));
+        levels[k++] = level->Meas(root->N).value;
+        EXPECT_EQ(Occurrences(h.Log(), ">>> ERROR"), 0u) << h.Log();
+    }
+    EXPECT_NEAR(levels[0], levels[1], 1e-3);
+    EXPECT_NEAR(levels[0], 1.2, 0.01);
+}
+
+TEST(PlantBounds, ATankWithoutFluidPropertiesDoesNotStart)
+{
+    // A gas at or below 0 bar has no density to hold or give: a tank
+    // started there held the defaults it was built with and showed -273.15
+    // C as good. The start is refused with the unit and what to set, and
+    // every value goes to the variables as bad, at every method; also where
+    // a given flow or a source takes such a fluid into a tank. A node at 0
+    // bar that a tank vents into through a valve (which lets nothing out
+    // of it) starts.
+    const std::string feed = "PType1: HI\nP= 0.001\nT= 20\nPType1: LO\nP= 0\nT= 20\n";
+    const std::string valves = "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
+                               "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 50\n";
+    struct Case {
+        const char* name;
+        std::string units;
+        const char* refusal; // after the simulator's label; null: it starts
+    };
+    const std::vector<Case> cases = {
+        {"evacuated", feed + "Tank: T1\nmode= DYNAMIC\nP= 0\nT= 20\nV= 1\n" + valves,
+         "Tank T1 starts at P= 0 bar and T= 20 C, where its fluid has no properties: set its P= above 0 bar. The "
+         "simulator does not start; its values go to the variables as bad.\n"},
+        {"below vacuum", feed + "Tank: T1\nmode= DYNAMIC\nP= -1\nT= 20\nV= 1\n" + valves,
+         "Tank T1 starts at P= -1 bar and T= 20 C, where its fluid has no properties: set its P= above 0 bar."},
+        {"a given flow from vacuum",
+         "PType1: LO\nP= 0\nT= 20\nTank: T1\nmode= DYNAMIC\nP= 5\nT= 20\nV= 1\n"
+         "WType2: F1\nPortP0= LO\nPortP1= T1\nW= 0.1\n",
+         "PType1 LO has no fluid properties at P= 0 bar and T= 20 C, and WType2 F1 takes its fluid into Tank T1: set "
+         "its P= above 0 bar."},
+        {"a source at 0 bar", "Tank: T1\nmode= DYNAMIC\nP= 5\nT= 20\nV= 1\nSource: S1\nPortP0= T1\nW= 0.1\nP= 0\nT= 20\n",
+         "Source S1 gives out a fluid without properties at P= 0 bar and T= 20 C into Tank T1: set its P= above 0 "
+         "bar."},
+        {"vented into vacuum", "PType1: HI\nP= 10\nT= 20\nPType1: LO\nP= 0\nT= 20\n"
+                               "Tank: T1\nmode= DYNAMIC\nP= 5\nT= 20\nV= 1\n" + valves,
+         nullptr},
+    };
+    for (const Case& c : cases)
+        for (const Method& method : Methods) {
+            SCOPED_TRACE(std::string(c.name) + ", " + method.name);
+            EngineHarness h;
+            Appl* root = h.Start(BoundsSystem("Event: s N= 3 Cmd= '/Procs/sim.dT= 0.05'\n",
+                                              std::string("method= ") + method.name + "\ndT= 0.1\n", c.units,
+                                              "PModel/T1\nData= T\n"));
+            ASSERT_TRUE(root);
+            auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
+            Xvr* x = Variable(root, "X");
+            ASSERT_TRUE(sim && x);
+            for (int k = 0; k < 6; ++k) {
+                h.Step();
+                // A change of dT= resumes no plant that did not start.
+                EXPECT_EQ(Good(x->Meas(root->N)), !c.refusal) << root->N << h.Log();
+            }
+            EXPECT_EQ(sim->Diverged(), c.refusal != nullptr);
+            if (c.refusal) {
+                EXPECT_EQ(Occurrences(h.Log(), std::string(">>> ERROR: VsimProc sim (system s): ") + c.refusal), 1u)
+                    << h.Log();
+                EXPECT_EQ(Occurrences(h.Log(), "resumed"), 0u);
+            }
+        }
+}
+
+TEST(PlantBounds, AnEngineStepThatIntegratesNothingStopsThePlant)
+{
+    // A 1 m3 tank from 5 bar between 10 and 2.5 bar (6.903 bar at 30 s),
+    // which stood at 5 bar as good: an internal step so long that none
+    // starts within the engine step, one so short that the engine step
+    // needs more of them than the solver takes, and an engine step that
+    // long. Each stops at the first step, its values bad from the next,
+    // with the setting to change; a dT= of 0.1 resumes the first two.
+    std::string units = GasTank("1", "0.002");
+    units.replace(units.find("P= 1\n"), 5, "P= 2.5\n");
+    struct Case {
+        const char* name;
+        const char* dT;
+        const char* seconds; // the system's step
+        const char* report;
+        const char* resume;  // an event at step 3 that resumes it
+    };
+    const std::vector<Case> cases = {
+        {"dT= 1e9", "1e9", "1",
+         "dT= 1e+09 is so long that no internal step starts within the engine step of 1: use a dT= of 1 or less (now "
+         "1e+09). The simulator stops;",
+         "Event: s N= 3 Cmd= '/Procs/sim.dT= 0.1'\n"},
+        {"dT= 1e-9", "1e-9", "1",
+         "dT= 1e-09 takes 1e+09 internal steps to the end of the engine step (at most 1000000): use a dT= of 1e-06 or "
+         "more (now 1e-09), or a shorter engine step (the system's Nsecs= 1). The simulator stops;",
+         "Event: s N= 3 Cmd= '/Procs/sim.dT= 0.1'\n"},
+        {"engine step 1e9", "1", "1000000000",
+         "dT= 1 takes 1e+09 internal steps to the end of the engine step (at most 1000000): use a dT= of 1000 or "
+         "more (now 1), or a shorter engine step (the system's Nsecs= 1e+09). The simulator stops;",
+         ""},
+    };
+    for (const Case& c : cases)
+        for (const Method& method : Methods) {
+            SCOPED_TRACE(std::string(c.name) + ", " + method.name);
+            EngineHarness h;
+            Appl* root = h.Start(BoundsSystem(c.resume, std::string("method= ") + method.name + "\ndT= " + c.dT + "\n",
+                                              units, "PModel/T1\nData= P\n", c.seconds));
+            ASSERT_TRUE(root);
+            auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
+            Xvr* x = Variable(root, "X");
+            ASSERT_TRUE(sim && x);
+            h.Step();
+            EXPECT_TRUE(Good(x->Meas(root->N)));
+            h.Step();
+            EXPECT_FALSE(Good(x->Meas(root->N)));
+            EXPECT_TRUE(sim->Diverged());
+            EXPECT_EQ(Occurrences(h.Log(), std::string(">>> ERROR: VsimProc sim (system s): nothing integrated at "
+                                                       "model time 0: ") + c.report),
+                      1u)
+                << h.Log();
+            if (!*c.resume)
+                continue;
+            h.Step(4);
+            EXPECT_FALSE(sim->Diverged()) << h.Log();
+            EXPECT_TRUE(Good(x->Meas(root->N)));
+            EXPECT_EQ(Occurrences(h.Log(), "resumed from its last good state (model time 0) at model time 3"), 1u)
+                << h.Log();
+        }
+}
+
+TEST(PlantBounds, ADeadEndRestsUnderIEulerForADay)
+{
+    // The dead-end fill (1 m3 from 1 bar fed from 10 bar, its outlet shut:
+    // it rests at 10 bar and 121.95 C) at IEULER with steps of 60 s. Its
+    // steps passed over the header's pressure and back for as long as it
+    // rested, each pass swapping hot gas for cold: 1.8 K a day at any dT=,
+    // good. It comes to rest within its first step and stays there for a
+    // day, within 1 % of the 102 K the plant spans.
+    EngineHarness h;
+    Appl* root = h.Start(BoundsSystem("", "method= IEULER\ndT= 1\n", DeadEndFill, "PModel/T1\nData= T\n", "60"));
+    ASSERT_TRUE(root);
+    auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
+    auto* tank = sim ? dynamic_cast<Tank*>(sim->PModels->Child("T1")) : nullptr;
+    Xvr* x = Variable(root, "X");
+    ASSERT_TRUE(tank && x);
+    double hour = 0.0;
+    for (int k = 1; k <= 24 * 60; ++k) {
+        h.Step();
+        if (k == 60)
+            hour = tank->T;
+    }
+    EXPECT_FALSE(sim->Diverged()) << h.Log();
+    EXPECT_TRUE(Good(x->Meas(root->N)));
+    EXPECT_NEAR(tank->P, 10.0, 1e-9);
+    EXPECT_NEAR(tank->T, 121.9475, 0.01 * 101.95);
+    EXPECT_NEAR(tank->T, hour, 1e-6);
+}

@@ -252,24 +252,32 @@ TEST_F(Frame, TheNetworkSolverEvaluatesTheUnitsBeforeTheMainSolverMoves)
     EXPECT_NEAR(Node("N1")->x, 4 + (1 - 4) * (1 + z + z * z / 2 + z * z * z / 6 + z * z * z * z / 24), 1e-12);
 }
 
-TEST_F(Frame, SettingsThatIntegrateNothingAreReportedAtTheBuild)
+TEST_F(Frame, SettingsThatIntegrateNothingStopThePlantWithTheSettingToChange)
 {
+    // Each setting is reported at the build (where it can be told then)
+    // and stops the plant at its first step with the setting to change:
+    // it integrates nothing, so its values would stand still while time
+    // goes on.
     struct Case {
         const char* name;
         const char* settings;
-        const char* line;
-        int evaluationsPerStep;
-        bool timeMoves;
+        const char* line; // at the build
+        const char* stop; // the stop's report
     };
     const std::vector<Case> cases = {
-        {"dT zero", "dT= 0\n", "** dT= 0 is not positive: method= EULER integrates nothing **\n", 0, true},
+        {"dT zero", "dT= 0\n", "** dT= 0 is not positive: method= EULER integrates nothing **\n",
+         "nothing integrated at model time 0: dT= 0 is no positive number: use a positive dT= of at most the "
+         "engine step, 0.166667. The simulator stops;"},
         {"dT negative", "dT= -0.5\nmethod= IEULER\n", "** dT= -0.5 is not positive: method= IEULER integrates nothing **\n",
-         0, true},
-        {"DOPRI5", "method= DOPRI5\n", ">>> method= DOPRI5 integrates nothing: the states keep their values\n", 0, false},
-        {"CVODE", "method= CVODE\n", ">>> method= CVODE integrates nothing: the states keep their values\n", 0, false},
-        {"NONE", "method= NONE\n", nullptr, 1, false},
-        {"Nsecs zero", "Nsecs= 0\n", "** sim: Nsecs= 0 is not a positive number: the model does not move **\n", 0,
-         false},
+         "nothing integrated at model time 0: dT= -0.5 is no positive number"},
+        {"DOPRI5", "method= DOPRI5\n", ">>> method= DOPRI5 integrates nothing: the states keep their values\n",
+         "nothing integrated at model time 0: method= DOPRI5 integrates nothing: use method= EULER, RK4 or IEULER."},
+        {"CVODE", "method= CVODE\n", ">>> method= CVODE integrates nothing: the states keep their values\n",
+         "nothing integrated at model time 0: method= CVODE integrates nothing"},
+        {"NONE", "method= NONE\n", nullptr, "nothing integrated at model time 0: method= NONE integrates nothing"},
+        {"Nsecs zero", "Nsecs= 0\n", "** sim: Nsecs= 0 is not a positive number: the model does not move **\n",
+         "nothing integrated: Nsecs= 0 is no positive number: use a positive Nsecs= (seconds of plant time per model "
+         "time unit). The simulator stops; its values go to the variables as bad. A change of Nsecs= resumes it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,12 +295,11 @@ TEST_F(Frame, SettingsThatIntegrateNothingAreReportedAtTheBuild)
         const double t0 = s->time;
         run.Step(3);
         EXPECT_EQ(n1->x, 1.0);
-        EXPECT_EQ(LagEvaluations, 3 * c.evaluationsPerStep);
-        if (c.timeMoves) {
-            EXPECT_NEAR(s->time, (r->N + 1) * 10.0 / 60, 1e-12);
-        } else {
-            EXPECT_EQ(s->time, t0);
-        }
+        EXPECT_EQ(LagEvaluations, 0);
+        EXPECT_EQ(s->time, t0);
+        EXPECT_TRUE(s->Diverged());
+        EXPECT_EQ(Occurrences(run.Log(), std::string(">>> ERROR: VsimProc sim (system s): ")), 1u) << run.Log();
+        EXPECT_EQ(Occurrences(run.Log(), c.stop), 1u) << run.Log();
         // DOPRI5 makes its file in the working folder and leaves it empty.
         std::ifstream file(run.dir.Path("dopri5_out"), std::ios::ate);
         EXPECT_EQ(file.is_open(), std::string(c.name) == "DOPRI5");
