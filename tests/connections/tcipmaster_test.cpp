@@ -170,6 +170,11 @@ TEST_F(MasterPlant, ThePortOpensAtTheFirstStepAndABindErrorIsTriedAgain)
     h.Step();
     EXPECT_EQ(Master()->ListeningPort(), -1);
     EXPECT_TRUE(Has(Texts(), "Master port " + std::to_string(taken->port) + " bind ERROR"));
+    // Why, once in the log and the message box however many steps try it.
+    h.Step(2);
+    const std::string why = "MasterPort= " + std::to_string(taken->port) + " cannot be listened on (bind: ";
+    EXPECT_EQ(Count(h.Log(), "** ERROR MasterTcip link: " + why), 1) << h.Log();
+    EXPECT_TRUE(Has(Texts(), "ERROR " + why));
     const int port = taken->port;
     delete taken;
     h.Step();
@@ -643,7 +648,7 @@ TEST_F(MasterPlant, APeerBelowTheFloorPaceForTenSecondsIsClosedAndASlowOneThatKe
                 CountedSleeps::Advance(10);
         }
         EXPECT_EQ(histories, std::string(c.logOn) == " 1024 -1" ? c.steps : 0);
-        const std::string line = "Connections from host 127.0.0.1 closed: held the steps for 10 s";
+        const std::string line = "Connections from host 127.0.0.1 closed: ";
         if (c.stepsLeast > 0) {
             EXPECT_EQ(Peers(), 1);
             EXPECT_EQ(Count(h.Log().substr(logFrom), line), 0);
@@ -1261,11 +1266,14 @@ TEST_F(MasterPlant, ASilentPeerThatReconnectsGetsNoFreshAllowanceAndThePlantsPac
     }
     NetClose(peer);
     EXPECT_GE(connections, 3);
-    // Closed once for holding at least (later lines of the host are left
-    // out of the log for a minute), and the last 20 s at the plant's own
-    // pace but for the steps a new connection holds before its first charge.
-    EXPECT_GE(Count(h.Log(), "Connections from host 127.0.0.1 closed: held the steps for 10 s"), 1);
-    EXPECT_GE(root->N - stepsAt40, 1000) << "the last 20 s: 2,000 passes";
+    // The later connections carry what the first one was charged: each
+    // goes at its first charge, not waited for before (later lines of the
+    // host are left out of the log for a minute), and the last 20 s go at
+    // the plant's own pace.
+    EXPECT_EQ(Count(h.Log(), "Connections from host 127.0.0.1 closed: carried its host's charge and did not "
+                             "answer within 10 s of its log-on"),
+              1);
+    EXPECT_GE(root->N - stepsAt40, 1900) << "the last 20 s: 2,000 passes";
 }
 
 TEST_F(MasterPlant, APeerStartedAgainAfterASilentOneHasTheRestOfTheFirstAllowance)
@@ -1273,8 +1281,8 @@ TEST_F(MasterPlant, APeerStartedAgainAfterASilentOneHasTheRestOfTheFirstAllowanc
     // A peer engine logs on and stays silent for 9 s (within the allowance
     // before a first answer), then goes. From its address, another peer
     // logs on at once: one that answers every step after 3 s stays; one
-    // that stays silent too is closed when the 20 s of the two together
-    // are over, not at once and not after 20 s of its own.
+    // that stays silent too is not waited for, and goes at its first
+    // charge, CarriedAnswerSeconds after its log-on.
     for (const bool answers : {true, false}) {
         SCOPED_TRACE(answers ? "the new one answers after 3 s" : "the new one stays silent");
         const size_t logFrom = h.Log().size();
@@ -1311,10 +1319,10 @@ TEST_F(MasterPlant, APeerStartedAgainAfterASilentOneHasTheRestOfTheFirstAllowanc
             EXPECT_EQ(Peers(), 1) << "closed after " << lasted << " ms";
         } else {
             EXPECT_EQ(Peers(), 0);
-            EXPECT_GE(lasted, 1000LL * MasterTcip::FirstAnswerSeconds - 9000 - 1000);
-            EXPECT_LE(lasted, 1000LL * MasterTcip::FirstAnswerSeconds - 9000 + 2000);
+            EXPECT_GE(lasted, 1000LL * MasterTcip::CarriedAnswerSeconds);
+            EXPECT_LE(lasted, 1000LL * MasterTcip::CarriedAnswerSeconds + 200);
         }
-        EXPECT_EQ(Count(h.Log().substr(logFrom), "closed: held the steps"), answers ? 0 : 1);
+        EXPECT_EQ(Count(h.Log().substr(logFrom), "closed: carried its host's charge"), answers ? 0 : 1);
         NetClose(again);
         h.Delete();
     }
@@ -1414,7 +1422,7 @@ TEST_F(MasterPlant, ANewcomerThatAnswersAtOnceIsNotClosedForItsHostsEarlierPeer)
                 CountedSleeps::Advance(10);
             }
             ASSERT_EQ(Peers(), 0) << "the earlier peer was not closed";
-            ASSERT_EQ(Count(h.Log().substr(logFrom), "closed: held the steps"), 1);
+            ASSERT_EQ(Count(h.Log().substr(logFrom), "Connections from host 127.0.0.41 closed"), 1);
 
             PromptRemote remote;
             remote.s = LogOn(newcomer == Newcomer::PeerEngine ? " 1024 -1" : " 256 -1", from);
@@ -1430,7 +1438,7 @@ TEST_F(MasterPlant, ANewcomerThatAnswersAtOnceIsNotClosedForItsHostsEarlierPeer)
             } while (Peers() == 1 && CountedSleeps::now - start < 30000);
             EXPECT_EQ(Peers(), 1) << "closed after " << CountedSleeps::now - start << " ms: " << Last(Texts());
             EXPECT_FALSE(remote.gone);
-            EXPECT_EQ(Count(h.Log().substr(logFrom), "closed: held the steps"), 1);
+            EXPECT_EQ(Count(h.Log().substr(logFrom), "Connections from host 127.0.0.41 closed"), 1);
             EXPECT_GE(remote.histories, newcomer == Newcomer::DisplayLong ? 2990 : 15);
             if (newcomer == Newcomer::DisplayLong) {
                 EXPECT_GE(backlogPasses, 2);
@@ -1496,18 +1504,167 @@ TEST_F(MasterPlant, ASilentPeerBesideAPromptDisplayOfItsHostIsClosedAtEachNewCon
     NetClose(peer);
     EXPECT_EQ(Peers(), 1) << "the display stays";
     // The first one goes before its charge closes it (it connects again,
-    // having used 19 s of its 20 at most). Each later one (four in 80 s) is
-    // not waited for during the time of one step at the floor pace after
-    // its log-on, and then goes at its first charge; the first of them may
-    // use what the first one left of its 20 s.
-    ASSERT_EQ(lasted.size(), 4u);
-    const long long oneStep = 1000LL * MasterTcip::MaxHeldSeconds / MasterTcip::FloorSteps;
+    // having used 19 s of its 20 at most). Each later one (three closed in
+    // 80 s) is not waited for until it answers, and goes at its first
+    // charge CarriedAnswerSeconds after its log-on.
+    ASSERT_EQ(lasted.size(), 3u);
     for (size_t k = 0; k < lasted.size(); ++k) {
         SCOPED_TRACE(k);
-        EXPECT_GE(lasted[k], oneStep - 100);
-        EXPECT_LE(lasted[k], oneStep + (k == 0 ? 1500 : 200));
+        EXPECT_GE(lasted[k], 1000LL * MasterTcip::CarriedAnswerSeconds - 100);
+        EXPECT_LE(lasted[k], 1000LL * MasterTcip::CarriedAnswerSeconds + 200);
     }
     EXPECT_GE(display.steps, 1000);
+}
+
+TEST_F(MasterPlant, AHostAlternatingTheKindsOfItsSilentConnectionsHoldsThePlantOnlyWithItsFirst)
+{
+    // One silent connection at a time (it reads all it is sent and answers
+    // nothing), from one address or from two in turn, a peer engine and a
+    // display in turn on each address, the next one connecting as soon as
+    // one is closed. Only the first of each address is waited for, up to
+    // the allowance of a first answer; each later one carries its host's
+    // charge, whatever its kind, is not waited for, and goes at its first
+    // charge. The link's clock moves on 10 ms a pass.
+    const char* const from[] = {"127.0.0.51", "127.0.0.52"};
+    for (const int addresses : {1, 2}) {
+        SCOPED_TRACE(std::to_string(addresses) + " address(es)");
+        const size_t logFrom = h.Log().size();
+        Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+        h.Step(20);
+        root->waitPeers = 1;
+        struct Held {
+            int address;
+            int ordinal; // of its address
+            long long ms;
+        };
+        std::vector<Held> held;
+        int ordinals[2] = {0, 0};
+        int turn = 0;
+        NetSocket s = NoSocket;
+        long long connectedAt = 0;
+        const long long start = CountedSleeps::now;
+        const long long tailFrom = start + 1000LL * MasterTcip::FirstAnswerSeconds * addresses + 1000;
+        int stepsAtTail = -1;
+        int tailPasses = 0;
+        while (CountedSleeps::now - start < 150000) {
+            if (s == NoSocket) {
+                const int a = turn++ % addresses;
+                s = RawConnect(Master()->ListeningPort(), from[a]);
+                ASSERT_NE(s, NoSocket);
+                ASSERT_TRUE(RawSend(s, Frame("LGON", ordinals[a] % 2 == 0 ? " 1024 -1" : " 256 -1")));
+                connectedAt = CountedSleeps::now;
+                held.push_back({a, ordinals[a]++, -1});
+            }
+            h.Step();
+            if (Peers() == 0) {
+                held.back().ms = CountedSleeps::now - connectedAt;
+                NetClose(s);
+                s = NoSocket;
+            } else {
+                RawReadAll(s, 1 << 20, 0);
+            }
+            if (CountedSleeps::now >= tailFrom) {
+                if (stepsAtTail < 0)
+                    stepsAtTail = root->N;
+                ++tailPasses;
+            }
+            CountedSleeps::Advance(10);
+        }
+        NetClose(s);
+        ASSERT_GE(held.size(), size_t(10));
+        for (const Held& c : held) {
+            if (c.ms < 0)
+                continue; // the last one, still there
+            SCOPED_TRACE("connection " + std::to_string(c.ordinal) + " of address " + std::to_string(c.address));
+            const long long expected =
+                1000LL * (c.ordinal == 0 ? MasterTcip::FirstAnswerSeconds : MasterTcip::CarriedAnswerSeconds);
+            EXPECT_GE(c.ms, expected);
+            EXPECT_LE(c.ms, expected + (c.ordinal == 0 ? 1000 : 100));
+        }
+        // After the first of each address, the plant makes a step each pass.
+        EXPECT_GE(root->N - stepsAtTail, tailPasses - 2);
+        const std::string log = h.Log().substr(logFrom);
+        EXPECT_EQ(Count(log, "closed: no first answer within the 20 s allowance"), addresses);
+        EXPECT_EQ(Count(log, "closed: carried its host's charge and did not answer within 10 s of its log-on"),
+                  addresses);
+        h.Delete();
+    }
+}
+
+TEST_F(MasterPlant, TheClosingLineSaysWhichLimitAConnectionHoldingTheStepsPassed)
+{
+    // One connection at a time, each closed for holding the steps, in this
+    // order: a peer engine silent from its log-on; one that answers its
+    // first 30 steps and then nothing; from the address of the first, a
+    // silent display. Each goes at the limit that applied to it, which its
+    // closing line names. The link's clock moves on 10 ms a pass.
+    const struct {
+        const char* what;
+        const char* from;
+        const char* logOn;
+        int answers;        // steps it answers at once, then nothing
+        long long closedMs; // after its log-on, or its last answer
+        const char* line;
+    } cases[] = {
+        {"silent peer engine", "127.0.0.61", " 1024 -1", 0, 1000LL * MasterTcip::FirstAnswerSeconds,
+         "Connections from host 127.0.0.61 closed: no first answer within the 20 s allowance"},
+        {"peer engine that stops answering", "127.0.0.62", " 1024 -1", 30, 1000LL * MasterTcip::MaxHeldSeconds,
+         "Connections from host 127.0.0.62 closed: no new step acknowledged for 10 s"},
+        {"silent display after the silent peer", "127.0.0.61", " 256 -1", 0,
+         1000LL * MasterTcip::CarriedAnswerSeconds,
+         "Connections from host 127.0.0.61 closed: carried its host's charge and did not answer within 10 s of its "
+         "log-on"},
+    };
+    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+    h.Step(20);
+    root->waitPeers = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t logFrom = h.Log().size();
+        const NetSocket s = LogOn(c.logOn, c.from);
+        h.Step();
+        ASSERT_EQ(Peers(), 1);
+        long long since = CountedSleeps::now;
+        int answered = 0;
+        std::string unread;
+        while (Peers() == 1 && CountedSleeps::now - since < 60000) {
+            CountedSleeps::Advance(10);
+            h.Step();
+            for (const auto& f : TakeFrames(unread, RawReadAll(s, 1 << 20, 0)))
+                if (f.first == "TCIP" && answered < c.answers) {
+                    ASSERT_TRUE(RawSend(s, Frame("CalC", " " + f.second)));
+                    ++answered;
+                    since = CountedSleeps::now;
+                }
+        }
+        ASSERT_EQ(Peers(), 0);
+        EXPECT_GE(CountedSleeps::now - since, c.closedMs);
+        EXPECT_LE(CountedSleeps::now - since, c.closedMs + 200);
+        EXPECT_EQ(Count(h.Log().substr(logFrom), c.line), 1) << h.Log().substr(logFrom);
+        EXPECT_TRUE(Has(Texts(), std::string(c.line).substr(std::string(c.line).find("closed: "))));
+    }
+}
+
+TEST_F(MasterPlant, AMasterPortOutsideItsRangeIsRefusedAtTheStart)
+{
+    // 0 would be a port the system picks, which no remote knows; the
+    // others are no port. Each is logged as an ERROR and shown, and the
+    // master listens on nothing however many steps it makes.
+    MasterTcip::AnyPortForTests = false;
+    for (const char* port : {"0", "-1", "65536", "70000"}) {
+        SCOPED_TRACE(port);
+        const size_t logFrom = h.Log().size();
+        Start(std::string("MasterPort= ") + port + "\n");
+        ASSERT_NE(Master(), nullptr);
+        h.Step(3);
+        EXPECT_EQ(Master()->ListeningPort(), -1);
+        const std::string text = std::string("MasterPort= ") + port + " is outside 1..65535";
+        EXPECT_EQ(Count(h.Log().substr(logFrom), "** ERROR MasterTcip link: " + text), 1);
+        EXPECT_TRUE(Has(Texts(), "ERROR " + text));
+        EXPECT_FALSE(Has(Texts(), "bind ERROR"));
+        h.Delete();
+    }
+    MasterTcip::AnyPortForTests = true;
 }
 
 TEST_F(MasterPlant, ABroadcastWaitingForManyDisplaysTakesItsRoomOnce)
