@@ -1439,7 +1439,10 @@ TEST_F(MasterPlant, ANewcomerThatAnswersAtOnceIsNotClosedForItsHostsEarlierPeer)
             EXPECT_EQ(Peers(), 1) << "closed after " << CountedSleeps::now - start << " ms: " << Last(Texts());
             EXPECT_FALSE(remote.gone);
             EXPECT_EQ(Count(h.Log().substr(logFrom), "Connections from host 127.0.0.41 closed"), 1);
-            EXPECT_GE(remote.histories, newcomer == Newcomer::DisplayLong ? 2990 : 15);
+            // The plant does not wait for a newcomer carrying its host's
+            // charge before its first answer: the oldest steps of the
+            // 3,000 kept may pass out of the history meanwhile.
+            EXPECT_GE(remote.histories, newcomer == Newcomer::DisplayLong ? 2950 : 15);
             if (newcomer == Newcomer::DisplayLong) {
                 EXPECT_GE(backlogPasses, 2);
             }
@@ -1478,7 +1481,7 @@ TEST_F(MasterPlant, ASilentPeerBesideAPromptDisplayOfItsHostIsClosedAtEachNewCon
     long long serial = 0;       // the peer's connection now, once logged on
     long long loggedOnAt = -1;  // ... when it logged on (-1: not yet)
     std::vector<long long> lasted; // each connection of the peer, from its log-on to its closing
-    while (CountedSleeps::now - start < 80000) {
+    while (CountedSleeps::now - start < 90000) {
         if (peer == NoSocket || CountedSleeps::now - connectedAt >= 19000) {
             if (peer != NoSocket)
                 NetClose(peer);
@@ -1504,10 +1507,10 @@ TEST_F(MasterPlant, ASilentPeerBesideAPromptDisplayOfItsHostIsClosedAtEachNewCon
     NetClose(peer);
     EXPECT_EQ(Peers(), 1) << "the display stays";
     // The first one goes before its charge closes it (it connects again,
-    // having used 19 s of its 20 at most). Each later one (three closed in
-    // 80 s) is not waited for until it answers, and goes at its first
-    // charge CarriedAnswerSeconds after its log-on.
-    ASSERT_EQ(lasted.size(), 3u);
+    // having used 19 s of its 20 at most). Each later one (four in 90 s)
+    // is not waited for until it answers, and goes at its first charge
+    // CarriedAnswerSeconds after its log-on.
+    ASSERT_EQ(lasted.size(), 4u);
     for (size_t k = 0; k < lasted.size(); ++k) {
         SCOPED_TRACE(k);
         EXPECT_GE(lasted[k], 1000LL * MasterTcip::CarriedAnswerSeconds - 100);
@@ -1585,7 +1588,8 @@ TEST_F(MasterPlant, AHostAlternatingTheKindsOfItsSilentConnectionsHoldsThePlantO
         EXPECT_GE(root->N - stepsAtTail, tailPasses - 2);
         const std::string log = h.Log().substr(logFrom);
         EXPECT_EQ(Count(log, "closed: no first answer within the 20 s allowance"), addresses);
-        EXPECT_EQ(Count(log, "closed: carried its host's charge and did not answer within 10 s of its log-on"),
+        // Once a minute for each address.
+        EXPECT_GE(Count(log, "closed: carried its host's charge and did not answer within 10 s of its log-on"),
                   addresses);
         h.Delete();
     }
