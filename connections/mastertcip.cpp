@@ -98,7 +98,7 @@ int MasterTcip::Calc(int flags)
             const std::string text = "MasterPort= " + std::to_string(MasterPort) +
                                      " is outside 1..65535: the master listens on no port";
             LogPrintf("** ERROR MasterTcip %s: %s **\n", Name(), text.c_str());
-            PostMsg(1, this, ("ERROR " + text).c_str());
+            PostMsg(2, this, ("ERROR " + text).c_str());
         }
         if (MaxPerHost < 1) {
             LogPrintf("** MasterTcip %s: MaxPerHost= %d is no number of connections, %d taken **\n", Name(),
@@ -440,7 +440,7 @@ void MasterTcip::OpenPort()
                                                                           : "bind") +
                                      ": " + std::strerror(error) + "), tried again at each step";
             LogPrintf("** ERROR MasterTcip %s: %s **\n", Name(), text.c_str());
-            PostMsg(1, this, ("ERROR " + text).c_str());
+            PostMsg(2, this, ("ERROR " + text).c_str());
         }
         PostMsg(4 | MsgLevel::ReplaceBit, this, "Master port");
         PostMsgInt(MasterPort);
