@@ -466,13 +466,16 @@ long long MasterTcip::Holds(const TcipPeer& peer, long long next)
     if (!peer.LoggedOn() || peer.MoreWaiting || (peer.AckStep >= next - 2 && peer.Idle()))
         return 0;
     // One that took over its host's charge is not waited for until it
-    // answers, for CarriedAnswerSeconds after its log-on: a newcomer that
-    // takes its configuration and answers, even on a busy station, is not
-    // closed for an earlier connection's silence, and a silent one costs
-    // the plant nothing before it goes at its first charge.
-    if (peer.Carried && !peer.Answered && peer.CarriedFromMs >= 0) {
+    // answers, for CarriedAnswerSeconds after the first step it was sent
+    // (none while the plant is stopped): a newcomer that takes its
+    // configuration and answers, even on a busy station, is not closed for
+    // an earlier connection's silence, and a silent one costs the plant
+    // nothing before it goes at its first charge.
+    if (peer.Carried && !peer.Answered) {
+        if (peer.CarriedFromMs < 0)
+            return 0;
         const long long now = NetClockMs();
-        if (now >= peer.CarriedFromMs && now - peer.CarriedFromMs < 1000LL * CarriedAnswerSeconds)
+        if (now < peer.CarriedFromMs || now - peer.CarriedFromMs < 1000LL * CarriedAnswerSeconds)
             return 0;
     }
     // A second for each step it lags behind; nothing for one ahead.
@@ -573,9 +576,8 @@ std::pair<const char*, std::string> MasterTcip::HeldReason(const TcipPeer& peer,
 {
     const auto seconds = [](long long ms) { return std::to_string(std::max(0LL, ms) / 1000); };
     if (peer.Carried && !peer.Answered)
-        return {"held carried",
-                "carried its host's charge and did not answer within " +
-                    seconds(now - std::max(0LL, peer.CarriedFromMs)) + " s of its log-on"};
+        return {"held carried", "carried its host's charge and did not answer within " +
+                                    std::to_string(CarriedAnswerSeconds) + " s of the first step it was sent"};
     if (peer.Carried)
         return {"held carried", "carried its host's charge and did not keep pace after its first answer"};
     // Not carried, it has held the steps from its log-on on.
@@ -669,6 +671,7 @@ void MasterTcip::SendStepMessages()
             written = true;
         }
         TcipSendMsg(peer, "TCIP");
+        StepSent(*peer);
     }
 }
 
@@ -688,6 +691,7 @@ void MasterTcip::SendState(bool missedOnly)
         }
         TcipSendMsg(peer, "CALC");
         peer->StateStep = n;
+        StepSent(*peer);
     }
 }
 
@@ -743,8 +747,14 @@ void MasterTcip::TakeCharge(TcipPeer& peer)
     peer.LastHeldMs = now;
     peer.NoFreshAllowance = at->second.answered;
     peer.Carried = true;
-    peer.CarriedFromMs = now;
+    peer.CarriedFromMs = -1; // from the first step it is sent
     peer.TakenCharge = at->second.id;
+}
+
+void MasterTcip::StepSent(TcipPeer& peer)
+{
+    if (peer.Carried && peer.CarriedFromMs < 0)
+        peer.CarriedFromMs = NetClockMs();
 }
 
 void MasterTcip::ClearCharge(TcipPeer& peer)

@@ -167,7 +167,7 @@ public:
     // reconnecting, as the same kind or the other, gains no time. The
     // steps do not wait for a connection that carries such a charge until
     // it answers (acknowledges a new step), for at most
-    // CarriedAnswerSeconds after its log-on: a display or peer that takes
+    // CarriedAnswerSeconds after the first step it is sent: a display or peer that takes
     // its configuration and answers stays, even one on a busy station,
     // while a silent one goes at its first charge, having cost the plant
     // nothing. The charge is cleared only when one of them that took it
@@ -377,7 +377,8 @@ private:
     static std::pair<const char*, std::string> HeldReason(const TcipPeer& peer, long long now);
     // The lag of a connection that holds the next step, in steps (0: it
     // holds nothing; one that carries its host's charge holds nothing
-    // before its first answer, for CarriedAnswerSeconds after its log-on).
+    // before its first answer, for CarriedAnswerSeconds after the first
+    // step it was sent).
     static long long Holds(const TcipPeer& peer, long long next);
     // A connection that goes leaves what it was charged with its address;
     // a new one of either kind from the address takes it over at its
@@ -386,6 +387,9 @@ private:
     void KeepCharge(const TcipPeer& peer);
     void TakeCharge(TcipPeer& peer);
     void ClearCharge(TcipPeer& peer);
+    // A step ("CALC" or "TCIP") went to the connection: one carrying its
+    // host's charge has CarriedAnswerSeconds from the first to answer.
+    static void StepSent(TcipPeer& peer);
     struct HostCharge {
         long long heldMs = 0;
         long long atMs = 0;
@@ -548,10 +552,10 @@ public:
     // the charge of a connection that never answered has what remains of
     // that allowance once it answers (reconnecting gains no time either
     // way). The charge it took over stays until it acknowledges a new step
-    // of the plant (Carried); it was taken over at CarriedFromMs
-    // (NetClockMs; -1 never). Until its first answer, for
-    // CarriedAnswerSeconds after it, the steps do not wait for it; one
-    // that has not answered then goes at its first charge.
+    // of the plant (Carried). CarriedFromMs: when it was sent its first
+    // step since (NetClockMs; -1 not yet). Until its first answer, for
+    // CarriedAnswerSeconds after that step, the steps do not wait for it;
+    // one that has not answered then goes at its first charge.
     // TakenCharge: the host's charge it took over (its id; 0 none), which
     // it clears once it keeps pace.
     bool NoFreshAllowance = false;

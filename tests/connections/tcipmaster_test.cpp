@@ -1271,7 +1271,7 @@ TEST_F(MasterPlant, ASilentPeerThatReconnectsGetsNoFreshAllowanceAndThePlantsPac
     // host are left out of the log for a minute), and the last 20 s go at
     // the plant's own pace.
     EXPECT_EQ(Count(h.Log(), "Connections from host 127.0.0.1 closed: carried its host's charge and did not "
-                             "answer within 10 s of its log-on"),
+                             "answer within 10 s of the first step it was sent"),
               1);
     EXPECT_GE(root->N - stepsAt40, 1900) << "the last 20 s: 2,000 passes";
 }
@@ -1582,14 +1582,14 @@ TEST_F(MasterPlant, AHostAlternatingTheKindsOfItsSilentConnectionsHoldsThePlantO
             const long long expected =
                 1000LL * (c.ordinal == 0 ? MasterTcip::FirstAnswerSeconds : MasterTcip::CarriedAnswerSeconds);
             EXPECT_GE(c.ms, expected);
-            EXPECT_LE(c.ms, expected + (c.ordinal == 0 ? 1000 : 100));
+            EXPECT_LE(c.ms, expected + (c.ordinal == 0 ? 1000 : 200));
         }
         // After the first of each address, the plant makes a step each pass.
         EXPECT_GE(root->N - stepsAtTail, tailPasses - 2);
         const std::string log = h.Log().substr(logFrom);
         EXPECT_EQ(Count(log, "closed: no first answer within the 20 s allowance"), addresses);
         // Once a minute for each address.
-        EXPECT_GE(Count(log, "closed: carried its host's charge and did not answer within 10 s of its log-on"),
+        EXPECT_GE(Count(log, "closed: carried its host's charge and did not answer within 10 s of the first step it was sent"),
                   addresses);
         h.Delete();
     }
@@ -1616,8 +1616,8 @@ TEST_F(MasterPlant, TheClosingLineSaysWhichLimitAConnectionHoldingTheStepsPassed
          "Connections from host 127.0.0.62 closed: no new step acknowledged for 10 s"},
         {"silent display after the silent peer", "127.0.0.61", " 256 -1", 0,
          1000LL * MasterTcip::CarriedAnswerSeconds,
-         "Connections from host 127.0.0.61 closed: carried its host's charge and did not answer within 10 s of its "
-         "log-on"},
+         "Connections from host 127.0.0.61 closed: carried its host's charge and did not answer within 10 s of the "
+         "first step it was sent"},
     };
     Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
     h.Step(20);
@@ -1647,6 +1647,55 @@ TEST_F(MasterPlant, TheClosingLineSaysWhichLimitAConnectionHoldingTheStepsPassed
         EXPECT_EQ(Count(h.Log().substr(logFrom), c.line), 1) << h.Log().substr(logFrom);
         EXPECT_TRUE(Has(Texts(), std::string(c.line).substr(std::string(c.line).find("closed: "))));
     }
+}
+
+TEST_F(MasterPlant, APeerLoggingOnWhileThePlantIsStoppedHasItsTimeToAnswerFromItsFirstStep)
+{
+    // A silent peer engine leaves its charge with its address. Another
+    // logs on from that address while the run is stopped (the link's
+    // passes go on; no step is made or sent to it) for longer than a
+    // carried connection's time to answer, then the run resumes and it
+    // answers every step it is sent: it stays, and the plant steps at its
+    // pace. The link's clock moves on 10 ms a pass.
+    const char* const from = "127.0.0.71";
+    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+    h.Step(20);
+    root->waitPeers = 1;
+    const NetSocket silent = LogOn(" 1024 -1", from);
+    h.Step();
+    ASSERT_EQ(Peers(), 1);
+    const long long start = CountedSleeps::now;
+    while (Peers() > 0 && CountedSleeps::now - start < 30000) {
+        h.Step();
+        RawReadAll(silent, 1 << 20, 0);
+        CountedSleeps::Advance(10);
+    }
+    ASSERT_EQ(Peers(), 0);
+    NetClose(silent);
+    const size_t logFrom = h.Log().size();
+    const auto at = [this]() -> const TcipPeer* { return Peers() > 0 ? Peer(0) : nullptr; };
+    PromptRemote peer;
+    peer.s = LogOn(" 1024 -1", from);
+    const long long stoppedAt = CountedSleeps::now;
+    while (CountedSleeps::now - stoppedAt < 3000LL * MasterTcip::CarriedAnswerSeconds / 2) {
+        h.MessagePass();
+        peer.AfterPass(at());
+        CountedSleeps::Advance(10);
+    }
+    ASSERT_EQ(Peers(), 1);
+    ASSERT_EQ(peer.steps, 0) << "no step is sent while the run is stopped";
+    const int before = root->N;
+    const long long resumed = CountedSleeps::now;
+    while (Peers() == 1 && CountedSleeps::now - resumed < 30000) {
+        h.Step();
+        peer.AfterPass(at());
+        CountedSleeps::Advance(10);
+    }
+    EXPECT_EQ(Peers(), 1) << "closed " << CountedSleeps::now - resumed << " ms after the run resumed";
+    EXPECT_EQ(Count(h.Log().substr(logFrom), "closed"), 0) << h.Log().substr(logFrom);
+    EXPECT_GE(peer.steps, 1000);
+    EXPECT_GE(root->N - before, 1000);
+    NetClose(peer.s);
 }
 
 TEST_F(MasterPlant, AMasterPortOutsideItsRangeIsRefusedAtTheStart)
