@@ -174,7 +174,9 @@ public:
     // over acknowledges a new step of the plant and keeps pace. At most
     // MaxLoggedReasons addresses are remembered.
     static constexpr int HostChargeSeconds = 60;
-    static constexpr int CarriedAnswerSeconds = MaxHeldSeconds;
+    // The same allowance as any connection's before its first answer:
+    // meanwhile the steps do not wait for it, so it costs the plant nothing.
+    static constexpr int CarriedAnswerSeconds = FirstAnswerSeconds;
     // "MaxPerHost=" unless the configuration says otherwise.
     static constexpr int DefaultPerHost = 32;
     // Connections without write permission may hold this many bytes of

@@ -1266,13 +1266,10 @@ TEST_F(MasterPlant, ASilentPeerThatReconnectsGetsNoFreshAllowanceAndThePlantsPac
     }
     NetClose(peer);
     EXPECT_GE(connections, 3);
-    // The later connections carry what the first one was charged: each
-    // goes at its first charge, not waited for before (later lines of the
-    // host are left out of the log for a minute), and the last 20 s go at
-    // the plant's own pace.
-    EXPECT_EQ(Count(h.Log(), "Connections from host 127.0.0.1 closed: carried its host's charge and did not "
-                             "answer within 10 s of the first step it was sent"),
-              1);
+    // The later connections carry what the first one was charged: none
+    // is waited for (each goes again before its time to answer runs out,
+    // and nothing is closed), and the last 20 s go at the plant's own pace.
+    EXPECT_EQ(Count(h.Log(), "closed:"), 0);
     EXPECT_GE(root->N - stepsAt40, 1900) << "the last 20 s: 2,000 passes";
 }
 
@@ -1349,12 +1346,20 @@ struct PromptRemote {
     int steps = 0;        // steps it was sent
     int histories = 0;    // history records ("HIST", "TCiP")
     bool gone = false;    // the master closed it
+    bool readsWhileBusy = false; // reads on meanwhile, and then answers the newest step
     // After a pass of the master, whose end of the connection is at (null:
     // closed).
     void AfterPass(const TcipPeer* at)
     {
-        if (busyUntil >= 0 && CountedSleeps::now < busyUntil)
+        if (busyUntil >= 0 && CountedSleeps::now < busyUntil) {
+            if (readsWhileBusy)
+                for (const auto& f : TakeFrames(unread, RawReadAll(s, 64 << 20, 0)))
+                    if (f.first == "CALC" || f.first == "TCIP") {
+                        ++steps;
+                        due.assign(1, std::atoi(f.second.c_str()));
+                    }
             return;
+        }
         for (const int step : due)
             gone = gone || !RawSend(s, Frame("CalC", " " + std::to_string(step)));
         if (!due.empty() && at && !gone)
@@ -1455,7 +1460,7 @@ TEST_F(MasterPlant, ANewcomerThatAnswersAtOnceIsNotClosedForItsHostsEarlierPeer)
 TEST_F(MasterPlant, ASilentPeerBesideAPromptDisplayOfItsHostIsClosedAtEachNewConnection)
 {
     // A display answers every step from the address of a peer engine that
-    // reads but never answers and connects again every 19 s. The display
+    // reads but never answers and connects again every 23 s. The display
     // keeping pace does not clear what its host's peer was charged: each
     // later connection of the peer starts from that charge and goes at its
     // first charge. The link's clock moves on 10 ms a pass.
@@ -1482,7 +1487,7 @@ TEST_F(MasterPlant, ASilentPeerBesideAPromptDisplayOfItsHostIsClosedAtEachNewCon
     long long loggedOnAt = -1;  // ... when it logged on (-1: not yet)
     std::vector<long long> lasted; // each connection of the peer, from its log-on to its closing
     while (CountedSleeps::now - start < 90000) {
-        if (peer == NoSocket || CountedSleeps::now - connectedAt >= 19000) {
+        if (peer == NoSocket || CountedSleeps::now - connectedAt >= 23000) {
             if (peer != NoSocket)
                 NetClose(peer);
             peer = RawConnect(Master()->ListeningPort(), from);
@@ -1506,15 +1511,16 @@ TEST_F(MasterPlant, ASilentPeerBesideAPromptDisplayOfItsHostIsClosedAtEachNewCon
     }
     NetClose(peer);
     EXPECT_EQ(Peers(), 1) << "the display stays";
-    // The first one goes before its charge closes it (it connects again,
-    // having used 19 s of its 20 at most). Each later one (four in 90 s)
-    // is not waited for until it answers, and goes at its first charge
-    // CarriedAnswerSeconds after its log-on.
+    // The first one is waited for and goes at the allowance of a first
+    // answer. Each later one (three more in 90 s) is not waited for until
+    // it answers, and goes at its first charge CarriedAnswerSeconds after
+    // the first step it was sent.
     ASSERT_EQ(lasted.size(), 4u);
     for (size_t k = 0; k < lasted.size(); ++k) {
         SCOPED_TRACE(k);
-        EXPECT_GE(lasted[k], 1000LL * MasterTcip::CarriedAnswerSeconds - 100);
-        EXPECT_LE(lasted[k], 1000LL * MasterTcip::CarriedAnswerSeconds + 200);
+        const long long limit = 1000LL * (k == 0 ? MasterTcip::FirstAnswerSeconds : MasterTcip::CarriedAnswerSeconds);
+        EXPECT_GE(lasted[k], limit - 100);
+        EXPECT_LE(lasted[k], limit + (k == 0 ? 1000 : 200));
     }
     EXPECT_GE(display.steps, 1000);
 }
@@ -1549,7 +1555,7 @@ TEST_F(MasterPlant, AHostAlternatingTheKindsOfItsSilentConnectionsHoldsThePlantO
         const long long tailFrom = start + 1000LL * MasterTcip::FirstAnswerSeconds * addresses + 1000;
         int stepsAtTail = -1;
         int tailPasses = 0;
-        while (CountedSleeps::now - start < 150000) {
+        while (CountedSleeps::now - start < 250000) {
             if (s == NoSocket) {
                 const int a = turn++ % addresses;
                 s = RawConnect(Master()->ListeningPort(), from[a]);
@@ -1589,7 +1595,7 @@ TEST_F(MasterPlant, AHostAlternatingTheKindsOfItsSilentConnectionsHoldsThePlantO
         const std::string log = h.Log().substr(logFrom);
         EXPECT_EQ(Count(log, "closed: no first answer within the 20 s allowance"), addresses);
         // Once a minute for each address.
-        EXPECT_GE(Count(log, "closed: carried its host's charge and did not answer within 10 s of the first step it was sent"),
+        EXPECT_GE(Count(log, "closed: carried its host's charge and did not answer within 20 s of the first step it was sent"),
                   addresses);
         h.Delete();
     }
@@ -1616,7 +1622,7 @@ TEST_F(MasterPlant, TheClosingLineSaysWhichLimitAConnectionHoldingTheStepsPassed
          "Connections from host 127.0.0.62 closed: no new step acknowledged for 10 s"},
         {"silent display after the silent peer", "127.0.0.61", " 256 -1", 0,
          1000LL * MasterTcip::CarriedAnswerSeconds,
-         "Connections from host 127.0.0.61 closed: carried its host's charge and did not answer within 10 s of the "
+         "Connections from host 127.0.0.61 closed: carried its host's charge and did not answer within 20 s of the "
          "first step it was sent"},
     };
     Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
@@ -1696,6 +1702,74 @@ TEST_F(MasterPlant, APeerLoggingOnWhileThePlantIsStoppedHasItsTimeToAnswerFromIt
     EXPECT_GE(peer.steps, 1000);
     EXPECT_GE(root->N - before, 1000);
     NetClose(peer.s);
+}
+
+TEST_F(MasterPlant, ANewcomerAfterASilentPeerHasTheFirstAllowanceToAnswerWithoutHoldingThePlant)
+{
+    // A silent peer engine is closed at the allowance of a first answer,
+    // leaving its charge with its address. At once a newcomer logs on from
+    // that address and works on what it was sent (a display building its
+    // windows on a slow station) for a while before it answers every step:
+    // within the allowance it stays, and the plant is not held meanwhile;
+    // one that takes longer goes. The link's clock moves on 10 ms a pass.
+    const struct {
+        const char* logOn;
+        long long startMs;
+        bool stays;
+    } cases[] = {
+        {" 256 -1", 3000, true},   {" 256 -1", 12000, true},  {" 256 -1", 19000, true},
+        {" 1024 -1", 12000, true}, {" 256 -1", 21500, false}, {" 1024 -1", 21500, false},
+    };
+    const char* const from = "127.0.0.72";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.logOn) + " answering after " + std::to_string(c.startMs) + " ms");
+        Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+        h.Step(20);
+        root->waitPeers = 1;
+        const NetSocket silent = LogOn(" 1024 -1", from);
+        h.Step();
+        const long long start = CountedSleeps::now;
+        while (Peers() > 0 && CountedSleeps::now - start < 30000) {
+            h.Step();
+            RawReadAll(silent, 1 << 20, 0);
+            CountedSleeps::Advance(10);
+        }
+        ASSERT_EQ(Peers(), 0);
+        NetClose(silent);
+        const size_t logFrom = h.Log().size();
+        const auto at = [this]() -> const TcipPeer* { return Peers() > 0 ? Peer(0) : nullptr; };
+        PromptRemote remote;
+        remote.startMs = c.startMs;
+        remote.readsWhileBusy = true;
+        remote.s = LogOn(c.logOn, from);
+        const int before = root->N;
+        const long long loggedOn = CountedSleeps::now;
+        int passes = 0;
+        while (CountedSleeps::now - loggedOn < 30000) {
+            h.Step();
+            remote.AfterPass(at());
+            CountedSleeps::Advance(10);
+            ++passes;
+            if (CountedSleeps::now - loggedOn == c.startMs - 100) {
+                EXPECT_GE(root->N - before, passes - 3) << "the plant is not held before its first answer";
+            }
+        }
+        const std::string log = h.Log().substr(logFrom);
+        if (c.stays) {
+            EXPECT_EQ(Peers(), 1);
+            EXPECT_EQ(Count(log, "closed"), 0) << log;
+            EXPECT_GE(remote.steps, 100);
+        } else {
+            EXPECT_EQ(Peers(), 0);
+            EXPECT_EQ(Count(log, "closed: carried its host's charge and did not answer within 20 s of the first "
+                                 "step it was sent"),
+                      1)
+                << log;
+            EXPECT_GE(root->N - before, passes - 3) << "the plant is not held for it";
+        }
+        NetClose(remote.s);
+        h.Delete();
+    }
 }
 
 TEST_F(MasterPlant, AMasterPortOutsideItsRangeIsRefusedAtTheStart)
