@@ -706,22 +706,16 @@ void MasterTcip::KeepCharge(const TcipPeer& peer)
     if (!peer.LoggedOn() || peer.HeldMs <= 0 || peer.Pacing || peer.Address.empty())
         return;
     const long long now = NetClockMs();
-    const auto recent = [now](const HostCharge& c) { return now >= c.atMs && now - c.atMs < 1000LL * HostChargeSeconds; };
     auto at = hostCharges.find(peer.Address);
     if (at == hostCharges.end()) {
-        const size_t most = size_t(std::max(1, LoggedLinesMost));
-        if (hostCharges.size() >= most)
-            for (auto i = hostCharges.begin(); i != hostCharges.end();)
-                i = recent(i->second) ? std::next(i) : hostCharges.erase(i);
-        if (hostCharges.size() >= most) {
+        // The table is bounded: the address charged longest ago goes.
+        if (hostCharges.size() >= size_t(std::max(1, LoggedLinesMost))) {
             auto oldest = std::min_element(hostCharges.begin(), hostCharges.end(), [](const auto& a, const auto& b) {
                 return a.second.atMs < b.second.atMs;
             });
             hostCharges.erase(oldest);
         }
         at = hostCharges.emplace(peer.Address, HostCharge{}).first;
-    } else if (!recent(at->second)) {
-        at->second = HostCharge{};
     }
     at->second.heldMs = std::max(at->second.heldMs, peer.HeldMs);
     at->second.answered = at->second.answered || peer.Answered || peer.NoFreshAllowance;
@@ -735,10 +729,6 @@ void MasterTcip::TakeCharge(TcipPeer& peer)
     if (at == hostCharges.end())
         return;
     const long long now = NetClockMs();
-    if (now < at->second.atMs || now - at->second.atMs >= 1000LL * HostChargeSeconds) {
-        hostCharges.erase(at);
-        return;
-    }
     // The charge counts against the limit its host's connections had: one
     // from a connection that never answered, against the allowance of a
     // first answer (what remains of it, not a fresh one); one from a

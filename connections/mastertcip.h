@@ -84,7 +84,7 @@
 // one working off its history at its own pace keeps pace from its first
 // answers. One that holds nothing for MaxHeldSeconds starts afresh. What a
 // connection was charged stays with its address for the host's next
-// connection of either kind (HostChargeSeconds), which the steps do not
+// connection of either kind (until one keeps pace), which the steps do not
 // wait for until it answers: it answers, or goes at its first charge. The
 // closing line says which limit applied: no first answer within the
 // allowance, no new step acknowledged for a time, a pace below the floor,
@@ -161,19 +161,20 @@ public:
     // master cannot see.
     static constexpr int FirstAnswerSeconds = 2 * MaxHeldSeconds;
     // What a connection was charged for holding the steps when it went
-    // stays with its address this long, whatever its kind (display or peer
-    // engine): the host's next connection of either kind starts from it at
-    // its log-on, without an allowance before its first answer, so that
-    // reconnecting, as the same kind or the other, gains no time. The
-    // steps do not wait for a connection that carries such a charge until
-    // it answers (acknowledges a new step), for at most
-    // CarriedAnswerSeconds after the first step it is sent: a display or peer that takes
-    // its configuration and answers stays, even one on a busy station,
-    // while a silent one goes at its first charge, having cost the plant
-    // nothing. The charge is cleared only when one of them that took it
-    // over acknowledges a new step of the plant and keeps pace. At most
-    // MaxLoggedReasons addresses are remembered.
-    static constexpr int HostChargeSeconds = 60;
+    // stays with its address, whatever its kind (display or peer engine),
+    // however long the address stays away: the host's next connection of
+    // either kind starts from it at its log-on, without an allowance
+    // before its first answer, so that reconnecting, as the same kind or
+    // the other, from one address or from several in turn, gains no time.
+    // The steps do not wait for a connection that carries such a charge
+    // until it answers (acknowledges a new step), for at most
+    // CarriedAnswerSeconds after the first step it is sent: a display or
+    // peer that takes its configuration and answers stays, even one on a
+    // busy station, while a silent one goes at its first charge, having
+    // cost the plant nothing. The charge is cleared only when one of them
+    // that took it over acknowledges a new step of the plant and keeps
+    // pace. At most MaxLoggedReasons addresses are remembered (the one
+    // charged longest ago is forgotten first).
     // The same allowance as any connection's before its first answer:
     // meanwhile the steps do not wait for it, so it costs the plant nothing.
     static constexpr int CarriedAnswerSeconds = FirstAnswerSeconds;
@@ -246,7 +247,7 @@ public:
     bool BacklogCut() const override { return backlogCut; }
     int Keywords() override;
     // A connection logged on: it takes over its host's charge (see
-    // HostChargeSeconds), and the log line of the new remote
+    // CarriedAnswerSeconds), and the log line of the new remote
     // with its address and access is written, at most once a minute per
     // address (true when it was written; the lines of its log-on follow it
     // then).

@@ -1528,14 +1528,15 @@ TEST_F(MasterPlant, ASilentPeerBesideAPromptDisplayOfItsHostIsClosedAtEachNewCon
 TEST_F(MasterPlant, AHostAlternatingTheKindsOfItsSilentConnectionsHoldsThePlantOnlyWithItsFirst)
 {
     // One silent connection at a time (it reads all it is sent and answers
-    // nothing), from one address or from two in turn, a peer engine and a
-    // display in turn on each address, the next one connecting as soon as
+    // nothing), from one address or from two or four in turn (each address
+    // back only after more than a minute), a peer engine and a display in
+    // turn on each address, the next one connecting as soon as
     // one is closed. Only the first of each address is waited for, up to
     // the allowance of a first answer; each later one carries its host's
     // charge, whatever its kind, is not waited for, and goes at its first
     // charge. The link's clock moves on 10 ms a pass.
-    const char* const from[] = {"127.0.0.51", "127.0.0.52"};
-    for (const int addresses : {1, 2}) {
+    const char* const from[] = {"127.0.0.51", "127.0.0.52", "127.0.0.53", "127.0.0.54"};
+    for (const int addresses : {1, 2, 4}) {
         SCOPED_TRACE(std::to_string(addresses) + " address(es)");
         const size_t logFrom = h.Log().size();
         Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
@@ -1547,7 +1548,7 @@ TEST_F(MasterPlant, AHostAlternatingTheKindsOfItsSilentConnectionsHoldsThePlantO
             long long ms;
         };
         std::vector<Held> held;
-        int ordinals[2] = {0, 0};
+        int ordinals[4] = {0, 0, 0, 0};
         int turn = 0;
         NetSocket s = NoSocket;
         long long connectedAt = 0;
