@@ -535,6 +535,8 @@ bool MasterTcip::ChargeHolders(long long ms)
         if (modelsMoved || (peer->KeepsPace(now) && peer->TakingStepsNow(now))) {
             if (!peer->Carried) {
                 peer->HeldMs = 0;
+                peer->OwnHeldMs = 0;
+                peer->CarriedHeldMs = 0;
                 ClearCharge(*peer);
             }
             peer->Pacing = true;
@@ -549,15 +551,20 @@ bool MasterTcip::ChargeHolders(long long ms)
                 continue;
             if (peer->LastHeldMs < 0 || now < peer->LastHeldMs || now - peer->LastHeldMs >= 1000LL * MaxHeldSeconds) {
                 peer->HeldMs = 0;
+                peer->OwnHeldMs = 0;
+                peer->CarriedHeldMs = 0;
                 peer->HeldSinceNewMs = 0;
             }
             continue;
         }
         peer->LastHeldMs = now;
-        if (peer->Pacing)
+        if (peer->Pacing) {
             peer->HeldMs = std::max(peer->HeldMs, peer->HeldSinceNewMs);
-        else
+            peer->OwnHeldMs = std::max(peer->OwnHeldMs, peer->HeldSinceNewMs);
+        } else {
             peer->HeldMs += std::max(0LL, ms);
+            peer->OwnHeldMs += std::max(0LL, ms);
+        }
         peer->Pacing = false;
         // One carrying its host's charge that has not answered by now goes
         // at its first charge.
@@ -580,15 +587,20 @@ std::pair<const char*, std::string> MasterTcip::HeldReason(const TcipPeer& peer,
                                     std::to_string(CarriedAnswerSeconds) + " s of the first step it was sent"};
     if (peer.Carried)
         return {"held carried", "carried its host's charge and did not keep pace after its first answer"};
-    // Not carried, it has held the steps from its log-on on.
+    // Not carried, it has held the steps from its log-on on; what it took
+    // over from its host's earlier connection is told apart from its own.
+    const std::string held = "held the steps for " + seconds(peer.OwnHeldMs) + " s";
+    const std::string before =
+        peer.CarriedHeldMs > 0 ? ", after its host's earlier connection held them " + seconds(peer.CarriedHeldMs) + " s"
+                               : std::string();
     if (!peer.Answered)
         return {"held first", "no first answer within the " + std::to_string(FirstAnswerSeconds) + " s allowance"};
     if (peer.NewStepTimes.empty())
-        return {"held steps", "no new step acknowledged while it held the steps for " + seconds(peer.HeldMs) + " s"};
+        return {"held steps", "no new step acknowledged while it " + held + before};
     if (now - peer.NewStepTimes.back() >= 1000LL * MaxHeldSeconds)
         return {"held steps", "no new step acknowledged for " + seconds(now - peer.NewStepTimes.back()) + " s"};
-    return {"held pace", "held the steps for " + seconds(peer.HeldMs) + " s below " + std::to_string(FloorSteps) +
-                             " new steps in " + std::to_string(MaxHeldSeconds) + " s"};
+    return {"held pace", held + " below " + std::to_string(FloorSteps) + " new steps in " +
+                             std::to_string(MaxHeldSeconds) + " s" + before};
 }
 
 bool MasterTcip::HeldTooLong(const TcipPeer& peer, long long now)
@@ -734,6 +746,8 @@ void MasterTcip::TakeCharge(TcipPeer& peer)
     // first answer (what remains of it, not a fresh one); one from a
     // connection that had answered, against the limit of those.
     peer.HeldMs = at->second.heldMs;
+    peer.CarriedHeldMs = at->second.heldMs;
+    peer.OwnHeldMs = 0;
     peer.LastHeldMs = now;
     peer.NoFreshAllowance = at->second.answered;
     peer.Carried = true;

@@ -539,8 +539,12 @@ public:
     // Holding the steps (waiting for lagging peers): the time charged to
     // it, when it last held one (NetClockMs; -1 never), whether it has
     // answered a step, when it acknowledged its last FloorSteps new steps
-    // (oldest first), and its backlog cursors when last looked at.
+    // (oldest first), and its backlog cursors when last looked at. Of
+    // HeldMs, CarriedHeldMs was taken over from its host's earlier
+    // connection and OwnHeldMs is its own (what its closing line tells).
     long long HeldMs = 0;
+    long long CarriedHeldMs = 0;
+    long long OwnHeldMs = 0;
     long long LastHeldMs = -1;
     bool Answered = false;
     std::deque<long long> NewStepTimes;

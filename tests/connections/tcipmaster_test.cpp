@@ -1773,6 +1773,66 @@ TEST_F(MasterPlant, ANewcomerAfterASilentPeerHasTheFirstAllowanceToAnswerWithout
     }
 }
 
+TEST_F(MasterPlant, TheClosingLineOfACarriedConnectionThatAnsweredOnceTellsItsOwnHoldFromItsHosts)
+{
+    // A silent peer engine is closed at the allowance of a first answer,
+    // leaving its 20 s charge with its address. A newcomer from that
+    // address (a display, or a peer engine) answers its first step and
+    // then reads on without answering: it goes, and its closing line gives
+    // the time it held the steps itself, no more than it was there, apart
+    // from what its host's earlier connection held them. The link's clock
+    // moves on 10 ms a pass.
+    const char* const from = "127.0.0.73";
+    for (const char* logOn : {" 256 -1", " 1024 -1"}) {
+        SCOPED_TRACE(logOn);
+        Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+        h.Step(20);
+        root->waitPeers = 1;
+        const NetSocket silent = LogOn(" 1024 -1", from);
+        h.Step();
+        const long long start = CountedSleeps::now;
+        while (Peers() > 0 && CountedSleeps::now - start < 30000) {
+            h.Step();
+            RawReadAll(silent, 1 << 20, 0);
+            CountedSleeps::Advance(10);
+        }
+        ASSERT_EQ(Peers(), 0);
+        NetClose(silent);
+        const size_t logFrom = h.Log().size();
+        const NetSocket s = LogOn(logOn, from);
+        const long long loggedOn = CountedSleeps::now;
+        bool answered = false;
+        std::string unread;
+        while (Peers() < 2 && CountedSleeps::now - loggedOn < 60000) {
+            h.Step();
+            if (Peers() == 0 && CountedSleeps::now - loggedOn > 100)
+                break;
+            for (const auto& f : TakeFrames(unread, RawReadAll(s, 1 << 20, 0)))
+                if ((f.first == "CALC" || f.first == "TCIP") && !answered) {
+                    ASSERT_TRUE(RawSend(s, Frame("CalC", " " + f.second)));
+                    answered = true;
+                }
+            CountedSleeps::Advance(10);
+        }
+        ASSERT_TRUE(answered);
+        ASSERT_EQ(Peers(), 0);
+        const long long lasted = CountedSleeps::now - loggedOn;
+        const std::string log = h.Log().substr(logFrom);
+        const std::string line = "Connections from host 127.0.0.73 closed: ";
+        const size_t at = log.find(line);
+        ASSERT_NE(at, std::string::npos) << log;
+        const std::string reason = log.substr(at + line.size(), log.find('\n', at) - at - line.size());
+        SCOPED_TRACE(reason);
+        const std::string held = "held the steps for ";
+        ASSERT_NE(reason.find(held), std::string::npos);
+        const long long own = std::atoll(reason.c_str() + reason.find(held) + held.size());
+        EXPECT_LE(1000 * own, lasted);
+        EXPECT_NE(reason.find(", after its host's earlier connection held them 20 s"), std::string::npos);
+        NetClose(s);
+        h.Delete();
+    }
+}
+
 TEST_F(MasterPlant, AMasterPortOutsideItsRangeIsRefusedAtTheStart)
 {
     // 0 would be a port the system picks, which no remote knows; the
