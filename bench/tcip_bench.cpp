@@ -67,6 +67,10 @@
 #include <thread>
 #include <vector>
 
+// The masters here listen on ports the system picks ("MasterPort= 0",
+// refused outside a test program).
+[[maybe_unused]] static const bool anyPort = (MasterTcip::AnyPortForTests = true);
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

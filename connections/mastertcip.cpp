@@ -39,6 +39,8 @@ void TraceElapsed(const char* what, Clock::time_point start)
 // ---------------------------------------------------------------------------
 // MasterTcip
 
+bool MasterTcip::AnyPortForTests = false;
+
 MasterTcip::MasterTcip()
 {
     if (Appl* root = CurSystem) {
@@ -91,6 +93,13 @@ int MasterTcip::Calc(int flags)
                       MaxWriteHosts, int(WriteHosts.size()));
             WriteHosts.resize(size_t(MaxWriteHosts));
         }
+        portRefused = (MasterPort < 1 || MasterPort > 65535) && !(MasterPort == 0 && AnyPortForTests);
+        if (portRefused) {
+            const std::string text = "MasterPort= " + std::to_string(MasterPort) +
+                                     " is outside 1..65535: the master listens on no port";
+            LogPrintf("** ERROR MasterTcip %s: %s **\n", Name(), text.c_str());
+            PostMsg(2, this, ("ERROR " + text).c_str());
+        }
         if (MaxPerHost < 1) {
             LogPrintf("** MasterTcip %s: MaxPerHost= %d is no number of connections, %d taken **\n", Name(),
                       MaxPerHost, DefaultPerHost);
@@ -100,7 +109,7 @@ int MasterTcip::Calc(int flags)
     }
     // The first pass opens the port: a step, or the link pass of a master
     // whose run is stopped (its displays may start it).
-    if ((flags & (CalcFlag::Step | CalcFlag::MessagePass)) && Sock == NoSocket)
+    if ((flags & (CalcFlag::Step | CalcFlag::MessagePass)) && Sock == NoSocket && !portRefused)
         OpenPort();
     if (Sock == NoSocket)
         return 0;
@@ -419,7 +428,20 @@ void MasterTcip::OpenPort()
     // takes them: a display that connects meanwhile would be turned away.
     const NetSocket s = NetListen(MasterPort, ListenBacklog, &failedAt);
     if (s == NoSocket) {
-        // Tried again every step: one line, not one per step.
+        // Tried again every step: the log and the message box say why once,
+        // until the port opens or the failure changes; the status line is
+        // replaced.
+        const int error = NetLastError();
+        if (error != lastListenError) {
+            lastListenError = error;
+            const std::string text = "MasterPort= " + std::to_string(MasterPort) + " cannot be listened on (" +
+                                     (failedAt == NetListenStage::Socket ? "socket"
+                                      : failedAt == NetListenStage::Listen ? "listen"
+                                                                          : "bind") +
+                                     ": " + std::strerror(error) + "), tried again at each step";
+            LogPrintf("** ERROR MasterTcip %s: %s **\n", Name(), text.c_str());
+            PostMsg(2, this, ("ERROR " + text).c_str());
+        }
         PostMsg(4 | MsgLevel::ReplaceBit, this, "Master port");
         PostMsgInt(MasterPort);
         PostMsgText(failedAt == NetListenStage::Socket ? " socket ERROR"
@@ -428,6 +450,7 @@ void MasterTcip::OpenPort()
         return;
     }
     Sock = s;
+    lastListenError = -1;
     NetRaiseDescriptorLimit(WantedDescriptors);
     PostMsg(4, this, "Master port");
     PostMsgInt(ListeningPort());
@@ -442,14 +465,17 @@ long long MasterTcip::Holds(const TcipPeer& peer, long long next)
     // behind its own messages, and waiting would not bring them sooner.
     if (!peer.LoggedOn() || peer.MoreWaiting || (peer.AckStep >= next - 2 && peer.Idle()))
         return 0;
-    // One that took over its host's charge is not waited for until it has
-    // had the time of one step at the floor pace to answer: a newcomer that
-    // takes its configuration and answers is not closed for an earlier
-    // connection's silence, and a silent one costs the plant nothing before
-    // it goes at its first charge.
-    if (peer.Carried && peer.CarriedFromMs >= 0) {
+    // One that took over its host's charge is not waited for until it
+    // answers, for CarriedAnswerSeconds after the first step it was sent
+    // (none while the plant is stopped): a newcomer that takes its
+    // configuration and answers, even on a busy station, is not closed for
+    // an earlier connection's silence, and a silent one costs the plant
+    // nothing before it goes at its first charge.
+    if (peer.Carried && !peer.Answered) {
+        if (peer.CarriedFromMs < 0)
+            return 0;
         const long long now = NetClockMs();
-        if (now >= peer.CarriedFromMs && (now - peer.CarriedFromMs) * FloorSteps < 1000LL * MaxHeldSeconds)
+        if (now < peer.CarriedFromMs || now - peer.CarriedFromMs < 1000LL * CarriedAnswerSeconds)
             return 0;
     }
     // A second for each step it lags behind; nothing for one ahead.
@@ -509,6 +535,8 @@ bool MasterTcip::ChargeHolders(long long ms)
         if (modelsMoved || (peer->KeepsPace(now) && peer->TakingStepsNow(now))) {
             if (!peer->Carried) {
                 peer->HeldMs = 0;
+                peer->OwnHeldMs = 0;
+                peer->CarriedHeldMs = 0;
                 ClearCharge(*peer);
             }
             peer->Pacing = true;
@@ -518,26 +546,61 @@ bool MasterTcip::ChargeHolders(long long ms)
         // goes on being charged; one that has held nothing for a whole
         // MaxHeldSeconds starts afresh.
         if (!holds) {
+            // A charge carried over stays while it has not been worked off.
+            if (peer->Carried)
+                continue;
             if (peer->LastHeldMs < 0 || now < peer->LastHeldMs || now - peer->LastHeldMs >= 1000LL * MaxHeldSeconds) {
                 peer->HeldMs = 0;
+                peer->OwnHeldMs = 0;
+                peer->CarriedHeldMs = 0;
                 peer->HeldSinceNewMs = 0;
             }
             continue;
         }
         peer->LastHeldMs = now;
-        if (peer->Pacing)
+        if (peer->Pacing) {
             peer->HeldMs = std::max(peer->HeldMs, peer->HeldSinceNewMs);
-        else
+            peer->OwnHeldMs = std::max(peer->OwnHeldMs, peer->HeldSinceNewMs);
+        } else {
             peer->HeldMs += std::max(0LL, ms);
+            peer->OwnHeldMs += std::max(0LL, ms);
+        }
         peer->Pacing = false;
-        if (HeldTooLong(*peer, now)) {
-            Closing(*peer, "held", "held the steps for " + std::to_string(MaxHeldSeconds) + " s");
+        // One carrying its host's charge that has not answered by now goes
+        // at its first charge.
+        if ((peer->Carried && !peer->Answered) || HeldTooLong(*peer, now)) {
+            const std::pair<const char*, std::string> why = HeldReason(*peer, now);
+            Closing(*peer, why.first, why.second);
             peer->Discard = true;
             delete peer;
             closed = true;
         }
     }
     return closed;
+}
+
+std::pair<const char*, std::string> MasterTcip::HeldReason(const TcipPeer& peer, long long now)
+{
+    const auto seconds = [](long long ms) { return std::to_string(std::max(0LL, ms) / 1000); };
+    if (peer.Carried && !peer.Answered)
+        return {"held carried", "carried its host's charge and did not answer within " +
+                                    std::to_string(CarriedAnswerSeconds) + " s of the first step it was sent"};
+    if (peer.Carried)
+        return {"held carried", "carried its host's charge and did not keep pace after its first answer"};
+    // Not carried, it has held the steps from its log-on on; what it took
+    // over from its host's earlier connection is told apart from its own.
+    const std::string held = "held the steps for " + seconds(peer.OwnHeldMs) + " s";
+    const std::string before =
+        peer.CarriedHeldMs > 0 ? ", after its host's earlier connection held them " + seconds(peer.CarriedHeldMs) + " s"
+                               : std::string();
+    if (!peer.Answered)
+        return {"held first", "no first answer within the " + std::to_string(FirstAnswerSeconds) + " s allowance"};
+    if (peer.NewStepTimes.empty())
+        return {"held steps", "no new step acknowledged while it " + held + before};
+    if (now - peer.NewStepTimes.back() >= 1000LL * MaxHeldSeconds)
+        return {"held steps", "no new step acknowledged for " + seconds(now - peer.NewStepTimes.back()) + " s"};
+    return {"held pace", held + " below " + std::to_string(FloorSteps) + " new steps in " +
+                             std::to_string(MaxHeldSeconds) + " s" + before};
 }
 
 bool MasterTcip::HeldTooLong(const TcipPeer& peer, long long now)
@@ -620,6 +683,7 @@ void MasterTcip::SendStepMessages()
             written = true;
         }
         TcipSendMsg(peer, "TCIP");
+        StepSent(*peer);
     }
 }
 
@@ -639,6 +703,7 @@ void MasterTcip::SendState(bool missedOnly)
         }
         TcipSendMsg(peer, "CALC");
         peer->StateStep = n;
+        StepSent(*peer);
     }
 }
 
@@ -648,33 +713,21 @@ int MasterTcip::ConnectionsFrom(const std::string& address) const
     return h == hosts.end() ? 0 : int(h->second.peers.size());
 }
 
-MasterTcip::ChargeKey MasterTcip::ChargeKeyOf(const TcipPeer& peer)
-{
-    return {peer.Address, (peer.Role() & TcipRole::MasterEngine) != 0};
-}
-
 void MasterTcip::KeepCharge(const TcipPeer& peer)
 {
     if (!peer.LoggedOn() || peer.HeldMs <= 0 || peer.Pacing || peer.Address.empty())
         return;
     const long long now = NetClockMs();
-    const auto recent = [now](const HostCharge& c) { return now >= c.atMs && now - c.atMs < 1000LL * HostChargeSeconds; };
-    const ChargeKey key = ChargeKeyOf(peer);
-    auto at = hostCharges.find(key);
+    auto at = hostCharges.find(peer.Address);
     if (at == hostCharges.end()) {
-        const size_t most = size_t(std::max(1, LoggedLinesMost));
-        if (hostCharges.size() >= most)
-            for (auto i = hostCharges.begin(); i != hostCharges.end();)
-                i = recent(i->second) ? std::next(i) : hostCharges.erase(i);
-        if (hostCharges.size() >= most) {
+        // The table is bounded: the address charged longest ago goes.
+        if (hostCharges.size() >= size_t(std::max(1, LoggedLinesMost))) {
             auto oldest = std::min_element(hostCharges.begin(), hostCharges.end(), [](const auto& a, const auto& b) {
                 return a.second.atMs < b.second.atMs;
             });
             hostCharges.erase(oldest);
         }
-        at = hostCharges.emplace(key, HostCharge{}).first;
-    } else if (!recent(at->second)) {
-        at->second = HostCharge{};
+        at = hostCharges.emplace(peer.Address, HostCharge{}).first;
     }
     at->second.heldMs = std::max(at->second.heldMs, peer.HeldMs);
     at->second.answered = at->second.answered || peer.Answered || peer.NoFreshAllowance;
@@ -684,31 +737,35 @@ void MasterTcip::KeepCharge(const TcipPeer& peer)
 
 void MasterTcip::TakeCharge(TcipPeer& peer)
 {
-    const auto at = hostCharges.find(ChargeKeyOf(peer));
+    const auto at = hostCharges.find(peer.Address);
     if (at == hostCharges.end())
         return;
     const long long now = NetClockMs();
-    if (now < at->second.atMs || now - at->second.atMs >= 1000LL * HostChargeSeconds) {
-        hostCharges.erase(at);
-        return;
-    }
     // The charge counts against the limit its host's connections had: one
     // from a connection that never answered, against the allowance of a
     // first answer (what remains of it, not a fresh one); one from a
     // connection that had answered, against the limit of those.
     peer.HeldMs = at->second.heldMs;
+    peer.CarriedHeldMs = at->second.heldMs;
+    peer.OwnHeldMs = 0;
     peer.LastHeldMs = now;
     peer.NoFreshAllowance = at->second.answered;
     peer.Carried = true;
-    peer.CarriedFromMs = now;
+    peer.CarriedFromMs = -1; // from the first step it is sent
     peer.TakenCharge = at->second.id;
+}
+
+void MasterTcip::StepSent(TcipPeer& peer)
+{
+    if (peer.Carried && peer.CarriedFromMs < 0)
+        peer.CarriedFromMs = NetClockMs();
 }
 
 void MasterTcip::ClearCharge(TcipPeer& peer)
 {
     if (peer.TakenCharge == 0)
         return;
-    const auto at = hostCharges.find(ChargeKeyOf(peer));
+    const auto at = hostCharges.find(peer.Address);
     if (at != hostCharges.end() && at->second.id == peer.TakenCharge)
         hostCharges.erase(at);
     peer.TakenCharge = 0;

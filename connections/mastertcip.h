@@ -10,7 +10,8 @@
 //      MaxPerHost=  32          connections one address may hold at once
 //
 // The port opens at the first step or link pass (a failed bind or listen
-// is tried again on every one). Every step then sends one "CALC" to each idle remote display
+// is logged as an ERROR and tried again on every one; a "MasterPort="
+// outside 1..65535 is refused at the start, and nothing is opened). Every step then sends one "CALC" to each idle remote display
 // and one "TCIP" to each idle peer engine (each payload written once), lets
 // every connection read its remote's messages and work off its backlogs
 // ("HIST" or "TCiP" history, "MODL" models), and accepts the connections
@@ -81,7 +82,13 @@
 // one step at that pace: whatever it answers in between, one that takes a
 // few steps now and then holds the plant below the floor and goes, while
 // one working off its history at its own pace keeps pace from its first
-// answers. One that holds nothing for MaxHeldSeconds starts afresh.
+// answers. One that holds nothing for MaxHeldSeconds starts afresh. What a
+// connection was charged stays with its address for the host's next
+// connection of either kind (until one keeps pace), which the steps do not
+// wait for until it answers: it answers, or goes at its first charge. The
+// closing line says which limit applied: no first answer within the
+// allowance, no new step acknowledged for a time, a pace below the floor,
+// or a carried charge not answered.
 //
 // The link has no authentication: whoever reaches the port logs on and, with
 // "InitOn=" ON, receives the whole configuration, without the passwords
@@ -154,13 +161,23 @@ public:
     // master cannot see.
     static constexpr int FirstAnswerSeconds = 2 * MaxHeldSeconds;
     // What a connection was charged for holding the steps when it went
-    // stays with its address this long, for its kind (display or peer
-    // engine): the host's next connections of that kind start from it at
-    // their log-on, without an allowance before their first answer, so
-    // that reconnecting gains no time. It is cleared only when one of them
+    // stays with its address, whatever its kind (display or peer engine),
+    // however long the address stays away: the host's next connection of
+    // either kind starts from it at its log-on, without an allowance
+    // before its first answer, so that reconnecting, as the same kind or
+    // the other, from one address or from several in turn, gains no time.
+    // The steps do not wait for a connection that carries such a charge
+    // until it answers (acknowledges a new step), for at most
+    // CarriedAnswerSeconds after the first step it is sent: a display or
+    // peer that takes its configuration and answers stays, even one on a
+    // busy station, while a silent one goes at its first charge, having
+    // cost the plant nothing. The charge is cleared only when one of them
     // that took it over acknowledges a new step of the plant and keeps
-    // pace. At most MaxLoggedReasons addresses and kinds are remembered.
-    static constexpr int HostChargeSeconds = 60;
+    // pace. At most MaxLoggedReasons addresses are remembered (the one
+    // charged longest ago is forgotten first).
+    // The same allowance as any connection's before its first answer:
+    // meanwhile the steps do not wait for it, so it costs the plant nothing.
+    static constexpr int CarriedAnswerSeconds = FirstAnswerSeconds;
     // "MaxPerHost=" unless the configuration says otherwise.
     static constexpr int DefaultPerHost = 32;
     // Connections without write permission may hold this many bytes of
@@ -229,8 +246,8 @@ public:
     // while the socket had room for more.
     bool BacklogCut() const override { return backlogCut; }
     int Keywords() override;
-    // A connection logged on: it takes over its host's charge for its
-    // kind (see HostChargeSeconds), and the log line of the new remote
+    // A connection logged on: it takes over its host's charge (see
+    // CarriedAnswerSeconds), and the log line of the new remote
     // with its address and access is written, at most once a minute per
     // address (true when it was written; the lines of its log-on follow it
     // then).
@@ -249,8 +266,8 @@ public:
     static bool Takes(KindWord role, const char* kind);
     // Whether a peer at this address (dotted decimal) may change the master.
     bool MayWriteFrom(const std::string& address) const;
-    // The port listened on (the chosen one when "MasterPort=" is 0); -1
-    // while the port is not open.
+    // The port listened on (the chosen one when "MasterPort=" is 0 in a
+    // test program); -1 while the port is not open.
     int ListeningPort() const;
     // Bytes of unfinished messages the connections without write
     // permission hold now (announced by their headers), other than small
@@ -261,6 +278,11 @@ public:
     void Closing(TcipPeer& peer, const char* kind, const std::string& reason);
 
     int MasterPort = 0;
+    // "MasterPort=" must be a port of 1..65535: with 0 the system would
+    // pick one no remote knows, and any other is none. Test programs, which
+    // must not collide on fixed ports, let the system pick one by setting
+    // this before their systems start.
+    static bool AnyPortForTests;
     int InitOn = 1; // send "INIT" to a remote display at its log-on
     int HistOn = 1; // send the stored history at log-on
     int ModlOn = 1; // send the step-response models at log-on
@@ -352,27 +374,34 @@ private:
     // is charged MaxHeldSeconds (FirstAnswerSeconds before its first
     // answer) and takes no steps now.
     static bool HeldTooLong(const TcipPeer& peer, long long now);
+    // The kind of line (one a minute for the address) and the reason a
+    // connection is closed for holding the steps, with the figures that
+    // applied to it.
+    static std::pair<const char*, std::string> HeldReason(const TcipPeer& peer, long long now);
     // The lag of a connection that holds the next step, in steps (0: it
-    // holds nothing; one that carries its host's charge holds nothing for
-    // the time of one step at the floor pace after its log-on).
+    // holds nothing; one that carries its host's charge holds nothing
+    // before its first answer, for CarriedAnswerSeconds after the first
+    // step it was sent).
     static long long Holds(const TcipPeer& peer, long long next);
-    // A connection that goes leaves what it was charged with its address
-    // and kind; a new one of that kind from the address takes it over at
-    // its log-on. The one that took it over clears it once it keeps pace
+    // A connection that goes leaves what it was charged with its address;
+    // a new one of either kind from the address takes it over at its
+    // log-on. The one that took it over clears it once it keeps pace
     // (unless a connection of the host left a newer charge meanwhile).
     void KeepCharge(const TcipPeer& peer);
     void TakeCharge(TcipPeer& peer);
     void ClearCharge(TcipPeer& peer);
+    // A step ("CALC" or "TCIP") went to the connection: one carrying its
+    // host's charge has CarriedAnswerSeconds from the first to answer.
+    static void StepSent(TcipPeer& peer);
     struct HostCharge {
         long long heldMs = 0;
         long long atMs = 0;
         bool answered = false; // a connection charged had answered (or carried such a charge)
         long long id = 0;      // changes whenever a connection leaves a charge
     };
-    // By address, and whether a peer engine (else a display) earned it.
-    using ChargeKey = std::pair<std::string, bool>;
-    static ChargeKey ChargeKeyOf(const TcipPeer& peer);
-    std::map<ChargeKey, HostCharge> hostCharges;
+    // By address: what a display earned falls on the host's next peer
+    // engine, and the other way round.
+    std::map<std::string, HostCharge> hostCharges;
     long long lastChargeId = 0;
 
     long long queuedTotal = 0; // bytes waiting behind the connections' rests (each frame once)
@@ -382,6 +411,8 @@ private:
     long long waitEnd = 0;     // when that wait ends (NetClockMs)
     long long lastHeldLook = 0; // when HoldStep last found the step held
     int lastAcceptError = 0;   // posted once until an accept succeeds
+    bool portRefused = false;  // "MasterPort=" is no port: nothing is opened
+    int lastListenError = -1;  // the failure to listen logged last (-1: none since the port opened)
     struct Logged {
         long long atMs = 0;    // when its last line was written
         long long left = 0;    // lines left out since
@@ -508,8 +539,12 @@ public:
     // Holding the steps (waiting for lagging peers): the time charged to
     // it, when it last held one (NetClockMs; -1 never), whether it has
     // answered a step, when it acknowledged its last FloorSteps new steps
-    // (oldest first), and its backlog cursors when last looked at.
+    // (oldest first), and its backlog cursors when last looked at. Of
+    // HeldMs, CarriedHeldMs was taken over from its host's earlier
+    // connection and OwnHeldMs is its own (what its closing line tells).
     long long HeldMs = 0;
+    long long CarriedHeldMs = 0;
+    long long OwnHeldMs = 0;
     long long LastHeldMs = -1;
     bool Answered = false;
     std::deque<long long> NewStepTimes;
@@ -519,14 +554,15 @@ public:
     // it kept pace at the last look (its charge then starts from that time).
     long long HeldSinceNewMs = 0;
     bool Pacing = false;
-    // Its host's earlier connection of its kind was charged after
-    // answering: it has no allowance of its own before a first answer. One
-    // that takes over the charge of a connection that never answered has
-    // what remains of that allowance (reconnecting gains no time either
+    // Its host's earlier connection was charged after answering: it has
+    // no allowance of its own before a first answer. One that takes over
+    // the charge of a connection that never answered has what remains of
+    // that allowance once it answers (reconnecting gains no time either
     // way). The charge it took over stays until it acknowledges a new step
-    // of the plant (Carried); it was taken over at CarriedFromMs
-    // (NetClockMs; -1 never), and for the time of one step at the floor
-    // pace after it the steps do not wait for it: it may answer its first.
+    // of the plant (Carried). CarriedFromMs: when it was sent its first
+    // step since (NetClockMs; -1 not yet). Until its first answer, for
+    // CarriedAnswerSeconds after that step, the steps do not wait for it;
+    // one that has not answered then goes at its first charge.
     // TakenCharge: the host's charge it took over (its id; 0 none), which
     // it clears once it keeps pace.
     bool NoFreshAllowance = false;

@@ -230,6 +230,8 @@ struct Display : Conn {
     int probeEveryMs = 100;
     std::vector<Clock::time_point> probeSent, probeAnswered; // each update, and its answer (or none yet)
     size_t probeNext = 0; // the first update not answered yet
+    bool probeAwaits = false; // an update waits for the answer to the one before
+    std::atomic<long long>* probeCount = nullptr; // ... the answers, for the stepping thread
     long long value = 0;
     int steps = 0; // "CALC" received while counting
     long long sent = 0, answered = 0, refused = 0;
@@ -256,8 +258,11 @@ struct Display : Conn {
                 gotInit = true;
             } else if (kind == "SYNC" || kind == "REJT") {
                 ++(kind == "SYNC" ? answered : refused);
-                if (probes && probeNext < probeSent.size())
+                if (probes && probeNext < probeSent.size()) {
                     probeAnswered[probeNext++] = Clock::now();
+                    if (probeCount)
+                        probeCount->store((long long)probeNext);
+                }
             }
         });
         if (!open && closedAt == Clock::time_point{})
@@ -278,7 +283,7 @@ struct Display : Conn {
             nextOwn = now + std::chrono::milliseconds(2);
             out += Frame("LGON", " 256 0");
         }
-        if (probes && now >= nextOwn) {
+        if (probes && now >= nextOwn && (!probeAwaits || probeNext == probeSent.size())) {
             nextOwn = now + std::chrono::milliseconds(probeEveryMs);
             out += Frame("UPDT", " .Terr= " + std::to_string(++value % 100000));
             probeSent.push_back(now);
@@ -376,6 +381,7 @@ struct Clients {
     std::atomic<bool> stop{false};
     std::atomic<bool> load{false};
     std::atomic<bool> counting{false};
+    std::atomic<long long> probeAnswers{0}; // the probe's updates answered so far
     std::mutex seenLock; // the well-behaved display's steps, read by the master's thread
 
     Display wellBehaved;
@@ -525,6 +531,8 @@ struct Clients {
             probe.fd = Connect(port, From::Permitted);
             probe.out = Frame("LGON", " 256 0");
             probe.probeEveryMs = plan.probeEveryMs;
+            probe.probeAwaits = plan.probeAnswersLeast > 0;
+            probe.probeCount = &probeAnswers;
         }
         const std::string slowLogOn = Frame("LGON", " 256 -1");
         size_t slowAt = 0;
@@ -925,7 +933,12 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
                            bool loaded) {
         const Clock::time_point start = Clock::now();
         Clock::time_point next = start;
-        while (Seconds(Clock::now() - start) < seconds) {
+        // Loaded, until the probe's updates the plan asks for are answered.
+        const auto more = [&] {
+            return loaded && plan.probeAnswersLeast > 0 && clients.probeAnswers.load() < plan.probeAnswersLeast &&
+                   Seconds(Clock::now() - start) < plan.loadedSecondsMost;
+        };
+        while (Seconds(Clock::now() - start) < seconds || more()) {
             const Clock::time_point t0 = Clock::now();
             run(CalcFlag::Step);
             const double ms = 1e3 * Seconds(Clock::now() - t0);
@@ -1004,6 +1017,7 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
         if (engine > 0 && ::write(control[1], "s", 1) != 1)
             result.problem = "the peer engine did not start";
         const int firstLoaded = slot.root->N + 1;
+        const Clock::time_point loadFrom = Clock::now();
         result.loadedRate = phase(plan.loadedSeconds, result.stepsLoaded, result.heldSteps,
                                   result.passMsMostLoaded, &result.rssMostKb, true);
         const int lastLoaded = slot.root->N;
@@ -1016,7 +1030,7 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
             ::waitpid(engine, nullptr, 0);
         }
         result.logBytes = FileBytes(LogFileName) - logBefore;
-        result.logBytesPerMinute = 60.0 * double(result.logBytes) / plan.loadedSeconds;
+        result.logBytesPerMinute = 60.0 * double(result.logBytes) / std::max(1e-3, Seconds(loadEnd - loadFrom));
         clients.counting = false;
         // The last state may still be on its way, or wait at the master
         // behind what a display has not taken yet: link passes send it, as

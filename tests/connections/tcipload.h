@@ -80,6 +80,13 @@ struct TcipLoadPlan {
     // every probeEveryMs and times each answer.
     bool probe = false;
     int probeEveryMs = 100;
+    // With probeAnswersLeast, the probe sends each update only once the
+    // one before is answered (and probeEveryMs after it was sent), and the
+    // loaded time goes on beyond loadedSeconds until that many updates are
+    // answered, loadedSecondsMost at most: a busy machine makes the run
+    // longer, not its figures fewer.
+    int probeAnswersLeast = 0;
+    double loadedSecondsMost = 0.0;
     bool newcomerReadOnly = false; // the newcomer comes from a read-only host of its own
     // A peer engine that logs on when the load starts and keeps up at its
     // own pace: Working takes peerWorkMs for each step before it answers

@@ -12,6 +12,7 @@
 #include "mastertcip.h"
 #include "tciplink.h"
 #include "tcipload.h"
+#include "testguard.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,13 @@ TEST(LinkLoad, HostileAndGreedyRemotesLeaveTheStepsAndTheWellBehavedDisplaysThei
     plan.badLogOns = 8;
     plan.probe = true;
     plan.intervalMs = 100;
-    plan.unloadedSeconds = 1.0;
-    plan.loadedSeconds = 2.5;
+    // The rates over 10 s each; the probe's updates each answered before
+    // the next goes, 20 of them, however long a busy machine takes.
+    plan.unloadedSeconds = 10.0;
+    plan.loadedSeconds = 10.0;
+    plan.probeAnswersLeast = 20;
+    plan.loadedSecondsMost = 40.0;
+    AllowTestSeconds(120);
     const TcipLoadResult r = RunTcipLoad(plan);
     ASSERT_EQ(r.problem, "");
     ASSERT_GT(r.unloadedRate, 0.0);
@@ -46,8 +52,8 @@ TEST(LinkLoad, HostileAndGreedyRemotesLeaveTheStepsAndTheWellBehavedDisplaysThei
     // answered.
     EXPECT_FALSE(r.wellBehavedClosed);
     EXPECT_EQ(r.stepsMissed, 0) << "of " << r.stepsLoaded;
-    EXPECT_GT(r.probeUpdates, 0);
-    EXPECT_GE(2 * r.probeAnswers, r.probeUpdates) << r.probeAnswers << " of " << r.probeUpdates << " answered";
+    EXPECT_GE(r.probeAnswers, plan.probeAnswersLeast) << r.probeAnswers << " of " << r.probeUpdates << " answered";
+    EXPECT_GE(r.probeAnswers + 1, r.probeUpdates);
     // The flooding displays are served: a state in most steps from their
     // first one on, and their updates applied.
     EXPECT_EQ(r.displaysClosed, 0);

@@ -170,6 +170,11 @@ TEST_F(MasterPlant, ThePortOpensAtTheFirstStepAndABindErrorIsTriedAgain)
     h.Step();
     EXPECT_EQ(Master()->ListeningPort(), -1);
     EXPECT_TRUE(Has(Texts(), "Master port " + std::to_string(taken->port) + " bind ERROR"));
+    // Why, once in the log and the message box however many steps try it.
+    h.Step(2);
+    const std::string why = "MasterPort= " + std::to_string(taken->port) + " cannot be listened on (bind: ";
+    EXPECT_EQ(Count(h.Log(), "** ERROR MasterTcip link: " + why), 1) << h.Log();
+    EXPECT_TRUE(Has(Texts(), "ERROR " + why));
     const int port = taken->port;
     delete taken;
     h.Step();
@@ -643,7 +648,7 @@ TEST_F(MasterPlant, APeerBelowTheFloorPaceForTenSecondsIsClosedAndASlowOneThatKe
                 CountedSleeps::Advance(10);
         }
         EXPECT_EQ(histories, std::string(c.logOn) == " 1024 -1" ? c.steps : 0);
-        const std::string line = "Connections from host 127.0.0.1 closed: held the steps for 10 s";
+        const std::string line = "Connections from host 127.0.0.1 closed: ";
         if (c.stepsLeast > 0) {
             EXPECT_EQ(Peers(), 1);
             EXPECT_EQ(Count(h.Log().substr(logFrom), line), 0);
@@ -1261,11 +1266,11 @@ TEST_F(MasterPlant, ASilentPeerThatReconnectsGetsNoFreshAllowanceAndThePlantsPac
     }
     NetClose(peer);
     EXPECT_GE(connections, 3);
-    // Closed once for holding at least (later lines of the host are left
-    // out of the log for a minute), and the last 20 s at the plant's own
-    // pace but for the steps a new connection holds before its first charge.
-    EXPECT_GE(Count(h.Log(), "Connections from host 127.0.0.1 closed: held the steps for 10 s"), 1);
-    EXPECT_GE(root->N - stepsAt40, 1000) << "the last 20 s: 2,000 passes";
+    // The later connections carry what the first one was charged: none
+    // is waited for (each goes again before its time to answer runs out,
+    // and nothing is closed), and the last 20 s go at the plant's own pace.
+    EXPECT_EQ(Count(h.Log(), "closed:"), 0);
+    EXPECT_GE(root->N - stepsAt40, 1900) << "the last 20 s: 2,000 passes";
 }
 
 TEST_F(MasterPlant, APeerStartedAgainAfterASilentOneHasTheRestOfTheFirstAllowance)
@@ -1273,8 +1278,8 @@ TEST_F(MasterPlant, APeerStartedAgainAfterASilentOneHasTheRestOfTheFirstAllowanc
     // A peer engine logs on and stays silent for 9 s (within the allowance
     // before a first answer), then goes. From its address, another peer
     // logs on at once: one that answers every step after 3 s stays; one
-    // that stays silent too is closed when the 20 s of the two together
-    // are over, not at once and not after 20 s of its own.
+    // that stays silent too is not waited for, and goes at its first
+    // charge, CarriedAnswerSeconds after its log-on.
     for (const bool answers : {true, false}) {
         SCOPED_TRACE(answers ? "the new one answers after 3 s" : "the new one stays silent");
         const size_t logFrom = h.Log().size();
@@ -1311,10 +1316,10 @@ TEST_F(MasterPlant, APeerStartedAgainAfterASilentOneHasTheRestOfTheFirstAllowanc
             EXPECT_EQ(Peers(), 1) << "closed after " << lasted << " ms";
         } else {
             EXPECT_EQ(Peers(), 0);
-            EXPECT_GE(lasted, 1000LL * MasterTcip::FirstAnswerSeconds - 9000 - 1000);
-            EXPECT_LE(lasted, 1000LL * MasterTcip::FirstAnswerSeconds - 9000 + 2000);
+            EXPECT_GE(lasted, 1000LL * MasterTcip::CarriedAnswerSeconds);
+            EXPECT_LE(lasted, 1000LL * MasterTcip::CarriedAnswerSeconds + 200);
         }
-        EXPECT_EQ(Count(h.Log().substr(logFrom), "closed: held the steps"), answers ? 0 : 1);
+        EXPECT_EQ(Count(h.Log().substr(logFrom), "closed: carried its host's charge"), answers ? 0 : 1);
         NetClose(again);
         h.Delete();
     }
@@ -1341,12 +1346,20 @@ struct PromptRemote {
     int steps = 0;        // steps it was sent
     int histories = 0;    // history records ("HIST", "TCiP")
     bool gone = false;    // the master closed it
+    bool readsWhileBusy = false; // reads on meanwhile, and then answers the newest step
     // After a pass of the master, whose end of the connection is at (null:
     // closed).
     void AfterPass(const TcipPeer* at)
     {
-        if (busyUntil >= 0 && CountedSleeps::now < busyUntil)
+        if (busyUntil >= 0 && CountedSleeps::now < busyUntil) {
+            if (readsWhileBusy)
+                for (const auto& f : TakeFrames(unread, RawReadAll(s, 64 << 20, 0)))
+                    if (f.first == "CALC" || f.first == "TCIP") {
+                        ++steps;
+                        due.assign(1, std::atoi(f.second.c_str()));
+                    }
             return;
+        }
         for (const int step : due)
             gone = gone || !RawSend(s, Frame("CalC", " " + std::to_string(step)));
         if (!due.empty() && at && !gone)
@@ -1414,7 +1427,7 @@ TEST_F(MasterPlant, ANewcomerThatAnswersAtOnceIsNotClosedForItsHostsEarlierPeer)
                 CountedSleeps::Advance(10);
             }
             ASSERT_EQ(Peers(), 0) << "the earlier peer was not closed";
-            ASSERT_EQ(Count(h.Log().substr(logFrom), "closed: held the steps"), 1);
+            ASSERT_EQ(Count(h.Log().substr(logFrom), "Connections from host 127.0.0.41 closed"), 1);
 
             PromptRemote remote;
             remote.s = LogOn(newcomer == Newcomer::PeerEngine ? " 1024 -1" : " 256 -1", from);
@@ -1430,8 +1443,11 @@ TEST_F(MasterPlant, ANewcomerThatAnswersAtOnceIsNotClosedForItsHostsEarlierPeer)
             } while (Peers() == 1 && CountedSleeps::now - start < 30000);
             EXPECT_EQ(Peers(), 1) << "closed after " << CountedSleeps::now - start << " ms: " << Last(Texts());
             EXPECT_FALSE(remote.gone);
-            EXPECT_EQ(Count(h.Log().substr(logFrom), "closed: held the steps"), 1);
-            EXPECT_GE(remote.histories, newcomer == Newcomer::DisplayLong ? 2990 : 15);
+            EXPECT_EQ(Count(h.Log().substr(logFrom), "Connections from host 127.0.0.41 closed"), 1);
+            // The plant does not wait for a newcomer carrying its host's
+            // charge before its first answer: the oldest steps of the
+            // 3,000 kept may pass out of the history meanwhile.
+            EXPECT_GE(remote.histories, newcomer == Newcomer::DisplayLong ? 2950 : 15);
             if (newcomer == Newcomer::DisplayLong) {
                 EXPECT_GE(backlogPasses, 2);
             }
@@ -1444,7 +1460,7 @@ TEST_F(MasterPlant, ANewcomerThatAnswersAtOnceIsNotClosedForItsHostsEarlierPeer)
 TEST_F(MasterPlant, ASilentPeerBesideAPromptDisplayOfItsHostIsClosedAtEachNewConnection)
 {
     // A display answers every step from the address of a peer engine that
-    // reads but never answers and connects again every 19 s. The display
+    // reads but never answers and connects again every 23 s. The display
     // keeping pace does not clear what its host's peer was charged: each
     // later connection of the peer starts from that charge and goes at its
     // first charge. The link's clock moves on 10 ms a pass.
@@ -1470,8 +1486,8 @@ TEST_F(MasterPlant, ASilentPeerBesideAPromptDisplayOfItsHostIsClosedAtEachNewCon
     long long serial = 0;       // the peer's connection now, once logged on
     long long loggedOnAt = -1;  // ... when it logged on (-1: not yet)
     std::vector<long long> lasted; // each connection of the peer, from its log-on to its closing
-    while (CountedSleeps::now - start < 80000) {
-        if (peer == NoSocket || CountedSleeps::now - connectedAt >= 19000) {
+    while (CountedSleeps::now - start < 90000) {
+        if (peer == NoSocket || CountedSleeps::now - connectedAt >= 23000) {
             if (peer != NoSocket)
                 NetClose(peer);
             peer = RawConnect(Master()->ListeningPort(), from);
@@ -1495,19 +1511,348 @@ TEST_F(MasterPlant, ASilentPeerBesideAPromptDisplayOfItsHostIsClosedAtEachNewCon
     }
     NetClose(peer);
     EXPECT_EQ(Peers(), 1) << "the display stays";
-    // The first one goes before its charge closes it (it connects again,
-    // having used 19 s of its 20 at most). Each later one (four in 80 s) is
-    // not waited for during the time of one step at the floor pace after
-    // its log-on, and then goes at its first charge; the first of them may
-    // use what the first one left of its 20 s.
+    // The first one is waited for and goes at the allowance of a first
+    // answer. Each later one (three more in 90 s) is not waited for until
+    // it answers, and goes at its first charge CarriedAnswerSeconds after
+    // the first step it was sent.
     ASSERT_EQ(lasted.size(), 4u);
-    const long long oneStep = 1000LL * MasterTcip::MaxHeldSeconds / MasterTcip::FloorSteps;
     for (size_t k = 0; k < lasted.size(); ++k) {
         SCOPED_TRACE(k);
-        EXPECT_GE(lasted[k], oneStep - 100);
-        EXPECT_LE(lasted[k], oneStep + (k == 0 ? 1500 : 200));
+        const long long limit = 1000LL * (k == 0 ? MasterTcip::FirstAnswerSeconds : MasterTcip::CarriedAnswerSeconds);
+        EXPECT_GE(lasted[k], limit - 100);
+        EXPECT_LE(lasted[k], limit + (k == 0 ? 1000 : 200));
     }
     EXPECT_GE(display.steps, 1000);
+}
+
+TEST_F(MasterPlant, AHostAlternatingTheKindsOfItsSilentConnectionsHoldsThePlantOnlyWithItsFirst)
+{
+    // One silent connection at a time (it reads all it is sent and answers
+    // nothing), from one address or from two or four in turn (each address
+    // back only after more than a minute), a peer engine and a display in
+    // turn on each address, the next one connecting as soon as
+    // one is closed. Only the first of each address is waited for, up to
+    // the allowance of a first answer; each later one carries its host's
+    // charge, whatever its kind, is not waited for, and goes at its first
+    // charge. The link's clock moves on 10 ms a pass.
+    const char* const from[] = {"127.0.0.51", "127.0.0.52", "127.0.0.53", "127.0.0.54"};
+    for (const int addresses : {1, 2, 4}) {
+        SCOPED_TRACE(std::to_string(addresses) + " address(es)");
+        const size_t logFrom = h.Log().size();
+        Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+        h.Step(20);
+        root->waitPeers = 1;
+        struct Held {
+            int address;
+            int ordinal; // of its address
+            long long ms;
+        };
+        std::vector<Held> held;
+        int ordinals[4] = {0, 0, 0, 0};
+        int turn = 0;
+        NetSocket s = NoSocket;
+        long long connectedAt = 0;
+        const long long start = CountedSleeps::now;
+        const long long tailFrom = start + 1000LL * MasterTcip::FirstAnswerSeconds * addresses + 1000;
+        int stepsAtTail = -1;
+        int tailPasses = 0;
+        while (CountedSleeps::now - start < 250000) {
+            if (s == NoSocket) {
+                const int a = turn++ % addresses;
+                s = RawConnect(Master()->ListeningPort(), from[a]);
+                ASSERT_NE(s, NoSocket);
+                ASSERT_TRUE(RawSend(s, Frame("LGON", ordinals[a] % 2 == 0 ? " 1024 -1" : " 256 -1")));
+                connectedAt = CountedSleeps::now;
+                held.push_back({a, ordinals[a]++, -1});
+            }
+            h.Step();
+            if (Peers() == 0) {
+                held.back().ms = CountedSleeps::now - connectedAt;
+                NetClose(s);
+                s = NoSocket;
+            } else {
+                RawReadAll(s, 1 << 20, 0);
+            }
+            if (CountedSleeps::now >= tailFrom) {
+                if (stepsAtTail < 0)
+                    stepsAtTail = root->N;
+                ++tailPasses;
+            }
+            CountedSleeps::Advance(10);
+        }
+        NetClose(s);
+        ASSERT_GE(held.size(), size_t(10));
+        for (const Held& c : held) {
+            if (c.ms < 0)
+                continue; // the last one, still there
+            SCOPED_TRACE("connection " + std::to_string(c.ordinal) + " of address " + std::to_string(c.address));
+            const long long expected =
+                1000LL * (c.ordinal == 0 ? MasterTcip::FirstAnswerSeconds : MasterTcip::CarriedAnswerSeconds);
+            EXPECT_GE(c.ms, expected);
+            EXPECT_LE(c.ms, expected + (c.ordinal == 0 ? 1000 : 200));
+        }
+        // After the first of each address, the plant makes a step each pass.
+        EXPECT_GE(root->N - stepsAtTail, tailPasses - 2);
+        const std::string log = h.Log().substr(logFrom);
+        EXPECT_EQ(Count(log, "closed: no first answer within the 20 s allowance"), addresses);
+        // Once a minute for each address.
+        EXPECT_GE(Count(log, "closed: carried its host's charge and did not answer within 20 s of the first step it was sent"),
+                  addresses);
+        h.Delete();
+    }
+}
+
+TEST_F(MasterPlant, TheClosingLineSaysWhichLimitAConnectionHoldingTheStepsPassed)
+{
+    // One connection at a time, each closed for holding the steps, in this
+    // order: a peer engine silent from its log-on; one that answers its
+    // first 30 steps and then nothing; from the address of the first, a
+    // silent display. Each goes at the limit that applied to it, which its
+    // closing line names. The link's clock moves on 10 ms a pass.
+    const struct {
+        const char* what;
+        const char* from;
+        const char* logOn;
+        int answers;        // steps it answers at once, then nothing
+        long long closedMs; // after its log-on, or its last answer
+        const char* line;
+    } cases[] = {
+        {"silent peer engine", "127.0.0.61", " 1024 -1", 0, 1000LL * MasterTcip::FirstAnswerSeconds,
+         "Connections from host 127.0.0.61 closed: no first answer within the 20 s allowance"},
+        {"peer engine that stops answering", "127.0.0.62", " 1024 -1", 30, 1000LL * MasterTcip::MaxHeldSeconds,
+         "Connections from host 127.0.0.62 closed: no new step acknowledged for 10 s"},
+        {"silent display after the silent peer", "127.0.0.61", " 256 -1", 0,
+         1000LL * MasterTcip::CarriedAnswerSeconds,
+         "Connections from host 127.0.0.61 closed: carried its host's charge and did not answer within 20 s of the "
+         "first step it was sent"},
+    };
+    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+    h.Step(20);
+    root->waitPeers = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t logFrom = h.Log().size();
+        const NetSocket s = LogOn(c.logOn, c.from);
+        h.Step();
+        ASSERT_EQ(Peers(), 1);
+        long long since = CountedSleeps::now;
+        int answered = 0;
+        std::string unread;
+        while (Peers() == 1 && CountedSleeps::now - since < 60000) {
+            CountedSleeps::Advance(10);
+            h.Step();
+            for (const auto& f : TakeFrames(unread, RawReadAll(s, 1 << 20, 0)))
+                if (f.first == "TCIP" && answered < c.answers) {
+                    ASSERT_TRUE(RawSend(s, Frame("CalC", " " + f.second)));
+                    ++answered;
+                    since = CountedSleeps::now;
+                }
+        }
+        ASSERT_EQ(Peers(), 0);
+        EXPECT_GE(CountedSleeps::now - since, c.closedMs);
+        EXPECT_LE(CountedSleeps::now - since, c.closedMs + 200);
+        EXPECT_EQ(Count(h.Log().substr(logFrom), c.line), 1) << h.Log().substr(logFrom);
+        EXPECT_TRUE(Has(Texts(), std::string(c.line).substr(std::string(c.line).find("closed: "))));
+    }
+}
+
+TEST_F(MasterPlant, APeerLoggingOnWhileThePlantIsStoppedHasItsTimeToAnswerFromItsFirstStep)
+{
+    // A silent peer engine leaves its charge with its address. Another
+    // logs on from that address while the run is stopped (the link's
+    // passes go on; no step is made or sent to it) for longer than a
+    // carried connection's time to answer, then the run resumes and it
+    // answers every step it is sent: it stays, and the plant steps at its
+    // pace. The link's clock moves on 10 ms a pass.
+    const char* const from = "127.0.0.71";
+    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+    h.Step(20);
+    root->waitPeers = 1;
+    const NetSocket silent = LogOn(" 1024 -1", from);
+    h.Step();
+    ASSERT_EQ(Peers(), 1);
+    const long long start = CountedSleeps::now;
+    while (Peers() > 0 && CountedSleeps::now - start < 30000) {
+        h.Step();
+        RawReadAll(silent, 1 << 20, 0);
+        CountedSleeps::Advance(10);
+    }
+    ASSERT_EQ(Peers(), 0);
+    NetClose(silent);
+    const size_t logFrom = h.Log().size();
+    const auto at = [this]() -> const TcipPeer* { return Peers() > 0 ? Peer(0) : nullptr; };
+    PromptRemote peer;
+    peer.s = LogOn(" 1024 -1", from);
+    const long long stoppedAt = CountedSleeps::now;
+    while (CountedSleeps::now - stoppedAt < 3000LL * MasterTcip::CarriedAnswerSeconds / 2) {
+        h.MessagePass();
+        peer.AfterPass(at());
+        CountedSleeps::Advance(10);
+    }
+    ASSERT_EQ(Peers(), 1);
+    ASSERT_EQ(peer.steps, 0) << "no step is sent while the run is stopped";
+    const int before = root->N;
+    const long long resumed = CountedSleeps::now;
+    while (Peers() == 1 && CountedSleeps::now - resumed < 30000) {
+        h.Step();
+        peer.AfterPass(at());
+        CountedSleeps::Advance(10);
+    }
+    EXPECT_EQ(Peers(), 1) << "closed " << CountedSleeps::now - resumed << " ms after the run resumed";
+    EXPECT_EQ(Count(h.Log().substr(logFrom), "closed"), 0) << h.Log().substr(logFrom);
+    EXPECT_GE(peer.steps, 1000);
+    EXPECT_GE(root->N - before, 1000);
+    NetClose(peer.s);
+}
+
+TEST_F(MasterPlant, ANewcomerAfterASilentPeerHasTheFirstAllowanceToAnswerWithoutHoldingThePlant)
+{
+    // A silent peer engine is closed at the allowance of a first answer,
+    // leaving its charge with its address. At once a newcomer logs on from
+    // that address and works on what it was sent (a display building its
+    // windows on a slow station) for a while before it answers every step:
+    // within the allowance it stays, and the plant is not held meanwhile;
+    // one that takes longer goes. The link's clock moves on 10 ms a pass.
+    const struct {
+        const char* logOn;
+        long long startMs;
+        bool stays;
+    } cases[] = {
+        {" 256 -1", 3000, true},   {" 256 -1", 12000, true},  {" 256 -1", 19000, true},
+        {" 1024 -1", 12000, true}, {" 256 -1", 21500, false}, {" 1024 -1", 21500, false},
+    };
+    const char* const from = "127.0.0.72";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.logOn) + " answering after " + std::to_string(c.startMs) + " ms");
+        Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+        h.Step(20);
+        root->waitPeers = 1;
+        const NetSocket silent = LogOn(" 1024 -1", from);
+        h.Step();
+        const long long start = CountedSleeps::now;
+        while (Peers() > 0 && CountedSleeps::now - start < 30000) {
+            h.Step();
+            RawReadAll(silent, 1 << 20, 0);
+            CountedSleeps::Advance(10);
+        }
+        ASSERT_EQ(Peers(), 0);
+        NetClose(silent);
+        const size_t logFrom = h.Log().size();
+        const auto at = [this]() -> const TcipPeer* { return Peers() > 0 ? Peer(0) : nullptr; };
+        PromptRemote remote;
+        remote.startMs = c.startMs;
+        remote.readsWhileBusy = true;
+        remote.s = LogOn(c.logOn, from);
+        const int before = root->N;
+        const long long loggedOn = CountedSleeps::now;
+        int passes = 0;
+        while (CountedSleeps::now - loggedOn < 30000) {
+            h.Step();
+            remote.AfterPass(at());
+            CountedSleeps::Advance(10);
+            ++passes;
+            if (CountedSleeps::now - loggedOn == c.startMs - 100) {
+                EXPECT_GE(root->N - before, passes - 3) << "the plant is not held before its first answer";
+            }
+        }
+        const std::string log = h.Log().substr(logFrom);
+        if (c.stays) {
+            EXPECT_EQ(Peers(), 1);
+            EXPECT_EQ(Count(log, "closed"), 0) << log;
+            EXPECT_GE(remote.steps, 100);
+        } else {
+            EXPECT_EQ(Peers(), 0);
+            EXPECT_EQ(Count(log, "closed: carried its host's charge and did not answer within 20 s of the first "
+                                 "step it was sent"),
+                      1)
+                << log;
+            EXPECT_GE(root->N - before, passes - 3) << "the plant is not held for it";
+        }
+        NetClose(remote.s);
+        h.Delete();
+    }
+}
+
+TEST_F(MasterPlant, TheClosingLineOfACarriedConnectionThatAnsweredOnceTellsItsOwnHoldFromItsHosts)
+{
+    // A silent peer engine is closed at the allowance of a first answer,
+    // leaving its 20 s charge with its address. A newcomer from that
+    // address (a display, or a peer engine) answers its first step and
+    // then reads on without answering: it goes, and its closing line gives
+    // the time it held the steps itself, no more than it was there, apart
+    // from what its host's earlier connection held them. The link's clock
+    // moves on 10 ms a pass.
+    const char* const from = "127.0.0.73";
+    for (const char* logOn : {" 256 -1", " 1024 -1"}) {
+        SCOPED_TRACE(logOn);
+        Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+        h.Step(20);
+        root->waitPeers = 1;
+        const NetSocket silent = LogOn(" 1024 -1", from);
+        h.Step();
+        const long long start = CountedSleeps::now;
+        while (Peers() > 0 && CountedSleeps::now - start < 30000) {
+            h.Step();
+            RawReadAll(silent, 1 << 20, 0);
+            CountedSleeps::Advance(10);
+        }
+        ASSERT_EQ(Peers(), 0);
+        NetClose(silent);
+        const size_t logFrom = h.Log().size();
+        const NetSocket s = LogOn(logOn, from);
+        const long long loggedOn = CountedSleeps::now;
+        bool answered = false;
+        std::string unread;
+        while (Peers() < 2 && CountedSleeps::now - loggedOn < 60000) {
+            h.Step();
+            if (Peers() == 0 && CountedSleeps::now - loggedOn > 100)
+                break;
+            for (const auto& f : TakeFrames(unread, RawReadAll(s, 1 << 20, 0)))
+                if ((f.first == "CALC" || f.first == "TCIP") && !answered) {
+                    ASSERT_TRUE(RawSend(s, Frame("CalC", " " + f.second)));
+                    answered = true;
+                }
+            CountedSleeps::Advance(10);
+        }
+        ASSERT_TRUE(answered);
+        ASSERT_EQ(Peers(), 0);
+        const long long lasted = CountedSleeps::now - loggedOn;
+        const std::string log = h.Log().substr(logFrom);
+        const std::string line = "Connections from host 127.0.0.73 closed: ";
+        const size_t at = log.find(line);
+        ASSERT_NE(at, std::string::npos) << log;
+        const std::string reason = log.substr(at + line.size(), log.find('\n', at) - at - line.size());
+        SCOPED_TRACE(reason);
+        const std::string held = "held the steps for ";
+        ASSERT_NE(reason.find(held), std::string::npos);
+        const long long own = std::atoll(reason.c_str() + reason.find(held) + held.size());
+        EXPECT_LE(1000 * own, lasted);
+        EXPECT_NE(reason.find(", after its host's earlier connection held them 20 s"), std::string::npos);
+        NetClose(s);
+        h.Delete();
+    }
+}
+
+TEST_F(MasterPlant, AMasterPortOutsideItsRangeIsRefusedAtTheStart)
+{
+    // 0 would be a port the system picks, which no remote knows; the
+    // others are no port. Each is logged as an ERROR and shown, and the
+    // master listens on nothing however many steps it makes.
+    MasterTcip::AnyPortForTests = false;
+    for (const char* port : {"0", "-1", "65536", "70000"}) {
+        SCOPED_TRACE(port);
+        const size_t logFrom = h.Log().size();
+        Start(std::string("MasterPort= ") + port + "\n");
+        ASSERT_NE(Master(), nullptr);
+        h.Step(3);
+        EXPECT_EQ(Master()->ListeningPort(), -1);
+        const std::string text = std::string("MasterPort= ") + port + " is outside 1..65535";
+        EXPECT_EQ(Count(h.Log().substr(logFrom), "** ERROR MasterTcip link: " + text), 1);
+        EXPECT_TRUE(Has(Texts(), "ERROR " + text));
+        EXPECT_FALSE(Has(Texts(), "bind ERROR"));
+        h.Delete();
+    }
+    MasterTcip::AnyPortForTests = true;
 }
 
 TEST_F(MasterPlant, ABroadcastWaitingForManyDisplaysTakesItsRoomOnce)

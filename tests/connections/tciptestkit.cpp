@@ -1,4 +1,5 @@
 #include "tciptestkit.h"
+#include "mastertcip.h"
 
 #include "tcipsocket.h"
 #include "testsupport.h"
@@ -13,6 +14,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+// The link tests run side by side: their masters listen on ports the
+// system picks ("MasterPort= 0", refused outside a test program).
+[[maybe_unused]] static const bool anyPort = (MasterTcip::AnyPortForTests = true);
 
 namespace {
 

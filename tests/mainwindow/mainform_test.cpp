@@ -39,6 +39,10 @@
 #include <new>
 #include <string>
 
+// The masters here listen on ports the system picks ("MasterPort= 0",
+// refused outside a test program).
+[[maybe_unused]] static const bool anyPort = (MasterTcip::AnyPortForTests = true);
+
 namespace {
 
 // An application whose step throws, as an allocation that fails would.
