@@ -1255,12 +1255,15 @@ void SolveOnce(const int* m, const int* me, const int* mmax, const int* n, const
 // us (M + 2N), its active list to iwar2 (N).
 // This is the one place the solver allocates: a first solve whose point
 // fails the check is rare.
+// With equilibrate false the units are the data's own (s = r = 1): a
+// solve from the data again, at another EPS.
 int SolveEquilibrated(const DataView& v, const double* eps, std::vector<double>& xs, std::vector<double>& us,
-                      std::vector<int>& iwar2, int* iter)
+                      std::vector<int>& iwar2, int* iter, bool equilibrate = true)
 {
     const int M = v.m, N = v.n, MMAX = std::max(M, 1), MNN = M + 2 * N;
-    std::vector<double> s(N), r(M);
-    Equilibrate(v, s.data(), r.data());
+    std::vector<double> s(N, 1.0), r(M, 1.0);
+    if (equilibrate)
+        Equilibrate(v, s.data(), r.data());
     std::vector<double> c2(static_cast<size_t>(N) * N), d2(N), a2(static_cast<size_t>(MMAX) * N), b2(M), xl2(N), xu2(N);
     for (int j = 0; j < N; ++j) {
         for (int i = 0; i < j; ++i)
@@ -1413,10 +1416,69 @@ bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, int
     return false;
 }
 
+// Whether x lies far along a ray on which the objective falls without
+// end: r = x / max|x_i| over the free variables (0 for those XL = XU
+// fixes) has no curvature (r'Cr within 1e-12 of |r|'|C||r|), the slope of
+// the objective along it at x, (C x + d)'r, falls beyond 1e-9 of its
+// terms, and no row or bound stops it (A_j r >= 0 on the inequalities and
+// = 0 on the equalities, r_i >= 0 where XL is finite and <= 0 where XU is,
+// each to 1e-12 of the row's length or of |r| = 1). A point proved
+// optimal never passes: along a way that the constraints keep, its slope
+// is not below 0. Costs one product with C and one with A.
+bool FallsAlongRay(const DataView& v, const double* x)
+{
+    const int n = v.n, m = v.m;
+    constexpr double RayTol = 1e-12, SlopeTol = 1e-9;
+    double xMax = 0.0;
+    for (int i = 0; i < n; ++i)
+        if (v.xl[i] != v.xu[i])
+            xMax = std::max(xMax, std::fabs(x[i]));
+    if (!(xMax > 0.0) || !Finite(xMax))
+        return false;
+    std::vector<double> r(n, 0.0);
+    for (int i = 0; i < n; ++i) {
+        if (v.xl[i] == v.xu[i])
+            continue;
+        r[i] = x[i] / xMax;
+        if ((r[i] < -RayTol && Finite(v.xl[i])) || (r[i] > RayTol && Finite(v.xu[i])))
+            return false;
+    }
+    for (int j = 0; j < m; ++j) {
+        double ar = 0.0, len = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double e = AAt(v, j, i);
+            ar += e * r[i];
+            len = std::max(len, std::fabs(e));
+        }
+        if (j < v.me ? std::fabs(ar) > RayTol * len : ar < -RayTol * len)
+            return false;
+    }
+    double q = 0.0, qt = 0.0, slope = 0.0, terms = 0.0;
+    for (int i = 0; i < n; ++i) {
+        double ci = 0.0, ca = 0.0, g = v.d[i], gt = std::fabs(v.d[i]);
+        for (int k = 0; k < n; ++k) {
+            const double e = CAt(v, i, k);
+            ci += e * r[k];
+            ca += std::fabs(e * r[k]);
+            g += e * x[k];
+            gt += std::fabs(e * x[k]);
+        }
+        q += r[i] * ci;
+        qt += std::fabs(r[i]) * ca;
+        slope += g * r[i];
+        terms += gt * std::fabs(r[i]);
+    }
+    return q <= RayTol * qt && slope < -SlopeTol * terms;
+}
+
 // How far apart the free variables' own sizes (the larger |bound| of
 // each, where it has a finite one) may lie, as a ratio, before the
 // programme is solved in equilibrated units first.
 constexpr double UnitsApart = 1e2;
+
+// The EPS of the solves made again when no point at the caller's EPS is
+// proved: rows and bounds met to the rounding of their terms.
+constexpr double TightEps = 1e-10;
 
 // Whether the call is one the solver factorises C for, with usable
 // dimensions and work space, that has a free variable without curvature
@@ -1482,7 +1544,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
             std::copy(xs.begin(), xs.end(), x);
             std::copy(us.begin(), us.end(), u);
             std::copy(iwar2.begin(), iwar2.end(), iwar);
-            *ifail = 0;
+            *ifail = FallsAlongRay(v, x) ? 4 : 0;
             return 0;
         }
     }
@@ -1518,18 +1580,26 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         return 0;
     // EPS = 0 asks for exactness, which no tolerance of the check gives:
     // the dual method's own verdict stands.
-    if (e == 0.0)
+    if (e == 0.0) {
+        if (code == 0 && finite && shifted
+            && FallsAlongRay({*m, *me, *n, *mmax, *nmax, c, diag0, d, a, b, xl, xu}, x))
+            *ifail = 4;
         return 0;
+    }
     // A strictly convex objective (no tie-break) leaves the dual method's
     // own end checks exact: its IFAIL 0 stands, unless a constraint was let
     // miss as one that depends on the active ones (how far is judged on
     // the data, below).
-    if (code == 0 && !shifted && !tolerated && finite)
-        return 0;
+    // (Every row and bound is still held to EPS of its own size: at a
+    // raised EPS the method's measure, relative to the largest |x|, may
+    // let a row over small variables miss by far more.)
     const QlSolver::DataView v{*m, *me, *n, *mmax, *nmax, c, diag0, d, a, b, xl, xu};
+    const bool rowsMet = code == 0 && !tolerated && finite && QlSolver::PrimalMet(v, x, e);
+    if (rowsMet && !shifted)
+        return 0;
     const bool point = code == 0 || code == 2;
-    if (point && Proved(v, x, u, e, code == 0 && !tolerated, iwar, scratch, cx)) {
-        *ifail = 0;
+    if (point && Proved(v, x, u, e, rowsMet, iwar, scratch, cx)) {
+        *ifail = FallsAlongRay(v, x) ? 4 : 0;
         return 0;
     }
     if (rows)
@@ -1542,29 +1612,70 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
             std::copy(xs.begin(), xs.end(), x);
             std::copy(us.begin(), us.end(), u);
             std::copy(iwar2.begin(), iwar2.end(), iwar);
-            *ifail = 0;
+            *ifail = FallsAlongRay(v, x) ? 4 : 0;
             return 0;
+        }
+    }
+    // At a raised EPS the dual method takes a row as met to EPS of the
+    // largest |x|, which may be far more than EPS of the row's own size:
+    // its point then stays short of the proof. Both solves once more at a
+    // tight EPS (the rows met to the rounding of their terms), each point
+    // judged at the caller's EPS on the data as given (C's last diagonal
+    // element keeps what the caller's EPS put there).
+    std::vector<double> xt, ut;
+    std::vector<int> iwart;
+    std::vector<std::pair<int, std::vector<double>>> tried; // the tight solves' codes and points
+    const double tightEps = std::min(e, TightEps);
+    if (point && e > TightEps) {
+        for (const bool equilibrate : {false, true}) {
+            const int tight = SolveEquilibrated(v, &tightEps, xt, ut, iwart, iter, equilibrate);
+            if ((tight == 0 || tight == 2) && Proved(v, xt.data(), ut.data(), e, false, iwart.data(), scratch, cx)) {
+                std::copy(xt.begin(), xt.end(), x);
+                std::copy(ut.begin(), ut.end(), u);
+                std::copy(iwart.begin(), iwart.end(), iwar);
+                *ifail = FallsAlongRay(v, x) ? 4 : 0;
+                return 0;
+            }
+            if (tight != 0 && tight != 2)
+                break;
+            tried.emplace_back(tight, xt);
         }
     }
     if (!point)
         return 0;
-    // Neither point is proved: IFAIL 2, at the better of the two points
-    // that meet the constraints.
+    // No point is proved: IFAIL 2, at the best of the points that meet the
+    // constraints to EPS of their own size (the first solve's where none
+    // does).
     *ifail = 2;
-    if (again != 0 && again != 2)
-        return 0;
-    KktMeasure k1, k2;
-    KktOnData(v, xs.data(), us.data(), e, false, scratch, cx, &k2);
-    if (!k2.primalOk)
-        return 0;
+    double best = Inf;
+    bool bestMet = false;
+    const std::vector<double> none(static_cast<size_t>(*m) + 2 * static_cast<size_t>(*n), 0.0);
     if (finite) {
-        KktOnData(v, x, u, e, false, scratch, cx, &k1);
-        double f1, s1, f2, s2;
+        KktMeasure k1;
+        KktOnData(v, x, none.data(), e, false, scratch, cx, &k1);
+        double f1, s1;
         ObjectiveAt(v, x, &f1, &s1);
-        ObjectiveAt(v, xs.data(), &f2, &s2);
-        if (k1.primalOk && !(f2 < f1))
-            return 0;
+        bestMet = k1.primalOk;
+        best = f1;
     }
-    std::copy(xs.begin(), xs.end(), x);
+    const auto consider = [&](int code2, const std::vector<double>& xc) {
+        if ((code2 != 0 && code2 != 2) || xc.size() != static_cast<size_t>(*n) || !AllFinite(xc.data(), *n))
+            return;
+        KktMeasure k2;
+        // (The primal measure alone: no multipliers needed.)
+        KktOnData(v, xc.data(), none.data(), e, false, scratch, cx, &k2);
+        if (!k2.primalOk)
+            return;
+        double f2, s2;
+        ObjectiveAt(v, xc.data(), &f2, &s2);
+        if (bestMet && !(f2 < best))
+            return;
+        bestMet = true;
+        best = f2;
+        std::copy(xc.begin(), xc.end(), x);
+    };
+    consider(again, xs);
+    for (const auto& [code2, xc] : tried)
+        consider(code2, xc);
     return 0;
 }
