@@ -1355,8 +1355,8 @@ void ListActive(const DataView& v, const double* u, int* list)
 // its multipliers are others (ListActive). scratch (2M places) and cx (2N
 // places, or null) as for KktOnData; null scratch: room of its own.
 // rowsMet: the rows are known to be met (the first look only).
-bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, int* list, double* scratch = nullptr,
-            double* cx = nullptr)
+bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, int* list, double* effort,
+            double* scratch = nullptr, double* cx = nullptr)
 {
     std::vector<double> own;
     if (!scratch) {
@@ -1389,7 +1389,7 @@ bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, int
             return listed();
         std::vector<double> xp(x, x + v.n), up(u, u + mnn);
         double polishedGap = 1.0, fp, sizep;
-        if (QlSolver::PolishOnData(v, e, xp.data(), up.data())
+        if (QlSolver::PolishOnData(v, e, xp.data(), up.data(), effort)
             && QlSolver::ProveOnData(v, xp.data(), up.data(), e, false, scratch, cx, &polishedGap)
             && polishedGap == 0.0) {
             ObjectiveAt(v, xp.data(), &fp, &sizep);
@@ -1410,7 +1410,7 @@ bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, int
         && QlSolver::ProveOnData(v, xr.data(), ur.data(), e, false, scratch, cx))
         return take();
     std::copy(x, x + v.n, xr.begin());
-    if (QlSolver::PolishOnData(v, e, xr.data(), ur.data())
+    if (QlSolver::PolishOnData(v, e, xr.data(), ur.data(), effort)
         && QlSolver::ProveOnData(v, xr.data(), ur.data(), e, false, scratch, cx))
         return take();
     return false;
@@ -1418,13 +1418,13 @@ bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, int
 
 // Whether x lies far along a ray on which the objective falls without
 // end: r = x / max|x_i| over the free variables (0 for those XL = XU
-// fixes) has no curvature (r'Cr within 1e-12 of |r|'|C||r|), the slope of
-// the objective along it at x, (C x + d)'r, falls beyond 1e-9 of its
-// terms, and no row or bound stops it (A_j r >= 0 on the inequalities and
-// = 0 on the equalities, r_i >= 0 where XL is finite and <= 0 where XU is,
-// each to 1e-12 of the row's length or of |r| = 1). A point proved
-// optimal never passes: along a way that the constraints keep, its slope
-// is not below 0. Costs one product with C and one with A.
+// fixes) has no curvature (r'Cr within 1e-12 of |r|'|C||r|: the rounding
+// of the data, which may hold X at a point ever so far out), the
+// objective's slope along it without that curvature, (d + C x_fixed)'r,
+// falls beyond 1e-9 of its terms, and no row or bound stops it (A_j r >= 0
+// on the inequalities and = 0 on the equalities, r_i >= 0 where XL is
+// finite and <= 0 where XU is, each to 1e-12 of the row's length or of
+// |r| = 1). Costs one product with C and one with A.
 bool FallsAlongRay(const DataView& v, const double* x)
 {
     const int n = v.n, m = v.m;
@@ -1455,20 +1455,24 @@ bool FallsAlongRay(const DataView& v, const double* x)
     }
     double q = 0.0, qt = 0.0, slope = 0.0, terms = 0.0;
     for (int i = 0; i < n; ++i) {
+        if (r[i] == 0.0)
+            continue;
         double ci = 0.0, ca = 0.0, g = v.d[i], gt = std::fabs(v.d[i]);
         for (int k = 0; k < n; ++k) {
             const double e = CAt(v, i, k);
             ci += e * r[k];
             ca += std::fabs(e * r[k]);
-            g += e * x[k];
-            gt += std::fabs(e * x[k]);
+            if (v.xl[k] == v.xu[k]) {
+                g += e * v.xl[k];
+                gt += std::fabs(e * v.xl[k]);
+            }
         }
         q += r[i] * ci;
         qt += std::fabs(r[i]) * ca;
         slope += g * r[i];
         terms += gt * std::fabs(r[i]);
     }
-    return q <= RayTol * qt && slope < -SlopeTol * terms;
+    return std::fabs(q) <= RayTol * qt && slope < -SlopeTol * terms;
 }
 
 // How far apart the free variables' own sizes (the larger |bound| of
@@ -1521,6 +1525,8 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
                        const int* liwar, const double* eps, int* iter, QlRowNorms* rows)
 {
     const double e = (*eps > 0.0 && Finite(*eps)) ? *eps : 0.0;
+    // What the polishes of this call may spend together.
+    double polishEffort = QlSolver::PolishEffortFor(*n, *m);
     // The equilibrated solve's answer, in the data's units, once it has run.
     std::vector<double> xs, us, diagAsGiven;
     std::vector<int> iwar2;
@@ -1538,7 +1544,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         const QlSolver::DataView v{*m, *me, *n, *mmax, *nmax, c, diagAsGiven.data(), d, a, b, xl, xu};
         *iter = 0;
         again = SolveEquilibrated(v, eps, xs, us, iwar2, iter);
-        if ((again == 0 || again == 2) && Proved(v, xs.data(), us.data(), e, false, iwar2.data())) {
+        if ((again == 0 || again == 2) && Proved(v, xs.data(), us.data(), e, false, iwar2.data(), &polishEffort)) {
             if (rows && !rows->same)
                 rows->valid = false;
             std::copy(xs.begin(), xs.end(), x);
@@ -1598,7 +1604,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     if (rowsMet && !shifted)
         return 0;
     const bool point = code == 0 || code == 2;
-    if (point && Proved(v, x, u, e, rowsMet, iwar, scratch, cx)) {
+    if (point && Proved(v, x, u, e, rowsMet, iwar, &polishEffort, scratch, cx)) {
         *ifail = FallsAlongRay(v, x) ? 4 : 0;
         return 0;
     }
@@ -1608,7 +1614,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         // The equilibrated solve second: its point is the answer when it is
         // proved on the data.
         again = SolveEquilibrated(v, eps, xs, us, iwar2, iter);
-        if ((again == 0 || again == 2) && Proved(v, xs.data(), us.data(), e, false, iwar2.data(), scratch, cx)) {
+        if ((again == 0 || again == 2) && Proved(v, xs.data(), us.data(), e, false, iwar2.data(), &polishEffort, scratch, cx)) {
             std::copy(xs.begin(), xs.end(), x);
             std::copy(us.begin(), us.end(), u);
             std::copy(iwar2.begin(), iwar2.end(), iwar);
@@ -1629,7 +1635,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     if (point && e > TightEps) {
         for (const bool equilibrate : {false, true}) {
             const int tight = SolveEquilibrated(v, &tightEps, xt, ut, iwart, iter, equilibrate);
-            if ((tight == 0 || tight == 2) && Proved(v, xt.data(), ut.data(), e, false, iwart.data(), scratch, cx)) {
+            if ((tight == 0 || tight == 2) && Proved(v, xt.data(), ut.data(), e, false, iwart.data(), &polishEffort, scratch, cx)) {
                 std::copy(xt.begin(), xt.end(), x);
                 std::copy(ut.begin(), ut.end(), u);
                 std::copy(iwart.begin(), iwart.end(), iwar);

@@ -584,7 +584,10 @@ bool LeastSquares(const std::vector<LD>& M, int nr, const std::vector<int>& cols
 
 // The solution z >= 0 of min |M z - rhs| (nr rows, nz columns, by columns;
 // Lawson and Hanson's active-set method, each least-squares step by
-// LeastSquares). false where a step fails.
+// LeastSquares). false where a step fails, or where its steps together
+// would cost more than NnlsEffort least-squares solves over all columns
+// (a bounded effort: the proof it serves then tries no further).
+constexpr double NnlsEffort = 6.0;
 bool NonNegativeLeastSquares(const std::vector<LD>& M, int nr, int nz, const std::vector<LD>& rhs,
                              std::vector<LD>& z)
 {
@@ -598,6 +601,7 @@ bool NonNegativeLeastSquares(const std::vector<LD>& M, int nr, int nz, const std
     for (const LD e : rhs)
         scale = std::max(scale, std::fabs(e));
     const LD tol = 1e-15L * scale * scale * nr;
+    double effort = NnlsEffort * nr * static_cast<double>(nz) * nz;
     for (int outer = 0; outer < 3 * nz + 3; ++outer) {
         // The column whose slope most lowers the residual.
         int best = -1;
@@ -621,7 +625,8 @@ bool NonNegativeLeastSquares(const std::vector<LD>& M, int nr, int nz, const std
             for (int j = 0; j < nz; ++j)
                 if (passive[j])
                     cols.push_back(j);
-            if (!LeastSquares(M, nr, cols, rhs, s))
+            effort -= nr * static_cast<double>(cols.size()) * cols.size() + static_cast<double>(nr) * nz;
+            if (effort < 0.0 || !LeastSquares(M, nr, cols, rhs, s))
                 return false;
             // Back towards z along s until the first column would turn
             // negative; that one leaves the passive set.

@@ -26,13 +26,14 @@ constexpr LD NearActive = 1e-9L;
 // The part of a new normal outside the span of the working set's, relative
 // to its length, below which it depends on them.
 constexpr LD Dependent = 1e-12L;
-// The effort the polish may spend, counted in operations of extended
-// precision: PolishEffort (N + M) N^2, at least PolishEffortFloor. A
-// dense strictly convex solve of the same size costs some (N + M) N^2 / 2
-// operations of double precision; the polish's are some four times dearer,
-// so this bounds it (and so the proof) to a small multiple of a solve.
-// Small programmes (N + M up to about 60) never reach it.
-constexpr double PolishEffort = 24.0;
+// The effort the polishes of a call may spend together, counted in
+// operations of extended precision: PolishEffort (N + M) N^2, at least
+// PolishEffortFloor. A dense strictly convex solve of the same size costs
+// some (N + M) N^2 / 2 operations of double precision, each several times
+// cheaper than one of extended precision: this bounds the polish (and so
+// the proof) to a small multiple of a solve. Small programmes (N + M up
+// to about 60) never reach it.
+constexpr double PolishEffort = 3.0;
 constexpr double PolishEffortFloor = 2e7;
 
 // The eigenvalues w and eigenvectors (the columns of V, n x n by columns)
@@ -263,7 +264,12 @@ enum class Held { No, Lower, Upper, Fixed };
 // where it meets every row to EPS of the row's own size. Gives up (false)
 // on a way that nothing stops, after 3 (N + M) + 20 steps, or once its
 // effort passes PolishEffort (N + M) N^2 operations.
-bool PolishOnData(const DataView& v, double eps, double* x, double* u)
+double PolishEffortFor(int n, int m)
+{
+    return std::max(PolishEffortFloor, PolishEffort * (static_cast<double>(n) + m) * n * n);
+}
+
+bool PolishOnData(const DataView& v, double eps, double* x, double* u, double* effortLeft)
 {
     const int n = v.n, m = v.m;
     if (n < 1)
@@ -345,14 +351,14 @@ bool PolishOnData(const DataView& v, double eps, double* x, double* u)
     lastFree.push_back(-1);
     int unblocked = 0;
     const int maxSteps = 3 * (n + m) + 20;
-    const double effort = std::max(PolishEffortFloor, PolishEffort * (static_cast<double>(n) + m) * n * n);
-    double spent = 0.0;
+    double ownEffort = PolishEffortFor(n, m);
+    double& left = effortLeft ? *effortLeft : ownEffort;
     for (int step = 0; step < maxSteps; ++step) {
         // A bounded effort: past it the point stays unproved (IFAIL 2
         // unless another solve proves one).
-        if (spent > effort)
+        if (left <= 0.0)
             return false;
-        spent += static_cast<double>(n) * (n + m);
+        left -= static_cast<double>(n) * (2 * n + m);
         freeVars.clear();
         for (int i = 0; i < n; ++i)
             if (held[i] == Held::No)
@@ -380,7 +386,7 @@ bool PolishOnData(const DataView& v, double eps, double* x, double* u)
         for (const int r : rows)
             inWork[r] = 1;
         const int k = qr.k, nz = nf - k;
-        spent += static_cast<double>(k) * k * nf;
+        left -= static_cast<double>(k) * k * nf;
         // The working rows put back onto their constraints: R' w = -slack,
         // the change Q [w; 0].
         if (k > 0) {
@@ -468,7 +474,7 @@ bool PolishOnData(const DataView& v, double eps, double* x, double* u)
                         t += CY[static_cast<size_t>(b) * r + i] * Y[static_cast<size_t>(b) * nz + j];
                     S[static_cast<size_t>(j) * r + i] = S[static_cast<size_t>(i) * r + j] = t;
                 }
-            spent += 10.0 * r * r * r + 2.0 * nf * nz * (k + r) + static_cast<double>(nc) * nc * r;
+            left -= 10.0 * r * r * r + 2.0 * nf * nz * (k + r) + static_cast<double>(nc) * nc * r;
             std::vector<LD> eigS;
             if (!SymmetricEigen(S, r, eigS, U))
                 return false;
@@ -525,7 +531,7 @@ bool PolishOnData(const DataView& v, double eps, double* x, double* u)
             if (curvTerms < 0.0L && eig[j] > static_cast<LD>(RoundingGrowth * MachEps) * cMax * nf)
                 curvTerms = cMax * nf;
             if (curvTerms < 0.0L) {
-                spent += static_cast<double>(nf) * nf;
+                left -= static_cast<double>(nf) * nf;
                 curvTerms = 0.0L;
                 for (int q = 0; q < nf; ++q)
                     for (int q2 = 0; q2 < nf; ++q2)

@@ -782,7 +782,14 @@ bool RefineOnActiveSet(const DataView& v, double* x, double* u);
 // extended precision on the equilibrated programme, with the multipliers
 // that hold there in u (see ql0001_polish.cpp); false, leaving x and u,
 // where it does not come to one that meets every row to EPS of its size.
-bool PolishOnData(const DataView& v, double eps, double* x, double* u);
+// effort: what the polish may still spend (in operations of extended
+// precision, shared by every polish of a call; see PolishEffortFor),
+// lowered by what it spends; null: PolishEffortFor of v alone.
+bool PolishOnData(const DataView& v, double eps, double* x, double* u, double* effort = nullptr);
+// The effort the polishes of one call may spend together: PolishEffort
+// (N + M) N^2 operations of extended precision, at least
+// PolishEffortFloor.
+double PolishEffortFor(int n, int m);
 
 // Powers of two that equilibrate [C A'; A 0]: s (n) for the variables
 // (x = s y), r (m) for the rows.
