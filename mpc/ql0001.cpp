@@ -1416,6 +1416,27 @@ bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, int
     return false;
 }
 
+// Whether every row misses by at most EPS max(1, |x|) times its length
+// (the calling convention's measure, a distance relative to the point's
+// size).
+bool RowsWithinDistance(const DataView& v, const double* x, double e)
+{
+    double xMax = 1.0;
+    for (int i = 0; i < v.n; ++i)
+        xMax = std::max(xMax, std::fabs(x[i]));
+    for (int j = 0; j < v.m; ++j) {
+        double s = v.b[j], len = 0.0;
+        for (int i = 0; i < v.n; ++i) {
+            s += AAt(v, j, i) * x[i];
+            len = std::max(len, std::fabs(AAt(v, j, i)));
+        }
+        const double miss = j < v.me ? std::fabs(s) : std::max(-s, 0.0);
+        if (!(miss <= e * xMax * len))
+            return false;
+    }
+    return true;
+}
+
 // Whether x lies far along a ray on which the objective falls without
 // end: r = x / max|x_i| over the free variables (0 for those XL = XU
 // fixes) has no curvature (r'Cr within 1e-12 of |r|'|C||r|: the rounding
@@ -1601,8 +1622,13 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     // let a row over small variables miss by far more.)
     const QlSolver::DataView v{*m, *me, *n, *mmax, *nmax, c, diag0, d, a, b, xl, xu};
     const bool rowsMet = code == 0 && !tolerated && finite && QlSolver::PrimalMet(v, x, e);
-    if (rowsMet && !shifted)
+    if (rowsMet && !shifted) {
+        // (C's rounding may pass for curvature along a ray: X then lies
+        // ever so far out on it.)
+        if (FallsAlongRay(v, x))
+            *ifail = 4;
         return 0;
+    }
     const bool point = code == 0 || code == 2;
     if (point && Proved(v, x, u, e, rowsMet, iwar, &polishEffort, scratch, cx)) {
         *ifail = FallsAlongRay(v, x) ? 4 : 0;
@@ -1612,9 +1638,11 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         rows->valid = false;
     if (again < 0) {
         // The equilibrated solve second: its point is the answer when it is
-        // proved on the data.
+        // proved on the data (where the first found the constraints
+        // inconsistent, when it also meets every row by the calling
+        // convention's measure: the two solves disagree on what is met).
         again = SolveEquilibrated(v, eps, xs, us, iwar2, iter);
-        if ((again == 0 || again == 2) && Proved(v, xs.data(), us.data(), e, false, iwar2.data(), &polishEffort, scratch, cx)) {
+        if ((again == 0 || again == 2) && (point || RowsWithinDistance(v, xs.data(), e)) && Proved(v, xs.data(), us.data(), e, false, iwar2.data(), &polishEffort, scratch, cx)) {
             std::copy(xs.begin(), xs.end(), x);
             std::copy(us.begin(), us.end(), u);
             std::copy(iwar2.begin(), iwar2.end(), iwar);

@@ -189,9 +189,6 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
         return false;
     }
     bool primalOk = true;
-    double xMax = 1.0;
-    for (int i = 0; i < n; ++i)
-        xMax = std::max(xMax, std::fabs(x[i]));
     // Slacks and their terms column by column (A by columns), over the
     // variables away from 0.
     // With rowsMet (the dual method's sweeps found every row met to EPS)
@@ -232,17 +229,8 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
         km.primal = std::max(km.primal, rel);
         // Every row to EPS of its own size, max(1, |B_r| + sum |A_ri x_i|),
         // whether it has a multiplier or not: the measure does not grow
-        // with the other variables' sizes. A row that misses is also held
-        // to the calling convention's measure, its distance within EPS of
-        // max(1, |x|) (a restriction only, never a wider room).
-        bool met = miss <= eps * std::max(1.0, t);
-        if (met && miss > 0.0) {
-            double len = 0.0;
-            for (int i = 0; i < n; ++i)
-                len = std::max(len, std::fabs(AAt(v, r, i)));
-            met = miss <= eps * xMax * len;
-        }
-        primalOk = primalOk && met;
+        // with the other variables' sizes.
+        primalOk = primalOk && miss <= eps * std::max(1.0, t);
         if (r >= v.me && u[r] != 0.0) {
             const double cs = t > 0.0 ? std::max(s, 0.0) / t : (s > 0.0 ? Inf : 0.0);
             const double left = std::fabs(u[r]) * std::max(s, 0.0);
@@ -386,25 +374,22 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
 bool PrimalMet(const DataView& v, const double* x, double eps)
 {
     const int n = v.n, m = v.m;
-    double xMax = 1.0;
     for (int i = 0; i < n; ++i) {
         if (!std::isfinite(x[i]))
             return false;
-        xMax = std::max(xMax, std::fabs(x[i]));
         const double miss = std::max({v.xl[i] - x[i], x[i] - v.xu[i], 0.0});
         if (!(miss <= eps * std::max(1.0, std::fabs(x[i]))))
             return false;
     }
     for (int r = 0; r < m; ++r) {
-        double s = v.b[r], t = std::fabs(v.b[r]), len = 0.0;
+        double s = v.b[r], t = std::fabs(v.b[r]);
         for (int i = 0; i < n; ++i) {
-            const double e = AAt(v, r, i);
-            s += e * x[i];
-            t += std::fabs(e * x[i]);
-            len = std::max(len, std::fabs(e));
+            const double e = AAt(v, r, i) * x[i];
+            s += e;
+            t += std::fabs(e);
         }
         const double miss = r < v.me ? std::fabs(s) : std::max(-s, 0.0);
-        if (!(miss <= eps * std::max(1.0, t)) || (miss > 0.0 && !(miss <= eps * xMax * len)))
+        if (!(miss <= eps * std::max(1.0, t)))
             return false;
     }
     return true;

@@ -753,8 +753,8 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
                double* cx, KktMeasure* out);
 
 // Whether x meets every row and bound as KktOnData holds them: a row to
-// EPS max(1, |B_r| + sum |A_ri x_i|) (and, where it misses, its distance
-// to EPS max(1, |x|)), a bound to EPS max(1, |x_i|). One sweep of A.
+// EPS max(1, |B_r| + sum |A_ri x_i|), a bound to EPS max(1, |x_i|). One
+// sweep of A.
 bool PrimalMet(const DataView& v, const double* x, double eps);
 
 // Whether x is proved optimal on the data (KktOnData): by the multipliers
