@@ -1456,19 +1456,19 @@ bool FallsAlongRay(const DataView& v, const double* x)
             xMax = std::max(xMax, std::fabs(x[i]));
     if (!(xMax > 0.0) || !Finite(xMax))
         return false;
-    std::vector<double> r(n, 0.0);
+    // r_i = x_i / xMax, 0 for a fixed variable (nothing allocated: most
+    // calls leave at the first bound that stops the ray).
+    const auto r = [&](int i) { return v.xl[i] == v.xu[i] ? 0.0 : x[i] / xMax; };
     for (int i = 0; i < n; ++i) {
-        if (v.xl[i] == v.xu[i])
-            continue;
-        r[i] = x[i] / xMax;
-        if ((r[i] < -RayTol && Finite(v.xl[i])) || (r[i] > RayTol && Finite(v.xu[i])))
+        const double ri = r(i);
+        if ((ri < -RayTol && Finite(v.xl[i])) || (ri > RayTol && Finite(v.xu[i])))
             return false;
     }
     for (int j = 0; j < m; ++j) {
         double ar = 0.0, len = 0.0;
         for (int i = 0; i < n; ++i) {
             const double e = AAt(v, j, i);
-            ar += e * r[i];
+            ar += e * r(i);
             len = std::max(len, std::fabs(e));
         }
         if (j < v.me ? std::fabs(ar) > RayTol * len : ar < -RayTol * len)
@@ -1476,22 +1476,23 @@ bool FallsAlongRay(const DataView& v, const double* x)
     }
     double q = 0.0, qt = 0.0, slope = 0.0, terms = 0.0;
     for (int i = 0; i < n; ++i) {
-        if (r[i] == 0.0)
+        const double ri = r(i);
+        if (ri == 0.0)
             continue;
         double ci = 0.0, ca = 0.0, g = v.d[i], gt = std::fabs(v.d[i]);
         for (int k = 0; k < n; ++k) {
             const double e = CAt(v, i, k);
-            ci += e * r[k];
-            ca += std::fabs(e * r[k]);
+            ci += e * r(k);
+            ca += std::fabs(e * r(k));
             if (v.xl[k] == v.xu[k]) {
                 g += e * v.xl[k];
                 gt += std::fabs(e * v.xl[k]);
             }
         }
-        q += r[i] * ci;
-        qt += std::fabs(r[i]) * ca;
-        slope += g * r[i];
-        terms += gt * std::fabs(r[i]);
+        q += ri * ci;
+        qt += std::fabs(ri) * ca;
+        slope += g * ri;
+        terms += gt * std::fabs(ri);
     }
     return std::fabs(q) <= RayTol * qt && slope < -SlopeTol * terms;
 }
@@ -1621,7 +1622,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     // raised EPS the method's measure, relative to the largest |x|, may
     // let a row over small variables miss by far more.)
     const QlSolver::DataView v{*m, *me, *n, *mmax, *nmax, c, diag0, d, a, b, xl, xu};
-    const bool rowsMet = code == 0 && !tolerated && finite && QlSolver::PrimalMet(v, x, e);
+    const bool rowsMet = code == 0 && !tolerated && finite && QlSolver::PrimalMet(v, x, e, scratch);
     if (rowsMet && !shifted) {
         // (C's rounding may pass for curvature along a ray: X then lies
         // ever so far out on it.)

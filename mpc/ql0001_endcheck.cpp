@@ -371,7 +371,7 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
     return primalOk && km.complementarity <= KktTol && km.gap <= GainShare;
 }
 
-bool PrimalMet(const DataView& v, const double* x, double eps)
+bool PrimalMet(const DataView& v, const double* x, double eps, double* scratch)
 {
     const int n = v.n, m = v.m;
     for (int i = 0; i < n; ++i) {
@@ -381,6 +381,29 @@ bool PrimalMet(const DataView& v, const double* x, double eps)
         if (!(miss <= eps * std::max(1.0, std::fabs(x[i]))))
             return false;
     }
+    const auto met = [&](int r, double s, double t) {
+        const double miss = r < v.me ? std::fabs(s) : std::max(-s, 0.0);
+        return miss <= eps * std::max(1.0, t);
+    };
+    if (scratch) {
+        // The slacks in one vectorised sweep; the terms only of the rows
+        // that miss at all.
+        double* slack = scratch;
+        QpKernelsForCpu().sweep(v.a, v.lda, m, n, x, v.b, slack);
+        for (int r = 0; r < m; ++r) {
+            if (r < v.me ? slack[r] == 0.0 : slack[r] >= 0.0)
+                continue;
+            double s = v.b[r], t = std::fabs(v.b[r]);
+            for (int i = 0; i < n; ++i) {
+                const double e = AAt(v, r, i) * x[i];
+                s += e;
+                t += std::fabs(e);
+            }
+            if (!met(r, s, t))
+                return false;
+        }
+        return true;
+    }
     for (int r = 0; r < m; ++r) {
         double s = v.b[r], t = std::fabs(v.b[r]);
         for (int i = 0; i < n; ++i) {
@@ -388,8 +411,7 @@ bool PrimalMet(const DataView& v, const double* x, double eps)
             s += e;
             t += std::fabs(e);
         }
-        const double miss = r < v.me ? std::fabs(s) : std::max(-s, 0.0);
-        if (!(miss <= eps * std::max(1.0, t)))
+        if (!met(r, s, t))
             return false;
     }
     return true;

@@ -755,7 +755,8 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
 // Whether x meets every row and bound as KktOnData holds them: a row to
 // EPS max(1, |B_r| + sum |A_ri x_i|), a bound to EPS max(1, |x_i|). One
 // sweep of A.
-bool PrimalMet(const DataView& v, const double* x, double eps);
+// scratch: 2m places of work space, or null (then A is read by rows).
+bool PrimalMet(const DataView& v, const double* x, double eps, double* scratch = nullptr);
 
 // Whether x is proved optimal on the data (KktOnData): by the multipliers
 // u; by u with the bounds' multipliers made what their components leave; by
