@@ -187,7 +187,14 @@ INSTANTIATE_TEST_SUITE_P(
         // rounding: once IFAIL 0 at |x| 4.8e23, at every EPS.
         StoredCase{"unbounded_ray_rounded_curvature.qp", NotSolved, 0.0, 1e-10},
         StoredCase{"unbounded_ray_rounded_curvature.qp", NotSolved, 0.0, 1e-6},
-        StoredCase{"unbounded_ray_rounded_curvature.qp", NotSolved, 0.0, 1e-2}),
+        StoredCase{"unbounded_ray_rounded_curvature.qp", NotSolved, 0.0, 1e-2},
+        // Unbounded, but the dual method stops at a moderate point: the
+        // direction is looked for in C's null space, not read off X.
+        StoredCase{"unbounded_ray_moderate_point.qp", NotSolved, 0.0, 1e-10},
+        StoredCase{"unbounded_ray_moderate_point.qp", NotSolved, 0.0, 1e-6},
+        StoredCase{"unbounded_ray_moderate_point.qp", NotSolved, 0.0, 1e-2},
+        StoredCase{"unbounded_ray_rows_along_it.qp", NotSolved, 0.0, 1e-10},
+        StoredCase{"unbounded_ray_rows_along_it.qp", NotSolved, 0.0, 1e-2}),
     [](const ::testing::TestParamInfo<StoredCase>& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));
