@@ -48,6 +48,13 @@
 //                curvature within 1e-12 of its terms, the rounding of the
 //                data, the objective's slope along it without that
 //                curvature below 0, every row and bound kept to 1e-12):
+//                and, wherever X stopped, where C's null space over the
+//                variables with an infinite bound (pivots below 1e-13 of
+//                C's diagonal) holds a direction of descent that passes
+//                those checks (the projection of -D onto the cone the
+//                rows and bounds keep there, a QP of the null space's
+//                dimension; nothing spent where every free variable has
+//                two finite bounds):
 //                an unbounded programme never ends IFAIL 0;
 //                5 a dimension or work array too short (nothing touched
 //                apart from the EPS rule on C); 10 + k the constraints are
