@@ -557,6 +557,35 @@ void Solver::FindViolatedOnOwnScale(double xMax, int* p, double* sp) const
     });
 }
 
+bool Solver::InequalitiesOnOwnScale() const
+{
+    // The end's last sweep was at x: a row it leaves surely not below 0
+    // (as FindViolatedOnOwnScale reads it) is met; the rest are formed
+    // again and held to EPS max(1, |b| + sum |a x|).
+    if (tolerated_)
+        return false;
+    const int n = qp_.n, r0 = qp_.me;
+    const double eps = qp_.eps;
+    const double* x = ws_.x;
+    const double* e = ws_.s + r0;
+    const double c = 8.0 * (n + 4) * MachEps, margin = c * (drift_ + xNorm_);
+    for (int id = r0; id < qp_.m; ++id) {
+        const int i = id - r0;
+        if (sweptLazily_ ? e[i] - drift_ - (c * std::fabs(e[i]) + margin) >= 0.0 : e[i] >= 0.0)
+            continue;
+        const double* ai = qp_.a + id;
+        double slack = qp_.b[id], terms = std::fabs(slack);
+        for (int k = 0; k < n; ++k) {
+            const double t = ai[static_cast<long>(k) * qp_.lda] * x[k];
+            slack += t;
+            terms += std::fabs(t);
+        }
+        if (!(-slack <= eps * std::max(1.0, terms)))
+            return false;
+    }
+    return true;
+}
+
 // Recomputes x and the multipliers of the active set from the factors
 // alone, which makes the active constraints hold and x stationary again to
 // working precision, however x was reached (the way in from a far
@@ -1141,7 +1170,8 @@ void SolveOnce(const int* m, const int* me, const int* mmax, const int* n, const
                double* c, const double* d, const double* a, const double* b, const double* xl, const double* xu,
                double* x, double* u, int* ifail, double* war, const int* lwar, int* iwar, const int* liwar,
                const double* eps, int* iter, QlRowNorms* rows, const double** diag0,
-               std::vector<double>* savedU, double** scratch, double** cx, bool* shifted, bool* tolerated)
+               std::vector<double>* savedU, double** scratch, double** cx, bool* shifted, bool* tolerated,
+               bool* ownScale = nullptr)
 {
     *diag0 = nullptr;
     // Lengths of other rows are of no use from here on, whatever this call
@@ -1240,6 +1270,8 @@ void SolveOnce(const int* m, const int* me, const int* mmax, const int* n, const
         *shifted = solver.Shifted();
     if (tolerated)
         *tolerated = solver.Tolerated();
+    if (ownScale)
+        *ownScale = *ifail == 0 && solver.InequalitiesOnOwnScale();
     // The row sweeps' slacks and weights, free after the solve: 2M places.
     if (scratch)
         *scratch = ws.s;
@@ -1778,10 +1810,10 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     const double* diag0 = nullptr;
     double* scratch = nullptr;
     double* cx = nullptr;
-    bool shifted = true, tolerated = true;
+    bool shifted = true, tolerated = true, ownScale = false;
     std::vector<double> savedU;
     SolveOnce(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, ifail, war, lwar, iwar, liwar, eps, iter, rows,
-              &diag0, &savedU, &scratch, &cx, &shifted, &tolerated);
+              &diag0, &savedU, &scratch, &cx, &shifted, &tolerated, &ownScale);
     *iter += iterBefore;
     const int code = *ifail;
     // U back as it was, unless the call ends IFAIL 0.
@@ -1820,7 +1852,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     // raised EPS the method's measure, relative to the largest |x|, may
     // let a row over small variables miss by far more.)
     const QlSolver::DataView v{*m, *me, *n, *mmax, *nmax, c, diag0, d, a, b, xl, xu};
-    const bool rowsMet = code == 0 && !tolerated && finite && QlSolver::PrimalMet(v, x, e, scratch);
+    const bool rowsMet = code == 0 && !tolerated && finite && QlSolver::PrimalMet(v, x, e, scratch, ownScale);
     if (rowsMet && !shifted) {
         // (C's rounding may pass for curvature along a ray: X then lies
         // ever so far out on it.)

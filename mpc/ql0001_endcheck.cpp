@@ -371,9 +371,9 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
     return primalOk && km.complementarity <= KktTol && km.gap <= GainShare;
 }
 
-bool PrimalMet(const DataView& v, const double* x, double eps, double* scratch)
+bool PrimalMet(const DataView& v, const double* x, double eps, double* scratch, bool inequalitiesMet)
 {
-    const int n = v.n, m = v.m;
+    const int n = v.n, m = inequalitiesMet ? v.me : v.m;
     for (int i = 0; i < n; ++i) {
         if (!std::isfinite(x[i]))
             return false;

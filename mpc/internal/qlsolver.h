@@ -272,6 +272,11 @@ public:
     // Whether a constraint was let miss as one that depends on the active
     // ones (Tolerate).
     bool Tolerated() const { return tolerated_; }
+    // Whether, at an end (IFAIL 0) without a tolerated row, every
+    // inequality row holds to EPS max(1, |b| + sum |a x|): the last
+    // sweep's slacks vouch for the rows they leave surely not below 0,
+    // the rest are formed again (O(M) but for those).
+    bool InequalitiesOnOwnScale() const;
 
     // Multipliers into U (all mnn places) in the numbering of U.
     void StoreMultipliers(double* u, int mnn) const
@@ -756,7 +761,10 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
 // EPS max(1, |B_r| + sum |A_ri x_i|), a bound to EPS max(1, |x_i|). One
 // sweep of A.
 // scratch: 2m places of work space, or null (then A is read by rows).
-bool PrimalMet(const DataView& v, const double* x, double eps, double* scratch = nullptr);
+// inequalitiesMet: the solver's end vouches for the inequality rows
+// (InequalitiesOnOwnScale); the bounds and equalities alone are checked.
+bool PrimalMet(const DataView& v, const double* x, double eps, double* scratch = nullptr,
+               bool inequalitiesMet = false);
 
 // Whether x is proved optimal on the data (KktOnData): by the multipliers
 // u; by u with the bounds' multipliers made what their components leave; by
