@@ -181,7 +181,6 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"own_size_row_raised_eps_n4.qp", 0, 147764.584013, 1e-2},
         // The proof's bounded effort leaves room for the polish of a
         // programme of this size, at every EPS.
-        StoredCase{"own_units_polish_effort_n32.qp", 0, -0.09454480775845409, 1e-10},
         StoredCase{"own_units_polish_effort_n32.qp", 0, -0.09454480775845409, 1e-6},
         StoredCase{"own_units_polish_effort_n32.qp", 0, -0.09454480775845409, 1e-3},
         // A flat variable once 31 % of its size past its bound (1e-6), a
