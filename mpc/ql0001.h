@@ -47,7 +47,7 @@
 //                also where X, however far, lies on such a ray from 0 (its
 //                curvature within 1e-12 of its terms, the rounding of the
 //                data, the objective's slope along it without that
-//                curvature below 0, every row and bound kept to 1e-12):
+//                curvature below 0, every row and bound kept to 1e-12);
 //                and, wherever X stopped, where C's null space over the
 //                variables with an infinite bound (pivots below 1e-13 of
 //                C's diagonal) holds a direction of descent that passes
@@ -234,7 +234,8 @@
 //
 // The function keeps no state between calls (beyond what a caller keeps in
 // QlRowNorms, below) and is re-entrant; it allocates nothing but where it
-// solves in equilibrated units or a point is not proved at once. It always
+// solves in equilibrated units, a point is not proved at once, or it
+// seeks a ray (a free variable with an infinite bound, see IFAIL 4). It always
 // returns 0; the outcome is IFAIL.
 #pragma once
 
