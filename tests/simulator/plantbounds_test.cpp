@@ -2083,28 +2083,50 @@ TEST(PlantBounds, AnEngineStepThatIntegratesNothingStopsThePlant)
 
 TEST(PlantBounds, ADeadEndRestsUnderIEulerForADay)
 {
-    // The dead-end fill (1 m3 from 1 bar fed from 10 bar, its outlet shut:
-    // it rests at 10 bar and 121.95 C) at IEULER with steps of 60 s. Its
-    // steps passed over the header's pressure and back for as long as it
-    // rested, each pass swapping hot gas for cold: 1.8 K a day at any dT=,
-    // good. It comes to rest within its first step and stays there for a
-    // day, within 1 % of the 102 K the plant spans.
-    EngineHarness h;
-    Appl* root = h.Start(BoundsSystem("", "method= IEULER\ndT= 1\n", DeadEndFill, "PModel/T1\nData= T\n", "60"));
-    ASSERT_TRUE(root);
-    auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
-    auto* tank = sim ? dynamic_cast<Tank*>(sim->PModels->Child("T1")) : nullptr;
-    Xvr* x = Variable(root, "X");
-    ASSERT_TRUE(tank && x);
-    double hour = 0.0;
-    for (int k = 1; k <= 24 * 60; ++k) {
-        h.Step();
-        if (k == 60)
-            hour = tank->T;
+    // Tanks at rest against the one node they are open to, at IEULER with
+    // steps of 60 s for a day. The dead-end fill (1 m3 from 1 bar fed from
+    // 10 bar, its outlet shut: it rests at 10 bar and 121.95 C): its steps
+    // passed over the header's pressure and back for as long as it rested,
+    // each pass swapping hot gas for cold, 1.8 K a day at any dT=, good. A
+    // tank of cold gas at 0.01 bar open to a 20 C node at 0.01 bar (the end
+    // of a blowdown to that node) holds so little mass and energy that the
+    // Jacobian's step moves its pressure by far more than at 10 bar: it
+    // warmed by 13 K a day, good. Each comes to rest within its first step
+    // and stays there, within 1 % of the range of its temperature.
+    const std::string cold = "PType1: HI\nP= 10\nT= 20\nPType1: LO\nP= 0.01\nT= 20\n"
+                             "Tank: T1\nmode= DYNAMIC\nP= 0.01\nT= -190\nV= 1\n"
+                             "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 0\n"
+                             "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 50\n";
+    struct Case {
+        const char* name;
+        std::string units;
+        const char* dT;
+        double P, T, rangeT; // the rest and the range of the temperature
+    };
+    const std::vector<Case> cases = {
+        {"fill at 10 bar", DeadEndFill, "1", 10.0, 121.9475, 101.95},
+        {"cold at 0.01 bar", cold, "1", 0.01, -190.0, 210.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h;
+        Appl* root = h.Start(BoundsSystem("", std::string("method= IEULER\ndT= ") + c.dT + "\n", c.units,
+                                          "PModel/T1\nData= T\n", "60"));
+        ASSERT_TRUE(root);
+        auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
+        auto* tank = sim ? dynamic_cast<Tank*>(sim->PModels->Child("T1")) : nullptr;
+        Xvr* x = Variable(root, "X");
+        ASSERT_TRUE(tank && x);
+        double hour = 0.0;
+        for (int k = 1; k <= 24 * 60; ++k) {
+            h.Step();
+            if (k == 60)
+                hour = tank->T;
+        }
+        EXPECT_FALSE(sim->Diverged()) << h.Log();
+        EXPECT_TRUE(Good(x->Meas(root->N)));
+        EXPECT_NEAR(tank->P, c.P, 1e-9 * c.P);
+        EXPECT_NEAR(tank->T, c.T, 0.01 * c.rangeT);
+        EXPECT_NEAR(tank->T, hour, 1e-6);
     }
-    EXPECT_FALSE(sim->Diverged()) << h.Log();
-    EXPECT_TRUE(Good(x->Meas(root->N)));
-    EXPECT_NEAR(tank->P, 10.0, 1e-9);
-    EXPECT_NEAR(tank->T, 121.9475, 0.01 * 101.95);
-    EXPECT_NEAR(tank->T, hour, 1e-6);
 }
