@@ -1969,7 +1969,9 @@ TEST(PlantBounds, ATankWithoutFluidPropertiesDoesNotStart)
     // every value goes to the variables as bad, at every method; also where
     // a given flow or a source takes such a fluid into a tank. A node at 0
     // bar that a tank vents into through a valve (which lets nothing out
-    // of it) starts.
+    // of it), or that a given flow or a pump takes the tank's fluid into,
+    // starts and runs good; a given flow that turns to take the node's
+    // fluid into the tank stops the plant, its values bad from then on.
     const std::string feed = "PType1: HI\nP= 0.001\nT= 20\nPType1: LO\nP= 0\nT= 20\n";
     const std::string valves = "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
                                "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 50\n";
@@ -1977,7 +1979,12 @@ TEST(PlantBounds, ATankWithoutFluidPropertiesDoesNotStart)
         const char* name;
         std::string units;
         const char* refusal; // after the simulator's label; null: it starts
+        const char* stop = nullptr; // a stop after the start, after the label
+        const char* event = "";
     };
+    const std::string vacuumOut = "PType1: HI\nP= 10\nT= 20\nPType1: VAC\nP= 0\nT= 20\n"
+                                  "Tank: T1\nmode= DYNAMIC\nP= 5\nT= 20\nV= 1\n"
+                                  "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n";
     const std::vector<Case> cases = {
         {"evacuated", feed + "Tank: T1\nmode= DYNAMIC\nP= 0\nT= 20\nV= 1\n" + valves,
          "Tank T1 starts at P= 0 bar and T= 20 C, where its fluid has no properties: set its P= above 0 bar. The "
@@ -1995,24 +2002,54 @@ TEST(PlantBounds, ATankWithoutFluidPropertiesDoesNotStart)
         {"vented into vacuum", "PType1: HI\nP= 10\nT= 20\nPType1: LO\nP= 0\nT= 20\n"
                                "Tank: T1\nmode= DYNAMIC\nP= 5\nT= 20\nV= 1\n" + valves,
          nullptr},
+        {"a given flow from vacuum, its flow below 0",
+         "PType1: LO\nP= 0\nT= 20\nTank: T1\nmode= DYNAMIC\nP= 5\nT= 20\nV= 1\n"
+         "WType2: F1\nPortP0= T1\nPortP1= LO\nW= -0.1\n",
+         "PType1 LO has no fluid properties at P= 0 bar and T= 20 C, and WType2 F1 takes its fluid into Tank T1: set "
+         "its P= above 0 bar."},
+        {"a given flow into vacuum", vacuumOut + "WType2: PU\nPortP0= T1\nPortP1= VAC\nW= 0.05\n", nullptr},
+        {"a pump into vacuum", vacuumOut + "Pump: PU\nPortP0= T1\nPortP1= VAC\nW= 0.05\ndWdp= 0.00001\nn= 50\n",
+         nullptr},
+        {"a given flow into vacuum that turns", vacuumOut + "WType2: PU\nPortP0= T1\nPortP1= VAC\nW= 0.05\n", nullptr,
+         "PType1 VAC has no fluid properties at P= 0 bar and T= 20 C, and WType2 PU takes its fluid into Tank T1 at "
+         "model time ",
+         "Event: s N= 2 Cmd= '/Procs/sim/WModel/PU.W= -0.05'\n"},
     };
     for (const Case& c : cases)
         for (const Method& method : Methods) {
             SCOPED_TRACE(std::string(c.name) + ", " + method.name);
             EngineHarness h;
-            Appl* root = h.Start(BoundsSystem("Event: s N= 3 Cmd= '/Procs/sim.dT= 0.05'\n",
+            Appl* root = h.Start(BoundsSystem(std::string("Event: s N= 3 Cmd= '/Procs/sim.dT= 0.05'\n") + c.event,
                                               std::string("method= ") + method.name + "\ndT= 0.1\n", c.units,
                                               "PModel/T1\nData= T\n"));
             ASSERT_TRUE(root);
             auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
             Xvr* x = Variable(root, "X");
             ASSERT_TRUE(sim && x);
+            bool stopped = false;
             for (int k = 0; k < 6; ++k) {
                 h.Step();
-                // A change of dT= resumes no plant that did not start.
-                EXPECT_EQ(Good(x->Meas(root->N)), !c.refusal) << root->N << h.Log();
+                // A change of dT= resumes no plant that did not start; one
+                // whose flow turned stops again.
+                const bool good = Good(x->Meas(root->N));
+                if (c.stop) {
+                    stopped = stopped || !good;
+                    EXPECT_EQ(good, !stopped) << root->N << h.Log();
+                    EXPECT_TRUE(k > 0 || good);
+                } else {
+                    EXPECT_EQ(good, !c.refusal) << root->N << h.Log();
+                }
             }
-            EXPECT_EQ(sim->Diverged(), c.refusal != nullptr);
+            EXPECT_EQ(sim->Diverged(), c.refusal != nullptr || c.stop != nullptr);
+            if (c.stop) {
+                EXPECT_TRUE(stopped);
+                EXPECT_GE(Occurrences(h.Log(), std::string(">>> ERROR: VsimProc sim (system s): ") + c.stop), 1u)
+                    << h.Log();
+                EXPECT_EQ(Occurrences(h.Log(), ": set its P= above 0 bar. The simulator stops; its values go to the "
+                                               "variables as bad."),
+                          Occurrences(h.Log(), c.stop))
+                    << h.Log();
+            }
             if (c.refusal) {
                 EXPECT_EQ(Occurrences(h.Log(), std::string(">>> ERROR: VsimProc sim (system s): ") + c.refusal), 1u)
                     << h.Log();
