@@ -39,6 +39,7 @@ struct Upstream {
     const Pport* from = nullptr; // the node port the flow comes from
     const Pport* to = nullptr;
     bool forward = false;     // dP above 0: the flow runs from port 0 to port 1
+    double top = 0.0;         // the higher of the two pressures' magnitudes
 };
 
 // The share of the higher of its nodes' pressures within which a flow
