@@ -85,7 +85,8 @@
 // a boundary node or source without them whose fluid a pump, a given flow
 // or the source takes into a tank, keeps the simulator from starting
 // (RefuseStart): its values are bad, a model's results not valid, until
-// it is built again.
+// it is built again. One that takes the tank's fluid into such a node
+// starts, and stops as at a divergence if its flow turns (StopDryFeed).
 //
 // An internal step longer than the engine step carries the plant's time
 // past the step's end (VsimSolver::Step); the engine steps it covers
