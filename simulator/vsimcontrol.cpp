@@ -15,9 +15,10 @@
 // evaluations all integrate, so that the Jacobian sees one set of
 // equations. The integral thus follows the measurement while the output
 // rests at its limit and integrates again from the step its output leaves
-// it, under every method, converging to the same plant as dT= falls. A sampled PID
-// ("DescrOn= ON"), whose integral is no state, resets it at its samples
-// as it computes them.
+// it, under every method, converging to the same plant as dT= falls (at
+// first order where the output meets or leaves a limit within a step). A
+// sampled PID ("DescrOn= ON"), whose integral is no state, resets it at
+// its samples as it computes them.
 #include "vsimcontrol.h"
 
 #include "appl.h"

@@ -226,6 +226,14 @@ void VsimModl::CalcDeriv()
     Run(pUnits, &VsimUnit::Calc_A);
     Run(cUnits, &VsimUnit::Calc_A);
     Run(wUnits, &VsimUnit::Calc_A);
+    // A node's fluid without properties carried into a tank stops the
+    // plant after the step (StopDryFeed).
+    if (!feeds.empty() && dryFeed < 0 && !trying) {
+        double P = 0.0, T = 0.0;
+        for (size_t k = 0; k < feeds.size() && dryFeed < 0; ++k)
+            if (feeds[k].Carries() && feeds[k].node->FluidMissing(P, T))
+                dryFeed = long(k);
+    }
     if (watching)
         WatchTurns();
     if (checking) {
@@ -379,6 +387,7 @@ void VsimModl::Advance(double target)
 {
     if (StopIdle(target))
         return;
+    dryFeed = -1;
     // A node whose elements opened much further since its pace was
     // measured is measured again.
     for (PModel* node : paced)
@@ -404,6 +413,8 @@ void VsimModl::Advance(double target)
     if (judged)
         JudgeError();
     LimitOutflows(); // what the links read flows in the next step
+    if (StopDryFeed(dynamic_cast<VsimProc*>(this) != nullptr))
+        return;
     CheckBounds();
 }
 
@@ -1044,57 +1055,97 @@ bool VsimModl::StopIdle(double target)
     return true;
 }
 
+bool VsimModl::Feed::Carries() const
+{
+    return *from->W < 0 && *into->W > 0;
+}
+
+namespace {
+
+std::string UnitLabel(const VsimUnit* unit)
+{
+    return std::string(unit->ClassName()) + " " + (unit->RawName() ? unit->RawName() : "");
+}
+
+// What to set where a unit's P and T give its fluid no properties.
+const char* SetState(double P)
+{
+    return P <= 0 ? "set its P= above 0 bar" : "set its P= and T= to a state its fluid has properties at";
+}
+
+} // namespace
+
+void VsimModl::CollectFeeds()
+{
+    feeds.clear();
+    dryFeed = -1;
+    for (VsimUnit* unit : pUnits) {
+        auto* node = dynamic_cast<PModel*>(unit);
+        if (!node || node->StateCount() > 0)
+            continue;
+        // A valve lets nothing out of a node at or below 0 bar into a tank
+        // above it; an element that sets its own flow may.
+        for (const Pport* p : node->pport)
+            for (const Wport* w = p ? p->first : nullptr; w; w = w->next) {
+                const WModel* e = w->owner;
+                if (!w->W || !e || e->refused || e->Across(p))
+                    continue;
+                for (const Wport* q : e->wport)
+                    if (q && q != w && q->W && q->connected && q->pport && q->pport != p && q->pport->owner &&
+                        q->pport->owner->StateCount() > 0)
+                        feeds.push_back({node, e, w, q, q->pport->owner});
+            }
+    }
+}
+
+bool VsimModl::DryFeed(const Feed& feed, std::string& why, double& P)
+{
+    double T = 0.0;
+    if (!feed.Carries() || !feed.node->FluidMissing(P, T))
+        return false;
+    char text[400];
+    std::snprintf(text, sizeof text, "%s has no fluid properties at P= %g bar and T= %g C, and %s takes its fluid into %s",
+                  UnitLabel(feed.node).c_str(), P, T, UnitLabel(feed.element).c_str(), UnitLabel(feed.tank).c_str());
+    why = text;
+    return true;
+}
+
 void VsimModl::RefuseStart(bool proc)
 {
     unstartable.clear();
+    CollectFeeds();
     std::string why;
     double P = 0.0, T = 0.0;
-    auto label = [](const VsimUnit* unit) {
-        return std::string(unit->ClassName()) + " " + (unit->RawName() ? unit->RawName() : "");
-    };
     char text[400];
-    // A node across a port of element e from port side (null: any) that
-    // holds states (a tank that integrates what flows in).
-    auto tankAcross = [](const WModel* e, const Pport* side) -> const PModel* {
-        for (int k = 0; k < WModel::Ports; ++k) {
-            const Pport* q = e->NodePort(k);
-            if (q && q != side && q->owner && q->owner->StateCount() > 0)
-                return q->owner;
-        }
-        return nullptr;
-    };
+    // A tank whose start has no fluid properties; a node without them
+    // whose fluid an element takes into a tank at the start (its flow out
+    // of the node by its direction and the sign of its flow): one that
+    // takes the tank's fluid into the node starts, and stops if its flow
+    // turns (StopDryFeed).
     for (VsimUnit* unit : pUnits) {
         auto* node = dynamic_cast<PModel*>(unit);
-        if (!why.empty() || !node || !node->FluidMissing(P, T))
+        if (!node || node->StateCount() == 0 || !node->FluidMissing(P, T))
             continue;
-        if (node->StateCount() > 0) {
-            std::snprintf(text, sizeof text, "%s starts at P= %g bar and T= %g C, where its fluid has no properties",
-                          label(node).c_str(), P, T);
-            why = text;
-            break;
-        }
-        // A boundary (or a tank that holds no states) feeds a tank through
-        // an element whose flow it does not set by the pressures: a valve
-        // lets nothing out of a node at or below 0 bar into a tank above it.
-        for (const Pport* p : node->pport)
-            for (const Wport* w = p ? p->first : nullptr; w && why.empty(); w = w->next) {
-                const WModel* e = w->owner;
-                const PModel* tank = e && !e->refused && !e->Across(p) ? tankAcross(e, p) : nullptr;
-                if (!tank)
-                    continue;
-                std::snprintf(text, sizeof text, "%s has no fluid properties at P= %g bar and T= %g C, and %s takes "
-                              "its fluid into %s", label(node).c_str(), P, T, label(e).c_str(), label(tank).c_str());
-                why = text;
-            }
+        std::snprintf(text, sizeof text, "%s starts at P= %g bar and T= %g C, where its fluid has no properties",
+                      UnitLabel(node).c_str(), P, T);
+        why = text;
+        break;
     }
+    for (const Feed& feed : feeds)
+        if (why.empty() && DryFeed(feed, why, P))
+            break;
     for (VsimUnit* unit : wUnits) {
         auto* e = dynamic_cast<WModel*>(unit);
-        const PModel* tank = why.empty() && e && e->FluidMissing(P, T) ? tankAcross(e, nullptr) : nullptr;
-        if (!tank)
+        if (!why.empty() || !e || !e->FluidMissing(P, T))
             continue;
-        std::snprintf(text, sizeof text, "%s gives out a fluid without properties at P= %g bar and T= %g C into %s",
-                      label(e).c_str(), P, T, label(tank).c_str());
-        why = text;
+        for (int k = 0; k < WModel::Ports && why.empty(); ++k) {
+            const Pport* q = e->NodePort(k);
+            if (!q || !q->owner || q->owner->StateCount() == 0)
+                continue;
+            std::snprintf(text, sizeof text, "%s gives out a fluid without properties at P= %g bar and T= %g C into %s",
+                          UnitLabel(e).c_str(), P, T, UnitLabel(q->owner).c_str());
+            why = text;
+        }
     }
     if (why.empty())
         return;
@@ -1102,7 +1153,7 @@ void VsimModl::RefuseStart(bool proc)
     diverged = true;
     invalid = why;
     reported = true;
-    const char* set = P <= 0 ? "set its P= above 0 bar" : "set its P= and T= to a state its fluid has properties at";
+    const char* set = SetState(P);
     LogPrintf(">>> ERROR: %s: %s: %s. %s\n", Label().c_str(), why.c_str(), set,
               proc ? "The simulator does not start; its values go to the variables as bad."
                    : "The results of this model are not valid: its controller holds its Mvrs.");
@@ -1110,6 +1161,38 @@ void VsimModl::RefuseStart(bool proc)
     std::snprintf(line, sizeof line, "%s %s does not start: %s: %s", proc ? "VsimProc" : "VsimModl", Name(), why.c_str(),
                   set);
     PostMsg(1, this, line);
+}
+
+bool VsimModl::StopDryFeed(bool proc)
+{
+    if (dryFeed < 0)
+        return false;
+    const Feed& feed = feeds[size_t(dryFeed)];
+    dryFeed = -1;
+    std::string why;
+    double P = 0.0;
+    if (!DryFeed(feed, why, P)) {
+        // Found in an evaluation within the step, not at its end.
+        double T = 0.0;
+        feed.node->FluidMissing(P, T);
+        char text[400];
+        std::snprintf(text, sizeof text, "%s has no fluid properties at P= %g bar and T= %g C, and %s took its fluid "
+                      "into %s", UnitLabel(feed.node).c_str(), P, T, UnitLabel(feed.element).c_str(),
+                      UnitLabel(feed.tank).c_str());
+        why = text;
+    }
+    diverged = true;
+    invalid = why;
+    if (reported)
+        return true;
+    reported = true;
+    const char* set = SetState(P);
+    LogPrintf(">>> ERROR: %s: %s at model time %g: %s. %s\n", Label().c_str(), why.c_str(), time, set,
+              StopOutcome(proc));
+    const std::string line = std::string(proc ? "VsimProc " : "VsimModl ") + Name() + ": " + why + ": " + set +
+                             (proc ? "; values bad" : "");
+    PostMsg(1, this, line.substr(0, Mssg::LineSize - 1).c_str());
+    return true;
 }
 
 void VsimModl::Listing()

@@ -85,7 +85,8 @@
 // a boundary node or source without them whose fluid a pump, a given flow
 // or the source takes into a tank, keeps the simulator from starting
 // (RefuseStart): its values are bad, a model's results not valid, until
-// it is built again.
+// it is built again. One that takes the tank's fluid into such a node
+// starts, and stops as at a divergence if its flow turns (StopDryFeed).
 //
 // An internal step longer than the engine step carries the plant's time
 // past the step's end (VsimSolver::Step); the engine steps it covers
@@ -130,6 +131,7 @@
 #include <vector>
 
 class PModel;
+class WModel;
 struct Wport;
 class VsimUnit;
 
@@ -245,6 +247,28 @@ protected:
     // starting: reported with the unit and what to set, the plant's values
     // bad (a model's results not valid) until it is built again.
     void RefuseStart(bool proc);
+    // A node that holds no states (a boundary) joined to a tank by an
+    // element that sets its own flow (a pump, a given flow): the element's
+    // ports at the two. The element takes the node's fluid into the tank
+    // while its flow runs out of the node and into the tank (Carries).
+    struct Feed {
+        const PModel* node;
+        const WModel* element;
+        const Wport* from; // at the node
+        const Wport* into; // at the tank
+        const PModel* tank;
+        bool Carries() const;
+    };
+    // The feeds of the build (RefuseStart).
+    void CollectFeeds();
+    // Whether the feed carries a fluid without properties into its tank
+    // now; why then tells it, P the node's pressure.
+    static bool DryFeed(const Feed& feed, std::string& why, double& P);
+    // After an internal step that carried a node's fluid without
+    // properties into a tank (a given flow turned, a node's pressure fell
+    // to 0): reported with the unit and what to set (once per episode),
+    // and the simulator stops as at a divergence; true then.
+    bool StopDryFeed(bool proc);
     // An engine step to target whose internal steps would integrate
     // nothing while there are states (VsimSolver::Idles): the method,
     // a dT= that is no positive number, too many internal steps, or a dT=
@@ -381,6 +405,8 @@ private:
     bool opening = false;          // the next evaluation opens the ranges of an engine step
     bool checking = false;         // the next evaluation measures the pace of the unchecked nodes
     bool forecasting = false;      // a forecast pass runs (Forecasting)
+    std::vector<Feed> feeds;       // CollectFeeds
+    long dryFeed = -1;             // the feed an evaluation of this step found dry (StopDryFeed)
 
 protected:
     // Nothing turned yet: the states moved otherwise than by the runs'

@@ -495,6 +495,41 @@ void Tank::Calc_A()
     pport[0]->Mw = Mw;
 }
 
+namespace {
+
+// The largest share of its value by which the Jacobian's step moves one of
+// the given states; each state carries the pressure in proportion (a gas's
+// pressure in its mass and energy), so this is the share of the pressure.
+double StateHair(std::initializer_list<double> states)
+{
+    double share = 0.0;
+    for (double x : states)
+        if (x != 0.0 && std::isfinite(x))
+            share = std::max(share, VsimSolver::Perturbation(x) / std::fabs(x));
+    return share;
+}
+
+double ComponentHair(const double* mi, double energy)
+{
+    double share = StateHair({energy});
+    for (int i = 0; i < CompDef::Count(); ++i)
+        share = std::max(share, StateHair({mi[i]}));
+    return share;
+}
+
+} // namespace
+
+double Tank::PressureHair() const
+{
+    // Computed when a flow asks, near its rest only.
+    return mode == 1 ? ComponentHair(mi, ConstT ? 0.0 : Us) : 0.0;
+}
+
+double Tank2::PressureHair() const
+{
+    return mode == 1 ? ComponentHair(mi, U) : 0.0;
+}
+
 bool Tank::OutOfBounds(std::string& why)
 {
     return FluidTankOutOfBounds(*this, !ConstT, why);

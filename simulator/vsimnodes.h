@@ -142,6 +142,7 @@ public:
         t = startT;
         return noFluid;
     }
+    double PressureHair() const override;
 
     // "P" and "V" for the GUI's parameter editors.
     double GetDouble(const QString& name, bool* ok) const override;
@@ -218,6 +219,7 @@ public:
         t = startT;
         return noFluid;
     }
+    double PressureHair() const override;
 
     int mode = 0;
     double m = 0.0;

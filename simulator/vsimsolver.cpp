@@ -311,17 +311,6 @@ void VsimSolver::RK4()
     }
 }
 
-namespace {
-
-// The forward-difference step of a state: relative 1e-10, at least 1e-10.
-double Perturbation(double x)
-{
-    const double d = x * 1e-10;
-    return std::fabs(d) < 1e-10 ? 1e-10 : d;
-}
-
-} // namespace
-
 void VsimSolver::Jacobian()
 {
     perturbing = true;

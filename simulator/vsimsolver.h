@@ -30,6 +30,7 @@
 
 #include "vector.h"
 
+#include <cmath>
 #include <cstdio>
 
 // The derivative evaluation the solvers call back: reads the current state
@@ -132,6 +133,13 @@ public:
     // Whether the evaluation under way is one of the Jacobian's (IEULER),
     // at states moved by a hair, not one of the step's.
     bool Perturbing() const { return perturbing; }
+    // The forward-difference step by which the Jacobian moves a state of
+    // value x: 1e-10 of it, at least 1e-10.
+    static double Perturbation(double x)
+    {
+        const double d = x * 1e-10;
+        return std::fabs(d) < 1e-10 ? 1e-10 : d;
+    }
     // Whether the evaluation under way is the first of an internal step,
     // at the states the step starts from. There a unit may move a state of
     // its own (a controller's integral reset at its output limit), and

@@ -428,6 +428,13 @@ public:
     // it scaled.
     virtual bool LimitOutflow(double dt);
 
+    // The share of its pressure by which the Jacobian's forward-difference
+    // step (VsimSolver::Perturbation) of one of the node's states moves it
+    // at most; 0 for a node that holds no such states. The flows through a
+    // coefficient run linear within a band of dP = 0 that spans it
+    // (vsimvalves.cpp).
+    virtual double PressureHair() const { return 0.0; }
+
     // The node's temperature (C), when it has one.
     virtual bool NodeTemperature(double& T) const
     {

@@ -64,7 +64,9 @@ Upstream Between(const WModel& unit)
     Upstream u;
     const Pport* p0 = unit.NodePort(0);
     const Pport* p1 = unit.NodePort(1);
-    u.dP = *p0->P - *p1->P;
+    const double P0 = *p0->P, P1 = *p1->P;
+    u.dP = P0 - P1;
+    u.top = std::max(std::fabs(P0), std::fabs(P1));
     u.forward = u.dP > 0;
     u.from = u.forward ? p0 : p1;
     u.to = u.forward ? p1 : p0;
@@ -73,21 +75,43 @@ Upstream Between(const WModel& unit)
 
 // The flow of a flow coefficient across the nodes of u: Cv f sqrt(rho
 // |dP|) with the sign of dP (a density below 0 lets nothing through).
-// Within LaminarShare of the higher of the two pressures the square root
-// gives way to a line through 0 that meets it there. The root's slope,
-// unbounded at dP = 0, would keep a tank at rest against a node (a dead
-// end) from resting under IEULER: its Jacobian, taken by moving the states
-// by a hair, then spans the kink, and its steps stand off the rest by
-// about that hair and pass over it and back, each pass swapping what the
-// tank holds with the node (a day of it cooled a tank resting at 122 C
-// against a 20 C header by 2 K). On the line IEULER comes to rest.
-double CoefficientFlow(double Cv, double f, double rho, const Upstream& u)
+// Within a band of dP = 0 the square root gives way to a line through 0
+// that meets it at the band's edge. The root's slope, unbounded at dP = 0,
+// would keep a tank at rest against a node (a dead end) from resting under
+// IEULER: its Jacobian, taken by moving the states by a hair, then spans
+// the kink, and its steps stand off the rest by about that hair and pass
+// over it and back, each pass swapping what the tank holds with the node
+// (a day of it cooled a tank resting at 122 C against a 20 C header by 2
+// K). The band is LaminarShare of the higher of the two pressures, or
+// HairWidths times the share by which the Jacobian's step of a node's
+// states moves its pressure where that is more (a tank of little mass or
+// energy, at a low pressure), up to MaxLaminarShare; the nodes are asked
+// for it only where dP lies within that reach. On the line IEULER comes to
+// rest.
+//
+// The flow within the widest band's reach, where the band is decided,
+// apart (out of line) from the root's flow that every evaluation of a
+// plant away from its rests takes.
+__attribute__((noinline)) double NearRestFlow(double Cv, double f, double rho, const Upstream& u, double top)
 {
     const double dP = u.dP;
-    const double laminar = LaminarShare * std::max(std::fabs(*u.from->P), std::fabs(*u.to->P));
+    double hair = 0.0;
+    for (const Pport* node : {u.from, u.to})
+        if (node->owner)
+            hair = std::max(hair, node->owner->PressureHair());
+    const double laminar = std::min(MaxLaminarShare, std::max(LaminarShare, HairWidths * hair)) * top;
     const double flow = std::fabs(dP) < laminar
                             ? Cv * f * std::sqrt(std::max(rho, 0.0) * laminar) * (std::fabs(dP) / laminar)
                             : Cv * f * std::sqrt(std::max(rho, 0.0) * std::fabs(dP));
+    return dP > 0 ? flow : dP < 0 ? -flow : 0.0;
+}
+
+inline double CoefficientFlow(double Cv, double f, double rho, const Upstream& u)
+{
+    const double dP = u.dP;
+    if (std::fabs(dP) < MaxLaminarShare * u.top)
+        return NearRestFlow(Cv, f, rho, u, u.top);
+    const double flow = Cv * f * std::sqrt(std::max(rho, 0.0) * std::fabs(dP));
     return dP > 0 ? flow : dP < 0 ? -flow : 0.0;
 }
 

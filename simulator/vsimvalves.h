@@ -20,7 +20,8 @@
 // points at (and logged once per episode), so that the position, STATIC or
 // lagging, stays within the stroke; a lag carried into a stop rests there.
 //
-// Within a hair of dP = 0 (LaminarShare of the higher pressure) the flows
+// Within a hair of dP = 0 (LaminarShare of the higher pressure, wider for a
+// node whose states the Jacobian's step moves by more) the flows
 // through a coefficient (Valve, HeatEx, HeatExI) run on a line through 0
 // that meets the root, so that a tank can come to rest against a node
 // under IEULER.
@@ -38,6 +39,7 @@ struct Upstream {
     const Pport* from = nullptr; // the node port the flow comes from
     const Pport* to = nullptr;
     bool forward = false;     // dP above 0: the flow runs from port 0 to port 1
+    double top = 0.0;         // the higher of the two pressures' magnitudes
 };
 
 // The share of the higher of its nodes' pressures within which a flow
@@ -47,6 +49,13 @@ struct Upstream {
 // tank's states, so that at a rest the Jacobian sees the line and not the
 // root's kink, and far below any pressure difference the plant tells.
 constexpr double LaminarShare = 3e-9;
+// A band of that many times the share by which the Jacobian's step of a
+// node's states moves its pressure (PModel::PressureHair), where that is
+// wider: the same margin over the step as LaminarShare gives over 1e-10.
+constexpr double HairWidths = 30.0;
+// The widest band, a share of the higher pressure: a tank of a few grams
+// still rests, and no flow a plant tells is changed.
+constexpr double MaxLaminarShare = 1e-5;
 
 class Valve : public CnfgClass<Valve, WModel> {
 public:

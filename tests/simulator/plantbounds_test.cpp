@@ -1969,7 +1969,9 @@ TEST(PlantBounds, ATankWithoutFluidPropertiesDoesNotStart)
     // every value goes to the variables as bad, at every method; also where
     // a given flow or a source takes such a fluid into a tank. A node at 0
     // bar that a tank vents into through a valve (which lets nothing out
-    // of it) starts.
+    // of it), or that a given flow or a pump takes the tank's fluid into,
+    // starts and runs good; a given flow that turns to take the node's
+    // fluid into the tank stops the plant, its values bad from then on.
     const std::string feed = "PType1: HI\nP= 0.001\nT= 20\nPType1: LO\nP= 0\nT= 20\n";
     const std::string valves = "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n"
                                "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 50\n";
@@ -1977,7 +1979,12 @@ TEST(PlantBounds, ATankWithoutFluidPropertiesDoesNotStart)
         const char* name;
         std::string units;
         const char* refusal; // after the simulator's label; null: it starts
+        const char* stop = nullptr; // a stop after the start, after the label
+        const char* event = "";
     };
+    const std::string vacuumOut = "PType1: HI\nP= 10\nT= 20\nPType1: VAC\nP= 0\nT= 20\n"
+                                  "Tank: T1\nmode= DYNAMIC\nP= 5\nT= 20\nV= 1\n"
+                                  "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 50\n";
     const std::vector<Case> cases = {
         {"evacuated", feed + "Tank: T1\nmode= DYNAMIC\nP= 0\nT= 20\nV= 1\n" + valves,
          "Tank T1 starts at P= 0 bar and T= 20 C, where its fluid has no properties: set its P= above 0 bar. The "
@@ -1995,24 +2002,54 @@ TEST(PlantBounds, ATankWithoutFluidPropertiesDoesNotStart)
         {"vented into vacuum", "PType1: HI\nP= 10\nT= 20\nPType1: LO\nP= 0\nT= 20\n"
                                "Tank: T1\nmode= DYNAMIC\nP= 5\nT= 20\nV= 1\n" + valves,
          nullptr},
+        {"a given flow from vacuum, its flow below 0",
+         "PType1: LO\nP= 0\nT= 20\nTank: T1\nmode= DYNAMIC\nP= 5\nT= 20\nV= 1\n"
+         "WType2: F1\nPortP0= T1\nPortP1= LO\nW= -0.1\n",
+         "PType1 LO has no fluid properties at P= 0 bar and T= 20 C, and WType2 F1 takes its fluid into Tank T1: set "
+         "its P= above 0 bar."},
+        {"a given flow into vacuum", vacuumOut + "WType2: PU\nPortP0= T1\nPortP1= VAC\nW= 0.05\n", nullptr},
+        {"a pump into vacuum", vacuumOut + "Pump: PU\nPortP0= T1\nPortP1= VAC\nW= 0.05\ndWdp= 0.00001\nn= 50\n",
+         nullptr},
+        {"a given flow into vacuum that turns", vacuumOut + "WType2: PU\nPortP0= T1\nPortP1= VAC\nW= 0.05\n", nullptr,
+         "PType1 VAC has no fluid properties at P= 0 bar and T= 20 C, and WType2 PU takes its fluid into Tank T1 at "
+         "model time ",
+         "Event: s N= 2 Cmd= '/Procs/sim/WModel/PU.W= -0.05'\n"},
     };
     for (const Case& c : cases)
         for (const Method& method : Methods) {
             SCOPED_TRACE(std::string(c.name) + ", " + method.name);
             EngineHarness h;
-            Appl* root = h.Start(BoundsSystem("Event: s N= 3 Cmd= '/Procs/sim.dT= 0.05'\n",
+            Appl* root = h.Start(BoundsSystem(std::string("Event: s N= 3 Cmd= '/Procs/sim.dT= 0.05'\n") + c.event,
                                               std::string("method= ") + method.name + "\ndT= 0.1\n", c.units,
                                               "PModel/T1\nData= T\n"));
             ASSERT_TRUE(root);
             auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
             Xvr* x = Variable(root, "X");
             ASSERT_TRUE(sim && x);
+            bool stopped = false;
             for (int k = 0; k < 6; ++k) {
                 h.Step();
-                // A change of dT= resumes no plant that did not start.
-                EXPECT_EQ(Good(x->Meas(root->N)), !c.refusal) << root->N << h.Log();
+                // A change of dT= resumes no plant that did not start; one
+                // whose flow turned stops again.
+                const bool good = Good(x->Meas(root->N));
+                if (c.stop) {
+                    stopped = stopped || !good;
+                    EXPECT_EQ(good, !stopped) << root->N << h.Log();
+                    EXPECT_TRUE(k > 0 || good);
+                } else {
+                    EXPECT_EQ(good, !c.refusal) << root->N << h.Log();
+                }
             }
-            EXPECT_EQ(sim->Diverged(), c.refusal != nullptr);
+            EXPECT_EQ(sim->Diverged(), c.refusal != nullptr || c.stop != nullptr);
+            if (c.stop) {
+                EXPECT_TRUE(stopped);
+                EXPECT_GE(Occurrences(h.Log(), std::string(">>> ERROR: VsimProc sim (system s): ") + c.stop), 1u)
+                    << h.Log();
+                EXPECT_EQ(Occurrences(h.Log(), ": set its P= above 0 bar. The simulator stops; its values go to the "
+                                               "variables as bad."),
+                          Occurrences(h.Log(), c.stop))
+                    << h.Log();
+            }
             if (c.refusal) {
                 EXPECT_EQ(Occurrences(h.Log(), std::string(">>> ERROR: VsimProc sim (system s): ") + c.refusal), 1u)
                     << h.Log();
@@ -2083,28 +2120,50 @@ TEST(PlantBounds, AnEngineStepThatIntegratesNothingStopsThePlant)
 
 TEST(PlantBounds, ADeadEndRestsUnderIEulerForADay)
 {
-    // The dead-end fill (1 m3 from 1 bar fed from 10 bar, its outlet shut:
-    // it rests at 10 bar and 121.95 C) at IEULER with steps of 60 s. Its
-    // steps passed over the header's pressure and back for as long as it
-    // rested, each pass swapping hot gas for cold: 1.8 K a day at any dT=,
-    // good. It comes to rest within its first step and stays there for a
-    // day, within 1 % of the 102 K the plant spans.
-    EngineHarness h;
-    Appl* root = h.Start(BoundsSystem("", "method= IEULER\ndT= 1\n", DeadEndFill, "PModel/T1\nData= T\n", "60"));
-    ASSERT_TRUE(root);
-    auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
-    auto* tank = sim ? dynamic_cast<Tank*>(sim->PModels->Child("T1")) : nullptr;
-    Xvr* x = Variable(root, "X");
-    ASSERT_TRUE(tank && x);
-    double hour = 0.0;
-    for (int k = 1; k <= 24 * 60; ++k) {
-        h.Step();
-        if (k == 60)
-            hour = tank->T;
+    // Tanks at rest against the one node they are open to, at IEULER with
+    // steps of 60 s for a day. The dead-end fill (1 m3 from 1 bar fed from
+    // 10 bar, its outlet shut: it rests at 10 bar and 121.95 C): its steps
+    // passed over the header's pressure and back for as long as it rested,
+    // each pass swapping hot gas for cold, 1.8 K a day at any dT=, good. A
+    // tank of cold gas at 0.01 bar open to a 20 C node at 0.01 bar (the end
+    // of a blowdown to that node) holds so little mass and energy that the
+    // Jacobian's step moves its pressure by far more than at 10 bar: it
+    // warmed by 13 K a day, good. Each comes to rest within its first step
+    // and stays there, within 1 % of the range of its temperature.
+    const std::string cold = "PType1: HI\nP= 10\nT= 20\nPType1: LO\nP= 0.01\nT= 20\n"
+                             "Tank: T1\nmode= DYNAMIC\nP= 0.01\nT= -190\nV= 1\n"
+                             "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.002\nhpos= 0\n"
+                             "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.002\nhpos= 50\n";
+    struct Case {
+        const char* name;
+        std::string units;
+        const char* dT;
+        double P, T, rangeT; // the rest and the range of the temperature
+    };
+    const std::vector<Case> cases = {
+        {"fill at 10 bar", DeadEndFill, "1", 10.0, 121.9475, 101.95},
+        {"cold at 0.01 bar", cold, "1", 0.01, -190.0, 210.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h;
+        Appl* root = h.Start(BoundsSystem("", std::string("method= IEULER\ndT= ") + c.dT + "\n", c.units,
+                                          "PModel/T1\nData= T\n", "60"));
+        ASSERT_TRUE(root);
+        auto* sim = dynamic_cast<VsimProc*>(root->procs->First());
+        auto* tank = sim ? dynamic_cast<Tank*>(sim->PModels->Child("T1")) : nullptr;
+        Xvr* x = Variable(root, "X");
+        ASSERT_TRUE(tank && x);
+        double hour = 0.0;
+        for (int k = 1; k <= 24 * 60; ++k) {
+            h.Step();
+            if (k == 60)
+                hour = tank->T;
+        }
+        EXPECT_FALSE(sim->Diverged()) << h.Log();
+        EXPECT_TRUE(Good(x->Meas(root->N)));
+        EXPECT_NEAR(tank->P, c.P, 1e-9 * c.P);
+        EXPECT_NEAR(tank->T, c.T, 0.01 * c.rangeT);
+        EXPECT_NEAR(tank->T, hour, 1e-6);
     }
-    EXPECT_FALSE(sim->Diverged()) << h.Log();
-    EXPECT_TRUE(Good(x->Meas(root->N)));
-    EXPECT_NEAR(tank->P, 10.0, 1e-9);
-    EXPECT_NEAR(tank->T, 121.9475, 0.01 * 101.95);
-    EXPECT_NEAR(tank->T, hour, 1e-6);
 }
