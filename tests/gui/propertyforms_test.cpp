@@ -850,6 +850,83 @@ TEST_F(PropertyForm, EvrUserValueWithinInclusiveBounds)
     EXPECT_EQ(Sent(), (std::vector<std::string>{Quoted(path, "UserMeas= 1"), Quoted(path, "UserMeas= 5"),
                                                 Quoted(path, "UserMeas= 3.5")}));
     EXPECT_EQ(properties, 3);
+    // On 0..5 a ceiling below 0 would make the floor of 0 bound nothing:
+    // refused, the floor named, and the field shows the engine's 5 again.
+    Type(form.minInputLE, "0");
+    EXPECT_EQ(est->GetMinInput(), 0.0);
+    Type(form.maxInputLE, "-3");
+    EXPECT_EQ(Status(), QStringLiteral("MaxInput= -3 of est must be at least MinInput= 0, not changed"));
+    EXPECT_EQ(form.maxInputLE->text(), QStringLiteral("5"));
+    EXPECT_EQ(est->GetMaxInput(), 5.0);
+}
+
+// Values that grew after the form opened at 70, at every precision: the
+// value and Meas fields show them whole (the form fitted to them, as when
+// it opens) or, in a room that cannot grow, the overflow mark; never a
+// part that reads as another number ("123456.0" for -123456). The field
+// keeps the number: Return sends it, never the mark.
+TEST_F(PropertyForm, EvrValueAndMeasShowGrownNumbersWholeOrMarked)
+{
+    Start("DmmyAppl: a\nEvr: est\nNfix= 1\nMeas= 70\nUserInput= ON\nUserMeas= 70\n");
+    Evr* est = Variable<Evr>("a", "Xvrs", "est");
+    ASSERT_NE(est, nullptr);
+    const std::string path = "/Appls/a/Xvrs/est";
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+        }
+    };
+    const auto measure = [&](double v) {
+        smpl s;
+        s.Set(v, 1);
+        est->Meas.put(CurN(), s);
+    };
+    int marked = 0;
+    for (int nfix = 0; nfix <= 6; ++nfix) {
+        for (const bool fixedRoom : {false, true}) {
+            SCOPED_TRACE("Nfix " + std::to_string(nfix) + (fixedRoom ? ", fixed room" : ", own window"));
+            est->SetNfix(nfix);
+            est->SetUserMeas(70);
+            measure(70);
+            QWidget room;
+            auto* form = new EvrPropertyForm(*host, est, fixedRoom ? &room : nullptr);
+            const std::unique_ptr<EvrPropertyForm> window(fixedRoom ? nullptr : form);
+            form->slotUserChanged(KorvanGui::Root);
+            if (fixedRoom) {
+                form->resize(form->sizeHint());
+                room.setFixedSize(form->size());
+                room.show();
+            } else {
+                form->show();
+            }
+            settle();
+            for (const double v : {1e6, -123456.0, 2e6, -1e6, 123456.0}) {
+                SCOPED_TRACE(v);
+                measure(v);
+                if (v == -123456.0)
+                    Type(form->usermeasLE, QStringLiteral("-123456")); // an operator's entry
+                else
+                    est->SetUserMeas(v); // a replayed change, the link
+                form->slotUpdate(0);
+                settle();
+                for (QLineEdit* e : {form->measLE, form->usermeasLE}) {
+                    EXPECT_EQ(e->text(), QString::number(v, 'f', nfix)) << e->objectName().toStdString();
+                    const bool whole = FormKit::showsWhole(e);
+                    const bool mark = FormKit::showsOverflowMark(e);
+                    EXPECT_TRUE(fixedRoom ? whole != mark : whole && !mark) << e->objectName().toStdString();
+                    if (mark)
+                        EXPECT_EQ(FormKit::overflowMark(e).count(QLatin1Char('#')), FormKit::overflowMark(e).size());
+                    marked += mark;
+                }
+            }
+            Sent();
+            QTest::keyClick(form->usermeasLE, Qt::Key_Return);
+            EXPECT_EQ(Status(), QString());
+            EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(path, "UserMeas= 123456")});
+        }
+    }
+    EXPECT_GT(marked, 0) << "a room that cannot grow shows the mark";
 }
 
 // The Mvr and Cvr forms at Root, each tab page: every text whole, and the
