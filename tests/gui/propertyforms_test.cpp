@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidgetItem>
@@ -861,11 +862,13 @@ TEST_F(PropertyForm, EvrUserValueWithinInclusiveBounds)
 }
 
 // Values that grew after the form opened at 70, at every precision: the
-// value and Meas fields show them whole (the form fitted to them, as when
-// it opens) or, in a room that cannot grow, the overflow mark; never a
-// part that reads as another number ("123456.0" for -123456). The field
-// keeps the number: Return sends it, never the mark.
-TEST_F(PropertyForm, EvrValueAndMeasShowGrownNumbersWholeOrMarked)
+// value and Meas fields show them whole, the form fitted to them as when
+// it opens, in a window of its own and in a small scroll area (as the
+// detail view lies in the main window), however little of the field the
+// scroll area lets be seen; never a part that reads as another number
+// ("123456.0" for -123456), and no mark where the field shows it whole.
+// The field keeps the number: Return sends it.
+TEST_F(PropertyForm, EvrValueAndMeasShowGrownNumbersWhole)
 {
     Start("DmmyAppl: a\nEvr: est\nNfix= 1\nMeas= 70\nUserInput= ON\nUserMeas= 70\n");
     Evr* est = Variable<Evr>("a", "Xvrs", "est");
@@ -882,21 +885,21 @@ TEST_F(PropertyForm, EvrValueAndMeasShowGrownNumbersWholeOrMarked)
         s.Set(v, 1);
         est->Meas.put(CurN(), s);
     };
-    int marked = 0;
     for (int nfix = 0; nfix <= 6; ++nfix) {
-        for (const bool fixedRoom : {false, true}) {
-            SCOPED_TRACE("Nfix " + std::to_string(nfix) + (fixedRoom ? ", fixed room" : ", own window"));
+        for (const bool scrolled : {false, true}) {
+            SCOPED_TRACE("Nfix " + std::to_string(nfix) + (scrolled ? ", scroll area" : ", own window"));
             est->SetNfix(nfix);
             est->SetUserMeas(70);
             measure(70);
-            QWidget room;
-            auto* form = new EvrPropertyForm(*host, est, fixedRoom ? &room : nullptr);
-            const std::unique_ptr<EvrPropertyForm> window(fixedRoom ? nullptr : form);
+            QScrollArea area;
+            auto* form = new EvrPropertyForm(*host, est);
+            const std::unique_ptr<EvrPropertyForm> window(scrolled ? nullptr : form);
             form->slotUserChanged(KorvanGui::Root);
-            if (fixedRoom) {
-                form->resize(form->sizeHint());
-                room.setFixedSize(form->size());
-                room.show();
+            if (scrolled) {
+                area.setWidgetResizable(true);
+                area.setWidget(form);
+                area.resize(360, 200);
+                area.show();
             } else {
                 form->show();
             }
@@ -912,12 +915,8 @@ TEST_F(PropertyForm, EvrValueAndMeasShowGrownNumbersWholeOrMarked)
                 settle();
                 for (QLineEdit* e : {form->measLE, form->usermeasLE}) {
                     EXPECT_EQ(e->text(), QString::number(v, 'f', nfix)) << e->objectName().toStdString();
-                    const bool whole = FormKit::showsWhole(e);
-                    const bool mark = FormKit::showsOverflowMark(e);
-                    EXPECT_TRUE(fixedRoom ? whole != mark : whole && !mark) << e->objectName().toStdString();
-                    if (mark)
-                        EXPECT_EQ(FormKit::overflowMark(e).count(QLatin1Char('#')), FormKit::overflowMark(e).size());
-                    marked += mark;
+                    EXPECT_TRUE(FormKit::showsWhole(e)) << e->objectName().toStdString();
+                    EXPECT_FALSE(FormKit::showsOverflowMark(e)) << e->objectName().toStdString();
                 }
             }
             Sent();
@@ -926,7 +925,6 @@ TEST_F(PropertyForm, EvrValueAndMeasShowGrownNumbersWholeOrMarked)
             EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(path, "UserMeas= 123456")});
         }
     }
-    EXPECT_GT(marked, 0) << "a room that cannot grow shows the mark";
 }
 
 // The Mvr and Cvr forms at Root, each tab page: every text whole, and the
