@@ -286,8 +286,9 @@ TEST(NumberKeeper, AGrownNumberShowsWholeOrTheMark)
     e->setText(QStringLiteral("-99999999999999.000000"));
     fixed.activateWindow();
     e->setFocus();
-    if (e->hasFocus())
+    if (e->hasFocus()) {
         EXPECT_FALSE(FormKit::showsOverflowMark(e));
+    }
     e->clearFocus();
     e->setText(QStringLiteral("no number at all, and rather long"));
     EXPECT_FALSE(FormKit::showsOverflowMark(e));
