@@ -153,6 +153,19 @@ std::string Evr::InputOrderRefusal(bool upper, double v)
                       otherKey, other);
         return text;
     }
+    // Mirrored: the other side's 0 bounds nothing now (a ceiling or a floor
+    // given alone) and would bound after (MaxInput -5 alone moved to 5
+    // would be 0..5, a value held below 0 left outside unseen): refused,
+    // naming that bound. Where there was no range at all, a bound set on
+    // either side is taken as the range it makes.
+    const bool setsOther =
+        HasInputRange() && (upper ? (!now.hasMin && after.hasMin) : (!now.hasMax && after.hasMax));
+    if (setsOther) {
+        char text[Cnfg::TokenSize * 2 + 160];
+        std::snprintf(text, sizeof text, "%s %g of %s would also set the bound %s %g, not changed", key, v, Name(),
+                      otherKey, other);
+        return text;
+    }
     // Equal bounds allow one value; a floor above a ceiling none. A bound
     // that unsets its own side (0 beyond the other one) leaves the other
     // alone.

@@ -83,8 +83,8 @@ public:
     // Store the value here; with a TCP/IP link (master or remote display)
     // the update is also forwarded, without being applied again. A bound
     // that would leave no value (a floor above a ceiling), or that would
-    // unset the other side's bound of 0 (InputOrderRefusal), is refused
-    // (logged, posted).
+    // unset or set the other side's bound of 0 (InputOrderRefusal), is
+    // refused (logged, posted).
     void SetMinInput(double v);
     void SetMaxInput(double v);
 
@@ -100,9 +100,11 @@ protected:
     // ceiling), and one that would make the other side's 0 bound nothing
     // where it bounds now (MaxInput -3 on 0..5 or on MaxInput 100 alone,
     // which is 0..100; MinInput 1 on -5..0; MaxInput 0 on 0..5), which
-    // would drop that bound unseen; the words name that bound. A bound
-    // moved on its own side stays free (a floor alone, a ceiling alone, a
-    // floor where there was no range).
+    // would drop that bound unseen, or bound where it bounds nothing now
+    // (MaxInput 5 on MaxInput -5 alone, which would be 0..5; MinInput -3 on
+    // MinInput 5 alone); the words name that bound. A bound moved on its
+    // own side stays free (a floor alone, a ceiling alone), and so does one
+    // set where there was no range.
     std::string InputOrderRefusal(bool upper, double v);
 
 public:

@@ -284,8 +284,8 @@ TEST(Setters, AnInputRangeBoundsTheUserValueOnlyWhenConfigured)
 // value, MinInput and MaxInput, as the Evr form sends them, each entered on
 // an Evr with its configured range. An unset side bounds nothing, so a bound
 // alone moves freely on its side; an entry that would leave no value (a
-// floor above a ceiling), or would make the other side's bounding 0 bound
-// nothing, is refused, naming the bound that stops it.
+// floor above a ceiling), or would change whether the other side's 0
+// bounds, is refused, naming the bound that stops it.
 TEST(Setters, AOneSidedRangeTakesWhatLeavesSomeValue)
 {
     enum Field { Value, Min, Max };
@@ -306,6 +306,14 @@ TEST(Setters, AOneSidedRangeTakesWhatLeavesSomeValue)
         {"MaxInput= -5", Min, -2, "MinInput= -2 of E must be at most MaxInput= -5, not changed"},
         {"MaxInput= -5", Value, -1e6, nullptr},
         {"MaxInput= -5", Value, -4.5, "UserMeas= -4.5 of E must be at most MaxInput= -5, not changed"},
+        // A bound alone moved across 0 would make the other side's 0 a
+        // bound (-5..0, 0..5) and leave a value held beyond it outside
+        // unseen: refused, naming that bound. Where there was no range,
+        // either bound is taken as the range it makes.
+        {"MinInput= 50", Min, -5, "MinInput= -5 of E would also set the bound MaxInput= 0, not changed"},
+        {"MinInput= 5", Min, -3, "MinInput= -3 of E would also set the bound MaxInput= 0, not changed"},
+        {"MaxInput= -5", Max, 5, "MaxInput= 5 of E would also set the bound MinInput= 0, not changed"},
+        {"", Max, 5, nullptr},
         {"", Min, 40, nullptr},
         {"", Min, -20, nullptr},
         {"", Max, -10, nullptr},
