@@ -1,6 +1,7 @@
 #include "formfit.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -520,21 +521,33 @@ private:
     // middle of a refresh is fitted once, whole.
     void changed()
     {
-        if (pending_ || edit_->hasFocus() || !needsRoom())
+        if (pending_ || edit_->hasFocus() || !(needsRoom() || cutByWindow()))
             return;
         pending_ = true;
         QMetaObject::invokeMethod(
             this,
             [this] {
                 pending_ = false;
-                if (!root_ || !needsRoom())
+                if (!root_ || !(needsRoom() || cutByWindow()))
                     return;
                 fitToTexts(root_);
                 // A form in a window of its own grows to what it needs, as
                 // when it opened (resizeToDesign()); one inside another
-                // gets its room from the layout that holds it.
-                if (root_->isWindow())
-                    root_->resize(root_->size().expandedTo(root_->minimumSizeHint()));
+                // gets its room from the layout that holds it. A window
+                // fixed at the size it opened at (a dialog) moves its fixed
+                // size along: the field would otherwise be cut by the
+                // window's edge, with no way to scroll to the rest.
+                if (root_->isWindow()) {
+                    // The layouts take the field's new width first.
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                    if (!root_)
+                        return;
+                    if (root_->layout())
+                        invalidateAll(root_->layout());
+                    const QSize need = root_->minimumSizeHint();
+                    widenLimits(root_, need);
+                    root_->resize(root_->size().expandedTo(need));
+                }
             },
             Qt::QueuedConnection);
     }
@@ -545,6 +558,24 @@ private:
     {
         const QString text = edit_->displayText();
         return numberText(text) && textWidth(edit_, text) + kCursorWidth > editTextRoom(edit_, edit_->size()).width();
+    }
+
+    // A number field wider than what its window lets be seen of it, with
+    // no scroll area between to bring the rest into sight: the field was
+    // fitted, but a window of fixed size cuts it at its edge.
+    bool cutByWindow() const
+    {
+        if (!root_ || !root_->isWindow() || !edit_->isVisible() || !numberText(edit_->displayText()))
+            return false;
+        QRect seen = edit_->rect();
+        for (const QWidget* w = edit_; !w->isWindow(); w = w->parentWidget()) {
+            const QWidget* parent = w->parentWidget();
+            if (parent->parentWidget() && qobject_cast<const QAbstractScrollArea*>(parent->parentWidget())
+                && static_cast<const QAbstractScrollArea*>(parent->parentWidget())->viewport() == parent)
+                return false;
+            seen = seen.translated(w->pos()) & parent->rect();
+        }
+        return seen.width() < edit_->width();
     }
 
     // The line edit's own panel, and the mark where its text would be, in
