@@ -237,7 +237,8 @@ void settleFit()
 // turn of the event loop later) the field that cannot show it paints the
 // mark in place of the cut number, and keeps the number as its text;
 // fitted, it shows it whole, in a window that grows and in one of fixed
-// size alike (a field is never smaller than its text now needs). A field
+// size alike, whose fixed size moves along (a field is never smaller than
+// its text now needs, nor cut by its window's edge). A field
 // being edited (focused) shows its text as a line edit does; a text that
 // is no number is never marked.
 TEST(NumberKeeper, AGrownNumberShowsWholeOrTheMark)
@@ -281,6 +282,9 @@ TEST(NumberKeeper, AGrownNumberShowsWholeOrTheMark)
         }
     }
     EXPECT_GE(free.width(), free.minimumSizeHint().width()) << "the window grew with its field";
+    // The fixed size moved with it: the field is not cut at the edge.
+    EXPECT_EQ(fixed.minimumSize(), fixed.maximumSize());
+    EXPECT_TRUE(fixed.rect().contains(edits[1]->geometry())) << fixed.width() << " " << edits[1]->width();
     // Edited, the field is a line edit again; a word is no number.
     QLineEdit* e = edits[1];
     e->setText(QStringLiteral("-99999999999999.000000"));
