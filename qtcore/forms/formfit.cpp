@@ -502,7 +502,9 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != edit_)
+        // A line edit being destroyed is a QWidget by now (its focus goes
+        // as ~QWidget runs): nothing of it is looked at.
+        if (watched != edit_ || !qobject_cast<QLineEdit*>(watched))
             return false;
         // The operator's entry, taken or refused, was set while the field
         // had the focus: it is looked at once the focus has gone.
