@@ -8,6 +8,8 @@
 #include "parm.h"
 #include "updtline.h"
 
+#include <cstdio>
+
 namespace {
 // Whether the system forwards member updates over a TCP/IP link.
 bool HasLink()
@@ -134,12 +136,42 @@ std::string Evr::UserMeasRefusal(float v)
 
 std::string Evr::InputOrderRefusal(bool upper, double v)
 {
+    const char* const key = upper ? "MaxInput=" : "MinInput=";
+    const char* const otherKey = upper ? "MinInput=" : "MaxInput=";
+    const double other = upper ? MinInput : MaxInput;
+    const InputBounds now = BoundsOf(MinInput, MaxInput);
+    const InputBounds after = upper ? BoundsOf(MinInput, v) : BoundsOf(v, MaxInput);
+    // The other side's 0 bounds now (0..5, -5..0, a ceiling or a floor
+    // given alone across 0) and would bound nothing after: the entry would
+    // drop that bound without a word, so it is refused, naming it. An
+    // entry beyond it reads as the order it breaks; 0 itself (both sides
+    // unset) says so.
+    const bool dropsOther = upper ? (now.hasMin && !after.hasMin) : (now.hasMax && !after.hasMax);
+    if (dropsOther && v == other) {
+        char text[Cnfg::TokenSize * 2 + 160];
+        std::snprintf(text, sizeof text, "%s %g of %s would also unset %s %g, not changed", key, v, Name(),
+                      otherKey, other);
+        return text;
+    }
+    // Mirrored: the other side's 0 bounds nothing now (a ceiling or a floor
+    // given alone) and would bound after (MaxInput -5 alone moved to 5
+    // would be 0..5, a value held below 0 left outside unseen): refused,
+    // naming that bound. Where there was no range at all, a bound set on
+    // either side is taken as the range it makes.
+    const bool setsOther =
+        HasInputRange() && (upper ? (!now.hasMin && after.hasMin) : (!now.hasMax && after.hasMax));
+    if (setsOther) {
+        char text[Cnfg::TokenSize * 2 + 160];
+        std::snprintf(text, sizeof text, "%s %g of %s would also set the bound %s %g, not changed", key, v, Name(),
+                      otherKey, other);
+        return text;
+    }
     // Equal bounds allow one value; a floor above a ceiling none. A bound
-    // that unsets its side (0 beyond the other one) leaves the other alone.
-    if (!(upper ? BoundsOf(MinInput, v) : BoundsOf(v, MaxInput)).Empty())
+    // that unsets its own side (0 beyond the other one) leaves the other
+    // alone.
+    if (!dropsOther && !after.Empty())
         return std::string();
-    return ParmOrderRefusal(upper ? "MaxInput=" : "MinInput=", v, Name(), upper ? "at least" : "at most",
-                            upper ? "MinInput=" : "MaxInput=", upper ? MinInput : MaxInput);
+    return ParmOrderRefusal(key, v, Name(), upper ? "at least" : "at most", otherKey, other);
 }
 
 void Evr::ParmInputBound(bool upper)

@@ -82,8 +82,9 @@ public:
     void SetUserMeas(double v);
     // Store the value here; with a TCP/IP link (master or remote display)
     // the update is also forwarded, without being applied again. A bound
-    // that would leave no value (a floor above a ceiling) is refused
-    // (logged, posted).
+    // that would leave no value (a floor above a ceiling), or that would
+    // unset or set the other side's bound of 0 (InputOrderRefusal), is
+    // refused (logged, posted).
     void SetMinInput(double v);
     void SetMaxInput(double v);
 
@@ -91,11 +92,19 @@ protected:
     // "UserMeas=": a member update outside the input range is refused, with
     // the reason logged.
     void ParmUserMeas();
-    // "MaxInput=" (upper) or "MinInput=": a member update that would leave
-    // no value is refused, with the reason logged.
+    // "MaxInput=" (upper) or "MinInput=": a member update that
+    // InputOrderRefusal refuses is refused, with the reason logged.
     void ParmInputBound(bool upper);
-    // Why v may not become the upper (or lower) input bound (the bounds
-    // would leave no value); empty when it may.
+    // Why v may not become the upper (or lower) input bound; empty when it
+    // may. Refused: a bound that would leave no value (a floor above a
+    // ceiling), and one that would make the other side's 0 bound nothing
+    // where it bounds now (MaxInput -3 on 0..5 or on MaxInput 100 alone,
+    // which is 0..100; MinInput 1 on -5..0; MaxInput 0 on 0..5), which
+    // would drop that bound unseen, or bound where it bounds nothing now
+    // (MaxInput 5 on MaxInput -5 alone, which would be 0..5; MinInput -3 on
+    // MinInput 5 alone); the words name that bound. A bound moved on its
+    // own side stays free (a floor alone, a ceiling alone), and so does one
+    // set where there was no range.
     std::string InputOrderRefusal(bool upper, double v);
 
 public:

@@ -1,6 +1,7 @@
 #include "formfit.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -11,8 +12,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPicture>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -477,6 +480,144 @@ void widenLimits(QWidget* w, const QSize& need)
     }
 }
 
+// The keeper of a line edit's number (fitToTexts()): a child of the edit,
+// found by this name.
+const char* const kKeeperName = "formkit_numberkeeper";
+
+class NumberKeeper : public QObject {
+public:
+    NumberKeeper(QLineEdit* edit, QWidget* root) : QObject(edit), edit_(edit), root_(root)
+    {
+        setObjectName(QLatin1String(kKeeperName));
+        connect(edit, &QLineEdit::textChanged, this, [this] { changed(); });
+        edit->installEventFilter(this);
+    }
+
+    // The outermost form fitted with the edit in it.
+    void widenRoot(QWidget* form)
+    {
+        if (!root_ || form->isAncestorOf(root_))
+            root_ = form;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A line edit being destroyed is a QWidget by now (its focus goes
+        // as ~QWidget runs): nothing of it is looked at.
+        if (watched != edit_ || !qobject_cast<QLineEdit*>(watched))
+            return false;
+        // The operator's entry, taken or refused, was set while the field
+        // had the focus: it is looked at once the focus has gone.
+        if (event->type() == QEvent::FocusOut)
+            changed();
+        if (event->type() != QEvent::Paint || !showsOverflowMark(edit_))
+            return false;
+        paintMark();
+        return true;
+    }
+
+private:
+    // A refresh set the text (an operator's typing has the focus): a number
+    // the field cannot show whole has its form fitted again once the
+    // present event is done, so that a form under construction or in the
+    // middle of a refresh is fitted once, whole.
+    void changed()
+    {
+        if (pending_ || edit_->hasFocus() || !(needsRoom() || cutByWindow()))
+            return;
+        pending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                pending_ = false;
+                if (!root_ || !(needsRoom() || cutByWindow()))
+                    return;
+                fitToTexts(root_);
+                // A form in a window of its own grows to what it needs, as
+                // when it opened (resizeToDesign()); one inside another
+                // gets its room from the layout that holds it. A window
+                // fixed at the size it opened at (a dialog) moves its fixed
+                // size along: the field would otherwise be cut by the
+                // window's edge, with no way to scroll to the rest.
+                if (root_->isWindow()) {
+                    // The layouts take the field's new width first.
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                    if (!root_)
+                        return;
+                    if (root_->layout())
+                        invalidateAll(root_->layout());
+                    const QSize need = root_->minimumSizeHint();
+                    widenLimits(root_, need);
+                    root_->resize(root_->size().expandedTo(need));
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+    // A number wider than the room, its width rounded up as fitToTexts()
+    // and unfitTexts() count it (a pixel stricter than the line edit).
+    bool needsRoom() const
+    {
+        const QString text = edit_->displayText();
+        return numberText(text) && textWidth(edit_, text) + kCursorWidth > editTextRoom(edit_, edit_->size()).width();
+    }
+
+    // A number field wider than what its window lets be seen of it, with
+    // no scroll area between to bring the rest into sight: the field was
+    // fitted, but a window of fixed size cuts it at its edge.
+    bool cutByWindow() const
+    {
+        if (!root_ || !root_->isWindow() || !edit_->isVisible() || !numberText(edit_->displayText()))
+            return false;
+        QRect seen = edit_->rect();
+        for (const QWidget* w = edit_; !w->isWindow(); w = w->parentWidget()) {
+            const QWidget* parent = w->parentWidget();
+            if (parent->parentWidget() && qobject_cast<const QAbstractScrollArea*>(parent->parentWidget())
+                && static_cast<const QAbstractScrollArea*>(parent->parentWidget())->viewport() == parent)
+                return false;
+            seen = seen.translated(w->pos()) & parent->rect();
+        }
+        return seen.width() < edit_->width();
+    }
+
+    // The line edit's own panel, and the mark where its text would be, in
+    // its text colour (disabled fields too keep readable text).
+    void paintMark()
+    {
+        QPainter p(edit_);
+        const auto opt = optionOf<EditAccess, QStyleOptionFrame>(edit_);
+        edit_->style()->drawPrimitive(QStyle::PE_PanelLineEdit, &opt, &p, edit_);
+        const QRect room = editTextRoom(edit_, edit_->size());
+        p.setClipRect(room.adjusted(-kEditSideMargin, 0, kEditSideMargin, 0));
+        const QPalette::ColorGroup group = !edit_->isEnabled()      ? QPalette::Disabled
+                                           : edit_->isActiveWindow() ? QPalette::Active
+                                                                     : QPalette::Inactive;
+        p.setPen(edit_->palette().color(group, QPalette::Text));
+        p.setFont(edit_->font());
+        const Qt::Alignment h =
+            QStyle::visualAlignment(edit_->layoutDirection(), edit_->alignment()) & Qt::AlignHorizontal_Mask;
+        p.drawText(room, int(h ? h : Qt::AlignLeft) | Qt::AlignVCenter, overflowMark(edit_));
+    }
+
+    QLineEdit* edit_;
+    QPointer<QWidget> root_;
+    bool pending_ = false;
+};
+
+NumberKeeper* keeperOf(const QLineEdit* edit)
+{
+    return static_cast<NumberKeeper*>(
+        edit->findChild<QObject*>(QLatin1String(kKeeperName), Qt::FindDirectChildrenOnly));
+}
+
+void keepNumber(QLineEdit* edit, QWidget* form)
+{
+    if (NumberKeeper* keeper = keeperOf(edit))
+        keeper->widenRoot(form);
+    else
+        new NumberKeeper(edit, form);
+}
+
 }  // namespace
 
 QSize lineEditSizeFor(const QLineEdit* edit, const QString& text)
@@ -564,6 +705,8 @@ void fitToTexts(QWidget* form)
     for (QWidget* w : widgets) {
         if ((w != form && w->isWindow()) || isQtPart(w, form))
             continue;
+        if (w->metaObject() == &QLineEdit::staticMetaObject)
+            keepNumber(static_cast<QLineEdit*>(w), form);
         if (holdsPlacedChildren(w, form))
             fitPlacedChildren(w);
         if (w == form) {
@@ -597,6 +740,39 @@ void fitToTexts(QWidget* form)
             widenLimits(w, w->minimumSize());
         }
     }
+}
+
+bool numberText(const QString& text)
+{
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+bool showsWhole(const QLineEdit* edit)
+{
+    // As the line edit decides whether to scroll its text: the natural
+    // width rounded, one pixel for the cursor, within the room between its
+    // side margins.
+    const QString text = edit->displayText();
+    if (text.isEmpty())
+        return true;
+    const int used = qRound(QFontMetricsF(edit->font()).horizontalAdvance(text)) + kCursorWidth;
+    return used <= editTextRoom(edit, edit->size()).width();
+}
+
+bool showsOverflowMark(const QLineEdit* edit)
+{
+    return edit && keeperOf(edit) && !edit->hasFocus() && edit->echoMode() == QLineEdit::Normal
+           && numberText(edit->text()) && !showsWhole(edit);
+}
+
+QString overflowMark(const QLineEdit* edit)
+{
+    const int room = editTextRoom(edit, edit->size()).width() - kCursorWidth;
+    const int one = std::max(1, textWidth(edit, QStringLiteral("#")));
+    const int most = std::max(1, int(edit->text().trimmed().size()));
+    return QString(std::clamp(room / one, 1, most), QLatin1Char('#'));
 }
 
 QStringList unfitTexts(const QWidget* root)

@@ -65,7 +65,37 @@ QStringList unfitTextsOnEveryPage(QWidget* root);
 //    push button the room for its text) gets that maximum, and a fixed
 //    size (minimum equal to maximum) moves with it.
 // Running it again changes nothing.
+//
+// Every line edit it meets (Qt's own parts aside) also gets a keeper of
+// its number, so that a number set after the form opened shows whole as
+// the ones set before did. A line edit shows the end of a text longer than
+// its room, so a grown number would read as another one (-123456 in a
+// field fitted to "70.0" shows "123456.0", 1000000 "000000.0"). When a
+// refresh sets a number (numberText()) that the field cannot show whole
+// (showsWhole()), the outermost form fitToTexts() was run on is fitted to
+// its texts again, one event-loop turn later, as when it opened. Where the
+// field still cannot show it (a form whose room is fixed), the field
+// paints the overflow mark in place of the cut number (showsOverflowMark())
+// until the number fits again or the operator edits the field. The mark is
+// painted only: the field's text stays the number, so what reads the field
+// (Return, a refresh that copies it) reads the engine's value, never the
+// mark. Only the field's own room counts, never how much of the field a
+// scroll area or a window lets be seen.
 void fitToTexts(QWidget* form);
+
+// Whether the text reads as a number ("-123456.0", "1e+06", "inf").
+bool numberText(const QString& text);
+// Whether the line edit shows its whole text at its present size, by the
+// line edit's own rule: the text's width, rounded, and one pixel for the
+// cursor within the room the style gives text.
+bool showsWhole(const QLineEdit* edit);
+// Whether the line edit paints the overflow mark now: a keeper watches it,
+// it holds a number it cannot show whole and is not being edited (it has
+// no focus).
+bool showsOverflowMark(const QLineEdit* edit);
+// The mark painted in the room of the line edit: "#" repeated as often as
+// fits (once at least, never more often than the number has characters).
+QString overflowMark(const QLineEdit* edit);
 
 // A container whose children have fixed geometries (no layout): a child
 // whose text is cut grows to what the text needs, and the children after

@@ -220,3 +220,84 @@ TEST_F(FitCheckTest, ShowsEveryTabPageInTurnAndPutsThePagesBack)
 }
 
 }  // namespace
+
+namespace {
+
+// Settles what a refresh started: the form's fit one turn later, then the
+// layouts.
+void settleFit()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+    }
+}
+
+// A number set after the form opened: until the form is fitted again (one
+// turn of the event loop later) the field that cannot show it paints the
+// mark in place of the cut number, and keeps the number as its text;
+// fitted, it shows it whole, in a window that grows and in one of fixed
+// size alike, whose fixed size moves along (a field is never smaller than
+// its text now needs, nor cut by its window's edge). A field
+// being edited (focused) shows its text as a line edit does; a text that
+// is no number is never marked.
+TEST(NumberKeeper, AGrownNumberShowsWholeOrTheMark)
+{
+    QWidget free, fixed;
+    QLineEdit* edits[2];
+    QWidget* windows[2] = {&free, &fixed};
+    for (int i = 0; i < 2; ++i) {
+        auto* row = new QHBoxLayout(windows[i]);
+        edits[i] = new QLineEdit(QStringLiteral("70.0"), windows[i]);
+        edits[i]->setAlignment(Qt::AlignRight);
+        row->addWidget(edits[i]);
+        FormKit::fitToTexts(windows[i]);
+        windows[i]->show();
+    }
+    free.resize(free.minimumSizeHint()); // room for "70.0"
+    fixed.setFixedSize(fixed.minimumSizeHint());
+    settleFit();
+    for (QLineEdit* e : edits)
+        e->clearFocus(); // shown, not edited
+    for (const char* text : {"-123456.0", "1000000.000", "-1000000.000000"}) {
+        SCOPED_TRACE(text);
+        for (QLineEdit* e : edits) {
+            e->setText(QString::fromLatin1(text));
+            EXPECT_FALSE(FormKit::showsWhole(e));
+            ASSERT_TRUE(FormKit::showsOverflowMark(e));
+            EXPECT_EQ(e->text(), QString::fromLatin1(text));
+            const QString mark = FormKit::overflowMark(e);
+            EXPECT_FALSE(mark.isEmpty());
+            EXPECT_EQ(mark, QString(mark.size(), QLatin1Char('#')));
+            // Painted: not the cut number a line edit would show.
+            QLineEdit twin(QString::fromLatin1(text));
+            twin.setAlignment(Qt::AlignRight);
+            twin.resize(e->size());
+            EXPECT_NE(e->grab().toImage(), twin.grab().toImage());
+        }
+        settleFit();
+        for (QLineEdit* e : edits) {
+            EXPECT_TRUE(FormKit::showsWhole(e));
+            EXPECT_FALSE(FormKit::showsOverflowMark(e));
+        }
+    }
+    EXPECT_GE(free.width(), free.minimumSizeHint().width()) << "the window grew with its field";
+    // The fixed size moved with it: the field is not cut at the edge.
+    EXPECT_EQ(fixed.minimumSize(), fixed.maximumSize());
+    EXPECT_TRUE(fixed.rect().contains(edits[1]->geometry())) << fixed.width() << " " << edits[1]->width();
+    // Edited, the field is a line edit again; a word is no number.
+    QLineEdit* e = edits[1];
+    e->setText(QStringLiteral("-99999999999999.000000"));
+    fixed.activateWindow();
+    e->setFocus();
+    if (e->hasFocus()) {
+        EXPECT_FALSE(FormKit::showsOverflowMark(e));
+    }
+    e->clearFocus();
+    e->setText(QStringLiteral("no number at all, and rather long"));
+    EXPECT_FALSE(FormKit::showsOverflowMark(e));
+    EXPECT_TRUE(FormKit::numberText(QStringLiteral(" -1e+06 ")));
+    EXPECT_FALSE(FormKit::numberText(QStringLiteral("size= 4")));
+}
+
+}  // namespace

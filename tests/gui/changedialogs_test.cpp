@@ -339,9 +339,18 @@ TEST_F(ChangeDialogs, TheWindowsEdgeIsTakenAndARefusalAtOkKeepsTheDialogOpen)
 }
 
 // Every text shows whole in the program's look; the Cvr dialog with a high
-// limit being edited is the picture change-dialog.png.
+// limit being edited is the picture change-dialog.png. A number typed after
+// the dialog opened at its fixed size, wider than its field (Return, then
+// the field left), shows whole too: the dialog grows with it as it fits
+// when it opens, the field inside its edge, no mark.
 TEST_F(ChangeDialogs, EveryTextShowsWhole)
 {
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+        }
+    };
     Var<Cvr>("TopComp")->MaxChg = 1.5f;
     for (const char* name : {"Reflux", "TopComp", "FeedFlow", "Lab"}) {
         auto dlg = XvrChangeDialog::forVariable(host, Var<Xvr>(name), &host.window);
@@ -354,5 +363,28 @@ TEST_F(ChangeDialogs, EveryTextShowsWhole)
             dlg->highLE->setAlignment(Qt::AlignLeft); // being edited
             EXPECT_TRUE(Pictures::save(dlg->grab(), QStringLiteral("change-dialog.png")));
         }
+        for (QLineEdit* e : {dlg->highLE, dlg->spIvLE, dlg->lowLE}) {
+            if (!e->isVisible() || !e->isEnabled())
+                continue;
+            SCOPED_TRACE(std::string(name) + " " + e->objectName().toStdString());
+            for (const char* typed : {"123456789012345678", "-123456789.123456"}) {
+                dlg->activateWindow();
+                e->setFocus();
+                Enter(e, QString::fromLatin1(typed));
+                e->clearFocus();
+                settle();
+                if (!FormKit::numberText(e->text()))
+                    continue;
+                EXPECT_TRUE(FormKit::showsWhole(e)) << e->text().toStdString();
+                EXPECT_FALSE(FormKit::showsOverflowMark(e));
+                // Not cut by the dialog's edge (nor by its group box).
+                QRect seen = e->rect();
+                for (QWidget* w = e; !w->isWindow(); w = w->parentWidget())
+                    seen = seen.translated(w->pos()) & w->parentWidget()->rect();
+                EXPECT_EQ(seen.size(), e->size()) << e->text().toStdString();
+                EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize()) << "the size stays fixed";
+            }
+        }
+        EXPECT_EQ(FormKit::unfitTextsOnEveryPage(dlg.get()), QStringList()) << name;
     }
 }

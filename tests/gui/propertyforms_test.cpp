@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidgetItem>
@@ -850,6 +851,80 @@ TEST_F(PropertyForm, EvrUserValueWithinInclusiveBounds)
     EXPECT_EQ(Sent(), (std::vector<std::string>{Quoted(path, "UserMeas= 1"), Quoted(path, "UserMeas= 5"),
                                                 Quoted(path, "UserMeas= 3.5")}));
     EXPECT_EQ(properties, 3);
+    // On 0..5 a ceiling below 0 would make the floor of 0 bound nothing:
+    // refused, the floor named, and the field shows the engine's 5 again.
+    Type(form.minInputLE, "0");
+    EXPECT_EQ(est->GetMinInput(), 0.0);
+    Type(form.maxInputLE, "-3");
+    EXPECT_EQ(Status(), QStringLiteral("MaxInput= -3 of est must be at least MinInput= 0, not changed"));
+    EXPECT_EQ(form.maxInputLE->text(), QStringLiteral("5"));
+    EXPECT_EQ(est->GetMaxInput(), 5.0);
+}
+
+// Values that grew after the form opened at 70, at every precision: the
+// value and Meas fields show them whole, the form fitted to them as when
+// it opens, in a window of its own and in a small scroll area (as the
+// detail view lies in the main window), however little of the field the
+// scroll area lets be seen; never a part that reads as another number
+// ("123456.0" for -123456), and no mark where the field shows it whole.
+// The field keeps the number: Return sends it.
+TEST_F(PropertyForm, EvrValueAndMeasShowGrownNumbersWhole)
+{
+    Start("DmmyAppl: a\nEvr: est\nNfix= 1\nMeas= 70\nUserInput= ON\nUserMeas= 70\n");
+    Evr* est = Variable<Evr>("a", "Xvrs", "est");
+    ASSERT_NE(est, nullptr);
+    const std::string path = "/Appls/a/Xvrs/est";
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+        }
+    };
+    const auto measure = [&](double v) {
+        smpl s;
+        s.Set(v, 1);
+        est->Meas.put(CurN(), s);
+    };
+    for (int nfix = 0; nfix <= 6; ++nfix) {
+        for (const bool scrolled : {false, true}) {
+            SCOPED_TRACE("Nfix " + std::to_string(nfix) + (scrolled ? ", scroll area" : ", own window"));
+            est->SetNfix(nfix);
+            est->SetUserMeas(70);
+            measure(70);
+            QScrollArea area;
+            auto* form = new EvrPropertyForm(*host, est);
+            const std::unique_ptr<EvrPropertyForm> window(scrolled ? nullptr : form);
+            form->slotUserChanged(KorvanGui::Root);
+            if (scrolled) {
+                area.setWidgetResizable(true);
+                area.setWidget(form);
+                area.resize(360, 200);
+                area.show();
+            } else {
+                form->show();
+            }
+            settle();
+            for (const double v : {1e6, -123456.0, 2e6, -1e6, 123456.0}) {
+                SCOPED_TRACE(v);
+                measure(v);
+                if (v == -123456.0)
+                    Type(form->usermeasLE, QStringLiteral("-123456")); // an operator's entry
+                else
+                    est->SetUserMeas(v); // a replayed change, the link
+                form->slotUpdate(0);
+                settle();
+                for (QLineEdit* e : {form->measLE, form->usermeasLE}) {
+                    EXPECT_EQ(e->text(), QString::number(v, 'f', nfix)) << e->objectName().toStdString();
+                    EXPECT_TRUE(FormKit::showsWhole(e)) << e->objectName().toStdString();
+                    EXPECT_FALSE(FormKit::showsOverflowMark(e)) << e->objectName().toStdString();
+                }
+            }
+            Sent();
+            QTest::keyClick(form->usermeasLE, Qt::Key_Return);
+            EXPECT_EQ(Status(), QString());
+            EXPECT_EQ(Sent(), std::vector<std::string>{Quoted(path, "UserMeas= 123456")});
+        }
+    }
 }
 
 // The Mvr and Cvr forms at Root, each tab page: every text whole, and the

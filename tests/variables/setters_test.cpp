@@ -284,7 +284,8 @@ TEST(Setters, AnInputRangeBoundsTheUserValueOnlyWhenConfigured)
 // value, MinInput and MaxInput, as the Evr form sends them, each entered on
 // an Evr with its configured range. An unset side bounds nothing, so a bound
 // alone moves freely on its side; an entry that would leave no value (a
-// floor above a ceiling) is refused, naming the bound that stops it.
+// floor above a ceiling), or would change whether the other side's 0
+// bounds, is refused, naming the bound that stops it.
 TEST(Setters, AOneSidedRangeTakesWhatLeavesSomeValue)
 {
     enum Field { Value, Min, Max };
@@ -305,13 +306,36 @@ TEST(Setters, AOneSidedRangeTakesWhatLeavesSomeValue)
         {"MaxInput= -5", Min, -2, "MinInput= -2 of E must be at most MaxInput= -5, not changed"},
         {"MaxInput= -5", Value, -1e6, nullptr},
         {"MaxInput= -5", Value, -4.5, "UserMeas= -4.5 of E must be at most MaxInput= -5, not changed"},
+        // A bound alone moved across 0 would make the other side's 0 a
+        // bound (-5..0, 0..5) and leave a value held beyond it outside
+        // unseen: refused, naming that bound. Where there was no range,
+        // either bound is taken as the range it makes.
+        {"MinInput= 50", Min, -5, "MinInput= -5 of E would also set the bound MaxInput= 0, not changed"},
+        {"MinInput= 5", Min, -3, "MinInput= -3 of E would also set the bound MaxInput= 0, not changed"},
+        {"MaxInput= -5", Max, 5, "MaxInput= 5 of E would also set the bound MinInput= 0, not changed"},
+        {"", Max, 5, nullptr},
         {"", Min, 40, nullptr},
         {"", Min, -20, nullptr},
         {"", Max, -10, nullptr},
         {"", Value, -1e6, nullptr},
-        {"MinInput= -20", Min, 40, nullptr},
-        // 0 is the unset mark and a bound alike: -20 alone reaches up to 0.
+        // 0 is the unset mark and a bound alike: -20 alone reaches up to 0,
+        // and an entry that would make that 0 bound nothing is refused,
+        // naming it, as on 0..5, -5..0 and a positive ceiling alone (0..100).
         {"MinInput= -20", Value, 5, "UserMeas= 5 of E out of range -20 to 0, not changed"},
+        {"MinInput= -20", Min, 40, "MinInput= 40 of E must be at most MaxInput= 0, not changed"},
+        {"MinInput= -20", Min, -30, nullptr},
+        {"MinInput= 0\nMaxInput= 5", Max, -3, "MaxInput= -3 of E must be at least MinInput= 0, not changed"},
+        {"MinInput= 0\nMaxInput= 5", Max, 0, "MaxInput= 0 of E would also unset MinInput= 0, not changed"},
+        {"MinInput= 0\nMaxInput= 5", Max, 8, nullptr},
+        {"MinInput= 0\nMaxInput= 5", Min, 2, nullptr},
+        {"MinInput= 0\nMaxInput= 5", Value, -50, "UserMeas= -50 of E out of range 0 to 5, not changed"},
+        {"MinInput= -5\nMaxInput= 0", Min, 1, "MinInput= 1 of E must be at most MaxInput= 0, not changed"},
+        {"MinInput= -5\nMaxInput= 0", Min, 0, "MinInput= 0 of E would also unset MaxInput= 0, not changed"},
+        {"MinInput= -5\nMaxInput= 0", Max, -2, nullptr},
+        {"MinInput= -5\nMaxInput= 0", Value, 7, "UserMeas= 7 of E out of range -5 to 0, not changed"},
+        {"MaxInput= 100", Max, -3, "MaxInput= -3 of E must be at least MinInput= 0, not changed"},
+        {"MaxInput= 100", Max, 50, nullptr},
+        {"MaxInput= 100", Min, 10, nullptr},
         {"MinInput= 90\nMaxInput= 100", Min, 100, nullptr},
         {"MinInput= 90\nMaxInput= 100", Min, 100.5, "MinInput= 100.5 of E must be at most MaxInput= 100, not changed"},
         {"MinInput= 90\nMaxInput= 100", Max, 89, "MaxInput= 89 of E must be at least MinInput= 90, not changed"},
@@ -358,7 +382,7 @@ TEST(Setters, TheInputRangeStaysInOrder)
     EngineHarness h;
     RegisterEngineFakes();
     Appl* root = h.Start("System: plant\nDmmyAppl: a\nEvr: Lab\nMinInput= 90\nMaxInput= 100\n"
-                         "Evr: Odd\nMinInput= 5\nMaxInput= 1\n");
+                         "Evr: Odd\nMinInput= 5\nMaxInput= 1\nEvr: Pos\nMaxInput= 5\n");
     auto* lab = dynamic_cast<Evr*>(root->FindXvr("Lab"));
     auto* odd = dynamic_cast<Evr*>(root->FindXvr("Odd"));
     ASSERT_TRUE(lab && odd);
@@ -392,6 +416,13 @@ TEST(Setters, TheInputRangeStaysInOrder)
         const std::vector<std::string> shown = EngineHarness::Texts(h.Box("plant"));
         EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string("ERROR for MmbrUpdt: ") + r.reason), 1);
     }
+    // Nor does a bound from the link drop a bound of 0 (0..5).
+    auto* pos = dynamic_cast<Evr*>(root->FindXvr("Pos"));
+    ASSERT_NE(pos, nullptr);
+    MmbrUpdt("/Appls/a/Xvrs/Pos.MaxInput= -3", nullptr, MmbrFlag::Apply | MmbrFlag::FromLink);
+    EXPECT_EQ(pos->GetMaxInput(), 5.0);
+    EXPECT_NE(h.Log().find("MaxInput= -3 of Pos must be at least MinInput= 0, not changed **"), std::string::npos)
+        << h.Log();
     // Equal bounds, then the window moved up: the upper bound first.
     lab->SetMinInput(100);
     EXPECT_EQ(lab->GetMinInput(), 100.0);
