@@ -753,7 +753,7 @@ bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsM
         // (Over the rows near equality too, and kept >= 0, at the points
         // that are x up to its rounding only: the rest is where a proof
         // by them was never seen, and they cost most.)
-        for (const auto [nearRows, nonNegative] : {std::pair{false, false}, {true, false}, {true, true}}) {
+        for (const auto& [nearRows, nonNegative] : {std::pair{false, false}, {true, false}, {true, true}}) {
             if (nearRows && k % 4 > 1)
                 break;
             std::copy(u, u + mnn, uc.begin());

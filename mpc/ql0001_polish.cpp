@@ -85,7 +85,7 @@ bool SymmetricEigen(std::vector<LD>& A, int n, std::vector<LD>& w, std::vector<L
     d[0] = 0.0L;
     e[0] = 0.0L;
     for (int i = 0; i < n; ++i) {
-        if (d[i] != 0.0L)
+        if (d[i] != 0.0L && i > 0)
             for (int j = 0; j < i; ++j) {
                 LD g = 0.0L;
                 for (int k = 0; k < i; ++k)
