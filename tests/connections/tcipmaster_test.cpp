@@ -106,6 +106,27 @@ protected:
     EngineHarness h;
     Appl* root = nullptr;
     std::vector<NetSocket> remotes;
+
+    // Starts the plant with a silent peer engine from `from` that is closed
+    // at the allowance of a first answer, leaving its charge with that
+    // address. The link's clock moves on 10 ms a pass.
+    void StartWithAChargeAt(const char* from)
+    {
+        Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+        h.Step(20);
+        root->waitPeers = 1;
+        const NetSocket silent = LogOn(" 1024 -1", from);
+        h.Step();
+        ASSERT_EQ(Peers(), 1);
+        const long long start = CountedSleeps::now;
+        while (Peers() > 0 && CountedSleeps::now - start < 30000) {
+            h.Step();
+            RawReadAll(silent, 1 << 20, 0);
+            CountedSleeps::Advance(10);
+        }
+        ASSERT_EQ(Peers(), 0);
+        NetClose(silent);
+    }
 };
 
 template <class T>
@@ -1665,20 +1686,7 @@ TEST_F(MasterPlant, APeerLoggingOnWhileThePlantIsStoppedHasItsTimeToAnswerFromIt
     // answers every step it is sent: it stays, and the plant steps at its
     // pace. The link's clock moves on 10 ms a pass.
     const char* const from = "127.0.0.71";
-    Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
-    h.Step(20);
-    root->waitPeers = 1;
-    const NetSocket silent = LogOn(" 1024 -1", from);
-    h.Step();
-    ASSERT_EQ(Peers(), 1);
-    const long long start = CountedSleeps::now;
-    while (Peers() > 0 && CountedSleeps::now - start < 30000) {
-        h.Step();
-        RawReadAll(silent, 1 << 20, 0);
-        CountedSleeps::Advance(10);
-    }
-    ASSERT_EQ(Peers(), 0);
-    NetClose(silent);
+    ASSERT_NO_FATAL_FAILURE(StartWithAChargeAt(from));
     const size_t logFrom = h.Log().size();
     const auto at = [this]() -> const TcipPeer* { return Peers() > 0 ? Peer(0) : nullptr; };
     PromptRemote peer;
@@ -1724,19 +1732,7 @@ TEST_F(MasterPlant, ANewcomerAfterASilentPeerHasTheFirstAllowanceToAnswerWithout
     const char* const from = "127.0.0.72";
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.logOn) + " answering after " + std::to_string(c.startMs) + " ms");
-        Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
-        h.Step(20);
-        root->waitPeers = 1;
-        const NetSocket silent = LogOn(" 1024 -1", from);
-        h.Step();
-        const long long start = CountedSleeps::now;
-        while (Peers() > 0 && CountedSleeps::now - start < 30000) {
-            h.Step();
-            RawReadAll(silent, 1 << 20, 0);
-            CountedSleeps::Advance(10);
-        }
-        ASSERT_EQ(Peers(), 0);
-        NetClose(silent);
+        ASSERT_NO_FATAL_FAILURE(StartWithAChargeAt(from));
         const size_t logFrom = h.Log().size();
         const auto at = [this]() -> const TcipPeer* { return Peers() > 0 ? Peer(0) : nullptr; };
         PromptRemote remote;
@@ -1785,19 +1781,7 @@ TEST_F(MasterPlant, TheClosingLineOfACarriedConnectionThatAnsweredOnceTellsItsOw
     const char* const from = "127.0.0.73";
     for (const char* logOn : {" 256 -1", " 1024 -1"}) {
         SCOPED_TRACE(logOn);
-        Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
-        h.Step(20);
-        root->waitPeers = 1;
-        const NetSocket silent = LogOn(" 1024 -1", from);
-        h.Step();
-        const long long start = CountedSleeps::now;
-        while (Peers() > 0 && CountedSleeps::now - start < 30000) {
-            h.Step();
-            RawReadAll(silent, 1 << 20, 0);
-            CountedSleeps::Advance(10);
-        }
-        ASSERT_EQ(Peers(), 0);
-        NetClose(silent);
+        ASSERT_NO_FATAL_FAILURE(StartWithAChargeAt(from));
         const size_t logFrom = h.Log().size();
         const NetSocket s = LogOn(logOn, from);
         const long long loggedOn = CountedSleeps::now;
