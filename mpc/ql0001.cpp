@@ -1282,24 +1282,30 @@ void SolveOnce(const int* m, const int* me, const int* mmax, const int* n, const
 }
 
 // The programme again in the units Equilibrate finds (x = s y, rows
-// times r), its answer taken back to the data's units. Returns IFAIL of
-// that solve; its point and multipliers in the data's units go to xs and
-// us (M + 2N), its active list to iwar2 (N).
+// times r), its answer taken back to the data's units. Returns
+// IFAIL of that solve; its point and multipliers in the data's units go
+// to xs and us (M + 2N), its active list to iwar2 (N). byCurvature: the
+// variables with curvature in the unit where it is 1 (for curvatures
+// that lie orders apart; Equilibrate); lastIsEps: the last diagonal
+// element of C is the EPS put in for a zero.
 // This is the one place the solver allocates: a first solve whose point
 // fails the check is rare.
 // With equilibrate false the units are the data's own (s = r = 1): a
 // solve from the data again, at another EPS.
-int SolveEquilibrated(const DataView& v, const double* eps, std::vector<double>& xs, std::vector<double>& us,
-                      std::vector<int>& iwar2, int* iter, bool equilibrate = true)
+int SolveEquilibrated(const DataView& v, bool byCurvature, bool lastIsEps, const double* eps, std::vector<double>& xs,
+                      std::vector<double>& us, std::vector<int>& iwar2, int* iter, bool equilibrate = true)
 {
     const int M = v.m, N = v.n, MMAX = std::max(M, 1), MNN = M + 2 * N;
     std::vector<double> s(N, 1.0), r(M, 1.0);
     if (equilibrate)
-        Equilibrate(v, s.data(), r.data());
+        Equilibrate(v, s.data(), r.data(), byCurvature, lastIsEps);
     std::vector<double> c2(static_cast<size_t>(N) * N), d2(N), a2(static_cast<size_t>(MMAX) * N), b2(M), xl2(N), xu2(N);
     for (int j = 0; j < N; ++j) {
+        // C whole, both triangles: the factorisation reads the lower one
+        // first, the rest of the solver the upper.
         for (int i = 0; i < j; ++i)
-            c2[i + static_cast<size_t>(j) * N] = s[i] * v.c[i + static_cast<long>(j) * v.ldc] * s[j];
+            c2[i + static_cast<size_t>(j) * N] = c2[j + static_cast<size_t>(i) * N]
+                = s[i] * v.c[i + static_cast<long>(j) * v.ldc] * s[j];
         c2[j + static_cast<size_t>(j) * N] = s[j] * v.diag[j] * s[j];
         d2[j] = s[j] * v.d[j];
         for (int k = 0; k < M; ++k)
@@ -1387,8 +1393,11 @@ void ListActive(const DataView& v, const double* u, int* list)
 // its multipliers are others (ListActive). scratch (2M places) and cx (2N
 // places, or null) as for KktOnData; null scratch: room of its own.
 // rowsMet: the rows are known to be met (the first look only).
+// polish false: the proofs that cost about a solve only, without the
+// polish that carries a point stopped short to the optimum (the costly
+// step, left for when no point proves so).
 bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, int* list, double* effort,
-            double* scratch = nullptr, double* cx = nullptr)
+            double* scratch = nullptr, double* cx = nullptr, bool polish = true)
 {
     std::vector<double> own;
     if (!scratch) {
@@ -1441,6 +1450,8 @@ bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, int
     if (QlSolver::RefineOnActiveSet(v, xr.data(), ur.data())
         && QlSolver::ProveOnData(v, xr.data(), ur.data(), e, false, scratch, cx))
         return take();
+    if (!polish)
+        return false;
     std::copy(x, x + v.n, xr.begin());
     if (QlSolver::PolishOnData(v, e, xr.data(), ur.data(), effort)
         && QlSolver::ProveOnData(v, xr.data(), ur.data(), e, false, scratch, cx))
@@ -1732,20 +1743,44 @@ bool EndsOnRay(const DataView& v, const double* x) { return FallsAlongRay(v, x) 
 // programme is solved in equilibrated units first.
 constexpr double UnitsApart = 1e2;
 
+// How far apart the free variables' curvatures (C(i,i) > 0) may lie, as a
+// ratio, before the programme is solved in equilibrated units first: past
+// it the smallest is lost in the rounding of the largest's factor (a
+// dynamic layout with each input in its own unit).
+constexpr double CurvaturesApart = 1e14;
+
 // The EPS of the solves made again when no point at the caller's EPS is
 // proved: rows and bounds met to the rounding of their terms.
 constexpr double TightEps = 1e-10;
 
+// Whether the free variables' curvatures (C(i,i) > 0, C with leading
+// dimension ldc) lie more than CurvaturesApart apart.
+bool CurvaturesFarApart(int n, const double* c, long ldc, const double* xl, const double* xu)
+{
+    double least = Inf, most = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double ci = c[i + i * ldc];
+        if (xl[i] < xu[i] && ci > 0.0 && Finite(ci)) {
+            least = std::min(least, ci);
+            most = std::max(most, ci);
+        }
+    }
+    return most > CurvaturesApart * least;
+}
+
 // Whether the call is one the solver factorises C for, with usable
-// dimensions and work space, that has a free variable without curvature
-// (C(i,i) = 0: the tie-break will take part) and whose free variables' own
-// sizes lie more than UnitsApart apart.
+// dimensions and work space, that either has a free variable without
+// curvature (C(i,i) = 0: the tie-break will take part) and free
+// variables whose own sizes lie more than UnitsApart apart, or free
+// variables whose curvatures lie more than CurvaturesApart apart.
 bool UnitsFarApart(int m, int me, int mmax, int n, int nmax, int mnn, const double* c, const double* xl,
                    const double* xu, int lwar, const int* iwar, int liwar)
 {
     if (n < 1 || m < 0 || me < 0 || me > m || mmax < std::max(m, 1) || nmax < n || mnn < m + 2 * n || liwar < n
         || lwar < 3L * nmax * nmax / 2 + 10L * nmax + m + mmax + 1 || iwar[0] == 0)
         return false;
+    if (CurvaturesFarApart(n, c, nmax, xl, xu))
+        return true;
     bool flat = false;
     for (int i = 0; i < n && !flat; ++i)
         flat = c[i + static_cast<long>(i) * nmax] == 0.0 && xl[i] < xu[i];
@@ -1768,6 +1803,15 @@ bool UnitsFarApart(int m, int me, int mmax, int n, int nmax, int mnn, const doub
     return most > UnitsApart * least;
 }
 
+// A point that the proofs without the polish did not take, kept for the
+// polish: its point, multipliers and active list, and whether its rows
+// are known to be met.
+struct Candidate {
+    std::vector<double> x, u;
+    std::vector<int> list;
+    bool rowsMet = false;
+};
+
 } // namespace
 
 int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* n, const int* nmax,
@@ -1777,33 +1821,49 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
                        const int* liwar, const double* eps, int* iter, QlRowNorms* rows)
 {
     const double e = (*eps > 0.0 && Finite(*eps)) ? *eps : 0.0;
+    // Whether C's last diagonal element is a zero that EPS will stand for
+    // (no curvature of its own).
+    const bool lastIsEps = *n >= 1 && *n == *nmax && c[(static_cast<long>(*nmax) - 1) * *nmax + (*nmax - 1)] == 0.0;
+    // Whether the equilibrated solves put each variable with curvature in
+    // the unit where it is 1.
+    const bool byCurvature = *n >= 1 && *nmax >= *n && CurvaturesFarApart(*n, c, *nmax, xl, xu);
     // What the polishes of this call may spend together.
     double polishEffort = QlSolver::PolishEffortFor(*n, *m);
     // The equilibrated solve's answer, in the data's units, once it has run.
     std::vector<double> xs, us, diagAsGiven;
     std::vector<int> iwar2;
     int again = -1;
+    // Points the proofs without the polish did not take, in the order
+    // they were found: the polish tries them in that order once no point
+    // is proved so (it costs far more than a solve).
+    std::vector<Candidate> candidates;
+    bool equilibratedFirst = false;
     if (e > 0.0 && UnitsFarApart(*m, *me, *mmax, *n, *nmax, *mnn, c, xl, xu, *lwar, iwar, *liwar)) {
-        // The variables' own sizes lie orders of magnitude apart: solved in
-        // equilibrated units first, its answer taken when it is proved on
-        // the data.
-        double& cLast = c[(static_cast<long>(*nmax) - 1) * *nmax + (*nmax - 1)];
-        if (cLast == 0.0)
-            cLast = *eps;
+        // The variables' own sizes or curvatures lie orders of magnitude
+        // apart: solved in equilibrated units first, its answer taken when
+        // it is proved on the data.
+        // (C itself is left as given: the solve from the data below puts
+        // EPS in for a zero last diagonal element on its own.)
         diagAsGiven.resize(*n);
         for (int i = 0; i < *n; ++i)
             diagAsGiven[i] = c[i + static_cast<long>(i) * *nmax];
+        if (lastIsEps)
+            diagAsGiven[*n - 1] = *eps;
         const QlSolver::DataView v{*m, *me, *n, *mmax, *nmax, c, diagAsGiven.data(), d, a, b, xl, xu};
         *iter = 0;
-        again = SolveEquilibrated(v, eps, xs, us, iwar2, iter);
-        if ((again == 0 || again == 2) && Proved(v, xs.data(), us.data(), e, false, iwar2.data(), &polishEffort)) {
-            if (rows && !rows->same)
-                rows->valid = false;
-            std::copy(xs.begin(), xs.end(), x);
-            std::copy(us.begin(), us.end(), u);
-            std::copy(iwar2.begin(), iwar2.end(), iwar);
-            *ifail = EndsOnRay(v, x) ? 4 : 0;
-            return 0;
+        again = SolveEquilibrated(v, byCurvature, lastIsEps, eps, xs, us, iwar2, iter);
+        equilibratedFirst = true;
+        if (again == 0 || again == 2) {
+            if (Proved(v, xs.data(), us.data(), e, false, iwar2.data(), &polishEffort, nullptr, nullptr, false)) {
+                if (rows && !rows->same)
+                    rows->valid = false;
+                std::copy(xs.begin(), xs.end(), x);
+                std::copy(us.begin(), us.end(), u);
+                std::copy(iwar2.begin(), iwar2.end(), iwar);
+                *ifail = EndsOnRay(v, x) ? 4 : 0;
+                return 0;
+            }
+            candidates.push_back({xs, us, iwar2});
         }
     }
     const int iterBefore = again >= 0 ? *iter : 0;
@@ -1834,8 +1894,27 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     const bool finite = AllFinite(x, *n);
     if (code == 0 && !finite)
         *ifail = 2;
-    if (!diag0 || code == 1 || code == 4)
+    // The polish of the kept points, in order: the first proved is the
+    // answer.
+    const auto polishKept = [&](const QlSolver::DataView& v, double* sc, double* cxp) {
+        for (Candidate& k : candidates)
+            if (Proved(v, k.x.data(), k.u.data(), e, k.rowsMet, k.list.data(), &polishEffort, sc, cxp)) {
+                if (rows)
+                    rows->valid = false;
+                std::copy(k.x.begin(), k.x.end(), x);
+                std::copy(k.u.begin(), k.u.end(), u);
+                std::copy(k.list.begin(), k.list.end(), iwar);
+                *ifail = EndsOnRay(v, x) ? 4 : 0;
+                return true;
+            }
+        return false;
+    };
+    if (!diag0 || code == 1 || code == 4) {
+        // (The equilibrated point, when one was kept, still has its polish.)
+        if (equilibratedFirst && !candidates.empty())
+            polishKept({*m, *me, *n, *mmax, *nmax, c, diagAsGiven.data(), d, a, b, xl, xu}, nullptr, nullptr);
         return 0;
+    }
     // EPS = 0 asks for exactness, which no tolerance of the check gives:
     // the dual method's own verdict stands.
     if (e == 0.0) {
@@ -1861,9 +1940,19 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         return 0;
     }
     const bool point = code == 0 || code == 2;
-    if (point && Proved(v, x, u, e, rowsMet, iwar, &polishEffort, scratch, cx)) {
-        *ifail = EndsOnRay(v, x) ? 4 : 0;
-        return 0;
+    if (point) {
+        // (The pair as found, kept for the polish: a proof that fails may
+        // leave its multipliers changed.)
+        Candidate first{std::vector<double>(x, x + *n), std::vector<double>(u, u + *mnn),
+                        std::vector<int>(iwar, iwar + *n), rowsMet};
+        if (Proved(v, x, u, e, rowsMet, iwar, &polishEffort, scratch, cx, false)) {
+            *ifail = EndsOnRay(v, x) ? 4 : 0;
+            return 0;
+        }
+        std::copy(first.x.begin(), first.x.end(), x);
+        std::copy(first.u.begin(), first.u.end(), u);
+        std::copy(first.list.begin(), first.list.end(), iwar);
+        candidates.push_back(std::move(first));
     }
     if (rows)
         rows->valid = false;
@@ -1872,13 +1961,18 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         // proved on the data (where the first found the constraints
         // inconsistent, when it also meets every row by the calling
         // convention's measure: the two solves disagree on what is met).
-        again = SolveEquilibrated(v, eps, xs, us, iwar2, iter);
-        if ((again == 0 || again == 2) && (point || RowsWithinDistance(v, xs.data(), e)) && Proved(v, xs.data(), us.data(), e, false, iwar2.data(), &polishEffort, scratch, cx)) {
-            std::copy(xs.begin(), xs.end(), x);
-            std::copy(us.begin(), us.end(), u);
-            std::copy(iwar2.begin(), iwar2.end(), iwar);
-            *ifail = EndsOnRay(v, x) ? 4 : 0;
-            return 0;
+        again = SolveEquilibrated(v, byCurvature, lastIsEps, eps, xs, us, iwar2, iter);
+        if ((again == 0 || again == 2) && (point || RowsWithinDistance(v, xs.data(), e))) {
+            std::vector<double> xk(xs), uk(us);
+            std::vector<int> lk(iwar2);
+            if (Proved(v, xs.data(), us.data(), e, false, iwar2.data(), &polishEffort, scratch, cx, false)) {
+                std::copy(xs.begin(), xs.end(), x);
+                std::copy(us.begin(), us.end(), u);
+                std::copy(iwar2.begin(), iwar2.end(), iwar);
+                *ifail = EndsOnRay(v, x) ? 4 : 0;
+                return 0;
+            }
+            candidates.push_back({std::move(xk), std::move(uk), std::move(lk)});
         }
     }
     // At a raised EPS the dual method takes a row as met to EPS of the
@@ -1893,19 +1987,25 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     const double tightEps = std::min(e, TightEps);
     if (point && e > TightEps) {
         for (const bool equilibrate : {false, true}) {
-            const int tight = SolveEquilibrated(v, &tightEps, xt, ut, iwart, iter, equilibrate);
-            if ((tight == 0 || tight == 2) && Proved(v, xt.data(), ut.data(), e, false, iwart.data(), &polishEffort, scratch, cx)) {
+            const int tight = SolveEquilibrated(v, byCurvature, lastIsEps, &tightEps, xt, ut, iwart, iter, equilibrate);
+            if (tight != 0 && tight != 2)
+                break;
+            tried.emplace_back(tight, xt);
+            Candidate k{xt, ut, iwart};
+            if (Proved(v, xt.data(), ut.data(), e, false, iwart.data(), &polishEffort, scratch, cx, false)) {
                 std::copy(xt.begin(), xt.end(), x);
                 std::copy(ut.begin(), ut.end(), u);
                 std::copy(iwart.begin(), iwart.end(), iwar);
                 *ifail = EndsOnRay(v, x) ? 4 : 0;
                 return 0;
             }
-            if (tight != 0 && tight != 2)
-                break;
-            tried.emplace_back(tight, xt);
+            candidates.push_back(std::move(k));
         }
     }
+    // No point proved without the polish: each kept point polished, in the
+    // order found.
+    if (polishKept(v, scratch, cx))
+        return 0;
     if (!point)
         return 0;
     // No point is proved: IFAIL 2, at the best of the points that meet the

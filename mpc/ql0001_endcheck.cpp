@@ -982,11 +982,27 @@ bool RefineOnActiveSet(const DataView& v, double* x, double* u)
 // passes that divide each of its rows and columns by the square root of
 // its largest element): s scales the variables (x = s y), r the rows.
 // Rows and columns that are all zero keep 1.
-void Equilibrate(const DataView& v, double* s, double* r)
+// byCurvature: each free variable with curvature of its own (C(i,i) > 0,
+// not the EPS that lastIsEps says the last diagonal element stands for)
+// is put in the unit where that curvature is 1, and the passes balance
+// the rows and the variables without curvature around them. Where the
+// curvatures lie many orders apart, the largest element of a column is
+// often a row's, and the plain passes leave a stiff variable's curvature
+// where the dual method's factorisation cannot tell it from rounding.
+void Equilibrate(const DataView& v, double* s, double* r, bool byCurvature, bool lastIsEps)
 {
     const int n = v.n, m = v.m;
     std::fill(s, s + n, 1.0);
     std::fill(r, r + m, 1.0);
+    std::vector<char> fixedUnit(n, 0);
+    if (byCurvature)
+        for (int i = 0; i < n; ++i) {
+            const double ci = v.diag[i];
+            if (v.xl[i] != v.xu[i] && ci > 0.0 && std::isfinite(ci) && !(lastIsEps && i == n - 1)) {
+                s[i] = 1.0 / std::sqrt(ci);
+                fixedUnit[i] = 1;
+            }
+        }
     std::vector<double> cn(n), rn(m);
     for (int pass = 0; pass < 12; ++pass) {
         std::fill(cn.begin(), cn.end(), 0.0);
@@ -1005,7 +1021,7 @@ void Equilibrate(const DataView& v, double* s, double* r)
         }
         bool done = true;
         for (int i = 0; i < n; ++i)
-            if (cn[i] > 0.0 && std::isfinite(cn[i])) {
+            if (!fixedUnit[i] && cn[i] > 0.0 && std::isfinite(cn[i])) {
                 s[i] /= std::sqrt(cn[i]);
                 done = done && std::fabs(cn[i] - 1.0) < 0.1;
             }

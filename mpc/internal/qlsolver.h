@@ -801,8 +801,10 @@ bool PolishOnData(const DataView& v, double eps, double* x, double* u, double* e
 double PolishEffortFor(int n, int m);
 
 // Powers of two that equilibrate [C A'; A 0]: s (n) for the variables
-// (x = s y), r (m) for the rows.
-void Equilibrate(const DataView& v, double* s, double* r);
+// (x = s y), r (m) for the rows. byCurvature: each free variable with
+// curvature (lastIsEps: the last diagonal element is the EPS put in for a
+// zero, no curvature) in the unit where its curvature is 1.
+void Equilibrate(const DataView& v, double* s, double* r, bool byCurvature = false, bool lastIsEps = false);
 
 } // namespace QlSolver
 
