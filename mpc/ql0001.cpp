@@ -1837,6 +1837,26 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     // they were found: the polish tries them in that order once no point
     // is proved so (it costs far more than a solve).
     std::vector<Candidate> candidates;
+    // The call's answer: the pair of k and its active list, IFAIL 0 (4
+    // where it lies out on a ray).
+    const auto answer = [&](const QlSolver::DataView& v, const Candidate& k) {
+        std::copy(k.x.begin(), k.x.end(), x);
+        std::copy(k.u.begin(), k.u.end(), u);
+        std::copy(k.list.begin(), k.list.end(), iwar);
+        *ifail = EndsOnRay(v, x) ? 4 : 0;
+    };
+    // A point found: the answer where the proofs without the polish take
+    // it (true); otherwise kept, as found, for the polish.
+    const auto takeOrKeep = [&](const QlSolver::DataView& v, Candidate k, double* sc, double* cxp) {
+        Candidate work = k;
+        if (Proved(v, work.x.data(), work.u.data(), e, k.rowsMet, work.list.data(), &polishEffort, sc, cxp,
+                   false)) {
+            answer(v, work);
+            return true;
+        }
+        candidates.push_back(std::move(k));
+        return false;
+    };
     bool equilibratedFirst = false;
     if (e > 0.0 && UnitsFarApart(*m, *me, *mmax, *n, *nmax, *mnn, c, xl, xu, *lwar, iwar, *liwar)) {
         // The variables' own sizes or curvatures lie orders of magnitude
@@ -1853,17 +1873,10 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         *iter = 0;
         again = SolveEquilibrated(v, byCurvature, lastIsEps, eps, xs, us, iwar2, iter);
         equilibratedFirst = true;
-        if (again == 0 || again == 2) {
-            if (Proved(v, xs.data(), us.data(), e, false, iwar2.data(), &polishEffort, nullptr, nullptr, false)) {
-                if (rows && !rows->same)
-                    rows->valid = false;
-                std::copy(xs.begin(), xs.end(), x);
-                std::copy(us.begin(), us.end(), u);
-                std::copy(iwar2.begin(), iwar2.end(), iwar);
-                *ifail = EndsOnRay(v, x) ? 4 : 0;
-                return 0;
-            }
-            candidates.push_back({xs, us, iwar2});
+        if ((again == 0 || again == 2) && takeOrKeep(v, {xs, us, iwar2}, nullptr, nullptr)) {
+            if (rows && !rows->same)
+                rows->valid = false;
+            return 0;
         }
     }
     const int iterBefore = again >= 0 ? *iter : 0;
@@ -1901,10 +1914,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
             if (Proved(v, k.x.data(), k.u.data(), e, k.rowsMet, k.list.data(), &polishEffort, sc, cxp)) {
                 if (rows)
                     rows->valid = false;
-                std::copy(k.x.begin(), k.x.end(), x);
-                std::copy(k.u.begin(), k.u.end(), u);
-                std::copy(k.list.begin(), k.list.end(), iwar);
-                *ifail = EndsOnRay(v, x) ? 4 : 0;
+                answer(v, k);
                 return true;
             }
         return false;
@@ -1940,20 +1950,11 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         return 0;
     }
     const bool point = code == 0 || code == 2;
-    if (point) {
-        // (The pair as found, kept for the polish: a proof that fails may
-        // leave its multipliers changed.)
-        Candidate first{std::vector<double>(x, x + *n), std::vector<double>(u, u + *mnn),
-                        std::vector<int>(iwar, iwar + *n), rowsMet};
-        if (Proved(v, x, u, e, rowsMet, iwar, &polishEffort, scratch, cx, false)) {
-            *ifail = EndsOnRay(v, x) ? 4 : 0;
-            return 0;
-        }
-        std::copy(first.x.begin(), first.x.end(), x);
-        std::copy(first.u.begin(), first.u.end(), u);
-        std::copy(first.list.begin(), first.list.end(), iwar);
-        candidates.push_back(std::move(first));
-    }
+    if (point
+        && takeOrKeep(v, {std::vector<double>(x, x + *n), std::vector<double>(u, u + *mnn),
+                          std::vector<int>(iwar, iwar + *n), rowsMet},
+                      scratch, cx))
+        return 0;
     if (rows)
         rows->valid = false;
     if (again < 0) {
@@ -1962,18 +1963,21 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         // inconsistent, when it also meets every row by the calling
         // convention's measure: the two solves disagree on what is met).
         again = SolveEquilibrated(v, byCurvature, lastIsEps, eps, xs, us, iwar2, iter);
-        if ((again == 0 || again == 2) && (point || RowsWithinDistance(v, xs.data(), e))) {
-            std::vector<double> xk(xs), uk(us);
-            std::vector<int> lk(iwar2);
-            if (Proved(v, xs.data(), us.data(), e, false, iwar2.data(), &polishEffort, scratch, cx, false)) {
-                std::copy(xs.begin(), xs.end(), x);
-                std::copy(us.begin(), us.end(), u);
-                std::copy(iwar2.begin(), iwar2.end(), iwar);
-                *ifail = EndsOnRay(v, x) ? 4 : 0;
-                return 0;
-            }
-            candidates.push_back({std::move(xk), std::move(uk), std::move(lk)});
-        }
+        if ((again == 0 || again == 2) && (point || RowsWithinDistance(v, xs.data(), e))
+            && takeOrKeep(v, {xs, us, iwar2}, scratch, cx))
+            return 0;
+    }
+    // Where the equilibrated solves put the variables in the units of
+    // their curvatures, the plain equilibration once too: some layouts
+    // are solved in the one, some only in the other.
+    std::vector<double> xp, up;
+    std::vector<int> iwarp;
+    int plain = -1;
+    if (byCurvature) {
+        plain = SolveEquilibrated(v, false, lastIsEps, eps, xp, up, iwarp, iter);
+        if ((plain == 0 || plain == 2) && (point || RowsWithinDistance(v, xp.data(), e))
+            && takeOrKeep(v, {xp, up, iwarp}, scratch, cx))
+            return 0;
     }
     // At a raised EPS the dual method takes a row as met to EPS of the
     // largest |x|, which may be far more than EPS of the row's own size:
@@ -1991,15 +1995,8 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
             if (tight != 0 && tight != 2)
                 break;
             tried.emplace_back(tight, xt);
-            Candidate k{xt, ut, iwart};
-            if (Proved(v, xt.data(), ut.data(), e, false, iwart.data(), &polishEffort, scratch, cx, false)) {
-                std::copy(xt.begin(), xt.end(), x);
-                std::copy(ut.begin(), ut.end(), u);
-                std::copy(iwart.begin(), iwart.end(), iwar);
-                *ifail = EndsOnRay(v, x) ? 4 : 0;
+            if (takeOrKeep(v, {xt, ut, iwart}, scratch, cx))
                 return 0;
-            }
-            candidates.push_back(std::move(k));
         }
     }
     // No point proved without the polish: each kept point polished, in the
@@ -2040,6 +2037,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         std::copy(xc.begin(), xc.end(), x);
     };
     consider(again, xs);
+    consider(plain, xp);
     for (const auto& [code2, xc] : tried)
         consider(code2, xc);
     return 0;

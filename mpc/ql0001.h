@@ -203,34 +203,43 @@
 // polished too, and the optimum reached taken where it is proved with
 // nothing left to gain and costs no more.
 // A point that is not proved is solved once more in equilibrated units
-// (powers of two), and that answer is returned with IFAIL 0 when it is
-// proved in the same way on the caller's data (where the first solve found
-// the constraints inconsistent, only when it also meets every row by the
-// distance measure above). Where EPS is above 1e-10 (the iterations may
-// then leave a row short of EPS of its own size) both solves are made
-// once more at EPS 1e-10, each point judged at the caller's EPS. Otherwise
-// the call ends with IFAIL 2 at the best of the points that meet every
-// constraint to EPS of its own size (the first solve's where none does;
-// 10 + k at the last iterate where the constraints were found
-// inconsistent): a point that is not proved is never reported as solved.
-// Where a free variable has no curvature (C(i,i) = 0, a tie-break to
-// come) and the free variables' own sizes (the larger |bound| of each)
-// lie more than 1e2 apart, the equilibrated solve comes first and the
-// solve in the caller's units second. How often a call solves twice,
-// measured on stored controller programmes: none of 207 limits-only
-// steady-state passes, none of the 254 pass chains of the 7 x 3
-// fractionator (inputs in units x1 .. x1e6) nor of the 60 of the 2 x 2
-// column; none of the 1347 calls of the 449 steps of the bundled MPC
-// example's scenario (examples/mpc_column.cfg). The polish runs on 6 of
-// those limits-only passes, 8 of the 527 passes of the chains and none of
-// the example's calls. Its steps cost O(N^3) in extended precision where
-// C's columns that are not 0 span the free space; with the multipliers'
-// least squares (bounded to a few solves' worth too) the proof of a point
-// costs at most some 30 times a strictly convex dense solve of the same N
-// and M: on the slow sizes of bench/qp_bench (150 to 250 variables, each
-// in its own unit, degenerate rows or flat priced variables) 0.04-2.9 s
-// against 12-300 ms, a point it cannot prove within that effort ending
-// IFAIL 2.
+// (powers of two; C copied whole), and that answer is returned with
+// IFAIL 0 when it is proved in the same way on the caller's data (where
+// the first solve found the constraints inconsistent, only when it also
+// meets every row by the distance measure above). Where EPS is above
+// 1e-10 (the iterations may then leave a row short of EPS of its own
+// size) both solves are made once more at EPS 1e-10, each point judged at
+// the caller's EPS. Each point is first tried by every proof but the
+// polish (each of those costs about a solve); only where none of them
+// proves is each polished, in the order the points were found, the first
+// proved the answer. Otherwise the call ends with IFAIL 2 at the best of
+// the points that meet every constraint to EPS of its own size (the first
+// solve's where none does; 10 + k at the last iterate where the
+// constraints were found inconsistent): a point that is not proved is
+// never reported as solved.
+// The equilibrated solve comes first, and the solve in the caller's units
+// second, where a free variable has no curvature (C(i,i) = 0, a
+// tie-break to come) and the free variables' own sizes (the larger
+// |bound| of each) lie more than 1e2 apart, or where the free variables'
+// curvatures C(i,i) > 0 lie more than 1e14 apart (a dynamic programme
+// with each input in its own unit): then each variable with curvature is
+// put in the unit where its curvature is 1, the rows and the variables
+// without curvature balanced around them, for in the plain equilibration
+// the smallest curvatures are lost in the rounding of the largest.
+// How often a call solves twice, measured on stored controller
+// programmes: none of 207 limits-only steady-state passes, none of the 254
+// pass chains of the 7 x 3 fractionator (inputs in units x1 .. x1e6) nor
+// of the 60 of the 2 x 2 column; none of the 1347 calls of the 449 steps
+// of the bundled MPC example's scenario (examples/mpc_column.cfg). The
+// polish runs on 6 of those limits-only passes, 8 of the 527 passes of the
+// chains and none of the example's calls. Its steps cost O(N^3) in
+// extended precision where C's columns that are not 0 span the free
+// space; with the multipliers' least squares (bounded to a few solves'
+// worth too) the proof of a point costs at most some 30 times a strictly
+// convex dense solve of the same N and M: on the slow sizes of
+// bench/qp_bench (150 to 250 variables, each in its own unit, degenerate
+// rows or flat priced variables) 0.04-2.9 s against 12-300 ms, a point it
+// cannot prove within that effort ending IFAIL 2.
 //
 // The function keeps no state between calls (beyond what a caller keeps in
 // QlRowNorms, below) and is re-entrant; it allocates nothing but where it

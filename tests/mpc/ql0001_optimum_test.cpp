@@ -186,6 +186,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A flat variable once 31 % of its size past its bound (1e-6), a
         // planned move once 48 % past its bound (1e-2).
         StoredCase{"flat_move_past_bound_raised_eps.qp", 0, -1863630.8067118179, 1e-6},
+        // A dynamic pass's layout whose curvatures lie 1e19 apart (each
+        // variable in its own unit): once IFAIL 4, as if unbounded, at
+        // 1e-6. Solved in the units where each curvature is 1.
+        StoredCase{"dynamic_curvatures_apart_units.qp", 0, 12218340.448574256, 1e-10},
+        StoredCase{"dynamic_curvatures_apart_units.qp", 0, 12218340.448574256, 1e-6},
+        StoredCase{"dynamic_curvatures_apart_units.qp", 0, 12218340.448574256, 1e-2},
         StoredCase{"dynamic_move_past_bound_units.qp", 0, 0.802312482248115, 1e-2},
         // A descent ray that the rows keep, its curvature only the data's
         // rounding: once IFAIL 0 at |x| 4.8e23, at every EPS.
