@@ -1772,14 +1772,15 @@ bool CurvaturesFarApart(int n, const double* c, long ldc, const double* xl, cons
 // dimensions and work space, that either has a free variable without
 // curvature (C(i,i) = 0: the tie-break will take part) and free
 // variables whose own sizes lie more than UnitsApart apart, or free
-// variables whose curvatures lie more than CurvaturesApart apart.
+// variables whose curvatures lie more than CurvaturesApart apart
+// (curvaturesApart, CurvaturesFarApart).
 bool UnitsFarApart(int m, int me, int mmax, int n, int nmax, int mnn, const double* c, const double* xl,
-                   const double* xu, int lwar, const int* iwar, int liwar)
+                   const double* xu, int lwar, const int* iwar, int liwar, bool curvaturesApart)
 {
     if (n < 1 || m < 0 || me < 0 || me > m || mmax < std::max(m, 1) || nmax < n || mnn < m + 2 * n || liwar < n
         || lwar < 3L * nmax * nmax / 2 + 10L * nmax + m + mmax + 1 || iwar[0] == 0)
         return false;
-    if (CurvaturesFarApart(n, c, nmax, xl, xu))
+    if (curvaturesApart)
         return true;
     bool flat = false;
     for (int i = 0; i < n && !flat; ++i)
@@ -1858,7 +1859,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         return false;
     };
     bool equilibratedFirst = false;
-    if (e > 0.0 && UnitsFarApart(*m, *me, *mmax, *n, *nmax, *mnn, c, xl, xu, *lwar, iwar, *liwar)) {
+    if (e > 0.0 && UnitsFarApart(*m, *me, *mmax, *n, *nmax, *mnn, c, xl, xu, *lwar, iwar, *liwar, byCurvature)) {
         // The variables' own sizes or curvatures lie orders of magnitude
         // apart: solved in equilibrated units first, its answer taken when
         // it is proved on the data.
