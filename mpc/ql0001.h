@@ -227,19 +227,22 @@
 // without curvature balanced around them, for in the plain equilibration
 // the smallest curvatures are lost in the rounding of the largest.
 // How often a call solves twice, measured on stored controller
-// programmes: none of 207 limits-only steady-state passes, none of the 254
-// pass chains of the 7 x 3 fractionator (inputs in units x1 .. x1e6) nor
-// of the 60 of the 2 x 2 column; none of the 1347 calls of the 449 steps
-// of the bundled MPC example's scenario (examples/mpc_column.cfg). The
-// polish runs on 6 of those limits-only passes, 8 of the 527 passes of the
-// chains and none of the example's calls. Its steps cost O(N^3) in
-// extended precision where C's columns that are not 0 span the free
-// space; with the multipliers' least squares (bounded to a few solves'
-// worth too) the proof of a point costs at most some 30 times a strictly
-// convex dense solve of the same N and M: on the slow sizes of
-// bench/qp_bench (150 to 250 variables, each in its own unit, degenerate
-// rows or flat priced variables) 0.04-2.9 s against 12-300 ms, a point it
-// cannot prove within that effort ending IFAIL 2.
+// programmes: 6 of 207 limits-only steady-state passes (the second solve
+// proves what only the polish of the first point proved), one of the 370
+// passes of the 7 x 3 fractionator's chains (inputs in units x1 .. x1e6)
+// and one of the 157 of the 2 x 2 column's; none of the 1350 calls of the
+// 450 steps of the bundled MPC example's scenario
+// (examples/mpc_column.cfg). The polish runs on one of those passes and
+// none of the example's calls. Its steps cost O(N^3) in extended
+// precision where C's columns that are not 0 span the free space; with
+// the multipliers' least squares (bounded to a few solves' worth too) the
+// proof of a point costs at most some 30 times a strictly convex dense
+// solve of the same N and M. Measured: on the slow sizes of bench/qp_bench
+// (150 to 250 variables, each in its own unit, degenerate rows or flat
+// priced variables) 9-81 ms against the dense solve's 7-180 ms; on
+// dynamic programmes of a controller's size (N 77 to 218, M 266 to 694,
+// inputs in their own units) at most 0.7 s, most under 0.1 s. A point it
+// cannot prove within that effort ends IFAIL 2.
 //
 // The function keeps no state between calls (beyond what a caller keeps in
 // QlRowNorms, below) and is re-entrant; it allocates nothing but where it
