@@ -385,33 +385,25 @@ bool PrimalMet(const DataView& v, const double* x, double eps, double* scratch, 
         const double miss = r < v.me ? std::fabs(s) : std::max(-s, 0.0);
         return miss <= eps * std::max(1.0, t);
     };
-    if (scratch) {
-        // The slacks in one vectorised sweep; the terms only of the rows
-        // that miss at all.
-        double* slack = scratch;
-        QpKernelsForCpu().sweep(v.a, v.lda, m, n, x, v.b, slack);
-        for (int r = 0; r < m; ++r) {
-            if (r < v.me ? slack[r] == 0.0 : slack[r] >= 0.0)
-                continue;
-            double s = v.b[r], t = std::fabs(v.b[r]);
-            for (int i = 0; i < n; ++i) {
-                const double e = AAt(v, r, i) * x[i];
-                s += e;
-                t += std::fabs(e);
-            }
-            if (!met(r, s, t))
-                return false;
-        }
-        return true;
-    }
-    for (int r = 0; r < m; ++r) {
+    // Row r's value and the size of its terms, judged.
+    const auto rowMet = [&](int r) {
         double s = v.b[r], t = std::fabs(v.b[r]);
         for (int i = 0; i < n; ++i) {
             const double e = AAt(v, r, i) * x[i];
             s += e;
             t += std::fabs(e);
         }
-        if (!met(r, s, t))
+        return met(r, s, t);
+    };
+    // With scratch, the slacks in one vectorised sweep first: the terms
+    // only of the rows that miss at all.
+    double* slack = scratch;
+    if (slack)
+        QpKernelsForCpu().sweep(v.a, v.lda, m, n, x, v.b, slack);
+    for (int r = 0; r < m; ++r) {
+        if (slack && (r < v.me ? slack[r] == 0.0 : slack[r] >= 0.0))
+            continue;
+        if (!rowMet(r))
             return false;
     }
     return true;
