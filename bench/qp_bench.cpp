@@ -345,8 +345,9 @@ void PrintTable()
 
 // The slow sizes: programmes of 150 to 250 variables whose points the dual
 // method cannot finish alone (degenerate rows, semi-definite curvature,
-// flat priced variables stopped by far bounds), each variable in its own
-// unit, so that the end check's proof does the work. Each is timed once,
+// flat priced variables stopped by far bounds), and a controller's dynamic
+// programmes whose curvatures lie many orders apart, each variable in its
+// own unit, so that the end check's proof does the work. Each is timed once,
 // cold, in the thread's processor time, against a strictly convex dense
 // programme of the same N and M (the same rows and bounds, C replaced by a
 // well-conditioned positive definite matrix): the proof's cost as a
@@ -454,6 +455,154 @@ SlowQp MakeSlowQp(const std::string& family, unsigned seed)
     return q;
 }
 
+// A controller-sized dynamic programme (N about 80 to 220): the moves of
+// 4 to 7 inputs in 20 to 30 blocks, a low and a high relaxation per
+// output (2 to 6, first-order responses with dead time), the outputs'
+// limits at 10 to 25 points of the horizon and the inputs' cumulative
+// limits per block as rows, weighted set-point deviations, move penalties
+// and prices in the objective; each variable in its own unit.
+SlowQp MakeSlowDynamic(unsigned seed)
+{
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> U(0.0, 1.0);
+    std::normal_distribution<double> Z(0.0, 1.0);
+    const auto uni = [&](double lo, double hi) { return lo + (hi - lo) * U(rng); };
+    const auto pick = [&](int lo, int hi) { return lo + static_cast<int>(U(rng) * (hi - lo + 1)) % (hi - lo + 1); };
+    const int nF = pick(4, 7), P = pick(2, 6), nb = pick(20, 30), H = pick(70, 159), ne = pick(10, 25);
+    const double US = std::pow(10.0, pick(0, 3));
+    std::vector<double> K(static_cast<size_t>(P) * nF), tau(K.size()), dead(K.size());
+    const double gainScale = std::pow(10.0, uni(-1, 1));
+    for (size_t k = 0; k < K.size(); ++k) {
+        K[k] = Z(rng) * gainScale / US;
+        tau[k] = std::pow(10.0, uni(0, 1.5));
+        dead[k] = pick(0, 2);
+    }
+    // The blocks' first steps: 0 and nb - 1 distinct steps of the first
+    // half of the horizon.
+    std::vector<int> starts;
+    for (int t = 1; t < H / 2; ++t)
+        starts.push_back(t);
+    std::shuffle(starts.begin(), starts.end(), rng);
+    starts.resize(nb - 1);
+    starts.push_back(0);
+    std::sort(starts.begin(), starts.end());
+    std::vector<int> pts;
+    for (int e = 0; e < ne; ++e) {
+        const int t = 1 + (H - 1) * e / std::max(1, ne - 1);
+        if (pts.empty() || pts.back() != t)
+            pts.push_back(t);
+    }
+    const int nv = nF * nb, n = nv + 2 * P, np = static_cast<int>(pts.size());
+    // S[e][p][i nb + k]: output p at point e per unit move of input i in block k.
+    std::vector<double> S(static_cast<size_t>(np) * P * nv, 0.0);
+    const auto s = [&](int e, int p, int j) -> double& { return S[(static_cast<size_t>(e) * P + p) * nv + j]; };
+    for (int e = 0; e < np; ++e)
+        for (int p = 0; p < P; ++p)
+            for (int i = 0; i < nF; ++i)
+                for (int k = 0; k < nb; ++k) {
+                    const double tt = std::max(pts[e] - starts[k] - dead[p * nF + i], 0.0);
+                    if (pts[e] > starts[k])
+                        s(e, p, i * nb + k) = K[p * nF + i] * (1.0 - std::exp(-tt / tau[p * nF + i]));
+                }
+    SlowQp q;
+    q.family = "dynamic";
+    q.n = n;
+    q.C.assign(static_cast<size_t>(n) * n, 0.0);
+    q.d.assign(n, 0.0);
+    std::vector<double> yfree(static_cast<size_t>(np) * P), sp(P), span(P), spw(P);
+    for (double& y : yfree)
+        y = 2.0 * Z(rng);
+    for (int p = 0; p < P; ++p) {
+        sp[p] = Z(rng);
+        span[p] = std::pow(10.0, uni(-1, 1));
+        spw[p] = U(rng) < 0.7 ? std::pow(uni(0.5, 2) / span[p], 2) : 0.0;
+    }
+    for (int e = 0; e < np; ++e)
+        for (int p = 0; p < P; ++p) {
+            if (spw[p] == 0.0)
+                continue;
+            for (int a = 0; a < nv; ++a) {
+                q.d[a] += spw[p] * (yfree[e * P + p] - sp[p]) * s(e, p, a);
+                for (int b = 0; b < nv; ++b)
+                    q.C[a + static_cast<size_t>(b) * n] += spw[p] * s(e, p, a) * s(e, p, b);
+            }
+        }
+    for (int i = 0; i < nF; ++i) {
+        const double penalty = std::pow(uni(0.01, 1) / US, 2), price = U(rng) < 0.5 ? 0.1 * Z(rng) / US : 0.0;
+        for (int k = 0; k < nb; ++k) {
+            q.C[(i * nb + k) * (static_cast<size_t>(n) + 1)] += penalty;
+            q.d[i * nb + k] += price;
+        }
+    }
+    for (int p = 0; p < P; ++p) {
+        const double w = std::pow(std::pow(10.0, uni(-1, 1)) / span[p], 2) * std::pow(10.0, uni(0, 4));
+        q.C[(nv + p) * (static_cast<size_t>(n) + 1)] = w;
+        q.C[(nv + P + p) * (static_cast<size_t>(n) + 1)] = w;
+    }
+    std::vector<double> lo(P), hi(P);
+    for (int p = 0; p < P; ++p) {
+        const double half = std::pow(10.0, uni(-1, 0.7));
+        const bool off = U(rng) < 0.2;
+        lo[p] = off ? -1e10 : sp[p] - half;
+        hi[p] = off ? 1e10 : sp[p] + half;
+    }
+    std::vector<double> u0(nF), umin(nF), umax(nF), mlim(nF);
+    for (int i = 0; i < nF; ++i) {
+        u0[i] = uni(-1, 1) * US;
+        umin[i] = u0[i] - US * std::pow(10.0, uni(-0.5, 1));
+        umax[i] = u0[i] + US * std::pow(10.0, uni(-0.5, 1));
+        mlim[i] = US * std::pow(10.0, uni(-1, 0.5));
+    }
+    std::vector<std::vector<double>> rows;
+    const auto row = [&](double b) {
+        rows.emplace_back(n, 0.0);
+        q.b.push_back(b);
+        return &rows.back()[0];
+    };
+    for (int side = 0; side < 2; ++side) {
+        const double sign = side == 0 ? 1.0 : -1.0;
+        for (int e = 0; e < np; ++e) // the outputs' limits at the points
+            for (int p = 0; p < P; ++p) {
+                double* r = row(side == 0 ? yfree[e * P + p] - lo[p] : hi[p] - yfree[e * P + p]);
+                for (int a = 0; a < nv; ++a)
+                    r[a] = sign * s(e, p, a);
+                r[nv + side * P + p] = 1.0;
+            }
+        for (int i = 0; i < nF; ++i) // the inputs' limits, block by block
+            for (int k = 0; k < nb; ++k) {
+                double* r = row(side == 0 ? u0[i] - umin[i] : umax[i] - u0[i]);
+                for (int k2 = 0; k2 <= k; ++k2)
+                    r[i * nb + k2] = sign;
+            }
+    }
+    q.m = static_cast<int>(rows.size());
+    q.A.assign(static_cast<size_t>(std::max(q.m, 1)) * n, 0.0);
+    for (int j = 0; j < q.m; ++j)
+        for (int i = 0; i < n; ++i)
+            q.A[j + static_cast<size_t>(i) * std::max(q.m, 1)] = rows[j][i];
+    q.xl.assign(n, 0.0);
+    q.xu.assign(n, HUGE_VAL); // the relaxations: no upper bound
+    for (int i = 0; i < nF; ++i)
+        for (int k = 0; k < nb; ++k) {
+            q.xl[i * nb + k] = -mlim[i];
+            q.xu[i * nb + k] = mlim[i];
+        }
+    // Each variable in its own unit: y = fc x.
+    for (int i = 0; i < n; ++i) {
+        const double fc = std::pow(10.0, uni(-3, 6));
+        for (int j = 0; j < n; ++j) {
+            q.C[i + static_cast<size_t>(j) * n] /= fc;
+            q.C[j + static_cast<size_t>(i) * n] /= fc;
+        }
+        q.d[i] /= fc;
+        for (int j = 0; j < q.m; ++j)
+            q.A[j + static_cast<size_t>(i) * std::max(q.m, 1)] /= fc;
+        q.xl[i] *= fc;
+        q.xu[i] *= fc;
+    }
+    return q;
+}
+
 // One cold call: processor time in milliseconds, IFAIL in *ifail.
 double TimeSlowCall(const SlowQp& q, const std::vector<double>& C, int* ifail)
 {
@@ -473,11 +622,11 @@ double TimeSlowCall(const SlowQp& q, const std::vector<double>& C, int* ifail)
 void RunSlowSizes()
 {
     std::printf("\nSlow sizes (each variable in its own unit; one cold call each, processor time):\n");
-    std::printf("%-6s %5s %5s %6s %10s %10s %8s\n", "family", "N", "M", "IFAIL", "ours ms", "dense ms", "ratio");
+    std::printf("%-7s %5s %5s %6s %10s %10s %8s\n", "family", "N", "M", "IFAIL", "ours ms", "dense ms", "ratio");
     double worstRatio = 0.0;
-    for (const char* family : {"degen", "flat"})
+    for (const char* family : {"degen", "flat", "dynamic"})
         for (unsigned seed = 1; seed <= 4; ++seed) {
-            const SlowQp q = MakeSlowQp(family, seed);
+            const SlowQp q = std::strcmp(family, "dynamic") == 0 ? MakeSlowDynamic(seed) : MakeSlowQp(family, seed);
             // The strictly convex dense programme of the same N and M.
             std::vector<double> dense(static_cast<size_t>(q.n) * q.n, 0.0);
             for (int i = 0; i < q.n; ++i)
@@ -489,7 +638,7 @@ void RunSlowSizes()
             const double base = TimeSlowCall(q, dense, &ifailDense);
             const double ratio = ours / std::max(base, 1e-3);
             worstRatio = std::max(worstRatio, ratio);
-            std::printf("%-6s %5d %5d %6d %10.1f %10.2f %8.1f\n", family, q.n, q.m, ifail, ours, base, ratio);
+            std::printf("%-7s %5d %5d %6d %10.1f %10.2f %8.1f\n", family, q.n, q.m, ifail, ours, base, ratio);
         }
     std::printf("worst ratio to the dense solve: %.1f\n", worstRatio);
 }
