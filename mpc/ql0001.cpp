@@ -1395,9 +1395,10 @@ void ListActive(const DataView& v, const double* u, int* list)
 // rowsMet: the rows are known to be met (the first look only).
 // polish false: the proofs that cost about a solve only, without the
 // polish that carries a point stopped short to the optimum (the costly
-// step, left for when no point proves so).
+// step, left for when no point proves so); quick: also without the rows'
+// multipliers worked out again in extended precision (a first look).
 bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, int* list, double* effort,
-            double* scratch = nullptr, double* cx = nullptr, bool polish = true)
+            double* scratch = nullptr, double* cx = nullptr, bool polish = true, bool quick = false)
 {
     std::vector<double> own;
     if (!scratch) {
@@ -1416,7 +1417,7 @@ bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, int
         return true;
     };
     double gain = 0.0;
-    if (QlSolver::ProveOnData(v, x, u, e, rowsMet, scratch, cx, &gain)) {
+    if (QlSolver::ProveOnData(v, x, u, e, rowsMet, scratch, cx, &gain, !quick)) {
         if (gain == 0.0)
             return listed();
         // Proved by what its loose components may still gain, a share of
@@ -1448,7 +1449,7 @@ bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, int
         return listed();
     };
     if (QlSolver::RefineOnActiveSet(v, xr.data(), ur.data())
-        && QlSolver::ProveOnData(v, xr.data(), ur.data(), e, false, scratch, cx))
+        && QlSolver::ProveOnData(v, xr.data(), ur.data(), e, false, scratch, cx, nullptr, !quick))
         return take();
     if (!polish)
         return false;
@@ -1805,12 +1806,13 @@ bool UnitsFarApart(int m, int me, int mmax, int n, int nmax, int mnn, const doub
 }
 
 // A point that the proofs without the polish did not take, kept for the
-// polish: its point, multipliers and active list, and whether its rows
-// are known to be met.
+// polish: its point, multipliers and active list, whether its rows are
+// known to be met, and whether it has had the quick look only.
 struct Candidate {
     std::vector<double> x, u;
     std::vector<int> list;
     bool rowsMet = false;
+    bool quick = false;
 };
 
 } // namespace
@@ -1851,7 +1853,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     const auto takeOrKeep = [&](const QlSolver::DataView& v, Candidate k, double* sc, double* cxp) {
         Candidate work = k;
         if (Proved(v, work.x.data(), work.u.data(), e, k.rowsMet, work.list.data(), &polishEffort, sc, cxp,
-                   false)) {
+                   false, k.quick)) {
             answer(v, work);
             return true;
         }
@@ -1874,7 +1876,10 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         *iter = 0;
         again = SolveEquilibrated(v, byCurvature, lastIsEps, eps, xs, us, iwar2, iter);
         equilibratedFirst = true;
-        if ((again == 0 || again == 2) && takeOrKeep(v, {xs, us, iwar2}, nullptr, nullptr)) {
+        // (Where it is the curvatures that lie apart, a quick look only:
+        // where that does not prove the point, the solve in the data's
+        // units often does, and the rest of the proof waits for it.)
+        if ((again == 0 || again == 2) && takeOrKeep(v, {xs, us, iwar2, false, byCurvature}, nullptr, nullptr)) {
             if (rows && !rows->same)
                 rows->valid = false;
             return 0;
@@ -1911,6 +1916,19 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     // The polish of the kept points, in order: the first proved is the
     // answer.
     const auto polishKept = [&](const QlSolver::DataView& v, double* sc, double* cxp) {
+        // (The rest of the proof first for a point that had the quick look
+        // only.)
+        for (Candidate& k : candidates)
+            if (k.quick) {
+                Candidate work = k;
+                if (Proved(v, work.x.data(), work.u.data(), e, k.rowsMet, work.list.data(), &polishEffort, sc, cxp,
+                           false)) {
+                    if (rows)
+                        rows->valid = false;
+                    answer(v, work);
+                    return true;
+                }
+            }
         for (Candidate& k : candidates)
             if (Proved(v, k.x.data(), k.u.data(), e, k.rowsMet, k.list.data(), &polishEffort, sc, cxp)) {
                 if (rows)

@@ -733,7 +733,7 @@ bool MultipliersFromPoint(const DataView& v, const double* x, double* u, bool ne
 }
 
 bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsMet, double* scratch, double* cx,
-                 double* gain)
+                 double* gain, bool leastSquares)
 {
     KktMeasure km;
     const auto passes = [&](const double* xp, const double* up, bool met) {
@@ -787,7 +787,7 @@ bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsM
         // that are x up to its rounding only: the rest is where a proof
         // by them was never seen, and they cost most.)
         for (const auto& [nearRows, nonNegative] : {std::pair{false, false}, {true, false}, {true, true}}) {
-            if (nearRows && k % 4 > 1)
+            if (!leastSquares || (nearRows && k % 4 > 1))
                 break;
             std::copy(u, u + mnn, uc.begin());
             if (MultipliersFromPoint(v, xc.data(), uc.data(), nearRows, nonNegative) && proves())

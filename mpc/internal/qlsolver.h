@@ -779,8 +779,10 @@ bool PrimalMet(const DataView& v, const double* x, double eps, double* scratch =
 // KktOnData; rowsMet for the first try only); *gain (where given) what the
 // components of that pair that miss KktTol may still gain, in the
 // objective's units (KktMeasure::gain; 0 where none misses).
+// leastSquares false: without the rows' multipliers worked out again (the
+// costly part), for a first look.
 bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsMet, double* scratch, double* cx,
-                 double* gain = nullptr);
+                 double* gain = nullptr, bool leastSquares = true);
 
 // One step of refinement of (x, u) on the active set that u names
 // (see ql0001_endcheck.cpp); false, leaving them, where it is singular.
