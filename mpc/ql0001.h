@@ -225,7 +225,11 @@
 // with each input in its own unit): then each variable with curvature is
 // put in the unit where its curvature is 1, the rows and the variables
 // without curvature balanced around them, for in the plain equilibration
-// the smallest curvatures are lost in the rounding of the largest.
+// the smallest curvatures are lost in the rounding of the largest. That
+// point first has a quick look (without the rows' multipliers worked out
+// again), the rest of its proof after the solve in the caller's units;
+// and the plainly equilibrated solve is made too (some such programmes
+// are solved in the one, some only in the other).
 // How often a call solves twice, measured on stored controller
 // programmes: 6 of 207 limits-only steady-state passes (the second solve
 // proves what only the polish of the first point proved), one of the 370
