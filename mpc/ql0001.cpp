@@ -1874,7 +1874,12 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
             diagAsGiven[*n - 1] = *eps;
         const QlSolver::DataView v{*m, *me, *n, *mmax, *nmax, c, diagAsGiven.data(), d, a, b, xl, xu};
         *iter = 0;
-        again = SolveEquilibrated(v, byCurvature, lastIsEps, eps, xs, us, iwar2, iter);
+        // (Where it is the curvatures that lie apart, at the tight EPS: at a
+        // raised EPS the iterations in those units may stop at a point that
+        // holds its rows to EPS of their size but lies far from the
+        // optimum.)
+        const double firstEps = byCurvature ? std::min(e, TightEps) : *eps;
+        again = SolveEquilibrated(v, byCurvature, lastIsEps, &firstEps, xs, us, iwar2, iter);
         equilibratedFirst = true;
         // (Where it is the curvatures that lie apart, a quick look only:
         // where that does not prove the point, the solve in the data's

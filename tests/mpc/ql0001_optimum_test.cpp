@@ -192,6 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"dynamic_curvatures_apart_units.qp", 0, 12218340.448574256, 1e-10},
         StoredCase{"dynamic_curvatures_apart_units.qp", 0, 12218340.448574256, 1e-6},
         StoredCase{"dynamic_curvatures_apart_units.qp", 0, 12218340.448574256, 1e-2},
+        // Curvatures as far apart, two equality rows: at a raised EPS the
+        // solve in the curvatures' units once stopped 3.4 % above the
+        // optimum and was proved there.
+        StoredCase{"curvatures_apart_raised_eps_n10.qp", 0, -1998.8436302209548, 1e-3},
+        StoredCase{"curvatures_apart_raised_eps_n10.qp", 0, -1998.8436302209548, 1e-2},
         StoredCase{"dynamic_move_past_bound_units.qp", 0, 0.802312482248115, 1e-2},
         // A descent ray that the rows keep, its curvature only the data's
         // rounding: once IFAIL 0 at |x| 4.8e23, at every EPS.
