@@ -195,7 +195,8 @@
 // the rounding of its terms counts as none, a way that nothing stops, a
 // working set met again, 3 (M + N) + 20 steps, a row missed by more than
 // EPS of its size at the end, or the call's polishes together past about
-// 3 (N + M) N^2 operations of extended precision give it up). The pair that
+// 6 (N + M) N^2 operations of extended precision, at least 2e8, give it
+// up). The pair that
 // proves it is
 // returned in X and U, and IWAR lists the constraints of its multipliers. A
 // point proved only by what its components could still gain, where that is

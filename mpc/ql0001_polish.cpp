@@ -31,11 +31,14 @@ constexpr LD Dependent = 1e-12L;
 // PolishEffortFloor. A dense strictly convex solve of the same size costs
 // some (N + M) N^2 / 2 operations of double precision, each several times
 // cheaper than one of extended precision: this bounds the polish (and so
-// the proof) to a small multiple of a solve. The floor (some 0.1 s) is
+// the proof) to a small multiple of a solve. The floor (some 0.2 s) is
 // what a programme of a few tens of variables in their own units may
-// need to be proved at all (N 32, M 52: more than 2e7).
-constexpr double PolishEffort = 3.0;
-constexpr double PolishEffortFloor = 1e8;
+// need to be proved at all (N 32, M 52: more than 2e7). The budget is
+// shared by the polishes of every point a call finds (up to five):
+// controller-sized dynamic programmes (N 168, M 504; N 174, M 624) need
+// more than 1e8 for the point that proves them.
+constexpr double PolishEffort = 6.0;
+constexpr double PolishEffortFloor = 2e8;
 
 // The eigenvalues w and eigenvectors (the columns of V, n x n by columns)
 // of the symmetric matrix A (n x n; overwritten): Householder's reduction
