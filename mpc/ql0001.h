@@ -246,8 +246,9 @@
 // (150 to 250 variables, each in its own unit, degenerate rows or flat
 // priced variables) 9-81 ms against the dense solve's 7-180 ms; on
 // dynamic programmes of a controller's size (N 77 to 218, M 266 to 694,
-// inputs in their own units) at most 0.7 s, most under 0.1 s. A point it
-// cannot prove within that effort ends IFAIL 2.
+// inputs in their own units) at most 0.7 s at EPS 1e-10 to 1e-6 and 2 s
+// at 1e-3, most under 0.1 s. A point it cannot prove within that effort
+// ends IFAIL 2.
 //
 // The function keeps no state between calls (beyond what a caller keeps in
 // QlRowNorms, below) and is re-entrant; it allocates nothing but where it
