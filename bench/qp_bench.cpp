@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -341,6 +342,306 @@ void PrintTable()
                                                        : "NOT met");
 }
 
+
+// The slow sizes: programmes of 150 to 250 variables whose points the dual
+// method cannot finish alone (degenerate rows, semi-definite curvature,
+// flat priced variables stopped by far bounds), and a controller's dynamic
+// programmes whose curvatures lie many orders apart, each variable in its
+// own unit, so that the end check's proof does the work. Each is timed once,
+// cold, in the thread's processor time, against a strictly convex dense
+// programme of the same N and M (the same rows and bounds, C replaced by a
+// well-conditioned positive definite matrix): the proof's cost as a
+// multiple of an ordinary solve.
+struct SlowQp {
+    std::string family;
+    int n = 0, m = 0;
+    std::vector<double> C, d, A, b, xl, xu;
+};
+
+SlowQp MakeSlowQp(const std::string& family, unsigned seed)
+{
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> U(0.0, 1.0);
+    std::normal_distribution<double> Z(0.0, 1.0);
+    const auto pow10 = [&](double lo, double hi) { return std::pow(10.0, lo + (hi - lo) * U(rng)); };
+    const bool flat = family == "flat";
+    const int n0 = 150 + static_cast<int>(U(rng) * (flat ? 90 : 100)), k = flat ? 1 + static_cast<int>(U(rng) * 4) : 0;
+    const int n = n0 + k + 1; // the last variable fixed (a pass's last relaxation)
+    const int m0 = static_cast<int>(n0 * (0.3 + 1.2 * U(rng)));
+    SlowQp q;
+    q.family = family;
+    q.n = n;
+    // Curvature of rank below n0 over the first n0 variables.
+    const int rank = std::max(1, static_cast<int>(n0 * (0.3 + 0.6 * U(rng))));
+    std::vector<double> G(static_cast<size_t>(n0) * rank);
+    for (double& e : G)
+        e = Z(rng);
+    q.C.assign(static_cast<size_t>(n) * n, 0.0);
+    for (int i = 0; i < n0; ++i)
+        for (int j = 0; j < n0; ++j) {
+            double t = 0.0;
+            for (int r = 0; r < rank; ++r)
+                t += G[i + static_cast<size_t>(r) * n0] * G[j + static_cast<size_t>(r) * n0];
+            q.C[i + static_cast<size_t>(j) * n] = t / rank;
+        }
+    // A planted optimum: rows through it (some duplicated or redundant),
+    // bounds around it, the multipliers of the active ones > 0.
+    std::vector<double> xs(n, 0.0);
+    for (int i = 0; i < n0; ++i)
+        xs[i] = Z(rng);
+    q.xl.assign(n, 0.0);
+    q.xu.assign(n, 0.0);
+    q.d.assign(n, 0.0);
+    for (int i = 0; i < n0; ++i) {
+        q.xl[i] = xs[i] - 0.1 - 2.0 * U(rng);
+        q.xu[i] = xs[i] + 0.1 + 2.0 * U(rng);
+    }
+    std::vector<std::vector<double>> rows;
+    for (int j = 0; j < m0; ++j) {
+        std::vector<double> a(n, 0.0);
+        if (j > 0 && U(rng) < 0.2) {
+            a = rows[static_cast<size_t>(U(rng) * j)]; // a duplicate
+            for (double& e : a)
+                e *= 0.5 + U(rng);
+        } else {
+            for (int i = 0; i < n0; ++i)
+                a[i] = Z(rng);
+        }
+        rows.push_back(a);
+    }
+    for (size_t j = 0; j < rows.size(); ++j) {
+        double ax = 0.0;
+        for (int i = 0; i < n; ++i)
+            ax += rows[j][i] * xs[i];
+        const bool active = U(rng) < 0.6;
+        q.b.push_back(-ax + (active ? 0.0 : std::fabs(Z(rng))));
+        if (active && U(rng) < 0.7) {
+            const double lam = pow10(-3, 1);
+            for (int i = 0; i < n; ++i)
+                q.d[i] += lam * rows[j][i];
+        }
+    }
+    for (int i = 0; i < n0; ++i) {
+        double cx = 0.0;
+        for (int j = 0; j < n0; ++j)
+            cx += q.C[i + static_cast<size_t>(j) * n] * xs[j];
+        q.d[i] -= cx;
+    }
+    // Flat priced variables stopped by a far bound, or by a far row.
+    for (int f = 0; f < k; ++f) {
+        const int i = n0 + f;
+        q.d[i] = -pow10(-3, 1);
+        q.xl[i] = 0.0;
+        q.xu[i] = pow10(2, 10);
+    }
+    q.m = static_cast<int>(rows.size());
+    q.A.assign(static_cast<size_t>(std::max(q.m, 1)) * n, 0.0);
+    for (int j = 0; j < q.m; ++j)
+        for (int i = 0; i < n; ++i)
+            q.A[j + static_cast<size_t>(i) * std::max(q.m, 1)] = rows[j][i];
+    // Each variable in its own unit: y = fc x.
+    for (int i = 0; i < n - 1; ++i) {
+        const double fc = pow10(-3, 6);
+        for (int j = 0; j < n; ++j) {
+            q.C[i + static_cast<size_t>(j) * n] /= fc;
+            q.C[j + static_cast<size_t>(i) * n] /= fc;
+        }
+        q.d[i] /= fc;
+        for (int j = 0; j < q.m; ++j)
+            q.A[j + static_cast<size_t>(i) * std::max(q.m, 1)] /= fc;
+        q.xl[i] *= fc;
+        q.xu[i] *= fc;
+    }
+    return q;
+}
+
+// A controller-sized dynamic programme (N about 80 to 220): the moves of
+// 4 to 7 inputs in 20 to 30 blocks, a low and a high relaxation per
+// output (2 to 6, first-order responses with dead time), the outputs'
+// limits at 10 to 25 points of the horizon and the inputs' cumulative
+// limits per block as rows, weighted set-point deviations, move penalties
+// and prices in the objective; each variable in its own unit.
+SlowQp MakeSlowDynamic(unsigned seed)
+{
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> U(0.0, 1.0);
+    std::normal_distribution<double> Z(0.0, 1.0);
+    const auto uni = [&](double lo, double hi) { return lo + (hi - lo) * U(rng); };
+    const auto pick = [&](int lo, int hi) { return lo + static_cast<int>(U(rng) * (hi - lo + 1)) % (hi - lo + 1); };
+    const int nF = pick(4, 7), P = pick(2, 6), nb = pick(20, 30), H = pick(70, 159), ne = pick(10, 25);
+    const double US = std::pow(10.0, pick(0, 3));
+    std::vector<double> K(static_cast<size_t>(P) * nF), tau(K.size()), dead(K.size());
+    const double gainScale = std::pow(10.0, uni(-1, 1));
+    for (size_t k = 0; k < K.size(); ++k) {
+        K[k] = Z(rng) * gainScale / US;
+        tau[k] = std::pow(10.0, uni(0, 1.5));
+        dead[k] = pick(0, 2);
+    }
+    // The blocks' first steps: 0 and nb - 1 distinct steps of the first
+    // half of the horizon.
+    std::vector<int> starts;
+    for (int t = 1; t < H / 2; ++t)
+        starts.push_back(t);
+    std::shuffle(starts.begin(), starts.end(), rng);
+    starts.resize(nb - 1);
+    starts.push_back(0);
+    std::sort(starts.begin(), starts.end());
+    std::vector<int> pts;
+    for (int e = 0; e < ne; ++e) {
+        const int t = 1 + (H - 1) * e / std::max(1, ne - 1);
+        if (pts.empty() || pts.back() != t)
+            pts.push_back(t);
+    }
+    const int nv = nF * nb, n = nv + 2 * P, np = static_cast<int>(pts.size());
+    // S[e][p][i nb + k]: output p at point e per unit move of input i in block k.
+    std::vector<double> S(static_cast<size_t>(np) * P * nv, 0.0);
+    const auto s = [&](int e, int p, int j) -> double& { return S[(static_cast<size_t>(e) * P + p) * nv + j]; };
+    for (int e = 0; e < np; ++e)
+        for (int p = 0; p < P; ++p)
+            for (int i = 0; i < nF; ++i)
+                for (int k = 0; k < nb; ++k) {
+                    const double tt = std::max(pts[e] - starts[k] - dead[p * nF + i], 0.0);
+                    if (pts[e] > starts[k])
+                        s(e, p, i * nb + k) = K[p * nF + i] * (1.0 - std::exp(-tt / tau[p * nF + i]));
+                }
+    SlowQp q;
+    q.family = "dynamic";
+    q.n = n;
+    q.C.assign(static_cast<size_t>(n) * n, 0.0);
+    q.d.assign(n, 0.0);
+    std::vector<double> yfree(static_cast<size_t>(np) * P), sp(P), span(P), spw(P);
+    for (double& y : yfree)
+        y = 2.0 * Z(rng);
+    for (int p = 0; p < P; ++p) {
+        sp[p] = Z(rng);
+        span[p] = std::pow(10.0, uni(-1, 1));
+        spw[p] = U(rng) < 0.7 ? std::pow(uni(0.5, 2) / span[p], 2) : 0.0;
+    }
+    for (int e = 0; e < np; ++e)
+        for (int p = 0; p < P; ++p) {
+            if (spw[p] == 0.0)
+                continue;
+            for (int a = 0; a < nv; ++a) {
+                q.d[a] += spw[p] * (yfree[e * P + p] - sp[p]) * s(e, p, a);
+                for (int b = 0; b < nv; ++b)
+                    q.C[a + static_cast<size_t>(b) * n] += spw[p] * s(e, p, a) * s(e, p, b);
+            }
+        }
+    for (int i = 0; i < nF; ++i) {
+        const double penalty = std::pow(uni(0.01, 1) / US, 2), price = U(rng) < 0.5 ? 0.1 * Z(rng) / US : 0.0;
+        for (int k = 0; k < nb; ++k) {
+            q.C[(i * nb + k) * (static_cast<size_t>(n) + 1)] += penalty;
+            q.d[i * nb + k] += price;
+        }
+    }
+    for (int p = 0; p < P; ++p) {
+        const double w = std::pow(std::pow(10.0, uni(-1, 1)) / span[p], 2) * std::pow(10.0, uni(0, 4));
+        q.C[(nv + p) * (static_cast<size_t>(n) + 1)] = w;
+        q.C[(nv + P + p) * (static_cast<size_t>(n) + 1)] = w;
+    }
+    std::vector<double> lo(P), hi(P);
+    for (int p = 0; p < P; ++p) {
+        const double half = std::pow(10.0, uni(-1, 0.7));
+        const bool off = U(rng) < 0.2;
+        lo[p] = off ? -1e10 : sp[p] - half;
+        hi[p] = off ? 1e10 : sp[p] + half;
+    }
+    std::vector<double> u0(nF), umin(nF), umax(nF), mlim(nF);
+    for (int i = 0; i < nF; ++i) {
+        u0[i] = uni(-1, 1) * US;
+        umin[i] = u0[i] - US * std::pow(10.0, uni(-0.5, 1));
+        umax[i] = u0[i] + US * std::pow(10.0, uni(-0.5, 1));
+        mlim[i] = US * std::pow(10.0, uni(-1, 0.5));
+    }
+    std::vector<std::vector<double>> rows;
+    const auto row = [&](double b) {
+        rows.emplace_back(n, 0.0);
+        q.b.push_back(b);
+        return &rows.back()[0];
+    };
+    for (int side = 0; side < 2; ++side) {
+        const double sign = side == 0 ? 1.0 : -1.0;
+        for (int e = 0; e < np; ++e) // the outputs' limits at the points
+            for (int p = 0; p < P; ++p) {
+                double* r = row(side == 0 ? yfree[e * P + p] - lo[p] : hi[p] - yfree[e * P + p]);
+                for (int a = 0; a < nv; ++a)
+                    r[a] = sign * s(e, p, a);
+                r[nv + side * P + p] = 1.0;
+            }
+        for (int i = 0; i < nF; ++i) // the inputs' limits, block by block
+            for (int k = 0; k < nb; ++k) {
+                double* r = row(side == 0 ? u0[i] - umin[i] : umax[i] - u0[i]);
+                for (int k2 = 0; k2 <= k; ++k2)
+                    r[i * nb + k2] = sign;
+            }
+    }
+    q.m = static_cast<int>(rows.size());
+    q.A.assign(static_cast<size_t>(std::max(q.m, 1)) * n, 0.0);
+    for (int j = 0; j < q.m; ++j)
+        for (int i = 0; i < n; ++i)
+            q.A[j + static_cast<size_t>(i) * std::max(q.m, 1)] = rows[j][i];
+    q.xl.assign(n, 0.0);
+    q.xu.assign(n, HUGE_VAL); // the relaxations: no upper bound
+    for (int i = 0; i < nF; ++i)
+        for (int k = 0; k < nb; ++k) {
+            q.xl[i * nb + k] = -mlim[i];
+            q.xu[i * nb + k] = mlim[i];
+        }
+    // Each variable in its own unit: y = fc x.
+    for (int i = 0; i < n; ++i) {
+        const double fc = std::pow(10.0, uni(-3, 6));
+        for (int j = 0; j < n; ++j) {
+            q.C[i + static_cast<size_t>(j) * n] /= fc;
+            q.C[j + static_cast<size_t>(i) * n] /= fc;
+        }
+        q.d[i] /= fc;
+        for (int j = 0; j < q.m; ++j)
+            q.A[j + static_cast<size_t>(i) * std::max(q.m, 1)] /= fc;
+        q.xl[i] *= fc;
+        q.xu[i] *= fc;
+    }
+    return q;
+}
+
+// One cold call: processor time in milliseconds, IFAIL in *ifail.
+double TimeSlowCall(const SlowQp& q, const std::vector<double>& C, int* ifail)
+{
+    int n = q.n, m = q.m, me = 0, mmax = std::max(m, 1), nmax = n, mnn = m + 2 * n;
+    int lwar = 3 * n * n / 2 + 10 * n + m + mmax + 1, liwar = n, iout = 0, iprint = 0, iter = 0;
+    std::vector<double> c = C, x(n), u(mnn), war(lwar);
+    std::vector<int> iwar(n, 0);
+    iwar[0] = 1;
+    const double eps = 1e-10;
+    const double t0 = CpuMicros();
+    ql0001(&m, &me, &mmax, &n, &nmax, &mnn, c.data(), q.d.data(), q.A.data(), q.b.data(), q.xl.data(),
+           q.xu.data(), x.data(), u.data(), &iout, ifail, &iprint, war.data(), &lwar, iwar.data(), &liwar, &eps,
+           &iter);
+    return (CpuMicros() - t0 - clockCost) / 1e3;
+}
+
+void RunSlowSizes()
+{
+    std::printf("\nSlow sizes (each variable in its own unit; one cold call each, processor time):\n");
+    std::printf("%-7s %5s %5s %6s %10s %10s %8s\n", "family", "N", "M", "IFAIL", "ours ms", "dense ms", "ratio");
+    double worstRatio = 0.0;
+    for (const char* family : {"degen", "flat", "dynamic"})
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            const SlowQp q = std::strcmp(family, "dynamic") == 0 ? MakeSlowDynamic(seed) : MakeSlowQp(family, seed);
+            // The strictly convex dense programme of the same N and M.
+            std::vector<double> dense(static_cast<size_t>(q.n) * q.n, 0.0);
+            for (int i = 0; i < q.n; ++i)
+                for (int j = 0; j < q.n; ++j)
+                    dense[i + static_cast<size_t>(j) * q.n] =
+                        (i == j ? q.n : 0.0) + 1.0 / (1.0 + std::abs(i - j));
+            int ifail = -1, ifailDense = -1;
+            const double ours = TimeSlowCall(q, q.C, &ifail);
+            const double base = TimeSlowCall(q, dense, &ifailDense);
+            const double ratio = ours / std::max(base, 1e-3);
+            worstRatio = std::max(worstRatio, ratio);
+            std::printf("%-7s %5d %5d %6d %10.1f %10.2f %8.1f\n", family, q.n, q.m, ifail, ours, base, ratio);
+        }
+    std::printf("worst ratio to the dense solve: %.1f\n", worstRatio);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -388,5 +689,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintTable();
+    RunSlowSizes();
     return 0;
 }

@@ -557,6 +557,35 @@ void Solver::FindViolatedOnOwnScale(double xMax, int* p, double* sp) const
     });
 }
 
+bool Solver::InequalitiesOnOwnScale() const
+{
+    // The end's last sweep was at x: a row it leaves surely not below 0
+    // (as FindViolatedOnOwnScale reads it) is met; the rest are formed
+    // again and held to EPS max(1, |b| + sum |a x|).
+    if (tolerated_)
+        return false;
+    const int n = qp_.n, r0 = qp_.me;
+    const double eps = qp_.eps;
+    const double* x = ws_.x;
+    const double* e = ws_.s + r0;
+    const double c = 8.0 * (n + 4) * MachEps, margin = c * (drift_ + xNorm_);
+    for (int id = r0; id < qp_.m; ++id) {
+        const int i = id - r0;
+        if (sweptLazily_ ? e[i] - drift_ - (c * std::fabs(e[i]) + margin) >= 0.0 : e[i] >= 0.0)
+            continue;
+        const double* ai = qp_.a + id;
+        double slack = qp_.b[id], terms = std::fabs(slack);
+        for (int k = 0; k < n; ++k) {
+            const double t = ai[static_cast<long>(k) * qp_.lda] * x[k];
+            slack += t;
+            terms += std::fabs(t);
+        }
+        if (!(-slack <= eps * std::max(1.0, terms)))
+            return false;
+    }
+    return true;
+}
+
 // Recomputes x and the multipliers of the active set from the factors
 // alone, which makes the active constraints hold and x stationary again to
 // working precision, however x was reached (the way in from a far
@@ -1141,7 +1170,8 @@ void SolveOnce(const int* m, const int* me, const int* mmax, const int* n, const
                double* c, const double* d, const double* a, const double* b, const double* xl, const double* xu,
                double* x, double* u, int* ifail, double* war, const int* lwar, int* iwar, const int* liwar,
                const double* eps, int* iter, QlRowNorms* rows, const double** diag0,
-               std::vector<double>* savedU, double** scratch, double** cx, bool* shifted, bool* tolerated)
+               std::vector<double>* savedU, double** scratch, double** cx, bool* shifted, bool* tolerated,
+               bool* ownScale = nullptr)
 {
     *diag0 = nullptr;
     // Lengths of other rows are of no use from here on, whatever this call
@@ -1240,6 +1270,8 @@ void SolveOnce(const int* m, const int* me, const int* mmax, const int* n, const
         *shifted = solver.Shifted();
     if (tolerated)
         *tolerated = solver.Tolerated();
+    if (ownScale)
+        *ownScale = *ifail == 0 && solver.InequalitiesOnOwnScale();
     // The row sweeps' slacks and weights, free after the solve: 2M places.
     if (scratch)
         *scratch = ws.s;
@@ -1250,21 +1282,30 @@ void SolveOnce(const int* m, const int* me, const int* mmax, const int* n, const
 }
 
 // The programme again in the units Equilibrate finds (x = s y, rows
-// times r), its answer taken back to the data's units. Returns IFAIL of
-// that solve; its point and multipliers in the data's units go to xs and
-// us (M + 2N), its active list to iwar2 (N).
+// times r), its answer taken back to the data's units. Returns
+// IFAIL of that solve; its point and multipliers in the data's units go
+// to xs and us (M + 2N), its active list to iwar2 (N). byCurvature: the
+// variables with curvature in the unit where it is 1 (for curvatures
+// that lie orders apart; Equilibrate); lastIsEps: the last diagonal
+// element of C is the EPS put in for a zero.
 // This is the one place the solver allocates: a first solve whose point
 // fails the check is rare.
-int SolveEquilibrated(const DataView& v, const double* eps, std::vector<double>& xs, std::vector<double>& us,
-                      std::vector<int>& iwar2, int* iter)
+// With equilibrate false the units are the data's own (s = r = 1): a
+// solve from the data again, at another EPS.
+int SolveEquilibrated(const DataView& v, bool byCurvature, bool lastIsEps, const double* eps, std::vector<double>& xs,
+                      std::vector<double>& us, std::vector<int>& iwar2, int* iter, bool equilibrate = true)
 {
     const int M = v.m, N = v.n, MMAX = std::max(M, 1), MNN = M + 2 * N;
-    std::vector<double> s(N), r(M);
-    Equilibrate(v, s.data(), r.data());
+    std::vector<double> s(N, 1.0), r(M, 1.0);
+    if (equilibrate)
+        Equilibrate(v, s.data(), r.data(), byCurvature, lastIsEps);
     std::vector<double> c2(static_cast<size_t>(N) * N), d2(N), a2(static_cast<size_t>(MMAX) * N), b2(M), xl2(N), xu2(N);
     for (int j = 0; j < N; ++j) {
+        // C whole, both triangles: the factorisation reads the lower one
+        // first, the rest of the solver the upper.
         for (int i = 0; i < j; ++i)
-            c2[i + static_cast<size_t>(j) * N] = s[i] * v.c[i + static_cast<long>(j) * v.ldc] * s[j];
+            c2[i + static_cast<size_t>(j) * N] = c2[j + static_cast<size_t>(i) * N]
+                = s[i] * v.c[i + static_cast<long>(j) * v.ldc] * s[j];
         c2[j + static_cast<size_t>(j) * N] = s[j] * v.diag[j] * s[j];
         d2[j] = s[j] * v.d[j];
         for (int k = 0; k < M; ++k)
@@ -1352,8 +1393,12 @@ void ListActive(const DataView& v, const double* u, int* list)
 // its multipliers are others (ListActive). scratch (2M places) and cx (2N
 // places, or null) as for KktOnData; null scratch: room of its own.
 // rowsMet: the rows are known to be met (the first look only).
-bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, int* list, double* scratch = nullptr,
-            double* cx = nullptr)
+// polish false: the proofs that cost about a solve only, without the
+// polish that carries a point stopped short to the optimum (the costly
+// step, left for when no point proves so); quick: also without the rows'
+// multipliers worked out again in extended precision (a first look).
+bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, int* list, double* effort,
+            double* scratch = nullptr, double* cx = nullptr, bool polish = true, bool quick = false)
 {
     std::vector<double> own;
     if (!scratch) {
@@ -1372,7 +1417,7 @@ bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, int
         return true;
     };
     double gain = 0.0;
-    if (QlSolver::ProveOnData(v, x, u, e, rowsMet, scratch, cx, &gain)) {
+    if (QlSolver::ProveOnData(v, x, u, e, rowsMet, scratch, cx, &gain, !quick)) {
         if (gain == 0.0)
             return listed();
         // Proved by what its loose components may still gain, a share of
@@ -1386,7 +1431,7 @@ bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, int
             return listed();
         std::vector<double> xp(x, x + v.n), up(u, u + mnn);
         double polishedGap = 1.0, fp, sizep;
-        if (QlSolver::PolishOnData(v, e, xp.data(), up.data())
+        if (QlSolver::PolishOnData(v, e, xp.data(), up.data(), effort)
             && QlSolver::ProveOnData(v, xp.data(), up.data(), e, false, scratch, cx, &polishedGap)
             && polishedGap == 0.0) {
             ObjectiveAt(v, xp.data(), &fp, &sizep);
@@ -1404,30 +1449,340 @@ bool Proved(const DataView& v, double* x, double* u, double e, bool rowsMet, int
         return listed();
     };
     if (QlSolver::RefineOnActiveSet(v, xr.data(), ur.data())
-        && QlSolver::ProveOnData(v, xr.data(), ur.data(), e, false, scratch, cx))
+        && QlSolver::ProveOnData(v, xr.data(), ur.data(), e, false, scratch, cx, nullptr, !quick))
         return take();
+    if (!polish)
+        return false;
     std::copy(x, x + v.n, xr.begin());
-    if (QlSolver::PolishOnData(v, e, xr.data(), ur.data())
+    if (QlSolver::PolishOnData(v, e, xr.data(), ur.data(), effort)
         && QlSolver::ProveOnData(v, xr.data(), ur.data(), e, false, scratch, cx))
         return take();
     return false;
 }
+
+// Whether every row misses by at most EPS max(1, |x|) times its length
+// (the calling convention's measure, a distance relative to the point's
+// size).
+bool RowsWithinDistance(const DataView& v, const double* x, double e)
+{
+    double xMax = 1.0;
+    for (int i = 0; i < v.n; ++i)
+        xMax = std::max(xMax, std::fabs(x[i]));
+    for (int j = 0; j < v.m; ++j) {
+        double s = v.b[j], len = 0.0;
+        for (int i = 0; i < v.n; ++i) {
+            s += AAt(v, j, i) * x[i];
+            len = std::max(len, std::fabs(AAt(v, j, i)));
+        }
+        const double miss = j < v.me ? std::fabs(s) : std::max(-s, 0.0);
+        if (!(miss <= e * xMax * len))
+            return false;
+    }
+    return true;
+}
+
+// Whether x lies far along a ray on which the objective falls without
+// end: r = x / max|x_i| over the free variables (0 for those XL = XU
+// fixes) has no curvature (r'Cr within 1e-12 of |r|'|C||r|: the rounding
+// of the data, which may hold X at a point ever so far out), the
+// objective's slope along it without that curvature, (d + C x_fixed)'r,
+// falls beyond 1e-9 of its terms, and no row or bound stops it (A_j r >= 0
+// on the inequalities and = 0 on the equalities, r_i >= 0 where XL is
+// finite and <= 0 where XU is, each to 1e-12 of the row's length or of
+// |r| = 1). Costs one product with C and one with A.
+// Whether the objective falls without end along r (r(i) its components,
+// |r| = 1 in the largest): no curvature (r'Cr within curveTol of
+// |r|'|C||r|), the slope without that curvature, (d + C x_fixed)'r, below
+// -1e-9 of its terms, and no row or bound stops it (A_j r >= 0 on the
+// inequalities and = 0 on the equalities, r_i >= 0 where XL is finite and
+// <= 0 where XU is, each to 1e-12 of the row's length or of |r|; 0 for a
+// variable XL = XU fixes).
+template <class R>
+bool DescendsAlong(const DataView& v, const R& r, double curveTol)
+{
+    const int n = v.n, m = v.m;
+    constexpr double RayTol = 1e-12, SlopeTol = 1e-9;
+    for (int i = 0; i < n; ++i) {
+        const double ri = r(i);
+        if ((ri < -RayTol && Finite(v.xl[i])) || (ri > RayTol && Finite(v.xu[i])))
+            return false;
+    }
+    for (int j = 0; j < m; ++j) {
+        double ar = 0.0, len = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double e = AAt(v, j, i);
+            ar += e * r(i);
+            len = std::max(len, std::fabs(e));
+        }
+        if (j < v.me ? std::fabs(ar) > RayTol * len : ar < -RayTol * len)
+            return false;
+    }
+    double q = 0.0, qt = 0.0, slope = 0.0, terms = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double ri = r(i);
+        if (ri == 0.0)
+            continue;
+        double ci = 0.0, ca = 0.0, g = v.d[i], gt = std::fabs(v.d[i]);
+        for (int k = 0; k < n; ++k) {
+            const double e = CAt(v, i, k);
+            ci += e * r(k);
+            ca += std::fabs(e * r(k));
+            if (v.xl[k] == v.xu[k]) {
+                g += e * v.xl[k];
+                gt += std::fabs(e * v.xl[k]);
+            }
+        }
+        q += ri * ci;
+        qt += std::fabs(ri) * ca;
+        slope += g * ri;
+        terms += gt * std::fabs(ri);
+    }
+    return std::fabs(q) <= curveTol * qt && slope < -SlopeTol * terms;
+}
+
+// Whether x lies far along a ray on which the objective falls without
+// end: r = x / max|x_i| over the free variables (0 for those XL = XU
+// fixes) passes DescendsAlong with its curvature within 1e-12 of its
+// terms (the rounding of the data, which may hold X at a point ever so
+// far out). Costs one product with C and one with A; allocates nothing.
+bool FallsAlongRay(const DataView& v, const double* x)
+{
+    double xMax = 0.0;
+    for (int i = 0; i < v.n; ++i)
+        if (v.xl[i] != v.xu[i])
+            xMax = std::max(xMax, std::fabs(x[i]));
+    if (!(xMax > 0.0) || !Finite(xMax))
+        return false;
+    return DescendsAlong(v, [&](int i) { return v.xl[i] == v.xu[i] ? 0.0 : x[i] / xMax; }, 1e-12);
+}
+
+// The curvature, relative to C's diagonal, below which a direction counts
+// as one without any (C's rounding), for the search of DescentRay.
+constexpr double NullPivot = 1e-13;
+// What of a row's terms along the null space is taken for its rounding.
+constexpr double RowRounding = 1e-12;
+
+// Whether the programme has a direction of descent that the rows and
+// bounds keep, wherever the point lies (an unbounded programme whose
+// point the dual method stopped at a moderate |x|, held there by C's
+// rounding or the tie-break). Such a direction r moves only variables
+// with an infinite bound (r_i = 0 where both are finite) and lies in C's
+// null space. That space, over those variables U, comes from a pivoted
+// Cholesky factorisation of C_UU scaled to a unit diagonal, stopped at
+// pivots below NullPivot: y = Z w, Z = [-L11^-T L21'; I]. The steepest
+// direction the rows and bounds keep in it is the projection of -d onto
+// their cone, min 1/2 |Z w|^2 + d'Z w over A_U Z w >= 0 (= 0 on the
+// equalities) and the bounds' signs: a small strictly convex QP (Z'Z >=
+// I), solved by the dual method. A direction it finds is then held to
+// DescendsAlong on the data. Costs nothing where every free variable has
+// two finite bounds (the controller's layouts); otherwise O(|U|^3) for the
+// factorisation and, only where C_UU is singular, one QP of the null
+// space's dimension.
+bool DescentRay(const DataView& v)
+{
+    const int n = v.n, m = v.m;
+    std::vector<int> U;
+    for (int i = 0; i < n; ++i)
+        if (v.xl[i] != v.xu[i] && (!Finite(v.xl[i]) || !Finite(v.xu[i])))
+            U.push_back(i);
+    const int k = static_cast<int>(U.size());
+    if (k == 0)
+        return false;
+    // S = T C_UU T, unit diagonal (T = diag(C_ii^-1/2), 1 where C_ii = 0).
+    std::vector<double> t(k), S(static_cast<size_t>(k) * k);
+    for (int a = 0; a < k; ++a) {
+        const double cii = CAt(v, U[a], U[a]);
+        t[a] = cii > 0.0 ? 1.0 / std::sqrt(cii) : 1.0;
+    }
+    for (int a = 0; a < k; ++a)
+        for (int b = 0; b < k; ++b)
+            S[a + static_cast<size_t>(b) * k] = t[a] * t[b] * CAt(v, U[a], U[b]);
+    // Pivoted Cholesky in place (lower triangle), perm the pivot order.
+    std::vector<int> perm(k);
+    for (int a = 0; a < k; ++a)
+        perm[a] = a;
+    const auto at = [&](int a, int b) -> double& { return S[a + static_cast<size_t>(b) * k]; };
+    int rank = 0;
+    for (; rank < k; ++rank) {
+        int p = rank;
+        for (int a = rank + 1; a < k; ++a)
+            if (at(a, a) > at(p, p))
+                p = a;
+        if (!(at(p, p) > NullPivot))
+            break;
+        if (p != rank) {
+            // Swap rows and columns p and rank of the symmetric matrix.
+            for (int b = 0; b < k; ++b)
+                std::swap(at(p, b), at(rank, b));
+            for (int a = 0; a < k; ++a)
+                std::swap(at(a, p), at(a, rank));
+            std::swap(perm[p], perm[rank]);
+        }
+        const double piv = std::sqrt(at(rank, rank));
+        at(rank, rank) = piv;
+        for (int a = rank + 1; a < k; ++a)
+            at(a, rank) /= piv;
+        for (int b = rank + 1; b < k; ++b)
+            for (int a = b; a < k; ++a) {
+                at(a, b) -= at(a, rank) * at(b, rank);
+                at(b, a) = at(a, b);
+            }
+    }
+    const int q = k - rank;
+    if (q == 0 || !Finite(S[0]))
+        return false;
+    // Z (k x q) in U's order: column j is 1 at the (rank + j)-th pivot and
+    // -L11^-T L21' e_j over the first rank.
+    std::vector<double> Z(static_cast<size_t>(k) * q, 0.0), z(rank);
+    for (int j = 0; j < q; ++j) {
+        for (int a = rank - 1; a >= 0; --a) {
+            double s = -at(rank + j, a);
+            for (int b = a + 1; b < rank; ++b)
+                s -= at(b, a) * z[b];
+            z[a] = s / at(a, a);
+        }
+        for (int a = 0; a < rank; ++a)
+            Z[perm[a] + static_cast<size_t>(j) * k] = z[a];
+        Z[perm[rank + j] + static_cast<size_t>(j) * k] = 1.0;
+    }
+    if (!AllFinite(Z.data(), k * q))
+        return false;
+    // The QP in w: rows A_U T Z w (each scaled to a largest element 1), then
+    // the bounds' signs.
+    std::vector<double> rowsW;
+    int me2 = 0;
+    const auto addRow = [&](const std::vector<double>& row) {
+        double big = 0.0;
+        for (const double e : row)
+            big = std::max(big, std::fabs(e));
+        if (!(big > 0.0))
+            return;
+        for (const double e : row)
+            rowsW.push_back(e / big);
+    };
+    std::vector<double> row(q);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int j = pass == 0 ? 0 : v.me; j < (pass == 0 ? v.me : m); ++j) {
+            for (int c = 0; c < q; ++c) {
+                double s = 0.0, terms = 0.0;
+                for (int a = 0; a < k; ++a) {
+                    const double e = AAt(v, j, U[a]) * t[a] * Z[a + static_cast<size_t>(c) * k];
+                    s += e;
+                    terms += std::fabs(e);
+                }
+                // (Nothing but rounding: the row does not turn with w.)
+                row[c] = std::fabs(s) <= RowRounding * terms ? 0.0 : s;
+            }
+            const size_t before = rowsW.size();
+            addRow(row);
+            if (pass == 0 && rowsW.size() != before)
+                ++me2;
+        }
+    for (int a = 0; a < k; ++a)
+        for (const int side : {1, -1}) {
+            if (!Finite(side > 0 ? v.xl[U[a]] : v.xu[U[a]]))
+                continue;
+            for (int c = 0; c < q; ++c)
+                row[c] = side * Z[a + static_cast<size_t>(c) * k];
+            addRow(row);
+        }
+    const int m2 = static_cast<int>(rowsW.size()) / q, mmax2 = std::max(m2, 1), n2 = q, mnn2 = m2 + 2 * q;
+    // By columns, as the solver takes them.
+    std::vector<double> a2(static_cast<size_t>(mmax2) * q, 0.0), b2(mmax2, 0.0), c2(static_cast<size_t>(q) * q),
+        d2(q), xl2(q, -Inf), xu2(q, Inf), x2(q), u2(mnn2);
+    for (int j = 0; j < m2; ++j)
+        for (int c = 0; c < q; ++c)
+            a2[j + static_cast<size_t>(c) * mmax2] = rowsW[static_cast<size_t>(j) * q + c];
+    for (int c = 0; c < q; ++c) {
+        double g = 0.0;
+        for (int a = 0; a < k; ++a)
+            g += Z[a + static_cast<size_t>(c) * k] * t[a] * v.d[U[a]];
+        d2[c] = g;
+        for (int c2i = 0; c2i < q; ++c2i) {
+            double s = 0.0;
+            for (int a = 0; a < k; ++a)
+                s += Z[a + static_cast<size_t>(c) * k] * Z[a + static_cast<size_t>(c2i) * k];
+            c2[c + static_cast<size_t>(c2i) * q] = s;
+        }
+    }
+    // (d seen from the fixed variables through C: C's null space makes
+    // it nothing along r.)
+    const int lwar2 = 3 * q * q / 2 + 10 * q + m2 + mmax2 + 1, liwar2 = q;
+    std::vector<double> war2(lwar2);
+    std::vector<int> iwar2(liwar2, 0);
+    iwar2[0] = 1;
+    const int iout = 0, iprint = 0;
+    const double eps2 = 1e-13;
+    int ifail2 = 0, iter2 = 0;
+    ql0001(&m2, &me2, &mmax2, &n2, &n2, &mnn2, c2.data(), d2.data(), a2.data(), b2.data(), xl2.data(), xu2.data(),
+           x2.data(), u2.data(), &iout, &ifail2, &iprint, war2.data(), &lwar2, iwar2.data(), &liwar2, &eps2, &iter2);
+    if (ifail2 != 0 || !AllFinite(x2.data(), q))
+        return false;
+    std::vector<double> r(n, 0.0);
+    double rMax = 0.0;
+    for (int a = 0; a < k; ++a) {
+        double s = 0.0;
+        for (int c = 0; c < q; ++c)
+            s += Z[a + static_cast<size_t>(c) * k] * x2[c];
+        r[U[a]] = t[a] * s;
+        rMax = std::max(rMax, std::fabs(r[U[a]]));
+    }
+    if (!(rMax > 0.0) || !Finite(rMax))
+        return false;
+    for (double& e : r)
+        e /= rMax;
+    return DescendsAlong(v, [&](int i) { return r[i]; }, 1e-12);
+}
+
+// Whether a point the solver would report proved ends IFAIL 4 instead: x
+// far out on a ray (FallsAlongRay), or the programme with a direction of
+// descent that nothing stops (DescentRay).
+bool EndsOnRay(const DataView& v, const double* x) { return FallsAlongRay(v, x) || DescentRay(v); }
 
 // How far apart the free variables' own sizes (the larger |bound| of
 // each, where it has a finite one) may lie, as a ratio, before the
 // programme is solved in equilibrated units first.
 constexpr double UnitsApart = 1e2;
 
+// How far apart the free variables' curvatures (C(i,i) > 0) may lie, as a
+// ratio, before the programme is solved in equilibrated units first: past
+// it the smallest is lost in the rounding of the largest's factor (a
+// dynamic layout with each input in its own unit).
+constexpr double CurvaturesApart = 1e14;
+
+// The EPS of the solves made again when no point at the caller's EPS is
+// proved: rows and bounds met to the rounding of their terms.
+constexpr double TightEps = 1e-10;
+
+// Whether the free variables' curvatures (C(i,i) > 0, C with leading
+// dimension ldc) lie more than CurvaturesApart apart.
+bool CurvaturesFarApart(int n, const double* c, long ldc, const double* xl, const double* xu)
+{
+    double least = Inf, most = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double ci = c[i + i * ldc];
+        if (xl[i] < xu[i] && ci > 0.0 && Finite(ci)) {
+            least = std::min(least, ci);
+            most = std::max(most, ci);
+        }
+    }
+    return most > CurvaturesApart * least;
+}
+
 // Whether the call is one the solver factorises C for, with usable
-// dimensions and work space, that has a free variable without curvature
-// (C(i,i) = 0: the tie-break will take part) and whose free variables' own
-// sizes lie more than UnitsApart apart.
+// dimensions and work space, that either has a free variable without
+// curvature (C(i,i) = 0: the tie-break will take part) and free
+// variables whose own sizes lie more than UnitsApart apart, or free
+// variables whose curvatures lie more than CurvaturesApart apart
+// (curvaturesApart, CurvaturesFarApart).
 bool UnitsFarApart(int m, int me, int mmax, int n, int nmax, int mnn, const double* c, const double* xl,
-                   const double* xu, int lwar, const int* iwar, int liwar)
+                   const double* xu, int lwar, const int* iwar, int liwar, bool curvaturesApart)
 {
     if (n < 1 || m < 0 || me < 0 || me > m || mmax < std::max(m, 1) || nmax < n || mnn < m + 2 * n || liwar < n
         || lwar < 3L * nmax * nmax / 2 + 10L * nmax + m + mmax + 1 || iwar[0] == 0)
         return false;
+    if (curvaturesApart)
+        return true;
     bool flat = false;
     for (int i = 0; i < n && !flat; ++i)
         flat = c[i + static_cast<long>(i) * nmax] == 0.0 && xl[i] < xu[i];
@@ -1450,6 +1805,16 @@ bool UnitsFarApart(int m, int me, int mmax, int n, int nmax, int mnn, const doub
     return most > UnitsApart * least;
 }
 
+// A point that the proofs without the polish did not take, kept for the
+// polish: its point, multipliers and active list, whether its rows are
+// known to be met, and whether it has had the quick look only.
+struct Candidate {
+    std::vector<double> x, u;
+    std::vector<int> list;
+    bool rowsMet = false;
+    bool quick = false;
+};
+
 } // namespace
 
 int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* n, const int* nmax,
@@ -1459,30 +1824,69 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
                        const int* liwar, const double* eps, int* iter, QlRowNorms* rows)
 {
     const double e = (*eps > 0.0 && Finite(*eps)) ? *eps : 0.0;
+    // Whether C's last diagonal element is a zero that EPS will stand for
+    // (no curvature of its own).
+    const bool lastIsEps = *n >= 1 && *n == *nmax && c[(static_cast<long>(*nmax) - 1) * *nmax + (*nmax - 1)] == 0.0;
+    // Whether the equilibrated solves put each variable with curvature in
+    // the unit where it is 1.
+    const bool byCurvature = *n >= 1 && *nmax >= *n && CurvaturesFarApart(*n, c, *nmax, xl, xu);
+    // What the polishes of this call may spend together.
+    double polishEffort = QlSolver::PolishEffortFor(*n, *m);
     // The equilibrated solve's answer, in the data's units, once it has run.
     std::vector<double> xs, us, diagAsGiven;
     std::vector<int> iwar2;
     int again = -1;
-    if (e > 0.0 && UnitsFarApart(*m, *me, *mmax, *n, *nmax, *mnn, c, xl, xu, *lwar, iwar, *liwar)) {
-        // The variables' own sizes lie orders of magnitude apart: solved in
-        // equilibrated units first, its answer taken when it is proved on
-        // the data.
-        double& cLast = c[(static_cast<long>(*nmax) - 1) * *nmax + (*nmax - 1)];
-        if (cLast == 0.0)
-            cLast = *eps;
+    // Points the proofs without the polish did not take, in the order
+    // they were found: the polish tries them in that order once no point
+    // is proved so (it costs far more than a solve).
+    std::vector<Candidate> candidates;
+    // The call's answer: the pair of k and its active list, IFAIL 0 (4
+    // where it lies out on a ray).
+    const auto answer = [&](const QlSolver::DataView& v, const Candidate& k) {
+        std::copy(k.x.begin(), k.x.end(), x);
+        std::copy(k.u.begin(), k.u.end(), u);
+        std::copy(k.list.begin(), k.list.end(), iwar);
+        *ifail = EndsOnRay(v, x) ? 4 : 0;
+    };
+    // A point found: the answer where the proofs without the polish take
+    // it (true); otherwise kept, as found, for the polish.
+    const auto takeOrKeep = [&](const QlSolver::DataView& v, Candidate k, double* sc, double* cxp) {
+        Candidate work = k;
+        if (Proved(v, work.x.data(), work.u.data(), e, k.rowsMet, work.list.data(), &polishEffort, sc, cxp,
+                   false, k.quick)) {
+            answer(v, work);
+            return true;
+        }
+        candidates.push_back(std::move(k));
+        return false;
+    };
+    bool equilibratedFirst = false;
+    if (e > 0.0 && UnitsFarApart(*m, *me, *mmax, *n, *nmax, *mnn, c, xl, xu, *lwar, iwar, *liwar, byCurvature)) {
+        // The variables' own sizes or curvatures lie orders of magnitude
+        // apart: solved in equilibrated units first, its answer taken when
+        // it is proved on the data.
+        // (C itself is left as given: the solve from the data below puts
+        // EPS in for a zero last diagonal element on its own.)
         diagAsGiven.resize(*n);
         for (int i = 0; i < *n; ++i)
             diagAsGiven[i] = c[i + static_cast<long>(i) * *nmax];
+        if (lastIsEps)
+            diagAsGiven[*n - 1] = *eps;
         const QlSolver::DataView v{*m, *me, *n, *mmax, *nmax, c, diagAsGiven.data(), d, a, b, xl, xu};
         *iter = 0;
-        again = SolveEquilibrated(v, eps, xs, us, iwar2, iter);
-        if ((again == 0 || again == 2) && Proved(v, xs.data(), us.data(), e, false, iwar2.data())) {
+        // (Where it is the curvatures that lie apart, at the tight EPS: at a
+        // raised EPS the iterations in those units may stop at a point that
+        // holds its rows to EPS of their size but lies far from the
+        // optimum.)
+        const double firstEps = byCurvature ? std::min(e, TightEps) : *eps;
+        again = SolveEquilibrated(v, byCurvature, lastIsEps, &firstEps, xs, us, iwar2, iter);
+        equilibratedFirst = true;
+        // (Where it is the curvatures that lie apart, a quick look only:
+        // where that does not prove the point, the solve in the data's
+        // units often does, and the rest of the proof waits for it.)
+        if ((again == 0 || again == 2) && takeOrKeep(v, {xs, us, iwar2, false, byCurvature}, nullptr, nullptr)) {
             if (rows && !rows->same)
                 rows->valid = false;
-            std::copy(xs.begin(), xs.end(), x);
-            std::copy(us.begin(), us.end(), u);
-            std::copy(iwar2.begin(), iwar2.end(), iwar);
-            *ifail = 0;
             return 0;
         }
     }
@@ -1490,10 +1894,10 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     const double* diag0 = nullptr;
     double* scratch = nullptr;
     double* cx = nullptr;
-    bool shifted = true, tolerated = true;
+    bool shifted = true, tolerated = true, ownScale = false;
     std::vector<double> savedU;
     SolveOnce(m, me, mmax, n, nmax, mnn, c, d, a, b, xl, xu, x, u, ifail, war, lwar, iwar, liwar, eps, iter, rows,
-              &diag0, &savedU, &scratch, &cx, &shifted, &tolerated);
+              &diag0, &savedU, &scratch, &cx, &shifted, &tolerated, &ownScale);
     *iter += iterBefore;
     const int code = *ifail;
     // U back as it was, unless the call ends IFAIL 0.
@@ -1514,57 +1918,151 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     const bool finite = AllFinite(x, *n);
     if (code == 0 && !finite)
         *ifail = 2;
-    if (!diag0 || code == 1 || code == 4)
+    // The polish of the kept points, in order: the first proved is the
+    // answer.
+    const auto polishKept = [&](const QlSolver::DataView& v, double* sc, double* cxp) {
+        // (The rest of the proof first for a point that had the quick look
+        // only.)
+        for (Candidate& k : candidates)
+            if (k.quick) {
+                Candidate work = k;
+                if (Proved(v, work.x.data(), work.u.data(), e, k.rowsMet, work.list.data(), &polishEffort, sc, cxp,
+                           false)) {
+                    if (rows)
+                        rows->valid = false;
+                    answer(v, work);
+                    return true;
+                }
+            }
+        for (Candidate& k : candidates)
+            if (Proved(v, k.x.data(), k.u.data(), e, k.rowsMet, k.list.data(), &polishEffort, sc, cxp)) {
+                if (rows)
+                    rows->valid = false;
+                answer(v, k);
+                return true;
+            }
+        return false;
+    };
+    if (!diag0 || code == 1 || code == 4) {
+        // (The equilibrated point, when one was kept, still has its polish.)
+        if (equilibratedFirst && !candidates.empty())
+            polishKept({*m, *me, *n, *mmax, *nmax, c, diagAsGiven.data(), d, a, b, xl, xu}, nullptr, nullptr);
         return 0;
+    }
     // EPS = 0 asks for exactness, which no tolerance of the check gives:
     // the dual method's own verdict stands.
-    if (e == 0.0)
+    if (e == 0.0) {
+        if (code == 0 && finite && shifted
+            && EndsOnRay({*m, *me, *n, *mmax, *nmax, c, diag0, d, a, b, xl, xu}, x))
+            *ifail = 4;
         return 0;
+    }
     // A strictly convex objective (no tie-break) leaves the dual method's
     // own end checks exact: its IFAIL 0 stands, unless a constraint was let
     // miss as one that depends on the active ones (how far is judged on
     // the data, below).
-    if (code == 0 && !shifted && !tolerated && finite)
-        return 0;
+    // (Every row and bound is still held to EPS of its own size: at a
+    // raised EPS the method's measure, relative to the largest |x|, may
+    // let a row over small variables miss by far more.)
     const QlSolver::DataView v{*m, *me, *n, *mmax, *nmax, c, diag0, d, a, b, xl, xu};
-    const bool point = code == 0 || code == 2;
-    if (point && Proved(v, x, u, e, code == 0 && !tolerated, iwar, scratch, cx)) {
-        *ifail = 0;
+    const bool rowsMet = code == 0 && !tolerated && finite && QlSolver::PrimalMet(v, x, e, scratch, ownScale);
+    if (rowsMet && !shifted) {
+        // (C's rounding may pass for curvature along a ray: X then lies
+        // ever so far out on it.)
+        if (EndsOnRay(v, x))
+            *ifail = 4;
         return 0;
     }
+    const bool point = code == 0 || code == 2;
+    if (point
+        && takeOrKeep(v, {std::vector<double>(x, x + *n), std::vector<double>(u, u + *mnn),
+                          std::vector<int>(iwar, iwar + *n), rowsMet},
+                      scratch, cx))
+        return 0;
     if (rows)
         rows->valid = false;
     if (again < 0) {
         // The equilibrated solve second: its point is the answer when it is
-        // proved on the data.
-        again = SolveEquilibrated(v, eps, xs, us, iwar2, iter);
-        if ((again == 0 || again == 2) && Proved(v, xs.data(), us.data(), e, false, iwar2.data(), scratch, cx)) {
-            std::copy(xs.begin(), xs.end(), x);
-            std::copy(us.begin(), us.end(), u);
-            std::copy(iwar2.begin(), iwar2.end(), iwar);
-            *ifail = 0;
+        // proved on the data (where the first found the constraints
+        // inconsistent, when it also meets every row by the calling
+        // convention's measure: the two solves disagree on what is met).
+        again = SolveEquilibrated(v, byCurvature, lastIsEps, eps, xs, us, iwar2, iter);
+        if ((again == 0 || again == 2) && (point || RowsWithinDistance(v, xs.data(), e))
+            && takeOrKeep(v, {xs, us, iwar2}, scratch, cx))
             return 0;
+    }
+    // Where the equilibrated solves put the variables in the units of
+    // their curvatures, the plain equilibration once too: some layouts
+    // are solved in the one, some only in the other.
+    std::vector<double> xp, up;
+    std::vector<int> iwarp;
+    int plain = -1;
+    if (byCurvature) {
+        plain = SolveEquilibrated(v, false, lastIsEps, eps, xp, up, iwarp, iter);
+        if ((plain == 0 || plain == 2) && (point || RowsWithinDistance(v, xp.data(), e))
+            && takeOrKeep(v, {xp, up, iwarp}, scratch, cx))
+            return 0;
+    }
+    // At a raised EPS the dual method takes a row as met to EPS of the
+    // largest |x|, which may be far more than EPS of the row's own size:
+    // its point then stays short of the proof. Both solves once more at a
+    // tight EPS (the rows met to the rounding of their terms), each point
+    // judged at the caller's EPS on the data as given (C's last diagonal
+    // element keeps what the caller's EPS put there).
+    std::vector<double> xt, ut;
+    std::vector<int> iwart;
+    std::vector<std::pair<int, std::vector<double>>> tried; // the tight solves' codes and points
+    const double tightEps = std::min(e, TightEps);
+    if (point && e > TightEps) {
+        for (const bool equilibrate : {false, true}) {
+            const int tight = SolveEquilibrated(v, byCurvature, lastIsEps, &tightEps, xt, ut, iwart, iter, equilibrate);
+            if (tight != 0 && tight != 2)
+                break;
+            tried.emplace_back(tight, xt);
+            if (takeOrKeep(v, {xt, ut, iwart}, scratch, cx))
+                return 0;
         }
     }
+    // No point proved without the polish: each kept point polished, in the
+    // order found.
+    if (polishKept(v, scratch, cx))
+        return 0;
     if (!point)
         return 0;
-    // Neither point is proved: IFAIL 2, at the better of the two points
-    // that meet the constraints.
+    // No point is proved: IFAIL 2, at the best of the points that meet the
+    // constraints to EPS of their own size (the first solve's where none
+    // does).
     *ifail = 2;
-    if (again != 0 && again != 2)
-        return 0;
-    KktMeasure k1, k2;
-    KktOnData(v, xs.data(), us.data(), e, false, scratch, cx, &k2);
-    if (!k2.primalOk)
-        return 0;
+    double best = Inf;
+    bool bestMet = false;
+    const std::vector<double> none(static_cast<size_t>(*m) + 2 * static_cast<size_t>(*n), 0.0);
     if (finite) {
-        KktOnData(v, x, u, e, false, scratch, cx, &k1);
-        double f1, s1, f2, s2;
+        KktMeasure k1;
+        KktOnData(v, x, none.data(), e, false, scratch, cx, &k1);
+        double f1, s1;
         ObjectiveAt(v, x, &f1, &s1);
-        ObjectiveAt(v, xs.data(), &f2, &s2);
-        if (k1.primalOk && !(f2 < f1))
-            return 0;
+        bestMet = k1.primalOk;
+        best = f1;
     }
-    std::copy(xs.begin(), xs.end(), x);
+    const auto consider = [&](int code2, const std::vector<double>& xc) {
+        if ((code2 != 0 && code2 != 2) || xc.size() != static_cast<size_t>(*n) || !AllFinite(xc.data(), *n))
+            return;
+        KktMeasure k2;
+        // (The primal measure alone: no multipliers needed.)
+        KktOnData(v, xc.data(), none.data(), e, false, scratch, cx, &k2);
+        if (!k2.primalOk)
+            return;
+        double f2, s2;
+        ObjectiveAt(v, xc.data(), &f2, &s2);
+        if (bestMet && !(f2 < best))
+            return;
+        bestMet = true;
+        best = f2;
+        std::copy(xc.begin(), xc.end(), x);
+    };
+    consider(again, xs);
+    consider(plain, xp);
+    for (const auto& [code2, xc] : tried)
+        consider(code2, xc);
     return 0;
 }

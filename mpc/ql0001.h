@@ -44,6 +44,18 @@
 //                4 unbounded: the objective falls without end along a
 //                direction without curvature that no bound nor row stops
 //                (X is where the tie-break below stopped it, no solution);
+//                also where X, however far, lies on such a ray from 0 (its
+//                curvature within 1e-12 of its terms, the rounding of the
+//                data, the objective's slope along it without that
+//                curvature below 0, every row and bound kept to 1e-12);
+//                and, wherever X stopped, where C's null space over the
+//                variables with an infinite bound (pivots below 1e-13 of
+//                C's diagonal) holds a direction of descent that passes
+//                those checks (the projection of -D onto the cone the
+//                rows and bounds keep there, a QP of the null space's
+//                dimension; nothing spent where every free variable has
+//                two finite bounds):
+//                an unbounded programme never ends IFAIL 0;
 //                5 a dimension or work array too short (nothing touched
 //                apart from the EPS rule on C); 10 + k the constraints are
 //                inconsistent, k = index of the constraint that could not be
@@ -59,16 +71,17 @@
 //                constraints in the numbering of U (with a bound of every
 //                variable that XL = XU fixes, see below).
 //   EPS          accuracy: constraints violated by less than EPS (in distance
-//                to the constraint, relative to max(1, |x|)) count as met.
-//                An inequality row or a bound that is not active is also
-//                held to EPS of its own size, so that a far variable (|x|
-//                of 1e9, say) does not let a row over small ones miss by
-//                EPS |x|: row j to a slack A(j,.) x + B(j) of at least
-//                -EPS (|B(j)| + sum_i |A(j,i) x_i|), or -EPS times the
-//                row's length where that is larger; the bound of x_i to
-//                EPS max(1, |x_i|). (With |x| <= 1 both measures agree.)
-//                An active constraint holds to the rounding of the point
-//                (well within EPS of max(1, |x|)).
+//                to the constraint, relative to max(1, |x|)) count as met
+//                in the iterations. IFAIL 0 is reported only where every
+//                constraint also holds to EPS of its own size, at every
+//                EPS (the controller's "FeasTol=" may raise it to 0.01):
+//                the bound of x_i to EPS max(1, |x_i|), row j to a slack
+//                A(j,.) x + B(j) of at least -EPS max(1, |B(j)| + sum_i
+//                |A(j,i) x_i|) (an equality to that in absolute value),
+//                with a multiplier or without. No allowance grows with the
+//                largest |x| of the problem: a far variable (|x| of 1e9,
+//                say) does not let a row over small ones miss by EPS |x|.
+//                An active constraint holds to the rounding of the point.
 //                At a degenerate point, a constraint that is a combination of
 //                the active ones counts as met within what their accuracy
 //                passes on to it, as far as rounding explains the miss, and
@@ -144,9 +157,8 @@
 // (IFAIL 2) or found the constraints inconsistent (when the solver factorised C
 // itself and EPS > 0), the point is proved on the data as given, by
 // measures that do not depend on the units of a variable, a row or the
-// objective, or it is no answer: X and U finite; every row and bound met as
-// above (a row without a multiplier to EPS of its own size, or to what a
-// few units of the rounding of a point of X's size pass on to it); every
+// objective, or it is no answer: X and U finite; every row and bound met to
+// EPS of its own size as above, with a multiplier or without; every
 // inequality and bound multiplier >= 0, other than 0 only where its
 // constraint holds to 1e-8 of its terms, and the multipliers times the
 // slacks within 1e-8 of the objective's terms (in the variables that bear
@@ -181,37 +193,67 @@
 // without curvature to the constraint that stops them, Newton's steps on
 // the rest, a multiplier below 0 leaving the working set; curvature within
 // the rounding of its terms counts as none, a way that nothing stops, a
-// working set met again, 3 (M + N) + 20 steps, or a row missed by more than
-// EPS of its size at the end give it up). The pair that proves it is
+// working set met again, 3 (M + N) + 20 steps, a row missed by more than
+// EPS of its size at the end, or the call's polishes together past about
+// 6 (N + M) N^2 operations of extended precision, at least 2e8, give it
+// up). The pair that
+// proves it is
 // returned in X and U, and IWAR lists the constraints of its multipliers. A
 // point proved only by what its components could still gain, where that is
 // more than 1e-7 of the objective itself (terms that nearly cancel), is
 // polished too, and the optimum reached taken where it is proved with
 // nothing left to gain and costs no more.
 // A point that is not proved is solved once more in equilibrated units
-// (powers of two), and that answer is returned with IFAIL 0 when it is
-// proved in the same way on the caller's data. Otherwise the call ends
-// with IFAIL 2 at the better of the two points that meet the constraints
-// (10 + k at the last iterate where the constraints were found
-// inconsistent): a point that is not proved is never reported as solved.
-// Where a free variable has no curvature (C(i,i) = 0, a tie-break to
-// come) and the free variables' own sizes (the larger |bound| of each)
-// lie more than 1e2 apart, the equilibrated solve comes first and the
-// solve in the caller's units second. How often a call solves twice,
-// measured on stored controller programmes: none of 207 limits-only
-// steady-state passes, none of the 254 pass chains of the 7 x 3
-// fractionator (inputs in units x1 .. x1e6) nor of the 60 of the 2 x 2
-// column; none of the 1347 calls of the 449 steps of the bundled MPC
-// example's scenario (examples/mpc_column.cfg). The polish runs on 6 of
-// those limits-only passes, 8 of the 527 passes of the chains and none of
-// the example's calls. Its steps cost O(N^3) in extended precision where
-// C's columns that are not 0 span the free space: 0.3 s for a programme
-// of 258 variables that the dual method solves in 9 ms (measured by
-// polishing its answer).
+// (powers of two; C copied whole), and that answer is returned with
+// IFAIL 0 when it is proved in the same way on the caller's data (where
+// the first solve found the constraints inconsistent, only when it also
+// meets every row by the distance measure above). Where EPS is above
+// 1e-10 (the iterations may then leave a row short of EPS of its own
+// size) both solves are made once more at EPS 1e-10, each point judged at
+// the caller's EPS. Each point is first tried by every proof but the
+// polish (each of those costs about a solve); only where none of them
+// proves is each polished, in the order the points were found, the first
+// proved the answer. Otherwise the call ends with IFAIL 2 at the best of
+// the points that meet every constraint to EPS of its own size (the first
+// solve's where none does; 10 + k at the last iterate where the
+// constraints were found inconsistent): a point that is not proved is
+// never reported as solved.
+// The equilibrated solve comes first, and the solve in the caller's units
+// second, where a free variable has no curvature (C(i,i) = 0, a
+// tie-break to come) and the free variables' own sizes (the larger
+// |bound| of each) lie more than 1e2 apart, or where the free variables'
+// curvatures C(i,i) > 0 lie more than 1e14 apart (a dynamic programme
+// with each input in its own unit): then each variable with curvature is
+// put in the unit where its curvature is 1, the rows and the variables
+// without curvature balanced around them, for in the plain equilibration
+// the smallest curvatures are lost in the rounding of the largest. That
+// point first has a quick look (without the rows' multipliers worked out
+// again), the rest of its proof after the solve in the caller's units;
+// and the plainly equilibrated solve is made too (some such programmes
+// are solved in the one, some only in the other).
+// How often a call solves twice, measured on stored controller
+// programmes: 6 of 207 limits-only steady-state passes (the second solve
+// proves what only the polish of the first point proved), one of the 370
+// passes of the 7 x 3 fractionator's chains (inputs in units x1 .. x1e6)
+// and one of the 157 of the 2 x 2 column's; none of the 1350 calls of the
+// 450 steps of the bundled MPC example's scenario
+// (examples/mpc_column.cfg). The polish runs on one of those passes and
+// none of the example's calls. Its steps cost O(N^3) in extended
+// precision where C's columns that are not 0 span the free space; with
+// the multipliers' least squares (bounded to a few solves' worth too) the
+// proof of a point costs at most some 30 times a strictly convex dense
+// solve of the same N and M. Measured: on the slow sizes of bench/qp_bench
+// (150 to 250 variables, each in its own unit, degenerate rows or flat
+// priced variables) 9-81 ms against the dense solve's 7-180 ms; on
+// dynamic programmes of a controller's size (N 77 to 218, M 266 to 694,
+// inputs in their own units) at most 0.7 s at EPS 1e-10 to 1e-6 and 2 s
+// at 1e-3, most under 0.1 s. A point it cannot prove within that effort
+// ends IFAIL 2.
 //
 // The function keeps no state between calls (beyond what a caller keeps in
 // QlRowNorms, below) and is re-entrant; it allocates nothing but where it
-// solves in equilibrated units or a point is not proved at once. It always
+// solves in equilibrated units, a point is not proved at once, or it
+// seeks a ray (a free variable with an infinite bound, see IFAIL 4). It always
 // returns 0; the outcome is IFAIL.
 #pragma once
 

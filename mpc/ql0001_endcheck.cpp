@@ -145,10 +145,10 @@ Shares ShareOfBearing(const DataView& v, const double* x, const double* terms, c
 
 // Primal residuals, complementarity and the dual residual of (x, u) on the
 // data, each against the terms it sums:
-// - row r: its slack A_r x + B_r against |B_r| + sum |A_ri x_i|, bound
-//   i: its miss against the variable's own size (BoundScale); each met
-//   within EPS (at most KktTol) of that, or within EPS as the calling
-//   convention measures it (EPS = 0 asks for exactness);
+// - row r: its slack A_r x + B_r met to EPS max(1, |B_r| + sum |A_ri x_i|),
+//   with a multiplier or without; bound i: met to EPS max(1, |x_i|). No
+//   allowance grows with the size of other variables (a far variable does
+//   not let a row over small ones miss by EPS of it);
 // - a multiplier of an inequality or bound may be other than 0 only where
 //   its constraint holds to KktTol of those terms, and what the
 //   multipliers leave (the sum of multiplier times slack) is within KktTol
@@ -188,11 +188,7 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
             *out = km;
         return false;
     }
-    const double tolP = std::min(KktTol, eps);
     bool primalOk = true;
-    double xMax = 1.0;
-    for (int i = 0; i < n; ++i)
-        xMax = std::max(xMax, std::fabs(x[i]));
     // Slacks and their terms column by column (A by columns), over the
     // variables away from 0.
     // With rowsMet (the dual method's sweeps found every row met to EPS)
@@ -231,17 +227,10 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
         const double miss = r < v.me ? std::fabs(s) : std::max(-s, 0.0);
         const double rel = t > 0.0 ? miss / t : (miss > 0.0 ? Inf : 0.0);
         km.primal = std::max(km.primal, rel);
-        if (!(rel <= tolP)) {
-            // The calling convention's measure: distance to the row.
-            double len = 0.0;
-            for (int i = 0; i < n; ++i)
-                len = std::max(len, std::fabs(AAt(v, r, i)));
-            // A row without a multiplier is held to EPS of its own size,
-            // but for what the rounding of a point of x's size passes on
-            // to it where it depends on the active ones.
-            const double reach = u[r] != 0.0 ? eps * xMax : std::max(eps, 16.0 * MachEps * xMax);
-            primalOk = primalOk && len > 0.0 && miss <= reach * len;
-        }
+        // Every row to EPS of its own size, max(1, |B_r| + sum |A_ri x_i|),
+        // whether it has a multiplier or not: the measure does not grow
+        // with the other variables' sizes.
+        primalOk = primalOk && miss <= eps * std::max(1.0, t);
         if (r >= v.me && u[r] != 0.0) {
             const double cs = t > 0.0 ? std::max(s, 0.0) / t : (s > 0.0 ? Inf : 0.0);
             const double left = std::fabs(u[r]) * std::max(s, 0.0);
@@ -261,7 +250,8 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
         const double miss = std::max({lo, hi, 0.0});
         const double rel = bs > 0.0 ? miss / bs : (miss > 0.0 ? Inf : 0.0);
         km.primal = std::max(km.primal, rel);
-        primalOk = primalOk && (miss <= eps * xMax || rel <= tolP);
+        // Every bound to EPS max(1, |x_i|).
+        primalOk = primalOk && miss <= eps * std::max(1.0, std::fabs(x[i]));
         if (v.xl[i] == v.xu[i])
             continue;
         const double ul = u[m + i], uu = u[m + n + i];
@@ -379,6 +369,44 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
     if (out)
         *out = km;
     return primalOk && km.complementarity <= KktTol && km.gap <= GainShare;
+}
+
+bool PrimalMet(const DataView& v, const double* x, double eps, double* scratch, bool inequalitiesMet)
+{
+    const int n = v.n, m = inequalitiesMet ? v.me : v.m;
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(x[i]))
+            return false;
+        const double miss = std::max({v.xl[i] - x[i], x[i] - v.xu[i], 0.0});
+        if (!(miss <= eps * std::max(1.0, std::fabs(x[i]))))
+            return false;
+    }
+    const auto met = [&](int r, double s, double t) {
+        const double miss = r < v.me ? std::fabs(s) : std::max(-s, 0.0);
+        return miss <= eps * std::max(1.0, t);
+    };
+    // Row r's value and the size of its terms, judged.
+    const auto rowMet = [&](int r) {
+        double s = v.b[r], t = std::fabs(v.b[r]);
+        for (int i = 0; i < n; ++i) {
+            const double e = AAt(v, r, i) * x[i];
+            s += e;
+            t += std::fabs(e);
+        }
+        return met(r, s, t);
+    };
+    // With scratch, the slacks in one vectorised sweep first: the terms
+    // only of the rows that miss at all.
+    double* slack = scratch;
+    if (slack)
+        QpKernelsForCpu().sweep(v.a, v.lda, m, n, x, v.b, slack);
+    for (int r = 0; r < m; ++r) {
+        if (slack && (r < v.me ? slack[r] == 0.0 : slack[r] >= 0.0))
+            continue;
+        if (!rowMet(r))
+            return false;
+    }
+    return true;
 }
 
 // x with every component that lies beyond a bound put on it, and every
@@ -555,7 +583,10 @@ bool LeastSquares(const std::vector<LD>& M, int nr, const std::vector<int>& cols
 
 // The solution z >= 0 of min |M z - rhs| (nr rows, nz columns, by columns;
 // Lawson and Hanson's active-set method, each least-squares step by
-// LeastSquares). false where a step fails.
+// LeastSquares). false where a step fails, or where its steps together
+// would cost more than NnlsEffort least-squares solves over all columns
+// (a bounded effort: the proof it serves then tries no further).
+constexpr double NnlsEffort = 6.0;
 bool NonNegativeLeastSquares(const std::vector<LD>& M, int nr, int nz, const std::vector<LD>& rhs,
                              std::vector<LD>& z)
 {
@@ -569,6 +600,7 @@ bool NonNegativeLeastSquares(const std::vector<LD>& M, int nr, int nz, const std
     for (const LD e : rhs)
         scale = std::max(scale, std::fabs(e));
     const LD tol = 1e-15L * scale * scale * nr;
+    double effort = NnlsEffort * nr * static_cast<double>(nz) * nz;
     for (int outer = 0; outer < 3 * nz + 3; ++outer) {
         // The column whose slope most lowers the residual.
         int best = -1;
@@ -592,7 +624,8 @@ bool NonNegativeLeastSquares(const std::vector<LD>& M, int nr, int nz, const std
             for (int j = 0; j < nz; ++j)
                 if (passive[j])
                     cols.push_back(j);
-            if (!LeastSquares(M, nr, cols, rhs, s))
+            effort -= nr * static_cast<double>(cols.size()) * cols.size() + static_cast<double>(nr) * nz;
+            if (effort < 0.0 || !LeastSquares(M, nr, cols, rhs, s))
                 return false;
             // Back towards z along s until the first column would turn
             // negative; that one leaves the passive set.
@@ -700,7 +733,7 @@ bool MultipliersFromPoint(const DataView& v, const double* x, double* u, bool ne
 }
 
 bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsMet, double* scratch, double* cx,
-                 double* gain)
+                 double* gain, bool leastSquares)
 {
     KktMeasure km;
     const auto passes = [&](const double* xp, const double* up, bool met) {
@@ -754,7 +787,7 @@ bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsM
         // that are x up to its rounding only: the rest is where a proof
         // by them was never seen, and they cost most.)
         for (const auto& [nearRows, nonNegative] : {std::pair{false, false}, {true, false}, {true, true}}) {
-            if (nearRows && k % 4 > 1)
+            if (!leastSquares || (nearRows && k % 4 > 1))
                 break;
             std::copy(u, u + mnn, uc.begin());
             if (MultipliersFromPoint(v, xc.data(), uc.data(), nearRows, nonNegative) && proves())
@@ -941,11 +974,27 @@ bool RefineOnActiveSet(const DataView& v, double* x, double* u)
 // passes that divide each of its rows and columns by the square root of
 // its largest element): s scales the variables (x = s y), r the rows.
 // Rows and columns that are all zero keep 1.
-void Equilibrate(const DataView& v, double* s, double* r)
+// byCurvature: each free variable with curvature of its own (C(i,i) > 0,
+// not the EPS that lastIsEps says the last diagonal element stands for)
+// is put in the unit where that curvature is 1, and the passes balance
+// the rows and the variables without curvature around them. Where the
+// curvatures lie many orders apart, the largest element of a column is
+// often a row's, and the plain passes leave a stiff variable's curvature
+// where the dual method's factorisation cannot tell it from rounding.
+void Equilibrate(const DataView& v, double* s, double* r, bool byCurvature, bool lastIsEps)
 {
     const int n = v.n, m = v.m;
     std::fill(s, s + n, 1.0);
     std::fill(r, r + m, 1.0);
+    std::vector<char> fixedUnit(n, 0);
+    if (byCurvature)
+        for (int i = 0; i < n; ++i) {
+            const double ci = v.diag[i];
+            if (v.xl[i] != v.xu[i] && ci > 0.0 && std::isfinite(ci) && !(lastIsEps && i == n - 1)) {
+                s[i] = 1.0 / std::sqrt(ci);
+                fixedUnit[i] = 1;
+            }
+        }
     std::vector<double> cn(n), rn(m);
     for (int pass = 0; pass < 12; ++pass) {
         std::fill(cn.begin(), cn.end(), 0.0);
@@ -964,7 +1013,7 @@ void Equilibrate(const DataView& v, double* s, double* r)
         }
         bool done = true;
         for (int i = 0; i < n; ++i)
-            if (cn[i] > 0.0 && std::isfinite(cn[i])) {
+            if (!fixedUnit[i] && cn[i] > 0.0 && std::isfinite(cn[i])) {
                 s[i] /= std::sqrt(cn[i]);
                 done = done && std::fabs(cn[i] - 1.0) < 0.1;
             }

@@ -26,6 +26,19 @@ constexpr LD NearActive = 1e-9L;
 // The part of a new normal outside the span of the working set's, relative
 // to its length, below which it depends on them.
 constexpr LD Dependent = 1e-12L;
+// The effort the polishes of a call may spend together, counted in
+// operations of extended precision: PolishEffort (N + M) N^2, at least
+// PolishEffortFloor. A dense strictly convex solve of the same size costs
+// some (N + M) N^2 / 2 operations of double precision, each several times
+// cheaper than one of extended precision: this bounds the polish (and so
+// the proof) to a small multiple of a solve. The floor (some 0.2 s) is
+// what a programme of a few tens of variables in their own units may
+// need to be proved at all (N 32, M 52: more than 2e7). The budget is
+// shared by the polishes of every point a call finds (up to five):
+// controller-sized dynamic programmes (N 168, M 504; N 174, M 624) need
+// more than 1e8 for the point that proves them.
+constexpr double PolishEffort = 6.0;
+constexpr double PolishEffortFloor = 2e8;
 
 // The eigenvalues w and eigenvectors (the columns of V, n x n by columns)
 // of the symmetric matrix A (n x n; overwritten): Householder's reduction
@@ -253,8 +266,14 @@ enum class Held { No, Lower, Upper, Fixed };
 // working set, the multipliers follow from the rows' QR factors; one below
 // 0 beyond rounding leaves the set, else the point is the optimum, taken
 // where it meets every row to EPS of the row's own size. Gives up (false)
-// on a way that nothing stops, or after 3 (N + M) + 20 steps.
-bool PolishOnData(const DataView& v, double eps, double* x, double* u)
+// on a way that nothing stops, after 3 (N + M) + 20 steps, or once its
+// effort passes PolishEffort (N + M) N^2 operations.
+double PolishEffortFor(int n, int m)
+{
+    return std::max(PolishEffortFloor, PolishEffort * (static_cast<double>(n) + m) * n * n);
+}
+
+bool PolishOnData(const DataView& v, double eps, double* x, double* u, double* effortLeft)
 {
     const int n = v.n, m = v.m;
     if (n < 1)
@@ -336,7 +355,14 @@ bool PolishOnData(const DataView& v, double eps, double* x, double* u)
     lastFree.push_back(-1);
     int unblocked = 0;
     const int maxSteps = 3 * (n + m) + 20;
+    double ownEffort = PolishEffortFor(n, m);
+    double& left = effortLeft ? *effortLeft : ownEffort;
     for (int step = 0; step < maxSteps; ++step) {
+        // A bounded effort: past it the point stays unproved (IFAIL 2
+        // unless another solve proves one).
+        if (left <= 0.0)
+            return false;
+        left -= static_cast<double>(n) * (2 * n + m);
         freeVars.clear();
         for (int i = 0; i < n; ++i)
             if (held[i] == Held::No)
@@ -364,6 +390,7 @@ bool PolishOnData(const DataView& v, double eps, double* x, double* u)
         for (const int r : rows)
             inWork[r] = 1;
         const int k = qr.k, nz = nf - k;
+        left -= static_cast<double>(k) * k * nf;
         // The working rows put back onto their constraints: R' w = -slack,
         // the change Q [w; 0].
         if (k > 0) {
@@ -451,6 +478,7 @@ bool PolishOnData(const DataView& v, double eps, double* x, double* u)
                         t += CY[static_cast<size_t>(b) * r + i] * Y[static_cast<size_t>(b) * nz + j];
                     S[static_cast<size_t>(j) * r + i] = S[static_cast<size_t>(i) * r + j] = t;
                 }
+            left -= 10.0 * r * r * r + 2.0 * nf * nz * (k + r) + static_cast<double>(nc) * nc * r;
             std::vector<LD> eigS;
             if (!SymmetricEigen(S, r, eigS, U))
                 return false;
@@ -507,6 +535,7 @@ bool PolishOnData(const DataView& v, double eps, double* x, double* u)
             if (curvTerms < 0.0L && eig[j] > static_cast<LD>(RoundingGrowth * MachEps) * cMax * nf)
                 curvTerms = cMax * nf;
             if (curvTerms < 0.0L) {
+                left -= static_cast<double>(nf) * nf;
                 curvTerms = 0.0L;
                 for (int q = 0; q < nf; ++q)
                     for (int q2 = 0; q2 < nf; ++q2)

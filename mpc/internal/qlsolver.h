@@ -272,6 +272,11 @@ public:
     // Whether a constraint was let miss as one that depends on the active
     // ones (Tolerate).
     bool Tolerated() const { return tolerated_; }
+    // Whether, at an end (IFAIL 0) without a tolerated row, every
+    // inequality row holds to EPS max(1, |b| + sum |a x|): the last
+    // sweep's slacks vouch for the rows they leave surely not below 0,
+    // the rest are formed again (O(M) but for those).
+    bool InequalitiesOnOwnScale() const;
 
     // Multipliers into U (all mnn places) in the numbering of U.
     void StoreMultipliers(double* u, int mnn) const
@@ -752,6 +757,15 @@ struct KktMeasure {
 bool KktOnData(const DataView& v, const double* x, const double* u, double eps, bool rowsMet, double* scratch,
                double* cx, KktMeasure* out);
 
+// Whether x meets every row and bound as KktOnData holds them: a row to
+// EPS max(1, |B_r| + sum |A_ri x_i|), a bound to EPS max(1, |x_i|). One
+// sweep of A.
+// scratch: 2m places of work space, or null (then A is read by rows).
+// inequalitiesMet: the solver's end vouches for the inequality rows
+// (InequalitiesOnOwnScale); the bounds and equalities alone are checked.
+bool PrimalMet(const DataView& v, const double* x, double eps, double* scratch = nullptr,
+               bool inequalitiesMet = false);
+
 // Whether x is proved optimal on the data (KktOnData): by the multipliers
 // u; by u with the bounds' multipliers made what their components leave; by
 // the rows' none (the gradient and the bounds'); by the rows' multipliers
@@ -765,8 +779,10 @@ bool KktOnData(const DataView& v, const double* x, const double* u, double eps, 
 // KktOnData; rowsMet for the first try only); *gain (where given) what the
 // components of that pair that miss KktTol may still gain, in the
 // objective's units (KktMeasure::gain; 0 where none misses).
+// leastSquares false: without the rows' multipliers worked out again (the
+// costly part), for a first look.
 bool ProveOnData(const DataView& v, double* x, double* u, double eps, bool rowsMet, double* scratch, double* cx,
-                 double* gain = nullptr);
+                 double* gain = nullptr, bool leastSquares = true);
 
 // One step of refinement of (x, u) on the active set that u names
 // (see ql0001_endcheck.cpp); false, leaving them, where it is singular.
@@ -777,11 +793,20 @@ bool RefineOnActiveSet(const DataView& v, double* x, double* u);
 // extended precision on the equilibrated programme, with the multipliers
 // that hold there in u (see ql0001_polish.cpp); false, leaving x and u,
 // where it does not come to one that meets every row to EPS of its size.
-bool PolishOnData(const DataView& v, double eps, double* x, double* u);
+// effort: what the polish may still spend (in operations of extended
+// precision, shared by every polish of a call; see PolishEffortFor),
+// lowered by what it spends; null: PolishEffortFor of v alone.
+bool PolishOnData(const DataView& v, double eps, double* x, double* u, double* effort = nullptr);
+// The effort the polishes of one call may spend together: PolishEffort
+// (N + M) N^2 operations of extended precision, at least
+// PolishEffortFloor.
+double PolishEffortFor(int n, int m);
 
 // Powers of two that equilibrate [C A'; A 0]: s (n) for the variables
-// (x = s y), r (m) for the rows.
-void Equilibrate(const DataView& v, double* s, double* r);
+// (x = s y), r (m) for the rows. byCurvature: each free variable with
+// curvature (lastIsEps: the last diagonal element is the EPS put in for a
+// zero, no curvature) in the unit where its curvature is 1.
+void Equilibrate(const DataView& v, double* s, double* r, bool byCurvature = false, bool lastIsEps = false);
 
 } // namespace QlSolver
 

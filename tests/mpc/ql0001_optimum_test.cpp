@@ -18,13 +18,39 @@
 
 namespace {
 
+// Any failure code, never IFAIL 0.
+constexpr int NotSolved = -1;
+
 struct StoredCase {
-    const char* file; // under tests/data/mpc/qp
-    int ifail;        // expected
-    double fOpt;      // the optimum's objective (IFAIL 0)
+    const char* file;   // under tests/data/mpc/qp
+    int ifail;          // expected (NotSolved: any but 0)
+    double fOpt;        // the optimum's objective (IFAIL 0)
+    double eps = 1e-10; // the accuracy asked for
 };
 
-std::ostream& operator<<(std::ostream& os, const StoredCase& c) { return os << c.file; }
+std::ostream& operator<<(std::ostream& os, const StoredCase& c) { return os << c.file << " at EPS " << c.eps; }
+
+// The largest miss of a row or bound, each against EPS of its own size:
+// a row against max(1, |b_j| + sum |a_ji x_i|), a bound against
+// max(1, |x_i|).
+double OwnSizeMiss(const QpProblem& p, const std::vector<double>& x)
+{
+    double worst = 0.0;
+    for (int j = 0; j < p.m; ++j) {
+        long double s = p.b[j], t = std::fabs(p.b[j]);
+        for (int i = 0; i < p.n; ++i) {
+            s += static_cast<long double>(p.a(j, i)) * x[i];
+            t += std::fabs(static_cast<long double>(p.a(j, i)) * x[i]);
+        }
+        const double miss = j < p.me ? std::fabs(static_cast<double>(s)) : std::max(0.0, -static_cast<double>(s));
+        worst = std::max(worst, miss / std::max(1.0, static_cast<double>(t)));
+    }
+    for (int i = 0; i < p.n; ++i) {
+        const double miss = std::max({0.0, p.xl[i] - x[i], x[i] - p.xu[i]});
+        worst = std::max(worst, miss / std::max(1.0, std::fabs(x[i])));
+    }
+    return worst;
+}
 
 class StoredQp : public ::testing::TestWithParam<StoredCase> {};
 
@@ -34,14 +60,21 @@ TEST_P(StoredQp, EndsAtTheOptimumOrSaysItDidNot)
     QpProblem p;
     std::string error;
     ASSERT_TRUE(QpProblem::Read(TestDataPath(std::string("mpc/qp/") + sc.file), p, error)) << error;
-    const QpResult r = SolveQp(p, QpCall{1e-10});
-    ASSERT_EQ(r.ifail, sc.ifail);
+    const QpResult r = SolveQp(p, QpCall{sc.eps});
+    if (sc.ifail == NotSolved)
+        ASSERT_NE(r.ifail, 0);
+    else
+        ASSERT_EQ(r.ifail, sc.ifail);
     // Whatever the outcome, X holds numbers.
     for (int i = 0; i < p.n; ++i)
         ASSERT_TRUE(std::isfinite(r.x[i])) << i;
     if (sc.ifail != 0)
         return;
     EXPECT_LE(std::fabs(Objective(p, r.x) - sc.fOpt), 1e-8 * std::max(1.0, std::fabs(sc.fOpt)));
+    // Every row and bound met to EPS of its own size, whatever the EPS.
+    EXPECT_LE(OwnSizeMiss(p, r.x), sc.eps);
+    if (sc.eps > 1e-10)
+        return; // (multipliers to the accuracy asked for, checked at 1e-10)
     const KktResiduals k = CheckKkt(p, r.x, r.u);
     EXPECT_LT(k.primal, 1e-8);
     EXPECT_LT(k.dual, 1e-8);
@@ -139,11 +172,50 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"inconsistent_paired_limits_units_apart.qp", 2, 0.0},
         // The same with a strictly convex objective, the row let miss as
         // one that depends on the active ones.
-        StoredCase{"inconsistent_rows_strictly_convex_far.qp", 2, 0.0}),
+        StoredCase{"inconsistent_rows_strictly_convex_far.qp", 2, 0.0},
+        // At a raised accuracy every row and bound is held to EPS of its
+        // own size. A dynamic pass's layout, each variable in its own unit:
+        // once IFAIL 0 with its second row 10 % of its terms short (1e-6),
+        // and with its first row wholly missed (1e-2).
+        StoredCase{"own_size_row_raised_eps_n4.qp", 0, 147764.584013, 1e-6},
+        StoredCase{"own_size_row_raised_eps_n4.qp", 0, 147764.584013, 1e-2},
+        // The proof's bounded effort leaves room for the polish of a
+        // programme of this size, at every EPS.
+        StoredCase{"own_units_polish_effort_n32.qp", 0, -0.09454480775845409, 1e-6},
+        StoredCase{"own_units_polish_effort_n32.qp", 0, -0.09454480775845409, 1e-3},
+        // A flat variable once 31 % of its size past its bound (1e-6), a
+        // planned move once 48 % past its bound (1e-2).
+        StoredCase{"flat_move_past_bound_raised_eps.qp", 0, -1863630.8067118179, 1e-6},
+        // A dynamic pass's layout whose curvatures lie 1e19 apart (each
+        // variable in its own unit): once IFAIL 4, as if unbounded, at
+        // 1e-6. Solved in the units where each curvature is 1.
+        StoredCase{"dynamic_curvatures_apart_units.qp", 0, 12218340.448574256, 1e-10},
+        StoredCase{"dynamic_curvatures_apart_units.qp", 0, 12218340.448574256, 1e-6},
+        StoredCase{"dynamic_curvatures_apart_units.qp", 0, 12218340.448574256, 1e-2},
+        // Curvatures as far apart, two equality rows: at a raised EPS the
+        // solve in the curvatures' units once stopped 3.4 % above the
+        // optimum and was proved there.
+        StoredCase{"curvatures_apart_raised_eps_n10.qp", 0, -1998.8436302209548, 1e-3},
+        StoredCase{"curvatures_apart_raised_eps_n10.qp", 0, -1998.8436302209548, 1e-2},
+        StoredCase{"dynamic_move_past_bound_units.qp", 0, 0.802312482248115, 1e-2},
+        // A descent ray that the rows keep, its curvature only the data's
+        // rounding: once IFAIL 0 at |x| 4.8e23, at every EPS.
+        StoredCase{"unbounded_ray_rounded_curvature.qp", NotSolved, 0.0, 1e-10},
+        StoredCase{"unbounded_ray_rounded_curvature.qp", NotSolved, 0.0, 1e-6},
+        StoredCase{"unbounded_ray_rounded_curvature.qp", NotSolved, 0.0, 1e-2},
+        // Unbounded, but the dual method stops at a moderate point: the
+        // direction is looked for in C's null space, not read off X.
+        StoredCase{"unbounded_ray_moderate_point.qp", NotSolved, 0.0, 1e-10},
+        StoredCase{"unbounded_ray_moderate_point.qp", NotSolved, 0.0, 1e-6},
+        StoredCase{"unbounded_ray_moderate_point.qp", NotSolved, 0.0, 1e-2},
+        StoredCase{"unbounded_ray_rows_along_it.qp", NotSolved, 0.0, 1e-10},
+        StoredCase{"unbounded_ray_rows_along_it.qp", NotSolved, 0.0, 1e-2}),
     [](const ::testing::TestParamInfo<StoredCase>& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));
         name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
+        if (info.param.eps != 1e-10)
+            name += "Eps1em" + std::to_string(-static_cast<int>(std::lround(std::log10(info.param.eps))));
         return name;
     });
 
@@ -239,12 +311,12 @@ TEST(FlatDirectionQp, GoOnToTheBoundOrRowThatStopsThem)
 
 // x2 >= 1.95 is active, and x2 <= 1.95 - 1e-6 opposes it: a pair that
 // holds together only within the accuracy of a point whose x1 lies at its
-// limit of 1e10. Measured by its own size the second constraint is missed;
-// it depends on the active one and counts as met within what that passes
-// on to it, as at a degenerate point, instead of being taken up again and
-// again until the iteration limit. Either may be the row, the other the
-// bound.
-TEST(FlatDirectionQp, AConstraintOppositeAnActiveOneWithinTheFarPointsAccuracyIsMet)
+// limit of 1e10, not within EPS of their own size. The call ends without
+// going round until the iteration limit, and it does not report solved a
+// point that misses either by more than EPS of its own size: IFAIL 0 only
+// with both met so, else a failure code (2, or 10 + k). Either may be the
+// row, the other the bound.
+TEST(FlatDirectionQp, AConstraintOppositeAnActiveOneWithinTheFarPointsAccuracyIsNotReportedMet)
 {
     for (bool rowActive : {false, true}) {
         SCOPED_TRACE(rowActive ? "row active" : "bound active");
@@ -254,9 +326,13 @@ TEST(FlatDirectionQp, AConstraintOppositeAnActiveOneWithinTheFarPointsAccuracyIs
                       : QpProblem::FromRows(2, {0, 0, 0, 1e3}, {-1, 5e3}, {0, -1}, {1.95 - 1e-6}, 0, {0, 1.95},
                                             {1e10, 10});
         const QpResult r = SolveQp(p, QpCall{1e-10});
-        ASSERT_EQ(r.ifail, 0);
-        EXPECT_NEAR(r.x[0], 1e10, 1.0);
-        EXPECT_NEAR(r.x[1], 1.95, 2e-6);
+        EXPECT_NE(r.ifail, 1);
+        for (int i = 0; i < p.n; ++i)
+            ASSERT_TRUE(std::isfinite(r.x[i])) << i;
+        if (r.ifail == 0)
+            EXPECT_LE(OwnSizeMiss(p, r.x), 1e-10);
+        else
+            EXPECT_TRUE(r.ifail == 2 || r.ifail >= 10) << r.ifail;
     }
 }
 
