@@ -358,6 +358,26 @@ struct SlowQp {
     std::vector<double> C, d, A, b, xl, xu;
 };
 
+// The first count variables of q each in a unit of its own, y = fc x,
+// fc drawn by factor() for each in turn.
+template <class Factor>
+void InOwnUnits(SlowQp& q, int count, Factor factor)
+{
+    const int n = q.n;
+    for (int i = 0; i < count; ++i) {
+        const double fc = factor();
+        for (int j = 0; j < n; ++j) {
+            q.C[i + static_cast<size_t>(j) * n] /= fc;
+            q.C[j + static_cast<size_t>(i) * n] /= fc;
+        }
+        q.d[i] /= fc;
+        for (int j = 0; j < q.m; ++j)
+            q.A[j + static_cast<size_t>(i) * std::max(q.m, 1)] /= fc;
+        q.xl[i] *= fc;
+        q.xu[i] *= fc;
+    }
+}
+
 SlowQp MakeSlowQp(const std::string& family, unsigned seed)
 {
     std::mt19937_64 rng(seed);
@@ -439,19 +459,8 @@ SlowQp MakeSlowQp(const std::string& family, unsigned seed)
     for (int j = 0; j < q.m; ++j)
         for (int i = 0; i < n; ++i)
             q.A[j + static_cast<size_t>(i) * std::max(q.m, 1)] = rows[j][i];
-    // Each variable in its own unit: y = fc x.
-    for (int i = 0; i < n - 1; ++i) {
-        const double fc = pow10(-3, 6);
-        for (int j = 0; j < n; ++j) {
-            q.C[i + static_cast<size_t>(j) * n] /= fc;
-            q.C[j + static_cast<size_t>(i) * n] /= fc;
-        }
-        q.d[i] /= fc;
-        for (int j = 0; j < q.m; ++j)
-            q.A[j + static_cast<size_t>(i) * std::max(q.m, 1)] /= fc;
-        q.xl[i] *= fc;
-        q.xu[i] *= fc;
-    }
+    // Each variable in its own unit but the fixed last one.
+    InOwnUnits(q, n - 1, [&] { return pow10(-3, 6); });
     return q;
 }
 
@@ -587,19 +596,7 @@ SlowQp MakeSlowDynamic(unsigned seed)
             q.xl[i * nb + k] = -mlim[i];
             q.xu[i * nb + k] = mlim[i];
         }
-    // Each variable in its own unit: y = fc x.
-    for (int i = 0; i < n; ++i) {
-        const double fc = std::pow(10.0, uni(-3, 6));
-        for (int j = 0; j < n; ++j) {
-            q.C[i + static_cast<size_t>(j) * n] /= fc;
-            q.C[j + static_cast<size_t>(i) * n] /= fc;
-        }
-        q.d[i] /= fc;
-        for (int j = 0; j < q.m; ++j)
-            q.A[j + static_cast<size_t>(i) * std::max(q.m, 1)] /= fc;
-        q.xl[i] *= fc;
-        q.xu[i] *= fc;
-    }
+    InOwnUnits(q, n, [&] { return std::pow(10.0, uni(-3, 6)); });
     return q;
 }
 
