@@ -1832,10 +1832,9 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
     const bool byCurvature = *n >= 1 && *nmax >= *n && CurvaturesFarApart(*n, c, *nmax, xl, xu);
     // What the polishes of this call may spend together.
     double polishEffort = QlSolver::PolishEffortFor(*n, *m);
-    // The equilibrated solve's answer, in the data's units, once it has run.
-    std::vector<double> xs, us, diagAsGiven;
-    std::vector<int> iwar2;
-    int again = -1;
+    // C's diagonal as the solves see it, where the equilibrated solve
+    // comes first.
+    std::vector<double> diagAsGiven;
     // Points the proofs without the polish did not take, in the order
     // they were found: the polish tries them in that order once no point
     // is proved so (it costs far more than a solve).
@@ -1879,7 +1878,9 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         // holds its rows to EPS of their size but lies far from the
         // optimum.)
         const double firstEps = byCurvature ? std::min(e, TightEps) : *eps;
-        again = SolveEquilibrated(v, byCurvature, lastIsEps, &firstEps, xs, us, iwar2, iter);
+        std::vector<double> xs, us;
+        std::vector<int> iwar2;
+        const int again = SolveEquilibrated(v, byCurvature, lastIsEps, &firstEps, xs, us, iwar2, iter);
         equilibratedFirst = true;
         // (Where it is the curvatures that lie apart, a quick look only:
         // where that does not prove the point, the solve in the data's
@@ -1890,7 +1891,7 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
             return 0;
         }
     }
-    const int iterBefore = again >= 0 ? *iter : 0;
+    const int iterBefore = equilibratedFirst ? *iter : 0;
     const double* diag0 = nullptr;
     double* scratch = nullptr;
     double* cx = nullptr;
@@ -1981,48 +1982,44 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         return 0;
     if (rows)
         rows->valid = false;
-    if (again < 0) {
-        // The equilibrated solve second: its point is the answer when it is
-        // proved on the data (where the first found the constraints
-        // inconsistent, when it also meets every row by the calling
-        // convention's measure: the two solves disagree on what is met).
-        again = SolveEquilibrated(v, byCurvature, lastIsEps, eps, xs, us, iwar2, iter);
-        if ((again == 0 || again == 2) && (point || RowsWithinDistance(v, xs.data(), e))
-            && takeOrKeep(v, {xs, us, iwar2}, scratch, cx))
-            return 0;
-    }
+    // Another solve from the data (in equilibrated units, those of the
+    // curvatures with byC, at *epsp): its point taken when proved on the
+    // data, else kept (where the first solve found the constraints
+    // inconsistent, only when it also meets every row by the calling
+    // convention's measure: the two solves disagree on what is met).
+    // Returns its IFAIL; *proved whether its point is the answer.
+    const auto solveAgain = [&](bool byC, const double* epsp, bool equilibrate, bool* proved) {
+        std::vector<double> xa, ua;
+        std::vector<int> la;
+        const int got = SolveEquilibrated(v, byC, lastIsEps, epsp, xa, ua, la, iter, equilibrate);
+        *proved = (got == 0 || got == 2) && (point || RowsWithinDistance(v, xa.data(), e))
+                  && takeOrKeep(v, {std::move(xa), std::move(ua), std::move(la)}, scratch, cx);
+        return got;
+    };
+    bool proved = false;
+    // The equilibrated solve second, where it did not come first.
+    if (!equilibratedFirst && (solveAgain(byCurvature, eps, true, &proved), proved))
+        return 0;
     // Where the equilibrated solves put the variables in the units of
     // their curvatures, the plain equilibration once too: some layouts
     // are solved in the one, some only in the other.
-    std::vector<double> xp, up;
-    std::vector<int> iwarp;
-    int plain = -1;
-    if (byCurvature) {
-        plain = SolveEquilibrated(v, false, lastIsEps, eps, xp, up, iwarp, iter);
-        if ((plain == 0 || plain == 2) && (point || RowsWithinDistance(v, xp.data(), e))
-            && takeOrKeep(v, {xp, up, iwarp}, scratch, cx))
-            return 0;
-    }
+    if (byCurvature && (solveAgain(false, eps, true, &proved), proved))
+        return 0;
     // At a raised EPS the dual method takes a row as met to EPS of the
     // largest |x|, which may be far more than EPS of the row's own size:
     // its point then stays short of the proof. Both solves once more at a
     // tight EPS (the rows met to the rounding of their terms), each point
     // judged at the caller's EPS on the data as given (C's last diagonal
     // element keeps what the caller's EPS put there).
-    std::vector<double> xt, ut;
-    std::vector<int> iwart;
-    std::vector<std::pair<int, std::vector<double>>> tried; // the tight solves' codes and points
     const double tightEps = std::min(e, TightEps);
-    if (point && e > TightEps) {
+    if (point && e > TightEps)
         for (const bool equilibrate : {false, true}) {
-            const int tight = SolveEquilibrated(v, byCurvature, lastIsEps, &tightEps, xt, ut, iwart, iter, equilibrate);
+            const int tight = solveAgain(byCurvature, &tightEps, equilibrate, &proved);
+            if (proved)
+                return 0;
             if (tight != 0 && tight != 2)
                 break;
-            tried.emplace_back(tight, xt);
-            if (takeOrKeep(v, {xt, ut, iwart}, scratch, cx))
-                return 0;
         }
-    }
     // No point proved without the polish: each kept point polished, in the
     // order found.
     if (polishKept(v, scratch, cx))
@@ -2044,8 +2041,8 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         bestMet = k1.primalOk;
         best = f1;
     }
-    const auto consider = [&](int code2, const std::vector<double>& xc) {
-        if ((code2 != 0 && code2 != 2) || xc.size() != static_cast<size_t>(*n) || !AllFinite(xc.data(), *n))
+    const auto consider = [&](const std::vector<double>& xc) {
+        if (xc.size() != static_cast<size_t>(*n) || !AllFinite(xc.data(), *n))
             return;
         KktMeasure k2;
         // (The primal measure alone: no multipliers needed.)
@@ -2060,9 +2057,9 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
         best = f2;
         std::copy(xc.begin(), xc.end(), x);
     };
-    consider(again, xs);
-    consider(plain, xp);
-    for (const auto& [code2, xc] : tried)
-        consider(code2, xc);
+    // (The kept points, the first solve's among them, in the order found:
+    // each the point of a solve that ended IFAIL 0 or 2.)
+    for (const Candidate& k : candidates)
+        consider(k.x);
     return 0;
 }
