@@ -1,8 +1,12 @@
-// The dense QP solver's parts that its two sources share (ql0001.cpp: the
-// driver, the factorisation and the dual iterations; ql0001_tiebreak.cpp:
-// the tie-break's scale, the moves of its centre and the checks at the
-// end): its constants, the views of the work space and the class Solver.
-// Private to the solver.
+// The dense QP solver's parts that its sources share (ql0001.cpp: the
+// factorisation, the dual iterations and one solve by them;
+// ql0001_tiebreak.cpp: the tie-break's scale, the moves of its centre and
+// the checks at the end; ql0001_endcheck.cpp and ql0001_polish.cpp: the
+// proof of a point on the data; ql0001_units.cpp: the solves in other
+// units; ql0001_ray.cpp: the search for a descent ray; ql0001_answer.cpp:
+// the call, its solves and the choice of its answer): its constants, the
+// views of the work space, the class Solver and the functions that pass
+// from one source to another. Private to the solver.
 //
 // Method: the dual method of Goldfarb and Idnani. With the objective matrix
 // factorised as H = L L', the solver keeps J = L^-T Q (Q orthogonal) and an
@@ -45,6 +49,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace QlSolver {
 
@@ -808,5 +813,60 @@ double PolishEffortFor(int n, int m);
 // zero, no curvature) in the unit where its curvature is 1.
 void Equilibrate(const DataView& v, double* s, double* r, bool byCurvature = false, bool lastIsEps = false);
 
-} // namespace QlSolver
+// The solves a call makes and what decides on their points.
 
+inline bool AllFinite(const double* x, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!Finite(x[i]))
+            return false;
+    return true;
+}
+
+// One solve of the programme by the dual method (ql0001.cpp), with the
+// arguments of ql0001. *diag0 receives where the diagonal of C as given is
+// kept (in WAR) when the solver factorised C itself, else null. With
+// IFAIL 0 the multipliers of the active set are written to U; with IFAIL 2
+// too when savedU is given, which then keeps what U held (the end check
+// looks at them; U is restored unless it turns the call into IFAIL 0).
+// *scratch: 2M places of WAR free after the solve; *cx: 2N more, or null.
+// *shifted: whether a tie-break took part; *tolerated: whether a
+// constraint was let miss as one that depends on the active ones;
+// *ownScale: IFAIL 0 with the inequality rows met on their own scale
+// (InequalitiesOnOwnScale).
+void SolveOnce(const int* m, const int* me, const int* mmax, const int* n, const int* nmax, const int* mnn,
+               double* c, const double* d, const double* a, const double* b, const double* xl, const double* xu,
+               double* x, double* u, int* ifail, double* war, const int* lwar, int* iwar, const int* liwar,
+               const double* eps, int* iter, QlRowNorms* rows, const double** diag0,
+               std::vector<double>* savedU, double** scratch, double** cx, bool* shifted, bool* tolerated,
+               bool* ownScale = nullptr);
+
+// The programme solved again in other units (ql0001_units.cpp): in those
+// Equilibrate finds (x = s y, rows times r; byCurvature as there,
+// lastIsEps: C's last diagonal element is the EPS put in for a zero), or
+// with equilibrate false in the data's own, at *eps. Returns IFAIL of that
+// solve; its point and multipliers in the data's units go to xs and us
+// (M + 2N), its active list to iwar2 (N); *iter grows by its iterations.
+int SolveEquilibrated(const DataView& v, bool byCurvature, bool lastIsEps, const double* eps, std::vector<double>& xs,
+                      std::vector<double>& us, std::vector<int>& iwar2, int* iter, bool equilibrate = true);
+
+// Whether the free variables' curvatures (C(i,i) > 0, C with leading
+// dimension ldc) lie so far apart that the smallest is lost in the
+// rounding of the largest's factor (ql0001_units.cpp).
+bool CurvaturesFarApart(int n, const double* c, long ldc, const double* xl, const double* xu);
+
+// Whether a call with these arguments is solved in equilibrated units
+// first (ql0001_units.cpp): one the solver factorises C for, with usable
+// dimensions and work space, whose free variables' curvatures lie far
+// apart (curvaturesApart), or that has a free variable without curvature
+// and free variables whose own sizes lie orders apart.
+bool UnitsFarApart(int m, int me, int mmax, int n, int nmax, int mnn, const double* c, const double* xl,
+                   const double* xu, int lwar, const int* iwar, int liwar, bool curvaturesApart);
+
+// Whether a point the solver would report proved ends IFAIL 4 instead
+// (ql0001_ray.cpp): x far out on a ray along which the objective falls
+// without end, or the programme with a direction of descent in C's null
+// space that no row nor bound stops.
+bool EndsOnRay(const DataView& v, const double* x);
+
+} // namespace QlSolver
