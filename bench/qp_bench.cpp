@@ -347,7 +347,9 @@ void PrintTable()
 // method cannot finish alone (degenerate rows, semi-definite curvature,
 // flat priced variables stopped by far bounds), and a controller's dynamic
 // programmes whose curvatures lie many orders apart, each variable in its
-// own unit, so that the end check's proof does the work. Each is timed once,
+// own unit, so that the end check's proof does the work; and a stored
+// programme whose free variables have an infinite bound and no curvature
+// (the search for a descent ray on every point proved). Each is timed once,
 // cold, in the thread's processor time, against a strictly convex dense
 // programme of the same N and M (the same rows and bounds, C replaced by a
 // well-conditioned positive definite matrix): the proof's cost as a
@@ -616,27 +618,61 @@ double TimeSlowCall(const SlowQp& q, const std::vector<double>& C, int* ifail)
     return (CpuMicros() - t0 - clockCost) / 1e3;
 }
 
+// A stored programme (bench format, 1e300 for no bound) as a slow size.
+bool ReadSlowQp(const std::string& path, const std::string& family, SlowQp& q)
+{
+    std::vector<QpInstance> read;
+    std::string error;
+    if (!ReadQpFile(path, read, error) || read.size() != 1 || read[0].me != 0) {
+        std::fprintf(stderr, "%s\n", error.empty() ? (path + ": not one programme without equalities").c_str()
+                                                   : error.c_str());
+        return false;
+    }
+    const QpInstance& r = read[0];
+    q.family = family;
+    q.n = r.n;
+    q.m = r.m;
+    q.C = r.C;
+    q.d = r.d;
+    q.A = r.A;
+    q.b = r.b;
+    q.xl = r.xl;
+    q.xu = r.xu;
+    if (q.m == 0)
+        q.A.assign(q.n, 0.0);
+    for (std::vector<double>* v : {&q.xl, &q.xu})
+        for (double& e : *v)
+            if (std::fabs(e) >= 1e300)
+                e = e > 0.0 ? HUGE_VAL : -HUGE_VAL;
+    return true;
+}
+
 void RunSlowSizes()
 {
     std::printf("\nSlow sizes (each variable in its own unit; one cold call each, processor time):\n");
     std::printf("%-7s %5s %5s %6s %10s %10s %8s\n", "family", "N", "M", "IFAIL", "ours ms", "dense ms", "ratio");
     double worstRatio = 0.0;
+    const auto row = [&](const SlowQp& q) {
+        // The strictly convex dense programme of the same N and M.
+        std::vector<double> dense(static_cast<size_t>(q.n) * q.n, 0.0);
+        for (int i = 0; i < q.n; ++i)
+            for (int j = 0; j < q.n; ++j)
+                dense[i + static_cast<size_t>(j) * q.n] = (i == j ? q.n : 0.0) + 1.0 / (1.0 + std::abs(i - j));
+        int ifail = -1, ifailDense = -1;
+        const double ours = TimeSlowCall(q, q.C, &ifail);
+        const double base = TimeSlowCall(q, dense, &ifailDense);
+        const double ratio = ours / std::max(base, 1e-3);
+        worstRatio = std::max(worstRatio, ratio);
+        std::printf("%-7s %5d %5d %6d %10.1f %10.2f %8.1f\n", q.family.c_str(), q.n, q.m, ifail, ours, base, ratio);
+    };
     for (const char* family : {"degen", "flat", "dynamic"})
-        for (unsigned seed = 1; seed <= 4; ++seed) {
-            const SlowQp q = std::strcmp(family, "dynamic") == 0 ? MakeSlowDynamic(seed) : MakeSlowQp(family, seed);
-            // The strictly convex dense programme of the same N and M.
-            std::vector<double> dense(static_cast<size_t>(q.n) * q.n, 0.0);
-            for (int i = 0; i < q.n; ++i)
-                for (int j = 0; j < q.n; ++j)
-                    dense[i + static_cast<size_t>(j) * q.n] =
-                        (i == j ? q.n : 0.0) + 1.0 / (1.0 + std::abs(i - j));
-            int ifail = -1, ifailDense = -1;
-            const double ours = TimeSlowCall(q, q.C, &ifail);
-            const double base = TimeSlowCall(q, dense, &ifailDense);
-            const double ratio = ours / std::max(base, 1e-3);
-            worstRatio = std::max(worstRatio, ratio);
-            std::printf("%-7s %5d %5d %6d %10.1f %10.2f %8.1f\n", family, q.n, q.m, ifail, ours, base, ratio);
-        }
+        for (unsigned seed = 1; seed <= 4; ++seed)
+            row(std::strcmp(family, "dynamic") == 0 ? MakeSlowDynamic(seed) : MakeSlowQp(family, seed));
+    // Free variables with an infinite bound and no curvature (N 73, M 91):
+    // every point proved is searched for a descent ray that nothing stops.
+    SlowQp free;
+    if (ReadSlowQp(std::string(KORVAN_QP_CASES_DIR) + "/farstart_degen_units_120007.qp", "free", free))
+        row(free);
     std::printf("worst ratio to the dense solve: %.1f\n", worstRatio);
 }
 } // namespace

@@ -117,7 +117,7 @@ bool ReadQpFile(const std::string& path, std::vector<QpInstance>& out, std::stri
             const size_t n = cur.n, m = cur.m;
             if (cur.C.size() != n * n || cur.A.size() != m * n || cur.xl.size() != n
                 || cur.xu.size() != n || cur.d.size() != n || cur.b.size() != m
-                || cur.xref.size() != n)
+                || (!cur.xref.empty() && cur.xref.size() != n))
                 return fail("incomplete data");
             out.push_back(cur);
             open = false;

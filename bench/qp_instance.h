@@ -7,7 +7,7 @@
 //   QP <name>
 //   N <n> M <m> ME <me>
 //   C <n*n numbers>  A <m*n numbers>  XL <n>  XU <n>  D <n>  B <m>
-//   XREF <n>  FREF <value>  ACTIVE <count>
+//   XREF <n>  FREF <value>  ACTIVE <count>   (a reference, where known)
 //   END
 // A file holds one or more QPs; a QP that leaves out C, A, XL or XU (or the
 // sizes) takes them from the QP before it, so a closed-loop sequence stores
@@ -21,7 +21,7 @@ struct QpInstance {
     std::string name;
     int n = 0, m = 0, me = 0;
     std::vector<double> C, A, xl, xu, d, b;
-    std::vector<double> xref; // reference optimum
+    std::vector<double> xref; // reference optimum (empty where the file gives none)
     double fref = 0.0;        // objective at xref
     int activeRef = 0;        // active rows and bounds at xref
 

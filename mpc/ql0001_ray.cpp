@@ -95,11 +95,17 @@ constexpr double RowRounding = 1e-12;
 // direction the rows and bounds keep in it is the projection of -d onto
 // their cone, min 1/2 |Z w|^2 + d'Z w over A_U Z w >= 0 (= 0 on the
 // equalities) and the bounds' signs: a small strictly convex QP (Z'Z >=
-// I), solved by the dual method. A direction it finds is then held to
-// DescendsAlong on the data. Costs nothing where every free variable has
-// two finite bounds (the controller's layouts); otherwise O(|U|^3) for the
-// factorisation and, only where C_UU is singular, one QP of the null
-// space's dimension.
+// I), solved once by the dual method. A direction it finds is then held
+// to DescendsAlong on the data. Costs nothing where every free variable
+// has two finite bounds (the controller's layouts); otherwise O(|U|^3) for
+// the factorisation and, only where C_UU is singular, one solve of the
+// null space's dimension.
+// That solve is the dual method's alone, not a call of ql0001: the search
+// only decides whether an answer already proved stands, so it never pays
+// for the proof of its own point (the solves in other units, the polish).
+// Where the dual method does not end IFAIL 0 (a cone of many rows through
+// 0 is as degenerate as a programme gets), no ray is found and the answer
+// stands as it would without the search.
 bool DescentRay(const DataView& v)
 {
     const int n = v.n, m = v.m;
@@ -233,11 +239,12 @@ bool DescentRay(const DataView& v)
     std::vector<double> war2(lwar2);
     std::vector<int> iwar2(liwar2, 0);
     iwar2[0] = 1;
-    const int iout = 0, iprint = 0;
     const double eps2 = 1e-13;
     int ifail2 = 0, iter2 = 0;
-    ql0001(&m2, &me2, &mmax2, &n2, &n2, &mnn2, c2.data(), d2.data(), a2.data(), b2.data(), xl2.data(), xu2.data(),
-           x2.data(), u2.data(), &iout, &ifail2, &iprint, war2.data(), &lwar2, iwar2.data(), &liwar2, &eps2, &iter2);
+    const double* diag2 = nullptr;
+    SolveOnce(&m2, &me2, &mmax2, &n2, &n2, &mnn2, c2.data(), d2.data(), a2.data(), b2.data(), xl2.data(),
+              xu2.data(), x2.data(), u2.data(), &ifail2, war2.data(), &lwar2, iwar2.data(), &liwar2, &eps2, &iter2,
+              nullptr, &diag2, nullptr, nullptr, nullptr, nullptr, nullptr);
     if (ifail2 != 0 || !AllFinite(x2.data(), q))
         return false;
     std::vector<double> r(n, 0.0);

@@ -209,7 +209,14 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"unbounded_ray_moderate_point.qp", NotSolved, 0.0, 1e-6},
         StoredCase{"unbounded_ray_moderate_point.qp", NotSolved, 0.0, 1e-2},
         StoredCase{"unbounded_ray_rows_along_it.qp", NotSolved, 0.0, 1e-10},
-        StoredCase{"unbounded_ray_rows_along_it.qp", NotSolved, 0.0, 1e-2}),
+        StoredCase{"unbounded_ray_rows_along_it.qp", NotSolved, 0.0, 1e-2},
+        // Bounded, with 59 free variables that have an infinite bound and
+        // no curvature: the search for a descent ray finds none and the
+        // optimum stands, at every EPS (the search once polished its own
+        // programme, a degenerate cone, for 0.5-0.8 s a call).
+        StoredCase{"farstart_degen_units_120007.qp", 0, -0.72925193523964893, 1e-10},
+        StoredCase{"farstart_degen_units_120007.qp", 0, -0.72925193523964893, 1e-6},
+        StoredCase{"farstart_degen_units_120007.qp", 0, -0.72925193523964893, 1e-2}),
     [](const ::testing::TestParamInfo<StoredCase>& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));
