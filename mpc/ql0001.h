@@ -53,9 +53,12 @@
 //                C's diagonal) holds a direction of descent that passes
 //                those checks (the projection of -D onto the cone the
 //                rows and bounds keep there, a QP of the null space's
-//                dimension; nothing spent where every free variable has
-//                two finite bounds):
-//                an unbounded programme never ends IFAIL 0;
+//                dimension solved once by the dual method, no direction
+//                taken where that does not end IFAIL 0; nothing spent
+//                where every free variable has two finite bounds), also
+//                where no point is proved, before any is polished:
+//                an unbounded programme never ends IFAIL 0, and spends
+//                no polish where that direction is found;
 //                5 a dimension or work array too short (nothing touched
 //                apart from the EPS rule on C); 10 + k the constraints are
 //                inconsistent, k = index of the constraint that could not be
@@ -212,8 +215,9 @@
 // size) both solves are made once more at EPS 1e-10, each point judged at
 // the caller's EPS. Each point is first tried by every proof but the
 // polish (each of those costs about a solve); only where none of them
-// proves is each polished, in the order the points were found, the first
-// proved the answer. Otherwise the call ends with IFAIL 2 at the best of
+// proves, and the programme has no direction of descent that nothing
+// stops (IFAIL 4), is each polished, in the order the points were found,
+// the first proved the answer. Otherwise the call ends with IFAIL 2 at the best of
 // the points that meet every constraint to EPS of its own size (the first
 // solve's where none does; 10 + k at the last iterate where the
 // constraints were found inconsistent): a point that is not proved is

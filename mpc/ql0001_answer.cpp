@@ -382,8 +382,15 @@ int ql0001KeepingNorms(const int* m, const int* me, const int* mmax, const int* 
             if (tight != 0 && tight != 2)
                 break;
         }
-    // No point proved without the polish: each kept point polished, in the
-    // order found.
+    // No point proved without the polish. Where the programme has a
+    // direction of descent that nothing stops, no point can be (a point
+    // the polish proved would end IFAIL 4 on it all the same): IFAIL 4,
+    // the polish not spent.
+    if (point && QlSolver::DescentRay(v)) {
+        *ifail = 4;
+        return 0;
+    }
+    // Otherwise each kept point polished, in the order found.
     if (polishKept(v, scratch, cx))
         return 0;
     if (!point)

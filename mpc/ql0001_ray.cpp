@@ -84,6 +84,8 @@ constexpr double NullPivot = 1e-13;
 // What of a row's terms along the null space is taken for its rounding.
 constexpr double RowRounding = 1e-12;
 
+} // namespace
+
 // Whether the programme has a direction of descent that the rows and
 // bounds keep, wherever the point lies (an unbounded programme whose
 // point the dual method stopped at a moderate |x|, held there by C's
@@ -101,11 +103,12 @@ constexpr double RowRounding = 1e-12;
 // the factorisation and, only where C_UU is singular, one solve of the
 // null space's dimension.
 // That solve is the dual method's alone, not a call of ql0001: the search
-// only decides whether an answer already proved stands, so it never pays
-// for the proof of its own point (the solves in other units, the polish).
-// Where the dual method does not end IFAIL 0 (a cone of many rows through
-// 0 is as degenerate as a programme gets), no ray is found and the answer
-// stands as it would without the search.
+// only decides whether the call's answer is IFAIL 4 rather than the one it
+// has (a proved point, or IFAIL 2 before the polish is spent), so it never
+// pays for the proof of its own point (the solves in other units, the
+// polish). Where the dual method does not end IFAIL 0 (a cone of many
+// rows through 0 is as degenerate as a programme gets), no ray is found
+// and the call goes on as it would without the search.
 bool DescentRay(const DataView& v)
 {
     const int n = v.n, m = v.m;
@@ -262,8 +265,6 @@ bool DescentRay(const DataView& v)
         e /= rMax;
     return DescendsAlong(v, [&](int i) { return r[i]; }, 1e-12);
 }
-
-} // namespace
 
 // Whether a point the solver would report proved ends IFAIL 4 instead: x
 // far out on a ray (FallsAlongRay), or the programme with a direction of

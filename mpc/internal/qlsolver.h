@@ -863,10 +863,15 @@ bool CurvaturesFarApart(int n, const double* c, long ldc, const double* xl, cons
 bool UnitsFarApart(int m, int me, int mmax, int n, int nmax, int mnn, const double* c, const double* xl,
                    const double* xu, int lwar, const int* iwar, int liwar, bool curvaturesApart);
 
+// Whether the programme has a direction of descent in C's null space that
+// no row nor bound stops, wherever its point lies (ql0001_ray.cpp): one
+// solve of the null space's dimension where C is singular over the free
+// variables with an infinite bound, nothing where there are none.
+bool DescentRay(const DataView& v);
+
 // Whether a point the solver would report proved ends IFAIL 4 instead
 // (ql0001_ray.cpp): x far out on a ray along which the objective falls
-// without end, or the programme with a direction of descent in C's null
-// space that no row nor bound stops.
+// without end, or DescentRay.
 bool EndsOnRay(const DataView& v, const double* x);
 
 } // namespace QlSolver

@@ -143,8 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"limits_only_pass_units_apart.qp", 0, 0.0},
         // A small price up to a bound at 1.5e15: once IFAIL 0 99 % off.
         StoredCase{"lp_bounds_only_far_price.qp", 0, -147328789.123712},
-        // No optimum (an open ray): once IFAIL 0; never a success.
-        StoredCase{"open_ray_units_apart.qp", 2, 0.0},
+        // No optimum (an open ray): once IFAIL 0, then IFAIL 2 where no
+        // point was proved; its ray is looked for before the polish.
+        StoredCase{"open_ray_units_apart.qp", 4, 0.0},
         // Points the dual method leaves just short of the optimum, or at it
         // without multipliers that prove it: once IFAIL 0 off it (3.8e-8 of
         // f*, 1 % of a small f*), then IFAIL 2 for want of a proof.
@@ -164,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         // No optimum, though the data's rounding bends the ray to a least
         // point at |x| 1e21, or reaches a point far out that misses a row by
         // less than EPS |x| but far more than EPS of its own size: never a
-        // success.
-        StoredCase{"ray_bent_by_rounding.qp", 2, 0.0},
+        // success. The first ends IFAIL 4: its ray lies in C's null space.
+        StoredCase{"ray_bent_by_rounding.qp", 4, 0.0},
         StoredCase{"inconsistent_rows_far_point.qp", 2, 0.0},
         // Inconsistent rows: once IFAIL 0 at a point that misses a row
         // without a multiplier by 5.6e-7 of its terms; never a success.
