@@ -217,11 +217,11 @@
 // polish (each of those costs about a solve); only where none of them
 // proves, and the programme has no direction of descent that nothing
 // stops (IFAIL 4), is each polished, in the order the points were found,
-// the first proved the answer. Otherwise the call ends with IFAIL 2 at the best of
-// the points that meet every constraint to EPS of its own size (the first
-// solve's where none does; 10 + k at the last iterate where the
-// constraints were found inconsistent): a point that is not proved is
-// never reported as solved.
+// the first proved the answer. Otherwise the call ends with IFAIL 2 at
+// the best of the points that meet every constraint to EPS of its own
+// size (the first solve's where none does; 10 + k at the last iterate
+// where the constraints were found inconsistent): a point that is not
+// proved is never reported as solved.
 // The equilibrated solve comes first, and the solve in the caller's units
 // second, where a free variable has no curvature (C(i,i) = 0, a
 // tie-break to come) and the free variables' own sizes (the larger
@@ -242,17 +242,42 @@
 // and one of the 157 of the 2 x 2 column's; none of the 1350 calls of the
 // 450 steps of the bundled MPC example's scenario
 // (examples/mpc_column.cfg). The polish runs on one of those passes and
-// none of the example's calls. Its steps cost O(N^3) in extended
-// precision where C's columns that are not 0 span the free space; with
-// the multipliers' least squares (bounded to a few solves' worth too) the
-// proof of a point costs at most some 30 times a strictly convex dense
-// solve of the same N and M. Measured: on the slow sizes of bench/qp_bench
-// (150 to 250 variables, each in its own unit, degenerate rows or flat
-// priced variables) 9-81 ms against the dense solve's 7-180 ms; on
-// dynamic programmes of a controller's size (N 77 to 218, M 266 to 694,
-// inputs in their own units) at most 0.7 s at EPS 1e-10 to 1e-6 and 2 s
-// at 1e-3, most under 0.1 s. A point it cannot prove within that effort
-// ends IFAIL 2.
+// none of the example's calls.
+// What a call costs: one solve where its point stands on the dual
+// method's own checks (a strictly convex programme; every call of the
+// example). Otherwise, besides: up to four solves more (in equilibrated
+// units, twice where the curvatures lie far apart, and at EPS 1e-10 where
+// EPS is raised); for each point found, the proofs that cost
+// O((N + M) N^2) in extended precision (the multipliers' least squares,
+// a refinement on the active set); where a free variable has an infinite
+// bound and C is singular over those, the search for a descent ray
+// (O(N^3) and one solve of the null space's dimension); and only where
+// none of those proves a point nor finds a ray, the polish, bounded for
+// the call to 6 (N + M) N^2 operations of extended precision, at least
+// 2e8 (some 0.5 s of one core where this was measured), after which a
+// point not proved ends IFAIL 2. Measured (processor time of one core,
+// EPS 1e-10 to 1e-2): the worst call of each family, and its worst ratio
+// to a strictly convex dense solve of the same N and M at the same EPS (C
+// replaced by a well-conditioned positive definite matrix):
+//   the stored corpus's families (N 2 to 61): 5 ms; up to some 100 times
+//     a dense solve of 10 to 100 us;
+//   the slow sizes of bench/qp_bench (N 73 to 241, each variable in its
+//     own unit; EPS 1e-10): 3 to 100 ms, up to 3.4 times;
+//   degenerate programmes from a far start with free variables (N 57 to
+//     141, each variable in its own unit): up to 0.2 s at EPS 1e-10 and
+//     1e-6, 0.37 s at 1e-2; up to 140 times (0.06 s against 0.44 ms);
+//   flat programmes (N 221 to 301, 20 flat priced variables, each
+//     variable in its own unit): up to 0.8 s at EPS 1e-10, 1.4 s at 1e-6,
+//     3 s at 1e-2 (one of 24 ending IFAIL 2 after 30,708 iterations);
+//     up to 19 times;
+//   unbounded programmes with free variables (N 40 to 140, each variable
+//     in its own unit; IFAIL 4): up to 0.5 s, and 320 times;
+//   dynamic programmes of a controller's size (N 77 to 218, M 266 to 694,
+//     inputs in their own units): up to 0.7 s at EPS 1e-10 to 1e-6 and
+//     2 s at 1e-3, most under 0.1 s;
+//   the dense solves themselves on the flat programmes' rows and bounds
+//     (up to 5e8) at EPS 1e-2: up to 4.5 s (N 246, M 393, IFAIL 2 after
+//     16,743 iterations, no point proved).
 //
 // The function keeps no state between calls (beyond what a caller keeps in
 // QlRowNorms, below) and is re-entrant; it allocates nothing but where it
