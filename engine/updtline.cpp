@@ -2,7 +2,10 @@
 
 #include "cnfg.h"
 #include "mmbrupdt.h"
+#include "realtext.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -28,9 +31,18 @@ void UpdtLine::Append(const char* text, size_t n)
 
 UpdtLine& UpdtLine::Number(double v)
 {
-    char text[64];
-    const int n = std::snprintf(text, sizeof text, "%g", v);
-    Append(text, n > 0 ? size_t(n) : 0);
+    const std::string text = RealText(v);
+    Append(text.data(), text.size());
+    return *this;
+}
+
+UpdtLine& UpdtLine::Float(double v)
+{
+    // Beyond single precision: infinity, which the reader refuses as it
+    // refuses any number a float cannot hold.
+    const float f = std::fabs(v) > double(FLT_MAX) ? (v > 0 ? HUGE_VALF : -HUGE_VALF) : float(v);
+    const std::string text = FloatText(f);
+    Append(text.data(), text.size());
     return *this;
 }
 

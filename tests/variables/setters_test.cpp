@@ -102,7 +102,7 @@ TEST(Setters, VariableSettersSendTheirLines)
     EXPECT_EQ(Changes(h), (std::vector<std::string>{
                               d + "GrpMask= 1" + std::string(29, '0') + "1",
                               d + "GrpType= " + std::string(29, '0') + "10",
-                              d + "Span= 12.3457",
+                              d + "Span= 12.345679", // as single precision keeps it
                               d + "Nfix= 3",
                               d + "Unit= \"m3/h\"",
                               d + "Text1= \"Feed\"",
