@@ -170,6 +170,15 @@ double CnfgLimited(double v)
     return v;
 }
 
+std::string ParmRealText(double v, bool single, int leastDigits)
+{
+    // A value held in single precision may have come from anywhere in
+    // double (a computed one): its float is what a reader keeps.
+    if (single)
+        return FloatText(float(CnfgLimited(v)), leastDigits);
+    return RealText(v, leastDigits);
+}
+
 const char* ParmPath(node* obj, node* root)
 {
     if (!obj)
@@ -316,7 +325,7 @@ int ParmNumber(node* obj, int use, int attr, int access, const char* key, T* v, 
     case ParmPutPositional:
         if (real) {
             CnfgOut->precision(5);
-            *CnfgOut << ' ' << CnfgLimited(double(*v));
+            *CnfgOut << ' ' << ParmRealText(CnfgLimited(double(*v)), std::is_same<T, float>::value);
         } else {
             *CnfgOut << ' ' << *v;
         }
@@ -335,7 +344,7 @@ int ParmNumber(node* obj, int use, int attr, int access, const char* key, T* v, 
         ParmBeginLine(key);
         if (real) {
             CnfgOut->precision(5);
-            *CnfgOut << CnfgFinite(double(*v));
+            *CnfgOut << ParmRealText(CnfgFinite(double(*v)), std::is_same<T, float>::value);
         } else {
             *CnfgOut << *v;
         }

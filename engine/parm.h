@@ -150,3 +150,10 @@ std::string ParmChangeRefusal(const char* key, double value, double current, dou
 // way a history ring reads them, so that a dump stays readable.
 double CnfgFinite(double v);
 double CnfgLimited(double v); // also limited to plus or minus 3.4028235e38
+// The text of a real value in a dump or a link message: 5 significant
+// digits, or as many more as it takes to read back as the value kept (a
+// float's for a value held in single precision), so that a saved file, a
+// change log's header and what a remote display receives hold the number
+// itself. Files written with 5 digits read as before. leastDigits: the
+// stream's precision where a declaration writes with it.
+std::string ParmRealText(double v, bool single, int leastDigits = 5);
