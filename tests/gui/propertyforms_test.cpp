@@ -861,6 +861,65 @@ TEST_F(PropertyForm, EvrUserValueWithinInclusiveBounds)
     EXPECT_EQ(est->GetMaxInput(), 5.0);
 }
 
+// The number typed is the number judged and kept: seven and more digits,
+// bounds as configured, both included, whatever digits the bounds and the
+// entry have; the value is kept in single precision, the float nearest the
+// entry, or the next one inward where that one lies beyond the bound the
+// entry is within. The change log records the entry's own digits; a
+// refusal names the numbers as typed and configured.
+TEST_F(PropertyForm, EvrFormTakesTheNumberTypedWithinItsRange)
+{
+    const struct {
+        const char* range;
+        const char* typed;
+        const char* refusal; // null: taken
+        float kept;          // taken: what the engine holds
+        const char* shown;   // taken: the field at Nfix 4
+    } rows[] = {
+        {"MinInput= 1\nMaxInput= 1234567.8", "1234567", nullptr, 1234567.0f, "1234567.0000"},
+        {"MinInput= 1\nMaxInput= 1234567.8", "1234567.8", nullptr, 1234567.75f, "1234567.7500"},
+        {"MinInput= 1\nMaxInput= 1234567.8", "1234567.81",
+         "UserMeas= 1234567.81 of E out of range 1 to 1234567.8, not changed"},
+        {"MinInput= 1234567.3", "1234566", "UserMeas= 1234566 of E must be at least MinInput= 1234567.3, not changed"},
+        {"MinInput= 1234567.3", "1234567.3", nullptr, 1234567.375f, "1234567.3750"},
+        {"MinInput= 98765.4321", "98765.44", nullptr, 98765.4375f, "98765.4375"},
+        {"MinInput= 98765.4321", "98765.4321", nullptr, 98765.4375f, "98765.4375"},
+        {"MinInput= 98765.4321", "98765.432",
+         "UserMeas= 98765.432 of E must be at least MinInput= 98765.4321, not changed"},
+        {"MaxInput= -1234567.3", "-1234567.4", nullptr, -1234567.375f, "-1234567.3750"},
+        {"MaxInput= -1234567.3", "-1234567.29",
+         "UserMeas= -1234567.29 of E must be at most MaxInput= -1234567.3, not changed"},
+        {"", "98765.4321", nullptr, 98765.4296875f, "98765.4297"},
+        {"MinInput= 0\nMaxInput= 100", "50", nullptr, 50.0f, "50.0000"},
+        {"MinInput= 0\nMaxInput= 100", "150", "UserMeas= 150 of E out of range 0 to 100, not changed"},
+        {"MinInput= 1\nMaxInput= 10", "10", nullptr, 10.0f, "10.0000"},
+        {"MinInput= 1\nMaxInput= 10", "1", nullptr, 1.0f, "1.0000"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.range) + ", typed " + row.typed);
+        h.Delete();
+        seen = 0;
+        Start(std::string("DmmyAppl: a\nEvr: E\nNfix= 4\nUserInput= ON\nUserMeas= 5\n") + row.range + "\n");
+        Evr* e = Variable<Evr>("a", "Xvrs", "E");
+        ASSERT_NE(e, nullptr);
+        EvrPropertyForm form(*host, e);
+        form.slotUserChanged(KorvanGui::Operator);
+        Sent();
+        ClearStatus();
+        Type(form.usermeasLE, QString::fromLatin1(row.typed));
+        if (row.refusal) {
+            EXPECT_EQ(Status(), QString::fromLatin1(row.refusal));
+            EXPECT_EQ(e->UserMeas, 5.0f);
+            EXPECT_EQ(Sent(), std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_EQ(Status(), QString());
+        EXPECT_EQ(e->UserMeas, row.kept);
+        EXPECT_EQ(form.usermeasLE->text(), QString::fromLatin1(row.shown));
+        EXPECT_EQ(Sent(), std::vector<std::string>{Quoted("/Appls/a/Xvrs/E", std::string("UserMeas= ") + row.typed)});
+    }
+}
+
 // Values that grew after the form opened at 70, at every precision: the
 // value and Meas fields show them whole, the form fitted to them as when
 // it opens, in a window of its own and in a small scroll area (as the

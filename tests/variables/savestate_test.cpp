@@ -115,8 +115,9 @@ TEST(SaveState, NumbersOfManyDigitsReadBackAsTheyWereKept)
     ASSERT_TRUE(ai1 && ai2 && fi);
     ai1->SetUserMeas(1234567);
     ai2->SetMinInput(98765.43215);
-    ai2->SetUserMeas(98765.43215); // the bound itself: kept the float above it, 98765.4375
+    ai2->SetUserMeas(98765.43215); // the bound itself: kept the float above it
     fi->SetHighOn(-7654321.5);
+    EXPECT_EQ(ai2->UserMeas, 98765.4375f);
     h.Step(2, 0);
     first->SaveState();
     const std::string saved = h.ReadFile("plant_s.cfg");
@@ -135,7 +136,6 @@ TEST(SaveState, NumbersOfManyDigitsReadBackAsTheyWereKept)
     EXPECT_EQ(back1->GetMaxInput(), 1234567.8);
     EXPECT_EQ(back1->UserMeas, 1234567.0f);
     EXPECT_EQ(back2->GetMinInput(), 98765.43215);
-    EXPECT_EQ(ai2->UserMeas, 98765.4375f);
     EXPECT_EQ(back2->UserMeas, 98765.4375f);
     EXPECT_EQ(backFi->High.Now().value, double(-7654321.5f));
     EXPECT_EQ(h.Log(), "");
