@@ -95,9 +95,9 @@ std::string ParmChangeRefusal(const char* key, double value, double current, dou
     // As the three are kept and compared: in single precision, with at
     // least seven digits, so that a value one step beyond the window's edge
     // never reads as the edge.
-    return std::string(key ? key : "") + " " + FloatText(float(value), 7) + " of " + (name ? name : "") +
-           " differs from " + FloatText(float(current), 7) + " by more than MaxChg= " + FloatText(float(limit), 7) +
-           ", not changed";
+    return std::string(key ? key : "") + " " + FloatText(SingleOf(value), 7) + " of " + (name ? name : "") +
+           " differs from " + FloatText(SingleOf(current), 7) + " by more than MaxChg= " +
+           FloatText(SingleOf(limit), 7) + ", not changed";
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "realtext.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -35,4 +36,11 @@ std::string RealText(double v, int leastDigits)
 std::string FloatText(float v, int leastDigits)
 {
     return ShortestText(v, leastDigits, 9);
+}
+
+float SingleOf(double v)
+{
+    if (std::fabs(v) > double(FLT_MAX))
+        return v > 0 ? HUGE_VALF : -HUGE_VALF;
+    return float(v);
 }

@@ -20,3 +20,6 @@
 
 std::string RealText(double v, int leastDigits = 6);
 std::string FloatText(float v, int leastDigits = 6);
+// v as single precision holds it; beyond its range, infinity (which a
+// reader refuses as it refuses any number a float cannot hold).
+float SingleOf(double v);

@@ -4,8 +4,6 @@
 #include "mmbrupdt.h"
 #include "realtext.h"
 
-#include <cfloat>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -38,10 +36,7 @@ UpdtLine& UpdtLine::Number(double v)
 
 UpdtLine& UpdtLine::Float(double v)
 {
-    // Beyond single precision: infinity, which the reader refuses as it
-    // refuses any number a float cannot hold.
-    const float f = std::fabs(v) > double(FLT_MAX) ? (v > 0 ? HUGE_VALF : -HUGE_VALF) : float(v);
-    const std::string text = FloatText(f);
+    const std::string text = FloatText(SingleOf(v));
     Append(text.data(), text.size());
     return *this;
 }
