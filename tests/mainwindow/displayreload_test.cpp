@@ -92,6 +92,18 @@ protected:
         form.run();
         QCoreApplication::processEvents();
     }
+    // The example display in the window, on the master's port, until it
+    // shows the master's configuration (its title).
+    void StartDisplay(MainForm& form, const std::string& title)
+    {
+        form.startRunTimer();
+        std::string display = ReadTextFile(TestDataPath("../../examples/display/column_display.cfg"));
+        display.replace(display.find("MasterPort= 5150"), 16, "MasterPort= " + std::to_string(port));
+        LoadFile(form, "display.cfg", display);
+        for (int i = 0; i < 200 && !Loaded(form, title); ++i)
+            Pass(form, false);
+        ASSERT_TRUE(Loaded(form, title));
+    }
     Appl* Display() const { return Systems[0].root; }
     // The display took the master's configuration (its title) and its
     // window shows the master's first group.
@@ -121,16 +133,9 @@ TEST_F(DisplayReload, ADisplayIdleOnAStoppedMasterFollowsItsRunAndEveryReload)
     CopyExampleFiles(dir);
     StartMaster("first");
     MainForm form;
-    form.startRunTimer();
-    std::string display = ReadTextFile(TestDataPath("../../examples/display/column_display.cfg"));
-    display.replace(display.find("MasterPort= 5150"), 16, "MasterPort= " + std::to_string(port));
-    LoadFile(form, "display.cfg", display);
-
     // The master stopped: the display takes its configuration, history and
     // models, and shows the master's group.
-    for (int i = 0; i < 200 && !Loaded(form, "first"); ++i)
-        Pass(form, false);
-    ASSERT_TRUE(Loaded(form, "first"));
+    ASSERT_NO_FATAL_FAILURE(StartDisplay(form, "first"));
     const int plots = CvrPlots(form);
 
     // The master runs: the display follows step by step.
@@ -180,13 +185,7 @@ TEST_F(DisplayReload, ADisplaysEntryIsTheNumberTheMasterKeeps)
     CopyExampleFiles(dir);
     StartMaster("first", "MinInput= 1\nMaxInput= 1234567.8");
     MainForm form;
-    form.startRunTimer();
-    std::string display = ReadTextFile(TestDataPath("../../examples/display/column_display.cfg"));
-    display.replace(display.find("MasterPort= 5150"), 16, "MasterPort= " + std::to_string(port));
-    LoadFile(form, "display.cfg", display);
-    for (int i = 0; i < 200 && !Loaded(form, "first"); ++i)
-        Pass(form, false);
-    ASSERT_TRUE(Loaded(form, "first"));
+    ASSERT_NO_FATAL_FAILURE(StartDisplay(form, "first"));
     auto* own = dynamic_cast<Evr*>(Display()->FindXvr("TopComposition"));
     auto* masters = dynamic_cast<Evr*>(master.root->FindXvr("TopComposition"));
     ASSERT_TRUE(own && masters);
