@@ -1260,14 +1260,14 @@ void Appl::ParmSystemPlotMax()
         return;
     const float value = PlotMax;
     PlotMax = before;
-    LogPrintf("** %s **\n", ParmOrderRefusal("PlotMax=", double(value), Name(), "above", nullptr, 0.0).c_str());
+    LogPrintf("** %s **\n", ParmOrderRefusal("PlotMax=", value, Name(), "above", nullptr, 0.0f).c_str());
     CnfgMode |= Cnfg::Unreadable;
 }
 
 void Appl::SetPlotMax(float v)
 {
     // Each display keeps its own axis: applied and recorded, not forwarded.
-    UpdtLine("PlotMax=").Number(double(v)).Send(this, MmbrFlag::Apply);
+    UpdtLine("PlotMax=").Float(v).Send(this, MmbrFlag::Apply);
 }
 
 void Appl::SetText1(const char* text)

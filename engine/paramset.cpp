@@ -1,10 +1,10 @@
 #include "paramset.h"
 
 #include "mmbrupdt.h"
+#include "realtext.h"
 
 #include <QByteArray>
 
-#include <cstdio>
 #include <cstring>
 
 // ---- Descriptors
@@ -111,9 +111,8 @@ ParamSet* ParamSet::FindBlock(const QString&)
 
 void ParamSet::LogReal(const QString& name, double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%g", value);
-    Log(name, QByteArray(text));
+    // As many digits as the owner needs to take the value itself back.
+    Log(name, QByteArray::fromStdString(RealText(value)));
 }
 
 void ParamSet::LogText(const QString& name, const QString& value)

@@ -124,8 +124,9 @@ public:
 
     // An edited value as a member update of the owner (applied, logged,
     // sent to the master and to the remote displays): "<block>-><name>= v"
-    // (without a block name "<name>= v"); reals with 6 significant digits,
-    // texts unchanged. Nothing happens without an owner.
+    // (without a block name "<name>= v"); reals with 6 significant digits or
+    // as many more as the value needs to read back as itself, texts
+    // unchanged. Nothing happens without an owner.
     void LogReal(const QString& name, double value);
     void LogText(const QString& name, const QString& value);
 

@@ -7,6 +7,7 @@
 #include "mssg.h"
 #include "node.h"
 #include "parmio.h"
+#include "realtext.h"
 
 #include <cfloat>
 #include <climits>
@@ -62,30 +63,41 @@ bool ParmChangeAllowed(double current, double value, double limit)
 
 std::string ParmRealRangeRefusal(const char* key, double value, const char* name, double lo, double hi)
 {
-    char text[Cnfg::TokenSize + 160];
-    std::snprintf(text, sizeof text, "%s %g of %s out of range %g to %g, not changed", key ? key : "", value,
-                  name ? name : "", lo, hi);
-    return text;
+    return std::string(key ? key : "") + " " + RealText(value) + " of " + (name ? name : "") + " out of range " +
+           RealText(lo) + " to " + RealText(hi) + ", not changed";
 }
+
+namespace {
+std::string OrderRefusal(const char* key, const std::string& value, const char* name, const char* relation,
+                         const char* otherKey, const std::string& other)
+{
+    const bool named = otherKey && *otherKey;
+    return std::string(key ? key : "") + " " + value + " of " + (name ? name : "") + " must be " +
+           (relation ? relation : "") + " " + (named ? std::string(otherKey) + " " : std::string()) + other +
+           ", not changed";
+}
+} // namespace
 
 std::string ParmOrderRefusal(const char* key, double value, const char* name, const char* relation,
                              const char* otherKey, double other)
 {
-    char text[Cnfg::TokenSize * 2 + 160];
-    const bool named = otherKey && *otherKey;
-    std::snprintf(text, sizeof text, "%s %g of %s must be %s %s%s%g, not changed", key ? key : "", value,
-                  name ? name : "", relation ? relation : "", named ? otherKey : "", named ? " " : "", other);
-    return text;
+    return OrderRefusal(key, RealText(value), name, relation, otherKey, RealText(other));
+}
+
+std::string ParmOrderRefusal(const char* key, float value, const char* name, const char* relation,
+                             const char* otherKey, float other)
+{
+    return OrderRefusal(key, FloatText(value), name, relation, otherKey, FloatText(other));
 }
 
 std::string ParmChangeRefusal(const char* key, double value, double current, double limit, const char* name)
 {
-    // Seven digits, as many as single precision holds: a value one step
-    // beyond the window's edge must not read as the edge.
-    char text[Cnfg::TokenSize + 128];
-    std::snprintf(text, sizeof text, "%s %.7g of %s differs from %.7g by more than MaxChg= %.7g, not changed",
-                  key ? key : "", value, name ? name : "", current, limit);
-    return text;
+    // As the three are kept and compared: in single precision, with at
+    // least seven digits, so that a value one step beyond the window's edge
+    // never reads as the edge.
+    return std::string(key ? key : "") + " " + FloatText(SingleOf(value), 7) + " of " + (name ? name : "") +
+           " differs from " + FloatText(SingleOf(current), 7) + " by more than MaxChg= " +
+           FloatText(SingleOf(limit), 7) + ", not changed";
 }
 
 namespace {
@@ -156,6 +168,15 @@ double CnfgLimited(double v)
     if (v < -FLT_MAX)
         return -FLT_MAX;
     return v;
+}
+
+std::string ParmRealText(double v, bool single, int leastDigits)
+{
+    // A value held in single precision may have come from anywhere in
+    // double (a computed one): its float is what a reader keeps.
+    if (single)
+        return FloatText(float(CnfgLimited(v)), leastDigits);
+    return RealText(v, leastDigits);
 }
 
 const char* ParmPath(node* obj, node* root)
@@ -304,7 +325,7 @@ int ParmNumber(node* obj, int use, int attr, int access, const char* key, T* v, 
     case ParmPutPositional:
         if (real) {
             CnfgOut->precision(5);
-            *CnfgOut << ' ' << CnfgLimited(double(*v));
+            *CnfgOut << ' ' << ParmRealText(CnfgLimited(double(*v)), std::is_same<T, float>::value);
         } else {
             *CnfgOut << ' ' << *v;
         }
@@ -323,7 +344,7 @@ int ParmNumber(node* obj, int use, int attr, int access, const char* key, T* v, 
         ParmBeginLine(key);
         if (real) {
             CnfgOut->precision(5);
-            *CnfgOut << CnfgFinite(double(*v));
+            *CnfgOut << ParmRealText(CnfgFinite(double(*v)), std::is_same<T, float>::value);
         } else {
             *CnfgOut << *v;
         }

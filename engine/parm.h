@@ -127,16 +127,22 @@ std::string ParmRangeRefusal(const char* key, long long value, const char* name,
 // numbers is allowed for (96.3 to 96.2 under 0.1 is allowed, 96.19 is not).
 // The change dialogs ask the same before they send.
 bool ParmChangeAllowed(double current, double value, double limit);
+// The numbers of these words are those compared, written so that each
+// reads back as itself (RealText, or FloatText for values kept in single
+// precision): "1234567.8", never a rounding that reads as another number.
 // A real value outside lo..hi ("UserMeas= 101 of Lab out of range 90 to
 // 100, not changed").
 std::string ParmRealRangeRefusal(const char* key, double value, const char* name, double lo, double hi);
 // A bound that must keep its relation ("below", "at most", ...) to another
 // one ("PlotMin= 100 of T1 must be below PlotMax= 99, not changed"), or to a
 // number when otherKey is null ("PlotMax= 0 of plant must be above 0, not
-// changed").
+// changed"). The float form is for values kept in single precision.
 std::string ParmOrderRefusal(const char* key, double value, const char* name, const char* relation,
                              const char* otherKey, double other);
-// The words for a value that is not allowed.
+std::string ParmOrderRefusal(const char* key, float value, const char* name, const char* relation,
+                             const char* otherKey, float other);
+// The words for a value that is not allowed (the three numbers as single
+// precision keeps them, at least seven digits).
 std::string ParmChangeRefusal(const char* key, double value, double current, double limit, const char* name);
 
 // Writes real values as the configuration files hold them: values that are
@@ -144,3 +150,10 @@ std::string ParmChangeRefusal(const char* key, double value, double current, dou
 // way a history ring reads them, so that a dump stays readable.
 double CnfgFinite(double v);
 double CnfgLimited(double v); // also limited to plus or minus 3.4028235e38
+// The text of a real value in a dump or a link message: 5 significant
+// digits, or as many more as it takes to read back as the value kept (a
+// float's for a value held in single precision), so that a saved file, a
+// change log's header and what a remote display receives hold the number
+// itself. Files written with 5 digits read as before. leastDigits: the
+// stream's precision where a declaration writes with it.
+std::string ParmRealText(double v, bool single, int leastDigits = 5);

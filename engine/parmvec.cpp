@@ -592,14 +592,16 @@ int node::ParmHist(int use, int attr, int access, const char* stem, bffr* histor
             break;
         }
         ParmBeginLine(key);
-        *CnfgOut << (substitute ? own->value : history->Now().value);
+        // Read back in single precision.
+        *CnfgOut << ParmRealText(substitute ? own->value : history->Now().value, true,
+                                 int(CnfgOut->precision()));
         ParmEndLine();
         break;
     }
     case ParmPutPositional:
         if (last) {
             const smpl now = history->Now();
-            *CnfgOut << ' ' << float(CnfgLimited(now.value)) << ' ' << now.status;
+            *CnfgOut << ' ' << ParmRealText(now.value, true, int(CnfgOut->precision())) << ' ' << now.status;
         }
         break;
     case ParmGetPositional:

@@ -2,6 +2,7 @@
 
 #include "cnfg.h"
 #include "mmbrupdt.h"
+#include "realtext.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,9 +29,15 @@ void UpdtLine::Append(const char* text, size_t n)
 
 UpdtLine& UpdtLine::Number(double v)
 {
-    char text[64];
-    const int n = std::snprintf(text, sizeof text, "%g", v);
-    Append(text, n > 0 ? size_t(n) : 0);
+    const std::string text = RealText(v);
+    Append(text.data(), text.size());
+    return *this;
+}
+
+UpdtLine& UpdtLine::Float(double v)
+{
+    const std::string text = FloatText(SingleOf(v));
+    Append(text.data(), text.size());
     return *this;
 }
 

@@ -3,7 +3,13 @@
 // handed to MmbrUpdt.
 //
 //   UpdtLine("DesMode=").Word("ACTIVE").Send(appl, MmbrFlag::Setter);
-//   UpdtLine("Span=").Number(12.5).Send(xvr, MmbrFlag::Setter);
+//   UpdtLine("MinInput=").Number(1234567.8).Send(evr, MmbrFlag::Setter);
+//   UpdtLine("Span=").Float(12.5).Send(xvr, MmbrFlag::Setter);
+//
+// A number carries the digits its reader needs to take back the value set
+// (never fewer than the 6 significant digits of "%g"), so that the value
+// the engine judges and keeps, the change log records and the master or
+// the remote displays apply is the one the operator gave.
 //
 // A value that does not fit is cut so that the line always ends within the
 // buffer; a text keeps its quotes (it is shortened instead).
@@ -20,8 +26,12 @@ public:
 
     explicit UpdtLine(const char* key);
 
-    // A double with 6 significant digits (as a stream writes it).
+    // A value kept in double precision: 6 significant digits, or as many
+    // more as it takes for the reader to get v back (RealText).
     UpdtLine& Number(double v);
+    // A value kept in single precision: the same for float(v) (FloatText),
+    // so a limit set again from what the engine holds reads as it did.
+    UpdtLine& Float(double v);
     UpdtLine& Int(int v);
     // A word as it stands (enumeration names, ON/OFF).
     UpdtLine& Word(const char* word);

@@ -117,11 +117,11 @@ void VmpcAppl::SetOpenFlag(int flag)
 {
     UpdtLine("OpenFlag=").Word(flag == OpenMode::CONSTMVR ? "CONSTMVR" : "OPTMVR").Send(this, MmbrFlag::Setter);
 }
-void VmpcAppl::SetRelPert(double v) { UpdtLine("RelPert=").Number(v).Send(this, MmbrFlag::Setter); }
-void VmpcAppl::SetLinErrorLim(double v) { UpdtLine("LinErrorLim=").Number(v).Send(this, MmbrFlag::Setter); }
+void VmpcAppl::SetRelPert(double v) { UpdtLine("RelPert=").Float(v).Send(this, MmbrFlag::Setter); }
+void VmpcAppl::SetLinErrorLim(double v) { UpdtLine("LinErrorLim=").Float(v).Send(this, MmbrFlag::Setter); }
 void VmpcAppl::SetFailMax(int n) { UpdtLine("FailMax=").Int(n).Send(this, MmbrFlag::Setter); }
-void VmpcAppl::SetUpdFilt(double v) { UpdtLine("UpdFilt=").Number(v).Send(this, MmbrFlag::Setter); }
-void VmpcAppl::SetFeasTol(double v) { UpdtLine("FeasTol=").Number(v).Send(this, MmbrFlag::Setter); }
+void VmpcAppl::SetUpdFilt(double v) { UpdtLine("UpdFilt=").Float(v).Send(this, MmbrFlag::Setter); }
+void VmpcAppl::SetFeasTol(double v) { UpdtLine("FeasTol=").Float(v).Send(this, MmbrFlag::Setter); }
 
 std::string VmpcAppl::FeasTolRefusal(double v)
 {

@@ -174,12 +174,12 @@ void StepModl::SetCtext(const char* text)
 
 void StepModl::SetFiltFactor(double v)
 {
-    UpdtLine("FiltFactor=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("FiltFactor=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void StepModl::SetFIRsmooth(double v)
 {
-    UpdtLine("FIRsmooth=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("FIRsmooth=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void StepModl::SetArxNu(double v)

@@ -546,7 +546,7 @@ const char* Cvr::GetTransformTypeName() const
 
 void Cvr::SetFulf(double v)
 {
-    UpdtLine("Fulf=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("Fulf=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 namespace {
@@ -561,17 +561,17 @@ int SetPointFlags(node* obj)
 
 void Cvr::SetSetPntOn(double v)
 {
-    UpdtLine("SetPntOn=").Number(v).Send(this, SetPointFlags(this));
+    UpdtLine("SetPntOn=").Float(v).Send(this, SetPointFlags(this));
 }
 
 void Cvr::SetSetPntOff(double v)
 {
-    UpdtLine("SetPntOff=").Number(v).Send(this, SetPointFlags(this));
+    UpdtLine("SetPntOff=").Float(v).Send(this, SetPointFlags(this));
 }
 
 void Cvr::SetSetpTref(double v)
 {
-    UpdtLine("SetpTref=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("SetpTref=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Cvr::SetSetPntPrio(int prio)
@@ -591,37 +591,37 @@ void Cvr::SetLowPrio(int prio)
 
 void Cvr::SetHighPnlty(double v)
 {
-    UpdtLine("HighPnlty=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("HighPnlty=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Cvr::SetLowPnlty(double v)
 {
-    UpdtLine("LowPnlty=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("LowPnlty=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Cvr::SetHighLimit(double v)
 {
-    UpdtLine("HighLimit=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("HighLimit=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Cvr::SetLowLimit(double v)
 {
-    UpdtLine("LowLimit=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("LowLimit=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Cvr::SetBiasTfilt(double v)
 {
-    UpdtLine("BiasTfilt=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("BiasTfilt=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Cvr::SetBiasTpred(double v)
 {
-    UpdtLine("BiasTpred=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("BiasTpred=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Cvr::SetConsTfilt(double v)
 {
-    UpdtLine("ConsTfilt=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("ConsTfilt=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Cvr::SetBadCntLim(int n)
@@ -631,7 +631,7 @@ void Cvr::SetBadCntLim(int n)
 
 void Cvr::SetFulfReScale(double v)
 {
-    UpdtLine("FulfReScale=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("FulfReScale=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Cvr::SetRelxParam(const std::vector<int>& points)

@@ -66,10 +66,10 @@ int Dvr::DataLogColumns(const DataLogColumn** columns) const
 
 void Dvr::SetDeasOn(double v)
 {
-    UpdtLine("DeasOn=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("DeasOn=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Dvr::SetDeasOff()
 {
-    UpdtLine("DeasOff=").Number(GetDeas()).Send(this, MmbrFlag::Setter);
+    UpdtLine("DeasOff=").Float(GetDeas()).Send(this, MmbrFlag::Setter);
 }

@@ -860,27 +860,27 @@ void ExprIvr::RescaleGain(float oldGain, float newGain)
 
 void ExprIvr::SetAmpl(double v)
 {
-    UpdtLine("ampl=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("ampl=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void ExprIvr::SetLag1(double v)
 {
-    UpdtLine("lag1=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("lag1=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void ExprIvr::SetLag2(double v)
 {
-    UpdtLine("lag2=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("lag2=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void ExprIvr::SetLead1(double v)
 {
-    UpdtLine("lead1=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("lead1=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void ExprIvr::SetDelay(double v)
 {
-    UpdtLine("delay=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("delay=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 const char* ExprIvr::IvrName() const

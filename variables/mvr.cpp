@@ -281,37 +281,37 @@ std::vector<int> Mvr::GetBlocking() const
 
 void Mvr::SetIvOn(double v)
 {
-    UpdtLine("IvOn=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("IvOn=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Mvr::SetIvOff(double v)
 {
-    UpdtLine("IvOff=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("IvOff=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Mvr::SetMaxUp(double v)
 {
-    UpdtLine("MaxUp=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("MaxUp=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Mvr::SetMaxDn(double v)
 {
-    UpdtLine("MaxDn=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("MaxDn=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Mvr::SetFulf(double v)
 {
-    UpdtLine("Fulf=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("Fulf=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Mvr::SetMovePnlty(double v)
 {
-    UpdtLine("MovePnlty=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("MovePnlty=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Mvr::SetIvRoc(double v)
 {
-    UpdtLine("IvRoc=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("IvRoc=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Mvr::SetIvPrio(int prio)
@@ -321,17 +321,17 @@ void Mvr::SetIvPrio(int prio)
 
 void Mvr::SetDeasOn(double v)
 {
-    UpdtLine("DeasOn=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("DeasOn=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Mvr::SetDeasOff()
 {
-    UpdtLine("DeasOff=").Number(GetDeas()).Send(this, MmbrFlag::Setter);
+    UpdtLine("DeasOff=").Float(GetDeas()).Send(this, MmbrFlag::Setter);
 }
 
 void Mvr::SetFulfReScale(double v)
 {
-    UpdtLine("FulfReScale=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("FulfReScale=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Mvr::SetPrbsTavg(int steps)

@@ -6,9 +6,11 @@
 #include "logfile.h"
 #include "mmbrupdt.h"
 #include "parm.h"
+#include "realtext.h"
 #include "updtline.h"
 
-#include <cstdio>
+#include <cfloat>
+#include <cmath>
 
 namespace {
 // Whether the system forwards member updates over a TCP/IP link.
@@ -89,16 +91,46 @@ void Evr::ParmUserMeas()
     // link, a replayed change) must lie within the input range when one is
     // configured. Configuration text is read as it stands.
     const int mode = CnfgMode;
-    const float before = UserMeas;
-    const int r = ParmFloat(ParmUse::ReadWrite, ParmAttr::State | ParmAttr::Send, 0xce, "UserMeas=", &UserMeas);
-    if (r != ParmGetKeyword || !(mode & Cnfg::Update) || CnfgMode != 0)
+    constexpr int use = ParmUse::ReadWrite, attr = ParmAttr::State | ParmAttr::Send, access = 0xce;
+    if (!(mode & Cnfg::Update)) {
+        ParmFloat(use, attr, access, "UserMeas=", &UserMeas);
         return;
-    const std::string why = UserMeasRefusal(UserMeas);
-    if (why.empty())
+    }
+    // The update's number is judged as the line gives it (the operator's
+    // number), not as single precision rounds it, and then kept.
+    double typed = UserMeas;
+    const int r = ParmDouble(use, attr, access | ParmType::Float, "UserMeas=", &typed);
+    if (r != ParmGetKeyword || CnfgMode != 0)
         return;
-    UserMeas = before;
-    LogPrintf("** %s **\n", why.c_str());
-    CnfgMode |= Cnfg::Unreadable;
+    if (!(std::fabs(typed) <= double(FLT_MAX))) {
+        CnfgMode |= Cnfg::Unreadable; // no single-precision value, as a float's read refuses it
+        return;
+    }
+    const std::string why = UserMeasRefusal(typed);
+    if (!why.empty()) {
+        LogPrintf("** %s **\n", why.c_str());
+        CnfgMode |= Cnfg::Unreadable;
+        return;
+    }
+    UserMeas = KeptWithin(typed, UserMeasBounds());
+}
+
+float Evr::KeptWithin(double v, const InputBounds& b)
+{
+    // The nearest float, unless it lies beyond a bound that v is within
+    // (98765.4321 on a floor of 98765.4321 is kept 98765.4375, not
+    // 98765.4297): then the next one inward, where that one is within.
+    float kept = float(v);
+    if (b.hasMin && double(kept) < b.min) {
+        const float up = std::nextafter(kept, HUGE_VALF);
+        if (!b.hasMax || double(up) <= b.max)
+            kept = up;
+    } else if (b.hasMax && double(kept) > b.max) {
+        const float down = std::nextafter(kept, -HUGE_VALF);
+        if (!b.hasMin || double(down) >= b.min)
+            kept = down;
+    }
+    return kept;
 }
 
 Evr::InputBounds Evr::BoundsOf(double minInput, double maxInput)
@@ -118,20 +150,19 @@ Evr::InputBounds Evr::UserMeasBounds() const
     return BoundsOf(MinInput, MaxInput);
 }
 
-std::string Evr::UserMeasRefusal(float v)
+std::string Evr::UserMeasRefusal(double v)
 {
     const InputBounds b = UserMeasBounds();
-    // Compared as stored (single precision): a value typed as the bound
-    // itself lies within, one step beyond does not.
-    const bool aboveMin = !b.hasMin || v >= float(b.min);
-    const bool belowMax = !b.hasMax || v <= float(b.max);
+    // The number as given against the bounds as configured, both included.
+    const bool aboveMin = !b.hasMin || v >= b.min;
+    const bool belowMax = !b.hasMax || v <= b.max;
     if (aboveMin && belowMax)
         return std::string();
     if (b.hasMin && b.hasMax)
-        return ParmRealRangeRefusal("UserMeas=", double(v), Name(), b.min, b.max);
+        return ParmRealRangeRefusal("UserMeas=", v, Name(), b.min, b.max);
     if (b.hasMin)
-        return ParmOrderRefusal("UserMeas=", double(v), Name(), "at least", "MinInput=", b.min);
-    return ParmOrderRefusal("UserMeas=", double(v), Name(), "at most", "MaxInput=", b.max);
+        return ParmOrderRefusal("UserMeas=", v, Name(), "at least", "MinInput=", b.min);
+    return ParmOrderRefusal("UserMeas=", v, Name(), "at most", "MaxInput=", b.max);
 }
 
 std::string Evr::InputOrderRefusal(bool upper, double v)
@@ -148,10 +179,8 @@ std::string Evr::InputOrderRefusal(bool upper, double v)
     // unset) says so.
     const bool dropsOther = upper ? (now.hasMin && !after.hasMin) : (now.hasMax && !after.hasMax);
     if (dropsOther && v == other) {
-        char text[Cnfg::TokenSize * 2 + 160];
-        std::snprintf(text, sizeof text, "%s %g of %s would also unset %s %g, not changed", key, v, Name(),
-                      otherKey, other);
-        return text;
+        return std::string(key) + " " + RealText(v) + " of " + Name() + " would also unset " + otherKey + " " +
+               RealText(other) + ", not changed";
     }
     // Mirrored: the other side's 0 bounds nothing now (a ceiling or a floor
     // given alone) and would bound after (MaxInput -5 alone moved to 5
@@ -161,10 +190,8 @@ std::string Evr::InputOrderRefusal(bool upper, double v)
     const bool setsOther =
         HasInputRange() && (upper ? (!now.hasMin && after.hasMin) : (!now.hasMax && after.hasMax));
     if (setsOther) {
-        char text[Cnfg::TokenSize * 2 + 160];
-        std::snprintf(text, sizeof text, "%s %g of %s would also set the bound %s %g, not changed", key, v, Name(),
-                      otherKey, other);
-        return text;
+        return std::string(key) + " " + RealText(v) + " of " + Name() + " would also set the bound " + otherKey +
+               " " + RealText(other) + ", not changed";
     }
     // Equal bounds allow one value; a floor above a ceiling none. A bound
     // that unsets its own side (0 beyond the other one) leaves the other
@@ -190,8 +217,8 @@ void Evr::ParmInputBound(bool upper)
         // wrong way round) refuse every value; said when a read makes them
         // so.
         if ((mode & Cnfg::Read) && !(mode & Cnfg::Link) && bound != before && BoundsOf(MinInput, MaxInput).Empty())
-            LogPrintf("** MinInput= %g of %s is above MaxInput= %g: no value can be entered **\n", MinInput, Name(),
-                      MaxInput);
+            LogPrintf("** MinInput= %s of %s is above MaxInput= %s: no value can be entered **\n",
+                      RealText(MinInput).c_str(), Name(), RealText(MaxInput).c_str());
         return;
     }
     if (CnfgMode != 0)

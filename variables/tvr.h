@@ -73,9 +73,14 @@ public:
     InputBounds UserMeasBounds() const;
     // An input range is configured (either bound not 0).
     bool HasInputRange() const { return MinInput != 0.0 || MaxInput != 0.0; }
-    // Why v may not become the operator's value (outside UserMeasBounds);
-    // empty when it may.
-    std::string UserMeasRefusal(float v);
+    // Why v, the number an update gives, may not become the operator's
+    // value (outside UserMeasBounds, compared as given); empty when it may.
+    std::string UserMeasRefusal(double v);
+    // The single-precision value kept for v, a number within b: the float
+    // nearest v, or where that one lies beyond a bound, the next one inward
+    // (when it is still within b; a range narrower than one float step
+    // keeps the nearest).
+    static float KeptWithin(double v, const InputBounds& b);
 
     // Member updates (apply, log, send to the master).
     void SetUserInput(bool on);

@@ -174,20 +174,20 @@ void Xvr::ParmPlotBound(int use, int access, bool upper)
         return;
     const float value = bound;
     bound = before;
-    LogPrintf("** %s **\n", ParmOrderRefusal(key, double(value), Name(), upper ? "above" : "below",
-                                              upper ? "PlotMin=" : "PlotMax=", double(upper ? PlotMin : PlotMax))
+    LogPrintf("** %s **\n", ParmOrderRefusal(key, value, Name(), upper ? "above" : "below",
+                                              upper ? "PlotMin=" : "PlotMax=", upper ? PlotMin : PlotMax)
                                  .c_str());
     CnfgMode |= Cnfg::Unreadable;
 }
 
 void Xvr::SetPlotMax(double v)
 {
-    UpdtLine("PlotMax=").Number(v).Send(this, MmbrFlag::Apply);
+    UpdtLine("PlotMax=").Float(v).Send(this, MmbrFlag::Apply);
 }
 
 void Xvr::SetPlotMin(double v)
 {
-    UpdtLine("PlotMin=").Number(v).Send(this, MmbrFlag::Apply);
+    UpdtLine("PlotMin=").Float(v).Send(this, MmbrFlag::Apply);
 }
 
 // ---------------------------------------------------------------------------
@@ -407,7 +407,7 @@ double Xvr::GetDeas()
 
 void Xvr::SetMaxChg(double v)
 {
-    UpdtLine("MaxChg=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("MaxChg=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Xvr::SetMode(int mode)
@@ -425,22 +425,22 @@ void Xvr::SetMode(int mode)
 
 void Xvr::SetLowOn(double v)
 {
-    UpdtLine("LowOn=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("LowOn=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Xvr::SetLowOff(double v)
 {
-    UpdtLine("LowOff=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("LowOff=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Xvr::SetHighOn(double v)
 {
-    UpdtLine("HighOn=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("HighOn=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Xvr::SetHighOff(double v)
 {
-    UpdtLine("HighOff=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("HighOff=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Xvr::SetNfix(int n)
@@ -465,7 +465,7 @@ void Xvr::SetText2(const char* text)
 
 void Xvr::SetSpan(double v)
 {
-    UpdtLine("Span=").Number(v).Send(this, MmbrFlag::Setter);
+    UpdtLine("Span=").Float(v).Send(this, MmbrFlag::Setter);
 }
 
 void Xvr::SetGrpMask(uint32_t bits)

@@ -199,7 +199,7 @@ void BlendChangeDialogBase::slotReturnPressed()
         confirm(i);
         return;
     }
-    edit->setText(QString::number(value, 'g', 6));
+    edit->setText(realEntryText(value)); // the number sent if confirmed
     QMessageBox::StandardButton answer;
     {
         FormSupport::ModalScope modal(host);

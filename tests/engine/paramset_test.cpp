@@ -102,13 +102,13 @@ TEST(ParamSets, LoggedValuesBecomeMemberUpdatesOfTheOwnerSentBothWays)
 
     ParamSet plain;
     plain.SetOwner(owner);
-    plain.LogReal("P", 1.0 / 3.0); // 6 significant digits
-    EXPECT_EQ(owner->plainP, 0.333333);
+    plain.LogReal("P", 1.0 / 3.0); // the digits that give the value back
+    EXPECT_EQ(owner->plainP, 1.0 / 3.0);
 
     const std::vector<std::string> expected = {
         std::string("UPDT  /Procs/m1.B->P= 2.5") + '\0',
         std::string("UPDT  /Procs/m1.B->Mode= FAST") + '\0',
-        std::string("UPDT  /Procs/m1.P= 0.333333") + '\0',
+        std::string("UPDT  /Procs/m1.P= 0.3333333333333333") + '\0',
     };
     EXPECT_EQ(master.sent, expected);
     EXPECT_EQ(remote.sent, expected);

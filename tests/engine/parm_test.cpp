@@ -91,7 +91,7 @@ TEST(ParmWrite, KeywordLinesOfEveryType)
     TestAll* a = Filled(sys);
     EXPECT_EQ(Write(a, Cnfg::WriteObject),
               "           Int=  -42\n"
-              "         Float=  3.1416\n"
+              "         Float=  3.14159\n" // as many digits as give the float back
               "        Double=  1e-300\n"
               "          Bits=  10100101\n"
               "         Chars=  \"pump\"\n"
@@ -136,7 +136,7 @@ TEST(ParmWrite, WideIntegersStayApartAndRealsStayReadable)
     const std::string text = Write(&a, Cnfg::WriteObject);
     EXPECT_NE(text.find("           Ids=  2 123456 -2147483648\n"), std::string::npos) << text;
     EXPECT_NE(text.find("                 7 99999\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("        Double=  -3.4028e+38\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("        Double=  -3.4028234663852886e+38\n"), std::string::npos) << text;
     EXPECT_NE(text.find("   -3.4028e+38\n"), std::string::npos) << text;
 
     TestAll b;
@@ -345,7 +345,7 @@ TEST(ParmList, EntriesFollowTheListedLines)
     EXPECT_EQ(listing.find("Hidden="), std::string::npos); // access 0
 
     EXPECT_STREQ(a->ParamLine("Int="), "Int= -42");
-    EXPECT_STREQ(a->ParamValue("Float="), "3.1416");
+    EXPECT_STREQ(a->ParamValue("Float="), "3.14159");
     EXPECT_EQ(a->ParamPtr("Int="), &a->Int);
     EXPECT_EQ(a->ParamPtr("Coef="), &a->Coef);
     EXPECT_EQ(a->ParamType("Int="), ParmType::Int);

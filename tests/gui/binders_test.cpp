@@ -184,7 +184,10 @@ TEST_F(Binders, ANumericFieldIsLeftAloneWhileEditedAndRewrittenAfterItsCommit)
     EXPECT_EQ(form.highLE->text(), QStringLiteral("0.1"));
     plant.high = 123456789;
     form.binders.updateAll(&plant);
-    EXPECT_EQ(form.highLE->text(), QStringLiteral("1.23457e+08")) << "6 significant digits";
+    EXPECT_EQ(form.highLE->text(), QStringLiteral("123456789")) << "the digits that give it back";
+    plant.high = 1.0 / 3.0;
+    form.binders.updateAll(&plant);
+    EXPECT_EQ(form.highLE->text(), QStringLiteral("0.3333333333333333"));
 }
 
 TEST_F(Binders, ARejectedValueKeepsTheFieldAndTheEngineAndSaysWhy)

@@ -861,6 +861,107 @@ TEST_F(PropertyForm, EvrUserValueWithinInclusiveBounds)
     EXPECT_EQ(est->GetMaxInput(), 5.0);
 }
 
+// The number typed is the number judged and kept: seven and more digits,
+// bounds as configured, both included, whatever digits the bounds and the
+// entry have; the value is kept in single precision, the float nearest the
+// entry, or the next one inward where that one lies beyond the bound the
+// entry is within. The change log records the entry's own digits; a
+// refusal names the numbers as typed and configured.
+TEST_F(PropertyForm, EvrFormTakesTheNumberTypedWithinItsRange)
+{
+    const struct {
+        const char* range;
+        const char* typed;
+        const char* refusal; // null: taken
+        float kept;          // what the engine holds afterwards
+        const char* shown;   // the field at Nfix 4
+    } rows[] = {
+        {"MinInput= 1\nMaxInput= 1234567.8", "1234567", nullptr, 1234567.0f, "1234567.0000"},
+        {"MinInput= 1\nMaxInput= 1234567.8", "1234567.8", nullptr, 1234567.75f, "1234567.7500"},
+        {"MinInput= 1\nMaxInput= 1234567.8", "1234567.81",
+         "UserMeas= 1234567.81 of E out of range 1 to 1234567.8, not changed", 5.0f, "5.0000"},
+        {"MinInput= 1234567.3", "1234566", "UserMeas= 1234566 of E must be at least MinInput= 1234567.3, not changed",
+         5.0f, "5.0000"},
+        {"MinInput= 1234567.3", "1234567.3", nullptr, 1234567.375f, "1234567.3750"},
+        {"MinInput= 98765.4321", "98765.44", nullptr, 98765.4375f, "98765.4375"},
+        {"MinInput= 98765.4321", "98765.4321", nullptr, 98765.4375f, "98765.4375"},
+        {"MinInput= 98765.4321", "98765.432",
+         "UserMeas= 98765.432 of E must be at least MinInput= 98765.4321, not changed", 5.0f, "5.0000"},
+        {"MaxInput= -1234567.3", "-1234567.4", nullptr, -1234567.375f, "-1234567.3750"},
+        {"MaxInput= -1234567.3", "-1234567.29",
+         "UserMeas= -1234567.29 of E must be at most MaxInput= -1234567.3, not changed", 5.0f, "5.0000"},
+        {"", "98765.4321", nullptr, 98765.4296875f, "98765.4297"},
+        {"MinInput= 0\nMaxInput= 100", "50", nullptr, 50.0f, "50.0000"},
+        {"MinInput= 0\nMaxInput= 100", "150", "UserMeas= 150 of E out of range 0 to 100, not changed", 5.0f, "5.0000"},
+        {"MinInput= 1\nMaxInput= 10", "10", nullptr, 10.0f, "10.0000"},
+        {"MinInput= 1\nMaxInput= 10", "1", nullptr, 1.0f, "1.0000"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.range) + ", typed " + row.typed);
+        h.Delete();
+        seen = 0;
+        Start(std::string("DmmyAppl: a\nEvr: E\nNfix= 4\nUserInput= ON\nUserMeas= 5\n") + row.range + "\n");
+        Evr* e = Variable<Evr>("a", "Xvrs", "E");
+        ASSERT_NE(e, nullptr);
+        EvrPropertyForm form(*host, e);
+        form.slotUserChanged(KorvanGui::Operator);
+        Sent();
+        ClearStatus();
+        Type(form.usermeasLE, QString::fromLatin1(row.typed));
+        EXPECT_EQ(e->UserMeas, row.kept);
+        EXPECT_EQ(form.usermeasLE->text(), QString::fromLatin1(row.shown));
+        if (row.refusal) {
+            EXPECT_EQ(Status(), QString::fromLatin1(row.refusal));
+            EXPECT_EQ(Sent(), std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_EQ(Status(), QString());
+        EXPECT_EQ(Sent(), std::vector<std::string>{Quoted("/Appls/a/Xvrs/E", std::string("UserMeas= ") + row.typed)});
+    }
+}
+
+// A field shows a value of seven and more digits with the digits that give
+// it back (1234567.8, not 1.23457e+06), so Return on a field no one edited
+// confirms the value kept instead of moving it to a rounding: limits and
+// tuning values kept in single precision, the Evr's bounds and the lab
+// limits in double.
+TEST_F(PropertyForm, ReturnOnAShownValueKeepsIt)
+{
+    Start("DmmyAppl: a\nMvr: m\nMaxChg= -1\nHighOn= 1234567.8\nSpan= 98765.4321\n"
+          "Evr: e\nUserInput= ON\nMinInput= 1\nMaxInput= 1234567.8\n"
+          "SampleTvr: s\nHighLimit= 1234567.8\n");
+    Mvr* m = Variable<Mvr>("a", "Mvrs", "m");
+    Evr* e = Variable<Evr>("a", "Xvrs", "e");
+    SampleTvr* lab = Variable<SampleTvr>("a", "Xvrs", "s");
+    ASSERT_TRUE(m && e && lab);
+    MvrPropertyForm mvrForm(*host, m);
+    EvrPropertyForm evrForm(*host, e);
+    SampleTvrPropertyForm labForm(*host, lab);
+    mvrForm.slotUserChanged(KorvanGui::Root);
+    evrForm.slotUserChanged(KorvanGui::Root);
+    labForm.slotUserChanged(KorvanGui::Root);
+    const struct {
+        QLineEdit* edit;
+        const char* shown;
+        std::function<double()> kept;
+        double value;
+    } fields[] = {
+        {mvrForm.highLE, "1234567.8", [&] { return m->High.Now().value; }, double(1234567.8f)},
+        {mvrForm.spanLE, "98765.43", [&] { return double(m->GetSpan()); }, double(98765.4321f)},
+        {evrForm.maxInputLE, "1234567.8", [&] { return e->GetMaxInput(); }, 1234567.8},
+        {evrForm.minInputLE, "1", [&] { return e->GetMinInput(); }, 1.0},
+        {labForm.highLimLE, "1234567.8", [&] { return lab->GetHighLimit(); }, 1234567.8},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.edit->objectName().toStdString());
+        EXPECT_EQ(f.edit->text(), QString::fromLatin1(f.shown));
+        QTest::keyClick(f.edit, Qt::Key_Return);
+        EXPECT_EQ(f.kept(), f.value);
+        EXPECT_EQ(f.edit->text(), QString::fromLatin1(f.shown));
+    }
+    EXPECT_EQ(Status(), QString());
+}
+
 // Values that grew after the form opened at 70, at every precision: the
 // value and Meas fields show them whole, the form fitted to them as when
 // it opens, in a window of its own and in a small scroll area (as the

@@ -10,6 +10,7 @@
 #include "dvr.h"
 #include "engineharness.h"
 #include "fakeformhost.h"
+#include "fieldbinder.h"
 #include "formfit.h"
 #include "mvr.h"
 #include "mvrpropertyform.h"
@@ -210,7 +211,8 @@ TEST_F(DetailForm, DraggedLimitReachesThePropertyFormBeforeTheReport)
 
         const double now = c.history->Now().value;
         EXPECT_NEAR(now, c.to, 0.05 * std::fabs(c.to - c.from)) << kind;
-        EXPECT_EQ(shownAtReport, QStringList{QString::number(now, 'g', 6)}) << kind;
+        // The limit as kept, in single precision, with that float's digits.
+        EXPECT_EQ(shownAtReport, QStringList{floatEntryText(now)}) << kind;
         c.form->hide();
     }
 }

@@ -14,10 +14,15 @@
 #include "mainformhooks.h"
 #include "mastertcip.h"
 #include "remotetcip.h"
+#include "sampletvrpropertyform.h"
 #include "systems.h"
+#include "tvr.h"
 
 #include <QCoreApplication>
 #include <QFrame>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTest>
 
 #include <string>
 
@@ -46,12 +51,13 @@ protected:
         CurSlot = slot;
     }
     // The example master on the port (0: the system's choice), its title
-    // replaced.
-    void StartMaster(const std::string& title)
+    // replaced, and its top composition's input range when one is given.
+    void StartMaster(const std::string& title, const std::string& range = "MinInput= 90\nMaxInput= 100")
     {
         std::string text = ReadTextFile(TestDataPath("../../examples/column_master.cfg"));
         for (const auto& [from, to] : {std::pair<std::string, std::string>{"MasterPort= 5150", "MasterPort= " + std::to_string(port)},
-                                      {"Text1= \"Wood-Berry distillation column\"", "Text1= \"" + title + "\""}}) {
+                                      {"Text1= \"Wood-Berry distillation column\"", "Text1= \"" + title + "\""},
+                                      {"MinInput= 90\nMaxInput= 100", range}}) {
             ASSERT_NE(text.find(from), std::string::npos) << from;
             text.replace(text.find(from), from.size(), to);
         }
@@ -86,6 +92,18 @@ protected:
         form.run();
         QCoreApplication::processEvents();
     }
+    // The example display in the window, on the master's port, until it
+    // shows the master's configuration (its title).
+    void StartDisplay(MainForm& form, const std::string& title)
+    {
+        form.startRunTimer();
+        std::string display = ReadTextFile(TestDataPath("../../examples/display/column_display.cfg"));
+        display.replace(display.find("MasterPort= 5150"), 16, "MasterPort= " + std::to_string(port));
+        LoadFile(form, "display.cfg", display);
+        for (int i = 0; i < 200 && !Loaded(form, title); ++i)
+            Pass(form, false);
+        ASSERT_TRUE(Loaded(form, title));
+    }
     Appl* Display() const { return Systems[0].root; }
     // The display took the master's configuration (its title) and its
     // window shows the master's first group.
@@ -115,16 +133,9 @@ TEST_F(DisplayReload, ADisplayIdleOnAStoppedMasterFollowsItsRunAndEveryReload)
     CopyExampleFiles(dir);
     StartMaster("first");
     MainForm form;
-    form.startRunTimer();
-    std::string display = ReadTextFile(TestDataPath("../../examples/display/column_display.cfg"));
-    display.replace(display.find("MasterPort= 5150"), 16, "MasterPort= " + std::to_string(port));
-    LoadFile(form, "display.cfg", display);
-
     // The master stopped: the display takes its configuration, history and
     // models, and shows the master's group.
-    for (int i = 0; i < 200 && !Loaded(form, "first"); ++i)
-        Pass(form, false);
-    ASSERT_TRUE(Loaded(form, "first"));
+    ASSERT_NO_FATAL_FAILURE(StartDisplay(form, "first"));
     const int plots = CvrPlots(form);
 
     // The master runs: the display follows step by step.
@@ -162,4 +173,47 @@ TEST_F(DisplayReload, ADisplayIdleOnAStoppedMasterFollowsItsRunAndEveryReload)
     EXPECT_GE(Display()->N, master.root->N - 1);
     const std::string log = ReadTextFile(LogFileName);
     EXPECT_EQ(log.find("unreadable"), std::string::npos);
+}
+
+// An entry typed in the display's Evr form is the number its master judges
+// and keeps: the display holds the master's range as configured (seven
+// digits), takes the bound itself, and sends the master the digits typed;
+// the master keeps the same value and records those digits. One beyond the
+// bound is refused on the display, in the engine's words, and never sent.
+TEST_F(DisplayReload, ADisplaysEntryIsTheNumberTheMasterKeeps)
+{
+    CopyExampleFiles(dir);
+    StartMaster("first", "MinInput= 1\nMaxInput= 1234567.8");
+    MainForm form;
+    ASSERT_NO_FATAL_FAILURE(StartDisplay(form, "first"));
+    auto* own = dynamic_cast<Evr*>(Display()->FindXvr("TopComposition"));
+    auto* masters = dynamic_cast<Evr*>(master.root->FindXvr("TopComposition"));
+    ASSERT_TRUE(own && masters);
+    EXPECT_EQ(own->GetMinInput(), 1.0);
+    EXPECT_EQ(own->GetMaxInput(), 1234567.8);
+
+    form.slotExpandDialog(QStringLiteral("TopComposition"), KorvanGui::DtXvr);
+    QWidget* view = form.detailViewObject();
+    ASSERT_NE(view, nullptr);
+    auto* evrForm = view->findChild<EvrPropertyForm*>();
+    ASSERT_NE(evrForm, nullptr);
+    ASSERT_TRUE(evrForm->usermeasLE->isEnabled());
+    const auto type = [&](const char* text) {
+        form.statusBar()->clearMessage();
+        evrForm->usermeasLE->setText(QString::fromLatin1(text));
+        QTest::keyClick(evrForm->usermeasLE, Qt::Key_Return);
+        for (int i = 0; i < 10; ++i)
+            Pass(form, false);
+    };
+    type("1234567.8");
+    EXPECT_EQ(form.statusBar()->currentMessage(), QString());
+    EXPECT_EQ(masters->UserMeas, 1234567.75f);
+    EXPECT_EQ(own->UserMeas, 1234567.75f);
+    const std::string changes = ReadTextFile(dir.Path("column.chg"));
+    EXPECT_NE(changes.find("TopComposition.UserMeas= 1234567.8\""), std::string::npos) << changes;
+    type("1234567.81");
+    EXPECT_EQ(form.statusBar()->currentMessage(),
+              QStringLiteral("UserMeas= 1234567.81 of TopComposition out of range 1 to 1234567.8, not changed"));
+    EXPECT_EQ(masters->UserMeas, 1234567.75f);
+    EXPECT_EQ(ReadTextFile(dir.Path("column.chg")).find("1234567.81"), std::string::npos);
 }

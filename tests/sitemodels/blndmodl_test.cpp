@@ -501,8 +501,9 @@ TEST_F(Blend, SetCompChangeOnARemoteDisplaySendsOneUpdate)
     Root()->remoteLink = &link;
     m->SetCompChange(4, B::Mon, 1.0 / 3.0);
     Root()->remoteLink = nullptr;
-    EXPECT_EQ(m->CurValue(4, B::Mon), 1.0 / 3.0) << "kept as given, not applied again with 6 digits";
-    const std::string sent = std::string("UPDT  /Appls/a/Modls/m.CompChange= 4 3 0.333333") + '\0';
+    EXPECT_EQ(m->CurValue(4, B::Mon), 1.0 / 3.0) << "kept as given, not applied again";
+    // The master is sent the digits that give it the same value.
+    const std::string sent = std::string("UPDT  /Appls/a/Modls/m.CompChange= 4 3 0.3333333333333333") + '\0';
     EXPECT_EQ(link.sent, std::vector<std::string>{sent});
 }
 

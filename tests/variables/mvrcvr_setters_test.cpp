@@ -124,8 +124,8 @@ const std::vector<SetterCase>& MvrCases()
     static const std::vector<SetterCase> cases = {
         {"SetIvOn", [](Mvr& m, Cvr&) { m.SetIvOn(2.5); }, "IvOn= 2.5", Setter, SetterOnMaster},
         {"SetIvOff", [](Mvr& m, Cvr&) { m.SetIvOff(2.25); }, "IvOff= 2.25", Setter, SetterOnMaster},
-        {"SetMaxUp", [](Mvr& m, Cvr&) { m.SetMaxUp(0.123456789); }, "MaxUp= 0.123457", Setter, SetterOnMaster},
-        {"SetMaxDn", [](Mvr& m, Cvr&) { m.SetMaxDn(-1234567.0); }, "MaxDn= -1.23457e+06", Setter,
+        {"SetMaxUp", [](Mvr& m, Cvr&) { m.SetMaxUp(0.123456789); }, "MaxUp= 0.12345679", Setter, SetterOnMaster},
+        {"SetMaxDn", [](Mvr& m, Cvr&) { m.SetMaxDn(-1234567.0); }, "MaxDn= -1234567", Setter,
          SetterOnMaster},
         {"SetFulf", [](Mvr& m, Cvr&) { m.SetFulf(3); }, "Fulf= 3", Setter, SetterOnMaster},
         {"SetMovePnlty", [](Mvr& m, Cvr&) { m.SetMovePnlty(1.5); }, "MovePnlty= 1.5", Setter, SetterOnMaster},

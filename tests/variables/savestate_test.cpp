@@ -96,6 +96,51 @@ TEST(SaveState, TheSavedConfigurationReadsBackAsTheSameSystem)
     EXPECT_NE(saved.find("  MsgBox:        alarms\n"), std::string::npos);
 }
 
+// Numbers of seven and more digits, entered as an operator enters them
+// (member updates), come back from the save as the engine kept them: the
+// input range and value of an Evr in double and single precision, a
+// limit, and the change log's copy of the configuration.
+TEST(SaveState, NumbersOfManyDigitsReadBackAsTheyWereKept)
+{
+    EngineHarness h;
+    Appl* first = h.Start("System: plant\nChngLogOn= ON\nDmmyAppl: a1\nNhist= 20\nNpred= 0\n"
+                          "Evr: AI1\nUserInput= ON\nMinInput= 1\nMaxInput= 1234567.8\n"
+                          "Evr: AI2\nUserInput= ON\nMinInput= 98765.4321\n"
+                          "Mvr: FI101\nMode= TRACKING\nHighOn= 1234567.8\nMaxChg= -1\n",
+                          0);
+    ASSERT_NE(first, nullptr);
+    auto* ai1 = dynamic_cast<Evr*>(first->FindXvr("AI1"));
+    auto* ai2 = dynamic_cast<Evr*>(first->FindXvr("AI2"));
+    auto* fi = dynamic_cast<Xvr*>(first->FindXvr("FI101"));
+    ASSERT_TRUE(ai1 && ai2 && fi);
+    ai1->SetUserMeas(1234567);
+    ai2->SetMinInput(98765.43215);
+    ai2->SetUserMeas(98765.43215); // the bound itself: kept the float above it
+    fi->SetHighOn(-7654321.5);
+    EXPECT_EQ(ai2->UserMeas, 98765.4375f);
+    h.Step(2, 0);
+    first->SaveState();
+    const std::string saved = h.ReadFile("plant_s.cfg");
+    for (const char* line : {"      MaxInput=  1234567.8\n", "      UserMeas=  1234567\n",
+                             "      MinInput=  98765.43215\n", "      UserMeas=  98765.44\n",
+                             "        HighOn=  -7654321.5\n"})
+        EXPECT_NE(saved.find(line), std::string::npos) << line << saved;
+    EXPECT_NE(h.ReadFile("plant.chg").find("      MaxInput=  1234567.8\n"), std::string::npos);
+    h.Delete(0);
+    Appl* second = h.Start(saved, 1);
+    ASSERT_NE(second, nullptr);
+    auto* back1 = dynamic_cast<Evr*>(second->FindXvr("AI1"));
+    auto* back2 = dynamic_cast<Evr*>(second->FindXvr("AI2"));
+    auto* backFi = dynamic_cast<Xvr*>(second->FindXvr("FI101"));
+    ASSERT_TRUE(back1 && back2 && backFi);
+    EXPECT_EQ(back1->GetMaxInput(), 1234567.8);
+    EXPECT_EQ(back1->UserMeas, 1234567.0f);
+    EXPECT_EQ(back2->GetMinInput(), 98765.43215);
+    EXPECT_EQ(back2->UserMeas, 98765.4375f);
+    EXPECT_EQ(backFi->High.Now().value, double(-7654321.5f));
+    EXPECT_EQ(h.Log(), "");
+}
+
 TEST(SaveState, TheTableHasOneRowPerStoredStepReadAtThatStep)
 {
     EngineHarness h;

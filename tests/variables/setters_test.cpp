@@ -102,7 +102,7 @@ TEST(Setters, VariableSettersSendTheirLines)
     EXPECT_EQ(Changes(h), (std::vector<std::string>{
                               d + "GrpMask= 1" + std::string(29, '0') + "1",
                               d + "GrpType= " + std::string(29, '0') + "10",
-                              d + "Span= 12.3457",
+                              d + "Span= 12.345679", // as single precision keeps it
                               d + "Nfix= 3",
                               d + "Unit= \"m3/h\"",
                               d + "Text1= \"Feed\"",
@@ -177,6 +177,10 @@ TEST(Setters, TheUserValueStaysWithinTheInputRange)
         {"101", [&] { lab->SetUserMeas(101); }, lab, 100.0f, "UserMeas= 101 of Lab out of range 90 to 100, not changed"},
         {"89.99", [&] { lab->SetUserMeas(89.99); }, lab, 100.0f,
          "UserMeas= 89.99 of Lab out of range 90 to 100, not changed"},
+        // Judged as given, not as single precision would keep it (100).
+        {"a hair beyond the bound", [&] { lab->SetUserMeas(100.000001); }, lab, 100.0f,
+         "UserMeas= 100.000001 of Lab out of range 90 to 100, not changed"},
+
         {"from the link",
          [&] { MmbrUpdt((path + "UserMeas= 101").c_str(), nullptr, MmbrFlag::Apply | MmbrFlag::FromLink); }, lab, 100.0f,
          "UserMeas= 101 of Lab out of range 90 to 100, not changed"},
@@ -199,6 +203,11 @@ TEST(Setters, TheUserValueStaysWithinTheInputRange)
         EXPECT_NE(h.Log().find(std::string("** ") + c.reason + " **"), std::string::npos) << h.Log();
         EXPECT_EQ(EngineHarness::Texts(h.Box("plant")).back(), std::string("ERROR for MmbrUpdt: ") + c.reason);
     }
+    // A number no single-precision value holds cannot be kept: not
+    // readable, as a float's own read says.
+    MmbrUpdt((path + "UserMeas= 1e39").c_str(), nullptr, MmbrFlag::Apply | MmbrFlag::FromLink);
+    EXPECT_EQ(lab->UserMeas, 100.0f);
+    EXPECT_NE(h.Log().find("UserMeas= 1e39 of Lab: value not readable, not changed"), std::string::npos) << h.Log();
 }
 
 // A configuration's recorded changes set Evrs at their steps: one without

@@ -3,6 +3,7 @@
 #include "formsupport.h"
 #include "mmbrupdt.h"
 #include "parm.h"
+#include "realtext.h"
 
 #include <cfloat>
 #include <cmath>
@@ -44,6 +45,16 @@ double parseDouble(const QString& text, double current, double window, bool* ok,
     if (ok)
         *ok = good;
     return v;
+}
+
+QString realEntryText(double v)
+{
+    return QString::fromStdString(RealText(v));
+}
+
+QString floatEntryText(double v)
+{
+    return QString::fromStdString(FloatText(SingleOf(v)));
 }
 
 int parseInt(const QString& text, int current, int window, bool* ok)

@@ -57,6 +57,14 @@ QString plotMinNotBelowMax();
 // (ParmChangeAllowed: its single precision allowed for). The number is
 // returned whatever ok says.
 double parseDouble(const QString& text, double current, double window, bool* ok, double limit = double(FLT_MAX));
+// The text a number field shows for a value it sends back on Return: 6
+// significant digits ('g'), or as many more as it takes for the text to
+// give the value kept back, so that Return on a field no one edited
+// confirms the value instead of moving it to a rounding (1234567.8, not
+// 1.23457e+06). floatEntryText is for values kept in single precision:
+// that float's digits, not those of its binary expansion.
+QString realEntryText(double v);
+QString floatEntryText(double v);
 // The text as a base-10 integer (no comma rule), with the same window test.
 int parseInt(const QString& text, int current, int window, bool* ok);
 
@@ -138,11 +146,11 @@ inline int parseValue(const QString& text, int current, bool* ok)
 {
     return parseInt(text, current, -1, ok);
 }
-inline QString valueText(double v)
+inline QString valueText(double v, bool single)
 {
-    return QString::number(v, 'g', 6); // 6 significant digits
+    return single ? floatEntryText(v) : realEntryText(v);
 }
-inline QString valueText(int v)
+inline QString valueText(int v, bool)
 {
     return QString::number(v);
 }
@@ -167,7 +175,7 @@ public:
         QLineEdit* edit = this->lineEdit();
         if (!edit || !object || LineEditFilter::isEditing(edit))
             return;
-        edit->setText(BinderDetail::valueText(getter(object)));
+        edit->setText(BinderDetail::valueText(getter(object), single));
     }
     bool apply(T* object, FormHost& host) override
     {
@@ -191,8 +199,12 @@ public:
     Setter setter;
     Getter getter;
     QString message;
+    // The engine keeps the value in single precision (shown with that
+    // float's digits).
+    bool single = false;
 };
 
+// A real field of a value the engine keeps in double precision.
 template <class T>
 class DoubleFieldBinder : public NumericFieldBinder<T, double> {
 public:
@@ -202,6 +214,21 @@ public:
         : NumericFieldBinder<T, double>(edit, std::move(setter), std::move(getter), enableUser, enableOperator,
                                         enableManager, enableRoot, BinderMessage::notANumber())
     {
+    }
+};
+
+// A real field of a value the engine keeps in single precision (most
+// limits and tuning values): shown with that float's digits.
+template <class T>
+class FloatFieldBinder : public DoubleFieldBinder<T> {
+public:
+    FloatFieldBinder(QLineEdit* edit, typename NumericFieldBinder<T, double>::Setter setter,
+                     typename NumericFieldBinder<T, double>::Getter getter, bool enableUser, bool enableOperator,
+                     bool enableManager, bool enableRoot)
+        : DoubleFieldBinder<T>(edit, std::move(setter), std::move(getter), enableUser, enableOperator,
+                               enableManager, enableRoot)
+    {
+        this->single = true;
     }
 };
 

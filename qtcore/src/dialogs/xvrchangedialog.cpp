@@ -433,9 +433,9 @@ QString userInputNotANumber(const Evr* evr)
     QString text = QString::fromUtf8("UserInput må være flyttall");
     const Evr::InputBounds b = evr->UserMeasBounds();
     if (b.hasMin)
-        text += QStringLiteral(", min= ") + QString::number(b.min, 'g', 6);
+        text += QStringLiteral(", min= ") + realEntryText(b.min); // the bounds as configured
     if (b.hasMax)
-        text += QStringLiteral(", max= ") + QString::number(b.max, 'g', 6);
+        text += QStringLiteral(", max= ") + realEntryText(b.max);
     return text;
 }
 

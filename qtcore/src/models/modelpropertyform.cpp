@@ -291,7 +291,7 @@ void ModelPropertyForm::updateModelState()
             {lead1LE, tf->GetLead1()}, {delayLE, tf->GetDelay()},
         };
         for (const auto& f : fields)
-            setUnlessEditing(f.first, QString::number(f.second, 'g', 6));
+            setUnlessEditing(f.first, floatEntryText(f.second)); // kept in single precision
     }
 }
 

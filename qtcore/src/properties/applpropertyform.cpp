@@ -60,16 +60,16 @@ MPCApplPropertyForm::MPCApplPropertyForm(FormHost& host, VmpcAppl* appl, QWidget
     // Root only.
     binders.insert(new IntFieldBinder<A>(nStartLE, &A::SetNstart, &A::GetNstart, No, No, No, Yes,
                                          BinderMessage::notAnIntegerInRange()));
-    binders.insert(new DoubleFieldBinder<A>(feasTolLE, &A::SetFeasTol, &A::GetFeasTol, No, No, No, Yes));
+    binders.insert(new FloatFieldBinder<A>(feasTolLE, &A::SetFeasTol, &A::GetFeasTol, No, No, No, Yes));
     binders.insert(new CheckBoxBinder<A>(doStdSolveCB, &A::SetDoStdSolve, &A::GetDoStdSolve, No, No, No, Yes));
     binders.insert(new CheckBoxBinder<A>(unConstrndCB, &A::SetUnConstrnd, &A::GetUnConstrnd, No, No, No, Yes));
     binders.insert(new CheckBoxBinder<A>(newModlCB, &A::SetNewModl, &A::GetNewModl, No, No, No, Yes));
     binders.insert(new CheckBoxBinder<A>(coldStartCB, &A::SetColdStart, &A::GetColdStart, No, No, No, Yes));
     if (physical) {
-        binders.insert(new DoubleFieldBinder<A>(relPertLE, &A::SetRelPert, &A::GetRelPert, No, No, No, Yes));
+        binders.insert(new FloatFieldBinder<A>(relPertLE, &A::SetRelPert, &A::GetRelPert, No, No, No, Yes));
         binders.insert(
-            new DoubleFieldBinder<A>(linErrorLimLE, &A::SetLinErrorLim, &A::GetLinErrorLim, No, No, No, Yes));
-        binders.insert(new DoubleFieldBinder<A>(updateFiltLE, &A::SetUpdFilt, &A::GetUpdFilt, No, No, No, Yes));
+            new FloatFieldBinder<A>(linErrorLimLE, &A::SetLinErrorLim, &A::GetLinErrorLim, No, No, No, Yes));
+        binders.insert(new FloatFieldBinder<A>(updateFiltLE, &A::SetUpdFilt, &A::GetUpdFilt, No, No, No, Yes));
         binders.insert(new IntFieldBinder<A>(iterQPMaxLE, &A::SetIterQpMax, &A::GetIterQpMax, No, No, No, Yes,
                                              BinderMessage::notAnIntegerInRange()));
         binders.insert(new IntFieldBinder<A>(iterLineMaxLE, &A::SetIterLineMax, &A::GetIterLineMax, No, No, No,

@@ -55,7 +55,7 @@ CvrPropertyForm::CvrPropertyForm(FormHost& host, Cvr* cvr, QWidget* parent, cons
 
     // In a PRBS application the tuning is the excitation's business: no
     // tuning binder at all, the advanced page's bound edits stay inert.
-    using B = DoubleFieldBinder<Cvr>;
+    using B = FloatFieldBinder<Cvr>; // all kept in single precision
     using I = IntFieldBinder<Cvr>;
     if (prbs) {
         controlInfoGroup->hide();

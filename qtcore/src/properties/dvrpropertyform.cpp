@@ -18,7 +18,7 @@ DvrPropertyForm::DvrPropertyForm(FormHost& host, Dvr* dvr, QWidget* parent, cons
     groups.setUp(groupTable);
 
     const QPalette palette = readablePalette(measLE, false);
-    binders.insert(new DoubleFieldBinder<Dvr>(spanLE, &Dvr::SetSpan, &Dvr::GetSpan, false, false, true, true));
+    binders.insert(new FloatFieldBinder<Dvr>(spanLE, &Dvr::SetSpan, &Dvr::GetSpan, false, false, true, true));
     prepareNumeric(spanLE, palette);
     using S = StringFieldBinder<Dvr>;
     binders.insert(new S(text1LE, &Dvr::SetText1, &Dvr::GetText1, false, false, true, true));

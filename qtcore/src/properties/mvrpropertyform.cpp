@@ -62,7 +62,7 @@ MvrPropertyForm::MvrPropertyForm(FormHost& host, Mvr* mvr, QWidget* parent, cons
     groups.setUp(groupTable);
 
     (prbs ? controlInfoGroup : prbsGB)->hide();
-    using B = DoubleFieldBinder<Mvr>;
+    using B = FloatFieldBinder<Mvr>; // all kept in single precision
     using I = IntFieldBinder<Mvr>;
     if (!prbs) {
         binders.insert(new B(maxUpLE, &Mvr::SetMaxUp, &Mvr::GetMaxUp, false, false, true, true));

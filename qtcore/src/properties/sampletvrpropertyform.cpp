@@ -113,8 +113,8 @@ void EvrPropertyForm::slotUpdate(int)
     // The operator's value follows what the engine holds, the entry being
     // typed aside.
     setUnlessEditing(usermeasLE, userValueText());
-    setUnlessEditing(minInputLE, gText(evr->GetMinInput()));
-    setUnlessEditing(maxInputLE, gText(evr->GetMaxInput()));
+    setUnlessEditing(minInputLE, realEntryText(evr->GetMinInput()));
+    setUnlessEditing(maxInputLE, realEntryText(evr->GetMaxInput()));
 }
 
 QString EvrPropertyForm::userValueText() const
@@ -190,7 +190,7 @@ bool EvrPropertyForm::sendBound(QLineEdit* edit, bool upper)
         const char* const name = upper ? "MaxInput" : "MinInput";
         refuseUnreadable(host, evr, std::string(name) + "=", edit,
                          QString::fromLatin1(name) + QString::fromUtf8(" må være flyttall"));
-        edit->setText(gText(upper ? evr->GetMaxInput() : evr->GetMinInput()));
+        edit->setText(realEntryText(upper ? evr->GetMaxInput() : evr->GetMinInput()));
         BinderDetail::commit(edit, Qt::AlignRight);
         edit->clearFocus();
         return false;
@@ -205,7 +205,7 @@ bool EvrPropertyForm::sendBound(QLineEdit* edit, bool upper)
             evr->SetMinInput(v);
     });
     if (!taken)
-        edit->setText(QString::number(upper ? evr->GetMaxInput() : evr->GetMinInput(), 'g', 6));
+        edit->setText(realEntryText(upper ? evr->GetMaxInput() : evr->GetMinInput()));
     BinderDetail::commit(edit, Qt::AlignRight);
     edit->clearFocus();
     if (taken)

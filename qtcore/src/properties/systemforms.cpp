@@ -320,7 +320,7 @@ SystemPropertyForm::SystemPropertyForm(FormHost& host, Appl* system, QWidget* pa
         npredLE->setText(QString::number(system->GetNpred()));
         changeLogCB->setChecked(system->IsChngLogOn());
         maxLogonLE->setText(levelName(system->GetMaxLogon()));
-        plotMaxLE->setText(QString::number(system->GetPlotMax(), 'g', 6));
+        plotMaxLE->setText(floatEntryText(system->GetPlotMax()));
         const QSignalBlocker quiet(histSizeSB);
         histSizeSB->setMaximum(system->GetNhist());
     }
@@ -441,7 +441,7 @@ void SystemPropertyForm::slotPlotMax()
     const bool taken = sendEntry(host, [&] { system->SetPlotMax(float(v)); });
     BinderDetail::commit(plotMaxLE, Qt::AlignRight);
     if (!taken) {
-        plotMaxLE->setText(QString::number(system->GetPlotMax(), 'g', 6));
+        plotMaxLE->setText(floatEntryText(system->GetPlotMax()));
         return;
     }
     emit propertyChanged();

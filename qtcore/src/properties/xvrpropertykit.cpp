@@ -72,9 +72,9 @@ void fillPlotEdits(Xvr* xvr, QLineEdit* maxEdit, QLineEdit* minEdit, QLineEdit* 
     // The designs drew these fields for three digits at a small font.
     for (QLineEdit* e : {maxEdit, minEdit, spanEdit})
         e->setMinimumWidth(FormKit::lineEditSizeFor(e, QStringLiteral("-10000.0")).width());
-    maxEdit->setText(gText(xvr->GetPlotMax()));
-    minEdit->setText(gText(xvr->GetPlotMin()));
-    spanEdit->setText(gText(xvr->GetPlotSpan()));
+    maxEdit->setText(floatEntryText(xvr->GetPlotMax()));
+    minEdit->setText(floatEntryText(xvr->GetPlotMin()));
+    spanEdit->setText(realEntryText(xvr->GetPlotSpan()));
 }
 
 bool storePlotField(FormHost& host, Xvr* xvr, PlotField field, QLineEdit* edit, QWidget* focusTo)
@@ -95,7 +95,7 @@ bool storePlotField(FormHost& host, Xvr* xvr, PlotField field, QLineEdit* edit, 
                 xvr->SetPlotMax(v);
         });
         if (!taken) {
-            edit->setText(gText(field == PlotField::Min ? xvr->GetPlotMin() : xvr->GetPlotMax()));
+            edit->setText(floatEntryText(field == PlotField::Min ? xvr->GetPlotMin() : xvr->GetPlotMax()));
             BinderDetail::commit(edit, Qt::AlignRight);
             edit->clearFocus();
             return false;
@@ -126,7 +126,8 @@ void LimitControl::refreshBox() const
 
 void LimitControl::refreshEdit() const
 {
-    setUnlessEditing(edit, gText(current(*history).value));
+    // Kept in single precision.
+    setUnlessEditing(edit, floatEntryText(current(*history).value));
 }
 
 bool LimitControl::clicked(FormHost& host) const

@@ -40,7 +40,9 @@ QString manualMoveMessage();   // a manual move that is no number
 // and identity all equal); false without an owning application.
 bool ownedBy(const Xvr* xvr, KindWord applKind);
 
-// A limit or tuning value: 6 significant digits.
+// A value the form only shows (filtered values, the nominal value): 6
+// significant digits. A field that sends its text back shows an entry
+// text (realEntryText, floatEntryText in fieldbinder.h).
 QString gText(double value);
 // The current measurement, fixed-point with the variable's "Nfix=" decimals.
 QString measText(Xvr* xvr);
