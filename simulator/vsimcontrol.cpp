@@ -27,22 +27,22 @@
 // steps), and in that step's other evaluations (RK4's stages, IEULER's
 // Jacobian) only the measurement path runs. The instant is found by
 // counting internal steps, not by comparing the model time with it: the
-// model time is a sum of internal steps, whose rounding after some
-// hundreds of steps of 0.1 put it short of an instant by more than any
-// fixed margin, the sample then one step late, after an input that moved
-// at that instant. At each sample the controller counts the steps to the
-// next instant, dT less how far the step started past this one, in steps
-// of the solver's "dT=" (ceil of their ratio, less a millionth of a step
-// for the rounding of the ratio); a step starting within a millionth of a
-// step of an instant counts as at it. Where the step length changes (dT=
-// changed), the rest of the count is taken to the new length. The run at
-// half the step counts its pairs of half steps as the run's steps, so its
-// samples fall where the run's do. Instants that fall in one step (a dT=
-// shorter than the internal step) are each sampled there in turn, at most
-// MaxSamples of them. Evaluations outside the run's steps (a trial of
-// another step length) take no sample. A resumed plant's controller
-// counts on from its last good state: the stop's time passes without
-// samples.
+// model time is a sum of internal steps whose rounding grows with their
+// number (after some hundreds of steps of 0.1 it fell short of an instant
+// by more than the 1e-12 once allowed, and the sample came one step late,
+// after an input that moved at that instant). At each sample the
+// controller counts the steps to the next instant, dT less how far the
+// step started past this one, in steps of the solver's "dT=" (ceil of
+// their ratio, less a millionth of a step for the rounding of the ratio);
+// a step starting within a millionth of a step of an instant counts as at
+// it. Where the solver's step or the controller's dT= changes, the rest
+// of the count is taken to the new values. The run at half the step
+// counts its pairs of half steps as the run's steps, so its samples fall
+// where the run's do. Instants that fall in one step (a dT= shorter than
+// the internal step) are each sampled there in turn, at most MaxSamples of
+// them. Evaluations outside the run's steps (a trial of another step
+// length) take no sample. A resumed plant's controller counts on from its
+// last good state: the stop's time passes without samples.
 #include "vsimcontrol.h"
 
 #include "appl.h"
