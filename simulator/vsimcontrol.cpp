@@ -466,7 +466,7 @@ void PIDCon::Calc_Init()
     // The last sample was one period before the start, and the first is
     // taken at the first internal step.
     if (Discrete()) {
-        Param("dT=", dT, std::numeric_limits<double>::min(), VsimRange::Time, 1.0);
+        Param("dT=", dT, 1.0 / VsimRange::Time, VsimRange::Time, 1.0);
         VsimModl* sim = Sim();
         next = (sim ? sim->Time() : 0.0) - dT;
         count = SampleCount{1.0, 0.0, solver ? solver->dT : 0.0, dT};

@@ -82,8 +82,9 @@ struct SampledTank {
 TEST(SampledPID, RunsRightAtEveryMethodStepAndEngineStep)
 {
     // The tank against an independent integration of its equations with the
-    // PI sampled at 0, 2, 4, ... s (RK4 at 1/100 of the sample period and
-    // at half of it, combined by Richardson's rule: within 1e-9 of both).
+    // PI sampled at 0, 2, 4, ... s (classic RK4 at steps of 0.02 s and of
+    // 0.01 s, combined by Richardson's rule; the two differ by less than
+    // 1e-9 bar and K).
     // The engine step changes only when the set point reaches the samples,
     // which all take it at the sample after the minute: one reference for
     // every engine step. Where the summed internal steps of 0.1 or 0.2 fell
@@ -173,16 +174,16 @@ TEST(SampledPID, ItsIntegralGrowsAtItsOwnRateAtAnyStepAndMethod)
     // the inlet valve of a tank so large that every method follows it: its
     // output is Kp e = 0.2 and its integral, to which each sample adds dT Kp
     // e / Ti, 0.2 per second whatever its dT=, the internal step and the
-    // method. Instants that fall
-    // in one internal step are each sampled there (4 in a step of 0.2 at a
-    // dT= of 0.05, 500 at 0.0002), and 0.25 in steps of 0.1 samples at 0.3,
-    // 0.5, 0.8 and 1 s. At most one sample per evaluation gave 0.05 per
-    // second under EULER at 0.05. A plant stopped at its start (dT= 1e9)
-    // and resumed at 3 s (dT= 0.1) counts on from its last good state: the
-    // samples it missed while stopped are not taken all at once (they were,
-    // one per evaluation, 0.8 at the resume). A dT= of 0 is reported at the
-    // build and taken as 1; one that puts more than 1000 instants in an
-    // internal step (5000) is reported, those beyond 1000 left out.
+    // method. Instants that fall in one internal step are each sampled there
+    // (4 in a step of 0.2 at a dT= of 0.05, 500 at 0.0002), and 0.25 in
+    // steps of 0.1 samples at 0.3, 0.5, 0.8 and 1 s. At most one sample per
+    // evaluation gave 0.05 per second under EULER at 0.05. A plant stopped
+    // at its start (dT= 1e9) and resumed at 3 s (dT= 0.1) counts on from its
+    // last good state: the samples it missed while stopped are not taken all
+    // at once (they were, one per evaluation, 0.8 at the resume). A dT= of 0
+    // (or below, or beyond 1e9 s) is reported at the build and taken as 1;
+    // one that puts more than 1000 instants in an internal step (5000) is
+    // reported, those beyond 1000 left out.
     struct Case {
         const char* dT;     // the plant's
         const char* period; // the controller's
@@ -199,6 +200,7 @@ TEST(SampledPID, ItsIntegralGrowsAtItsOwnRateAtAnyStepAndMethod)
         {"1e9", "1", "Event: s N= 3 Cmd= '/Procs/sim.dT= 0.1'\n", nullptr, 0.4},
         {"0.1", "0", "", ">>> ERROR: PIDCon PC: dT= 0 is not a positive number, 1 used\n", 0.4},
         {"0.1", "-1", "", ">>> ERROR: PIDCon PC: dT= -1 is not a positive number, 1 used\n", 0.4},
+        {"0.1", "2e9", "", ">>> ERROR: PIDCon PC: dT= 2e+09 is outside 1e-09 .. 1e+09, 1 used\n", 0.4},
         {"0.1", "0.00002", "",
          "PIDCon PC: dT= 2e-05 gives 5000 samples in one internal step of 0.1: 1000 taken, the rest left out\n", 0.0,
          false},
