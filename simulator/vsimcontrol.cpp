@@ -27,10 +27,11 @@
 // steps), and in that step's other evaluations (RK4's stages, IEULER's
 // Jacobian) only the measurement path runs. The instant is found by
 // counting internal steps, not by comparing the model time with it: the
-// model time is a sum of internal steps whose rounding grows with their
-// number (after some hundreds of steps of 0.1 it fell short of an instant
-// by more than the 1e-12 once allowed, and the sample came one step late,
-// after an input that moved at that instant). At each sample the
+// model time carries the rounding of its steps (summed from them, after
+// some hundreds of steps of 0.1 it fell short of an instant by more than
+// the 1e-12 once allowed, and the sample came one step late, after an
+// input that moved at that instant; counted, VsimSolver::TimeAfter, it
+// still rounds by more than that after some hours). At each sample the
 // controller counts the steps to the next instant, dT less how far the
 // step started past this one, in steps of the solver's "dT=" (ceil of
 // their ratio, less a millionth of a step for the rounding of the ratio);
