@@ -19,6 +19,31 @@
 // first order where the output meets or leaves a limit within a step). A
 // sampled PID ("DescrOn= ON"), whose integral is no state, resets it at
 // its samples as it computes them.
+//
+// The samples. A sampled PID samples at the instants k dT of its own "dT="
+// from the model time of its build. Each instant's sample is taken at the
+// first evaluation of the first internal step that starts at or after it
+// (the very step that starts at it where dT= is a whole number of internal
+// steps), and in that step's other evaluations (RK4's stages, IEULER's
+// Jacobian) only the measurement path runs. The instant is found by
+// counting internal steps, not by comparing the model time with it: the
+// model time carries the rounding of its steps (summed from them, after
+// some hundreds of steps of 0.1 it fell short of an instant by more than
+// the 1e-12 once allowed, and the sample came one step late, after an
+// input that moved at that instant; counted, VsimSolver::TimeAfter, it
+// still rounds by more than that after some hours). At each sample the
+// controller counts the steps to the next instant, dT less how far the
+// step started past this one, in steps of the solver's "dT=" (ceil of
+// their ratio, less a millionth of a step for the rounding of the ratio);
+// a step starting within a millionth of a step of an instant counts as at
+// it. Where the solver's step or the controller's dT= changes, the rest
+// of the count is taken to the new values. The run at half the step
+// counts its pairs of half steps as the run's steps, so its samples fall
+// where the run's do. Instants that fall in one step (a dT= shorter than
+// the internal step) are each sampled there in turn, at most MaxSamples of
+// them. Evaluations outside the run's steps (a trial of another step
+// length) take no sample. A resumed plant's controller counts on from its
+// last good state: the stop's time passes without samples.
 #include "vsimcontrol.h"
 
 #include "appl.h"
@@ -32,6 +57,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -40,7 +66,11 @@ constexpr int Shown = ParmUse::ListOnly;
 constexpr int Alias = ParmUse::ReadOnly; // a second spelling: read, not written
 constexpr int Tuning = 0xcf;             // Manager and Root may change
 
-enum : unsigned { FaultTi = 1, FaultOutput = 2, FaultConnection = 4 };
+enum : unsigned { FaultTi = 1, FaultOutput = 2, FaultConnection = 4, FaultSamples = 8 };
+
+// A step starting within this share of a step of a sample's instant is at
+// it (the rounding of the count, not of the model time).
+constexpr double SampleSlack = 1e-6;
 
 // Where "Obj=" paths of controllers and addends start: the simulator with
 // "XvrRelAddr=" TRUE, else the system root.
@@ -434,32 +464,102 @@ void PIDCon::Calc_Init()
         if (con[ConYff]) // without a feedforward the filter holds 0
             StableLag("tauFF=", tauFF);
     }
-    // The last sample was one period before the start.
+    // The last sample was one period before the start, and the first is
+    // taken at the first internal step.
     if (Discrete()) {
+        Param("dT=", dT, 1.0 / VsimRange::Time, VsimRange::Time, 1.0);
         VsimModl* sim = Sim();
         next = (sim ? sim->Time() : 0.0) - dT;
+        count = SampleCount{1.0, 0.0, solver ? solver->dT : 0.0, dT};
+        counted = std::numeric_limits<long long>::min();
     }
     savedNext = next;
+    savedCount = count;
     savedHyst = hyst;
     savedI = I;
     savedFF = yFFf;
+}
+
+void PIDCon::Place(double rest, double step)
+{
+    const double slack = SampleSlack * step;
+    if (rest <= slack) {
+        count.wait = 0.0;
+        count.lead = -rest;
+        return;
+    }
+    count.wait = std::ceil(rest / step - SampleSlack);
+    count.lead = count.wait * step - rest;
+    if (std::fabs(count.lead) <= slack)
+        count.lead = 0.0;
+}
+
+double PIDCon::DueSamples()
+{
+    const VsimSolver* solver = MainSolver();
+    const VsimModl* sim = Sim();
+    // The run's steps only (the run at half the step numbers each pair of
+    // half steps as one of them); a trial of another step samples nothing.
+    if (!solver || (sim && sim->Trying()) || solver->steps == counted)
+        return 0.0;
+    counted = solver->steps;
+    const double step = solver->dT;
+    if (!(step > 0) || !std::isfinite(step))
+        return 0.0;
+    const bool period = dT > 0 && std::isfinite(dT);
+    if (count.wait > 0) {
+        // A new step length, or a new "dT=" (its next instant that much
+        // nearer or further): the rest of the count again.
+        if (step == count.step && (dT == count.period || !period))
+            count.wait -= 1.0;
+        else
+            Place((count.wait - 1.0) * count.step - count.lead + (period ? dT - count.period : 0.0), step);
+    }
+    count.step = step;
+    if (period)
+        count.period = dT;
+    if (count.wait > 0)
+        return 0.0;
+    // This step starts lead past the instant due: it takes that sample and
+    // those of the instants after it up to its start.
+    if (Fault(FaultSamples, !period, "dT= %g is not a positive number: one sample per internal step", dT)) {
+        count.wait = 1.0;
+        count.lead = 0.0;
+        return 1.0;
+    }
+    const double due = std::floor((count.lead + SampleSlack * step) / dT) + 1.0;
+    next += due * dT;
+    Place(due * dT - count.lead, step);
+    if (Fault(FaultSamples, due > MaxSamples, "dT= %g gives %g samples in one internal step of %g: %g taken, the rest "
+                                              "left out", dT, due, step, MaxSamples))
+        return MaxSamples;
+    return due;
 }
 
 void PIDCon::Calc_A()
 {
     if (Unconnected())
         return;
+    double samples = 1.0;
     if (Discrete()) {
-        VsimModl* sim = Sim();
-        const double time = sim ? sim->Time() : 0.0;
-        if (time <= next + dT - 1e-12) {
+        samples = DueSamples();
+        if (samples == 0) {
             if (Tmeas <= 0.0001)
                 ymeas = yin;
             ydel = Delay(ymeas);
             return;
         }
-        next += dT;
     }
+    bool outside = false;
+    for (double k = 0; k < samples; ++k)
+        outside = Compute();
+    // A saturated slave holds its master's integral back.
+    if (PIDCon* m = Master(); m && (outside || limited) && m->Taw > 0)
+        m->dI -= e / m->Taw;
+}
+
+bool PIDCon::Compute()
+{
     integralOn = Ti > 0.0001;
     derivativeOn = Tdf > 0.0001;
     yin = *con[ConY];
@@ -538,9 +638,7 @@ void PIDCon::Calc_A()
         if (Status != AUTOMATIC && moves)
             I = Tracking(u);
     }
-    // A saturated slave holds its master's integral back.
-    if (PIDCon* m = Master(); m && (outside || limited) && m->Taw > 0)
-        m->dI -= e / m->Taw;
+    return outside;
 }
 
 void PIDCon::Calc_D()
@@ -559,6 +657,7 @@ void PIDCon::Calc_D()
 void PIDCon::Calc_Save()
 {
     savedNext = next;
+    savedCount = count;
     savedHyst = hyst;
     delayLine.Save();
     savedI = I;
@@ -568,6 +667,7 @@ void PIDCon::Calc_Save()
 void PIDCon::Calc_Restore()
 {
     next = savedNext;
+    count = savedCount;
     hyst = savedHyst;
     delayLine.Restore();
     // A sampled controller's integral and feedforward filter are no
@@ -597,6 +697,7 @@ void PIDCon::HoldStep()
     if (con[ConY] && con[ConU])
         noise.Start(CurN());
     heldNext = next;
+    heldCount = count;
     heldHyst = hyst;
     heldNoise = noise;
     delayLine.Hold();
@@ -611,6 +712,7 @@ void PIDCon::HoldStep()
 void PIDCon::RewindStep()
 {
     next = heldNext;
+    count = heldCount;
     hyst = heldHyst;
     noise = heldNoise;
     delayLine.Rewind();

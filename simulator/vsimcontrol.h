@@ -114,7 +114,7 @@ public:
     double yd = 0.0;
     double e = 0.0;
     double dT = 1.0;
-    double next = 0.0;
+    double next = 0.0; // the instant of the last sample
     Hysteresis hyst;
     NoisWite noise;
     int delayOn = 0;
@@ -139,6 +139,16 @@ private:
     PIDCon* Slave() const;
     // ymeas through the delay line, one push per internal step.
     double Delay(double x);
+    // A sampled controller: the number of samples due at this evaluation,
+    // counted at the first evaluation of each internal step of the run
+    // (see vsimcontrol.cpp); 0 at the others.
+    double DueSamples();
+    // The next instant lies rest after the start of the present internal
+    // step, of length step: wait and lead for it.
+    void Place(double rest, double step);
+    // One calculation of the output from the measurement (a sampled
+    // controller's sample); whether u passed its limits.
+    bool Compute();
     void ScheduleGain();
     // Ti from its table; a value the integral cannot divide by is held,
     // with a message when report is set.
@@ -160,11 +170,30 @@ private:
     int marks[4] = {};
     DelayLine delayLine;
     StepGate gate;
+    // A sampled controller's count of internal steps to its next sample:
+    // the internal steps after the present one that come before the one
+    // that takes it (wait, a whole number), how far that step starts past
+    // the sample's instant (lead), and the step length and "dT=" they were
+    // counted with; the run's step count at the last evaluation that
+    // counted.
+    struct SampleCount {
+        double wait = 0.0;
+        double lead = 0.0;
+        double step = 0.0;
+        double period = 0.0;
+    };
+    SampleCount count;
+    long long counted = 0;
+    // At most this many samples in one internal step (a "dT=" far shorter
+    // than the internal step): the rest are left out, with an ERROR.
+    static constexpr double MaxSamples = 1000;
     double savedNext = 0.0;
+    SampleCount savedCount;
     Hysteresis savedHyst;
     double savedI = 0.0;  // Calc_Save: a sampled controller's integral
     double savedFF = 0.0; // and feedforward filter
     double heldNext = 0.0; // HoldStep
+    SampleCount heldCount;
     Hysteresis heldHyst;
     NoisWite heldNoise;
     // The values HoldStep keeps besides (Moved: null after the last).

@@ -479,17 +479,18 @@ bool VsimModl::JudgeRun(double target)
     const long long counted = solver->steps;
     judging = true;
     watching = true;
+    // Each pair ends where the run's step does (VsimSolver::TimeAfter).
     const double start = time;
     for (long long k = 0; k < steps; ++k) {
         solver->steps = --judgedSteps;
         const Random15 pair = ProcessRandom();
         ++halfSteps;
         judge->Internal();
-        time += judge->dT;
+        time = judge->TimeAfter(start, 2 * k + 1, 2 * steps, target);
         ProcessRandom() = pair;
         ++halfSteps;
         judge->Internal();
-        time += judge->dT;
+        time = solver->TimeAfter(start, k + 1, steps, target);
     }
     watching = false;
     // Its end as the run's: what the units set after a step (a lag
@@ -756,10 +757,10 @@ double VsimModl::TrialError(int method, double step)
         time = stepStart;
         judging = true;
         const long long steps = judge->InternalSteps(time, stepTarget);
-        for (long long k = 0; k < steps; ++k) {
+        for (long long k = 1; k <= steps; ++k) {
             solver->steps = --judgedSteps;
             judge->Internal();
-            time += judge->dT;
+            time = judge->TimeAfter(stepStart, k, steps, stepTarget);
         }
         EachUnit(&VsimUnit::Calc_Post);
         judging = false;

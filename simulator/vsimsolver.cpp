@@ -10,9 +10,11 @@ VsimSolver* CurVsimSolver = nullptr;
 
 namespace {
 
-// Internal steps end when time is within this fraction of dT below the
-// target: the sum of many dT carries rounding, which must not add a whole
-// step of overshoot.
+// The internal steps of an engine step end where the next would start
+// within this fraction of dT of the target or past it, and a last step
+// that ends within it of the target ends on the target: dT= 0.1 and the
+// like are no binary fractions, and their rounding must neither add a
+// whole step nor carry the time off the engine's steps.
 constexpr double TimeSlack = 1e-6;
 
 } // namespace
@@ -186,11 +188,15 @@ void VsimSolver::Step(double& time, double target, VsimDerivs* m)
         time = target;
         return;
     }
-    const double end = target - TimeSlack * dT;
-    while (time < end) {
+    // The count is decided once, and each internal step ends at a
+    // multiple of dT from the start: a running sum would carry its
+    // rounding from step to step.
+    const double start = time;
+    const long long n = Count(start, target);
+    for (long long k = 1; k <= n; ++k) {
         ++steps;
         Internal();
-        time += dT;
+        time = TimeAfter(start, k, n, target);
     }
 }
 
@@ -217,25 +223,34 @@ int VsimSolver::Order() const
     }
 }
 
+long long VsimSolver::Count(double time, double target) const
+{
+    // The fewest steps that end no more than TimeSlack dT short of the
+    // target; more than MaxInternalSteps count as one more (Step refuses
+    // them).
+    const double rest = (target - time) / dT - TimeSlack;
+    return rest > 0 ? (long long)std::ceil(std::min(rest, MaxInternalSteps + 1)) : 0;
+}
+
+double VsimSolver::TimeAfter(double start, long long k, long long n, double target) const
+{
+    const double t = start + double(k) * dT;
+    return k == n && std::fabs(t - target) <= TimeSlack * dT ? target : t;
+}
+
 long long VsimSolver::InternalSteps(double time, double target, double* end) const
 {
     long long n = 0;
-    if (Stepping(method) && time < target && Integrates() && (target - time) / dT <= MaxInternalSteps) {
-        // The loop of Step, time summed the same way.
-        const double last = target - TimeSlack * dT;
-        while (time < last) {
-            time += dT;
-            ++n;
-        }
-    }
+    if (Stepping(method) && time < target && Integrates() && (target - time) / dT <= MaxInternalSteps)
+        n = Count(time, target);
     if (end)
-        *end = time;
+        *end = n > 0 ? TimeAfter(time, n, n, target) : time;
     return n;
 }
 
 bool VsimSolver::Reached(double time, double target) const
 {
-    return Integrates() && !(time < target - TimeSlack * dT);
+    return Integrates() && Count(time, target) == 0;
 }
 
 VsimSolver::Idle VsimSolver::Idles(double time, double target, double span) const
@@ -248,7 +263,7 @@ VsimSolver::Idle VsimSolver::Idles(double time, double target, double span) cons
         return Idle::Length;
     if (!((target - time) / dT <= MaxInternalSteps))
         return Idle::Steps;
-    if (time < target - TimeSlack * span && !(time < target - TimeSlack * dT))
+    if (time < target - TimeSlack * span && Count(time, target) == 0)
         return Idle::Never;
     return Idle::None;
 }

@@ -12,6 +12,21 @@
 //
 //   solver.Step(t, target, sim);   // whole dT steps while t is below target
 //
+// The model time is kept as a count of internal steps, not as their sum:
+// Step decides once how many steps an engine step takes (the fewest that
+// reach its target, within a millionth of dT), and each ends at the start
+// time plus its number times dT. A last step that ends within that
+// millionth of the target ends on the target itself, so an engine step
+// that is a whole number of internal steps ends exactly on the engine's
+// time and nothing is carried from one engine step into the next (summed,
+// the steps of 0.1 s fell more than a millionth of a step short of the
+// engine's time after some hours of plant time: that engine step took one
+// internal step more, and from then on the plant ran one internal step
+// ahead of the engine's steps). Where the engine step is no whole number of steps the last
+// one ends past the target and the next engine step starts there. The
+// run at half the step and the trials of other steps (VsimModl) count
+// their steps by the same rule (InternalSteps, TimeAfter).
+//
 // Methods: NONE evaluates the derivatives once and moves nothing; EULER
 // explicit Euler; IEULER linearly implicit Euler, (I - hJ) x1 = x0 + h f(x0)
 // - h J x0, with a forward-difference Jacobian J reused over "updateJ="
@@ -116,6 +131,10 @@ public:
     // The internal steps Step takes from time to target (0 when it takes
     // none), and the model time it ends at.
     long long InternalSteps(double time, double target, double* end = nullptr) const;
+    // The model time after k of the n internal steps from start to target:
+    // start + k dT, or the target itself for the last step where it ends
+    // within the rounding Step allows of it.
+    double TimeAfter(double start, long long k, long long n, double target) const;
     // Whether the solver integrates and time is already at target (within
     // the rounding Step allows): the last internal step carried it there.
     bool Reached(double time, double target) const;
@@ -184,6 +203,9 @@ private:
     // Whether the internal steps from time to target may run; logs a
     // refusal once until a Step runs again.
     bool MayStep(double time, double target);
+    // The internal steps from time to target of an integrating dT (no
+    // check of the method or of MaxInternalSteps).
+    long long Count(double time, double target) const;
 
     // Work storage of RK4 and IEULER, kept between steps.
     double k[4][MAXSTATES] = {};

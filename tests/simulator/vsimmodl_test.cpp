@@ -13,6 +13,7 @@
 #include "engineharness.h"
 #include "mmbrupdt.h"
 #include "mvr.h"
+#include "simplant.h"
 #include "simtestunits.h"
 #include "vsimsettings.h"
 #include "vsimxvr.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -117,6 +119,60 @@ TEST_F(Frame, ModelTimeFollowsTheSystemsStepsInWholeInternalSteps)
         }
         EXPECT_EQ(root->N, 125);
     }
+}
+
+TEST_F(Frame, ThePlantsTimeStaysOnTheEngineStepsAfterALongRun)
+{
+    // A gas tank between two nodes (judged, so the run at half the step
+    // runs too) far into a run: from the engine step N on, where the model
+    // time of N seconds makes the rounding of N + k dT large against dT.
+    // Every engine step takes its whole number of internal steps and ends
+    // exactly on the engine's time; where dT= does not divide it (0.25 s
+    // in steps of 0.1) the steps alternate 3 and 2, the time 0.05 past and
+    // on it. Summed, the internal steps fell more than a millionth of a
+    // step short of the engine's time after some tens of engine steps
+    // here (after 13,000 to 52,000 s from the start): that engine step
+    // took one internal step more, and the plant ran one step ahead of
+    // the engine from then on.
+    struct Case {
+        const char* N;      // the first engine step
+        const char* Nsecs;  // the system's
+        double dT;
+        // Internal steps per engine step and how far past the engine's
+        // time they end, repeating.
+        std::vector<int> steps;
+        std::vector<double> past;
+    };
+    const std::vector<Case> cases = {{"5000000", "1", 0.05, {20}, {0}},
+                                     {"10000000", "1", 0.1, {10}, {0}},
+                                     {"10000000", "1", 0.2, {5}, {0}},
+                                     {"20000000", "0.25", 0.1, {3, 2}, {0.05, 0}}};
+    for (const Case& c : cases)
+        for (const Method& method : Methods) {
+            char dT[32];
+            std::snprintf(dT, sizeof dT, "%g", c.dT);
+            SCOPED_TRACE(std::string(method.name) + " dT= " + dT + ", Nsecs= " + c.Nsecs);
+            ASSERT_TRUE(Start(std::string("System: s\nNsecs= ") + c.Nsecs + "\nN= " + c.N +
+                              "\nVsimProc: sim\nNsecs= 1\nmethod= " + method.name + "\ndT= " + dT +
+                              "\nCompDef: gas\nMw= 29\nCp= 1000\nPType1: HI\nP= 25\nT= 20\n"
+                              "PType1: LO\nP= 5\nT= 20\nTank: T1\nmode= DYNAMIC\nP= 12\nT= 20\nV= 3\n"
+                              "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.003\nhpos= 50\n"
+                              "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.003\nhpos= 50\n"));
+            ASSERT_TRUE(sim);
+            const double Nsecs = std::stod(c.Nsecs);
+            for (size_t k = 0; k < 120; ++k) {
+                const long long before = sim->Solver()->steps;
+                h.Step();
+                const size_t i = k % c.steps.size();
+                ASSERT_EQ(sim->Solver()->steps - before, c.steps[i]) << "engine step " << root->N;
+                const double engine = (root->N + 1) * Nsecs;
+                if (c.past[i] == 0)
+                    ASSERT_EQ(sim->Time(), engine) << "engine step " << root->N;
+                else
+                    ASSERT_NEAR(sim->Time(), engine + c.past[i], 1e-9) << "engine step " << root->N;
+            }
+            EXPECT_FALSE(sim->Diverged()) << h.Log();
+        }
 }
 
 TEST_F(Frame, ThePlantHandsItsValuesToTheVariablesAndTakesTheMoves)
