@@ -362,6 +362,20 @@ TEST(LinkDigits, MeasurementsKeepFiveDigitsSettingsGoWhole)
         if (std::strcmp(whole, " 98765.43 ") != 0) // the Evr's value goes in INIT alone
             EXPECT_NE(calc.find(whole), std::string::npos) << whole << calc;
     }
+    // A manual move that is off follows the measurement and goes as the
+    // measurement does; switched on, it is an operator's value and goes
+    // whole.
+    {
+        CurSystemScope current(master);
+        auto* d1 = dynamic_cast<Xvr*>(master->FindXvr("D1"));
+        ASSERT_NE(d1, nullptr);
+        smpl off;
+        off.Set(double(25.8888888f), 0);
+        d1->Deas.put(master->N, off);
+        EXPECT_NE(Written(master, TcipPutCalc).find(" 25.889 0 "), std::string::npos);
+        ASSERT_EQ(MmbrUpdt("DeasOn= 25.8888888", master->FindXvr("D1"), MmbrFlag::Apply), 0);
+    }
+    EXPECT_NE(Written(master, TcipPutCalc).find(" 25.88889 1 "), std::string::npos) << Written(master, TcipPutCalc);
 
     // A display takes the master's configuration: its Evr holds the range
     // whole and judges an entry as the master does.
