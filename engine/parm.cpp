@@ -170,6 +170,11 @@ double CnfgLimited(double v)
     return v;
 }
 
+bool ParmLinkWhole(int attr, int access)
+{
+    return (access & 0xf0) || (attr & ParmAttr::Relay);
+}
+
 std::string ParmRealText(double v, bool single, int leastDigits)
 {
     // A value held in single precision may have come from anywhere in
@@ -325,7 +330,10 @@ int ParmNumber(node* obj, int use, int attr, int access, const char* key, T* v, 
     case ParmPutPositional:
         if (real) {
             CnfgOut->precision(5);
-            *CnfgOut << ' ' << ParmRealText(CnfgLimited(double(*v)), std::is_same<T, float>::value);
+            if (ParmLinkWhole(attr, access))
+                *CnfgOut << ' ' << ParmRealText(CnfgLimited(double(*v)), std::is_same<T, float>::value);
+            else
+                *CnfgOut << ' ' << CnfgLimited(double(*v));
         } else {
             *CnfgOut << ' ' << *v;
         }

@@ -51,6 +51,10 @@ constexpr int Relay = 0x200;   // with State: updates from a remote display go t
 constexpr int Send = 0x400;    // sent to the peer; skipped on reads while ParmLinkHold is set
 constexpr int Receive = 0x800; // received from the peer
 constexpr int Secret = 0x1000; // a password or log-on entry: its value is never logged
+// A history whose samples that are off follow a computed value (a manual
+// move follows the measurement until it is switched on): the link carries
+// those as it carries the values a display only shows (ParmLinkWhole).
+constexpr int Follows = 0x2000;
 } // namespace ParmAttr
 
 // Value types carried in bits 8-15 of the access argument (set by the
@@ -153,7 +157,17 @@ double CnfgLimited(double v); // also limited to plus or minus 3.4028235e38
 // The text of a real value in a dump or a link message: 5 significant
 // digits, or as many more as it takes to read back as the value kept (a
 // float's for a value held in single precision), so that a saved file, a
-// change log's header and what a remote display receives hold the number
-// itself. Files written with 5 digits read as before. leastDigits: the
-// stream's precision where a declaration writes with it.
+// change log's header and the settings a remote display receives
+// (ParmLinkWhole) hold the number itself. Files written with 5 digits read
+// as before. leastDigits: the stream's precision where a declaration
+// writes with it.
 std::string ParmRealText(double v, bool single, int leastDigits = 5);
+// Whether the positional dumps of the link (INIT, the per-step CALC) carry
+// a real value of a declaration whole (ParmRealText) rather than with the
+// stream's 5 digits: a value some user level may change or a setting relayed
+// among the displays (limits, set points, input ranges, tuning), which a
+// display shows in its fields, judges entries against and hands back. What
+// a display only shows (measurements, values computed at every step) keeps
+// 5 digits, so that a system's messages keep their size under the link's
+// limit.
+bool ParmLinkWhole(int attr, int access);

@@ -601,7 +601,12 @@ int node::ParmHist(int use, int attr, int access, const char* stem, bffr* histor
     case ParmPutPositional:
         if (last) {
             const smpl now = history->Now();
-            *CnfgOut << ' ' << ParmRealText(now.value, true, int(CnfgOut->precision())) << ' ' << now.status;
+            const bool following = (attr & ParmAttr::Follows) && !Holds(now, status1);
+            if (ParmLinkWhole(attr, access) && !following)
+                *CnfgOut << ' ' << ParmRealText(now.value, true, int(CnfgOut->precision()));
+            else
+                *CnfgOut << ' ' << float(CnfgLimited(now.value));
+            *CnfgOut << ' ' << now.status;
         }
         break;
     case ParmGetPositional:

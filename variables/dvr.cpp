@@ -22,7 +22,7 @@ int Dvr::Keywords()
     DefKeyword(this);
     Xvr::Keywords();
     // Set by member updates only.
-    ParmHist(ParmUse::ListOnly, ParmAttr::Send, 0xcf, "Deas", &Deas, "On=", 1, "Off=", 0, -1.0f);
+    ParmHist(ParmUse::ListOnly, ParmAttr::Send | ParmAttr::Follows, 0xcf, "Deas", &Deas, "On=", 1, "Off=", 0, -1.0f);
     return 0;
 }
 

@@ -80,7 +80,7 @@ int Mvr::Keywords()
     const int Send = ParmAttr::Send;
     const int Receive = ParmAttr::Receive;
 
-    ParmHist(Placeholder, Send, 0xcf, "Deas", &Deas, "On=", 1, "Off=", 0, -1.0f);
+    ParmHist(Placeholder, Send | ParmAttr::Follows, 0xcf, "Deas", &Deas, "On=", 1, "Off=", 0, -1.0f);
     ParmHist(RW, State | Send, 0xaf, "High", &High, "On=", 1, "Off=", 0, MaxChg, OwnLimit(High, OwnHigh));
     ParmHist(RW, State | Send, 0xaf, "Low", &Low, "On=", 1, "Off=", 0, MaxChg, OwnLimit(Low, OwnLow));
     ParmHist(ParmUse::ReadWrite, State | Receive, 0x0f, "ProcessValue", &ProcessValue, "=", 1, "BAD=", 0, -1.0f);

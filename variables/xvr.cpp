@@ -8,8 +8,10 @@
 #include "mssg.h"
 #include "parm.h"
 #include "pvr.h"
+#include "realtext.h"
 #include "updtline.h"
 
+#include <charconv>
 #include <climits>
 #include <cstdio>
 
@@ -199,13 +201,23 @@ int Xvr::Draw(int type)
     if (!IsAnyKind(XvrKind::ControllerKinds) || Auto != 1)
         return 0;
     // The range covers the limits that are on, with a fifth of the range
-    // beyond each of them.
+    // beyond each of them. It is reckoned from the limits as they read (the
+    // shortest text of each float), so that limits of 0.1 and 0.7 give
+    // bounds of -0.02 and 0.82, not the floats next to them that the
+    // binary digits of 0.1f and 0.7f would give: the plot fields show the
+    // bounds kept, and show them short.
+    const auto decimal = [](double v) {
+        const std::string text = FloatText(float(v), 1);
+        double d = v;
+        std::from_chars(text.data(), text.data() + text.size(), d); // in any locale
+        return d;
+    };
     const smpl high = High.HasData() ? High.Now() : smpl();
     const smpl low = Low.HasData() ? Low.Now() : smpl();
     const bool highOn = high.status == 1;
     const bool lowOn = low.status == 1;
-    const double hi = highOn ? high.value : double(PlotMax);
-    const double lo = lowOn ? low.value : double(PlotMin);
+    const double hi = highOn ? decimal(high.value) : double(PlotMax);
+    const double lo = lowOn ? decimal(low.value) : double(PlotMin);
     const double d = 0.2 * (hi - lo);
     PlotMax = float(highOn ? hi + d : hi);
     PlotMin = float(lowOn ? lo - d : lo);

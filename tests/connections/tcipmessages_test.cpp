@@ -12,6 +12,7 @@
 #include "mvr.h"
 #include "remotetcip.h"
 #include "stepmodl.h"
+#include "tvr.h"
 #include "tcipmsgs.h"
 #include "tciptestkit.h"
 #include "testplants.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -320,6 +322,86 @@ TEST_F(TwoSystems, HistModlInitAndVarsArriveAsTheyWereWritten)
         const smpl s = Var<Xvr>(a, name)->Meas(a->N - 1);
         EXPECT_NEAR(value, s.value, 1e-4 * std::max(1.0, std::fabs(s.value)));
         EXPECT_EQ(status, s.status);
+    }
+}
+
+// What a display only shows (measurements) goes over the link with 5
+// digits, as it always has: a system whose measurements carry many digits
+// sends INIT and CALC exactly as long as one whose measurements were given
+// with 5, so that a system that fitted under the link's message limit
+// still fits. What an operator sets and a display judges entries against
+// (an Evr's input range and value, a limit) reaches the display whole.
+TEST(LinkDigits, MeasurementsKeepFiveDigitsSettingsGoWhole)
+{
+    const auto plant = [](int digits) {
+        std::string text = "System: plant\nNsecs= 60\nChngLogOn= OFF\nDmmyAppl: a\nNhist= 20\nNpred= 0\n"
+                           "Evr: E\nUserInput= ON\nMinInput= 1\nMaxInput= 1234567.8\nUserMeas= 98765.4321\n"
+                           "Mvr: M\nMode= TRACKING\nMaxChg= -1\nHighOn= 1234567.8\nLowOn= -0.123456789\n";
+        for (int i = 0; i < 12; ++i) {
+            char line[64];
+            std::snprintf(line, sizeof line, "Dvr: D%d\nMeas= %.*g\n", i, digits, 10.1234567 + 15.7654321 * i);
+            text += line;
+        }
+        return text;
+    };
+    // One after the other, so that both run under the same name.
+    EngineHarness h;
+    Appl* many = h.Start(plant(10), 0);
+    ASSERT_NE(many, nullptr);
+    ASSERT_EQ(dynamic_cast<Xvr*>(many->FindXvr("D1"))->Meas.Now().value, double(25.8888888f));
+    const auto putInit = [](std::ostream& o) { TcipPutInit(o, true); };
+    const std::string init = Written(many, putInit);
+    const std::string calc = Written(many, TcipPutCalc);
+    h.Delete(0);
+    Appl* master = h.Start(plant(5), 0);
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(init, Written(master, putInit));
+    EXPECT_EQ(calc, Written(master, TcipPutCalc));
+    for (const char* whole : {" 1234567.8 ", " 98765.43 ", " -0.12345679 "}) {
+        EXPECT_NE(init.find(whole), std::string::npos) << whole << init;
+        if (std::strcmp(whole, " 98765.43 ") != 0) // the Evr's value goes in INIT alone
+            EXPECT_NE(calc.find(whole), std::string::npos) << whole << calc;
+    }
+    // A manual move that is off follows the measurement and goes as the
+    // measurement does; switched on, it is an operator's value and goes
+    // whole.
+    {
+        CurSystemScope current(master);
+        auto* d1 = dynamic_cast<Xvr*>(master->FindXvr("D1"));
+        ASSERT_NE(d1, nullptr);
+        smpl off;
+        off.Set(double(25.8888888f), 0);
+        d1->Deas.put(master->N, off);
+        EXPECT_NE(Written(master, TcipPutCalc).find(" 25.889 0 "), std::string::npos);
+        ASSERT_EQ(MmbrUpdt("DeasOn= 25.8888888", master->FindXvr("D1"), MmbrFlag::Apply), 0);
+    }
+    EXPECT_NE(Written(master, TcipPutCalc).find(" 25.88889 1 "), std::string::npos) << Written(master, TcipPutCalc);
+
+    // A display takes the master's configuration: its Evr holds the range
+    // whole and judges an entry as the master does.
+    Appl* view = h.Start("System: view\nChngLogOn= OFF\n", 1);
+    ASSERT_NE(view, nullptr);
+    {
+        CurSystemScope current(view);
+        std::istringstream in(init.substr(0, init.size() - 1));
+        TcipLoadInit(in);
+    }
+    auto* own = dynamic_cast<Evr*>(view->FindXvr("E"));
+    auto* masters = dynamic_cast<Evr*>(master->FindXvr("E"));
+    auto* m = dynamic_cast<Mvr*>(view->FindXvr("M"));
+    ASSERT_TRUE(own && masters && m);
+    EXPECT_EQ(own->GetMinInput(), 1.0);
+    EXPECT_EQ(own->GetMaxInput(), 1234567.8);
+    EXPECT_EQ(own->UserMeas, masters->UserMeas);
+    // The limits as the master keeps them, in single precision.
+    auto* mastersM = dynamic_cast<Mvr*>(master->FindXvr("M"));
+    ASSERT_NE(mastersM, nullptr);
+    EXPECT_EQ(float(m->High.Now().value), float(mastersM->High.Now().value));
+    EXPECT_EQ(float(m->Low.Now().value), float(mastersM->Low.Now().value));
+    EXPECT_EQ(float(m->High.Now().value), 1234567.8f);
+    for (const double typed : {1234567.8, 1234567.81, 1.0, 0.99999999}) {
+        CurSystemScope current(view);
+        EXPECT_EQ(own->UserMeasRefusal(typed).empty(), masters->UserMeasRefusal(typed).empty()) << typed;
     }
 }
 

@@ -211,8 +211,11 @@ TEST_F(GenericForm, OneEditorPerKindInColumns)
     EXPECT_EQ(combo->itemText(0) + combo->itemText(1) + combo->itemText(2), "OFFFASTSLOW");
     EXPECT_EQ(combo->currentText(), "SLOW");
     auto* edit = static_cast<QLineEdit*>(form.editor("k"));
-    EXPECT_EQ(edit->text(), "0.333333");
+    EXPECT_EQ(edit->text(), "0.3333333333333333"); // the double kept
     EXPECT_EQ(edit->toolTip(), "help on k");
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(FormKit::unfitTextsOnEveryPage(&form).join('\n').toStdString(), "");
     EXPECT_TRUE(static_cast<QCheckBox*>(form.editor("on"))->isChecked());
     EXPECT_TRUE(Sent().empty());
 }
@@ -252,6 +255,41 @@ TEST_F(GenericForm, RealRangeExcludesItsEnds)
             EXPECT_TRUE(Sent().empty()) << c.typed;
             EXPECT_EQ(c.edit->selectedText(), c.edit->text()) << c.typed;
         }
+    }
+}
+
+// A real field shows the digits that give the value kept back, so Return
+// on it, no one having typed, sends that same value (never its 6-digit
+// rounding); a refresh shows the same text again.
+TEST_F(GenericForm, RealFieldShowsTheValueKept)
+{
+    block.Add(Real("k", -1e9, 1e9));
+    GenericPropertyForm form(host, nullptr, &block);
+    auto* k = static_cast<QLineEdit*>(form.editor("k"));
+    const struct {
+        double kept;
+        const char* shown;
+    } cases[] = {
+        {1234567.8, "1234567.8"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {-98765.4321, "-98765.4321"},
+        {12.5, "12.5"},
+        {1e-7, "1e-07"},
+    };
+    int step = 0;
+    for (const auto& c : cases) {
+        block.reals["k"] = c.kept;
+        form.slotUserChanged(KorvanGui::Root);
+        sys.root->signalStep(++step);
+        EXPECT_EQ(k->text(), QString::fromLatin1(c.shown)) << c.shown;
+        QTest::keyClick(k, Qt::Key_Return);
+        const Lines sent = Sent();
+        ASSERT_EQ(sent.size(), 1u) << c.shown;
+        const std::string line = sent[0];
+        EXPECT_EQ(std::stod(line.substr(line.find('=') + 1)), c.kept) << line;
+        EXPECT_EQ(k->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight) << c.shown;
+        sys.root->signalStep(++step);
+        EXPECT_EQ(k->text(), QString::fromLatin1(c.shown)) << c.shown;
     }
 }
 
@@ -446,6 +484,23 @@ TEST_F(GenericUnitForm, EditsReachTheSimulatedController)
     const std::string changes = h.ReadFile("s.chg");
     for (const char* line : {"LC.Kp= 3.5", "LC.Status= MANUAL", "LC.BumplessOn= ON", "LC.BumplessOn= OFF"})
         EXPECT_NE(changes.find(line), std::string::npos) << line;
+    EXPECT_EQ(h.Log().find("**"), std::string::npos) << h.Log();
+}
+
+// A gain of more digits than six: shown whole, and Return on it leaves the
+// controller's gain as it was, not moved to 1.23457e+06.
+TEST_F(GenericUnitForm, ReturnKeepsAGainOfManyDigits)
+{
+    lc->Kp = 1234567.8;
+    GenericPropertyForm form(host, nullptr, lc);
+    form.slotUserChanged(KorvanGui::Manager);
+    auto* kp = static_cast<QLineEdit*>(form.editor("Kp"));
+    EXPECT_EQ(kp->text(), "1234567.8");
+    QTest::keyClick(kp, Qt::Key_Return);
+    EXPECT_EQ(lc->Kp, 1234567.8);
+    EXPECT_NE(h.ReadFile("s.chg").find("LC.Kp= 1234567.8"), std::string::npos);
+    h.Step(1);
+    EXPECT_EQ(kp->text(), "1234567.8");
     EXPECT_EQ(h.Log().find("**"), std::string::npos) << h.Log();
 }
 

@@ -962,6 +962,53 @@ TEST_F(PropertyForm, ReturnOnAShownValueKeepsIt)
     EXPECT_EQ(Status(), QString());
 }
 
+// Autoscaled plot bounds (limits 0.1 and 0.7, 1.5 and 2.4) are the floats
+// of short decimals and show so: -0.02 and 0.82, not -0.019999996. Return
+// on such a field keeps the bound kept; a bound typed is kept as typed.
+TEST_F(PropertyForm, AutoscaledPlotBoundsShowShortAndReturnKeepsThem)
+{
+    Start("DmmyAppl: a\nMvr: m\nMaxChg= -1\nAuto= ON\nHighOn= 0.7\nLowOn= 0.1\n"
+          "Cvr: c\nMaxChg= -1\nAuto= ON\nHighOn= 2.4\nLowOn= 1.5\n");
+    Mvr* m = Variable<Mvr>("a", "Mvrs", "m");
+    Cvr* c = Variable<Cvr>("a", "Cvrs", "c");
+    ASSERT_TRUE(m && c);
+    m->Draw(DrawType::CollectPlotGroups);
+    c->Draw(DrawType::CollectPlotGroups);
+    MvrPropertyForm mvrForm(*host, m);
+    CvrPropertyForm cvrForm(*host, c);
+    mvrForm.slotUserChanged(KorvanGui::Root);
+    cvrForm.slotUserChanged(KorvanGui::Root);
+    Sent();
+    const struct {
+        QLineEdit* edit;
+        Xvr* xvr;
+        bool upper;
+        const char* shown;
+        float kept;
+    } fields[] = {
+        {mvrForm.plotMinLE, m, false, "-0.02", -0.02f},
+        {mvrForm.plotMaxLE, m, true, "0.82", 0.82f},
+        {cvrForm.plotMinLE, c, false, "1.32", 1.32f},
+        {cvrForm.plotMaxLE, c, true, "2.58", 2.58f},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.shown);
+        const auto kept = [&] { return f.upper ? f.xvr->GetPlotMax() : f.xvr->GetPlotMin(); };
+        EXPECT_EQ(kept(), f.kept);
+        EXPECT_EQ(f.edit->text(), QString::fromLatin1(f.shown));
+        QTest::keyClick(f.edit, Qt::Key_Return);
+        EXPECT_EQ(kept(), f.kept);
+        EXPECT_EQ(f.edit->text(), QString::fromLatin1(f.shown));
+    }
+    Sent();
+    // Typed: the number itself, in single precision as the bound is kept.
+    Type(mvrForm.plotMinLE, "-0.01234567");
+    EXPECT_EQ(m->GetPlotMin(), -0.01234567f);
+    EXPECT_EQ(mvrForm.plotMinLE->text(), "-0.01234567");
+    EXPECT_EQ(Sent(), std::vector<std::string>{Quoted("/Appls/a/Mvrs/m", "PlotMin= -0.01234567")});
+    EXPECT_EQ(Status(), QString());
+}
+
 // Values that grew after the form opened at 70, at every precision: the
 // value and Meas fields show them whole, the form fitted to them as when
 // it opens, in a window of its own and in a small scroll area (as the

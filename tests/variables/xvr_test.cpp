@@ -264,23 +264,33 @@ TEST(XvrLimits, MaxChgAcceptsOrRefusesLimitUpdates)
     EXPECT_EQ(v.High(0).status, 0);
 }
 
+// The bounds are reckoned from the limits as they read: limits of 0.1 and
+// 0.7 (kept as the floats nearest them) give the floats nearest -0.02 and
+// 0.82, which the plot fields then show short; the binary digits of 0.1f
+// and 0.7f would give -0.019999996.
 TEST(XvrPlot, AutoScalingCoversTheLimitsThatAreOn)
 {
     struct Case {
         const char* name;
         KindWord sub;
         int autoOn;
+        double high;
         int highStatus;
+        double low;
         int lowStatus;
         float plotMax;
         float plotMin;
     } const cases[] = {
-        {"both limits on", Kind::Cvr, 1, 1, 1, 120.0f, -20.0f},
-        {"low limit off", Kind::Cvr, 1, 1, 0, 121.0f, -5.0f},
-        {"high limit off", Kind::Mvr, 1, 0, 1, 50.0f, -10.0f},
-        {"status not exactly 1", Kind::Mvr, 1, 0x41, 0x41, 50.0f, -5.0f},
-        {"Auto OFF", Kind::Cvr, 0, 1, 1, 50.0f, -5.0f},
-        {"not a controller kind", Kind::Tvr, 1, 1, 1, 50.0f, -5.0f},
+        {"both limits on", Kind::Cvr, 1, 100.0, 1, 0.0, 1, 120.0f, -20.0f},
+        {"low limit off", Kind::Cvr, 1, 100.0, 1, 0.0, 0, 121.0f, -5.0f},
+        {"high limit off", Kind::Mvr, 1, 100.0, 0, 0.0, 1, 50.0f, -10.0f},
+        {"status not exactly 1", Kind::Mvr, 1, 100.0, 0x41, 0.0, 0x41, 50.0f, -5.0f},
+        {"Auto OFF", Kind::Cvr, 0, 100.0, 1, 0.0, 1, 50.0f, -5.0f},
+        {"not a controller kind", Kind::Tvr, 1, 100.0, 1, 0.0, 1, 50.0f, -5.0f},
+        {"decimal limits", Kind::Mvr, 1, 0.7, 1, 0.1, 1, 0.82f, -0.02f},
+        {"decimal limits above 1", Kind::Cvr, 1, 2.4, 1, 1.5, 1, 2.58f, 1.32f},
+        {"negative limits", Kind::Cvr, 1, -1.3, 1, -2.2, 1, -1.12f, -2.38f},
+        {"limits of 7 digits", Kind::Mvr, 1, 1234567.8, 1, 1234566.8, 1, 1234568.0f, 1234566.6f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,15 +299,16 @@ TEST(XvrPlot, AutoScalingCoversTheLimitsThatAreOn)
         v.Auto = c.autoOn;
         v.PlotMax = 50.0f;
         v.PlotMin = -5.0f;
-        v.High.put(0, Sample(100.0, c.highStatus));
-        v.Low.put(0, Sample(0.0, c.lowStatus));
+        // Kept in single precision, as the limits' histories keep them.
+        v.High.put(0, Sample(double(float(c.high)), c.highStatus));
+        v.Low.put(0, Sample(double(float(c.low)), c.lowStatus));
         v.Draw(DrawType::CollectPlotGroups);
-        EXPECT_FLOAT_EQ(v.PlotMax, c.plotMax);
-        EXPECT_FLOAT_EQ(v.PlotMin, c.plotMin);
+        EXPECT_EQ(v.PlotMax, c.plotMax);
+        EXPECT_EQ(v.PlotMin, c.plotMin);
         // A second drawing gives the same range.
         v.Draw(DrawType::CollectPlotGroups);
-        EXPECT_FLOAT_EQ(v.PlotMax, c.plotMax);
-        EXPECT_FLOAT_EQ(v.PlotMin, c.plotMin);
+        EXPECT_EQ(v.PlotMax, c.plotMax);
+        EXPECT_EQ(v.PlotMin, c.plotMin);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "appl.h"
 #include "editfilters.h"
 #include "fieldbinder.h"
+#include "formfit.h"
 #include "formsupport.h"
 #include "paramset.h"
 
@@ -147,13 +148,13 @@ void GenericRealBinder::update(ParamSet* set)
     bool ok = false;
     const double v = set->GetDouble(name(), &ok);
     const QSignalBlocker quiet(e);
-    e->setText(ok ? QString::number(v, 'g', 6) : QStringLiteral("ERROR"));
+    e->setText(ok ? realEntryText(v) : QStringLiteral("ERROR"));
 }
 
 QString GenericRealBinder::rangeMessage(double min, double max)
 {
-    return QString::fromUtf8("Ugyldig verdi, må være tallverdi. Minimum= ") + QString::number(min, 'g', 6) +
-           QStringLiteral(", maksimum= ") + QString::number(max, 'g', 6);
+    return QString::fromUtf8("Ugyldig verdi, må være tallverdi. Minimum= ") + realEntryText(min) +
+           QStringLiteral(", maksimum= ") + realEntryText(max);
 }
 
 void GenericRealBinder::apply(ParamSet* set)
@@ -232,6 +233,9 @@ GenericPropertyForm::GenericPropertyForm(FormHost& host, QWidget* parent, ParamS
     if (Appl* root = host.system())
         connect(root, &Appl::signalStep, this, &GenericPropertyForm::slotUpdate);
     slotUpdate();
+    // A real field shows every digit of its value: the fields grow to the
+    // numbers, now and when a refresh brings a longer one.
+    FormKit::fitToTexts(this);
 }
 
 GenericPropertyForm::~GenericPropertyForm() = default;

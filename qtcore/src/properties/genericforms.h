@@ -127,8 +127,9 @@ class GenericRealBinder : public GenericEditBinder {
 public:
     // host: the window whose modal guard the refusal's box runs under.
     GenericRealBinder(FormHost& host, int accessMask, QLineEdit* edit, double minimum, double maximum);
-    // 6 significant digits, "ERROR" when the set cannot read it; nothing
-    // while the field is being edited.
+    // The digits that give the value kept back (realEntryText), "ERROR"
+    // when the set cannot read it; nothing while the field is being edited.
+    // Return on the text shown sends the same value.
     void update(ParamSet* set) override;
     // A number strictly inside the range is sent and the field committed;
     // anything else is refused with the "Illegal value" box and the text
