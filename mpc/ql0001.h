@@ -53,9 +53,11 @@
 //                C's diagonal) holds a direction of descent that passes
 //                those checks (the projection of -D onto the cone the
 //                rows and bounds keep there, a QP of the null space's
-//                dimension solved once by the dual method, no direction
-//                taken where that does not end IFAIL 0; nothing spent
-//                where every free variable has two finite bounds), also
+//                dimension solved by the dual method, once more towards
+//                the cone from its point where that point's direction
+//                misses those checks; no direction taken where the first
+//                solve does not end IFAIL 0; nothing spent where every
+//                free variable has two finite bounds), also
 //                where no point is proved, before any is polished:
 //                an unbounded programme never ends IFAIL 0, and spends
 //                no polish where that direction is found;
@@ -251,12 +253,12 @@
 // O((N + M) N^2) in extended precision (the multipliers' least squares,
 // a refinement on the active set); where a free variable has an infinite
 // bound and C is singular over those, the search for a descent ray
-// (O(N^3) and one solve of the null space's dimension); and only where
-// none of those proves a point nor finds a ray, the polish, bounded for
-// the call to 6 (N + M) N^2 operations of extended precision, at least
-// 2e8 (some 0.5 s of one core where this was measured), after which a
-// point not proved ends IFAIL 2. Measured (processor time of one core,
-// EPS 1e-10 to 1e-2): the worst call of each family, and its worst ratio
+// (O(N^3) and one or two solves of the null space's dimension); and
+// only where none of those proves a point nor finds a ray, the polish,
+// bounded for the call to 6 (N + M) N^2 operations of extended precision,
+// at least 2e8 (some 0.5 s of one core where this was measured), after
+// which a point not proved ends IFAIL 2. Measured (processor time of one
+// core, EPS 1e-10 to 1e-2): the worst call of each family, and its worst ratio
 // to a strictly convex dense solve of the same N and M at the same EPS (C
 // replaced by a well-conditioned positive definite matrix):
 //   the stored corpus's families (N 2 to 61): 5 ms; up to some 100 times
