@@ -53,9 +53,11 @@
 //                C's diagonal) holds a direction of descent that passes
 //                those checks (the projection of -D onto the cone the
 //                rows and bounds keep there, a QP of the null space's
-//                dimension solved once by the dual method, no direction
-//                taken where that does not end IFAIL 0; nothing spent
-//                where every free variable has two finite bounds), also
+//                dimension solved by the dual method, once more towards
+//                the cone from its point where that point's direction
+//                misses those checks; no direction taken where the first
+//                solve does not end IFAIL 0; nothing spent where every
+//                free variable has two finite bounds), also
 //                where no point is proved, before any is polished:
 //                an unbounded programme never ends IFAIL 0, and spends
 //                no polish where that direction is found;
@@ -251,27 +253,27 @@
 // O((N + M) N^2) in extended precision (the multipliers' least squares,
 // a refinement on the active set); where a free variable has an infinite
 // bound and C is singular over those, the search for a descent ray
-// (O(N^3) and one solve of the null space's dimension); and only where
-// none of those proves a point nor finds a ray, the polish, bounded for
-// the call to 6 (N + M) N^2 operations of extended precision, at least
-// 2e8 (some 0.5 s of one core where this was measured), after which a
-// point not proved ends IFAIL 2. Measured (processor time of one core,
-// EPS 1e-10 to 1e-2): the worst call of each family, and its worst ratio
+// (O(N^3) and one or two solves of the null space's dimension); and
+// only where none of those proves a point nor finds a ray, the polish,
+// bounded for the call to 6 (N + M) N^2 operations of extended precision,
+// at least 2e8 (some 0.5 s of one core where this was measured), after
+// which a point not proved ends IFAIL 2. Measured (processor time of one
+// core, EPS 1e-10 to 1e-2): the worst call of each family, and its worst ratio
 // to a strictly convex dense solve of the same N and M at the same EPS (C
 // replaced by a well-conditioned positive definite matrix):
-//   the stored corpus's families (N 2 to 61): 5 ms; up to some 100 times
-//     a dense solve of 10 to 100 us;
+//   the stored corpus's families (N 2 to 61): 5 ms; up to some 120 times
+//     a dense solve of 7 to 100 us;
 //   the slow sizes of bench/qp_bench (N 73 to 241, each variable in its
-//     own unit; EPS 1e-10): 3 to 100 ms, up to 3.4 times;
+//     own unit; EPS 1e-10): 3 to 110 ms, up to 4.1 times;
 //   degenerate programmes from a far start with free variables (N 57 to
-//     141, each variable in its own unit): up to 0.2 s at EPS 1e-10 and
-//     1e-6, 0.37 s at 1e-2; up to 140 times (0.06 s against 0.44 ms);
+//     141, each variable in its own unit): up to 0.21 s at EPS 1e-10 and
+//     1e-6, 0.36 s at 1e-2; up to 135 times (0.08 s against 0.56 ms);
 //   flat programmes (N 221 to 301, 20 flat priced variables, each
-//     variable in its own unit): up to 0.8 s at EPS 1e-10, 1.4 s at 1e-6,
+//     variable in its own unit): up to 0.9 s at EPS 1e-10, 1.4 s at 1e-6,
 //     3 s at 1e-2 (one of 24 ending IFAIL 2 after 30,708 iterations);
-//     up to 19 times;
+//     up to 21 times;
 //   unbounded programmes with free variables (N 40 to 140, each variable
-//     in its own unit; IFAIL 4): up to 0.5 s, and 320 times;
+//     in its own unit; IFAIL 4): up to 0.35 s, and 310 times;
 //   dynamic programmes of a controller's size (N 77 to 218, M 266 to 694,
 //     inputs in their own units): up to 0.7 s at EPS 1e-10 to 1e-6 and
 //     2 s at 1e-3, most under 0.1 s;

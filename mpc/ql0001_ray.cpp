@@ -97,18 +97,19 @@ constexpr double RowRounding = 1e-12;
 // direction the rows and bounds keep in it is the projection of -d onto
 // their cone, min 1/2 |Z w|^2 + d'Z w over A_U Z w >= 0 (= 0 on the
 // equalities) and the bounds' signs: a small strictly convex QP (Z'Z >=
-// I), solved once by the dual method. A direction it finds is then held
-// to DescendsAlong on the data. Costs nothing where every free variable
-// has two finite bounds (the controller's layouts); otherwise O(|U|^3) for
-// the factorisation and, only where C_UU is singular, one solve of the
-// null space's dimension.
-// That solve is the dual method's alone, not a call of ql0001: the search
-// only decides whether the call's answer is IFAIL 4 rather than the one it
-// has (a proved point, or IFAIL 2 before the polish is spent), so it never
-// pays for the proof of its own point (the solves in other units, the
-// polish). Where the dual method does not end IFAIL 0 (a cone of many
-// rows through 0 is as degenerate as a programme gets), no ray is found
-// and the call goes on as it would without the search.
+// I), solved by the dual method. A direction it finds is then held to
+// DescendsAlong on the data. Costs nothing where every free variable has
+// two finite bounds (the controller's layouts); otherwise O(|U|^3) for the
+// factorisation and, only where C_UU is singular, one solve of the null
+// space's dimension, two where the first one's direction misses the test.
+// Those solves are the dual method's alone, not calls of ql0001: the
+// search only decides whether the call's answer is IFAIL 4 rather than the
+// one it has (a proved point, or IFAIL 2 before the polish is spent), so
+// it never pays for the proof of its own point (the solves in other units,
+// the polish). Where the first solve does not end IFAIL 0 (a cone of many
+// rows through 0 is as degenerate as a programme gets), or neither
+// direction passes the test, no ray is found and the call goes on as it
+// would without the search.
 bool DescentRay(const DataView& v)
 {
     const int n = v.n, m = v.m;
@@ -220,7 +221,7 @@ bool DescentRay(const DataView& v)
     const int m2 = static_cast<int>(rowsW.size()) / q, mmax2 = std::max(m2, 1), n2 = q, mnn2 = m2 + 2 * q;
     // By columns, as the solver takes them.
     std::vector<double> a2(static_cast<size_t>(mmax2) * q, 0.0), b2(mmax2, 0.0), c2(static_cast<size_t>(q) * q),
-        d2(q), xl2(q, -Inf), xu2(q, Inf), x2(q), u2(mnn2);
+        d2(q), xl2(q, -Inf), xu2(q, Inf), u2(mnn2);
     for (int j = 0; j < m2; ++j)
         for (int c = 0; c < q; ++c)
             a2[j + static_cast<size_t>(c) * mmax2] = rowsW[static_cast<size_t>(j) * q + c];
@@ -238,32 +239,69 @@ bool DescentRay(const DataView& v)
     }
     // (d seen from the fixed variables through C: C's null space makes
     // it nothing along r.)
+    // One solve of the programme in w with the linear term lin: its IFAIL
+    // (-1 where w is not finite), its point in w. (c2 is kept: the solve
+    // factorises a copy in place.)
     const int lwar2 = 3 * q * q / 2 + 10 * q + m2 + mmax2 + 1, liwar2 = q;
-    std::vector<double> war2(lwar2);
-    std::vector<int> iwar2(liwar2, 0);
-    iwar2[0] = 1;
-    const double eps2 = 1e-13;
-    int ifail2 = 0, iter2 = 0;
-    const double* diag2 = nullptr;
-    SolveOnce(&m2, &me2, &mmax2, &n2, &n2, &mnn2, c2.data(), d2.data(), a2.data(), b2.data(), xl2.data(),
-              xu2.data(), x2.data(), u2.data(), &ifail2, war2.data(), &lwar2, iwar2.data(), &liwar2, &eps2, &iter2,
-              nullptr, &diag2, nullptr, nullptr, nullptr, nullptr, nullptr);
-    if (ifail2 != 0 || !AllFinite(x2.data(), q))
+    const auto solve = [&](const std::vector<double>& lin, std::vector<double>& w) {
+        std::vector<double> cw(c2), war2(lwar2);
+        std::vector<int> iwar2(liwar2, 0);
+        iwar2[0] = 1;
+        const double eps2 = 1e-13;
+        int ifail2 = 0, iter2 = 0;
+        const double* diag2 = nullptr;
+        SolveOnce(&m2, &me2, &mmax2, &n2, &n2, &mnn2, cw.data(), lin.data(), a2.data(), b2.data(), xl2.data(),
+                  xu2.data(), w.data(), u2.data(), &ifail2, war2.data(), &lwar2, iwar2.data(), &liwar2, &eps2,
+                  &iter2, nullptr, &diag2, nullptr, nullptr, nullptr, nullptr, nullptr);
+        return AllFinite(w.data(), q) ? ifail2 : -1;
+    };
+    // Whether r = T Z w, scaled to a largest |r_i| of 1, passes
+    // DescendsAlong on the data.
+    std::vector<double> r(n);
+    const auto descends = [&](const std::vector<double>& w) {
+        std::fill(r.begin(), r.end(), 0.0);
+        double rMax = 0.0;
+        for (int a = 0; a < k; ++a) {
+            double s = 0.0;
+            for (int c = 0; c < q; ++c)
+                s += Z[a + static_cast<size_t>(c) * k] * w[c];
+            r[U[a]] = t[a] * s;
+            rMax = std::max(rMax, std::fabs(r[U[a]]));
+        }
+        if (!(rMax > 0.0) || !Finite(rMax))
+            return false;
+        for (double& e : r)
+            e /= rMax;
+        return DescendsAlong(v, [&](int i) { return r[i]; }, 1e-12);
+    };
+    std::vector<double> w(q);
+    if (solve(d2, w) != 0)
         return false;
-    std::vector<double> r(n, 0.0);
-    double rMax = 0.0;
-    for (int a = 0; a < k; ++a) {
+    if (descends(w))
+        return true;
+    // The dual method holds a row to EPS max(1, |w|) of its length and
+    // lets one that depends on the active ones miss: where its point is
+    // small (a slope small beside d) or the cone has many rows through 0,
+    // that point's direction may miss a row of the cone by more than
+    // DescendsAlong allows. So once more: the point of the cone nearest to
+    // that one scaled to a largest |w_c| of 1, in Z'Z's measure (the linear
+    // term -Z'Z w / max|w_c|, whose unconstrained least point it is). The
+    // test on the data judges that direction too, also where this solve
+    // ends IFAIL 2.
+    double wMax = 0.0;
+    for (const double e : w)
+        wMax = std::max(wMax, std::fabs(e));
+    if (!(wMax > 0.0))
+        return false;
+    std::vector<double> lin(q);
+    for (int c = 0; c < q; ++c) {
         double s = 0.0;
-        for (int c = 0; c < q; ++c)
-            s += Z[a + static_cast<size_t>(c) * k] * x2[c];
-        r[U[a]] = t[a] * s;
-        rMax = std::max(rMax, std::fabs(r[U[a]]));
+        for (int c2i = 0; c2i < q; ++c2i)
+            s += c2[c + static_cast<size_t>(c2i) * q] * (w[c2i] / wMax);
+        lin[c] = -s;
     }
-    if (!(rMax > 0.0) || !Finite(rMax))
-        return false;
-    for (double& e : r)
-        e /= rMax;
-    return DescendsAlong(v, [&](int i) { return r[i]; }, 1e-12);
+    const int again = solve(lin, w);
+    return (again == 0 || again == 2) && descends(w);
 }
 
 // Whether a point the solver would report proved ends IFAIL 4 instead: x

@@ -865,8 +865,8 @@ bool UnitsFarApart(int m, int me, int mmax, int n, int nmax, int mnn, const doub
 
 // Whether the programme has a direction of descent in C's null space that
 // no row nor bound stops, wherever its point lies (ql0001_ray.cpp): one
-// solve of the null space's dimension where C is singular over the free
-// variables with an infinite bound, nothing where there are none.
+// or two solves of the null space's dimension where C is singular over
+// the free variables with an infinite bound, nothing where there are none.
 bool DescentRay(const DataView& v);
 
 // Whether a point the solver would report proved ends IFAIL 4 instead

@@ -212,18 +212,36 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"unbounded_ray_rows_along_it.qp", NotSolved, 0.0, 1e-10},
         StoredCase{"unbounded_ray_rows_along_it.qp", NotSolved, 0.0, 1e-2},
         // Bounded, with 59 free variables that have an infinite bound and
-        // no curvature: the search for a descent ray finds none and the
-        // optimum stands, at every EPS (the search once polished its own
-        // programme, a degenerate cone, for 0.5-0.8 s a call).
+        // no curvature: the search for a descent ray finds none (both of
+        // its cone's solves give a direction the test on the data refuses)
+        // and the optimum stands, at every EPS (the search once polished
+        // its own programme, a degenerate cone, for 0.5-0.8 s a call).
         StoredCase{"farstart_degen_units_120007.qp", 0, -0.72925193523964893, 1e-10},
         StoredCase{"farstart_degen_units_120007.qp", 0, -0.72925193523964893, 1e-6},
-        StoredCase{"farstart_degen_units_120007.qp", 0, -0.72925193523964893, 1e-2}),
+        StoredCase{"farstart_degen_units_120007.qp", 0, -0.72925193523964893, 1e-2},
+        // Unbounded along a ray of a cone with many rows through 0, whose
+        // null-space programme's first point misses a row of the cone: by
+        // a row let miss as one that depends on the active ones (the
+        // first), by a point far smaller than the rows' tolerance (the
+        // LPs, whose slope is small beside D); once IFAIL 0 where the
+        // dual method stopped and proved a point.
+        StoredCase{"unbounded_degenerate_cone_n23.qp", 4, 0.0, 3e-3},
+        StoredCase{"unbounded_degenerate_cone_n23.qp", 4, 0.0, 1e-2},
+        StoredCase{"unbounded_lp_small_slope_units_n5.qp", 4, 0.0, 1e-10},
+        StoredCase{"unbounded_lp_small_slope_units_n5.qp", 4, 0.0, 1e-2},
+        StoredCase{"unbounded_lp_equalities_units_n36.qp", 4, 0.0, 1e-10},
+        StoredCase{"unbounded_lp_equalities_units_n36.qp", 4, 0.0, 1e-6},
+        StoredCase{"unbounded_lp_equalities_units_n36.qp", 4, 0.0, 1e-2}),
     [](const ::testing::TestParamInfo<StoredCase>& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));
         name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
-        if (info.param.eps != 1e-10)
-            name += "Eps1em" + std::to_string(-static_cast<int>(std::lround(std::log10(info.param.eps))));
+        if (info.param.eps != 1e-10) {
+            // "Eps3em3" for 3e-3.
+            const int ex = static_cast<int>(std::floor(std::log10(info.param.eps) + 1e-9));
+            name += "Eps" + std::to_string(std::lround(info.param.eps / std::pow(10.0, ex))) + "em"
+                    + std::to_string(-ex);
+        }
         return name;
     });
 
