@@ -458,28 +458,35 @@ void MasterTcip::OpenPort()
     PostMsgInt(Sock);
 }
 
-long long MasterTcip::Holds(const TcipPeer& peer, long long next)
+long long MasterTcip::Lag(const TcipPeer& peer, long long next)
 {
     // A connection that has not logged on takes no steps: nothing to wait
     // for. Nor for one that sends more than a pass reads: its answers wait
     // behind its own messages, and waiting would not bring them sooner.
     if (!peer.LoggedOn() || peer.MoreWaiting || (peer.AckStep >= next - 2 && peer.Idle()))
         return 0;
+    // A second for each step it lags behind; nothing for one ahead.
+    return std::max(0LL, next - peer.AckStep);
+}
+
+long long MasterTcip::Holds(const TcipPeer& peer, long long next)
+{
     // One that took over its host's charge is not waited for until it
-    // answers, for CarriedAnswerSeconds after the first step it was sent
-    // (none while the plant is stopped): a newcomer that takes its
-    // configuration and answers, even on a busy station, is not closed for
-    // an earlier connection's silence, and a silent one costs the plant
-    // nothing before it goes at its first charge.
-    if (peer.Carried && !peer.Answered) {
-        if (peer.CarriedFromMs < 0)
+    // keeps pace on the plant's steps: before its first answer, for
+    // CarriedAnswerSeconds after the first step it was sent (none while the
+    // plant is stopped), so that a newcomer that takes its configuration
+    // and answers, even on a busy station, is not closed for an earlier
+    // connection's silence, and a silent one costs the plant nothing before
+    // it goes at its first charge; after its first answer, for as long as
+    // it takes steps (ChargeHolders closes it when it lags without).
+    if (peer.Carried) {
+        if (peer.Answered || peer.CarriedFromMs < 0)
             return 0;
         const long long now = NetClockMs();
         if (now < peer.CarriedFromMs || now - peer.CarriedFromMs < 1000LL * CarriedAnswerSeconds)
             return 0;
     }
-    // A second for each step it lags behind; nothing for one ahead.
-    return std::max(0LL, next - peer.AckStep);
+    return Lag(peer, next);
 }
 
 int MasterTcip::PeerLagSeconds() const
@@ -503,6 +510,13 @@ bool MasterTcip::ChargeHolders(long long ms)
     bool closed = false;
     const long long now = NetClockMs();
     const long long next = (long long)root->N + 1;
+    const auto close = [&](TcipPeer* peer) {
+        const std::pair<const char*, std::string> why = HeldReason(*peer, now);
+        Closing(*peer, why.first, why.second);
+        peer->Discard = true;
+        delete peer;
+        closed = true;
+    };
     // A closed connection leaves its place in the list empty.
     for (size_t i = 0; i < peerList.size(); ++i) {
         TcipPeer* peer = peerList[i];
@@ -516,10 +530,31 @@ bool MasterTcip::ChargeHolders(long long ms)
         // moving on clear its charge. Whatever else it answers (steps it
         // had taken already, a newest step now and then) does not.
         if (peer->HistCursor != peer->HeldHist)
-            peer->NewSteps(1);
+            peer->NewStep(false);
         const bool modelsMoved = peer->ModlCursor != peer->HeldModl;
         peer->HeldHist = peer->HistCursor;
         peer->HeldModl = peer->ModlCursor;
+        // One that carries its host's charge and has answered is not waited
+        // for until it keeps pace on the plant's steps; then its charge and
+        // its host's are cleared, and it is waited for as any other. Until
+        // then, lagging behind without taking steps now (silent again after
+        // one answer, or a lump), it goes at once: it has cost the plant
+        // nothing, and its host gains nothing by connecting again. Its
+        // history or models moving on are steps it takes.
+        if (peer->Carried && peer->Answered) {
+            if (peer->KeepsPace(now, true) && peer->TakingStepsNow(now)) {
+                peer->Carried = false;
+                peer->HeldMs = 0;
+                peer->OwnHeldMs = 0;
+                peer->CarriedHeldMs = 0;
+                peer->HeldSinceNewMs = 0;
+                ClearCharge(*peer);
+                peer->Pacing = true;
+            } else if (!modelsMoved && Lag(*peer, next) > 0 && !peer->TakingStepsNow(now)) {
+                close(peer);
+            }
+            continue;
+        }
         const bool holds = Holds(*peer, next) > 0;
         if (holds)
             peer->HeldSinceNewMs += std::max(0LL, ms);
@@ -529,15 +564,13 @@ bool MasterTcip::ChargeHolders(long long ms)
         // stops answering is closed MaxHeldSeconds after its last answer,
         // not after its pace of the last seconds has run out.
         // A charge carried over from its host's earlier connection stays
-        // until it acknowledges a new step of the plant: taking its history
-        // again does not clear it. Keeping pace then, it clears its host's
-        // charge too; what the host's other connections do does not.
+        // until it acknowledges new steps of the plant at that pace (above):
+        // taking its history again does not clear it.
         if (modelsMoved || (peer->KeepsPace(now) && peer->TakingStepsNow(now))) {
             if (!peer->Carried) {
                 peer->HeldMs = 0;
                 peer->OwnHeldMs = 0;
                 peer->CarriedHeldMs = 0;
-                ClearCharge(*peer);
             }
             peer->Pacing = true;
             continue;
@@ -568,39 +601,53 @@ bool MasterTcip::ChargeHolders(long long ms)
         peer->Pacing = false;
         // One carrying its host's charge that has not answered by now goes
         // at its first charge.
-        if ((peer->Carried && !peer->Answered) || HeldTooLong(*peer, now)) {
-            const std::pair<const char*, std::string> why = HeldReason(*peer, now);
-            Closing(*peer, why.first, why.second);
-            peer->Discard = true;
-            delete peer;
-            closed = true;
-        }
+        if (peer->Carried || HeldTooLong(*peer, now))
+            close(peer);
     }
     return closed;
 }
 
+namespace {
+
+// A time for a closing line: whole seconds, tenths below a second (a time
+// that is not nothing never reads 0 s).
+std::string HeldSeconds(long long ms)
+{
+    if (ms >= 1000)
+        return std::to_string(ms / 1000) + " s";
+    const long long tenths = std::max(0LL, (ms + 99) / 100);
+    return tenths >= 10 ? "1 s" : "0." + std::to_string(tenths) + " s";
+}
+
+} // namespace
+
 std::pair<const char*, std::string> MasterTcip::HeldReason(const TcipPeer& peer, long long now)
 {
-    const auto seconds = [](long long ms) { return std::to_string(std::max(0LL, ms) / 1000); };
+    // Its own hold, and the charge it carried with the connection that
+    // earned it.
+    const std::string own = peer.OwnHeldMs > 0 ? "it held the steps for " + HeldSeconds(peer.OwnHeldMs)
+                                               : std::string("it held no step itself");
+    const std::string charge =
+        peer.CarriedHeldMs > 0 ? "; its host's charge: " + HeldSeconds(peer.CarriedHeldMs) +
+                                     (peer.CarriedBy.empty() ? std::string(" held by an earlier connection")
+                                                             : " held by its " + peer.CarriedBy)
+                               : std::string();
+    const std::string tail = " (" + own + charge + ")";
     if (peer.Carried && !peer.Answered)
         return {"held carried", "carried its host's charge and did not answer within " +
-                                    std::to_string(CarriedAnswerSeconds) + " s of the first step it was sent"};
+                                    std::to_string(CarriedAnswerSeconds) + " s of the first step it was sent" + tail};
     if (peer.Carried)
-        return {"held carried", "carried its host's charge and did not keep pace after its first answer"};
-    // Not carried, it has held the steps from its log-on on; what it took
-    // over from its host's earlier connection is told apart from its own.
-    const std::string held = "held the steps for " + seconds(peer.OwnHeldMs) + " s";
-    const std::string before =
-        peer.CarriedHeldMs > 0 ? ", after its host's earlier connection held them " + seconds(peer.CarriedHeldMs) + " s"
-                               : std::string();
+        return {"held carried",
+                "carried its host's charge and fell behind without keeping pace after its first answer" + tail};
     if (!peer.Answered)
-        return {"held first", "no first answer within the " + std::to_string(FirstAnswerSeconds) + " s allowance"};
+        return {"held first", "no first answer within the " + std::to_string(FirstAnswerSeconds) + " s allowance" +
+                                  tail};
     if (peer.NewStepTimes.empty())
-        return {"held steps", "no new step acknowledged while it " + held + before};
+        return {"held steps", "no new step acknowledged" + tail};
     if (now - peer.NewStepTimes.back() >= 1000LL * MaxHeldSeconds)
-        return {"held steps", "no new step acknowledged for " + seconds(now - peer.NewStepTimes.back()) + " s"};
-    return {"held pace", held + " below " + std::to_string(FloorSteps) + " new steps in " +
-                             std::to_string(MaxHeldSeconds) + " s" + before};
+        return {"held steps", "no new step acknowledged for " + HeldSeconds(now - peer.NewStepTimes.back()) + tail};
+    return {"held pace", "held the steps for " + HeldSeconds(peer.OwnHeldMs) + " below " + std::to_string(FloorSteps) +
+                             " new steps in " + std::to_string(MaxHeldSeconds) + " s"};
 }
 
 bool MasterTcip::HeldTooLong(const TcipPeer& peer, long long now)
@@ -609,7 +656,7 @@ bool MasterTcip::HeldTooLong(const TcipPeer& peer, long long now)
     // answers step after step from its first answer) is given the time to
     // come up to pace: if it keeps taking them, it does within FloorSteps
     // of them.
-    const long long most = 1000LL * (peer.Answered || peer.NoFreshAllowance ? MaxHeldSeconds : FirstAnswerSeconds);
+    const long long most = 1000LL * (peer.Answered ? MaxHeldSeconds : FirstAnswerSeconds);
     return peer.HeldMs >= most && !peer.TakingStepsNow(now);
 }
 
@@ -729,10 +776,19 @@ void MasterTcip::KeepCharge(const TcipPeer& peer)
         }
         at = hostCharges.emplace(peer.Address, HostCharge{}).first;
     }
-    at->second.heldMs = std::max(at->second.heldMs, peer.HeldMs);
-    at->second.answered = at->second.answered || peer.Answered || peer.NoFreshAllowance;
-    at->second.atMs = now;
-    at->second.id = ++lastChargeId;
+    // The charge names the connection that held the steps that long: one
+    // that carried it and held none itself leaves it as it was.
+    HostCharge& charge = at->second;
+    if (peer.OwnHeldMs > 0 && peer.HeldMs >= charge.heldMs) {
+        const Appl* root = CurSystem;
+        charge.by = std::string(peer.Role() & TcipRole::MasterEngine ? "peer engine" : "display") + " closed at step " +
+                    std::to_string(root ? root->N : 0);
+    } else if (charge.by.empty()) {
+        charge.by = peer.CarriedBy;
+    }
+    charge.heldMs = std::max(charge.heldMs, peer.HeldMs);
+    charge.atMs = now;
+    charge.id = ++lastChargeId;
 }
 
 void MasterTcip::TakeCharge(TcipPeer& peer)
@@ -741,15 +797,13 @@ void MasterTcip::TakeCharge(TcipPeer& peer)
     if (at == hostCharges.end())
         return;
     const long long now = NetClockMs();
-    // The charge counts against the limit its host's connections had: one
-    // from a connection that never answered, against the allowance of a
-    // first answer (what remains of it, not a fresh one); one from a
-    // connection that had answered, against the limit of those.
+    // The steps do not wait for it until it keeps pace (Holds); what it
+    // carries is what its closing line tells.
     peer.HeldMs = at->second.heldMs;
     peer.CarriedHeldMs = at->second.heldMs;
+    peer.CarriedBy = at->second.by;
     peer.OwnHeldMs = 0;
     peer.LastHeldMs = now;
-    peer.NoFreshAllowance = at->second.answered;
     peer.Carried = true;
     peer.CarriedFromMs = -1; // from the first step it is sent
     peer.TakenCharge = at->second.id;
@@ -1010,38 +1064,45 @@ void TcipPeer::Acknowledged(int step)
     // step not made yet counts as the current one. A peer engine working
     // off its log-on history may answer each of its steps, oldest first:
     // an answer that moves on within the history it was sent is a message
-    // worked through at its pace, though no new step for the plant (one
-    // for each answer, however far it moves: the history is sent once, and
-    // a lump gives no credit for the time after).
-    const long long taken = (long long)std::min(step, made) - AckStep;
-    if (taken <= 0) {
+    // worked through at its pace, though no new step for the plant. An
+    // answer counts for one new step however far it moves: a remote keeps
+    // pace by answering over time, and one answer naming a step far ahead
+    // is a lump, which gives no credit for the time after.
+    if (std::min(step, made) <= AckStep) {
         if (step > HistAnswer && step <= HistSentTo) {
-            NewSteps(1);
+            NewStep(false);
             HistAnswer = step;
         }
         return;
     }
     AckStep = std::min(step, made);
     HistAnswer = std::max(HistAnswer, AckStep);
-    Carried = false;
-    NewSteps(taken);
+    NewStep(true);
 }
 
-void TcipPeer::NewSteps(long long count)
+void TcipPeer::NewStep(bool plant)
 {
+    // The answers read at one instant are one new step: a burst of them
+    // is a lump like one answer naming a step far ahead.
     const long long now = NetClockMs();
-    for (long long k = 0; k < std::min<long long>(count, MasterTcip::FloorSteps); ++k)
-        NewStepTimes.push_back(now);
-    while (NewStepTimes.size() > size_t(MasterTcip::FloorSteps))
-        NewStepTimes.pop_front();
-    if (count > 0)
-        HeldSinceNewMs = 0;
+    const auto note = [now](std::deque<long long>& times) {
+        if (!times.empty() && times.back() == now)
+            return;
+        times.push_back(now);
+        while (times.size() > size_t(MasterTcip::FloorSteps))
+            times.pop_front();
+    };
+    note(NewStepTimes);
+    if (plant)
+        note(PlantStepTimes);
+    HeldSinceNewMs = 0;
 }
 
-bool TcipPeer::KeepsPace(long long now) const
+bool TcipPeer::KeepsPace(long long now, bool plant) const
 {
-    return NewStepTimes.size() >= size_t(MasterTcip::FloorSteps) && now >= NewStepTimes.front() &&
-           now - NewStepTimes.front() < 1000LL * MasterTcip::MaxHeldSeconds;
+    const std::deque<long long>& times = plant ? PlantStepTimes : NewStepTimes;
+    return times.size() >= size_t(MasterTcip::FloorSteps) && now >= times.front() &&
+           now - times.front() < 1000LL * MasterTcip::MaxHeldSeconds;
 }
 
 bool TcipPeer::TakingStepsNow(long long now) const

@@ -77,18 +77,27 @@
 // or names a step not made yet, tells nothing new and is ignored. A peer is
 // charged the time steps wait for it unless it keeps pace: FloorSteps new
 // steps acknowledged within MaxHeldSeconds (or its history or model backlog
-// moving on). Charged MaxHeldSeconds (FirstAnswerSeconds before its first
+// moving on), counted as they come: an answer counts for one however far
+// it moves, and the answers read at one instant count for one, so that a
+// lump (one answer naming a step far ahead, or a burst of answers) is one
+// new step. Charged MaxHeldSeconds (FirstAnswerSeconds before its first
 // answer), it is closed unless its last new step came within the time of
 // one step at that pace: whatever it answers in between, one that takes a
-// few steps now and then holds the plant below the floor and goes, while
-// one working off its history at its own pace keeps pace from its first
-// answers. One that holds nothing for MaxHeldSeconds starts afresh. What a
-// connection was charged stays with its address for the host's next
-// connection of either kind (until one keeps pace), which the steps do not
-// wait for until it answers: it answers, or goes at its first charge. The
-// closing line says which limit applied: no first answer within the
-// allowance, no new step acknowledged for a time, a pace below the floor,
-// or a carried charge not answered.
+// few steps now and then, or catches up in a lump now and then, holds the
+// plant below the floor and goes, while one working off its history at
+// its own pace keeps pace from its first answers. One that holds nothing
+// for MaxHeldSeconds starts afresh. What a connection was charged stays
+// with its address for the host's next connection of either kind, which
+// the steps do not wait for until it keeps pace on the plant's steps:
+// silent, it goes at its first charge once its time to answer has run
+// out; having answered, at its first charge once it falls behind without
+// taking steps now (after one answer, or a lump). Either way it has cost
+// the plant nothing. The closing line says which limit applied (no first
+// answer within the allowance, no new step acknowledged for a time, a
+// pace below the floor, a carried charge not answered or not kept up
+// with), the time the connection held the steps itself, and where it
+// carried its host's charge, that charge and which earlier connection of
+// the host earned it.
 //
 // The link has no authentication: whoever reaches the port logs on and, with
 // "InitOn=" ON, receives the whole configuration, without the passwords
@@ -167,14 +176,18 @@ public:
     // before its first answer, so that reconnecting, as the same kind or
     // the other, from one address or from several in turn, gains no time.
     // The steps do not wait for a connection that carries such a charge
-    // until it answers (acknowledges a new step), for at most
-    // CarriedAnswerSeconds after the first step it is sent: a display or
-    // peer that takes its configuration and answers stays, even one on a
-    // busy station, while a silent one goes at its first charge, having
-    // cost the plant nothing. The charge is cleared only when one of them
-    // that took it over acknowledges a new step of the plant and keeps
-    // pace. At most MaxLoggedReasons addresses are remembered (the one
-    // charged longest ago is forgotten first).
+    // until it keeps pace on the plant's steps (FloorSteps new steps of the
+    // plant acknowledged within MaxHeldSeconds, the last of them just now):
+    // before its first answer for at most CarriedAnswerSeconds after the
+    // first step it is sent, and after it for as long as it takes steps
+    // now whenever it lags behind. A display or peer that takes its
+    // configuration and answers step after step stays, even one on a busy
+    // station, while one that stays silent, or falls silent again after
+    // one answer or a lump, goes at its first charge, having cost the plant
+    // nothing. Keeping pace, it clears the charge (unless a connection of
+    // the host left a newer one meanwhile) and is waited for as any other.
+    // At most MaxLoggedReasons addresses are remembered (the one charged
+    // longest ago is forgotten first).
     // The same allowance as any connection's before its first answer:
     // meanwhile the steps do not wait for it, so it costs the plant nothing.
     static constexpr int CarriedAnswerSeconds = FirstAnswerSeconds;
@@ -367,8 +380,10 @@ private:
     void Forget(TcipPeer& peer);
     // Charges the time since the last look at a held step to each peer that
     // holds it without keeping pace, and starts afresh those that keep pace
-    // or have held nothing for MaxHeldSeconds; closes those charged too long
-    // (true when it closed one).
+    // or have held nothing for MaxHeldSeconds; closes those charged too long,
+    // and those carrying their host's charge that lag behind without
+    // answering in time or without taking steps now (true when it closed
+    // one).
     bool ChargeHolders(long long ms);
     // Whether a peer has held the steps too long without keeping pace: it
     // is charged MaxHeldSeconds (FirstAnswerSeconds before its first
@@ -378,10 +393,12 @@ private:
     // connection is closed for holding the steps, with the figures that
     // applied to it.
     static std::pair<const char*, std::string> HeldReason(const TcipPeer& peer, long long now);
-    // The lag of a connection that holds the next step, in steps (0: it
-    // holds nothing; one that carries its host's charge holds nothing
-    // before its first answer, for CarriedAnswerSeconds after the first
-    // step it was sent).
+    // The lag of a connection behind the next step, in steps (0: it lags
+    // behind nothing the steps would wait for).
+    static long long Lag(const TcipPeer& peer, long long next);
+    // The lag of a connection that holds the next step: its Lag, but 0 for
+    // one that carries its host's charge (before its first answer, only for
+    // CarriedAnswerSeconds after the first step it was sent).
     static long long Holds(const TcipPeer& peer, long long next);
     // A connection that goes leaves what it was charged with its address;
     // a new one of either kind from the address takes it over at its
@@ -396,8 +413,8 @@ private:
     struct HostCharge {
         long long heldMs = 0;
         long long atMs = 0;
-        bool answered = false; // a connection charged had answered (or carried such a charge)
         long long id = 0;      // changes whenever a connection leaves a charge
+        std::string by;        // the connection that held the steps that long ("peer engine closed at step 812")
     };
     // By address: what a display earned falls on the host's next peer
     // engine, and the other way round.
@@ -538,34 +555,33 @@ public:
     long long BufferPass = -1; // the pass it was last set in (once a pass at most)
     // Holding the steps (waiting for lagging peers): the time charged to
     // it, when it last held one (NetClockMs; -1 never), whether it has
-    // answered a step, when it acknowledged its last FloorSteps new steps
+    // answered a step, the instants of its last FloorSteps new steps
     // (oldest first), and its backlog cursors when last looked at. Of
     // HeldMs, CarriedHeldMs was taken over from its host's earlier
-    // connection and OwnHeldMs is its own (what its closing line tells).
+    // connection (CarriedBy held the steps that long) and OwnHeldMs is its
+    // own (what its closing line tells).
     long long HeldMs = 0;
     long long CarriedHeldMs = 0;
+    std::string CarriedBy;
     long long OwnHeldMs = 0;
     long long LastHeldMs = -1;
     bool Answered = false;
-    std::deque<long long> NewStepTimes;
+    std::deque<long long> NewStepTimes;   // ... one for each instant, of all that counts for its pace
+    std::deque<long long> PlantStepTimes; // ... of them, those of the plant's steps acknowledged
     int HeldHist = 0;
     const StepModl* HeldModl = nullptr;
     // The time it has held the steps since its last new step, and whether
     // it kept pace at the last look (its charge then starts from that time).
     long long HeldSinceNewMs = 0;
     bool Pacing = false;
-    // Its host's earlier connection was charged after answering: it has
-    // no allowance of its own before a first answer. One that takes over
-    // the charge of a connection that never answered has what remains of
-    // that allowance once it answers (reconnecting gains no time either
-    // way). The charge it took over stays until it acknowledges a new step
-    // of the plant (Carried). CarriedFromMs: when it was sent its first
+    // It took over its host's charge and has not kept pace on the plant's
+    // steps since (Carried): the steps do not wait for it (see
+    // CarriedAnswerSeconds). CarriedFromMs: when it was sent its first
     // step since (NetClockMs; -1 not yet). Until its first answer, for
-    // CarriedAnswerSeconds after that step, the steps do not wait for it;
-    // one that has not answered then goes at its first charge.
-    // TakenCharge: the host's charge it took over (its id; 0 none), which
-    // it clears once it keeps pace.
-    bool NoFreshAllowance = false;
+    // CarriedAnswerSeconds after that step; one that has not answered then
+    // goes at its first charge, as does one that has answered once it lags
+    // behind without taking steps now. TakenCharge: the host's charge it
+    // took over (its id; 0 none), which it clears once it keeps pace.
     bool Carried = false;
     long long CarriedFromMs = -1;
     long long TakenCharge = 0;
@@ -576,13 +592,16 @@ public:
 
     // The remote took over a step ("CalC"): AckStep moves on to it when it
     // is newer and made already (a step beyond the current one counts as
-    // the current one), and the new steps are noted for its pace.
+    // the current one), and the answer counts for one new step of its pace
+    // however far it moves.
     void Acknowledged(int step);
-    // Work done at its pace, counted like new steps: new steps
-    // acknowledged, or its history moving on.
-    void NewSteps(long long count);
-    // FloorSteps new steps acknowledged within MaxHeldSeconds up to now.
-    bool KeepsPace(long long now) const;
+    // Work done at its pace, counted like a new step of the plant (plant)
+    // or of its history: a step acknowledged, or its history moving on.
+    // What comes at one instant counts once.
+    void NewStep(bool plant);
+    // FloorSteps new steps (of the plant's, with plant) within
+    // MaxHeldSeconds up to now.
+    bool KeepsPace(long long now, bool plant = false) const;
     // Its last new step within the time of one step at that pace.
     bool TakingStepsNow(long long now) const;
 
