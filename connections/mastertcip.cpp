@@ -7,11 +7,16 @@
 #include "logfile.h"
 #include "mssg.h"
 #include "parm.h"
+#include "parmio.h"
 #include "stepmodl.h"
 #include "tcipmsgs.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -63,13 +68,65 @@ MasterTcip::~MasterTcip()
 int MasterTcip::Keywords()
 {
     DefKeyword(this);
-    ParmInt(ParmUse::ReadWrite, 0, 0x0c, "MasterPort=", &MasterPort);
+    PortKeyword();
     ParmEnum(ParmUse::ReadWrite, 0, 0x0c, "InitOn=", &InitOn, "ON", 1, "OFF", 0);
     ParmEnum(ParmUse::ReadWrite, 0, 0x0c, "HistOn=", &HistOn, "ON", 1, "OFF", 0);
     ParmEnum(ParmUse::ReadWrite, 0, 0x0c, "ModlOn=", &ModlOn, "ON", 1, "OFF", 0);
     ParmStringVec(ParmUse::ReadWrite, 0, 0x0c, "WriteHosts=", &WriteHosts, 16, 5);
     ParmInt(ParmUse::ReadWrite, 0, 0x0c, "MaxPerHost=", &MaxPerHost);
     return 0;
+}
+
+void MasterTcip::PortKeyword()
+{
+    const char* const key = "MasterPort=";
+    const int r = Parm(ParmUse::ReadWrite, 0, 0x0c | ParmType::Int, key, &MasterPort);
+    switch (r) {
+    case ParmPutLine:
+        ParmBeginLine(key);
+        if (MasterPortWritten.empty())
+            *CnfgOut << MasterPort;
+        else
+            *CnfgOut << MasterPortWritten;
+        ParmEndLine();
+        break;
+    case ParmSkipKeyword:
+        ParmSkipWord();
+        break;
+    case ParmGetKeyword: {
+        // What begins like a number is taken whole as it was written: a
+        // whole decimal number of an int is the port (its range is judged at
+        // the start), anything else is kept as it stands (1e10, 5000.7,
+        // 99999999999). What is no number at all is the reader's to refuse,
+        // as for any number.
+        const int c = CnfgPeekChar(CnfgIn);
+        if (!(std::isdigit(c) || c == '+' || c == '-' || c == '.')) {
+            int t = 0;
+            if (CnfgReadNumber(t) && !CnfgReadCheck()) {
+                MasterPort = t;
+                MasterPortWritten.clear();
+                CnfgMode = 0;
+            }
+            break;
+        }
+        std::string word;
+        CnfgReadWord(word);
+        char* end = nullptr;
+        errno = 0;
+        const long long v = std::strtoll(word.c_str(), &end, 10);
+        if (!word.empty() && errno == 0 && end && *end == '\0' && v >= INT_MIN && v <= INT_MAX) {
+            MasterPort = int(v);
+            MasterPortWritten.clear();
+        } else {
+            MasterPort = 0;
+            MasterPortWritten = word;
+        }
+        CnfgMode = 0;
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 int MasterTcip::ListeningPort() const
@@ -93,10 +150,15 @@ int MasterTcip::Calc(int flags)
                       MaxWriteHosts, int(WriteHosts.size()));
             WriteHosts.resize(size_t(MaxWriteHosts));
         }
-        portRefused = (MasterPort < 1 || MasterPort > 65535) && !(MasterPort == 0 && AnyPortForTests);
+        portRefused = !MasterPortWritten.empty() ||
+                      ((MasterPort < 1 || MasterPort > 65535) && !(MasterPort == 0 && AnyPortForTests));
         if (portRefused) {
-            const std::string text = "MasterPort= " + std::to_string(MasterPort) +
-                                     " is outside 1..65535: the master listens on no port";
+            // Named as it was written.
+            const std::string text =
+                "MasterPort= " +
+                (MasterPortWritten.empty() ? std::to_string(MasterPort) + " is outside 1..65535"
+                                           : MasterPortWritten + " is no whole number of 1..65535") +
+                ": the master listens on no port";
             LogPrintf("** ERROR MasterTcip %s: %s **\n", Name(), text.c_str());
             PostMsg(2, this, ("ERROR " + text).c_str());
         }

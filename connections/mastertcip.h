@@ -11,13 +11,14 @@
 //
 // The port opens at the first step or link pass (a failed bind or listen
 // is logged as an ERROR and tried again on every one; a "MasterPort="
-// outside 1..65535 is refused at the start, and nothing is opened). Every step then sends one "CALC" to each idle remote display
-// and one "TCIP" to each idle peer engine (each payload written once), lets
-// every connection read its remote's messages and work off its backlogs
-// ("HIST" or "TCiP" history, "MODL" models), and accepts the connections
-// that are waiting. Between steps (the run stopped) the link passes do the
-// same, and send a display that has become idle since the last step's
-// "CALC" that step's state.
+// outside 1..65535, or no whole number, is refused at the start naming it
+// as written, and nothing is opened). Every step then sends one "CALC" to
+// each idle remote display and one "TCIP" to each idle peer engine (each
+// payload written once), lets every connection read its remote's
+// messages and work off its backlogs ("HIST" or "TCiP" history, "MODL"
+// models), and accepts the connections that are waiting. Between steps
+// (the run stopped) the link passes do the same, and send a display that
+// has become idle since the last step's "CALC" that step's state.
 //
 // No remote can hold the program, nor starve the others. Each serving
 // asks the system which connections have bytes to read or room for what
@@ -291,6 +292,10 @@ public:
     void Closing(TcipPeer& peer, const char* kind, const std::string& reason);
 
     int MasterPort = 0;
+    // "MasterPort=" as written when it is no whole number (1e10, 5000.7,
+    // 99999999999): refused at the start naming it, and written back as it
+    // stands ("": it was one, or none was written).
+    std::string MasterPortWritten;
     // "MasterPort=" must be a port of 1..65535: with 0 the system would
     // pick one no remote knows, and any other is none. Test programs, which
     // must not collide on fixed ports, let the system pick one by setting
@@ -321,6 +326,9 @@ public:
     long long VarsPayloads = 0;
 
 private:
+    // The "MasterPort=" declaration: a number, or what was written in its
+    // place (MasterPortWritten).
+    void PortKeyword();
     void OpenPort();
     void SendStepMessages();
     // "CALC" of the current step to each idle remote display (one payload);

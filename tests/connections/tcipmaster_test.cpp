@@ -9,6 +9,7 @@
 #include "engineharness.h"
 #include "globals.h"
 #include "mastertcip.h"
+#include "parm.h"
 #include "tciptestkit.h"
 #include "testplants.h"
 
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <utility>
 #include <string>
 #include <vector>
@@ -2033,23 +2035,44 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
     }
 }
 
-TEST_F(MasterPlant, AMasterPortOutsideItsRangeIsRefusedAtTheStart)
+TEST_F(MasterPlant, AMasterPortOutsideItsRangeOrNoNumberIsRefusedAtTheStartAsWritten)
 {
     // 0 would be a port the system picks, which no remote knows; the
-    // others are no port. Each is logged as an ERROR and shown, and the
-    // master listens on nothing however many steps it makes.
+    // others are no port, among them what is no whole number of an int.
+    // Each is logged as an ERROR and shown, named as it was written, and
+    // the master listens on nothing however many steps it makes. A save
+    // writes the setting back as it was written, not a port nobody wrote.
     MasterTcip::AnyPortForTests = false;
-    for (const char* port : {"0", "-1", "65536", "70000"}) {
-        SCOPED_TRACE(port);
+    const struct {
+        const char* port;
+        const char* refused;
+    } cases[] = {
+        {"0", "0 is outside 1..65535"},
+        {"-1", "-1 is outside 1..65535"},
+        {"65536", "65536 is outside 1..65535"},
+        {"70000", "70000 is outside 1..65535"},
+        {"1e10", "1e10 is no whole number of 1..65535"},
+        {"5000.7", "5000.7 is no whole number of 1..65535"},
+        {"99999999999", "99999999999 is no whole number of 1..65535"},
+        {"-5e3", "-5e3 is no whole number of 1..65535"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
         const size_t logFrom = h.Log().size();
-        Start(std::string("MasterPort= ") + port + "\n");
+        Start(std::string("MasterPort= ") + c.port + "\nModlOn= OFF\n");
         ASSERT_NE(Master(), nullptr);
         h.Step(3);
         EXPECT_EQ(Master()->ListeningPort(), -1);
-        const std::string text = std::string("MasterPort= ") + port + " is outside 1..65535";
-        EXPECT_EQ(Count(h.Log().substr(logFrom), "** ERROR MasterTcip link: " + text), 1);
+        const std::string text = std::string("MasterPort= ") + c.refused;
+        const std::string log = h.Log().substr(logFrom);
+        EXPECT_EQ(Count(log, "** ERROR MasterTcip link: " + text + ": the master listens on no port **"), 1) << log;
+        EXPECT_EQ(Count(log, "MasterPort= 0 "), std::string(c.port) == "0" ? 1 : 0) << log;
         EXPECT_TRUE(Has(Texts(), "ERROR " + text));
         EXPECT_FALSE(Has(Texts(), "bind ERROR"));
+        EXPECT_EQ(Master()->ModlOn, 0) << "read on after it";
+        std::ostringstream saved;
+        WriteCnfgFile(&saved, Cnfg::SaveStateDump, root); // as File > Save writes it
+        EXPECT_NE(saved.str().find(std::string("MasterPort=  ") + c.port + "\n"), std::string::npos) << saved.str();
         h.Delete();
     }
     MasterTcip::AnyPortForTests = true;
