@@ -1561,7 +1561,8 @@ TEST_F(MasterPlant, AHostAlternatingTheKindsOfItsSilentConnectionsHoldsThePlantO
     // one is closed. Only the first of each address is waited for, up to
     // the allowance of a first answer; each later one carries its host's
     // charge, whatever its kind, is not waited for, and goes at its first
-    // charge. The link's clock moves on 10 ms a pass.
+    // charge. The link's clock moves on 50 ms a pass (the scheduler's
+    // ticks at a step interval of 50 ms).
     const char* const from[] = {"127.0.0.51", "127.0.0.52", "127.0.0.53", "127.0.0.54"};
     for (const int addresses : {1, 2, 4}) {
         SCOPED_TRACE(std::to_string(addresses) + " address(es)");
@@ -1580,8 +1581,7 @@ TEST_F(MasterPlant, AHostAlternatingTheKindsOfItsSilentConnectionsHoldsThePlantO
         NetSocket s = NoSocket;
         long long connectedAt = 0;
         const long long start = CountedSleeps::now;
-        const long long tailFrom = start + 1000LL * MasterTcip::FirstAnswerSeconds * addresses + 1000;
-        int stepsAtTail = -1;
+        int stepsAtTail = -1; // from the pass after the first of each address went
         int tailPasses = 0;
         while (CountedSleeps::now - start < 250000) {
             if (s == NoSocket) {
@@ -1600,12 +1600,11 @@ TEST_F(MasterPlant, AHostAlternatingTheKindsOfItsSilentConnectionsHoldsThePlantO
             } else {
                 RawReadAll(s, 1 << 20, 0);
             }
-            if (CountedSleeps::now >= tailFrom) {
-                if (stepsAtTail < 0)
-                    stepsAtTail = root->N;
+            if (stepsAtTail >= 0)
                 ++tailPasses;
-            }
-            CountedSleeps::Advance(10);
+            else if (held.size() > size_t(addresses))
+                stepsAtTail = root->N;
+            CountedSleeps::Advance(50);
         }
         NetClose(s);
         ASSERT_GE(held.size(), size_t(10));
@@ -1865,7 +1864,7 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
     // whose silent peer was just closed, a peer engine working 120 ms on
     // each step from its first answer, and a display that answers the
     // newest step after 12 s and then every step. The link's clock moves
-    // on 10 ms a pass.
+    // on 20 ms a pass (the scheduler's ticks at a step interval of 20 ms).
     enum class Does { FirstThenSilent, FarAheadOnce, FarAheadEvery9s, Prompt, Works120ms, AnswersAfter12s };
     const struct {
         const char* what;
@@ -1886,6 +1885,7 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
         {"after a charge, display answering after 12 s, then every step", Does::AnswersAfter12s, 1, 0.95},
     };
     constexpr long long RunMs = 60000;
+    constexpr int PassMs = 20;
     const char* const from = "127.0.0.81";
     // The plant alone, as the rows start it. A peer engine is sent the 20
     // steps of history the plant keeps at each log-on.
@@ -1894,11 +1894,11 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
     h.Step(20);
     root->waitPeers = 1;
     int alone = root->N;
-    for (const long long start = CountedSleeps::now; CountedSleeps::now - start < RunMs; CountedSleeps::Advance(10))
+    for (const long long start = CountedSleeps::now; CountedSleeps::now - start < RunMs; CountedSleeps::Advance(PassMs))
         h.Step();
     alone = root->N - alone;
     h.Delete();
-    ASSERT_GT(alone, 5000);
+    ASSERT_GT(alone, RunMs / PassMs - 10) << "a step each pass";
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -2007,7 +2007,7 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
                     stepsThen = root->N;
                 }
             }
-            CountedSleeps::Advance(10);
+            CountedSleeps::Advance(PassMs);
         }
         for (Remote& r : remotes)
             NetClose(r.s);
