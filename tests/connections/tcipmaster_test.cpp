@@ -11,6 +11,7 @@
 #include "mastertcip.h"
 #include "parm.h"
 #include "tciptestkit.h"
+#include "testguard.h"
 #include "testplants.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,11 @@
 #include <vector>
 
 namespace {
+
+// The tests that make thousands of passes over real sockets may take this
+// long: a few seconds alone, many times that on a machine busy with other
+// work.
+constexpr unsigned LongLinkTestSeconds = 180;
 
 // A plant simulated by one transfer function, with a master link.
 class MasterPlant : public ::testing::Test {
@@ -832,6 +838,7 @@ TEST_F(MasterPlant, ANewcomersLogOnIsReadInThePassAfterItsAcceptBesideMoreReadyC
     // newcomer of a host of its own logs on. Whichever of the crowd the
     // system tells, the newcomer's log-on is read, and its configuration
     // sent, in the pass after the one that accepts it.
+    AllowTestSeconds(LongLinkTestSeconds);
     Start("MasterPort= 0\nHistOn= OFF\nModlOn= OFF\n");
     h.Step();
     const int crowd = MasterTcip::ReadyMost + 64;
@@ -1420,6 +1427,7 @@ TEST_F(MasterPlant, ANewcomerThatAnswersAtOnceIsNotClosedForItsHostsEarlierPeer)
     // over several passes, or a peer engine. It is kept, and the plant steps at
     // its pace. The link's clock moves on 10 ms a pass,
     // as the scheduler's ticks.
+    AllowTestSeconds(LongLinkTestSeconds);
     enum class Earlier { Silent, StopsAnswering };
     enum class Newcomer { DisplayWhole, DisplayLong, PeerEngine };
     const char* const from = "127.0.0.41";
@@ -1491,6 +1499,7 @@ TEST_F(MasterPlant, ASilentPeerBesideAPromptDisplayOfItsHostIsClosedAtEachNewCon
     // keeping pace does not clear what its host's peer was charged: each
     // later connection of the peer starts from that charge and goes at its
     // first charge. The link's clock moves on 10 ms a pass.
+    AllowTestSeconds(LongLinkTestSeconds);
     const char* const from = "127.0.0.42";
     Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
     h.Step(20);
@@ -1563,6 +1572,7 @@ TEST_F(MasterPlant, AHostAlternatingTheKindsOfItsSilentConnectionsHoldsThePlantO
     // charge, whatever its kind, is not waited for, and goes at its first
     // charge. The link's clock moves on 50 ms a pass (the scheduler's
     // ticks at a step interval of 50 ms).
+    AllowTestSeconds(LongLinkTestSeconds);
     const char* const from[] = {"127.0.0.51", "127.0.0.52", "127.0.0.53", "127.0.0.54"};
     for (const int addresses : {1, 2, 4}) {
         SCOPED_TRACE(std::to_string(addresses) + " address(es)");
@@ -1726,6 +1736,7 @@ TEST_F(MasterPlant, ANewcomerAfterASilentPeerHasTheFirstAllowanceToAnswerWithout
     // windows on a slow station) for a while before it answers every step:
     // within the allowance it stays, and the plant is not held meanwhile;
     // one that takes longer goes. The link's clock moves on 10 ms a pass.
+    AllowTestSeconds(LongLinkTestSeconds);
     const struct {
         const char* logOn;
         long long startMs;
@@ -1865,6 +1876,7 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
     // each step from its first answer, and a display that answers the
     // newest step after 12 s and then every step. The link's clock moves
     // on 20 ms a pass (the scheduler's ticks at a step interval of 20 ms).
+    AllowTestSeconds(LongLinkTestSeconds);
     enum class Does { FirstThenSilent, FarAheadOnce, FarAheadEvery9s, Prompt, Works120ms, AnswersAfter12s };
     const struct {
         const char* what;
@@ -2084,6 +2096,7 @@ TEST_F(MasterPlant, ABroadcastWaitingForManyDisplaysTakesItsRoomOnce)
     // not taken, each as one frame shared by all of them: the room for all
     // connections together is charged once for it, so each display has the
     // whole room, however many of them wait, and none loses a state.
+    AllowTestSeconds(LongLinkTestSeconds);
     Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
     h.Step();
     constexpr int Displays = 200;
