@@ -1466,6 +1466,10 @@ TEST_F(MasterPlant, ANewcomerThatAnswersAtOnceIsNotClosedForItsHostsEarlierPeer)
 
             PromptRemote remote;
             remote.s = LogOn(newcomer == Newcomer::PeerEngine ? " 1024 -1" : " 256 -1", from);
+            // However the machine's load times the reading, the long history
+            // does not fit in what the system buffers for one pass.
+            if (newcomer == Newcomer::DisplayLong)
+                SmallBuffers(remote.s, 64 * 1024);
             remote.startMs = 300;
             const int before = root->N;
             const long long start = CountedSleeps::now;
