@@ -173,9 +173,9 @@ public:
     // What a connection was charged for holding the steps when it went
     // stays with its address, whatever its kind (display or peer engine),
     // however long the address stays away: the host's next connection of
-    // either kind starts from it at its log-on, without an allowance
-    // before its first answer, so that reconnecting, as the same kind or
-    // the other, from one address or from several in turn, gains no time.
+    // either kind takes it over at its log-on, so that reconnecting, as the
+    // same kind or the other, from one address or from several in turn,
+    // gains no time.
     // The steps do not wait for a connection that carries such a charge
     // until it keeps pace on the plant's steps (FloorSteps new steps of the
     // plant acknowledged within MaxHeldSeconds, the last of them just now):
