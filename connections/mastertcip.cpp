@@ -18,7 +18,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <istream>
 #include <iterator>
+#include <streambuf>
 
 namespace {
 
@@ -77,6 +79,44 @@ int MasterTcip::Keywords()
     return 0;
 }
 
+namespace {
+
+// The word that follows a keyword on its line, as it stands: "" when the
+// line ends there (the next line is not its value). The reader has skipped
+// the blanks after the keyword, line ends among them: a line end between
+// the keyword and the next word says the value was left empty. A value a
+// macro call stands for, or an input that cannot tell its position, is
+// taken as written on the keyword's line.
+std::string WordOnItsLine(std::istream& in)
+{
+    std::streambuf* buf = in.rdbuf();
+    const std::streampos here = buf ? buf->pubseekoff(0, std::ios::cur, std::ios::in) : std::streampos(-1);
+    if (here != std::streampos(-1)) {
+        bool lineEnded = false;
+        for (std::streamoff back = std::streamoff(here) - 1; back >= 0; --back) {
+            if (buf->pubseekpos(std::streampos(back), std::ios::in) == std::streampos(-1))
+                break;
+            const int c = buf->sgetc();
+            if (c == '\n')
+                lineEnded = true;
+            else if (c != ' ' && c != '\t')
+                break;
+        }
+        buf->pubseekpos(here, std::ios::in);
+        if (lineEnded)
+            return std::string();
+    }
+    int c;
+    while ((c = CnfgPeekChar(&in)) == ' ' || c == '\t')
+        in.get();
+    std::string word;
+    while ((c = CnfgPeekChar(&in)) != EOF && c != 0 && !std::isspace(c))
+        word.push_back(char(in.get()));
+    return word;
+}
+
+} // namespace
+
 void MasterTcip::PortKeyword()
 {
     const char* const key = "MasterPort=";
@@ -84,44 +124,41 @@ void MasterTcip::PortKeyword()
     switch (r) {
     case ParmPutLine:
         ParmBeginLine(key);
-        if (MasterPortWritten.empty())
-            *CnfgOut << MasterPort;
-        else
+        if (MasterPortNoNumber)
             *CnfgOut << MasterPortWritten;
+        else
+            *CnfgOut << MasterPort;
         ParmEndLine();
         break;
     case ParmSkipKeyword:
         ParmSkipWord();
         break;
     case ParmGetKeyword: {
-        // What begins like a number is taken whole as it was written: a
-        // whole decimal number of an int is the port (its range is judged at
-        // the start), anything else is kept as it stands (1e10, 5000.7,
-        // 99999999999). What is no number at all is the reader's to refuse,
-        // as for any number.
-        const int c = CnfgPeekChar(CnfgIn);
-        if (!(std::isdigit(c) || c == '+' || c == '-' || c == '.')) {
-            int t = 0;
-            if (CnfgReadNumber(t) && !CnfgReadCheck()) {
-                MasterPort = t;
-                MasterPortWritten.clear();
-                CnfgMode = 0;
-            }
-            break;
-        }
-        std::string word;
-        CnfgReadWord(word);
+        // The word on the keyword's line is taken whole as it was written:
+        // a whole decimal number of an int is the port (its range is judged
+        // at the start); anything else (1e10, 5000.7, 99999999999, abc, 50x0,
+        // or nothing) is kept as it stands, to be refused at the start
+        // naming it, and the lines after it are read as ever. A change
+        // (not a file) to what is no whole number is refused, as for any
+        // number, and changes nothing.
+        const std::string word = WordOnItsLine(*CnfgIn);
         char* end = nullptr;
         errno = 0;
         const long long v = std::strtoll(word.c_str(), &end, 10);
-        if (!word.empty() && errno == 0 && end && *end == '\0' && v >= INT_MIN && v <= INT_MAX) {
+        const bool whole = !word.empty() && errno == 0 && end && *end == '\0' && v >= INT_MIN && v <= INT_MAX;
+        if (whole) {
             MasterPort = int(v);
+            MasterPortNoNumber = false;
             MasterPortWritten.clear();
+            CnfgMode = 0;
+        } else if (CnfgMode & Cnfg::Update) {
+            CnfgMode |= Cnfg::Unreadable;
         } else {
             MasterPort = 0;
+            MasterPortNoNumber = true;
             MasterPortWritten = word;
+            CnfgMode = 0;
         }
-        CnfgMode = 0;
         break;
     }
     default:
@@ -150,14 +187,15 @@ int MasterTcip::Calc(int flags)
                       MaxWriteHosts, int(WriteHosts.size()));
             WriteHosts.resize(size_t(MaxWriteHosts));
         }
-        portRefused = !MasterPortWritten.empty() ||
+        portRefused = MasterPortNoNumber ||
                       ((MasterPort < 1 || MasterPort > 65535) && !(MasterPort == 0 && AnyPortForTests));
         if (portRefused) {
             // Named as it was written.
             const std::string text =
-                "MasterPort= " +
-                (MasterPortWritten.empty() ? std::to_string(MasterPort) + " is outside 1..65535"
-                                           : MasterPortWritten + " is no whole number of 1..65535") +
+                std::string("MasterPort= ") +
+                (!MasterPortNoNumber          ? std::to_string(MasterPort) + " is outside 1..65535"
+                 : MasterPortWritten.empty() ? "has no value"
+                                             : MasterPortWritten + " is no whole number of 1..65535") +
                 ": the master listens on no port";
             LogPrintf("** ERROR MasterTcip %s: %s **\n", Name(), text.c_str());
             PostMsg(2, this, ("ERROR " + text).c_str());

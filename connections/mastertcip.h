@@ -292,9 +292,10 @@ public:
     void Closing(TcipPeer& peer, const char* kind, const std::string& reason);
 
     int MasterPort = 0;
-    // "MasterPort=" as written when it is no whole number (1e10, 5000.7,
-    // 99999999999): refused at the start naming it, and written back as it
-    // stands ("": it was one, or none was written).
+    // "MasterPort=" was written with no whole number (1e10, 5000.7,
+    // 99999999999, abc, or nothing): refused at the start naming what was
+    // written (MasterPortWritten), and written back as it stands.
+    bool MasterPortNoNumber = false;
     std::string MasterPortWritten;
     // "MasterPort=" must be a port of 1..65535: with 0 the system would
     // pick one no remote knows, and any other is none. Test programs, which

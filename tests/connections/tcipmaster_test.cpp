@@ -2071,25 +2071,40 @@ TEST_F(MasterPlant, AMasterPortOutsideItsRangeOrNoNumberIsRefusedAtTheStartAsWri
         {"5000.7", "5000.7 is no whole number of 1..65535"},
         {"99999999999", "99999999999 is no whole number of 1..65535"},
         {"-5e3", "-5e3 is no whole number of 1..65535"},
+        {"abc", "abc is no whole number of 1..65535"},
+        {"50x0", "50x0 is no whole number of 1..65535"},
+        {"\"5000\"", "\"5000\" is no whole number of 1..65535"},
+        {"", "has no value"}, // the line ends after the keyword
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);
-        const size_t logFrom = h.Log().size();
-        Start(std::string("MasterPort= ") + c.port + "\nModlOn= OFF\n");
-        ASSERT_NE(Master(), nullptr);
-        h.Step(3);
-        EXPECT_EQ(Master()->ListeningPort(), -1);
-        const std::string text = std::string("MasterPort= ") + c.refused;
-        const std::string log = h.Log().substr(logFrom);
-        EXPECT_EQ(Count(log, "** ERROR MasterTcip link: " + text + ": the master listens on no port **"), 1) << log;
-        EXPECT_EQ(Count(log, "MasterPort= 0 "), std::string(c.port) == "0" ? 1 : 0) << log;
-        EXPECT_TRUE(Has(Texts(), "ERROR " + text));
-        EXPECT_FALSE(Has(Texts(), "bind ERROR"));
-        EXPECT_EQ(Master()->ModlOn, 0) << "read on after it";
-        std::ostringstream saved;
-        WriteCnfgFile(&saved, Cnfg::SaveStateDump, root); // as File > Save writes it
-        EXPECT_NE(saved.str().find(std::string("MasterPort=  ") + c.port + "\n"), std::string::npos) << saved.str();
-        h.Delete();
+        std::string saved;
+        for (int reading = 0; reading < 2; ++reading) {
+            SCOPED_TRACE(reading == 0 ? "as written" : "as saved");
+            const size_t logFrom = h.Log().size();
+            if (reading == 0) {
+                Start(std::string("MasterPort=") + (*c.port ? " " : "") + c.port + "\nModlOn= OFF\n");
+            } else {
+                root = h.Start(saved);
+            }
+            ASSERT_NE(Master(), nullptr);
+            h.Step(3);
+            EXPECT_EQ(Master()->ListeningPort(), -1);
+            const std::string text = std::string("MasterPort= ") + c.refused;
+            const std::string log = h.Log().substr(logFrom);
+            EXPECT_EQ(Count(log, "** ERROR MasterTcip link: " + text + ": the master listens on no port **"), 1)
+                << log;
+            EXPECT_EQ(Count(log, "MasterPort= 0 "), std::string(c.port) == "0" ? 1 : 0) << log;
+            EXPECT_EQ(Count(log, "ILLEGAL"), 0) << log;
+            EXPECT_TRUE(Has(Texts(), "ERROR " + text));
+            EXPECT_FALSE(Has(Texts(), "bind ERROR"));
+            EXPECT_EQ(Master()->ModlOn, 0) << "read on after it";
+            std::ostringstream out;
+            WriteCnfgFile(&out, Cnfg::SaveStateDump, root); // as File > Save writes it
+            saved = out.str();
+            EXPECT_NE(saved.find(std::string("MasterPort=  ") + c.port + "\n"), std::string::npos) << saved;
+            h.Delete();
+        }
     }
     MasterTcip::AnyPortForTests = true;
 }
