@@ -571,19 +571,26 @@ long long MasterTcip::Lag(const TcipPeer& peer, long long next)
 
 long long MasterTcip::Holds(const TcipPeer& peer, long long next)
 {
-    // One that took over its host's charge is not waited for until it
-    // keeps pace on the plant's steps: before its first answer, for
+    // One that took over its host's charge is not waited for until it has
+    // worked it off (ChargeHolders): before its first answer, for
     // CarriedAnswerSeconds after the first step it was sent (none while the
     // plant is stopped), so that a newcomer that takes its configuration
     // and answers, even on a busy station, is not closed for an earlier
     // connection's silence, and a silent one costs the plant nothing before
-    // it goes at its first charge; after its first answer, for as long as
-    // it takes steps (ChargeHolders closes it when it lags without).
+    // it goes at its first charge. After its first answer it is waited for
+    // only while it takes steps at its own pace: a slow peer that works
+    // step after step holds the plant to its pace (not waited for, it
+    // would fall behind by all the steps made meanwhile, and then hold the
+    // plant until it had worked them off), while one that falls silent is
+    // waited for no longer than the time of two of its steps, and goes
+    // when it has lagged without a step for the time of one at the floor
+    // pace.
     if (peer.Carried) {
-        if (peer.Answered || peer.CarriedFromMs < 0)
-            return 0;
         const long long now = NetClockMs();
-        if (now < peer.CarriedFromMs || now - peer.CarriedFromMs < 1000LL * CarriedAnswerSeconds)
+        if (peer.Answered)
+            return peer.TakingStepsAtOwnPace(now) ? Lag(peer, next) : 0;
+        if (peer.CarriedFromMs < 0 || now < peer.CarriedFromMs ||
+            now - peer.CarriedFromMs < 1000LL * CarriedAnswerSeconds)
             return 0;
     }
     return Lag(peer, next);
@@ -634,15 +641,25 @@ bool MasterTcip::ChargeHolders(long long ms)
         const bool modelsMoved = peer->ModlCursor != peer->HeldModl;
         peer->HeldHist = peer->HistCursor;
         peer->HeldModl = peer->ModlCursor;
-        // One that carries its host's charge and has answered is not waited
-        // for until it keeps pace on the plant's steps; then its charge and
-        // its host's are cleared, and it is waited for as any other. Until
-        // then, lagging behind without taking steps now (silent again after
-        // one answer, or a lump), it goes at once: it has cost the plant
+        // One that carries its host's charge and has answered works it off
+        // by keeping pace on the plant's steps over time: at every look for
+        // a whole MaxHeldSeconds. Then its charge and its host's are
+        // cleared, and it is waited for as any other. Until then the steps
+        // wait for it only while it takes them at its own pace (Holds), and
+        // lagging behind without taking steps now (silent again after a few
+        // answers, or a lump), it goes at once: it has cost the plant
         // nothing, and its host gains nothing by connecting again. Its
         // history or models moving on are steps it takes.
         if (peer->Carried && peer->Answered) {
-            if (peer->KeepsPace(now, true) && peer->TakingStepsNow(now)) {
+            if (Holds(*peer, next) > 0) {
+                peer->HeldMs += std::max(0LL, ms);
+                peer->OwnHeldMs += std::max(0LL, ms);
+                peer->LastHeldMs = now;
+            }
+            const bool pacing = peer->KeepsPace(now, true) && peer->TakingStepsNow(now);
+            if (!pacing || peer->PaceFromMs < 0 || now < peer->PaceFromMs)
+                peer->PaceFromMs = pacing ? now : -1;
+            if (pacing && now - peer->PaceFromMs >= 1000LL * MaxHeldSeconds) {
                 peer->Carried = false;
                 peer->HeldMs = 0;
                 peer->OwnHeldMs = 0;
@@ -876,16 +893,18 @@ void MasterTcip::KeepCharge(const TcipPeer& peer)
         }
         at = hostCharges.emplace(peer.Address, HostCharge{}).first;
     }
-    // The charge names the connection that held the steps that long: one
-    // that carried it and held none itself leaves it as it was.
+    // The charge names the connection that held the steps for the most of
+    // it: one that carried a charge and held less itself leaves the name
+    // of the one that earned it.
     HostCharge& charge = at->second;
-    if (peer.OwnHeldMs > 0 && peer.HeldMs >= charge.heldMs) {
+    std::string by = peer.CarriedBy;
+    if (peer.OwnHeldMs > 0 && peer.OwnHeldMs >= peer.CarriedHeldMs) {
         const Appl* root = CurSystem;
-        charge.by = std::string(peer.Role() & TcipRole::MasterEngine ? "peer engine" : "display") + " closed at step " +
-                    std::to_string(root ? root->N : 0);
-    } else if (charge.by.empty()) {
-        charge.by = peer.CarriedBy;
+        by = std::string(peer.Role() & TcipRole::MasterEngine ? "peer engine" : "display") + " closed at step " +
+             std::to_string(root ? root->N : 0);
     }
+    if (charge.by.empty() || (peer.HeldMs >= charge.heldMs && !by.empty()))
+        charge.by = by;
     charge.heldMs = std::max(charge.heldMs, peer.HeldMs);
     charge.atMs = now;
     charge.id = ++lastChargeId;
@@ -1210,6 +1229,16 @@ bool TcipPeer::TakingStepsNow(long long now) const
     // One step at the floor's pace takes MaxHeldSeconds / FloorSteps.
     return !NewStepTimes.empty() && now >= NewStepTimes.back() &&
            (now - NewStepTimes.back()) * MasterTcip::FloorSteps < 1000LL * MasterTcip::MaxHeldSeconds;
+}
+
+bool TcipPeer::TakingStepsAtOwnPace(long long now) const
+{
+    // The time of one of its steps: the mean over its last new steps. One
+    // answer tells no pace.
+    if (NewStepTimes.size() < 2 || !TakingStepsNow(now))
+        return false;
+    const long long steps = (long long)NewStepTimes.size() - 1;
+    return (now - NewStepTimes.back()) * steps < 2 * (NewStepTimes.back() - NewStepTimes.front());
 }
 
 TcipPeer::~TcipPeer()

@@ -89,16 +89,18 @@
 // its own pace keeps pace from its first answers. One that holds nothing
 // for MaxHeldSeconds starts afresh. What a connection was charged stays
 // with its address for the host's next connection of either kind, which
-// the steps do not wait for until it keeps pace on the plant's steps:
-// silent, it goes at its first charge once its time to answer has run
-// out; having answered, at its first charge once it falls behind without
-// taking steps now (after one answer, or a lump). Either way it has cost
-// the plant nothing. The closing line says which limit applied (no first
-// answer within the allowance, no new step acknowledged for a time, a
-// pace below the floor, a carried charge not answered or not kept up
-// with), the time the connection held the steps itself, and where it
-// carried its host's charge, that charge and which earlier connection of
-// the host earned it.
+// works it off by keeping pace on the plant's steps for a whole
+// MaxHeldSeconds; until then the steps do not wait for it, but while it
+// takes them at its own pace (a slow peer holds the plant to its pace as
+// ever): silent, it goes at its first charge once its time to answer has
+// run out; having answered, at its first charge once it falls behind
+// without taking steps now (after a few answers, or a lump). Either way
+// it has cost the plant nothing. The closing line says which limit
+// applied (no first answer within the allowance, no new step acknowledged
+// for a time, a pace below the floor, a carried charge not answered or
+// not kept up with), the time the connection held the steps itself, and
+// where it carried its host's charge, that charge and which earlier
+// connection of the host earned it.
 //
 // The link has no authentication: whoever reaches the port logs on and, with
 // "InitOn=" ON, receives the whole configuration, without the passwords
@@ -176,17 +178,21 @@ public:
     // either kind takes it over at its log-on, so that reconnecting, as the
     // same kind or the other, from one address or from several in turn,
     // gains no time.
-    // The steps do not wait for a connection that carries such a charge
-    // until it keeps pace on the plant's steps (FloorSteps new steps of the
-    // plant acknowledged within MaxHeldSeconds, the last of them just now):
-    // before its first answer for at most CarriedAnswerSeconds after the
-    // first step it is sent, and after it for as long as it takes steps
-    // now whenever it lags behind. A display or peer that takes its
-    // configuration and answers step after step stays, even one on a busy
-    // station, while one that stays silent, or falls silent again after
-    // one answer or a lump, goes at its first charge, having cost the plant
-    // nothing. Keeping pace, it clears the charge (unless a connection of
-    // the host left a newer one meanwhile) and is waited for as any other.
+    // A connection that carries such a charge works it off by keeping pace
+    // on the plant's steps (FloorSteps new steps of the plant acknowledged
+    // within MaxHeldSeconds, the last of them just now) at every look for
+    // a whole MaxHeldSeconds: a burst of answers is no pace kept over
+    // time. Until then the steps do not wait for it, before its first
+    // answer for at most CarriedAnswerSeconds after the first step it is
+    // sent, and after it but while it takes steps at its own pace, and it
+    // is closed at the first look that finds it lagging behind without
+    // taking steps now. A display or peer that takes its configuration and
+    // answers step after step stays, even one on a busy station or one
+    // slower than the plant, while one that stays silent, or falls silent
+    // again after a few answers or a lump, goes at its first charge,
+    // having cost the plant nothing. Having worked it off, it clears the
+    // charge (unless a connection of the host left a newer one meanwhile)
+    // and is waited for as any other.
     // At most MaxLoggedReasons addresses are remembered (the one charged
     // longest ago is forgotten first).
     // The same allowance as any connection's before its first answer:
@@ -583,17 +589,21 @@ public:
     // it kept pace at the last look (its charge then starts from that time).
     long long HeldSinceNewMs = 0;
     bool Pacing = false;
-    // It took over its host's charge and has not kept pace on the plant's
-    // steps since (Carried): the steps do not wait for it (see
-    // CarriedAnswerSeconds). CarriedFromMs: when it was sent its first
-    // step since (NetClockMs; -1 not yet). Until its first answer, for
-    // CarriedAnswerSeconds after that step; one that has not answered then
-    // goes at its first charge, as does one that has answered once it lags
-    // behind without taking steps now. TakenCharge: the host's charge it
-    // took over (its id; 0 none), which it clears once it keeps pace.
+    // It took over its host's charge and has not worked it off since
+    // (Carried): the steps do not wait for it (see CarriedAnswerSeconds).
+    // CarriedFromMs: when it was sent its first step since (NetClockMs; -1
+    // not yet). Until its first answer, for CarriedAnswerSeconds after that
+    // step; one that has not answered then goes at its first charge, as
+    // does one that has answered once it lags behind without taking steps
+    // now. TakenCharge: the host's charge it took over (its id; 0 none),
+    // which it clears once it has kept pace for MaxHeldSeconds.
     bool Carried = false;
     long long CarriedFromMs = -1;
     long long TakenCharge = 0;
+    // Since when it has kept pace on the plant's steps at every look, while
+    // it carries that charge (NetClockMs; -1: not at the last look). It
+    // clears the charge once that lasts MaxHeldSeconds.
+    long long PaceFromMs = -1;
     // A peer engine's history: the newest step of it sent, and the newest
     // of it answered.
     int HistSentTo = 0;
@@ -613,6 +623,9 @@ public:
     bool KeepsPace(long long now, bool plant = false) const;
     // Its last new step within the time of one step at that pace.
     bool TakingStepsNow(long long now) const;
+    // Taking steps now, its last new step within the time of two of its
+    // own (the mean over its last new steps; false before two of them).
+    bool TakingStepsAtOwnPace(long long now) const;
 
 private:
     // Before a turn's writing (a pending rest too): the buffer doubled for a

@@ -1871,23 +1871,36 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
     // Peer engines of one address, one or four at once, each connecting
     // again as soon as it is closed: one that answers the first step it is
     // sent and then reads on in silence, one that answers once with a step
-    // far ahead, and one that does that again every 9 s. The plant's steps
-    // over 60 s against its steps alone: only the first connections of the
-    // address are waited for (the one with a lump every 9 s closed within
-    // about 10 s), the later ones cost the plant nothing. Beside them the
-    // honest ones stay: a display answering every step; from an address
-    // whose silent peer was just closed, a peer engine working 120 ms on
-    // each step from its first answer, and a display that answers the
-    // newest step after 12 s and then every step. The link's clock moves
-    // on 20 ms a pass (the scheduler's ticks at a step interval of 20 ms).
+    // far ahead, one that does that again every 9 s, and one that answers
+    // the newest step it reads in each of 7 passes (or for 8 s), a real
+    // step each time, and then reads on in silence. The plant's steps over
+    // 60 s against its steps alone: only the first connections of the
+    // address are waited for (closed about 10 s after their last new
+    // step), the later ones cost the plant nothing. Beside them the honest
+    // ones stay: a display answering every step; from an address whose
+    // silent peer was just closed, a peer engine working 120 ms on each
+    // step from its first answer, and a display that answers the newest
+    // step after 12 s and then every step, each of them working off its
+    // host's charge, the plant at its pace to the end. The link's clock
+    // moves on 20 ms a pass (the scheduler's ticks at a step interval of
+    // 20 ms).
     AllowTestSeconds(LongLinkTestSeconds);
-    enum class Does { FirstThenSilent, FarAheadOnce, FarAheadEvery9s, Prompt, Works120ms, AnswersAfter12s };
+    enum class Does {
+        FirstThenSilent,
+        FarAheadOnce,
+        FarAheadEvery9s,
+        StepsThenSilent,
+        Prompt,
+        Works120ms,
+        AnswersAfter12s
+    };
     const struct {
         const char* what;
         Does does;
         int atOnce;
         double least;      // the plant's steps over 60 s against alone, at least
         double most = 1.0; // ... at most
+        int answers = 0;   // the steps a connection answers before it falls silent
     } cases[] = {
         {"answers the first step, then silent", Does::FirstThenSilent, 1, 0.75},
         {"four that answer the first step, then silent", Does::FirstThenSilent, 4, 0.75},
@@ -1895,9 +1908,12 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
         {"four that answer once far ahead", Does::FarAheadOnce, 4, 0.75},
         {"far ahead every 9 s", Does::FarAheadEvery9s, 1, 0.75},
         {"four far ahead every 9 s", Does::FarAheadEvery9s, 4, 0.75},
+        {"answers 7 steps, then silent", Does::StepsThenSilent, 1, 0.75, 1.0, 7},
+        {"four that answer 7 steps, then silent", Does::StepsThenSilent, 4, 0.75, 1.0, 7},
+        {"answers every step for 8 s, then silent", Does::StepsThenSilent, 1, 0.6, 1.0, 8000 / 20},
         {"display answering every step", Does::Prompt, 1, 0.95},
-        // Not waited for until it keeps pace, then at its pace.
-        {"after a charge, peer engine working 120 ms on each step", Does::Works120ms, 1, 0.04, 0.2},
+        // At its pace from its second answer.
+        {"after a charge, peer engine working 120 ms on each step", Does::Works120ms, 1, 0.12, 0.2},
         {"after a charge, display answering after 12 s, then every step", Does::AnswersAfter12s, 1, 0.95},
     };
     constexpr long long RunMs = 60000;
@@ -1941,6 +1957,7 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
             long long serial = 0;  // its connection at the master, once seen
             bool answered = false;
             long long lumpAt = 0;  // its last answer far ahead
+            int answers = 0;
             long long busyUntil = 0;
             std::vector<std::pair<long long, int>> due; // answers of the working one: when, which step
             PromptRemote display;
@@ -1950,6 +1967,7 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
         long long firstGone = -1; // when the first connections had all gone
         int firstLeft = c.atOnce;
         int stepsThen = 0;
+        int stepsAtTail = -1; // the plant's steps at the last 20 s
         const int before = root->N;
         const long long start = CountedSleeps::now;
         while (CountedSleeps::now - start < RunMs) {
@@ -1966,6 +1984,8 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
                     ++connections;
                 }
             h.Step();
+            if (stepsAtTail < 0 && CountedSleeps::now - start >= RunMs - 20000)
+                stepsAtTail = root->N;
             // The connections of the master not taken by a remote yet are
             // the new ones, in the order the remotes connected.
             for (int k = 0; k < Peers(); ++k) {
@@ -1988,10 +2008,13 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
                 } else {
                     std::string bytes;
                     const bool open = ReadOn(r.s, bytes);
+                    bool sent = false;
                     for (const auto& f : TakeFrames(r.unread, bytes)) {
                         if (f.first != "TCIP")
                             continue;
-                        if (c.does == Does::Works120ms) {
+                        if (c.does == Does::StepsThenSilent) {
+                            r.due.assign(1, {now, std::atoi(f.second.c_str())}); // the newest, now
+                        } else if (c.does == Does::Works120ms) {
                             r.busyUntil = std::max(r.busyUntil, now) + 120;
                             r.due.emplace_back(r.busyUntil, std::atoi(f.second.c_str()));
                         } else if (!r.answered) {
@@ -2005,8 +2028,9 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
                         r.lumpAt = now;
                         ASSERT_TRUE(RawSend(r.s, Frame("CalC", " 99999999")));
                     }
-                    bool sent = false;
                     for (; !r.due.empty() && r.due.front().first <= now; r.due.erase(r.due.begin())) {
+                        if (c.does == Does::StepsThenSilent && r.answers++ >= c.answers)
+                            continue;
                         ASSERT_TRUE(RawSend(r.s, Frame("CalC", " " + std::to_string(r.due.front().second))));
                         sent = true;
                     }
@@ -2036,13 +2060,21 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
         if (honest) {
             EXPECT_EQ(connections, 1);
             EXPECT_EQ(Count(log, "closed"), 0) << log;
+            // Keeping pace over time, it has worked off its host's charge,
+            // and the plant goes on at its pace: the peer's, one step in
+            // 120 ms, or the plant's own.
+            ASSERT_EQ(Peers(), 1);
+            EXPECT_FALSE(Peer(0)->Carried);
+            const double pace = c.does == Does::Works120ms ? 20000.0 / 120 : alone / 3.0;
+            EXPECT_GE(root->N - stepsAtTail, 0.9 * pace) << "in the last 20 s";
+            EXPECT_LE(root->N - stepsAtTail, 1.1 * pace + 5) << "in the last 20 s";
             h.Delete();
             continue;
         }
         // The first connections are waited for until they are closed, about
         // 10 s after their last new step; every later one is not.
         ASSERT_GE(firstGone, 0);
-        EXPECT_LE(firstGone - start, 1000LL * MasterTcip::MaxHeldSeconds + 1500);
+        EXPECT_LE(firstGone - start, c.answers * PassMs + 1000LL * MasterTcip::MaxHeldSeconds + 1500);
         EXPECT_GE(connections, c.atOnce + 2);
         const long long after = start + RunMs - firstGone;
         EXPECT_GE(root->N - stepsThen, 0.97 * alone * double(after) / double(RunMs))
@@ -2055,9 +2087,11 @@ TEST_F(MasterPlant, AMasterPortOutsideItsRangeOrNoNumberIsRefusedAtTheStartAsWri
 {
     // 0 would be a port the system picks, which no remote knows; the
     // others are no port, among them what is no whole number of an int.
-    // Each is logged as an ERROR and shown, named as it was written, and
-    // the master listens on nothing however many steps it makes. A save
-    // writes the setting back as it was written, not a port nobody wrote.
+    // Each is logged as an ERROR and shown, named as it was written, the
+    // lines after it are read, and the master listens on nothing however
+    // many steps it makes. A save writes the setting back as it was
+    // written, not a port nobody wrote, and the saved text reads back the
+    // same.
     MasterTcip::AnyPortForTests = false;
     const struct {
         const char* port;
