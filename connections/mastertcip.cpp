@@ -7,13 +7,20 @@
 #include "logfile.h"
 #include "mssg.h"
 #include "parm.h"
+#include "parmio.h"
 #include "stepmodl.h"
 #include "tcipmsgs.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <istream>
 #include <iterator>
+#include <streambuf>
 
 namespace {
 
@@ -63,13 +70,100 @@ MasterTcip::~MasterTcip()
 int MasterTcip::Keywords()
 {
     DefKeyword(this);
-    ParmInt(ParmUse::ReadWrite, 0, 0x0c, "MasterPort=", &MasterPort);
+    PortKeyword();
     ParmEnum(ParmUse::ReadWrite, 0, 0x0c, "InitOn=", &InitOn, "ON", 1, "OFF", 0);
     ParmEnum(ParmUse::ReadWrite, 0, 0x0c, "HistOn=", &HistOn, "ON", 1, "OFF", 0);
     ParmEnum(ParmUse::ReadWrite, 0, 0x0c, "ModlOn=", &ModlOn, "ON", 1, "OFF", 0);
     ParmStringVec(ParmUse::ReadWrite, 0, 0x0c, "WriteHosts=", &WriteHosts, 16, 5);
     ParmInt(ParmUse::ReadWrite, 0, 0x0c, "MaxPerHost=", &MaxPerHost);
     return 0;
+}
+
+namespace {
+
+// The word that follows a keyword on its line, as it stands: "" when the
+// line ends there (the next line is not its value). The reader has skipped
+// the blanks after the keyword, line ends among them: a line end between
+// the keyword and the next word says the value was left empty. A value a
+// macro call stands for, or an input that cannot tell its position, is
+// taken as written on the keyword's line.
+std::string WordOnItsLine(std::istream& in)
+{
+    std::streambuf* buf = in.rdbuf();
+    const std::streampos here = buf ? buf->pubseekoff(0, std::ios::cur, std::ios::in) : std::streampos(-1);
+    if (here != std::streampos(-1)) {
+        bool lineEnded = false;
+        for (std::streamoff back = std::streamoff(here) - 1; back >= 0; --back) {
+            if (buf->pubseekpos(std::streampos(back), std::ios::in) == std::streampos(-1))
+                break;
+            const int c = buf->sgetc();
+            if (c == '\n')
+                lineEnded = true;
+            else if (c != ' ' && c != '\t')
+                break;
+        }
+        buf->pubseekpos(here, std::ios::in);
+        if (lineEnded)
+            return std::string();
+    }
+    int c;
+    while ((c = CnfgPeekChar(&in)) == ' ' || c == '\t')
+        in.get();
+    std::string word;
+    while ((c = CnfgPeekChar(&in)) != EOF && c != 0 && !std::isspace(c))
+        word.push_back(char(in.get()));
+    return word;
+}
+
+} // namespace
+
+void MasterTcip::PortKeyword()
+{
+    const char* const key = "MasterPort=";
+    const int r = Parm(ParmUse::ReadWrite, 0, 0x0c | ParmType::Int, key, &MasterPort);
+    switch (r) {
+    case ParmPutLine:
+        ParmBeginLine(key);
+        if (MasterPortNoNumber)
+            *CnfgOut << MasterPortWritten;
+        else
+            *CnfgOut << MasterPort;
+        ParmEndLine();
+        break;
+    case ParmSkipKeyword:
+        ParmSkipWord();
+        break;
+    case ParmGetKeyword: {
+        // The word on the keyword's line is taken whole as it was written:
+        // a whole decimal number of an int is the port (its range is judged
+        // at the start); anything else (1e10, 5000.7, 99999999999, abc, 50x0,
+        // or nothing) is kept as it stands, to be refused at the start
+        // naming it, and the lines after it are read as ever. A change
+        // (not a file) to what is no whole number is refused, as for any
+        // number, and changes nothing.
+        const std::string word = WordOnItsLine(*CnfgIn);
+        char* end = nullptr;
+        errno = 0;
+        const long long v = std::strtoll(word.c_str(), &end, 10);
+        const bool whole = !word.empty() && errno == 0 && end && *end == '\0' && v >= INT_MIN && v <= INT_MAX;
+        if (whole) {
+            MasterPort = int(v);
+            MasterPortNoNumber = false;
+            MasterPortWritten.clear();
+            CnfgMode = 0;
+        } else if (CnfgMode & Cnfg::Update) {
+            CnfgMode |= Cnfg::Unreadable;
+        } else {
+            MasterPort = 0;
+            MasterPortNoNumber = true;
+            MasterPortWritten = word;
+            CnfgMode = 0;
+        }
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 int MasterTcip::ListeningPort() const
@@ -93,10 +187,16 @@ int MasterTcip::Calc(int flags)
                       MaxWriteHosts, int(WriteHosts.size()));
             WriteHosts.resize(size_t(MaxWriteHosts));
         }
-        portRefused = (MasterPort < 1 || MasterPort > 65535) && !(MasterPort == 0 && AnyPortForTests);
+        portRefused = MasterPortNoNumber ||
+                      ((MasterPort < 1 || MasterPort > 65535) && !(MasterPort == 0 && AnyPortForTests));
         if (portRefused) {
-            const std::string text = "MasterPort= " + std::to_string(MasterPort) +
-                                     " is outside 1..65535: the master listens on no port";
+            // Named as it was written.
+            const std::string text =
+                std::string("MasterPort= ") +
+                (!MasterPortNoNumber          ? std::to_string(MasterPort) + " is outside 1..65535"
+                 : MasterPortWritten.empty() ? "has no value"
+                                             : MasterPortWritten + " is no whole number of 1..65535") +
+                ": the master listens on no port";
             LogPrintf("** ERROR MasterTcip %s: %s **\n", Name(), text.c_str());
             PostMsg(2, this, ("ERROR " + text).c_str());
         }
@@ -458,28 +558,42 @@ void MasterTcip::OpenPort()
     PostMsgInt(Sock);
 }
 
-long long MasterTcip::Holds(const TcipPeer& peer, long long next)
+long long MasterTcip::Lag(const TcipPeer& peer, long long next)
 {
     // A connection that has not logged on takes no steps: nothing to wait
     // for. Nor for one that sends more than a pass reads: its answers wait
     // behind its own messages, and waiting would not bring them sooner.
     if (!peer.LoggedOn() || peer.MoreWaiting || (peer.AckStep >= next - 2 && peer.Idle()))
         return 0;
-    // One that took over its host's charge is not waited for until it
-    // answers, for CarriedAnswerSeconds after the first step it was sent
-    // (none while the plant is stopped): a newcomer that takes its
-    // configuration and answers, even on a busy station, is not closed for
-    // an earlier connection's silence, and a silent one costs the plant
-    // nothing before it goes at its first charge.
-    if (peer.Carried && !peer.Answered) {
-        if (peer.CarriedFromMs < 0)
-            return 0;
-        const long long now = NetClockMs();
-        if (now < peer.CarriedFromMs || now - peer.CarriedFromMs < 1000LL * CarriedAnswerSeconds)
-            return 0;
-    }
     // A second for each step it lags behind; nothing for one ahead.
     return std::max(0LL, next - peer.AckStep);
+}
+
+long long MasterTcip::Holds(const TcipPeer& peer, long long next)
+{
+    // One that took over its host's charge is not waited for until it has
+    // worked it off (ChargeHolders): before its first answer, for
+    // CarriedAnswerSeconds after the first step it was sent (none while the
+    // plant is stopped), so that a newcomer that takes its configuration
+    // and answers, even on a busy station, is not closed for an earlier
+    // connection's silence, and a silent one costs the plant nothing before
+    // it goes at its first charge. After its first answer it is waited for
+    // only while it takes steps at its own pace: a slow peer that works
+    // step after step holds the plant to its pace (not waited for, it
+    // would fall behind by all the steps made meanwhile, and then hold the
+    // plant until it had worked them off), while one that falls silent is
+    // waited for no longer than the time of two of its steps, and goes
+    // when it has lagged without a step for the time of one at the floor
+    // pace.
+    if (peer.Carried) {
+        const long long now = NetClockMs();
+        if (peer.Answered)
+            return peer.TakingStepsAtOwnPace(now) ? Lag(peer, next) : 0;
+        if (peer.CarriedFromMs < 0 || now < peer.CarriedFromMs ||
+            now - peer.CarriedFromMs < 1000LL * CarriedAnswerSeconds)
+            return 0;
+    }
+    return Lag(peer, next);
 }
 
 int MasterTcip::PeerLagSeconds() const
@@ -503,6 +617,13 @@ bool MasterTcip::ChargeHolders(long long ms)
     bool closed = false;
     const long long now = NetClockMs();
     const long long next = (long long)root->N + 1;
+    const auto close = [&](TcipPeer* peer) {
+        const std::pair<const char*, std::string> why = HeldReason(*peer, now);
+        Closing(*peer, why.first, why.second);
+        peer->Discard = true;
+        delete peer;
+        closed = true;
+    };
     // A closed connection leaves its place in the list empty.
     for (size_t i = 0; i < peerList.size(); ++i) {
         TcipPeer* peer = peerList[i];
@@ -516,10 +637,41 @@ bool MasterTcip::ChargeHolders(long long ms)
         // moving on clear its charge. Whatever else it answers (steps it
         // had taken already, a newest step now and then) does not.
         if (peer->HistCursor != peer->HeldHist)
-            peer->NewSteps(1);
+            peer->NewStep(false);
         const bool modelsMoved = peer->ModlCursor != peer->HeldModl;
         peer->HeldHist = peer->HistCursor;
         peer->HeldModl = peer->ModlCursor;
+        // One that carries its host's charge and has answered works it off
+        // by keeping pace on the plant's steps over time: at every look for
+        // a whole MaxHeldSeconds. Then its charge and its host's are
+        // cleared, and it is waited for as any other. Until then the steps
+        // wait for it only while it takes them at its own pace (Holds), and
+        // lagging behind without taking steps now (silent again after a few
+        // answers, or a lump), it goes at once: it has cost the plant
+        // nothing, and its host gains nothing by connecting again. Its
+        // history or models moving on are steps it takes.
+        if (peer->Carried && peer->Answered) {
+            if (Holds(*peer, next) > 0) {
+                peer->HeldMs += std::max(0LL, ms);
+                peer->OwnHeldMs += std::max(0LL, ms);
+                peer->LastHeldMs = now;
+            }
+            const bool pacing = peer->KeepsPace(now, true) && peer->TakingStepsNow(now);
+            if (!pacing || peer->PaceFromMs < 0 || now < peer->PaceFromMs)
+                peer->PaceFromMs = pacing ? now : -1;
+            if (pacing && now - peer->PaceFromMs >= 1000LL * MaxHeldSeconds) {
+                peer->Carried = false;
+                peer->HeldMs = 0;
+                peer->OwnHeldMs = 0;
+                peer->CarriedHeldMs = 0;
+                peer->HeldSinceNewMs = 0;
+                ClearCharge(*peer);
+                peer->Pacing = true;
+            } else if (!modelsMoved && Lag(*peer, next) > 0 && !peer->TakingStepsNow(now)) {
+                close(peer);
+            }
+            continue;
+        }
         const bool holds = Holds(*peer, next) > 0;
         if (holds)
             peer->HeldSinceNewMs += std::max(0LL, ms);
@@ -529,15 +681,13 @@ bool MasterTcip::ChargeHolders(long long ms)
         // stops answering is closed MaxHeldSeconds after its last answer,
         // not after its pace of the last seconds has run out.
         // A charge carried over from its host's earlier connection stays
-        // until it acknowledges a new step of the plant: taking its history
-        // again does not clear it. Keeping pace then, it clears its host's
-        // charge too; what the host's other connections do does not.
+        // until it acknowledges new steps of the plant at that pace (above):
+        // taking its history again does not clear it.
         if (modelsMoved || (peer->KeepsPace(now) && peer->TakingStepsNow(now))) {
             if (!peer->Carried) {
                 peer->HeldMs = 0;
                 peer->OwnHeldMs = 0;
                 peer->CarriedHeldMs = 0;
-                ClearCharge(*peer);
             }
             peer->Pacing = true;
             continue;
@@ -568,39 +718,53 @@ bool MasterTcip::ChargeHolders(long long ms)
         peer->Pacing = false;
         // One carrying its host's charge that has not answered by now goes
         // at its first charge.
-        if ((peer->Carried && !peer->Answered) || HeldTooLong(*peer, now)) {
-            const std::pair<const char*, std::string> why = HeldReason(*peer, now);
-            Closing(*peer, why.first, why.second);
-            peer->Discard = true;
-            delete peer;
-            closed = true;
-        }
+        if (peer->Carried || HeldTooLong(*peer, now))
+            close(peer);
     }
     return closed;
 }
 
+namespace {
+
+// A time for a closing line: whole seconds, tenths below a second (a time
+// that is not nothing never reads 0 s).
+std::string HeldSeconds(long long ms)
+{
+    if (ms >= 1000)
+        return std::to_string(ms / 1000) + " s";
+    const long long tenths = std::max(0LL, (ms + 99) / 100);
+    return tenths >= 10 ? "1 s" : "0." + std::to_string(tenths) + " s";
+}
+
+} // namespace
+
 std::pair<const char*, std::string> MasterTcip::HeldReason(const TcipPeer& peer, long long now)
 {
-    const auto seconds = [](long long ms) { return std::to_string(std::max(0LL, ms) / 1000); };
+    // Its own hold, and the charge it carried with the connection that
+    // earned it.
+    const std::string own = peer.OwnHeldMs > 0 ? "it held the steps for " + HeldSeconds(peer.OwnHeldMs)
+                                               : std::string("it held no step itself");
+    const std::string charge =
+        peer.CarriedHeldMs > 0 ? "; its host's charge: " + HeldSeconds(peer.CarriedHeldMs) +
+                                     (peer.CarriedBy.empty() ? std::string(" held by an earlier connection")
+                                                             : " held by its " + peer.CarriedBy)
+                               : std::string();
+    const std::string tail = " (" + own + charge + ")";
     if (peer.Carried && !peer.Answered)
         return {"held carried", "carried its host's charge and did not answer within " +
-                                    std::to_string(CarriedAnswerSeconds) + " s of the first step it was sent"};
+                                    std::to_string(CarriedAnswerSeconds) + " s of the first step it was sent" + tail};
     if (peer.Carried)
-        return {"held carried", "carried its host's charge and did not keep pace after its first answer"};
-    // Not carried, it has held the steps from its log-on on; what it took
-    // over from its host's earlier connection is told apart from its own.
-    const std::string held = "held the steps for " + seconds(peer.OwnHeldMs) + " s";
-    const std::string before =
-        peer.CarriedHeldMs > 0 ? ", after its host's earlier connection held them " + seconds(peer.CarriedHeldMs) + " s"
-                               : std::string();
+        return {"held carried",
+                "carried its host's charge and fell behind without keeping pace after its first answer" + tail};
     if (!peer.Answered)
-        return {"held first", "no first answer within the " + std::to_string(FirstAnswerSeconds) + " s allowance"};
+        return {"held first", "no first answer within the " + std::to_string(FirstAnswerSeconds) + " s allowance" +
+                                  tail};
     if (peer.NewStepTimes.empty())
-        return {"held steps", "no new step acknowledged while it " + held + before};
+        return {"held steps", "no new step acknowledged" + tail};
     if (now - peer.NewStepTimes.back() >= 1000LL * MaxHeldSeconds)
-        return {"held steps", "no new step acknowledged for " + seconds(now - peer.NewStepTimes.back()) + " s"};
-    return {"held pace", held + " below " + std::to_string(FloorSteps) + " new steps in " +
-                             std::to_string(MaxHeldSeconds) + " s" + before};
+        return {"held steps", "no new step acknowledged for " + HeldSeconds(now - peer.NewStepTimes.back()) + tail};
+    return {"held pace", "held the steps for " + HeldSeconds(peer.OwnHeldMs) + " below " + std::to_string(FloorSteps) +
+                             " new steps in " + std::to_string(MaxHeldSeconds) + " s"};
 }
 
 bool MasterTcip::HeldTooLong(const TcipPeer& peer, long long now)
@@ -609,7 +773,7 @@ bool MasterTcip::HeldTooLong(const TcipPeer& peer, long long now)
     // answers step after step from its first answer) is given the time to
     // come up to pace: if it keeps taking them, it does within FloorSteps
     // of them.
-    const long long most = 1000LL * (peer.Answered || peer.NoFreshAllowance ? MaxHeldSeconds : FirstAnswerSeconds);
+    const long long most = 1000LL * (peer.Answered ? MaxHeldSeconds : FirstAnswerSeconds);
     return peer.HeldMs >= most && !peer.TakingStepsNow(now);
 }
 
@@ -729,10 +893,21 @@ void MasterTcip::KeepCharge(const TcipPeer& peer)
         }
         at = hostCharges.emplace(peer.Address, HostCharge{}).first;
     }
-    at->second.heldMs = std::max(at->second.heldMs, peer.HeldMs);
-    at->second.answered = at->second.answered || peer.Answered || peer.NoFreshAllowance;
-    at->second.atMs = now;
-    at->second.id = ++lastChargeId;
+    // The charge names the connection that held the steps for the most of
+    // it: one that carried a charge and held less itself leaves the name
+    // of the one that earned it.
+    HostCharge& charge = at->second;
+    std::string by = peer.CarriedBy;
+    if (peer.OwnHeldMs > 0 && peer.OwnHeldMs >= peer.CarriedHeldMs) {
+        const Appl* root = CurSystem;
+        by = std::string(peer.Role() & TcipRole::MasterEngine ? "peer engine" : "display") + " closed at step " +
+             std::to_string(root ? root->N : 0);
+    }
+    if (charge.by.empty() || (peer.HeldMs >= charge.heldMs && !by.empty()))
+        charge.by = by;
+    charge.heldMs = std::max(charge.heldMs, peer.HeldMs);
+    charge.atMs = now;
+    charge.id = ++lastChargeId;
 }
 
 void MasterTcip::TakeCharge(TcipPeer& peer)
@@ -741,15 +916,13 @@ void MasterTcip::TakeCharge(TcipPeer& peer)
     if (at == hostCharges.end())
         return;
     const long long now = NetClockMs();
-    // The charge counts against the limit its host's connections had: one
-    // from a connection that never answered, against the allowance of a
-    // first answer (what remains of it, not a fresh one); one from a
-    // connection that had answered, against the limit of those.
+    // The steps do not wait for it until it keeps pace (Holds); what it
+    // carries is what its closing line tells.
     peer.HeldMs = at->second.heldMs;
     peer.CarriedHeldMs = at->second.heldMs;
+    peer.CarriedBy = at->second.by;
     peer.OwnHeldMs = 0;
     peer.LastHeldMs = now;
-    peer.NoFreshAllowance = at->second.answered;
     peer.Carried = true;
     peer.CarriedFromMs = -1; // from the first step it is sent
     peer.TakenCharge = at->second.id;
@@ -1010,38 +1183,45 @@ void TcipPeer::Acknowledged(int step)
     // step not made yet counts as the current one. A peer engine working
     // off its log-on history may answer each of its steps, oldest first:
     // an answer that moves on within the history it was sent is a message
-    // worked through at its pace, though no new step for the plant (one
-    // for each answer, however far it moves: the history is sent once, and
-    // a lump gives no credit for the time after).
-    const long long taken = (long long)std::min(step, made) - AckStep;
-    if (taken <= 0) {
+    // worked through at its pace, though no new step for the plant. An
+    // answer counts for one new step however far it moves: a remote keeps
+    // pace by answering over time, and one answer naming a step far ahead
+    // is a lump, which gives no credit for the time after.
+    if (std::min(step, made) <= AckStep) {
         if (step > HistAnswer && step <= HistSentTo) {
-            NewSteps(1);
+            NewStep(false);
             HistAnswer = step;
         }
         return;
     }
     AckStep = std::min(step, made);
     HistAnswer = std::max(HistAnswer, AckStep);
-    Carried = false;
-    NewSteps(taken);
+    NewStep(true);
 }
 
-void TcipPeer::NewSteps(long long count)
+void TcipPeer::NewStep(bool plant)
 {
+    // The answers read at one instant are one new step: a burst of them
+    // is a lump like one answer naming a step far ahead.
     const long long now = NetClockMs();
-    for (long long k = 0; k < std::min<long long>(count, MasterTcip::FloorSteps); ++k)
-        NewStepTimes.push_back(now);
-    while (NewStepTimes.size() > size_t(MasterTcip::FloorSteps))
-        NewStepTimes.pop_front();
-    if (count > 0)
-        HeldSinceNewMs = 0;
+    const auto note = [now](std::deque<long long>& times) {
+        if (!times.empty() && times.back() == now)
+            return;
+        times.push_back(now);
+        while (times.size() > size_t(MasterTcip::FloorSteps))
+            times.pop_front();
+    };
+    note(NewStepTimes);
+    if (plant)
+        note(PlantStepTimes);
+    HeldSinceNewMs = 0;
 }
 
-bool TcipPeer::KeepsPace(long long now) const
+bool TcipPeer::KeepsPace(long long now, bool plant) const
 {
-    return NewStepTimes.size() >= size_t(MasterTcip::FloorSteps) && now >= NewStepTimes.front() &&
-           now - NewStepTimes.front() < 1000LL * MasterTcip::MaxHeldSeconds;
+    const std::deque<long long>& times = plant ? PlantStepTimes : NewStepTimes;
+    return times.size() >= size_t(MasterTcip::FloorSteps) && now >= times.front() &&
+           now - times.front() < 1000LL * MasterTcip::MaxHeldSeconds;
 }
 
 bool TcipPeer::TakingStepsNow(long long now) const
@@ -1049,6 +1229,16 @@ bool TcipPeer::TakingStepsNow(long long now) const
     // One step at the floor's pace takes MaxHeldSeconds / FloorSteps.
     return !NewStepTimes.empty() && now >= NewStepTimes.back() &&
            (now - NewStepTimes.back()) * MasterTcip::FloorSteps < 1000LL * MasterTcip::MaxHeldSeconds;
+}
+
+bool TcipPeer::TakingStepsAtOwnPace(long long now) const
+{
+    // The time of one of its steps: the mean over its last new steps. One
+    // answer tells no pace.
+    if (NewStepTimes.size() < 2 || !TakingStepsNow(now))
+        return false;
+    const long long steps = (long long)NewStepTimes.size() - 1;
+    return (now - NewStepTimes.back()) * steps < 2 * (NewStepTimes.back() - NewStepTimes.front());
 }
 
 TcipPeer::~TcipPeer()

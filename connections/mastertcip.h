@@ -11,13 +11,14 @@
 //
 // The port opens at the first step or link pass (a failed bind or listen
 // is logged as an ERROR and tried again on every one; a "MasterPort="
-// outside 1..65535 is refused at the start, and nothing is opened). Every step then sends one "CALC" to each idle remote display
-// and one "TCIP" to each idle peer engine (each payload written once), lets
-// every connection read its remote's messages and work off its backlogs
-// ("HIST" or "TCiP" history, "MODL" models), and accepts the connections
-// that are waiting. Between steps (the run stopped) the link passes do the
-// same, and send a display that has become idle since the last step's
-// "CALC" that step's state.
+// outside 1..65535, or no whole number, is refused at the start naming it
+// as written, and nothing is opened). Every step then sends one "CALC" to
+// each idle remote display and one "TCIP" to each idle peer engine (each
+// payload written once), lets every connection read its remote's
+// messages and work off its backlogs ("HIST" or "TCiP" history, "MODL"
+// models), and accepts the connections that are waiting. Between steps
+// (the run stopped) the link passes do the same, and send a display that
+// has become idle since the last step's "CALC" that step's state.
 //
 // No remote can hold the program, nor starve the others. Each serving
 // asks the system which connections have bytes to read or room for what
@@ -77,18 +78,29 @@
 // or names a step not made yet, tells nothing new and is ignored. A peer is
 // charged the time steps wait for it unless it keeps pace: FloorSteps new
 // steps acknowledged within MaxHeldSeconds (or its history or model backlog
-// moving on). Charged MaxHeldSeconds (FirstAnswerSeconds before its first
+// moving on), counted as they come: an answer counts for one however far
+// it moves, and the answers read at one instant count for one, so that a
+// lump (one answer naming a step far ahead, or a burst of answers) is one
+// new step. Charged MaxHeldSeconds (FirstAnswerSeconds before its first
 // answer), it is closed unless its last new step came within the time of
 // one step at that pace: whatever it answers in between, one that takes a
-// few steps now and then holds the plant below the floor and goes, while
-// one working off its history at its own pace keeps pace from its first
-// answers. One that holds nothing for MaxHeldSeconds starts afresh. What a
-// connection was charged stays with its address for the host's next
-// connection of either kind (until one keeps pace), which the steps do not
-// wait for until it answers: it answers, or goes at its first charge. The
-// closing line says which limit applied: no first answer within the
-// allowance, no new step acknowledged for a time, a pace below the floor,
-// or a carried charge not answered.
+// few steps now and then, or catches up in a lump now and then, holds the
+// plant below the floor and goes, while one working off its history at
+// its own pace keeps pace from its first answers. One that holds nothing
+// for MaxHeldSeconds starts afresh. What a connection was charged stays
+// with its address for the host's next connection of either kind, which
+// works it off by keeping pace on the plant's steps for a whole
+// MaxHeldSeconds; until then the steps do not wait for it, but while it
+// takes them at its own pace (a slow peer holds the plant to its pace as
+// ever): silent, it goes at its first charge once its time to answer has
+// run out; having answered, at its first charge once it falls behind
+// without taking steps now (after a few answers, or a lump). Either way
+// it has cost the plant nothing. The closing line says which limit
+// applied (no first answer within the allowance, no new step acknowledged
+// for a time, a pace below the floor, a carried charge not answered or
+// not kept up with), the time the connection held the steps itself, and
+// where it carried its host's charge, that charge and which earlier
+// connection of the host earned it.
 //
 // The link has no authentication: whoever reaches the port logs on and, with
 // "InitOn=" ON, receives the whole configuration, without the passwords
@@ -163,18 +175,26 @@ public:
     // What a connection was charged for holding the steps when it went
     // stays with its address, whatever its kind (display or peer engine),
     // however long the address stays away: the host's next connection of
-    // either kind starts from it at its log-on, without an allowance
-    // before its first answer, so that reconnecting, as the same kind or
-    // the other, from one address or from several in turn, gains no time.
-    // The steps do not wait for a connection that carries such a charge
-    // until it answers (acknowledges a new step), for at most
-    // CarriedAnswerSeconds after the first step it is sent: a display or
-    // peer that takes its configuration and answers stays, even one on a
-    // busy station, while a silent one goes at its first charge, having
-    // cost the plant nothing. The charge is cleared only when one of them
-    // that took it over acknowledges a new step of the plant and keeps
-    // pace. At most MaxLoggedReasons addresses are remembered (the one
-    // charged longest ago is forgotten first).
+    // either kind takes it over at its log-on, so that reconnecting, as the
+    // same kind or the other, from one address or from several in turn,
+    // gains no time.
+    // A connection that carries such a charge works it off by keeping pace
+    // on the plant's steps (FloorSteps new steps of the plant acknowledged
+    // within MaxHeldSeconds, the last of them just now) at every look for
+    // a whole MaxHeldSeconds: a burst of answers is no pace kept over
+    // time. Until then the steps do not wait for it, before its first
+    // answer for at most CarriedAnswerSeconds after the first step it is
+    // sent, and after it but while it takes steps at its own pace, and it
+    // is closed at the first look that finds it lagging behind without
+    // taking steps now. A display or peer that takes its configuration and
+    // answers step after step stays, even one on a busy station or one
+    // slower than the plant, while one that stays silent, or falls silent
+    // again after a few answers or a lump, goes at its first charge,
+    // having cost the plant nothing. Having worked it off, it clears the
+    // charge (unless a connection of the host left a newer one meanwhile)
+    // and is waited for as any other.
+    // At most MaxLoggedReasons addresses are remembered (the one charged
+    // longest ago is forgotten first).
     // The same allowance as any connection's before its first answer:
     // meanwhile the steps do not wait for it, so it costs the plant nothing.
     static constexpr int CarriedAnswerSeconds = FirstAnswerSeconds;
@@ -278,6 +298,11 @@ public:
     void Closing(TcipPeer& peer, const char* kind, const std::string& reason);
 
     int MasterPort = 0;
+    // "MasterPort=" was written with no whole number (1e10, 5000.7,
+    // 99999999999, abc, or nothing): refused at the start naming what was
+    // written (MasterPortWritten), and written back as it stands.
+    bool MasterPortNoNumber = false;
+    std::string MasterPortWritten;
     // "MasterPort=" must be a port of 1..65535: with 0 the system would
     // pick one no remote knows, and any other is none. Test programs, which
     // must not collide on fixed ports, let the system pick one by setting
@@ -308,6 +333,9 @@ public:
     long long VarsPayloads = 0;
 
 private:
+    // The "MasterPort=" declaration: a number, or what was written in its
+    // place (MasterPortWritten).
+    void PortKeyword();
     void OpenPort();
     void SendStepMessages();
     // "CALC" of the current step to each idle remote display (one payload);
@@ -367,8 +395,10 @@ private:
     void Forget(TcipPeer& peer);
     // Charges the time since the last look at a held step to each peer that
     // holds it without keeping pace, and starts afresh those that keep pace
-    // or have held nothing for MaxHeldSeconds; closes those charged too long
-    // (true when it closed one).
+    // or have held nothing for MaxHeldSeconds; closes those charged too long,
+    // and those carrying their host's charge that lag behind without
+    // answering in time or without taking steps now (true when it closed
+    // one).
     bool ChargeHolders(long long ms);
     // Whether a peer has held the steps too long without keeping pace: it
     // is charged MaxHeldSeconds (FirstAnswerSeconds before its first
@@ -378,10 +408,12 @@ private:
     // connection is closed for holding the steps, with the figures that
     // applied to it.
     static std::pair<const char*, std::string> HeldReason(const TcipPeer& peer, long long now);
-    // The lag of a connection that holds the next step, in steps (0: it
-    // holds nothing; one that carries its host's charge holds nothing
-    // before its first answer, for CarriedAnswerSeconds after the first
-    // step it was sent).
+    // The lag of a connection behind the next step, in steps (0: it lags
+    // behind nothing the steps would wait for).
+    static long long Lag(const TcipPeer& peer, long long next);
+    // The lag of a connection that holds the next step: its Lag, but 0 for
+    // one that carries its host's charge (before its first answer, only for
+    // CarriedAnswerSeconds after the first step it was sent).
     static long long Holds(const TcipPeer& peer, long long next);
     // A connection that goes leaves what it was charged with its address;
     // a new one of either kind from the address takes it over at its
@@ -396,8 +428,8 @@ private:
     struct HostCharge {
         long long heldMs = 0;
         long long atMs = 0;
-        bool answered = false; // a connection charged had answered (or carried such a charge)
         long long id = 0;      // changes whenever a connection leaves a charge
+        std::string by;        // the connection that held the steps that long ("peer engine closed at step 812")
     };
     // By address: what a display earned falls on the host's next peer
     // engine, and the other way round.
@@ -538,37 +570,40 @@ public:
     long long BufferPass = -1; // the pass it was last set in (once a pass at most)
     // Holding the steps (waiting for lagging peers): the time charged to
     // it, when it last held one (NetClockMs; -1 never), whether it has
-    // answered a step, when it acknowledged its last FloorSteps new steps
+    // answered a step, the instants of its last FloorSteps new steps
     // (oldest first), and its backlog cursors when last looked at. Of
     // HeldMs, CarriedHeldMs was taken over from its host's earlier
-    // connection and OwnHeldMs is its own (what its closing line tells).
+    // connection (CarriedBy held the steps that long) and OwnHeldMs is its
+    // own (what its closing line tells).
     long long HeldMs = 0;
     long long CarriedHeldMs = 0;
+    std::string CarriedBy;
     long long OwnHeldMs = 0;
     long long LastHeldMs = -1;
     bool Answered = false;
-    std::deque<long long> NewStepTimes;
+    std::deque<long long> NewStepTimes;   // ... one for each instant, of all that counts for its pace
+    std::deque<long long> PlantStepTimes; // ... of them, those of the plant's steps acknowledged
     int HeldHist = 0;
     const StepModl* HeldModl = nullptr;
     // The time it has held the steps since its last new step, and whether
     // it kept pace at the last look (its charge then starts from that time).
     long long HeldSinceNewMs = 0;
     bool Pacing = false;
-    // Its host's earlier connection was charged after answering: it has
-    // no allowance of its own before a first answer. One that takes over
-    // the charge of a connection that never answered has what remains of
-    // that allowance once it answers (reconnecting gains no time either
-    // way). The charge it took over stays until it acknowledges a new step
-    // of the plant (Carried). CarriedFromMs: when it was sent its first
-    // step since (NetClockMs; -1 not yet). Until its first answer, for
-    // CarriedAnswerSeconds after that step, the steps do not wait for it;
-    // one that has not answered then goes at its first charge.
-    // TakenCharge: the host's charge it took over (its id; 0 none), which
-    // it clears once it keeps pace.
-    bool NoFreshAllowance = false;
+    // It took over its host's charge and has not worked it off since
+    // (Carried): the steps do not wait for it (see CarriedAnswerSeconds).
+    // CarriedFromMs: when it was sent its first step since (NetClockMs; -1
+    // not yet). Until its first answer, for CarriedAnswerSeconds after that
+    // step; one that has not answered then goes at its first charge, as
+    // does one that has answered once it lags behind without taking steps
+    // now. TakenCharge: the host's charge it took over (its id; 0 none),
+    // which it clears once it has kept pace for MaxHeldSeconds.
     bool Carried = false;
     long long CarriedFromMs = -1;
     long long TakenCharge = 0;
+    // Since when it has kept pace on the plant's steps at every look, while
+    // it carries that charge (NetClockMs; -1: not at the last look). It
+    // clears the charge once that lasts MaxHeldSeconds.
+    long long PaceFromMs = -1;
     // A peer engine's history: the newest step of it sent, and the newest
     // of it answered.
     int HistSentTo = 0;
@@ -576,15 +611,21 @@ public:
 
     // The remote took over a step ("CalC"): AckStep moves on to it when it
     // is newer and made already (a step beyond the current one counts as
-    // the current one), and the new steps are noted for its pace.
+    // the current one), and the answer counts for one new step of its pace
+    // however far it moves.
     void Acknowledged(int step);
-    // Work done at its pace, counted like new steps: new steps
-    // acknowledged, or its history moving on.
-    void NewSteps(long long count);
-    // FloorSteps new steps acknowledged within MaxHeldSeconds up to now.
-    bool KeepsPace(long long now) const;
+    // Work done at its pace, counted like a new step of the plant (plant)
+    // or of its history: a step acknowledged, or its history moving on.
+    // What comes at one instant counts once.
+    void NewStep(bool plant);
+    // FloorSteps new steps (of the plant's, with plant) within
+    // MaxHeldSeconds up to now.
+    bool KeepsPace(long long now, bool plant = false) const;
     // Its last new step within the time of one step at that pace.
     bool TakingStepsNow(long long now) const;
+    // Taking steps now, its last new step within the time of two of its
+    // own (the mean over its last new steps; false before two of them).
+    bool TakingStepsAtOwnPace(long long now) const;
 
 private:
     // Before a turn's writing (a pending rest too): the buffer doubled for a

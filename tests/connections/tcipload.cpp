@@ -143,6 +143,17 @@ long long ResidentKb()
     return 0;
 }
 
+// The time the calling thread has spent waiting for a processor (ready to
+// run while others ran), in seconds; -1 where the system does not tell.
+double RunqueueSeconds()
+{
+    std::ifstream stat("/proc/thread-self/schedstat");
+    unsigned long long running = 0, waiting = 0;
+    if (!(stat >> running >> waiting))
+        return -1.0;
+    return 1e-9 * double(waiting);
+}
+
 bool Transient(int error)
 {
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
@@ -929,9 +940,13 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
     // Steps at the interval, as the window's run timer gives them (a tick
     // that a long pass overran is not made up); a held step is tried on the
     // next tick.
+    // Also the steps per second of the time the master was not kept
+    // waiting for a processor (runRate): what the master makes of the time
+    // the machine gives it, however busy the machine is with others.
     const auto phase = [&](double seconds, int& steps, int& held, double& passMost, long long* rssMost,
-                           bool loaded) {
+                           bool loaded, double& runRate) {
         const Clock::time_point start = Clock::now();
+        const double waitedBefore = RunqueueSeconds();
         Clock::time_point next = start;
         // Loaded, until the probe's updates the plan asks for are answered.
         const auto more = [&] {
@@ -998,7 +1013,11 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
                 next += interval;
             std::this_thread::sleep_until(next);
         }
-        return double(steps) / Seconds(Clock::now() - start);
+        const double wall = Seconds(Clock::now() - start);
+        const double waitedAfter = RunqueueSeconds();
+        const double waited = waitedBefore >= 0.0 && waitedAfter >= waitedBefore ? waitedAfter - waitedBefore : 0.0;
+        runRate = double(steps) / std::max(1e-3, wall - std::min(waited, wall));
+        return double(steps) / wall;
     };
 
     if (port <= 0) {
@@ -1007,7 +1026,8 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
         std::thread remotes([&clients] { clients.Run(); });
         int held = 0;
         double passMost = 0.0;
-        result.unloadedRate = phase(plan.unloadedSeconds, result.stepsAlone, held, passMost, nullptr, false);
+        result.unloadedRate =
+            phase(plan.unloadedSeconds, result.stepsAlone, held, passMost, nullptr, false, result.unloadedRunRate);
 
         result.rssBeforeKb = ResidentKb();
         result.rssMostKb = result.rssBeforeKb;
@@ -1019,7 +1039,7 @@ TcipLoadResult RunTcipLoad(const TcipLoadPlan& plan)
         const int firstLoaded = slot.root->N + 1;
         const Clock::time_point loadFrom = Clock::now();
         result.loadedRate = phase(plan.loadedSeconds, result.stepsLoaded, result.heldSteps,
-                                  result.passMsMostLoaded, &result.rssMostKb, true);
+                                  result.passMsMostLoaded, &result.rssMostKb, true, result.loadedRunRate);
         const int lastLoaded = slot.root->N;
         const Clock::time_point loadEnd = Clock::now();
         std::set<int> peerSteps;

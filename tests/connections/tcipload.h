@@ -104,6 +104,11 @@ struct TcipLoadPlan {
 struct TcipLoadResult {
     double unloadedRate = 0.0; // steps per second, alone
     double loadedRate = 0.0;   // steps per second, under the load
+    // The same per second of the time the master's thread was not kept
+    // waiting for a processor (the machine's other work left out; the
+    // plain rates where the system does not tell).
+    double unloadedRunRate = 0.0;
+    double loadedRunRate = 0.0;
     int stepsAlone = 0;
     int stepsLoaded = 0;
     int heldSteps = 0;         // passes in which the master held its step back

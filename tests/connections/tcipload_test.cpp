@@ -45,9 +45,11 @@ TEST(LinkLoad, HostileAndGreedyRemotesLeaveTheStepsAndTheWellBehavedDisplaysThei
     EXPECT_GE(r.silentOpened, std::min(plan.silent, 20)) << "descriptors";
     EXPECT_GE(r.peersMost, r.silentOpened + plan.floods) << "every connection taken";
     EXPECT_LE(r.mutePeersMost, MasterTcip::DefaultPerHost) << "one host holds a bounded number";
-    // A generous share of the rate alone, on a machine however busy.
-    EXPECT_GE(r.loadedRate, r.unloadedRate / 3)
-        << "alone " << r.unloadedRate << "/s, loaded " << r.loadedRate << "/s, " << r.heldSteps << " held";
+    // A generous share of the rate alone, in the time the machine gave the
+    // master, however busy it is with others.
+    EXPECT_GE(r.loadedRunRate, r.unloadedRunRate / 3)
+        << "alone " << r.unloadedRunRate << "/s, loaded " << r.loadedRunRate << "/s of the time it ran (" << r.unloadedRate
+        << "/s and " << r.loadedRate << "/s in all), " << r.heldSteps << " held";
     // The well-behaved display gets every step; the probe's updates are
     // answered.
     EXPECT_FALSE(r.wellBehavedClosed);

@@ -9,7 +9,9 @@
 #include "engineharness.h"
 #include "globals.h"
 #include "mastertcip.h"
+#include "parm.h"
 #include "tciptestkit.h"
+#include "testguard.h"
 #include "testplants.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +19,20 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <utility>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The tests that make thousands of passes over real sockets may take this
+// long: a few seconds alone, many times that on a machine busy with other
+// work.
+constexpr unsigned LongLinkTestSeconds = 180;
 
 // A plant simulated by one transfer function, with a master link.
 class MasterPlant : public ::testing::Test {
@@ -109,10 +118,13 @@ protected:
 
     // Starts the plant with a silent peer engine from `from` that is closed
     // at the allowance of a first answer, leaving its charge with that
-    // address. The link's clock moves on 10 ms a pass.
-    void StartWithAChargeAt(const char* from)
+    // address (the master linked by link, the plant keeping nhist steps of
+    // history when it is given). The link's clock moves on 10 ms a pass.
+    void StartWithAChargeAt(const char* from,
+                            const std::string& link = "MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n",
+                            int nhist = 0)
     {
-        Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
+        Start(link, "", nhist);
         h.Step(20);
         root->waitPeers = 1;
         const NetSocket silent = LogOn(" 1024 -1", from);
@@ -826,6 +838,7 @@ TEST_F(MasterPlant, ANewcomersLogOnIsReadInThePassAfterItsAcceptBesideMoreReadyC
     // newcomer of a host of its own logs on. Whichever of the crowd the
     // system tells, the newcomer's log-on is read, and its configuration
     // sent, in the pass after the one that accepts it.
+    AllowTestSeconds(LongLinkTestSeconds);
     Start("MasterPort= 0\nHistOn= OFF\nModlOn= OFF\n");
     h.Step();
     const int crowd = MasterTcip::ReadyMost + 64;
@@ -1414,6 +1427,7 @@ TEST_F(MasterPlant, ANewcomerThatAnswersAtOnceIsNotClosedForItsHostsEarlierPeer)
     // over several passes, or a peer engine. It is kept, and the plant steps at
     // its pace. The link's clock moves on 10 ms a pass,
     // as the scheduler's ticks.
+    AllowTestSeconds(LongLinkTestSeconds);
     enum class Earlier { Silent, StopsAnswering };
     enum class Newcomer { DisplayWhole, DisplayLong, PeerEngine };
     const char* const from = "127.0.0.41";
@@ -1452,6 +1466,10 @@ TEST_F(MasterPlant, ANewcomerThatAnswersAtOnceIsNotClosedForItsHostsEarlierPeer)
 
             PromptRemote remote;
             remote.s = LogOn(newcomer == Newcomer::PeerEngine ? " 1024 -1" : " 256 -1", from);
+            // However the machine's load times the reading, the long history
+            // does not fit in what the system buffers for one pass.
+            if (newcomer == Newcomer::DisplayLong)
+                SmallBuffers(remote.s, 64 * 1024);
             remote.startMs = 300;
             const int before = root->N;
             const long long start = CountedSleeps::now;
@@ -1485,6 +1503,7 @@ TEST_F(MasterPlant, ASilentPeerBesideAPromptDisplayOfItsHostIsClosedAtEachNewCon
     // keeping pace does not clear what its host's peer was charged: each
     // later connection of the peer starts from that charge and goes at its
     // first charge. The link's clock moves on 10 ms a pass.
+    AllowTestSeconds(LongLinkTestSeconds);
     const char* const from = "127.0.0.42";
     Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
     h.Step(20);
@@ -1555,7 +1574,9 @@ TEST_F(MasterPlant, AHostAlternatingTheKindsOfItsSilentConnectionsHoldsThePlantO
     // one is closed. Only the first of each address is waited for, up to
     // the allowance of a first answer; each later one carries its host's
     // charge, whatever its kind, is not waited for, and goes at its first
-    // charge. The link's clock moves on 10 ms a pass.
+    // charge. The link's clock moves on 50 ms a pass (the scheduler's
+    // ticks at a step interval of 50 ms).
+    AllowTestSeconds(LongLinkTestSeconds);
     const char* const from[] = {"127.0.0.51", "127.0.0.52", "127.0.0.53", "127.0.0.54"};
     for (const int addresses : {1, 2, 4}) {
         SCOPED_TRACE(std::to_string(addresses) + " address(es)");
@@ -1574,8 +1595,7 @@ TEST_F(MasterPlant, AHostAlternatingTheKindsOfItsSilentConnectionsHoldsThePlantO
         NetSocket s = NoSocket;
         long long connectedAt = 0;
         const long long start = CountedSleeps::now;
-        const long long tailFrom = start + 1000LL * MasterTcip::FirstAnswerSeconds * addresses + 1000;
-        int stepsAtTail = -1;
+        int stepsAtTail = -1; // from the pass after the first of each address went
         int tailPasses = 0;
         while (CountedSleeps::now - start < 250000) {
             if (s == NoSocket) {
@@ -1594,12 +1614,11 @@ TEST_F(MasterPlant, AHostAlternatingTheKindsOfItsSilentConnectionsHoldsThePlantO
             } else {
                 RawReadAll(s, 1 << 20, 0);
             }
-            if (CountedSleeps::now >= tailFrom) {
-                if (stepsAtTail < 0)
-                    stepsAtTail = root->N;
+            if (stepsAtTail >= 0)
                 ++tailPasses;
-            }
-            CountedSleeps::Advance(10);
+            else if (held.size() > size_t(addresses))
+                stepsAtTail = root->N;
+            CountedSleeps::Advance(50);
         }
         NetClose(s);
         ASSERT_GE(held.size(), size_t(10));
@@ -1721,6 +1740,7 @@ TEST_F(MasterPlant, ANewcomerAfterASilentPeerHasTheFirstAllowanceToAnswerWithout
     // windows on a slow station) for a while before it answers every step:
     // within the allowance it stays, and the plant is not held meanwhile;
     // one that takes longer goes. The link's clock moves on 10 ms a pass.
+    AllowTestSeconds(LongLinkTestSeconds);
     const struct {
         const char* logOn;
         long long startMs;
@@ -1769,72 +1789,356 @@ TEST_F(MasterPlant, ANewcomerAfterASilentPeerHasTheFirstAllowanceToAnswerWithout
     }
 }
 
-TEST_F(MasterPlant, TheClosingLineOfACarriedConnectionThatAnsweredOnceTellsItsOwnHoldFromItsHosts)
+TEST_F(MasterPlant, ACarriedConnectionThatAnswersOnceGoesWithoutHoldingThePlantAndSaysWhoseChargeItCarried)
 {
     // A silent peer engine is closed at the allowance of a first answer,
     // leaving its 20 s charge with its address. A newcomer from that
     // address (a display, or a peer engine) answers its first step and
-    // then reads on without answering: it goes, and its closing line gives
-    // the time it held the steps itself, no more than it was there, apart
-    // from what its host's earlier connection held them. The link's clock
-    // moves on 10 ms a pass.
+    // then reads on without answering: the plant does not wait for it, it
+    // goes as soon as it lags behind without taking steps, and its closing
+    // line says it held no step itself and whose charge it carried. So
+    // does the next one from the address: the charge still names the peer
+    // that held the steps, not the newcomer that carried it. The link's
+    // clock moves on 10 ms a pass.
     const char* const from = "127.0.0.73";
     for (const char* logOn : {" 256 -1", " 1024 -1"}) {
         SCOPED_TRACE(logOn);
         ASSERT_NO_FATAL_FAILURE(StartWithAChargeAt(from));
-        const size_t logFrom = h.Log().size();
-        const NetSocket s = LogOn(logOn, from);
-        const long long loggedOn = CountedSleeps::now;
-        bool answered = false;
-        std::string unread;
-        while (Peers() < 2 && CountedSleeps::now - loggedOn < 60000) {
-            h.Step();
-            if (Peers() == 0 && CountedSleeps::now - loggedOn > 100)
-                break;
-            for (const auto& f : TakeFrames(unread, RawReadAll(s, 1 << 20, 0)))
-                if ((f.first == "CALC" || f.first == "TCIP") && !answered) {
-                    ASSERT_TRUE(RawSend(s, Frame("CalC", " " + f.second)));
-                    answered = true;
-                }
-            CountedSleeps::Advance(10);
+        const int closedAt = root->N - 1; // the pass that closed it made the next step
+        for (int newcomer = 0; newcomer < 2; ++newcomer) {
+            const size_t logFrom = h.Log().size();
+            const NetSocket s = LogOn(logOn, from);
+            const long long loggedOn = CountedSleeps::now;
+            const int before = root->N;
+            int passes = 0;
+            bool answered = false;
+            std::string unread;
+            while (CountedSleeps::now - loggedOn < 60000) {
+                h.Step();
+                ++passes;
+                if (Peers() == 0 && CountedSleeps::now - loggedOn > 100)
+                    break;
+                for (const auto& f : TakeFrames(unread, RawReadAll(s, 1 << 20, 0)))
+                    if ((f.first == "CALC" || f.first == "TCIP") && !answered) {
+                        ASSERT_TRUE(RawSend(s, Frame("CalC", " " + f.second)));
+                        answered = true;
+                    }
+                CountedSleeps::Advance(10);
+            }
+            ASSERT_TRUE(answered);
+            ASSERT_EQ(Peers(), 0);
+            EXPECT_GE(root->N - before, passes - 1) << "the plant is not held for it";
+            // The time of one step at the floor pace after its answer.
+            EXPECT_LE(CountedSleeps::now - loggedOn,
+                      1000LL * MasterTcip::MaxHeldSeconds / MasterTcip::FloorSteps + 200);
+            // (Its closing line once a minute for the host; shown each time.)
+            const std::string log = h.Log().substr(logFrom);
+            const std::string line =
+                "closed: carried its host's charge and fell behind without keeping pace after its first answer (it "
+                "held no step itself; its host's charge: 20 s held by its peer engine closed at step " +
+                std::to_string(closedAt) + ")";
+            if (newcomer == 0) {
+                EXPECT_EQ(Count(log, "Connections from host 127.0.0.73 " + line), 1) << log;
+            }
+            EXPECT_TRUE(Has(Texts(), line.substr(0, 80)));
+            NetClose(s);
         }
-        ASSERT_TRUE(answered);
-        ASSERT_EQ(Peers(), 0);
-        const long long lasted = CountedSleeps::now - loggedOn;
-        const std::string log = h.Log().substr(logFrom);
-        const std::string line = "Connections from host 127.0.0.73 closed: ";
-        const size_t at = log.find(line);
-        ASSERT_NE(at, std::string::npos) << log;
-        const std::string reason = log.substr(at + line.size(), log.find('\n', at) - at - line.size());
-        SCOPED_TRACE(reason);
-        const std::string held = "held the steps for ";
-        ASSERT_NE(reason.find(held), std::string::npos);
-        const long long own = std::atoll(reason.c_str() + reason.find(held) + held.size());
-        EXPECT_LE(1000 * own, lasted);
-        EXPECT_NE(reason.find(", after its host's earlier connection held them 20 s"), std::string::npos);
-        NetClose(s);
         h.Delete();
     }
 }
 
-TEST_F(MasterPlant, AMasterPortOutsideItsRangeIsRefusedAtTheStart)
+namespace {
+
+// Reads what waits at a raw remote into bytes; false when the master has
+// closed the connection.
+bool ReadOn(NetSocket s, std::string& bytes)
+{
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::recv(s, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0) {
+            bytes.append(buf, size_t(n));
+            continue;
+        }
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+}
+
+} // namespace
+
+TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnlyWithItsFirst)
+{
+    // Peer engines of one address, one or four at once, each connecting
+    // again as soon as it is closed: one that answers the first step it is
+    // sent and then reads on in silence, one that answers once with a step
+    // far ahead, one that does that again every 9 s, and one that answers
+    // the newest step it reads in each of 7 passes (or for 8 s), a real
+    // step each time, and then reads on in silence. The plant's steps over
+    // 60 s against its steps alone: only the first connections of the
+    // address are waited for (closed about 10 s after their last new
+    // step), the later ones cost the plant nothing. Beside them the honest
+    // ones stay: a display answering every step; from an address whose
+    // silent peer was just closed, a peer engine working 120 ms on each
+    // step from its first answer, and a display that answers the newest
+    // step after 12 s and then every step, each of them working off its
+    // host's charge, the plant at its pace to the end. The link's clock
+    // moves on 20 ms a pass (the scheduler's ticks at a step interval of
+    // 20 ms).
+    AllowTestSeconds(LongLinkTestSeconds);
+    enum class Does {
+        FirstThenSilent,
+        FarAheadOnce,
+        FarAheadEvery9s,
+        StepsThenSilent,
+        Prompt,
+        Works120ms,
+        AnswersAfter12s
+    };
+    const struct {
+        const char* what;
+        Does does;
+        int atOnce;
+        double least;      // the plant's steps over 60 s against alone, at least
+        double most = 1.0; // ... at most
+        int answers = 0;   // the steps a connection answers before it falls silent
+    } cases[] = {
+        {"answers the first step, then silent", Does::FirstThenSilent, 1, 0.75},
+        {"four that answer the first step, then silent", Does::FirstThenSilent, 4, 0.75},
+        {"answers once far ahead", Does::FarAheadOnce, 1, 0.75},
+        {"four that answer once far ahead", Does::FarAheadOnce, 4, 0.75},
+        {"far ahead every 9 s", Does::FarAheadEvery9s, 1, 0.75},
+        {"four far ahead every 9 s", Does::FarAheadEvery9s, 4, 0.75},
+        {"answers 7 steps, then silent", Does::StepsThenSilent, 1, 0.75, 1.0, 7},
+        {"four that answer 7 steps, then silent", Does::StepsThenSilent, 4, 0.75, 1.0, 7},
+        {"answers every step for 8 s, then silent", Does::StepsThenSilent, 1, 0.6, 1.0, 8000 / 20},
+        {"display answering every step", Does::Prompt, 1, 0.95},
+        // At its pace from its second answer.
+        {"after a charge, peer engine working 120 ms on each step", Does::Works120ms, 1, 0.12, 0.2},
+        {"after a charge, display answering after 12 s, then every step", Does::AnswersAfter12s, 1, 0.95},
+    };
+    constexpr long long RunMs = 60000;
+    constexpr int PassMs = 20;
+    const char* const from = "127.0.0.81";
+    // The plant alone, as the rows start it. A peer engine is sent the 20
+    // steps of history the plant keeps at each log-on.
+    const std::string link = "MasterPort= 0\nHistOn= ON\nInitOn= OFF\nModlOn= OFF\n";
+    Start(link, "", 20);
+    h.Step(20);
+    root->waitPeers = 1;
+    int alone = root->N;
+    for (const long long start = CountedSleeps::now; CountedSleeps::now - start < RunMs; CountedSleeps::Advance(PassMs))
+        h.Step();
+    alone = root->N - alone;
+    h.Delete();
+    ASSERT_GT(alone, RunMs / PassMs - 10) << "a step each pass";
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool honest = c.does == Does::Prompt || c.does == Does::Works120ms || c.does == Does::AnswersAfter12s;
+        const bool charged = c.does == Does::Works120ms || c.does == Does::AnswersAfter12s;
+        if (charged) {
+            ASSERT_NO_FATAL_FAILURE(StartWithAChargeAt(from, link, 20));
+        } else {
+            Start(link, "", 20);
+            h.Step(20);
+            root->waitPeers = 1;
+        }
+        const size_t logFrom = h.Log().size();
+        // The master's end of a remote's connection (null: none).
+        const auto at = [this](long long serial) -> const TcipPeer* {
+            for (int k = 0; k < Peers(); ++k)
+                if (Peer(k)->Serial == serial)
+                    return Peer(k);
+            return nullptr;
+        };
+        struct Remote {
+            NetSocket s = NoSocket;
+            std::string unread;
+            long long serial = 0;  // its connection at the master, once seen
+            bool answered = false;
+            long long lumpAt = 0;  // its last answer far ahead
+            int answers = 0;
+            long long busyUntil = 0;
+            std::vector<std::pair<long long, int>> due; // answers of the working one: when, which step
+            PromptRemote display;
+        };
+        std::vector<Remote> remotes(size_t(c.atOnce));
+        int connections = 0;
+        long long firstGone = -1; // when the first connections had all gone
+        int firstLeft = c.atOnce;
+        int stepsThen = 0;
+        int stepsAtTail = -1; // the plant's steps at the last 20 s
+        const int before = root->N;
+        const long long start = CountedSleeps::now;
+        while (CountedSleeps::now - start < RunMs) {
+            for (Remote& r : remotes)
+                if (r.s == NoSocket) {
+                    r = Remote{};
+                    const bool display = c.does == Does::Prompt || c.does == Does::AnswersAfter12s;
+                    r.s = RawConnect(Master()->ListeningPort(), from);
+                    ASSERT_NE(r.s, NoSocket);
+                    ASSERT_TRUE(RawSend(r.s, Frame("LGON", display ? " 256 -1" : " 1024 -1")));
+                    r.display.s = r.s;
+                    r.display.startMs = c.does == Does::AnswersAfter12s ? 12000 : 0;
+                    r.display.readsWhileBusy = true;
+                    ++connections;
+                }
+            h.Step();
+            if (stepsAtTail < 0 && CountedSleeps::now - start >= RunMs - 20000)
+                stepsAtTail = root->N;
+            // The connections of the master not taken by a remote yet are
+            // the new ones, in the order the remotes connected.
+            for (int k = 0; k < Peers(); ++k) {
+                const long long serial = Peer(k)->Serial;
+                const bool taken = std::any_of(remotes.begin(), remotes.end(),
+                                               [serial](const Remote& r) { return r.serial == serial; });
+                for (Remote& r : remotes)
+                    if (!taken && r.serial == 0 && r.s != NoSocket) {
+                        r.serial = serial;
+                        break;
+                    }
+            }
+            for (Remote& r : remotes) {
+                const long long now = CountedSleeps::now;
+                const TcipPeer* end = at(r.serial);
+                if (c.does == Does::Prompt || c.does == Does::AnswersAfter12s) {
+                    r.display.AfterPass(end);
+                    if (!r.display.gone && (end || r.serial == 0))
+                        continue;
+                } else {
+                    std::string bytes;
+                    const bool open = ReadOn(r.s, bytes);
+                    bool sent = false;
+                    for (const auto& f : TakeFrames(r.unread, bytes)) {
+                        if (f.first != "TCIP")
+                            continue;
+                        if (c.does == Does::StepsThenSilent) {
+                            r.due.assign(1, {now, std::atoi(f.second.c_str())}); // the newest, now
+                        } else if (c.does == Does::Works120ms) {
+                            r.busyUntil = std::max(r.busyUntil, now) + 120;
+                            r.due.emplace_back(r.busyUntil, std::atoi(f.second.c_str()));
+                        } else if (!r.answered) {
+                            r.answered = true;
+                            r.lumpAt = now;
+                            const std::string step = c.does == Does::FirstThenSilent ? f.second : " 99999999";
+                            ASSERT_TRUE(RawSend(r.s, Frame("CalC", step)));
+                        }
+                    }
+                    if (c.does == Does::FarAheadEvery9s && r.answered && now - r.lumpAt >= 9000) {
+                        r.lumpAt = now;
+                        ASSERT_TRUE(RawSend(r.s, Frame("CalC", " 99999999")));
+                    }
+                    for (; !r.due.empty() && r.due.front().first <= now; r.due.erase(r.due.begin())) {
+                        if (c.does == Does::StepsThenSilent && r.answers++ >= c.answers)
+                            continue;
+                        ASSERT_TRUE(RawSend(r.s, Frame("CalC", " " + std::to_string(r.due.front().second))));
+                        sent = true;
+                    }
+                    if (sent && end)
+                        RawReadable(end->Sock, 2000); // the answer reaches the master before its next pass
+                    if (open && (end || r.serial == 0))
+                        continue;
+                }
+                // Closed by the master: it connects again at once.
+                NetClose(r.s);
+                r.s = NoSocket;
+                if (firstLeft > 0 && --firstLeft == 0) {
+                    firstGone = now;
+                    stepsThen = root->N;
+                }
+            }
+            CountedSleeps::Advance(PassMs);
+        }
+        for (Remote& r : remotes)
+            NetClose(r.s);
+        const int steps = root->N - before;
+        const std::string log = h.Log().substr(logFrom);
+        SCOPED_TRACE("steps " + std::to_string(steps) + " alone " + std::to_string(alone) + ", " +
+                     std::to_string(connections) + " connections");
+        EXPECT_GE(steps, c.least * alone);
+        EXPECT_LE(steps, c.most * alone + 10);
+        if (honest) {
+            EXPECT_EQ(connections, 1);
+            EXPECT_EQ(Count(log, "closed"), 0) << log;
+            // Keeping pace over time, it has worked off its host's charge,
+            // and the plant goes on at its pace: the peer's, one step in
+            // 120 ms, or the plant's own.
+            ASSERT_EQ(Peers(), 1);
+            EXPECT_FALSE(Peer(0)->Carried);
+            const double pace = c.does == Does::Works120ms ? 20000.0 / 120 : alone / 3.0;
+            EXPECT_GE(root->N - stepsAtTail, 0.9 * pace) << "in the last 20 s";
+            EXPECT_LE(root->N - stepsAtTail, 1.1 * pace + 5) << "in the last 20 s";
+            h.Delete();
+            continue;
+        }
+        // The first connections are waited for until they are closed, about
+        // 10 s after their last new step; every later one is not.
+        ASSERT_GE(firstGone, 0);
+        EXPECT_LE(firstGone - start, c.answers * PassMs + 1000LL * MasterTcip::MaxHeldSeconds + 1500);
+        EXPECT_GE(connections, c.atOnce + 2);
+        const long long after = start + RunMs - firstGone;
+        EXPECT_GE(root->N - stepsThen, 0.97 * alone * double(after) / double(RunMs))
+            << "after the first connections, in " << after << " ms";
+        h.Delete();
+    }
+}
+
+TEST_F(MasterPlant, AMasterPortOutsideItsRangeOrNoNumberIsRefusedAtTheStartAsWritten)
 {
     // 0 would be a port the system picks, which no remote knows; the
-    // others are no port. Each is logged as an ERROR and shown, and the
-    // master listens on nothing however many steps it makes.
+    // others are no port, among them what is no whole number of an int.
+    // Each is logged as an ERROR and shown, named as it was written, the
+    // lines after it are read, and the master listens on nothing however
+    // many steps it makes. A save writes the setting back as it was
+    // written, not a port nobody wrote, and the saved text reads back the
+    // same.
     MasterTcip::AnyPortForTests = false;
-    for (const char* port : {"0", "-1", "65536", "70000"}) {
-        SCOPED_TRACE(port);
-        const size_t logFrom = h.Log().size();
-        Start(std::string("MasterPort= ") + port + "\n");
-        ASSERT_NE(Master(), nullptr);
-        h.Step(3);
-        EXPECT_EQ(Master()->ListeningPort(), -1);
-        const std::string text = std::string("MasterPort= ") + port + " is outside 1..65535";
-        EXPECT_EQ(Count(h.Log().substr(logFrom), "** ERROR MasterTcip link: " + text), 1);
-        EXPECT_TRUE(Has(Texts(), "ERROR " + text));
-        EXPECT_FALSE(Has(Texts(), "bind ERROR"));
-        h.Delete();
+    const struct {
+        const char* port;
+        const char* refused;
+    } cases[] = {
+        {"0", "0 is outside 1..65535"},
+        {"-1", "-1 is outside 1..65535"},
+        {"65536", "65536 is outside 1..65535"},
+        {"70000", "70000 is outside 1..65535"},
+        {"1e10", "1e10 is no whole number of 1..65535"},
+        {"5000.7", "5000.7 is no whole number of 1..65535"},
+        {"99999999999", "99999999999 is no whole number of 1..65535"},
+        {"-5e3", "-5e3 is no whole number of 1..65535"},
+        {"abc", "abc is no whole number of 1..65535"},
+        {"50x0", "50x0 is no whole number of 1..65535"},
+        {"\"5000\"", "\"5000\" is no whole number of 1..65535"},
+        {"", "has no value"}, // the line ends after the keyword
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        std::string saved;
+        for (int reading = 0; reading < 2; ++reading) {
+            SCOPED_TRACE(reading == 0 ? "as written" : "as saved");
+            const size_t logFrom = h.Log().size();
+            if (reading == 0) {
+                Start(std::string("MasterPort=") + (*c.port ? " " : "") + c.port + "\nModlOn= OFF\n");
+            } else {
+                root = h.Start(saved);
+            }
+            ASSERT_NE(Master(), nullptr);
+            h.Step(3);
+            EXPECT_EQ(Master()->ListeningPort(), -1);
+            const std::string text = std::string("MasterPort= ") + c.refused;
+            const std::string log = h.Log().substr(logFrom);
+            EXPECT_EQ(Count(log, "** ERROR MasterTcip link: " + text + ": the master listens on no port **"), 1)
+                << log;
+            EXPECT_EQ(Count(log, "MasterPort= 0 "), std::string(c.port) == "0" ? 1 : 0) << log;
+            EXPECT_EQ(Count(log, "ILLEGAL"), 0) << log;
+            EXPECT_TRUE(Has(Texts(), "ERROR " + text));
+            EXPECT_FALSE(Has(Texts(), "bind ERROR"));
+            EXPECT_EQ(Master()->ModlOn, 0) << "read on after it";
+            std::ostringstream out;
+            WriteCnfgFile(&out, Cnfg::SaveStateDump, root); // as File > Save writes it
+            saved = out.str();
+            EXPECT_NE(saved.find(std::string("MasterPort=  ") + c.port + "\n"), std::string::npos) << saved;
+            h.Delete();
+        }
     }
     MasterTcip::AnyPortForTests = true;
 }
@@ -1845,6 +2149,7 @@ TEST_F(MasterPlant, ABroadcastWaitingForManyDisplaysTakesItsRoomOnce)
     // not taken, each as one frame shared by all of them: the room for all
     // connections together is charged once for it, so each display has the
     // whole room, however many of them wait, and none loses a state.
+    AllowTestSeconds(LongLinkTestSeconds);
     Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n");
     h.Step();
     constexpr int Displays = 200;
