@@ -697,7 +697,11 @@ void MasterTcip::SendState(bool missedOnly)
         if (missedOnly && (peer->StateStep == n || peer->PendingTail))
             continue;
         if (!written) {
-            TcipPutCalc(TcipBeginMsg());
+            // Logged when it starts to go short, not at every step.
+            const bool fiveDigits = TcipPutDump(TcipPutCalc);
+            if (fiveDigits && !calcShort)
+                TcipLogShortDump("CALC");
+            calcShort = fiveDigits;
             ++CalcPayloads;
             written = true;
         }
