@@ -697,11 +697,12 @@ void MasterTcip::SendState(bool missedOnly)
         if (missedOnly && (peer->StateStep == n || peer->PendingTail))
             continue;
         if (!written) {
-            // Logged when it starts to go short, not at every step.
-            const bool fiveDigits = TcipPutDump(TcipPutCalc);
-            if (fiveDigits && !calcShort)
+            // Logged the first time only: a system at the edge may go
+            // either way from one step to the next.
+            if (TcipPutDump(TcipPutCalc) && !calcShortLogged) {
                 TcipLogShortDump("CALC");
-            calcShort = fiveDigits;
+                calcShortLogged = true;
+            }
             ++CalcPayloads;
             written = true;
         }
