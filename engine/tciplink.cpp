@@ -105,7 +105,7 @@ bool TcipPutDump(const std::function<void(std::ostream&)>& put)
 
 void TcipLogShortDump(const char* kind)
 {
-    LogPrintf("%.4s message too long with settings whole (MAX size = %d): sent with 5 significant digits for "
+    LogPrintf("%.4s message too long with settings whole (MAX size = %d): written with 5 significant digits for "
               "every real, Message size = %lld\n",
               kind, TcipMessageLimit, (long long)TcipMsgLength() + TcipHeaderSize);
 }
