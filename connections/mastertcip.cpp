@@ -861,7 +861,12 @@ void MasterTcip::SendState(bool missedOnly)
         if (missedOnly && (peer->StateStep == n || peer->PendingTail))
             continue;
         if (!written) {
-            TcipPutCalc(TcipBeginMsg());
+            // Logged the first time only: a system at the edge may go
+            // either way from one step to the next.
+            if (TcipPutDump(TcipPutCalc) && !calcShortLogged) {
+                TcipLogShortDump("CALC");
+                calcShortLogged = true;
+            }
             ++CalcPayloads;
             written = true;
         }

@@ -343,6 +343,7 @@ private:
     // held up.
     void SendState(bool missedOnly);
     int stateStep = -1; // the last step made here (its state complete); -1 none yet
+    bool calcShortLogged = false; // a "CALC" went with 5 digits for every real (TcipPutDump), logged
     // The connections that have something to do get their turns; every
     // other one is looked at for its time-outs; then, with accept, waiting
     // connections are accepted.

@@ -127,9 +127,12 @@ int MasterLogOn(TcipSocket& s, TcipInMessage& m)
             // The same configuration for every display with the same
             // access that logs on in one serving of the master's.
             if (!master || !master->TakeInit(peer->MayWrite() != 0)) {
-                std::ostream& out = TcipBeginMsg();
-                out << ' ' << peer->MayWrite() << ' ';
-                TcipPutInit(out, peer->MayWrite() != 0);
+                const bool fiveDigits = TcipPutDump([peer](std::ostream& out) {
+                    out << ' ' << peer->MayWrite() << ' ';
+                    TcipPutInit(out, peer->MayWrite() != 0);
+                });
+                if (fiveDigits)
+                    TcipLogShortDump("INIT");
                 if (master)
                     master->KeepInit(peer->MayWrite() != 0);
             }

@@ -21,6 +21,7 @@
 
 ParmTableType ParmTable;
 int ParmLinkHold = 0;
+bool ParmLinkShort = false;
 
 std::string ParmRangeRefusal(const char* key, long long value, const char* name, long long lo, long long hi)
 {
@@ -172,6 +173,8 @@ double CnfgLimited(double v)
 
 bool ParmLinkWhole(int attr, int access)
 {
+    if (ParmLinkShort || (attr & ParmAttr::Computed))
+        return false;
     return (access & 0xf0) || (attr & ParmAttr::Relay);
 }
 

@@ -55,6 +55,10 @@ constexpr int Secret = 0x1000; // a password or log-on entry: its value is never
 // move follows the measurement until it is switched on): the link carries
 // those as it carries the values a display only shows (ParmLinkWhole).
 constexpr int Follows = 0x2000;
+// A value the program computes at every step though some user level may
+// also set it (a simulated flow): the link carries it as it carries a
+// measurement, with 5 digits (ParmLinkWhole).
+constexpr int Computed = 0x4000;
 } // namespace ParmAttr
 
 // Value types carried in bits 8-15 of the access argument (set by the
@@ -101,6 +105,10 @@ extern ParmTableType ParmTable;
 // Set by the link reader while a peer's values of attribute Send are to be
 // read and dropped.
 extern int ParmLinkHold;
+// Set while a link dump is written again because it did not fit the link's
+// message limit with the settings whole: every real then goes with the
+// link's ordinary 5 digits (ParmLinkWhole is false).
+extern bool ParmLinkShort;
 
 // The access word of a declaration for the logged-on level (CurLogOn).
 int ParmAccess(int access, int attr);
@@ -167,7 +175,8 @@ std::string ParmRealText(double v, bool single, int leastDigits = 5);
 // stream's 5 digits: a value some user level may change or a setting relayed
 // among the displays (limits, set points, input ranges, tuning), which a
 // display shows in its fields, judges entries against and hands back. What
-// a display only shows (measurements, values computed at every step) keeps
-// 5 digits, so that a system's messages keep their size under the link's
-// limit.
+// a display only shows (measurements, values computed at every step,
+// ParmAttr::Computed) keeps 5 digits, so that a system's messages keep their
+// size under the link's limit; so does everything while ParmLinkShort is
+// set.
 bool ParmLinkWhole(int attr, int access);

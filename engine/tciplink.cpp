@@ -4,6 +4,7 @@
 #include "cnfg.h"
 #include "globals.h"
 #include "logfile.h"
+#include "parm.h"
 
 #include <climits>
 #include <cstring>
@@ -84,6 +85,29 @@ std::ostream& TcipBeginMsg()
     BodyBuf.Rewind();
     BodyStream.clear();
     return BodyStream;
+}
+
+bool TcipPutDump(const std::function<void(std::ostream&)>& put)
+{
+    put(TcipBeginMsg());
+    if ((long long)TcipMsgLength() + TcipHeaderSize < TcipMessageLimit)
+        return false;
+    // The values a display only shows already go with 5 digits; the
+    // settings going whole as well is what made it too long. With 5
+    // digits for them too the display gets the system as it always did.
+    struct Short {
+        Short() { ParmLinkShort = true; }
+        ~Short() { ParmLinkShort = false; }
+    } shortText;
+    put(TcipBeginMsg());
+    return true;
+}
+
+void TcipLogShortDump(const char* kind)
+{
+    LogPrintf("%.4s message too long with settings whole (MAX size = %d): written with 5 significant digits for "
+              "every real, Message size = %lld\n",
+              kind, TcipMessageLimit, (long long)TcipMsgLength() + TcipHeaderSize);
 }
 
 int TcipMsgLength()

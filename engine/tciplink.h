@@ -17,6 +17,7 @@
 #include "cnfg.h"
 #include "node.h"
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -74,6 +75,15 @@ extern std::ostream& TcipSendStream;
 // TcipMsgLength still counts it, so that the message is refused as too
 // long instead of being sent cut.
 std::ostream& TcipBeginMsg();
+// Writes a dump of the link (put writes the payload, "INIT" or "CALC") from
+// the start of the payload area: with settings whole, or, when the message
+// would reach TcipMessageLimit that way, once more with every real in the
+// link's ordinary 5-digit text (ParmLinkShort), which a display reads as it
+// reads the other. True when it was written the second way.
+bool TcipPutDump(const std::function<void(std::ostream&)>& put);
+// The log line of a dump of that kind ("INIT", "CALC") written the second
+// way, with its size.
+void TcipLogShortDump(const char* kind);
 // Counts the calls of TcipBeginMsg: while it stays, the shared buffer
 // holds the same payload.
 long long TcipMessageNumber();

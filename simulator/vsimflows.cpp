@@ -13,8 +13,11 @@ namespace {
 
 constexpr int RW = ParmUse::ReadWrite;
 constexpr int Shown = ParmUse::ListOnly;
-// Values Manager and Root may change, sent to peers as state values.
-constexpr int StateAttr = ParmAttr::State | ParmAttr::Send;
+// Values Manager and Root may change, sent to peers as state values. The
+// flows, pressures, temperatures and fluid data of a boundary move with the
+// connections and lines that drive them at every step: the link carries
+// them as measurements (ParmAttr::Computed).
+constexpr int StateAttr = ParmAttr::State | ParmAttr::Send | ParmAttr::Computed;
 constexpr int Changeable = 0xcf;
 
 enum : unsigned { FaultProps = 1 };

@@ -17,6 +17,9 @@ namespace {
 constexpr int RW = ParmUse::ReadWrite;
 constexpr int Shown = ParmUse::ListOnly;
 constexpr int StateAttr = ParmAttr::State | ParmAttr::Send;
+// The flow and the speed a unit computes at every step: the link carries
+// them as measurements.
+constexpr int ComputedAttr = StateAttr | ParmAttr::Computed;
 constexpr int Changeable = 0xcf; // Manager and Root may change
 constexpr double Kelvin = 273.15;
 
@@ -183,7 +186,7 @@ int Valve::Keywords()
     ParmEnum(RW, StateAttr, 0x0f, "MultilinON=", &MultilinON, "OFF", 0, "ON", 1);
     ParmDoubleVec(RW, StateAttr, Changeable, "hposVec=", &hposVec);
     ParmDoubleVec(RW, StateAttr, Changeable, "FhposVec=", &FhposVec);
-    ParmDouble(RW, StateAttr, Changeable, "W=", &W);
+    ParmDouble(RW, ComputedAttr, Changeable, "W=", &W);
     ParmDouble(RW, StateAttr, Changeable, "Cv=", &Cv);
     ParmDouble(RW, StateAttr, 0x0f, "hpos=", &hpos);
     ParmDouble(RW, StateAttr, Changeable, "tau=", &tau);
@@ -493,9 +496,9 @@ int Pump::Keywords()
     cell::Keywords();
     DeclarePorts();
     ParmEnum(RW, StateAttr, 0x0f, "mode=", &mode, "STATIC", 0, "DYNAMIC", 1);
-    ParmDouble(RW, StateAttr, Changeable, "W=", &W);
+    ParmDouble(RW, ComputedAttr, Changeable, "W=", &W);
     ParmDouble(RW, StateAttr, Changeable, "dWdp=", &dWdp);
-    ParmDouble(RW, StateAttr, Changeable, "n=", &n);
+    ParmDouble(RW, ComputedAttr, Changeable, "n=", &n);
     ParmDouble(RW, StateAttr, Changeable, "tau=", &tau);
     minusW = -W;
     // The demand starts at the speed the keywords give.

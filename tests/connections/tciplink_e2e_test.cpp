@@ -432,3 +432,58 @@ TEST(LinkExamples, TheDisplayFolderHoldsTheModelsItsConfigurationNames)
         EXPECT_TRUE(QFileInfo(QString::fromStdString(TestDataPath("../../examples/display/models/")) + f).isFile());
     }
 }
+
+// The tank example as a master: the flows and the pump's speed its plant
+// computes at every step reach a display as measurements do, with 5
+// digits, and the units' settings whole.
+TEST(LinkExamples, SimulatedFlowsGoWithFiveDigitsAndTheUnitsSettingsWhole)
+{
+    CountedSleeps pauses;
+    EngineHarness h;
+    std::string text = ExampleAsMaster("tank_level.cfg", "MsgBox: tanklevel\n");
+    ASSERT_FALSE(text.empty());
+    const auto replaceAll = [&text](const std::string& from, const std::string& to) {
+        int n = 0;
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()), ++n)
+            text.replace(at, from.size(), to);
+        return n;
+    };
+    ASSERT_GT(replaceAll("tau= 2\nCv= 0.0018\n", "tau= 2.0123456\nCv= 0.00181234567\n"), 0);
+    ASSERT_GT(replaceAll("dWdp= 0.00001\n", "dWdp= 0.0000123456789\n"), 0);
+    Appl* master = h.Start(text, 0);
+    ASSERT_NE(master, nullptr);
+    h.Step(3, 0);
+    std::string init;
+    {
+        CurSystemScope current(master);
+        std::ostringstream out;
+        TcipPutInit(out, true);
+        init = out.str();
+    }
+    const struct {
+        const char* unit;
+        std::vector<std::string> settings;
+    } units[] = {{"Valve: INLET\n", {"2.0123456", "0.00181234567"}}, {"Pump: PUMP\n", {"1.23456789e-05"}}};
+    for (const auto& u : units) {
+        const size_t at = init.find(u.unit);
+        ASSERT_NE(at, std::string::npos) << u.unit;
+        const size_t from = at + std::strlen(u.unit);
+        std::istringstream line(init.substr(from, init.find('\n', from) - from));
+        int settings = 0, computed = 0;
+        for (std::string word; line >> word;) {
+            if (std::find(u.settings.begin(), u.settings.end(), word) != u.settings.end()) {
+                ++settings;
+                continue;
+            }
+            if (word.front() == '"')
+                continue;
+            std::ostringstream five;
+            five.precision(5);
+            five << std::stod(word);
+            EXPECT_EQ(word, five.str()) << u.unit;
+            computed += word.find('.') != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(settings, int(u.settings.size())) << u.unit << init.substr(from, 200);
+        EXPECT_GT(computed, 0) << "a flow with decimals: " << init.substr(from, 200);
+    }
+}

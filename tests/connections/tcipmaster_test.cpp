@@ -9,7 +9,10 @@
 #include "engineharness.h"
 #include "globals.h"
 #include "mastertcip.h"
+#include "mmbrupdt.h"
+#include "mvr.h"
 #include "parm.h"
+#include "tcipmsgs.h"
 #include "tciptestkit.h"
 #include "testguard.h"
 #include "testplants.h"
@@ -2173,4 +2176,137 @@ TEST_F(MasterPlant, ABroadcastWaitingForManyDisplaysTakesItsRoomOnce)
     EXPECT_GT(sum, 10 * Master()->QueueTotalMost);
     EXPECT_FALSE(Has(Texts(), "Sent message lost ERROR no"));
     EXPECT_EQ(Master()->QueuedTotal(), most) << "each state once";
+}
+
+namespace {
+
+// A data application of manipulated variables whose limits carry more
+// digits than the link's ordinary text (123.45678 and -0.12345679, 123.46
+// and -0.12346 with 5 digits), and of spare variables whose descriptions
+// make a message up to the byte.
+std::string LongLimits(int mvrs, int spares)
+{
+    std::string text = "DmmyAppl: mon\nNhist= 20\nNpred= 0\n";
+    for (int i = 0; i < mvrs; ++i)
+        text += "Mvr: M" + std::to_string(i) + "\nMode= TRACKING\nMaxChg= -1\nHighOn= 123.45678\nLowOn= -0.12345679\n";
+    for (int i = 0; i < spares; ++i)
+        text += "Dvr: P" + std::to_string(i) + "\nMode= TRACKING\n";
+    return text;
+}
+
+} // namespace
+
+// A display that loaded a system on the link's ordinary text still loads
+// it now that settings go whole: an INIT that would reach the message limit
+// with them whole goes with 5 digits for every real, as it always did, and
+// says so in the log; one a byte shorter goes whole.
+TEST_F(MasterPlant, AnInitTooLongWithItsSettingsWholeGoesWithFiveDigits)
+{
+    constexpr int Spares = 60;
+    constexpr int Pad = 100; // characters of description per spare at most
+    ASSERT_NE(Start("MasterPort= 0\nHistOn= OFF\nModlOn= OFF\n", LongLimits(3200, Spares)), nullptr);
+    h.Step();
+    const NetSocket first = LogOn("");
+    h.Step();
+    ASSERT_EQ(Peers(), 1);
+    const int mayWrite = Peer(0)->MayWrite();
+    const auto wholeSize = [&] {
+        CurSystemScope current(root);
+        std::ostringstream out;
+        out << ' ' << mayWrite << ' ';
+        TcipPutInit(out, mayWrite != 0);
+        return (long long)out.str().size() + TcipHeaderSize;
+    };
+    // The spares' descriptions bring the message with its settings whole
+    // to a byte under the limit.
+    const long long pad = TcipMessageLimit - 1 - wholeSize();
+    ASSERT_GE(pad, 0);
+    ASSERT_LT(pad, Spares * Pad);
+    for (int i = 0; i < Spares; ++i) {
+        const long long n = std::min<long long>(Pad, pad - std::min<long long>(pad, (long long)i * Pad));
+        CurSystemScope current(root);
+        const std::string line = "Text1= \"" + std::string(size_t(n), 'x') + "\"";
+        ASSERT_EQ(MmbrUpdt(line.c_str(), root->FindXvr(("P" + std::to_string(i)).c_str()), MmbrFlag::Apply), 0);
+    }
+    ASSERT_EQ(wholeSize(), TcipMessageLimit - 1);
+
+    Appl* view = h.Start("System: view\nChngLogOn= OFF\n", 1);
+    ASSERT_NE(view, nullptr);
+    const struct {
+        int longer; // characters added to a description
+        bool whole;
+        float high, low; // the limits the display then holds
+    } cases[] = {{0, true, 123.45678f, -0.12345679f}, {1, false, 123.46f, -0.12346f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.longer);
+        if (c.longer) {
+            CurSystemScope current(root);
+            const size_t length = size_t(std::min<long long>(Pad, pad) + c.longer);
+            const std::string line = "Text1= \"" + std::string(length, 'x') + "\"";
+            ASSERT_EQ(MmbrUpdt(line.c_str(), root->FindXvr("P0"), MmbrFlag::Apply), 0);
+            ASSERT_EQ(wholeSize(), TcipMessageLimit - 1 + c.longer);
+        }
+        const NetSocket s = c.longer ? LogOn("") : first;
+        h.Step();
+        ASSERT_TRUE(RawSend(s, Frame("LGON", " 256 -1")));
+        std::string unread, init;
+        for (int i = 0; i < 40 && init.empty(); ++i) {
+            h.Step();
+            for (const auto& f : TakeFrames(unread, RawReadAll(s, 1 << 20, 20)))
+                if (f.first == "INIT")
+                    init = f.second;
+        }
+        ASSERT_FALSE(init.empty());
+        EXPECT_LT((long long)init.size() + 1 + TcipHeaderSize, TcipMessageLimit);
+        EXPECT_EQ(init.find(" 123.45678 1 -0.12345679 1 ") != std::string::npos, c.whole);
+        EXPECT_EQ(init.find(" 123.46 1 -0.12346 1 ") != std::string::npos, !c.whole);
+        EXPECT_EQ(Count(h.Log(), "INIT message too long with settings whole"), c.whole ? 0 : 1) << h.Log();
+        {
+            CurSystemScope current(view);
+            std::istringstream in(init.substr(3));
+            TcipLoadInit(in);
+        }
+        for (const char* name : {"M0", "M3199"}) {
+            auto* m = dynamic_cast<Mvr*>(view->FindXvr(name));
+            ASSERT_NE(m, nullptr) << name;
+            EXPECT_EQ(float(m->High.Now().value), c.high) << name;
+            EXPECT_EQ(float(m->Low.Now().value), c.low) << name;
+        }
+        // The master keeps its own.
+        auto* own = dynamic_cast<Mvr*>(root->FindXvr("M0"));
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(float(own->High.Now().value), 123.45678f);
+    }
+    EXPECT_EQ(Count(h.Log(), "OVERFLOW"), 0);
+}
+
+// The same for the state at each step: a "CALC" too long with the settings
+// whole goes with 5 digits, and the log says so once, not at every step.
+TEST_F(MasterPlant, ACalcTooLongWithItsSettingsWholeGoesWithFiveDigitsLoggedOnce)
+{
+    ASSERT_NE(Start("MasterPort= 0\nHistOn= OFF\nInitOn= OFF\nModlOn= OFF\n", LongLimits(4200, 0)), nullptr);
+    {
+        CurSystemScope current(root);
+        std::ostringstream whole;
+        TcipPutCalc(whole);
+        ASSERT_GE((long long)whole.str().size() + TcipHeaderSize, TcipMessageLimit);
+    }
+    h.Step();
+    const NetSocket s = LogOn(" 256 -1");
+    std::string unread;
+    int calcs = 0;
+    for (int i = 0; i < 40 && calcs < 4; ++i) {
+        h.Step();
+        for (const auto& f : TakeFrames(unread, RawReadAll(s, 1 << 20, 20))) {
+            if (f.first != "CALC")
+                continue;
+            ++calcs;
+            EXPECT_LT((long long)f.second.size() + 1 + TcipHeaderSize, TcipMessageLimit);
+            EXPECT_NE(f.second.find(" 123.46 1 -0.12346 1 "), std::string::npos);
+            EXPECT_EQ(f.second.find("123.45678"), std::string::npos);
+        }
+    }
+    EXPECT_GE(calcs, 4);
+    EXPECT_EQ(Count(h.Log(), "CALC message too long with settings whole"), 1) << h.Log();
+    EXPECT_EQ(Count(h.Log(), "OVERFLOW"), 0);
 }
