@@ -397,7 +397,8 @@ double PIDCon::Delay(double x)
 {
     if (!delayLine.On())
         return x;
-    if (gate.NewStep(MainSolver()))
+    const VsimModl* sim = Sim();
+    if (gate.NewStep(MainSolver(), sim && sim->NetPass()))
         return delayLine.Push(x);
     return delayLine.value;
 }

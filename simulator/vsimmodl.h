@@ -176,8 +176,11 @@ public:
     // main solver's count, and in the network solver's pass (which comes
     // before the run's steps, at the engine step's start) the number of
     // the run's first step, so that the pass and that step are one step to
-    // what acts once per internal step.
-    long long RunStep() const { return solver->steps + (netPass ? 1 : 0); }
+    // what acts once per internal step (with a main method that takes no
+    // steps, the pass and its one evaluation are one).
+    long long RunStep() const { return solver->steps + (netPass && solver->Integrates() ? 1 : 0); }
+    // Whether the network solver's pass is under way.
+    bool NetPass() const { return netPass; }
     // Whether a trial of another step length is under way after a step not
     // followed (the units report no faults of it).
     bool Trying() const { return trying; }

@@ -389,3 +389,45 @@ TEST(SampledPID, GoesOnOnItsGridAfterAResume)
         EXPECT_EQ(after, (std::vector<double>{8, 10, 12, 14, 16, 18}));
     }
 }
+
+TEST(NetworkSolverPass, MovesADelayLineOnceAStep)
+{
+    // A continuous PI whose measurement passes a delay line (one push per
+    // internal step): the network solver's pass was taken for a step of
+    // its own after the run at half the step, the line moved twice in each
+    // engine step's first internal step, and the run was stopped at 3 s.
+    // With the pass it is the run without it, step for step (EULER is
+    // stopped at 8 s either way).
+    const std::string units = "CompDef: gas\nMw= 29\nCp= 1000\nPType1: HI\nP= 25\nT= 20\nPType1: LO\nP= 5\nT= 20\n"
+                              "Tank: T1\nmode= DYNAMIC\nP= 12\nT= 20\nV= 3\n"
+                              "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.003\nhpos= 50\n"
+                              "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.003\nhpos= 50\n"
+                              "PIDCon: C\nObjY= PModel/T1\ny= P\nObjU= WModel/V1\nu= hin\nref= 20\nKp= 8\nTi= 30\n"
+                              "umin= 0\numax= 40\nDelay= ON\nDelaysize= 3\n";
+    for (const Method& method : Methods) {
+        SCOPED_TRACE(method.name);
+        std::vector<double> outputs[2];
+        std::string logs[2];
+        for (int on = 0; on < 2; ++on) {
+            EngineHarness h;
+            Appl* root = h.Start(std::string("System: s\nNsecs= 1\nEventOn= ON\n") +
+                                 "Event: s N= 30 Cmd= '/Procs/sim/CModel/C.ref= 14'\n"
+                                 "VsimProc: sim\nNsecs= 1\nXvrRelAddr= TRUE\nmethod= " +
+                                 method.name + "\ndT= 0.125\n" + (on ? "netSolverOn= ON\n" : "") + units);
+            auto* sim = root ? dynamic_cast<VsimProc*>(root->procs->First()) : nullptr;
+            auto* pc = sim ? dynamic_cast<PIDCon*>(sim->CModels->Child("C")) : nullptr;
+            ASSERT_TRUE(pc);
+            for (int k = 0; k < 60; ++k) {
+                h.Step();
+                outputs[on].push_back(pc->u);
+            }
+            if (std::string(method.name) != "EULER") {
+                EXPECT_FALSE(sim->Diverged()) << h.Log();
+            }
+            const size_t error = h.Log().find(">>> ERROR");
+            logs[on] = error == std::string::npos ? std::string() : h.Log().substr(error);
+        }
+        EXPECT_EQ(outputs[0], outputs[1]);
+        EXPECT_EQ(logs[0], logs[1]);
+    }
+}
