@@ -88,6 +88,15 @@ const std::string LargeTank = "CompDef: air\nMw= 29\nCp= 1000\n"
                               "PIDCon: PC\nObjY= PModel/REF\ny= P\nObjU= WModel/V1\nu= hin\n"
                               "ref= 5\nKp= 20\nTi= 1\numin= 0\numax= 100\nDescrOn= ON\ndT= ";
 
+// SampledTank's plant without the set point's link, its PI named C and
+// continuous; what it adds follows.
+const std::string GasTankPI = "CompDef: gas\nMw= 29\nCp= 1000\nPType1: HI\nP= 25\nT= 20\nPType1: LO\nP= 5\nT= 20\n"
+                              "Tank: T1\nmode= DYNAMIC\nP= 12\nT= 20\nV= 3\n"
+                              "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.003\nhpos= 50\n"
+                              "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.003\nhpos= 50\n"
+                              "PIDCon: C\nObjY= PModel/T1\ny= P\nObjU= WModel/V1\nu= hin\nref= 20\nKp= 8\n"
+                              "Ti= 30\numin= 0\numax= 40\n";
+
 } // namespace
 
 TEST(SampledPID, RunsRightAtEveryMethodStepAndEngineStep)
@@ -265,12 +274,7 @@ TEST(SampledPID, SamplesWhereItDoesWithoutTheNetworkSolver)
     // controller's samples (a plant the judge does not check) one internal
     // step early for good. With it on, each output is the one with it off,
     // step for step, at every method.
-    const std::string gas = "CompDef: gas\nMw= 29\nCp= 1000\nPType1: HI\nP= 25\nT= 20\nPType1: LO\nP= 5\nT= 20\n"
-                            "Tank: T1\nmode= DYNAMIC\nP= 12\nT= 20\nV= 3\n"
-                            "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.003\nhpos= 50\n"
-                            "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.003\nhpos= 50\n"
-                            "PIDCon: C\nObjY= PModel/T1\ny= P\nObjU= WModel/V1\nu= hin\nref= 20\nKp= 8\nTi= 30\n"
-                            "umin= 0\numax= 40\nDescrOn= ON\ndT= 2\n";
+    const std::string gas = GasTankPI + "DescrOn= ON\ndT= 2\n";
     const std::string liquid = "pvt= Liquid\nCompDef: water\nMw= 18\nCp= 4184\nPType1: SUPPLY\nP= 4\nT= 20\n"
                                "TankL: TANK\nmode= DYNAMIC\nP= 1\nV= 2\nlevel= 1\nVtot= 4\nrho= 1000\n"
                                "Valve: INLET\nPortP0= SUPPLY\nPortP1= TANK\nCv= 0.0018\nhpos= 50\n"
@@ -326,8 +330,11 @@ TEST(SampledPID, SamplesWhereItDoesWithoutTheNetworkSolver)
             EXPECT_EQ(outputs[0], outputs[1]);
             // The same stops and messages (none where it runs).
             EXPECT_EQ(Occurrences(logs[1], ">>> ERROR"), c.runs ? 0u : Occurrences(logs[0], ">>> ERROR")) << logs[1];
-            EXPECT_EQ(logs[1].substr(logs[1].find(">>> ERROR") == std::string::npos ? logs[1].size() : logs[1].find(">>> ERROR")),
-                      logs[0].substr(logs[0].find(">>> ERROR") == std::string::npos ? logs[0].size() : logs[0].find(">>> ERROR")));
+            auto errors = [](const std::string& log) {
+                const size_t at = log.find(">>> ERROR");
+                return at == std::string::npos ? std::string() : log.substr(at);
+            };
+            EXPECT_EQ(errors(logs[1]), errors(logs[0]));
         }
 }
 
@@ -398,12 +405,7 @@ TEST(NetworkSolverPass, MovesADelayLineOnceAStep)
     // engine step's first internal step, and the run was stopped at 3 s.
     // With the pass it is the run without it, step for step (EULER is
     // stopped at 8 s either way).
-    const std::string units = "CompDef: gas\nMw= 29\nCp= 1000\nPType1: HI\nP= 25\nT= 20\nPType1: LO\nP= 5\nT= 20\n"
-                              "Tank: T1\nmode= DYNAMIC\nP= 12\nT= 20\nV= 3\n"
-                              "Valve: V1\nPortP0= HI\nPortP1= T1\nCv= 0.003\nhpos= 50\n"
-                              "Valve: V2\nPortP0= T1\nPortP1= LO\nCv= 0.003\nhpos= 50\n"
-                              "PIDCon: C\nObjY= PModel/T1\ny= P\nObjU= WModel/V1\nu= hin\nref= 20\nKp= 8\nTi= 30\n"
-                              "umin= 0\numax= 40\nDelay= ON\nDelaysize= 3\n";
+    const std::string units = GasTankPI + "Delay= ON\nDelaysize= 3\n";
     for (const Method& method : Methods) {
         SCOPED_TRACE(method.name);
         std::vector<double> outputs[2];
