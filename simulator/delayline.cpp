@@ -82,11 +82,11 @@ void StepGate::Reset(const VsimSolver* solver)
     last = solver ? solver->steps : -1;
 }
 
-bool StepGate::NewStep(const VsimSolver* solver)
+bool StepGate::NewStep(const VsimSolver* solver, bool aside)
 {
     if (!solver)
         return true;
-    if (solver->steps == last)
+    if (aside || solver->steps == last)
         return false;
     last = solver->steps;
     return true;

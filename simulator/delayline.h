@@ -62,8 +62,11 @@ private:
 class StepGate {
 public:
     // True at the first call within an internal step of the solver (and
-    // when there is no solver).
-    bool NewStep(const VsimSolver* solver);
+    // when there is no solver); false in an evaluation aside from the
+    // solver's steps (the network solver's pass, which does not count
+    // them: after the run at half the step it was taken for a step of its
+    // own, and a delay line moved twice in the engine step's first).
+    bool NewStep(const VsimSolver* solver, bool aside = false);
     // The solver's current step counts as seen: the next new step is the
     // solver's next internal step (at the build).
     void Reset(const VsimSolver* solver);

@@ -42,8 +42,13 @@
 // where the run's do. Instants that fall in one step (a dT= shorter than
 // the internal step) are each sampled there in turn, at most MaxSamples of
 // them. Evaluations outside the run's steps (a trial of another step
-// length) take no sample. A resumed plant's controller counts on from its
-// last good state: the stop's time passes without samples.
+// length) take no sample, and the network solver's pass, which comes
+// before the run's steps at the start of the engine step, is the run's
+// first step of it (VsimModl::RunStep): a sample due there is taken in
+// the pass and not again. A resumed plant's controller goes on from its
+// last good state on its grid: the instants that fell in the stop pass
+// without samples, and the next is sampled at the first internal step at
+// or after it. A "dT=" set while running is held to the build's range.
 #include "vsimcontrol.h"
 
 #include "appl.h"
@@ -392,7 +397,8 @@ double PIDCon::Delay(double x)
 {
     if (!delayLine.On())
         return x;
-    if (gate.NewStep(MainSolver()))
+    const VsimModl* sim = Sim();
+    if (gate.NewStep(MainSolver(), sim && sim->NetPass()))
         return delayLine.Push(x);
     return delayLine.value;
 }
@@ -496,37 +502,38 @@ void PIDCon::Place(double rest, double step)
 
 double PIDCon::DueSamples()
 {
+    // A "dT=" set while running (an event, an operator) is held to the
+    // range the build holds it to, with the build's message and value.
+    Param("dT=", dT, 1.0 / VsimRange::Time, VsimRange::Time, 1.0);
     const VsimSolver* solver = MainSolver();
     const VsimModl* sim = Sim();
     // The run's steps only (the run at half the step numbers each pair of
-    // half steps as one of them); a trial of another step samples nothing.
-    if (!solver || (sim && sim->Trying()) || solver->steps == counted)
+    // half steps as one of them, the network solver's pass is the run's
+    // first step of the engine step); a trial of another step samples
+    // nothing.
+    if (!solver || (sim && sim->Trying()))
         return 0.0;
-    counted = solver->steps;
+    const long long runStep = sim ? sim->RunStep() : solver->steps;
+    if (runStep == counted)
+        return 0.0;
+    counted = runStep;
     const double step = solver->dT;
     if (!(step > 0) || !std::isfinite(step))
         return 0.0;
-    const bool period = dT > 0 && std::isfinite(dT);
     if (count.wait > 0) {
         // A new step length, or a new "dT=" (its next instant that much
         // nearer or further): the rest of the count again.
-        if (step == count.step && (dT == count.period || !period))
+        if (step == count.step && dT == count.period)
             count.wait -= 1.0;
         else
-            Place((count.wait - 1.0) * count.step - count.lead + (period ? dT - count.period : 0.0), step);
+            Place((count.wait - 1.0) * count.step - count.lead + dT - count.period, step);
     }
     count.step = step;
-    if (period)
-        count.period = dT;
+    count.period = dT;
     if (count.wait > 0)
         return 0.0;
     // This step starts lead past the instant due: it takes that sample and
     // those of the instants after it up to its start.
-    if (Fault(FaultSamples, !period, "dT= %g is not a positive number: one sample per internal step", dT)) {
-        count.wait = 1.0;
-        count.lead = 0.0;
-        return 1.0;
-    }
     const double due = std::floor((count.lead + SampleSlack * step) / dT) + 1.0;
     next += due * dT;
     Place(due * dT - count.lead, step);
@@ -688,6 +695,27 @@ double* PIDCon::Moved(int k)
     double* values[] = {&yin, &ymeas, &ydel, &dymeas, &y, &yFFin, &yFFf, &dyFFf, &u,    &uout,
                         &Kp,  &Ti,    &I,    &dI,     &ydf, &dydf, &yd,  &e,    nullptr};
     return values[k];
+}
+
+void PIDCon::Calc_Resume(double late)
+{
+    const VsimSolver* solver = MainSolver();
+    if (!Discrete() || !(late > 0) || !solver || !(solver->dT > 0) || !(count.step > 0) || !(count.period > 0))
+        return;
+    // The next instant of the count, from the resume's time on, and the
+    // instants that fell in the stop passed over: the samples go on on
+    // their grid, with no burst to catch up.
+    const double step = solver->dT;
+    double rest = (count.wait - 1.0) * count.step - count.lead - late;
+    const double over = std::ceil((-rest - SampleSlack * step) / count.period);
+    if (over > 0) {
+        next += over * count.period;
+        rest += over * count.period;
+    }
+    // Counted as from the step before the resume's: its first step counts
+    // one off.
+    Place(rest + step, step);
+    count.step = step;
 }
 
 void PIDCon::HoldStep()

@@ -51,6 +51,7 @@ public:
     // model's saved state.
     void Calc_Save() override;
     void Calc_Restore() override;
+    void Calc_Resume(double late) override;
     void HoldStep() override;
     void RewindStep() override;
 

@@ -442,7 +442,8 @@ void Source2::Calc_A()
     if (Delayed()) {
         // One push per internal step of the main solver: the delay is
         // model time, whatever the evaluations per step.
-        if (gate.NewStep(MainSolver())) {
+        const VsimModl* sim = Sim();
+        if (gate.NewStep(MainSolver(), sim && sim->NetPass())) {
             lineW.Push(Win);
             lineP.Push(Pin);
             lineT.Push(Tin);

@@ -190,6 +190,13 @@ void VsimModl::EachUnit(void (VsimUnit::*operation)())
         Run(*family, operation);
 }
 
+void VsimModl::ResumeUnits(double late)
+{
+    for (const std::vector<VsimUnit*>* family : {&pUnits, &wUnits, &cUnits})
+        for (VsimUnit* unit : *family)
+            unit->Calc_Resume(late);
+}
+
 std::string VsimModl::Label() const
 {
     std::string label = dynamic_cast<const VsimProc*>(this) ? "VsimProc " : "VsimModl ";
@@ -223,6 +230,7 @@ void VsimModl::EachLink(F f)
 
 void VsimModl::CalcDeriv()
 {
+    ++evaluations;
     Run(pUnits, &VsimUnit::Calc_A);
     Run(cUnits, &VsimUnit::Calc_A);
     Run(wUnits, &VsimUnit::Calc_A);
@@ -399,7 +407,9 @@ void VsimModl::Advance(double target)
     checking = !unchecked.empty();
     if (netSolver) {
         double t = time; // the network solver does not move the model time
+        netPass = true;
         netSolver->Step(t, target, this);
+        netPass = false;
     }
     watching = judged;
     solver->Step(time, target, this);
@@ -1344,8 +1354,14 @@ int VsimProc::Calc(int flags)
                 savedTime = time;
                 solver->SaveState();
                 EachUnit(&VsimUnit::Calc_Save);
+                const unsigned long long before = Evaluations();
                 Advance(target);
-                EachUnit(&VsimUnit::EndEpisode);
+                // An engine step that starts no internal step evaluates
+                // nothing: it cannot tell that a fault stayed away, and
+                // ends no episode (a fault met at every internal step is
+                // logged once also where the engine's step is shorter).
+                if (Evaluations() != before)
+                    EachUnit(&VsimUnit::EndEpisode);
                 stoppedDT = solver->dT;
                 stoppedMethod = solver->method;
                 stoppedNsecs = Nsecs;
@@ -1442,6 +1458,7 @@ void VsimProc::ResumeOnChange(double now)
     }
     solver->RestoreState();
     EachUnit(&VsimUnit::Calc_Restore);
+    ResumeUnits(now - savedTime);
     solver->Init(); // the new method's work storage, a fresh Jacobian
     ForgetTurns();
     LogPrintf(">>> %s: dT= %g, method= %s: resumed from its last good state (model time %g) at model time %g\n",

@@ -172,6 +172,15 @@ public:
     const VsimSolver* Stepping() const { return judging && judge ? judge : solver; }
     // Whether the run at half the step is under way.
     bool Judging() const { return judging; }
+    // The number of the run's internal step an evaluation belongs to: the
+    // main solver's count, and in the network solver's pass (which comes
+    // before the run's steps, at the engine step's start) the number of
+    // the run's first step, so that the pass and that step are one step to
+    // what acts once per internal step (with a main method that takes no
+    // steps, the pass and its one evaluation are one).
+    long long RunStep() const { return solver->steps + (netPass && solver->Integrates() ? 1 : 0); }
+    // Whether the network solver's pass is under way.
+    bool NetPass() const { return netPass; }
     // Whether a trial of another step length is under way after a step not
     // followed (the units report no faults of it).
     bool Trying() const { return trying; }
@@ -287,6 +296,10 @@ protected:
     // PModel units, then the WModel and the CModel units, each in list
     // order.
     void EachUnit(void (VsimUnit::*operation)());
+    // Calc_Resume of every unit, in the same order.
+    void ResumeUnits(double late);
+    // The derivative evaluations so far (CalcDeriv).
+    unsigned long long Evaluations() const { return evaluations; }
 
 private:
     // The first unit, in the order of the lists, whose state is beyond its
@@ -362,6 +375,8 @@ private:
     std::vector<double> halfValues;   // their pressure and temperature at the end of the run at half the step
     bool judging = false;          // the run at half the step is under way
     bool trying = false;           // a trial of another step is under way (Trying)
+    bool netPass = false;          // the network solver's pass is under way (RunStep)
+    unsigned long long evaluations = 0; // the derivative evaluations so far (CalcDeriv)
     double stepStart = 0.0;        // the model time the judged step started at
     double stepTarget = 0.0;       // ... and its target
     long long stepRun = 0;         // the internal steps the run took in it

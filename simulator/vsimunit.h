@@ -226,6 +226,10 @@ public:
     virtual void Calc_Post();
     virtual void Calc_Restore() {}
     virtual void Calc_Save() {}
+    // A plant resumed after a stop: restored to its last good state
+    // (Calc_Restore), it goes on late model time units after that state's
+    // time, the stop's time passed over.
+    virtual void Calc_Resume(double late) { (void)late; }
     // The simulator integrates each engine step twice to judge it
     // (VsimModl::Advance): first at half the step, from the states of the
     // run at half the step that it carries alongside, then the run itself.
