@@ -55,7 +55,9 @@
 //                rows and bounds keep there, a QP of the null space's
 //                dimension solved by the dual method, once more towards
 //                the cone from its point where that point's direction
-//                misses those checks; no direction taken where the first
+//                misses those checks, that second direction holding each
+//                row to 1e-12 of its terms along it as well as of its
+//                length; no direction taken where the first
 //                solve does not end IFAIL 0; nothing spent where every
 //                free variable has two finite bounds), also
 //                where no point is proved, before any is polished:

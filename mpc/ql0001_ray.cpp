@@ -18,9 +18,12 @@ namespace {
 // -1e-9 of its terms, and no row or bound stops it (A_j r >= 0 on the
 // inequalities and = 0 on the equalities, r_i >= 0 where XL is finite and
 // <= 0 where XU is, each to 1e-12 of the row's length or of |r|; 0 for a
-// variable XL = XU fixes).
+// variable XL = XU fixes). With rowsByTerms a row is held to 1e-12 of the
+// smaller of its length and its terms along r, sum |a_ji r_i|: a length
+// whose largest element sits on a variable r barely moves is larger than
+// the row's whole product with r, and would let r break the row outright.
 template <class R>
-bool DescendsAlong(const DataView& v, const R& r, double curveTol)
+bool DescendsAlong(const DataView& v, const R& r, double curveTol, bool rowsByTerms = false)
 {
     const int n = v.n, m = v.m;
     constexpr double RayTol = 1e-12, SlopeTol = 1e-9;
@@ -30,12 +33,15 @@ bool DescendsAlong(const DataView& v, const R& r, double curveTol)
             return false;
     }
     for (int j = 0; j < m; ++j) {
-        double ar = 0.0, len = 0.0;
+        double ar = 0.0, len = 0.0, terms = 0.0;
         for (int i = 0; i < n; ++i) {
             const double e = AAt(v, j, i);
             ar += e * r(i);
             len = std::max(len, std::fabs(e));
+            terms += std::fabs(e * r(i));
         }
+        if (rowsByTerms)
+            len = std::min(len, terms);
         if (j < v.me ? std::fabs(ar) > RayTol * len : ar < -RayTol * len)
             return false;
     }
@@ -258,7 +264,7 @@ bool DescentRay(const DataView& v)
     // Whether r = T Z w, scaled to a largest |r_i| of 1, passes
     // DescendsAlong on the data.
     std::vector<double> r(n);
-    const auto descends = [&](const std::vector<double>& w) {
+    const auto descends = [&](const std::vector<double>& w, bool rowsByTerms) {
         std::fill(r.begin(), r.end(), 0.0);
         double rMax = 0.0;
         for (int a = 0; a < k; ++a) {
@@ -272,12 +278,12 @@ bool DescentRay(const DataView& v)
             return false;
         for (double& e : r)
             e /= rMax;
-        return DescendsAlong(v, [&](int i) { return r[i]; }, 1e-12);
+        return DescendsAlong(v, [&](int i) { return r[i]; }, 1e-12, rowsByTerms);
     };
     std::vector<double> w(q);
     if (solve(d2, w) != 0)
         return false;
-    if (descends(w))
+    if (descends(w, false))
         return true;
     // The dual method holds a row to EPS max(1, |w|) of its length and
     // lets one that depends on the active ones miss: where its point is
@@ -287,7 +293,11 @@ bool DescentRay(const DataView& v)
     // that one scaled to a largest |w_c| of 1, in Z'Z's measure (the linear
     // term -Z'Z w / max|w_c|, whose unconstrained least point it is). The
     // test on the data judges that direction too, also where this solve
-    // ends IFAIL 2.
+    // ends IFAIL 2, each row by its terms along the direction as well as
+    // its length: on a programme whose columns lie far apart in scale this
+    // projection may meet a row only where the row's largest element sits
+    // on a variable the direction barely moves, and break it along the
+    // rest.
     double wMax = 0.0;
     for (const double e : w)
         wMax = std::max(wMax, std::fabs(e));
@@ -301,7 +311,7 @@ bool DescentRay(const DataView& v)
         lin[c] = -s;
     }
     const int again = solve(lin, w);
-    return (again == 0 || again == 2) && descends(w);
+    return (again == 0 || again == 2) && descends(w, true);
 }
 
 // Whether a point the solver would report proved ends IFAIL 4 instead: x

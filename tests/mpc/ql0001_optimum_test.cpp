@@ -231,7 +231,15 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"unbounded_lp_small_slope_units_n5.qp", 4, 0.0, 1e-2},
         StoredCase{"unbounded_lp_equalities_units_n36.qp", 4, 0.0, 1e-10},
         StoredCase{"unbounded_lp_equalities_units_n36.qp", 4, 0.0, 1e-6},
-        StoredCase{"unbounded_lp_equalities_units_n36.qp", 4, 0.0, 1e-2}),
+        StoredCase{"unbounded_lp_equalities_units_n36.qp", 4, 0.0, 1e-2},
+        // Bounded, its columns and rows scaled 1e-8..1e8: the cone's
+        // second solve gives a direction that meets each row to 1e-12 of
+        // the row's largest element but breaks three rows outright along
+        // it (that element on a variable it barely moves); once IFAIL 4 at
+        // every EPS.
+        StoredCase{"scaled_lp_bounded_rows_apart_n5.qp", 0, -4.35027934324251e-06, 1e-10},
+        StoredCase{"scaled_lp_bounded_rows_apart_n5.qp", 0, -4.35027934324251e-06, 1e-6},
+        StoredCase{"scaled_lp_bounded_rows_apart_n5.qp", 0, -4.35027934324251e-06, 1e-2}),
     [](const ::testing::TestParamInfo<StoredCase>& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));
