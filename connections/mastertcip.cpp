@@ -81,38 +81,35 @@ int MasterTcip::Keywords()
 
 namespace {
 
-// The word that follows a keyword on its line, as it stands: "" when the
-// line ends there (the next line is not its value). The reader has skipped
-// the blanks after the keyword, line ends among them: a line end between
-// the keyword and the next word says the value was left empty. A value a
-// macro call stands for, or an input that cannot tell its position, is
-// taken as written on the keyword's line.
-std::string WordOnItsLine(std::istream& in)
+// The value of a keyword, read as every keyword's value is: after the
+// blanks and line ends that follow the keyword, the next word as it
+// stands. "" when there is none: at the end of the input, or where the
+// next word is itself a keyword (it ends in "=") or a class header (":"),
+// which is left unread, to be read as what it is.
+std::string ValueWord(std::istream& in)
 {
-    std::streambuf* buf = in.rdbuf();
-    const std::streampos here = buf ? buf->pubseekoff(0, std::ios::cur, std::ios::in) : std::streampos(-1);
-    if (here != std::streampos(-1)) {
-        bool lineEnded = false;
-        for (std::streamoff back = std::streamoff(here) - 1; back >= 0; --back) {
-            if (buf->pubseekpos(std::streampos(back), std::ios::in) == std::streampos(-1))
-                break;
-            const int c = buf->sgetc();
-            if (c == '\n')
-                lineEnded = true;
-            else if (c != ' ' && c != '\t')
-                break;
-        }
-        buf->pubseekpos(here, std::ios::in);
-        if (lineEnded)
-            return std::string();
-    }
     int c;
-    while ((c = CnfgPeekChar(&in)) == ' ' || c == '\t')
+    while ((c = CnfgPeekChar(&in)) == ' ' || c == '\t' || c == '\n' || c == '\r')
         in.get();
+    const std::ios::iostate state = in.rdstate();
+    in.clear();
+    const std::streampos at = in.tellg();
+    in.clear(state);
     std::string word;
     while ((c = CnfgPeekChar(&in)) != EOF && c != 0 && !std::isspace(c))
         word.push_back(char(in.get()));
-    return word;
+    if (word.empty() || (word.back() != '=' && word.back() != ':'))
+        return word;
+    // Left for the reader.
+    in.clear();
+    if (at != std::streampos(-1)) {
+        in.seekg(at);
+    } else {
+        for (auto k = word.rbegin(); k != word.rend(); ++k)
+            in.putback(*k);
+    }
+    in.clear(state);
+    return std::string();
 }
 
 } // namespace
@@ -134,14 +131,15 @@ void MasterTcip::PortKeyword()
         ParmSkipWord();
         break;
     case ParmGetKeyword: {
-        // The word on the keyword's line is taken whole as it was written:
-        // a whole decimal number of an int is the port (its range is judged
-        // at the start); anything else (1e10, 5000.7, 99999999999, abc, 50x0,
-        // or nothing) is kept as it stands, to be refused at the start
-        // naming it, and the lines after it are read as ever. A change
-        // (not a file) to what is no whole number is refused, as for any
-        // number, and changes nothing.
-        const std::string word = WordOnItsLine(*CnfgIn);
+        // The value is taken whole as it was written, on the keyword's line
+        // or on a line after it: a whole decimal number of an int is the
+        // port (its range is judged at the start); anything else (1e10,
+        // 5000.7, 99999999999, abc, 50x0, or no value before the next
+        // keyword or the end) is kept as it stands, to be refused at the
+        // start naming it, and the statements after it are read as ever. A
+        // change (not a file) to what is no whole number is refused, as for
+        // any number, and changes nothing.
+        const std::string word = ValueWord(*CnfgIn);
         char* end = nullptr;
         errno = 0;
         const long long v = std::strtoll(word.c_str(), &end, 10);

@@ -47,13 +47,17 @@ protected:
     // The system's keywords go after the plant, under a second "System:".
     // The raw remotes answer no step: the master does not wait for them
     // (its plant is not simulated), but where a test says so.
-    // The plant keeps nhist steps of history when it is given.
-    Appl* Start(const std::string& link, const std::string& system = "", int nhist = 0)
+    // The plant keeps nhist steps of history when it is given; with crlf
+    // the file's lines end in CR LF.
+    Appl* Start(const std::string& link, const std::string& system = "", int nhist = 0, bool crlf = false)
     {
         std::string plant = PlantConfig("plant", 60, {"Y"}, {"U"}, {});
         if (nhist > 0)
             plant.replace(plant.find("Nhist= "), std::string("Nhist= 400").size(), "Nhist= " + std::to_string(nhist));
-        root = h.Start(plant + "System: plant\nChngLogOn= OFF\n" + system + "MasterTcip: link\n" + link);
+        std::string text = plant + "System: plant\nChngLogOn= OFF\n" + system + "MasterTcip: link\n" + link;
+        for (size_t at = 0; crlf && (at = text.find('\n', at)) != std::string::npos; at += 2)
+            text.replace(at, 1, "\r\n");
+        root = h.Start(text);
         return root;
     }
     MasterTcip* Master() const { return root ? dynamic_cast<MasterTcip*>(root->masterLink) : nullptr; }
@@ -2091,11 +2095,14 @@ TEST_F(MasterPlant, AMasterPortOutsideItsRangeOrNoNumberIsRefusedAtTheStartAsWri
     // lines after it are read, and the master listens on nothing however
     // many steps it makes. A save writes the setting back as it was
     // written, not a port nobody wrote, and the saved text reads back the
-    // same.
+    // same. The value is read as every keyword's is, on a line after the
+    // keyword too; only where the next keyword follows has it none.
     MasterTcip::AnyPortForTests = false;
     const struct {
-        const char* port;
+        const char* port;    // what follows "MasterPort= "
         const char* refused;
+        const char* saved = nullptr; // the saved value (null: as written)
+        bool crlf = false;           // the file's lines end in CR LF
     } cases[] = {
         {"0", "0 is outside 1..65535"},
         {"-1", "-1 is outside 1..65535"},
@@ -2108,16 +2115,22 @@ TEST_F(MasterPlant, AMasterPortOutsideItsRangeOrNoNumberIsRefusedAtTheStartAsWri
         {"abc", "abc is no whole number of 1..65535"},
         {"50x0", "50x0 is no whole number of 1..65535"},
         {"\"5000\"", "\"5000\" is no whole number of 1..65535"},
-        {"", "has no value"}, // the line ends after the keyword
+        {"", "has no value"}, // the next keyword follows on the next line
+        {"\n-1", "-1 is outside 1..65535", "-1"},
+        {"\t\n\t70000 ", "70000 is outside 1..65535", "70000"},
+        {"\n\nabc", "abc is no whole number of 1..65535", "abc"},
+        {"\n-1", "-1 is outside 1..65535", "-1", true},
+        {"", "has no value", nullptr, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.port);
+        SCOPED_TRACE(std::string(c.port) + (c.crlf ? " (CR LF)" : ""));
+        const std::string value = c.saved ? c.saved : c.port;
         std::string saved;
         for (int reading = 0; reading < 2; ++reading) {
             SCOPED_TRACE(reading == 0 ? "as written" : "as saved");
             const size_t logFrom = h.Log().size();
             if (reading == 0) {
-                Start(std::string("MasterPort=") + (*c.port ? " " : "") + c.port + "\nModlOn= OFF\n");
+                Start(std::string("MasterPort=") + (*c.port ? " " : "") + c.port + "\nModlOn= OFF\n", "", 0, c.crlf);
             } else {
                 root = h.Start(saved);
             }
@@ -2136,11 +2149,27 @@ TEST_F(MasterPlant, AMasterPortOutsideItsRangeOrNoNumberIsRefusedAtTheStartAsWri
             std::ostringstream out;
             WriteCnfgFile(&out, Cnfg::SaveStateDump, root); // as File > Save writes it
             saved = out.str();
-            EXPECT_NE(saved.find(std::string("MasterPort=  ") + c.port + "\n"), std::string::npos) << saved;
+            EXPECT_NE(saved.find(std::string("MasterPort=  ") + value + "\n"), std::string::npos) << saved;
             h.Delete();
         }
     }
     MasterTcip::AnyPortForTests = true;
+    // A port on the next line, after blanks and a tab, or in a file of CR
+    // LF lines, is listened on (0 here: one the system picks).
+    for (const bool crlf : {false, true})
+        for (const char* written : {"\n0", " \n 0", "\t\n\t0\t"}) {
+            SCOPED_TRACE(std::string(written) + (crlf ? " (CR LF)" : ""));
+            const size_t logFrom = h.Log().size();
+            Start(std::string("MasterPort=") + written + "\nModlOn= OFF\n", "", 0, crlf);
+            ASSERT_NE(Master(), nullptr);
+            h.Step(2);
+            EXPECT_GT(Master()->ListeningPort(), 0);
+            EXPECT_EQ(Master()->ModlOn, 0);
+            const std::string log = h.Log().substr(logFrom);
+            EXPECT_EQ(Count(log, "ERROR"), 0) << log;
+            EXPECT_EQ(Count(log, "ILLEGAL"), 0) << log;
+            h.Delete();
+        }
 }
 
 TEST_F(MasterPlant, ABroadcastWaitingForManyDisplaysTakesItsRoomOnce)
