@@ -214,6 +214,14 @@ int MasterTcip::Calc(int flags)
     Appl* root = CurSystem;
     if (flags & CalcFlag::Step)
         stateStep = root ? root->N : -1;
+    // What the plant itself makes is the pace a connection carrying its
+    // host's charge keeps up with.
+    if ((flags & CalcFlag::Step) && root && root->N != plantStepN) {
+        plantStepN = root->N;
+        plantStepTimes.push_back(NetClockMs());
+        while (plantStepTimes.size() > size_t(FloorSteps))
+            plantStepTimes.pop_front();
+    }
     if ((flags & CalcFlag::Step) && First())
         SendStepMessages();
     if (flags & (CalcFlag::Step | CalcFlag::MessagePass))
@@ -580,13 +588,13 @@ long long MasterTcip::Holds(const TcipPeer& peer, long long next)
     // step after step holds the plant to its pace (not waited for, it
     // would fall behind by all the steps made meanwhile, and then hold the
     // plant until it had worked them off), while one that falls silent is
-    // waited for no longer than the time of two of its steps, and goes
-    // when it has lagged without a step for the time of one at the floor
-    // pace.
+    // waited for no longer than the time of two of its steps, and not at
+    // all once it has lagged without taking steps (a lump now and then
+    // holds nothing).
     if (peer.Carried) {
         const long long now = NetClockMs();
         if (peer.Answered)
-            return peer.TakingStepsAtOwnPace(now) ? Lag(peer, next) : 0;
+            return !peer.Lapsed && peer.TakingStepsAtOwnPace(now) ? Lag(peer, next) : 0;
         if (peer.CarriedFromMs < 0 || now < peer.CarriedFromMs ||
             now - peer.CarriedFromMs < 1000LL * CarriedAnswerSeconds)
             return 0;
@@ -643,29 +651,53 @@ bool MasterTcip::ChargeHolders(long long ms)
         // by keeping pace on the plant's steps over time: at every look for
         // a whole MaxHeldSeconds. Then its charge and its host's are
         // cleared, and it is waited for as any other. Until then the steps
-        // wait for it only while it takes them at its own pace (Holds), and
-        // lagging behind without taking steps now (silent again after a few
-        // answers, or a lump), it goes at once: it has cost the plant
-        // nothing, and its host gains nothing by connecting again. Its
-        // history or models moving on are steps it takes.
+        // wait for it only while it takes them at its own pace and has not
+        // fallen behind (Holds). Lagging behind without taking steps now
+        // (silent again after a few answers, a lump now and then, or a
+        // pause) is not waited for: it has cost the plant nothing, and one
+        // that does it for MaxHeldSeconds in all goes (its host gains
+        // nothing by connecting again), while one that pauses for a few
+        // steps and answers on stays. Its history or models moving on are
+        // steps it takes.
         if (peer->Carried && peer->Answered) {
             if (Holds(*peer, next) > 0) {
                 peer->HeldMs += std::max(0LL, ms);
                 peer->OwnHeldMs += std::max(0LL, ms);
                 peer->LastHeldMs = now;
             }
-            const bool pacing = peer->KeepsPace(now, true) && peer->TakingStepsNow(now);
+            const bool pacing = KeepsPlantPace(*peer, now) &&
+                                (peer->TakingStepsNow(now) || (long long)peer->AckStep >= next - 2);
             if (!pacing || peer->PaceFromMs < 0 || now < peer->PaceFromMs)
                 peer->PaceFromMs = pacing ? now : -1;
-            if (pacing && now - peer->PaceFromMs >= 1000LL * MaxHeldSeconds) {
+            const bool lagging = !modelsMoved && Lag(*peer, next) > 0 && !peer->TakingStepsNow(now);
+            if (lagging) {
+                peer->Lapsed = true;
+                if (peer->LapseFromMs < 0 || now < peer->LapseFromMs)
+                    peer->LapseFromMs = now;
+                peer->LapseLastMs = now;
+            } else if (peer->LapseFromMs >= 0) {
+                peer->LapsedMs += std::max(0LL, peer->LapseLastMs - peer->LapseFromMs);
+                peer->LapseFromMs = -1;
+            }
+            // Kept for a whole MaxHeldSeconds, and over FloorSteps answers
+            // at least (a plant slower than the floor takes longer): a few
+            // honest answers and then silence is no charge worked off.
+            const bool paceKept =
+                pacing && now - peer->PaceFromMs >= 1000LL * MaxHeldSeconds &&
+                std::count_if(peer->PlantStepTimes.begin(), peer->PlantStepTimes.end(),
+                              [peer](long long t) { return t > peer->PaceFromMs; }) >= FloorSteps;
+            if (paceKept) {
                 peer->Carried = false;
                 peer->HeldMs = 0;
                 peer->OwnHeldMs = 0;
                 peer->CarriedHeldMs = 0;
                 peer->HeldSinceNewMs = 0;
+                peer->Lapsed = false;
+                peer->LapseFromMs = -1;
+                peer->LapsedMs = 0;
                 ClearCharge(*peer);
                 peer->Pacing = true;
-            } else if (!modelsMoved && Lag(*peer, next) > 0 && !peer->TakingStepsNow(now)) {
+            } else if (lagging && peer->LapsedMs + (now - peer->LapseFromMs) >= 1000LL * MaxHeldSeconds) {
                 close(peer);
             }
             continue;
@@ -763,6 +795,22 @@ std::pair<const char*, std::string> MasterTcip::HeldReason(const TcipPeer& peer,
         return {"held steps", "no new step acknowledged for " + HeldSeconds(now - peer.NewStepTimes.back()) + tail};
     return {"held pace", "held the steps for " + HeldSeconds(peer.OwnHeldMs) + " below " + std::to_string(FloorSteps) +
                              " new steps in " + std::to_string(MaxHeldSeconds) + " s"};
+}
+
+bool MasterTcip::KeepsPlantPace(const TcipPeer& peer, long long now) const
+{
+    // The plant's steps of the last MaxHeldSeconds, or since just before
+    // its latest step when that is older (a plant stepping slower than
+    // that): FloorSteps of them acknowledged, or all the plant made when
+    // it made fewer, each answer at a time of its own.
+    if (plantStepTimes.empty())
+        return false;
+    const long long after = std::min(now - 1000LL * MaxHeldSeconds, plantStepTimes.back() - 1);
+    const auto since = [after](const std::deque<long long>& times) {
+        return (long long)std::count_if(times.begin(), times.end(), [after](long long t) { return t > after; });
+    };
+    const long long made = since(plantStepTimes);
+    return since(peer.PlantStepTimes) >= std::max(1LL, std::min<long long>(FloorSteps, made));
 }
 
 bool MasterTcip::HeldTooLong(const TcipPeer& peer, long long now)
