@@ -81,38 +81,35 @@ int MasterTcip::Keywords()
 
 namespace {
 
-// The word that follows a keyword on its line, as it stands: "" when the
-// line ends there (the next line is not its value). The reader has skipped
-// the blanks after the keyword, line ends among them: a line end between
-// the keyword and the next word says the value was left empty. A value a
-// macro call stands for, or an input that cannot tell its position, is
-// taken as written on the keyword's line.
-std::string WordOnItsLine(std::istream& in)
+// The value of a keyword, read as every keyword's value is: after the
+// blanks and line ends that follow the keyword, the next word as it
+// stands. "" when there is none: at the end of the input, or where the
+// next word is itself a keyword (it ends in "=") or a class header (":"),
+// which is left unread, to be read as what it is.
+std::string ValueWord(std::istream& in)
 {
-    std::streambuf* buf = in.rdbuf();
-    const std::streampos here = buf ? buf->pubseekoff(0, std::ios::cur, std::ios::in) : std::streampos(-1);
-    if (here != std::streampos(-1)) {
-        bool lineEnded = false;
-        for (std::streamoff back = std::streamoff(here) - 1; back >= 0; --back) {
-            if (buf->pubseekpos(std::streampos(back), std::ios::in) == std::streampos(-1))
-                break;
-            const int c = buf->sgetc();
-            if (c == '\n')
-                lineEnded = true;
-            else if (c != ' ' && c != '\t')
-                break;
-        }
-        buf->pubseekpos(here, std::ios::in);
-        if (lineEnded)
-            return std::string();
-    }
     int c;
-    while ((c = CnfgPeekChar(&in)) == ' ' || c == '\t')
+    while ((c = CnfgPeekChar(&in)) == ' ' || c == '\t' || c == '\n' || c == '\r')
         in.get();
+    const std::ios::iostate state = in.rdstate();
+    in.clear();
+    const std::streampos at = in.tellg();
+    in.clear(state);
     std::string word;
     while ((c = CnfgPeekChar(&in)) != EOF && c != 0 && !std::isspace(c))
         word.push_back(char(in.get()));
-    return word;
+    if (word.empty() || (word.back() != '=' && word.back() != ':'))
+        return word;
+    // Left for the reader.
+    in.clear();
+    if (at != std::streampos(-1)) {
+        in.seekg(at);
+    } else {
+        for (auto k = word.rbegin(); k != word.rend(); ++k)
+            in.putback(*k);
+    }
+    in.clear(state);
+    return std::string();
 }
 
 } // namespace
@@ -134,14 +131,15 @@ void MasterTcip::PortKeyword()
         ParmSkipWord();
         break;
     case ParmGetKeyword: {
-        // The word on the keyword's line is taken whole as it was written:
-        // a whole decimal number of an int is the port (its range is judged
-        // at the start); anything else (1e10, 5000.7, 99999999999, abc, 50x0,
-        // or nothing) is kept as it stands, to be refused at the start
-        // naming it, and the lines after it are read as ever. A change
-        // (not a file) to what is no whole number is refused, as for any
-        // number, and changes nothing.
-        const std::string word = WordOnItsLine(*CnfgIn);
+        // The value is taken whole as it was written, on the keyword's line
+        // or on a line after it: a whole decimal number of an int is the
+        // port (its range is judged at the start); anything else (1e10,
+        // 5000.7, 99999999999, abc, 50x0, or no value before the next
+        // keyword or the end) is kept as it stands, to be refused at the
+        // start naming it, and the statements after it are read as ever. A
+        // change (not a file) to what is no whole number is refused, as for
+        // any number, and changes nothing.
+        const std::string word = ValueWord(*CnfgIn);
         char* end = nullptr;
         errno = 0;
         const long long v = std::strtoll(word.c_str(), &end, 10);
@@ -216,6 +214,14 @@ int MasterTcip::Calc(int flags)
     Appl* root = CurSystem;
     if (flags & CalcFlag::Step)
         stateStep = root ? root->N : -1;
+    // What the plant itself makes is the pace a connection carrying its
+    // host's charge keeps up with.
+    if ((flags & CalcFlag::Step) && root && root->N != plantStepN) {
+        plantStepN = root->N;
+        plantStepTimes.push_back(NetClockMs());
+        while (plantStepTimes.size() > size_t(FloorSteps))
+            plantStepTimes.pop_front();
+    }
     if ((flags & CalcFlag::Step) && First())
         SendStepMessages();
     if (flags & (CalcFlag::Step | CalcFlag::MessagePass))
@@ -582,13 +588,13 @@ long long MasterTcip::Holds(const TcipPeer& peer, long long next)
     // step after step holds the plant to its pace (not waited for, it
     // would fall behind by all the steps made meanwhile, and then hold the
     // plant until it had worked them off), while one that falls silent is
-    // waited for no longer than the time of two of its steps, and goes
-    // when it has lagged without a step for the time of one at the floor
-    // pace.
+    // waited for no longer than the time of two of its steps, and not at
+    // all once it has lagged without taking steps (a lump now and then
+    // holds nothing).
     if (peer.Carried) {
         const long long now = NetClockMs();
         if (peer.Answered)
-            return peer.TakingStepsAtOwnPace(now) ? Lag(peer, next) : 0;
+            return !peer.Lapsed && peer.TakingStepsAtOwnPace(now) ? Lag(peer, next) : 0;
         if (peer.CarriedFromMs < 0 || now < peer.CarriedFromMs ||
             now - peer.CarriedFromMs < 1000LL * CarriedAnswerSeconds)
             return 0;
@@ -645,29 +651,53 @@ bool MasterTcip::ChargeHolders(long long ms)
         // by keeping pace on the plant's steps over time: at every look for
         // a whole MaxHeldSeconds. Then its charge and its host's are
         // cleared, and it is waited for as any other. Until then the steps
-        // wait for it only while it takes them at its own pace (Holds), and
-        // lagging behind without taking steps now (silent again after a few
-        // answers, or a lump), it goes at once: it has cost the plant
-        // nothing, and its host gains nothing by connecting again. Its
-        // history or models moving on are steps it takes.
+        // wait for it only while it takes them at its own pace and has not
+        // fallen behind (Holds). Lagging behind without taking steps now
+        // (silent again after a few answers, a lump now and then, or a
+        // pause) is not waited for: it has cost the plant nothing, and one
+        // that does it for MaxHeldSeconds in all goes (its host gains
+        // nothing by connecting again), while one that pauses for a few
+        // steps and answers on stays. Its history or models moving on are
+        // steps it takes.
         if (peer->Carried && peer->Answered) {
             if (Holds(*peer, next) > 0) {
                 peer->HeldMs += std::max(0LL, ms);
                 peer->OwnHeldMs += std::max(0LL, ms);
                 peer->LastHeldMs = now;
             }
-            const bool pacing = peer->KeepsPace(now, true) && peer->TakingStepsNow(now);
+            const bool pacing = KeepsPlantPace(*peer, now) &&
+                                (peer->TakingStepsNow(now) || (long long)peer->AckStep >= next - 2);
             if (!pacing || peer->PaceFromMs < 0 || now < peer->PaceFromMs)
                 peer->PaceFromMs = pacing ? now : -1;
-            if (pacing && now - peer->PaceFromMs >= 1000LL * MaxHeldSeconds) {
+            const bool lagging = !modelsMoved && Lag(*peer, next) > 0 && !peer->TakingStepsNow(now);
+            if (lagging) {
+                peer->Lapsed = true;
+                if (peer->LapseFromMs < 0 || now < peer->LapseFromMs)
+                    peer->LapseFromMs = now;
+                peer->LapseLastMs = now;
+            } else if (peer->LapseFromMs >= 0) {
+                peer->LapsedMs += std::max(0LL, peer->LapseLastMs - peer->LapseFromMs);
+                peer->LapseFromMs = -1;
+            }
+            // Kept for a whole MaxHeldSeconds, and over FloorSteps answers
+            // at least (a plant slower than the floor takes longer): a few
+            // honest answers and then silence is no charge worked off.
+            const bool paceKept =
+                pacing && now - peer->PaceFromMs >= 1000LL * MaxHeldSeconds &&
+                std::count_if(peer->PlantStepTimes.begin(), peer->PlantStepTimes.end(),
+                              [peer](long long t) { return t > peer->PaceFromMs; }) >= FloorSteps;
+            if (paceKept) {
                 peer->Carried = false;
                 peer->HeldMs = 0;
                 peer->OwnHeldMs = 0;
                 peer->CarriedHeldMs = 0;
                 peer->HeldSinceNewMs = 0;
+                peer->Lapsed = false;
+                peer->LapseFromMs = -1;
+                peer->LapsedMs = 0;
                 ClearCharge(*peer);
                 peer->Pacing = true;
-            } else if (!modelsMoved && Lag(*peer, next) > 0 && !peer->TakingStepsNow(now)) {
+            } else if (lagging && peer->LapsedMs + (now - peer->LapseFromMs) >= 1000LL * MaxHeldSeconds) {
                 close(peer);
             }
             continue;
@@ -765,6 +795,22 @@ std::pair<const char*, std::string> MasterTcip::HeldReason(const TcipPeer& peer,
         return {"held steps", "no new step acknowledged for " + HeldSeconds(now - peer.NewStepTimes.back()) + tail};
     return {"held pace", "held the steps for " + HeldSeconds(peer.OwnHeldMs) + " below " + std::to_string(FloorSteps) +
                              " new steps in " + std::to_string(MaxHeldSeconds) + " s"};
+}
+
+bool MasterTcip::KeepsPlantPace(const TcipPeer& peer, long long now) const
+{
+    // The plant's steps of the last MaxHeldSeconds, or since just before
+    // its latest step when that is older (a plant stepping slower than
+    // that): FloorSteps of them acknowledged, or all the plant made when
+    // it made fewer, each answer at a time of its own.
+    if (plantStepTimes.empty())
+        return false;
+    const long long after = std::min(now - 1000LL * MaxHeldSeconds, plantStepTimes.back() - 1);
+    const auto since = [after](const std::deque<long long>& times) {
+        return (long long)std::count_if(times.begin(), times.end(), [after](long long t) { return t > after; });
+    };
+    const long long made = since(plantStepTimes);
+    return since(peer.PlantStepTimes) >= std::max(1LL, std::min<long long>(FloorSteps, made));
 }
 
 bool MasterTcip::HeldTooLong(const TcipPeer& peer, long long now)

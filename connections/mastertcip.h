@@ -179,20 +179,27 @@ public:
     // same kind or the other, from one address or from several in turn,
     // gains no time.
     // A connection that carries such a charge works it off by keeping pace
-    // on the plant's steps (FloorSteps new steps of the plant acknowledged
-    // within MaxHeldSeconds, the last of them just now) at every look for
-    // a whole MaxHeldSeconds: a burst of answers is no pace kept over
-    // time. Until then the steps do not wait for it, before its first
-    // answer for at most CarriedAnswerSeconds after the first step it is
-    // sent, and after it but while it takes steps at its own pace, and it
-    // is closed at the first look that finds it lagging behind without
-    // taking steps now. A display or peer that takes its configuration and
-    // answers step after step stays, even one on a busy station or one
-    // slower than the plant, while one that stays silent, or falls silent
-    // again after a few answers or a lump, goes at its first charge,
-    // having cost the plant nothing. Having worked it off, it clears the
-    // charge (unless a connection of the host left a newer one meanwhile)
-    // and is waited for as any other.
+    // on the plant's steps at every look for a whole MaxHeldSeconds, and
+    // over FloorSteps of its answers at least: of the
+    // steps the plant made within MaxHeldSeconds (or since the one before
+    // its latest, when it makes fewer), it acknowledged, one answer at a
+    // time, FloorSteps, or all of them when the plant made fewer, and it
+    // is taking steps now (its last new step within the time of one at
+    // the floor pace, or the plant's latest step or the one before
+    // acknowledged): a burst of answers is no pace kept over time, and a
+    // plant slower than the floor is kept up with at its own pace. Until
+    // then the steps do not wait for it, before its first answer for at
+    // most CarriedAnswerSeconds after the first step it is sent, and after
+    // it but while it takes steps at its own pace and has not fallen
+    // behind yet. Lagging behind without taking steps now for
+    // MaxHeldSeconds in all (the time from the first look that found it so
+    // to the last, each time), it is closed. A display or peer that takes
+    // its configuration and answers step after step stays, even one on a
+    // busy station, one slower than the plant, or one that pauses for a
+    // few steps, while one that stays silent, or falls silent again after
+    // a few answers or a lump, goes, having cost the plant nothing. Having
+    // worked it off, it clears the charge (unless a connection of the host
+    // left a newer one meanwhile) and is waited for as any other.
     // At most MaxLoggedReasons addresses are remembered (the one charged
     // longest ago is forgotten first).
     // The same allowance as any connection's before its first answer:
@@ -401,6 +408,9 @@ private:
     // answering in time or without taking steps now (true when it closed
     // one).
     bool ChargeHolders(long long ms);
+    // Whether a connection carrying its host's charge keeps pace on the
+    // plant's steps now (see CarriedAnswerSeconds).
+    bool KeepsPlantPace(const TcipPeer& peer, long long now) const;
     // Whether a peer has held the steps too long without keeping pace: it
     // is charged MaxHeldSeconds (FirstAnswerSeconds before its first
     // answer) and takes no steps now.
@@ -436,6 +446,10 @@ private:
     // engine, and the other way round.
     std::map<std::string, HostCharge> hostCharges;
     long long lastChargeId = 0;
+    // When the plant made its last FloorSteps steps (NetClockMs, oldest
+    // first), and the step made last.
+    std::deque<long long> plantStepTimes;
+    int plantStepN = -1;
 
     long long queuedTotal = 0; // bytes waiting behind the connections' rests (each frame once)
     std::unordered_map<const std::string*, int> heldFrames; // ... the frames, with how many queues hold each
@@ -605,6 +619,15 @@ public:
     // it carries that charge (NetClockMs; -1: not at the last look). It
     // clears the charge once that lasts MaxHeldSeconds.
     long long PaceFromMs = -1;
+    // While it carries that charge, lagging behind without taking steps
+    // now: whether it ever did (the steps no longer wait for it), the
+    // first and the last look of the present time of it (-1: it is not),
+    // and the time of the earlier ones. It goes once they come to
+    // MaxHeldSeconds.
+    bool Lapsed = false;
+    long long LapseFromMs = -1;
+    long long LapseLastMs = -1;
+    long long LapsedMs = 0;
     // A peer engine's history: the newest step of it sent, and the newest
     // of it answered.
     int HistSentTo = 0;

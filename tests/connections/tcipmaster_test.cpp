@@ -50,13 +50,17 @@ protected:
     // The system's keywords go after the plant, under a second "System:".
     // The raw remotes answer no step: the master does not wait for them
     // (its plant is not simulated), but where a test says so.
-    // The plant keeps nhist steps of history when it is given.
-    Appl* Start(const std::string& link, const std::string& system = "", int nhist = 0)
+    // The plant keeps nhist steps of history when it is given; with crlf
+    // the file's lines end in CR LF.
+    Appl* Start(const std::string& link, const std::string& system = "", int nhist = 0, bool crlf = false)
     {
         std::string plant = PlantConfig("plant", 60, {"Y"}, {"U"}, {});
         if (nhist > 0)
             plant.replace(plant.find("Nhist= "), std::string("Nhist= 400").size(), "Nhist= " + std::to_string(nhist));
-        root = h.Start(plant + "System: plant\nChngLogOn= OFF\n" + system + "MasterTcip: link\n" + link);
+        std::string text = plant + "System: plant\nChngLogOn= OFF\n" + system + "MasterTcip: link\n" + link;
+        for (size_t at = 0; crlf && (at = text.find('\n', at)) != std::string::npos; at += 2)
+            text.replace(at, 1, "\r\n");
+        root = h.Start(text);
         return root;
     }
     MasterTcip* Master() const { return root ? dynamic_cast<MasterTcip*>(root->masterLink) : nullptr; }
@@ -1384,10 +1388,19 @@ struct PromptRemote {
     int histories = 0;    // history records ("HIST", "TCiP")
     bool gone = false;    // the master closed it
     bool readsWhileBusy = false; // reads on meanwhile, and then answers the newest step
+    // A pause of pauseMs, pauseAfterMs after its first answer, in which it
+    // reads and answers nothing (-1: none); then it answers every step it
+    // reads, those that waited for it at once.
+    long long pauseAfterMs = -1;
+    long long pauseMs = 0;
+    long long firstAnswer = -1;
     // After a pass of the master, whose end of the connection is at (null:
     // closed).
     void AfterPass(const TcipPeer* at)
     {
+        if (firstAnswer >= 0 && pauseAfterMs >= 0 && CountedSleeps::now >= firstAnswer + pauseAfterMs &&
+            CountedSleeps::now < firstAnswer + pauseAfterMs + pauseMs)
+            return;
         if (busyUntil >= 0 && CountedSleeps::now < busyUntil) {
             if (readsWhileBusy)
                 for (const auto& f : TakeFrames(unread, RawReadAll(s, 64 << 20, 0)))
@@ -1399,6 +1412,8 @@ struct PromptRemote {
         }
         for (const int step : due)
             gone = gone || !RawSend(s, Frame("CalC", " " + std::to_string(step)));
+        if (!due.empty() && firstAnswer < 0)
+            firstAnswer = CountedSleeps::now;
         if (!due.empty() && at && !gone)
             RawReadable(at->Sock, 2000);
         due.clear();
@@ -1798,8 +1813,8 @@ TEST_F(MasterPlant, ACarriedConnectionThatAnswersOnceGoesWithoutHoldingThePlantA
     // leaving its 20 s charge with its address. A newcomer from that
     // address (a display, or a peer engine) answers its first step and
     // then reads on without answering: the plant does not wait for it, it
-    // goes as soon as it lags behind without taking steps, and its closing
-    // line says it held no step itself and whose charge it carried. So
+    // goes once it has lagged behind without taking steps for 10 s, and its
+    // closing line says it held no step itself and whose charge it carried. So
     // does the next one from the address: the charge still names the peer
     // that held the steps, not the newcomer that carried it. The link's
     // clock moves on 10 ms a pass.
@@ -1831,9 +1846,11 @@ TEST_F(MasterPlant, ACarriedConnectionThatAnswersOnceGoesWithoutHoldingThePlantA
             ASSERT_TRUE(answered);
             ASSERT_EQ(Peers(), 0);
             EXPECT_GE(root->N - before, passes - 1) << "the plant is not held for it";
-            // The time of one step at the floor pace after its answer.
-            EXPECT_LE(CountedSleeps::now - loggedOn,
-                      1000LL * MasterTcip::MaxHeldSeconds / MasterTcip::FloorSteps + 200);
+            // It lags from the time of one step at the floor pace after its
+            // answer, and goes 10 s later.
+            const long long lagsFrom = 1000LL * MasterTcip::MaxHeldSeconds / MasterTcip::FloorSteps;
+            EXPECT_GE(CountedSleeps::now - loggedOn, 1000LL * MasterTcip::MaxHeldSeconds);
+            EXPECT_LE(CountedSleeps::now - loggedOn, lagsFrom + 1000LL * MasterTcip::MaxHeldSeconds + 200);
             // (Its closing line once a minute for the host; shown each time.)
             const std::string log = h.Log().substr(logFrom);
             const std::string line =
@@ -1886,14 +1903,20 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
     // step after 12 s and then every step, each of them working off its
     // host's charge, the plant at its pace to the end. The link's clock
     // moves on 20 ms a pass (the scheduler's ticks at a step interval of
-    // 20 ms).
-    AllowTestSeconds(LongLinkTestSeconds);
+    // 20 ms). At step intervals of 2 s and 5 s (a plant slower than the
+    // floor pace, 50 ms a pass, 150 s), the same: the later connections of
+    // the silent or lumpy ones cost the plant nothing, and a peer engine
+    // or display from an address whose silent peer was just closed, which
+    // answers every step but for one pause of a few of them, stays and
+    // works off the charge.
+    AllowTestSeconds(2 * LongLinkTestSeconds);
     enum class Does {
         FirstThenSilent,
         FarAheadOnce,
         FarAheadEvery9s,
         StepsThenSilent,
         Prompt,
+        PromptPeer,
         Works120ms,
         AnswersAfter12s
     };
@@ -1904,6 +1927,9 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
         double least;      // the plant's steps over 60 s against alone, at least
         double most = 1.0; // ... at most
         int answers = 0;   // the steps a connection answers before it falls silent
+        int intervalMs = 0; // the step interval (0: a step each pass)
+        long long pauseAfterMs = -1; // an honest one's pause after its first answer (-1: none)
+        long long pauseMs = 0;
     } cases[] = {
         {"answers the first step, then silent", Does::FirstThenSilent, 1, 0.75},
         {"four that answer the first step, then silent", Does::FirstThenSilent, 4, 0.75},
@@ -1918,6 +1944,18 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
         // At its pace from its second answer.
         {"after a charge, peer engine working 120 ms on each step", Does::Works120ms, 1, 0.12, 0.2},
         {"after a charge, display answering after 12 s, then every step", Does::AnswersAfter12s, 1, 0.95},
+        {"2 s: answers the first step, then silent", Does::FirstThenSilent, 1, 0, 1, 0, 2000},
+        {"2 s: answers 7 steps, then silent", Does::StepsThenSilent, 1, 0, 1, 7, 2000},
+        {"2 s: answers once far ahead", Does::FarAheadOnce, 1, 0, 1, 0, 2000},
+        {"2 s: far ahead every 9 s", Does::FarAheadEvery9s, 1, 0, 1, 0, 2000},
+        {"2 s: after a charge, peer engine pausing 5 s", Does::PromptPeer, 1, 0, 1, 0, 2000, 15000, 5000},
+        {"2 s: after a charge, display pausing 7 s", Does::Prompt, 1, 0, 1, 0, 2000, 15000, 7000},
+        {"5 s: answers the first step, then silent", Does::FirstThenSilent, 1, 0, 1, 0, 5000},
+        {"5 s: answers 7 steps, then silent", Does::StepsThenSilent, 1, 0, 1, 7, 5000},
+        {"5 s: answers once far ahead", Does::FarAheadOnce, 1, 0, 1, 0, 5000},
+        {"5 s: far ahead every 9 s", Does::FarAheadEvery9s, 1, 0, 1, 0, 5000},
+        {"5 s: after a charge, peer engine pausing 11 s", Does::PromptPeer, 1, 0, 1, 0, 5000, 20000, 11000},
+        {"5 s: after a charge, display pausing 9 s", Does::Prompt, 1, 0, 1, 0, 5000, 10000, 9000},
     };
     constexpr long long RunMs = 60000;
     constexpr int PassMs = 20;
@@ -1937,8 +1975,11 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const bool honest = c.does == Does::Prompt || c.does == Does::Works120ms || c.does == Does::AnswersAfter12s;
-        const bool charged = c.does == Does::Works120ms || c.does == Does::AnswersAfter12s;
+        const bool prompt = c.does == Does::Prompt || c.does == Does::PromptPeer || c.does == Does::AnswersAfter12s;
+        const bool honest = prompt || c.does == Does::Works120ms;
+        const bool charged = c.does == Does::Works120ms || c.does == Does::AnswersAfter12s || c.pauseAfterMs >= 0;
+        const long long runMs = c.intervalMs > 0 ? 150000 : RunMs;
+        const int passMs = c.intervalMs > 0 ? 50 : PassMs;
         if (charged) {
             ASSERT_NO_FATAL_FAILURE(StartWithAChargeAt(from, link, 20));
         } else {
@@ -1973,7 +2014,8 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
         int stepsAtTail = -1; // the plant's steps at the last 20 s
         const int before = root->N;
         const long long start = CountedSleeps::now;
-        while (CountedSleeps::now - start < RunMs) {
+        long long stepDue = start; // at a step interval: when the next step is due
+        while (CountedSleeps::now - start < runMs) {
             for (Remote& r : remotes)
                 if (r.s == NoSocket) {
                     r = Remote{};
@@ -1984,10 +2026,21 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
                     r.display.s = r.s;
                     r.display.startMs = c.does == Does::AnswersAfter12s ? 12000 : 0;
                     r.display.readsWhileBusy = true;
+                    r.display.pauseAfterMs = c.pauseAfterMs;
+                    r.display.pauseMs = c.pauseMs;
                     ++connections;
                 }
-            h.Step();
-            if (stepsAtTail < 0 && CountedSleeps::now - start >= RunMs - 20000)
+            // A step when it is due; a step held back is tried again in the
+            // next pass, as the scheduler does.
+            if (CountedSleeps::now >= stepDue) {
+                const int was = root->N;
+                h.Step();
+                if (root->N != was)
+                    stepDue = CountedSleeps::now + c.intervalMs;
+            } else {
+                h.MessagePass();
+            }
+            if (stepsAtTail < 0 && CountedSleeps::now - start >= runMs - 20000)
                 stepsAtTail = root->N;
             // The connections of the master not taken by a remote yet are
             // the new ones, in the order the remotes connected.
@@ -2004,7 +2057,7 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
             for (Remote& r : remotes) {
                 const long long now = CountedSleeps::now;
                 const TcipPeer* end = at(r.serial);
-                if (c.does == Does::Prompt || c.does == Does::AnswersAfter12s) {
+                if (prompt) {
                     r.display.AfterPass(end);
                     if (!r.display.gone && (end || r.serial == 0))
                         continue;
@@ -2050,16 +2103,19 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
                     stepsThen = root->N;
                 }
             }
-            CountedSleeps::Advance(PassMs);
+            CountedSleeps::Advance(passMs);
         }
         for (Remote& r : remotes)
             NetClose(r.s);
         const int steps = root->N - before;
+        // At a step interval the plant alone makes a step each interval.
+        const double aloneSteps = c.intervalMs > 0 ? double(runMs) / c.intervalMs : alone;
+        const double least = c.intervalMs > 0 ? (honest ? 1.0 : 0.0) : c.least;
         const std::string log = h.Log().substr(logFrom);
         SCOPED_TRACE("steps " + std::to_string(steps) + " alone " + std::to_string(alone) + ", " +
                      std::to_string(connections) + " connections");
-        EXPECT_GE(steps, c.least * alone);
-        EXPECT_LE(steps, c.most * alone + 10);
+        EXPECT_GE(steps, least * aloneSteps - 2);
+        EXPECT_LE(steps, c.most * aloneSteps + 10);
         if (honest) {
             EXPECT_EQ(connections, 1);
             EXPECT_EQ(Count(log, "closed"), 0) << log;
@@ -2068,20 +2124,37 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
             // 120 ms, or the plant's own.
             ASSERT_EQ(Peers(), 1);
             EXPECT_FALSE(Peer(0)->Carried);
-            const double pace = c.does == Does::Works120ms ? 20000.0 / 120 : alone / 3.0;
-            EXPECT_GE(root->N - stepsAtTail, 0.9 * pace) << "in the last 20 s";
+            const double pace = c.does == Does::Works120ms ? 20000.0 / 120 : aloneSteps * 20000.0 / double(runMs);
+            EXPECT_GE(root->N - stepsAtTail, 0.9 * pace - (c.intervalMs > 0 ? 1 : 0)) << "in the last 20 s";
             EXPECT_LE(root->N - stepsAtTail, 1.1 * pace + 5) << "in the last 20 s";
             h.Delete();
             continue;
         }
         // The first connections are waited for until they are closed, about
-        // 10 s after their last new step; every later one is not.
+        // 10 s after their last new step (at a step interval, once they
+        // have held the steps 10 s); every later one is not. (At 5 s one
+        // far ahead every 9 s is never 2 steps behind: it holds nothing,
+        // and stays.)
+        if (c.intervalMs > 0 && firstGone < 0) {
+            EXPECT_GE(steps, aloneSteps - 2);
+            h.Delete();
+            continue;
+        }
         ASSERT_GE(firstGone, 0);
-        EXPECT_LE(firstGone - start, c.answers * PassMs + 1000LL * MasterTcip::MaxHeldSeconds + 1500);
-        EXPECT_GE(connections, c.atOnce + 2);
-        const long long after = start + RunMs - firstGone;
-        EXPECT_GE(root->N - stepsThen, 0.97 * alone * double(after) / double(RunMs))
-            << "after the first connections, in " << after << " ms";
+        if (c.intervalMs == 0) {
+            EXPECT_LE(firstGone - start, c.answers * PassMs + 1000LL * MasterTcip::MaxHeldSeconds + 1500);
+            EXPECT_GE(connections, c.atOnce + 2);
+        } else {
+            EXPECT_GE(connections, c.atOnce + 1);
+        }
+        const long long after = start + runMs - firstGone;
+        if (c.intervalMs == 0) {
+            EXPECT_GE(root->N - stepsThen, 0.97 * alone * double(after) / double(RunMs))
+                << "after the first connections, in " << after << " ms";
+        } else {
+            EXPECT_GE(root->N - stepsThen, after / c.intervalMs - 1)
+                << "after the first connections, in " << after << " ms";
+        }
         h.Delete();
     }
 }
@@ -2094,11 +2167,14 @@ TEST_F(MasterPlant, AMasterPortOutsideItsRangeOrNoNumberIsRefusedAtTheStartAsWri
     // lines after it are read, and the master listens on nothing however
     // many steps it makes. A save writes the setting back as it was
     // written, not a port nobody wrote, and the saved text reads back the
-    // same.
+    // same. The value is read as every keyword's is, on a line after the
+    // keyword too; only where the next keyword follows has it none.
     MasterTcip::AnyPortForTests = false;
     const struct {
-        const char* port;
+        const char* port;    // what follows "MasterPort= "
         const char* refused;
+        const char* saved = nullptr; // the saved value (null: as written)
+        bool crlf = false;           // the file's lines end in CR LF
     } cases[] = {
         {"0", "0 is outside 1..65535"},
         {"-1", "-1 is outside 1..65535"},
@@ -2111,16 +2187,22 @@ TEST_F(MasterPlant, AMasterPortOutsideItsRangeOrNoNumberIsRefusedAtTheStartAsWri
         {"abc", "abc is no whole number of 1..65535"},
         {"50x0", "50x0 is no whole number of 1..65535"},
         {"\"5000\"", "\"5000\" is no whole number of 1..65535"},
-        {"", "has no value"}, // the line ends after the keyword
+        {"", "has no value"}, // the next keyword follows on the next line
+        {"\n-1", "-1 is outside 1..65535", "-1"},
+        {"\t\n\t70000 ", "70000 is outside 1..65535", "70000"},
+        {"\n\nabc", "abc is no whole number of 1..65535", "abc"},
+        {"\n-1", "-1 is outside 1..65535", "-1", true},
+        {"", "has no value", nullptr, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.port);
+        SCOPED_TRACE(std::string(c.port) + (c.crlf ? " (CR LF)" : ""));
+        const std::string value = c.saved ? c.saved : c.port;
         std::string saved;
         for (int reading = 0; reading < 2; ++reading) {
             SCOPED_TRACE(reading == 0 ? "as written" : "as saved");
             const size_t logFrom = h.Log().size();
             if (reading == 0) {
-                Start(std::string("MasterPort=") + (*c.port ? " " : "") + c.port + "\nModlOn= OFF\n");
+                Start(std::string("MasterPort=") + (*c.port ? " " : "") + c.port + "\nModlOn= OFF\n", "", 0, c.crlf);
             } else {
                 root = h.Start(saved);
             }
@@ -2139,11 +2221,27 @@ TEST_F(MasterPlant, AMasterPortOutsideItsRangeOrNoNumberIsRefusedAtTheStartAsWri
             std::ostringstream out;
             WriteCnfgFile(&out, Cnfg::SaveStateDump, root); // as File > Save writes it
             saved = out.str();
-            EXPECT_NE(saved.find(std::string("MasterPort=  ") + c.port + "\n"), std::string::npos) << saved;
+            EXPECT_NE(saved.find(std::string("MasterPort=  ") + value + "\n"), std::string::npos) << saved;
             h.Delete();
         }
     }
     MasterTcip::AnyPortForTests = true;
+    // A port on the next line, after blanks and a tab, or in a file of CR
+    // LF lines, is listened on (0 here: one the system picks).
+    for (const bool crlf : {false, true})
+        for (const char* written : {"\n0", " \n 0", "\t\n\t0\t"}) {
+            SCOPED_TRACE(std::string(written) + (crlf ? " (CR LF)" : ""));
+            const size_t logFrom = h.Log().size();
+            Start(std::string("MasterPort=") + written + "\nModlOn= OFF\n", "", 0, crlf);
+            ASSERT_NE(Master(), nullptr);
+            h.Step(2);
+            EXPECT_GT(Master()->ListeningPort(), 0);
+            EXPECT_EQ(Master()->ModlOn, 0);
+            const std::string log = h.Log().substr(logFrom);
+            EXPECT_EQ(Count(log, "ERROR"), 0) << log;
+            EXPECT_EQ(Count(log, "ILLEGAL"), 0) << log;
+            h.Delete();
+        }
 }
 
 TEST_F(MasterPlant, ABroadcastWaitingForManyDisplaysTakesItsRoomOnce)
