@@ -283,6 +283,12 @@ bool DescentRay(const DataView& v)
     std::vector<double> w(q);
     if (solve(d2, w) != 0)
         return false;
+    // This first direction is held to the rows' lengths only. The solve
+    // rounds each row's product with r to about 1e-16 of the row's length,
+    // so a true ray that barely moves a row's variables (its terms along r
+    // 1e-8 of its length) misses the row by some 1e-11 of those terms;
+    // held to its terms, such a ray would be turned away and the call end
+    // IFAIL 0 on a programme whose objective falls without end.
     if (descends(w, false))
         return true;
     // The dual method holds a row to EPS max(1, |w|) of its length and
