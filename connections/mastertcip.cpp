@@ -82,14 +82,15 @@ int MasterTcip::Keywords()
 namespace {
 
 // The value of a keyword, read as every keyword's value is: after the
-// blanks and line ends that follow the keyword, the next word as it
-// stands. "" when there is none: at the end of the input, or where the
+// white space that follows the keyword (blanks, line ends, vertical tabs
+// and form feeds, as a number read from the stream skips them), the next
+// word as it stands. "" when there is none: at the end of the input, or where the
 // next word is itself a keyword (it ends in "=") or a class header (":"),
 // which is left unread, to be read as what it is.
 std::string ValueWord(std::istream& in)
 {
     int c;
-    while ((c = CnfgPeekChar(&in)) == ' ' || c == '\t' || c == '\n' || c == '\r')
+    while ((c = CnfgPeekChar(&in)) != EOF && std::isspace(c))
         in.get();
     const std::ios::iostate state = in.rdstate();
     in.clear();

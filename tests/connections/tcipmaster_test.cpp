@@ -2223,10 +2223,11 @@ TEST_F(MasterPlant, AMasterPortOutsideItsRangeOrNoNumberIsRefusedAtTheStartAsWri
         }
     }
     MasterTcip::AnyPortForTests = true;
-    // A port on the next line, after blanks and a tab, or in a file of CR
-    // LF lines, is listened on (0 here: one the system picks).
+    // A port on the next line, after blanks, a tab, a vertical tab or a
+    // form feed, or in a file of CR LF lines, is listened on (0 here: one
+    // the system picks).
     for (const bool crlf : {false, true})
-        for (const char* written : {"\n0", " \n 0", "\t\n\t0\t"}) {
+        for (const char* written : {"\n0", " \n 0", "\t\n\t0\t", " \v0", "\n\f0"}) {
             SCOPED_TRACE(std::string(written) + (crlf ? " (CR LF)" : ""));
             const size_t logFrom = h.Log().size();
             Start(std::string("MasterPort=") + written + "\nModlOn= OFF\n", "", 0, crlf);
