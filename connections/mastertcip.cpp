@@ -82,14 +82,15 @@ int MasterTcip::Keywords()
 namespace {
 
 // The value of a keyword, read as every keyword's value is: after the
-// blanks and line ends that follow the keyword, the next word as it
-// stands. "" when there is none: at the end of the input, or where the
+// white space that follows the keyword (blanks, line ends, vertical tabs
+// and form feeds, as a number read from the stream skips them), the next
+// word as it stands. "" when there is none: at the end of the input, or where the
 // next word is itself a keyword (it ends in "=") or a class header (":"),
 // which is left unread, to be read as what it is.
 std::string ValueWord(std::istream& in)
 {
     int c;
-    while ((c = CnfgPeekChar(&in)) == ' ' || c == '\t' || c == '\n' || c == '\r')
+    while ((c = CnfgPeekChar(&in)) != EOF && std::isspace(c))
         in.get();
     const std::ios::iostate state = in.rdstate();
     in.clear();
@@ -653,23 +654,30 @@ bool MasterTcip::ChargeHolders(long long ms)
         // cleared, and it is waited for as any other. Until then the steps
         // wait for it only while it takes them at its own pace and has not
         // fallen behind (Holds). Lagging behind without taking steps now
-        // (silent again after a few answers, a lump now and then, or a
-        // pause) is not waited for: it has cost the plant nothing, and one
-        // that does it for MaxHeldSeconds in all goes (its host gains
-        // nothing by connecting again), while one that pauses for a few
-        // steps and answers on stays. Its history or models moving on are
-        // steps it takes.
+        // or at its own pace (silent again after a few answers, a lump now
+        // and then, or a pause) is not waited for again: it has cost the
+        // plant nothing, and one that does it for MaxHeldSeconds in all
+        // goes (its host gains nothing by connecting again), while one
+        // that pauses for a few steps and answers on stays. A slow peer
+        // one of whose steps takes a little longer than the floor's is
+        // taking steps at its own pace and still waited for. Its history
+        // or models moving on are steps it takes.
         if (peer->Carried && peer->Answered) {
             if (Holds(*peer, next) > 0) {
                 peer->HeldMs += std::max(0LL, ms);
                 peer->OwnHeldMs += std::max(0LL, ms);
                 peer->LastHeldMs = now;
             }
-            const bool pacing = KeepsPlantPace(*peer, now) &&
-                                (peer->TakingStepsNow(now) || (long long)peer->AckStep >= next - 2);
+            // One answer tells no pace: until its second a gap within the
+            // time of two steps at the floor's pace is no lapse.
+            const bool stepping =
+                peer->TakingStepsNow(now) || peer->TakingStepsAtOwnPace(now) ||
+                (peer->NewStepTimes.size() == 1 && now >= peer->NewStepTimes.back() &&
+                 (now - peer->NewStepTimes.back()) * FloorSteps < 2 * 1000LL * MaxHeldSeconds);
+            const bool pacing = KeepsPlantPace(*peer, now) && (stepping || (long long)peer->AckStep >= next - 2);
             if (!pacing || peer->PaceFromMs < 0 || now < peer->PaceFromMs)
                 peer->PaceFromMs = pacing ? now : -1;
-            const bool lagging = !modelsMoved && Lag(*peer, next) > 0 && !peer->TakingStepsNow(now);
+            const bool lagging = !modelsMoved && Lag(*peer, next) > 0 && !stepping;
             if (lagging) {
                 peer->Lapsed = true;
                 if (peer->LapseFromMs < 0 || now < peer->LapseFromMs)
@@ -1285,11 +1293,19 @@ bool TcipPeer::TakingStepsNow(long long now) const
 bool TcipPeer::TakingStepsAtOwnPace(long long now) const
 {
     // The time of one of its steps: the mean over its last new steps. One
-    // answer tells no pace.
-    if (NewStepTimes.size() < 2 || !TakingStepsNow(now))
+    // answer tells no pace. Its last new step within the time of two of
+    // them, and within the time of one step at the floor's pace, or its
+    // mean keeping that pace (FloorSteps steps within MaxHeldSeconds, that
+    // is FloorSteps - 1 of its steps in that time): a slow peer that keeps
+    // the floor's pace, one of whose steps takes a little longer now and
+    // then, is still taking steps at its own pace.
+    if (NewStepTimes.size() < 2 || now < NewStepTimes.back())
         return false;
     const long long steps = (long long)NewStepTimes.size() - 1;
-    return (now - NewStepTimes.back()) * steps < 2 * (NewStepTimes.back() - NewStepTimes.front());
+    const long long span = NewStepTimes.back() - NewStepTimes.front();
+    const bool floorPace =
+        TakingStepsNow(now) || span * (MasterTcip::FloorSteps - 1) <= steps * 1000LL * MasterTcip::MaxHeldSeconds;
+    return floorPace && (now - NewStepTimes.back()) * steps < 2 * span;
 }
 
 TcipPeer::~TcipPeer()

@@ -647,8 +647,10 @@ public:
     bool KeepsPace(long long now, bool plant = false) const;
     // Its last new step within the time of one step at that pace.
     bool TakingStepsNow(long long now) const;
-    // Taking steps now, its last new step within the time of two of its
-    // own (the mean over its last new steps; false before two of them).
+    // Its last new step within the time of two of its own (the mean over
+    // its last new steps; false before two of them), and taking steps now
+    // or its mean within the time of one step at the floor's pace as
+    // KeepsPace counts it (FloorSteps - 1 steps in MaxHeldSeconds).
     bool TakingStepsAtOwnPace(long long now) const;
 
 private:

@@ -1846,9 +1846,10 @@ TEST_F(MasterPlant, ACarriedConnectionThatAnswersOnceGoesWithoutHoldingThePlantA
             ASSERT_TRUE(answered);
             ASSERT_EQ(Peers(), 0);
             EXPECT_GE(root->N - before, passes - 1) << "the plant is not held for it";
-            // It lags from the time of one step at the floor pace after its
-            // answer, and goes 10 s later.
-            const long long lagsFrom = 1000LL * MasterTcip::MaxHeldSeconds / MasterTcip::FloorSteps;
+            // It lags from the time of two steps at the floor pace after its
+            // answer (one answer tells no pace of its own), and goes 10 s
+            // later.
+            const long long lagsFrom = 2000LL * MasterTcip::MaxHeldSeconds / MasterTcip::FloorSteps;
             EXPECT_GE(CountedSleeps::now - loggedOn, 1000LL * MasterTcip::MaxHeldSeconds);
             EXPECT_LE(CountedSleeps::now - loggedOn, lagsFrom + 1000LL * MasterTcip::MaxHeldSeconds + 200);
             // (Its closing line once a minute for the host; shown each time.)
@@ -1901,9 +1902,11 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
     // silent peer was just closed, a peer engine working 120 ms on each
     // step from its first answer, and a display that answers the newest
     // step after 12 s and then every step, each of them working off its
-    // host's charge, the plant at its pace to the end. The link's clock
-    // moves on 20 ms a pass (the scheduler's ticks at a step interval of
-    // 20 ms). At step intervals of 2 s and 5 s (a plant slower than the
+    // host's charge, the plant at its pace to the end; so does a peer
+    // engine working about 1.45 s on each step (the floor's pace), some
+    // steps taking 1.6 s, which holds the plant to its pace. The link's
+    // clock moves on 20 ms a pass (the scheduler's ticks at a step
+    // interval of 20 ms). At step intervals of 2 s and 5 s (a plant slower than the
     // floor pace, 50 ms a pass, 150 s), the same: the later connections of
     // the silent or lumpy ones cost the plant nothing, and a peer engine
     // or display from an address whose silent peer was just closed, which
@@ -1918,6 +1921,7 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
         Prompt,
         PromptPeer,
         Works120ms,
+        WorksAtFloor,
         AnswersAfter12s
     };
     const struct {
@@ -1943,6 +1947,10 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
         {"display answering every step", Does::Prompt, 1, 0.95},
         // At its pace from its second answer.
         {"after a charge, peer engine working 120 ms on each step", Does::Works120ms, 1, 0.12, 0.2},
+        // At about the floor's pace, one step in a few taking 1.6 s; run
+        // 400 s (against the plant alone over 60 s), to work off the steps
+        // made before its second answer.
+        {"after a charge, peer engine working 1.4 to 1.6 s on each step", Does::WorksAtFloor, 1, 0.08, 0.11},
         {"after a charge, display answering after 12 s, then every step", Does::AnswersAfter12s, 1, 0.95},
         {"2 s: answers the first step, then silent", Does::FirstThenSilent, 1, 0, 1, 0, 2000},
         {"2 s: answers 7 steps, then silent", Does::StepsThenSilent, 1, 0, 1, 7, 2000},
@@ -1976,9 +1984,10 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const bool prompt = c.does == Does::Prompt || c.does == Does::PromptPeer || c.does == Does::AnswersAfter12s;
-        const bool honest = prompt || c.does == Does::Works120ms;
-        const bool charged = c.does == Does::Works120ms || c.does == Does::AnswersAfter12s || c.pauseAfterMs >= 0;
-        const long long runMs = c.intervalMs > 0 ? 150000 : RunMs;
+        const bool working = c.does == Does::Works120ms || c.does == Does::WorksAtFloor;
+        const bool honest = prompt || working;
+        const bool charged = working || c.does == Does::AnswersAfter12s || c.pauseAfterMs >= 0;
+        const long long runMs = c.intervalMs > 0 ? 150000 : c.does == Does::WorksAtFloor ? 400000 : RunMs;
         const int passMs = c.intervalMs > 0 ? 50 : PassMs;
         if (charged) {
             ASSERT_NO_FATAL_FAILURE(StartWithAChargeAt(from, link, 20));
@@ -2004,8 +2013,13 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
             int answers = 0;
             long long busyUntil = 0;
             std::vector<std::pair<long long, int>> due; // answers of the working one: when, which step
+            int worked = 0; // the steps the working one has taken on
             PromptRemote display;
         };
+        // The time a peer engine at the floor's pace works on a step: 1.4
+        // to 1.45 s, and 1.6 s now and then (a mean of 1.45 s).
+        const long long floorWorkMs[] = {1400, 1450, 1420, 1600, 1400, 1440, 1410, 1450};
+        int mostAhead = 0; // the plant's steps ahead of its last answer, from 10 s on
         std::vector<Remote> remotes(size_t(c.atOnce));
         int connections = 0;
         long long firstGone = -1; // when the first connections had all gone
@@ -2070,8 +2084,10 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
                             continue;
                         if (c.does == Does::StepsThenSilent) {
                             r.due.assign(1, {now, std::atoi(f.second.c_str())}); // the newest, now
-                        } else if (c.does == Does::Works120ms) {
-                            r.busyUntil = std::max(r.busyUntil, now) + 120;
+                        } else if (working) {
+                            const long long work =
+                                c.does == Does::Works120ms ? 120 : floorWorkMs[r.worked++ % std::size(floorWorkMs)];
+                            r.busyUntil = std::max(r.busyUntil, now) + work;
                             r.due.emplace_back(r.busyUntil, std::atoi(f.second.c_str()));
                         } else if (!r.answered) {
                             r.answered = true;
@@ -2092,6 +2108,9 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
                     }
                     if (sent && end)
                         RawReadable(end->Sock, 2000); // the answer reaches the master before its next pass
+                    if (end && end->AckStep > 0 && c.does == Does::WorksAtFloor &&
+                        CountedSleeps::now - start >= 1000LL * MasterTcip::MaxHeldSeconds)
+                        mostAhead = std::max(mostAhead, root->N - end->AckStep);
                     if (open && (end || r.serial == 0))
                         continue;
                 }
@@ -2124,7 +2143,16 @@ TEST_F(MasterPlant, AHostWhoseConnectionsFallSilentAfterAnAnswerHoldsThePlantOnl
             // 120 ms, or the plant's own.
             ASSERT_EQ(Peers(), 1);
             EXPECT_FALSE(Peer(0)->Carried);
-            const double pace = c.does == Does::Works120ms ? 20000.0 / 120 : aloneSteps * 20000.0 / double(runMs);
+            if (c.does == Does::WorksAtFloor) {
+                // Not waited for before its second answer (under 3 s), the
+                // plant gets no further ahead of it after that, and it has
+                // caught up.
+                EXPECT_LE(mostAhead, 3000 / PassMs);
+                EXPECT_LE(root->N - Peer(0)->AckStep, 3);
+            }
+            const double pace = c.does == Does::Works120ms   ? 20000.0 / 120
+                                : c.does == Does::WorksAtFloor ? 20000.0 / 1446.25
+                                                               : aloneSteps * 20000.0 / double(runMs);
             EXPECT_GE(root->N - stepsAtTail, 0.9 * pace - (c.intervalMs > 0 ? 1 : 0)) << "in the last 20 s";
             EXPECT_LE(root->N - stepsAtTail, 1.1 * pace + 5) << "in the last 20 s";
             h.Delete();
@@ -2226,10 +2254,11 @@ TEST_F(MasterPlant, AMasterPortOutsideItsRangeOrNoNumberIsRefusedAtTheStartAsWri
         }
     }
     MasterTcip::AnyPortForTests = true;
-    // A port on the next line, after blanks and a tab, or in a file of CR
-    // LF lines, is listened on (0 here: one the system picks).
+    // A port on the next line, after blanks, a tab, a vertical tab or a
+    // form feed, or in a file of CR LF lines, is listened on (0 here: one
+    // the system picks).
     for (const bool crlf : {false, true})
-        for (const char* written : {"\n0", " \n 0", "\t\n\t0\t"}) {
+        for (const char* written : {"\n0", " \n 0", "\t\n\t0\t", " \v0", "\n\f0"}) {
             SCOPED_TRACE(std::string(written) + (crlf ? " (CR LF)" : ""));
             const size_t logFrom = h.Log().size();
             Start(std::string("MasterPort=") + written + "\nModlOn= OFF\n", "", 0, crlf);
