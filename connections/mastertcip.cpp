@@ -1276,11 +1276,10 @@ void TcipPeer::NewStep(bool plant)
     HeldSinceNewMs = 0;
 }
 
-bool TcipPeer::KeepsPace(long long now, bool plant) const
+bool TcipPeer::KeepsPace(long long now) const
 {
-    const std::deque<long long>& times = plant ? PlantStepTimes : NewStepTimes;
-    return times.size() >= size_t(MasterTcip::FloorSteps) && now >= times.front() &&
-           now - times.front() < 1000LL * MasterTcip::MaxHeldSeconds;
+    return NewStepTimes.size() >= size_t(MasterTcip::FloorSteps) && now >= NewStepTimes.front() &&
+           now - NewStepTimes.front() < 1000LL * MasterTcip::MaxHeldSeconds;
 }
 
 bool TcipPeer::TakingStepsNow(long long now) const

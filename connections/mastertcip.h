@@ -642,9 +642,8 @@ public:
     // or of its history: a step acknowledged, or its history moving on.
     // What comes at one instant counts once.
     void NewStep(bool plant);
-    // FloorSteps new steps (of the plant's, with plant) within
-    // MaxHeldSeconds up to now.
-    bool KeepsPace(long long now, bool plant = false) const;
+    // FloorSteps new steps within MaxHeldSeconds up to now.
+    bool KeepsPace(long long now) const;
     // Its last new step within the time of one step at that pace.
     bool TakingStepsNow(long long now) const;
     // Its last new step within the time of two of its own (the mean over
